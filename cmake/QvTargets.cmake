@@ -1,0 +1,25 @@
+set(QV_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src/code)
+
+# A static library from every .cpp of one source folder (subfolders included).
+function(qv_library name folder)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT _sources)
+    # A folder whose code is still to come: an empty library keeps the link graph fixed.
+    set(_sources ${CMAKE_BINARY_DIR}/empty_${name}.cpp)
+    file(WRITE ${_sources} "")
+  endif()
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT} ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# A shipped executable: statically linked dependencies when QV_STATIC_DEPS is on.
+function(qv_executable name source)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/${source})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  if(QV_STATIC_DEPS)
+    target_link_libraries(${name} PRIVATE qv_deps_static)
+  else()
+    target_link_libraries(${name} PRIVATE qv_deps_dynamic)
+  endif()
+endfunction()

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the local web server need.
+# Idempotent: does nothing (and prints nothing) when every package is present.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build pkg-config python3 git
+  libsqlite3-dev libicu-dev libssl-dev zlib1g-dev libminizip-dev
+  libxml2-dev picojson-dev libmagick++-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  sqlite3 unzip icu-devtools lighttpd ca-certificates
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" \
+    || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
