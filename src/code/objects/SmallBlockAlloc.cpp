@@ -1,0 +1,249 @@
+// The small-block pool. Each block carries an 8-byte header {rounded size,
+// marker}; while a block is free its first word links it into its size's
+// free list. Chunks grow with the pool (twice the refill plus a sixteenth of
+// what the pool holds) so that the heap is asked rarely, and are chained only
+// so that they stay reachable; they are never given back.
+#include "objects/SmallBlockAlloc.h"
+
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "TXTools/HException.h"
+
+namespace {
+
+constexpr uint32_t kMarker = 296381;
+constexpr size_t kHeaderSize = 8;
+constexpr size_t kLargestSmall = 512;
+
+struct BlockHeader {
+    uint32_t size;
+    uint32_t marker;
+};
+static_assert(sizeof(BlockHeader) == kHeaderSize);
+
+BlockHeader* HeaderOf(const void* block)
+{
+    auto* header = reinterpret_cast<BlockHeader*>(static_cast<char*>(const_cast<void*>(block)) - kHeaderSize);
+    assert(header->marker == kMarker);
+    return header;
+}
+
+void* Stamp(void* raw, size_t size)
+{
+    auto* header = static_cast<BlockHeader*>(raw);
+    header->size = static_cast<uint32_t>(size);
+    header->marker = kMarker;
+    return static_cast<char*>(raw) + kHeaderSize;
+}
+
+#if QV_SYSTEM_ALLOCATOR
+
+// Each block is a malloc block of exactly header + requested bytes, so that
+// a sanitizer flags any access past what was asked for.
+void* Allocate(size_t size)
+{
+    void* raw = std::malloc(kHeaderSize + size);
+    if (raw == nullptr)
+        throw HBadAllocException();
+    return Stamp(raw, size);
+}
+
+void Release(BlockHeader* header) { std::free(header); }
+
+size_t FreeBytes() { return 0; }
+size_t TotalBytes() { return 0; }
+
+#else
+
+constexpr int kClassCount = static_cast<int>(kLargestSmall / 16);
+constexpr int kRefillCount = 20;
+constexpr size_t kMaxChunk = 10485760;
+constexpr size_t kPage = 4096;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct ChunkHeader {
+    size_t size;
+    ChunkHeader* next;
+};
+
+struct Pool {
+    FreeBlock* freeLists[kClassCount] = {};
+    char* chunkStart = nullptr;
+    char* chunkEnd = nullptr;
+    ChunkHeader* chunks = nullptr;
+    size_t freeBytes = 0;
+    size_t totalBytes = 0;
+};
+
+// Constant-initialised: usable by the very first allocation of the process.
+constinit Pool g_pool;
+
+int ClassIndex(size_t rounded) { return static_cast<int>(rounded / 16) - 1; }
+
+size_t BlockLength(int classIndex) { return static_cast<size_t>(classIndex + 1) * 16 + kHeaderSize; }
+
+void PushFree(int classIndex, char* block)
+{
+    auto* free = reinterpret_cast<FreeBlock*>(block);
+    free->next = g_pool.freeLists[classIndex];
+    g_pool.freeLists[classIndex] = free;
+}
+
+char* PopFree(int classIndex)
+{
+    FreeBlock* head = g_pool.freeLists[classIndex];
+    if (head != nullptr)
+        g_pool.freeLists[classIndex] = head->next;
+    return reinterpret_cast<char*>(head);
+}
+
+// The rest of the current chunk, too short for the request, becomes one free
+// block of the largest class that fits in it.
+void ShelveChunkRemainder()
+{
+    const size_t remainder = static_cast<size_t>(g_pool.chunkEnd - g_pool.chunkStart);
+    if (remainder >= 16 + kHeaderSize)
+        PushFree(ClassIndex((remainder - kHeaderSize) / 16 * 16), g_pool.chunkStart);
+    g_pool.chunkStart = g_pool.chunkEnd = nullptr;
+}
+
+// When much of the pool lies idle, a free block at least length long becomes
+// the current chunk instead of new heap memory.
+bool ReuseFreeBlockAsChunk(size_t length)
+{
+    if (g_pool.freeBytes <= g_pool.totalBytes / 2)
+        return false;
+    for (int index = ClassIndex(length - kHeaderSize); index < kClassCount; ++index) {
+        if (char* block = PopFree(index)) {
+            g_pool.chunkStart = block;
+            g_pool.chunkEnd = block + BlockLength(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ObtainChunk(size_t count, size_t length)
+{
+    size_t wanted = 2 * count * length + RoundUpToBlock(g_pool.totalBytes / 16);
+    if (wanted > kMaxChunk)
+        wanted = kMaxChunk;
+    const size_t heapSize = (wanted + sizeof(ChunkHeader)) / kPage * kPage + kPage;
+    auto* chunk = static_cast<ChunkHeader*>(std::malloc(heapSize));
+    if (chunk == nullptr)
+        throw HBadAllocException();
+    chunk->size = heapSize;
+    chunk->next = g_pool.chunks;
+    g_pool.chunks = chunk;
+    const size_t usable = heapSize - sizeof(ChunkHeader);
+    g_pool.chunkStart = reinterpret_cast<char*>(chunk + 1);
+    g_pool.chunkEnd = g_pool.chunkStart + usable;
+    g_pool.freeBytes += usable;
+    g_pool.totalBytes += usable;
+}
+
+// Takes up to count blocks of length bytes from the current chunk, renewing
+// the chunk when it cannot hold one; returns the first and how many it took.
+char* TakeFromChunk(size_t length, int& count)
+{
+    for (;;) {
+        const size_t available = static_cast<size_t>(g_pool.chunkEnd - g_pool.chunkStart);
+        if (available >= length) {
+            if (available < count * length)
+                count = static_cast<int>(available / length);
+            char* first = g_pool.chunkStart;
+            g_pool.chunkStart += count * length;
+            return first;
+        }
+        ShelveChunkRemainder();
+        if (!ReuseFreeBlockAsChunk(length))
+            ObtainChunk(static_cast<size_t>(count), length);
+    }
+}
+
+void* AllocateSmall(size_t rounded)
+{
+    const int index = ClassIndex(rounded);
+    const size_t length = rounded + kHeaderSize;
+    char* block = PopFree(index);
+    if (block == nullptr) {
+        int count = kRefillCount;
+        block = TakeFromChunk(length, count);
+        // Link the rest in address order: the lowest address is handed out next.
+        for (int i = count - 1; i >= 1; --i)
+            PushFree(index, block + i * length);
+    }
+    g_pool.freeBytes -= length;
+    return Stamp(block, rounded);
+}
+
+void* Allocate(size_t size)
+{
+    const size_t rounded = RoundUpToBlock(size);
+    if (rounded <= kLargestSmall)
+        return AllocateSmall(rounded);
+    void* raw = std::malloc(kHeaderSize + rounded);
+    if (raw == nullptr)
+        throw HBadAllocException();
+    return Stamp(raw, rounded);
+}
+
+void Release(BlockHeader* header)
+{
+    const size_t size = header->size;
+    if (size > kLargestSmall) {
+        std::free(header);
+        return;
+    }
+    PushFree(ClassIndex(size), reinterpret_cast<char*>(header));
+    g_pool.freeBytes += size + kHeaderSize;
+}
+
+size_t FreeBytes() { return g_pool.freeBytes; }
+size_t TotalBytes() { return g_pool.totalBytes; }
+
+#endif
+
+}  // namespace
+
+void* SmallBlockAlloc(size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    return Allocate(size);
+}
+
+void SmallBlockFree(void* block)
+{
+    if (block != nullptr)
+        Release(HeaderOf(block));
+}
+
+void* SmallBlockRealloc(void* block, size_t size)
+{
+    if (block == nullptr)
+        return SmallBlockAlloc(size);
+    if (size == 0) {
+        SmallBlockFree(block);
+        return nullptr;
+    }
+    const size_t oldSize = SmallBlockSize(block);
+    if (oldSize >= size)
+        return block;
+    void* moved = Allocate(size);
+    std::memcpy(moved, block, oldSize < size ? oldSize : size);
+    SmallBlockFree(block);
+    return moved;
+}
+
+size_t SmallBlockSize(const void* block) { return block == nullptr ? 0 : HeaderOf(block)->size; }
+
+size_t GetSmallBlockFreeBytes() { return FreeBytes(); }
+
+size_t GetSmallBlockTotalBytes() { return TotalBytes(); }

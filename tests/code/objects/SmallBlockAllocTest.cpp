@@ -1,0 +1,215 @@
+// Tests of the small-block pool: size classes, reuse of freed blocks, heap
+// blocks above 512 bytes, reallocation, and that no two live blocks overlap
+// while chunks are refilled, remainders shelved and free blocks recycled.
+#include "objects/SmallBlockAlloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "TXTools/HException.h"
+
+// Lets the sanitizer build report a failed huge malloc as null, as the heap does.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+namespace {
+
+#if QV_SYSTEM_ALLOCATOR
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+#define REQUIRE_POOL() \
+    if (!kPooled)      \
+    GTEST_SKIP() << "blocks come from malloc in this build"
+
+TEST(SmallBlockAlloc, RoundUpToBlock)
+{
+    const struct {
+        size_t size, rounded;
+    } cases[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {512, 512}, {513, 528}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundUpToBlock(c.size), c.rounded) << c.size;
+}
+
+TEST(SmallBlockAlloc, NullAndZeroAreNoOps)
+{
+    EXPECT_EQ(SmallBlockAlloc(0), nullptr);
+    EXPECT_EQ(SmallBlockSize(nullptr), 0u);
+    SmallBlockFree(nullptr);
+    void* block = SmallBlockRealloc(nullptr, 10);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(SmallBlockSize(block), 10u);
+    EXPECT_EQ(SmallBlockRealloc(block, 0), nullptr);
+}
+
+TEST(SmallBlockAlloc, SizesShareClassesBySixteen)
+{
+    REQUIRE_POOL();
+    const struct {
+        size_t request, size;
+    } cases[] = {{1, 16}, {16, 16}, {17, 32}, {500, 512}, {512, 512}, {513, 528}, {5000, 5008}};
+    for (const auto& c : cases) {
+        void* block = SmallBlockAlloc(c.request);
+        EXPECT_EQ(SmallBlockSize(block), c.size) << c.request;
+        SmallBlockFree(block);
+    }
+}
+
+TEST(SmallBlockAlloc, FreedBlockIsReusedForSameClass)
+{
+    REQUIRE_POOL();
+    void* one = SmallBlockAlloc(1);
+    SmallBlockFree(one);
+    void* sixteen = SmallBlockAlloc(16);
+    EXPECT_EQ(sixteen, one);
+    SmallBlockFree(sixteen);
+    void* seventeen = SmallBlockAlloc(17);
+    EXPECT_NE(seventeen, one);
+    SmallBlockFree(seventeen);
+}
+
+TEST(SmallBlockAlloc, CountersFollowSmallBlocksButNotHeapBlocks)
+{
+    REQUIRE_POOL();
+    void* warm = SmallBlockAlloc(40);  // make sure the class has a filled free list
+    const size_t before = GetSmallBlockFreeBytes();
+    void* block = SmallBlockAlloc(40);
+    EXPECT_EQ(GetSmallBlockFreeBytes(), before - 56);
+    SmallBlockFree(block);
+    EXPECT_EQ(GetSmallBlockFreeBytes(), before);
+
+    const size_t total = GetSmallBlockTotalBytes();
+    void* large = SmallBlockAlloc(513);
+    EXPECT_EQ(GetSmallBlockFreeBytes(), before);
+    EXPECT_EQ(GetSmallBlockTotalBytes(), total);
+    SmallBlockFree(large);
+    EXPECT_EQ(GetSmallBlockFreeBytes(), before);
+    EXPECT_LE(GetSmallBlockFreeBytes(), GetSmallBlockTotalBytes());
+    SmallBlockFree(warm);
+}
+
+TEST(SmallBlockAlloc, ReallocKeepsBlockWhenItFits)
+{
+    void* block = SmallBlockAlloc(100);
+    std::memset(block, 'x', 100);
+    EXPECT_EQ(SmallBlockRealloc(block, 50), block);
+    EXPECT_EQ(SmallBlockRealloc(block, 100), block);
+    if (kPooled) {
+        EXPECT_EQ(SmallBlockRealloc(block, 112), block);
+    }
+    EXPECT_EQ(std::memcmp(block, std::string(100, 'x').data(), 100), 0);
+    SmallBlockFree(block);
+}
+
+TEST(SmallBlockAlloc, ReallocMovesContentsWhenGrowing)
+{
+    // Across the small/heap boundary in both directions.
+    const struct {
+        size_t from, to;
+    } cases[] = {{20, 200}, {200, 600}, {600, 5000}, {5000, 30}};
+    for (const auto& c : cases) {
+        auto* block = static_cast<unsigned char*>(SmallBlockAlloc(c.from));
+        for (size_t i = 0; i < c.from; ++i)
+            block[i] = static_cast<unsigned char>(i * 7);
+        auto* moved = static_cast<unsigned char*>(SmallBlockRealloc(block, c.to));
+        ASSERT_NE(moved, nullptr);
+        EXPECT_GE(SmallBlockSize(moved), c.to);
+        const size_t kept = c.from < c.to ? c.from : c.to;
+        for (size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7)) << c.from << "->" << c.to << " at " << i;
+        SmallBlockFree(moved);
+    }
+}
+
+// Fills many blocks of mixed sizes with their own byte and checks every byte
+// afterwards: overlapping blocks (a wrong refill, remainder or reuse step)
+// show as a foreign byte.
+TEST(SmallBlockAlloc, LiveBlocksNeverOverlap)
+{
+    struct Live {
+        unsigned char* data;
+        size_t size;
+        unsigned char fill;
+    };
+    std::vector<Live> live;
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    auto check = [](const Live& block) {
+        for (size_t i = 0; i < block.size; ++i)
+            if (block.data[i] != block.fill)
+                return false;
+        return true;
+    };
+    for (int round = 0; round < 40000; ++round) {
+        if (!live.empty() && next() % 3 == 0) {
+            const size_t victim = next() % live.size();
+            ASSERT_TRUE(check(live[victim])) << "round " << round;
+            SmallBlockFree(live[victim].data);
+            live[victim] = live.back();
+            live.pop_back();
+        } else {
+            const size_t size = 1 + next() % (round % 5 == 0 ? 700 : 520);
+            const auto fill = static_cast<unsigned char>(next());
+            auto* data = static_cast<unsigned char*>(SmallBlockAlloc(size));
+            ASSERT_GE(SmallBlockSize(data), size);
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(data) % 8, 0u);
+            std::memset(data, fill, size);
+            live.push_back({data, size, fill});
+        }
+    }
+    for (const Live& block : live) {
+        EXPECT_TRUE(check(block));
+        SmallBlockFree(block.data);
+    }
+    if (kPooled) {
+        EXPECT_LE(GetSmallBlockFreeBytes(), GetSmallBlockTotalBytes());
+    }
+}
+
+// Frees a large share of the pool in big blocks, then asks for small ones:
+// the pool recycles idle free blocks as chunks instead of growing.
+TEST(SmallBlockAlloc, IdleFreeBlocksServeOtherSizes)
+{
+    REQUIRE_POOL();
+    // Enough big blocks that, once freed, they are three quarters of the pool.
+    const size_t bigCount = (3 * GetSmallBlockTotalBytes()) / 520 + 4000;
+    std::vector<void*> big;
+    for (size_t i = 0; i < bigCount; ++i)
+        big.push_back(SmallBlockAlloc(512));
+    for (void* block : big)
+        SmallBlockFree(block);
+    const size_t total = GetSmallBlockTotalBytes();
+    // A quarter of the freed bytes in small blocks keeps the idle share above half.
+    const size_t smallCount = bigCount * 520 / 4 / 56;
+    std::vector<unsigned char*> small;
+    for (size_t i = 0; i < smallCount; ++i) {
+        auto* block = static_cast<unsigned char*>(SmallBlockAlloc(48));
+        std::memset(block, i & 0xFF, 48);
+        small.push_back(block);
+    }
+    EXPECT_EQ(GetSmallBlockTotalBytes(), total);
+    for (size_t i = 0; i < small.size(); ++i) {
+        ASSERT_EQ(small[i][0], i & 0xFF);
+        ASSERT_EQ(small[i][47], i & 0xFF);
+        SmallBlockFree(small[i]);
+    }
+}
+
+TEST(SmallBlockAlloc, ExhaustedHeapThrowsBadAlloc)
+{
+    EXPECT_THROW(SmallBlockAlloc(SIZE_MAX / 2), HBadAllocException);
+    try {
+        SmallBlockAlloc(SIZE_MAX / 2);
+    } catch (const HBadAllocException& e) {
+        EXPECT_EQ(e.GetSourceFile(), nullptr);
+    }
+}
+
+}  // namespace
