@@ -1,0 +1,36 @@
+// Validity and ordering of HTime.
+#include "TXTools/HTime.h"
+
+bool HTime::Set(int newHour, int newMinute, int newSecond, int newHundredths)
+{
+    hour = static_cast<uint8_t>(newHour);
+    minute = static_cast<uint8_t>(newMinute);
+    second = static_cast<uint8_t>(newSecond);
+    hundredths = static_cast<uint8_t>(newHundredths);
+    return IsValid();
+}
+
+bool HTime::Assign(const HTime& other)
+{
+    *this = other;
+    return IsValid();
+}
+
+bool HTime::IsValid() const
+{
+    if (hour == 24)
+        return minute == 0 && second == 0 && hundredths == 0;
+    return hour < 24 && minute < 60 && second < 60 && hundredths < 100;
+}
+
+int HTime::Compare(const HTime& other) const
+{
+    const uint8_t mine[4] = {hour, minute, second, hundredths};
+    const uint8_t theirs[4] = {other.hour, other.minute, other.second, other.hundredths};
+    for (int i = 0; i < 4; ++i) {
+        const int difference = static_cast<int8_t>(mine[i]) - static_cast<int8_t>(theirs[i]);
+        if (difference != 0)
+            return difference < 0 ? -1 : 1;
+    }
+    return 0;
+}

@@ -1,0 +1,32 @@
+// Test helper: the input goes through a temporary file so that the script
+// can be started with popen and read back in one pass.
+#include "PythonReference.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+std::string RunPythonReference(const std::string& script, const std::string& input)
+{
+    char inputPath[] = "/tmp/qv_python_input_XXXXXX";
+    const int descriptor = mkstemp(inputPath);
+    if (descriptor < 0)
+        return {};
+    const bool written = write(descriptor, input.data(), input.size()) == static_cast<ssize_t>(input.size());
+    close(descriptor);
+    std::string output;
+    if (written) {
+        const std::string command =
+            "python3 '" QV_TEST_SOURCE_DIR "/fixtures/" + script + "' < '" + inputPath + "'";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char chunk[4096];
+            size_t got = 0;
+            while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+                output.append(chunk, got);
+            if (pclose(pipe) != 0)
+                output.clear();
+        }
+    }
+    unlink(inputPath);
+    return output;
+}
