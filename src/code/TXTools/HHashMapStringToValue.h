@@ -1,0 +1,8 @@
+// HHashMapStringToValue: text keys to tagged values, the table behind stored
+// objects' properties and ini file sections. A new entry holds the empty value.
+#pragma once
+
+#include "TXTools/HHashMapString.h"
+#include "TXTools/HValue.h"
+
+class HHashMapStringToValue : public HHashMapString<HValue> {};
