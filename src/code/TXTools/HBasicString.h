@@ -15,6 +15,7 @@
 U_NAMESPACE_BEGIN
 class UnicodeString;
 U_NAMESPACE_END
+struct UConverter;
 
 template <int Kind = 1, typename CharType = int>
 class HBasicString : public HBaseString<Kind, CharType> {
@@ -52,6 +53,33 @@ public:
     void AssignUnicode(const icu::UnicodeString& text);
     // The text as UTF-16 (UTF-8 instance).
     icu::UnicodeString ToUnicode() const
+        requires(Kind == 1);
+    // Charset conversions of the UTF-8 instance (HCharsetConvert.cpp). Decode
+    // converts bytes of the converter's charset (length < 0: up to the zero
+    // byte) into this string; 1 unless the input held an illegal sequence
+    // (unmappable ones are substituted, not errors); 0 and no buffer when the
+    // conversion fails; a null converter gives 0 and changes nothing.
+    int Decode(UConverter* converter, const char* bytes, int length)
+        requires(Kind == 1);
+    int Decode(UConverter* converter, const HBasicString<0, char>& bytes)
+        requires(Kind == 1);
+    int DecodeShiftJIS(const HBasicString<0, char>& bytes)
+        requires(Kind == 1);
+    // Converts this text into out; 1 unless it held malformed UTF-8 (out then
+    // still holds the converted rest). Characters the charset lacks become
+    // "&#%d;" with characterReferences, else its substitution bytes, and set
+    // *substituted (optional) to 1. A null converter gives 0.
+    int Encode(UConverter* converter, HBasicString<0, char>& out, bool characterReferences,
+               int* substituted) const
+        requires(Kind == 1);
+    int EncodeShiftJIS(HBasicString<0, char>& out, bool characterReferences, int* substituted) const
+        requires(Kind == 1);
+    // Replaces each malformed, over-long or surrogate sequence by U+FFFD;
+    // well-formed text is left untouched.
+    void RepairUTF8()
+        requires(Kind == 1);
+    // Display columns of the text (GetDisplayWidth in HCharset.h).
+    int GetDisplayWidth() const
         requires(Kind == 1);
     // The byte at position, 0 where GetAt would throw (byte instance).
     char GetAtSafe(int position) const

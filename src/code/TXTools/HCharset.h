@@ -1,0 +1,29 @@
+// Character-set services over ICU converters: the program's mapping from
+// charset names to ICU converter names, charset detection and detecting
+// conversion, and display widths of UTF-8 text. The conversions themselves are
+// members of HBasicString (Decode, Encode, RepairUTF8).
+#pragma once
+
+#include <unicode/ucnv.h>
+
+#include "TXTools/HBasicString.h"
+
+// The ICU converter name for a charset name (ASCII case ignored): null gives
+// "UTF-8", "Shift_JIS" the IBM-943 table, "EUC-JP" the IBM EUC-JP table,
+// "ISO-2022-JP" the JIS8 form of ICU's ISO-2022, "GB2312" and "GBK" gb18030;
+// any other name is returned as given.
+const char* GetConverterName(const char* charset);
+
+// Sets name to the charset that ICU's detector reports for the bytes (markup
+// ignored); name is unchanged when detection fails or finds nothing.
+void DetectCharset(HBasicString<>& name, const char* bytes, int length);
+
+// Detects the charset of the bytes and converts them to UTF-8 into out. Text
+// detected as UTF-8 or ASCII, or not detected, is taken as UTF-8 and repaired.
+// When the detected charset has no converter, out is left unchanged.
+void DecodeAutoDetect(HBasicString<>& out, const char* bytes, int length);
+
+// Display columns of UTF-8 text (length < 0: up to the zero byte): combining
+// marks 0; by East Asian Width, narrow and half-width 1, ambiguous, wide and
+// full-width 2, neutral 0.
+int GetDisplayWidth(const char* text, int length);
