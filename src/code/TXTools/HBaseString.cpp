@@ -79,13 +79,18 @@ void HBaseString<Kind, CharType>::MakePrivate()
 }
 
 template <int Kind, typename CharType>
+void HBaseString<Kind, CharType>::ReleaseHeader(HStringHeader* header)
+{
+    if (header != nullptr && --header->refCount <= 0)
+        SmallBlockFree(header);
+}
+
+template <int Kind, typename CharType>
 void HBaseString<Kind, CharType>::Release()
 {
     if (m_data == nullptr)
         return;
-    HStringHeader* header = Header();
-    if (--header->refCount <= 0)
-        SmallBlockFree(header);
+    ReleaseHeader(Header());
     m_data = nullptr;
 }
 
@@ -179,7 +184,9 @@ void HBaseString<Kind, CharType>::AssignBytes(const char* text, int length)
 template <int Kind, typename CharType>
 void HBaseString<Kind, CharType>::Assign(const char* text, int length)
 {
-    if (text == nullptr || text[0] == '\0') {
+    // Bytes are taken by length: byte data may begin with a zero.
+    const bool bytesByLength = !kIsUTF8 && text != nullptr && length > 0;
+    if (text == nullptr || (text[0] == '\0' && !bytesByLength)) {
         SetLength(0);
         return;
     }

@@ -32,7 +32,8 @@ public:
     // empty; otherwise copies other's bytes into this string's buffer.
     void Copy(const HBaseString& other);
     // Replaces the contents by length bytes of text (length < 0: up to its
-    // zero byte). A null text or one whose first byte is 0 empties the string.
+    // zero byte). A null text or one whose first byte is 0 empties the string,
+    // except in the byte instance when a length is given.
     void Assign(const char* text, int length = -1);
 
     // A private buffer of at least size bytes with the contents kept; growth
@@ -70,6 +71,8 @@ public:
 
 protected:
     HStringHeader* Header() const { return reinterpret_cast<HStringHeader*>(m_data) - 1; }
+    // Drops one reference to a buffer, returning it to the pool at the last.
+    static void ReleaseHeader(HStringHeader* header);
     // Makes the buffer private and at least size bytes (size <= 0 counts as
     // 1). grow doubles from the old capacity instead of rounding size up to
     // 8; keep copies the old text.

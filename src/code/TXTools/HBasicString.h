@@ -7,10 +7,12 @@
 
 #include <unicode/uversion.h>
 
+#include <cstdarg>
 #include <cstdint>
 #include <type_traits>
 
 #include "TXTools/HBaseString.h"
+#include "TXTools/UTF8Boundary.h"
 
 U_NAMESPACE_BEGIN
 class UnicodeString;
@@ -24,6 +26,9 @@ class HBasicString : public HBaseString<Kind, CharType> {
 public:
     // A character argument: a code point in the UTF-8 instance, a byte in the other.
     using Char = std::conditional_t<Kind == 1, uint32_t, char>;
+    using Base::GetLength;
+    using Base::GetText;
+    using Base::IsEmpty;
 
     HBasicString() = default;
     HBasicString(const char* text, int length = -1) { Base::Assign(text, length); }
@@ -84,6 +89,188 @@ public:
     // The byte at position, 0 where GetAt would throw (byte instance).
     char GetAtSafe(int position) const
         requires(Kind == 0);
+
+    // --- Reading. Positions are byte indexes; the UTF-8 instance moves them
+    // to character boundaries, the byte instance never does. Searches give
+    // -1 and extractions an empty string for out-of-range arguments. In the
+    // byte instance, single-byte searches never match a byte 0x80-0xFF.
+
+    // The first occurrence of text at or after start (start is not moved).
+    int Find(const char* text, int start = 0) const;
+    int FindNoCase(const char* text, int start = 0) const;
+    // A code point below 0x80 is one byte, any other its UTF-8 text.
+    int FindChar(Char c, int start = 0) const;
+    int FindCharNoCase(Char c, int start = 0) const;
+    // The first index at or after start whose byte is in set.
+    int FindOneOf(const char* set, int start = 0) const;
+    // The last occurrence that begins at a character boundary before start
+    // (start -1: the length); it may run past start.
+    int ReverseFind(const char* text, int start = -1) const;
+    int ReverseFindNoCase(const char* text, int start = -1) const;
+    int ReverseFindChar(Char c, int start = -1) const;
+    int ReverseFindCharNoCase(Char c, int start = -1) const;
+
+    // Negative, 0 or positive. An empty argument is below a non-empty
+    // string; length > 0 compares at most that many bytes.
+    int Compare(const char* text, int length = -1) const;
+    int Compare(const HBasicString& other) const { return Compare(other.GetText(), -1); }
+    int CompareChar(Char c) const;
+    // ASCII letters fold; the result is the difference of the first
+    // differing folded bytes.
+    int CompareNoCase(const char* text, int length = -1) const;
+    int CompareNoCaseChar(Char c) const;
+    // Strings convert to const char*, so == and < would compare addresses:
+    // compare texts with Compare.
+    bool operator==(const HBasicString&) const = delete;
+    bool operator==(const char*) const = delete;
+    auto operator<=>(const HBasicString&) const = delete;
+    auto operator<=>(const char*) const = delete;
+
+    // Results that cover the whole string share its buffer.
+    HBasicString Left(int count) const;
+    HBasicString Mid(int start) const;
+    HBasicString Mid(int start, int count) const;
+    HBasicString Right(int count) const;
+    // Left of the leading run of bytes in (not in) set.
+    HBasicString SpanIncluding(const char* set) const;
+    HBasicString SpanExcluding(const char* set) const;
+
+    // The code point of the character containing byte position; 0 for no
+    // buffer or a position outside the capacity.
+    uint32_t GetCharAt(int position) const
+        requires(Kind == 1);
+    uint32_t GetFirstChar() const
+        requires(Kind == 1);
+    uint32_t GetLastChar() const
+        requires(Kind == 1);
+    char GetFirstByte() const
+        requires(Kind == 0);
+    char GetLastByte() const
+        requires(Kind == 0);
+
+    // --- Editing. Every operation first makes the buffer private and
+    // returns the new length unless noted; out-of-range positions change
+    // nothing. In the byte instance, Remove, ReplaceChar and the Trim...Char
+    // operations never match a byte 0x80-0xFF.
+
+    // length < 0: up to the zero byte. A text inside this string's own
+    // buffer may be appended (length < 0 then means up to this string's end).
+    int Append(const char* text, int length = -1);
+    int Append(const HBasicString& other);
+    int AppendChar(Char c);
+    HBasicString& operator+=(const char* text)
+    {
+        Append(text, -1);
+        return *this;
+    }
+    HBasicString& operator+=(const HBasicString& other)
+    {
+        Append(other);
+        return *this;
+    }
+    HBasicString& operator+=(Char c)
+    {
+        AppendChar(c);
+        return *this;
+    }
+    // Inserts before position (0..length); an empty string is assigned.
+    int Insert(int position, const char* text, int length = -1);
+    int Insert(int position, const HBasicString& other);
+    int InsertChar(int position, Char c);
+    // Removes count bytes from position, widened to whole characters.
+    int Delete(int position, int count);
+    // Keeps the first count bytes (0 empties; count < 0 or >= length: nothing).
+    int Truncate(int count);
+    int DeleteLastChar() { return Truncate(GetLength() - 1); }
+    // Removes one trailing "\r\n", or else one trailing "\n".
+    int TrimLineEnd();
+    // Remove and Replace return the number of occurrences changed.
+    int Remove(Char c);
+    int Remove(const char* text, int length = -1);
+    HBasicString& operator-=(const HBasicString& other)
+    {
+        Remove(other.GetText(), other.GetLength());
+        return *this;
+    }
+    HBasicString& operator-=(Char c)
+    {
+        Remove(c);
+        return *this;
+    }
+    HBasicString& operator-=(const char* text)
+    {
+        Remove(text, -1);
+        return *this;
+    }
+    // Replacements never overlap and inserted text is never searched again.
+    int Replace(const char* from, int fromLength, const char* to, int toLength);
+    int Replace(const char* from, const char* to);
+    int Replace(const HBasicString& from, const HBasicString& to);
+    int ReplaceChar(Char from, Char to);
+    // ASCII letters only, up to the first zero byte.
+    void MakeLower();
+    void MakeUpper();
+    // White space is the bytes 9-13 and 32.
+    int TrimLeft();
+    int TrimRight();
+    int Trim();
+    int TrimLeftChar(Char c);
+    int TrimRightChar(Char c);
+    int TrimChar(Char c);
+    // Whole repetitions of text at the start, the end or both.
+    int TrimLeft(const char* text);
+    int TrimRight(const char* text);
+    int Trim(const char* text);
+    // printf-style; arguments may point into this string's own text. An
+    // unusable format throws HInvalidArgumentException and changes nothing.
+    int Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int FormatV(const char* format, va_list args);
+    // Replaces the whole character containing position by c (0 cuts the text
+    // there); a position at or past the end is reached by padding with spaces.
+    int SetAt(int position, Char c);
+
+private:
+    // The bytes of c as this instance writes it; returns their count.
+    static int CharBytes(Char c, char out[4])
+    {
+        if constexpr (Kind == 1)
+            return EncodeUTF8Text(c, out);
+        out[0] = c;
+        return 1;
+    }
+    // The byte instance's single-byte operations ignore bytes 0x80-0xFF.
+    static bool IsIgnoredByte(Char c)
+    {
+        if constexpr (Kind == 1)
+            return false;
+        return static_cast<unsigned char>(c) >= 0x80;
+    }
+    // Start of the character containing position (UTF-8), else position.
+    int CharStart(int position) const
+    {
+        if constexpr (Kind == 1)
+            return MoveBackToCharStart(this->m_data, position);
+        return position;
+    }
+    // End of the character containing end - 1 (UTF-8), else end; never
+    // past the length.
+    int CharEnd(int end) const
+    {
+        if constexpr (Kind == 1) {
+            end = ExtendToCharEnd(this->m_data, end);
+            return end < GetLength() ? end : GetLength();
+        }
+        return end;
+    }
+    int FindImpl(const char* text, int start, bool noCase) const;
+    int FindCharImpl(Char c, int start, bool noCase) const;
+    int ReverseFindImpl(const char* text, int length, int start, bool noCase) const;
+    int ReverseFindCharImpl(Char c, int start, bool noCase) const;
+    int CompareImpl(const char* text, int length, bool noCase) const;
+    // Replaces the bytes [start, end) by length bytes of text (not in this buffer).
+    void Splice(int start, int end, const char* text, int length);
+    int RemoveBytes(const char* text, int length);
+    int TrimRun(int start, int end);
 };
 
 extern template class HBasicString<1, int>;

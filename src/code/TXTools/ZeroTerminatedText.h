@@ -59,6 +59,9 @@ int ReverseFindBytes(const char* text, int start, int length, const char* patter
 // the text is null or empty.
 const char* FindLastChar(const char* text, int byte, int length);
 
+// Null, or a first byte 0.
+inline bool IsEmptyText(const char* text) { return text == nullptr || text[0] == '\0'; }
+
 // 'A'-'Z' to 'a'-'z'; every other byte unchanged.
 inline unsigned char FoldAsciiCase(unsigned char byte)
 {

@@ -11,21 +11,14 @@
 
 #include "TXTools/HException.h"
 
-namespace {
+#include "StringTestText.h"
 
-using Utf8 = HBasicString<1, int>;
-using Bytes = HBasicString<0, char>;
+namespace {
 
 template <typename S>
 int RefCount(const S& s)
 {
     return s.GetHeader() != nullptr ? s.GetHeader()->refCount : 0;
-}
-
-template <typename S>
-std::string Text(const S& s)
-{
-    return std::string(s.GetText(), s.GetLength());
 }
 
 template <typename S>
@@ -168,11 +161,13 @@ TYPED_TEST(StringBuffer, AssignOfEmptyTextKeepsTheBuffer)
     TypeParam s("abc");
     for (const char* text : {static_cast<const char*>(nullptr), "", "\0abc"}) {
         s.Assign("abc");
-        s.Assign(text, 4);
+        s.Assign(text);
         EXPECT_TRUE(s.IsEmpty());
         EXPECT_EQ(s.GetCapacity(), 8);
     }
     s.Assign("abc", 0);
+    EXPECT_TRUE(s.IsEmpty());
+    s.Assign(nullptr, 4);
     EXPECT_TRUE(s.IsEmpty());
     TypeParam none;
     none.Assign("");
@@ -340,6 +335,20 @@ TEST(StringBufferBytes, CopyKeepsLeadingZeroByte)
     EXPECT_EQ(Text(target), std::string("\0xy", 3));
     Bytes fresh(source);
     EXPECT_EQ(Text(fresh), std::string("\0xy", 3));
+}
+
+// With a length, the byte instance takes the bytes even when the first is a
+// zero; the UTF-8 instance reads such a text as empty.
+TEST(StringBufferBytes, AssignWithLengthKeepsLeadingZeroByte)
+{
+    Bytes bytes("old");
+    bytes.Assign("\0abc", 4);
+    EXPECT_EQ(Text(bytes), std::string("\0abc", 4));
+    Bytes fresh("\0abc", 4);
+    EXPECT_EQ(fresh.GetLength(), 4);
+    Utf8 text("old");
+    text.Assign("\0abc", 4);
+    EXPECT_TRUE(text.IsEmpty());
 }
 
 }  // namespace

@@ -8,16 +8,9 @@
 
 #include <string>
 
+#include "StringTestText.h"
+
 namespace {
-
-using Utf8 = HBasicString<1, int>;
-using Bytes = HBasicString<0, char>;
-
-template <typename S>
-std::string Text(const S& s)
-{
-    return std::string(s.GetText(), s.GetLength());
-}
 
 std::string IcuUtf8(UChar32 c)
 {
