@@ -18,8 +18,6 @@ namespace {
 
 int GetLastSystemError() { return errno; }
 
-void SetLastSystemError(int code) { errno = code; }
-
 void FormatSystemErrorText(int code, char* buffer, size_t size)
 {
     if (size == 0)

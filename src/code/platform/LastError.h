@@ -7,7 +7,6 @@
 
 // The last system error code (errno); 0 when none is pending.
 int GetLastSystemError();
-void SetLastSystemError(int code);
 
 // The system's message text for code, cut to size - 1 bytes and zero-ended.
 // Leaves errno unchanged.
