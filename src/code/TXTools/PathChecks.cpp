@@ -1,0 +1,45 @@
+// Both checks walk the bytes once; IsSafePath looks at each component
+// between separators.
+#include "TXTools/PathChecks.h"
+
+#include <cstring>
+
+#include "TXTools/PathNames.h"
+
+namespace {
+
+bool IsPrintableAscii(char c)
+{
+    return c >= 32 && c <= 126;
+}
+
+}  // namespace
+
+bool IsSafeFileName(const char* name)
+{
+    if (!name)
+        return false;
+    for (const char* p = name; *p; ++p) {
+        if (IsPathSeparator(*p) || !IsPrintableAscii(*p))
+            return false;
+        if (*p == '.' && ((p > name && p[-1] == '.') || (p == name && p[1] == '\0')))
+            return false;
+    }
+    return true;
+}
+
+bool IsSafePath(const char* path)
+{
+    if (!path || IsPathSeparator(*path))
+        return false;
+    const char* component = path;
+    for (const char* p = path;; ++p) {
+        if (*p == '\0' || IsPathSeparator(*p)) {
+            if (p - component == 2 && std::strncmp(component, "..", 2) == 0)
+                return false;
+            if (*p == '\0')
+                return true;
+            component = p + 1;
+        }
+    }
+}

@@ -1,0 +1,22 @@
+// The 1601-based system time agrees with the C library's 1970-based clock.
+#include "TXTools/SystemTimeMicroseconds.h"
+
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SystemTimeMicrosecondsTest, SecondsSince1601WrapIn32Bits)
+{
+    const uint64_t before = static_cast<uint64_t>(time(nullptr));
+    uint32_t seconds = 0, microseconds = 0;
+    GetSystemTimeMicroseconds(seconds, microseconds);
+    const uint64_t after = static_cast<uint64_t>(time(nullptr));
+    const uint32_t low = static_cast<uint32_t>(before + 11644473600ULL);
+    const uint32_t high = static_cast<uint32_t>(after + 11644473600ULL);
+    EXPECT_GE(seconds - low, 0u);
+    EXPECT_LE(seconds - low, high - low);
+    EXPECT_LT(microseconds, 1000000u);
+}
+
+}  // namespace
