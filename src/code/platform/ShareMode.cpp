@@ -93,6 +93,15 @@ int Fail(int fd, int error)
     return -1;
 }
 
+// O_TRUNC applied late. A read-only descriptor cannot truncate; the path can,
+// as open(2) itself would have with O_TRUNC on a read-only open.
+int Truncate(int fd, const char* path)
+{
+    if (ftruncate(fd, 0) == 0)
+        return 0;
+    return (errno == EBADF || errno == EINVAL) ? truncate(path, 0) : -1;
+}
+
 bool IsDirectoryDescriptor(int fd)
 {
     struct stat status;
@@ -119,7 +128,7 @@ int OpenWithShareMode(const char* path, int openFlags, ShareMode share, mode_t p
     flock(fd, LOCK_UN);
     if (refused)
         return Fail(fd, ETXTBSY);
-    if ((openFlags & O_TRUNC) && ftruncate(fd, 0) != 0)
+    if ((openFlags & O_TRUNC) && Truncate(fd, path) != 0)
         return Fail(fd, errno);
     return fd;
 }

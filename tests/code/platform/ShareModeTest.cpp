@@ -81,6 +81,14 @@ TEST_F(ShareModeTest, AcceptedTruncatingOpenTruncates)
     EXPECT_EQ(ScratchDirectory::Read(path), "");
 }
 
+TEST_F(ShareModeTest, ReadOnlyTruncatingOpenTruncatesLikeOpen)
+{
+    const int reader = OpenWithShareMode(path.c_str(), O_RDONLY | O_CREAT | O_TRUNC, ShareMode::DenyNone, 0444);
+    ASSERT_GE(reader, 0);
+    close(reader);
+    EXPECT_EQ(ScratchDirectory::Read(path), "");
+}
+
 TEST_F(ShareModeTest, ClosingReleasesTheDenialButADuplicateKeepsIt)
 {
     const int exclusive = OpenWithShareMode(path.c_str(), O_RDWR, ShareMode::DenyReadWrite, 0);
