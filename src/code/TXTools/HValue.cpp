@@ -11,6 +11,9 @@
 #include <cstring>
 #include <limits>
 
+#include "TXTools/KanaFold.h"
+#include "TXTools/Words.h"
+
 namespace {
 
 class HTextHandle : public HBasicString<> {
@@ -75,16 +78,6 @@ template <typename T>
 int CompareNumbers(T a, T b)
 {
     return (a > b) - (a < b);
-}
-
-// The empty text sorts first, then unsigned byte order.
-int CompareTexts(const char* a, const char* b)
-{
-    if (*b == '\0')
-        return *a != '\0';
-    if (*a == '\0')
-        return -1;
-    return CompareNumbers(std::strcmp(a, b), 0);
 }
 
 bool IsDigit(char c)
@@ -377,8 +370,10 @@ int HValue::Compare(const HValue& other) const
         return CompareNumbers(m_payload.integer, other.m_payload.integer);
     case kReal:
         return CompareNumbers(m_payload.real, other.m_payload.real);
-    case kString:
-        return CompareTexts(GetText(), other.GetText());
+    case kString: {
+        const HTextHandle text(m_payload.text);
+        return text.Compare(other.GetText(), -1);
+    }
     case kDate:
         return m_payload.dateTime.date.Compare(other.m_payload.dateTime.date);
     case kTime:
@@ -452,6 +447,24 @@ bool HValue::ConvertToDouble()
         return false;
     SetReal(std::atof(text));
     return true;
+}
+
+void HValue::NormalizeNumber()
+{
+    HBasicString<> text(GetString());
+    TrimSpaces(text, true);
+    // The search key drops every dash, but a leading minus is the sign.
+    static const char* const kMinusSigns[] = {"-", "\xEF\xBC\x8D"};
+    int signLength = 0;
+    for (const char* minus : kMinusSigns) {
+        if (std::strncmp(text.GetText(), minus, std::strlen(minus)) == 0)
+            signLength = static_cast<int>(std::strlen(minus));
+    }
+    HBasicString<> folded(signLength > 0 ? "-" : "");
+    FoldKanaWidth(folded, text.GetText() + signLength);
+    SetString(folded);
+    if (!ConvertToDouble())
+        Clear();
 }
 
 bool IsIntegerText(const char* text, int length)

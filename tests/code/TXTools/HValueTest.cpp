@@ -399,6 +399,40 @@ TEST(HValueTest, ConvertToDoubleTakesOnlyDecimalTexts)
     EXPECT_EQ(integer.GetTag(), HValue::kInteger);
 }
 
+TEST(HValueTest, NormalizeNumberReadsFoldedNumbersAndEmptiesTheRest)
+{
+    HValue stamp;
+    stamp.SetTimeStamp(5);
+    const struct {
+        HValue value;
+        bool number;
+        double expected;
+    } cases[] = {
+        {Text("１２．５"), true, 12.5},
+        {Text(" 3 4 "), true, 34},
+        {Text("－０．２５"), true, -0.25},  // the search key alone would drop the sign
+        {Text(" -5"), true, -5},
+        {Text("5-"), true, 5},
+        {Integer(7), true, 7},
+        {Real(0.5), true, 0.5},
+        {Text("1e3"), false, 0},
+        {Text("abc"), false, 0},
+        {Date(2023, 2, 26), false, 0},
+        {stamp, false, 0},
+        {HValue(), false, 0},
+    };
+    for (const auto& c : cases) {
+        HValue value = c.value;
+        value.NormalizeNumber();
+        if (c.number) {
+            EXPECT_EQ(value.GetTag(), HValue::kReal) << c.value.GetString();
+            EXPECT_EQ(value.GetDouble(), c.expected);
+        } else {
+            EXPECT_EQ(value.GetTag(), HValue::kEmpty) << c.value.GetString();
+        }
+    }
+}
+
 // Local-time dependent: runs under every test zone.
 TEST(HValueDateTest, DatesAndTimesByTag)
 {

@@ -1,0 +1,26 @@
+// The default page output (standard output) and the installed one.
+#include "TXTools/HPageOutput.h"
+
+#include <cstdio>
+
+namespace {
+
+class HStandardOutput : public HPageOutput {
+public:
+    void Write(const char* text, int length) override { std::fwrite(text, 1, static_cast<size_t>(length), stdout); }
+};
+
+HStandardOutput g_standardOutput;
+HPageOutput* g_pageOutput = &g_standardOutput;
+
+} // namespace
+
+HPageOutput& GetPageOutput()
+{
+    return *g_pageOutput;
+}
+
+void SetPageOutput(HPageOutput* output)
+{
+    g_pageOutput = output != nullptr ? output : &g_standardOutput;
+}

@@ -1,0 +1,17 @@
+// HPageOutput: where the foundation's printers write page text. The page
+// layer installs its own output (character-set conversion, response
+// buffering); until it does, text goes straight to standard output.
+#pragma once
+
+class HPageOutput {
+public:
+    virtual ~HPageOutput() = default;
+    // Writes length bytes of UTF-8 text to the page.
+    virtual void Write(const char* text, int length) = 0;
+};
+
+// The page output of the process.
+HPageOutput& GetPageOutput();
+// Installs the page output; null restores standard output. The output is
+// not owned and must outlive its use.
+void SetPageOutput(HPageOutput* output);
