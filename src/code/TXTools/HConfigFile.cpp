@@ -1,0 +1,233 @@
+// Loading and saving ini files and keeping their table of sections. A file
+// is written whole into a temporary file beside it, synced and renamed over
+// the old one, so a crash or a full disk never leaves a truncated file.
+#include "TXTools/HConfigFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "TXTools/FileOperations.h"
+#include "TXTools/HFile.h"
+#include "TXTools/HStdioFile.h"
+#include "TXTools/HTempFile.h"
+#include "TXTools/HValue.h"
+#include "TXTools/SystemError.h"
+#include "platform/FileMode.h"
+
+namespace {
+
+constexpr char kCodingComment[] = "coding: utf-8";
+
+std::unique_ptr<HConfigSection> NewSection(const char* name)
+{
+    HConfigSection* section = new (std::nothrow) HConfigSection(name);
+    if (!section)
+        HTHROW(HBadAllocException);
+    return std::unique_ptr<HConfigSection>(section);
+}
+
+// The folder of a file path, where its temporary replacement is made.
+HBasicString<> FolderOf(const char* path)
+{
+    const char* separator = std::strrchr(path, '/');
+    if (!separator)
+        return HBasicString<>(".", 1);
+    return HBasicString<>(path, int(separator - path) + 1);
+}
+
+}  // namespace
+
+HConfigFile::HConfigFile(const char* path)
+{
+    HFileException error;
+    if (!Load(path, &error))
+        throw error;
+}
+
+HConfigFile::~HConfigFile()
+{
+    RemoveAll();
+}
+
+int HConfigFile::Load(const char* path, HFileException* error)
+{
+    RemoveAll();
+    m_path.Assign(path, -1);
+    HStdioFile file;
+    HFileException failure;
+    if (!file.Open(path, HFile::OpenRead | HFile::TypeBinary, &failure)) {
+        if (error)
+            *error = failure;
+        return 0;
+    }
+    try {
+        ReadSections(file);
+        file.Close();
+    } catch (const HFileException& readFailure) {
+        if (error)
+            *error = readFailure;
+        return 0;
+    }
+    return 1;
+}
+
+void HConfigFile::ReadSections(HStdioFile& file)
+{
+    const bool utf8 = ReadCodingComment(file);
+    std::unique_ptr<HConfigSection> open;
+    HBasicString<> line, key, value;
+    while (ReadConfigLine(file, utf8, line)) {
+        line.TrimLeft();
+        if (line.GetText()[0] == ';')
+            continue;
+        line.TrimRight();
+        const int length = line.GetLength();
+        if (length == 0)
+            continue;
+        const char* text = line.GetText();
+        if (length >= 2 && text[0] == '[' && text[length - 1] == ']') {
+            if (open)
+                StoreSection(open);
+            open = NewSection(HBasicString<>(text + 1, length - 2));
+        } else if (open && ParseEntry(text, key, value)) {
+            (*open)[key].Parse(value.GetText(), value.GetLength());
+        }
+    }
+    if (open)
+        StoreSection(open);
+}
+
+void HConfigFile::StoreSection(std::unique_ptr<HConfigSection>& section)
+{
+    if (HHashMapStringToPtr::Node* node = m_sections.FindNode(section->GetName())) {
+        delete SectionAt(m_sections.GetValueAt(node));
+        m_sections.GetValueAt(node) = section.release();
+    } else {
+        m_sections[section->GetName()] = section.get();
+        section.release();
+    }
+}
+
+bool HConfigFile::ReadCodingComment(HStdioFile& file)
+{
+    return file.HasHeaderComment(";", kCodingComment);
+}
+
+bool HConfigFile::ReadConfigLine(HStdioFile& file, bool utf8, HBasicString<>& line)
+{
+    if (utf8)
+        return file.ReadString(line, false);
+    HBasicString<0, char> bytes;
+    if (!file.ReadString(bytes, false))
+        return false;
+    line.DecodeShiftJIS(bytes);
+    return true;
+}
+
+int HConfigFile::Save(const char* path, HFileException* error)
+{
+    const char* target = path ? path : m_path.GetText();
+    HBasicString<> text;
+    WriteText(text);
+    // The target is opened for writing first, so that a file that may not be
+    // written (read-only, held exclusively elsewhere) is refused, not
+    // replaced behind the back of whoever holds it.
+    HFile probe;
+    HFileException failure;
+    if (!probe.Open(target, HFile::OpenWrite | HFile::TypeBinary, &failure) &&
+        failure.GetCause() != HFileException::fileNotFound) {
+        if (error)
+            *error = failure;
+        return 0;
+    }
+    probe.Close();
+    HTempFile temp;
+    if (!temp.Open(FolderOf(target), 0, &failure)) {
+        if (error)
+            *error = failure;
+        return 0;
+    }
+    const HBasicString<> tempPath = temp.GetFilePath();
+    try {
+        temp.Write(text.GetText(), text.GetLength());
+        temp.Flush();
+        temp.Close();
+        if (KeepFileMode(target, tempPath) != 0 || std::rename(tempPath, target) != 0)
+            HTHROW(HFileException, GetLastErrorFileCause());
+    } catch (const HFileException& writeFailure) {
+        DeleteFile(tempPath);
+        if (!error)
+            throw;
+        *error = writeFailure;
+        return 0;
+    }
+    return 1;
+}
+
+void HConfigFile::WriteText(HBasicString<>& text) const
+{
+    text.Format(";%s\r\n", kCodingComment);
+    HBasicString<> quoted;
+    for (auto* position = m_sections.GetStartPosition(); position;) {
+        const HConfigSection& section = *SectionAt(m_sections.GetNextValue(position));
+        text.Append("[", 1);
+        text.Append(section.GetName());
+        text.Append("]\r\n", 3);
+        for (auto* entry = section.GetStartPosition(); entry; section.GetNextPosition(entry)) {
+            QuoteText(section.GetKeyAt(entry), quoted);
+            text.Append(quoted);
+            text.Append("=", 1);
+            const HValue& value = section.GetValueAt(entry);
+            if (value.GetTag() == HValue::kString) {
+                QuoteText(value.GetString(), quoted);
+                text.Append(quoted);
+            } else {
+                text.Append(value.GetString(), -1);
+            }
+            text.Append("\r\n", 2);
+        }
+        text.Append("\r\n", 2);
+    }
+}
+
+void HConfigFile::RemoveAll()
+{
+    for (auto* position = m_sections.GetStartPosition(); position;)
+        delete SectionAt(m_sections.GetNextValue(position));
+    m_sections.RemoveAll();
+}
+
+bool HConfigFile::HasSection(const char* name) const
+{
+    return m_sections.FindNode(name) != nullptr;
+}
+
+HConfigSection& HConfigFile::GetSection(const char* name)
+{
+    return GetSection(name, false);
+}
+
+HConfigSection& HConfigFile::GetSection(const char* name, bool create)
+{
+    if (!name || !*name)
+        HTHROW(HInvalidArgumentException);
+    if (HHashMapStringToPtr::Node* node = m_sections.FindNode(name))
+        return *SectionAt(m_sections.GetValueAt(node));
+    if (!create)
+        HTHROW(HNotFoundException);
+    if (std::strpbrk(name, "\r\n"))
+        HTHROW(HInvalidArgumentException);
+    std::unique_ptr<HConfigSection> section = NewSection(name);
+    m_sections[name] = section.get();
+    return *section.release();
+}
+
+void HConfigFile::RemoveSection(const char* name)
+{
+    if (HHashMapStringToPtr::Node* node = m_sections.FindNode(name)) {
+        delete SectionAt(m_sections.GetValueAt(node));
+        m_sections.RemoveNode(node);
+    }
+}
