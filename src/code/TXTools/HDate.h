@@ -11,6 +11,8 @@
 // remainders); 0 for a month outside 1-12.
 int GetDaysInMonth(int year, int month);
 
+class HDatabaseBuffer;
+
 class HDate {
 public:
     static constexpr int16_t kNoYear = -32768;
@@ -52,6 +54,11 @@ public:
     bool PrevYear(int newMonth, int newDay);
 
     bool operator==(const HDate& other) const = default;
+
+    // The stored form, the 4 bytes as they are (defined with the store
+    // stream in the object model).
+    void Read(HDatabaseBuffer& stream);
+    void Write(HDatabaseBuffer& stream) const;
 
 private:
     bool MoveToWeekday(bool (HDate::*step)(), int weekday);

@@ -33,6 +33,11 @@ public:
     bool SetTimeT(int32_t timeStamp);
 
     bool operator==(const HDateTime& other) const = default;
+
+    // The stored form, the 8 bytes as they are (defined with the store
+    // stream in the object model).
+    void Read(HDatabaseBuffer& stream);
+    void Write(HDatabaseBuffer& stream) const;
 };
 
 static_assert(sizeof(HDateTime) == 8, "HDateTime is an 8-byte stored form");

@@ -10,6 +10,7 @@
 #include "TXTools/HBasicString.h"
 #include "TXTools/HDateTime.h"
 
+class HDatabaseBuffer;
 class HObject;
 
 class HValue {
@@ -92,6 +93,12 @@ public:
     bool ConvertToDouble();
     // The value becomes the real number its folded text form spells, or empty.
     void NormalizeNumber();
+
+    // The stored form: the tag as a signed 32-bit number, then the payload
+    // the tag calls for (an object value is its tag alone). Defined with the
+    // store stream in the object model.
+    void Read(HDatabaseBuffer& stream);
+    void Write(HDatabaseBuffer& stream) const;
 
 private:
     void ReleaseText();
