@@ -1,0 +1,42 @@
+// The two process-wide singletons of the program shell, registered by the
+// shell's server and system objects and reached from every layer below it.
+#include "TXTools/HException.h"
+#include "objects/HServerServices.h"
+#include "objects/HSystemServices.h"
+
+namespace {
+
+constexpr int kNoServerObject = 501;
+
+HServerServices* g_server = nullptr;
+HSystemServices* g_system = nullptr;
+
+template <class T>
+T* Existing(T* object)
+{
+    if (!object)
+        HTHROW(HServerException, kNoServerObject);
+    return object;
+}
+
+} // namespace
+
+HServerServices* GetServer()
+{
+    return Existing(g_server);
+}
+
+void SetServer(HServerServices* server)
+{
+    g_server = server;
+}
+
+HSystemServices* GetSystem()
+{
+    return Existing(g_system);
+}
+
+void SetSystem(HSystemServices* system)
+{
+    g_system = system;
+}
