@@ -1,0 +1,45 @@
+// HCollectionItem: one element of a stored id list. The object id is what is
+// stored; the pointer to the loaded object is a cache filled on first use,
+// and an item that holds a loaded object holds exactly one reference to it.
+// Items come from the small-block pool like the other small blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class HDatabase;
+class HDatabaseBuffer;
+class HPersist;
+
+class HCollectionItem {
+public:
+    HCollectionItem() = default;
+    explicit HCollectionItem(uint32_t id) : m_id(id) {}
+    HCollectionItem(const HCollectionItem&) = delete;
+    HCollectionItem& operator=(const HCollectionItem&) = delete;
+    virtual ~HCollectionItem() = default;
+
+    // The stored form: the object id (unsigned 32-bit).
+    virtual void Read(HDatabaseBuffer& stream);
+    virtual void Write(HDatabaseBuffer& stream);
+    // The loaded object, loading it from the owning store when needed; null
+    // when the store has no object of that id.
+    virtual HPersist* GetObject(HDatabase* store);
+
+    uint32_t GetID() const { return m_id; }
+    HPersist* GetLoadedObject() const { return m_object; }
+    void SetID(uint32_t id) { m_id = id; }
+    void SetObject(HPersist* object) { m_object = object; }
+    void Set(uint32_t id, HPersist* object)
+    {
+        m_id = id;
+        m_object = object;
+    }
+
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
+
+protected:
+    uint32_t m_id = 0;
+    HPersist* m_object = nullptr;
+};

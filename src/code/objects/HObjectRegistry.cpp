@@ -1,0 +1,70 @@
+// The class registry and the factories of the object model's own stored
+// classes. They are defined here, beside the table, so that every program
+// that loads objects links them and they register before main runs.
+#include "objects/HObjectRegistry.h"
+
+#include <algorithm>
+
+#include "TXTools/HException.h"
+#include "TXTools/HHashMapStringToPtr.h"
+#include "objects/HTarget.h"
+
+namespace {
+
+constexpr int kUnknownClass = 6;
+
+HHashMapStringToPtr* g_registry = nullptr;
+bool g_strictLookup = false;
+
+const HObjectRegisterBase* FindFactory(const char* className)
+{
+    void* factory = nullptr;
+    if (g_registry && className)
+        g_registry->Lookup(className, factory);
+    return static_cast<const HObjectRegisterBase*>(factory);
+}
+
+} // namespace
+
+void RegisterClass(const HObjectRegisterBase* factory)
+{
+    if (!g_registry)
+        g_registry = new HHashMapStringToPtr;
+    g_registry->SetAt(factory->ClassName(), const_cast<HObjectRegisterBase*>(factory));
+}
+
+HPersist* CreateRegisteredObject(const char* className, HDatabase* store)
+{
+    const HObjectRegisterBase* factory = FindFactory(className);
+    if (!factory) {
+        if (g_strictLookup)
+            HTHROW(HToolsException, kUnknownClass);
+        return nullptr;
+    }
+    return factory->Create(store);
+}
+
+bool IsStrictClassLookup()
+{
+    return g_strictLookup;
+}
+
+void SetStrictClassLookup(bool strict)
+{
+    g_strictLookup = strict;
+}
+
+size_t GetLongestClassNameLength()
+{
+    size_t longest = 0;
+    if (!g_registry)
+        return 0;
+    for (auto* node = g_registry->GetStartPosition(); node; node = node->pNext)
+        longest = std::max(longest, static_cast<size_t>(node->key.GetLength()));
+    return longest;
+}
+
+// The stored classes of the object model, in their registration order.
+namespace {
+const HObjectRegister<HTarget> g_targetClass;
+} // namespace

@@ -1,0 +1,48 @@
+// Stored object bookkeeping (see HPersist.h).
+#include "objects/HPersist.h"
+
+#include "objects/HDatabase.h"
+
+void* HPersist::GetInterface(int kind)
+{
+    return kind == IFACE_PERSIST ? this : HObject::GetInterface(kind);
+}
+
+void HPersist::SetModified()
+{
+    if (m_modified)
+        return;
+    if (m_id != 0)
+        m_listPosition = m_store->GetModifiedList().AddTail(this);
+    m_modified = 1;
+}
+
+void HPersist::Attach()
+{
+    m_store->AttachNew(this);
+    m_modified = 0;
+    SetModified();
+}
+
+void HPersist::Delete()
+{
+    if (m_id == 0)
+        return;
+    if (m_modified && m_listPosition) {
+        m_store->GetModifiedList().RemoveAt(m_listPosition);
+        m_listPosition = nullptr;
+    }
+    m_store->DeleteObject(this);
+}
+
+int HPersist::IsStored()
+{
+    return m_id != 0 && !m_modified;
+}
+
+int HPersist::Unload()
+{
+    if (!IsStored())
+        return 0;
+    return m_store->Unload(this) ? 1 : 0;
+}
