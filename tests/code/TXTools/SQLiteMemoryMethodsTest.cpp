@@ -13,6 +13,12 @@
 
 namespace {
 
+#if QV_SYSTEM_ALLOCATOR
+constexpr bool kPooled = false;  // blocks come straight from malloc, sizes unrounded
+#else
+constexpr bool kPooled = true;
+#endif
+
 class SQLiteMemoryMethodsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,11 +66,8 @@ TEST_F(SQLiteMemoryMethodsTest, DatabaseWorksOnThePool)
     EXPECT_EQ(sqlite3_column_int64(query, 1), expectedSum);
     sqlite3_finalize(query);
     EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
-#ifndef QV_SYSTEM_ALLOCATOR
-    EXPECT_GT(GetSmallBlockTotalBytes(), totalBefore);
-#else
-    (void)totalBefore;
-#endif
+    if (kPooled)
+        EXPECT_GT(GetSmallBlockTotalBytes(), totalBefore);
 }
 
 TEST(SQLiteMemoryMethodsTableTest, SizesAreThePoolsRoundedSizes)
@@ -77,7 +80,9 @@ TEST(SQLiteMemoryMethodsTableTest, SizesAreThePoolsRoundedSizes)
         EXPECT_EQ(methods->xRoundup(c.request), c.rounded);
         void* block = methods->xMalloc(c.request);
         ASSERT_NE(block, nullptr);
-        EXPECT_EQ(methods->xSize(block), c.rounded);
+        EXPECT_GE(methods->xSize(block), c.request);
+        if (kPooled)
+            EXPECT_EQ(methods->xSize(block), c.rounded);
         methods->xFree(block);
     }
     EXPECT_EQ(methods->xSize(nullptr), 0);
@@ -88,7 +93,10 @@ TEST(SQLiteMemoryMethodsTableTest, ReallocationKeepsTheContents)
     const sqlite3_mem_methods* methods = GetSQLiteMemoryMethods();
     auto* block = static_cast<char*>(methods->xMalloc(10));
     std::memcpy(block, "123456789", 10);
-    EXPECT_EQ(methods->xRealloc(block, 12), block);
+    void* grown = methods->xRealloc(block, 12);
+    if (kPooled)
+        EXPECT_EQ(grown, block);
+    block = static_cast<char*>(grown);
     block = static_cast<char*>(methods->xRealloc(block, 700));
     ASSERT_NE(block, nullptr);
     EXPECT_STREQ(block, "123456789");
