@@ -15,12 +15,12 @@ picojson::value Ask(const picojson::object& request)
     return answer;
 }
 
-std::string FromHex(const std::string& hex)
+picojson::value AskAboutArchive(const char* command, const std::string& path)
 {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
+    picojson::object request;
+    request["command"] = picojson::value(command);
+    request["path"] = picojson::value(path);
+    return Ask(request);
 }
 
 }  // namespace
@@ -46,19 +46,21 @@ bool MakeZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>&
 
 picojson::value DescribeZip(const std::string& path)
 {
-    picojson::object request;
-    request["command"] = picojson::value("describe");
-    request["path"] = picojson::value(path);
-    return Ask(request);
+    return AskAboutArchive("describe", path);
 }
 
-std::string ShiftJISWithReferences(const std::string& text)
+picojson::value CountZipEntries(const std::string& path)
+{
+    return AskAboutArchive("count", path);
+}
+
+std::string ShiftJISHexWithReferences(const std::string& text)
 {
     picojson::object request;
     request["command"] = picojson::value("encode");
     request["text"] = picojson::value(text);
     const picojson::value answer = Ask(request);
-    return answer.is<picojson::object>() ? FromHex(answer.get("hex").to_str()) : std::string();
+    return answer.is<picojson::object>() ? answer.get("hex").to_str() : std::string();
 }
 
 int64_t LocalTimeStamp(int year, int month, int day, int hour, int minute, int second)

@@ -22,8 +22,11 @@ bool MakeZipFixture(const std::string& path, const std::vector<ZipFixtureEntry>&
 // Python's reading of the archive (see the script for the fields); a null
 // value when Python could not read it.
 picojson::value DescribeZip(const std::string& path);
-// The Shift_JIS bytes of UTF-8 text, characters it lacks as "&#%d;".
-std::string ShiftJISWithReferences(const std::string& text);
+// Only the entry count Python finds and the end records.
+picojson::value CountZipEntries(const std::string& path);
+// The Shift_JIS bytes of UTF-8 text in hex, characters it lacks as "&#%d;".
+std::string ShiftJISHexWithReferences(const std::string& text);
+// Bytes come back in hex; ToHex of DigestReference.h gives the same form.
 // The time stamp of a local date and time under the test's TZ.
 int64_t LocalTimeStamp(int year, int month, int day, int hour, int minute, int second);
 // The date and time the fixtures stamp on every entry they make.
