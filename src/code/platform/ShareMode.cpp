@@ -102,6 +102,22 @@ int Truncate(int fd, const char* path)
     return (errno == EBADF || errno == EINVAL) ? truncate(path, 0) : -1;
 }
 
+// The gate is held only for the few calls of a share test, so it is waited
+// for briefly; a file that some other program keeps flock-ed for longer is
+// reported as shared rather than hanging the open.
+bool EnterGate(int fd)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        usleep(1000);
+    }
+    errno = EWOULDBLOCK;
+    return false;
+}
+
 bool IsDirectoryDescriptor(int fd)
 {
     struct stat status;
@@ -118,10 +134,8 @@ int OpenWithShareMode(const char* path, int openFlags, ShareMode share, mode_t p
     if (IsDirectoryDescriptor(fd))
         return Fail(fd, EISDIR);
     const Intent intent = IntentOf(openFlags, share);
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR)
-            return Fail(fd, errno);
-    }
+    if (!EnterGate(fd))
+        return Fail(fd, errno == EWOULDBLOCK ? ETXTBSY : errno);
     const bool refused = Contradicts(fd, intent);
     if (!refused)
         Publish(fd, intent);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,6 +126,19 @@ TEST_F(ShareModeTest, AnotherProcessIsRefusedToo)
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     close(exclusive);
+}
+
+TEST_F(ShareModeTest, FileKeptFlockedByAnotherProgramIsRefusedNotWaitedFor)
+{
+    const int foreign = open(path.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(foreign, LOCK_EX), 0);
+    errno = 0;
+    EXPECT_EQ(OpenWithShareMode(path.c_str(), O_RDONLY, ShareMode::DenyNone, 0), -1);
+    EXPECT_EQ(errno, ETXTBSY);
+    close(foreign);
+    const int fd = OpenWithShareMode(path.c_str(), O_RDONLY, ShareMode::DenyNone, 0);
+    EXPECT_GE(fd, 0);
+    close(fd);
 }
 
 TEST_F(ShareModeTest, DirectoryIsRefused)
