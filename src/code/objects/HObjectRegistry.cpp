@@ -7,7 +7,10 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HHashMapStringToPtr.h"
+#include "objects/HProjectValues.h"
+#include "objects/HRecord.h"
 #include "objects/HTarget.h"
+#include "objects/HValues.h"
 
 namespace {
 
@@ -67,4 +70,7 @@ size_t GetLongestClassNameLength()
 // The stored classes of the object model, in their registration order.
 namespace {
 const HObjectRegister<HTarget> g_targetClass;
+const HObjectRegister<HRecord> g_recordClass;
+const HObjectRegister<HValues> g_valuesClass;
+const HObjectRegister<HProjectValues> g_projectValuesClass;
 } // namespace
