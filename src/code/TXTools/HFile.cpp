@@ -264,8 +264,10 @@ int HFile::OpenFile(const char* path, uint32_t flags, HFileException* error)
         return FailOpen(error, HFileException::none);
     if (!path || !*path)
         return FailOpen(error, HFileException::badPath);
-    if (!GetAbsolutePath(path, m_path))
+    if (!GetAbsolutePath(path, m_path)) {
+        m_path.Empty();
         ThrowLastError();
+    }
     const int fd = OpenWithShareMode(m_path, GetOpenFlags(flags), GetShareFlags(flags),
                                      static_cast<mode_t>(GetPermissionMode(flags)));
     if (fd < 0) {

@@ -1,7 +1,8 @@
 // Directory enumeration in place of the Windows find-first/find-next calls:
 // the entries of one directory whose names match a wildcard pattern, sorted
-// by name as Windows lists them (by their upper-case forms). A symbolic link is never a directory here,
-// so walks and recursive deletions never leave the tree they were given.
+// by name as Windows lists them (by their upper-case forms). A symbolic link
+// is never a directory here, so walks and recursive deletions never leave the
+// tree they were given.
 #pragma once
 
 #include <string>
