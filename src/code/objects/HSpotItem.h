@@ -1,0 +1,21 @@
+// HSpotItem: the index entry of a one-off event, from a start date and time
+// to an end date and time. The dates are always valid; a none time means the
+// event has no time of day at that end. Finding goes by dates only, so an
+// event from 23:00 to 01:00 the next morning belongs to both days.
+#pragma once
+
+#include "objects/HCalendarItem.h"
+
+class HDate;
+
+class HSpotItem : public HCalendarItem {
+public:
+    using HCalendarItem::HCalendarItem;
+
+    // The start date is not after the date and the end date not before it.
+    bool SpansDate(const HDate& date) const;
+};
+
+// The order of the spot index: by start, then by end (HDateTime order, so a
+// none time comes before every time of the same date). -1, 0 or 1.
+int CompareSpotItems(const HSpotItem& a, const HSpotItem& b);
