@@ -1,41 +1,5 @@
-// A fresh directory under the system temporary folder for one test, removed
-// with everything in it when the test ends.
+// Moved to tests/support, which is on every test's include path: write
+// #include "ScratchDirectory.h". This file only keeps older includes building.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvtest.XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-    }
-    ~ScratchDirectory() { std::filesystem::remove_all(m_path); }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    // The directory itself, without a trailing separator.
-    const std::string& Path() const { return m_path; }
-    // A path inside the directory.
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-    // Creates (or replaces) a file with the given bytes; returns its path.
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
-        const std::string path = *this / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    std::string m_path;
-};
+#include "../support/ScratchDirectory.h"

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../CurrentDirectory.h"
-#include "../ScratchDirectory.h"
+#include "CurrentDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HStringList.h"
 
 namespace fs = std::filesystem;

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HFile.h"
 
 namespace fs = std::filesystem;

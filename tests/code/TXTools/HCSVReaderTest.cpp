@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "CSVReference.h"
 #include "TXTools/HCSVWriter.h"
 

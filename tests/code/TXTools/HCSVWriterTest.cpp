@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "CSVReference.h"
 
 namespace {

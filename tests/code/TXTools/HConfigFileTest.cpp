@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HFile.h"
 #include "TXTools/HValue.h"
 

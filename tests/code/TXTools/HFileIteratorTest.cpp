@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HFile.h"
 
 namespace {

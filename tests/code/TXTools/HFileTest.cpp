@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../CurrentDirectory.h"
-#include "../ScratchDirectory.h"
+#include "CurrentDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 
 namespace {

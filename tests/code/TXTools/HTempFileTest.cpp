@@ -9,8 +9,8 @@
 #include <regex>
 #include <unistd.h>
 
-#include "../CurrentDirectory.h"
-#include "../ScratchDirectory.h"
+#include "CurrentDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <unicode/ucnv.h>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 #include "TXTools/HFile.h"
 

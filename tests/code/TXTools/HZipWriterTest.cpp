@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "DigestReference.h"
 #include "TXTools/HException.h"
 #include "TXTools/HRequestServices.h"

@@ -3,7 +3,7 @@
 // appending to one file at once.
 #include "TXTools/LogChannels.h"
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "LogTestSupport.h"
 #include "TXTools/LogContext.h"
 #include "TXTools/LogFiles.h"

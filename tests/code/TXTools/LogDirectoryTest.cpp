@@ -1,7 +1,7 @@
 // Log path copies and the folders made for a log file.
 #include "TXTools/LogDirectory.h"
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // standard streams, and folders made on the way to a file.
 #include "TXTools/LogFiles.h"
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "LogTestSupport.h"
 #include "TXTools/LogChannels.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../CurrentDirectory.h"
-#include "../ScratchDirectory.h"
+#include "CurrentDirectory.h"
+#include "ScratchDirectory.h"
 #include "TXTools/HStringList.h"
 
 namespace {

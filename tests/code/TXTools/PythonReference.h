@@ -1,7 +1,5 @@
-// Runs a Python reference script of tests/code/TXTools/fixtures with the
-// given standard input and returns its standard output (empty on failure).
+// Moved to tests/support, which is on every test's include path: write
+// #include "PythonReference.h". This file only keeps older includes building.
 #pragma once
 
-#include <string>
-
-std::string RunPythonReference(const std::string& script, const std::string& input);
+#include "../../support/PythonReference.h"

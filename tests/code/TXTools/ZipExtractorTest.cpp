@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "ZipReference.h"
 
 namespace {

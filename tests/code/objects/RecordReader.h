@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../TXTools/PythonReference.h"
+#include "PythonReference.h"
 
 // The reader's one line of JSON for the record bytes; empty when it refuses
 // them.

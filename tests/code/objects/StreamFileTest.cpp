@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "ThrownCode.h"
 #include "TXTools/HFile.h"
 #include "objects/HDatabaseBuffer.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "platform/ReplacingFile.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "platform/ShareMode.h"
 
 namespace {

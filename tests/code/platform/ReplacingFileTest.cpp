@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 
 namespace {
 

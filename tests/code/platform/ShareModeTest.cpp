@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Test helper: the input goes through a temporary file so that the script
+// Test support: the input goes through a temporary file so that the script
 // can be started with popen and read back in one pass.
 #include "PythonReference.h"
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
-std::string RunPythonReference(const std::string& script, const std::string& input)
+std::string RunPythonScript(const std::string& scriptPath, const std::string& input)
 {
     char inputPath[] = "/tmp/qv_python_input_XXXXXX";
     const int descriptor = mkstemp(inputPath);
@@ -16,8 +16,7 @@ std::string RunPythonReference(const std::string& script, const std::string& inp
     close(descriptor);
     std::string output;
     if (written) {
-        const std::string command =
-            "python3 '" QV_TEST_SOURCE_DIR "/fixtures/" + script + "' < '" + inputPath + "'";
+        const std::string command = "python3 '" + scriptPath + "' < '" + inputPath + "'";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char chunk[4096];
             size_t got = 0;

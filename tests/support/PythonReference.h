@@ -1,0 +1,16 @@
+// Runs a Python reference script with the given standard input and returns
+// its standard output (empty on failure). The runner lives in the shared
+// test support library; the short form finds the script in the fixtures/
+// folder of the test program that includes this header.
+#pragma once
+
+#include <string>
+
+std::string RunPythonScript(const std::string& scriptPath, const std::string& input);
+
+#ifdef QV_TEST_SOURCE_DIR
+inline std::string RunPythonReference(const std::string& script, const std::string& input)
+{
+    return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/" + script, input);
+}
+#endif
