@@ -1,6 +1,8 @@
 // Construction and conversion of the string instances: single characters and
 // UTF-16 text. UTF-16 goes through ICU, converting into the reserved buffer
-// first and again into a larger one only when the estimate was short.
+// first and again into a larger one only when the estimate was short. The
+// search and editing members are defined in the .inl parts included at the
+// end, so that the one explicit instantiation of each instance sees them all.
 #include "TXTools/HBasicString.h"
 
 #include <unicode/unistr.h>
@@ -59,6 +61,9 @@ char HBasicString<Kind, CharType>::GetAtSafe(int position) const
         return 0;
     return this->m_data[position];
 }
+
+#include "TXTools/HBasicStringEdit.inl"
+#include "TXTools/HBasicStringSearch.inl"
 
 template class HBasicString<1, int>;
 template class HBasicString<0, char>;

@@ -1,6 +1,7 @@
 // Editing operations of the strings. Each makes the buffer private first and
 // works in place, moving the tail once per change; a text argument that lies
 // in this string's own buffer is copied aside before the buffer can move.
+// Compiled only as part of HBasicString.cpp, which instantiates the class.
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -473,6 +474,3 @@ int HBasicString<Kind, CharType>::SetAt(int position, Char c)
     Splice(start, CharEnd(start + 1), bytes, count);
     return GetLength();
 }
-
-template class HBasicString<1, int>;
-template class HBasicString<0, char>;

@@ -1,6 +1,7 @@
 // Reading operations of the strings: search, comparison, extraction and
 // character access. None writes this string; results that cover the whole
 // string share its buffer, so taking them costs one counter increment.
+// Compiled only as part of HBasicString.cpp, which instantiates the class.
 #include <cstring>
 
 #include "TXTools/HBasicString.h"
@@ -277,6 +278,3 @@ char HBasicString<Kind, CharType>::GetLastByte() const
 {
     return IsEmpty() ? 0 : this->m_data[GetLength() - 1];
 }
-
-template class HBasicString<1, int>;
-template class HBasicString<0, char>;
