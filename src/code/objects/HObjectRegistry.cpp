@@ -7,8 +7,10 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HHashMapStringToPtr.h"
+#include "objects/HContainerList.h"
 #include "objects/HProjectValues.h"
 #include "objects/HRecord.h"
+#include "objects/HRelationList.h"
 #include "objects/HTarget.h"
 #include "objects/HValues.h"
 
@@ -73,4 +75,6 @@ const HObjectRegister<HTarget> g_targetClass;
 const HObjectRegister<HRecord> g_recordClass;
 const HObjectRegister<HValues> g_valuesClass;
 const HObjectRegister<HProjectValues> g_projectValuesClass;
+const HObjectRegister<HContainerList> g_listClass;
+const HObjectRegister<HRelationList> g_relationListClass;
 } // namespace

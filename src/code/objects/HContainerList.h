@@ -1,0 +1,105 @@
+// HContainerList: the ordered list of stored objects (class "List"). It
+// stores only the ids of its members, in an order users set, and loads each
+// member on demand. A container list owns its members: adding attaches a new
+// object to the store, removing deletes it. Subclasses decide what taking in
+// and letting go of a member means through AcceptMember and ReleaseMember.
+#pragma once
+
+#include <cstdint>
+
+#include "objects/HCollection.h"
+#include "objects/HCollectionItem.h"
+#include "objects/HItems.h"
+#include "objects/HIterator.h"
+#include "objects/HPersist.h"
+
+class HContainerList : public HPersist, public HCollection, public HIterator {
+public:
+    static constexpr const char* kClassName = "List";
+    using MemberList = HPersistItems<HCollectionItem>;
+    using Position = MemberList::Position;
+
+    explicit HContainerList(HDatabase* store) : HPersist(store) {}
+
+    void* GetInterface(int kind) override;
+    const char* ClassName() const override { return kClassName; }
+    // "Reverse" (any letter case) sets the iteration direction; it is not
+    // stored and does not mark the list modified. Every other name and every
+    // other overload is ignored.
+    using HPersist::SetProperty;
+    void SetProperty(const char* name, int value) override;
+    int SetProperty(const char* name, const HValue& value) override;
+    // Hands every member to ReleaseMember, then goes.
+    void Delete() override;
+    // A signed 32-bit count, then each member's id.
+    void Read(HDatabaseBuffer& stream) override;
+    void Write(HDatabaseBuffer& stream) override;
+
+    // Takes a new member in: a container list attaches an object without id
+    // (1) and refuses one that has an id (0).
+    virtual int AcceptMember(HPersist* object);
+    // Lets a member go: a container list deletes it (when it still loads).
+    virtual int ReleaseMember(HPersist* object);
+
+    int32_t GetCount() override { return m_members.GetCount(); }
+    int IsEmpty() override { return m_members.GetCount() == 0; }
+    int Add(HObject* object) override { return AddTail(object); }
+    // Only on a list with an id, for an object of its store that is not a
+    // member and that AcceptMember takes. HToolsException 2 when memory runs
+    // out.
+    int AddHead(HObject* object) override { return Insert(object, true); }
+    int AddTail(HObject* object) override { return Insert(object, false); }
+    // Removing asks ReleaseMember first; its refusal leaves the list alone.
+    int RemoveByID(uint32_t id) override { return RemoveAt(FindFromHead(id)); }
+    int Remove(HObject* object) override;
+    int RemoveHead() override { return RemoveAt(m_members.GetHeadPosition()); }
+    int RemoveTail() override { return RemoveAt(m_members.GetTailPosition()); }
+    // Releases every member, then drops them all whatever ReleaseMember says.
+    void RemoveAll() override;
+    int ContainsID(uint32_t id) override { return FindFromHead(id) != nullptr; }
+    int Contains(HObject* object) override;
+    // Loaded through the member's item; null when absent.
+    HObject* GetByID(uint32_t id) override { return Load(FindFromHead(id)); }
+    HObject* GetHead() override { return Load(m_members.GetHeadPosition()); }
+    HObject* GetTail() override { return Load(m_members.GetTailPosition()); }
+    // Moves each named member in turn to the tail; 0 for an empty array.
+    int SetOrder(const HDWordArray& ids) override;
+    int MoveUp(uint32_t id) override;
+    int MoveDown(uint32_t id) override;
+    int MoveToHead(uint32_t id) override;
+    int MoveToTail(uint32_t id) override;
+    // From the head, or from the tail when "Reverse" is set.
+    HIterator* GetIterator() override;
+    // Appends a stored object of the same store without attaching it.
+    // HBadAllocException when memory runs out.
+    int AddStored(HObject* object) override;
+    // Drops a member's entry without releasing the object.
+    int Detach(HObject* object) override;
+
+    // Skips members that no longer load.
+    int HasNext() override;
+    // HInvalidArgumentException without a current member.
+    HObject* GetNext() override;
+
+    const MemberList& GetMembers() const { return m_members; }
+
+private:
+    // The object seen as a stored object of this list's store, or null.
+    HPersist* SameStore(HObject* object) const;
+    int Insert(HObject* object, bool atHead);
+    int RemoveAt(Position position);
+    // Unlinks the node and frees its item; the iteration moves past it.
+    void DropNode(Position position);
+    Position FindFromHead(uint32_t id) const;
+    Position FindFromTail(uint32_t id) const;
+    HPersist* Load(Position position);
+    // Moves the member at position before next (to the tail for null).
+    void MoveBefore(Position position, Position next);
+    // MoveBefore, then marks the list modified; answers 1.
+    int MoveAndMark(Position position, Position next);
+    Position Step(Position position) const { return m_reverse ? position->pPrev : position->pNext; }
+
+    MemberList m_members;
+    Position m_position = nullptr;
+    int32_t m_reverse = 0;
+};

@@ -1,0 +1,16 @@
+// HFileActions: the request's list of file actions, which the program shell
+// carries out after every store has been committed, so that a stored file
+// moves only when the objects that name it are safely written.
+#pragma once
+
+class HFileActions {
+public:
+    // Queues moving source to destination. Unless forced or the source is the
+    // destination of an action already queued, the source must exist
+    // (HServerException 10302) and open for reading (202); an existing
+    // destination must open for writing (203).
+    virtual void QueueFileMove(const char* source, const char* destination, bool force) = 0;
+
+protected:
+    ~HFileActions() = default;
+};

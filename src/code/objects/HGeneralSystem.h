@@ -1,0 +1,24 @@
+// HGeneralSystem: the general layer of the program shell's system object as
+// the object model sees it: the current user, the request time and the folder
+// of stored files. The shell's system class derives from it; code below the
+// shell reaches it through GetGeneralSystem (ObjectLookup.h). Its object
+// tree (the children "Users" and "Groups" among them) is that of HObject.
+#pragma once
+
+#include <cstdint>
+
+#include "objects/HSystemServices.h"
+
+class HGeneralSystem : public HSystemServices {
+public:
+    // Nonzero when the current request has a logged-in user.
+    virtual int IsLoggedIn() = 0;
+    // The logged-in user's object (it answers kind 2 and has the type-3
+    // relation "Groups"); null without login.
+    virtual HObject* GetLoginUser() = 0;
+    // The moment the system object was made, seconds since 1970; the same for
+    // the whole process.
+    virtual int32_t GetRequestTime() = 0;
+    // The folder below which stored files lie, without a final separator.
+    virtual const char* GetFileDirectory() = 0;
+};

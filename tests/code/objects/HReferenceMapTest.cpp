@@ -1,0 +1,20 @@
+// Named reference cells: made once, holding null, and kept at one address.
+#include "objects/HReferenceMap.h"
+
+#include <gtest/gtest.h>
+
+#include "objects/HObject.h"
+
+TEST(HReferenceMapTest, ACellIsMadeOnceAndKeepsWhatItHolds)
+{
+    HReferenceMap map;
+    HObject** cell = map.GetCell("page");
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(*cell, nullptr);
+    HObject object;
+    *cell = &object;
+    for (int i = 0; i < 100; ++i)
+        map.GetCell(("other" + std::to_string(i)).c_str());  // growing the map moves no cell
+    EXPECT_EQ(map.GetCell("page"), cell);
+    EXPECT_EQ(*map.GetCell("page"), &object);
+}
