@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "CurrentDirectory.h"
+#include "LaterInChild.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HStringList.h"
 
@@ -170,14 +170,9 @@ TEST(RemoveDirectoryRetryTest, SucceedsOnceTheObstacleIsGone)
     ScratchDirectory dir;
     fs::create_directory(dir / "busy");
     const std::string blocker = dir.Write("busy/blocker", "");
-    const pid_t child = fork();
-    if (child == 0) {
-        usleep(50000);
-        _exit(unlink(blocker.c_str()) == 0 ? 0 : 1);
-    }
-    EXPECT_EQ(RemoveDirectoryRetry((dir / "busy").c_str(), false, 100, 10), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
+    LaterInChild unblock([&] { return unlink(blocker.c_str()) == 0; });
+    EXPECT_EQ(RemoveDirectoryRetry((dir / "busy").c_str(), false, kPatientTries, kRetryWait), 1);
+    EXPECT_TRUE(unblock.Succeeded());
     EXPECT_FALSE(fs::exists(dir / "busy"));
     fs::create_directory(dir / "again");
     dir.Write("again/blocker", "");

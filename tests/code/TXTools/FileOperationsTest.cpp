@@ -4,12 +4,11 @@
 #include "TXTools/FileOperations.h"
 
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "LaterInChild.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HFile.h"
 
@@ -23,17 +22,6 @@ size_t CountEntries(const ScratchDirectory& dir)
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.Path()))
         ++count;
     return count;
-}
-
-// Runs action in a child process after a short pause.
-pid_t Later(const std::function<bool()>& action)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        usleep(50000);
-        _exit(action() ? 0 : 1);
-    }
-    return child;
 }
 
 TEST(FileExistsTest, FilesOnly)
@@ -124,9 +112,9 @@ TEST(MoveFileTest, RetrySucceedsOnceTheTargetIsGone)
     ScratchDirectory dir;
     const std::string from = dir.Write("from", "moved");
     const std::string to = dir.Write("to", "in the way");
-    const pid_t child = Later([&] { return unlink(to.c_str()) == 0; });
-    EXPECT_TRUE(MoveFileRetry(from.c_str(), to.c_str(), true, 100, 10));
-    waitpid(child, nullptr, 0);
+    LaterInChild unblock([&] { return unlink(to.c_str()) == 0; });
+    EXPECT_TRUE(MoveFileRetry(from.c_str(), to.c_str(), true, kPatientTries, kRetryWait));
+    EXPECT_TRUE(unblock.Succeeded());
     EXPECT_EQ(ScratchDirectory::Read(to), "moved");
 }
 
@@ -136,9 +124,9 @@ TEST(DeleteFileTest, RetryUntilItWorks)
     const std::string path = dir / "appears";
     EXPECT_FALSE(DeleteFile(path.c_str()));
     EXPECT_FALSE(DeleteFileRetry(path.c_str(), 3, 1));
-    const pid_t child = Later([&] { return ScratchDirectory::Read(dir.Write("appears", "x")) == "x"; });
-    EXPECT_TRUE(DeleteFileRetry(path.c_str(), 100, 10));
-    waitpid(child, nullptr, 0);
+    LaterInChild appear([&] { return ScratchDirectory::Read(dir.Write("appears", "x")) == "x"; });
+    EXPECT_TRUE(DeleteFileRetry(path.c_str(), kPatientTries, kRetryWait));
+    EXPECT_TRUE(appear.Succeeded());
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(DeleteFile(dir.Path().c_str()));
 }

@@ -80,7 +80,9 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 } // namespace
 
-TEST_F(LogChannels, InitialState)
+// No fixture: the death test's fresh process never runs a fixture's
+// destructor, so a scratch folder made there would be left behind.
+TEST(LogChannelsAtStart, InitialState)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, untouched channels
     EXPECT_EXIT(
