@@ -7,6 +7,7 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HHashMapStringToPtr.h"
+#include "objects/HAccess.h"
 #include "objects/HContainerList.h"
 #include "objects/HProjectValues.h"
 #include "objects/HRecord.h"
@@ -77,4 +78,5 @@ const HObjectRegister<HValues> g_valuesClass;
 const HObjectRegister<HProjectValues> g_projectValuesClass;
 const HObjectRegister<HContainerList> g_listClass;
 const HObjectRegister<HRelationList> g_relationListClass;
+const HObjectRegister<HAccess> g_accessClass;
 } // namespace
