@@ -1,6 +1,6 @@
 // Path-level file operations over the POSIX layer. SaveFileCopy writes
-// through a temporary file made by HTempFile beside the target, so a failed
-// copy leaves the old target as it was.
+// through a ReplacingFile beside the target, so a failed copy leaves the old
+// target as it was.
 #include "TXTools/FileOperations.h"
 
 #include <cstdio>
@@ -9,38 +9,23 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HFile.h"
-#include "TXTools/HTempFile.h"
 #include "TXTools/MessageWait.h"
-#include "TXTools/PathNames.h"
+#include "TXTools/SystemError.h"
 #include "platform/FileReplace.h"
 #include "platform/FileTimes.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
-// Copies from's whole contents into to, starting at from's beginning.
-void CopyContents(HFile& from, HFile& to)
+// Copies from's whole contents into the replacement, starting at from's
+// beginning; read and write failures throw.
+void CopyContents(HFile& from, ReplacingFile& to)
 {
     char buffer[4096];
     from.SeekToBegin();
     for (int32_t got; (got = from.Read(buffer, sizeof buffer)) > 0;)
-        to.Write(buffer, got);
-}
-
-// A temporary file in the folder of target; false when it cannot be made.
-bool OpenSibling(const char* target, HTempFile& temp)
-{
-    HBasicString<> dir;
-    if (!GetDirectoryPart(target, dir))
-        dir = ".";
-    return temp.Open(dir, HFile::OpenRead | HFile::OpenWrite | HFile::TypeBinary) != 0;
-}
-
-// The copy takes over the permission bits of the file it replaces.
-void KeepPermissions(const char* target, const char* copy)
-{
-    struct stat status;
-    if (stat(target, &status) == 0)
-        chmod(copy, status.st_mode & 07777);
+        if (to.Write(buffer, static_cast<size_t>(got)) != 0)
+            HTHROW(HFileException, GetLastErrorFileCause());
 }
 
 bool PutInPlace(const char* temp, const char* target, bool keepExisting)
@@ -65,25 +50,13 @@ int SaveFileCopy(HFile& from, const char* to, bool keepExisting)
 {
     if (!from.IsOpen() || !to || (keepExisting && FileExists(to)))
         return 0;
-    HTempFile temp;
-    if (!OpenSibling(to, temp))
+    ReplacingFile copy;  // removed again unless committed, also when a copy failure throws
+    if (copy.Create(to) != 0)
         return 0;
-    const HBasicString<> tempPath = temp.GetFilePath();
     const int64_t position = from.GetPosition();
-    try {
-        CopyContents(from, temp);
-        from.Seek(position, HFile::begin);
-        temp.Flush();
-        temp.Close();
-    } catch (const HFileException&) {
-        unlink(tempPath);  // the temporary file's destructor closes it
-        throw;
-    }
-    KeepPermissions(to, tempPath);
-    if (PutInPlace(tempPath, to, keepExisting))
-        return 1;
-    unlink(tempPath);
-    return 0;
+    CopyContents(from, copy);
+    from.Seek(position, HFile::begin);
+    return copy.KeepTargetMode() == 0 && copy.Commit(keepExisting) == 0 ? 1 : 0;
 }
 
 bool DeleteFile(const char* path)

@@ -8,13 +8,11 @@
 #include <memory>
 #include <new>
 
-#include "TXTools/FileOperations.h"
 #include "TXTools/HFile.h"
 #include "TXTools/HStdioFile.h"
-#include "TXTools/HTempFile.h"
 #include "TXTools/HValue.h"
 #include "TXTools/SystemError.h"
-#include "platform/FileMode.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -28,13 +26,16 @@ std::unique_ptr<HConfigSection> NewSection(const char* name)
     return std::unique_ptr<HConfigSection>(section);
 }
 
-// The folder of a file path, where its temporary replacement is made.
-HBasicString<> FolderOf(const char* path)
+// The last system error as Save's result: its cause in error, else thrown
+// when throwing is asked for; 0.
+int FailSave(HFileException* error, bool throwWithoutError)
 {
-    const char* separator = std::strrchr(path, '/');
-    if (!separator)
-        return HBasicString<>(".", 1);
-    return HBasicString<>(path, int(separator - path) + 1);
+    const int cause = GetLastErrorFileCause();
+    if (error)
+        error->SetCause(cause);
+    else if (throwWithoutError)
+        HTHROW(HFileException, cause);
+    return 0;
 }
 
 }  // namespace
@@ -143,26 +144,14 @@ int HConfigFile::Save(const char* path, HFileException* error)
         return 0;
     }
     probe.Close();
-    HTempFile temp;
-    if (!temp.Open(FolderOf(target), 0, &failure)) {
-        if (error)
-            *error = failure;
-        return 0;
-    }
-    const HBasicString<> tempPath = temp.GetFilePath();
-    try {
-        temp.Write(text.GetText(), text.GetLength());
-        temp.Flush();
-        temp.Close();
-        if (KeepFileMode(target, tempPath) != 0 || std::rename(tempPath, target) != 0)
-            HTHROW(HFileException, GetLastErrorFileCause());
-    } catch (const HFileException& writeFailure) {
-        DeleteFile(tempPath);
-        if (!error)
-            throw;
-        *error = writeFailure;
-        return 0;
-    }
+    // Failing to open the file is reported; failing to write it is thrown
+    // unless there is an error object to take it.
+    ReplacingFile replacement;
+    if (replacement.Create(target) != 0)
+        return FailSave(error, false);
+    if (replacement.Write(text.GetText(), text.GetLength()) != 0 || replacement.KeepTargetMode() != 0 ||
+        replacement.Commit() != 0)
+        return FailSave(error, true);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/PathNames.h"
 #include "TXTools/SystemError.h"
+#include "platform/DescriptorIO.h"
 #include "platform/FileTimes.h"
 #include "platform/RangeLock.h"
 
@@ -136,16 +137,8 @@ double HFile::ReadDouble(bool native)
 void HFile::Write(const void* buffer, int32_t count)
 {
     CheckOpen();
-    const auto* bytes = static_cast<const char*>(buffer);
-    for (int32_t done = 0; done < count;) {
-        const ssize_t put = write(m_fd, bytes + done, static_cast<size_t>(count - done));
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowLastError();
-        }
-        done += static_cast<int32_t>(put);
-    }
+    if (count > 0 && WriteAll(m_fd, buffer, static_cast<size_t>(count)) != 0)
+        ThrowLastError();
 }
 
 void HFile::WriteInt16(int16_t value, bool native)

@@ -5,6 +5,7 @@
 #include "TXTools/LogFiles.h"
 
 #include "TXTools/LogDirectory.h"
+#include "platform/DescriptorIO.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -125,15 +126,8 @@ bool WriteLogFile(int slot, const char* data, size_t length)
     if (slot < 0 || slot >= kLogFileSlots || g_files[slot].handle < 0)
         return false;
     const int handle = g_files[slot].handle;
-    while (length > 0) {
-        const ssize_t written = write(handle, data, length);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        length -= written;
-    }
+    if (WriteAll(handle, data, length) != 0)
+        return false;
     if (!IsStandardStream(handle))
         fdatasync(handle);
     return true;

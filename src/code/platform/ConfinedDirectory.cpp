@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/DescriptorIO.h"
 #include "platform/ReplacingFile.h"
 
 namespace {
@@ -47,13 +48,6 @@ bool IsInsidePart(const std::string& part)
         return true;
     errno = EINVAL;
     return false;
-}
-
-void CloseKeepingError(int fd)
-{
-    const int error = errno;
-    close(fd);
-    errno = error;
 }
 
 int OpenDirectoryNoFollow(int parentFd, const char* name)

@@ -1,7 +1,6 @@
-// Putting a file in place in one step, in place of the Windows file copy and
-// move: a copy is written to a temporary file in the target's folder, synced
-// and renamed over the target, so readers see the old or the new file, never
-// a half-written one. Both return 0, or -1 with errno.
+// Copies put in place in one step, in place of the Windows file copy and
+// move: the copy is a ReplacingFile, so readers see the old or the new file,
+// never a half-written one. Both return 0, or -1 with errno.
 #pragma once
 
 // Copies the contents and permission bits of from to to. With failIfExists an

@@ -1,6 +1,7 @@
 // The temporary file is a hidden sibling with a random name, created with
 // O_EXCL so that it is always a new file of ours; renameat then swaps it in
-// within the same directory descriptor.
+// within the same directory descriptor. The folder of a path is opened with
+// O_PATH, so a folder that may be written but not listed still works.
 #include "platform/ReplacingFile.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/DescriptorIO.h"
 #include "platform/TempName.h"
 
 namespace {
@@ -32,7 +34,7 @@ int ReplacingFile::Create(int directoryFd, const char* name)
     m_directoryFd = directoryFd;
     m_name = name;
     for (int tries = 0; tries < kNameTries; ++tries) {
-        std::string tempName = MakeTempName("", ".unpack-");
+        std::string tempName = MakeTempName("", ".replace-");
         m_fd = openat(m_directoryFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       kFileMode);
         if (m_fd >= 0) {
@@ -42,27 +44,34 @@ int ReplacingFile::Create(int directoryFd, const char* name)
         if (errno != EEXIST)
             break;
     }
-    const int error = errno;
-    close(m_directoryFd);
+    CloseKeepingError(m_directoryFd);
     m_directoryFd = -1;
-    errno = error;
     return -1;
+}
+
+int ReplacingFile::Create(const char* path)
+{
+    if (!path) {
+        errno = EFAULT;
+        return -1;
+    }
+    const std::string text = path;
+    const size_t slash = text.rfind('/');
+    const std::string name = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (name.empty()) {
+        errno = text.empty() ? ENOENT : EISDIR;
+        return -1;
+    }
+    const std::string folder = slash == std::string::npos ? "." : text.substr(0, slash + 1);
+    const int directoryFd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (directoryFd < 0)
+        return -1;
+    return Create(directoryFd, name.c_str());
 }
 
 int ReplacingFile::Write(const void* data, size_t size)
 {
-    const char* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = write(m_fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        bytes += written;
-        size -= static_cast<size_t>(written);
-    }
-    return 0;
+    return WriteAll(m_fd, data, size);
 }
 
 int ReplacingFile::SetModifiedTime(time_t seconds)
@@ -71,14 +80,28 @@ int ReplacingFile::SetModifiedTime(time_t seconds)
     return futimens(m_fd, times);
 }
 
-int ReplacingFile::Commit()
+int ReplacingFile::SetMode(mode_t mode)
+{
+    return fchmod(m_fd, mode & 07777);
+}
+
+int ReplacingFile::KeepTargetMode()
+{
+    struct stat status;
+    if (fstatat(m_directoryFd, m_name.c_str(), &status, 0) == 0)
+        return SetMode(status.st_mode);
+    return errno == ENOENT ? 0 : -1;
+}
+
+int ReplacingFile::Commit(bool keepExisting)
 {
     int result = fsync(m_fd);
     if (close(m_fd) != 0)
         result = -1;
     m_fd = -1;
     if (result == 0)
-        result = renameat(m_directoryFd, m_tempName.c_str(), m_directoryFd, m_name.c_str());
+        result = renameat2(m_directoryFd, m_tempName.c_str(), m_directoryFd, m_name.c_str(),
+                           keepExisting ? RENAME_NOREPLACE : 0);
     if (result != 0) {
         Discard();
         return -1;

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "FileSizeLimit.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HFile.h"
 #include "TXTools/HValue.h"
@@ -393,30 +391,22 @@ TEST_F(HConfigFileTest, SaveThatCannotFinishKeepsTheOldFile)
 {
     const std::string old = "[S]\r\nk=" + std::string(4000, 'o') + "\r\n";
     const std::string path = m_dir.Write("full.ini", old);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{8192, 8192};
-        setrlimit(RLIMIT_FSIZE, &limit);
+    const int result = RunWithFileSizeLimit(8192, [&] {
         HConfigFile file;
         if (file.Load(path.c_str(), nullptr) != 1)
-            _exit(2);
+            return 2;
         file.GetSection("S")["k"].SetString(std::string(100000, 'n').c_str());
         HFileException error;
-        if (file.Save(nullptr, &error) != 0 || error.GetCause() == HFileException::none)
-            _exit(3);
+        if (file.Save(nullptr, &error) != 0 || error.GetCause() != HFileException::diskFull)
+            return 3;
         try {
             file.Save(nullptr, nullptr);
-            _exit(4);
-        } catch (const HFileException&) {
-            _exit(0);
+            return 4;
+        } catch (const HFileException& thrown) {
+            return thrown.GetCause() == HFileException::diskFull ? 0 : 5;
         }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    });
+    EXPECT_EQ(result, 0);
     EXPECT_EQ(ScratchDirectory::Read(path), old);
     EXPECT_EQ(FileNames(m_dir.Path()), std::vector<std::string>{"full.ini"});
 }

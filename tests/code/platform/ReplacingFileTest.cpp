@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "CurrentDirectory.h"
 #include "ScratchDirectory.h"
 
 namespace {
@@ -93,6 +94,123 @@ TEST(ReplacingFileTest, ModifiedTimeLeavesTheAccessTime)
     ASSERT_EQ(0, stat(path.c_str(), &status));
     EXPECT_EQ(stamp, status.st_mtime);
     EXPECT_NE(stamp, status.st_atime);
+}
+
+TEST(ReplacingFileTest, CreateByPathUsesTheFolderBeforeTheLastPart)
+{
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir / "sub");
+    CurrentDirectory inside(dir.Path());
+    ASSERT_TRUE(inside.IsOk());
+    const struct {
+        std::string path;
+        std::string lands;  // below dir
+    } cases[] = {
+        {dir / "sub/full.txt", "sub/full.txt"},
+        {"sub/relative.txt", "sub/relative.txt"},
+        {"bare.txt", "bare.txt"},
+        {"sub//doubled.txt", "sub/doubled.txt"},
+    };
+    for (const auto& c : cases) {
+        ReplacingFile file;
+        ASSERT_EQ(0, file.Create(c.path.c_str())) << c.path;
+        ASSERT_EQ(0, file.Write(c.path.data(), c.path.size()));
+        ASSERT_EQ(0, file.Commit()) << c.path;
+        EXPECT_EQ(c.path, ScratchDirectory::Read(dir / c.lands));
+    }
+    EXPECT_EQ(3u, CountEntries(dir / "sub"));
+}
+
+TEST(ReplacingFileTest, CreateByPathRefusesWhatNamesNoFile)
+{
+    ScratchDirectory dir;
+    const std::string folderOnly = dir.Path() + "/";
+    const std::string missingFolder = dir / "missing/name";
+    const struct {
+        const char* path;
+        int error;
+    } cases[] = {
+        {"", ENOENT},
+        {nullptr, EFAULT},
+        {folderOnly.c_str(), EISDIR},
+        {missingFolder.c_str(), ENOENT},
+    };
+    for (const auto& c : cases) {
+        ReplacingFile file;
+        errno = 0;
+        EXPECT_EQ(-1, file.Create(c.path)) << (c.path ? c.path : "null");
+        EXPECT_EQ(c.error, errno) << (c.path ? c.path : "null");
+    }
+    EXPECT_EQ(0u, CountEntries(dir.Path()));
+}
+
+TEST(ReplacingFileTest, KeepingAnExistingNameRefusesIt)
+{
+    ScratchDirectory dir;
+    dir.Write("taken", "old");
+    ReplacingFile file;
+    ASSERT_EQ(0, file.Create((dir / "taken").c_str()));
+    ASSERT_EQ(0, file.Write("new", 3));
+    errno = 0;
+    EXPECT_EQ(-1, file.Commit(true));
+    EXPECT_EQ(EEXIST, errno);
+    EXPECT_EQ("old", ScratchDirectory::Read(dir / "taken"));
+    EXPECT_EQ(1u, CountEntries(dir.Path()));
+
+    ReplacingFile fresh;
+    ASSERT_EQ(0, fresh.Create((dir / "free").c_str()));
+    ASSERT_EQ(0, fresh.Write("new", 3));
+    EXPECT_EQ(0, fresh.Commit(true));
+    EXPECT_EQ("new", ScratchDirectory::Read(dir / "free"));
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// The replacement looks like the file it replaces, or like a file newly
+// created in its place, never like a private temporary file.
+TEST(ReplacingFileTest, PermissionBits)
+{
+    ScratchDirectory dir;
+    const std::string kept = dir.Write("kept", "old");
+    chmod(kept.c_str(), 0600);
+    const std::string linked = dir.Write("linked", "old");
+    chmod(linked.c_str(), 0604);
+    fs::create_symlink(linked, dir / "link");
+    const mode_t savedMask = umask(027);
+    const struct {
+        std::string name;
+        bool keepTarget;
+        mode_t expected;
+    } cases[] = {
+        {"new", false, 0640},       // 0666 less the umask
+        {"new-kept", true, 0640},   // nothing there to keep
+        {"kept", true, 0600},
+        {"kept", false, 0640},      // fresh again: 0666 less the umask
+        {"link", true, 0604},       // the mode of the file the link names
+    };
+    for (const auto& c : cases) {
+        ReplacingFile file;
+        ASSERT_EQ(0, file.Create((dir / c.name).c_str()));
+        if (c.keepTarget) {
+            EXPECT_EQ(0, file.KeepTargetMode()) << c.name;
+        }
+        ASSERT_EQ(0, file.Commit()) << c.name;
+        EXPECT_EQ(c.expected, ModeOf(dir / c.name)) << c.name;
+    }
+    umask(savedMask);
+    EXPECT_FALSE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ("old", ScratchDirectory::Read(linked));
+
+    ReplacingFile file;
+    ASSERT_EQ(0, file.Create((dir / "set").c_str()));
+    ASSERT_EQ(0, file.SetMode(S_IFREG | 0751));
+    ASSERT_EQ(0, file.Commit());
+    EXPECT_EQ(0751u, ModeOf(dir / "set"));
 }
 
 }  // namespace
