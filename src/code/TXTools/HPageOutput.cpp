@@ -8,6 +8,7 @@ namespace {
 class HStandardOutput : public HPageOutput {
 public:
     void Write(const char* text, int length) override { std::fwrite(text, 1, static_cast<size_t>(length), stdout); }
+    void BeginBinaryOutput() override { std::fflush(stdout); }
 };
 
 HStandardOutput g_standardOutput;

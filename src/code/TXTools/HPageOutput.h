@@ -8,6 +8,11 @@ public:
     virtual ~HPageOutput() = default;
     // Writes length bytes of UTF-8 text to the page.
     virtual void Write(const char* text, int length) = 0;
+    // Writes out and flushes the text collected so far and switches
+    // buffering and conversion off, so that bytes the caller then writes to
+    // standard output follow the page text unchanged and in order. An
+    // output that neither buffers nor converts has nothing to do.
+    virtual void BeginBinaryOutput() {}
 };
 
 // The page output of the process.

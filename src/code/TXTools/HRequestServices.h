@@ -5,6 +5,9 @@
 // added here as the foundation comes to need them.
 #pragma once
 
+#include <cstdint>
+
+#include "TXTools/HBasicString.h"
 #include "TXTools/HDateTime.h"
 
 class HRequestServices {
@@ -14,6 +17,12 @@ public:
     // The moment the system object was made, as a local date and time; it
     // stays the same for the whole process.
     virtual HDateTime GetRequestDateTime() const = 0;
+    // The logged-in user's object id and "Name"; false, both left as they
+    // were, when the request has no logged-in user.
+    virtual bool GetLoginUser(uint32_t& id, HBasicString<>& name) const = 0;
+    // The client address as the server takes it (the forwarded-for header
+    // when it is configured to, else the peer's address); false when empty.
+    virtual bool GetRemoteAddress(HBasicString<>& address) const = 0;
 };
 
 // The registered system object; HServerException 501 when none is registered.

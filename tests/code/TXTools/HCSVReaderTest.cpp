@@ -12,22 +12,13 @@
 
 #include "ScratchDirectory.h"
 #include "CSVReference.h"
+#include "StringListItems.h"
 #include "TXTools/HCSVWriter.h"
 
 namespace {
 
 constexpr int kReadBinary = 0x8001;
 constexpr int kCreateBinary = 0x9002;
-
-std::vector<std::string> Fields(const HStringList& list)
-{
-    std::vector<std::string> fields;
-    for (auto* position = list.GetHeadPosition(); position;) {
-        const HBasicString<>& field = list.GetNext(position);
-        fields.emplace_back(field.GetText(), field.GetLength());
-    }
-    return fields;
-}
 
 std::string Show(const std::string& bytes)
 {
@@ -57,7 +48,7 @@ protected:
         CSVRecords records;
         HStringList list;
         while (records.size() < kRecordBound && m_reader.ReadCSVRecord(&list))
-            records.push_back(Fields(list));
+            records.push_back(ListItems(list));
         return records;
     }
     CSVRecords ReadBackward()
@@ -66,7 +57,7 @@ protected:
         CSVRecords records;
         HStringList list;
         while (records.size() < kRecordBound && m_reader.ReadCSVRecordFromIterator(&list))
-            records.push_back(Fields(list));
+            records.push_back(ListItems(list));
         return records;
     }
 
@@ -149,7 +140,7 @@ TEST_F(HCSVReaderTest, PositionsResumeReading)
         reader.Seek(offset < 0 ? 0 : offset, offset < 0 ? 2 : 0);
         if (!reader.ReadCSVRecordFromIterator(&list))
             break;
-        newestFirst.push_back(Fields(list));
+        newestFirst.push_back(ListItems(list));
         offset = reader.GetPosition();
         if (offset < 0)
             break;
@@ -159,11 +150,11 @@ TEST_F(HCSVReaderTest, PositionsResumeReading)
     HCSVReader forward(path.c_str(), kReadBinary);
     EXPECT_EQ(forward.Seek(3, 0), 3);
     ASSERT_TRUE(forward.ReadCSVRecord(&list));
-    EXPECT_EQ(Fields(list), std::vector<std::string>{"r,2"});
+    EXPECT_EQ(ListItems(list), std::vector<std::string>{"r,2"});
     // From inside a record, the rest of it is skipped.
     forward.Seek(1, 0);
     ASSERT_TRUE(forward.ReadCSVRecord(&list));
-    EXPECT_EQ(Fields(list), std::vector<std::string>{"r,2"});
+    EXPECT_EQ(ListItems(list), std::vector<std::string>{"r,2"});
 }
 
 TEST_F(HCSVReaderTest, LongRecordIsCutAndTheNextOneFollows)
@@ -176,15 +167,15 @@ TEST_F(HCSVReaderTest, LongRecordIsCutAndTheNextOneFollows)
     HStringList list;
     ASSERT_TRUE(m_reader.ReadCSVRecord(&list));
     ASSERT_EQ(list.GetCount(), HCSVReader::kMaxFields);
-    EXPECT_EQ(Fields(list).back(), "f10239");
+    EXPECT_EQ(ListItems(list).back(), "f10239");
     ASSERT_TRUE(m_reader.ReadCSVRecord(&list));
-    EXPECT_EQ(Fields(list), std::vector<std::string>{"next"});
+    EXPECT_EQ(ListItems(list), std::vector<std::string>{"next"});
 
     m_reader.Seek(0, 2);
     ASSERT_TRUE(m_reader.ReadCSVRecordFromIterator(&list));
     ASSERT_TRUE(m_reader.ReadCSVRecordFromIterator(&list));
     ASSERT_EQ(list.GetCount(), HCSVReader::kMaxFields);
-    EXPECT_EQ(Fields(list).front(), "f10");
+    EXPECT_EQ(ListItems(list).front(), "f10");
 }
 
 // A broken record ends reading with false and leaves the reader on the
@@ -221,7 +212,7 @@ TEST_F(HCSVReaderTest, UnbalancedQuotesStopReadingAtTheQuote)
     HStringList list;
     EXPECT_FALSE(m_reader.ReadCSVRecord(&list));
     ASSERT_TRUE(m_reader.ReadCSVRecord(&list));
-    EXPECT_EQ(Fields(list), std::vector<std::string>{"next"});
+    EXPECT_EQ(ListItems(list), std::vector<std::string>{"next"});
 }
 
 TEST_F(HCSVReaderTest, FieldReadersReportHowTheFieldEnded)

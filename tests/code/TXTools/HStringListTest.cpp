@@ -9,17 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "StringListItems.h"
+
 namespace {
 
 using Node = HStringList::Node;
-
-std::vector<std::string> Items(const HStringList& list)
-{
-    std::vector<std::string> items;
-    for (Node* pos = list.GetHeadPosition(); pos;)
-        items.emplace_back(list.GetNext(pos).GetText());
-    return items;
-}
 
 std::vector<Node*> Nodes(const HStringList& list)
 {
@@ -59,7 +53,7 @@ TEST(HStringListTest, SortOrders)
         HStringList list;
         Fill(list, c.input);
         list.Sort(c.ascending, c.noCase);
-        EXPECT_EQ(Items(list), c.expected) << "ascending " << c.ascending << " noCase " << c.noCase;
+        EXPECT_EQ(ListItems(list), c.expected) << "ascending " << c.ascending << " noCase " << c.noCase;
         EXPECT_EQ(list.GetCount(), static_cast<int32_t>(c.expected.size()));
     }
 }
@@ -126,7 +120,7 @@ TEST(HStringListTest, TextOverloadsTakeALength)
     list.AddHead("xyz", -1);
     Node* middle = list.InsertAfter(list.GetHeadPosition(), "middle", 3);
     list.InsertBefore(middle, "before");
-    EXPECT_EQ(Items(list), (std::vector<std::string>{"xyz", "before", "mid", "abc"}));
+    EXPECT_EQ(ListItems(list), (std::vector<std::string>{"xyz", "before", "mid", "abc"}));
 }
 
 TEST(HStringListTest, ItemsShareTheCallersBuffer)
@@ -153,7 +147,7 @@ TEST(HStringListTest, NullPositionInsertsOnlyTextAfter)
     EXPECT_EQ(list.InsertAfter(nullptr, HBasicString<>("x")), nullptr);
     Node* appended = list.InsertAfter(nullptr, "tail!", 4);
     EXPECT_EQ(list.GetTailPosition(), appended);
-    EXPECT_EQ(Items(list), (std::vector<std::string>{"a", "tail"}));
+    EXPECT_EQ(ListItems(list), (std::vector<std::string>{"a", "tail"}));
 }
 
 TEST(HStringListTest, FindIsByteExact)

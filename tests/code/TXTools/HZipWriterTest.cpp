@@ -37,6 +37,8 @@ public:
         time.Set(2024, 5, 6, 7, 8, 11, 0);
         return time;
     }
+    bool GetLoginUser(uint32_t&, HBasicString<>&) const override { return false; }
+    bool GetRemoteAddress(HBasicString<>&) const override { return false; }
 };
 
 const picojson::array kStampedDateTime = {picojson::value(2024.0), picojson::value(5.0), picojson::value(6.0),

@@ -3,6 +3,7 @@
 // appending to one file at once.
 #include "TXTools/LogChannels.h"
 
+#include "ChildProcesses.h"
 #include "ScratchDirectory.h"
 #include "LogTestSupport.h"
 #include "TXTools/LogContext.h"
@@ -380,30 +381,13 @@ TEST_F(LogChannels, ConcurrentProcessesNeverTearLines)
     constexpr int kLines = 150;
     constexpr size_t kPayload = 6000;  // beyond the pipe's atomic size
     const std::string path = UseFile(200, "quaden.log");
-    int gate[2];
-    ASSERT_EQ(pipe(gate), 0);
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = fork();
-        if (child == 0) {
-            close(gate[1]);
-            char ignored;
-            (void)read(gate[0], &ignored, 1);  // wait until all are started
-            const std::string payload(kPayload, static_cast<char>('a' + p));
-            int failures = 0;
-            for (int line = 0; line < kLines; ++line)
-                failures += WriteLog(200, 0, 0, "process=%d line=%04d %s", p, line, payload.c_str()) != 0;
-            _exit(failures == 0 ? 0 : 1);
-        }
-        children.push_back(child);
-    }
-    close(gate[0]);
-    close(gate[1]);
-    for (pid_t child : children) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(RunChildProcessesTogether(kProcesses, [&](int p) {
+        const std::string payload(kPayload, static_cast<char>('a' + p));
+        int failures = 0;
+        for (int line = 0; line < kLines; ++line)
+            failures += WriteLog(200, 0, 0, "process=%d line=%04d %s", p, line, payload.c_str()) != 0;
+        return failures == 0;
+    }));
 
     const std::vector<std::string> lines = SplitLines(ScratchDirectory::Read(path));
     ASSERT_EQ(lines.size(), static_cast<size_t>(kProcesses * kLines));

@@ -1,0 +1,50 @@
+// Real child processes for tests of what only separate processes show: file
+// locks and share modes between processes, and process-wide state that must
+// not leak into the rest of the test program. A child never returns into the
+// test program; it leaves with _exit.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <vector>
+
+// Runs body in a child process; true when it returned true there.
+inline bool RunInChildProcess(const std::function<bool()>& body)
+{
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body() ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Starts count children that wait at one gate, so that all of them run
+// body(index) at the same moment; true when every one returned true.
+inline bool RunChildProcessesTogether(int count, const std::function<bool(int)>& body)
+{
+    int gate[2];
+    if (pipe(gate) != 0)
+        return false;
+    std::vector<pid_t> children;
+    for (int index = 0; index < count; ++index) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(gate[1]);
+            char ignored;
+            (void)!read(gate[0], &ignored, 1);  // returns when the parent closes the gate
+            _exit(body(index) ? 0 : 1);
+        }
+        if (child > 0)
+            children.push_back(child);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    bool allPassed = static_cast<int>(children.size()) == count;
+    for (pid_t child : children) {
+        int status = 0;
+        allPassed = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && allPassed;
+    }
+    return allPassed;
+}
