@@ -1,0 +1,158 @@
+// Image signatures and the Exif orientation (see ImageFiles.h). The segment
+// walk stops at a segment length below 2, which would otherwise step back
+// over the same bytes for ever.
+#include "objects/ImageFiles.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <sys/stat.h>
+
+#include "TXTools/Directories.h"
+#include "TXTools/HException.h"
+#include "TXTools/HFile.h"
+#include "TXTools/HStringArray.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/StoredFilePaths.h"
+
+namespace {
+
+constexpr uint32_t kReadBinary = HFile::OpenRead | HFile::TypeBinary;
+constexpr uint32_t kJpegStart = 0xFFD8;
+constexpr uint32_t kStartOfScan = 0xFFDA;
+constexpr uint32_t kApp1 = 0xFFE1;
+constexpr uint32_t kIntelOrder = 0x4949;
+constexpr uint32_t kMotorolaOrder = 0x4D4D;
+constexpr uint32_t kTiffMagic = 42;
+constexpr uint32_t kOrientationTag = 274;
+constexpr uint32_t kShortType = 3;
+constexpr int kMaxOrientation = 8;
+
+// Numbers of 2 or 4 bytes in the file's byte order; missing bytes read as 0.
+class NumberReader {
+public:
+    explicit NumberReader(HFile& file) : m_file(file) {}
+
+    void SetLittleEndian(bool little) { m_little = little; }
+    uint32_t Read16() { return Read(2); }
+    uint32_t Read32() { return Read(4); }
+
+private:
+    uint32_t Read(int count)
+    {
+        unsigned char bytes[4] = {};
+        m_file.Read(bytes, count);
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value |= static_cast<uint32_t>(bytes[m_little ? i : count - 1 - i]) << (8 * i);
+        return value;
+    }
+
+    HFile& m_file;
+    bool m_little = false;
+};
+
+int64_t RegularFileSize(const char* path)
+{
+    struct stat status {};
+    if (StatFile(path, status) != 0 || S_ISDIR(status.st_mode))
+        return -1;
+    return status.st_size;
+}
+
+// The orientation in the TIFF data of an Exif APP1 segment, the reader just
+// past its "Exif" header.
+int ReadTiffOrientation(HFile& file, NumberReader& reader)
+{
+    int64_t tiffStart = file.GetPosition();
+    uint32_t order = reader.Read16();
+    if (order != kIntelOrder && order != kMotorolaOrder)
+        return 0;
+    reader.SetLittleEndian(order == kIntelOrder);
+    if (reader.Read16() != kTiffMagic)
+        return 0;
+    file.Seek(tiffStart + reader.Read32(), HFile::begin);
+    for (uint32_t entries = reader.Read16(); entries > 0; --entries) {
+        uint32_t tag = reader.Read16();
+        uint32_t type = reader.Read16();
+        if (tag == 0 || type == 0)
+            return 0;
+        uint32_t count = reader.Read32();
+        if (tag == kOrientationTag && type == kShortType && count == 1) {
+            uint32_t orientation = reader.Read16();
+            return orientation <= kMaxOrientation ? static_cast<int>(orientation) : 0;
+        }
+        file.Seek(4, HFile::current);
+    }
+    return 0;
+}
+
+int ReadJpegOrientation(HFile& file, int64_t size)
+{
+    NumberReader reader(file);
+    if (reader.Read16() != kJpegStart)
+        return 0;
+    while (file.GetPosition() < size) {
+        uint32_t marker = reader.Read16();
+        uint32_t length = reader.Read16();
+        if (marker == kStartOfScan)
+            return 0;
+        if (marker == kApp1) {
+            char header[6] = {};
+            file.Read(header, sizeof header);
+            return std::memcmp(header, "Exif\0\0", sizeof header) == 0 ? ReadTiffOrientation(file, reader) : 0;
+        }
+        if (length < 2)
+            return 0;
+        file.Seek(length - 2, HFile::current);
+    }
+    return 0;
+}
+
+} // namespace
+
+bool IsImageFile(const char* path)
+{
+    HFile file;
+    if (!file.Open(path, kReadBinary))
+        return false;
+    unsigned char head[8] = {};
+    int32_t got = 0;
+    try {
+        for (int32_t n; got < 8 && (n = file.Read(head + got, 8 - got)) > 0;)
+            got += n;
+    } catch (const HFileException&) {
+        return false;
+    }
+    static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
+    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return (got >= 3 && std::memcmp(head, kJpeg, 3) == 0) || (got >= 8 && std::memcmp(head, kPng, 8) == 0) ||
+           (got >= 4 && StrNICmp(reinterpret_cast<char*>(head), "GIF8", 4) == 0);
+}
+
+int GetJpegExifOrientation(const char* path)
+{
+    int64_t size = RegularFileSize(path);
+    HFile file;
+    if (!file.Open(path, kReadBinary))
+        return 0;
+    try {
+        return ReadJpegOrientation(file, size);
+    } catch (const HFileException&) {
+        return 0;
+    }
+}
+
+int GetFileExifOrientation(const char* fileName, uint32_t a, uint32_t b)
+{
+    HStringArray parts;
+    parts.Append(fileName ? fileName : "", -1);
+    HBasicString<> number;
+    for (uint32_t id : {a, b}) {
+        if (id != 0) {
+            number.Format("%u", id);
+            parts.Append(number.GetText(), -1);
+        }
+    }
+    HBasicString<> path;
+    return MakeFilePathFromParts(path, parts) ? GetJpegExifOrientation(path.GetText()) : 0;
+}
