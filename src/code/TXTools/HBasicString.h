@@ -271,6 +271,8 @@ private:
     void Splice(int start, int end, const char* text, int length);
     int RemoveBytes(const char* text, int length);
     int TrimRun(int start, int end);
+    // TrimRun after the whole leading repetitions of count bytes of unit.
+    int TrimLeadingRepeats(const char* unit, int count);
 };
 
 extern template class HBasicString<1, int>;

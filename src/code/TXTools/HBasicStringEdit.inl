@@ -326,6 +326,15 @@ int HBasicString<Kind, CharType>::TrimRun(int start, int end)
 }
 
 template <int Kind, typename CharType>
+int HBasicString<Kind, CharType>::TrimLeadingRepeats(const char* unit, int count)
+{
+    int start = 0;
+    while (GetLength() - start >= count && std::memcmp(this->m_data + start, unit, count) == 0)
+        start += count;
+    return TrimRun(start, GetLength());
+}
+
+template <int Kind, typename CharType>
 int HBasicString<Kind, CharType>::TrimLeft()
 {
     int start = 0;
@@ -357,11 +366,8 @@ int HBasicString<Kind, CharType>::TrimLeftChar(Char c)
     const int count = CharBytes(c, bytes);
     if (count == 0 || IsIgnoredByte(c) || IsEmpty())
         return GetLength();
-    int start = 0;
     // A lead byte fixes the sequence length, so equal bytes are an equal character.
-    while (GetLength() - start >= count && std::memcmp(this->m_data + start, bytes, count) == 0)
-        start += count;
-    return TrimRun(start, GetLength());
+    return TrimLeadingRepeats(bytes, count);
 }
 
 template <int Kind, typename CharType>
@@ -393,11 +399,7 @@ int HBasicString<Kind, CharType>::TrimLeft(const char* text)
 {
     if (IsEmptyText(text) || IsEmpty())
         return GetLength();
-    const int count = static_cast<int>(std::strlen(text));
-    int start = 0;
-    while (GetLength() - start >= count && std::memcmp(this->m_data + start, text, count) == 0)
-        start += count;
-    return TrimRun(start, GetLength());
+    return TrimLeadingRepeats(text, static_cast<int>(std::strlen(text)));
 }
 
 template <int Kind, typename CharType>
