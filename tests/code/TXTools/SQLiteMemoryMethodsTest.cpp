@@ -66,8 +66,9 @@ TEST_F(SQLiteMemoryMethodsTest, DatabaseWorksOnThePool)
     EXPECT_EQ(sqlite3_column_int64(query, 1), expectedSum);
     sqlite3_finalize(query);
     EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
-    if (kPooled)
+    if (kPooled) {
         EXPECT_GT(GetSmallBlockTotalBytes(), totalBefore);
+    }
 }
 
 TEST(SQLiteMemoryMethodsTableTest, SizesAreThePoolsRoundedSizes)
@@ -81,8 +82,9 @@ TEST(SQLiteMemoryMethodsTableTest, SizesAreThePoolsRoundedSizes)
         void* block = methods->xMalloc(c.request);
         ASSERT_NE(block, nullptr);
         EXPECT_GE(methods->xSize(block), c.request);
-        if (kPooled)
+        if (kPooled) {
             EXPECT_EQ(methods->xSize(block), c.rounded);
+        }
         methods->xFree(block);
     }
     EXPECT_EQ(methods->xSize(nullptr), 0);
@@ -94,8 +96,9 @@ TEST(SQLiteMemoryMethodsTableTest, ReallocationKeepsTheContents)
     auto* block = static_cast<char*>(methods->xMalloc(10));
     std::memcpy(block, "123456789", 10);
     void* grown = methods->xRealloc(block, 12);
-    if (kPooled)
+    if (kPooled) {
         EXPECT_EQ(grown, block);
+    }
     block = static_cast<char*>(grown);
     block = static_cast<char*>(methods->xRealloc(block, 700));
     ASSERT_NE(block, nullptr);
