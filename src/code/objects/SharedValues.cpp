@@ -1,0 +1,20 @@
+// The process-wide result values (see SharedValues.h). Built on first use,
+// so a process that never answers such a property pays nothing.
+#include "objects/SharedValues.h"
+
+const HValue* GetSharedIntegerValue(int32_t number)
+{
+    static HValue shared;
+    shared.SetInt(number);
+    return &shared;
+}
+
+const HValue& GetTrueValue()
+{
+    static const HValue trueValue = [] {
+        HValue value;
+        value.SetInt(1);
+        return value;
+    }();
+    return trueValue;
+}
