@@ -10,12 +10,19 @@
 
 #include "TXTools/HPtrList.h"
 #include "TXTools/HValue.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HBTreeFailure.h"
 #include "objects/HDatabase.h"
 #include "objects/HPersist.h"
 
 template <class T>
 class HBTreeNode;
+
+// True when name is the script name, ASCII case ignored.
+inline bool IsPropertyName(const char* name, const char* property)
+{
+    return StrICmp(name, property) == 0;
+}
 
 // A view that holds entry items of a tree (a page of entries): told when an
 // item it may hold is freed, when all are, and when the tree itself goes,
@@ -94,6 +101,10 @@ public:
     T* NextEntry();
     // Starts an iteration at the first entry in iteration order.
     void StartIteration();
+
+    // "Reverse", "CanIterate" and "CanDeactivate" set their flag (1 for a
+    // nonzero integer form, else 0): 1. Any other name: 0.
+    int SetFlagProperty(const char* name, const HValue& value);
 
     int IsReverse() const { return m_reverse; }
     void SetReverse(int flag) { m_reverse = flag ? 1 : 0; }
@@ -198,6 +209,21 @@ private:
     int m_emptyKeyStarts;
     int m_canDeactivate;
 };
+
+template <class T>
+int HBTreeBase<T>::SetFlagProperty(const char* name, const HValue& value)
+{
+    const int flag = value.GetInt() != 0;
+    if (IsPropertyName(name, "Reverse"))
+        m_reverse = flag;
+    else if (IsPropertyName(name, "CanIterate"))
+        m_canIterate = flag;
+    else if (IsPropertyName(name, "CanDeactivate"))
+        m_canDeactivate = flag;
+    else
+        return 0;
+    return 1;
+}
 
 template <class T>
 int HBTreeBase<T>::LoadRoot()

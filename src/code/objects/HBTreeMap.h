@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HBTreeNode.h"
 #include "objects/HCalendar.h"
@@ -109,12 +108,6 @@ protected:
     void PlaceEntry(HPersist* member, const HValue& key);
 };
 
-// True when name is the property name, ASCII case ignored.
-inline bool IsPropertyName(const char* name, const char* property)
-{
-    return StrICmp(name, property) == 0;
-}
-
 template <class T>
 void* HBTreeMap<T>::GetInterface(int kind)
 {
@@ -134,16 +127,7 @@ const HValue* HBTreeMap<T>::GetProperty(const char* name)
 template <class T>
 int HBTreeMap<T>::SetProperty(const char* name, const HValue& value)
 {
-    const int flag = value.GetInt() != 0;
-    if (IsPropertyName(name, "Reverse"))
-        this->SetReverse(flag);
-    else if (IsPropertyName(name, "CanIterate"))
-        this->SetCanIterate(flag);
-    else if (IsPropertyName(name, "CanDeactivate"))
-        this->SetCanDeactivate(flag);
-    else
-        return 0;
-    return 1;
+    return this->SetFlagProperty(name, value);
 }
 
 template <class T>

@@ -9,10 +9,10 @@
 #include <cstdint>
 
 #include "objects/HBTreeBase.h"
-#include "objects/HBTreeMap.h"
 #include "objects/HBTreeNode.h"
 #include "objects/HIterator.h"
 #include "objects/HTarget.h"
+#include "objects/SharedValues.h"
 
 // The nodes of a record's tree are the generic nodes.
 template <class T>
@@ -80,16 +80,7 @@ const HValue* HBTreeObject<T, R>::GetProperty(const char* name)
 template <class T, class R>
 int HBTreeObject<T, R>::SetProperty(const char* name, const HValue& value)
 {
-    const int flag = value.GetInt() != 0;
-    if (IsPropertyName(name, "Reverse"))
-        this->SetReverse(flag);
-    else if (IsPropertyName(name, "CanIterate"))
-        this->SetCanIterate(flag);
-    else if (IsPropertyName(name, "CanDeactivate"))
-        this->SetCanDeactivate(flag);
-    else
-        return R::SetProperty(name, value);
-    return 1;
+    return this->SetFlagProperty(name, value) ? 1 : R::SetProperty(name, value);
 }
 
 template <class T, class R>
