@@ -7,17 +7,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <vector>
+
+// Starts body in a child process that exits with body's result. Output is
+// flushed on both sides of the fork, so the child's messages are kept and
+// the parent's are not written twice.
+inline pid_t StartChildProcess(const std::function<int()>& body)
+{
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int result = body();
+        fflush(nullptr);
+        _exit(result);
+    }
+    return child;
+}
+
+// The child's exit code; minus the signal number when a signal ended it;
+// -1000 when it cannot be waited for.
+inline int WaitForChildProcess(pid_t child)
+{
+    int status = 0;
+    if (child <= 0 || waitpid(child, &status, 0) != child)
+        return -1000;
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 // Runs body in a child process; true when it returned true there.
 inline bool RunInChildProcess(const std::function<bool()>& body)
 {
-    const pid_t child = fork();
-    if (child == 0)
-        _exit(body() ? 0 : 1);
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return WaitForChildProcess(StartChildProcess([&body] { return body() ? 0 : 1; })) == 0;
 }
 
 // Starts count children that wait at one gate, so that all of them run

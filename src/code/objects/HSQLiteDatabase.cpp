@@ -1,0 +1,358 @@
+// The object cache of the SQLite store and its rows: loading, attaching,
+// deleting and listing objects, the seven prepared statements, and the
+// failure record every operation writes into. The cache maps each id to at
+// most one live object; a null entry is an object deleted in this
+// transaction whose row goes at the next write.
+#include "objects/HSQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <cstdarg>
+
+#include "TXTools/FileOperations.h"
+#include "objects/HObjectRegistry.h"
+#include "objects/HPersist.h"
+#include "objects/SQLiteCalls.h"
+#include "objects/StoredRecord.h"
+
+namespace {
+
+// "%s" is the schema prefix of an attached store, empty otherwise.
+constexpr const char* kStatementTexts[] = {
+    "SELECT object_data FROM %stx_main WHERE oid=?1",
+    "SELECT COUNT(oid) FROM %stx_main WHERE oid=?1",
+    "SELECT oid FROM %stx_main WHERE oid>=?1 ORDER BY oid LIMIT ?2",
+    "SELECT seq FROM %sSQLITE_SEQUENCE WHERE name='tx_main'",
+    "INSERT INTO %stx_main( oid, object_data ) VALUES( ?1, ?2 )",
+    "UPDATE %stx_main SET object_data=?2 WHERE oid=?1",
+    "DELETE FROM %stx_main WHERE oid=?1",
+};
+
+// Resets the statement when the scope ends, so the row's blob stays valid
+// exactly as long as it is read.
+class StatementReset {
+public:
+    explicit StatementReset(sqlite3_stmt* statement) : m_statement(statement) {}
+    ~StatementReset() { sqlite3_reset(m_statement); }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* m_statement;
+};
+
+}  // namespace
+
+HSQLiteDatabase::~HSQLiteDatabase()
+{
+    if (IsOpen())
+        Close(nullptr);
+}
+
+bool HSQLiteDatabase::Exists(const char* path)
+{
+    return path && FileExists(path);
+}
+
+bool HSQLiteDatabase::Contains(uint32_t id)
+{
+    if (!IsOpen())
+        return false;
+    if (auto cached = m_cache.find(id); cached != m_cache.end())
+        return cached->second != nullptr;
+    sqlite3_stmt* statement = m_statements[COUNT_OBJECT];
+    StatementReset reset(statement);
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, id);
+    m_lastResult = StepSQL(statement);
+    return m_lastResult == SQLITE_ROW && sqlite3_column_int64(statement, 0) == 1;
+}
+
+HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
+{
+    if (loadedNow)
+        *loadedNow = 0;
+    if (found)
+        *found = 0;
+    if (!IsOpen())
+        return nullptr;
+    if (auto cached = m_cache.find(id); cached != m_cache.end()) {
+        if (found)
+            *found = 1;
+        return cached->second;
+    }
+    sqlite3_stmt* statement = m_statements[SELECT_OBJECT];
+    StatementReset reset(statement);
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, id);
+    m_lastResult = StepSQL(statement);
+    if (m_lastResult != SQLITE_ROW)
+        return nullptr;
+    if (found)
+        *found = 1;
+    const void* blob = sqlite3_column_blob(statement, 0);
+    const int size = sqlite3_column_bytes(statement, 0);
+    HDatabaseBuffer stream;
+    stream.AttachMemory(blob, size);
+    HRecordEnvelope envelope;
+    if (!blob || !ReadRecordEnvelope(stream, envelope) || envelope.id != id)
+        return nullptr;
+    HPersist* object = CreateRegisteredObject(envelope.className.GetText(), this);
+    if (!object)
+        return nullptr;
+    try {
+        object->Read(stream);
+        m_cache[id] = object;
+    } catch (...) {
+        delete object;
+        throw;
+    }
+    object->SetID(id);
+    object->SetRecordSize(size);
+    object->SetStorageWord(0);
+    object->AddRef();
+    if (loadedNow)
+        *loadedNow = 1;
+    return object;
+}
+
+bool HSQLiteDatabase::AttachNew(HPersist* object)
+{
+    if (!IsOpen() || object->GetID() != 0)
+        return false;
+    const uint32_t id = m_lastID + 1;
+    m_cache[id] = object;
+    m_lastID = id;
+    object->SetID(id);
+    object->SetStorageWord(-1);
+    TakeOffNewObjectList(object);
+    return true;
+}
+
+bool HSQLiteDatabase::DeleteObject(HPersist* object)
+{
+    if (!IsOpen() || object->GetStore() != this)
+        return false;
+    return DeleteID(object->GetID());
+}
+
+bool HSQLiteDatabase::DeleteID(uint32_t id)
+{
+    if (!IsOpen())
+        return false;
+    auto cached = m_cache.find(id);
+    if (cached != m_cache.end()) {
+        HPersist* object = cached->second;
+        if (!object)
+            return false;
+        // Deleting by id must not leave a freed object queued for writing.
+        if (object->IsModified() && object->GetListPosition())
+            m_modified.RemoveAt(object->GetListPosition());
+        delete object;
+    }
+    m_removed.Add(id);
+    m_cache[id] = nullptr;
+    return true;
+}
+
+bool HSQLiteDatabase::Unload(HPersist* object)
+{
+    if (!IsOpen() || object->GetStore() != this || object->IsModified())
+        return false;
+    auto cached = m_cache.find(object->GetID());
+    if (cached == m_cache.end() || cached->second != object)
+        return false;
+    m_cache.erase(cached);
+    delete object;
+    return true;
+}
+
+bool HSQLiteDatabase::ListIDs(HDWordArray& out, uint64_t firstID, int32_t maxCount)
+{
+    out.SetSize(0);
+    if (!IsOpen())
+        return false;
+    if (maxCount < 0)
+        maxCount = 0;
+    const int64_t first = static_cast<int64_t>(firstID) < 0 ? 0 : static_cast<int64_t>(firstID);
+    out.SetSize(maxCount);
+    sqlite3_stmt* statement = m_statements[LIST_IDS];
+    StatementReset reset(statement);
+    sqlite3_reset(statement);
+    sqlite3_bind_int64(statement, 1, first);
+    sqlite3_bind_int64(statement, 2, maxCount);
+    int32_t stored = 0;
+    int64_t lastRead = first - 1;
+    while ((m_lastResult = StepSQL(statement)) == SQLITE_ROW) {
+        if (stored >= maxCount) {
+            m_lastResult = SQLITE_ROW;
+            out.SetSize(0);
+            return false;
+        }
+        lastRead = sqlite3_column_int64(statement, 0);
+        out.ElementAt(stored++) = static_cast<uint32_t>(lastRead);
+    }
+    if (m_lastResult != SQLITE_DONE) {
+        out.SetSize(0);
+        return false;
+    }
+    // Objects attached in this transaction and not written yet.
+    for (auto cached = m_cache.upper_bound(static_cast<uint32_t>(lastRead < 0 ? 0 : lastRead));
+         cached != m_cache.end() && stored < maxCount; ++cached) {
+        if (cached->second)
+            out.ElementAt(stored++) = cached->first;
+    }
+    out.SetSize(stored);
+    return true;
+}
+
+void HSQLiteDatabase::UnloadAll()
+{
+    for (auto& [id, object] : m_cache)
+        delete object;
+    m_cache.clear();
+    m_lastID = 0;
+}
+
+HPersist* HSQLiteDatabase::LoadRoot()
+{
+    if (!IsOpen())
+        return nullptr;
+    sqlite3_stmt* statement = m_statements[READ_SEQUENCE];
+    {
+        StatementReset reset(statement);
+        sqlite3_reset(statement);
+        m_lastResult = StepSQL(statement);
+        if (m_lastResult != SQLITE_ROW)
+            return nullptr;
+        m_lastID = static_cast<uint32_t>(sqlite3_column_int64(statement, 0));
+    }
+    if (m_lastID == 0) {
+        m_lastResult = SQLITE_ERROR;
+        return nullptr;
+    }
+    return LoadObject(1, nullptr, nullptr);
+}
+
+uint32_t HSQLiteDatabase::BuildRecord(HPersist* object)
+{
+    BeginRecord(m_stream, object->GetID(), object->ClassName());
+    object->Write(m_stream);
+    const uint32_t length = EndRecord(m_stream);
+    object->SetRecordSize(static_cast<int32_t>(length));
+    return length;
+}
+
+HSQLiteDatabase::RowCall HSQLiteDatabase::WriteRow(Statement which, uint32_t id, const void* record, int32_t length)
+{
+    sqlite3_stmt* statement = m_statements[which];
+    if ((m_lastResult = sqlite3_reset(statement)) != SQLITE_OK)
+        return CALL_RESET;
+    if ((m_lastResult = sqlite3_bind_int64(statement, 1, id)) != SQLITE_OK)
+        return CALL_BIND_ID;
+    // The record stays in the stream until the statement is reset below.
+    if ((m_lastResult = sqlite3_bind_blob(statement, 2, record, length, SQLITE_STATIC)) != SQLITE_OK)
+        return CALL_BIND_RECORD;
+    m_lastResult = StepSQL(statement);
+    const int afterStep = sqlite3_reset(statement);
+    if (m_lastResult != SQLITE_DONE)
+        return CALL_STEP;
+    if ((m_lastResult = afterStep) != SQLITE_OK)
+        return CALL_RESET_AFTER_STEP;
+    return CALL_NONE;
+}
+
+bool HSQLiteDatabase::PrepareStatements()
+{
+    HBasicString<> prefix;
+    if (m_parent)
+        prefix.Format("`%s`.", m_alias.GetText());
+    for (int i = 0; i < STATEMENT_COUNT; ++i) {
+        HBasicString<> text;
+        text.Format(kStatementTexts[i], prefix.GetText());
+        m_lastResult = sqlite3_prepare_v2(m_connection, text.GetText(), -1, &m_statements[i], nullptr);
+        if (m_lastResult != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+void HSQLiteDatabase::FinalizeStatements(bool& ok)
+{
+    for (sqlite3_stmt*& statement : m_statements) {
+        if (statement && sqlite3_finalize(statement) != SQLITE_OK)
+            ok = false;
+        statement = nullptr;
+    }
+}
+
+bool HSQLiteDatabase::Exec(const char* sql)
+{
+    m_lastResult = ExecSQL(m_connection, sql);
+    return m_lastResult == SQLITE_OK;
+}
+
+bool HSQLiteDatabase::ExecFormat(const char* format, ...)
+{
+    HBasicString<> sql;
+    va_list args;
+    va_start(args, format);
+    sql.FormatV(format, args);
+    va_end(args);
+    return Exec(sql.GetText());
+}
+
+bool HSQLiteDatabase::ExecPragma(const char* name, const char* value)
+{
+    return ExecFormat("PRAGMA %s = %s", name, value);
+}
+
+bool HSQLiteDatabase::InTransaction() const
+{
+    return m_connection && !sqlite3_get_autocommit(m_connection);
+}
+
+bool HSQLiteDatabase::EndTransaction(const char* statement)
+{
+    if (!InTransaction())
+        return true;
+    return Exec(statement);
+}
+
+void HSQLiteDatabase::RecordFailure(const char* context, const char* message)
+{
+    if (m_errorText.IsEmpty())
+        m_firstErrorCode = m_lastResult;
+    else
+        m_errorText += "\n";
+    HBasicString<> line;
+    line.Format("%s: %s (%ld)", context, message, static_cast<long>(m_lastResult));
+    m_errorText += line;
+    if (m_connection && sqlite3_errcode(m_connection) != SQLITE_OK) {
+        line.Format("\nInternal: %s", sqlite3_errmsg(m_connection));
+        m_errorText += line;
+    }
+}
+
+void HSQLiteDatabase::RecordFailureFormat(const char* context, const char* format, ...)
+{
+    HBasicString<> message;
+    va_list args;
+    va_start(args, format);
+    message.FormatV(format, args);
+    va_end(args);
+    RecordFailure(context, message.GetText());
+}
+
+void HSQLiteDatabase::Fail(const char* context, const char* message, HDatabaseException* error)
+{
+    RecordFailure(context, message);
+    if (error && error->GetCause() == HFileException::none)
+        error->SetCause(MapSQLiteResult(m_lastResult));
+}
+
+void HSQLiteDatabase::Throw(const char* context, const char* message)
+{
+    RecordFailure(context, message);
+    HTHROW(HDatabaseException, MapSQLiteResult(m_lastResult));
+}

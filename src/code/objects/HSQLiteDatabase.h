@@ -1,0 +1,186 @@
+// HSQLiteDatabase: the object store in one SQLite file, table "tx_main" with
+// one row (oid, object_data) per stored object. A writer holds the file in
+// exclusive locking mode inside one exclusive transaction from its open to the
+// end of the request: Commit only moves rows into that transaction until the
+// final-phase flag is set, so other processes never see half a request.
+// Several writers of one request share one connection through ATTACH and
+// commit together; see SQLiteTransactionStore.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "TXTools/HBasicString.h"
+#include "objects/HDatabase.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Called for each visited or converted object with the caller's data.
+using HObjectVisitor = void (*)(HPersist* object, void* userData);
+
+class HSQLiteDatabase : public HDatabase {
+public:
+    HSQLiteDatabase() = default;
+    // Closes the store when it is open.
+    ~HSQLiteDatabase() override;
+
+    // Opens an existing store file. Mode 1 reads inside one deferred
+    // transaction; any other mode writes: exclusive locking and one exclusive
+    // transaction until the final-phase commit or the close. With a parent
+    // (writing only) the file is attached to the parent's connection. A
+    // locked file is retried for retrySeconds in 10 ms steps and then fails
+    // with error cause 12. The error object gets the first failure's cause.
+    bool Open(const char* path, int mode, HDatabaseException* error, int retrySeconds, HDatabase* parent) override;
+    // Makes a new store file holding only the root object (id 1) and opens
+    // it; fails when a file exists at the path. A failure leaves no file.
+    bool Create(const char* path, int mode, HDatabaseException* error) override;
+    // Commits (pending changes not marked for rollback) or rolls back what is
+    // still open, then closes; false (closed all the same) when a step failed.
+    bool Close(HDatabaseException* error) override;
+    bool Exists(const char* path) override;
+    // Writes the changes into the open transaction; in the final phase also
+    // commits every store sharing the connection and releases the lock. A
+    // failure closes the store (rolling back) and answers false.
+    bool Commit(int flag) override;
+    // Closes and opens the file again in the same mode, dropping what was
+    // written but not committed; the store is then standalone.
+    void Reopen() override;
+    // Commits into the transaction and reloads, marking the transaction for
+    // rollback at close unless a later Commit comes.
+    void FlushTentatively() override;
+    bool Contains(uint32_t id) override;
+    HPersist* LoadObject(uint32_t id, int* loadedNow, int* found) override;
+    bool DeleteObject(HPersist* object) override;
+    bool DeleteID(uint32_t id) override;
+    bool Unload(HPersist* object) override;
+    bool AttachNew(HPersist* object) override;
+    // Checks and compacts (VACUUM) a store file this object does not hold
+    // open; false, file unchanged, when the check fails.
+    bool Rebuild(const char* path, HDatabaseException* error) override;
+    uint32_t GetLastID() override { return IsOpen() ? m_lastID : 0; }
+    bool ListIDs(HDWordArray& out, uint64_t firstID, int32_t maxCount) override;
+    // The SQLite result code at the first recorded failure.
+    int GetErrorCode() override { return m_firstErrorCode; }
+    // The recorded failures, one "context: message (code)" line each.
+    const char* GetErrorText() override { return m_errorText.GetText(); }
+    // Throws HDatabaseException (context "Database write") on failure.
+    void WriteChanges() override;
+    void UnloadAll() override;
+    HPersist* LoadRoot() override;
+
+    // Copies the open store into memory and reads on from the copy, open for
+    // reading; the file is no longer locked by this process.
+    virtual bool CopyToMemory();
+    // Loads and rewrites every object in batches of 1000, calling the visitor
+    // (when given) for each; false when an object could not be loaded. The
+    // root and every loaded object are dropped: reload or close afterwards.
+    virtual bool VisitAll(HObjectVisitor visitor, void* userData);
+    // Loads one object, calls the visitor and marks it for rewriting.
+    virtual bool VisitOne(uint32_t id, HObjectVisitor visitor, void* userData);
+
+    // Runs "PRAGMA integrity_check(1)"; true when it answers "ok".
+    bool CheckIntegrity();
+    // Copies every object of the SQLite store at oldPath into a new store at
+    // newPath (replacing one there), calling the callback for each object.
+    // A failure leaves no new file and never changes the source.
+    bool ConvertFromSQLite(const char* oldPath, const char* newPath, HObjectVisitor callback, void* userData);
+    // Deletes the store file and its "-journal", "-wal" and "-shm" files;
+    // true when every file that existed was deleted.
+    static bool RemoveStoreFiles(const char* path);
+
+    const HBasicString<>& GetFileName() const { return m_path; }
+    sqlite3* GetConnection() const { return m_connection; }
+    HSQLiteDatabase* GetParent() const { return m_parent; }
+    int GetLastResult() const { return m_lastResult; }
+
+private:
+    friend void SetUpTransactionStore(const char*, const char*);
+    friend void DiscardTemporaryDatabase();
+
+    // The prepared statements, in the order they are made.
+    enum Statement {
+        SELECT_OBJECT,
+        COUNT_OBJECT,
+        LIST_IDS,
+        READ_SEQUENCE,
+        INSERT_OBJECT,
+        UPDATE_OBJECT,
+        DELETE_OBJECT,
+        STATEMENT_COUNT
+    };
+    // Which call of a row write failed (WriteRow).
+    enum RowCall { CALL_NONE, CALL_RESET, CALL_BIND_ID, CALL_BIND_RECORD, CALL_STEP, CALL_RESET_AFTER_STEP };
+
+    bool OpenWorker(const char* path, int mode, HDatabaseException* error, HSQLiteDatabase* parent, sqlite3* given);
+    bool AttachToParent(HBasicString<>& message, bool& endedParentTransaction, bool& attached);
+    void UndoFailedOpen(bool endedParentTransaction, bool attached);
+    bool CreateWorker(const char* path, int mode, HDatabaseException* error, bool& keepFile);
+    void UndoFailedCreate(const char* path, int failure);
+    // Closing of a store whose parent closes: no transaction change, no
+    // DETACH; the store only leaves the parent.
+    void CloseByParent();
+    void LeaveParent(bool byParent, HDatabaseException* error, bool& ok);
+    void CloseConnectionOwner(HDatabaseException* error, bool& ok);
+    // Leaves the store closed and empty; a connection of its own that
+    // could not be closed is left to SQLite to close when unused.
+    void FinishClose();
+
+    void CommitFinalPhase(HSQLiteDatabase* owner);
+    // After a failed commit: closes this store and every store sharing its
+    // connection, all of whose written changes are rolled back.
+    void FailSharedTransaction();
+    void SetPending();
+    void ClearFlags();
+
+    bool OpenConnection(const char* path, int flags, sqlite3*& connection);
+    bool SetUpConnection();
+    bool PrepareStatements();
+    void FinalizeStatements(bool& ok);
+    // sqlite3_close; false (connection kept for FinishClose) when it fails.
+    bool CloseOwnConnection();
+    // Executes a statement on the store's connection; the result becomes the
+    // last result code.
+    bool Exec(const char* sql);
+    bool ExecFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool ExecPragma(const char* name, const char* value);
+    // The pragma name for this store's schema on a shared connection.
+    HBasicString<> SchemaPragma(const char* name) const;
+    // Ends the connection's transaction with COMMIT or ROLLBACK; true at once
+    // when none is open (a final-phase commit already ended it).
+    bool EndTransaction(const char* statement);
+    bool InTransaction() const;
+    // Resets, binds id and record, steps and resets again; the failing call.
+    RowCall WriteRow(Statement statement, uint32_t id, const void* record, int32_t length);
+    uint32_t BuildRecord(HPersist* object);
+
+    // Conversion from an open source store of either kind.
+    bool ConvertFrom(HDatabase& source, const char* newPath, HObjectVisitor callback, void* userData);
+    bool PrepareBulkCopy();
+    bool CopyObjects(HDatabase& source, HObjectVisitor callback, void* userData);
+    // Records an exception thrown while copying the object as a failure.
+    bool CopyObjectGuarded(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData);
+    bool CopyObject(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData);
+    bool FinishConversion(HDatabase& source, const char* newPath);
+
+    void RecordFailure(const char* context, const char* message);
+    void RecordFailureFormat(const char* context, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Records and hands the mapped cause to the error object when it has none.
+    void Fail(const char* context, const char* message, HDatabaseException* error);
+    [[noreturn]] void Throw(const char* context, const char* message);
+
+    sqlite3* m_connection = nullptr;
+    std::map<uint32_t, HPersist*> m_cache;
+    int m_firstErrorCode = 0;
+    int m_lastResult = 0;
+    HBasicString<> m_errorText;
+    uint32_t m_lastID = 0;
+    int m_pending = 0;
+    int m_rollback = 0;
+    HSQLiteDatabase* m_parent = nullptr;
+    std::map<int, HSQLiteDatabase*> m_attached;
+    int m_attachNumber = 0;
+    HBasicString<> m_path;
+    HBasicString<> m_alias;
+    sqlite3_stmt* m_statements[STATEMENT_COUNT] = {};
+};

@@ -1,0 +1,124 @@
+// Writing and committing. Before the final phase a commit only moves the
+// changed objects into rows of the open exclusive transaction (the pending
+// flag remembers that); the first final-phase commit of a connection writes
+// every store sharing it and commits them in one transaction.
+#include "objects/HSQLiteDatabase.h"
+
+#include <sqlite3.h>
+
+#include "objects/HPersist.h"
+#include "objects/SQLiteCalls.h"
+#include "objects/SQLiteTransactionStore.h"
+
+namespace {
+
+constexpr const char* kWriteContext = "Database write";
+constexpr const char* kCommitContext = "Database commit";
+
+}  // namespace
+
+void HSQLiteDatabase::WriteChanges()
+{
+    if (!IsOpen() || !HasChanges())
+        return;
+    for (HPtrList::Node* node = m_modified.GetHeadPosition(); node; node = node->pNext) {
+        auto* object = static_cast<HPersist*>(node->item);
+        const uint32_t length = BuildRecord(object);
+        const Statement statement = object->GetStorageWord() < 0 ? INSERT_OBJECT : UPDATE_OBJECT;
+        if (WriteRow(statement, object->GetID(), m_stream.GetBuffer(), static_cast<int32_t>(length)) != CALL_NONE)
+            Throw(kWriteContext, "Failed to write modified objects to database");
+        object->ClearModified();
+        object->SetStorageWord(0);
+    }
+    m_modified.RemoveAll();
+    sqlite3_stmt* remove = m_statements[DELETE_OBJECT];
+    for (int32_t i = 0; i < m_removed.GetSize(); ++i) {
+        sqlite3_reset(remove);
+        sqlite3_bind_int64(remove, 1, m_removed.GetAt(i));
+        m_lastResult = StepSQL(remove);
+        sqlite3_reset(remove);
+        if (m_lastResult != SQLITE_DONE)
+            Throw(kWriteContext, "Failed to write remove objects to database");
+    }
+    m_removed.SetSize(0);
+    SetPending();
+}
+
+bool HSQLiteDatabase::Commit(int)
+{
+    if (!IsOpen() || m_openMode == kReadOnly)
+        return false;
+    try {
+        WriteChanges();
+        m_rollback = 0;
+        if (m_parent)
+            m_parent->m_rollback = 0;
+        HSQLiteDatabase* owner = m_parent ? m_parent : this;
+        if (IsFinalPhase() && owner->m_pending)
+            CommitFinalPhase(owner);
+    } catch (const HException&) {
+        FailSharedTransaction();
+        return false;
+    }
+    return true;
+}
+
+void HSQLiteDatabase::FailSharedTransaction()
+{
+    ClearFlags();
+    // Closing rolls back the transaction of the whole connection, and with
+    // it what the other stores on it had written: they are closed too, so
+    // that none of them reports a later commit as done.
+    HSQLiteDatabase* owner = m_parent ? m_parent : this;
+    for (auto& [number, attached] : owner->m_attached) {
+        if (attached && attached != this)
+            attached->RecordFailure(kCommitContext, "Rolled back with another database of the same transaction");
+    }
+    Close(nullptr);
+    for (auto& [number, attached] : owner->m_attached) {
+        if (attached)
+            attached->Close(nullptr);
+    }
+}
+
+void HSQLiteDatabase::CommitFinalPhase(HSQLiteDatabase* owner)
+{
+    // The owner's own changes belong to the same transaction as those of the
+    // stores attached to it.
+    owner->WriteChanges();
+    for (auto& [number, attached] : owner->m_attached) {
+        if (attached)
+            attached->WriteChanges();
+    }
+    if (!ExecPragma("locking_mode", "NORMAL"))
+        Throw(kCommitContext, "Failed to exec pragma locking_mode=NORMAL");
+    // A sibling's final-phase commit may have committed already.
+    if (!EndTransaction("COMMIT"))
+        Throw(kCommitContext, "Failed to exec COMMIT");
+    ClearFlags();
+}
+
+void HSQLiteDatabase::FlushTentatively()
+{
+    CommitAndReload(0);
+    m_rollback = 1;
+    if (m_parent)
+        m_parent->m_rollback = 1;
+}
+
+void HSQLiteDatabase::SetPending()
+{
+    m_pending = 1;
+    if (m_parent)
+        m_parent->m_pending = 1;
+}
+
+void HSQLiteDatabase::ClearFlags()
+{
+    m_pending = 0;
+    m_rollback = 0;
+    if (m_parent) {
+        m_parent->m_pending = 0;
+        m_parent->m_rollback = 0;
+    }
+}

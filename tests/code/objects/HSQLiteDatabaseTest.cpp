@@ -1,0 +1,402 @@
+// The SQLite store in one process: the file it creates (read back with the
+// sqlite3 tool and Python's sqlite3 module), loading, listing and deleting
+// objects, what a commit before and in the final phase does, and failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FileSizeLimit.h"
+#include "SQLiteTestSupport.h"
+#include "objects/SQLiteCalls.h"
+#include "objects/SQLiteTransactionStore.h"
+
+namespace {
+
+using HSQLiteDatabaseTest = SQLiteStoreTest;
+
+TEST_F(HSQLiteDatabaseTest, NewStoreHoldsOnlyTheRootAndOpensInTheSqliteTool)
+{
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create(StorePath().c_str(), 3, nullptr)) << store.GetErrorText();
+    EXPECT_EQ(store.GetOpenMode(), 3);
+    ASSERT_NE(store.GetRoot(), nullptr);
+    EXPECT_EQ(store.GetRoot()->GetID(), 1u);
+    EXPECT_STREQ(store.GetRoot()->ClassName(), "Object");
+    EXPECT_EQ(store.GetLastID(), 1u);
+    ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+
+    // The command-line tool is a reader we did not write.
+    EXPECT_EQ(RunSqlite3(StorePath(),
+                         "PRAGMA integrity_check; SELECT name, type, pk FROM pragma_table_info('tx_main');"
+                         " SELECT oid FROM tx_main; SELECT seq FROM sqlite_sequence WHERE name='tx_main';"),
+              "ok\noid|INTEGER|1\nobject_data|BLOB|0\n1\n1\n");
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    ASSERT_TRUE(reading.ok);
+    EXPECT_EQ(reading.integrity, "ok");
+    EXPECT_EQ(reading.ids, std::vector<uint32_t>{1});
+    EXPECT_EQ(reading.classes, std::vector<std::string>{"Object"});
+    EXPECT_EQ(reading.sequence, 1);
+}
+
+TEST_F(HSQLiteDatabaseTest, ObjectsWrittenAreReadBackByOtherReadersAndAfterReopening)
+{
+    CreateFilledStore(StorePath(), 50);
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    ASSERT_TRUE(reading.ok);
+    EXPECT_EQ(reading.integrity, "ok");
+    ASSERT_EQ(reading.ids.size(), 51u);
+    EXPECT_EQ(reading.sequence, 51);
+    for (size_t i = 1; i < reading.ids.size(); ++i)
+        EXPECT_EQ(reading.values[i], static_cast<int>(reading.ids[i]));
+
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 1, nullptr, 0, nullptr)) << store.GetErrorText();
+    EXPECT_EQ(store.GetLastID(), 51u);
+    int loadedNow = 0;
+    int found = 0;
+    HTarget* object = dynamic_cast<HTarget*>(store.LoadObject(37, &loadedNow, &found));
+    EXPECT_EQ(ValueOf(object), 37);
+    EXPECT_EQ(loadedNow, 1);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(object->GetRefCount(), 1);
+    EXPECT_EQ(store.LoadObject(37, &loadedNow, &found), object) << "one live object per id";
+    EXPECT_EQ(loadedNow, 0);
+    EXPECT_EQ(store.LoadObject(52, &loadedNow, &found), nullptr);
+    EXPECT_EQ(found, 0);
+}
+
+TEST_F(HSQLiteDatabaseTest, CreateRefusesWhatItMustNotOverwrite)
+{
+    CreateFilledStore(StorePath(), 3);
+    const std::string before = ScratchDirectory::Read(StorePath());
+    HSQLiteDatabase store;
+    EXPECT_FALSE(store.Create(StorePath().c_str(), 3, nullptr));
+    EXPECT_FALSE(store.Create((scratch / "other.odbx").c_str(), 1, nullptr));
+    EXPECT_FALSE(store.Create((scratch / "other.odbx").c_str(), 0, nullptr));
+    EXPECT_STREQ(store.GetErrorText(), "Database create: Database already exists (0)\n"
+                                       "Database create: Invalid access mode (1) (0)\n"
+                                       "Database create: Invalid access mode (0) (0)");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "other.odbx"));
+    EXPECT_EQ(ScratchDirectory::Read(StorePath()), before);
+}
+
+TEST_F(HSQLiteDatabaseTest, FailedCreateLeavesNoFileBehind)
+{
+    HSQLiteDatabase store;
+    HDatabaseException error(0);
+    EXPECT_FALSE(store.Create((scratch / "missing/store.odbx").c_str(), 3, &error));
+    EXPECT_EQ(error.GetCause(), HFileException::genericException);
+    EXPECT_FALSE(store.IsOpen());
+
+    // A file size limit makes the writes of the creation itself fail.
+    const int child = RunWithFileSizeLimit(1024, [&] {
+        HSQLiteDatabase limited;
+        const bool created = limited.Create(StorePath().c_str(), 3, nullptr);
+        const bool recorded = std::string(limited.GetErrorText()).rfind("Database create: ", 0) == 0;
+        return !created && !limited.IsOpen() && recorded ? 0 : 1;
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_FALSE(std::filesystem::exists(StorePath()));
+    EXPECT_FALSE(std::filesystem::exists(StorePath() + "-journal"));
+}
+
+TEST_F(HSQLiteDatabaseTest, OpenFailuresAreRecordedWithTheirResultCodes)
+{
+    scratch.Write("garbage.odbx", std::string(4096, 'x'));
+    scratch.Write("empty.odbx", "");
+    struct Case {
+        std::string file;
+        int mode;
+        const char* text;
+        int cause;
+    };
+    const Case cases[] = {
+        {"missing.odbx", 3, "Database open: Database file is not found (0)", 0},
+        {"garbage.odbx", 3,
+         "Database open: Failed to do pragma journal_mode=PERSIST, after ATTACH (26)\n"
+         "Internal: file is not a database",
+         1},
+        {"garbage.odbx", 1, "Database open: Failed to parepare statements (26)\nInternal: file is not a database", 1},
+        {"empty.odbx", 1, "Database open: Failed to parepare statements (1)\nInternal: no such table: tx_main", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " mode " + std::to_string(c.mode));
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        EXPECT_FALSE(store.Open((scratch / c.file).c_str(), c.mode, &error, 0, nullptr));
+        EXPECT_STREQ(store.GetErrorText(), c.text);
+        EXPECT_EQ(error.GetCause(), c.cause);
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_EQ(store.GetFileName().GetLength(), 0);
+    }
+}
+
+TEST_F(HSQLiteDatabaseTest, OpeningAnOpenStoreKeepsItOpenAndTheFirstCodeStays)
+{
+    CreateFilledStore(StorePath(), 1);
+    HSQLiteDatabase store;
+    EXPECT_FALSE(store.Open((scratch / "missing.odbx").c_str(), 3, nullptr, 0, nullptr));
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    EXPECT_FALSE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    EXPECT_TRUE(store.IsOpen());
+    EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 2);
+    EXPECT_STREQ(store.GetErrorText(),
+                 "Database open: Database file is not found (0)\nDatabase open: Database is already open (0)");
+    EXPECT_EQ(store.GetErrorCode(), 0);
+}
+
+TEST_F(HSQLiteDatabaseTest, ListIDsMergesRowsWithObjectsNotWrittenYet)
+{
+    CreateFilledStore(StorePath(), 8);
+    DeleteObjects(StorePath(), {3, 4, 6, 7, 8});
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    EXPECT_EQ(AddObject(store, 10), 10u);
+    EXPECT_EQ(AddObject(store, 11), 11u);
+    struct Case {
+        uint64_t first;
+        int32_t count;
+        std::vector<uint32_t> ids;
+    };
+    const Case cases[] = {
+        {0, 3, {1, 2, 5}},  {0, 10, {1, 2, 5, 9, 10, 11}},
+        {3, 2, {5, 9}},     {6, 10, {9, 10, 11}},
+        {10, 10, {10, 11}}, {12, 10, {}},
+        {0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("from " + std::to_string(c.first) + " count " + std::to_string(c.count));
+        HDWordArray out;
+        ASSERT_TRUE(store.ListIDs(out, c.first, c.count));
+        std::vector<uint32_t> ids;
+        for (int32_t i = 0; i < out.GetSize(); ++i)
+            ids.push_back(out.GetAt(i));
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+TEST_F(HSQLiteDatabaseTest, DeletingAnIdTwiceFailsAndTheRowGoesAtTheCommit)
+{
+    CreateFilledStore(StorePath(), 3);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    EXPECT_TRUE(store.Contains(3));
+    EXPECT_TRUE(store.DeleteID(3));
+    EXPECT_FALSE(store.Contains(3));
+    EXPECT_FALSE(store.DeleteID(3));
+    EXPECT_EQ(store.LoadObject(3, nullptr, nullptr), nullptr);
+    // Deleting an uncached id queues its row all the same.
+    EXPECT_TRUE(store.DeleteID(4));
+    EXPECT_FALSE(store.Contains(4));
+    EXPECT_TRUE(store.Contains(2));
+    ASSERT_TRUE(store.Commit(1));
+    ASSERT_TRUE(store.Close(nullptr));
+    EXPECT_EQ(ReadStoreInPython(StorePath()).ids, (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(HSQLiteDatabaseTest, DeletingAChangedObjectByIdDoesNotWriteIt)
+{
+    CreateFilledStore(StorePath(), 3);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    SetValue(store, 3, 300);
+    SetValue(store, 2, 200);
+    ASSERT_TRUE(store.DeleteID(3));
+    EXPECT_EQ(store.GetModifiedList().GetCount(), 1);
+    ASSERT_TRUE(store.Commit(1));
+    ASSERT_TRUE(store.Close(nullptr));
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    EXPECT_EQ(reading.ids, (std::vector<uint32_t>{1, 2, 4}));
+    EXPECT_EQ(reading.values, (std::vector<int>{-1, 200, 4}));
+}
+
+TEST_F(HSQLiteDatabaseTest, DamagedRowsAreNotLoaded)
+{
+    CreateFilledStore(StorePath(), 4);
+    // Changed behind the store's back with the sqlite3 tool.
+    RunSqlite3(StorePath(),
+               "UPDATE tx_main SET object_data = object_data || x'00' WHERE oid=2;"
+               " UPDATE tx_main SET object_data = (SELECT object_data FROM tx_main WHERE oid=4) WHERE oid=3;"
+               " UPDATE tx_main SET object_data = x'0400' WHERE oid=5;");
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 1, nullptr, 0, nullptr));
+    for (uint32_t id : {2u, 3u, 5u}) {
+        int found = 0;
+        EXPECT_EQ(store.LoadObject(id, nullptr, &found), nullptr) << "row " << id;
+        EXPECT_EQ(found, 1) << "row " << id;
+    }
+    EXPECT_EQ(ValueOf(LoadTarget(store, 4)), 4);
+}
+
+TEST_F(HSQLiteDatabaseTest, ReadOnlyStoreNeverWrites)
+{
+    CreateFilledStore(StorePath(), 2);
+    const std::string before = ScratchDirectory::Read(StorePath());
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 1, nullptr, 0, nullptr));
+    SetValue(store, 2, 99);
+    AddObject(store, 100);
+    EXPECT_FALSE(store.Commit(1));
+    EXPECT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+    EXPECT_FALSE(store.Commit(1)) << "closed";
+    EXPECT_EQ(ScratchDirectory::Read(StorePath()), before);
+}
+
+TEST_F(HSQLiteDatabaseTest, CloseCommitsWhatTheLastCommitWroteAndNothingAfter)
+{
+    CreateFilledStore(StorePath(), 3);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    SetValue(store, 2, 20);
+    const uint32_t added = AddObject(store, 5);
+    ASSERT_TRUE(store.Commit(1));
+    EXPECT_EQ(LoadTarget(store, added)->GetStorageWord(), 0);
+    SetValue(store, 3, 30);
+    ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    EXPECT_EQ(reading.ids, (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(reading.values, (std::vector<int>{-1, 20, 3, 4, 5}));
+}
+
+TEST_F(HSQLiteDatabaseTest, ClosingWithoutCommitDropsTheChanges)
+{
+    CreateFilledStore(StorePath(), 1);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    SetValue(store, 2, 20);
+    AddObject(store, 3);
+    ASSERT_TRUE(store.Close(nullptr));
+    EXPECT_EQ(ReadStoreInPython(StorePath()).values, (std::vector<int>{-1, 2}));
+}
+
+TEST_F(HSQLiteDatabaseTest, NewIdsContinueAfterTheHighestEverGiven)
+{
+    CreateFilledStore(StorePath(), 3);
+    DeleteObjects(StorePath(), {4});
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    EXPECT_EQ(store.GetLastID(), 4u);
+    const uint32_t id = AddObject(store, 5);
+    EXPECT_EQ(id, 5u);
+    EXPECT_EQ(LoadTarget(store, id)->GetStorageWord(), -1);
+    EXPECT_EQ(store.GetLastID(), 5u);
+}
+
+TEST_F(HSQLiteDatabaseTest, UnloadKeepsChangedObjects)
+{
+    CreateFilledStore(StorePath(), 2);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    HTarget* object = LoadTarget(store, 2);
+    object->SetProperty(kValueProperty, 22);
+    EXPECT_FALSE(store.Unload(object));
+    ASSERT_TRUE(store.Commit(1));
+    EXPECT_TRUE(store.Unload(object));
+    EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 22) << "read again from the open transaction";
+    HSQLiteDatabase other;
+    ASSERT_TRUE(other.Create((scratch / "other.odbx").c_str(), 3, nullptr));
+    EXPECT_FALSE(store.Unload(other.GetRoot())) << "an object of another store";
+}
+
+TEST_F(HSQLiteDatabaseTest, ReopenDropsWhatWasNotCommitted)
+{
+    CreateFilledStore(StorePath(), 2);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    SetValue(store, 2, 20);
+    ASSERT_TRUE(store.Commit(1));
+    store.Reopen();
+    ASSERT_TRUE(store.IsOpen()) << store.GetErrorText();
+    EXPECT_EQ(store.GetOpenMode(), 3);
+    EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 2);
+    SetValue(store, 3, 30);
+    ASSERT_TRUE(store.Commit(1)) << "still writable";
+    ASSERT_TRUE(store.Close(nullptr));
+    EXPECT_EQ(ReadStoreInPython(StorePath()).values, (std::vector<int>{-1, 2, 30}));
+}
+
+TEST_F(HSQLiteDatabaseTest, TentativeFlushIsSeenInTheRequestAndRolledBackWithoutCommit)
+{
+    for (bool commitAfter : {false, true}) {
+        SCOPED_TRACE(commitAfter ? "committed afterwards" : "not committed afterwards");
+        std::filesystem::remove(StorePath());
+        CreateFilledStore(StorePath(), 1);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+        SetValue(store, 2, 20);
+        store.FlushTentatively();
+        ASSERT_NE(store.GetRoot(), nullptr);
+        EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 20);
+        if (commitAfter) {
+            ASSERT_TRUE(store.Commit(1));
+        }
+        ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        EXPECT_EQ(ReadStoreInPython(StorePath()).values, (std::vector<int>{-1, commitAfter ? 20 : 2}));
+    }
+}
+
+TEST_F(HSQLiteDatabaseTest, FullDiskFailsTheCommitWithCause13AndKeepsTheFile)
+{
+    CreateFilledStore(StorePath(), 2);
+    const std::string before = ScratchDirectory::Read(StorePath());
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    // The store may not grow: as good as a full disk for SQLite.
+    ASSERT_EQ(ExecSQL(store.GetConnection(), "PRAGMA max_page_count = 2"), 0);
+    const std::string large(20000, 'x');
+    for (int i = 0; i < 5; ++i)
+        LoadTarget(store, AddObject(store, i))->SetProperty("Large", large.c_str());
+    try {
+        store.WriteChanges();
+        FAIL() << "no exception";
+    } catch (const HDatabaseException& e) {
+        EXPECT_EQ(e.GetCause(), HFileException::diskFull);
+    }
+    EXPECT_STREQ(store.GetErrorText(), "Database write: Failed to write modified objects to database (13)\n"
+                                       "Internal: database or disk is full");
+    EXPECT_EQ(store.GetErrorCode(), 13);
+    EXPECT_FALSE(store.Commit(1));
+    EXPECT_FALSE(store.IsOpen()) << "a failed commit closes the store";
+    EXPECT_EQ(ScratchDirectory::Read(StorePath()), before);
+}
+
+TEST_F(HSQLiteDatabaseTest, FinalPhaseCommitReleasesTheStoreAndCloseStillSucceeds)
+{
+    CreateFilledStore(StorePath(), 2);
+    const int child = RunInChild([&] {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+        SetValue(store, 2, 20);
+        ASSERT_TRUE(store.Commit(1));
+        // Before the final phase the row waits in the open transaction.
+        EXPECT_FALSE(OpensInAnotherProcess(StorePath(), 1));
+        SetFinalPhase();
+        SetValue(store, 3, 30);
+        ASSERT_TRUE(store.Commit(1)) << store.GetErrorText();
+        // Committed and unlocked while the store is still open.
+        EXPECT_EQ(WaitForChildProcess(StartChildProcess([&] {
+                      HSQLiteDatabase writer;
+                      if (!writer.Open(StorePath().c_str(), 3, nullptr, 0, nullptr))
+                          return 1;
+                      return ValueOf(LoadTarget(writer, 2)) == 20 && ValueOf(LoadTarget(writer, 3)) == 30 ? 0 : 2;
+                  })),
+                  0);
+        EXPECT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        EXPECT_STREQ(store.GetErrorText(), "");
+    });
+    EXPECT_EQ(child, 0);
+}
+
+TEST_F(HSQLiteDatabaseTest, EveryStatementIsCounted)
+{
+    CreateFilledStore(StorePath(), 2);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 1, nullptr, 0, nullptr));
+    const int64_t before = GetSQLiteStatementCount();
+    LoadTarget(store, 2);
+    LoadTarget(store, 3);
+    LoadTarget(store, 2);
+    EXPECT_EQ(GetSQLiteStatementCount() - before, 2) << "one step per row read, none for the cached object";
+}
+
+}  // namespace
