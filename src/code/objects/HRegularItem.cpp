@@ -1,0 +1,77 @@
+// Index entries of repeating events (see HRegularItem.h).
+#include "objects/HRegularItem.h"
+
+#include "TXTools/HValue.h"
+#include "objects/HDatabaseBuffer.h"
+#include "objects/HPersist.h"
+#include "objects/HVector.h"
+#include "objects/RegularKinds.h"
+
+namespace {
+
+// The event's child that lists the dates taken out of the series.
+constexpr const char* kExceptionChild = "Exception";
+
+bool IsExceptionDate(HPersist* event, const HDate& date)
+{
+    HVector* exceptions = InterfaceOf<HVector>(event->GetObject(kExceptionChild));
+    if (!exceptions)
+        return false;
+    HValue value;
+    value.SetDate(date);
+    return exceptions->Contains(value) != 0;
+}
+
+} // namespace
+
+void HRegularItem::Read(HDatabaseBuffer& stream)
+{
+    HCalendarItem::Read(stream);
+    m_periodStart.Read(stream);
+    m_periodEnd.Read(stream);
+    m_type = stream.ReadInt();
+    m_day = stream.ReadInt();
+}
+
+void HRegularItem::Write(HDatabaseBuffer& stream)
+{
+    HCalendarItem::Write(stream);
+    m_periodStart.Write(stream);
+    m_periodEnd.Write(stream);
+    stream.WriteInt(m_type);
+    stream.WriteInt(m_day);
+}
+
+bool HRegularItem::MatchesKind(const HDate& date) const
+{
+    return RegularKindMatches(m_type, m_day, date);
+}
+
+bool HRegularItem::OccursOn(HDatabase* store, const HDate& date)
+{
+    if (m_firstDay && date == m_periodStart)
+        return true;
+    if (!MatchesKind(date))
+        return false;
+    HPersist* event = GetObject(store);
+    return !event || !IsExceptionDate(event, date);
+}
+
+bool HRegularItem::PeriodContains(const HDate& date) const
+{
+    return m_periodStart.Compare(date) <= 0 && (HasOpenEnd() || m_periodEnd.Compare(date) >= 0);
+}
+
+int CompareRegularItems(const HRegularItem& a, const HRegularItem& b)
+{
+    const bool aOpen = a.HasOpenEnd();
+    const bool bOpen = b.HasOpenEnd();
+    if (aOpen != bOpen)
+        return aOpen ? 1 : -1;
+    if (!aOpen) {
+        const int byEnd = a.GetPeriodEnd().Compare(b.GetPeriodEnd());
+        if (byEnd != 0)
+            return byEnd;
+    }
+    return a.GetPeriodStart().Compare(b.GetPeriodStart());
+}
