@@ -72,7 +72,9 @@ public:
     HObject* GetNext() override { return GetItemObject(this->NextEntry()); }
 
     virtual HBTreeCollection<T>* GetRowSet() { return nullptr; }
-    virtual HPersist* GetItemObject(T* item) { return item->GetLoadedObject(); }
+    // What the iterator hands out for an entry: its loaded object here; the
+    // calendar maps hand out a wrapper showing the entry instead.
+    virtual HObject* GetItemObject(T* item) { return item->GetLoadedObject(); }
     // Attaches an object without id (1); refuses one that has an id (0).
     virtual int OnAdd(HObject* object, const HValue& key);
     // Deletes the object (when there is one); 1.

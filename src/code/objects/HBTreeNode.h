@@ -86,6 +86,11 @@ public:
     Items& GetItems() { return m_items; }
     T* GetFirstItem() const { return Items::ItemAt(m_items.GetHeadPosition()); }
 
+protected:
+    // Refreshes or drops the child under the separator after a removal below
+    // it; node classes with walks of their own (the calendar nodes) share it.
+    void AfterChildRemoval(Position position, HBTreeNode* child);
+
 private:
     static T* ItemAt(Position position) { return Items::ItemAt(position); }
     // The position a walk in the tree's iteration order takes after position.
@@ -102,8 +107,6 @@ private:
     // Unloads the used-up child under the separator when nothing of it is
     // loaded or changed, telling the tree's views that its items go.
     void Deactivate(T* separator);
-    // Refreshes or drops the child under the separator after a removal below it.
-    void AfterChildRemoval(Position position, HBTreeNode* child);
 
     HBTreeBase<T>* m_tree = nullptr;
     int32_t m_level = 0;

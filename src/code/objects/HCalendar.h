@@ -9,6 +9,7 @@
 #include "objects/HMap.h"
 
 class HArgs;
+class HDate;
 
 class HCalendar : public HMap {
 public:
@@ -22,7 +23,8 @@ public:
     virtual int AddException(const HValue&, uint32_t, const HValue&) { return 0; }
     virtual int PurgeBefore(const HValue&) { return 0; }
     virtual int AddStoredEvent(HArgs&, HObject*) { return 0; }
-    virtual int GetExceptions(const HValue&, uint32_t, const HValue&, const HValue&, HObject*) { return 0; }
+    // From and to are in-out dates: the calendar narrows them to the period.
+    virtual int GetExceptions(const HValue&, uint32_t, HDate&, HDate&, HObject*) { return 0; }
     virtual int PruneExceptions(const HValue&, uint32_t) { return 0; }
 
 protected:
