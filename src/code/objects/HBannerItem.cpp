@@ -22,8 +22,8 @@ bool HBannerItem::SpansDate(const HDate& date) const
     return m_start.Compare(date) <= 0 && m_end.Compare(date) >= 0;
 }
 
-int CompareBannerItems(const HBannerItem& a, const HBannerItem& b)
+int HBannerItem::CompareKeys(const HBannerItem& other) const
 {
-    const int byStart = a.GetStartDate().Compare(b.GetStartDate());
-    return byStart != 0 ? byStart : a.GetEndDate().Compare(b.GetEndDate());
+    const int byStart = m_start.Compare(other.m_start);
+    return byStart != 0 ? byStart : m_end.Compare(other.m_end);
 }

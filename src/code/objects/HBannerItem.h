@@ -5,9 +5,10 @@
 #pragma once
 
 #include "TXTools/HDate.h"
+#include "objects/HCalendarKey.h"
 #include "objects/HCollectionItem.h"
 
-class HBannerItem : public HCollectionItem {
+class HBannerItem : public HCollectionItem, public HCalendarKey {
 public:
     HBannerItem() = default;
     HBannerItem(uint32_t id, HPersist* object) { Set(id, object); }
@@ -18,16 +19,20 @@ public:
     // The start date is not after the date and the end date not before it;
     // the none date is compared like any other date.
     bool SpansDate(const HDate& date) const;
+    // The order of the banner index: start date, then end date. -1, 0 or 1.
+    int CompareKeys(const HBannerItem& other) const;
+    void CopyKey(const HBannerItem& other)
+    {
+        m_start = other.m_start;
+        m_end = other.m_end;
+    }
 
-    const HDate& GetStartDate() const { return m_start; }
-    const HDate& GetEndDate() const { return m_end; }
-    void SetStartDate(const HDate& date) { m_start = date; }
-    void SetEndDate(const HDate& date) { m_end = date; }
+    const HDate& GetStart() const { return m_start; }
+    const HDate& GetEnd() const { return m_end; }
+    void SetStart(const HDate& date) { m_start = date; }
+    void SetEnd(const HDate& date) { m_end = date; }
 
 private:
     HDate m_start = HDate::None();
     HDate m_end = HDate::None();
 };
-
-// The order of the banner index: start date, then end date. -1, 0 or 1.
-int CompareBannerItems(const HBannerItem& a, const HBannerItem& b);

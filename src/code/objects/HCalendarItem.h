@@ -9,9 +9,10 @@
 #include <cstdint>
 
 #include "TXTools/HDateTime.h"
+#include "objects/HCalendarKey.h"
 #include "objects/HCollectionItem.h"
 
-class HCalendarItem : public HCollectionItem {
+class HCalendarItem : public HCollectionItem, public HCalendarKey {
 public:
     HCalendarItem() = default;
     HCalendarItem(uint32_t id, HPersist* object) { Set(id, object); }
@@ -20,6 +21,12 @@ public:
     void Read(HDatabaseBuffer& stream) override;
     void Write(HDatabaseBuffer& stream) override;
     virtual bool IsRegular() const { return false; }
+    // The span: start and end.
+    void CopyKey(const HCalendarItem& other)
+    {
+        m_start = other.m_start;
+        m_end = other.m_end;
+    }
 
     const HDateTime& GetStart() const { return m_start; }
     const HDateTime& GetEnd() const { return m_end; }

@@ -57,21 +57,20 @@ bool HRegularItem::OccursOn(HDatabase* store, const HDate& date)
     return !event || !IsExceptionDate(event, date);
 }
 
-bool HRegularItem::PeriodContains(const HDate& date) const
+bool HRegularItem::SpansDate(const HDate& date) const
 {
     return m_periodStart.Compare(date) <= 0 && (HasOpenEnd() || m_periodEnd.Compare(date) >= 0);
 }
 
-int CompareRegularItems(const HRegularItem& a, const HRegularItem& b)
+int HRegularItem::CompareKeys(const HRegularItem& other) const
 {
-    const bool aOpen = a.HasOpenEnd();
-    const bool bOpen = b.HasOpenEnd();
-    if (aOpen != bOpen)
-        return aOpen ? 1 : -1;
-    if (!aOpen) {
-        const int byEnd = a.GetPeriodEnd().Compare(b.GetPeriodEnd());
+    const bool open = HasOpenEnd();
+    if (open != other.HasOpenEnd())
+        return open ? 1 : -1;
+    if (!open) {
+        const int byEnd = m_periodEnd.Compare(other.m_periodEnd);
         if (byEnd != 0)
             return byEnd;
     }
-    return a.GetPeriodStart().Compare(b.GetPeriodStart());
+    return m_periodStart.Compare(other.m_periodStart);
 }

@@ -31,8 +31,19 @@ public:
     bool OccursOn(HDatabase* store, const HDate& date);
     // Period start none or not after the date, and period end open (none or
     // invalid) or not before it.
-    bool PeriodContains(const HDate& date) const;
+    bool SpansDate(const HDate& date) const;
     bool HasOpenEnd() const { return !m_periodEnd.IsValid(); }
+    // The order of the regular index: entries with a valid period end first,
+    // by period end; entries with equal or open ends by period start (a none
+    // start first). -1, 0 or 1.
+    int CompareKeys(const HRegularItem& other) const;
+    // The span: times and period.
+    void CopyKey(const HRegularItem& other)
+    {
+        HCalendarItem::CopyKey(other);
+        m_periodStart = other.m_periodStart;
+        m_periodEnd = other.m_periodEnd;
+    }
 
     const HDate& GetPeriodStart() const { return m_periodStart; }
     const HDate& GetPeriodEnd() const { return m_periodEnd; }
@@ -52,8 +63,3 @@ private:
     int32_t m_day = 0;
     int32_t m_firstDay = 0;
 };
-
-// The order of the regular index: entries with a valid period end first, by
-// period end; entries with equal or open ends by period start (a none start
-// first). -1, 0 or 1.
-int CompareRegularItems(const HRegularItem& a, const HRegularItem& b);

@@ -6,8 +6,8 @@ bool HSpotItem::SpansDate(const HDate& date) const
     return m_start.date.Compare(date) <= 0 && m_end.date.Compare(date) >= 0;
 }
 
-int CompareSpotItems(const HSpotItem& a, const HSpotItem& b)
+int HSpotItem::CompareKeys(const HSpotItem& other) const
 {
-    const int byStart = a.GetStart().Compare(b.GetStart());
-    return byStart != 0 ? byStart : a.GetEnd().Compare(b.GetEnd());
+    const int byStart = m_start.Compare(other.m_start);
+    return byStart != 0 ? byStart : m_end.Compare(other.m_end);
 }

@@ -14,8 +14,7 @@ public:
 
     // The start date is not after the date and the end date not before it.
     bool SpansDate(const HDate& date) const;
+    // The order of the spot index: by start, then by end (HDateTime order,
+    // so a none time comes before every time of the same date). -1, 0 or 1.
+    int CompareKeys(const HSpotItem& other) const;
 };
-
-// The order of the spot index: by start, then by end (HDateTime order, so a
-// none time comes before every time of the same date). -1, 0 or 1.
-int CompareSpotItems(const HSpotItem& a, const HSpotItem& b);

@@ -1,0 +1,180 @@
+// HCalendarNode<T>: a node of a calendar B-tree, where entries are found by
+// the days they span rather than by key. Every item carries a span (an inner
+// item the span of its whole subtree), and the walks enter only the items
+// whose span holds the day. Spans of siblings may overlap, so a search may
+// have to try several children. The item types differ only in their span
+// test, whether the none date is a wildcard and which entry a walk wants;
+// those are the hooks below.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/HDate.h"
+#include "objects/HBTreeNode.h"
+
+template <class T>
+class HCalendarNode : public HBTreeNode<T> {
+public:
+    using Base = HBTreeNode<T>;
+    using Position = typename Base::Position;
+
+    using Base::Base;
+
+    // Every item matches every key: the generic key walks (seek, iterate,
+    // the HMap removal by id) therefore reach every entry.
+    int CompareKey(T*, const HValue&) override { return 0; }
+
+    // The entry of the object (id) whose span holds the date, searched from
+    // the last item to the first; node receives its leaf when given.
+    virtual T* FindByDate(const HDate& date, uint32_t id, HCalendarNode** node);
+    // Takes that entry out below this node: its object (loaded) goes to
+    // object, an emptied child node is deleted. 1 when an entry went.
+    virtual int RemoveByDate(const HDate& date, uint32_t id, HPersist** object);
+    // Calls visit(item) for each leaf entry whose span holds the date,
+    // children and items from the last to the first.
+    template <class Visit>
+    void VisitDay(const HDate& date, Visit&& visit);
+    // Calls visit(item) for each leaf entry in list order, entering only
+    // the children whose separator passes enter(separator).
+    template <class Enter, class Visit>
+    void VisitEntries(Enter&& enter, Visit&& visit);
+
+protected:
+    // Whether a walk for the date enters the item (a subtree or an entry).
+    virtual bool Covers(T* item, const HDate& date, bool wildcard) { return wildcard || item->SpansDate(date); }
+    // Whether a covering entry is the one the walk wants: the object's.
+    virtual bool IsSought(T* item, const HDate&, uint32_t id, bool) { return item->GetID() == id; }
+    virtual bool IsFound(T* item, const HDate& date, uint32_t id, bool wildcard)
+    {
+        return IsSought(item, date, id, wildcard);
+    }
+    // Whether the none date stands for every day in each walk.
+    virtual bool IsFindWildcard(const HDate& date) { return date == HDate::None(); }
+    virtual bool IsRemoveWildcard(const HDate&) { return false; }
+    // Whether the first covering child decides a search, found or not.
+    virtual bool SearchesOneChild() const { return false; }
+    // Called in a removal walk for each covering item, and for each child
+    // before the walk enters it.
+    virtual void OnCovered(T*) {}
+    virtual void OnEnterChild(HCalendarNode*) {}
+
+    HCalendarNode* LoadCalendarChild(T* separator);
+    // The separator rules of items whose span is one start and one end (spot
+    // and banner entries): filled from the first item's start to the latest
+    // end; widened to take in an item's start and end.
+    void FillFirstStartToLatestEnd(T* separator);
+    void WidenToStartAndEnd(T* separator, T* item);
+};
+
+template <class T>
+HCalendarNode<T>* HCalendarNode<T>::LoadCalendarChild(T* separator)
+{
+    HCalendarNode* child = dynamic_cast<HCalendarNode*>(this->GetTree()->LoadChild(separator));
+    if (!child)
+        ThrowTreeFailure(1, this->GetTree()->GetFailureLines().missingChild);
+    return child;
+}
+
+template <class T>
+void HCalendarNode<T>::FillFirstStartToLatestEnd(T* separator)
+{
+    separator->Set(this->GetID(), this);
+    separator->CopyKey(*this->GetFirstItem());
+    for (Position position = this->GetItems().GetHeadPosition(); position; position = position->pNext) {
+        const T* item = Base::Items::ItemAt(position);
+        if (item->GetEnd().Compare(separator->GetEnd()) > 0)
+            separator->SetEnd(item->GetEnd());
+    }
+}
+
+template <class T>
+void HCalendarNode<T>::WidenToStartAndEnd(T* separator, T* item)
+{
+    if (item->GetStart().Compare(separator->GetStart()) < 0) {
+        separator->SetStart(item->GetStart());
+        this->SetModified();
+    }
+    if (item->GetEnd().Compare(separator->GetEnd()) > 0) {
+        separator->SetEnd(item->GetEnd());
+        this->SetModified();
+    }
+}
+
+template <class T>
+T* HCalendarNode<T>::FindByDate(const HDate& date, uint32_t id, HCalendarNode** node)
+{
+    const bool wildcard = IsFindWildcard(date);
+    for (Position position = this->GetItems().GetTailPosition(); position; position = position->pPrev) {
+        T* item = Base::Items::ItemAt(position);
+        if (!Covers(item, date, wildcard))
+            continue;
+        if (this->IsLeaf()) {
+            if (IsFound(item, date, id, wildcard)) {
+                if (node)
+                    *node = this;
+                return item;
+            }
+            continue;
+        }
+        T* found = LoadCalendarChild(item)->FindByDate(date, id, node);
+        if (found || SearchesOneChild())
+            return found;
+    }
+    return nullptr;
+}
+
+template <class T>
+int HCalendarNode<T>::RemoveByDate(const HDate& date, uint32_t id, HPersist** object)
+{
+    const bool wildcard = IsRemoveWildcard(date);
+    for (Position position = this->GetItems().GetTailPosition(); position;) {
+        const Position previous = position->pPrev;
+        T* item = Base::Items::ItemAt(position);
+        if (Covers(item, date, wildcard)) {
+            OnCovered(item);
+            if (this->IsLeaf()) {
+                if (IsSought(item, date, id, wildcard)) {
+                    this->RemoveAt(item, position, object);
+                    return 1;
+                }
+            } else {
+                HCalendarNode* child = LoadCalendarChild(item);
+                OnEnterChild(child);
+                const int removed = child->RemoveByDate(date, id, object);
+                this->AfterChildRemoval(position, child);
+                if (removed)
+                    return 1;
+            }
+        }
+        position = previous;
+    }
+    return 0;
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitDay(const HDate& date, Visit&& visit)
+{
+    for (Position position = this->GetItems().GetTailPosition(); position; position = position->pPrev) {
+        T* item = Base::Items::ItemAt(position);
+        if (!Covers(item, date, false))
+            continue;
+        if (this->IsLeaf())
+            visit(item);
+        else
+            LoadCalendarChild(item)->VisitDay(date, visit);
+    }
+}
+
+template <class T>
+template <class Enter, class Visit>
+void HCalendarNode<T>::VisitEntries(Enter&& enter, Visit&& visit)
+{
+    for (Position position = this->GetItems().GetHeadPosition(); position; position = position->pNext) {
+        T* item = Base::Items::ItemAt(position);
+        if (this->IsLeaf())
+            visit(item);
+        else if (enter(item))
+            LoadCalendarChild(item)->VisitEntries(enter, visit);
+    }
+}

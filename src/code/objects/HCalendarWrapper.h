@@ -1,0 +1,61 @@
+// HCalendarWrapper: the script view of one entry of a calendar map, or of a
+// blank slot of a day grid. It answers the computed properties of the entry
+// (its time text, start and end, the slots and days it spans, overlaps, its
+// repetition) and passes every other name to the event object. One wrapper
+// belongs to each calendar map and is refilled by every lookup; the indexes
+// tell it when they free the entry it shows.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/HValue.h"
+#include "objects/HCalendarMapView.h"
+#include "objects/HObject.h"
+
+class HCalendarMap;
+
+class HCalendarWrapper : public HObject, private HCalendarMapView {
+public:
+    explicit HCalendarWrapper(HCalendarMap& owner) : HCalendarMapView(owner), m_owner(owner) {}
+
+    // The shown event's id; 0 without an entry or a loaded event.
+    uint32_t GetID() const override;
+    const HValue* GetProperty(const char* name) override;
+    using HObject::SetProperty;
+    int SetProperty(const char* name, const HValue& value) override;
+    void RemoveProperty(const char* name) override;
+    // "Inner": the event object itself; other names the event's children.
+    HObject* GetObject(const char* name) override;
+    // "View" goes to the owner's ViewItem; other methods to the event.
+    const HValue* Call(const char* method, HArgs& args) override;
+
+    // Shows the entry: start and end become time values (a repeating entry)
+    // or date-time values (a one-off entry); the span stays.
+    void ShowItem(HCalendarItem* item);
+    // Shows a blank slot of the day from start to end (date-time values).
+    void ShowBlank(const HDate& day, const HTime& start, const HTime& end);
+    void SetSpan(int32_t span) { m_span = span; }
+    // The entry shown; null for a blank slot.
+    HCalendarItem* GetItem() const { return m_item; }
+
+private:
+    void ForgetEntry(HCalendarItem* item) override
+    {
+        if (m_item == item)
+            m_item = nullptr;
+    }
+    void ForgetEntries() override { m_item = nullptr; }
+    // The event of the shown entry when it is loaded; null otherwise.
+    HObject* LoadedEvent();
+    // The answer for the names only a repeating entry has; null when the
+    // name is not one of them.
+    const HValue* RegularProperty(const char* name);
+    const HValue* Answer(const HValue& value);
+
+    HCalendarMap& m_owner;
+    HCalendarItem* m_item = nullptr;
+    HValue m_start;
+    HValue m_end;
+    int32_t m_span = 0;
+    HValue m_answer;
+};

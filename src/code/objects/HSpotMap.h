@@ -1,0 +1,26 @@
+// HSpotMap: the index of one-off events of a calendar map, ordered by start
+// and end. It is a member of its HCalendarMap, never a stored object of its
+// own: its count and root travel in the owner's record. An event goes with
+// its entry only when the owner agrees.
+#pragma once
+
+#include "TXTools/HPtrList.h"
+#include "objects/HCalendarMember.h"
+#include "objects/HSpotItem.h"
+
+class HSpotNode;
+
+class HSpotMap : public HCalendarMember<HSpotItem, HSpotNode> {
+public:
+    static constexpr const char* kClassName = "SpotMap";
+
+    using HCalendarMember::HCalendarMember;
+
+    const char* ClassName() const override { return kClassName; }
+    // Deletes the event unless the owner's CanDeleteEvent refuses (0).
+    int OnRemove(HObject* object) override;
+
+    // Puts the entries spanning the date at the head of the list, in map
+    // order, ahead of what the list held.
+    void CollectDay(HPtrList& list, const HDate& date);
+};
