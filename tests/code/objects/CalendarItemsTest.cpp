@@ -46,8 +46,8 @@ TEST(CalendarItemsTest, NewEntriesHoldNoneDatesAndTimes)
     EXPECT_EQ(spot.GetConflict(), 0);
     EXPECT_FALSE(spot.IsRegular());
     HBannerItem banner;
-    EXPECT_EQ(banner.GetStartDate(), HDate::None());
-    EXPECT_EQ(banner.GetEndDate(), HDate::None());
+    EXPECT_EQ(banner.GetStart(), HDate::None());
+    EXPECT_EQ(banner.GetEnd(), HDate::None());
 }
 
 TEST(CalendarItemsTest, SpotEntryIsIdStartAndEndIn20Bytes)
@@ -71,15 +71,15 @@ TEST(CalendarItemsTest, SpotEntryIsIdStartAndEndIn20Bytes)
 TEST(CalendarItemsTest, BannerEntryIsIdAndTwoDatesIn12Bytes)
 {
     HBannerItem item(7, nullptr);
-    item.SetStartDate(MakeDate(2024, 5, 5));
-    item.SetEndDate(HDate::None());
+    item.SetStart(MakeDate(2024, 5, 5));
+    item.SetEnd(HDate::None());
     const std::string bytes = Written(item);
     EXPECT_EQ(bytes, std::string("\x07\x00\x00\x00\xE8\x07\x05\x05\x00\x80\xFF\xFF", 12));
     HBannerItem back;
     ReadInto(back, bytes);
     EXPECT_EQ(back.GetID(), 7u);
-    EXPECT_EQ(back.GetStartDate(), MakeDate(2024, 5, 5));
-    EXPECT_EQ(back.GetEndDate(), HDate::None());
+    EXPECT_EQ(back.GetStart(), MakeDate(2024, 5, 5));
+    EXPECT_EQ(back.GetEnd(), HDate::None());
 }
 
 TEST(CalendarItemsTest, SpotOrderIsStartThenEndWithUntimedFirst)
@@ -88,11 +88,11 @@ TEST(CalendarItemsTest, SpotOrderIsStartThenEndWithUntimedFirst)
     const Spot tenToEleven(At(2024, 3, 1, 10), At(2024, 3, 1, 11));
     const Spot tenToNoon(At(2024, 3, 1, 10), At(2024, 3, 1, 12));
     const Spot dayBefore(At(2024, 2, 29, 23), At(2024, 3, 2, 1));
-    EXPECT_LT(CompareSpotItems(allDay, tenToEleven), 0);
-    EXPECT_LT(CompareSpotItems(tenToEleven, tenToNoon), 0);
-    EXPECT_GT(CompareSpotItems(tenToNoon, tenToEleven), 0);
-    EXPECT_LT(CompareSpotItems(dayBefore, allDay), 0);
-    EXPECT_EQ(CompareSpotItems(tenToNoon, tenToNoon), 0);
+    EXPECT_LT(allDay.CompareKeys(tenToEleven), 0);
+    EXPECT_LT(tenToEleven.CompareKeys(tenToNoon), 0);
+    EXPECT_GT(tenToNoon.CompareKeys(tenToEleven), 0);
+    EXPECT_LT(dayBefore.CompareKeys(allDay), 0);
+    EXPECT_EQ(tenToNoon.CompareKeys(tenToNoon), 0);
 }
 
 TEST(CalendarItemsTest, SpotEntrySpansTheDatesOfItsStartAndEndOnly)
@@ -112,14 +112,14 @@ TEST(CalendarItemsTest, SpotEntrySpansTheDatesOfItsStartAndEndOnly)
 TEST(CalendarItemsTest, BannerOrderAndSpan)
 {
     HBannerItem first;
-    first.SetStartDate(MakeDate(2024, 5, 1));
-    first.SetEndDate(MakeDate(2024, 5, 3));
+    first.SetStart(MakeDate(2024, 5, 1));
+    first.SetEnd(MakeDate(2024, 5, 3));
     HBannerItem longer;
-    longer.SetStartDate(MakeDate(2024, 5, 1));
-    longer.SetEndDate(MakeDate(2024, 5, 9));
-    EXPECT_LT(CompareBannerItems(first, longer), 0);
-    EXPECT_GT(CompareBannerItems(longer, first), 0);
-    EXPECT_EQ(CompareBannerItems(first, first), 0);
+    longer.SetStart(MakeDate(2024, 5, 1));
+    longer.SetEnd(MakeDate(2024, 5, 9));
+    EXPECT_LT(first.CompareKeys(longer), 0);
+    EXPECT_GT(longer.CompareKeys(first), 0);
+    EXPECT_EQ(first.CompareKeys(first), 0);
     EXPECT_TRUE(first.SpansDate(MakeDate(2024, 5, 3)));
     EXPECT_FALSE(first.SpansDate(MakeDate(2024, 5, 4)));
     // The none date sorts below every date, so it lies in no valid span.

@@ -1,0 +1,218 @@
+// The calendar B-tree under the spot and regular indexes: finding by the
+// days an entry spans (also deep in a split tree), the none date as a
+// wildcard, separators that must widen to cover what is inserted below
+// them, removal that drops emptied nodes, the occurrence test of repeating
+// entries, direct removal, and the stored node records.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CalendarFixture.h"
+#include "objects/HRegularNode.h"
+#include "objects/HSpotNode.h"
+#include "objects/HVector.h"
+#include "objects/RegularKinds.h"
+
+namespace {
+
+class CalendarTreeTest : public CalendarTest {
+protected:
+    HSpotMap& Spot() { return map->GetSpotMap(); }
+    HRegularMap& Regular() { return map->GetRegularMap(); }
+    HSpotItem* FindSpot(const HDate& date, uint32_t id) { return Spot().FindByDate(date, id, nullptr); }
+    HRegularItem* FindRegular(const HDate& date, uint32_t id) { return Regular().FindByDate(date, id, nullptr); }
+    // Closed daily series, each one day longer than the one before.
+    std::vector<uint32_t> AddClosedSeries(int count)
+    {
+        std::vector<uint32_t> ids;
+        HDate end = MakeDate(2024, 1, 1);
+        for (int i = 0; i < count; ++i, end.NextDay())
+            ids.push_back(AddEvent(RegularArgs(MakeDate(2024, 1, 1), end, 9, 10, "day", 0)));
+        return ids;
+    }
+    std::string NodeBytes(HPersist* node)
+    {
+        HDatabaseBuffer stream;
+        node->Write(stream);
+        return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
+    }
+};
+
+} // namespace
+
+TEST_F(CalendarTreeTest, SpotEntryIsFoundOnEveryDayOfItsSpanOnly)
+{
+    const uint32_t id = AddEvent(SpanArgs(At(2024, 3, 1, 22), At(2024, 3, 5, 1)));
+    const struct {
+        HDate date;
+        bool found;
+    } cases[] = {{MakeDate(2024, 2, 28), false}, {MakeDate(2024, 3, 1), true}, {MakeDate(2024, 3, 3), true},
+                 {MakeDate(2024, 3, 5), true},   {MakeDate(2024, 3, 6), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FindSpot(c.date, id) != nullptr, c.found) << DateText(c.date);
+    EXPECT_EQ(FindSpot(HDate::None(), id), FindSpot(MakeDate(2024, 3, 3), id));
+    EXPECT_EQ(FindSpot(HDate{HDate::kNoYear, 1, 1}, id), nullptr);  // not the none date
+    EXPECT_EQ(FindSpot(HDate{2024, 2, 30}, id), nullptr);
+    EXPECT_EQ(Spot().Contains(DateValue(2024, 3, 3)), 0);
+    EXPECT_EQ(Spot().Exists(DateValue(2024, 3, 3), id), 1);
+}
+
+TEST_F(CalendarTreeTest, MapsWithoutRootAnswerNothing)
+{
+    EXPECT_EQ(FindSpot(MakeDate(2024, 3, 1), 1), nullptr);
+    EXPECT_EQ(FindRegular(HDate::None(), 1), nullptr);
+    HPtrList list;
+    Spot().CollectDay(list, MakeDate(2024, 3, 1));
+    Regular().CollectDay(list, MakeDate(2024, 3, 1), true);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(map->Remove(DateValue(2024, 3, 1), 1), 0);
+    EXPECT_EQ(Spot().GetRootID(), 0u);
+}
+
+TEST_F(CalendarTreeTest, WildcardFindsAnyEntryOfTheEventDeepInTheTree)
+{
+    std::vector<uint32_t> ids;
+    HDate day = MakeDate(2023, 12, 1);
+    for (int i = 0; i < 350; ++i, day.NextDay())
+        ids.push_back(AddEvent(DayArgs(day, 9, 10)));
+    ReloadMap();
+    auto* root = dynamic_cast<HSpotNode*>(Spot().GetCalendarRoot());
+    ASSERT_NE(root, nullptr);
+    EXPECT_GT(root->GetLevel(), 0);
+    day = MakeDate(2023, 12, 1);
+    for (size_t i = 0; i < ids.size(); ++i, day.NextDay()) {
+        HSpotItem* item = FindSpot(HDate::None(), ids[i]);
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(item->GetStart().date, day);
+        EXPECT_EQ(FindSpot(day, ids[i]), item);
+    }
+    // The none date is no wildcard for removing a spot entry.
+    EXPECT_EQ(map->Remove(HValue(), ids[7]), 0);
+    EXPECT_EQ(Count(), 350);
+}
+
+TEST_F(CalendarTreeTest, SeparatorsWidenForOpenEndsBelowThem)
+{
+    AddClosedSeries(150);
+    ReloadMap();
+    const uint32_t open = AddEvent(RegularArgs(MakeDate(2024, 1, 1), HDate::None(), 9, 10, "day", 0));
+    const uint32_t early = AddEvent(RegularArgs(MakeDate(2020, 6, 1), MakeDate(2024, 1, 2), 9, 10, "day", 0));
+    ReloadMap();
+    EXPECT_NE(FindRegular(MakeDate(2035, 1, 1), open), nullptr);
+    EXPECT_NE(FindRegular(MakeDate(2020, 6, 1), early), nullptr);
+    HPtrList list;
+    Regular().CollectDay(list, MakeDate(2035, 1, 1), true);
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(CalendarTreeTest, EmptiedChildNodesGoTheRootStays)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 101; ++i)
+        ids.push_back(AddEvent(DayArgs(MakeDate(2024, 3, 1 + i % 28), 9, 10)));
+    ReloadMap();
+    auto* root = dynamic_cast<HSpotNode*>(Spot().GetCalendarRoot());
+    ASSERT_EQ(root->GetLevel(), 1);
+    ASSERT_EQ(root->GetItems().GetCount(), 2);
+    const uint32_t rootID = root->GetID();
+    const uint32_t lastLeaf = HSpotNode::Items::ItemAt(root->GetItems().GetTailPosition())->GetID();
+    // Remove everything the last leaf holds, then everything else.
+    std::vector<std::pair<HDate, uint32_t>> entries;
+    Spot().GetCalendarRoot()->VisitEntries([](HSpotItem*) { return true; },
+                                          [&](HSpotItem* item) { entries.push_back({item->GetStart().date, item->GetID()}); });
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        ASSERT_EQ(map->Remove(DateValue(it->first), it->second), 1);
+        if (it - entries.rbegin() == 50) {
+            store.Commit(0);
+            EXPECT_FALSE(store.Contains(lastLeaf));
+            EXPECT_EQ(root->GetItems().GetCount(), 1);
+        }
+    }
+    ReloadMap();
+    EXPECT_EQ(Spot().GetRootID(), rootID);
+    EXPECT_EQ(Spot().GetEntryCount(), 0);
+    EXPECT_EQ(Spot().GetCalendarRoot()->GetItems().GetCount(), 0);
+    const uint32_t again = AddEvent(DayArgs(MakeDate(2024, 3, 1), 9, 10));
+    ReloadMap();
+    EXPECT_NE(FindSpot(MakeDate(2024, 3, 1), again), nullptr);
+}
+
+TEST_F(CalendarTreeTest, RegularOrderPutsOpenEndsLast)
+{
+    const uint32_t open2 = AddEvent(RegularArgs(MakeDate(2024, 2, 1), HDate::None(), 9, 10, "day", 0));
+    const uint32_t open1 = AddEvent(RegularArgs(MakeDate(2024, 1, 1), HDate::None(), 9, 10, "day", 0));
+    const uint32_t late = AddEvent(RegularArgs(MakeDate(2024, 1, 1), MakeDate(2024, 12, 1), 9, 10, "day", 0));
+    const uint32_t early = AddEvent(RegularArgs(MakeDate(2024, 3, 1), MakeDate(2024, 6, 1), 9, 10, "day", 0));
+    std::vector<uint32_t> order;
+    Regular().GetCalendarRoot()->VisitEntries([](HRegularItem*) { return true; },
+                                             [&](HRegularItem* item) { order.push_back(item->GetID()); });
+    EXPECT_EQ(order, (std::vector<uint32_t>{early, late, open1, open2}));
+}
+
+TEST_F(CalendarTreeTest, OccurrenceTestSkipsExceptionDates)
+{
+    const uint32_t id = AddEvent(RegularArgs(MakeDate(2024, 3, 1), HDate::None(), 9, 10, "weekday", 0));
+    HRegularItem* item = FindRegular(MakeDate(2024, 3, 4), id);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->OccursOn(&store, MakeDate(2024, 3, 5)));
+    EXPECT_FALSE(item->OccursOn(&store, MakeDate(2024, 3, 2)));  // Saturday
+    auto* event = dynamic_cast<HTarget*>(item->GetObject(&store));
+    HPersist* exceptions = store.CreateObject("Items");
+    ASSERT_EQ(event->SetObject("Exception", exceptions), 1);
+    InterfaceOf<HVector>(exceptions)->Add(DateValue(2024, 3, 5));
+    EXPECT_FALSE(item->OccursOn(&store, MakeDate(2024, 3, 5)));
+    EXPECT_TRUE(item->OccursOn(&store, MakeDate(2024, 3, 6)));
+    // The first-day mark makes the period start an occurrence of any kind.
+    HRegularItem probe;
+    probe.SetType(REGULAR_NEVER);
+    probe.SetPeriodStart(MakeDate(2024, 3, 2));
+    EXPECT_FALSE(probe.OccursOn(&store, MakeDate(2024, 3, 2)));
+    probe.MarkFirstDay();
+    EXPECT_TRUE(probe.OccursOn(&store, MakeDate(2024, 3, 2)));
+    EXPECT_FALSE(probe.OccursOn(&store, MakeDate(2024, 3, 3)));
+}
+
+TEST_F(CalendarTreeTest, DirectRemovalTakesASeriesByItsPeriodStart)
+{
+    AddClosedSeries(120);  // a tree of more than one level
+    // Weekly on Mondays from Sunday 3 March: 3 March is no occurrence.
+    const uint32_t id = AddEvent(RegularArgs(MakeDate(2024, 3, 3), MakeDate(2024, 12, 31), 9, 10, "week", 1));
+    ReloadMap();
+    EXPECT_EQ(map->Remove(DateValue(2024, 3, 3), id), 0);
+    EXPECT_EQ(Regular().SetProperty("Direct", IntValue(1)), 1);
+    EXPECT_EQ(map->Remove(DateValue(2024, 3, 3), id), 1);
+    EXPECT_EQ(Regular().GetEntryCount(), 120);
+}
+
+TEST_F(CalendarTreeTest, DirectWithoutRootChangesNothing)
+{
+    EXPECT_EQ(Regular().SetProperty("Direct", IntValue(1)), 1);
+    EXPECT_EQ(Regular().SetProperty("Reverse", IntValue(1)), 1);
+    EXPECT_EQ(Regular().IsReverse(), 1);
+}
+
+TEST_F(CalendarTreeTest, NodeRecordsHoldTheEntriesInTheirStoredForm)
+{
+    AddEvent(DayArgs(MakeDate(2024, 3, 1), 9, 10));
+    AddEvent(DayArgs(MakeDate(2024, 3, 2), 9, 10));
+    AddEvent(RegularArgs(MakeDate(2024, 3, 1), MakeDate(2024, 3, 31), 9, 10, "month", 0));
+    store.Commit(0);
+    auto* spotRoot = Spot().GetCalendarRoot();
+    auto* regularRoot = Regular().GetCalendarRoot();
+    EXPECT_STREQ(spotRoot->ClassName(), "SpotNode");
+    EXPECT_STREQ(regularRoot->ClassName(), "RegularNode");
+    const std::string spotBytes = NodeBytes(spotRoot);
+    const std::string regularBytes = NodeBytes(regularRoot);
+    EXPECT_EQ(spotBytes.size(), 4u + 2 * 20 + 4);
+    EXPECT_EQ(regularBytes.size(), 4u + 36 + 4);
+    // The regular entry: id, none date and 9:00, none date and 10:00,
+    // period, kind 8, day 0.
+    HRegularItem* item = HRegularNode::Items::ItemAt(regularRoot->GetItems().GetHeadPosition());
+    std::string expected("\x01\x00\x00\x00", 4);
+    expected[0] = static_cast<char>(item->GetID());
+    expected += std::string("\x00\x80\xFF\xFF\x09\x00\x00\x00\x00\x80\xFF\xFF\x0A\x00\x00\x00", 16);
+    expected += std::string("\xE8\x07\x03\x01\xE8\x07\x03\x1F\x08\x00\x00\x00\x00\x00\x00\x00", 16);
+    EXPECT_EQ(regularBytes.substr(4, 36), expected);
+    const std::string& record = store.GetRecords().at(regularRoot->GetID());
+    EXPECT_EQ(record.substr(record.size() - regularBytes.size()), regularBytes);
+}
