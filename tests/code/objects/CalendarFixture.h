@@ -1,7 +1,8 @@
 // Test fixture for the calendar indexes: a calendar map as the child
-// "Calendar" of a fresh store's root, events as plain stored objects, the
-// argument lists that describe events, and commits with reloads that bring
-// the map back from its records.
+// "Calendar" of a fresh store's root (the in-memory test store, or an SQLite
+// store file), events as plain stored objects, the argument lists that
+// describe events, and commits with reloads that bring the map back from its
+// records.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,10 +11,12 @@
 #include <initializer_list>
 
 #include "CalendarDates.h"
+#include "ScratchDirectory.h"
 #include "StoreFixture.h"
 #include "objects/CalendarClasses.h"
 #include "objects/HArgs.h"
 #include "objects/HCalendarMap.h"
+#include "objects/HSQLiteDatabase.h"
 
 inline HValue DateValue(const HDate& date)
 {
@@ -83,18 +86,43 @@ inline Args SpanArgs(const HDateTime& start, const HDateTime& end)
     return Args{DateTimeValue(start), DateTimeValue(end)};
 }
 
-class CalendarTest : public StoreTest {
+// The StoreTest interface over an SQLite store file in a scratch folder; a
+// reload closes the file and opens it again.
+class SQLiteFileStore : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(store.Create(Path().c_str(), 3, nullptr)) << store.GetErrorText(); }
+
+    std::string Path() const { return scratch / "calendar.odbx"; }
+    HTarget* Root() { return static_cast<HTarget*>(store.GetRoot()); }
+    template <class T = HTarget>
+    T* New(const char* className = T::kClassName)
+    {
+        return dynamic_cast<T*>(store.CreateObject(className));
+    }
+    void Reload()
+    {
+        ASSERT_TRUE(store.Commit(0)) << store.GetErrorText();
+        ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        ASSERT_TRUE(store.Open(Path().c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
+    }
+
+    ScratchDirectory scratch;
+    HSQLiteDatabase store;
+};
+
+template <class StoreFixture>
+class CalendarTestOn : public StoreFixture {
 protected:
     void SetUp() override
     {
         RegisterCalendarClasses();
-        StoreTest::SetUp();
-        map = New<HCalendarMap>();
-        ASSERT_EQ(Root()->SetObject("Calendar", map), 1);
+        StoreFixture::SetUp();
+        map = this->template New<HCalendarMap>();
+        ASSERT_EQ(this->Root()->SetObject("Calendar", map), 1);
     }
 
     // A new event object, not yet stored.
-    HTarget* NewEvent() { return New(); }
+    HTarget* NewEvent() { return this->New(); }
     // A new event indexed by the arguments; its id.
     uint32_t AddEvent(HArgs& args)
     {
@@ -106,8 +134,8 @@ protected:
     // Commits, reloads the store and finds the map again.
     void ReloadMap()
     {
-        Reload();
-        map = dynamic_cast<HCalendarMap*>(Root()->GetObject("Calendar"));
+        this->Reload();
+        map = dynamic_cast<HCalendarMap*>(this->Root()->GetObject("Calendar"));
         ASSERT_NE(map, nullptr);
     }
     // The calendar operations with argument lists made on the spot.
@@ -118,3 +146,5 @@ protected:
 
     HCalendarMap* map = nullptr;
 };
+
+using CalendarTest = CalendarTestOn<StoreTest>;

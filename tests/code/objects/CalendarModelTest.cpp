@@ -1,10 +1,9 @@
 // The calendar map against a brute-force model of the same events: every
 // repetition kind and one-off events, spread over a year end and a leap day,
 // added, moved, ended, given exception dates and removed at random, with
-// commits and reloads through the store in between. After each round every
-// day of the range must list exactly the events the model says occur on it.
-// The store is the in-memory test store, which frames records as the real
-// stores do.
+// commits and reloads through an SQLite store file in between. After each
+// round every day of the range must list exactly the events the model says
+// occur on it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,7 +40,7 @@ struct ModelEvent {
     static int32_t Key(const HDate& date) { return date.year * 10000 + date.month * 100 + date.day; }
 };
 
-class CalendarModelTest : public CalendarTest {
+class CalendarModelTest : public CalendarTestOn<SQLiteFileStore> {
 protected:
     CalendarModelTest() : random(20240229) {}
 
