@@ -30,7 +30,6 @@ public:
 
     // The entry (null for none) looked up on date.
     void Show(HBannerItem* item, const HDate& date);
-    HBannerItem* GetItem() const { return m_item; }
 
 private:
     void ForgetItem(HBannerItem* item) override

@@ -66,7 +66,6 @@ public:
     void Clear(const HDate& date);
     const HDate& GetDate() const { return m_date; }
     bool IsEndTimeShown() const { return m_endTimeFlag != 0; }
-    int32_t GetConflictState() const { return m_conflictState; }
     void SetConflictState(int32_t state) { m_conflictState = state; }
 
 private:

@@ -217,12 +217,14 @@ int HCalendarMap::Detach(const HValue& key, HObject* object)
 
 void HCalendarMap::IndexEvent(const HEventForm& form, HPersist* event)
 {
+    // Counted once the entry stands, so that a failing insertion leaves the
+    // count as it was.
     if (form.kind == HEventForm::kRegular) {
-        m_regular.CountAdded();
         AddRegular(form.periodStart, form.periodEnd, form.startTime, form.endTime, form.type, form.day, event);
+        m_regular.CountAdded();
     } else {
-        m_spot.CountAdded();
         AddSpot(form.start, form.end, event);
+        m_spot.CountAdded();
     }
 }
 

@@ -93,8 +93,8 @@ public:
     int32_t GetDays() const { return m_days; }
 
 private:
-    // The entry count of the index that takes the form grows by one and the
-    // entry is made.
+    // The entry is made in the index that takes the form, whose count grows
+    // by one.
     void IndexEvent(const HEventForm& form, HPersist* event);
     int MoveSpot(HSpotItem* item, const HValue& dateValue, uint32_t id, HArgs& args);
     int MoveRegular(const HDate& date, uint32_t id, HArgs& args);

@@ -12,6 +12,7 @@
 #include "CalendarFixture.h"
 #include "ThrownCode.h"
 #include "objects/EventTimeText.h"
+#include "objects/HObjectRegistry.h"
 
 namespace {
 
@@ -349,4 +350,58 @@ TEST_F(HCalendarCollectionTest, EntriesRemovedWhileTheDayIsHeldDropOut)
     EXPECT_EQ(day->GetCount(), 5);
     map->GetRegularMap().RemoveAll();
     EXPECT_EQ(day->GetCount(), 0);
+}
+
+namespace {
+
+// A calendar map whose wrapper method "View" answers the id it was shown.
+struct ViewingCalendar : HCalendarMap {
+    static constexpr const char* kClassName = "TestViewingCalendar";
+    using HCalendarMap::HCalendarMap;
+    const char* ClassName() const override { return kClassName; }
+    const HValue* ViewItem(HCalendarItem* item, HCalendarWrapper&, HArgs& args) override
+    {
+        answer.SetInt(static_cast<int32_t>(item ? item->GetID() : 0) + args.GetCount() * 1000);
+        return &answer;
+    }
+    HValue answer;
+};
+
+const HObjectRegister<ViewingCalendar> g_viewingCalendar;
+
+} // namespace
+
+TEST_F(HCalendarCollectionTest, WrapperPassesWhatItDoesNotAnswerToTheEvent)
+{
+    auto* viewing = New<ViewingCalendar>();
+    ASSERT_EQ(Root()->SetObject("Viewing", viewing), 1);
+    map = viewing;
+    HTarget* event = NewEvent();
+    ASSERT_EQ(AddNew(DayArgs(MakeDate(2024, 3, 1), 9, 10), event), 1);
+    HObject* wrapper = map->GetEntryObject(DateValue(2024, 3, 1), event->GetID());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(wrapper->SetProperty("Place", TextValue("room 3")), 1);
+    EXPECT_STREQ(event->GetProperty("Place")->GetString(), "room 3");
+    wrapper->RemoveProperty("Place");
+    EXPECT_TRUE(event->GetProperty("Place")->IsEmpty());
+    Args args{IntValue(1), IntValue(2)};
+    EXPECT_EQ(wrapper->Call("view", args)->GetInt(), static_cast<int32_t>(event->GetID()) + 2000);
+    EXPECT_TRUE(wrapper->Call("Unknown", args)->IsEmpty());
+}
+
+TEST_F(HCalendarCollectionTest, WalkingAnIndexHandsOutTheWrapper)
+{
+    const uint32_t first = AddEvent(RegularArgs(MakeDate(2024, 3, 1), MakeDate(2024, 3, 9), 9, 10, "day", 0));
+    const uint32_t second = AddEvent(RegularArgs(MakeDate(2024, 3, 1), HDate::None(), 9, 10, "day", 0));
+    ReloadMap();
+    HMap* regular = InterfaceOf<HMap>(map->GetObject("Regular"));
+    ASSERT_NE(regular, nullptr);
+    map->GetObject("Regular")->SetProperty("CanIterate", IntValue(1));
+    std::vector<uint32_t> ids;
+    for (HIterator* walk = regular->Iterate(); walk->HasNext();) {
+        HObject* shown = walk->GetNext();
+        EXPECT_EQ(shown, &map->GetWrapper());
+        ids.push_back(shown->GetID());
+    }
+    EXPECT_EQ(ids, (std::vector<uint32_t>{first, second}));
 }
