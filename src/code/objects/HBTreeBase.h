@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TXTools/HPtrList.h"
 #include "TXTools/HValue.h"
@@ -79,7 +80,8 @@ public:
     int LoadRoot();
     Node* GetRoot() const { return m_root; }
     // Puts a prepared item into the tree, making the first root or a new
-    // root above a full one.
+    // root above a full one. An item is linked into a node as the last step,
+    // so on a failure it is still the caller's.
     void InsertItem(T* item);
     // Places the cursor: forward on the first entry whose key is greater, or
     // equal with a matching id (any id for id 0); reverse on the first,
@@ -142,6 +144,10 @@ public:
 
 protected:
     explicit HBTreeBase(const HBTreeFailureLines& lines) : m_lines(lines) {}
+    // A new entry item set up by make, put into the tree and counted; freed
+    // again when the tree cannot take it.
+    template <class Make>
+    void InsertNewEntry(Make make);
     ~HBTreeBase()
     {
         for (HPtrList::Node* view = m_views.GetHeadPosition(); view; view = view->pNext)
@@ -271,16 +277,29 @@ void HBTreeBase<T>::InsertItem(T* item)
         MakeRoot(0);
     if (m_root->Insert(item, true) != Node::kFull)
         return;
-    T* oldSeparator = NewTreeItem<T>(m_lines.separatorItem);
+    std::unique_ptr<T> oldSeparator(NewTreeItem<T>(m_lines.separatorItem));
     Node* oldRoot = m_root;
     Node* newRoot = MakeRoot(oldRoot->GetLevel() + 1);
     Node* upperHalf = oldRoot->Split();
-    T* newSeparator = NewTreeItem<T>(m_lines.separatorItem);
-    oldRoot->FillSeparator(oldSeparator);
-    upperHalf->FillSeparator(newSeparator);
-    newRoot->GetItems().AddTail(oldSeparator);
-    newRoot->GetItems().AddTail(newSeparator);
+    std::unique_ptr<T> newSeparator(NewTreeItem<T>(m_lines.separatorItem));
+    oldRoot->FillSeparator(oldSeparator.get());
+    upperHalf->FillSeparator(newSeparator.get());
+    newRoot->GetItems().AddTail(oldSeparator.get());
+    oldSeparator.release();
+    newRoot->GetItems().AddTail(newSeparator.get());
+    newSeparator.release();
     newRoot->Insert(item, true);
+}
+
+template <class T>
+template <class Make>
+void HBTreeBase<T>::InsertNewEntry(Make make)
+{
+    std::unique_ptr<T> item(NewTreeItem<T>(m_lines.entryItem));
+    make(item.get());
+    InsertItem(item.get());
+    item.release();
+    NoteEntryAdded();
 }
 
 template <class T>

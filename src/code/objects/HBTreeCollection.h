@@ -371,13 +371,14 @@ void HBTreeCollection<T>::LoadKeyPage()
 template <class T>
 const HValue* HBTreeCollection<T>::GetLast(bool id)
 {
-    // Computed once, and again only when the entries have changed since.
-    if (!m_last.IsEmpty() && m_map && m_lastStamp == m_map->GetChangeStamp())
+    // Computed once, and again only when the entries have changed since. The
+    // ids tell whether a start is known: a start key may be the empty text.
+    if (!m_lastID.IsEmpty() && m_map && m_lastStamp == m_map->GetChangeStamp())
         return id ? &m_lastID : &m_last;
     m_last.Clear();
     m_lastID.Clear();
     Load();
-    if (!m_map || m_page.GetCount() == 0 || m_rows <= 0 || m_next.IsEmpty())
+    if (!m_map || m_page.GetCount() == 0 || m_rows <= 0 || m_nextID.IsEmpty())
         return &HValue::GetNullValue();
     {
         HBTreeFlagsScope<T> flags(m_map);

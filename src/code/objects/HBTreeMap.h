@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "objects/HBTreeBase.h"
 #include "objects/HBTreeNode.h"
@@ -169,11 +170,10 @@ HPersist* HBTreeMap<T>::StoredMember(HObject* object)
 template <class T>
 void HBTreeMap<T>::PlaceEntry(HPersist* member, const HValue& key)
 {
-    T* item = NewTreeItem<T>(kMapFailureLines.entryItem);
-    item->Set(member->GetID(), member);
-    SetItemKey(item, key);
-    this->NoteEntryAdded();
-    this->InsertItem(item);
+    this->InsertNewEntry([&](T* item) {
+        item->Set(member->GetID(), member);
+        SetItemKey(item, key);
+    });
 }
 
 template <class T>
@@ -268,18 +268,24 @@ int HBTreeMap<T>::ChangeKey(const HValue& oldKey, uint32_t id, const HValue& new
         this->NoteEntryRemoved();
         return 0;
     }
-    T* item = NewTreeItem<T>(kMapFailureLines.entryItem);
+    std::unique_ptr<T> item(NewTreeItem<T>(kMapFailureLines.entryItem));
     item->Set(object->GetID(), object);
-    SetItemKey(item, to);
-    if (OnKeyChange(item, to)) {
-        this->InsertItem(item);
-        this->NoteEntriesReplaced();
-        return 1;
+    SetItemKey(item.get(), to);
+    if (!OnKeyChange(item.get(), to)) {
+        OnRemove(object);
+        this->NoteEntryRemoved();
+        return 0;
     }
-    delete item;
-    OnRemove(object);
-    this->NoteEntryRemoved();
-    return 0;
+    try {
+        this->InsertItem(item.get());
+    } catch (...) {
+        // The entry is out of the tree; the count follows.
+        this->NoteEntryRemoved();
+        throw;
+    }
+    item.release();
+    this->NoteEntriesReplaced();
+    return 1;
 }
 
 template <class T>

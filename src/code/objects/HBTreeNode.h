@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -378,10 +379,11 @@ int HBTreeNode<T>::InsertInner(T* item, bool atHead)
         return kBelongsBefore;
     // An inner root emptied by removals grows a new path at the first insertion.
     HBTreeNode* child = CreateSibling(m_level - 1, m_tree->GetFailureLines().emptyInnerChild);
+    std::unique_ptr<T> separator(NewTreeItem<T>(m_tree->GetFailureLines().separatorItem));
     child->Insert(item, true);
-    T* separator = NewTreeItem<T>(m_tree->GetFailureLines().separatorItem);
-    child->FillSeparator(separator);
-    m_items.AddTail(separator);
+    child->FillSeparator(separator.get());
+    m_items.AddTail(separator.get());
+    separator.release();
     SetModified();
     return kInserted;
 }
@@ -390,11 +392,13 @@ template <class T>
 void HBTreeNode<T>::SplitChild(Position position, HBTreeNode* child, T* item)
 {
     HBTreeNode* upperHalf = child->Split();
-    T* newSeparator = NewTreeItem<T>(m_tree->GetFailureLines().separatorItem);
+    std::unique_ptr<T> made(NewTreeItem<T>(m_tree->GetFailureLines().separatorItem));
     T* separator = ItemAt(position);
+    T* newSeparator = made.get();
     child->FillSeparator(separator);
     upperHalf->FillSeparator(newSeparator);
     m_items.InsertAfter(position, newSeparator);
+    made.release();
     if (upperHalf->Insert(item, false) == kBelongsBefore) {
         child->Insert(item, true);
         LowerSeparator(separator, item);

@@ -117,11 +117,10 @@ int HBTreeObject<T, R>::SetValue(uint32_t number, const HValue& value)
         leaf->SetModified();
         return 1;
     }
-    T* item = NewTreeItem<T>(kRecordFailureLines.entryItem);
-    item->SetKey(key);
-    item->GetValue() = value;
-    this->NoteEntryAdded();
-    this->InsertItem(item);
+    this->InsertNewEntry([&](T* item) {
+        item->SetKey(key);
+        item->GetValue() = value;
+    });
     return 1;
 }
 

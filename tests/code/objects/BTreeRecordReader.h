@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../TXTools/PythonReference.h"
+#include "PythonReference.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/StoredRecord.h"
 

@@ -112,6 +112,7 @@ TEST_F(HBTreeRecordTest, TheRecordKeepsItsPropertiesAndChildren)
     HTarget* child = New();
     ASSERT_EQ(record->SetObject("Note", child), 1);
     record->SetValue(9, TextKey("nine"));
+    const uint32_t childID = child->GetID();
     const uint32_t id = record->GetID();
     const uint32_t root = record->GetRootID();
     Reload();
@@ -119,7 +120,7 @@ TEST_F(HBTreeRecordTest, TheRecordKeepsItsPropertiesAndChildren)
               "{\"id\":" + std::to_string(id) + ",\"class\":\"LargeRecord\",\"count\":1,\"root\":" +
                   std::to_string(root) +
                   ",\"properties\":[[\"Title\",[\"string\",\"reads\"]]],\"children\":[[\"Note\"," +
-                  std::to_string(child->GetID() == 0 ? 0 : id + 1) + "]],\"relations\":[]}");
+                  std::to_string(childID) + "]],\"relations\":[]}");
     EXPECT_EQ(DecodeBTreeRecordInPython(store.GetRecords()[root]),
               "{\"id\":" + std::to_string(root) +
                   ",\"class\":\"LargeRecordNode\",\"items\":[[0,[9,[\"string\",\"nine\"]]]],\"level\":0}");
