@@ -17,6 +17,7 @@
 
 #include "BTreeModelStore.h"
 #include "BTreeTestSupport.h"
+#include "PythonReference.h"
 #include "objects/HDWordRelation.h"
 #include "objects/HDateMap.h"
 #include "objects/HStringMap.h"
@@ -38,6 +39,7 @@ int Pick(Random& random, int count)
 struct NumberKeys {
     using Key = uint32_t;
     static HValue Value(Key key) { return IntKey(static_cast<int32_t>(key)); }
+    static std::string Json(Key key) { return std::to_string(key); }
     static Key Make(Random& random)
     {
         static const Key extremes[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
@@ -48,6 +50,7 @@ struct NumberKeys {
 struct StampKeys {
     using Key = int32_t;
     static HValue Value(Key key) { return StampKey(key); }
+    static std::string Json(Key key) { return std::to_string(key); }
     static Key Make(Random& random)
     {
         static const Key extremes[] = {INT32_MIN, -1, 0, 1, INT32_MAX};
@@ -65,6 +68,11 @@ struct DateKeys {
                             static_cast<uint8_t>(std::get<2>(key))});
         return value;
     }
+    static std::string Json(const Key& key)
+    {
+        return "[" + std::to_string(std::get<0>(key)) + "," + std::to_string(static_cast<uint8_t>(std::get<1>(key))) +
+               "," + std::to_string(static_cast<uint8_t>(std::get<2>(key))) + "]";
+    }
     static Key Make(Random& random)
     {
         if (Pick(random, 20) == 0)
@@ -78,6 +86,8 @@ struct DateKeys {
 struct TextKeys {
     using Key = std::string;  // compares bytes unsigned, like the maps' byte order
     static HValue Value(const Key& key) { return TextKey(key.c_str()); }
+    // No piece needs escaping in JSON.
+    static std::string Json(const Key& key) { return "\"" + key + "\""; }
     static Key Make(Random& random)
     {
         static const char* pieces[] = {"a", "b", "B", "Z", "\xC3\xA9", "\xE3\x81\x82", "0"};
@@ -396,6 +406,20 @@ protected:
         map->SetReverse(1);
     }
 
+    // The tree as Python's sqlite3 module and an independent record reader
+    // find it in the closed store file: every entry in ascending order.
+    void ExpectStoredTree(uint32_t mapID)
+    {
+        ASSERT_TRUE(store.Close());
+        std::string expected = "[";
+        for (const auto& entry : model)
+            expected += (expected.size() > 1 ? ",[" : "[") + std::to_string(entry.second) + "," +
+                        Keys::Json(entry.first) + "]";
+        const std::string walked = RunPythonReference("walk_btree_store.py", store.Path() + " " + std::to_string(mapID));
+        EXPECT_EQ(walked, expected + "]\n");
+        ASSERT_TRUE(store.Open());
+    }
+
     void Run()
     {
         Map* map = GetMap();
@@ -434,6 +458,8 @@ protected:
             }
         }
         ASSERT_GT(model.size(), 100u);
+        ExpectStoredTree(map->GetID());
+        map = GetMap();
         map->RemoveAll();
         model.clear();
         ASSERT_TRUE(store.Reopen());
