@@ -6,38 +6,16 @@
 // store's journal and locking settings; the files live in /tmp.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
-#include "objects/SQLiteTransactionStore.h"
 
 namespace {
-
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qvbench.XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
-        SetUpTransactionStore((m_path + "/transaction").c_str(), nullptr);
-    }
-    ~BenchFolder() { std::filesystem::remove_all(m_path); }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
-
-const BenchFolder& Folder()
-{
-    static const BenchFolder folder;
-    return folder;
-}
 
 // A fresh store path per benchmark run, holding only its root.
 std::string NewStore(const std::string& name)

@@ -2,14 +2,8 @@
 #include "objects/HDWordMap.h"
 
 #include "objects/HDWordRelation.h"
-#include "objects/HObjectRegistry.h"
 
 namespace {
-
-// The multi forms are stored only through classes derived from them.
-const HObjectRegister<HDWordMap> g_mapClass;
-const HObjectRegister<HDWordNode> g_nodeClass;
-const HObjectRegister<HDWordRelation> g_relationClass;
 
 // Multi maps name an entry by key and id.
 constexpr int kRemoveKeyLine = 218;

@@ -9,10 +9,15 @@
 #include "TXTools/HHashMapStringToPtr.h"
 #include "objects/HAccess.h"
 #include "objects/HContainerList.h"
+#include "objects/HDWordRelation.h"
+#include "objects/HDateMap.h"
 #include "objects/HProjectValues.h"
 #include "objects/HRecord.h"
 #include "objects/HRelationList.h"
+#include "objects/HStringMap.h"
 #include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
+#include "objects/HTreeSet.h"
 #include "objects/HValues.h"
 
 namespace {
@@ -79,4 +84,18 @@ const HObjectRegister<HProjectValues> g_projectValuesClass;
 const HObjectRegister<HContainerList> g_listClass;
 const HObjectRegister<HRelationList> g_relationListClass;
 const HObjectRegister<HAccess> g_accessClass;
+const HObjectRegister<HDWordMap> g_dwordMapClass;
+const HObjectRegister<HDWordNode> g_dwordNodeClass;
+const HObjectRegister<HDWordRelation> g_dwordRelationClass;
+const HObjectRegister<HDateMap> g_dateMapClass;
+const HObjectRegister<HDateNode> g_dateNodeClass;
+const HObjectRegister<HDateRelation> g_dateRelationClass;
+const HObjectRegister<HRelationSet> g_relationSetClass;
+const HObjectRegister<HStringMap> g_stringMapClass;
+const HObjectRegister<HStringNode> g_stringNodeClass;
+const HObjectRegister<HTimeStampMap> g_timeStampMapClass;
+const HObjectRegister<HTimeStampNode> g_timeStampNodeClass;
+const HObjectRegister<HTimeStampRelation> g_timeStampRelationClass;
+const HObjectRegister<HTreeSet> g_treeSetClass;
+const HObjectRegister<HUniqueTimeStampMap> g_uniqueTimeStampMapClass;
 } // namespace

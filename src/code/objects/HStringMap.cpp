@@ -1,15 +1,9 @@
 // The text key maps (see HStringMap.h).
 #include "objects/HStringMap.h"
 
-#include "objects/HObjectRegistry.h"
 #include "objects/TextKeyOrder.h"
 
 namespace {
-
-const HObjectRegister<HStringMap> g_mapClass;
-const HObjectRegister<HStringNode> g_nodeClass;
-const HObjectRegister<HUniqueStringMap> g_uniqueMapClass;
-const HObjectRegister<HUniqueStringRelation> g_uniqueRelationClass;
 
 // The high half of the format marker that starts the current record form.
 constexpr uint32_t kFormatMarker = 0xFFFE;

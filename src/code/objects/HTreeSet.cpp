@@ -1,15 +1,6 @@
 // The B-tree sets (see HTreeSet.h).
 #include "objects/HTreeSet.h"
 
-#include "objects/HObjectRegistry.h"
-
-namespace {
-
-const HObjectRegister<HTreeSet> g_setClass;
-const HObjectRegister<HRelationSet> g_relationSetClass;
-
-} // namespace
-
 HValue HTreeSet::IDKey(uint32_t id)
 {
     HValue key;

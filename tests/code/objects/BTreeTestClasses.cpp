@@ -1,6 +1,8 @@
-// Registrations for the tests only: the multi maps are stored in production
-// only through application classes derived from them, so the tests register
-// them under their own names to write and read them back.
+// Registrations for the tests: the B-tree application classes, which the
+// program registers at start-up, and the multi maps, which production stores
+// only through application classes derived from them, registered under
+// their own names so that the tests can write and read them back.
+#include "objects/BTreeApplicationClasses.h"
 #include "objects/HDWordRelation.h"
 #include "objects/HObjectRegistry.h"
 
@@ -8,5 +10,6 @@ namespace {
 
 const HObjectRegister<HMultiDWordMap> g_multiMapClass;
 const HObjectRegister<HMultiDWordRelation> g_multiRelationClass;
+const bool g_applicationClasses = (RegisterBTreeApplicationClasses(), true);
 
 } // namespace

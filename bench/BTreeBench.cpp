@@ -1,0 +1,181 @@
+// Benchmarks of the 32-bit key B-tree map at 100,000 entries in an SQLite
+// store file, beside the same work done with plain SQLite statements on a
+// table with an index on its key column: building the index (open, insert
+// every key, commit, close) and finding every key in a freshly opened file.
+// Each B-tree run also times its plain twin, so the "vs_plain" counter is
+// the ratio of the two: what the object layer costs over SQLite's own index.
+// Keys arrive in ascending order (the maps' fast path) or shuffled.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "objects/HDWordMap.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HTarget.h"
+
+namespace {
+
+constexpr int kEntries = 100000;
+constexpr int kWriting = 3;
+constexpr int kReading = 1;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Distinct keys spread over the 32-bit range, ascending or shuffled.
+std::vector<int32_t> Keys(bool shuffled)
+{
+    std::vector<int32_t> keys(kEntries);
+    std::iota(keys.begin(), keys.end(), 0);
+    for (int32_t& key : keys)
+        key *= 40503;
+    if (shuffled)
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
+    return keys;
+}
+
+HValue IntValue(int32_t number)
+{
+    HValue value;
+    value.SetInt(number);
+    return value;
+}
+
+// A new store whose map indexes one stored object under every key.
+void BuildTree(const std::string& path, const std::vector<int32_t>& keys)
+{
+    HSQLiteDatabase::RemoveStoreFiles(path.c_str());
+    HSQLiteDatabase store;
+    store.Create(path.c_str(), kWriting, nullptr);
+    auto* root = static_cast<HTarget*>(store.GetRoot());
+    auto* map = static_cast<HDWordMap*>(store.CreateObject(HDWordMap::kClassName));
+    HPersist* target = store.CreateObject("Object");
+    root->SetObject("Map", map);
+    root->SetObject("Target", target);
+    for (int32_t key : keys)
+        map->Insert(IntValue(key), target);
+    store.Commit(1);
+    store.Close(nullptr);
+}
+
+int FindInTree(const std::string& path, const std::vector<int32_t>& keys)
+{
+    HSQLiteDatabase store;
+    store.Open(path.c_str(), kReading, nullptr, 0, nullptr);
+    auto* map = static_cast<HDWordMap*>(store.GetObject("Map"));
+    int found = 0;
+    for (int32_t key : keys)
+        found += map->FindKey(IntValue(key), nullptr) != nullptr;
+    store.Close(nullptr);
+    return found;
+}
+
+sqlite3* OpenPlain(const std::string& path)
+{
+    sqlite3* connection = nullptr;
+    sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_exec(connection, "PRAGMA journal_mode = PERSIST", nullptr, nullptr, nullptr);
+    return connection;
+}
+
+// The same index as plain rows: (key, object id) with an index on the key.
+void BuildPlain(const std::string& path, const std::vector<int32_t>& keys)
+{
+    std::remove(path.c_str());
+    sqlite3* connection = OpenPlain(path);
+    sqlite3_exec(connection,
+                 "CREATE TABLE entries( key INTEGER, oid INTEGER );"
+                 "CREATE INDEX entries_key ON entries( key );"
+                 "BEGIN EXCLUSIVE TRANSACTION",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(connection, "INSERT INTO entries( key, oid ) VALUES( ?1, 3 )", -1, &insert, nullptr);
+    for (int32_t key : keys) {
+        sqlite3_reset(insert);
+        sqlite3_bind_int64(insert, 1, static_cast<uint32_t>(key));
+        sqlite3_step(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+}
+
+int FindPlain(const std::string& path, const std::vector<int32_t>& keys)
+{
+    sqlite3* connection = OpenPlain(path);
+    sqlite3_exec(connection, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT oid FROM entries WHERE key=?1", -1, &select, nullptr);
+    int found = 0;
+    for (int32_t key : keys) {
+        sqlite3_reset(select);
+        sqlite3_bind_int64(select, 1, static_cast<uint32_t>(key));
+        found += sqlite3_step(select) == SQLITE_ROW;
+    }
+    sqlite3_finalize(select);
+    sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+    return found;
+}
+
+// Times tree and plain work in turns; the iteration time is the tree's.
+template <class TreeWork, class PlainWork>
+void Compare(benchmark::State& state, TreeWork tree, PlainWork plain)
+{
+    double treeSeconds = 0;
+    double plainSeconds = 0;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        tree();
+        const double seconds = SecondsSince(start);
+        treeSeconds += seconds;
+        start = Clock::now();
+        plain();
+        plainSeconds += SecondsSince(start);
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * kEntries);
+    state.counters["plain_ms"] = plainSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["vs_plain"] = treeSeconds / plainSeconds;
+}
+
+void BM_BTreeInsert(benchmark::State& state)
+{
+    const std::vector<int32_t> keys = Keys(state.range(0) != 0);
+    const std::string tree = Folder().File("insert.odbx");
+    const std::string plain = Folder().File("insert.plain");
+    Compare(state, [&] { BuildTree(tree, keys); }, [&] { BuildPlain(plain, keys); });
+}
+
+void BM_BTreeSearch(benchmark::State& state)
+{
+    std::vector<int32_t> keys = Keys(false);
+    const std::string tree = Folder().File("search.odbx");
+    const std::string plain = Folder().File("search.plain");
+    BuildTree(tree, keys);
+    BuildPlain(plain, keys);
+    if (state.range(0) != 0)
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    int found = 0;
+    Compare(
+        state, [&] { found = FindInTree(tree, keys); }, [&] { benchmark::DoNotOptimize(FindPlain(plain, keys)); });
+    if (found != kEntries)
+        state.SkipWithError("the tree lost keys");
+}
+
+// Argument: 0 keys in ascending order, 1 shuffled.
+BENCHMARK(BM_BTreeInsert)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BTreeSearch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
