@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "BlockLayout.h"
 #include "BlockTestBlob.h"
 #include "ThrownCode.h"

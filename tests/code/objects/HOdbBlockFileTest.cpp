@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "BlockLayout.h"
 #include "ThrownCode.h"
 #include "objects/HOdbBlockFile.h"

@@ -6,7 +6,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ChildProcesses.h"
 #include "OdbStoreFixture.h"
 #include "objects/HObjectRegistry.h"
 
@@ -188,23 +188,10 @@ TEST_F(OdbMirrorTest, RebuildRebuildsTheMirrorWithTheStore)
     EXPECT_NE(stat((MirrorPath() + ".dup").c_str(), &status), 0);
 }
 
-// Runs body in a child process and answers its pid; the child never returns.
-template <class Body>
-pid_t Spawn(Body body)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        body();
-        _exit(0);
-    }
-    return pid;
-}
-
 void KillAndReap(pid_t pid)
 {
     kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    WaitForChildProcess(pid);
 }
 
 TEST_F(OdbMirrorTest, AWriterKilledWhileWritingRecordsLeavesTheMirrorToRestoreFrom)
@@ -212,11 +199,11 @@ TEST_F(OdbMirrorTest, AWriterKilledWhileWritingRecordsLeavesTheMirrorToRestoreFr
     MakeStoreWithMirror();
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t child = Spawn([&] {
+    const pid_t child = StartChildProcess([&] {
         StallingBlob::signalFd = pipeFds[1];
         HOdbDatabase writer(HOdbDatabase::kSessionGrowth, HOdbDatabase::kNodeSize);
         if (!writer.Open(Path().c_str(), 3, nullptr))
-            _exit(2);
+            return 2;
         for (int i = 0; i < kBlobs; ++i) {
             Blob(writer, "B" + std::to_string(i))->Set(Generation(1, i));
             // Half the records are written when the stalling one comes.
@@ -226,7 +213,7 @@ TEST_F(OdbMirrorTest, AWriterKilledWhileWritingRecordsLeavesTheMirrorToRestoreFr
             }
         }
         writer.Commit(1);
-        _exit(3);
+        return 3;
     });
     char signal = 0;
     ASSERT_EQ(read(pipeFds[0], &signal, 1), 1);
@@ -257,14 +244,14 @@ TEST_F(OdbMirrorTest, AWriterKilledAtAnyMomentLosesAtMostItsLastCommit)
     int mirrorBusy = 0;
     for (int round = 0; round < 25; ++round) {
         SCOPED_TRACE(round);
-        const pid_t child = Spawn([&] {
+        const pid_t child = StartChildProcess([&] {
             HOdbDatabase writer(HOdbDatabase::kSessionGrowth, HOdbDatabase::kNodeSize);
             if (!writer.Open(Path().c_str(), 3, nullptr))
-                _exit(2);
+                return 2;
             for (int generation = 1;; ++generation) {
                 WriteGeneration(writer, generation);
                 if (!writer.Commit(1))
-                    _exit(3);
+                    return 3;
             }
         });
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 40000));

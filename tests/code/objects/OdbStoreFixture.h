@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../ScratchDirectory.h"
+#include "ScratchDirectory.h"
 #include "BlockLayout.h"
 #include "BlockTestBlob.h"
 #include "objects/HOdbDatabase.h"
