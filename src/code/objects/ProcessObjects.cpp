@@ -1,7 +1,8 @@
-// The two process-wide singletons of the program shell, registered by the
+// The process-wide singletons of the program shell, registered by the
 // shell's server and system objects and reached from every layer below it.
 #include "TXTools/HException.h"
 #include "objects/HServerServices.h"
+#include "objects/HStoreServices.h"
 #include "objects/HSystemServices.h"
 
 namespace {
@@ -10,6 +11,7 @@ constexpr int kNoServerObject = 501;
 
 HServerServices* g_server = nullptr;
 HSystemServices* g_system = nullptr;
+HStoreServices* g_storeServices = nullptr;
 
 template <class T>
 T* Existing(T* object)
@@ -39,4 +41,14 @@ HSystemServices* GetSystem()
 void SetSystem(HSystemServices* system)
 {
     g_system = system;
+}
+
+HStoreServices* GetStoreServices()
+{
+    return Existing(g_storeServices);
+}
+
+void SetStoreServices(HStoreServices* services)
+{
+    g_storeServices = services;
 }

@@ -1,0 +1,135 @@
+// Test fixture for the database managers (see ManagerFixture.h).
+#include "ManagerFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ChildProcesses.h"
+#include "TXTools/FileOperations.h"
+#include "TXTools/HException.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/DatabasePath.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/StoreOpenError.h"
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+} // namespace
+
+int StoreServicesDouble::OpenDatabase(HDatabase* store, const char* name, int mode, uint32_t id, const char* extension,
+                                      int fullPath, int retrySeconds, int)
+{
+    if (store->IsOpen())
+        return 1;
+    HBasicString<> path(fullPath ? name : "");
+    if (!fullPath && !MakeDatabasePath(path, Lower(name ? name : "").c_str(), id, extension))
+        return 0;
+    if (!FileExists(path.GetText()))
+        return 0;
+    ++opens;
+    HDatabaseException error(0);
+    if (store->Open(path.GetText(), mode == 1 ? 1 : 3, &error, retrySeconds, nullptr))
+        return 1;
+    ReportDatabaseError(store, path.GetText());
+    HTHROW(HServerException, GetStoreOpenError(error));
+}
+
+void StoreServicesDouble::CreateDatabase(HDatabase* store, const char* name, uint32_t id, const char* extension)
+{
+    if (beforeCreate)
+        beforeCreate();
+    HBasicString<> path;
+    if (!MakeDatabasePath(path, Lower(name ? name : "").c_str(), id, extension) ||
+        !store->Create(path.GetText(), 3, nullptr)) {
+        ReportDatabaseError(store, path.GetText());
+        HTHROW(HServerException, 402);
+    }
+}
+
+void StoreServicesDouble::ReportDatabaseError(HDatabase* store, const char* fileName)
+{
+    reports.push_back(std::string(fileName) + " (" + std::to_string(store->GetErrorCode()) + ")");
+}
+
+HeldStores::HeldStores(const std::vector<std::string>& paths, bool create)
+{
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0)
+        return;
+    m_child = StartChildProcess([&] {
+        close(ready[0]);
+        close(release[1]);
+        std::vector<HSQLiteDatabase> stores(paths.size());
+        bool all = true;
+        for (size_t i = 0; i < paths.size(); ++i) {
+            all = all && (create ? stores[i].Create(paths[i].c_str(), 3, nullptr)
+                                 : stores[i].Open(paths[i].c_str(), 3, nullptr, 0, nullptr));
+        }
+        const char state = all ? '1' : '0';
+        if (write(ready[1], &state, 1) != 1)
+            return 1;
+        char ignored;
+        while (read(release[0], &ignored, 1) > 0) {}
+        return 0;
+    });
+    close(ready[1]);
+    close(release[0]);
+    char state = '0';
+    m_holding = read(ready[0], &state, 1) == 1 && state == '1';
+    close(ready[0]);
+    m_release = release[1];
+}
+
+HeldStores::~HeldStores()
+{
+    if (m_release >= 0)
+        close(m_release);
+    WaitForChildProcess(m_child);
+}
+
+void ManagerTest::SetUp()
+{
+    SetUserDirectory(scratch.Path().c_str());
+    SetDataFolderName("data");
+    std::filesystem::create_directory(scratch / "data");
+    SetStoreServices(&services);
+}
+
+void ManagerTest::TearDown()
+{
+    SetStoreServices(nullptr);
+    SetUserDirectory(nullptr);
+}
+
+std::string ManagerTest::StoreFile(const std::string& name) const
+{
+    return scratch / ("data/" + name + ".odbx");
+}
+
+void ManagerTest::NameAsMessages(HDatabaseManager& manager)
+{
+    manager.SetCatalogueNames("MessageMgr", "Message", nullptr);
+    manager.SetDataNames("Message", "Message", "Message");
+}
+
+void ManagerTest::MakeCatalogue(int n)
+{
+    HDistDatabaseManager manager;
+    NameAsMessages(manager);
+    manager.GetCatalogue().openMode = 3;
+    HObject* settings = manager.GetCatalogueObject();
+    ASSERT_NE(settings, nullptr);
+    if (n != 0)
+        settings->SetProperty("DatabaseMax", n);
+    manager.CommitAll();
+    ASSERT_TRUE(manager.CloseAll());
+}
