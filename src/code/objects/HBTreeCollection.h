@@ -304,26 +304,25 @@ void HBTreeCollection<T>::Load()
     if (m_page.GetCount() > 0 || m_rows == 0 || !m_map || !m_map->LoadRoot())
         return;
     ClearNavigation();
+    // The page holds items of leaves that its walks leave again, whose
+    // objects are not loaded yet: none of them may be unloaded under it.
+    HBTreeFlagsScope<T> flags(m_map);
+    m_map->SetCanDeactivate(0);
     if (m_rows < 0) {
         LoadKeyPage();
         return;
     }
     const uint32_t startID = m_headID.GetDWord();
-    {
-        // The page keeps items of the leaves it passes: none may be unloaded.
-        HBTreeFlagsScope<T> flags(m_map);
-        m_map->SetCanDeactivate(0);
-        m_map->Seek(m_head, startID);
-        while (m_map->HasNext()) {
-            T* item = Take(true);
-            if (m_page.GetCount() < m_rows) {
-                m_page.AddTail(item);
-                continue;
-            }
-            KeyToValue(item, m_next);
-            IDToValue(item, m_nextID);
-            break;
+    m_map->Seek(m_head, startID);
+    while (m_map->HasNext()) {
+        T* item = Take(true);
+        if (m_page.GetCount() < m_rows) {
+            m_page.AddTail(item);
+            continue;
         }
+        KeyToValue(item, m_next);
+        IDToValue(item, m_nextID);
+        break;
     }
     const int found = m_map->Seek(m_head, startID);
     int32_t walked = 0;
@@ -340,7 +339,6 @@ void HBTreeCollection<T>::Load()
     if (walked > 0 || found || m_page.GetCount() > 0)
         return;
     // The start lies beyond the last entry: "Prev" names the last page.
-    HBTreeFlagsScope<T> flags(m_map);
     m_map->SetReverse(!m_map->IsReverse());
     m_map->Seek(m_head, startID);
     for (int32_t taken = 0; taken < m_rows && m_map->HasNext(); ++taken) {
@@ -357,8 +355,6 @@ void HBTreeCollection<T>::LoadKeyPage()
         return;
     HValue key(m_head);
     m_map->NormalizeKey(key);
-    HBTreeFlagsScope<T> flags(m_map);
-    m_map->SetCanDeactivate(0);
     m_map->Seek(key, 0);
     while (m_map->HasNext()) {
         T* item = Take(true);
@@ -382,11 +378,15 @@ const HValue* HBTreeCollection<T>::GetLast(bool id)
         return &HValue::GetNullValue();
     {
         HBTreeFlagsScope<T> flags(m_map);
+        const bool searching = IsSearching();
+        // Without a search the page's objects need not be loaded, so their
+        // leaves must stay; with one they are loaded and keep them.
+        if (!searching)
+            m_map->SetCanDeactivate(0);
         m_map->SetReverse(!m_map->IsReverse());
         m_map->SetEmptyKeyStarts(1);
         m_map->Seek(HValue::GetNullValue(), 0);
         int32_t counted = 0;
-        const bool searching = IsSearching();
         while (m_map->HasNext()) {
             T* item = Take(true);
             if (searching && !PassesSearch(item, false))

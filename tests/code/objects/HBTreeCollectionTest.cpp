@@ -395,6 +395,23 @@ TEST_F(HBTreeCollectionTest, APageForgetsEntriesThatLeaveTheMap)
     EXPECT_EQ(view->GetHead(), nullptr);
 }
 
+TEST_F(HBTreeCollectionTest, APageKeepsItsEntriesWhenTheMapMayDeactivate)
+{
+    // Leaves of 50, 50, 50, 100 entries; the page starts in the third leaf
+    // from the top and its walks cross into the neighbouring leaves.
+    HDWordMap* map = MapOf(250);
+    Reload();
+    map = LoadMap<HDWordMap>();
+    map->SetProperty("CanDeactivate", IntKey(1));
+    auto* view = map->GetRowSet();
+    view->SetProperty("Rows", IntKey(30));
+    view->SetProperty("Head", IntKey(120));
+    view->SetProperty("HID", IntKey(static_cast<int32_t>(ids[119])));
+    EXPECT_EQ(Number(view, "Prev"), 150);
+    EXPECT_EQ(Number(view, "Last"), 30);
+    EXPECT_EQ(PageKeys(view), Descending(120, 91));
+}
+
 TEST_F(HBTreeCollectionTest, AStandAloneViewOutlivesItsMapSafely)
 {
     HDWordMap* map = MapOf(3);
