@@ -86,14 +86,14 @@ struct DateKeys {
 struct TextKeys {
     using Key = std::string;  // compares bytes unsigned, like the maps' byte order
     static HValue Value(const Key& key) { return TextKey(key.c_str()); }
-    // No piece needs escaping in JSON.
+    // No fragment needs escaping in JSON.
     static std::string Json(const Key& key) { return "\"" + key + "\""; }
     static Key Make(Random& random)
     {
-        static const char* pieces[] = {"a", "b", "B", "Z", "\xC3\xA9", "\xE3\x81\x82", "0"};
+        static const char* fragments[] = {"a", "b", "B", "Z", "\xC3\xA9", "\xE3\x81\x82", "0"};
         Key key;
         for (int length = Pick(random, 6); length > 0; --length)
-            key += pieces[Pick(random, 7)];
+            key += fragments[Pick(random, 7)];
         return key;
     }
 };
