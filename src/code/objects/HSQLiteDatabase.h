@@ -85,6 +85,9 @@ public:
     // newPath (replacing one there), calling the callback for each object.
     // A failure leaves no new file and never changes the source.
     bool ConvertFromSQLite(const char* oldPath, const char* newPath, HObjectVisitor callback, void* userData);
+    // The same for a block-format store file (".odb", ".dbm"), read as the
+    // conversion batch reads it: growth unit 512 KiB, 4096-byte id nodes.
+    bool ConvertFromOdb(const char* odbPath, const char* newPath, HObjectVisitor callback, void* userData);
     // Deletes the store file and its "-journal", "-wal" and "-shm" files;
     // true when every file that existed was deleted.
     static bool RemoveStoreFiles(const char* path);
@@ -157,9 +160,9 @@ private:
     // Conversion from an open source store of either kind.
     bool ConvertFrom(HDatabase& source, const char* newPath, HObjectVisitor callback, void* userData);
     bool PrepareBulkCopy();
+    // Records an exception thrown while listing or copying as a failure.
     bool CopyObjects(HDatabase& source, HObjectVisitor callback, void* userData);
-    // Records an exception thrown while copying the object as a failure.
-    bool CopyObjectGuarded(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData);
+    bool CopyBatches(HDatabase& source, HObjectVisitor callback, void* userData, uint32_t& current);
     bool CopyObject(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData);
     bool FinishConversion(HDatabase& source, const char* newPath);
 

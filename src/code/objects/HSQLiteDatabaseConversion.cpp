@@ -1,15 +1,17 @@
-// Conversion of a store into a new SQLite store file: every object is read
-// from the source, rewritten in the current record format and inserted under
-// its old id, and the id sequence is carried over so no id is given twice.
-// The copy runs without journal and without syncs in one transaction; the
-// file only counts once it has been committed, reopened and checked, and a
-// failure removes it again. The source is only ever read.
+// Conversion of a store (an SQLite store or an older block-format file) into
+// a new SQLite store file: every object is read from the source, rewritten
+// in the current record format and inserted under its old id, and the id
+// sequence is carried over so no id is given twice. The copy runs without
+// journal and without syncs in one transaction; the file only counts once it
+// has been committed, reopened and checked, and a failure removes it again.
+// The source is only ever read.
 #include "objects/HSQLiteDatabase.h"
 
 #include <sqlite3.h>
 
 #include <new>
 
+#include "objects/HOdbDatabase.h"
 #include "objects/HPersist.h"
 
 namespace {
@@ -28,6 +30,18 @@ bool HSQLiteDatabase::ConvertFromSQLite(const char* oldPath, const char* newPath
     if (!source.Open(oldPath, kReadOnly, &error, 0, nullptr)) {
         m_lastResult = source.GetLastResult();
         RecordFailureFormat(kConvertContext, "Failed to open odb database (%d)", source.GetErrorCode());
+        return false;
+    }
+    return ConvertFrom(source, newPath, callback, userData);
+}
+
+bool HSQLiteDatabase::ConvertFromOdb(const char* odbPath, const char* newPath, HObjectVisitor callback,
+                                     void* userData)
+{
+    HOdbDatabase source(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+    HDatabaseException error(HFileException::none);
+    if (!source.Open(odbPath, kReadOnly, &error)) {
+        RecordFailureFormat(kConvertContext, "Failed to open odb database (%d)", error.GetCause());
         return false;
     }
     return ConvertFrom(source, newPath, callback, userData);
@@ -81,9 +95,35 @@ bool HSQLiteDatabase::PrepareBulkCopy()
 
 bool HSQLiteDatabase::CopyObjects(HDatabase& source, HObjectVisitor callback, void* userData)
 {
+    // The id being copied; while ids are listed, the first id of the batch.
+    uint32_t current = 0;
+    try {
+        return CopyBatches(source, callback, userData, current);
+    } catch (const HFileException& e) {
+        RecordFailureFormat(kConvertContext, "FileException occurred, OID=%d (%d)", static_cast<int>(current),
+                            e.GetCause());
+    } catch (const HBadAllocException& e) {
+        char text[256];
+        e.GetMessage(text, sizeof text);
+        RecordFailureFormat(kConvertContext, "Memory allocation failure occurred, OID=%d (%s)",
+                            static_cast<int>(current), text);
+    } catch (const std::bad_alloc& e) {
+        RecordFailureFormat(kConvertContext, "Memory allocation failure occurred, OID=%d (%s)",
+                            static_cast<int>(current), e.what());
+    } catch (...) {
+        RecordFailureFormat(kConvertContext, "Unexpected failure occurred, OID=%d", static_cast<int>(current));
+    }
+    return false;
+}
+
+bool HSQLiteDatabase::CopyBatches(HDatabase& source, HObjectVisitor callback, void* userData, uint32_t& current)
+{
     HDWordArray ids;
     uint64_t first = 0;
     for (;;) {
+        current = static_cast<uint32_t>(first);
+        // Emptied first: not every store kind replaces what the array holds.
+        ids.SetSize(0);
         if (!source.ListIDs(ids, first, kCopyBatch)) {
             RecordFailureFormat(kConvertContext, "Cannot get oid list offset:%d", static_cast<int>(first));
             return false;
@@ -91,31 +131,12 @@ bool HSQLiteDatabase::CopyObjects(HDatabase& source, HObjectVisitor callback, vo
         if (ids.GetSize() == 0)
             return true;
         for (int32_t i = 0; i < ids.GetSize(); ++i) {
-            if (!CopyObjectGuarded(source, ids.GetAt(i), callback, userData))
+            current = ids.GetAt(i);
+            if (!CopyObject(source, current, callback, userData))
                 return false;
         }
         first = static_cast<uint64_t>(ids.GetAt(ids.GetSize() - 1)) + 1;
     }
-}
-
-bool HSQLiteDatabase::CopyObjectGuarded(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData)
-{
-    try {
-        return CopyObject(source, id, callback, userData);
-    } catch (const HFileException& e) {
-        RecordFailureFormat(kConvertContext, "FileException occurred, OID=%d (%d)", static_cast<int>(id), e.GetCause());
-    } catch (const HBadAllocException& e) {
-        char text[256];
-        e.GetMessage(text, sizeof text);
-        RecordFailureFormat(kConvertContext, "Memory allocation failure occurred, OID=%d (%s)", static_cast<int>(id),
-                            text);
-    } catch (const std::bad_alloc& e) {
-        RecordFailureFormat(kConvertContext, "Memory allocation failure occurred, OID=%d (%s)", static_cast<int>(id),
-                            e.what());
-    } catch (...) {
-        RecordFailureFormat(kConvertContext, "Unexpected failure occurred, OID=%d", static_cast<int>(id));
-    }
-    return false;
 }
 
 bool HSQLiteDatabase::CopyObject(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData)
