@@ -1,16 +1,19 @@
-// The child pauses 50 ms, runs the action and leaves with _exit, so that no
-// destructor of the test process (scratch folders) runs twice.
+// The child waits until the test process sleeps, runs the action and leaves
+// with _exit, so that no destructor of the test process (scratch folders)
+// runs twice.
 #include "LaterInChild.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
 
-LaterInChild::LaterInChild(const std::function<bool()>& action) : m_child(fork())
+#include "ProcessState.h"
+
+LaterInChild::LaterInChild(const std::function<bool()>& action)
 {
-    if (m_child == 0) {
-        usleep(50000);
-        _exit(action() ? 0 : 1);
-    }
+    const pid_t parent = getpid();
+    m_child = fork();
+    if (m_child == 0)
+        _exit(WaitUntilSleeping(parent) && action() ? 0 : 1);
 }
 
 LaterInChild::~LaterInChild()

@@ -1,17 +1,21 @@
-// Runs an action in a forked child after a short pause, for tests of retry
-// loops: the test process meets the obstacle first and sees it go while it
-// retries. Such loops get kPatientTries tries kRetryWait milliseconds apart,
-// so a quick machine ends early and only one stalled for seconds fails.
+// Runs an action in a forked child once the test process has begun to wait
+// in a retry loop, for tests of such loops: the test process meets the
+// obstacle at its first try and sees it go while it retries. The child
+// watches the test process's state instead of guessing a delay, so a slow
+// machine changes nothing; the loops get kPatientTries tries kRetryWait
+// milliseconds apart, which a quick machine ends at the second try.
 #pragma once
 
 #include <functional>
 #include <sys/types.h>
 
-constexpr int kPatientTries = 1000;
+constexpr int kPatientTries = 6000;
 constexpr int kRetryWait = 10;
 
 class LaterInChild {
 public:
+    // Make it right before the retrying call: the child acts at the test
+    // process's first sleep after that, which is the loop's first wait.
     explicit LaterInChild(const std::function<bool()>& action);
     // Waits for the child if Succeeded has not.
     ~LaterInChild();

@@ -3,6 +3,7 @@
 // modification times.
 #include "TXTools/FileOperations.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -124,7 +125,9 @@ TEST(DeleteFileTest, RetryUntilItWorks)
     const std::string path = dir / "appears";
     EXPECT_FALSE(DeleteFile(path.c_str()));
     EXPECT_FALSE(DeleteFileRetry(path.c_str(), 3, 1));
-    LaterInChild appear([&] { return ScratchDirectory::Read(dir.Write("appears", "x")) == "x"; });
+    // The file appears whole and in one step, and the child never looks at
+    // it again: the retrying delete may take it at once.
+    LaterInChild appear([&] { return rename(dir.Write("incoming", "x").c_str(), path.c_str()) == 0; });
     EXPECT_TRUE(DeleteFileRetry(path.c_str(), kPatientTries, kRetryWait));
     EXPECT_TRUE(appear.Succeeded());
     EXPECT_FALSE(fs::exists(path));

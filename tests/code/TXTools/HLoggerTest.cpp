@@ -22,6 +22,7 @@
 #include "CSVReference.h"
 #include "FakeRequest.h"
 #include "FileSizeLimit.h"
+#include "ProcessState.h"
 #include "StringListItems.h"
 #include "TXTools/Clock.h"
 #include "TXTools/Environment.h"
@@ -686,6 +687,7 @@ TEST_F(OperationLog, AppendWaitsWhileAnotherProcessHoldsTheFile)
         close(done[0]);
         char ignored;
         (void)!read(gate[0], &ignored, 1);
+        (void)!write(done[1], "s", 1);
         const int written = logger.Write(2, "System", "UserAdd", "waited");
         (void)!write(done[1], "x", 1);
         _exit(written == 1 ? 0 : 1);
@@ -697,11 +699,15 @@ TEST_F(OperationLog, AppendWaitsWhileAnotherProcessHoldsTheFile)
     holder.LockRange(0, 1);
     (void)!write(gate[1], "x", 1);
     close(gate[1]);
-    usleep(200 * 1000);
+    // Past the gate, the appender's only sleep is its wait for the lock.
+    char step = 0;
+    ASSERT_EQ(read(done[0], &step, 1), 1);
+    EXPECT_EQ(step, 's');
+    ASSERT_TRUE(WaitUntilSleeping(child));
     EXPECT_EQ(fs::file_size(Today()), 0u) << "the appender waits for the lock";
     holder.Close();
-    char ignored;
-    EXPECT_EQ(read(done[0], &ignored, 1), 1);
+    EXPECT_EQ(read(done[0], &step, 1), 1);
+    EXPECT_EQ(step, 'x');
     close(done[0]);
     int status = 0;
     waitpid(child, &status, 0);

@@ -192,7 +192,7 @@ TEST_F(DistManagerTest, LosingTheRaceToMakeAStoreMovesOnToAnother)
     std::unique_ptr<HeldStores> winner;
     services.beforeCreate = [&] {
         if (!winner)
-            winner = std::make_unique<HeldStores>(std::vector<std::string>{StoreFile("message/message2")}, true);
+            winner = std::make_unique<HeldStores>(std::vector<std::string>{StoreFile("message/message2")}, 3, true);
     };
     const auto start = std::chrono::steady_clock::now();
     HDatabaseFileInfo* info = nullptr;

@@ -1,11 +1,8 @@
 // Test fixture for the database managers (see ManagerFixture.h).
 #include "ManagerFixture.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
-#include "ChildProcesses.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "TXTools/UserDirectory.h"
@@ -57,43 +54,6 @@ void StoreServicesDouble::CreateDatabase(HDatabase* store, const char* name, uin
 void StoreServicesDouble::ReportDatabaseError(HDatabase* store, const char* fileName)
 {
     reports.push_back(std::string(fileName) + " (" + std::to_string(store->GetErrorCode()) + ")");
-}
-
-HeldStores::HeldStores(const std::vector<std::string>& paths, bool create)
-{
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0)
-        return;
-    m_child = StartChildProcess([&] {
-        close(ready[0]);
-        close(release[1]);
-        std::vector<HSQLiteDatabase> stores(paths.size());
-        bool all = true;
-        for (size_t i = 0; i < paths.size(); ++i) {
-            all = all && (create ? stores[i].Create(paths[i].c_str(), 3, nullptr)
-                                 : stores[i].Open(paths[i].c_str(), 3, nullptr, 0, nullptr));
-        }
-        const char state = all ? '1' : '0';
-        if (write(ready[1], &state, 1) != 1)
-            return 1;
-        char ignored;
-        while (read(release[0], &ignored, 1) > 0) {}
-        return 0;
-    });
-    close(ready[1]);
-    close(release[0]);
-    char state = '0';
-    m_holding = read(ready[0], &state, 1) == 1 && state == '1';
-    close(ready[0]);
-    m_release = release[1];
-}
-
-HeldStores::~HeldStores()
-{
-    if (m_release >= 0)
-        close(m_release);
-    WaitForChildProcess(m_child);
 }
 
 void ManagerTest::SetUp()

@@ -1,16 +1,16 @@
 // Test fixture for the database managers: a scratch user folder with its
 // data folder, the store services of the program shell played by a small
-// double that opens and creates SQLite stores as the shell does, and child
-// processes that hold stores the way other requests would.
+// double that opens and creates SQLite stores as the shell does, and the
+// stores other requests hold (HeldStores.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/types.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "HeldStores.h"
 #include "ScratchDirectory.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HStoreServices.h"
@@ -28,23 +28,6 @@ public:
     std::function<void()> beforeCreate;
     std::vector<std::string> reports;
     int opens = 0;
-};
-
-// Holds stores open for writing in a child process until destroyed.
-class HeldStores {
-public:
-    explicit HeldStores(const std::vector<std::string>& paths, bool create = false);
-    ~HeldStores();
-    HeldStores(const HeldStores&) = delete;
-    HeldStores& operator=(const HeldStores&) = delete;
-
-    // Every store was opened (or made) and is held.
-    bool Holding() const { return m_holding; }
-
-private:
-    pid_t m_child = -1;
-    int m_release = -1;
-    bool m_holding = false;
 };
 
 class ManagerTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../TXTools/PythonReference.h"
+#include "PythonReference.h"
 #include "CalendarDates.h"
 #include "TXTools/HDate.h"
 

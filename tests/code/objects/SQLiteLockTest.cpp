@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "HeldStores.h"
 #include "SQLiteTestSupport.h"
 #include "objects/SQLiteTransactionStore.h"
 #include "objects/StoreOpenError.h"
@@ -21,68 +22,13 @@ double SecondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A child process holding a store open: until Release, or for holdMs when
-// given. A writer first sets object 2's value to 77, which its close commits.
-class StoreHolder {
-public:
-    StoreHolder(const std::string& path, int mode, int holdMs = 0)
-    {
-        int ready[2];
-        int release[2];
-        if (pipe(ready) != 0 || pipe(release) != 0)
-            return;
-        m_child = StartChildProcess([&] {
-            close(ready[0]);
-            close(release[1]);
-            HSQLiteDatabase store;
-            const bool open = store.Open(path.c_str(), mode, nullptr, 10, nullptr);
-            if (open && mode != 1) {
-                SetValue(store, 2, 77);
-                store.Commit(1);
-            }
-            const char state = open ? '1' : '0';
-            if (write(ready[1], &state, 1) != 1)
-                return 3;
-            if (holdMs > 0) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
-            } else {
-                char ignored;
-                while (read(release[0], &ignored, 1) > 0) {}
-            }
-            return open && store.Close(nullptr) ? 0 : 1;
-        });
-        close(ready[1]);
-        close(release[0]);
-        m_ready = ready[0];
-        m_release = release[1];
-    }
-    ~StoreHolder() { Finish(); }
-    StoreHolder(const StoreHolder&) = delete;
-    StoreHolder& operator=(const StoreHolder&) = delete;
-
-    // Whether the child has the store open.
-    bool WaitUntilOpen()
-    {
-        char state = 0;
-        return read(m_ready, &state, 1) == 1 && state == '1';
-    }
-    // Lets the child close the store; its exit status.
-    int Finish()
-    {
-        if (m_child <= 0)
-            return -1;
-        close(m_release);
-        close(m_ready);
-        const int status = WaitForChildProcess(m_child);
-        m_child = 0;
-        return status;
-    }
-
-private:
-    pid_t m_child = 0;
-    int m_ready = -1;
-    int m_release = -1;
-};
+// A writer that holds the store sets object 2's value to 77 first, which
+// its close commits.
+void SetTo77(HSQLiteDatabase& store)
+{
+    SetValue(store, 2, 77);
+    store.Commit(1);
+}
 
 using SQLiteLockTest = SQLiteStoreTest;
 
@@ -106,8 +52,8 @@ TEST_F(SQLiteLockTest, HeldStoreFailsAsBusyAfterTheRetryBudget)
     for (const Case& c : cases) {
         SCOPED_TRACE("held in mode " + std::to_string(c.holderMode) + ", opened in mode " + std::to_string(c.mode) +
                      " with budget " + std::to_string(c.budget));
-        StoreHolder holder(StorePath(), c.holderMode);
-        ASSERT_TRUE(holder.WaitUntilOpen());
+        HeldStores holder({StorePath()}, c.holderMode, false, c.holderMode == 1 ? nullptr : SetTo77);
+        ASSERT_TRUE(holder.Holding());
         HSQLiteDatabase store;
         HDatabaseException error(0);
         const Clock::time_point start = Clock::now();
@@ -119,34 +65,35 @@ TEST_F(SQLiteLockTest, HeldStoreFailsAsBusyAfterTheRetryBudget)
         EXPECT_EQ(GetStoreOpenError(error), 102);
         EXPECT_EQ(store.GetErrorCode(), 5);
         EXPECT_FALSE(store.IsOpen());
-        EXPECT_EQ(holder.Finish(), 0);
+        EXPECT_EQ(holder.Release(), 0);
     }
 }
 
 TEST_F(SQLiteLockTest, ReadersShareTheStore)
 {
     CreateFilledStore(StorePath(), 1);
-    StoreHolder holder(StorePath(), 1);
-    ASSERT_TRUE(holder.WaitUntilOpen());
+    HeldStores holder({StorePath()}, 1);
+    ASSERT_TRUE(holder.Holding());
     HSQLiteDatabase store;
     ASSERT_TRUE(store.Open(StorePath().c_str(), 1, nullptr, 0, nullptr)) << store.GetErrorText();
     EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 2);
     EXPECT_TRUE(store.Close(nullptr));
-    EXPECT_EQ(holder.Finish(), 0);
+    EXPECT_EQ(holder.Release(), 0);
 }
 
 TEST_F(SQLiteLockTest, WaitingWriterGetsTheStoreWithTheHoldersCommit)
 {
     CreateFilledStore(StorePath(), 1);
-    StoreHolder holder(StorePath(), 3, 300);
-    ASSERT_TRUE(holder.WaitUntilOpen());
+    HeldStores holder({StorePath()}, 3, false, SetTo77);
+    ASSERT_TRUE(holder.Holding());
+    // The holder lets go only once this open has met the held store and
+    // waits to retry.
+    holder.ReleaseWhenWaitedFor();
     HSQLiteDatabase store;
-    const Clock::time_point start = Clock::now();
-    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 5, nullptr)) << store.GetErrorText();
-    EXPECT_GE(SecondsSince(start), 0.2);
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 60, nullptr)) << store.GetErrorText();
     EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 77);
     EXPECT_TRUE(store.Close(nullptr));
-    EXPECT_EQ(holder.Finish(), 0);
+    EXPECT_EQ(holder.Release(), 0);
 }
 
 TEST_F(SQLiteLockTest, ConcurrentWritersLoseNoCommittedWrite)
@@ -158,7 +105,7 @@ TEST_F(SQLiteLockTest, ConcurrentWritersLoseNoCommittedWrite)
         bool allSucceed;
     };
     // Budgets that cover the whole queue, and ones that make some give up.
-    const Case cases[] = {{8, 10, 40, true}, {12, 1, 250, false}};
+    const Case cases[] = {{8, 60, 40, true}, {12, 1, 250, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.processes) + " writers, budget " + std::to_string(c.budget));
         const std::string path = StorePath("store" + std::to_string(c.processes));

@@ -1,5 +1,0 @@
-// Moved to tests/support, which is on every test's include path: write
-// #include "ScratchDirectory.h". This file only keeps older includes building.
-#pragma once
-
-#include "../support/ScratchDirectory.h"
