@@ -141,9 +141,14 @@ bool HSQLiteDatabase::CopyBatches(HDatabase& source, HObjectVisitor callback, vo
 
 bool HSQLiteDatabase::CopyObject(HDatabase& source, uint32_t id, HObjectVisitor callback, void* userData)
 {
+    // A listed object that cannot be made (an unregistered class, a record
+    // under another id) fails the conversion: skipping it would drop data
+    // from the new store without a word.
     HPersist* object = source.LoadObject(id, nullptr, nullptr);
-    if (!object)
-        return true;
+    if (!object) {
+        RecordFailureFormat(kConvertContext, "Cannot load object, OID=%d", static_cast<int>(id));
+        return false;
+    }
     if (callback)
         callback(object, userData);
     const uint32_t length = BuildRecord(object);

@@ -321,6 +321,15 @@ TEST_F(OdbConversionTest, DamagedSourceOrFailedCopyLeavesNoNewFile)
          nullptr,
          "Database convert: FileException occurred, OID=" + std::to_string(secondBatch) + " (6) (0)",
          false},
+        {"a record whose class no factory makes",
+         [](std::string& bytes) {
+             const size_t name = bytes.find(BlockTestBlob::kClassName);
+             ASSERT_NE(name, std::string::npos);
+             bytes[name] = 'X';
+         },
+         nullptr,
+         "Database convert: Cannot load object, OID=" + std::to_string(blobID) + " (0)",
+         false},
         {"a callback that throws at object 17",
          [](std::string&) {},
          [](HPersist* object, void*) {
