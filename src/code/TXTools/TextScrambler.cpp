@@ -12,7 +12,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <sys/random.h>
+
+#include "platform/SystemRandom.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ static_assert([] {
 int RandomPosition()
 {
     unsigned int value = 0;
-    if (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+    if (!FillSystemRandom(&value, sizeof value))
         value = 0;
     return static_cast<int>(value % kPositionCount);
 }

@@ -9,14 +9,9 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/ObjectLookup.h"
+#include "objects/SharedValues.h"
 
 namespace {
-
-const HValue& TrueValue()
-{
-    static const HValue s_true = HValue().SetInt(1);
-    return s_true;
-}
 
 HCollection* SystemCollection(const char* name)
 {
@@ -42,11 +37,11 @@ const HValue* HAccess::GetProperty(const char* name)
     };
     for (const Condition& condition : kConditions)
         if (StrICmp(name, condition.name) == 0)
-            return IsDenied(condition.level, 0) ? &TrueValue() : &HValue::GetNullValue();
+            return IsDenied(condition.level, 0) ? &GetTrueValue() : &HValue::GetNullValue();
     if (StrICmp(name, "LoginDeny") == 0)
-        return IsLoginDenied() ? &TrueValue() : &HValue::GetNullValue();
+        return IsLoginDenied() ? &GetTrueValue() : &HValue::GetNullValue();
     if (StrICmp(name, "IsValid") == 0)
-        return IsValid() ? &TrueValue() : &HValue::GetNullValue();
+        return IsValid() ? &GetTrueValue() : &HValue::GetNullValue();
     return HRecord::GetProperty(name);
 }
 

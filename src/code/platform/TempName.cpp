@@ -3,13 +3,14 @@
 #include "platform/TempName.h"
 
 #include <cstdint>
-#include <sys/random.h>
+
+#include "platform/SystemRandom.h"
 
 std::string MakeTempName(const char* directory, const char* prefix)
 {
     static const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     uint8_t random[8] = {};
-    (void)!getrandom(random, sizeof random, 0);
+    (void)!FillSystemRandom(random, sizeof random);
     std::string name = std::string(directory) + prefix;
     for (uint8_t byte : random)
         name += kAlphabet[byte % (sizeof kAlphabet - 1)];
