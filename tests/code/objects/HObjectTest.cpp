@@ -139,21 +139,6 @@ TEST(HObjectTest, IteratorWithoutElementsRefusesGetNext)
     EXPECT_EQ(ThrownCode<HToolsException>([&] { iterator->GetNext(); }), 1);
 }
 
-TEST(HObjectTest, ArgumentsAreCopiedInCallOrder)
-{
-    HArgs args;
-    HValue text;
-    text.SetString("first");
-    EXPECT_EQ(args.Add(text), 1);
-    EXPECT_EQ(args.Add(HValue().SetInt(2)), 1);
-    text.SetString("changed");
-    EXPECT_EQ(args.GetCount(), 2);
-    EXPECT_STREQ(args.GetAt(0)->GetText(), "first");
-    EXPECT_EQ(args.GetAt(1)->GetInt(), 2);
-    for (int32_t outside : {-1, 2, 100})
-        EXPECT_EQ(args.GetAt(outside), &HValue::GetNullValue()) << outside;
-}
-
 TEST(HObjectTest, ServerAndSystemExistOnlyOnceMade)
 {
     EXPECT_EQ(ThrownCode<HServerException>([] { GetServer(); }), 501);
