@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "TXTools/HexDigits.h"
 #include "TXTools/UTF8Boundary.h"
 #include "TXTools/ZeroTerminatedText.h"
 
@@ -14,13 +15,8 @@ constexpr int kShortestReference = 4;  // "&#1;"
 
 int DigitValue(char c, int base)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (base == 16 && c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (base == 16 && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    const int digit = HexDigitValue(c);
+    return digit < base ? digit : -1;
 }
 
 bool IsDecodable(int32_t codepoint, bool decodeAscii)
