@@ -7,6 +7,7 @@
 
 #include "TXTools/HRegex.h"
 #include "TXTools/HexDigits.h"
+#include "TXTools/UTF8Boundary.h"
 
 namespace {
 
@@ -65,27 +66,8 @@ unsigned DecodeUTF8Char(const char* p, unsigned* length)
 
 int EncodeUTF8Char(unsigned codePoint, char* buffer)
 {
-    auto* out = reinterpret_cast<unsigned char*>(buffer);
-    int count;
-    if (codePoint < 0x80) {
-        out[0] = static_cast<unsigned char>(codePoint);
-        count = 1;
-    } else if (codePoint < 0x800) {
-        out[0] = static_cast<unsigned char>(0xC0 | (codePoint >> 6));
-        count = 2;
-    } else if (codePoint <= 0xFFFF) {
-        out[0] = static_cast<unsigned char>(0xE0 | (codePoint >> 12));
-        count = 3;
-    } else if (codePoint <= kMaxCodePoint) {
-        out[0] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
-        count = 4;
-    } else {
-        out[0] = 0;
-        return 0;
-    }
-    for (int i = 1; i < count; ++i)
-        out[i] = static_cast<unsigned char>(0x80 | ((codePoint >> (6 * (count - 1 - i))) & 0x3F));
-    out[count] = 0;
+    const int count = EncodeUTF8Bytes(codePoint, buffer);
+    buffer[count] = 0;
     return count;
 }
 

@@ -37,9 +37,9 @@ inline int ExtendToCharEnd(const char* text, int end)
     return charEnd > end ? charEnd : end;
 }
 
-// The UTF-8 bytes of a code point into out; returns their count. A surrogate
-// or a value above 0x10FFFF has no encoding here and gives 0.
-inline int EncodeUTF8Text(uint32_t codepoint, char out[4])
+// The UTF-8 bytes of any value up to 0x10FFFF into out, surrogates encoded
+// like other values; returns their count, 0 above 0x10FFFF.
+inline int EncodeUTF8Bytes(uint32_t codepoint, char out[4])
 {
     if (codepoint < 0x80) {
         out[0] = static_cast<char>(codepoint);
@@ -50,17 +50,26 @@ inline int EncodeUTF8Text(uint32_t codepoint, char out[4])
         out[1] = static_cast<char>(0x80 | (codepoint & 0x3F));
         return 2;
     }
-    if ((codepoint >= 0xD800 && codepoint <= 0xDFFF) || codepoint > 0x10FFFF)
-        return 0;
     if (codepoint < 0x10000) {
         out[0] = static_cast<char>(0xE0 | (codepoint >> 12));
         out[1] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
         out[2] = static_cast<char>(0x80 | (codepoint & 0x3F));
         return 3;
     }
+    if (codepoint > 0x10FFFF)
+        return 0;
     out[0] = static_cast<char>(0xF0 | (codepoint >> 18));
     out[1] = static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F));
     out[2] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
     out[3] = static_cast<char>(0x80 | (codepoint & 0x3F));
     return 4;
+}
+
+// The UTF-8 bytes of a code point into out; returns their count. A surrogate
+// or a value above 0x10FFFF has no encoding here and gives 0.
+inline int EncodeUTF8Text(uint32_t codepoint, char out[4])
+{
+    if (codepoint >= 0xD800 && codepoint <= 0xDFFF)
+        return 0;
+    return EncodeUTF8Bytes(codepoint, out);
 }
