@@ -3,24 +3,9 @@
 // in the meantime counts as made.
 #include "TXTools/LogDirectory.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
-namespace {
-
-bool IsDirectory(const char* path)
-{
-    struct stat status {};
-    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool MakeDirectory(const char* path)
-{
-    return IsDirectory(path) || mkdir(path, 0777) == 0 || (errno == EEXIST && IsDirectory(path));
-}
-
-} // namespace
+#include "TXTools/Directories.h"
 
 bool ConvertLogPath(const char* path, char* buffer, int size)
 {
@@ -42,7 +27,7 @@ bool CreateLogDirectory(const char* path)
         if (separator[-1] == '/')
             continue;  // an empty component ("a//b")
         *separator = '\0';
-        const bool made = MakeDirectory(folder);
+        const bool made = CreateDirectoryPath(folder, false) != 0;
         *separator = '/';
         if (!made)
             return false;
