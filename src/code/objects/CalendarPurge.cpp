@@ -17,13 +17,6 @@ struct PurgeCandidate {
     HDate day;  // the first day of the entry, as KeepOnPurge is told
 };
 
-HValue DateValue(const HDate& date)
-{
-    HValue value;
-    value.SetDate(date);
-    return value;
-}
-
 } // namespace
 
 int HCalendarMap::PurgeBefore(const HValue& dateValue)
@@ -48,7 +41,7 @@ bool HCalendarMap::PurgeSpot(const HDate& before, int32_t& removed)
                            });
     }
     for (const PurgeCandidate& candidate : candidates) {
-        const HValue day = DateValue(candidate.day);
+        const HValue day = HValue().SetDate(candidate.day);
         if (KeepOnPurge(day, candidate.id))
             continue;
         m_spot.Remove(day, candidate.id);
@@ -73,9 +66,9 @@ bool HCalendarMap::PurgeRegular(const HDate& before, int32_t& removed)
     }
     // An ended series goes whether or not any of its days is an occurrence:
     // the none date takes it by its event alone.
-    const HValue anyDay = DateValue(HDate::None());
+    const HValue anyDay = HValue().SetDate(HDate::None());
     for (const PurgeCandidate& candidate : candidates) {
-        if (KeepOnPurge(DateValue(candidate.day), candidate.id))
+        if (KeepOnPurge(HValue().SetDate(candidate.day), candidate.id))
             continue;
         m_regular.Remove(anyDay, candidate.id);
         if (++removed > kPurgeLimit)

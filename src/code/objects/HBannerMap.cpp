@@ -25,13 +25,6 @@ bool ReadSpan(HArgs& args, HDate& start, HDate& end)
     return true;
 }
 
-HValue DateValue(const HDate& date)
-{
-    HValue value;
-    value.SetDate(date);
-    return value;
-}
-
 } // namespace
 
 HBannerMap::Node* HBannerMap::CreateNode()
@@ -200,6 +193,6 @@ int HBannerMap::PurgeBefore(const HValue& dateValue)
     if (!anyStart)
         return 0;
     for (const Ended& entry : ended)
-        Remove(DateValue(entry.start), entry.id);
+        Remove(HValue().SetDate(entry.start), entry.id);
     return 1;
 }

@@ -23,13 +23,6 @@ constexpr int kEndRepeatLookAhead = 31;
 constexpr const char* kExceptionChild = "Exception";
 constexpr const char* kExceptionClass = "Items";
 
-HValue DateValue(const HDate& date)
-{
-    HValue value;
-    value.SetDate(date);
-    return value;
-}
-
 // The date of a value that must hold a valid one; HServerException 10401
 // otherwise.
 HDate ValidDate(const HValue& value)
@@ -324,7 +317,7 @@ int HCalendarMap::EndRepeat(const HValue& dateValue, uint32_t id, const HValue& 
         for (int i = 0; i < kEndRepeatLookAhead && day.IsValid(); ++i, day.NextDay()) {
             // No occurrence up to the new end: the series goes altogether.
             if (day.Compare(periodEnd) > 0)
-                return m_regular.Remove(DateValue(date), id);
+                return m_regular.Remove(HValue().SetDate(date), id);
             if (item->OccursOn(GetStore(), day))
                 break;
         }
@@ -352,7 +345,7 @@ int HCalendarMap::AddException(const HValue& dateValue, uint32_t id, const HValu
     HPersist* event = item ? item->GetObject(GetStore()) : nullptr;
     if (!event)
         return 0;
-    const HValue value = DateValue(date);
+    const HValue value = HValue().SetDate(date);
     HVector* exceptions = InterfaceOf<HVector>(event->GetObject(kExceptionChild));
     if (exceptions && exceptions->Contains(value))
         return 0;
