@@ -3,18 +3,12 @@
 #include "objects/HCalendarCollection.h"
 
 #include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCalendarMap.h"
 #include "objects/SharedValues.h"
 
 namespace {
 
 constexpr int kMinutesPerHour = 60;
-
-bool Is(const char* name, const char* property)
-{
-    return StrICmp(name, property) == 0;
-}
 
 HTime HourMinute(int hour, int minute)
 {
@@ -126,8 +120,8 @@ bool HCalendarCollection::IsBanner(HCalendarItem* item)
 
 const HValue* HCalendarCollection::GetProperty(const char* name)
 {
-    const bool hasBanner = Is(name, "HasBanner");
-    if (!hasBanner && !Is(name, "BannersCount"))
+    const bool hasBanner = IsPropertyName(name, "HasBanner");
+    if (!hasBanner && !IsPropertyName(name, "BannersCount"))
         return &HValue::GetNullValue();
     int32_t banners = 0;
     for (HPtrList::Node* node = m_list.GetHeadPosition(); node; node = node->pNext)
@@ -142,24 +136,24 @@ const HValue* HCalendarCollection::GetProperty(const char* name)
 int HCalendarCollection::SetProperty(const char* name, const HValue& value)
 {
     const int32_t number = value.GetInt();
-    if (Is(name, "List")) {
+    if (IsPropertyName(name, "List")) {
         if (number != 0)
             m_startHour = m_endHour = HTime::None();
-    } else if (Is(name, "SetHour")) {
+    } else if (IsPropertyName(name, "SetHour")) {
         m_startHour = HourMinute(number, 0);
         if (!m_endHour.IsValid())
             m_endHour = HourMinute(20, 0);
-    } else if (Is(name, "EndHour")) {
+    } else if (IsPropertyName(name, "EndHour")) {
         m_endHour = HourMinute(number, 0);
         if (!m_startHour.IsValid())
             m_startHour = HourMinute(8, 0);
-    } else if (Is(name, "Unit")) {
+    } else if (IsPropertyName(name, "Unit")) {
         m_unit = UnitFor(number);
-    } else if (Is(name, "EndTime")) {
+    } else if (IsPropertyName(name, "EndTime")) {
         m_endTimeFlag = number;
-    } else if (Is(name, "AllEvents")) {
+    } else if (IsPropertyName(name, "AllEvents")) {
         m_allEvents = number;
-    } else if (Is(name, "SearchText")) {
+    } else if (IsPropertyName(name, "SearchText")) {
         GetSearchText().Assign(value.GetString(), -1);
         ParseSearchText();
     } else {
@@ -170,15 +164,15 @@ int HCalendarCollection::SetProperty(const char* name, const HValue& value)
 
 void HCalendarCollection::RemoveProperty(const char* name)
 {
-    if (Is(name, "SetHour") || Is(name, "EndHour"))
+    if (IsPropertyName(name, "SetHour") || IsPropertyName(name, "EndHour"))
         m_startHour = m_endHour = HTime::None();
 }
 
 HObject* HCalendarCollection::GetObject(const char* name)
 {
-    if (Is(name, "SearchItems"))
+    if (IsPropertyName(name, "SearchItems"))
         return &GetSearchItems();
-    if (!Is(name, "Banner"))
+    if (!IsPropertyName(name, "Banner"))
         return nullptr;
     for (HPtrList::Node* node = m_list.GetHeadPosition(); node; node = node->pNext) {
         auto* item = static_cast<HCalendarItem*>(node->item);

@@ -1,7 +1,6 @@
 // The script view of a calendar entry (see HCalendarWrapper.h).
 #include "objects/HCalendarWrapper.h"
 
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/DayWindow.h"
 #include "objects/EventTimeText.h"
 #include "objects/HCalendarMap.h"
@@ -10,11 +9,6 @@
 #include "objects/SharedValues.h"
 
 namespace {
-
-bool Is(const char* name, const char* property)
-{
-    return StrICmp(name, property) == 0;
-}
 
 const HValue& Flag(bool condition)
 {
@@ -67,12 +61,12 @@ const HValue* HCalendarWrapper::GetProperty(const char* name)
 {
     HCalendarItem* item = GetItem();
     const bool timed = item && item->GetStart().time.IsValid();
-    if (Is(name, "OverDay")) {
+    if (IsPropertyName(name, "OverDay")) {
         if (!item || timed)
             return &HValue::GetNullValue();
         return Answer(HValue().SetString("<li>"));
     }
-    if (Is(name, "Time")) {
+    if (IsPropertyName(name, "Time")) {
         if (!timed)
             return &HValue::GetNullValue();
         char text[kEventTimeTextSize];
@@ -80,25 +74,25 @@ const HValue* HCalendarWrapper::GetProperty(const char* name)
                         m_owner.GetCollection().IsEndTimeShown());
         return Answer(HValue().SetString(text));
     }
-    if (Is(name, "SetTime"))
+    if (IsPropertyName(name, "SetTime"))
         return &m_start;
-    if (Is(name, "EndTime"))
+    if (IsPropertyName(name, "EndTime"))
         return &m_end;
-    if (Is(name, "Critical"))
+    if (IsPropertyName(name, "Critical"))
         return &Flag(timed);
-    if (Is(name, "Span"))
+    if (IsPropertyName(name, "Span"))
         return Answer(HValue().SetInt(m_span));
-    if (Is(name, "DateSpan")) {
+    if (IsPropertyName(name, "DateSpan")) {
         if (!item)
             return &HValue::GetNullValue();
         return Answer(HValue().SetInt(CountDaysInWindow(m_owner.GetCollection().GetDate(), m_owner.GetDays(),
                                                          item->GetStart().date, item->GetEnd().date)));
     }
-    if (Is(name, "Conflict"))
+    if (IsPropertyName(name, "Conflict"))
         return &Flag(item && item->GetConflict() != 0);
-    if (Is(name, "ConflictPos"))
+    if (IsPropertyName(name, "ConflictPos"))
         return Answer(HValue().SetInt(item && item->GetConflict() > 1 ? item->GetConflict() - 1 : 0));
-    if (Is(name, "IsRegular"))
+    if (IsPropertyName(name, "IsRegular"))
         return &Flag(item && item->IsRegular());
     if (item && item->IsRegular()) {
         if (const HValue* answer = RegularProperty(name))
@@ -111,19 +105,19 @@ const HValue* HCalendarWrapper::GetProperty(const char* name)
 const HValue* HCalendarWrapper::RegularProperty(const char* name)
 {
     const auto& item = static_cast<const HRegularItem&>(*m_item);
-    if (Is(name, "Regular"))
+    if (IsPropertyName(name, "Regular"))
         return Answer(HValue().SetString("*"));
-    if (Is(name, "SetDate"))
+    if (IsPropertyName(name, "SetDate"))
         return Answer(HValue().SetDate(item.GetPeriodStart()));
-    if (Is(name, "EndDate") || Is(name, "LimitDate"))
+    if (IsPropertyName(name, "EndDate") || IsPropertyName(name, "LimitDate"))
         return Answer(HValue().SetDate(item.GetPeriodEnd()));
-    if (Is(name, "Limit"))
+    if (IsPropertyName(name, "Limit"))
         return &Flag(item.GetPeriodEnd().IsValid());
-    if (Is(name, "Type") || Is(name, "TypeOmit")) {
-        const char* text = Is(name, "Type") ? RegularTypeName(item.GetType()) : RegularTypeCode(item.GetType());
+    if (IsPropertyName(name, "Type") || IsPropertyName(name, "TypeOmit")) {
+        const char* text = IsPropertyName(name, "Type") ? RegularTypeName(item.GetType()) : RegularTypeCode(item.GetType());
         return text ? Answer(HValue().SetString(text)) : &HValue::GetNullValue();
     }
-    if (Is(name, "Day"))
+    if (IsPropertyName(name, "Day"))
         return Answer(HValue().SetInt(item.GetDay()));
     return nullptr;
 }
@@ -143,14 +137,14 @@ void HCalendarWrapper::RemoveProperty(const char* name)
 HObject* HCalendarWrapper::GetObject(const char* name)
 {
     HObject* event = LoadedEvent();
-    if (!event || Is(name, "Inner"))
+    if (!event || IsPropertyName(name, "Inner"))
         return event;
     return event->GetObject(name);
 }
 
 const HValue* HCalendarWrapper::Call(const char* method, HArgs& args)
 {
-    if (Is(method, "View"))
+    if (IsPropertyName(method, "View"))
         return m_owner.ViewItem(GetItem(), *this, args);
     HObject* event = LoadedEvent();
     return event ? event->Call(method, args) : &HValue::GetNullValue();
