@@ -16,7 +16,7 @@ void* HUniqueDWordMap::GetInterface(int kind)
 
 const HValue* HUniqueDWordMap::GetProperty(const char* name)
 {
-    if (m_position < 0 || m_position >= m_count) {
+    if (m_position < 0 || m_position >= m_order.GetSize()) {
         m_currentKey.Clear();
         m_currentValue.Clear();
         return &HValue::GetNullValue();
@@ -37,17 +37,15 @@ int HUniqueDWordMap::Add(uint32_t key, const HValue& value)
     try {
         m_values.emplace(key, value);
     } catch (...) {
-        m_order.SetSize(m_count);
+        m_order.SetSize(m_order.GetSize() - 1);
         throw;
     }
-    ++m_count;
     return 1;
 }
 
 void HUniqueDWordMap::RemoveAll()
 {
     m_position = -1;
-    m_count = 0;
     m_currentKey.Clear();
     m_currentValue.Clear();
     m_values.clear();

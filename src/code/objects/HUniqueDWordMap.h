@@ -28,18 +28,17 @@ public:
     // under it (1).
     virtual int Add(uint32_t key, const HValue& value);
 
-    int32_t GetCount() override { return m_count; }
+    int32_t GetCount() override { return m_order.GetSize(); }
     void RemoveAll() override;
     int ContainsID(uint32_t key) override { return m_values.count(key) != 0; }
     // From the first key added.
     HIterator* GetIterator() override;
-    int HasNext() override { return m_position < m_count - 1; }
+    int HasNext() override { return m_position < m_order.GetSize() - 1; }
     // Moves to the next entry and answers the map itself.
     HObject* GetNext() override;
 
 private:
     int32_t m_position = -1;
-    int32_t m_count = 0;
     HValue m_currentKey;
     HValue m_currentValue;
     std::map<uint32_t, HValue> m_values;
