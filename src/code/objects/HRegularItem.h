@@ -53,7 +53,6 @@ public:
     int32_t GetDay() const { return m_day; }
     void SetType(int32_t type) { m_type = type; }
     void SetDay(int32_t day) { m_day = day; }
-    bool IsFirstDayMarked() const { return m_firstDay != 0; }
     void MarkFirstDay() { m_firstDay = 1; }
 
 private:

@@ -22,7 +22,6 @@ public:
     void LowerSeparator(HRegularItem* separator, HRegularItem* item) override;
 
     void SetDirectRemoval(int flag) { m_direct = flag != 0; }
-    bool IsDirectRemoval() const { return m_direct != 0; }
 
 protected:
     bool IsSought(HRegularItem* item, const HDate& date, uint32_t id, bool wildcard) override;
