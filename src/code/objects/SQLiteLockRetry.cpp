@@ -33,11 +33,6 @@ HRetryBudgetScope::~HRetryBudgetScope()
     g_started = false;
 }
 
-int GetRetryBudget()
-{
-    return g_budgetSeconds;
-}
-
 bool CheckRetry(int& lastResult)
 {
     if (g_budgetSeconds <= 0)

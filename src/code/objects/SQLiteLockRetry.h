@@ -15,8 +15,6 @@ public:
     HRetryBudgetScope& operator=(const HRetryBudgetScope&) = delete;
 };
 
-int GetRetryBudget();
-
 // With no budget: false at once. Otherwise the clock starts at the first
 // call; while no more than the budget has passed, waits 10 ms and answers
 // true; after that sets lastResult to SQLITE_BUSY and answers false.
