@@ -133,6 +133,9 @@ private:
     // After a failed commit: closes this store and every store sharing its
     // connection, all of whose written changes are rolled back.
     void FailSharedTransaction();
+    // The store whose connection this is: the parent of an attached store.
+    HSQLiteDatabase* ConnectionOwner() { return m_parent ? m_parent : this; }
+    // The pending and rollback flags of the connection's transaction.
     void SetPending();
     void ClearFlags();
 
@@ -178,6 +181,8 @@ private:
     int m_lastResult = 0;
     HBasicString<> m_errorText;
     uint32_t m_lastID = 0;
+    // Kept on the connection owner only: changes written into its
+    // transaction, and a tentative flush to roll back at close.
     int m_pending = 0;
     int m_rollback = 0;
     HSQLiteDatabase* m_parent = nullptr;

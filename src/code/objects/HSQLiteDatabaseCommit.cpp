@@ -50,10 +50,8 @@ bool HSQLiteDatabase::Commit(int)
         return false;
     try {
         WriteChanges();
-        m_rollback = 0;
-        if (m_parent)
-            m_parent->m_rollback = 0;
-        HSQLiteDatabase* owner = m_parent ? m_parent : this;
+        HSQLiteDatabase* owner = ConnectionOwner();
+        owner->m_rollback = 0;
         if (IsFinalPhase() && owner->m_pending)
             CommitFinalPhase(owner);
     } catch (const HException&) {
@@ -69,7 +67,7 @@ void HSQLiteDatabase::FailSharedTransaction()
     // Closing rolls back the transaction of the whole connection, and with
     // it what the other stores on it had written: they are closed too, so
     // that none of them reports a later commit as done.
-    HSQLiteDatabase* owner = m_parent ? m_parent : this;
+    HSQLiteDatabase* owner = ConnectionOwner();
     for (auto& [number, attached] : owner->m_attached) {
         if (attached && attached != this)
             attached->RecordFailure(kCommitContext, "Rolled back with another database of the same transaction");
@@ -101,24 +99,17 @@ void HSQLiteDatabase::CommitFinalPhase(HSQLiteDatabase* owner)
 void HSQLiteDatabase::FlushTentatively()
 {
     CommitAndReload(0);
-    m_rollback = 1;
-    if (m_parent)
-        m_parent->m_rollback = 1;
+    ConnectionOwner()->m_rollback = 1;
 }
 
 void HSQLiteDatabase::SetPending()
 {
-    m_pending = 1;
-    if (m_parent)
-        m_parent->m_pending = 1;
+    ConnectionOwner()->m_pending = 1;
 }
 
 void HSQLiteDatabase::ClearFlags()
 {
-    m_pending = 0;
-    m_rollback = 0;
-    if (m_parent) {
-        m_parent->m_pending = 0;
-        m_parent->m_rollback = 0;
-    }
+    HSQLiteDatabase* owner = ConnectionOwner();
+    owner->m_pending = 0;
+    owner->m_rollback = 0;
 }

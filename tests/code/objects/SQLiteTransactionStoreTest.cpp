@@ -219,6 +219,29 @@ TEST_F(SQLiteTransactionStoreTest, StoreClosedEarlyCommitsTheSharedTransactionAn
     EXPECT_EQ(Values("b"), (std::vector<int>{-1, 30}));
 }
 
+TEST_F(SQLiteTransactionStoreTest, TentativeFlushOfAnAttachedStoreIsRolledBackWithoutCommit)
+{
+    for (bool commitAfter : {false, true}) {
+        SCOPED_TRACE(commitAfter ? "committed afterwards" : "not committed afterwards");
+        std::filesystem::remove(StorePath("a"));
+        CreateFilledStore(StorePath("a"), 1);
+        const int child = RunInChild([&] {
+            SetUpChild();
+            auto a = OpenAttached("a");
+            ASSERT_TRUE(a);
+            SetValue(*a, 2, 20);
+            a->FlushTentatively();
+            EXPECT_EQ(ValueOf(LoadTarget(*a, 2)), 20);
+            if (commitAfter) {
+                ASSERT_TRUE(a->Commit(1)) << a->GetErrorText();
+            }
+            EXPECT_TRUE(a->Close(nullptr)) << a->GetErrorText();
+        });
+        EXPECT_EQ(child, 0);
+        EXPECT_EQ(Values("a"), (std::vector<int>{-1, commitAfter ? 20 : 2}));
+    }
+}
+
 TEST_F(SQLiteTransactionStoreTest, DiscardingWithStoresStillAttachedRollsThemBack)
 {
     CreateFilledStore(StorePath("a"), 1);
