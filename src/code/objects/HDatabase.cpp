@@ -1,8 +1,14 @@
 // The store bookkeeping that every store kind shares (see HDatabase.h).
 #include "objects/HDatabase.h"
 
+#include "TXTools/FileOperations.h"
 #include "objects/HObjectRegistry.h"
 #include "objects/HPersist.h"
+
+bool HDatabase::Exists(const char* path)
+{
+    return path && FileExists(path);
+}
 
 bool HDatabase::HasChanges()
 {

@@ -35,7 +35,7 @@ public:
     // Ends the store's transaction, closes the file and drops every object.
     virtual bool Close(HDatabaseException* error) = 0;
     // A file (not a directory) exists at the path.
-    virtual bool Exists(const char* path) = 0;
+    virtual bool Exists(const char* path);
     // Writes the changes; false for a closed or read-only store.
     virtual bool Commit(int flag) = 0;
     virtual void Reopen() = 0;

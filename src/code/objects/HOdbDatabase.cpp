@@ -35,11 +35,6 @@ HOdbDatabase::~HOdbDatabase()
     Close(nullptr);
 }
 
-bool HOdbDatabase::Exists(const char* path)
-{
-    return path && FileExists(path);
-}
-
 bool HOdbDatabase::Open(const char* path, int mode, HDatabaseException* error, int, HDatabase*)
 {
     if (IsOpen())

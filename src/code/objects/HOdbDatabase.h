@@ -50,7 +50,6 @@ public:
     bool Create(const char* path, int mode, HDatabaseException* error) override;
     bool Close(HDatabaseException* error) override;
     bool Close() { return Close(nullptr); }
-    bool Exists(const char* path) override;
     // Writes the changes; a non-zero flag keeps the mirror. A failure closes
     // the store and answers false, except a bad seek (a damaged file), which
     // closes it and is thrown on.

@@ -9,7 +9,6 @@
 
 #include <cstdarg>
 
-#include "TXTools/FileOperations.h"
 #include "objects/HObjectRegistry.h"
 #include "objects/HPersist.h"
 #include "objects/SQLiteCalls.h"
@@ -47,11 +46,6 @@ HSQLiteDatabase::~HSQLiteDatabase()
 {
     if (IsOpen())
         Close(nullptr);
-}
-
-bool HSQLiteDatabase::Exists(const char* path)
-{
-    return path && FileExists(path);
 }
 
 bool HSQLiteDatabase::Contains(uint32_t id)

@@ -38,7 +38,6 @@ public:
     // Commits (pending changes not marked for rollback) or rolls back what is
     // still open, then closes; false (closed all the same) when a step failed.
     bool Close(HDatabaseException* error) override;
-    bool Exists(const char* path) override;
     // Writes the changes into the open transaction; in the final phase also
     // commits every store sharing the connection and releases the lock. A
     // failure closes the store (rolling back) and answers false.
