@@ -22,7 +22,7 @@ public:
     uint8_t day;
 
     // The none date: year -32768, month and day 0xFF.
-    static HDate None() { return HDate{kNoYear, 0xFF, 0xFF}; }
+    static constexpr HDate None() { return HDate{kNoYear, 0xFF, 0xFF}; }
 
     // Year is cut to 16 bits, month and day to 8; returns validity.
     bool Set(int newYear, int newMonth, int newDay);

@@ -13,7 +13,7 @@ public:
     HDate date;
     HTime time;
 
-    static HDateTime None() { return HDateTime{HDate::None(), HTime::None()}; }
+    static constexpr HDateTime None() { return HDateTime{HDate::None(), HTime::None()}; }
 
     // Stores every field; returns validity.
     bool Set(int year, int month, int day, int hour, int minute, int second, int hundredths);

@@ -12,7 +12,7 @@ public:
     uint8_t second;
     uint8_t hundredths;
 
-    static HTime None() { return HTime{0xFF, 0xFF, 0xFF, 0xFF}; }
+    static constexpr HTime None() { return HTime{0xFF, 0xFF, 0xFF, 0xFF}; }
 
     // Stores the four bytes; returns validity.
     bool Set(int newHour, int newMinute, int newSecond, int newHundredths);

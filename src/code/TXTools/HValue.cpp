@@ -29,8 +29,8 @@ public:
     }
 };
 
-const HDateTime kNoDateTime = HDateTime::None();
-const int32_t kNoTimeStamp = 0;
+constexpr HDateTime kNoDateTime = HDateTime::None();
+constexpr int32_t kNoTimeStamp = 0;
 
 // The one process-wide text area of non-text values.
 HBasicString<>& SharedText()
