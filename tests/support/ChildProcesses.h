@@ -64,9 +64,7 @@ inline bool RunChildProcessesTogether(int count, const std::function<bool(int)>&
     close(gate[0]);
     close(gate[1]);
     bool allPassed = static_cast<int>(children.size()) == count;
-    for (pid_t child : children) {
-        int status = 0;
-        allPassed = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && allPassed;
-    }
+    for (pid_t child : children)
+        allPassed = WaitForChildProcess(child) == 0 && allPassed;
     return allPassed;
 }

@@ -54,20 +54,6 @@ protected:
     ScratchDirectory folder;
 };
 
-// Runs body in a child process and returns its wait status.
-template <typename Body>
-int RunInChild(Body body)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        body();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
-}
-
 std::vector<std::string> SplitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -142,11 +128,12 @@ TEST_F(LogChannels, EachLineIsInTheFileAtOnce)
 TEST_F(LogChannels, LineSurvivesAKilledProcess)
 {
     const std::string path = UseFile(200, "quaden.log");
-    const int status = RunInChild([] {
+    const int result = WaitForChildProcess(StartChildProcess([] {
         WriteLog(200, 0, 0, "written before the kill");
         raise(SIGKILL);
-    });
-    ASSERT_TRUE(WIFSIGNALED(status));
+        return 0;
+    }));
+    ASSERT_EQ(result, -SIGKILL);
     EXPECT_EQ(ScratchDirectory::Read(path), "written before the kill\r\n");
 }
 

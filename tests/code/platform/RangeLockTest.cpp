@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "ScratchDirectory.h"
 #include "platform/ShareMode.h"
 
@@ -67,14 +67,10 @@ TEST_F(RangeLockTest, AnotherProcessIsRefused)
 {
     const int holder = OpenFile(O_RDWR);
     ASSERT_EQ(LockFileRange(holder, 50, 1), 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    EXPECT_TRUE(RunInChildProcess([&] {
         const int fd = open(path.c_str(), O_RDWR);
-        _exit(LockFileRange(fd, 40, 20) != 0 && errno == EAGAIN ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return LockFileRange(fd, 40, 20) != 0 && errno == EAGAIN;
+    }));
 }
 
 TEST_F(RangeLockTest, ReadOnlyDescriptorsShareButKeepWritersOut)

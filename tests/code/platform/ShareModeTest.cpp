@@ -8,9 +8,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "ChildProcesses.h"
 #include "ScratchDirectory.h"
 
 namespace {
@@ -117,14 +117,10 @@ TEST_F(ShareModeTest, AnotherProcessIsRefusedToo)
 {
     const int exclusive = OpenWithShareMode(path.c_str(), O_RDWR, ShareMode::DenyReadWrite, 0);
     ASSERT_GE(exclusive, 0);
-    const pid_t child = fork();
-    if (child == 0) {
+    EXPECT_TRUE(RunInChildProcess([&] {
         const int fd = OpenWithShareMode(path.c_str(), O_RDONLY, ShareMode::DenyNone, 0);
-        _exit(fd < 0 && errno == ETXTBSY ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return fd < 0 && errno == ETXTBSY;
+    }));
     close(exclusive);
 }
 
