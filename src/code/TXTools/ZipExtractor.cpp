@@ -16,6 +16,7 @@
 #include "TXTools/HBasicString.h"
 #include "TXTools/PathChecks.h"
 #include "TXTools/PathNames.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "platform/ConfinedDirectory.h"
 #include "platform/ReplacingFile.h"
 
@@ -43,12 +44,8 @@ bool IsDirectoryName(const char* name)
 
 const char* LastPart(const char* name)
 {
-    const char* last = name;
-    for (const char* p = name; *p; ++p) {
-        if (IsPathSeparator(*p))
-            last = p + 1;
-    }
-    return last;
+    const char* separator = FindLastPathSeparator(name, nullptr);
+    return separator ? separator + 1 : name;
 }
 
 // The entry's DOS stamp (date in the high half) as the file's modification
