@@ -106,12 +106,17 @@ HDatabaseFileInfo* HDistDatabaseManager::FindFile(const HValue& key)
     return nullptr;
 }
 
-int HDistDatabaseManager::OpenFile(HDatabaseFileInfo& info)
+int HDistDatabaseManager::OpenNoted(HDatabaseFileInfo& info, bool tryOnce)
 {
-    const int result = OpenStore(info, m_dataFolder.GetText(), info.key, m_dataObjectName.GetText(), false);
+    const int result = OpenStore(info, m_dataFolder.GetText(), info.key, m_dataObjectName.GetText(), tryOnce);
     info.lastOpenResult = result;
     info.lastOpenTime = GetNow();
     return result;
+}
+
+int HDistDatabaseManager::OpenFile(HDatabaseFileInfo& info)
+{
+    return OpenNoted(info, false);
 }
 
 HDatabaseFileInfo* HDistDatabaseManager::PickCandidate()
@@ -164,9 +169,7 @@ int HDistDatabaseManager::OpenAny(HDatabaseFileInfo*& out)
         HDatabaseFileInfo* candidate = PickCandidate();
         if (!candidate)
             return kFailed;
-        const int result = OpenStore(*candidate, m_dataFolder.GetText(), candidate->key, m_dataObjectName.GetText(), true);
-        candidate->lastOpenResult = result;
-        candidate->lastOpenTime = GetNow();
+        const int result = OpenNoted(*candidate, true);
         if (result != kBusy) {
             out = candidate;
             return result;

@@ -59,6 +59,8 @@ private:
     // Takes the size and times of the store's file; whether it exists.
     bool RefreshStatus(HDatabaseFileInfo& info);
     HDatabaseFileInfo* FindOpenFile(const HValue& key);
+    // OpenStore for the family's data store, noting the result and time.
+    int OpenNoted(HDatabaseFileInfo& info, bool tryOnce);
     int RandomBetween(int low, int high);
 
     int m_databaseMax = 0;
