@@ -9,7 +9,7 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/UTF8Boundary.h"
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 namespace {
 

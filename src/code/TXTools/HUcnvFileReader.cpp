@@ -12,7 +12,7 @@
 #include "TXTools/HCharset.h"
 #include "TXTools/HException.h"
 #include "TXTools/HFile.h"
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 namespace {
 

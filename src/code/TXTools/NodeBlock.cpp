@@ -3,7 +3,7 @@
 #include "TXTools/NodeBlock.h"
 
 #include "TXTools/HException.h"
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 void* AllocNodeBlock(size_t size)
 {

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include "TXTools/HException.h"
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 namespace {
 

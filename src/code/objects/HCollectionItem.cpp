@@ -4,7 +4,7 @@
 #include "objects/HDatabase.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HPersist.h"
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 void HCollectionItem::Read(HDatabaseBuffer& stream)
 {

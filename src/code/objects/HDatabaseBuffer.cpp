@@ -8,7 +8,7 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HFile.h"
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 #include "objects/StoredString.h"
 
 namespace {

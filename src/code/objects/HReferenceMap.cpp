@@ -1,7 +1,7 @@
 // Named object reference cells (see HReferenceMap.h).
 #include "objects/HReferenceMap.h"
 
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 HReferenceMap::~HReferenceMap()
 {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // free list. Chunks grow with the pool (twice the refill plus a sixteenth of
 // what the pool holds) so that the heap is asked rarely, and are chained only
 // so that they stay reachable; they are never given back.
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 #include <cassert>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Tests of the small-block pool: size classes, reuse of freed blocks, heap
 // blocks above 512 bytes, reallocation, and that no two live blocks overlap
 // while chunks are refilled, remainders shelved and free blocks recycled.
-#include "objects/SmallBlockAlloc.h"
+#include "TXTools/SmallBlockAlloc.h"
 
 #include <gtest/gtest.h>
 
