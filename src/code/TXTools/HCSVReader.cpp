@@ -58,12 +58,8 @@ void HCSVReader::SetEncoding(const char* name)
         ucnv_close(m_converter);
     m_converter = nullptr;
     const char* converterName = GetConverterName(name ? charset.GetText() : nullptr);
-    if (converterName && *converterName) {
-        UErrorCode status = U_ZERO_ERROR;
-        m_converter = ucnv_open(converterName, &status);
-        if (U_FAILURE(status))
-            m_converter = nullptr;
-    }
+    if (converterName && *converterName)
+        m_converter = OpenConverter(converterName);
 }
 
 bool HCSVReader::ReadCSVRecord(HStringList* fields)

@@ -13,6 +13,9 @@
 // "ISO-2022-JP" the JIS8 form of ICU's ISO-2022, "GB2312" and "GBK" gb18030;
 // any other name is returned as given.
 const char* GetConverterName(const char* charset);
+// A new ICU converter (closed by the caller with ucnv_close) for an ICU
+// converter name; null when ICU has none of that name.
+UConverter* OpenConverter(const char* name);
 
 // Sets name to the charset that ICU's detector reports for the bytes (markup
 // ignored); name is unchanged when detection fails or finds nothing.

@@ -96,13 +96,6 @@ private:
 using HToUnicodeScope = HCallbackScope<UConverterToUCallback, ucnv_setToUCallBack>;
 using HFromUnicodeScope = HCallbackScope<UConverterFromUCallback, ucnv_setFromUCallBack>;
 
-UConverter* OpenConverter(const char* name)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
-    return U_SUCCESS(status) ? converter : nullptr;
-}
-
 UConverter* GetShiftJISConverter()
 {
     static UConverter* converter = OpenConverter(GetConverterName("Shift_JIS"));

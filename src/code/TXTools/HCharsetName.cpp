@@ -24,3 +24,10 @@ const char* GetConverterName(const char* charset)
     }
     return charset;
 }
+
+UConverter* OpenConverter(const char* name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name, &status);
+    return U_SUCCESS(status) ? converter : nullptr;
+}

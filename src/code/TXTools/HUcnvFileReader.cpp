@@ -19,13 +19,6 @@ namespace {
 constexpr int32_t kPushBackRoom = 2;
 constexpr int32_t kByteOrderMark = 0xFEFF;
 
-UConverter* OpenConverter(const char* name)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name, &status);
-    return U_SUCCESS(status) ? converter : nullptr;
-}
-
 }  // namespace
 
 HUcnvFileReader::~HUcnvFileReader()
