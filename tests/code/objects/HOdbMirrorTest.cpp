@@ -259,7 +259,9 @@ TEST_F(OdbMirrorTest, AWriterKilledAtAnyMomentLosesAtMostItsLastCommit)
 
         const uint32_t flag = MirrorFlag();
         const int inStore = GenerationOf(Path());
-        const int inMirror = GenerationOf(MirrorPath());
+        // A mirror caught in its own update (flag set) is half old, half new
+        // and is read by nobody: only a settled mirror is compared.
+        const int inMirror = flag == 0 ? GenerationOf(MirrorPath()) : -1;
         if (inStore == -1) {
             ++refused;
             HDatabaseException error(0);
