@@ -4,7 +4,6 @@
 // at a time from growing chunks that are kept until the process ends; larger
 // blocks go to the heap. Built with QV_SYSTEM_ALLOCATOR=1, every block comes
 // from malloc so that sanitizers see each one. Single-threaded, no lock.
-// Declared here, where its users sit; implemented with the object model.
 #pragma once
 
 #include <cstddef>
