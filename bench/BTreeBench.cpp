@@ -1,49 +1,30 @@
 // Benchmarks of the 32-bit key B-tree map at 100,000 entries in an SQLite
 // store file, beside the same work done with plain SQLite statements on a
-// table with an index on its key column: building the index (open, insert
-// every key, commit, close) and finding every key in a freshly opened file.
-// Each B-tree run also times its plain twin, so the "vs_plain" counter is
-// the ratio of the two: what the object layer costs over SQLite's own index.
+// table keyed by the same integer (INTEGER PRIMARY KEY, SQLite's own B-tree):
+// building the index (open, insert every key, commit, close) and finding
+// every key in a freshly opened file. Tree and plain runs alternate, so the
+// "vs_plain" counter is what the object layer costs over SQLite's index.
 // Keys arrive in ascending order (the maps' fast path) or shuffled.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BenchFolder.h"
+#include "DWordTreeBuild.h"
+#include "PairedTiming.h"
 #include "objects/HDWordMap.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 
 namespace {
 
-constexpr int kEntries = 100000;
 constexpr int kWriting = 3;
 constexpr int kReading = 1;
-
-using Clock = std::chrono::steady_clock;
-
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Distinct keys spread over the 32-bit range, ascending or shuffled.
-std::vector<int32_t> Keys(bool shuffled)
-{
-    std::vector<int32_t> keys(kEntries);
-    std::iota(keys.begin(), keys.end(), 0);
-    for (int32_t& key : keys)
-        key *= 40503;
-    if (shuffled)
-        std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
-    return keys;
-}
 
 HValue IntValue(int32_t number)
 {
@@ -52,8 +33,20 @@ HValue IntValue(int32_t number)
     return value;
 }
 
-// A new store whose map indexes one stored object under every key.
-void BuildTree(const std::string& path, const std::vector<int32_t>& keys)
+}  // namespace
+
+std::vector<int32_t> TreeKeys(bool shuffled)
+{
+    std::vector<int32_t> keys(kTreeEntries);
+    std::iota(keys.begin(), keys.end(), 0);
+    for (int32_t& key : keys)
+        key *= 40503;
+    if (shuffled)
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(42));
+    return keys;
+}
+
+void BuildDWordTree(const std::string& path, const std::vector<int32_t>& keys)
 {
     HSQLiteDatabase::RemoveStoreFiles(path.c_str());
     HSQLiteDatabase store;
@@ -68,6 +61,8 @@ void BuildTree(const std::string& path, const std::vector<int32_t>& keys)
     store.Commit(1);
     store.Close(nullptr);
 }
+
+namespace {
 
 int FindInTree(const std::string& path, const std::vector<int32_t>& keys)
 {
@@ -89,14 +84,13 @@ sqlite3* OpenPlain(const std::string& path)
     return connection;
 }
 
-// The same index as plain rows: (key, object id) with an index on the key.
+// The same index as plain rows: the key as the table's own integer key.
 void BuildPlain(const std::string& path, const std::vector<int32_t>& keys)
 {
     std::remove(path.c_str());
     sqlite3* connection = OpenPlain(path);
     sqlite3_exec(connection,
-                 "CREATE TABLE entries( key INTEGER, oid INTEGER );"
-                 "CREATE INDEX entries_key ON entries( key );"
+                 "CREATE TABLE entries( key INTEGER PRIMARY KEY, oid INTEGER );"
                  "BEGIN EXCLUSIVE TRANSACTION",
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
@@ -129,48 +123,27 @@ int FindPlain(const std::string& path, const std::vector<int32_t>& keys)
     return found;
 }
 
-// Times tree and plain work in turns; the iteration time is the tree's.
-template <class TreeWork, class PlainWork>
-void Compare(benchmark::State& state, TreeWork tree, PlainWork plain)
-{
-    double treeSeconds = 0;
-    double plainSeconds = 0;
-    for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        tree();
-        const double seconds = SecondsSince(start);
-        treeSeconds += seconds;
-        start = Clock::now();
-        plain();
-        plainSeconds += SecondsSince(start);
-        state.SetIterationTime(seconds);
-    }
-    state.SetItemsProcessed(state.iterations() * kEntries);
-    state.counters["plain_ms"] = plainSeconds * 1000 / static_cast<double>(state.iterations());
-    state.counters["vs_plain"] = treeSeconds / plainSeconds;
-}
-
 void BM_BTreeInsert(benchmark::State& state)
 {
-    const std::vector<int32_t> keys = Keys(state.range(0) != 0);
+    const std::vector<int32_t> keys = TreeKeys(state.range(0) != 0);
     const std::string tree = Folder().File("insert.odbx");
     const std::string plain = Folder().File("insert.plain");
-    Compare(state, [&] { BuildTree(tree, keys); }, [&] { BuildPlain(plain, keys); });
+    ComparePaired(state, kTreeEntries, [&] { BuildDWordTree(tree, keys); }, [&] { BuildPlain(plain, keys); });
 }
 
 void BM_BTreeSearch(benchmark::State& state)
 {
-    std::vector<int32_t> keys = Keys(false);
+    std::vector<int32_t> keys = TreeKeys(false);
     const std::string tree = Folder().File("search.odbx");
     const std::string plain = Folder().File("search.plain");
-    BuildTree(tree, keys);
+    BuildDWordTree(tree, keys);
     BuildPlain(plain, keys);
     if (state.range(0) != 0)
         std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
     int found = 0;
-    Compare(
-        state, [&] { found = FindInTree(tree, keys); }, [&] { benchmark::DoNotOptimize(FindPlain(plain, keys)); });
-    if (found != kEntries)
+    ComparePaired(state, kTreeEntries, [&] { found = FindInTree(tree, keys); },
+                  [&] { benchmark::DoNotOptimize(FindPlain(plain, keys)); });
+    if (found != kTreeEntries)
         state.SkipWithError("the tree lost keys");
 }
 

@@ -1,9 +1,12 @@
 // Benchmarks of the SQLite object store beside the same work done with plain
-// SQLite statements on a table of the same record blobs, so that the ratio
-// of each pair is the cost of the object layer: committing 1, 100 and 10,000
-// new small objects (open for writing, attach, commit, close) and loading
-// them back by id (open for reading, load each, close). Both sides use the
-// store's journal and locking settings; the files live in /tmp.
+// SQLite statements on a table of the same record blobs, timed in turns so
+// that the "vs_plain" ratio is the cost of the object layer: committing 1,
+// 100 and 10,000 new small objects (open for writing, attach, commit, close)
+// and loading them back by id (open for reading, load each, close). Both
+// sides use the store's journal and locking settings; the files live in /tmp.
+// The second argument 1 measures after a 100,000-entry shuffled B-tree build
+// in the same process, which leaves the small-block pool's free lists
+// scattered; run a filter on "/0/" alone for a process that has built none.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "DWordTreeBuild.h"
+#include "PairedTiming.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 
@@ -105,76 +110,91 @@ std::vector<std::string> SampleRecords(int64_t count)
     return RecordsOf(NewFilledStore("sample.odbx", count));
 }
 
-void BM_StoreCommitNewObjects(benchmark::State& state)
+// Churns the small-block pool the way a large index update does, once.
+void BuildLargeTreeOnce()
 {
-    const std::string path = NewStore("commit.odbx");
-    for (auto _ : state) {
-        HSQLiteDatabase store;
-        store.Open(path.c_str(), 3, nullptr, 0, nullptr);
-        AddObjects(store, state.range(0));
-        store.Commit(1);
-        store.Close(nullptr);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    static bool built = false;
+    if (!built)
+        BuildDWordTree(Folder().File("churn.odbx"), TreeKeys(true));
+    built = true;
 }
 
-void BM_PlainCommitNewBlobs(benchmark::State& state)
+void CommitNewObjects(const std::string& path, int64_t count)
 {
-    const std::vector<std::string> records = SampleRecords(state.range(0));
-    const std::string path = Folder().File("commit.plain");
-    std::filesystem::remove(path);
-    int64_t nextID = 2;
-    for (auto _ : state) {
-        sqlite3* connection = OpenPlain(path, true);
-        InsertPlain(connection, records, nextID);
-        nextID += state.range(0);
-        ClosePlain(connection, true);
+    HSQLiteDatabase store;
+    store.Open(path.c_str(), 3, nullptr, 0, nullptr);
+    AddObjects(store, count);
+    store.Commit(1);
+    store.Close(nullptr);
+}
+
+void LoadByID(const std::string& path, int64_t count)
+{
+    HSQLiteDatabase store;
+    store.Open(path.c_str(), 1, nullptr, 0, nullptr);
+    for (uint32_t id = 2; id <= count + 1; ++id)
+        benchmark::DoNotOptimize(store.LoadObject(id, nullptr, nullptr));
+    store.Close(nullptr);
+}
+
+void LoadPlainByID(const std::string& path, int64_t count)
+{
+    sqlite3* connection = OpenPlain(path, false);
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(connection, "SELECT data FROM blobs WHERE id=?1", -1, &select, nullptr);
+    for (int64_t id = 2; id <= count + 1; ++id) {
+        sqlite3_reset(select);
+        sqlite3_bind_int64(select, 1, id);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_blob(select, 0));
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    sqlite3_finalize(select);
+    ClosePlain(connection, false);
+}
+
+void BM_StoreCommitNewObjects(benchmark::State& state)
+{
+    if (state.range(1) != 0)
+        BuildLargeTreeOnce();
+    const int64_t count = state.range(0);
+    const std::vector<std::string> records = SampleRecords(count);
+    const std::string storePath = NewStore("commit.odbx");
+    const std::string plainPath = Folder().File("commit.plain");
+    std::filesystem::remove(plainPath);
+    int64_t nextID = 2;
+    ComparePaired(state, count, [&] { CommitNewObjects(storePath, count); },
+                  [&] {
+                      sqlite3* connection = OpenPlain(plainPath, true);
+                      InsertPlain(connection, records, nextID);
+                      nextID += count;
+                      ClosePlain(connection, true);
+                  });
 }
 
 void BM_StoreLoadByID(benchmark::State& state)
 {
-    const std::string path = NewFilledStore("load.odbx", state.range(0));
-    const uint32_t last = static_cast<uint32_t>(state.range(0)) + 1;
-    for (auto _ : state) {
-        HSQLiteDatabase store;
-        store.Open(path.c_str(), 1, nullptr, 0, nullptr);
-        for (uint32_t id = 2; id <= last; ++id)
-            benchmark::DoNotOptimize(store.LoadObject(id, nullptr, nullptr));
-        store.Close(nullptr);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_PlainLoadByID(benchmark::State& state)
-{
-    const std::vector<std::string> records = SampleRecords(state.range(0));
-    const std::string path = Folder().File("load.plain");
-    std::filesystem::remove(path);
-    sqlite3* filling = OpenPlain(path, true);
-    InsertPlain(filling, records, 2);
+    if (state.range(1) != 0)
+        BuildLargeTreeOnce();
+    const int64_t count = state.range(0);
+    const std::string storePath = NewFilledStore("load.odbx", count);
+    const std::string plainPath = Folder().File("load.plain");
+    std::filesystem::remove(plainPath);
+    sqlite3* filling = OpenPlain(plainPath, true);
+    InsertPlain(filling, RecordsOf(storePath), 2);
     ClosePlain(filling, true);
-    const int64_t last = state.range(0) + 1;
-    for (auto _ : state) {
-        sqlite3* connection = OpenPlain(path, false);
-        sqlite3_stmt* select = nullptr;
-        sqlite3_prepare_v2(connection, "SELECT data FROM blobs WHERE id=?1", -1, &select, nullptr);
-        for (int64_t id = 2; id <= last; ++id) {
-            sqlite3_reset(select);
-            sqlite3_bind_int64(select, 1, id);
-            if (sqlite3_step(select) == SQLITE_ROW)
-                benchmark::DoNotOptimize(sqlite3_column_blob(select, 0));
-        }
-        sqlite3_finalize(select);
-        ClosePlain(connection, false);
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ComparePaired(state, count, [&] { LoadByID(storePath, count); }, [&] { LoadPlainByID(plainPath, count); });
 }
 
-BENCHMARK(BM_StoreCommitNewObjects)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainCommitNewBlobs)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StoreLoadByID)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainLoadByID)->Arg(1)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Arguments: object count; 0 as the process is, 1 after a large tree build.
+BENCHMARK(BM_StoreCommitNewObjects)
+    ->ArgsProduct({{1, 100, 10000}, {0}})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreLoadByID)
+    ->ArgsProduct({{1, 100, 10000}, {0}})
+    ->Args({10000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
