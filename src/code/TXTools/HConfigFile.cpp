@@ -11,6 +11,7 @@
 #include "TXTools/HFile.h"
 #include "TXTools/HStdioFile.h"
 #include "TXTools/HValue.h"
+#include "TXTools/HashTableGrowth.h"
 #include "TXTools/SystemError.h"
 #include "platform/ReplacingFile.h"
 
@@ -36,6 +37,15 @@ int FailSave(HFileException* error, bool throwWithoutError)
     else if (throwWithoutError)
         HTHROW(HFileException, cause);
     return 0;
+}
+
+// A key or string value is written on one line and read back by the entry
+// syntax, which has no line breaks and no empty key: such a text would come
+// back changed or not at all, so it is refused before the file is touched.
+void RequireWritable(const char* text, bool isKey)
+{
+    if (std::strpbrk(text, "\r\n") || (isKey && !*text))
+        HTHROW(HInvalidArgumentException);
 }
 
 }  // namespace
@@ -94,6 +104,7 @@ void HConfigFile::ReadSections(HStdioFile& file)
             open = NewSection(HBasicString<>(text + 1, length - 2));
         } else if (open && ParseEntry(text, key, value)) {
             (*open)[key].Parse(value.GetText(), value.GetLength());
+            GrowHashTable(*open);
         }
     }
     if (open)
@@ -108,6 +119,7 @@ void HConfigFile::StoreSection(std::unique_ptr<HConfigSection>& section)
     } else {
         m_sections[section->GetName()] = section.get();
         section.release();
+        GrowHashTable(m_sections);
     }
 }
 
@@ -165,11 +177,13 @@ void HConfigFile::WriteText(HBasicString<>& text) const
         text.Append(section.GetName());
         text.Append("]\r\n", 3);
         for (auto* entry = section.GetStartPosition(); entry; section.GetNextPosition(entry)) {
+            RequireWritable(section.GetKeyAt(entry), true);
             QuoteText(section.GetKeyAt(entry), quoted);
             text.Append(quoted);
             text.Append("=", 1);
             const HValue& value = section.GetValueAt(entry);
             if (value.GetTag() == HValue::kString) {
+                RequireWritable(value.GetString(), false);
                 QuoteText(value.GetString(), quoted);
                 text.Append(quoted);
             } else {
@@ -210,6 +224,7 @@ HConfigSection& HConfigFile::GetSection(const char* name, bool create)
         HTHROW(HInvalidArgumentException);
     std::unique_ptr<HConfigSection> section = NewSection(name);
     m_sections[name] = section.get();
+    GrowHashTable(m_sections);
     return *section.release();
 }
 

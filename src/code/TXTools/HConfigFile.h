@@ -30,7 +30,9 @@ public:
     // Writes every section (null path: the path of the last Load). 1 on
     // success; 0 when the file cannot be made, with the cause in error. A
     // write failure is copied into error, or thrown on without one. The old
-    // file stays untouched unless the whole new one was written.
+    // file stays untouched unless the whole new one was written. An empty key,
+    // or a key or string value holding CR or LF, cannot be read back and
+    // throws HInvalidArgumentException before the file is touched.
     virtual int Save(const char* path = nullptr, HFileException* error = nullptr);
     virtual const HBasicString<>& GetPath() const { return m_path; }
     virtual int GetSectionCount() const { return m_sections.GetCount(); }
@@ -61,7 +63,8 @@ public:
     // at stop or ";", just behind a closing quote, or at the terminating zero.
     static const char* ReadToken(const char* text, char stop, HBasicString<>& out);
     // The text as written for a key or a string value: quoted and escaped
-    // when ReadToken would otherwise read it differently.
+    // when ReadToken would otherwise read it differently (a text holding CR
+    // or LF cannot be written at all).
     static void QuoteText(const char* text, HBasicString<>& out);
 
 private:

@@ -1,7 +1,7 @@
 // The token syntax of ini entry lines: keys and values, quoted stretches and
 // backslash escapes, and the quoting that makes a written text read back as
-// itself. Within quotes "\n" and "\r" stand for line breaks, so no key or
-// value can ever spill onto a line of its own.
+// itself. Within quotes a backslash takes the next character as it is (so
+// 'C:\new' keeps its "n"); a text holding a line break cannot be written.
 #include "TXTools/HConfigFile.h"
 
 #include <cstring>
@@ -28,10 +28,19 @@ const char* ReadQuoted(const char* p, char quote, HBasicString<>& out)
             return p;
         // Bytes of a longer character after the backslash follow as ordinary
         // bytes, so taking one byte literally takes the whole character.
-        const char escaped = *p == 'n' ? '\n' : *p == 'r' ? '\r' : *p;
-        out.Append(&escaped, 1);
+        out.Append(p, 1);
         ++p;
     }
+}
+
+// True when an unquoted text would not read back as itself: it holds a quote
+// or a token end, starts or ends with a blank that reading trims, or starts
+// with "[", which as a key could make its line read as a section header.
+bool NeedsQuotes(const char* text)
+{
+    const size_t length = std::strlen(text);
+    return length > 0 && (std::strpbrk(text, "'\"=;") || text[0] == '[' || IsWhiteSpace(text[0]) ||
+                          IsWhiteSpace(text[length - 1]));
 }
 
 }  // namespace
@@ -72,17 +81,17 @@ bool HConfigFile::ParseEntry(const char* line, HBasicString<>& key, HBasicString
 void HConfigFile::QuoteText(const char* text, HBasicString<>& out)
 {
     out.Assign(text, -1);
-    if (!text || !std::strpbrk(text, "'\"=;\r\n"))
+    if (!text || !NeedsQuotes(text))
         return;
     out.Assign("'", 1);
     for (const char* p = text;; ++p) {
         const char* run = p;
-        while (*p && !std::strchr("'\\\r\n", *p))
+        while (*p && *p != '\'' && *p != '\\')
             ++p;
         out.Append(run, int(p - run));
         if (!*p)
             break;
-        const char escape[2] = {'\\', *p == '\r' ? 'r' : *p == '\n' ? 'n' : *p};
+        const char escape[2] = {'\\', *p};
         out.Append(escape, 2);
     }
     out.Append("'", 1);

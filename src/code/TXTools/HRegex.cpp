@@ -3,7 +3,6 @@
 // never copied, and must outlive the search.
 #include "TXTools/HRegex.h"
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -26,6 +25,16 @@ HUTextPtr OpenUTF8Text(const char* text, int64_t length)
         return nullptr;
     }
     return HUTextPtr(opened);
+}
+
+// The offset of the character after the one at offset, stepping as the
+// matcher does after an empty match: a malformed or cut sequence counts as
+// one character of as many bytes as ICU's UTF-8 text gives it.
+int32_t NextCharacterOffset(UText* text, int32_t offset)
+{
+    utext_setNativeIndex(text, offset);
+    utext_next32(text);
+    return static_cast<int32_t>(utext_getNativeIndex(text));
 }
 
 } // namespace
@@ -150,12 +159,14 @@ int HRegex::ReplaceAll(const char* text, const char* replacement, HBasicString<>
     int32_t end = 0;
     for (int found = FindFrom(wrapped.get(), 0, &start, &end); found && start < length;
          found = FindNext(&start, &end)) {
+        if (start < position)
+            break;
         out.Append(text + position, start - position);
         out.Append(replacement, -1);
         if (end == position) {
-            const int step = std::min(GetUTF8SequenceLength(text[position]), length - position);
-            out.Append(text + position, step);
-            position += step;
+            const int32_t next = NextCharacterOffset(wrapped.get(), position);
+            out.Append(text + position, next - position);
+            position = next;
         } else {
             position = end;
         }

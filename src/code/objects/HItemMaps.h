@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "TXTools/HHashMapStringToPtr.h"
+#include "TXTools/HashTableGrowth.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HNonCopyable.h"
 #include "objects/HObjectItem.h"
@@ -28,8 +29,10 @@ public:
     Item* NewItem(const char* name)
     {
         void*& slot = m_items[name];
-        if (!slot)
+        if (!slot) {
             slot = new Item(HBasicString<>(name));
+            GrowHashTable(m_items);
+        }
         return static_cast<Item*>(slot);
     }
     Item* Find(const char* name) const
@@ -68,6 +71,7 @@ public:
                 void*& slot = m_items[item->GetName()];
                 delete static_cast<Item*>(slot);
                 slot = item;
+                GrowHashTable(m_items);
             } catch (...) {
                 delete item;
                 throw;

@@ -7,6 +7,7 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HHashMapStringToPtr.h"
+#include "TXTools/HashTableGrowth.h"
 #include "objects/HAccess.h"
 #include "objects/HContainerList.h"
 #include "objects/HDWordRelation.h"
@@ -42,6 +43,7 @@ void RegisterClass(const HObjectRegisterBase* factory)
     if (!g_registry)
         g_registry = new HHashMapStringToPtr;
     g_registry->SetAt(factory->ClassName(), const_cast<HObjectRegisterBase*>(factory));
+    GrowHashTable(*g_registry);
 }
 
 HPersist* CreateRegisteredObject(const char* className, HDatabase* store)

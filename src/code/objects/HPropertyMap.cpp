@@ -1,6 +1,7 @@
 // Stored properties (see HPropertyMap.h).
 #include "objects/HPropertyMap.h"
 
+#include "TXTools/HashTableGrowth.h"
 #include "objects/HDatabaseBuffer.h"
 
 HPropertyMap::HPropertyMap()
@@ -9,12 +10,19 @@ HPropertyMap::HPropertyMap()
     m_values.InitHashTable(7);
 }
 
+HValue& HPropertyMap::operator[](const char* name)
+{
+    HValue& value = m_values[name];
+    GrowHashTable(m_values);
+    return value;
+}
+
 void HPropertyMap::Read(HDatabaseBuffer& stream)
 {
     HBasicString<> name;
     for (int32_t count = stream.ReadInt(); count > 0 && stream.HasMoreData(); --count) {
         stream.ReadString(name);
-        m_values[name].Read(stream);
+        (*this)[name].Read(stream);
     }
 }
 

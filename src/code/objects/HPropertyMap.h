@@ -24,7 +24,7 @@ public:
         return position ? &position->value : nullptr;
     }
     // The value slot of the name, made empty when absent.
-    HValue& operator[](const char* name) { return m_values[name]; }
+    HValue& operator[](const char* name);
     // True when a property of that name existed.
     bool Remove(const char* name) { return m_values.RemoveKey(name) != 0; }
     void RemoveAll() { m_values.RemoveAll(); }

@@ -1,6 +1,7 @@
 // Named object reference cells (see HReferenceMap.h).
 #include "objects/HReferenceMap.h"
 
+#include "TXTools/HashTableGrowth.h"
 #include "TXTools/SmallBlockAlloc.h"
 
 HReferenceMap::~HReferenceMap()
@@ -15,6 +16,7 @@ HObject** HReferenceMap::GetCell(const char* name)
     if (!slot) {
         slot = SmallBlockAlloc(sizeof(HObject*));
         *static_cast<HObject**>(slot) = nullptr;
+        GrowHashTable(m_cells);
     }
     return static_cast<HObject**>(slot);
 }

@@ -7,23 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "HexText.h"
 #include "PythonReference.h"
 #include "TXTools/HCharset.h"
 #include "TXTools/HexDigits.h"
 
 namespace {
-
-std::string ToHex(const char* bytes, int length)
-{
-    std::string hex(2 * static_cast<size_t>(length), '0');
-    FormatHexDigits(hex.data(), reinterpret_cast<const unsigned char*>(bytes), length, false);
-    return hex;
-}
-
-std::string ToHex(const std::string& bytes)
-{
-    return ToHex(bytes.data(), static_cast<int>(bytes.size()));
-}
 
 std::string FromHex(const std::string& hex)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,7 +56,8 @@ TEST(HConfigFileSyntax, ParseEntry)
         {"\"k\"=v", true, "k", "v"},
         {"k = 'unclosed", true, "k", "unclosed"},
         {"k = 'ends in \\", true, "k", "ends in "},
-        {"k = 'two\\nlines\\r'", true, "k", "two\nlines\r"},
+        {"k = 'C:\\new\\raw'", true, "k", "C:newraw"},  // a backslash takes "n" and "r" as they are
+        {"k = \"C:\\\\new\"", true, "k", "C:\\new"},
         {"k = '\\\\'", true, "k", "\\"},
         {"k", false, "", ""},
         {"=v", false, "", ""},
@@ -89,9 +91,13 @@ TEST(HConfigFileSyntax, QuoteTextReadsBackAsItself)
         {"it's", "'it\\'s'"},
         {"a;b\\", "'a;b\\\\'"},
         {"it's\\", "'it\\'s\\\\'"},
-        {"one\ntwo", "'one\\ntwo'"},
-        {"cr\r", "'cr\\r'"},
-        {"\n[Other]\nkey=x", "'\\n[Other]\\nkey=x'"},
+        {" lead", "' lead'"},
+        {"trail\t", "'trail\t'"},
+        {"in side", "in side"},
+        {"[x", "'[x'"},
+        {"x]", "x]"},
+        {"C:\\new", "C:\\new"},
+        {"C:\\new;", "'C:\\\\new;'"},
     };
     for (const auto& c : cases) {
         HBasicString<> written, key, value;
@@ -225,6 +231,24 @@ TEST_F(HConfigFileTest, LongLinesAreReadWhole)
     EXPECT_EQ(file.GetSection("S").GetAt("after").GetInt(), 1);
 }
 
+// A file with many sections or keys is read into tables that grew with it,
+// so looking a key up stays cheap.
+TEST_F(HConfigFileTest, LargeFilesGetLargeTables)
+{
+    std::string text = "[Big]\r\n";
+    for (int i = 0; i < 4096; ++i)
+        text += "key" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += "[S" + std::to_string(i) + "]\r\n";
+    HConfigFile file;
+    LoadBytes(file, text);
+    ASSERT_EQ(file.GetSectionCount(), 201);
+    const HConfigSection& big = file.GetSection("Big");
+    EXPECT_EQ(big.GetCount(), 4096);
+    EXPECT_GE(big.GetHashTableSize(), 4096u);
+    EXPECT_EQ(big.GetAt("key4095").GetInt(), 4095);
+}
+
 TEST_F(HConfigFileTest, EmptyAndMissingFiles)
 {
     HConfigFile file;
@@ -306,8 +330,8 @@ TEST_F(HConfigFileTest, ShiftJisFileIsWrittenBackAsUtf8)
 TEST_F(HConfigFileTest, SavedKeysAndStringsReadBackUnchanged)
 {
     const char* texts[] = {
-        "a;b", "it's", "a\\b", "a;b\\", "it's\\", "\"q\"", "=", "x\r\ny", "\n[Other]\nkey=x",
-        "\xE6\x97\xA5\xE6\x9C\xAC", "mixed 'single' and \"double\"", "trailing\n",
+        "a;b", "it's", "a\\b", "a;b\\", "it's\\", "\"q\"", "=", " lead", "trail ", "\tboth\f", "[Other]",
+        "\xE6\x97\xA5\xE6\x9C\xAC", "mixed 'single' and \"double\"", "C:\\new\\dir",
     };
     HConfigFile file;
     HConfigSection& section = file.GetSection("S", true);
@@ -325,6 +349,110 @@ TEST_F(HConfigFileTest, SavedKeysAndStringsReadBackUnchanged)
     ASSERT_EQ(back.GetCount(), int(std::size(texts)));
     for (const char* text : texts)
         EXPECT_EQ(StringValue(reread, "S", text), text) << text;
+}
+
+// The key "[x" with the value "y]" written bare makes the line "[x=y]",
+// which reads as a section header and takes the entries after it along.
+TEST_F(HConfigFileTest, KeyThatLooksLikeAHeaderStaysAnEntry)
+{
+    HConfigFile file;
+    HConfigSection& section = file.GetSection("S", true);
+    section["[x"].SetString("y]");
+    section["after"].SetString("z");
+    const std::string path = m_dir / "header.ini";
+    ASSERT_EQ(file.Save(path.c_str()), 1);
+    HConfigFile reread(path.c_str());
+    ASSERT_EQ(reread.GetSectionCount(), 1);
+    EXPECT_EQ(Keys(reread.GetSection("S")), (std::vector<std::string>{"[x", "after"}));
+    EXPECT_EQ(StringValue(reread, "S", "[x"), "y]");
+}
+
+// A line break in a key or value cannot be written on one entry line; Save
+// refuses it before touching the file rather than writing something that
+// reads back differently. An empty key would be dropped on reading.
+TEST_F(HConfigFileTest, SaveRefusesTextsThatCannotReadBack)
+{
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"k", "one\ntwo"},
+        {"k", "cr\r"},
+        {"k", "\n[Other]\nkey=x"},
+        {"a\nb", "v"},
+        {"a\rb", "v"},
+        {"", "v"},
+    };
+    const std::string path = m_dir.Write("refused.ini", "[S]\r\nk=old\r\n");
+    for (const auto& c : cases) {
+        HConfigFile file;
+        ASSERT_EQ(file.Load(path.c_str(), nullptr), 1);
+        file.GetSection("S")[c.key].SetString(c.value);
+        HFileException error;
+        EXPECT_THROW(file.Save(nullptr, &error), HInvalidArgumentException) << c.key << "=" << c.value;
+        EXPECT_EQ(ScratchDirectory::Read(path), "[S]\r\nk=old\r\n");
+    }
+}
+
+// Property: whatever keys, values and section names Save accepts load back
+// equal, in the same order. A value reads back as the typed value its text
+// gives (a string "12" is the integer 12 after reading, as in any ini file).
+// The alphabet is weighted towards the bytes the syntax gives a meaning to.
+TEST_F(HConfigFileTest, SavedFilesLoadBackEqual)
+{
+    static const char* const pieces[] = {
+        "'", "\"", "=", ";", "[", "]", "\\", " ", "\t", "\v", "\f", "a", "Z", "0", "7", ".", "ts.", "da.",
+        "-", "#", "\x01", "\x7F", "\xE3\x81\x82", "\xE8\xA1\xA8", "\xF0\x9F\x98\x80", "\xC2\xA0",
+    };
+    std::mt19937 random(20240601);
+    auto randomText = [&](int minLength) {
+        std::string text;
+        const int length = minLength + int(random() % 9);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % std::size(pieces)];
+        return text;
+    };
+    auto describe = [](const HValue& value) { return std::to_string(value.GetTag()) + ":" + value.GetString(); };
+    const std::string path = m_dir / "property.ini";
+    const std::string again = m_dir / "again.ini";
+    int entries = 0;
+    for (int round = 0; round < 1000; ++round) {
+        HConfigFile file;
+        std::vector<std::string> names;
+        for (int s = 1 + int(random() % 3); s > 0; --s) {
+            names.push_back(randomText(1));
+            HConfigSection& section = file.GetSection(names.back().c_str(), true);
+            for (int k = int(random() % 8); k > 0; --k)
+                section[randomText(1).c_str()].SetString(randomText(0).c_str());
+        }
+        ASSERT_EQ(file.Save(path.c_str()), 1);
+        HConfigFile reread;
+        ASSERT_EQ(reread.Load(path.c_str(), nullptr), 1);
+        const std::string saved = ScratchDirectory::Read(path);
+        ASSERT_EQ(reread.GetSectionCount(), file.GetSectionCount()) << saved;
+        bool typedTextsKept = true;
+        for (const std::string& name : names) {
+            SCOPED_TRACE(saved);
+            const HConfigSection& before = file.GetSection(name.c_str());
+            const HConfigSection& after = reread.GetSection(name.c_str());
+            ASSERT_EQ(Keys(after), Keys(before));
+            for (auto* position = before.GetStartPosition(); position; before.GetNextPosition(position)) {
+                const std::string text = before.GetValueAt(position).GetString();
+                HValue expected;
+                expected.Parse(text.c_str(), int(text.size()));
+                EXPECT_EQ(describe(after.GetAt(before.GetKeyAt(position))), describe(expected)) << text;
+                typedTextsKept = typedTextsKept && text == expected.GetString();
+                ++entries;
+            }
+        }
+        // Writing what was read gives the same file, so the section order held
+        // (unless a text read as a typed value whose own text differs, "da.1").
+        ASSERT_EQ(reread.Save(again.c_str()), 1);
+        if (typedTextsKept) {
+            ASSERT_EQ(ScratchDirectory::Read(again), saved);
+        }
+    }
+    EXPECT_GT(entries, 2000);
 }
 
 TEST_F(HConfigFileTest, SaveReplacesTheFileAndKeepsItsMode)

@@ -1,10 +1,13 @@
 // HRegex over UTF-8 text: compile flags, searches with byte offsets and
 // pointers, and literal replacement including empty matches.
 #include <cstring>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "HexText.h"
+#include "PythonReference.h"
 #include "TXTools/HRegex.h"
 
 namespace {
@@ -149,11 +152,85 @@ TEST(HRegex, ReplaceAllReplacesLiterally)
     EXPECT_EQ(out.GetLength(), 0);
 }
 
-TEST(HRegex, ReplaceAllDoesNotReadPastACutCharacter)
+// Empty matches over malformed UTF-8 step exactly as far as the matcher does
+// (a cut or stray sequence is one character of its own bytes), so no text is
+// repeated or skipped.
+TEST(HRegex, ReplaceAllOverMalformedText)
 {
-    // An empty match before a lead byte whose sequence the text cuts short.
+    const struct {
+        const char* text;
+        const char* result;
+        int count;
+    } kCases[] = {
+        {"a\xE3", "-a-\xE3", 2},
+        {"\xE3" "a", "-\xE3-a", 2},
+        {"\xE3\x81" "a", "-\xE3\x81-a", 2},
+        {"\x81\x81", "-\x81-\x81", 2},
+        {"\xF0\x9F\x98" "b\xE6\x97\xA5", "-\xF0\x9F\x98-b-\xE6\x97\xA5", 3},
+        {"\xED\xA0\x80", "-\xED-\xA0-\x80", 3},
+    };
     HRegex regex("x*");
+    for (const auto& c : kCases) {
+        HBasicString<> out;
+        EXPECT_EQ(regex.ReplaceAll(c.text, "-", out), c.count) << c.result;
+        EXPECT_EQ(std::string(out.GetText(), out.GetLength()), c.result);
+    }
+}
+
+// Property: replacing every empty match by nothing gives the text back, for
+// any bytes at all.
+TEST(HRegex, ReplaceAllWithNothingKeepsAnyText)
+{
+    HRegex regex("x{0}");
+    std::string cut(400, '\xE3');
     HBasicString<> out;
-    EXPECT_EQ(regex.ReplaceAll("a\xE3", "-", out), 2);
-    EXPECT_EQ(std::string(out.GetText(), out.GetLength()), "-a-\xE3");
+    regex.ReplaceAll(cut.c_str(), "", out);
+    EXPECT_EQ(std::string(out.GetText(), out.GetLength()), cut);
+
+    std::mt19937 random(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int i = 1 + int(random() % 12); i > 0; --i)
+            text += char(1 + random() % 255);
+        regex.ReplaceAll(text.c_str(), "", out);
+        ASSERT_EQ(std::string(out.GetText(), out.GetLength()), text);
+    }
+}
+
+// Reference: Python's re module on valid UTF-8 (see the script for the one
+// rule in which ours differs from re.sub: no replacement at the very end).
+TEST(HRegex, ReplaceAllAgreesWithPython)
+{
+    const struct {
+        const char* pattern;
+        const char* text;
+        const char* replacement;
+    } kCases[] = {
+        {"a", "banana", "x"},
+        {"x*", "abc", "-"},
+        {"x*", "xax", "-"},
+        {"x*", "abxd", "-"},
+        {"x*", "日本語", "-"},
+        {"x*", "😀é", ""},
+        {"\\b", "ab cd", "|"},
+        {"(?=b)", "abab", "^"},
+        {"[0-9]+", "a1b22c333", "#"},
+        {"本", "日本語本", "ほん"},
+        {"B", "abcABC", "_"},
+        {"\\s*", "a b  c", "."},
+        {"$", "abc", "X"},
+        {"^", "abc", "X"},
+        {"a|", "bab", "-"},
+        {".", "カタカナ", "\\1"},
+    };
+    std::string input;
+    for (const auto& c : kCases) {
+        HRegex regex(c.pattern);
+        HBasicString<> out;
+        const int count = regex.ReplaceAll(c.text, c.replacement, out);
+        input += ToHex(c.pattern) + "\t" + ToHex(c.text) + "\t" + ToHex(c.replacement) + "\t" +
+                 ToHex(out.GetText(), size_t(out.GetLength())) + "\t" + std::to_string(count) + "\n";
+    }
+    EXPECT_EQ(RunPythonReference("regex_replace_reference.py", input),
+              "checked " + std::to_string(std::size(kCases)) + "\n");
 }
