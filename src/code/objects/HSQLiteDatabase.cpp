@@ -91,10 +91,9 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
     const int size = sqlite3_column_bytes(statement, 0);
     HDatabaseBuffer stream;
     stream.AttachMemory(blob, size);
-    HRecordEnvelope envelope;
-    if (!blob || !ReadRecordEnvelope(stream, envelope) || envelope.id != id)
+    if (!blob || !ReadRecordEnvelope(stream, m_envelope) || m_envelope.id != id)
         return nullptr;
-    HPersist* object = CreateRegisteredObject(envelope.className.GetText(), this);
+    HPersist* object = CreateRegisteredObject(m_envelope.className.GetText(), this);
     if (!object)
         return nullptr;
     try {
