@@ -2,13 +2,22 @@
 // marker}; while a block is free its first word links it into its size's
 // free list. Chunks grow with the pool (twice the refill plus a sixteenth of
 // what the pool holds) so that the heap is asked rarely, and are chained only
-// so that they stay reachable; they are never given back.
+// so that they stay reachable; they are never given back. A free list that
+// has taken in many blocks far from the block freed before each (a large map
+// torn down in key order) is put back in address order before it hands out
+// the next block, so that what is built next lies together instead of
+// across the whole pool; blocks freed in the order they were handed out, the
+// usual case, keep their cheap last-in-first-out reuse.
 #include "TXTools/SmallBlockAlloc.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
 
 #include "TXTools/HException.h"
 
@@ -62,6 +71,11 @@ constexpr int kClassCount = static_cast<int>(kLargestSmall / 16);
 constexpr int kRefillCount = 20;
 constexpr size_t kMaxChunk = 10485760;
 constexpr size_t kPage = 4096;
+// A list is sorted once at least this many blocks, and at least half of it,
+// were freed into it far from the block freed before: each sort is paid for
+// by as many scattered frees as it orders.
+constexpr uint32_t kSortAfterScatteredFrees = 64;
+constexpr uintptr_t kNearby = 4096;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -74,6 +88,9 @@ struct ChunkHeader {
 
 struct Pool {
     FreeBlock* freeLists[kClassCount] = {};
+    uint32_t freeCounts[kClassCount] = {};
+    uint32_t scatteredSinceSorted[kClassCount] = {};
+    uintptr_t lastFreed[kClassCount] = {};
     char* chunkStart = nullptr;
     char* chunkEnd = nullptr;
     ChunkHeader* chunks = nullptr;
@@ -88,18 +105,58 @@ int ClassIndex(size_t rounded) { return static_cast<int>(rounded / 16) - 1; }
 
 size_t BlockLength(int classIndex) { return static_cast<size_t>(classIndex + 1) * 16 + kHeaderSize; }
 
-void PushFree(int classIndex, char* block)
+void LinkFree(int classIndex, char* block)
 {
     auto* free = reinterpret_cast<FreeBlock*>(block);
     free->next = g_pool.freeLists[classIndex];
     g_pool.freeLists[classIndex] = free;
+    ++g_pool.freeCounts[classIndex];
+}
+
+void PushFree(int classIndex, char* block)
+{
+    LinkFree(classIndex, block);
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t last = g_pool.lastFreed[classIndex];
+    if ((address > last ? address - last : last - address) > kNearby)
+        ++g_pool.scatteredSinceSorted[classIndex];
+    g_pool.lastFreed[classIndex] = address;
+}
+
+void SortFreeList(int classIndex)
+{
+    g_pool.scatteredSinceSorted[classIndex] = 0;
+    std::vector<FreeBlock*> blocks;
+    try {
+        blocks.reserve(g_pool.freeCounts[classIndex]);
+    } catch (const std::bad_alloc&) {
+        return;  // the order only speeds things up
+    }
+    for (FreeBlock* block = g_pool.freeLists[classIndex]; block != nullptr; block = block->next)
+        blocks.push_back(block);
+    std::sort(blocks.begin(), blocks.end(), std::less<FreeBlock*>());
+    FreeBlock* next = nullptr;
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+        (*block)->next = next;
+        next = *block;
+    }
+    g_pool.freeLists[classIndex] = next;
 }
 
 char* PopFree(int classIndex)
 {
+    const uint32_t scattered = g_pool.scatteredSinceSorted[classIndex];
+    if (scattered >= kSortAfterScatteredFrees && scattered * 2 >= g_pool.freeCounts[classIndex])
+        SortFreeList(classIndex);
     FreeBlock* head = g_pool.freeLists[classIndex];
-    if (head != nullptr)
-        g_pool.freeLists[classIndex] = head->next;
+    if (head != nullptr) {
+        FreeBlock* next = head->next;
+        g_pool.freeLists[classIndex] = next;
+        --g_pool.freeCounts[classIndex];
+        // The next block of the class is likely cold: fetch it ahead of its use.
+        if (next != nullptr)
+            __builtin_prefetch(next, 1);
+    }
     return reinterpret_cast<char*>(head);
 }
 
@@ -177,7 +234,7 @@ void* AllocateSmall(size_t rounded)
         block = TakeFromChunk(length, count);
         // Link the rest in address order: the lowest address is handed out next.
         for (int i = count - 1; i >= 1; --i)
-            PushFree(index, block + i * length);
+            LinkFree(index, block + i * length);
     }
     g_pool.freeBytes -= length;
     return Stamp(block, rounded);

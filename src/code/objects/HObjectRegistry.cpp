@@ -4,6 +4,7 @@
 #include "objects/HObjectRegistry.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "TXTools/HException.h"
 #include "TXTools/HHashMapStringToPtr.h"
@@ -27,12 +28,21 @@ constexpr int kUnknownClass = 6;
 
 HHashMapStringToPtr* g_registry = nullptr;
 bool g_strictLookup = false;
+// Objects are mostly created and loaded in runs of one class: the factory
+// found last is tried before the table.
+const HObjectRegisterBase* g_lastFound = nullptr;
 
 const HObjectRegisterBase* FindFactory(const char* className)
 {
+    if (!className)
+        return nullptr;
+    if (g_lastFound && std::strcmp(g_lastFound->ClassName(), className) == 0)
+        return g_lastFound;
     void* factory = nullptr;
-    if (g_registry && className)
+    if (g_registry)
         g_registry->Lookup(className, factory);
+    if (factory)
+        g_lastFound = static_cast<const HObjectRegisterBase*>(factory);
     return static_cast<const HObjectRegisterBase*>(factory);
 }
 
@@ -44,6 +54,7 @@ void RegisterClass(const HObjectRegisterBase* factory)
         g_registry = new HHashMapStringToPtr;
     g_registry->SetAt(factory->ClassName(), const_cast<HObjectRegisterBase*>(factory));
     GrowHashTable(*g_registry);
+    g_lastFound = nullptr;
 }
 
 HPersist* CreateRegisteredObject(const char* className, HDatabase* store)

@@ -70,10 +70,13 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
         *found = 0;
     if (!IsOpen())
         return nullptr;
-    if (auto cached = m_cache.find(id); cached != m_cache.end()) {
+    // The place where the id is or goes, so that a loaded object's entry
+    // need not be looked for twice.
+    const auto place = m_cache.lower_bound(id);
+    if (place != m_cache.end() && place->first == id) {
         if (found)
             *found = 1;
-        return cached->second;
+        return place->second;
     }
     sqlite3_stmt* statement = m_statements[SELECT_OBJECT];
     StatementReset reset(statement);
@@ -88,15 +91,14 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
     const int size = sqlite3_column_bytes(statement, 0);
     HDatabaseBuffer stream;
     stream.AttachMemory(blob, size);
-    HRecordEnvelope envelope;
-    if (!blob || !ReadRecordEnvelope(stream, envelope) || envelope.id != id)
+    if (!blob || !ReadRecordEnvelope(stream, m_envelope) || m_envelope.id != id)
         return nullptr;
-    HPersist* object = CreateRegisteredObject(envelope.className.GetText(), this);
+    HPersist* object = CreateRegisteredObject(m_envelope.className.GetText(), this);
     if (!object)
         return nullptr;
     try {
         object->Read(stream);
-        m_cache[id] = object;
+        m_cache.insert_or_assign(place, id, object);
     } catch (...) {
         delete object;
         throw;
@@ -115,7 +117,9 @@ bool HSQLiteDatabase::AttachNew(HPersist* object)
     if (!IsOpen() || object->GetID() != 0)
         return false;
     const uint32_t id = m_lastID + 1;
-    m_cache[id] = object;
+    // A new id is above the cached ones but for ids deleted unseen: the end
+    // is the place to look first.
+    m_cache.insert_or_assign(m_cache.end(), id, object);
     m_lastID = id;
     object->SetID(id);
     object->SetStorageWord(-1);

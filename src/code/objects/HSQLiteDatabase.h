@@ -12,6 +12,7 @@
 
 #include "TXTools/HBasicString.h"
 #include "objects/HDatabase.h"
+#include "objects/StoredRecord.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -176,6 +177,8 @@ private:
 
     sqlite3* m_connection = nullptr;
     std::map<uint32_t, HPersist*> m_cache;
+    // Reused by every load, so that reading a class name needs no new buffer.
+    HRecordEnvelope m_envelope;
     int m_firstErrorCode = 0;
     int m_lastResult = 0;
     HBasicString<> m_errorText;

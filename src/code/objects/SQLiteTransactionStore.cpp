@@ -39,7 +39,10 @@ void SetTemporaryFolder(const char* folder)
 void SetUpTransactionStore(const char* transactionFolder, const char* temporaryFolder)
 {
     // Refused once SQLite has started (a second set-up): it then keeps the
-    // allocator it has, which serves as well.
+    // settings it has, which serve as well. A process uses SQLite from one
+    // thread only, so SQLite takes no locks and keeps no memory statistics.
+    sqlite3_config(SQLITE_CONFIG_SINGLETHREAD);
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     sqlite3_config(SQLITE_CONFIG_MALLOC, GetSQLiteMemoryMethods());
     if (!g_transactionStore)
         g_transactionStore = new HSQLiteDatabase;

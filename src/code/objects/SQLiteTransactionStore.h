@@ -8,7 +8,8 @@
 
 class HSQLiteDatabase;
 
-// Called once at start: makes SQLite allocate from the small-block pool,
+// Called once at start, before any other SQLite call and before any second
+// thread: makes SQLite single-threaded and allocate from the small-block pool,
 // creates the transaction store for "<transactionFolder>/<process id>" and
 // makes sure the folder exists (HFileException cause 1 when it cannot be
 // made); a temporary folder, when given, is made the same way and becomes

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -199,6 +200,45 @@ TEST(SmallBlockAlloc, IdleFreeBlocksServeOtherSizes)
         ASSERT_EQ(small[i][0], i & 0xFF);
         ASSERT_EQ(small[i][47], i & 0xFF);
         SmallBlockFree(small[i]);
+    }
+}
+
+// Blocks freed far apart from each other (a large map torn down out of
+// address order) come back in address order, so that what is built next
+// lies together; blocks freed in the order they were handed out keep
+// last-in-first-out reuse. Each case uses a size class of its own.
+TEST(SmallBlockAlloc, ScatteredFreesAreReusedInAddressOrder)
+{
+    REQUIRE_POOL();
+    constexpr size_t kCount = 4096;
+    const struct {
+        size_t size;
+        bool shuffled;
+    } cases[] = {{440, true}, {424, false}};
+    for (const auto& c : cases) {
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kCount; ++i)
+            blocks.push_back(SmallBlockAlloc(c.size));
+        std::vector<void*> freeOrder = blocks;
+        if (c.shuffled) {
+            uint32_t seed = 99;
+            for (size_t i = freeOrder.size() - 1; i > 0; --i) {
+                seed = seed * 1103515245u + 12345u;
+                std::swap(freeOrder[i], freeOrder[(seed >> 8) % (i + 1)]);
+            }
+        }
+        for (void* block : freeOrder)
+            SmallBlockFree(block);
+        std::vector<uintptr_t> reused;
+        for (size_t i = 0; i < kCount; ++i)
+            reused.push_back(reinterpret_cast<uintptr_t>(SmallBlockAlloc(c.size)));
+        if (c.shuffled) {
+            EXPECT_TRUE(std::is_sorted(reused.begin(), reused.end())) << c.size;
+        } else {
+            EXPECT_EQ(reused.front(), reinterpret_cast<uintptr_t>(freeOrder.back())) << c.size;
+        }
+        for (uintptr_t block : reused)
+            SmallBlockFree(reinterpret_cast<void*>(block));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "StoreFixture.h"
 #include "ThrownCode.h"
@@ -17,6 +18,16 @@ namespace {
 
 struct LongNamed : HTarget {
     static constexpr const char* kClassName = "AVeryLongStoredClassNameForTheRegistry";
+    using HTarget::HTarget;
+};
+
+// Two classes under one stored name: the one registered later serves it.
+struct FirstKind : HTarget {
+    static constexpr const char* kClassName = "ReplacedKind";
+    using HTarget::HTarget;
+};
+struct SecondKind : HTarget {
+    static constexpr const char* kClassName = "ReplacedKind";
     using HTarget::HTarget;
 };
 
@@ -183,6 +194,17 @@ TEST(HObjectRegistryTest, ClassNamesMatchExactly)
     EXPECT_EQ(CreateRegisteredObject("object", &store), nullptr);
     EXPECT_EQ(CreateRegisteredObject("", &store), nullptr);
     EXPECT_EQ(CreateRegisteredObject(nullptr, &store), nullptr);
+}
+
+TEST(HObjectRegistryTest, LaterRegistrationReplacesAClassJustFound)
+{
+    MemoryStore store;
+    static const HObjectRegister<FirstKind> first;
+    std::unique_ptr<HPersist> before(CreateRegisteredObject("ReplacedKind", &store));
+    EXPECT_NE(dynamic_cast<FirstKind*>(before.get()), nullptr);
+    static const HObjectRegister<SecondKind> second;
+    std::unique_ptr<HPersist> after(CreateRegisteredObject("ReplacedKind", &store));
+    EXPECT_NE(dynamic_cast<SecondKind*>(after.get()), nullptr);
 }
 
 TEST(HObjectRegistryTest, StrictLookupMakesUnknownNamesAnError)
