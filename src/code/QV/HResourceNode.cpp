@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "TXTools/FileOperations.h"
@@ -54,7 +55,8 @@ bool FindNoCase(const std::string& folder, const std::string& name, std::string&
 }
 
 // Reads base/relative/fileName, where relative is "" or "a/b": exactly, else
-// walking each part below base without regard to case.
+// walking the parts below base, each taken exactly when it exists and else
+// without regard to case.
 bool ReadResourceFile(const HBasicString<>& base, const HBasicString<>& relative, const std::string& fileName,
                       std::string& bytes)
 {
@@ -74,8 +76,8 @@ bool ReadResourceFile(const HBasicString<>& base, const HBasicString<>& relative
     parts.push_back(fileName);
     std::string path = base.GetText();
     for (const std::string& part : parts) {
-        std::string found;
-        if (!FindNoCase(path, part, found))
+        std::string found = part;
+        if (access((path + "/" + part).c_str(), F_OK) != 0 && !FindNoCase(path, part, found))
             return false;
         path += "/" + found;
     }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <random>
 #include <string>
 
 #include "ScratchDirectory.h"
@@ -69,6 +71,27 @@ TEST(HMaintenanceWindow, DamagedFilesHoldNothing)
         Parsed(file, false);
     HMaintenanceWindow window;
     EXPECT_FALSE(window.Parse(nullptr, 0));
+}
+
+// Whatever the bytes, a window that parses is within the day's range.
+TEST(HMaintenanceWindow, AnyBytesParse)
+{
+    static const char* const pieces[] = {"sh=", "sm=", "eh=", "em=", "0", "9", "5", "\n", "\r", "x", "\xFF", "\0"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int i = int(random() % 20); i > 0; --i) {
+            const char* piece = pieces[random() % std::size(pieces)];
+            bytes.append(piece, *piece ? std::strlen(piece) : 1);
+        }
+        HMaintenanceWindow window;
+        if (!window.Parse(bytes.data(), bytes.size()))
+            continue;
+        ASSERT_LE(uint32_t(window.GetStartHour()), 23u);
+        ASSERT_LE(uint32_t(window.GetEndHour()), 23u);
+        ASSERT_LE(uint32_t(window.GetStartMinute()), 59u);
+        ASSERT_LE(uint32_t(window.GetEndMinute()), 59u);
+    }
 }
 
 TEST(HMaintenanceWindow, LinesAndText)

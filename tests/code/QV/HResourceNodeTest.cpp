@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "ScratchDirectory.h"
@@ -44,6 +46,30 @@ TEST(HResourceNode, FileFormat)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Texts(c.file, c.key), c.text) << c.file;
+}
+
+// Any bytes at all are read without failing, and every key read is trimmed
+// and not empty.
+TEST(HResourceNode, AnyBytesParse)
+{
+    static const char* const pieces[] = {"=", ";", " ", "\r", "\n", "\0", "k", "\x82", "\xA0", "\xFF",
+                                         ";coding: utf-8", "\xEF\xBB\xBF", "\xE3\x81"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int i = int(random() % 24); i > 0; --i) {
+            const char* piece = pieces[random() % std::size(pieces)];
+            bytes.append(piece, *piece ? std::strlen(piece) : 1);
+        }
+        HHashMapStringToString texts;
+        HResourceNode::ParseResourceFile(bytes.data(), bytes.size(), texts);
+        for (auto* position = texts.GetStartPosition(); position; position = position->pNext) {
+            const std::string key = position->key.GetText();
+            ASSERT_FALSE(key.empty());
+            ASSERT_NE(key.front(), ' ');
+            ASSERT_NE(key.back(), ' ');
+        }
+    }
 }
 
 class HResourceNodeTree : public ::testing::Test {
@@ -118,6 +144,12 @@ TEST_F(HResourceNodeTree, FileNamesInAnyCase)
     EXPECT_STREQ(m_root.GetText("portal.A", true), "top");
     EXPECT_STREQ(m_root.GetText("Portal.News.B", true), "news");
     EXPECT_STREQ(m_root.GetText("Portal.News.A", true), "top");
+
+    // A folder in the exact case wins over one that differs only in case.
+    std::filesystem::create_directories(m_data / "Logger");
+    m_data.Write("Logger/Late.ini", "Z=wrong folder\n");
+    m_data.Write("logger/LATE.INI", "Z=right folder\n");
+    EXPECT_STREQ(m_root.GetText("Logger.Late.Z", true), "right folder");
 }
 
 // A name holding a separator would make a path out of a key; such nodes do
