@@ -3,7 +3,9 @@
 // target as it was.
 #include "TXTools/FileOperations.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,25 @@ bool PutInPlace(const char* temp, const char* target, bool keepExisting)
 }
 
 }  // namespace
+
+bool ReadFileBytes(const char* path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0)
+        return false;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return got == 0;
+}
 
 bool FileExists(const char* path)
 {

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 class HFile;
+
+// Reads the whole of a small file (settings, notices) into bytes. False when
+// it cannot be opened or read; links are followed like any open.
+bool ReadFileBytes(const char* path, std::string& bytes);
 
 // The path exists and is not a directory.
 bool FileExists(const char* path);

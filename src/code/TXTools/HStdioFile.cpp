@@ -226,7 +226,14 @@ bool HStdioFile::HasHeaderComment(const char* prefix, const char* text)
     HBasicString<0, char> line;
     ReadString(line, false);
     SeekToBegin();
-    const char* start = line.GetText();
+    return IsHeaderCommentLine(line.GetText(), prefix, text);
+}
+
+bool HStdioFile::IsHeaderCommentLine(const char* line, const char* prefix, const char* text)
+{
+    if (!line || !text || !*text)
+        return false;
+    const char* start = line;
     if (std::strncmp(start, "\xEF\xBB\xBF", 3) == 0)
         start += 3;
     const size_t prefixLength = prefix ? std::strlen(prefix) : 0;

@@ -57,6 +57,8 @@ public:
     // and holds text later on, followed by a space or the line's end. The
     // position is at the start afterwards.
     bool HasHeaderComment(const char* prefix, const char* text);
+    // The same test on a first line already read (its line end removed).
+    static bool IsHeaderCommentLine(const char* line, const char* prefix, const char* text);
 
     // "a" for OpenAppend, else "w" for OpenCreate or OpenWrite ("+" when
     // OpenRead too), else "r"; then "b" for TypeBinary, else "t" for TypeText.

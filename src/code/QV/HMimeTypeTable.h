@@ -1,0 +1,44 @@
+// Content types by file extension: a built-in table searched type by type,
+// and the installation's overrides (the [MIME] section of debug.ini), which
+// the server feeds in through SetMimeOverride at start-up.
+#pragma once
+
+#include "TXTools/HBasicString.h"
+#include "TXTools/HHashMapStringToString.h"
+
+class HMimeTypeTable {
+public:
+    // One top-level type of the built-in table with its (subtype, extension)
+    // pairs in order.
+    struct Pair {
+        const char* subtype;
+        const char* extension;
+    };
+    struct Row {
+        const char* type;
+        const Pair* pairs;
+        int count;
+    };
+
+    HMimeTypeTable() = default;
+    HMimeTypeTable(const HMimeTypeTable&) = delete;
+    HMimeTypeTable& operator=(const HMimeTypeTable&) = delete;
+
+    // The content type of an extension (without the dot): an override of
+    // that exact extension whose text is "type/subtype" with both halves
+    // non-empty, else the first row of the table holding the extension
+    // without regard to ASCII case. False (outputs empty) when neither knows it.
+    bool GetMimeTypeByExtension(const char* extension, HBasicString<>& type, HBasicString<>& subtype) const;
+    // A later override of the same extension replaces the earlier.
+    void SetMimeOverride(const char* extension, const char* contentType);
+    // Index of the row's first pair with that extension (ASCII case ignored), or -1.
+    static int FindExtensionInRow(const Row& row, const char* extension);
+    // False only for the cross-domain policy type, whatever its letter case:
+    // senders of stored files send "application/octet-stream" instead.
+    static bool IsAllowedContentType(const char* contentType);
+
+private:
+    bool FindOverride(const char* extension, HBasicString<>& type, HBasicString<>& subtype) const;
+
+    HHashMapStringToString m_overrides;
+};
