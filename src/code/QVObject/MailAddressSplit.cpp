@@ -3,6 +3,13 @@
 #include "QVObject/MailAddressSplit.h"
 
 #include <cstring>
+#include <string>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include "QVObject/MimeHeaderDecode.h"
+#include "TXTools/HUnicodeServices.h"
 
 namespace {
 
@@ -56,4 +63,62 @@ void SplitMailAddress(const char* text, HBasicString<>& name, HBasicString<>& ad
         return;
     }
     address = Trimmed(text, end);
+}
+
+namespace {
+
+// The name as it may stand in a header again: '"', '(', ')' and '\' escaped.
+HBasicString<> EscapeName(const char* name)
+{
+    std::string escaped;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '"' || *p == '(' || *p == ')' || *p == '\\') {
+            escaped += '\\';
+        }
+        escaped += *p;
+    }
+    return HBasicString<>(escaped.data(), static_cast<int>(escaped.size()));
+}
+
+void NormalizeToNFC(HBasicString<>& text)
+{
+    const icu::Normalizer2* normalizer = GetNormalizer(4);
+    if (normalizer == nullptr) {
+        return;
+    }
+    icu::UnicodeString unicode = text.ToUnicode();
+    UErrorCode status = U_ZERO_ERROR;
+    if (normalizer->quickCheck(unicode, status) == UNORM_YES || U_FAILURE(status)) {
+        return;
+    }
+    status = U_ZERO_ERROR;
+    icu::UnicodeString normalized = normalizer->normalize(unicode, status);
+    if (U_SUCCESS(status)) {
+        text = HBasicString<>(normalized);
+    }
+}
+
+}  // namespace
+
+void SplitAndDecodeMailAddress(const char* text, HBasicString<>& name, HBasicString<>& address)
+{
+    name.Empty();
+    address.Empty();
+    SplitMailAddress(text, name, address);
+    if (name.IsEmpty()) {
+        return;
+    }
+    HByteBuffer decoded;
+    int32_t failure = 0;
+    if (!DecodeHeaderText(decoded, false, name.GetText(), static_cast<uint32_t>(name.GetLength()), &failure)) {
+        name.Empty();
+        return;
+    }
+    HBasicString<> plain(decoded.data != nullptr ? decoded.Text() : "", static_cast<int>(decoded.length));
+    if (plain.GetLength() > 1 && plain.GetText()[0] == '"' && plain.GetText()[plain.GetLength() - 1] == '"') {
+        plain = plain.Mid(1, plain.GetLength() - 2);
+    }
+    name = EscapeName(plain.GetText());
+    name.RepairUTF8();
+    NormalizeToNFC(name);
 }
