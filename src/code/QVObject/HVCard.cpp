@@ -175,7 +175,8 @@ bool HVCard::ParseBody(const char* body, size_t length, const char* transferEnco
         VObjectEncoding encoding;
         line.name = NormaliseName(raw.substr(0, colon + 1), encoding);
         std::string value;
-        if (DecodeVObjectValue(raw, encoding, value)) {
+        // Card values without base64 are always read as quoted-printable.
+        if (DecodeVObjectValue(raw, encoding == kVObjectBase64 ? kVObjectBase64 : kVObjectQuotedPrintable, value)) {
             if (utf8) {
                 line.value = HBasicString<>(value.data(), static_cast<int>(value.size()));
                 line.value.RepairUTF8();

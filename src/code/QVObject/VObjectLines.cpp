@@ -131,6 +131,10 @@ bool DecodeVObjectValue(const std::string& line, VObjectEncoding encoding, std::
         return false;
     }
     HByteBuffer decoded;
+    if (encoding == kVObjectPlain) {
+        value = raw;
+        return true;
+    }
     if (!raw.empty()) {
         if (encoding == kVObjectBase64) {
             Base64Decode(decoded, raw.data(), static_cast<uint32_t>(raw.size()));

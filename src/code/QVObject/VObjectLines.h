@@ -28,7 +28,7 @@ std::vector<std::string> CollectVObjectLines(const char* body, size_t length, co
 void JoinSoftLineBreaks(std::vector<std::string>& lines, bool partQuotedPrintable);
 
 // The value of a line behind its first ':' and blanks, without its line end,
-// decoded by encoding (anything but base64 as quoted-printable). False when
+// decoded by encoding (plain: as it stands). False when
 // the line has no ':' or no value.
 bool DecodeVObjectValue(const std::string& line, VObjectEncoding encoding, std::string& value);
 
