@@ -141,20 +141,9 @@ bool HVCard::Load()
 
 bool HVCard::Parse()
 {
-    MimeEntity* entity = m_owner != nullptr ? m_owner->GetEntity() : nullptr;
-    if (entity == nullptr) {
-        return false;
-    }
-    HByteBuffer body;
-    if (!entity->GetBody(body, false, nullptr) || body.length == 0) {
-        return false;
-    }
-    HByteBuffer transfer;
-    HByteBuffer contentType;
-    entity->GetRawHeader("Content-Transfer-Encoding", transfer, nullptr);
-    entity->GetRawHeader("Content-Type", contentType, nullptr);
-    return ParseBody(body.Text(), body.length, transfer.length > 0 ? transfer.Text() : "",
-                     contentType.length > 0 ? contentType.Text() : "");
+    VObjectPart part;
+    return ReadVObjectPart(m_owner != nullptr ? m_owner->GetEntity() : nullptr, part) &&
+           ParseBody(part.body.data(), part.body.size(), part.transferEncoding.c_str(), part.contentType.c_str());
 }
 
 bool HVCard::ParseBody(const char* body, size_t length, const char* transferEncoding, const char* contentType)

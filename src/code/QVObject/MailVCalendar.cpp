@@ -264,17 +264,9 @@ bool MailVCalendar::Open(unsigned userId, HObject* mail, const char* partPath)
 bool MailVCalendar::Parse()
 {
     m_parsed = 0;
-    MimeEntity* entity = m_part != nullptr ? m_part->GetEntity() : nullptr;
-    if (entity == nullptr) {
-        return false;
-    }
-    HByteBuffer body;
-    if (!entity->GetBody(body, false, nullptr) || body.length == 0) {
-        return false;
-    }
-    HByteBuffer transfer;
-    entity->GetRawHeader("Content-Transfer-Encoding", transfer, nullptr);
-    return ParseBody(body.Text(), body.length, transfer.length > 0 ? transfer.Text() : "");
+    VObjectPart part;
+    return ReadVObjectPart(m_part != nullptr ? m_part->GetEntity() : nullptr, part) &&
+           ParseBody(part.body.data(), part.body.size(), part.transferEncoding.c_str());
 }
 
 bool MailVCalendar::ParseBody(const char* body, size_t length, const char* transferEncoding)

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "QVObject/MimeEntity.h"
 #include "TXTools/MailTransferEncoding.h"
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
@@ -143,5 +144,26 @@ bool DecodeVObjectValue(const std::string& line, VObjectEncoding encoding, std::
         }
     }
     value.assign(decoded.data != nullptr ? decoded.Text() : "", decoded.length);
+    return true;
+}
+
+bool ReadVObjectPart(MimeEntity* entity, VObjectPart& part)
+{
+    if (entity == nullptr) {
+        return false;
+    }
+    HByteBuffer body;
+    if (!entity->GetBody(body, false, nullptr) || body.length == 0) {
+        return false;
+    }
+    part.body.assign(body.Text(), body.length);
+    HByteBuffer header;
+    if (entity->GetRawHeader("Content-Transfer-Encoding", header, nullptr) && header.length > 0) {
+        part.transferEncoding.assign(header.Text(), header.length);
+    }
+    header.Clear();
+    if (entity->GetRawHeader("Content-Type", header, nullptr) && header.length > 0) {
+        part.contentType.assign(header.Text(), header.length);
+    }
     return true;
 }

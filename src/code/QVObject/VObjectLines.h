@@ -32,5 +32,17 @@ void JoinSoftLineBreaks(std::vector<std::string>& lines, bool partQuotedPrintabl
 // the line has no ':' or no value.
 bool DecodeVObjectValue(const std::string& line, VObjectEncoding encoding, std::string& value);
 
+struct MimeEntity;
+
+// What a card reader takes from its part: the transfer-decoded body (not
+// converted) and the raw Content-Transfer-Encoding and Content-Type values.
+struct VObjectPart {
+    std::string body;
+    std::string transferEncoding;
+    std::string contentType;
+};
+// False without an entity or without a body.
+bool ReadVObjectPart(MimeEntity* entity, VObjectPart& part);
+
 bool StartsWithNoCase(const std::string& text, const char* prefix);
 bool ContainsNoCase(const std::string& text, const char* word);

@@ -13,14 +13,7 @@
 
 namespace {
 
-struct Entity : MimeEntity {
-    explicit Entity(const std::string& text)
-    {
-        Init();
-        SetText(text.data(), static_cast<uint32_t>(text.size()), 257);
-    }
-    ~Entity() { Free(); }
-};
+using Entity = TestEntity;
 
 TEST(HMailCoreTest, ClassifiesByContentType)
 {

@@ -7,19 +7,14 @@
 
 #include <string>
 
+#include "MailTestSupport.h"
+
 #include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 
 namespace {
 
-struct Entity : MimeEntity {
-    explicit Entity(const std::string& text)
-    {
-        Init();
-        SetText(text.data(), static_cast<uint32_t>(text.size()), 257);
-    }
-    ~Entity() { Free(); }
-};
+using Entity = TestEntity;
 
 // A stand-in for the stored mail: the owner of the direct parts.
 class MailOwner : public HObject {

@@ -4,19 +4,14 @@
 
 #include <string>
 
+#include "MailTestSupport.h"
+
 #include "QVObject/HMailPart.h"
 #include "TXTools/HException.h"
 
 namespace {
 
-struct Entity : MimeEntity {
-    explicit Entity(const std::string& text)
-    {
-        Init();
-        SetText(text.data(), static_cast<uint32_t>(text.size()), 257);
-    }
-    ~Entity() { Free(); }
-};
+using Entity = TestEntity;
 
 // A received mail with the calendar text as its part .1.
 struct CalendarMail {

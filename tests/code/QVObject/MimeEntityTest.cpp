@@ -13,13 +13,8 @@
 namespace {
 
 // An entity over a message that frees itself.
-struct Message : MimeEntity {
-    explicit Message(const std::string& text)
-    {
-        Init();
-        SetText(text.data(), static_cast<uint32_t>(text.size()), 3);
-    }
-    ~Message() { Free(); }
+struct Message : TestEntity {
+    explicit Message(const std::string& text) : TestEntity(text, 3) {}
     std::string Header(const char* name, uint32_t* position = nullptr, bool raw = false)
     {
         HByteBuffer out;
