@@ -1,0 +1,17 @@
+// Small pieces both mail protocol clients share: owned copies of texts, the
+// server reply kept for the caller's error message, and the XOAUTH2 initial
+// response. Plain functions over heap texts (malloc/free), as the client
+// records own them.
+#pragma once
+
+#include "TXTools/ByteBuffer.h"
+#include "TXTools/MailSocket.h"
+
+// A heap copy of text (null for null); freed with free.
+char* CopyMailText(const char* text);
+// Replaces owned with a copy of text; false when the copy cannot be made.
+bool ReplaceMailText(char*& owned, const char* text);
+// Keeps what the connection last received (the server's own words) as reply.
+void KeepLastReply(char*& reply, const MailSocket* connection);
+// base64 of "user=<user>^Aauth=Bearer <token>^A^A" (RFC 7628 style XOAUTH2).
+bool BuildXOAuth2Response(ByteBuffer& out, const char* user, const char* token);

@@ -1,0 +1,104 @@
+// Pop3Client: the POP3 side of the mail protocol client (RFC 1939, STLS of
+// RFC 2595, APOP, XOAUTH2). A plain record with Init/Free whose operations
+// return results and keep the code of their last failure; nothing throws.
+// Messages are numbered from 0 here and from 1 on the wire. Credentials never
+// reach the transcript: their lines are sent unlogged and a masked note is
+// written instead. HPop3Client owns one for C++ callers.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/MailSocket.h"
+
+// Where a retrieved message (or its header block and preview) goes besides
+// the file: the MIME entity of the mail reader, reached through two calls so
+// that the client does not depend on the entity's layout.
+struct Pop3MessageTarget {
+    void* entity;
+    // Takes ownership of a heap text (free) whose message lies at start for length bytes.
+    bool (*adoptText)(void* entity, char* text, uint32_t start, uint32_t length, int32_t localCode);
+    // Copies at most 512 bytes of body preview.
+    bool (*setPreview)(void* entity, const char* bytes, uint32_t length);
+};
+
+struct Pop3Client {
+    enum Error : uint32_t {
+        NoError = 0,
+        NoMemory = 1,
+        NoConnection = 2,
+        MissingArgument = 3,
+        NoReply = 64,  // also a refused DELE
+        NegativeReply = 65,
+        UserRefused = 66,
+        LoginRefused = 67,
+        NoApopStamp = 68,
+        TokenRefused = 69,
+    };
+    enum Method : int32_t { UserPass = 0, XOAuth2 = 1, Apop = 2 };
+    enum Encryption : int32_t { Plain = 0, ImplicitTls = 1, StartTls = 2 };
+
+    char* host;
+    char* user;
+    char* password;  // or the XOAUTH2 access token
+    uint32_t error;
+    uint16_t port;
+    int32_t localCode;  // 3 Shift_JIS, 2 EUC
+    MailSocket* connection;
+    uint32_t messageCount;
+    uint32_t* sizes;  // messageCount + 1 entries
+    char** uids;      // messageCount + 1 entries, the last null
+    char* lastReply;
+    int32_t encryption;
+    char* proxyHost;
+    uint16_t proxyPort;
+
+    void Init();
+    void Free();
+    bool SetAccount(const char* user, const char* password, const char* host, uint16_t port, int32_t encryption);
+    bool SetServer(const char* host, uint16_t port, int32_t encryption);
+    void SetSocks(const char* proxyHost, uint16_t proxyPort);
+    bool SetLocalCode(const char* charset);
+
+    bool CheckLogin(int32_t method);
+    bool CheckGreeting(bool apop);
+    // Logs in and counts the messages; 0 with the error set on failure (0 with
+    // error 0 is an empty mailbox). The connection stays open.
+    uint32_t Open(int32_t method, const char* transcriptPath);
+    char** GetUidl();
+    uint32_t* GetSizes();
+    // Streams message index into the file descriptor, dot-unstuffed.
+    bool Retrieve(uint32_t index, int fd, const Pop3MessageTarget* target, bool preview);
+    bool RetrieveToFile(uint32_t index, int fd, const Pop3MessageTarget* target, bool preview)
+    {
+        return Retrieve(index, fd, target, preview);
+    }
+    // The whole message, or with headersOnly its header block, into the target.
+    bool Fetch(uint32_t index, const Pop3MessageTarget& target, bool headersOnly);
+    bool Delete(const uint32_t* indexes, uint32_t count);
+    bool Quit();
+    const char* GetLastReply() const { return lastReply && *lastReply ? lastReply : nullptr; }
+
+private:
+    bool NewConnection();
+    void DropConnection();
+    void DropTables();
+    bool Login(int32_t method, bool authenticate);
+    bool Authenticate(int32_t method, const char* apopDigest);
+    // Failure of a step: the reply is kept and the error set.
+    bool Fail(uint32_t code);
+    bool FailFromConnection(uint32_t negativeCode);
+    bool Command(const char* text, bool single = true);
+    bool PrepareRetrieval(uint32_t index);
+    // Reads a listing line by line into parse(index, value, length); true
+    // when every message has a line (or, with emptyListing, none has).
+    template <class Parse>
+    bool ReadTable(const char* command, bool emptyListing, Parse parse);
+};
+
+class HPop3Client : public Pop3Client {
+public:
+    HPop3Client() { Init(); }
+    ~HPop3Client() { Free(); }
+    HPop3Client(const HPop3Client&) = delete;
+    HPop3Client& operator=(const HPop3Client&) = delete;
+};
