@@ -2,6 +2,7 @@
 // copied into the entity.
 #include "QVObject/MailHeaderBlock.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,7 +24,7 @@ bool TakeMailHeaderBlock(const char* bytes, uint32_t length, MimeEntity& entity,
         found = 0;
         headerLength = 2;  // no header lines, as MimeEntity reads it
     }
-    char* block = new (std::nothrow) char[headerLength + 1];
+    char* block = static_cast<char*>(malloc(headerLength + 1));
     if (block == nullptr) {
         return false;
     }

@@ -134,9 +134,11 @@ uint32_t SkipNestedMultipart(const char* text, uint32_t length, uint32_t pos)
     return at < 0 ? pos : static_cast<uint32_t>(at) + 1;
 }
 
+// Entity storage comes from malloc: a text adopted from the POP3 client is
+// malloc'ed there and freed here.
 char* CopyBytes(const char* bytes, uint32_t length)
 {
-    char* copy = new (std::nothrow) char[length + 1];
+    char* copy = static_cast<char*>(malloc(length + 1));
     if (copy != nullptr) {
         memcpy(copy, bytes, length);
         copy[length] = '\0';
@@ -165,9 +167,9 @@ void MimeEntity::Init()
 
 void MimeEntity::Free()
 {
-    delete[] buffer;
-    delete[] preview;
-    delete[] boundary;
+    free(buffer);
+    free(preview);
+    free(boundary);
     for (uint32_t i = 0; i < partCount; ++i) {
         parts[i]->Free();
         delete parts[i];
@@ -211,7 +213,7 @@ bool MimeEntity::SetText(const char* bytes, uint32_t n, int32_t code)
 
 bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t code)
 {
-    delete[] buffer;
+    free(buffer);
     buffer = heapText;
     text = heapText + start;
     if (n == 0) {
@@ -238,7 +240,7 @@ bool MimeEntity::SetPreview(const char* bytes, uint32_t n)
         error = 1;
         return false;
     }
-    delete[] preview;
+    free(preview);
     preview = copy;
     previewLength = n;
     return true;
