@@ -160,27 +160,34 @@ void MimeEntity::Init()
     boundary = nullptr;
     parts = nullptr;
     partCount = 0;
+    partsParsed = 0;
     error = 0;
     detectedCharset.Empty();
     conversionFailure = 0;
 }
 
-void MimeEntity::Free()
+void MimeEntity::FreeParts()
 {
-    free(buffer);
-    free(preview);
     free(boundary);
     for (uint32_t i = 0; i < partCount; ++i) {
         parts[i]->Free();
         delete parts[i];
     }
     delete[] parts;
-    detectedCharset.Empty();
-    buffer = nullptr;
-    preview = nullptr;
     boundary = nullptr;
     parts = nullptr;
     partCount = 0;
+    partsParsed = 0;
+}
+
+void MimeEntity::Free()
+{
+    free(buffer);
+    free(preview);
+    FreeParts();
+    detectedCharset.Empty();
+    buffer = nullptr;
+    preview = nullptr;
     text = nullptr;
     length = 0;
 }
@@ -213,6 +220,7 @@ bool MimeEntity::SetText(const char* bytes, uint32_t n, int32_t code)
 
 bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t code)
 {
+    FreeParts();  // parts of an earlier text
     free(buffer);
     buffer = heapText;
     text = heapText + start;
@@ -486,9 +494,10 @@ uint32_t MimeEntity::GetParts()
         error = 2;
         return 0;
     }
-    if (boundary != nullptr) {
+    if (partsParsed) {
         return partCount;
     }
+    partsParsed = 1;
     if (ReadBoundary()) {
         ParseParts();
     }

@@ -29,6 +29,7 @@ struct MimeEntity {
     char* boundary;          // owned "--" + boundary, set when parts are parsed
     MimeEntity** parts;      // owned children
     uint32_t partCount;
+    int32_t partsParsed;     // 1 once GetParts has looked for parts
     int32_t error;           // 0, 1 memory, 2 no text
     HBasicString<0, char> detectedCharset;
     int32_t conversionFailure;  // set, never reset
@@ -66,6 +67,7 @@ struct MimeEntity {
 
 private:
     void FindHeaderLength();
+    void FreeParts();
     bool ReadBoundary();
     void ParseParts();
     bool AddPart(const char* begin, const char* end);

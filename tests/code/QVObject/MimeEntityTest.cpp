@@ -178,6 +178,16 @@ TEST(MimeEntityTest, MultipartEdgeCases)
     }
 }
 
+TEST(MimeEntityTest, NewTextDropsThePartsOfTheOld)
+{
+    Message m(kNested);
+    ASSERT_EQ(m.GetParts(), 2u);
+    std::string single = "Content-Type: text/plain\r\n\r\nnew\r\n";
+    ASSERT_TRUE(m.SetText(single.data(), static_cast<uint32_t>(single.size()), 3));
+    EXPECT_EQ(m.GetParts(), 0u);
+    EXPECT_EQ(m.Body(), "new");
+}
+
 TEST(MimeEntityTest, PartCountIsBounded)
 {
     std::string message = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
