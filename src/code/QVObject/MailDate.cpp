@@ -204,3 +204,12 @@ bool ParseMailDate(time_t* out, HBasicString<>& text)
     *out = static_cast<time_t>(stamp);
     return true;
 }
+
+void AppendTimeZoneLine(HBasicString<0, char>& out)
+{
+    long offset = GetStandardOffsetSeconds();
+    unsigned long magnitude = static_cast<unsigned long>(offset < 0 ? -offset : offset);
+    HBasicString<0, char> line;
+    line.Format("TZ:%c%.2lu:%.2lu\r\n", offset < 0 ? '-' : '+', magnitude / 3600, magnitude % 3600 / 60);
+    out.Append(line);
+}

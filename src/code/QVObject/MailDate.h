@@ -38,3 +38,7 @@ bool TakeTextBefore(HBasicString<>& text, char c, HBasicString<>& out);
 // The server's standard (not daylight-saving) offset from UTC in seconds
 // east, as the C library reports it for TZ.
 long GetStandardOffsetSeconds();
+
+// Appends "TZ:+hh:mm\r\n" (or "-hh:mm") with the server's standard offset,
+// as vCard and vCalendar texts carry it.
+void AppendTimeZoneLine(HBasicString<0, char>& out);

@@ -134,9 +134,11 @@ uint32_t SkipNestedMultipart(const char* text, uint32_t length, uint32_t pos)
     return at < 0 ? pos : static_cast<uint32_t>(at) + 1;
 }
 
+// Entity storage comes from malloc: a text adopted from the POP3 client is
+// malloc'ed there and freed here.
 char* CopyBytes(const char* bytes, uint32_t length)
 {
-    char* copy = new (std::nothrow) char[length + 1];
+    char* copy = static_cast<char*>(malloc(length + 1));
     if (copy != nullptr) {
         memcpy(copy, bytes, length);
         copy[length] = '\0';
@@ -158,27 +160,34 @@ void MimeEntity::Init()
     boundary = nullptr;
     parts = nullptr;
     partCount = 0;
+    partsParsed = 0;
     error = 0;
     detectedCharset.Empty();
     conversionFailure = 0;
 }
 
-void MimeEntity::Free()
+void MimeEntity::FreeParts()
 {
-    delete[] buffer;
-    delete[] preview;
-    delete[] boundary;
+    free(boundary);
     for (uint32_t i = 0; i < partCount; ++i) {
         parts[i]->Free();
         delete parts[i];
     }
     delete[] parts;
-    detectedCharset.Empty();
-    buffer = nullptr;
-    preview = nullptr;
     boundary = nullptr;
     parts = nullptr;
     partCount = 0;
+    partsParsed = 0;
+}
+
+void MimeEntity::Free()
+{
+    free(buffer);
+    free(preview);
+    FreeParts();
+    detectedCharset.Empty();
+    buffer = nullptr;
+    preview = nullptr;
     text = nullptr;
     length = 0;
 }
@@ -211,7 +220,8 @@ bool MimeEntity::SetText(const char* bytes, uint32_t n, int32_t code)
 
 bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t code)
 {
-    delete[] buffer;
+    FreeParts();  // parts of an earlier text
+    free(buffer);
     buffer = heapText;
     text = heapText + start;
     if (n == 0) {
@@ -238,7 +248,7 @@ bool MimeEntity::SetPreview(const char* bytes, uint32_t n)
         error = 1;
         return false;
     }
-    delete[] preview;
+    free(preview);
     preview = copy;
     previewLength = n;
     return true;
@@ -484,9 +494,10 @@ uint32_t MimeEntity::GetParts()
         error = 2;
         return 0;
     }
-    if (boundary != nullptr) {
+    if (partsParsed) {
         return partCount;
     }
+    partsParsed = 1;
     if (ReadBoundary()) {
         ParseParts();
     }

@@ -20,15 +20,16 @@ struct MimeEntity {
     static constexpr uint32_t kMaxPreview = 512;
 
     const char* text;        // start of the entity's text inside buffer
-    char* preview;           // owned, zero-terminated; null without preview
+    char* preview;           // owned (malloc), zero-terminated; null without preview
     uint32_t previewLength;
-    char* buffer;            // owned storage the text lies in
+    char* buffer;            // owned (malloc) storage the text lies in
     uint32_t length;         // bytes of text
     uint32_t headerLength;   // offset of the body; 0 without a header block
     int32_t localCode;       // the creator's value, handed to child parts
     char* boundary;          // owned "--" + boundary, set when parts are parsed
     MimeEntity** parts;      // owned children
     uint32_t partCount;
+    int32_t partsParsed;     // 1 once GetParts has looked for parts
     int32_t error;           // 0, 1 memory, 2 no text
     HBasicString<0, char> detectedCharset;
     int32_t conversionFailure;  // set, never reset
@@ -37,8 +38,8 @@ struct MimeEntity {
     void Free();
     // Copies length bytes (0: up to the zero byte). False, error 1, without memory.
     bool SetText(const char* text, uint32_t length, int32_t localCode);
-    // Takes ownership of a new[]-allocated text and uses length bytes from
-    // start (length 0: to its zero byte).
+    // Takes ownership of a malloc'ed text and uses length bytes from start
+    // (length 0: to its zero byte); the byte behind them becomes a zero.
     bool AdoptText(char* heapText, uint32_t start, uint32_t length, int32_t localCode);
     // Keeps a copy of at most 512 bytes; false for null bytes.
     bool SetPreview(const char* bytes, uint32_t length);
@@ -66,6 +67,7 @@ struct MimeEntity {
 
 private:
     void FindHeaderLength();
+    void FreeParts();
     bool ReadBoundary();
     void ParseParts();
     bool AddPart(const char* begin, const char* end);

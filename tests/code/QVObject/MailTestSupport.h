@@ -4,7 +4,20 @@
 
 #include <string>
 
+#include "QVObject/MimeEntity.h"
 #include "TXTools/ByteBuffer.h"
+
+// An entity over a copy of text that frees itself.
+struct TestEntity : MimeEntity {
+    explicit TestEntity(const std::string& text, int32_t code = 257)
+    {
+        Init();
+        SetText(text.data(), static_cast<uint32_t>(text.size()), code);
+    }
+    ~TestEntity() { Free(); }
+    TestEntity(const TestEntity&) = delete;
+    TestEntity& operator=(const TestEntity&) = delete;
+};
 
 inline std::string BufferText(const ByteBuffer& buffer)
 {

@@ -13,13 +13,8 @@
 namespace {
 
 // An entity over a message that frees itself.
-struct Message : MimeEntity {
-    explicit Message(const std::string& text)
-    {
-        Init();
-        SetText(text.data(), static_cast<uint32_t>(text.size()), 3);
-    }
-    ~Message() { Free(); }
+struct Message : TestEntity {
+    explicit Message(const std::string& text) : TestEntity(text, 3) {}
     std::string Header(const char* name, uint32_t* position = nullptr, bool raw = false)
     {
         HByteBuffer out;
@@ -181,6 +176,16 @@ TEST(MimeEntityTest, MultipartEdgeCases)
         }
         EXPECT_EQ(bodies, c.bodies) << c.message;
     }
+}
+
+TEST(MimeEntityTest, NewTextDropsThePartsOfTheOld)
+{
+    Message m(kNested);
+    ASSERT_EQ(m.GetParts(), 2u);
+    std::string single = "Content-Type: text/plain\r\n\r\nnew\r\n";
+    ASSERT_TRUE(m.SetText(single.data(), static_cast<uint32_t>(single.size()), 3));
+    EXPECT_EQ(m.GetParts(), 0u);
+    EXPECT_EQ(m.Body(), "new");
 }
 
 TEST(MimeEntityTest, PartCountIsBounded)
