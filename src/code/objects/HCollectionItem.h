@@ -23,8 +23,14 @@ public:
     virtual void Read(HDatabaseBuffer& stream);
     virtual void Write(HDatabaseBuffer& stream);
     // The loaded object, loading it from the owning store when needed; null
-    // when the store has no object of that id.
+    // when the store has no object of that id, or when the id names a B-tree
+    // node, which only its tree may load (a damaged record naming one must
+    // not hand the tree's structure to whoever acts on the object).
     virtual HPersist* GetObject(HDatabase* store);
+    // The same whatever the object is: how a tree loads its nodes.
+    HPersist* LoadAnyObject(HDatabase* store);
+    // Drops the loaded object and the reference held on it.
+    void ForgetObject();
 
     uint32_t GetID() const { return m_id; }
     HPersist* GetLoadedObject() const { return m_object; }

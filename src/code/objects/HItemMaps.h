@@ -61,7 +61,7 @@ public:
 
     void Read(HDatabaseBuffer& stream)
     {
-        for (int32_t count = stream.ReadInt(); count > 0 && stream.HasMoreData(); --count) {
+        stream.ReadCountedEntries([&] {
             Item* item = new Item;
             try {
                 item->Read(stream);
@@ -72,7 +72,7 @@ public:
                 delete item;
                 throw;
             }
-        }
+        });
     }
     void Write(HDatabaseBuffer& stream) const
     {

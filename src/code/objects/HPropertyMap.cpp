@@ -12,10 +12,10 @@ HPropertyMap::HPropertyMap()
 void HPropertyMap::Read(HDatabaseBuffer& stream)
 {
     HBasicString<> name;
-    for (int32_t count = stream.ReadInt(); count > 0 && stream.HasMoreData(); --count) {
+    stream.ReadCountedEntries([&] {
         stream.ReadString(name);
         m_values[name].Read(stream);
-    }
+    });
 }
 
 void HPropertyMap::Write(HDatabaseBuffer& stream) const

@@ -151,7 +151,7 @@ TEST_F(HBTreeMapTest, SeparatorsCarryTheSmallestKeyOfTheirChild)
     auto& separators = map->GetRoot()->GetItems();
     for (auto position = separators.GetHeadPosition(); position; position = position->pNext) {
         HDWordItem* separator = HBTreeNode<HDWordItem>::Items::ItemAt(position);
-        EXPECT_EQ(separator->GetKey(), map->LoadChild(separator)->GetFirstItem()->GetKey());
+        EXPECT_EQ(separator->GetKey(), map->LoadChild(separator, map->GetRoot())->GetFirstItem()->GetKey());
     }
 }
 
