@@ -238,6 +238,12 @@ std::vector<DamageCase> CasesFor(const MemoryStore::Records& records, uint32_t i
         std::string cut = record.substr(0, view.payload + keep);
         PatchLength(cut);
         cases.push_back({where + " cut to " + std::to_string(keep), id, cut});
+        // A first count of two billion over what is left.
+        if (keep >= 4) {
+            const uint32_t huge = 0x7FFFFFFF;
+            std::memcpy(cut.data() + view.payload, &huge, 4);
+            cases.push_back({where + " cut to " + std::to_string(keep) + " after a huge count", id, cut});
+        }
     }
     cases.push_back({where + " length field off", id, record.substr(0, record.size() - 1)});
     std::string otherID = record;
@@ -436,7 +442,7 @@ TEST_P(DamagedStoreTest, EveryDamageEndsInAnErrorOrASoundResult)
     ASSERT_NE(shared, MAP_FAILED);
     auto* current = static_cast<volatile size_t*>(shared);
     *current = 0;
-    const int result = RunBoundedChild(int64_t{512} << 20, 600, [&] {
+    const int result = RunBoundedChild(int64_t{512} << 20, 300, [&] {
         for (size_t index = 0; index < cases.size(); ++index) {
             *current = index;
             MemoryStore::Records damaged = records;
