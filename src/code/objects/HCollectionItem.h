@@ -1,6 +1,7 @@
 // HCollectionItem: one element of a stored id list. The object id is what is
-// stored; the pointer to the loaded object is a cache filled on first use,
-// and an item that holds a loaded object holds exactly one reference to it.
+// stored; the pointer to the loaded object is a cache filled on first use
+// and checked with the store on every use, and an item that holds a loaded
+// object holds exactly one reference to it.
 // Items come from the small-block pool like the other small blocks.
 #pragma once
 

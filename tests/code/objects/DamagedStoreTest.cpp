@@ -206,8 +206,8 @@ std::vector<uint32_t> Representatives(const MemoryStore::Records& records)
     return {chosen.begin(), chosen.end()};
 }
 
-// Ids of records of the class other than the one given, and the first
-// record of a node class other than this one.
+// The first (or last) record of the class other than the given one: for a
+// node, a sibling or the root above it. 0 when there is none.
 uint32_t OtherOfClass(const MemoryStore::Records& records, const std::string& className, uint32_t id, bool last)
 {
     uint32_t found = 0;
@@ -217,6 +217,7 @@ uint32_t OtherOfClass(const MemoryStore::Records& records, const std::string& cl
     return found;
 }
 
+// A node of a tree of another kind.
 uint32_t OtherTreeNode(const MemoryStore::Records& records, const std::string& className)
 {
     const std::string other = className == "DWordNode" ? "SpotNode" : "DWordNode";
@@ -288,7 +289,6 @@ std::vector<DamageCase> CasesFor(const MemoryStore::Records& records, uint32_t i
 // and records.
 class Walker {
 public:
-    explicit Walker(HDatabase& store) : m_store(store) {}
     size_t GetWalked() const { return m_seen.size(); }
 
     void Walk(HObject* object)
@@ -353,7 +353,6 @@ private:
             Walk(members->GetNext());
     }
 
-    HDatabase& m_store;
     std::set<HObject*> m_seen;
 };
 
@@ -384,7 +383,7 @@ Outcome LoadWalkAndPurge(const MemoryStore::Records& records, bool strict)
         auto* root = dynamic_cast<HTarget*>(store.GetRoot());
         if (!root)
             return outcome;
-        Walker walker(store);
+        Walker walker;
         walker.Walk(root);
         outcome.walked = walker.GetWalked();
         PurgeCalendar(root, "Calendar");
