@@ -138,9 +138,11 @@ public:
 
     HDatabase* GetTreeStore() { return GetTreeObject()->GetStore(); }
     const HBTreeFailureLines& GetFailureLines() const { return m_lines; }
-    // The node a separator leads to, loaded through the store and bound to
-    // this tree; a child that does not load is a broken tree.
-    Node* LoadChild(T* separator);
+    // The node a separator of parent leads to, loaded through the store and
+    // bound to this tree. A broken tree is reported: a child that does not
+    // load, is no node one level below parent, or is held elsewhere (a node
+    // named twice, by this tree or another).
+    Node* LoadChild(T* separator, const Node* parent);
 
 protected:
     explicit HBTreeBase(const HBTreeFailureLines& lines) : m_lines(lines) {}
@@ -238,19 +240,25 @@ int HBTreeBase<T>::LoadRoot()
         return 1;
     if (m_rootID == 0)
         return 0;
-    m_root = dynamic_cast<Node*>(GetTreeStore()->LoadObject(m_rootID, nullptr, nullptr));
-    if (!m_root)
+    Node* root = dynamic_cast<Node*>(GetTreeStore()->LoadObject(m_rootID, nullptr, nullptr));
+    if (!root || !root->TakeAsRoot(GetTreeObject()->GetID()))
         return 0;
+    m_root = root;
     m_root->SetTree(this);
     return 1;
 }
 
 template <class T>
-typename HBTreeBase<T>::Node* HBTreeBase<T>::LoadChild(T* separator)
+typename HBTreeBase<T>::Node* HBTreeBase<T>::LoadChild(T* separator, const Node* parent)
 {
-    Node* child = dynamic_cast<Node*>(separator->GetObject(GetTreeStore()));
-    if (!child)
-        ThrowTreeFailure(1, m_lines.missingChild);
+    Node* child = dynamic_cast<Node*>(separator->GetLoadedObject());
+    if (!child) {
+        child = dynamic_cast<Node*>(separator->LoadAnyObject(GetTreeStore()));
+        if (!child || child->GetLevel() != parent->GetLevel() - 1 || !child->TakeAsChild()) {
+            separator->ForgetObject();
+            ThrowTreeFailure(1, m_lines.missingChild);
+        }
+    }
     child->SetTree(this);
     return child;
 }
@@ -263,6 +271,7 @@ typename HBTreeBase<T>::Node* HBTreeBase<T>::MakeRoot(int32_t level)
         ThrowTreeFailure(1, m_lines.newRoot);
     node->SetLevel(level);
     node->SetTree(this);
+    node->TakeAsRoot(GetTreeObject()->GetID());
     node->Attach();
     m_root = node;
     m_rootID = node->GetID();

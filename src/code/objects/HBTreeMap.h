@@ -308,8 +308,7 @@ int HBTreeMap<T>::OnAdd(HObject* object, const HValue&)
 template <class T>
 int HBTreeMap<T>::OnRemove(HObject* object)
 {
-    if (HPersist* member = InterfaceOf<HPersist>(object))
-        member->Delete();
+    DeleteOwnedMember(this->GetTreeObject(), InterfaceOf<HPersist>(object));
     return 1;
 }
 

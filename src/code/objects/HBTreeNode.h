@@ -12,12 +12,12 @@
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HBTreeBase.h"
+#include "objects/HBTreeNodeBase.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HItems.h"
-#include "objects/HPersist.h"
 
 template <class T>
-class HBTreeNode : public HPersist {
+class HBTreeNode : public HBTreeNodeBase {
 public:
     using Items = HPersistItems<T>;
     using Position = typename Items::Position;
@@ -29,10 +29,11 @@ public:
     static constexpr int kBelongsBefore = 1;
     static constexpr int kFull = 2;
 
-    explicit HBTreeNode(HDatabase* store) : HPersist(store) {}
+    explicit HBTreeNode(HDatabase* store) : HBTreeNodeBase(store) {}
 
     // Deletes the subtree: children first, each leaf entry handed to the
-    // tree's OnDeleteEntry, then this node.
+    // tree's OnDeleteEntry, then this node. A node no tree has loaded is
+    // held by nobody, so it goes alone.
     void Delete() override;
     // Stored, and no item holds a loaded object or child, so a subtree is
     // only ever released from the leaves up.
@@ -88,6 +89,12 @@ public:
     T* GetFirstItem() const { return Items::ItemAt(m_items.GetHeadPosition()); }
 
 protected:
+    // The separator leads to this node from now on.
+    void HoldBy(T* separator)
+    {
+        separator->Set(GetID(), this);
+        HeldBySeparator();
+    }
     // Refreshes or drops the child under the separator after a removal below
     // it; node classes with walks of their own (the calendar nodes) share it.
     void AfterChildRemoval(Position position, HBTreeNode* child);
@@ -119,11 +126,15 @@ private:
 template <class T>
 void HBTreeNode<T>::Delete()
 {
+    if (!m_tree) {
+        HPersist::Delete();
+        return;
+    }
     for (Position position = m_items.GetHeadPosition(); position; position = position->pNext) {
         if (IsLeaf())
             m_tree->OnDeleteEntry(ItemAt(position));
         else
-            m_tree->LoadChild(ItemAt(position))->Delete();
+            m_tree->LoadChild(ItemAt(position), this)->Delete();
     }
     HPersist::Delete();
 }
@@ -202,7 +213,7 @@ T* HBTreeNode<T>::Find(const HValue& key, uint32_t id, HBTreeNode** node, bool a
             }
             continue;
         }
-        if (T* found = m_tree->LoadChild(item)->Find(key, id, node, anyID))
+        if (T* found = m_tree->LoadChild(item, this)->Find(key, id, node, anyID))
             return found;
         // Equal keys may continue in an earlier child; a smaller separator
         // means the key is nowhere further back.
@@ -236,7 +247,7 @@ int HBTreeNode<T>::SeekBackward(const HValue& key, uint32_t id, bool empty)
         }
         if (!empty && position->pPrev && CompareKey(item, key) > 0)
             continue;
-        HBTreeNode* child = m_tree->LoadChild(item);
+        HBTreeNode* child = m_tree->LoadChild(item, this);
         if (child->Seek(key, id)) {
             m_cursor = position;
             m_cursorChild = child;
@@ -263,7 +274,7 @@ int HBTreeNode<T>::SeekForward(const HValue& key, uint32_t id, bool empty)
         // The previous child can hold the start only when this separator
         // does not already lie below the key.
         if (previous && (empty || CompareKey(item, key) >= 0)) {
-            HBTreeNode* child = m_tree->LoadChild(ItemAt(previous));
+            HBTreeNode* child = m_tree->LoadChild(ItemAt(previous), this);
             if (child->Seek(key, id)) {
                 m_cursor = previous;
                 m_cursorChild = child;
@@ -271,7 +282,7 @@ int HBTreeNode<T>::SeekForward(const HValue& key, uint32_t id, bool empty)
             }
         }
         if (!position->pNext) {
-            HBTreeNode* child = m_tree->LoadChild(item);
+            HBTreeNode* child = m_tree->LoadChild(item, this);
             if (child->Seek(key, id)) {
                 m_cursor = position;
                 m_cursorChild = child;
@@ -291,7 +302,7 @@ int HBTreeNode<T>::Step(bool backward)
     while (m_cursor) {
         T* separator = ItemAt(m_cursor);
         if (!m_cursorChild) {
-            HBTreeNode* child = m_tree->LoadChild(separator);
+            HBTreeNode* child = m_tree->LoadChild(separator, this);
             child->PlaceCursor(backward);
             m_cursorChild = child;
         }
@@ -356,7 +367,7 @@ int HBTreeNode<T>::InsertInner(T* item, bool atHead)
             if (!atHead)
                 return kBelongsBefore;
         }
-        HBTreeNode* child = m_tree->LoadChild(separator);
+        HBTreeNode* child = m_tree->LoadChild(separator, this);
         const int answer = child->Insert(item, first && atHead);
         if (answer == kInserted) {
             LowerSeparator(separator, item);
@@ -461,7 +472,7 @@ int HBTreeNode<T>::Remove(const HValue& key, uint32_t id, HPersist** object)
             position = previous;
             continue;
         }
-        HBTreeNode* child = m_tree->LoadChild(item);
+        HBTreeNode* child = m_tree->LoadChild(item, this);
         const int removed = child->Remove(key, id, object);
         AfterChildRemoval(position, child);
         if (removed)
@@ -511,7 +522,7 @@ void HBTreeNode<T>::RemoveAt(T* item, Position position, HPersist** object)
 template <class T>
 void HBTreeNode<T>::FillSeparator(T* separator)
 {
-    separator->Set(GetID(), this);
+    HoldBy(separator);
     separator->CopyKey(*GetFirstItem());
 }
 
@@ -530,7 +541,7 @@ void HBTreeNode<T>::MoveAllTo(HBTreeBase<T>* target)
     for (Position position = m_items.GetHeadPosition(); position; position = position->pNext) {
         T* item = ItemAt(position);
         if (!IsLeaf()) {
-            m_tree->LoadChild(item)->MoveAllTo(target);
+            m_tree->LoadChild(item, this)->MoveAllTo(target);
             continue;
         }
         target->NormalizeItemKey(item);

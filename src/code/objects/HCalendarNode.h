@@ -69,7 +69,7 @@ protected:
 template <class T>
 HCalendarNode<T>* HCalendarNode<T>::LoadCalendarChild(T* separator)
 {
-    HCalendarNode* child = dynamic_cast<HCalendarNode*>(this->GetTree()->LoadChild(separator));
+    HCalendarNode* child = dynamic_cast<HCalendarNode*>(this->GetTree()->LoadChild(separator, this));
     if (!child)
         ThrowTreeFailure(1, this->GetTree()->GetFailureLines().missingChild);
     return child;
@@ -78,7 +78,7 @@ HCalendarNode<T>* HCalendarNode<T>::LoadCalendarChild(T* separator)
 template <class T>
 void HCalendarNode<T>::FillFirstStartToLatestEnd(T* separator)
 {
-    separator->Set(this->GetID(), this);
+    this->HoldBy(separator);
     separator->CopyKey(*this->GetFirstItem());
     for (Position position = this->GetItems().GetHeadPosition(); position; position = position->pNext) {
         const T* item = Base::Items::ItemAt(position);

@@ -1,6 +1,7 @@
 // Stored id list elements (see HCollectionItem.h).
 #include "objects/HCollectionItem.h"
 
+#include "objects/HBTreeNodeBase.h"
 #include "objects/HDatabase.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HPersist.h"
@@ -16,17 +17,41 @@ void HCollectionItem::Write(HDatabaseBuffer& stream)
     stream.WriteDWord(m_id);
 }
 
-// The store gives an object it reads from storage one reference; an object
-// found in the store's cache gets its reference here.
 HPersist* HCollectionItem::GetObject(HDatabase* store)
 {
-    if (m_object || !store)
+    HPersist* object = LoadAnyObject(store);
+    if (dynamic_cast<HBTreeNodeBase*>(object)) {
+        ForgetObject();
+        return nullptr;
+    }
+    return object;
+}
+
+// The store gives an object it reads from storage one reference; an object
+// found in the store's cache gets its reference here. The store is asked
+// even when an object is cached here: a damaged record can make two items
+// name one object, and when it was deleted through the other one, the
+// pointer kept here is dropped, never used. An object without id yet is
+// known only to its item.
+HPersist* HCollectionItem::LoadAnyObject(HDatabase* store)
+{
+    if (!store || m_id == 0)
         return m_object;
     int loadedNow = 0;
-    m_object = store->LoadObject(m_id, &loadedNow, nullptr);
+    HPersist* object = store->LoadObject(m_id, &loadedNow, nullptr);
+    if (object == m_object)
+        return m_object;
+    m_object = object;
     if (m_object && !loadedNow)
         m_object->AddRef();
     return m_object;
+}
+
+void HCollectionItem::ForgetObject()
+{
+    if (m_object)
+        m_object->Release();
+    m_object = nullptr;
 }
 
 void* HCollectionItem::operator new(size_t size)

@@ -1,6 +1,7 @@
 // HCollectionItem: one element of a stored id list. The object id is what is
-// stored; the pointer to the loaded object is a cache filled on first use,
-// and an item that holds a loaded object holds exactly one reference to it.
+// stored; the pointer to the loaded object is a cache filled on first use
+// and checked with the store on every use, and an item that holds a loaded
+// object holds exactly one reference to it.
 // Items come from the small-block pool like the other small blocks.
 #pragma once
 
@@ -23,8 +24,14 @@ public:
     virtual void Read(HDatabaseBuffer& stream);
     virtual void Write(HDatabaseBuffer& stream);
     // The loaded object, loading it from the owning store when needed; null
-    // when the store has no object of that id.
+    // when the store has no object of that id, or when the id names a B-tree
+    // node, which only its tree may load (a damaged record naming one must
+    // not hand the tree's structure to whoever acts on the object).
     virtual HPersist* GetObject(HDatabase* store);
+    // The same whatever the object is: how a tree loads its nodes.
+    HPersist* LoadAnyObject(HDatabase* store);
+    // Drops the loaded object and the reference held on it.
+    void ForgetObject();
 
     uint32_t GetID() const { return m_id; }
     HPersist* GetLoadedObject() const { return m_object; }

@@ -60,8 +60,7 @@ int HContainerList::AcceptMember(HPersist* object)
 
 int HContainerList::ReleaseMember(HPersist* object)
 {
-    if (object)
-        object->Delete();
+    DeleteOwnedMember(this, object);
     return 1;
 }
 

@@ -166,7 +166,7 @@ uint32_t HDatabaseBuffer::TakeLE(int bytes)
 int16_t HDatabaseBuffer::ReadShort()
 {
     if (!HasRoom(2)) {
-        OnReadError(STREAM_SHORT, 2);
+        ReadFailed(STREAM_SHORT, 2);
         return 0;
     }
     return static_cast<int16_t>(TakeLE(2));
@@ -175,7 +175,7 @@ int16_t HDatabaseBuffer::ReadShort()
 int32_t HDatabaseBuffer::ReadInt()
 {
     if (!HasRoom(4)) {
-        OnReadError(STREAM_INT, 4);
+        ReadFailed(STREAM_INT, 4);
         return 0;
     }
     return static_cast<int32_t>(TakeLE(4));
@@ -184,7 +184,7 @@ int32_t HDatabaseBuffer::ReadInt()
 uint32_t HDatabaseBuffer::ReadDWord()
 {
     if (!HasRoom(4)) {
-        OnReadError(STREAM_DWORD, 4);
+        ReadFailed(STREAM_DWORD, 4);
         return 0;
     }
     return TakeLE(4);
@@ -193,7 +193,7 @@ uint32_t HDatabaseBuffer::ReadDWord()
 double HDatabaseBuffer::ReadDouble()
 {
     if (!HasRoom(8)) {
-        OnReadError(STREAM_DOUBLE, 8);
+        ReadFailed(STREAM_DOUBLE, 8);
         return 0.0;
     }
     uint64_t bits = TakeLE(4);
@@ -208,7 +208,7 @@ void HDatabaseBuffer::ReadBytes(void* out, int32_t n)
     if (n <= 0)
         return;
     if (!HasRoom(n)) {
-        OnReadError(STREAM_BYTES, n);
+        ReadFailed(STREAM_BYTES, n);
         return;
     }
     Take(out, n);
@@ -233,7 +233,7 @@ void HDatabaseBuffer::ReadStringBody(HBasicString<>& out, int32_t length, bool c
         return;
     }
     if (length > 0)
-        OnReadError(STREAM_STRING, length);
+        ReadFailed(STREAM_STRING, length);
     out.Empty();
 }
 
@@ -303,8 +303,14 @@ bool HDatabaseBuffer::HasMoreData()
 {
     if (m_cursor < m_limit)
         return true;
-    OnReadError(STREAM_BYTES, 1);
+    ReadFailed(STREAM_BYTES, 1);
     return false;
+}
+
+void HDatabaseBuffer::ReadFailed(int kind, int32_t n)
+{
+    ++m_readFailures;
+    OnReadError(kind, n);
 }
 
 void HDatabaseBuffer::OnReadError(int /*kind*/, int32_t /*n*/)

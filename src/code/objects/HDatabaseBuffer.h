@@ -81,6 +81,21 @@ public:
     // OnReadError (so strict reading throws) and false, so that a damaged
     // count cannot make a lenient reader loop over nothing.
     bool HasMoreData();
+    // Reads a signed 32-bit count, then calls readEntry once per entry while
+    // bytes remain. An entry that consumed nothing or met a failed read ends
+    // the reading: every entry then costs at least one byte, so a damaged
+    // count under lenient reading is bounded by the record's own bytes.
+    template <class ReadEntry>
+    void ReadCountedEntries(ReadEntry&& readEntry)
+    {
+        for (int32_t count = ReadInt(); count > 0 && HasMoreData(); --count) {
+            const char* start = m_cursor;
+            const uint32_t failures = m_readFailures;
+            readEntry();
+            if (m_cursor == start || m_readFailures != failures)
+                return;
+        }
+    }
 
     void Rewind() { m_cursor = m_start; }
     // Overwrites the first four bytes (the record's length field).
@@ -102,11 +117,14 @@ private:
     void Take(void* out, int32_t n);
     uint32_t TakeLE(int bytes);
     void PutLE(uint64_t value, int bytes);
+    // Counts the failure, then lets OnReadError decide whether it throws.
+    void ReadFailed(int kind, int32_t n);
 
     char* m_start = nullptr;
     char* m_cursor = nullptr;
     char* m_limit = nullptr;
     int32_t m_borrowed = 0;
+    uint32_t m_readFailures = 0;
 };
 
 // Process-wide stream settings, set by the database check and conversion jobs

@@ -64,7 +64,7 @@ public:
 
     void Read(HDatabaseBuffer& stream)
     {
-        for (int32_t count = stream.ReadInt(); count > 0 && stream.HasMoreData(); --count) {
+        stream.ReadCountedEntries([&] {
             Item* item = new Item;
             try {
                 item->Read(stream);
@@ -76,7 +76,7 @@ public:
                 delete item;
                 throw;
             }
-        }
+        });
     }
     void Write(HDatabaseBuffer& stream) const
     {

@@ -71,8 +71,7 @@ public:
     // Appends the stored items to the list.
     virtual void Read(HDatabaseBuffer& stream)
     {
-        for (int32_t count = stream.ReadInt(); count > 0 && stream.HasMoreData(); --count)
-            this->AddNew()->Read(stream);
+        stream.ReadCountedEntries([&] { this->AddNew()->Read(stream); });
     }
     virtual void Write(HDatabaseBuffer& stream)
     {

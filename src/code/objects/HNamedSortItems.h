@@ -3,8 +3,9 @@
 // sorted mode Add (name) inserts at its place and Find halves the list. An
 // item placed through the plain list operations may break the order, so it
 // sets the dirty flag, which turns both back into the append and the walk of
-// HNamedItems until the owner declares the list sorted again. Either way
-// Find answers the first item of a name in list order.
+// HNamedItems until the owner declares the list sorted again. Of several
+// items of a name, Find answers in sorted mode the last (the one added
+// last), otherwise the first in list order.
 #pragma once
 
 #include <cstdint>
@@ -66,7 +67,10 @@ public:
     {
         if (!IsSortedMode())
             return HNamedItems<T>::Find(name, out);
-        Position position = Bound(name, false);
+        // The last of the run of equal names ends just before the first
+        // item that sorts after the name.
+        Position after = Bound(name, true);
+        Position position = after ? after->pPrev : this->GetTailPosition();
         if (position && !HNamedItems<T>::HasName(position, name))
             position = nullptr;
         if (out)

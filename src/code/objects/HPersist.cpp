@@ -46,3 +46,9 @@ int HPersist::Unload()
         return 0;
     return m_store->Unload(this) ? 1 : 0;
 }
+
+void DeleteOwnedMember(HPersist* owner, HPersist* member)
+{
+    if (member && member != owner && member != owner->GetStore()->GetRoot())
+        member->Delete();
+}

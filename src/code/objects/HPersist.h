@@ -72,3 +72,9 @@ private:
     HPtrList::Node* m_listPosition = nullptr;
     int32_t m_modified = 0;
 };
+
+// Deletes a member that its owner (a list, a map, an object's child map)
+// lets go of. A damaged record can make a member name its owner or the
+// store's root, both still in use; those are left alone.
+void DeleteOwnedMember(HPersist* owner, HPersist* member);
+

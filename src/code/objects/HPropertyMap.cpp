@@ -20,10 +20,10 @@ HValue& HPropertyMap::operator[](const char* name)
 void HPropertyMap::Read(HDatabaseBuffer& stream)
 {
     HBasicString<> name;
-    for (int32_t count = stream.ReadInt(); count > 0 && stream.HasMoreData(); --count) {
+    stream.ReadCountedEntries([&] {
         stream.ReadString(name);
         (*this)[name].Read(stream);
-    }
+    });
 }
 
 void HPropertyMap::Write(HDatabaseBuffer& stream) const

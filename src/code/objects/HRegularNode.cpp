@@ -3,7 +3,7 @@
 
 void HRegularNode::FillSeparator(HRegularItem* separator)
 {
-    separator->Set(GetID(), this);
+    HoldBy(separator);
     separator->SetPeriodEnd(Items::ItemAt(GetItems().GetTailPosition())->GetPeriodEnd());
     HDate start = GetFirstItem()->GetPeriodStart();
     for (Position position = GetItems().GetHeadPosition(); position; position = position->pNext) {

@@ -170,7 +170,7 @@ int HTarget::SetObject(const char* name, HObject* object)
     HObjectItem* item = m_children.Find(name);
     if (item) {
         if (HPersist* old = item->GetObject(GetStore()); old && old != child)
-            old->Delete();
+            DeleteOwnedMember(this, old);
         item->Set(0, nullptr);
     } else {
         if (m_properties.Find(name) || m_relations.Find(name))
@@ -190,7 +190,7 @@ int HTarget::RemoveObject(const char* name)
     if (!position)
         return 0;
     if (HPersist* child = HObjectItemMap::ItemAt(position)->GetObject(GetStore()))
-        child->Delete();
+        DeleteOwnedMember(this, child);
     m_children.RemoveItem(position);
     SetModified();
     return 1;
@@ -200,7 +200,7 @@ void HTarget::RemoveAllObjects()
 {
     for (HObjectItemMap::Position position = m_children.GetStartPosition(); position; position = position->pNext)
         if (HPersist* child = HObjectItemMap::ItemAt(position)->GetObject(GetStore()))
-            child->Delete();
+            DeleteOwnedMember(this, child);
     m_children.RemoveAll();
     SetModified();
 }
@@ -234,7 +234,7 @@ void HTarget::Delete()
 {
     for (HObjectItemMap::Position position = m_children.GetStartPosition(); position; position = position->pNext)
         if (HPersist* child = HObjectItemMap::ItemAt(position)->GetObject(GetStore()))
-            child->Delete();
+            DeleteOwnedMember(this, child);
     for (HRelationItemMap::Position position = m_relations.GetStartPosition(); position; position = position->pNext)
         Unlink(HRelationItemMap::ItemAt(position));
     HPersist::Delete();
@@ -400,7 +400,7 @@ void HTarget::Unlink(HRelationItem* item)
     case RELATION_MUTUAL_LIST:
     case RELATION_MAP:
         item->SetObject(nullptr);
-        InterfaceOf<HPersist>(other)->Delete();
+        DeleteOwnedMember(this, InterfaceOf<HPersist>(other));
         break;
     case RELATION_MAP_LINK:
         if (HTarget* owner = InterfaceOf<HTarget>(other)) {

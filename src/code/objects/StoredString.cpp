@@ -33,6 +33,13 @@ bool IsAscii(const char* bytes, int32_t n)
 
 void DecodeLegacyText(HBasicString<>& out, const char* bytes, int32_t n, bool charRefs)
 {
+    // A text whose first byte is zero is empty, as the current form reads
+    // it; decoding would keep the zero and change the text on its first
+    // rewrite only.
+    if (n <= 0 || bytes[0] == '\0') {
+        out.Empty();
+        return;
+    }
     if (charRefs && IsAscii(bytes, n)) {
         out.Assign(bytes, n);
     } else {

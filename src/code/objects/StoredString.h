@@ -29,5 +29,6 @@ inline int32_t CurrentStringLength(uint32_t first, uint16_t high)
 void DecodeStoredText(HBasicString<>& out, const char* bytes, int32_t n);
 // charRefs: pure ASCII is taken as it is, and numeric character references
 // (ASCII ones included) are replaced afterwards; without it the bytes are
-// always converted from Shift_JIS and references stay.
+// always converted from Shift_JIS and references stay. Bytes that begin
+// with a zero give the empty text, as a current-form text does.
 void DecodeLegacyText(HBasicString<>& out, const char* bytes, int32_t n, bool charRefs);

@@ -60,7 +60,7 @@ void CollectLeafSizes(HBTreeBase<T>* tree, HBTreeNode<T>* node, std::vector<int>
         return;
     }
     for (auto position = node->GetItems().GetHeadPosition(); position; position = position->pNext)
-        CollectLeafSizes(tree, tree->LoadChild(HBTreeNode<T>::Items::ItemAt(position)), sizes);
+        CollectLeafSizes(tree, tree->LoadChild(HBTreeNode<T>::Items::ItemAt(position), node), sizes);
 }
 
 template <class T>

@@ -13,6 +13,7 @@
 #include "ThrownCode.h"
 #include "objects/HDWordMap.h"
 #include "objects/HObjectRegistry.h"
+#include "objects/HTimeStampMap.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ TEST_F(HBTreeMapTest, SeparatorsCarryTheSmallestKeyOfTheirChild)
     auto& separators = map->GetRoot()->GetItems();
     for (auto position = separators.GetHeadPosition(); position; position = position->pNext) {
         HDWordItem* separator = HBTreeNode<HDWordItem>::Items::ItemAt(position);
-        EXPECT_EQ(separator->GetKey(), map->LoadChild(separator)->GetFirstItem()->GetKey());
+        EXPECT_EQ(separator->GetKey(), map->LoadChild(separator, map->GetRoot())->GetFirstItem()->GetKey());
     }
 }
 
@@ -487,4 +488,133 @@ TEST_F(HBTreeMapTest, ABrokenTreeFailsWithTheLineOfItsFailure)
         ASSERT_EQ(emptied->RemoveKey(IntKey(key)), 1);
     SwitchableNode::unregistered = true;
     EXPECT_EQ(ThrownLine([&] { AddNew(emptied, IntKey(1)); }), 488);
+}
+
+namespace {
+
+// The ids of a two-level map's nodes: its root and its two leaves.
+struct TreeIDs {
+    uint32_t root;
+    uint32_t firstLeaf;
+    uint32_t secondLeaf;
+};
+
+template <class Map>
+TreeIDs NodesOf(Map* map)
+{
+    EXPECT_TRUE(map->LoadRoot());
+    auto& separators = map->GetRoot()->GetItems();
+    EXPECT_EQ(separators.GetCount(), 2);
+    return {map->GetRoot()->GetID(), HBTreeNode<typename Map::ItemType>::Items::ItemAt(separators.GetHeadPosition())->GetID(),
+            HBTreeNode<typename Map::ItemType>::Items::ItemAt(separators.GetTailPosition())->GetID()};
+}
+
+} // namespace
+
+TEST_F(HBTreeMapTest, ASeparatorNamingANodeItMayNotLeadToIsABrokenTree)
+{
+    // The second separator of a root over two leaves is made to name the
+    // root itself, another tree's root (a level too high), the first leaf
+    // (a node named twice) or a leaf of another tree that walked it first.
+    // Each walk must fail with the tree's failure, not recurse or share.
+    HDWordMap* map = NewMap<HDWordMap>();
+    AddKeys(map, Range(1, 150));
+    HDWordMap* other = NewMap<HDWordMap>("Other");
+    AddKeys(other, Range(1, 150));
+    const TreeIDs own = NodesOf(map);
+    const TreeIDs others = NodesOf(other);
+    struct Case {
+        const char* what;
+        uint32_t named;
+        bool findFails;  // a lookup behind the damaged separator fails too
+    } cases[] = {
+        {"itself", own.root, true},
+        {"another tree's root", others.root, true},
+        {"its sibling", own.firstLeaf, false},
+        {"another tree's leaf", others.firstLeaf, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map = LoadMap<HDWordMap>();
+        ASSERT_TRUE(map->LoadRoot());
+        HDWordItem* second = HBTreeNode<HDWordItem>::Items::ItemAt(map->GetRoot()->GetItems().GetTailPosition());
+        second->SetID(c.named);
+        second->ForgetObject();
+        map->GetRoot()->SetModified();
+        Reload();
+        other = LoadMap<HDWordMap>("Other");
+        other->SetProperty("CanIterate", IntKey(1));
+        EXPECT_EQ(IteratedIDs(other).size(), 150u);
+        map = LoadMap<HDWordMap>();
+        map->SetProperty("CanIterate", IntKey(1));
+        EXPECT_EQ(ThrownLine([&] { IteratedIDs(map); }), 852);
+        if (c.findFails) {
+            EXPECT_EQ(ThrownLine([&] { map->FindKey(IntKey(140), nullptr); }), 852);
+        }
+        // Mend the separator for the next case.
+        second = HBTreeNode<HDWordItem>::Items::ItemAt(map->GetRoot()->GetItems().GetTailPosition());
+        second->SetID(own.secondLeaf);
+        second->ForgetObject();
+        map->GetRoot()->SetModified();
+        Reload();
+    }
+}
+
+TEST_F(HBTreeMapTest, AnEntryNamingANodeNeverDeletesIt)
+{
+    // An owning map's entry is made to name a node: of its own tree (the
+    // root, the other leaf) or of another tree. Removing the entry removes
+    // only the entry; both trees keep every other entry.
+    auto* map = NewMap<HTimeStampMap>();
+    auto* other = NewMap<HTimeStampMap>("Other");
+    for (int32_t key = 1; key <= 150; ++key) {
+        ASSERT_NE(AddNew(map, HValue().SetTimeStamp(key)), 0u);
+        ASSERT_NE(AddNew(other, HValue().SetTimeStamp(key)), 0u);
+    }
+    const TreeIDs own = NodesOf(map);
+    const TreeIDs others = NodesOf(other);
+    struct Case {
+        const char* what;
+        uint32_t named;
+        bool loadedBefore;  // the named node is loaded and bound before the removal
+    } cases[] = {
+        {"its root", own.root, true},
+        {"the other leaf", own.secondLeaf, true},
+        {"another tree's leaf, not loaded", others.firstLeaf, false},
+        {"another tree's leaf, loaded", others.firstLeaf, true},
+    };
+    int32_t expected = 150;
+    int32_t key = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map = LoadMap<HTimeStampMap>();
+        HBTreeNode<HTimeStampItem>* leaf = nullptr;
+        HTimeStampItem* entry = map->FindKey(HValue().SetTimeStamp(key), &leaf);
+        ASSERT_NE(entry, nullptr);
+        entry->SetID(c.named);
+        entry->ForgetObject();
+        leaf->SetModified();
+        Reload();
+        map = LoadMap<HTimeStampMap>();
+        other = LoadMap<HTimeStampMap>("Other");
+        if (c.loadedBefore) {
+            map->SetProperty("CanIterate", IntKey(1));
+            other->SetProperty("CanIterate", IntKey(1));
+            for (HIterator* walk = other->Iterate(); walk->HasNext();)
+                walk->GetNext();
+            for (HIterator* walk = map->Iterate(); walk->HasNext();)
+                walk->GetNext();
+        }
+        EXPECT_EQ(map->Remove(HValue().SetTimeStamp(key), c.named), 1);
+        --expected;
+        ++key;
+        EXPECT_EQ(LeafSizes(map).size(), 2u);
+        EXPECT_EQ(Count(map), expected);
+        EXPECT_EQ(LeafSizes(other), (std::vector<int>{50, 100}));
+        Reload();
+        map = LoadMap<HTimeStampMap>();
+        std::vector<int> sizes = LeafSizes(map);
+        EXPECT_EQ(sizes.size(), 2u);
+        EXPECT_EQ(sizes.empty() ? 0 : sizes[0] + sizes[1], expected);
+    }
 }

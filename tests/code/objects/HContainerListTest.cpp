@@ -396,3 +396,25 @@ TEST_F(HRelationListTest, MutualListsKeepBothSidesInStep)
     EXPECT_EQ(Walk(friends(InterfaceOf<HTarget>(Root()->GetObject("p")))), "q");
     EXPECT_EQ(Walk(friends(InterfaceOf<HTarget>(Root()->GetObject("q")))), "p");
 }
+
+TEST_F(HContainerListTest, AMemberNamingItsListOrTheRootIsLetGoButNeverDeleted)
+{
+    // As a damaged record can make it: the list and the root among the
+    // members. Letting go of them, one at a time or by deleting the list,
+    // deletes only the real members.
+    HContainerList* list = StoredList("a");
+    const uint32_t a = IdOf(list, 'a');
+    const uint32_t listID = list->GetID();
+    ASSERT_EQ(list->AddStored(list), 1);
+    ASSERT_EQ(list->AddStored(Root()), 1);
+    EXPECT_EQ(list->RemoveTail(), 1);
+    EXPECT_EQ(list->GetCount(), 2);
+    ASSERT_EQ(list->AddStored(Root()), 1);
+    EXPECT_EQ(Root()->RemoveObject("L1"), 1);
+    store.Commit(0);
+    EXPECT_TRUE(store.Contains(1));
+    for (uint32_t id : {a, listID})
+        EXPECT_FALSE(store.Contains(id)) << id;
+    Reload();
+    EXPECT_EQ(Root()->GetObject("L1"), nullptr);
+}

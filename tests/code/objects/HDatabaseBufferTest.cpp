@@ -14,6 +14,7 @@
 #include "StreamSettings.h"
 #include "ThrownCode.h"
 #include "TXTools/HException.h"
+#include "TXTools/HValue.h"
 
 namespace {
 
@@ -193,6 +194,47 @@ TEST(HDatabaseBufferTest, LegacyStringsAreDecoded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
         EXPECT_EQ(ReadBack(legacy(c.stored)), c.expected);
+    }
+}
+
+TEST(HDatabaseBufferTest, LegacyTextWithZeroBytesRewritesAlikeEveryTime)
+{
+    // Read, written back in the current form, read and written again: the
+    // first rewrite must already be the lasting one, for plain strings and
+    // for text values alike.
+    auto legacy = [](const std::string& bytes) {
+        HDatabaseBuffer stream;
+        stream.WriteInt(static_cast<int32_t>(bytes.size()));
+        stream.WriteBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+        return Written(stream);
+    };
+    auto rewriteString = [](const std::string& bytes) {
+        HDatabaseBuffer in;
+        Load(in, bytes);
+        HBasicString<> text;
+        in.ReadString(text);
+        HDatabaseBuffer out;
+        out.WriteString(text);
+        return Written(out);
+    };
+    auto rewriteValue = [](const std::string& bytes) {
+        HDatabaseBuffer in;
+        Load(in, bytes);
+        HValue value;
+        value.Read(in);
+        HDatabaseBuffer out;
+        value.Write(out);
+        return Written(out);
+    };
+    HDatabaseBuffer tag;
+    tag.WriteInt(HValue::kString);
+    for (const std::string& stored : {std::string("\0abc", 4), std::string("\0\x93\xFA", 3), std::string("ab\0c", 4),
+                                      std::string("\0", 1), std::string("&#0;x", 5)}) {
+        SCOPED_TRACE(stored);
+        const std::string once = rewriteString(legacy(stored));
+        EXPECT_EQ(rewriteString(once), once);
+        const std::string valueOnce = rewriteValue(Written(tag) + legacy(stored));
+        EXPECT_EQ(rewriteValue(valueOnce), valueOnce);
     }
 }
 

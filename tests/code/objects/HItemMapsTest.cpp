@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "BoundedChild.h"
 #include "StoreFixture.h"
+#include "StreamSettings.h"
+#include "objects/HItems.h"
 #include "objects/HPropertyMap.h"
+#include "objects/HProperty.h"
 
 namespace {
 
@@ -97,6 +102,40 @@ TEST(HItemMapsTest, PropertiesReadLaterValuesOverEarlierOnes)
 }
 
 using HCollectionItemTest = StoreTest;
+
+TEST(HItemMapsTest, LenientReadingOfAHugeCountEndsWithTheRecordsBytes)
+{
+    // A count of two billion followed by two bytes, too few for any entry:
+    // each read fails without consuming them, so only the failed read can
+    // end the loop. The same with the bytes of one whole entry and then two.
+    HDatabaseBuffer entry;
+    entry.WriteString("x", -1);
+    entry.WriteDWord(7);
+    const std::string head("\xFF\xFF\xFF\x7F", 4);
+    const std::string records[] = {head + "ab", head + Written(entry) + "ab"};
+    struct Reader {
+        const char* what;
+        std::function<void(HDatabaseBuffer&)> read;
+    } readers[] = {
+        {"child map", [](HDatabaseBuffer& s) { HObjectItemMap().Read(s); }},
+        {"relation map", [](HDatabaseBuffer& s) { HRelationItemMap().Read(s); }},
+        {"property map", [](HDatabaseBuffer& s) { HPropertyMap().Read(s); }},
+        {"item list", [](HDatabaseBuffer& s) { HPersistItems<HProperty>().Read(s); }},
+    };
+    for (const std::string& record : records) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(reader.what);
+            const int result = RunBoundedChild(64 << 20, 20, [&] {
+                StreamSettings lenient(false, -1);
+                HDatabaseBuffer stream;
+                stream.LoadFrom(record.data(), static_cast<int32_t>(record.size()));
+                reader.read(stream);
+                return 0;
+            });
+            EXPECT_EQ(result, 0);
+        }
+    }
+}
 
 TEST_F(HCollectionItemTest, ItemHoldsOneReferenceToItsObject)
 {

@@ -61,7 +61,7 @@ TEST(HPropertiesTest, CaseFoldingIsAsciiOnly)
     EXPECT_NE(list.Find("Ａ"), nullptr);
 }
 
-TEST(HPropertiesTest, SortedModeInsertsBehindEqualNamesAndFindsTheFirst)
+TEST(HPropertiesTest, SortedModeInsertsBehindEqualNamesAndFindsTheLast)
 {
     HProperties list;
     list.SetSortedMode(true);
@@ -70,7 +70,7 @@ TEST(HPropertiesTest, SortedModeInsertsBehindEqualNamesAndFindsTheFirst)
     struct Case {
         const char* name;
         int arrival;  // 0: not found
-    } cases[] = {{"a", 2}, {"A", 2}, {"b", 1}, {"B", 1}, {"c", 4}, {"", 6}, {"0", 0}, {"ab", 0}, {"d", 0}};
+    } cases[] = {{"a", 7}, {"A", 7}, {"b", 5}, {"B", 5}, {"c", 4}, {"", 6}, {"0", 0}, {"ab", 0}, {"d", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HProperties::Position position = nullptr;
@@ -80,7 +80,7 @@ TEST(HPropertiesTest, SortedModeInsertsBehindEqualNamesAndFindsTheFirst)
     }
 }
 
-TEST(HPropertiesTest, SortedAndUnsortedFindAgreeOnTheSameNames)
+TEST(HPropertiesTest, SortedFindAnswersTheLastOfANameAndUnsortedTheFirst)
 {
     HProperties sorted;
     sorted.SetSortedMode(true);
@@ -94,7 +94,18 @@ TEST(HPropertiesTest, SortedAndUnsortedFindAgreeOnTheSameNames)
         HProperty* u = unsorted.Find(name);
         ASSERT_EQ(s == nullptr, u == nullptr);
         if (s) {
-            EXPECT_EQ(s->GetValue().GetInt(), u->GetValue().GetInt());
+            int first = 0;
+            int last = 0;
+            int arrival = 0;
+            for (const char* added : names) {
+                ++arrival;
+                if (StrICmp(added, name) == 0) {
+                    first = first ? first : arrival;
+                    last = arrival;
+                }
+            }
+            EXPECT_EQ(s->GetValue().GetInt(), last);
+            EXPECT_EQ(u->GetValue().GetInt(), first);
         }
     }
 }
