@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the local web server need.
+# Installs the Debian packages the build, the tests, the fuzz targets (clang
+# with its sanitizer and libFuzzer runtimes) and the local web server need.
 # Idempotent: does nothing (and prints nothing) when every package is present.
 set -euo pipefail
 
@@ -10,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 unzip icu-devtools lighttpd ca-certificates
   dovecot-pop3d python3-aiosmtpd microsocks
+  clang libclang-rt-14-dev
 )
 
 missing=()

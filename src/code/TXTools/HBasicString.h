@@ -262,6 +262,10 @@ private:
         }
         return end;
     }
+    // GetCharAt without the constraint: clang 14 compiles every member of an
+    // explicit instantiation, constrained or not, and rejects a call from one
+    // constrained member to another there.
+    uint32_t CodePointAt(int position) const;
     int FindImpl(const char* text, int start, bool noCase) const;
     int FindCharImpl(Char c, int start, bool noCase) const;
     int ReverseFindImpl(const char* text, int length, int start, bool noCase) const;

@@ -242,8 +242,7 @@ HBasicString<Kind, CharType> HBasicString<Kind, CharType>::SpanExcluding(const c
 }
 
 template <int Kind, typename CharType>
-uint32_t HBasicString<Kind, CharType>::GetCharAt(int position) const
-    requires(Kind == 1)
+uint32_t HBasicString<Kind, CharType>::CodePointAt(int position) const
 {
     if (this->m_data == nullptr || position < 0 || position >= this->GetCapacity())
         return 0;
@@ -252,17 +251,24 @@ uint32_t HBasicString<Kind, CharType>::GetCharAt(int position) const
 }
 
 template <int Kind, typename CharType>
+uint32_t HBasicString<Kind, CharType>::GetCharAt(int position) const
+    requires(Kind == 1)
+{
+    return CodePointAt(position);
+}
+
+template <int Kind, typename CharType>
 uint32_t HBasicString<Kind, CharType>::GetFirstChar() const
     requires(Kind == 1)
 {
-    return IsEmpty() ? 0 : GetCharAt(0);
+    return IsEmpty() ? 0 : CodePointAt(0);
 }
 
 template <int Kind, typename CharType>
 uint32_t HBasicString<Kind, CharType>::GetLastChar() const
     requires(Kind == 1)
 {
-    return IsEmpty() ? 0 : GetCharAt(GetLength() - 1);
+    return IsEmpty() ? 0 : CodePointAt(GetLength() - 1);
 }
 
 template <int Kind, typename CharType>

@@ -396,6 +396,10 @@ bool HValue::IsEmpty() const
 
 void HValue::Parse(const char* text, int length)
 {
+    // The text ends at a zero byte for every form alike, and never beyond
+    // length, even when the caller's text has no zero byte there.
+    if (text != nullptr && length > 0)
+        length = static_cast<int>(strnlen(text, length));
     if (text == nullptr || length <= 0) {
         SetString("", 0);
         return;
@@ -434,8 +438,7 @@ void HValue::Parse(const char* text, int length)
         SetInt(static_cast<int32_t>(n));
         return;
     }
-    // Never beyond length, even when the caller's text has no zero byte there.
-    SetString(text, static_cast<int>(strnlen(text, length)));
+    SetString(text, length);
 }
 
 bool HValue::ConvertToDouble()

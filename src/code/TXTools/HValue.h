@@ -86,7 +86,8 @@ public:
 
     // Sets the value from a text form: "ts.", "da.", "tm.", "dt." forms, a
     // decimal integer text, else a text value. No validity is required of
-    // dates and times. A null text or length <= 0 gives an empty text value.
+    // dates and times. The text ends at a zero byte or after length bytes;
+    // a null or empty text gives an empty text value.
     void Parse(const char* text, int length);
     // A text value that is a decimal number text becomes a real: true.
     // Any other value is unchanged: false.

@@ -17,6 +17,9 @@ public:
     // Kind 3 answers the vector view; every other kind null.
     void* GetInterface(int kind) override;
 
+    // The vector view's value forms stay callable beside the number forms.
+    using HVector::Add;
+    using HVector::Contains;
     // 0 when the value is there already; otherwise appends it (1).
     virtual int Add(uint32_t value);
     virtual bool Contains(uint32_t value);

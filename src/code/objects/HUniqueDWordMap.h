@@ -24,6 +24,8 @@ public:
     // and outside the walk (which also empties both).
     const HValue* GetProperty(const char* name) override;
 
+    // The collection view's object form stays callable beside the keyed one.
+    using HCollection::Add;
     // 0 when the key is there already; otherwise stores a copy of the value
     // under it (1).
     virtual int Add(uint32_t key, const HValue& value);

@@ -134,6 +134,33 @@ TEST(HValueTest, ParseNeverReadsBeyondTheLength)
     EXPECT_STREQ(value.GetString(), "ab");
 }
 
+// A zero byte ends the text for every form, so a value reads the same as
+// its own text form: "0" then a zero byte is the number 0, not the text "0".
+TEST(HValueTest, ParseStopsAtAZeroByte)
+{
+    const struct {
+        const char* text;
+        int length;
+        int32_t tag;
+        const char* form;
+    } cases[] = {
+        {"0\0\0006", 4, HValue::kInteger, "0"},
+        {"12\0x", 4, HValue::kInteger, "12"},
+        {"ts.\0" "5", 5, HValue::kString, "ts."},
+        {"da.2023.1\0.5", 12, HValue::kDate, "da.2023.1.0"},
+        {"\0" "12", 3, HValue::kString, ""},
+    };
+    for (const auto& c : cases) {
+        HValue value;
+        value.Parse(c.text, c.length);
+        EXPECT_EQ(value.GetTag(), c.tag) << c.form;
+        EXPECT_STREQ(value.GetString(), c.form);
+        HValue again;
+        again.Parse(value.GetString(), static_cast<int>(std::strlen(value.GetString())));
+        EXPECT_EQ(again.GetTag(), value.GetTag()) << c.form;
+    }
+}
+
 TEST(HValueTest, TextFormsOfEachTag)
 {
     HValue time;

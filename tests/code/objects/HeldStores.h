@@ -39,7 +39,6 @@ public:
 
 private:
     pid_t m_child = -1;
-    int m_report = -1;
     int m_release = -1;
     bool m_holding = false;
 };

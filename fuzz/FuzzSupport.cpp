@@ -1,0 +1,106 @@
+// The fuzz targets' shared helpers (see FuzzSupport.h).
+#include "FuzzSupport.h"
+
+#include <unicode/utf8.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Scratch {
+    std::string path;
+    Scratch()
+    {
+        char pattern[] = "/tmp/qv-fuzz-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        path = pattern;
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+} // namespace
+
+void FuzzFailure(const char* file, int line, const char* condition)
+{
+    std::fprintf(stderr, "%s:%d: property violated: %s\n", file, line, condition);
+    std::abort();
+}
+
+const std::string& ScratchFolder()
+{
+    static Scratch scratch;
+    return scratch.path;
+}
+
+void EmptyFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        std::filesystem::remove_all(entry.path(), ignored);
+}
+
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(out.good());
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool IsValidUTF8(const char* text, int length)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
+
+uint8_t FuzzInput::TakeByte()
+{
+    if (m_size == 0)
+        return 0;
+    --m_size;
+    return *m_data++;
+}
+
+std::string FuzzInput::TakePart()
+{
+    const void* zero = std::memchr(m_data, 0, m_size);
+    const size_t length = zero ? static_cast<size_t>(static_cast<const uint8_t*>(zero) - m_data) : m_size;
+    std::string part(reinterpret_cast<const char*>(m_data), length);
+    const size_t used = zero ? length + 1 : length;
+    m_data += used;
+    m_size -= used;
+    return part;
+}
+
+std::string FuzzInput::TakeRest()
+{
+    std::string rest(reinterpret_cast<const char*>(m_data), m_size);
+    m_data += m_size;
+    m_size = 0;
+    return rest;
+}

@@ -1,0 +1,52 @@
+// Shared by the fuzz targets: a check that aborts (so libFuzzer keeps the
+// input) with a message, a private scratch folder per process, whole-file
+// reads and writes, and a UTF-8 validity check done by ICU rather than by the
+// code under test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "TXTools/HBasicString.h"
+
+#define FUZZ_CHECK(condition)                                                    \
+    do {                                                                         \
+        if (!(condition))                                                        \
+            FuzzFailure(__FILE__, __LINE__, #condition);                         \
+    } while (0)
+
+[[noreturn]] void FuzzFailure(const char* file, int line, const char* condition);
+
+// A folder of its own for this process, made on first use and removed at exit.
+const std::string& ScratchFolder();
+// Removes everything inside the folder (the folder itself stays).
+void EmptyFolder(const std::string& folder);
+void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
+std::string ReadWholeFile(const std::string& path);
+
+bool IsValidUTF8(const char* text, int length);
+inline bool IsValidUTF8(const HBasicString<>& text)
+{
+    return IsValidUTF8(text.GetText(), text.GetLength());
+}
+inline std::string Text(const HBasicString<>& text)
+{
+    return std::string(text.GetText(), text.GetLength());
+}
+
+// Splits fuzz input into parts at zero bytes (the last part runs to the end).
+class FuzzInput {
+public:
+    FuzzInput(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    // The next byte, 0 when none is left.
+    uint8_t TakeByte();
+    // The bytes up to the next zero byte (which is skipped) or the end.
+    std::string TakePart();
+    std::string TakeRest();
+    size_t Remaining() const { return m_size; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+};

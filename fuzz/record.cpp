@@ -1,0 +1,96 @@
+// Stored records of every registered class, as a damaged or hostile store
+// file hands them over, read strictly or (QV_FUZZ_LENIENT) the way the
+// database check and conversion read them. A record either reads or is
+// refused with the object model's exception; one that reads writes a record
+// that reads back and writes the same bytes again.
+#include <cstdint>
+#include <string>
+#include <iterator>
+
+#include "MemoryStore.h"
+#include "FuzzSupport.h"
+#include "TXTools/HException.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/CalendarClasses.h"
+#include "objects/HDatabaseBuffer.h"
+#include "objects/HObjectRegistry.h"
+#include "objects/HPersist.h"
+
+namespace {
+
+// Every class the registry re-creates objects of.
+const char* const kRegisteredClassNames[] = {
+    "Access", "LargeRecordNode", "LargeRecord", "BannerMap", "BannerNode", "CalendarMap",
+    "List", "DWordNode", "DWordMap", "DWordRelation", "DateNode", "DateMap", "DateRelation",
+    "ProjectValues", "Record", "RegularNode", "Relation", "SpotNode", "StringNode", "StringMap",
+    "UniqueStringMap", "UniqueStringRelation", "Object", "TimeStampNode", "TimeStampMap",
+    "UniqueTimeStampMap", "TimeStampRelation", "TreeSet", "RelationSet", "Items",
+};
+
+struct Registered {
+    MemoryStore store;
+
+    Registered()
+    {
+        RegisterCalendarClasses();
+        RegisterBTreeApplicationClasses();
+#ifdef QV_FUZZ_LENIENT
+        SetReadLengthCheck(false);
+#endif
+        store.Create("", 3, nullptr);
+        for (const char* name : kRegisteredClassNames) {
+            HPersist* object = CreateRegisteredObject(name, &store);
+            FUZZ_CHECK(object != nullptr);
+            delete object;
+        }
+    }
+};
+
+Registered& GetRegistered()
+{
+    static Registered registered;
+    return registered;
+}
+
+// The object's record as its class writes it.
+std::string WriteRecord(HPersist& object)
+{
+    HDatabaseBuffer stream;
+    object.Write(stream);
+    return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
+}
+
+struct Owned {
+    HPersist* object;
+    ~Owned() { delete object; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Registered& registered = GetRegistered();
+    FuzzInput input(data, size);
+    const char* name = kRegisteredClassNames[input.TakeByte() % std::size(kRegisteredClassNames)];
+    const std::string payload = input.TakeRest();
+
+    Owned first{CreateRegisteredObject(name, &registered.store)};
+    FUZZ_CHECK(first.object != nullptr);
+    HDatabaseBuffer stream;
+    stream.AttachMemory(payload.data(), static_cast<int32_t>(payload.size()));
+    try {
+        first.object->Read(stream);
+    } catch (const HException&) {
+        return 0;
+    }
+    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(payload.size()));
+
+    const std::string written = WriteRecord(*first.object);
+    Owned second{CreateRegisteredObject(name, &registered.store)};
+    HDatabaseBuffer again;
+    again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
+    second.object->Read(again);
+    FUZZ_CHECK(again.GetPosition() == static_cast<int32_t>(written.size()));
+    FUZZ_CHECK(WriteRecord(*second.object) == written);
+    return 0;
+}
