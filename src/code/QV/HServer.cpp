@@ -61,6 +61,8 @@ int ErrorCodeOf(const HException& error)
 HServer::HServer()
 {
     m_requestTime = GetNow();
+    HBasicString<> method;
+    m_commandLine = GetEnv("REQUEST_METHOD", method) == nullptr;
     SetServer(this);
     SetCharset("UTF-8");
 }
@@ -108,8 +110,6 @@ void HServer::Run(int argc, char** argv)
         if (m_requestMethod == kNoMethod)
             return;
         OnCgiRequest();
-    } else {
-        m_commandLine = true;
     }
 
     if (!CheckUserDirectory()) {

@@ -179,8 +179,13 @@ void HServer::AddRequestArgs(const HRawPairs& pairs, bool fromQuery, const char*
     HCGIArgs& args = GetRequestArgs();
     for (const HRawPair& pair : pairs) {
         HBasicString<> name, value;
-        if (!ToUTF8(converter, pair.name, name) || !ToUTF8(converter, pair.value, value))
-            continue;
+        // A pair that is not text in the request's charset would be lost or
+        // garbled: the request is refused as a whole instead.
+        if (!ToUTF8(converter, pair.name, name) || !ToUTF8(converter, pair.value, value)) {
+            if (converter)
+                ucnv_close(converter);
+            HTHROW(HServerException, kBadRequestCode);
+        }
         if (ncr)
             DecodeCharRefsInPlace(value, true);
         HProperty* item = args.Add(name.GetText());

@@ -35,6 +35,7 @@ public:
     void RunFile(const char* path) override
     {
         auto& server = dynamic_cast<HServer&>(*GetServer());
+        server.WriteContentType();
         picojson::object answer;
         answer["page"] = picojson::value(std::string(path));
         answer["params"] = ListOf(GetRequestArgs());
