@@ -79,6 +79,10 @@ public:
     virtual const char* GetPageFolder() { return "page/"; }
     virtual const char* GetCompiledPageFolder() { return "binary/"; }
 
+    // The charset of a form: the last "encoding" value, else the forced
+    // charset of the first "page", else the output charset.
+    void ChooseEncoding(const HRawPairs& pairs, bool isPost, HBasicString<>& encoding);
+
     // --- Pages.
     bool FindPageFile(const char* page, HBasicString<>& path, bool allowDefault);
     bool FindCompiledPage(const char* page, HBasicString<>& path, bool create);
@@ -152,7 +156,6 @@ private:
     void SelectEncodingFromParameters();
     void ReadBody(int64_t length, const char* contentType);
     void ReadFormBody(const HBasicString<0, char>& body);
-    void ChooseEncoding(const HRawPairs& pairs, bool isPost, HBasicString<>& encoding);
     void WriteLine(const char* text);
 
     HServerSettings m_settings;

@@ -12,9 +12,10 @@
 
 #include "QV/ArgumentLookups.h"
 #include "QV/HServer.h"
-#include "TXTools/CharRefsInPlace.h"
+#include "QV/HMultiPart.h"
+#include "QV/HRequestDecoder.h"
+#include "QV/MultipartReader.h"
 #include "TXTools/Environment.h"
-#include "TXTools/HCharset.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 
@@ -54,34 +55,6 @@ int64_t ContentLength()
     return GetEnv("CONTENT_LENGTH", text) ? std::atoll(text.GetText()) : 0;
 }
 
-// The charset name without its options, and whether ";NCR" was among them.
-UConverter* OpenRequestConverter(const char* encoding, bool& ncr)
-{
-    HBasicString<> name = encoding ? encoding : "";
-    ncr = name.FindNoCase(";NCR") >= 0;
-    const int semicolon = name.FindChar(';');
-    if (semicolon >= 0)
-        name.Truncate(semicolon);
-    return name.IsEmpty() ? nullptr : OpenConverter(GetConverterName(name.GetText()));
-}
-
-// The bytes as UTF-8 text: converted from the charset when there is a
-// converter (false for bytes that charset does not allow), then with every
-// malformed UTF-8 sequence replaced by U+FFFD.
-bool ToUTF8(UConverter* converter, const std::string& bytes, HBasicString<>& out)
-{
-    if (converter) {
-        if (!bytes.empty() && out.Decode(converter, bytes.data(), static_cast<int>(bytes.size())) != 1)
-            return false;
-        if (bytes.empty())
-            out = "";
-    } else {
-        out.Assign(bytes.data(), static_cast<int>(bytes.size()));
-    }
-    out.RepairUTF8();
-    return true;
-}
-
 } // namespace
 
 void HServer::ReadRequest(int argc, char** argv)
@@ -100,9 +73,11 @@ void HServer::ReadRequest(int argc, char** argv)
 
     HBasicString<> contentType;
     const bool hasType = GetEnv("CONTENT_TYPE", contentType) != nullptr;
+    std::string boundary;
     if (hasType && StartsWithNoCase(contentType, "multipart/form-data")) {
         m_multipart = true;
-        if (contentType.Find("boundary=") < 0)
+        boundary = GetMultipartBoundary(contentType.GetText());
+        if (boundary.empty())
             return;
     }
     const int64_t length = ContentLength();
@@ -110,8 +85,12 @@ void HServer::ReadRequest(int argc, char** argv)
         HTHROW(HServerException, kBadRequestCode);
     if (m_settings.postMaxBytes != 0 && length > m_settings.postMaxBytes)
         HTHROW(HServerException, 10601);
-    if (length == 0 || m_multipart)
+    if (length == 0)
         return;
+    if (m_multipart) {
+        GetMultiPart().Parse(*this, length, boundary);
+        return;
+    }
     ReadBody(length, hasType ? contentType.GetText() : nullptr);
 }
 
@@ -174,20 +153,12 @@ void HServer::ChooseEncoding(const HRawPairs& pairs, bool isPost, HBasicString<>
 
 void HServer::AddRequestArgs(const HRawPairs& pairs, bool fromQuery, const char* encoding)
 {
-    bool ncr = false;
-    UConverter* converter = OpenRequestConverter(encoding, ncr);
+    const HRequestDecoder decoder(encoding);
     HCGIArgs& args = GetRequestArgs();
     for (const HRawPair& pair : pairs) {
         HBasicString<> name, value;
-        // A pair that is not text in the request's charset would be lost or
-        // garbled: the request is refused as a whole instead.
-        if (!ToUTF8(converter, pair.name, name) || !ToUTF8(converter, pair.value, value)) {
-            if (converter)
-                ucnv_close(converter);
-            HTHROW(HServerException, kBadRequestCode);
-        }
-        if (ncr)
-            DecodeCharRefsInPlace(value, true);
+        decoder.DecodeName(pair.name, name);
+        decoder.DecodeValue(pair.value, value);
         HProperty* item = args.Add(name.GetText());
         if ((fromQuery && StrICmp(name.GetText(), "text") == 0) || IsPasswordArgName(name.GetText()))
             item->GetValue().SetString(value);
@@ -196,8 +167,6 @@ void HServer::AddRequestArgs(const HRawPairs& pairs, bool fromQuery, const char*
         if (fromQuery)
             m_queryArgs.Add(name.GetText())->GetValue() = item->GetValue();
     }
-    if (converter)
-        ucnv_close(converter);
 }
 
 void HServer::ReadArguments(int argc, char** argv)

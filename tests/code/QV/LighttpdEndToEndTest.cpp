@@ -158,3 +158,17 @@ TEST_F(LighttpdEndToEnd, TheRealProgramAnswersAMissingPage)
     EXPECT_NE(output.find("\"X-Tarvex-Error\", \"302\""), std::string::npos) << output;
     EXPECT_NE(output.find("<html><body>\\nError</body></html>"), std::string::npos) << output;
 }
+
+// The body is built by Python's email package, as a mail client would build
+// a form-data message, and sent through urllib.
+TEST_F(LighttpdEndToEnd, MultipartUploadFromPython)
+{
+    const std::string output = RunPythonReference("multipart_upload.py", s_server->BaseURL() + "qv.cgi");
+    picojson::value value;
+    ASSERT_EQ(picojson::parse(value, output), "") << output;
+    const picojson::object& echo = value.get<picojson::object>();
+    EXPECT_EQ(Names(echo), "page=Echo memo=\xE6\x97\xA5\xE6\x9C\xAC upload=report_1.csv");
+    const picojson::object& file = echo.at("files").get<picojson::array>().at(0).get<picojson::object>();
+    EXPECT_EQ(file.at("content").get<std::string>(), "a,b\n1,2\n");
+    EXPECT_EQ(file.at("type").get<std::string>(), "text/csv");
+}

@@ -294,3 +294,55 @@ TEST_F(ProgramRun, EncodingOfFormParameters)
         EXPECT_EQ(Parameters(Answer(Post(c.body + "&page=Echo", {{"QUERY_STRING", ""}}))), c.expected + " page:3:Echo")
             << c.body;
 }
+
+namespace {
+
+std::string FilePart(const std::string& name, const std::string& fileName, const std::string& type,
+                     const std::string& content)
+{
+    return "--B0\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" + fileName +
+           "\"\r\nContent-Type: " + type + "\r\n\r\n" + content + "\r\n";
+}
+
+std::string FieldPart(const std::string& name, const std::string& value)
+{
+    return "--B0\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+}
+
+} // namespace
+
+TEST_F(ProgramRun, UploadsBecomeFileItemsAndParameters)
+{
+    const std::string body = FieldPart("page", "Echo") + FilePart("f", "C:\\dir\\my file.txt", "text/plain", "hello\r\n") +
+                             FilePart("g", "photo", "application/octet-stream", std::string(70000, 'x')) +
+                             FieldPart("t", ".type/image/png") + FieldPart("n", "42") + "--B0--\r\n";
+    const CgiResult result = Post(body, {{"CONTENT_TYPE", "multipart/form-data; boundary=\"B0\""}, {"QUERY_STRING", ""}});
+    const picojson::object answer = Answer(result);
+    EXPECT_EQ(Parameters(answer), "page:3:Echo f:3:my_file.txt g:3:photo.type n:1:42");
+    const picojson::array& files = answer.at("files").get<picojson::array>();
+    ASSERT_EQ(files.size(), 2u);
+    const picojson::object& f = files[0].get<picojson::object>();
+    EXPECT_EQ(f.at("content").get<std::string>(), "hello\r\n");
+    EXPECT_EQ(f.at("size").get<double>(), 7);
+    EXPECT_EQ(f.at("type").get<std::string>(), "text/plain");
+    const picojson::object& g = files[1].get<picojson::object>();
+    EXPECT_EQ(g.at("content").get<std::string>().size(), 70000u);
+    EXPECT_EQ(g.at("type").get<std::string>(), "image/png");
+    // Files not moved away are deleted when the process ends.
+    EXPECT_FALSE(std::ifstream(f.at("path").get<std::string>()).good());
+    EXPECT_NE(f.at("path").get<std::string>().find("/tx5/tmp/"), std::string::npos);
+}
+
+TEST_F(ProgramRun, UploadLimitsAndBrokenBodies)
+{
+    WriteFile("qv.ini", "[Server]\nUploadMaxFileSize=1M\n");
+    const auto upload = [this](const std::string& content, const std::string& tail = "--B0--\r\n") {
+        const std::string body = FieldPart("page", "Echo") + FilePart("f", "a.bin", "x/y", content) + tail;
+        return Post(body, {{"CONTENT_TYPE", "multipart/form-data; boundary=B0"}, {"QUERY_STRING", ""}});
+    };
+    EXPECT_NE(upload(std::string(1048576, 'a')).output.find("\"files\":[{"), std::string::npos);
+    EXPECT_EQ(upload(std::string(1048577, 'a')).output.rfind("X-Tarvex-Error: 10602\r\n", 0), 0u);
+    EXPECT_EQ(upload("abc", "").output.rfind("Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u);
+    // Nothing of a refused upload stays in the temporary folder.
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + m_home + "/tx5/tmp')\"").c_str()), 0);
+}

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "QV/HCGIArgs.h"
+#include "QV/HMultiPart.h"
 #include "QV/HPageScript.h"
 #include "QV/HServer.h"
 #include "QV/ProgramEntry.h"
@@ -42,6 +43,26 @@ public:
         answer["query"] = ListOf(server.GetQueryArgs());
         answer["soap"] = picojson::value(std::string(server.GetSoapBody().GetText(), server.GetSoapBody().GetLength()));
         answer["json"] = picojson::value(server.IsJsonRequest() ? server.GetJsonBody().serialize() : std::string());
+        picojson::array files;
+        for (auto position = GetMultiPart().GetHeadPosition(); position; position = position->pNext) {
+            const HFileItem* item = HMultiPart::ItemAt(position);
+            std::string content;
+            if (FILE* file = std::fopen(item->GetPath().GetText(), "rb")) {
+                char buffer[4096];
+                for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+                    content.append(buffer, got);
+                std::fclose(file);
+            }
+            picojson::object entry;
+            entry["name"] = picojson::value(std::string(item->GetName().GetText()));
+            entry["value"] = picojson::value(std::string(item->GetValue().GetString()));
+            entry["type"] = picojson::value(std::string(item->GetContentType().GetText()));
+            entry["size"] = picojson::value(static_cast<double>(item->GetSize()));
+            entry["path"] = picojson::value(std::string(item->GetPath().GetText()));
+            entry["content"] = picojson::value(content);
+            files.emplace_back(entry);
+        }
+        answer["files"] = picojson::value(files);
         answer["method"] = picojson::value(static_cast<double>(server.GetRequestMethod()));
         HBasicString<> text;
         GetEnv("HTTP_COOKIE", text);
