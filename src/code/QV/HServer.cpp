@@ -26,9 +26,6 @@ namespace {
 
 HBasicString<> g_programDirectory;
 
-// A page switch is followed at most this often in one request.
-constexpr int kMaxPageSwitches = 4;
-
 int MethodFromText(const char* text)
 {
     if (StrICmp(text, "post") == 0)
@@ -128,7 +125,6 @@ void HServer::Run(int argc, char** argv)
         return;
     }
 
-    m_switchCount = 0;
     RunGuarded(argc, argv);
 }
 
@@ -160,8 +156,6 @@ void HServer::RunGuarded(int argc, char** argv)
         }
         if (!headOnly)
             RunFromExecute();
-    } catch (const HSwitchPageException& error) {
-        ReportError(ErrorCodeOf(error));
     } catch (const HException& error) {
         ReportError(ErrorCodeOf(error));
     } catch (int code) {

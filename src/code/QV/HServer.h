@@ -173,7 +173,6 @@ private:
     int m_requestMethod = kNoMethod;
     int m_errorCode = 0;
     int m_exitCode = 0;
-    int m_switchCount = 0;
     bool m_commandLine = false;
     bool m_multipart = false;
     bool m_soap = false;
