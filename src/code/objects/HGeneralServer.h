@@ -6,4 +6,4 @@
 
 #include "objects/HServerServices.h"
 
-class HGeneralServer : public HServerServices {};
+class HGeneralServer : public virtual HServerServices {};

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes a fresh installation folder for running qv as CGI under lighttpd:
+#   new-installation.sh FOLDER QV_EXECUTABLE
+# qv.cgi and db.cgi link to the one executable; qv.ini and debug.ini hold the
+# defaults; tx5/ holds the data root; lighttpd.conf serves the folder on
+# 127.0.0.1 at the port given in QV_PORT when lighttpd starts.
+set -euo pipefail
+FOLDER="$1"
+EXECUTABLE="$(readlink -f "$2")"
+mkdir -p "$FOLDER"
+FOLDER="$(cd "$FOLDER" && pwd)"
+for name in data file session tmp log module res page page/binary; do
+  mkdir -p "$FOLDER/tx5/$name"
+done
+ln -sfn "$EXECUTABLE" "$FOLDER/qv.cgi"
+ln -sfn "$EXECUTABLE" "$FOLDER/db.cgi"
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\n' > "$FOLDER/qv.ini"
+[ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
+cat > "$FOLDER/lighttpd.conf" <<CONF
+server.modules = ("mod_access", "mod_cgi")
+server.bind = "127.0.0.1"
+server.port = env.QV_PORT
+server.document-root = "$FOLDER"
+server.errorlog = "$FOLDER/tx5/log/lighttpd-error.log"
+server.pid-file = "$FOLDER/tx5/tmp/lighttpd.pid"
+index-file.names = ("qv.cgi")
+url.access-deny = (".ini", ".conf", ".log")
+\$HTTP["url"] =~ "^/tx5/" { url.access-deny = ("") }
+cgi.assign = (".cgi" => "")
+cgi.execute-x-only = "enable"
+CONF
+echo "$FOLDER"

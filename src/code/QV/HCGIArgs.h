@@ -1,0 +1,32 @@
+// HCGIArgs: the request parameter list, name/value items in arrival order
+// (query string first, then the body). A name may occur many times; every
+// lookup answers the first item whose name matches without regard to ASCII
+// case. The process keeps one list for its request (GetRequestArgs).
+#pragma once
+
+#include "TXTools/HValue.h"
+#include "objects/HProperties.h"
+
+class HCGIArgs : public HProperties {
+public:
+    // The first item's value, or the shared empty value.
+    const HValue& GetValue(const char* name) const;
+    HProperty* FindOrAdd(const char* name);
+    // Deletes the first item of that name; 1 when there was one.
+    int Remove(const char* name);
+
+    // The walk over every item of one name: SetFindName, then FindNextNamed
+    // and GetNextNamed in turn while FindNextNamed answers 1. GetNextNamed
+    // past the end throws HInvalidArgumentException.
+    void SetFindName(const char* name);
+    int FindNextNamed();
+    HProperty* GetNextNamed();
+
+private:
+    HBasicString<> m_findName;
+    bool m_hasFindName = false;
+    Position m_findCursor = nullptr;
+};
+
+// The process's request parameters; created empty on first use.
+HCGIArgs& GetRequestArgs();

@@ -1,0 +1,54 @@
+// The general server layer's additions to the request run.
+#include "QV/HGeneralServerLayer.h"
+
+#include "TXTools/Environment.h"
+#include "TXTools/HDate.h"
+#include "TXTools/PathNames.h"
+#include "TXTools/ZeroTerminatedText.h"
+
+void HGeneralServerLayer::ReadRequest(int argc, char** argv)
+{
+    HServer::ReadRequest(argc, argv);
+    if (IsCommandLine())
+        return;
+    HCGIArgs& args = GetRequestArgs();
+    if (!args.Find("Date")) {
+        HDate today = HDate::None();
+        today.SetToday();
+        args.Add("Date")->GetValue().SetDate(today);
+    }
+}
+
+void HGeneralServerLayer::InitLogin()
+{
+    const HCGIArgs& args = GetRequestArgs();
+    if (!args.Find("_System"))
+        return;
+    const char* method = args.GetValue("_SystemMethod").GetText();
+    if (!method || StrICmp(method, "post") != 0)
+        SetRequestMethod(kGet);
+}
+
+void HGeneralServerLayer::GetErrorQuery(HBasicString<>& out)
+{
+    if (GetErrorCode() != 0)
+        out.Format("error=%d", GetErrorCode());
+    else
+        out = "error=";
+    HBasicString<> method;
+    if (GetEnv("REQUEST_METHOD", method) && !method.IsEmpty()) {
+        out += "&method=";
+        out += method;
+    }
+    if (!GetPageName().IsEmpty()) {
+        out += "&page=";
+        out += GetPageName();
+    }
+    const HProperty* odb = GetRequestArgs().Find("ODBName");
+    if (odb) {
+        HBasicString<> name;
+        GetFileName(odb->GetValue().GetString(), name);
+        out += "&odb=";
+        out += name;
+    }
+}

@@ -1,0 +1,21 @@
+// HGeneralServerLayer: the groupware-wide layer between the generic CGI server
+// and the product's server. It is the object model's HGeneralServer, so code
+// below the shell reaches it through GetGeneralServer, and it adds the
+// request's "Date", the "_System" request handling and the error query of
+// error pages.
+#pragma once
+
+#include "QV/HServer.h"
+#include "objects/HGeneralServer.h"
+
+class HGeneralServerLayer : public HServer, public HGeneralServer {
+public:
+    // Adds "Date" (the request's date) to a CGI request that sent none.
+    void ReadRequest(int argc, char** argv) override;
+    // A request handed over with "_System" counts as a GET unless
+    // "_SystemMethod" says "post".
+    void InitLogin() override;
+    // "error=<code>", then "&method=", "&page=" and "&odb=" where known.
+    void GetErrorQuery(HBasicString<>& out) override;
+    void SetRequestMethod(int method) { SetRequestMethodValue(method); }
+};

@@ -1,0 +1,78 @@
+// Error output of the server: one line with the code on the command line; in
+// a CGI request the error header, the default header block and the error
+// page template (or a minimal page when there is none).
+#include <cstdio>
+#include <cstring>
+
+#include "QV/HPageScript.h"
+#include "QV/HServer.h"
+#include "TXTools/HPageOutput.h"
+
+void HServer::ReportError(int code)
+{
+    if (m_commandLine) {
+        std::printf("Error : %d\n", code);
+        return;
+    }
+    m_errorCode = code;
+    WriteErrorPage();
+}
+
+void HServer::WriteErrorPage()
+{
+    WriteError(m_errorCode >= 10000 ? "ErrorWarning" : "Error");
+}
+
+void HServer::WriteError(const char* pageName)
+{
+    if (m_commandLine)
+        return;
+    LogError(pageName);
+    if (!m_headerWritten) {
+        // A request the server refused to read is the client's fault: say so
+        // in the status too, so that clients and proxies do not retry it.
+        if (m_errorCode == kBadRequestCode)
+            WriteLine("Status: 400 Bad Request\n");
+        HBasicString<> line;
+        line.Format("X-Tarvex-Error: %d\r\n", m_errorCode);
+        WriteLine(line.GetText());
+    }
+    WriteContentType();
+    HPageScript* script = GetPageScript();
+    if (script && script->IsBodyStarted())
+        WriteLine("><hr>\n");
+    try {
+        if (RunPage(pageName)) {
+            AfterErrorPage(pageName);
+            return;
+        }
+        WriteLine("<html><body>\n");
+        WriteLine(pageName);
+        WriteLine("</body></html>\n");
+    } catch (...) {
+        // The error page itself failed: what it wrote stays, nothing more.
+    }
+}
+
+void HServer::WriteFatalError(int code, const char* status, const char* text)
+{
+    m_errorCode = code;
+    if (m_commandLine) {
+        std::printf("Error : %d\n", code);
+        return;
+    }
+    if (m_headerWritten)
+        return;
+    HBasicString<> head;
+    head.Format("Status: %s\nX-Tarvex-Error: %d\r\n", status, code);
+    WriteLine(head.GetText());
+    WriteContentType();
+    WriteLine("<html><body>\n");
+    WriteLine(text);
+    WriteLine("</body></html>\n");
+}
+
+void HServer::WriteLine(const char* text)
+{
+    GetPageOutput().Write(text, static_cast<int>(std::strlen(text)));
+}

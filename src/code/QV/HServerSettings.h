@@ -1,0 +1,64 @@
+// HServerSettings: the values that qv.ini and debug.ini give the server, with
+// their built-in defaults. Sizes are bytes where the name says Bytes and
+// megabytes where it says MB; the server reads them, other parts read them
+// through the server.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/HBasicString.h"
+
+struct HServerSettings {
+    // qv.ini [Server]
+    bool useHttpHost = false;
+    HBasicString<> externalFilePath;
+    HBasicString<> defaultCookiePath;
+    int32_t sessionExpires = 0;
+    int64_t postMaxBytes = 0;
+    int64_t uploadMaxFileBytes = 0;
+    HBasicString<> reproxyURL;
+    HBasicString<> designThemeBaseURL;
+    HBasicString<> sharedFileDir;
+    HBasicString<> userDir;
+    int32_t exportMaxDbBackupMB = 0;
+    int32_t exportMaxDbAttachMB = 0;
+    int32_t exportMaxFileMB = 0;
+    int32_t mailSendAndReceiveMaxMB = 0;
+    bool usePush = true;
+    // The collation and word-break locale of the process.
+    HBasicString<> locale = "ja_JP";
+    // The base URL of links built into pages and mails. When set, it wins
+    // over anything the request's Host or Referer header says.
+    HBasicString<> baseURL;
+
+    // qv.ini [UpperLimit]
+    int32_t mailCount = 1500000;
+    int32_t serverMailCount = 500000;
+    int32_t scheduleCount = 1500000;
+    int32_t fileCount = 1500000;
+    int32_t customappRecordCount = 1500000;
+    int32_t messageCount = 1500000;
+    int32_t bulletinCount = 500000;
+    int32_t workFlowCount = 500000;
+    int32_t reportCount = 500000;
+    int32_t customappTaskDatabaseCount = 150;
+
+    // qv.ini [PAPI]
+    HBasicString<> papiLogFile;
+    HBasicString<> papiLogAccount;
+
+    // debug.ini [Server]
+    int32_t throwException = 0;
+    HBasicString<> throwPoint;
+    bool mailConversationLog = false;
+    HBasicString<> xFrameOptions = "SAMEORIGIN";
+    HBasicString<> resourceBaseURL;
+    HBasicString<> netServiceApiBaseURL;
+
+    // debug.ini [OnlineDB], [Limit], [AutoReceive]
+    bool noCache = false;
+    int32_t makeIndexUnit = 1000;
+    int32_t importUnit = 1000;
+    bool autoReceiveDisabled = false;
+    int32_t autoReceiveInterval = 0;
+};

@@ -1,0 +1,53 @@
+// The process set-up around the server run: version query, working folder,
+// log channels, output buffer, class registrations, signals, then the run.
+#include "QV/ProgramEntry.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QV/HQVServer.h"
+#include "TXTools/Directories.h"
+#include "TXTools/Environment.h"
+#include "TXTools/LogChannels.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/CalendarClasses.h"
+
+namespace {
+char g_outputBuffer[65536];
+}
+
+bool IsCgiRequest()
+{
+    HBasicString<> method;
+    return GetEnv("REQUEST_METHOD", method) != nullptr;
+}
+
+int RunProgram(int argc, char** argv)
+{
+    HQVServer server;
+    const bool cgi = IsCgiRequest();
+    if (!cgi && argc > 1 && std::strcmp(argv[1], "-v") == 0) {
+        std::fputs(kBuildNumber, stdout);
+        return 0;
+    }
+    // A client that goes away must not end the process before its commit.
+    std::signal(SIGPIPE, SIG_IGN);
+    HServer::SetProgramDirectory(argc > 0 ? argv[0] : "");
+    ChangeDirectory(HServer::GetProgramDirectory().GetText());
+    HBasicString<> userDir;
+    GetEnv("X_TARVEX_QUADEN_USER_DIR", userDir);
+    ConfigureLogChannels(userDir.IsEmpty() ? nullptr : userDir.GetText(), cgi);
+    std::setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
+    RegisterCalendarClasses();
+    RegisterBTreeApplicationClasses();
+    try {
+        server.RunProduct(argc, argv);
+    } catch (...) {
+        // Failures were reported by the run; what escapes it has no reader.
+    }
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return server.GetExitCode();
+}

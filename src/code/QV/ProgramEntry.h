@@ -1,0 +1,12 @@
+// The process entry of qv, shared by the program and by test programs that
+// run it with their own page runner: set-up of the process, the server run
+// and the exit code.
+#pragma once
+
+// The build number that "qv -v" prints.
+constexpr const char* kBuildNumber = "10851";
+
+// True when REQUEST_METHOD exists, also when it is empty.
+bool IsCgiRequest();
+// The whole process: returns its exit code.
+int RunProgram(int argc, char** argv);

@@ -1,0 +1,174 @@
+// qv under a real lighttpd, asked by Python's urllib: what a browser and a
+// web server really hand the program (CGI variables, bodies, cookies), and
+// what the client sees of the answers (status, headers, body).
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <fstream>
+
+#include "LighttpdServer.h"
+#include "PythonReference.h"
+
+namespace {
+
+struct HttpAnswer {
+    int status = 0;
+    std::map<std::string, std::string> headers;
+    std::string body;
+};
+
+class LighttpdEndToEnd : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new LighttpdServer(QV_SOURCE_ROOT, QV_ECHO_EXECUTABLE); }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override { std::ofstream(s_server->Home() + "/tx5/page/Echo.html") << "echo\n"; }
+
+    static HttpAnswer Request(const std::string& method, const std::string& path,
+                              const std::map<std::string, std::string>& headers = {}, const char* body = nullptr)
+    {
+        picojson::object spec;
+        spec["url"] = picojson::value(s_server->BaseURL() + path);
+        spec["method"] = picojson::value(method);
+        picojson::object headerObject;
+        for (const auto& [name, value] : headers)
+            headerObject[name] = picojson::value(value);
+        spec["headers"] = picojson::value(headerObject);
+        if (body)
+            spec["body"] = picojson::value(std::string(body));
+        const std::string output = RunPythonReference("http_request.py", picojson::value(spec).serialize());
+        picojson::value answer;
+        HttpAnswer result;
+        if (!picojson::parse(answer, output).empty() || !answer.is<picojson::object>())
+            return result;
+        const picojson::object& object = answer.get<picojson::object>();
+        result.status = static_cast<int>(object.at("status").get<double>());
+        for (const picojson::value& pair : object.at("headers").get<picojson::array>())
+            result.headers[pair.get<picojson::array>()[0].get<std::string>()] =
+                pair.get<picojson::array>()[1].get<std::string>();
+        result.body = object.at("body").get<std::string>();
+        return result;
+    }
+    static picojson::object Echo(const HttpAnswer& answer)
+    {
+        picojson::value value;
+        EXPECT_EQ(picojson::parse(value, answer.body), "") << answer.body;
+        return value.is<picojson::object>() ? value.get<picojson::object>() : picojson::object{};
+    }
+    static std::string Names(const picojson::object& echo)
+    {
+        std::string out;
+        for (const picojson::value& item : echo.at("params").get<picojson::array>()) {
+            const picojson::array& entry = item.get<picojson::array>();
+            if (entry[0].get<std::string>() != "Date")
+                out += (out.empty() ? "" : " ") + entry[0].get<std::string>() + "=" + entry[2].get<std::string>();
+        }
+        return out;
+    }
+
+    static LighttpdServer* s_server;
+};
+
+LighttpdServer* LighttpdEndToEnd::s_server = nullptr;
+
+} // namespace
+
+TEST_F(LighttpdEndToEnd, GetWithQueryAndCookie)
+{
+    HttpAnswer answer = Request("GET", "qv.cgi?page=Echo&n=5&q=a%20b", {{"Cookie", "QVSESSID=s1; x=2"}});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.headers["Content-Type"], "text/html; charset=UTF-8");
+    EXPECT_EQ(answer.headers["X-Frame-Options"], "SAMEORIGIN");
+    const picojson::object echo = Echo(answer);
+    EXPECT_EQ(Names(echo), "page=Echo n=5 q=a%20b");
+    EXPECT_EQ(echo.at("cookie").get<std::string>(), "QVSESSID=s1; x=2");
+    EXPECT_EQ(echo.at("base").get<std::string>(), s_server->BaseURL());
+}
+
+TEST_F(LighttpdEndToEnd, PostFormAndHead)
+{
+    const HttpAnswer post = Request("POST", "qv.cgi?page=Echo", {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                    "name=%E5%B1%B1%E7%94%B0&Password=0012&memo=a+b%26c");
+    EXPECT_EQ(Names(Echo(post)), "page=Echo name=\xE5\xB1\xB1\xE7\x94\xB0 Password=0012 memo=a b&c");
+
+    const HttpAnswer sjis = Request("POST", "qv.cgi", {{"Content-Type", "application/x-www-form-urlencoded"}},
+                                    "page=Echo&encoding=Shift_JIS&v=%8E%52%93%63");
+    EXPECT_EQ(Names(Echo(sjis)), "page=Echo encoding=Shift_JIS v=\xE5\xB1\xB1\xE7\x94\xB0");
+
+    HttpAnswer head = Request("HEAD", "qv.cgi?page=Echo");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.body, "");
+    EXPECT_EQ(head.headers["Content-Type"], "text/html; charset=UTF-8");
+}
+
+TEST_F(LighttpdEndToEnd, JsonAndSoapBodies)
+{
+    const HttpAnswer json = Request("POST", "qv.cgi/v1/schedule?page=Echo", {{"Content-Type", "application/json"}},
+                                    "{\"id\": 7}");
+    EXPECT_EQ(Echo(json).at("json").get<std::string>(), "{\"id\":7}");
+    const HttpAnswer soap = Request("POST", "qv.cgi?page=Echo", {{"Content-Type", "application/soap+xml"}},
+                                    "<Envelope>x</Envelope>");
+    EXPECT_EQ(Echo(soap).at("soap").get<std::string>(), "<Envelope>x</Envelope>");
+}
+
+TEST_F(LighttpdEndToEnd, ErrorAnswers)
+{
+    const struct {
+        const char* method;
+        const char* path;
+        const char* contentType;
+        const char* body;
+        int status;
+        const char* errorCode;
+    } cases[] = {
+        // An error page keeps the status the web server gives a CGI answer.
+        {"POST", "qv.cgi?page=Missing", "application/x-www-form-urlencoded", "a=1", 200, "302"},
+        {"POST", "qv.cgi?page=Echo", "application/json", "{broken", 200, "10801"},
+        // A request the server cannot read is a client error.
+        {"POST", "qv.cgi?page=Echo", "application/x-www-form-urlencoded", "a=%zz", 400, "10600"},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> headers;
+        if (c.contentType)
+            headers["Content-Type"] = c.contentType;
+        HttpAnswer answer = Request(c.method, c.path, headers, c.body);
+        EXPECT_EQ(answer.status, c.status) << c.path << " " << (c.body ? c.body : "");
+        EXPECT_EQ(answer.headers["X-Tarvex-Error"], c.errorCode) << c.path;
+    }
+    // lighttpd itself re-escapes broken escapes and refuses bad UTF-8 in a
+    // query string; an over-long name still reaches qv.
+    HttpAnswer longName = Request("GET", "qv.cgi?page=Echo&" + std::string(2000, 'n') + "=1");
+    EXPECT_EQ(longName.status, 400);
+    EXPECT_EQ(longName.headers["X-Tarvex-Error"], "10600");
+}
+
+TEST_F(LighttpdEndToEnd, TheRealProgramAnswersAMissingPage)
+{
+    LighttpdServer real(QV_SOURCE_ROOT, QV_EXECUTABLE);
+    std::ofstream(real.Home() + "/tx5/page/Top.html") << "top\n";
+    picojson::object spec;
+    spec["url"] = picojson::value(real.BaseURL() + "db.cgi?page=Top");
+    spec["method"] = picojson::value(std::string("POST"));
+    spec["body"] = picojson::value(std::string("x=1"));
+    const std::string output = RunPythonReference("http_request.py", picojson::value(spec).serialize());
+    // No page runner is linked in yet: every page is a missing page.
+    EXPECT_NE(output.find("\"X-Tarvex-Error\", \"302\""), std::string::npos) << output;
+    EXPECT_NE(output.find("<html><body>\\nError</body></html>"), std::string::npos) << output;
+}
+
+// The body is built by Python's email package, as a mail client would build
+// a form-data message, and sent through urllib.
+TEST_F(LighttpdEndToEnd, MultipartUploadFromPython)
+{
+    const std::string output = RunPythonReference("multipart_upload.py", s_server->BaseURL() + "qv.cgi");
+    picojson::value value;
+    ASSERT_EQ(picojson::parse(value, output), "") << output;
+    const picojson::object& echo = value.get<picojson::object>();
+    EXPECT_EQ(Names(echo), "page=Echo memo=\xE6\x97\xA5\xE6\x9C\xAC upload=report_1.csv");
+    const picojson::object& file = echo.at("files").get<picojson::array>().at(0).get<picojson::object>();
+    EXPECT_EQ(file.at("content").get<std::string>(), "a,b\n1,2\n");
+    EXPECT_EQ(file.at("type").get<std::string>(), "text/csv");
+}

@@ -1,0 +1,77 @@
+// Running a program with its own environment, input and output.
+#include "CgiProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "ChildProcesses.h"
+
+CgiResult RunCgiProcess(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& environment, const std::string& input,
+                        const std::string& workingDirectory, int timeoutSeconds)
+{
+    CgiResult result;
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+        return result;
+    const pid_t child = StartChildProcess([&] {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
+            return 126;
+        std::vector<std::string> assignments;
+        for (const auto& [name, value] : environment)
+            assignments.push_back(name + "=" + value);
+        std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+        for (auto& assignment : assignments)
+            envp.push_back(assignment.data());
+        envp.push_back(nullptr);
+        for (const auto& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execve(program.c_str(), argv.data(), envp.data());
+        return 127;
+    });
+    close(toChild[0]);
+    close(fromChild[1]);
+    signal(SIGPIPE, SIG_IGN);
+    size_t written = 0;
+    fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    bool open = true;
+    while (open && std::chrono::steady_clock::now() < deadline) {
+        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {written < input.size() ? toChild[1] : -1, POLLOUT, 0}};
+        if (poll(fds, 2, 100) < 0)
+            break;
+        if (fds[1].revents & (POLLOUT | POLLERR)) {
+            const ssize_t count = write(toChild[1], input.data() + written, input.size() - written);
+            written = count > 0 ? written + count : input.size();
+        }
+        if (written >= input.size() && toChild[1] >= 0) {
+            close(toChild[1]);
+            toChild[1] = -1;
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP)) {
+            char buffer[4096];
+            const ssize_t count = read(fromChild[0], buffer, sizeof buffer);
+            if (count <= 0)
+                open = false;
+            else
+                result.output.append(buffer, static_cast<size_t>(count));
+        }
+    }
+    if (toChild[1] >= 0)
+        close(toChild[1]);
+    close(fromChild[0]);
+    if (open)
+        kill(child, SIGKILL);
+    result.exitCode = WaitForChildProcess(child);
+    return result;
+}

@@ -1,0 +1,17 @@
+// Runs a program the way a web server runs a CGI program: a given
+// environment only, bytes on standard input, standard output collected, with
+// a time-out so that a hung child cannot hang the test.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct CgiResult {
+    int exitCode = -1000;  // minus the signal number when a signal ended it
+    std::string output;
+};
+
+CgiResult RunCgiProcess(const std::string& program, const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& environment, const std::string& input,
+                        const std::string& workingDirectory = "", int timeoutSeconds = 20);
