@@ -3,6 +3,12 @@
 
 #include "TXTools/SmallBlockAlloc.h"
 
+HReferenceMap::HReferenceMap()
+{
+    m_cells.SetCaseSensitive(false);
+    m_cells.InitHashTable(100);
+}
+
 HReferenceMap::~HReferenceMap()
 {
     for (HHashMapStringToPtr::Node* node = m_cells.GetStartPosition(); node; node = node->pNext)
@@ -17,4 +23,10 @@ HObject** HReferenceMap::GetCell(const char* name)
         *static_cast<HObject**>(slot) = nullptr;
     }
     return static_cast<HObject**>(slot);
+}
+
+HObject* HReferenceMap::Find(const char* name) const
+{
+    void* cell = nullptr;
+    return m_cells.Lookup(name, cell) ? *static_cast<HObject**>(cell) : nullptr;
 }
