@@ -30,3 +30,9 @@ HObject* HReferenceMap::Find(const char* name) const
     void* cell = nullptr;
     return m_cells.Lookup(name, cell) ? *static_cast<HObject**>(cell) : nullptr;
 }
+
+void HReferenceMap::Clear()
+{
+    for (HHashMapStringToPtr::Node* node = m_cells.GetStartPosition(); node; node = node->pNext)
+        *static_cast<HObject**>(node->value) = nullptr;
+}

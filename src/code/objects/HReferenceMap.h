@@ -19,6 +19,9 @@ public:
     HObject** GetCell(const char* name);
     // The object in the name's cell; null when there is no cell.
     HObject* Find(const char* name) const;
+    // Every cell holds null again (the objects of a request are gone); the
+    // cells themselves stay where they are.
+    void Clear();
 
 private:
     HHashMapStringToPtr m_cells;

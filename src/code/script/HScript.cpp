@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "TXTools/HBasicString.h"
+#include "objects/HReferenceMap.h"
 #include "script/HScriptHost.h"
 #include "script/HScriptSubMap.h"
 #include "script/HScriptSyntaxException.h"
@@ -69,6 +70,7 @@ void HScript::EndRequest()
     ForgetLoadedIncludes();
     GetScriptSubMap().Clear();
     GetScriptScope().Clear();
+    GetReferenceMap().Clear();
     m_footerDone = false;
 }
 

@@ -24,8 +24,8 @@ public:
     bool IsFooterDone() const { return m_footerDone; }
     const HScriptFlow& GetRoot() const { return m_root; }
 
-    // The end of a request: subroutines, scopes and loaded includes go, and
-    // the page tree is freed.
+    // The end of a request: subroutines, scopes, object variables and loaded
+    // includes go, and the page tree is freed.
     void EndRequest();
 
 private:

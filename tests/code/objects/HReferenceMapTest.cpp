@@ -28,3 +28,14 @@ TEST(HReferenceMapTest, NamesIgnoreCaseAndFindMakesNoCell)
     EXPECT_EQ(map.Find("PAGE"), &object);
     EXPECT_EQ(map.GetCell("Page"), map.GetCell("page"));
 }
+
+TEST(HReferenceMapTest, ClearEmptiesEveryCellAndKeepsItsAddress)
+{
+    HReferenceMap map;
+    HObject object;
+    HObject** cell = map.GetCell("a");
+    *cell = &object;
+    map.Clear();
+    EXPECT_EQ(map.Find("a"), nullptr);
+    EXPECT_EQ(map.GetCell("a"), cell);
+}
