@@ -2,6 +2,7 @@
 // embeds, errors of statements, run-time limits, and date and time parts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "TXTools/HException.h"
@@ -172,4 +173,33 @@ TEST(ScriptRunTest, NumbersGroupTheirDigits)
         EXPECT_STREQ(GetValueText(ApplyModifier(value.SetInt(c.number), "number")), c.text);
     }
     EXPECT_STREQ(GetValueText(ApplyModifier(HValue(), "number")), "0");
+}
+
+TEST(ScriptRunTest, IncludeNamesTakeTheValueOfTheirFirstName)
+{
+    ScratchDirectory outside;
+    outside.Write("secret.html", "secret\n");
+    ScratchDirectory folder;
+    std::filesystem::create_directory(folder / "pages");
+    folder.Write("pages/part_a.html", "part a\n");
+    folder.Write("pages/part_b.html", "part b\n");
+    struct {
+        const char* which;
+        const char* output;
+    } cases[] = {
+        {"a", "part a\n"},
+        {"B", "part b\n"},
+        {"../../" , ""},
+        {"missing", ""},
+    };
+    for (const auto& c : cases) {
+        ScriptTestHost host(folder / "pages");
+        host.SetParameter("which", c.which);
+        // The long form of a name takes dots, so "$" ends the name before ".html".
+        EXPECT_EQ(host.Run("<!--#include file=\"part_$which$.html\"-->\n"), c.output) << c.which;
+    }
+    ScriptTestHost host(folder / "pages");
+    std::string escape = std::filesystem::relative(outside / "secret.html", folder / "pages").string();
+    host.SetParameter("which", escape.c_str());
+    EXPECT_EQ(host.Run("<!--#include file=\"$which\"-->\nend\n"), "end\n");
 }
