@@ -150,6 +150,8 @@ protected:
     virtual int IsBlockEnd(HScriptTokens& tokens, HScriptReader& reader, bool allowFiles, int depth);
     void ParseStatement(HScriptTokens tokens, HScriptReader& reader, bool allowFiles, int depth, int& result);
     void ParseTextLine(const HBasicString<>& line);
+    // One include per template of a folder pattern, through the host's loader.
+    void AddFolderIncludes(const char* pattern);
     int ParseSelectParts(HScriptTokens tokens, HScriptReader& reader, bool allowFiles, int depth);
     int ParsePart(std::unique_ptr<HScriptFlow>& slot, HScriptTokens tokens, int32_t kind, HScriptReader& reader,
                   bool allowFiles, int depth);
@@ -201,8 +203,10 @@ private:
     HScriptInclude* m_shared = nullptr;
 };
 
-// Parses a whole template from its bytes into root (emptied first): the pure
-// entry point, with no file or shell involved. A syntax error is thrown as
+// Parses a whole template from its bytes into root (emptied first). Without
+// allowFiles it is a pure function of the bytes (no file or shell involved),
+// the entry point for fuzzing; with it, the folder include form asks the
+// host's template loader for the folder's templates. A syntax error is thrown as
 // HScriptSyntaxException (code 301) carrying the template line.
 void ParseTemplate(HScriptFlow& root, const char* bytes, size_t length, bool allowFiles);
 

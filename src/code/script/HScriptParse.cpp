@@ -4,18 +4,34 @@
 // that expects them; each nested flow adds one to the depth, and a template
 // nested deeper than kMaxNesting is refused as a syntax error.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "script/HScriptHost.h"
 #include "script/HScriptItem.h"
 #include "script/HScriptReader.h"
 #include "script/HScriptSubMap.h"
 #include "script/HScriptSyntaxException.h"
+#include "script/HTemplateLoader.h"
 #include "script/ScriptErrors.h"
 
 namespace {
 
 constexpr char kIncludePrefix[] = "<!--#include file=\"";
+constexpr char kIncludeFilesPrefix[] = "<!--#include files=\"";
+
+// The quoted name after a directive's prefix, or false without a closing quote.
+bool ReadDirectiveName(const char* text, size_t prefixLength, HBasicString<>& name)
+{
+    const char* start = text + prefixLength;
+    const char* quote = std::strchr(start, '"');
+    if (!quote)
+        return false;
+    name.Assign(start, static_cast<int>(quote - start));
+    return true;
+}
 
 [[noreturn]] void ThrowSyntaxError()
 {
@@ -299,10 +315,16 @@ void HScriptFlow::ParseStatement(HScriptTokens tokens, HScriptReader& reader, bo
     m_items.push_back(std::make_unique<HScriptLine>(std::move(tokens)));
 }
 
+void HScriptFlow::AddFolderIncludes(const char* pattern)
+{
+    std::vector<std::string> names;
+    GetScriptHost().GetTemplateLoader().List(pattern, names);
+    for (const std::string& name : names)
+        m_items.push_back(std::make_unique<HScriptInclude>(HBasicString<>(name.c_str(), static_cast<int>(name.size()))));
+}
+
 int HScriptFlow::Parse(HScriptReader& reader, bool allowFiles, int depth)
 {
-    static constexpr int kIncludePrefixLength = sizeof(kIncludePrefix) - 1;
-    (void)allowFiles;  // the "files=" form is not supported: see ParseTemplate's callers
     HBasicString<> line;
     while (reader.ReadLine(line)) {
         const char* text = line.GetText();
@@ -316,10 +338,14 @@ int HScriptFlow::Parse(HScriptReader& reader, bool allowFiles, int depth)
             ParseStatement(std::move(tokens), reader, allowFiles, depth, result);
             if (!result)
                 return 0;
-        } else if (std::strncmp(text, kIncludePrefix, kIncludePrefixLength) == 0) {
-            const char* name = text + kIncludePrefixLength;
-            if (const char* quote = std::strchr(name, '"'))
-                m_items.push_back(std::make_unique<HScriptInclude>(HBasicString<>(name, static_cast<int>(quote - name))));
+        } else if (std::strncmp(text, kIncludePrefix, sizeof(kIncludePrefix) - 1) == 0) {
+            HBasicString<> name;
+            if (ReadDirectiveName(text, sizeof(kIncludePrefix) - 1, name))
+                m_items.push_back(std::make_unique<HScriptInclude>(std::move(name)));
+        } else if (allowFiles && std::strncmp(text, kIncludeFilesPrefix, sizeof(kIncludeFilesPrefix) - 1) == 0) {
+            HBasicString<> pattern;
+            if (ReadDirectiveName(text, sizeof(kIncludeFilesPrefix) - 1, pattern))
+                AddFolderIncludes(pattern.GetText());
         } else {
             ParseTextLine(line);
         }

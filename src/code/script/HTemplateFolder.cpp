@@ -8,10 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "TXTools/PathChecks.h"
+#include "platform/DirectoryEntries.h"
 #include "TXTools/ZeroTerminatedText.h"
 
 namespace {
@@ -33,32 +35,49 @@ public:
         m_fd = fd;
     }
     int Get() const { return m_fd; }
+    int Release()
+    {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd;
 };
 
+// Calls visit with each entry name of the folder ("." and ".." left out)
+// until it answers false.
+template <class Visit>
+void ForEachEntry(int folder, Visit visit)
+{
+    int listing = dup(folder);
+    if (listing < 0)
+        return;
+    DIR* directory = fdopendir(listing);
+    if (!directory) {
+        close(listing);
+        return;
+    }
+    rewinddir(directory);
+    while (dirent* entry = readdir(directory)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 && !visit(entry->d_name))
+            break;
+    }
+    closedir(directory);
+}
+
 // The entry of the folder whose name equals part without regard to ASCII
 // case; empty when there is none.
 std::string FindNoCase(int folder, const std::string& part)
 {
-    int listing = dup(folder);
-    if (listing < 0)
-        return {};
-    DIR* directory = fdopendir(listing);
-    if (!directory) {
-        close(listing);
-        return {};
-    }
-    rewinddir(directory);
     std::string found;
-    while (dirent* entry = readdir(directory)) {
-        if (StrICmp(entry->d_name, part.c_str()) == 0) {
-            found = entry->d_name;
-            break;
-        }
-    }
-    closedir(directory);
+    ForEachEntry(folder, [&](const char* entry) {
+        if (StrICmp(entry, part.c_str()) != 0)
+            return true;
+        found = entry;
+        return false;
+    });
     return found;
 }
 
@@ -97,33 +116,62 @@ bool ReadAll(int fd, HBasicString<0, char>& bytes)
     return true;
 }
 
+std::string PagePath(const char* name)
+{
+    std::string path(name ? name : "");
+    if (path.find(".html") == std::string::npos)
+        path += ".html";
+    return path;
+}
+
 } // namespace
+
+int HTemplateFolder::OpenParent(const std::string& path, std::string& last) const
+{
+    if (path.empty() || !IsSafePath(path.c_str()))
+        return -1;
+    Descriptor current(open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    size_t start = 0;
+    for (size_t end; current.Get() >= 0 && (end = path.find_first_of("/\\", start)) != std::string::npos; start = end + 1) {
+        std::string part = path.substr(start, end - start);
+        if (!part.empty() && part != ".")
+            current.Reset(OpenPart(current.Get(), part, O_RDONLY | O_DIRECTORY));
+    }
+    last = path.substr(start);
+    return current.Release();
+}
 
 bool HTemplateFolder::Load(const char* name, HBasicString<0, char>& bytes)
 {
-    if (!name || !name[0] || !IsSafePath(name))
+    if (!name || !name[0])
         return false;
-    std::string path(name);
-    if (path.find(".html") == std::string::npos)
-        path += ".html";
-    Descriptor current(open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (current.Get() < 0)
+    std::string last;
+    Descriptor folder(OpenParent(PagePath(name), last));
+    if (folder.Get() < 0)
         return false;
-    size_t start = 0;
-    for (;;) {
-        size_t end = path.find_first_of("/\\", start);
-        std::string part = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        bool last = end == std::string::npos;
-        if (last) {
-            // Non-blocking, so a FIFO in the folder cannot hang the request.
-            Descriptor file(OpenPart(current.Get(), part, O_RDONLY | O_NONBLOCK));
-            return file.Get() >= 0 && ReadAll(file.Get(), bytes);
-        }
-        if (!part.empty() && part != ".") {
-            current.Reset(OpenPart(current.Get(), part, O_RDONLY | O_DIRECTORY));
-            if (current.Get() < 0)
-                return false;
-        }
-        start = end + 1;
-    }
+    // Non-blocking, so a FIFO in the folder cannot hang the request.
+    Descriptor file(OpenPart(folder.Get(), last, O_RDONLY | O_NONBLOCK));
+    return file.Get() >= 0 && ReadAll(file.Get(), bytes);
+}
+
+void HTemplateFolder::List(const char* pattern, std::vector<std::string>& names)
+{
+    names.clear();
+    std::string path = PagePath(pattern);
+    std::string last;
+    Descriptor folder(OpenParent(path, last));
+    if (folder.Get() < 0)
+        return;
+    std::vector<std::string> found;
+    ForEachEntry(folder.Get(), [&](const char* entry) {
+        struct stat status;
+        if (MatchesWildcard(last.c_str(), entry) && fstatat(folder.Get(), entry, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            found.emplace_back(entry);
+        return true;
+    });
+    std::sort(found.begin(), found.end(), IsListedBefore);
+    std::string prefix = path.substr(0, path.size() - last.size());
+    for (const std::string& entry : found)
+        names.push_back(prefix + entry);
 }

@@ -203,3 +203,18 @@ TEST(ScriptRunTest, IncludeNamesTakeTheValueOfTheirFirstName)
     host.SetParameter("which", escape.c_str());
     EXPECT_EQ(host.Run("<!--#include file=\"$which\"-->\nend\n"), "end\n");
 }
+
+TEST(ScriptRunTest, AFolderIncludeOfThePageIncludesEachTemplateInOrder)
+{
+    ScratchDirectory folder;
+    std::filesystem::create_directory(folder / "parts");
+    folder.Write("parts/b.html", "b=$x\n");
+    folder.Write("parts/a.html", "a\n");
+    ScriptTestHost host(folder.Path());
+    host.SetParameter("x", "1");
+    EXPECT_EQ(host.Run("<!--#include files=\"parts/*\"--> ignored\nend\n"), "a\nb=1\nend\n");
+
+    // An included template cannot use the folder form: the line is text there.
+    folder.Write("outer.html", "<!--#include files=\"parts/*\"-->\n");
+    EXPECT_EQ(host.Run("<!--#include file=\"outer.html\"-->\n"), "<!--#include files=\"parts/*\"-->\n");
+}

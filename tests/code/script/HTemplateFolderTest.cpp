@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "script/HTemplateFolder.h"
 #include "ScratchDirectory.h"
@@ -65,4 +66,39 @@ TEST(TemplateFolderTest, FindsNamesExactlyThenWithoutRegardToCase)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Load(folder, c.name), c.content) << c.name;
+}
+
+TEST(TemplateFolderTest, ListsTheTemplatesOfAFolderPatternInWindowsOrder)
+{
+    ScratchDirectory outside;
+    outside.Write("z.html", "outside");
+    ScratchDirectory root;
+    std::filesystem::create_directory(root / "Portlets");
+    root.Write("Portlets/b.html", "b");
+    root.Write("Portlets/A.html", "a");
+    root.Write("Portlets/_c.html", "c");
+    root.Write("Portlets/notes.txt", "n");
+    std::filesystem::create_directory(root / "Portlets/dir.html");
+    std::filesystem::create_symlink(outside / "z.html", root / "Portlets/z.html");
+    HTemplateFolder folder(root.Path());
+    struct {
+        const char* pattern;
+        const char* names;
+    } cases[] = {
+        {"portlets/*", "portlets/A.html|portlets/b.html|portlets/_c.html"},  // "_" sorts after the letters
+        {"Portlets/?.html", "Portlets/A.html|Portlets/b.html"},
+        {"Portlets/*.txt", ""},  // ".html" is appended, so "*.txt.html" matches nothing
+        {"../*", ""},
+        {"missing/*", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names{"stale"};
+        folder.List(c.pattern, names);
+        std::string joined;
+        for (const auto& name : names)
+            joined += (joined.empty() ? "" : "|") + name;
+        EXPECT_EQ(joined, c.names) << c.pattern;
+        for (const auto& name : names)
+            EXPECT_NE(Load(folder, name.c_str()), "<none>") << name;
+    }
 }
