@@ -289,17 +289,19 @@ void HScriptLine::RunInit() const
 void HScriptLine::RunToggle() const
 {
     const char* name = NameOf(m_tokens[1]);
-    const HValue* current = FindVariable(name);
+    const HValue* found = FindVariable(name);
     HValue first = MakeArgument(m_tokens[2]);
-    if (!current) {
+    if (!found) {
         HValue assembled;
         if (!GetDateTimeFromParts(name, assembled))
             SetVariable(name, first);
         return;
     }
+    // A copy: making the arguments may change the request parameters.
+    HValue current = *found;
     HValue next = first;
     for (int32_t i = 2; i + 1 < m_tokens.GetCount(); ++i) {
-        if (MakeArgument(m_tokens[i]).Compare(*current) == 0) {
+        if (MakeArgument(m_tokens[i]).Compare(current) == 0) {
             next = MakeArgument(m_tokens[i + 1]);
             break;
         }
@@ -313,8 +315,9 @@ void HScriptLine::RunInc() const
     const HValue* current = FindVariable(name);
     if (!current)
         return;
+    uint32_t value = static_cast<uint32_t>(current->GetInt());
     int32_t step = m_tokens[2].IsEmpty() ? 1 : GetTokenValue(m_tokens[2].GetText()).GetInt();
-    SetIntVariable(name, static_cast<int32_t>(static_cast<uint32_t>(current->GetInt()) + static_cast<uint32_t>(step)));
+    SetIntVariable(name, static_cast<int32_t>(value + static_cast<uint32_t>(step)));
 }
 
 void HScriptLine::RunVar() const

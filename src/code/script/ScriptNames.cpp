@@ -169,14 +169,15 @@ bool ListMember(HObject* object, const char* member, HValue& out, int* found)
 
 HValue LookupMember(HObject* object, std::string_view rest, int* found)
 {
-    // Depth is bounded by the dots of the name, which a line limits.
-    size_t dot = rest.find('.');
-    if (dot != std::string_view::npos) {
+    // Walked in a loop: objects may lead back to each other, and a name may
+    // hold thousands of dots.
+    for (size_t dot; (dot = rest.find('.')) != std::string_view::npos;) {
         std::string step(rest.substr(0, dot));
-        std::string remainder(rest.substr(dot + 1));
-        if (HObject* child = FindChildObject(object, step.c_str(), found))
-            return LookupMember(child, remainder, found);
-        return PropertyStep(object, step.c_str(), remainder.c_str(), found);
+        rest.remove_prefix(dot + 1);
+        HObject* child = FindChildObject(object, step.c_str(), found);
+        if (!child)
+            return PropertyStep(object, step.c_str(), std::string(rest).c_str(), found);
+        object = child;
     }
     std::string member(rest);
     HValue value;

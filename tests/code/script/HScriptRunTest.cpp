@@ -218,3 +218,39 @@ TEST(ScriptRunTest, AFolderIncludeOfThePageIncludesEachTemplateInOrder)
     folder.Write("outer.html", "<!--#include files=\"parts/*\"-->\n");
     EXPECT_EQ(host.Run("<!--#include file=\"outer.html\"-->\n"), "<!--#include files=\"parts/*\"-->\n");
 }
+
+TEST(ScriptRunTest, ObjectPathsThatLeadInCirclesAreWalkedWithoutRecursion)
+{
+    ScriptTestHost host;
+    FakeObject loop;
+    loop.SetObject("self", &loop);
+    HValue name;
+    loop.SetProperty("Name", name.SetString("round"));
+    host.m_system.SetObject("Loop", &loop);
+    std::string path = "$Loop";  // as long as one line may be
+    for (int i = 0; i < 3000; ++i)
+        path += ".self";
+    EXPECT_EQ(host.Run(path + ".Name\n"), "round\n");
+}
+
+TEST(ScriptRunTest, SmallStatementsDoWhatTheySay)
+{
+    struct {
+        const char* page;
+        const char* output;
+    } cases[] = {
+        {"'$s = \"7x\"\n'inc $s 5\n$s\n", "12\n"},     // a text counts by its leading digits
+        {"'$n = 1\n'inc $n -3\n$n\n", "-2\n"},
+        {"'$a = 1\n'$n = $a == 1\n[$n]\n", "[]\n"},  // neither a sum nor a call: no value
+        {"'$n = 999999999 + 999999999 + 999999999\n$n\n", "-1294967299\n"},
+        {"'$x = $Profile.Add\n'$Profile.Add\n$x\n", "Add\n"},
+        {"'\"\"\n'sortcheck\n'sortsearchtest\nok\n", "ok\n"},
+        {"'if $missing.Year\nyes\n'else\nno\n'endif\n", "no\n"},
+    };
+    for (const auto& c : cases) {
+        ScriptTestHost host;
+        FakeObject profile;
+        host.m_system.SetObject("Profile", &profile);
+        EXPECT_EQ(host.Run(c.page), c.output) << c.page;
+    }
+}
