@@ -4,6 +4,7 @@
 // that expects them; each nested flow adds one to the depth, and a template
 // nested deeper than kMaxNesting is refused as a syntax error.
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 namespace {
 
+constexpr int kOutOfMemory = 2;
 constexpr char kIncludePrefix[] = "<!--#include file=\"";
 constexpr char kIncludeFilesPrefix[] = "<!--#include files=\"";
 
@@ -366,6 +368,8 @@ void ParseTemplate(HScriptFlow& root, const char* bytes, size_t length, bool all
         root.Parse(reader, allowFiles, 0);
     } catch (const HScriptSyntaxException&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        HTHROW(HToolsException, kOutOfMemory);
     } catch (const HToolsException& error) {
         if (error.GetCode() != ScriptError::kSyntax)
             throw;

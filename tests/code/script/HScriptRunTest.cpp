@@ -246,6 +246,8 @@ TEST(ScriptRunTest, SmallStatementsDoWhatTheySay)
         {"'$x = $Profile.Add\n'$Profile.Add\n$x\n", "Add\n"},
         {"'\"\"\n'sortcheck\n'sortsearchtest\nok\n", "ok\n"},
         {"'if $missing.Year\nyes\n'else\nno\n'endif\n", "no\n"},
+        {"'$t = \"a<b\"\n'view $t 1\n|\n", "<tt>a&lt;b</tt>|\n"},
+        {"'view $t 1 \"\" 0 1\n|\n", "|\n"},
     };
     for (const auto& c : cases) {
         ScriptTestHost host;
