@@ -205,8 +205,9 @@ private:
 
 // Parses a whole template from its bytes into root (emptied first). Without
 // allowFiles it is a pure function of the bytes (no file or shell involved),
-// the entry point for fuzzing; with it, the folder include form asks the
-// host's template loader for the folder's templates. A syntax error is thrown as
+// the entry point for fuzzing (subroutine definitions still register in
+// GetScriptSubMap, which a fuzz target empties between inputs); with it, the
+// folder include form asks the host's template loader for its templates. A syntax error is thrown as
 // HScriptSyntaxException (code 301) carrying the template line.
 void ParseTemplate(HScriptFlow& root, const char* bytes, size_t length, bool allowFiles);
 

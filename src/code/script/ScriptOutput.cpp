@@ -1,13 +1,10 @@
-// Page text output of the template language (see ScriptOutput.h) and the
-// default behaviour of the host's output hooks.
+// Page text output of the template language (see ScriptOutput.h).
 #include "script/ScriptOutput.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "TXTools/HException.h"
 #include "TXTools/HPageOutput.h"
-#include "script/HScriptHost.h"
 
 void WriteOutput(const char* text, int length)
 {
@@ -53,36 +50,4 @@ void WriteHtmlEscaped(const char* text, int length)
         runStart = i + 1;
     }
     WriteOutput(text + runStart, length - runStart);
-}
-
-bool HScriptHost::AcceptElement(HObject*, const char*)
-{
-    return true;
-}
-
-void HScriptHost::WriteEscaped(const char* text, int length)
-{
-    WriteHtmlEscaped(text, length);
-}
-
-void HScriptHost::WritePlainText(const char* text, const char*)
-{
-    WriteHtmlEscaped(text, static_cast<int>(std::strlen(text)));
-}
-
-namespace {
-HScriptHost* g_host = nullptr;
-constexpr int kNoHost = 501;
-} // namespace
-
-HScriptHost& GetScriptHost()
-{
-    if (!g_host)
-        HTHROW(HServerException, kNoHost);
-    return *g_host;
-}
-
-void SetScriptHost(HScriptHost* host)
-{
-    g_host = host;
 }
