@@ -249,7 +249,7 @@ TEST(ScriptParseTest, HostileNestingIsRefusedWithoutExhaustingTheStack)
     EXPECT_EQ(SyntaxErrorLine(parentheses + "\n"), 1);
 }
 
-TEST(ScriptParseTest, LongLinesArriveInPiecesAndBinaryBytesAreHarmless)
+TEST(ScriptParseTest, LongLinesArriveAsSeveralLinesAndBinaryBytesAreHarmless)
 {
     std::string page(100000, 'x');
     page += "\n";
