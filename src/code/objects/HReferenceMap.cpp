@@ -4,6 +4,12 @@
 #include "TXTools/HashTableGrowth.h"
 #include "TXTools/SmallBlockAlloc.h"
 
+HReferenceMap::HReferenceMap()
+{
+    m_cells.SetCaseSensitive(false);
+    m_cells.InitHashTable(100);
+}
+
 HReferenceMap::~HReferenceMap()
 {
     for (HHashMapStringToPtr::Node* node = m_cells.GetStartPosition(); node; node = node->pNext)
@@ -19,4 +25,16 @@ HObject** HReferenceMap::GetCell(const char* name)
         GrowHashTable(m_cells);
     }
     return static_cast<HObject**>(slot);
+}
+
+HObject* HReferenceMap::Find(const char* name) const
+{
+    void* cell = nullptr;
+    return m_cells.Lookup(name, cell) ? *static_cast<HObject**>(cell) : nullptr;
+}
+
+void HReferenceMap::Clear()
+{
+    for (HHashMapStringToPtr::Node* node = m_cells.GetStartPosition(); node; node = node->pNext)
+        *static_cast<HObject**>(node->value) = nullptr;
 }

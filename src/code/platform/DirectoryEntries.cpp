@@ -46,11 +46,16 @@ int CompareUpperCase(const std::string& a, const std::string& b)
 
 bool ByName(const DirectoryEntry& a, const DirectoryEntry& b)
 {
-    const int folded = CompareUpperCase(a.name, b.name);
-    return folded != 0 ? folded < 0 : a.name < b.name;
+    return IsListedBefore(a.name, b.name);
 }
 
 }  // namespace
+
+bool IsListedBefore(const std::string& a, const std::string& b)
+{
+    const int folded = CompareUpperCase(a, b);
+    return folded != 0 ? folded < 0 : a < b;
+}
 
 bool MatchesWildcard(const char* pattern, const char* name)
 {

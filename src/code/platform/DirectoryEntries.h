@@ -19,6 +19,9 @@ struct DirectoryEntry {
 // Returns 0, or -1 with errno when the directory cannot be read.
 int ReadDirectoryEntries(const char* directory, const char* pattern, std::vector<DirectoryEntry>& entries);
 
+// The order of ReadDirectoryEntries: upper-case forms first, then bytes.
+bool IsListedBefore(const std::string& a, const std::string& b);
+
 // Windows wildcard match of a whole name: "*" any run of bytes, "?" one byte,
 // every other byte itself (no bracket or escape syntax).
 bool MatchesWildcard(const char* pattern, const char* name);

@@ -18,3 +18,24 @@ TEST(HReferenceMapTest, ACellIsMadeOnceAndKeepsWhatItHolds)
     EXPECT_EQ(map.GetCell("page"), cell);
     EXPECT_EQ(*map.GetCell("page"), &object);
 }
+
+TEST(HReferenceMapTest, NamesIgnoreCaseAndFindMakesNoCell)
+{
+    HReferenceMap map;
+    HObject object;
+    EXPECT_EQ(map.Find("Page"), nullptr);
+    *map.GetCell("page") = &object;
+    EXPECT_EQ(map.Find("PAGE"), &object);
+    EXPECT_EQ(map.GetCell("Page"), map.GetCell("page"));
+}
+
+TEST(HReferenceMapTest, ClearEmptiesEveryCellAndKeepsItsAddress)
+{
+    HReferenceMap map;
+    HObject object;
+    HObject** cell = map.GetCell("a");
+    *cell = &object;
+    map.Clear();
+    EXPECT_EQ(map.Find("a"), nullptr);
+    EXPECT_EQ(map.GetCell("a"), cell);
+}

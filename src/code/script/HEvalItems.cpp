@@ -1,0 +1,227 @@
+// Expressions (see HEvalItems.h). The parser alternates between expecting an
+// operand and expecting an operator; every rule it refuses is a syntax error
+// (HServerException 301). Sums wrap at 32 bits instead of overflowing.
+#include "script/HEvalItems.h"
+
+#include "TXTools/HException.h"
+#include "TXTools/StringTable.h"
+#include "objects/HObject.h"
+#include "script/HScriptTokens.h"
+#include "script/ScriptErrors.h"
+#include "script/ScriptNames.h"
+
+namespace {
+
+enum Word : int32_t { kNot = 0, kPlus = 10, kMinus = 11, kOpen = 12, kClose = 13, kOperand = -1 };
+
+const StringTableEntry kWords[] = {
+    {"!", kNot, 1},
+    {"=", HEvalItems::kEqual, 1},
+    {"==", HEvalItems::kEqual, 1},
+    {"!=", HEvalItems::kNotEqual, 1},
+    {"<", HEvalItems::kLess, 1},
+    {"<=", HEvalItems::kLessOrEqual, 1},
+    {">", HEvalItems::kGreater, 1},
+    {">=", HEvalItems::kGreaterOrEqual, 1},
+    {"and", HEvalItems::kAnd, 0},
+    {"or", HEvalItems::kOr, 0},
+    {"+", kPlus, 1},
+    {"-", kMinus, 1},
+    {"(", kOpen, 1},
+    {")", kClose, 1},
+    {nullptr, 0, 0},
+};
+
+[[noreturn]] void ThrowSyntaxError()
+{
+    HTHROW(HServerException, ScriptError::kSyntax);
+}
+
+bool IsComparison(int32_t code)
+{
+    return code >= HEvalItems::kEqual && code <= HEvalItems::kGreaterOrEqual;
+}
+
+int32_t Negate(int32_t number)
+{
+    return static_cast<int32_t>(0u - static_cast<uint32_t>(number));
+}
+
+} // namespace
+
+int HEvalItem::ApplySign(bool truth) const
+{
+    if (truth)
+        return m_sign;
+    return m_sign == kNegated ? 1 : 0;
+}
+
+HValue HEvalItem::GetValue() const
+{
+    int found = 0;
+    HValue value = GetTokenValue(m_token->GetText(), &found);
+    if (value.IsEmpty() && !found) {
+        if (HObject* object = FindObject(m_token->GetText() + 1))
+            value.SetObject(object);
+        else
+            value.Clear();
+    }
+    return value;
+}
+
+int HEvalItem::IsTrue() const
+{
+    return ApplySign(IsTrueValue(GetValue()));
+}
+
+int32_t HEvalItem::GetInt() const
+{
+    HValue value = GetValue();
+    int32_t number = value.GetTag() == HValue::kInteger ? value.GetInt() : 0;
+    return m_sign == kSubtracted ? Negate(number) : number;
+}
+
+void HEvalItems::Parse(const HScriptTokens& tokens, int32_t& position, int depth)
+{
+    if (depth > kMaxDepth)
+        ThrowSyntaxError();
+    bool expectOperand = true;
+    bool notAllowed = true;
+    int32_t pendingSign = kPlain;
+    int32_t lastSign = kPlain;
+    for (; position < tokens.GetCount(); ++position) {
+        const HBasicString<>& token = tokens[position];
+        int32_t code = LookupStringTable(kWords, token.GetText(), kOperand, -1);
+        if (expectOperand) {
+            if (code == kNot && notAllowed) {
+                pendingSign = pendingSign == kPlain ? kNegated : kPlain;
+                continue;
+            }
+            if (code == kOpen) {
+                auto group = std::make_unique<HEvalItems>(pendingSign, true);
+                HEvalItems& nested = *group;
+                m_items.push_back(std::move(group));
+                nested.Parse(tokens, ++position, depth + 1);
+            } else if (code == kOperand) {
+                m_items.push_back(std::make_unique<HEvalItem>(pendingSign, &token));
+            } else {
+                ThrowSyntaxError();
+            }
+            lastSign = pendingSign;
+            pendingSign = kPlain;
+            expectOperand = false;
+            if (m_operator == kEqual || m_operator == kNotEqual) {
+                bool atEnd = position + 1 >= tokens.GetCount();
+                if (m_parenthesised ? atEnd || tokens[position + 1].Compare(")") != 0 : !atEnd)
+                    ThrowSyntaxError();
+            }
+            continue;
+        }
+        if (IsComparison(code)) {
+            if (m_operator != kNone || lastSign == kNegated)
+                ThrowSyntaxError();
+            m_operator = code;
+            notAllowed = false;
+        } else if (code == kAnd || code == kOr) {
+            if (m_operator != kNone && m_operator != code)
+                ThrowSyntaxError();
+            m_operator = code;
+        } else if (code == kPlus || code == kMinus) {
+            if ((m_operator != kNone && m_operator != kSum) || lastSign == kNegated)
+                ThrowSyntaxError();
+            m_operator = kSum;
+            pendingSign = code == kPlus ? kPlain : kSubtracted;
+            notAllowed = false;
+        } else if (code == kClose && m_parenthesised) {
+            return;
+        } else {
+            ThrowSyntaxError();
+        }
+        expectOperand = true;
+    }
+    if (m_parenthesised || expectOperand)
+        ThrowSyntaxError();
+}
+
+const HEvalItem& HEvalItems::First() const
+{
+    if (m_items.empty())
+        throw HMemoryException();
+    return *m_items.front();
+}
+
+bool HEvalItems::Compare() const
+{
+    switch (m_operator) {
+    case kNone:
+        return First().IsTrue() != 0;
+    case kAnd:
+        for (const auto& item : m_items)
+            if (!item->IsTrue())
+                return false;
+        return !m_items.empty();
+    case kOr:
+        for (const auto& item : m_items)
+            if (item->IsTrue())
+                return true;
+        return false;
+    case kSum:
+        return false;
+    default:
+        break;
+    }
+    if (m_items.empty())
+        return false;
+    HValue left = First().GetValue();
+    HValue right = m_items.back()->GetValue();
+    int order = left.Compare(right);
+    if (m_operator == kEqual)
+        return order == 0;
+    if (m_operator == kNotEqual)
+        return order != 0;
+    if (left.GetTag() != right.GetTag())
+        return false;
+    switch (m_operator) {
+    case kLess:
+        return order < 0;
+    case kLessOrEqual:
+        return order <= 0;
+    case kGreater:
+        return order > 0;
+    default:
+        return order >= 0;
+    }
+}
+
+int32_t HEvalItems::Sum() const
+{
+    if (m_operator != kNone && m_operator != kSum)
+        return 0;
+    uint32_t total = 0;
+    for (const auto& item : m_items)
+        total += static_cast<uint32_t>(item->GetInt());
+    return static_cast<int32_t>(total);
+}
+
+int HEvalItems::IsTrue() const
+{
+    return ApplySign(m_operator == kSum ? Sum() != 0 : Compare());
+}
+
+int32_t HEvalItems::GetInt() const
+{
+    int32_t total = Sum();
+    return m_sign == kSubtracted ? Negate(total) : total;
+}
+
+HValue HEvalItems::GetValue() const
+{
+    HValue value;
+    if (m_operator == kNone)
+        return First().GetValue();
+    if (m_operator == kSum)
+        value.SetInt(GetInt());
+    else
+        value.SetInt(IsTrue() ? 1 : 0);
+    return value;
+}

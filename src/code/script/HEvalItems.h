@@ -1,0 +1,81 @@
+// Expressions of conditions and arithmetic: operands and groups read from a
+// statement's tokens. There is no operator precedence: one group holds one
+// kind of operator, so "$a == 1 and $b == 2" is refused and must be written
+// "($a == 1) and ($b == 2)". Operands point into the token list, which must
+// outlive the expression.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "TXTools/HBasicString.h"
+#include "TXTools/HValue.h"
+
+class HScriptTokens;
+
+class HEvalItem {
+public:
+    enum Sign : int32_t { kNegated = 0, kPlain = 1, kSubtracted = 2 };
+
+    HEvalItem(int32_t sign, const HBasicString<>* token) : m_sign(sign), m_token(token) {}
+    virtual ~HEvalItem() = default;
+    HEvalItem(const HEvalItem&) = delete;
+    HEvalItem& operator=(const HEvalItem&) = delete;
+
+    // 1 or 0; a true subtracted operand answers its sign (2).
+    virtual int IsTrue() const;
+    // The integer of an integer value (else 0), negated when subtracted.
+    virtual int32_t GetInt() const;
+    virtual HValue GetValue() const;
+
+    int32_t GetSign() const { return m_sign; }
+
+protected:
+    int ApplySign(bool truth) const;
+
+    int32_t m_sign;
+    const HBasicString<>* m_token;
+};
+
+class HEvalItems : public HEvalItem {
+public:
+    enum Operator : int32_t {
+        kNone = -1,
+        kEqual = 1,
+        kNotEqual = 2,
+        kLess = 3,
+        kLessOrEqual = 4,
+        kGreater = 5,
+        kGreaterOrEqual = 6,
+        kAnd = 7,
+        kOr = 8,
+        kSum = 9,
+    };
+
+    // Groups nested deeper than this are refused as a syntax error.
+    static constexpr int kMaxDepth = 64;
+
+    HEvalItems(int32_t sign = kPlain, bool parenthesised = false) : HEvalItem(sign, nullptr), m_parenthesised(parenthesised) {}
+
+    // Reads tokens from position on into this group: to the end of the
+    // tokens for a top-level group, to its ")" for a parenthesised one.
+    // HServerException 301 on a syntax error.
+    void Parse(const HScriptTokens& tokens, int32_t& position, int depth = 0);
+
+    int IsTrue() const override;
+    int32_t GetInt() const override;
+    HValue GetValue() const override;
+
+    int32_t GetOperator() const { return m_operator; }
+    int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }
+
+private:
+    bool Compare() const;
+    int32_t Sum() const;
+    const HEvalItem& First() const;
+
+    std::vector<std::unique_ptr<HEvalItem>> m_items;
+    bool m_parenthesised;
+    int32_t m_operator = kNone;
+};

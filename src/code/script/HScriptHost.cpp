@@ -1,0 +1,39 @@
+// The installed host and the default behaviour of its optional hooks.
+#include "script/HScriptHost.h"
+
+#include <cstring>
+
+#include "TXTools/HException.h"
+#include "script/ScriptOutput.h"
+
+bool HScriptHost::AcceptElement(HObject*, const char*)
+{
+    return true;
+}
+
+void HScriptHost::WriteEscaped(const char* text, int length)
+{
+    WriteHtmlEscaped(text, length);
+}
+
+void HScriptHost::WritePlainText(const char* text, const char*)
+{
+    WriteHtmlEscaped(text, static_cast<int>(std::strlen(text)));
+}
+
+namespace {
+HScriptHost* g_host = nullptr;
+constexpr int kNoHost = 501;
+} // namespace
+
+HScriptHost& GetScriptHost()
+{
+    if (!g_host)
+        HTHROW(HServerException, kNoHost);
+    return *g_host;
+}
+
+void SetScriptHost(HScriptHost* host)
+{
+    g_host = host;
+}

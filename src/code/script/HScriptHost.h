@@ -1,0 +1,56 @@
+// HScriptHost: what the page template language needs of the program shell.
+// The shell (server, system object, response) lives above this layer; it
+// implements this interface and installs it for the request, so the
+// templates reach the request parameters, the object tree, the response and
+// the template files without this layer including the shell's headers.
+#pragma once
+
+#include "TXTools/HDate.h"
+
+class HObject;
+class HProperties;
+class HTemplateLoader;
+
+class HScriptHost {
+public:
+    virtual ~HScriptHost() = default;
+
+    // The request parameters: the page's global value variables.
+    virtual HProperties& GetRequestParameters() = 0;
+    // The root of the object tree that templates reach as "System"; its
+    // properties answer names that are nothing else, its children are the
+    // root objects of dotted names.
+    virtual HObject* GetSystemObject() = 0;
+    // Where includes are read from.
+    virtual HTemplateLoader& GetTemplateLoader() = 0;
+    // The request's current date (taken once when the request started).
+    virtual HDate GetToday() = 0;
+
+    // The first weekday of a week (0 Sunday to 6 Saturday; -1: a week is
+    // exactly seven days), for the NextWeek and PrevWeek modifiers.
+    virtual int GetWeekStart() { return 0; }
+    // Whether days in the system's "Holidays" map are coloured as holidays.
+    virtual bool IsHolidayColouringOn() { return true; }
+    // Whether a collection element passes the filter of a "for each" loop.
+    virtual bool AcceptElement(HObject* element, const char* filter);
+    // Writes an embedded value under the response's output mode (CSV, file,
+    // JSON); the default is HTML escaping.
+    virtual void WriteEscaped(const char* text, int length);
+    // Writes the text of a "view" statement; target, when not null, is the
+    // link target of its links. The default writes it HTML-escaped.
+    virtual void WritePlainText(const char* text, const char* target);
+    // Whether the client is Internet Explorer ("view" then enlarges text).
+    virtual bool IsInternetExplorer() { return false; }
+    // The page-end hooks (footer and mobile link) that go before "</body".
+    virtual void WritePageEnd() {}
+    // Whether the response got the default HTML Content-Type header, which
+    // makes the page-end hooks run at the end of a page without "</body".
+    virtual bool HasDefaultHtmlHeader() { return false; }
+    // Records the template line of a syntax error for the error page.
+    virtual void SetErrorLine(int /*line*/) {}
+};
+
+// The installed host; HServerException 501 when none is installed.
+HScriptHost& GetScriptHost();
+// Installed by the shell for the request (null removes it); not owned.
+void SetScriptHost(HScriptHost* host);

@@ -1,0 +1,50 @@
+// HScriptOutputSink: the page output through which every byte of a page
+// reaches standard output. Text arrives as UTF-8; with a converter it is
+// written in the response charset (through fixed buffers, in chunks, so a
+// long page costs no allocation per chunk); with buffering on it collects
+// in memory until flushed, optionally passing the XML character filter.
+#pragma once
+
+#include <cstdio>
+
+#include <unicode/ucnv.h>
+
+#include "TXTools/HBasicString.h"
+#include "TXTools/HPageOutput.h"
+
+class HScriptOutputSink : public HPageOutput {
+public:
+    // Bytes go to stream (not owned).
+    explicit HScriptOutputSink(FILE* stream = stdout) : m_stream(stream) {}
+
+    void Write(const char* text, int length) override;
+    // Flushes, then writes further bytes unbuffered and unconverted.
+    void BeginBinaryOutput() override;
+
+    // The converter of the response charset (not owned); null writes UTF-8.
+    void SetConverter(UConverter* converter) { m_converter = converter; }
+    // Switching buffering on flushes the stream first; reserve is a size hint.
+    void SetBuffering(bool on, int reserve);
+    void SetXmlFilter(bool on) { m_xmlFilter = on; }
+    // Writes out and empties the buffer, then flushes the stream. With the
+    // XML filter, malformed UTF-8 in the buffer throws HServerException 101
+    // (the buffer stays, and later flushes write it unfiltered).
+    void Flush();
+    const HBasicString<0, char>& GetContents() const { return m_buffer; }
+
+private:
+    void Emit(const char* bytes, int length);
+    void WriteConverted(const char* text, int length);
+
+    FILE* m_stream;
+    UConverter* m_converter = nullptr;
+    bool m_buffering = false;
+    bool m_xmlFilter = false;
+    bool m_filterFailed = false;
+    HBasicString<0, char> m_buffer;
+};
+
+// Keeps the characters XML allows (tab, LF, U+0020-U+D7FF, U+E000-U+FFFD,
+// U+10000-U+10FFFF; a leading byte-order mark skipped) and drops the rest,
+// CR among them. False, with out empty, for malformed UTF-8.
+bool FilterXmlChars(const char* bytes, int length, HBasicString<0, char>& out);

@@ -1,0 +1,20 @@
+// HTemplateLoader: how the template language reads a template by name (the
+// page itself and its includes). Names come from templates and requests, so
+// a loader must never let one reach outside its folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TXTools/HBasicString.h"
+
+class HTemplateLoader {
+public:
+    virtual ~HTemplateLoader() = default;
+    // The bytes of the named template; false when there is no such template
+    // or it cannot be read.
+    virtual bool Load(const char* name, HBasicString<0, char>& bytes) = 0;
+    // The names (each one Load accepts) of the templates a folder pattern
+    // ("portlets/*") names, in the order of their file names; none by default.
+    virtual void List(const char* /*pattern*/, std::vector<std::string>& names) { names.clear(); }
+};

@@ -1,0 +1,123 @@
+// The page output sink: charset conversion in chunks, buffering and the XML
+// character filter.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "TXTools/HCharset.h"
+#include "TXTools/HException.h"
+#include "script/HScriptOutputSink.h"
+
+namespace {
+
+// A stream in memory and what was written to it.
+class MemoryStream {
+public:
+    MemoryStream() : m_stream(open_memstream(&m_data, &m_size)) {}
+    ~MemoryStream()
+    {
+        std::fclose(m_stream);
+        std::free(m_data);
+    }
+    FILE* Get() { return m_stream; }
+    std::string Contents()
+    {
+        std::fflush(m_stream);
+        return std::string(m_data, m_size);
+    }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    FILE* m_stream;
+};
+
+} // namespace
+
+TEST(ScriptOutputSinkTest, LongJapaneseTextConvertsToShiftJISInChunks)
+{
+    // 日 93FA, 本 967B, 語 8CEA in the Shift_JIS code table.
+    std::string text, expected;
+    for (int i = 0; i < 3334; ++i) {
+        text += "日本語";
+        expected += "\x93\xFA\x96\x7B\x8C\xEA";
+    }
+    text += "\xF0\x9F\x98\x80|\xFF|";  // a character Shift_JIS lacks, then a malformed byte
+    MemoryStream stream;
+    HScriptOutputSink sink(stream.Get());
+    UConverter* converter = OpenConverter("ibm-943_P15A-2003");
+    ASSERT_NE(converter, nullptr);
+    sink.SetConverter(converter);
+    sink.Write(text.data(), static_cast<int>(text.size()));
+    sink.Flush();
+    ucnv_close(converter);
+    std::string written = stream.Contents();
+    ASSERT_GT(written.size(), expected.size());
+    EXPECT_EQ(written.substr(0, expected.size()), expected);
+    std::string tail = written.substr(expected.size());
+    // Each of the two becomes the charset's substitute: never dropped, never raw.
+    EXPECT_EQ(std::count(tail.begin(), tail.end(), '|'), 2) << tail;
+    EXPECT_NE(tail.front(), '|');
+    EXPECT_EQ(tail.find('\xFF'), std::string::npos);
+    EXPECT_EQ(tail.back(), '|');
+}
+
+TEST(ScriptOutputSinkTest, BufferedTextWaitsForTheFlush)
+{
+    MemoryStream stream;
+    HScriptOutputSink sink(stream.Get());
+    sink.Write("before ", 7);
+    sink.SetBuffering(true, 1024);
+    sink.Write("held", 4);
+    EXPECT_EQ(stream.Contents(), "before ");
+    EXPECT_STREQ(sink.GetContents().GetText(), "held");
+    sink.Flush();
+    EXPECT_EQ(stream.Contents(), "before held");
+    EXPECT_TRUE(sink.GetContents().IsEmpty());
+}
+
+TEST(ScriptOutputSinkTest, TheXmlFilterDropsCarriageReturnsAndRefusesMalformedText)
+{
+    MemoryStream stream;
+    HScriptOutputSink sink(stream.Get());
+    sink.SetBuffering(true, 0);
+    sink.SetXmlFilter(true);
+    sink.Write("<a>\r\n</a>", 9);
+    sink.Flush();
+    EXPECT_EQ(stream.Contents(), "<a>\n</a>");
+    sink.Write("\xFF", 1);
+    try {
+        sink.Flush();
+        ADD_FAILURE() << "malformed text flushed";
+    } catch (const HServerException& error) {
+        EXPECT_EQ(error.GetCode(), 101);
+    }
+    EXPECT_EQ(stream.Contents(), "<a>\n</a>");
+    sink.Flush();  // after one refusal the buffer goes out unfiltered
+    EXPECT_EQ(stream.Contents(), "<a>\n</a>\xFF");
+}
+
+TEST(ScriptOutputSinkTest, FilterXmlCharsKeepsWhatXmlAllows)
+{
+    struct {
+        std::string in;
+        bool ok;
+        std::string out;
+    } cases[] = {
+        {"\xEF\xBB\xBFtext", true, "text"},
+        {"a\tb\nc\rd\x01\x1F", true, "a\tb\ncd"},
+        {"\xEF\xBF\xBE\xEF\xBF\xBD", true, "\xEF\xBF\xBD"},  // U+FFFE dropped, U+FFFD kept
+        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+        {std::string("ab\0cd", 5), true, "ab"},
+        {"\xED\xA0\x80", false, ""},                         // an encoded surrogate
+        {"ok\xC3", false, ""},
+        {"", true, ""},
+    };
+    for (const auto& c : cases) {
+        HBasicString<0, char> out("stale");
+        EXPECT_EQ(FilterXmlChars(c.in.data(), static_cast<int>(c.in.size()), out), c.ok) << c.in;
+        EXPECT_EQ(std::string(out.GetText(), static_cast<size_t>(out.GetLength())), c.out) << c.in;
+    }
+}
