@@ -254,7 +254,7 @@ typename HBTreeBase<T>::Node* HBTreeBase<T>::LoadChild(T* separator, const Node*
     Node* child = dynamic_cast<Node*>(separator->GetLoadedObject());
     if (!child) {
         child = dynamic_cast<Node*>(separator->LoadAnyObject(GetTreeStore()));
-        if (!child || child->GetLevel() != parent->GetLevel() - 1 || !child->TakeAsChild()) {
+        if (!child || int64_t{child->GetLevel()} != int64_t{parent->GetLevel()} - 1 || !child->TakeAsChild()) {
             separator->ForgetObject();
             ThrowTreeFailure(1, m_lines.missingChild);
         }
@@ -417,7 +417,10 @@ typename HBTreeBase<T>::Node* HBTreeBase<T>::TakeRoot()
 template <class T>
 void HBTreeBase<T>::NoteEntryAdded()
 {
-    ++m_count;
+    // A damaged stored count may stand at either end of the range: it
+    // stays there rather than wrap.
+    if (m_count < INT32_MAX)
+        ++m_count;
     ++m_changeStamp;
     GetTreeObject()->SetModified();
 }
@@ -425,7 +428,8 @@ void HBTreeBase<T>::NoteEntryAdded()
 template <class T>
 void HBTreeBase<T>::NoteEntryRemoved()
 {
-    --m_count;
+    if (m_count > INT32_MIN)
+        --m_count;
     NoteEntriesReplaced();
     GetTreeObject()->SetModified();
 }

@@ -2,6 +2,9 @@
 // calendar interface (see HCalendarMap.h). Purging is in CalendarPurge.cpp.
 #include "objects/HCalendarMap.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "TXTools/HException.h"
 #include "objects/CalendarEventForm.h"
 #include "objects/HArgs.h"
@@ -49,8 +52,11 @@ void* HCalendarMap::GetInterface(int kind)
 
 const HValue* HCalendarMap::GetProperty(const char* name)
 {
-    if (IsPropertyName(name, "Count"))
-        return GetSharedIntegerValue(m_spot.GetEntryCount() + m_regular.GetEntryCount());
+    if (IsPropertyName(name, "Count")) {
+        // Damaged stored counts must not overflow their sum.
+        const int64_t count = int64_t{m_spot.GetEntryCount()} + m_regular.GetEntryCount();
+        return GetSharedIntegerValue(static_cast<int32_t>(std::clamp<int64_t>(count, INT32_MIN, INT32_MAX)));
+    }
     return &HValue::GetNullValue();
 }
 
