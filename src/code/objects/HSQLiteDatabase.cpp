@@ -70,13 +70,10 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
         *found = 0;
     if (!IsOpen())
         return nullptr;
-    // The place where the id is or goes, so that a loaded object's entry
-    // need not be looked for twice.
-    const auto place = m_cache.lower_bound(id);
-    if (place != m_cache.end() && place->first == id) {
+    if (auto cached = m_cache.find(id); cached != m_cache.end()) {
         if (found)
             *found = 1;
-        return place->second;
+        return cached->second;
     }
     sqlite3_stmt* statement = m_statements[SELECT_OBJECT];
     StatementReset reset(statement);
@@ -98,7 +95,8 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
         return nullptr;
     try {
         object->Read(stream);
-        m_cache.insert_or_assign(place, id, object);
+        // Objects are mostly loaded in ascending id order.
+        m_cache.insert_or_assign(m_cache.end(), id, object);
     } catch (...) {
         delete object;
         throw;
