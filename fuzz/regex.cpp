@@ -47,11 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HBasicString<> out;
     const int count = regex.ReplaceAll(text.c_str(), replacement.c_str(), out);
     FUZZ_CHECK(count >= 0 && count <= static_cast<int>(text.size()) + 1);
-    // Unmatched text is copied; malformed bytes may come out as U+FFFD (3 bytes).
-    const bool valid = IsValidUTF8(text.data(), static_cast<int>(text.size()));
-    const size_t copied = valid ? text.size() : 3 * text.size();
-    FUZZ_CHECK(static_cast<size_t>(out.GetLength()) <= copied + count * replacement.size());
-    if (valid && IsValidUTF8(replacement.data(), static_cast<int>(replacement.size())))
+    // Unmatched bytes are copied once each, malformed ones too.
+    FUZZ_CHECK(static_cast<size_t>(out.GetLength()) <= text.size() + count * replacement.size());
+    if (IsValidUTF8(text.data(), static_cast<int>(text.size())) &&
+        IsValidUTF8(replacement.data(), static_cast<int>(replacement.size())))
         FUZZ_CHECK(IsValidUTF8(out));
     return 0;
 }

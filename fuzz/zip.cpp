@@ -1,11 +1,13 @@
 // Uploaded ZIP archives: whatever the archive holds, extraction writes
 // nothing outside the target folder and leaves no link behind, in both
 // extraction modes.
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "FuzzSupport.h"
 #include "TXTools/ZipExtractor.h"
@@ -24,12 +26,12 @@ void CheckNoLinks(const fs::path& root)
     }
 }
 
-// The folder must hold exactly the named entries.
-void CheckOnly(const fs::path& folder, const char* first, const char* second)
+// The folder must hold nothing but the named entries.
+void CheckOnly(const fs::path& folder, std::initializer_list<std::string_view> names)
 {
     for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        FUZZ_CHECK(name == first || name == second);
+        FUZZ_CHECK(std::find(names.begin(), names.end(), name) != names.end());
     }
 }
 
@@ -40,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const bool withoutPaths = data[0] & 1;
-    // scratch/archive.zip and scratch/outer/target: an escape by ".." lands in
-    // outer or in scratch, which hold nothing else.
+    // The target lies six levels below the scratch folder, and every level
+    // holds only the next: an escape by ".." lands in one of them.
     const fs::path scratch = ScratchFolder();
-    const fs::path outer = scratch / "outer";
-    const fs::path target = outer / "target";
+    const char* const kLevels[] = {"1", "2", "3", "4", "5", "target"};
     EmptyFolder(scratch.string());
     const std::string archive = (scratch / "archive.zip").string();
     WriteWholeFile(archive, data + 1, size - 1);
+    fs::path target = scratch;
+    for (const char* level : kLevels)
+        target /= level;
     fs::create_directories(target);
 
     if (data[0] & 2) {
@@ -58,8 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ExtractZipArchive(archive.c_str(), withoutPaths);
         fs::current_path(previous);
     }
-    CheckOnly(scratch, "archive.zip", "outer");
-    CheckOnly(outer, "target", "target");
+    CheckOnly(scratch, {"archive.zip", kLevels[0]});
+    fs::path level = scratch;
+    for (size_t i = 0; i + 1 < std::size(kLevels); ++i) {
+        level /= kLevels[i];
+        CheckOnly(level, {kLevels[i + 1]});
+    }
     CheckNoLinks(target);
     FUZZ_CHECK(fs::is_regular_file(fs::symlink_status(archive)));
     return 0;

@@ -169,7 +169,8 @@ void HArray<T>::MakeRoom(int32_t i, int32_t count)
     SetSize(EndIndex(oldSize, count));
     // The places just constructed at the end hold no buffers, so moving the
     // tail over them loses nothing.
-    std::memmove(static_cast<void*>(m_pData + i + count), m_pData + i, sizeof(T) * (oldSize - i));
+    std::memmove(static_cast<void*>(m_pData + i + count), static_cast<const void*>(m_pData + i),
+                 sizeof(T) * (oldSize - i));
     ConstructElements(m_pData + i, count);
 }
 
@@ -203,7 +204,8 @@ int32_t HArray<T>::RemoveAt(int32_t i, int32_t count)
         return m_nSize;
     int32_t removed = std::min(count, m_nSize - i);
     DestructElements(m_pData + i, removed);
-    std::memmove(static_cast<void*>(m_pData + i), m_pData + i + removed, sizeof(T) * (m_nSize - i - removed));
+    std::memmove(static_cast<void*>(m_pData + i), static_cast<const void*>(m_pData + i + removed),
+                 sizeof(T) * (m_nSize - i - removed));
     m_nSize -= removed;
     std::memset(static_cast<void*>(m_pData + m_nSize), 0, sizeof(T) * removed);
     return m_nSize;

@@ -433,8 +433,10 @@ TEST(HBasicStringEdit, FormatEmptyAndUnusable)
     EXPECT_EQ(s.Format(nullptr), 0);
     EXPECT_EQ(s.GetCapacity(), 8);
     s = "keep";
+    // Not a literal, so the compilers do not refuse the empty format; the
+    // unused argument keeps clang from asking for one.
     const char* empty = "";
-    EXPECT_EQ(s.Format(empty), 0);
+    EXPECT_EQ(s.Format(empty, 0), 0);
     EXPECT_TRUE(s.IsEmpty());
     s = "keep";
     try {

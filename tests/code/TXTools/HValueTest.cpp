@@ -354,7 +354,8 @@ TEST(HValueTest, TextReferencesAreReleased)
         EXPECT_EQ(text.GetHeader()->refCount, 3);
         copy.SetInt(1);
         EXPECT_EQ(text.GetHeader()->refCount, 2);
-        value = value;
+        const HValue& same = value;
+        value = same;
         EXPECT_EQ(text.GetHeader()->refCount, 2);
     }
     EXPECT_EQ(text.GetHeader()->refCount, 1);
