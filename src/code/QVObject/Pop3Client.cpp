@@ -561,26 +561,24 @@ bool Pop3Client::Quit()
     return open;
 }
 
-bool Pop3Client::CheckLogin(int32_t method)
+bool Pop3Client::LoginOnce(int32_t method, bool authenticate)
 {
     error = NoError;
     if (!NewConnection()) {
         error = NoMemory;
         return false;
     }
-    const bool loggedIn = Login(method, true);
+    const bool loggedIn = Login(method, authenticate);
     Quit();
     return loggedIn;
 }
 
+bool Pop3Client::CheckLogin(int32_t method)
+{
+    return LoginOnce(method, true);
+}
+
 bool Pop3Client::CheckGreeting(bool apop)
 {
-    error = NoError;
-    if (!NewConnection()) {
-        error = NoMemory;
-        return false;
-    }
-    const bool greeted = Login(apop ? Apop : UserPass, false);
-    Quit();
-    return greeted;
+    return LoginOnce(apop ? Apop : UserPass, false);
 }

@@ -76,6 +76,8 @@ private:
     void DropConnection();
     void DropTables();
     bool Login(int32_t method, bool authenticate);
+    // A connection of its own for one login (or greeting) check.
+    bool LoginOnce(int32_t method, bool authenticate);
     bool Authenticate(int32_t method, const char* apopDigest);
     // Failure of a step: the reply is kept and the error set.
     bool Fail(uint32_t code);

@@ -195,14 +195,8 @@ TEST_F(DovecotPop3, GreetingCheckAndIndexOutOfRange)
 struct ScriptedPop3 {
     explicit ScriptedPop3(std::vector<std::pair<std::string, std::string>> script, std::string greeting = "+OK ready\r\n")
         : server([script, greeting, this](int peer) {
-              LoopbackServer::Write(peer, greeting);
-              for (const auto& [expected, reply] : script) {
-                  const std::string got = LoopbackServer::ReadUntil(peer, "\r\n");
-                  received += got;
-                  if (got.rfind(expected, 0) != 0)
-                      return;
-                  LoopbackServer::Write(peer, reply);
-              }
+              if (!LoopbackServer::PlayScript(peer, greeting, script, received))
+                  return;
               received += LoopbackServer::ReadUntil(peer, "QUIT\r\n");
               LoopbackServer::Write(peer, "+OK bye\r\n");
           })
