@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 class LoopbackServer {
 public:
@@ -58,6 +60,23 @@ public:
             got.append(chunk, n);
         }
         return got;
+    }
+
+    // Plays a line protocol: the greeting, then per step one line read and,
+    // when it begins with the expected text, the reply written. False at the
+    // first unexpected line; every line read is appended to received.
+    static bool PlayScript(int socket, const std::string& greeting,
+                           const std::vector<std::pair<std::string, std::string>>& script, std::string& received)
+    {
+        Write(socket, greeting);
+        for (const auto& [expected, reply] : script) {
+            const std::string got = ReadUntil(socket, "\r\n");
+            received += got;
+            if (got.rfind(expected, 0) != 0)
+                return false;
+            Write(socket, reply);
+        }
+        return true;
     }
 
 private:

@@ -86,7 +86,13 @@ bool ServerProcess::Start(const std::vector<std::string>& arguments, uint16_t po
         execv(argv[0], argv.data());
         _exit(127);
     }
-    if (m_pid < 0 || !WaitForPort(port, 20000)) {
+    bool listening = false;
+    for (int tries = 0; m_pid > 0 && !listening && tries < 400; ++tries) {
+        listening = WaitForPort(port, 50);
+        if (!listening && waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+            m_pid = -1;  // it ended: no point in waiting for its port
+    }
+    if (!listening) {
         std::ifstream log(logPath);
         m_failure = arguments[0] + " did not start: " +
                     std::string(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());

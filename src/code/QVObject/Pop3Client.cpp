@@ -12,6 +12,7 @@
 #include <string>
 
 #include "QVObject/MailProtocolText.h"
+#include "QVObject/MimeEntity.h"
 #include "TXTools/MD5.h"
 #include "TXTools/MailTransferEncoding.h"
 #include "platform/DescriptorIO.h"
@@ -48,8 +49,8 @@ bool ReadPop3Reply(MailSocket& connection)
     return true;
 }
 
-// A dot-unstuffed multi-line reply (status line included) as a heap text, or
-// null for a negative reply (error untouched) or a failed connection.
+// A dot-unstuffed multi-line reply (status line included) as a new[] text
+// (what a MIME entity adopts), or null for a negative reply (error untouched) or a failed connection.
 char* ReadPop3MultiLine(MailSocket& connection, uint32_t& length)
 {
     std::string text;
@@ -79,7 +80,7 @@ char* ReadPop3MultiLine(MailSocket& connection, uint32_t& length)
         }
         text.swap(unstuffed);
     }
-    char* heap = static_cast<char*>(std::malloc(text.size() + 1));
+    char* heap = new (std::nothrow) char[text.size() + 1];
     if (!heap) {
         connection.error = Pop3Client::NoMemory;
         return nullptr;
@@ -351,7 +352,7 @@ bool Pop3Client::ReadTable(const char* command, bool emptyListing, Parse parse)
     uint32_t length = 0;
     char* text = Command(command, false) ? ReadPop3MultiLine(*connection, length) : nullptr;
     if (!text || text[0] != '+') {
-        std::free(text);
+        delete[] text;
         return FailFromConnection(NegativeReply);
     }
     const char* line = std::strstr(text, "\r\n");
@@ -365,13 +366,13 @@ bool Pop3Client::ReadTable(const char* command, bool emptyListing, Parse parse)
         const char* blank = static_cast<const char*>(std::memchr(line, ' ', end - line));
         const char* value = blank ? blank + 1 : end;
         if (!parse(index, value, static_cast<uint32_t>(end - value))) {
-            std::free(text);
+            delete[] text;
             return Fail(NoMemory);
         }
         line = end + std::strspn(end, "\r\n");
     }
     const bool complete = nothingListed ? emptyListing : index == messageCount;
-    std::free(text);
+    delete[] text;
     return complete || FailFromConnection(NegativeReply);
 }
 
@@ -421,7 +422,7 @@ bool Pop3Client::PrepareRetrieval(uint32_t index)
     return sizes || GetSizes();
 }
 
-bool Pop3Client::Retrieve(uint32_t index, int fd, const Pop3MessageTarget* target, bool preview)
+bool Pop3Client::Retrieve(uint32_t index, int fd, MimeEntity* entity, bool preview)
 {
     if (!PrepareRetrieval(index))
         return false;
@@ -460,9 +461,13 @@ bool Pop3Client::Retrieve(uint32_t index, int fd, const Pop3MessageTarget* targe
     const uint32_t blockEnd = headersOnly ? static_cast<uint32_t>(terminator - connection->receiveBuffer) + 2
                                           : static_cast<uint32_t>(headerEnd - connection->receiveBuffer) + 4;
     connection->Log(MailSocket::Received, connection->receiveBuffer, blockEnd);
-    if (target) {
-        char* copy = strndup(connection->receiveBuffer, blockEnd);
-        if (!copy || !target->adoptText(target->entity, copy, statusEnd, blockEnd - statusEnd, localCode))
+    if (entity) {
+        char* copy = new (std::nothrow) char[blockEnd + 1];
+        if (!copy)
+            return Fail(NoMemory);
+        std::memcpy(copy, connection->receiveBuffer, blockEnd);
+        copy[blockEnd] = 0;
+        if (!entity->AdoptText(copy, statusEnd, blockEnd - statusEnd, localCode))
             return Fail(NoMemory);
     }
     std::string previewBytes;
@@ -496,13 +501,13 @@ bool Pop3Client::Retrieve(uint32_t index, int fd, const Pop3MessageTarget* targe
     char note[64];
     std::snprintf(note, sizeof note, "Data Received: %lu bytes.\r\n", static_cast<unsigned long>(messageBytes));
     connection->Log(MailSocket::Received, note, -1);
-    if (target && !previewBytes.empty())
-        target->setPreview(target->entity, previewBytes.data(), static_cast<uint32_t>(previewBytes.size()));
+    if (entity && !previewBytes.empty())
+        entity->SetPreview(previewBytes.data(), static_cast<uint32_t>(previewBytes.size()));
     // a message that could not be stored must not count as received
     return written;
 }
 
-bool Pop3Client::Fetch(uint32_t index, const Pop3MessageTarget& target, bool headersOnly)
+bool Pop3Client::Fetch(uint32_t index, MimeEntity& entity, bool headersOnly)
 {
     if (!PrepareRetrieval(index))
         return false;
@@ -521,10 +526,10 @@ bool Pop3Client::Fetch(uint32_t index, const Pop3MessageTarget& target, bool hea
     const char* statusEnd = std::strstr(text, "\r\n");
     const uint32_t start = statusEnd ? static_cast<uint32_t>(statusEnd - text) + 2 : length;
     if (start >= length) {
-        std::free(text);
+        delete[] text;
         return false;
     }
-    if (!target.adoptText(target.entity, text, start, length - start, localCode))
+    if (!entity.AdoptText(text, start, length - start, localCode))
         return Fail(NoMemory);
     return true;
 }
@@ -556,26 +561,24 @@ bool Pop3Client::Quit()
     return open;
 }
 
-bool Pop3Client::CheckLogin(int32_t method)
+bool Pop3Client::LoginOnce(int32_t method, bool authenticate)
 {
     error = NoError;
     if (!NewConnection()) {
         error = NoMemory;
         return false;
     }
-    const bool loggedIn = Login(method, true);
+    const bool loggedIn = Login(method, authenticate);
     Quit();
     return loggedIn;
 }
 
+bool Pop3Client::CheckLogin(int32_t method)
+{
+    return LoginOnce(method, true);
+}
+
 bool Pop3Client::CheckGreeting(bool apop)
 {
-    error = NoError;
-    if (!NewConnection()) {
-        error = NoMemory;
-        return false;
-    }
-    const bool greeted = Login(apop ? Apop : UserPass, false);
-    Quit();
-    return greeted;
+    return LoginOnce(apop ? Apop : UserPass, false);
 }

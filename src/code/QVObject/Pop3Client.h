@@ -10,16 +10,7 @@
 
 #include "TXTools/MailSocket.h"
 
-// Where a retrieved message (or its header block and preview) goes besides
-// the file: the MIME entity of the mail reader, reached through two calls so
-// that the client does not depend on the entity's layout.
-struct Pop3MessageTarget {
-    void* entity;
-    // Takes ownership of a heap text (free) whose message lies at start for length bytes.
-    bool (*adoptText)(void* entity, char* text, uint32_t start, uint32_t length, int32_t localCode);
-    // Copies at most 512 bytes of body preview.
-    bool (*setPreview)(void* entity, const char* bytes, uint32_t length);
-};
+struct MimeEntity;
 
 struct Pop3Client {
     enum Error : uint32_t {
@@ -66,14 +57,16 @@ struct Pop3Client {
     uint32_t Open(int32_t method, const char* transcriptPath);
     char** GetUidl();
     uint32_t* GetSizes();
-    // Streams message index into the file descriptor, dot-unstuffed.
-    bool Retrieve(uint32_t index, int fd, const Pop3MessageTarget* target, bool preview);
-    bool RetrieveToFile(uint32_t index, int fd, const Pop3MessageTarget* target, bool preview)
+    // Streams message index into the file descriptor, dot-unstuffed; the
+    // entity, when given, gets the header block (and with preview the first
+    // bytes of the body).
+    bool Retrieve(uint32_t index, int fd, MimeEntity* entity, bool preview);
+    bool RetrieveToFile(uint32_t index, int fd, MimeEntity* entity, bool preview)
     {
-        return Retrieve(index, fd, target, preview);
+        return Retrieve(index, fd, entity, preview);
     }
-    // The whole message, or with headersOnly its header block, into the target.
-    bool Fetch(uint32_t index, const Pop3MessageTarget& target, bool headersOnly);
+    // The whole message, or with headersOnly its header block, into the entity.
+    bool Fetch(uint32_t index, MimeEntity& entity, bool headersOnly);
     bool Delete(const uint32_t* indexes, uint32_t count);
     bool Quit();
     const char* GetLastReply() const { return lastReply && *lastReply ? lastReply : nullptr; }
@@ -83,6 +76,8 @@ private:
     void DropConnection();
     void DropTables();
     bool Login(int32_t method, bool authenticate);
+    // A connection of its own for one login (or greeting) check.
+    bool LoginOnce(int32_t method, bool authenticate);
     bool Authenticate(int32_t method, const char* apopDigest);
     // Failure of a step: the reply is kept and the error set.
     bool Fail(uint32_t code);

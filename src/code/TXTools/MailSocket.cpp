@@ -385,7 +385,12 @@ bool MailSocket::SendRaw(const void* bytes, uint32_t count, bool toTranscript)
 
 bool MailSocket::SendCommand(const void* bytes, uint32_t count, bool toTranscript)
 {
-    while (socket >= 0 && WaitForSocket(socket, true, false, 0) == WaitReady && Receive(0, false) > 0) {
+    // Reads without waiting: bytes on the socket may be TLS records that
+    // carry no data (session tickets), and a read waiting for data behind
+    // them would wait for a reply to the command not yet sent.
+    char chunk[4096];
+    while (socket >= 0 && WaitForSocket(socket, true, false, 0) == WaitReady &&
+           (tlsActive ? tls->Read(chunk, sizeof chunk, 0) : ReceiveBytes(socket, chunk, sizeof chunk)) > 0) {
     }
     return SendRaw(bytes, count, toTranscript);
 }

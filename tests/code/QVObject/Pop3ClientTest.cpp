@@ -1,5 +1,7 @@
 #include "QVObject/Pop3Client.h"
 
+#include "QVObject/MimeEntity.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,27 +22,13 @@
 
 namespace {
 
-// What the client hands to a MIME entity, collected for the checks.
+// The MIME entity that receives a message, with its text as a string.
 struct CollectedMessage {
-    std::string text;
-    std::string preview;
-    int32_t localCode = 0;
-
-    Pop3MessageTarget Target()
-    {
-        return {this,
-                [](void* self, char* heap, uint32_t start, uint32_t length, int32_t code) {
-                    auto* message = static_cast<CollectedMessage*>(self);
-                    message->text.assign(heap + start, length);
-                    message->localCode = code;
-                    std::free(heap);
-                    return true;
-                },
-                [](void* self, const char* bytes, uint32_t length) {
-                    static_cast<CollectedMessage*>(self)->preview.assign(bytes, length);
-                    return true;
-                }};
-    }
+    CollectedMessage() { entity.Init(); }
+    ~CollectedMessage() { entity.Free(); }
+    std::string Text() const { return entity.text ? std::string(entity.text, entity.length) : std::string(); }
+    std::string Preview() const { return entity.preview ? std::string(entity.preview, entity.previewLength) : std::string(); }
+    MimeEntity entity;
 };
 
 const std::string kFirst = "From: a@example.com\r\nSubject: one\r\n\r\nbody one\r\n..two dots\r\n.single\r\n";
@@ -99,10 +87,7 @@ protected:
     {
         const std::string path = scratch / ("message" + std::to_string(index));
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        Pop3MessageTarget target;
-        if (message)
-            target = message->Target();
-        EXPECT_TRUE(client.Retrieve(index, fd, message ? &target : nullptr, message != nullptr)) << client.error;
+        EXPECT_TRUE(client.Retrieve(index, fd, message ? &message->entity : nullptr, message != nullptr)) << client.error;
         close(fd);
         return ScratchDirectory::Read(path);
     }
@@ -127,7 +112,9 @@ TEST_F(DovecotPop3, ListsRetrievesAndDeletesOverEveryLoginAndEncryption)
         SCOPED_TRACE("method " + std::to_string(c.method) + " encryption " + std::to_string(c.encryption));
         HPop3Client client;
         Account(client, c.encryption);
-        ASSERT_EQ(client.Open(c.method, nullptr), 3u) << client.error << " " << (client.GetLastReply() ?: "");
+        const std::string transcript = scratch / "session.log";
+        ASSERT_EQ(client.Open(c.method, transcript.c_str()), 3u)
+            << client.error << " " << (client.GetLastReply() ?: "") << ScratchDirectory::Read(transcript);
         char** uids = client.GetUidl();
         ASSERT_NE(uids, nullptr);
         EXPECT_STREQ(uids[0], "1000.a.host");
@@ -145,17 +132,22 @@ TEST_F(DovecotPop3, ListsRetrievesAndDeletesOverEveryLoginAndEncryption)
     CollectedMessage first;
     // the server stuffs the body's leading dots; the file gets them back as written
     EXPECT_EQ(RetrieveToString(client, 0, &first), kFirst);
-    EXPECT_EQ(first.text, "From: a@example.com\r\nSubject: one\r\n\r\n");
-    EXPECT_EQ(first.preview, "body one\r\n...two dots\r\n..single\r\n.\r\n");
-    EXPECT_EQ(first.localCode, 3);
+    EXPECT_EQ(first.Text(), "From: a@example.com\r\nSubject: one\r\n\r\n");
+    EXPECT_EQ(first.Preview(), "body one\r\n...two dots\r\n..single\r\n.\r\n");
+    EXPECT_EQ(first.entity.localCode, 3);
     EXPECT_EQ(RetrieveToString(client, 1), kSecond);
     EXPECT_EQ(RetrieveToString(client, 2), kThird + "\r\n");
     CollectedMessage headers;
-    ASSERT_TRUE(client.Fetch(1, headers.Target(), true));
-    EXPECT_EQ(headers.text, "From: b@example.com\r\nSubject: two\r\n\r\n");
+    ASSERT_TRUE(client.Fetch(1, headers.entity, true));
+    EXPECT_EQ(headers.Text(), "From: b@example.com\r\nSubject: two\r\n\r\n");
     CollectedMessage whole;
-    ASSERT_TRUE(client.Fetch(0, whole.Target(), false));
-    EXPECT_EQ(whole.text, kFirst);
+    ASSERT_TRUE(client.Fetch(0, whole.entity, false));
+    EXPECT_EQ(whole.Text(), kFirst);
+    ByteBuffer subject;
+    subject.Init();
+    EXPECT_TRUE(whole.entity.GetHeader("Subject", subject, nullptr));
+    EXPECT_STREQ(subject.Text(), "one");
+    subject.Free();
     const uint32_t doomed[] = {0, 2};
     ASSERT_TRUE(client.Delete(doomed, 2));
     ASSERT_TRUE(client.Quit());
@@ -203,14 +195,8 @@ TEST_F(DovecotPop3, GreetingCheckAndIndexOutOfRange)
 struct ScriptedPop3 {
     explicit ScriptedPop3(std::vector<std::pair<std::string, std::string>> script, std::string greeting = "+OK ready\r\n")
         : server([script, greeting, this](int peer) {
-              LoopbackServer::Write(peer, greeting);
-              for (const auto& [expected, reply] : script) {
-                  const std::string got = LoopbackServer::ReadUntil(peer, "\r\n");
-                  received += got;
-                  if (got.rfind(expected, 0) != 0)
-                      return;
-                  LoopbackServer::Write(peer, reply);
-              }
+              if (!LoopbackServer::PlayScript(peer, greeting, script, received))
+                  return;
               received += LoopbackServer::ReadUntil(peer, "QUIT\r\n");
               LoopbackServer::Write(peer, "+OK bye\r\n");
           })
