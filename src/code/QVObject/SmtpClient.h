@@ -81,6 +81,7 @@ struct SmtpClient {
     UConverter* converter;  // none for UTF-8
     char* proxyHost;
     uint16_t proxyPort;
+    uint64_t dataSent;  // bytes of the message written after DATA
 
     void Init();
     void Free();

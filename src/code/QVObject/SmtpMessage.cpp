@@ -328,8 +328,11 @@ bool SmtpClient::SetPriority(uint32_t value)
 
 bool SmtpClient::WriteOut(ByteBuffer* copy, const void* bytes, uint32_t count)
 {
-    if (!connection->AppendOutput(bytes, count ? count : 1) || (copy && !copy->Append(bytes, count)))
+    if (count == 0)
+        return true;
+    if (!connection->AppendOutput(bytes, count) || (copy && !copy->Append(bytes, count)))
         return Fail(NoMemory);
+    dataSent += count;
     return true;
 }
 
@@ -567,26 +570,22 @@ bool SmtpClient::Transmit(ByteBuffer* copy)
         return Fail(encodeError ? encodeError : int32_t(NoMemory));
     if (!SendEnvelope())
         return false;
-    const uint64_t sentBefore = 0;
+    dataSent = 0;
     connection->output->length = 0;
     if (!WriteHeaders(copy) || !WriteBodyParts(copy))
         return false;
-    uint64_t dataBytes = sentBefore;
-    for (uint32_t index = 0; index < attachmentCount; ++index) {
-        dataBytes += connection->output->length;
+    for (uint32_t index = 0; index < attachmentCount; ++index)
         if (!WriteAttachment(copy, index))
             return false;
-    }
     if (attachmentCount) {
         const std::string closing = std::string("--") + kMixedBoundary + "--\r\n";
         if (!WriteOut(copy, closing.data(), static_cast<uint32_t>(closing.size())))
             return false;
     }
-    dataBytes += connection->output->length + 3;
     if (!connection->AppendOutput(".\r\n", 3) || !connection->FlushOutput(false))
         return FailFromConnection();
     char note[64];
-    std::snprintf(note, sizeof note, "Data Sent: %lu bytes.\r\n", static_cast<unsigned long>(dataBytes));
+    std::snprintf(note, sizeof note, "Data Sent: %lu bytes.\r\n", static_cast<unsigned long>(dataSent + 3));
     connection->Log(MailSocket::Sent, note, -1);
     return ReadReply();
 }

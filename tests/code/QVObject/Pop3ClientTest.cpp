@@ -298,6 +298,23 @@ TEST(Pop3Client, ServerDroppingMidReplyFailsWithNoReply)
     EXPECT_EQ(client.error, uint32_t(Pop3Client::NoReply));
 }
 
+// A full disk must not pass for a received message (the caller would delete it on the server).
+TEST(Pop3Client, MessageThatCannotBeStoredIsNotReceived)
+{
+    ScriptedPop3 peer({{"USER", "+OK\r\n"},
+                       {"PASS", "+OK\r\n"},
+                       {"STAT", "+OK 1 40\r\n"},
+                       {"LIST", "+OK\r\n1 40\r\n.\r\n"},
+                       {"RETR 1", "+OK\r\nSubject: x\r\n\r\nbody\r\n..dot\r\n.\r\n"}});
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 1u);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_FALSE(client.Retrieve(0, full, nullptr, false));
+    close(full);
+}
+
 TEST(Pop3Client, MissingHostOrCredentials)
 {
     HPop3Client client;

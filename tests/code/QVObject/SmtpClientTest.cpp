@@ -111,6 +111,7 @@ TEST_F(AiosmtpdServer, PlainMailThroughEveryAuthenticationAndEncryption)
             EXPECT_NE(std::string(copy.Text(), copy.length).find("\r\n..hidden dot\r\n"), std::string::npos);
             const std::string log = ScratchDirectory::Read(transcript);
             EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
+            EXPECT_NE(log.find("Data Sent: " + std::to_string(copy.length + 3) + " bytes."), std::string::npos) << log;
         }
     }
 }
