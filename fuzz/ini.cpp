@@ -1,11 +1,15 @@
 // Ini files as users edit them, in either charset: whatever loads, once saved,
 // must read back as saved, so saving what was read back writes the same
-// bytes again and keeps the same sections.
+// bytes again and keeps the same sections. A loaded text that holds a line
+// break cannot be written back: its save is refused and writes nothing.
 #include <cstdint>
 #include <string>
 
+#include <unistd.h>
+
 #include "FuzzSupport.h"
 #include "TXTools/HConfigFile.h"
+#include "TXTools/HException.h"
 
 namespace {
 
@@ -29,7 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteWholeFile(original, data, size);
 
     HConfigFile config;
-    const std::string saved = LoadAndSave(config, original, first);
+    std::string saved;
+    try {
+        saved = LoadAndSave(config, original, first);
+    } catch (const HInvalidArgumentException&) {
+        FUZZ_CHECK(access(first.c_str(), F_OK) != 0);
+        return 0;
+    }
     const int sections = config.GetSectionCount();
     HConfigFile reread;
     const std::string savedAgain = LoadAndSave(reread, first, second);
