@@ -46,6 +46,9 @@ public:
     // Whether the response got the default HTML Content-Type header, which
     // makes the page-end hooks run at the end of a page without "</body".
     virtual bool HasDefaultHtmlHeader() { return false; }
+    // Flushes the page and writes one unconverted line feed (the line break
+    // inside a CSV value); false when the response declines it.
+    virtual bool PutRawLineBreak() { return false; }
     // Records the template line of a syntax error for the error page.
     virtual void SetErrorLine(int /*line*/) {}
 };

@@ -8,16 +8,17 @@
 namespace {
 
 // The replacement of the bytes at text[i], nullptr to copy the byte; *used
-// is the number of bytes replaced (preset to 1).
-using HEscapeRule = const char* (*)(const char* text, int i, int length, int* used);
+// is the number of bytes replaced (preset to 1); flags select optional
+// replacements of a rule.
+using HEscapeRule = const char* (*)(const char* text, int i, int length, unsigned flags, int* used);
 
-HBasicString<> Escaped(const char* text, int length, HEscapeRule rule)
+HBasicString<> Escaped(const char* text, int length, HEscapeRule rule, unsigned flags = 0)
 {
     HBasicString<> out(length + 1);
     int runStart = 0;
     for (int i = 0; i < length;) {
         int used = 1;
-        const char* replacement = rule(text, i, length, &used);
+        const char* replacement = rule(text, i, length, flags, &used);
         if (replacement == nullptr) {
             ++i;
             continue;
@@ -40,7 +41,7 @@ bool HasBytesAt(const char* text, int i, int length, const char* bytes, int* use
     return true;
 }
 
-const char* JavaScriptRule(const char* text, int i, int length, int* used)
+const char* JavaScriptRule(const char* text, int i, int length, unsigned, int* used)
 {
     switch (text[i]) {
     case '\\':
@@ -87,21 +88,28 @@ const char* MarkupReference(char c)
     }
 }
 
-const char* HtmlRule(const char* text, int i, int, int*)
+const char* HtmlRule(const char* text, int i, int, unsigned, int*)
 {
     return text[i] == '\'' ? "&#39;" : MarkupReference(text[i]);
 }
 
-const char* HtmlTextRule(const char* text, int i, int length, int* used)
+const char* HtmlTextRule(const char* text, int i, int length, unsigned flags, int* used)
 {
-    if (text[i] == '\r')
+    switch (text[i]) {
+    case '\r':
         return i + 1 < length && text[i + 1] == '\n' ? "" : nullptr;
-    if (text[i] == '\xC2')
+    case '\xC2':
         return HasBytesAt(text, i, length, "\xC2\xA0", used) ? "&nbsp;" : nullptr;
-    return MarkupReference(text[i]);
+    case '&':
+        return (flags & kEscapeAmp) != 0 ? "&amp;" : nullptr;
+    case '\'':
+        return (flags & kEscapeApos) != 0 ? "&#39;" : nullptr;
+    default:
+        return MarkupReference(text[i]);
+    }
 }
 
-const char* XmlAttributeRule(const char* text, int i, int, int*)
+const char* XmlAttributeRule(const char* text, int i, int, unsigned, int*)
 {
     switch (text[i]) {
     case '\t':
@@ -117,7 +125,7 @@ const char* XmlAttributeRule(const char* text, int i, int, int*)
     }
 }
 
-const char* TextToHtmlRule(const char* text, int i, int length, int* used)
+const char* TextToHtmlRule(const char* text, int i, int length, unsigned, int* used)
 {
     if (text[i] == ' ')
         return "&nbsp;";
@@ -126,12 +134,34 @@ const char* TextToHtmlRule(const char* text, int i, int length, int* used)
     return MarkupReference(text[i]);
 }
 
-const char* BlankRule(const char* text, int i, int, int*)
+const char* JsonRule(const char* text, int i, int, unsigned, int*)
+{
+    static const char kControls[32][7] = {
+        "\\u0000", "\\u0001", "\\u0002", "\\u0003", "\\u0004", "\\u0005", "\\u0006", "\\u0007",
+        "\\b",     "\\t",     "\\n",     "\\u000b", "\\f",     "\\r",     "\\u000e", "\\u000f",
+        "\\u0010", "\\u0011", "\\u0012", "\\u0013", "\\u0014", "\\u0015", "\\u0016", "\\u0017",
+        "\\u0018", "\\u0019", "\\u001a", "\\u001b", "\\u001c", "\\u001d", "\\u001e", "\\u001f"};
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20)
+        return kControls[b];
+    switch (b) {
+    case '\\':
+        return "\\\\";
+    case '"':
+        return "\\\"";
+    case '/':
+        return "\\/";
+    default:
+        return nullptr;
+    }
+}
+
+const char* BlankRule(const char* text, int i, int, unsigned, int*)
 {
     return text[i] == ' ' || text[i] == '\t' ? "_" : nullptr;
 }
 
-const char* ControlRule(const char* text, int i, int, int*)
+const char* ControlRule(const char* text, int i, int, unsigned, int*)
 {
     const auto b = static_cast<unsigned char>(text[i]);
     return b < 0x20 || b == 0x7F ? "_" : nullptr;
@@ -156,7 +186,12 @@ void EscapeHtml(const HBasicString<>& text, HBasicString<>& out)
 
 void EscapeHtmlText(const HBasicString<>& text, HBasicString<>& out)
 {
-    out = Escaped(text, HtmlTextRule);
+    EscapeHtmlText(text.GetText(), text.GetLength(), kEscapeAmp, out);
+}
+
+void EscapeHtmlText(const char* text, int length, unsigned flags, HBasicString<>& out)
+{
+    out = Escaped(text, length, HtmlTextRule, flags);
 }
 
 void EscapeXmlAttribute(HBasicString<>& text)
@@ -167,6 +202,11 @@ void EscapeXmlAttribute(HBasicString<>& text)
 void TextToHtml(const HBasicString<>& text, HBasicString<>& out)
 {
     out = Escaped(text, TextToHtmlRule);
+}
+
+void EscapeJsonText(const char* text, int length, HBasicString<>& out)
+{
+    out = Escaped(text, length, JsonRule);
 }
 
 void ReplaceBlanksWithUnderscore(HBasicString<>& text)

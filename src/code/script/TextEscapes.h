@@ -15,12 +15,19 @@ void EscapeJavaScriptString(HBasicString<>& text);
 void EscapeHtml(const HBasicString<>& text, HBasicString<>& out);
 // '"', "&", "<", ">" and U+00A0 as references; the CR of a CR LF dropped.
 void EscapeHtmlText(const HBasicString<>& text, HBasicString<>& out);
+// The same for the page writers, where "&" and "'" are chosen by the flags.
+constexpr unsigned kEscapeAmp = 1;
+constexpr unsigned kEscapeApos = 2;
+void EscapeHtmlText(const char* text, int length, unsigned flags, HBasicString<>& out);
 // White space as numeric references (so attribute normalisation keeps it),
 // '"', "&", "<" and ">" as references.
 void EscapeXmlAttribute(HBasicString<>& text);
 // Plain text for display: "&", "<", ">", blank and '"' as references, each
 // line break (LF, optionally after CR) as "<BR>" and a line feed.
 void TextToHtml(const HBasicString<>& text, HBasicString<>& out);
+// The inside of a JSON string: backslash, '"' and "/" escaped, every control
+// character as its short escape or "\u00XX" (JSON allows none raw).
+void EscapeJsonText(const char* text, int length, HBasicString<>& out);
 // Every blank and tab as "_".
 void ReplaceBlanksWithUnderscore(HBasicString<>& text);
 // Every ASCII control character (0x00-0x1F, 0x7F) as "_".

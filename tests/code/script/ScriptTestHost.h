@@ -176,6 +176,12 @@ public:
     void WritePageEnd() override { m_output.Write("[footer]", 8); }
     bool HasDefaultHtmlHeader() override { return m_defaultHeader; }
     void SetErrorLine(int line) override { m_errorLine = line; }
+    bool PutRawLineBreak() override
+    {
+        if (m_rawLineBreaks)
+            m_output.Write("[LF]", 4);
+        return m_rawLineBreaks;
+    }
 
     void SetParameter(const char* name, const char* text)
     {
@@ -203,5 +209,6 @@ public:
     HDate m_today;
     bool m_holidayColouring = true;
     bool m_defaultHeader = false;
+    bool m_rawLineBreaks = false;
     int m_errorLine = -1;
 };
