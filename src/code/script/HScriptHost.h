@@ -5,6 +5,7 @@
 // the template files without this layer including the shell's headers.
 #pragma once
 
+#include "TXTools/HBasicString.h"
 #include "TXTools/HDate.h"
 
 class HObject;
@@ -49,6 +50,15 @@ public:
     // Flushes the page and writes one unconverted line feed (the line break
     // inside a CSV value); false when the response declines it.
     virtual bool PutRawLineBreak() { return false; }
+    // The program's file name, then its other names (null-terminated): links
+    // in plain text to another name are rewritten to the file name. Null: none.
+    virtual const char* const* GetProgramNames() { return nullptr; }
+    // The link for a mail address in plain text (to the mail composer) when
+    // mail is in use; false to link it as "mailto:".
+    virtual bool MakeMailLink(const char* /*address*/, HBasicString<>& /*link*/) { return false; }
+    // Whether the browser is of the Netscape family from version 3 (which
+    // shows tabs and blank runs itself).
+    virtual bool IsNS3() { return false; }
     // Records the template line of a syntax error for the error page.
     virtual void SetErrorLine(int /*line*/) {}
 };
