@@ -11,7 +11,7 @@ bool HScriptHost::AcceptElement(HObject*, const char*)
 
 void HScriptHost::WriteEscaped(const char* text, int length)
 {
-    PutHtmlEscaped(text, true, false, length);
+    PutEmbeddedText(text, length);
 }
 
 void HScriptHost::WritePlainText(const char* text, const char*)

@@ -34,8 +34,8 @@ public:
     virtual bool IsHolidayColouringOn() { return true; }
     // Whether a collection element passes the filter of a "for each" loop.
     virtual bool AcceptElement(HObject* element, const char* filter);
-    // Writes an embedded value under the response's output mode (CSV, file,
-    // JSON); the default is HTML escaping.
+    // Writes an embedded value; the default writes it in the process's embed
+    // mode (HTML, CSV, file or JSON; SetEmbedModes in HtmlOutput.h).
     virtual void WriteEscaped(const char* text, int length);
     // Writes the text of a "view" statement; target, when not null, is the
     // link target of its links. The default writes it HTML-escaped.

@@ -11,6 +11,9 @@
 
 namespace {
 
+enum class EmbedMode { kHtml, kCsv, kFile, kJson };
+EmbedMode g_embedMode = EmbedMode::kHtml;
+
 int LengthOf(const char* text, int length)
 {
     if (text == nullptr)
@@ -87,6 +90,25 @@ void PutCsvLineBreak()
 }
 
 }  // namespace
+
+void SetEmbedModes(bool csv, bool file, bool json)
+{
+    g_embedMode = csv ? EmbedMode::kCsv : file ? EmbedMode::kFile : json ? EmbedMode::kJson : EmbedMode::kHtml;
+}
+
+void PutEmbeddedText(const char* text, int length)
+{
+    switch (g_embedMode) {
+    case EmbedMode::kCsv:
+        return PutCsvText(text, length);
+    case EmbedMode::kFile:
+        return PutFileText(text, length);
+    case EmbedMode::kJson:
+        return PutJsonText(text, length);
+    case EmbedMode::kHtml:
+        return PutHtmlEscaped(text, true, false, length);
+    }
+}
 
 void PutHtmlEscaped(const char* text, bool escapeAmp, bool escapeApos, int length)
 {

@@ -8,6 +8,13 @@
 #include "TXTools/HDate.h"
 #include "TXTools/HTime.h"
 
+// The output mode of embedded values, set for the process by the system
+// object; when several are set the first of CSV, file and JSON wins, with
+// none HTML applies.
+void SetEmbedModes(bool csv, bool file, bool json);
+// An embedded value in the current mode.
+void PutEmbeddedText(const char* text, int length);
+
 // Embedded values. Pass length -1 for a zero-terminated text.
 void PutHtmlEscaped(const char* text, bool escapeAmp, bool escapeApos, int length = -1);
 // Quotes doubled, CRs dropped, each line feed a raw line break of the

@@ -28,6 +28,26 @@ TEST(HtmlOutputTest, EmbeddedValuesInEachMode)
     EXPECT_EQ(host.Written([&] { PutCsvText("\"\""); }), "\"\"\"\"");
 }
 
+TEST(HtmlOutputTest, EmbedsFollowTheFirstModeSet)
+{
+    ScriptTestHost host;
+    struct {
+        bool csv, file, json;
+        const char* written;
+    } cases[] = {
+        {false, false, false, "&lt;&quot;/&amp;&quot;&gt;"},
+        {true, true, true, "<\"\"/&\"\">"},
+        {false, true, true, "<\"/&\">"},
+        {false, false, true, "<\\\"\\/&\\\">"},
+    };
+    host.SetParameter("x", "<\"/&\">");
+    for (const auto& c : cases) {
+        SetEmbedModes(c.csv, c.file, c.json);
+        EXPECT_EQ(host.Run("$x"), c.written) << c.csv << c.file << c.json;
+    }
+    SetEmbedModes(false, false, false);
+}
+
 TEST(HtmlOutputTest, JsonTextParsesBackWithPython)
 {
     ScriptTestHost host;
