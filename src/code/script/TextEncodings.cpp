@@ -147,6 +147,8 @@ void UrlEncodeAttrChars(const char* data, int length, HBasicString<>& out)
 
 int UrlDecodeBuffer(char* buffer, int length)
 {
+    if (buffer == nullptr)
+        return 0;
     if (length < 0)
         length = static_cast<int>(std::strlen(buffer));
     int write = 0;

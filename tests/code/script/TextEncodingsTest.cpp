@@ -141,6 +141,7 @@ TEST(TextEncodingsTest, UrlDecodingKeepsPercentSignsThatDoNotDecode)
     char buffer[] = "a%41b+c\0%41";
     EXPECT_EQ(UrlDecodeBuffer(buffer, -1), 5);
     EXPECT_STREQ(buffer, "aAb c");
+    EXPECT_EQ(UrlDecodeBuffer(nullptr, -1), 0);
     char limited[] = "%41%42";
     EXPECT_EQ(UrlDecodeBuffer(limited, 4), 2);
     EXPECT_STREQ(limited, "A%");
