@@ -94,13 +94,18 @@ TEST(TextEncodingsTest, UrlEncodingAgreesWithPython)
     std::vector<std::pair<std::string, std::string>> requests;
     std::vector<std::string> inputs = kEscapeTexts;
     inputs.insert(inputs.end(), kByteStrings.begin(), kByteStrings.end());
-    for (const auto& data : inputs)
+    for (const auto& data : inputs) {
         requests.emplace_back("quoteplus", data);
+        requests.emplace_back("attrchars", data);
+    }
     const auto answers = AskPython(requests);
     for (size_t i = 0; i < inputs.size(); ++i) {
         HBasicString<> encoded;
         UrlEncodeBytes(inputs[i].data(), static_cast<int>(inputs[i].size()), encoded);
-        EXPECT_EQ(Text(encoded), answers[i]) << ToHex(inputs[i]);
+        EXPECT_EQ(Text(encoded), answers[2 * i]) << ToHex(inputs[i]);
+        HBasicString<> attrChars;
+        UrlEncodeAttrChars(inputs[i].data(), static_cast<int>(inputs[i].size()), attrChars);
+        EXPECT_EQ(Text(attrChars), answers[2 * i + 1]) << ToHex(inputs[i]);
 
         // Decoding gives the bytes back, except that "%00" is never decoded
         // (a zero byte would cut the value short wherever it is used as text).
