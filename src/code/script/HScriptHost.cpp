@@ -1,10 +1,8 @@
 // The installed host and the default behaviour of its optional hooks.
 #include "script/HScriptHost.h"
 
-#include <cstring>
-
 #include "TXTools/HException.h"
-#include "script/ScriptOutput.h"
+#include "script/HtmlOutput.h"
 
 bool HScriptHost::AcceptElement(HObject*, const char*)
 {
@@ -13,12 +11,12 @@ bool HScriptHost::AcceptElement(HObject*, const char*)
 
 void HScriptHost::WriteEscaped(const char* text, int length)
 {
-    WriteHtmlEscaped(text, length);
+    PutEmbeddedText(text, length);
 }
 
 void HScriptHost::WritePlainText(const char* text, const char*)
 {
-    WriteHtmlEscaped(text, static_cast<int>(std::strlen(text)));
+    PutHtmlEscaped(text, true, false);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // the template files without this layer including the shell's headers.
 #pragma once
 
+#include "TXTools/HBasicString.h"
 #include "TXTools/HDate.h"
 
 class HObject;
@@ -33,8 +34,8 @@ public:
     virtual bool IsHolidayColouringOn() { return true; }
     // Whether a collection element passes the filter of a "for each" loop.
     virtual bool AcceptElement(HObject* element, const char* filter);
-    // Writes an embedded value under the response's output mode (CSV, file,
-    // JSON); the default is HTML escaping.
+    // Writes an embedded value; the default writes it in the process's embed
+    // mode (HTML, CSV, file or JSON; SetEmbedModes in HtmlOutput.h).
     virtual void WriteEscaped(const char* text, int length);
     // Writes the text of a "view" statement; target, when not null, is the
     // link target of its links. The default writes it HTML-escaped.
@@ -46,6 +47,18 @@ public:
     // Whether the response got the default HTML Content-Type header, which
     // makes the page-end hooks run at the end of a page without "</body".
     virtual bool HasDefaultHtmlHeader() { return false; }
+    // Flushes the page and writes one unconverted line feed (the line break
+    // inside a CSV value); false when the response declines it.
+    virtual bool PutRawLineBreak() { return false; }
+    // The program's file name, then its other names (null-terminated): links
+    // in plain text to another name are rewritten to the file name. Null: none.
+    virtual const char* const* GetProgramNames() { return nullptr; }
+    // The link for a mail address in plain text (to the mail composer) when
+    // mail is in use; false to link it as "mailto:".
+    virtual bool MakeMailLink(const char* /*address*/, HBasicString<>& /*link*/) { return false; }
+    // Whether the browser is of the Netscape family from version 3 (which
+    // shows tabs and blank runs itself).
+    virtual bool IsNS3() { return false; }
     // Records the template line of a syntax error for the error page.
     virtual void SetErrorLine(int /*line*/) {}
 };

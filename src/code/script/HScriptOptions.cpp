@@ -11,6 +11,7 @@
 #include "objects/HObject.h"
 #include "objects/HVector.h"
 #include "script/HScriptItem.h"
+#include "script/HtmlOutput.h"
 #include "script/ScriptNames.h"
 #include "script/ScriptOutput.h"
 
@@ -20,11 +21,6 @@ enum class UnitMode { kNone, kHour, kMinute, kMonth, kZeroPadded, kText };
 
 constexpr const char* kMonthAbbreviations[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-void WriteEscapedText(const char* text)
-{
-    WriteHtmlEscaped(text, static_cast<int>(std::strlen(text)));
-}
 
 UnitMode ModeOf(const char* unit)
 {
@@ -63,7 +59,7 @@ void WriteLabel(UnitMode mode, const char* unit, long value)
         WriteOutput("0");
     WriteNumber(value);
     if (unit && mode != UnitMode::kZeroPadded)
-        WriteEscapedText(unit);
+        PutHtmlEscaped(unit, true, false);
 }
 
 } // namespace
@@ -106,7 +102,7 @@ void HScriptLine::RunOptions() const
                 WriteNumber(selection);
                 WriteOutput(">");
                 WriteNumber(selection);
-                WriteEscapedText(unit);
+                PutHtmlEscaped(unit, true, false);
             } else {
                 WriteOutput("<option>");
                 WriteNumber(selection);
@@ -148,7 +144,7 @@ void HScriptLine::RunOptions() const
             HValue element = *vector->GetAt(i);
             const char* text = GetValueText(element);
             WriteOutput(all || (hasSelection && selection.Compare(text) == 0) ? "<option selected>" : "<option>");
-            WriteEscapedText(text);
+            PutHtmlEscaped(text, true, false);
             WriteOutput("</option>");
         }
         return;
@@ -163,7 +159,7 @@ void HScriptLine::RunOptions() const
         long id = element ? static_cast<long>(element->GetID()) : 0;
         WriteOptionStart(true, id, all || id == selectedId);
         if (element)
-            WriteEscapedText(GetValueText(*element->GetProperty("Name")));
+            PutHtmlEscaped(GetValueText(*element->GetProperty("Name")), true, false);
         WriteOutput("</option>");
     }
 }

@@ -23,31 +23,3 @@ void WriteNumber(long number)
     int length = std::snprintf(digits, sizeof digits, "%ld", number);
     WriteOutput(digits, length);
 }
-
-void WriteHtmlEscaped(const char* text, int length)
-{
-    int runStart = 0;
-    for (int i = 0; i < length; ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&':
-            entity = "&amp;";
-            break;
-        case '<':
-            entity = "&lt;";
-            break;
-        case '>':
-            entity = "&gt;";
-            break;
-        case '"':
-            entity = "&quot;";
-            break;
-        default:
-            continue;
-        }
-        WriteOutput(text + runStart, i - runStart);
-        WriteOutput(entity);
-        runStart = i + 1;
-    }
-    WriteOutput(text + runStart, length - runStart);
-}

@@ -7,6 +7,3 @@ void WriteOutput(const char* text, int length);
 // A zero-terminated text.
 void WriteOutput(const char* text);
 void WriteNumber(long number);
-// "&", "<", ">" and '"' as character entities, everything else unchanged
-// (apostrophes too); unescaped runs are written in place without copies.
-void WriteHtmlEscaped(const char* text, int length);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -176,6 +177,23 @@ public:
     void WritePageEnd() override { m_output.Write("[footer]", 8); }
     bool HasDefaultHtmlHeader() override { return m_defaultHeader; }
     void SetErrorLine(int line) override { m_errorLine = line; }
+    const char* const* GetProgramNames() override { return m_programNames; }
+    bool MakeMailLink(const char* address, HBasicString<>& link) override
+    {
+        if (!m_mailInUse)
+            return false;
+        link = "[mail ";
+        link.Append(address);
+        link.Append("]");
+        return true;
+    }
+    bool IsNS3() override { return m_ns3; }
+    bool PutRawLineBreak() override
+    {
+        if (m_rawLineBreaks)
+            m_output.Write("[LF]", 4);
+        return m_rawLineBreaks;
+    }
 
     void SetParameter(const char* name, const char* text)
     {
@@ -186,6 +204,13 @@ public:
     {
         HProperty* parameter = m_parameters.Find(name);
         return parameter ? &parameter->GetValue() : nullptr;
+    }
+    // What write sends to the page output.
+    std::string Written(const std::function<void()>& write)
+    {
+        m_output.m_text.clear();
+        write();
+        return m_output.m_text;
     }
     // Parses and runs a page; the page output.
     std::string Run(const std::string& page)
@@ -203,5 +228,9 @@ public:
     HDate m_today;
     bool m_holidayColouring = true;
     bool m_defaultHeader = false;
+    bool m_rawLineBreaks = false;
+    const char* m_programNames[5] = {"qv.exe", "qv.cgi", "db.exe", "db.cgi", nullptr};
+    bool m_mailInUse = false;
+    bool m_ns3 = false;
     int m_errorLine = -1;
 };

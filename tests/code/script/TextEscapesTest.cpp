@@ -1,0 +1,102 @@
+// The HTML, XML and JavaScript escapes: read back by Python's html.unescape
+// and string literals (fixtures/escape_reference.py) they give the text
+// again, and they leave nothing that could end the element, attribute or
+// script they are written into.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EscapeReference.h"
+#include "script/TextEscapes.h"
+
+namespace {
+
+std::string Text(const HBasicString<>& s)
+{
+    return std::string(s.GetText(), s.GetLength());
+}
+
+std::string WithoutCRBeforeLF(std::string text)
+{
+    for (size_t at = 0; (at = text.find("\r\n", at)) != std::string::npos;)
+        text.erase(at, 1);
+    return text;
+}
+
+TEST(TextEscapesTest, HtmlEscapesReadBackByPython)
+{
+    std::vector<std::pair<std::string, std::string>> requests;
+    std::vector<std::string> html, htmlText;
+    for (const auto& text : kEscapeTexts) {
+        HBasicString<> out;
+        EscapeHtml(HBasicString<>(text.c_str()), out);
+        html.push_back(Text(out));
+        EscapeHtmlText(HBasicString<>(text.c_str()), out);
+        htmlText.push_back(Text(out));
+        requests.emplace_back("unescape", html.back());
+        requests.emplace_back("unescape", htmlText.back());
+    }
+    const auto answers = AskPython(requests);
+    for (size_t i = 0; i < kEscapeTexts.size(); ++i) {
+        EXPECT_EQ(answers[2 * i], kEscapeTexts[i]) << html[i];
+        EXPECT_EQ(answers[2 * i + 1], WithoutCRBeforeLF(kEscapeTexts[i])) << htmlText[i];
+        EXPECT_EQ(html[i].find_first_of("<>\"'"), std::string::npos) << html[i];
+        EXPECT_EQ(htmlText[i].find_first_of("<>\""), std::string::npos) << htmlText[i];
+    }
+}
+
+TEST(TextEscapesTest, JavaScriptStringsReadBackAndStayInTheirScript)
+{
+    std::vector<std::pair<std::string, std::string>> requests;
+    std::vector<std::string> escaped;
+    for (const auto& text : kEscapeTexts) {
+        HBasicString<> out(text.c_str());
+        EscapeJavaScriptString(out);
+        escaped.push_back(Text(out));
+        requests.emplace_back("jsliteral", escaped.back());
+    }
+    const auto answers = AskPython(requests);
+    for (size_t i = 0; i < kEscapeTexts.size(); ++i) {
+        std::string expected = kEscapeTexts[i];
+        std::erase(expected, '\r');
+        EXPECT_EQ(answers[i], expected) << escaped[i];
+        // Nothing may end the script block, the string or the line.
+        for (const char* breakout : {"</", ">", "\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9", "&"})
+            EXPECT_EQ(escaped[i].find(breakout), std::string::npos) << escaped[i];
+    }
+    HBasicString<> script("</script>");
+    EscapeJavaScriptString(script);
+    EXPECT_EQ(Text(script), "<\\u002fscript\\u003e");
+}
+
+TEST(TextEscapesTest, ExactForms)
+{
+    struct {
+        void (*escape)(HBasicString<>&);
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {[](HBasicString<>& t) { HBasicString<> o; EscapeHtml(t, o); t = o; },
+         "a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e&#39;f"},
+        {[](HBasicString<>& t) { HBasicString<> o; EscapeHtmlText(t, o); t = o; },
+         "'a'\r\nb\rc\xC2\xA0" "d", "'a'\nb\rc&nbsp;d"},
+        {EscapeXmlAttribute, "a b\tc\nd\re\"&<>'", "a&#x20;b&#x9;c&#xA;d&#xD;e&quot;&amp;&lt;&gt;'"},
+        {[](HBasicString<>& t) { HBasicString<> o; TextToHtml(t, o); t = o; },
+         "a b\r\nc\n\"d\"&<e>\r", "a&nbsp;b<BR>\nc<BR>\n&quot;d&quot;&amp;&lt;e&gt;\r"},
+        {ReplaceBlanksWithUnderscore, " a\tb　c ", "_a_b　c_"},
+        {[](HBasicString<>& t) { HBasicString<> o; SanitizeFileName(t, o); t = o; },
+         "a\x01" "b\x1F" "c\x7F" "d\tせ.txt", "a_b_c_d_せ.txt"},
+        {EscapeJavaScriptString, "a\\b\r\nc\"d'e/f>g&h<i",
+         "a\\\\b\\nc\\\"d\\'e\\u002ff\\u003eg\\u0026h<i"},
+        {EscapeJavaScriptString, "\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xA7", "\\u2028\\u2029\xE2\x80\xA7"},
+        {EscapeJavaScriptString, "\xE2\x80", "\xE2\x80"},
+    };
+    for (const auto& c : cases) {
+        HBasicString<> text(c.text);
+        c.escape(text);
+        EXPECT_EQ(Text(text), c.expected) << c.text;
+    }
+}
+
+}  // namespace
