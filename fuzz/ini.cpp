@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string first = folder + "/first.ini";
     const std::string second = folder + "/second.ini";
     WriteWholeFile(original, data, size);
+    unlink(first.c_str());
+    unlink(second.c_str());
 
     HConfigFile config;
     std::string saved;
