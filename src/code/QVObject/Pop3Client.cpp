@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "QVObject/MailProtocolText.h"
@@ -49,7 +48,7 @@ bool ReadPop3Reply(MailSocket& connection)
     return true;
 }
 
-// A dot-unstuffed multi-line reply (status line included) as a new[] text
+// A dot-unstuffed multi-line reply (status line included) as a malloc text
 // (what a MIME entity adopts), or null for a negative reply (error untouched) or a failed connection.
 char* ReadPop3MultiLine(MailSocket& connection, uint32_t& length)
 {
@@ -80,7 +79,7 @@ char* ReadPop3MultiLine(MailSocket& connection, uint32_t& length)
         }
         text.swap(unstuffed);
     }
-    char* heap = new (std::nothrow) char[text.size() + 1];
+    char* heap = static_cast<char*>(std::malloc(text.size() + 1));
     if (!heap) {
         connection.error = Pop3Client::NoMemory;
         return nullptr;
@@ -352,7 +351,7 @@ bool Pop3Client::ReadTable(const char* command, bool emptyListing, Parse parse)
     uint32_t length = 0;
     char* text = Command(command, false) ? ReadPop3MultiLine(*connection, length) : nullptr;
     if (!text || text[0] != '+') {
-        delete[] text;
+        std::free(text);
         return FailFromConnection(NegativeReply);
     }
     const char* line = std::strstr(text, "\r\n");
@@ -366,13 +365,13 @@ bool Pop3Client::ReadTable(const char* command, bool emptyListing, Parse parse)
         const char* blank = static_cast<const char*>(std::memchr(line, ' ', end - line));
         const char* value = blank ? blank + 1 : end;
         if (!parse(index, value, static_cast<uint32_t>(end - value))) {
-            delete[] text;
+            std::free(text);
             return Fail(NoMemory);
         }
         line = end + std::strspn(end, "\r\n");
     }
     const bool complete = nothingListed ? emptyListing : index == messageCount;
-    delete[] text;
+    std::free(text);
     return complete || FailFromConnection(NegativeReply);
 }
 
@@ -462,7 +461,7 @@ bool Pop3Client::Retrieve(uint32_t index, int fd, MimeEntity* entity, bool previ
                                           : static_cast<uint32_t>(headerEnd - connection->receiveBuffer) + 4;
     connection->Log(MailSocket::Received, connection->receiveBuffer, blockEnd);
     if (entity) {
-        char* copy = new (std::nothrow) char[blockEnd + 1];
+        char* copy = static_cast<char*>(std::malloc(blockEnd + 1));
         if (!copy)
             return Fail(NoMemory);
         std::memcpy(copy, connection->receiveBuffer, blockEnd);
@@ -526,7 +525,7 @@ bool Pop3Client::Fetch(uint32_t index, MimeEntity& entity, bool headersOnly)
     const char* statusEnd = std::strstr(text, "\r\n");
     const uint32_t start = statusEnd ? static_cast<uint32_t>(statusEnd - text) + 2 : length;
     if (start >= length) {
-        delete[] text;
+        std::free(text);
         return false;
     }
     if (!entity.AdoptText(text, start, length - start, localCode))
