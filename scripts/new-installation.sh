@@ -2,8 +2,10 @@
 # Makes a fresh installation folder for running qv as CGI under lighttpd:
 #   new-installation.sh FOLDER QV_EXECUTABLE
 # qv.cgi and db.cgi link to the one executable; qv.ini and debug.ini hold the
-# defaults; tx5/ holds the data root; lighttpd.conf serves the folder on
-# 127.0.0.1 at the port given in QV_PORT when lighttpd starts.
+# defaults; tx5/ holds the data root, with the default page templates of
+# install/page/ in tx5/page/ (pages already there are kept); lighttpd.conf
+# serves the folder on 127.0.0.1 at the port given in QV_PORT when lighttpd
+# starts.
 set -euo pipefail
 FOLDER="$1"
 EXECUTABLE="$(readlink -f "$2")"
@@ -11,6 +13,9 @@ mkdir -p "$FOLDER"
 FOLDER="$(cd "$FOLDER" && pwd)"
 for name in data file session tmp log module res page page/binary; do
   mkdir -p "$FOLDER/tx5/$name"
+done
+for page in "$(dirname "$(readlink -f "$0")")"/../install/page/*.html; do
+  [ -e "$FOLDER/tx5/page/$(basename "$page")" ] || cp "$page" "$FOLDER/tx5/page/"
 done
 ln -sfn "$EXECUTABLE" "$FOLDER/qv.cgi"
 ln -sfn "$EXECUTABLE" "$FOLDER/db.cgi"

@@ -126,6 +126,10 @@ public:
     const picojson::value& GetJsonBody() const { return m_jsonBody; }
     const HCGIArgs& GetQueryArgs() const { return m_queryArgs; }
     int GetErrorCode() const { return m_errorCode; }
+    // The template line of the request's last template syntax error; -1
+    // when there was none.
+    int GetErrorLine() const { return m_errorLine; }
+    void SetErrorLine(int line) { m_errorLine = line; }
     time_t GetRequestTime() const { return m_requestTime; }
     const char* GetProgramFileName() const { return m_programFileName; }
     const HServerSettings& GetSettings() const { return m_settings; }
@@ -172,6 +176,7 @@ private:
     time_t m_requestTime = 0;
     int m_requestMethod = kNoMethod;
     int m_errorCode = 0;
+    int m_errorLine = -1;
     int m_exitCode = 0;
     bool m_commandLine = false;
     bool m_multipart = false;

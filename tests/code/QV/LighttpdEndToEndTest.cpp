@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "LighttpdServer.h"
@@ -16,6 +17,32 @@ struct HttpAnswer {
     std::map<std::string, std::string> headers;
     std::string body;
 };
+
+HttpAnswer Fetch(const std::string& method, const std::string& url,
+                 const std::map<std::string, std::string>& headers = {}, const char* body = nullptr)
+{
+    picojson::object spec;
+    spec["url"] = picojson::value(url);
+    spec["method"] = picojson::value(method);
+    picojson::object headerObject;
+    for (const auto& [name, value] : headers)
+        headerObject[name] = picojson::value(value);
+    spec["headers"] = picojson::value(headerObject);
+    if (body)
+        spec["body"] = picojson::value(std::string(body));
+    const std::string output = RunPythonReference("http_request.py", picojson::value(spec).serialize());
+    picojson::value answer;
+    HttpAnswer result;
+    if (!picojson::parse(answer, output).empty() || !answer.is<picojson::object>())
+        return result;
+    const picojson::object& object = answer.get<picojson::object>();
+    result.status = static_cast<int>(object.at("status").get<double>());
+    for (const picojson::value& pair : object.at("headers").get<picojson::array>())
+        result.headers[pair.get<picojson::array>()[0].get<std::string>()] =
+            pair.get<picojson::array>()[1].get<std::string>();
+    result.body = object.at("body").get<std::string>();
+    return result;
+}
 
 class LighttpdEndToEnd : public testing::Test {
 protected:
@@ -30,27 +57,7 @@ protected:
     static HttpAnswer Request(const std::string& method, const std::string& path,
                               const std::map<std::string, std::string>& headers = {}, const char* body = nullptr)
     {
-        picojson::object spec;
-        spec["url"] = picojson::value(s_server->BaseURL() + path);
-        spec["method"] = picojson::value(method);
-        picojson::object headerObject;
-        for (const auto& [name, value] : headers)
-            headerObject[name] = picojson::value(value);
-        spec["headers"] = picojson::value(headerObject);
-        if (body)
-            spec["body"] = picojson::value(std::string(body));
-        const std::string output = RunPythonReference("http_request.py", picojson::value(spec).serialize());
-        picojson::value answer;
-        HttpAnswer result;
-        if (!picojson::parse(answer, output).empty() || !answer.is<picojson::object>())
-            return result;
-        const picojson::object& object = answer.get<picojson::object>();
-        result.status = static_cast<int>(object.at("status").get<double>());
-        for (const picojson::value& pair : object.at("headers").get<picojson::array>())
-            result.headers[pair.get<picojson::array>()[0].get<std::string>()] =
-                pair.get<picojson::array>()[1].get<std::string>();
-        result.body = object.at("body").get<std::string>();
-        return result;
+        return Fetch(method, s_server->BaseURL() + path, headers, body);
     }
     static picojson::object Echo(const HttpAnswer& answer)
     {
@@ -90,7 +97,7 @@ TEST_F(LighttpdEndToEnd, GetWithQueryAndCookie)
 
 TEST_F(LighttpdEndToEnd, PostFormAndHead)
 {
-    const HttpAnswer post = Request("POST", "qv.cgi?page=Echo", {{"Content-Type", "application/x-www-form-urlencoded"}},
+    HttpAnswer post = Request("POST", "qv.cgi?page=Echo", {{"Content-Type", "application/x-www-form-urlencoded"}},
                                     "name=%E5%B1%B1%E7%94%B0&Password=0012&memo=a+b%26c");
     EXPECT_EQ(Names(Echo(post)), "page=Echo name=\xE5\xB1\xB1\xE7\x94\xB0 Password=0012 memo=a b&c");
 
@@ -145,20 +152,6 @@ TEST_F(LighttpdEndToEnd, ErrorAnswers)
     EXPECT_EQ(longName.headers["X-Tarvex-Error"], "10600");
 }
 
-TEST_F(LighttpdEndToEnd, TheRealProgramAnswersAMissingPage)
-{
-    LighttpdServer real(QV_SOURCE_ROOT, QV_EXECUTABLE);
-    std::ofstream(real.Home() + "/tx5/page/Top.html") << "top\n";
-    picojson::object spec;
-    spec["url"] = picojson::value(real.BaseURL() + "db.cgi?page=Top");
-    spec["method"] = picojson::value(std::string("POST"));
-    spec["body"] = picojson::value(std::string("x=1"));
-    const std::string output = RunPythonReference("http_request.py", picojson::value(spec).serialize());
-    // No page runner is linked in yet: every page is a missing page.
-    EXPECT_NE(output.find("\"X-Tarvex-Error\", \"302\""), std::string::npos) << output;
-    EXPECT_NE(output.find("<html><body>\\nError</body></html>"), std::string::npos) << output;
-}
-
 // The body is built by Python's email package, as a mail client would build
 // a form-data message, and sent through urllib.
 TEST_F(LighttpdEndToEnd, MultipartUploadFromPython)
@@ -171,4 +164,92 @@ TEST_F(LighttpdEndToEnd, MultipartUploadFromPython)
     const picojson::object& file = echo.at("files").get<picojson::array>().at(0).get<picojson::object>();
     EXPECT_EQ(file.at("content").get<std::string>(), "a,b\n1,2\n");
     EXPECT_EQ(file.at("type").get<std::string>(), "text/csv");
+}
+
+namespace {
+
+// The real program with its default pages and the templates of
+// fixtures/pages, which it runs with the template language.
+class PageTemplates : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_real = new LighttpdServer(QV_SOURCE_ROOT, QV_EXECUTABLE);
+        for (const auto& page : std::filesystem::directory_iterator(QV_SOURCE_ROOT "/tests/code/QV/fixtures/pages"))
+            std::filesystem::copy_file(page.path(), s_real->Home() + "/tx5/page/" + page.path().filename().string());
+        // A template outside the page folder, and a folder to climb out of.
+        std::ofstream(s_real->Home() + "/tx5/Secret.html") << "secret-outside\n";
+        std::filesystem::create_directory(s_real->Home() + "/tx5/page/sub");
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_real;
+        s_real = nullptr;
+    }
+    static HttpAnswer Get(const std::string& path) { return Fetch("GET", s_real->BaseURL() + path); }
+
+    static LighttpdServer* s_real;
+};
+
+LighttpdServer* PageTemplates::s_real = nullptr;
+
+} // namespace
+
+TEST_F(PageTemplates, DefaultPageIsTheInstalledTemplate)
+{
+    for (const char* path : {"", "qv.cgi", "qv.cgi?page=", "db.cgi?page=QVIndex"}) {
+        HttpAnswer answer = Get(path);
+        EXPECT_EQ(answer.status, 200) << path;
+        EXPECT_EQ(answer.headers["Content-Type"], "text/html; charset=UTF-8") << path;
+        EXPECT_EQ(answer.headers.count("X-Tarvex-Error"), 0u) << path;
+        EXPECT_NE(answer.body.find("<h1>Groupware</h1>"), std::string::npos) << path << answer.body;
+        EXPECT_NE(answer.body.rfind("</html>\n"), std::string::npos) << path << answer.body;
+    }
+    EXPECT_NE(Get("qv.cgi?page=QVIndex").body.find("<p>Page: QVIndex</p>"), std::string::npos);
+}
+
+TEST_F(PageTemplates, ParametersAreWrittenHtmlEscaped)
+{
+    // A form body is decoded (a query string keeps its escapes).
+    const HttpAnswer answer = Fetch("POST", s_real->BaseURL() + "qv.cgi?page=Echo", {},
+                                    "word=%3Cscript%3Ealert(%22a%26b%22)%3C%2Fscript%3E");
+    EXPECT_EQ(answer.status, 200);
+    // The plain embed escapes; the underscore form is the template's own
+    // request for the raw text.
+    EXPECT_EQ(answer.body, "<p>[&lt;script&gt;alert(&quot;a&amp;b&quot;)&lt;/script&gt;]</p>\n"
+                           "<p>[<script>alert(\"a&b\")</script>]</p>\n");
+}
+
+TEST_F(PageTemplates, IncludeIsRunInPlace)
+{
+    const HttpAnswer answer = Get("qv.cgi?page=Include");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "<h1>Included</h1>\n<p>after</p>\n");
+}
+
+TEST_F(PageTemplates, SyntaxErrorGivesTheErrorPageWithItsLine)
+{
+    // A POST has written no header yet, so the error code reaches the header.
+    HttpAnswer post = Fetch("POST", s_real->BaseURL() + "qv.cgi?page=Broken", {}, "x=1");
+    EXPECT_EQ(post.headers["X-Tarvex-Error"], "301") << post.body;
+    EXPECT_NE(post.body.find("<p>Template line: 5</p>"), std::string::npos) << post.body;
+    EXPECT_EQ(post.body.find("line 3"), std::string::npos) << post.body;
+
+    // A GET sent its header before the page ran; the error page still says
+    // where the template broke.
+    const HttpAnswer get = Get("qv.cgi?page=Broken");
+    EXPECT_NE(get.body.find("<p>Template line: 5</p>"), std::string::npos) << get.body;
+}
+
+TEST_F(PageTemplates, UnsafeOrUnknownPageIsTheMissingPageError)
+{
+    for (const char* page : {"Nowhere", "..%2FSecret", "..%2FSecret.html", "sub%2F..%2FQVIndex",
+                             "..%2F..%2Ftx5%2FSecret", "%2Fetc%2Fpasswd", "..%5CSecret"}) {
+        HttpAnswer answer = Fetch("POST", s_real->BaseURL() + "db.cgi", {}, (std::string("page=") + page).c_str());
+        EXPECT_EQ(answer.headers["X-Tarvex-Error"], "302") << page;
+        EXPECT_NE(answer.body.find("<h1>Error</h1>"), std::string::npos) << page << answer.body;
+        EXPECT_EQ(answer.body.find("Template line"), std::string::npos) << page << answer.body;
+        EXPECT_EQ(answer.body.find("Groupware"), std::string::npos) << page << answer.body;
+        EXPECT_EQ(answer.body.find("secret-outside"), std::string::npos) << page << answer.body;
+    }
 }

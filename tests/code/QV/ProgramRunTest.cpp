@@ -23,6 +23,9 @@ protected:
                                     QV_ECHO_EXECUTABLE + "' >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         std::ofstream(m_home + "/tx5/page/Echo.html") << "echo\n";
+        // The echo build runs no templates: its error answers are the
+        // server's own minimal page.
+        std::remove((m_home + "/tx5/page/Error.html").c_str());
     }
 
     void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_home + "/" + name) << text; }

@@ -1,0 +1,51 @@
+// The page run: the template file is read whole and parsed; then the default
+// header block (unless the request wrote its own) and the page are written.
+#include "QV/HQVPageScript.h"
+
+#include <string>
+
+#include "QV/HServer.h"
+#include "TXTools/FileOperations.h"
+#include "TXTools/HException.h"
+#include "objects/HServerServices.h"
+#include "script/HScript.h"
+
+namespace {
+constexpr int kMissingPage = 302;
+}
+
+HQVPageScript::~HQVPageScript()
+{
+    if (GetPageScript() == this) {
+        SetPageScript(nullptr);
+        SetScriptHost(nullptr);
+        SetPageOutput(nullptr);
+    }
+}
+
+void HQVPageScript::Install()
+{
+    SetPageScript(this);
+    SetScriptHost(&m_host);
+    SetPageOutput(&m_output);
+}
+
+void HQVPageScript::RunFile(const char* path)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        HTHROW(HServerException, kMissingPage);
+    HScript& script = GetScript();
+    script.Load(bytes.data(), bytes.size());
+    // Headers go before the first byte of the body; a template that does not
+    // parse leaves them to the error page.
+    dynamic_cast<HServer&>(*GetServer()).WriteContentType();
+    m_outputStarted = true;
+    script.Output();
+}
+
+void HQVPageScript::EndRequest()
+{
+    GetScript().EndRequest();
+    m_outputStarted = false;
+}

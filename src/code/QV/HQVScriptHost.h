@@ -1,0 +1,31 @@
+// HQVScriptHost: the page templates' view of the running server: its request
+// parameters, the system object, the templates of the installation's page
+// folder and the request's date. The folder and the system object are made
+// on first use, after the server has found its user folder, so that start-up
+// costs nothing for requests that run no template.
+#pragma once
+
+#include <optional>
+
+#include "QV/HPageSystemObject.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateFolder.h"
+
+class HServer;
+
+class HQVScriptHost : public HScriptHost {
+public:
+    HProperties& GetRequestParameters() override;
+    HObject* GetSystemObject() override;
+    HTemplateLoader& GetTemplateLoader() override;
+    HDate GetToday() override;
+    void SetErrorLine(int line) override;
+
+private:
+    // The process's server (it exists for as long as a page can run).
+    static HServer& Server();
+
+    std::optional<HPageSystemObject> m_system;
+    std::optional<HTemplateFolder> m_loader;
+    std::optional<HDate> m_today;
+};
