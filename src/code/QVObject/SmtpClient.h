@@ -121,6 +121,10 @@ struct SmtpClient {
                        bool isInline);
     bool SetPriority(uint32_t value);
     bool Transmit(ByteBuffer* copy);
+    // The session settings and the message as one JSON document (at most
+    // 65519 bytes) for a mail-sending service; with dropLocalRecipients the
+    // To, Cc and Bcc entries that are local addresses are removed first.
+    bool BuildJsonRequest(ByteBuffer* out, bool dropLocalRecipients);
 
 private:
     bool Fail(int32_t code);
@@ -159,3 +163,9 @@ public:
 // receive buffer; the bytes received, or 0 with the connection's error set to
 // the client's code for the reply (or 32 when none arrived).
 uint32_t ReadSmtpReply(MailSocket& connection);
+
+// True for a text without '@' or one ending in @localhost, @localdomain or a
+// name below .localdomain (ASCII case ignored).
+bool IsLocalAddress(const char* text);
+// Removes and frees the entries of list whose text is a local address.
+void RemoveLocalRecipients(ByteBuffer** list, uint32_t& count);

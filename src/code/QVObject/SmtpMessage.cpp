@@ -82,6 +82,18 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", 
 
 }  // namespace
 
+void RemoveLocalRecipients(ByteBuffer** list, uint32_t& count)
+{
+    uint32_t kept = 0;
+    for (uint32_t index = 0; index < count; ++index) {
+        if (IsLocalAddress(list[index]->Text()))
+            DeleteBuffer(list[index]);
+        else
+            list[kept++] = list[index];
+    }
+    count = kept;
+}
+
 void SmtpClient::Free()
 {
     if (connection)
