@@ -49,6 +49,7 @@ private:
 
 class HMailPartTmpList : public HMailPartList {
 public:
+    using HMailPartList::Add;
     void Add(HMailPart* part) { m_items.push_back(part); }
     void RemoveAll() override { m_items.clear(); m_cursor = 0; }
 };

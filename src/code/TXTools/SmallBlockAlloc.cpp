@@ -25,7 +25,7 @@ namespace {
 
 constexpr uint32_t kMarker = 296381;
 constexpr size_t kHeaderSize = 8;
-constexpr size_t kLargestSmall = 512;
+[[maybe_unused]] constexpr size_t kLargestSmall = 512;  // unused when every block comes from malloc
 
 struct BlockHeader {
     uint32_t size;
