@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "QV/HQVServer.h"
+#include "QVObject/MailClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/LogChannels.h"
@@ -42,6 +43,7 @@ int RunProgram(int argc, char** argv)
     std::setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
     RegisterCalendarClasses();
     RegisterBTreeApplicationClasses();
+    RegisterMailClasses();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -1,6 +1,8 @@
 // Mail Date parsing: field by field over the text, each field taken and cut
-// off in turn; the instant is computed with 64-bit arithmetic and refused
-// when it does not fit the 32-bit time stamps the mail objects store.
+// off in turn; a day the month does not have is refused rather than rolled
+// into the next month, and the instant is computed with 64-bit arithmetic
+// and refused when it does not fit the 32-bit time stamps the mail objects
+// store, so no date wraps round into another.
 #include "QVObject/MailDate.h"
 
 #include <strings.h>
@@ -63,10 +65,16 @@ int NumericZoneOffset(const char* zone)
     return zone[0] == '-' ? -offset : offset;
 }
 
+int DaysInMonth(long year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
 int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day)
 {
-    // Days since 1970-01-01 of a proleptic Gregorian date; day may be 0 or
-    // beyond the month's end and carries over.
+    // Days since 1970-01-01 of a proleptic Gregorian date.
     year -= month <= 2 ? 1 : 0;
     int64_t era = (year >= 0 ? year : year - 399) / 400;
     int64_t yearOfEra = year - era * 400;
@@ -163,7 +171,7 @@ bool ParseMailDate(time_t* out, HBasicString<>& text)
     } else if (year >= 0 && year <= 38) {
         year += 2000;
     }
-    if (year < 1970 || year > 2038) {
+    if (year < 1970 || year > 2038 || day < 1 || day > DaysInMonth(year, month)) {
         return false;
     }
     long hour = 0;

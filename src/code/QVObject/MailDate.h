@@ -1,7 +1,7 @@
 // The Date header of received mail as a 32-bit time stamp. Mail dates come
 // in many hand-made forms, so the parser is lenient where mail software
-// differs (weekday, two-digit years, missing seconds, zone names, day
-// overflow) and strict on the fields' ranges. The zone names are the old
+// differs (weekday, two-digit years, missing seconds, zone names) and strict
+// on the fields' ranges and on the calendar. The zone names are the old
 // abbreviations that Japanese and American mail software wrote.
 #pragma once
 

@@ -33,15 +33,26 @@ struct OneMessagePeer {
     LoopbackServer server;
 };
 
+// A client logged in to a OneMessagePeer.
+struct LoggedInClient {
+    explicit LoggedInClient(std::string retrieveReply) : peer(std::move(retrieveReply))
+    {
+        loggedIn = client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain) &&
+                   client.Open(Pop3Client::UserPass, nullptr) == 1u;
+    }
+    OneMessagePeer peer;
+    HPop3Client client;
+    bool loggedIn = false;
+};
+
 std::string g_reply;
 
 TEST(ReceivedMailFileTest, CompleteMessageIsRenamedIntoPlace)
 {
     ScratchDirectory scratch;
-    OneMessagePeer peer("+OK\r\nSubject: x\r\n\r\n..dot line\r\nbody\r\n.\r\n");
-    HPop3Client client;
-    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
-    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 1u);
+    LoggedInClient session("+OK\r\nSubject: x\r\n\r\n..dot line\r\nbody\r\n.\r\n");
+    ASSERT_TRUE(session.loggedIn);
+    HPop3Client& client = session.client;
     EXPECT_EQ(RetrieveMailToFile(client, 0, (scratch / "final").c_str(), (scratch / "temp").c_str()), 1);
     EXPECT_EQ(ScratchDirectory::Read(scratch / "final"), "Subject: x\r\n\r\n.dot line\r\nbody\r\n");
     EXPECT_FALSE(std::filesystem::exists(scratch / "temp"));
@@ -51,10 +62,9 @@ TEST(ReceivedMailFileTest, CompleteMessageIsRenamedIntoPlace)
 TEST(ReceivedMailFileTest, RefusedRetrievalLeavesNoFile)
 {
     ScratchDirectory scratch;
-    OneMessagePeer peer("-ERR message gone\r\n");
-    HPop3Client client;
-    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
-    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 1u);
+    LoggedInClient session("-ERR message gone\r\n");
+    ASSERT_TRUE(session.loggedIn);
+    HPop3Client& client = session.client;
     SetReceiveReplyRecorder([](const char* reply) { g_reply = reply; });
     try {
         RetrieveMailToFile(client, 0, (scratch / "final").c_str(), (scratch / "temp").c_str());
@@ -79,6 +89,24 @@ TEST(ReceivedMailFileTest, UnwritableTemporaryFileIsRefused)
     } catch (const HServerException& e) {
         EXPECT_EQ(e.GetCode(), 101);
     }
+}
+
+// A download that cannot be put in place is no received mail: the failed
+// rename is an error and the temporary file does not stay behind.
+TEST(ReceivedMailFileTest, FailedRenameIsRefused)
+{
+    ScratchDirectory scratch;
+    LoggedInClient session("+OK\r\nSubject: x\r\n\r\nbody\r\n.\r\n");
+    ASSERT_TRUE(session.loggedIn);
+    HPop3Client& client = session.client;
+    try {
+        RetrieveMailToFile(client, 0, (scratch / "no/such/final").c_str(), (scratch / "temp").c_str());
+        ADD_FAILURE() << "no exception";
+    } catch (const HServerException& e) {
+        EXPECT_EQ(e.GetCode(), 101);
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "temp"));
+    client.Quit();
 }
 
 }  // namespace

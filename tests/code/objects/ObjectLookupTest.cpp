@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeSystem.h"
+#include "RecordedFileActions.h"
 #include "StoreFixture.h"
 #include "ThrownCode.h"
 #include "objects/HContainerList.h"
@@ -50,6 +51,8 @@ public:
     HObject* GetLoginUser() override { return nullptr; }
     int32_t GetRequestTime() override { return 0; }
     const char* GetFileDirectory() override { return ""; }
+    HFileActions& GetFileActions() override { return actions; }
+    RecordedFileActions actions;
 };
 
 class PlainServer : public HServerServices {};

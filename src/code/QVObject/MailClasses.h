@@ -1,0 +1,6 @@
+// The stored classes of the mail application, registered by the program at
+// start-up before any store loads an object.
+#pragma once
+
+// Registers "Mail"; calling it again changes nothing.
+void RegisterMailClasses();
