@@ -369,6 +369,44 @@ TEST_F(ReceivedMailStoreTest, RefusedOrMissingDatesTakeTheRequestTime)
     EXPECT_EQ(stamp.GetTimeStamp(), INT32_MAX);
 }
 
+TEST_F(ReceivedMailStoreTest, AFailedHeaderDecodingIsRecordedOnTheMail)
+{
+    struct Case {
+        const char* subject;
+        const char* convertFailure;
+    } cases[] = {
+        {"=?UTF-8?B?5pel5pys?=", "<absent>"},
+        {"=?x-no-such-charset?B?5pel5pys?=", "1"},
+        {"plain words", "<absent>"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = scratch.Write("download", std::string("Subject: ") + c.subject + "\r\n\r\nbody\r\n");
+        ASSERT_EQ(Store(file), kMailStored) << c.subject;
+        const HValue* failure = mail->GetProperty("ConvertFailure");
+        EXPECT_EQ(failure->GetTag() == HValue::kInteger ? std::to_string(failure->GetInt()) : "<absent>",
+                  c.convertFailure)
+            << c.subject;
+        EXPECT_EQ(Text(mail, "CharSet"), "<absent>") << c.subject;
+    }
+}
+
+// An index that takes every time stamp once refuses a second mail of the
+// same instant: the mail must not be stored without its entry (it would
+// have no id to name its file by).
+TEST_F(ReceivedMailStoreTest, AMailTheIndexRefusesIsNotStored)
+{
+    HObject* unique = store.CreateObject("UniqueTimeStampMap");
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Unique", unique), 1);
+    const char* date = "Tue, 1 Feb 2022 10:20:30 +0900";
+    EXPECT_EQ(Store(scratch.Write("first", SimpleMail(date, "<1@x>")), nullptr, {}, "Personal", "7", unique),
+              kMailStored);
+    system.actions.actions.clear();
+    const std::string second = scratch.Write("second", SimpleMail(date, "<2@x>"));
+    EXPECT_EQ(Thrown([&] { Store(second, nullptr, {}, "Personal", "7", unique); }), "server 502");
+    EXPECT_TRUE(system.actions.actions.empty());
+    EXPECT_EQ(unique->GetProperty("Count")->GetInt(), 1);
+}
+
 TEST_F(ReceivedMailStoreTest, FailuresQueueNothing)
 {
     const std::string file = scratch.Write("download", SimpleMail("Tue, 1 Feb 2022 10:20:30 +0900", nullptr));
