@@ -1,9 +1,9 @@
 // HNotifyMail: the reader of notification mails that other products send
 // (alerts that are not ordinary mail and go to the user's notification list
 // instead of the inbox). Receiving asks it about each downloaded message
-// from the header block and a short body excerpt only. This base reads no
-// product's format yet and belongs to nobody, so it recognises nothing;
-// the readers of the notification service derive from it.
+// from the header block and a short body excerpt only. This base knows no
+// product's format and is meant for no user, so it recognises nothing; the
+// readers of the notification service derive from it.
 #pragma once
 
 #include <cstdint>
