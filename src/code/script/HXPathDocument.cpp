@@ -31,6 +31,34 @@ struct XPathResult {
     }
 };
 
+// The content field of the node kinds that have one; attributes, documents
+// and document types are laid out differently and have none.
+const xmlChar* OwnContent(const xmlNode* node)
+{
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+    case XML_PI_NODE:
+    case XML_COMMENT_NODE:
+        return node->content;
+    default:
+        return nullptr;
+    }
+}
+
+// A node's own content, else its first child's; a namespace its URI.
+const xmlChar* NodeText(const xmlNode* node)
+{
+    if (node->type == XML_NAMESPACE_DECL)  // an xmlNs, laid out differently again
+        return reinterpret_cast<const xmlNs*>(node)->href;
+    if (const xmlChar* content = OwnContent(node))
+        return content;
+    // an entity reference's child is the entity's declaration, not content
+    return node->type != XML_ENTITY_REF_NODE && node->children ? OwnContent(node->children) : nullptr;
+}
+
 }  // namespace
 
 HXPathDocument::~HXPathDocument()
@@ -40,10 +68,13 @@ HXPathDocument::~HXPathDocument()
 
 void HXPathDocument::Free()
 {
+    // Once its document has been asked for, the reader no longer frees it.
     xmlXPathFreeContext(m_context);
     xmlFreeTextReader(m_reader);
+    xmlFreeDoc(m_document);
     m_context = nullptr;
     m_reader = nullptr;
+    m_document = nullptr;
     m_loaded = false;
 }
 
@@ -59,10 +90,9 @@ int HXPathDocument::Parse(const HBasicString<>& text)
     if (!m_reader)
         return 0;
     xmlTextReaderSetErrorHandler(m_reader, IgnoreReaderError, nullptr);
-    xmlDocPtr document = nullptr;
     if (xmlTextReaderRead(m_reader) != -1 && xmlTextReaderExpand(m_reader))
-        document = xmlTextReaderCurrentDoc(m_reader);
-    m_context = document ? xmlXPathNewContext(document) : nullptr;
+        m_document = xmlTextReaderCurrentDoc(m_reader);
+    m_context = m_document ? xmlXPathNewContext(m_document) : nullptr;
     if (!m_context) {
         Free();
         return 0;
@@ -113,12 +143,7 @@ int HXPathDocument::GetText(const char* expression, HBasicString<>& out)
     const XPathResult result{xmlXPathEvalExpression(BAD_CAST expression, m_context)};
     if (result.NodeCount() != 1)
         return 0;
-    const xmlNode* node = result.object->nodesetval->nodeTab[0];
-    const xmlChar* content = nullptr;
-    if (node->type == XML_NAMESPACE_DECL)  // an xmlNs, laid out differently
-        content = reinterpret_cast<const xmlNs*>(node)->href;
-    else if (!(content = node->content) && node->children)
-        content = node->children->content;
+    const xmlChar* content = NodeText(result.object->nodesetval->nodeTab[0]);
     out.Assign(content ? reinterpret_cast<const char*>(content) : "");
     return 1;
 }

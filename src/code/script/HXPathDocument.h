@@ -9,6 +9,7 @@
 
 typedef struct _xmlXPathContext xmlXPathContext;
 typedef struct _xmlTextReader xmlTextReader;
+typedef struct _xmlDoc xmlDoc;
 
 class HXPathDocument {
 public:
@@ -37,5 +38,6 @@ private:
 
     xmlXPathContext* m_context = nullptr;
     xmlTextReader* m_reader = nullptr;
+    xmlDoc* m_document = nullptr;  // handed to us by the reader once asked for
     bool m_loaded = false;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -330,6 +332,34 @@ TEST(HttpClientPeer, ProxyRefusingTheTunnelGivesItsStatus)
     EXPECT_EQ(client.GetErrorCode(), 403);
 }
 
+// A CONNECT proxy: answers 200 and relays bytes both ways to 127.0.0.1 on
+// the port named in the CONNECT line, until one side closes.
+void RelayTunnel(int client, std::string& connectLine)
+{
+    connectLine = LoopbackServer::ReadUntil(client, "\r\n\r\n");
+    const size_t colon = connectLine.find(':');
+    const int port = colon == std::string::npos ? 0 : atoi(connectLine.c_str() + colon + 1);
+    const int target = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(target, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        LoopbackServer::Write(client, "HTTP/1.0 200 Connection established\r\n\r\n");
+        pollfd sides[2] = {{client, POLLIN, 0}, {target, POLLIN, 0}};
+        char chunk[16384];
+        for (bool open = true; open && poll(sides, 2, 10000) > 0;) {
+            for (int side = 0; side < 2 && open; ++side) {
+                if (!sides[side].revents)
+                    continue;
+                const long got = ::recv(sides[side].fd, chunk, sizeof chunk, 0);
+                open = got > 0 && ::send(sides[1 - side].fd, chunk, size_t(got), MSG_NOSIGNAL) == got;
+            }
+        }
+    }
+    close(target);
+}
+
 // HTTPS against Python's http.server with TLS, trusting only a private test CA.
 class HttpClientTls : public ::testing::Test {
 protected:
@@ -383,6 +413,24 @@ TEST_F(HttpClientTls, RefusesOtherHostExpiredAndUnknownAuthority)
         EXPECT_EQ(client.GetErrorCode(), 0) << c.name;
         EXPECT_EQ(Body(response), "") << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HttpClientTls, TunnelThroughProxyCarriesTheWholeURL)
+{
+    if (!Serve(authority.Issue("tunnel", "localhost")))
+        GTEST_SKIP() << server.Failure();
+    std::string connectLine;
+    LoopbackServer proxy([&](int peer) { RelayTunnel(peer, connectLine); });
+    client.SetTimeout(10000);
+    ASSERT_TRUE(client.SetProxy(PeerAddress(proxy).c_str()));
+    const std::string url = URL("https", "/echo");
+    ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, url.c_str(), nullptr, response, 1));
+    EXPECT_EQ(connectLine, "CONNECT localhost:" + std::to_string(server.Port()) + " HTTP/1.0\r\n\r\n");
+    EXPECT_EQ(Body(response).rfind("GET " + url + " HTTP/1.1\r\n", 0), 0u) << Body(response);
 }
 
 }  // namespace

@@ -180,3 +180,36 @@ TEST(XPathDocument, EntitiesReachNoFileAndDoNotExplode)
 }
 
 }  // namespace
+
+namespace {
+
+// Attributes, documents and document types are not laid out as element
+// nodes: their text must be read through their own kind.
+TEST(XPathDocument, TextOfEveryKindOfNode)
+{
+    HXPathDocument document;
+    ASSERT_EQ(document.Parse("<!DOCTYPE a [<!ATTLIST b key ID #IMPLIED>]>"
+                             "<a><b xml:id='first' key='k1'>t<c/></b><!--note--><?pi data?></a>"),
+              1);
+    const struct {
+        const char* xpath;
+        const char* text;
+    } cases[] = {
+        {"//b/@xml:id", "first"},
+        {"//b/@key", "k1"},
+        {"/", ""},
+        {"/a", ""},
+        {"//b", "t"},
+        {"//c", ""},
+        {"//comment()", "note"},
+        {"//processing-instruction()", "data"},
+        {"//b/text()", "t"},
+    };
+    for (const auto& c : cases) {
+        HBasicString<> text("unchanged");
+        EXPECT_EQ(document.GetText(c.xpath, text), 1) << c.xpath;
+        EXPECT_STREQ(text.GetText(), c.text) << c.xpath;
+    }
+}
+
+}  // namespace
