@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "HttpTestServers.h"
+#include "LighttpdServer.h"
 #include "TXTools/HException.h"
 #include "script/HHttpResponse.h"
 
@@ -431,6 +434,48 @@ TEST_F(HttpClientTls, TunnelThroughProxyCarriesTheWholeURL)
     ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, url.c_str(), nullptr, response, 1));
     EXPECT_EQ(connectLine, "CONNECT localhost:" + std::to_string(server.Port()) + " HTTP/1.0\r\n\r\n");
     EXPECT_EQ(Body(response).rfind("GET " + url + " HTTP/1.1\r\n", 0), 0u) << Body(response);
+}
+
+}  // namespace
+
+namespace {
+
+// lighttpd, a real web server on loopback: a static file and the output of
+// a CGI program arrive byte for byte over both versions.
+TEST(HttpClientLighttpd, StaticFileAndCgiOutputArriveWhole)
+{
+    if (FindProgram("lighttpd").empty())
+        GTEST_SKIP() << "lighttpd is not installed";
+    LighttpdServer server(QV_TEST_SOURCE_DIR "/../../..", FindProgram("true"));
+    std::string file;
+    for (int line = 0; file.size() < 300000; ++line)
+        file += "line " + std::to_string(line * 7919) + "\n";
+    std::ofstream(server.Home() + "/static.txt", std::ios::binary) << file;
+    const std::string script = server.Home() + "/count.cgi";
+    std::ofstream(script) << "#!/bin/sh\nprintf 'Content-Type: text/plain\\r\\n\\r\\n'\nseq 1 20000\n";
+    chmod(script.c_str(), 0755);
+    std::string counted;
+    for (int number = 1; number <= 20000; ++number)
+        counted += std::to_string(number) + "\n";
+
+    HHttpClient client;
+    client.SetTimeout(10000);
+    HHttpResponse response;
+    for (int version : {0, 1}) {
+        ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, (server.BaseURL() + "static.txt").c_str(), nullptr, response,
+                                      version));
+        EXPECT_TRUE(Body(response) == file) << version;
+        ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, (server.BaseURL() + "count.cgi").c_str(), nullptr, response,
+                                      version))
+            << std::string(response.GetHeaderText().GetText());
+        EXPECT_TRUE(Body(response) == counted) << version << response.GetHeaderText().GetText();
+    }
+    ASSERT_TRUE(client.RequestURL(HHttpClient::kHead, (server.BaseURL() + "static.txt").c_str(), nullptr, response, 1));
+    HBasicString<> length;
+    ASSERT_TRUE(response.GetHeader("Content-Length", length));
+    EXPECT_EQ(std::string(length.GetText()), std::to_string(file.size()));
+    EXPECT_FALSE(client.RequestURL(HHttpClient::kGet, (server.BaseURL() + "missing.txt").c_str(), nullptr, response, 1));
+    EXPECT_EQ(client.GetErrorCode(), 404);
 }
 
 }  // namespace
