@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PythonReference.h"
 #include "TXTools/HException.h"
 #include "script/ChunkDecoder.h"
 #include "script/GzipDecoder.h"
@@ -268,6 +269,30 @@ TEST(HttpResponse, OversizedHeaderAndBodyAreRefused)
     EXPECT_LT(bomb.size(), 1u << 20);
     EXPECT_TRUE(ThrowsInternalError(
         [&] { Feed(response, "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\n\r\n" + bomb, {}); }));
+}
+
+}  // namespace
+
+namespace {
+
+// Python's http.client as the reference reader of valid responses.
+TEST(HttpResponse, DecodesAsPythonHttpClientDoes)
+{
+    const char* const streams[] = {
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nA;a=b;c=\"d\"\r\n0123456789\r\n00003\r\nabc\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1a\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\nExpires: never\r\nX-T: 1\r\n\r\n",
+        "HTTP/1.1 201 Created\r\ntransfer-encoding: CHUNKED\r\n\r\n2\r\n\r\n\r\n0\r\n\r\n",
+        "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+        "HTTP/1.0 404 Not Found\r\nServer: x\r\n\r\nuntil the end\r\n\r\nof the stream",
+    };
+    for (const char* stream : streams) {
+        HHttpResponse response;
+        Feed(response, stream, {});
+        const std::string expected = RunPythonReference("http_client_reference.py", stream);
+        ASSERT_FALSE(expected.empty()) << stream;
+        EXPECT_EQ(std::to_string(response.GetStatusCode()) + "\n" + Body(response), expected) << stream;
+    }
 }
 
 }  // namespace
