@@ -61,6 +61,7 @@ void MailSocket::Init()
     sendServerName = 0;
     lastTlsError = 0;
     greetingOffset = 0;
+    streamEnd = NotEnded;
     output = nullptr;
 }
 
@@ -274,6 +275,7 @@ uint32_t MailSocket::Receive(uint32_t start, bool toTranscript)
         return 0;
     }
     error = NoError;
+    streamEnd = NotEnded;
     if (start > received)
         start = received;
     if (start == 0 && !EnsureReceiveRoom(uint64_t(growthStep) + 1)) {
@@ -300,6 +302,9 @@ uint32_t MailSocket::Receive(uint32_t start, bool toTranscript)
             got = tls->Read(chunk, kReadSize, TimeoutMs());
             if (got <= 0) {
                 lastTlsError = tls->GetError(static_cast<int>(got));
+                streamEnd = lastTlsError == kTlsCleanClose ? ClosedCleanly
+                            : tls->EndedWithoutNotify()    ? ClosedWithoutTlsNotify
+                                                           : NotEnded;
                 if (lastTlsError == kTlsCleanClose && gotBytes)
                     break;
                 DropReceiveBuffer();
@@ -313,6 +318,8 @@ uint32_t MailSocket::Receive(uint32_t start, bool toTranscript)
                 return 0;
             }
             if (got <= 0) {
+                if (got == 0)
+                    streamEnd = ClosedCleanly;
                 if (got == 0 && gotBytes)
                     break;
                 DropReceiveBuffer();

@@ -25,6 +25,9 @@ struct MailSocket {
         SocksFailed = 80,
     };
     enum Direction { Received = 1, Sent = 2, Note = 3 };
+    // Readers that take the end of the stream as the end of a message (an
+    // HTTP response) tell an orderly close from a broken connection by it.
+    enum StreamEnd : int32_t { NotEnded = 0, ClosedCleanly = 1, ClosedWithoutTlsNotify = 2 };
     static constexpr uint32_t kDefaultGrowthStep = 1024;
 
     HStdioFile* transcript;  // owned, optional
@@ -44,6 +47,7 @@ struct MailSocket {
     int32_t sendServerName;
     int32_t lastTlsError;
     uint32_t greetingOffset;  // where data that came with the SOCKS5 reply begins
+    int32_t streamEnd;        // how the last Receive saw the peer end the stream (StreamEnd)
     ByteBuffer* output;       // owned, only in the output-buffer variant
 
     void Init();

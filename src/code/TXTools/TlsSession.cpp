@@ -30,11 +30,17 @@ int SocketBioRead(BIO* bio, char* buffer, int size)
     const long received = ReceiveBytes(static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))), buffer, size);
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         BIO_set_retry_read(bio);
+    if (received == 0)
+        BIO_set_flags(bio, BIO_FLAGS_IN_EOF);
     return static_cast<int>(received);
 }
 
-long SocketBioControl(BIO*, int command, long, void*)
+// Answers the end of the stream as the library's socket BIO does, so that a
+// peer closing without close notification is reported as exactly that.
+long SocketBioControl(BIO* bio, int command, long, void*)
 {
+    if (command == BIO_CTRL_EOF)
+        return BIO_test_flags(bio, BIO_FLAGS_IN_EOF) != 0;
     return command == BIO_CTRL_FLUSH ? 1 : 0;
 }
 
@@ -166,4 +172,10 @@ int TlsSession::GetError(int result) const
 int TlsSession::Pending() const
 {
     return connection ? SSL_pending(connection) : 0;
+}
+
+bool TlsSession::EndedWithoutNotify() const
+{
+    const unsigned long reason = ERR_peek_last_error();
+    return ERR_GET_LIB(reason) == ERR_LIB_SSL && ERR_GET_REASON(reason) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
 }

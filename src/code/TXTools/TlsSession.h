@@ -27,6 +27,9 @@ struct TlsSession {
     int Shutdown(uint32_t timeoutMs);
     // SSL_get_error for a result of Read or Write.
     int GetError(int result) const;
+    // True when the last failed Read met the end of the socket stream
+    // without the peer's close notification.
+    bool EndedWithoutNotify() const;
     // Decrypted bytes waiting in the library.
     int Pending() const;
 };
