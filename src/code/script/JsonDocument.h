@@ -1,7 +1,8 @@
 // Reading a JSON document, the body of a JSON API request: malformed UTF-8
 // is repaired first, the whole text must be one JSON value (white space
-// around it allowed), and arrays and objects nest at most kMaxJsonDepth
-// deep, so a hostile body can neither overflow the stack nor be half read.
+// around it allowed), arrays and objects nest at most kMaxJsonDepth deep and
+// numbers must fit a double, so a hostile body can neither overflow the
+// stack, nor throw, nor be half read.
 #pragma once
 
 #include <picojson.h>

@@ -168,7 +168,7 @@ TEST(HJSONCommandTest, ReaderRefusesDeepNestingAndTrailingText)
     EXPECT_FALSE(ReadJsonDocument(tooDeep.data(), static_cast<int>(tooDeep.size()), value));
     std::string hostile(1 << 20, '[');
     EXPECT_FALSE(ReadJsonDocument(hostile.data(), static_cast<int>(hostile.size()), value));
-    const char* cases[] = {"{} x", "", "{\"a\":1,}", "\"\\ud800\"x"};
+    const char* cases[] = {"{} x", "", "{\"a\":1,}", "\"\\ud800\"x", "[1e400]", "{\"c\": -1e3001}"};
     for (const char* text : cases)
         EXPECT_FALSE(ReadJsonDocument(text, static_cast<int>(std::strlen(text)), value)) << text;
     EXPECT_TRUE(ReadJsonDocument(" {\"a\": 1}\r\n", 11, value));
