@@ -16,7 +16,7 @@ shift || true
 # Every target; each checks a property of its input, see its source.
 TARGETS=(
   csv ini zip hvalue charset charrefs datetime regex scrambler
-  record_strict record_lenient request http_response
+  record_strict record_lenient request http_response json
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
@@ -27,8 +27,10 @@ CC=clang CXX=clang++ BUILD_DIR="$BUILD_DIR" BUILD_TYPE=RelWithDebInfo "$ROOT/scr
 
 run_target() {
   local target="$1" seconds="$2" build="$3" root="$4"
-  # record_strict and record_lenient share the seeds in fuzz/corpus/record.
-  local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/" seeds="$root/fuzz/corpus/${target%_*}"
+  # Seeds are in fuzz/corpus/<target>; record_strict and record_lenient share
+  # those of fuzz/corpus/record.
+  local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/" seeds="$root/fuzz/corpus/$target"
+  [ -d "$seeds" ] || seeds="$root/fuzz/corpus/${target%_*}"
   mkdir -p "$corpus" "$artifacts"
   # Leaks are faults; the ICU and minizip caches are not, and are freed at exit.
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \

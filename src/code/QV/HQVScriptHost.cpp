@@ -1,7 +1,11 @@
 // The server's request as the page templates see it.
 #include "QV/HQVScriptHost.h"
 
+#include <cstdlib>
+
+#include "QV/HBrowserDetection.h"
 #include "QV/HCGIArgs.h"
+#include "QV/HResourceNode.h"
 #include "QV/HServer.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/HServerServices.h"
@@ -46,4 +50,24 @@ HDate HQVScriptHost::GetToday()
 void HQVScriptHost::SetErrorLine(int line)
 {
     Server().SetErrorLine(line);
+}
+
+const picojson::value* HQVScriptHost::GetJsonRequestBody()
+{
+    return Server().IsJsonRequest() ? &Server().GetJsonBody() : nullptr;
+}
+
+HBasicString<> HQVScriptHost::GetResourceText(const char* key)
+{
+    return HBasicString<>(::GetResourceText("%s", key));
+}
+
+int HQVScriptHost::GetDownloadNameLimit(const char* name)
+{
+    // Android's Chrome cuts longer non-ASCII download names on its own.
+    static const HBrowserDetection browser(std::getenv("HTTP_USER_AGENT"));
+    bool nonAscii = false;
+    for (const char* p = name; *p && !nonAscii; ++p)
+        nonAscii = static_cast<unsigned char>(*p) > 0x7F;
+    return browser.IsAndroid() && browser.IsChrome() && nonAscii ? 60 : 200;
 }

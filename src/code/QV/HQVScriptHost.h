@@ -20,6 +20,9 @@ public:
     HTemplateLoader& GetTemplateLoader() override;
     HDate GetToday() override;
     void SetErrorLine(int line) override;
+    const picojson::value* GetJsonRequestBody() override;
+    HBasicString<> GetResourceText(const char* key) override;
+    int GetDownloadNameLimit(const char* name) override;
 
 private:
     // The process's server (it exists for as long as a page can run).

@@ -7,6 +7,7 @@
 #include "QV/HServer.h"
 #include "TXTools/HPageOutput.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "script/OutputCharsets.h"
 
 namespace {
 
@@ -28,6 +29,11 @@ HBasicString<> CharsetBaseName(const HBasicString<>& name)
 {
     const int semicolon = name.FindChar(';');
     return semicolon >= 0 ? name.Left(semicolon) : name;
+}
+
+bool HasNCRSwitch(const HBasicString<>& name)
+{
+    return name.FindNoCase(";NCR") >= 0;
 }
 
 } // namespace
@@ -142,11 +148,14 @@ void HServer::SetCharset(const char* name)
     m_charset = CharsetBaseName(full);
     if (m_charset.IsEmpty())
         m_charset = "UTF-8";
+    SetOutputEncoding(m_charset.GetText(), HasNCRSwitch(full));
 }
 
 void HServer::SetPreOutputEncoding(const char* name)
 {
-    m_preOutputEncoding = CharsetBaseName(name ? name : "");
+    const HBasicString<> full = name ? name : "";
+    m_preOutputEncoding = CharsetBaseName(full);
+    SetPreOutputConverter(m_preOutputEncoding.IsEmpty() ? nullptr : m_preOutputEncoding.GetText(), HasNCRSwitch(full));
 }
 
 void HServer::WriteRedirect()

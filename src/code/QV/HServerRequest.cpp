@@ -18,6 +18,7 @@
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "script/JsonDocument.h"
 
 namespace {
 
@@ -104,14 +105,7 @@ void HServer::ReadBody(int64_t length, const char* contentType)
         return;
     }
     if (StartsWithNoCase(type, "application/json")) {
-        HBasicString<> text(body.data(), static_cast<int>(body.size()));
-        text.RepairUTF8();
-        std::string error;
-        const char* end = text.GetText() + text.GetLength();
-        const char* rest = picojson::parse(m_jsonBody, text.GetText(), end, &error);
-        while (rest != end && (*rest == ' ' || *rest == '\t' || *rest == '\r' || *rest == '\n'))
-            ++rest;
-        if (!error.empty() || rest != end)
+        if (!ReadJsonDocument(body.data(), static_cast<int>(body.size()), m_jsonBody))
             HTHROW(HServerException, 10801);
         m_json = true;
         return;

@@ -2,6 +2,7 @@
 #include "QV/RequestPairs.h"
 
 #include "TXTools/HException.h"
+#include "TXTools/ByteEncodings.h"
 #include "TXTools/HexDigits.h"
 
 namespace {
@@ -103,21 +104,8 @@ std::string DecodeUrlComponent(std::string_view text, bool plusIsBlank)
 
 std::string EscapeQueryValue(std::string_view value)
 {
-    std::string out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (IsUnreservedQueryByte(byte)) {
-            out += c;
-        } else if (byte == ' ') {
-            out += '+';
-        } else {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += '%';
-            out += kHex[byte >> 4];
-            out += kHex[byte & 15];
-        }
-    }
+    std::string out(3 * value.size(), '\0');
+    out.resize(PercentEncodeInto(out.data(), value.data(), value.size(), IsUnreservedQueryByte, true));
     return out;
 }
 

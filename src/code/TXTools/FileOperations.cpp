@@ -100,6 +100,25 @@ bool MoveFileRetry(const char* from, const char* to, bool keepTarget, int tries,
     return RetryWithWait(tries, wait, [&] { return MoveFile(from, to, keepTarget); });
 }
 
+bool OpenFileWithTimeout(HFile& file, const char* path, uint32_t flags, HFileException* error, int seconds)
+{
+    const int step = (flags & 0xF0) == HFile::ShareExclusive ? 10 : 100;
+    const int tries = seconds > 0 ? seconds * 1000 / step : 1;
+    HFileException failure;
+    for (int done = 1;; ++done) {
+        if (file.Open(path, flags, &failure))
+            return true;
+        const int cause = failure.GetCause();
+        const bool held = cause == HFileException::sharingViolation || cause == HFileException::lockViolation;
+        if (!held || done >= tries) {
+            if (error)
+                *error = failure;
+            return false;
+        }
+        PumpMessagesAndWait(step);
+    }
+}
+
 bool SetFileModifiedTime(const char* path, time_t time)
 {
     return path && SetPathTimes(path, time) == 0;

@@ -4,10 +4,12 @@
 // renamed), so no reader ever sees a half-written target.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
 class HFile;
+class HFileException;
 
 // Reads the whole of a small file (settings, notices) into bytes. False when
 // it cannot be opened or read; links are followed like any open.
@@ -30,5 +32,10 @@ bool DeleteFileRetry(const char* path, int tries, int wait);
 // move fails.
 bool MoveFile(const char* from, const char* to, bool keepTarget);
 bool MoveFileRetry(const char* from, const char* to, bool keepTarget, int tries, int wait);
+// HFile::Open, tried again while another open holds the file (a sharing or
+// lock violation) for up to seconds (one try for 0 or less): every 10 ms
+// for an exclusive open, else every 100 ms. The last failure's cause goes to
+// error (when given).
+bool OpenFileWithTimeout(HFile& file, const char* path, uint32_t flags, HFileException* error, int seconds);
 // Access and modification time of the named file (seconds since 1970, 0 = now).
 bool SetFileModifiedTime(const char* path, time_t time);

@@ -17,6 +17,20 @@ const char* GetConverterName(const char* charset);
 // converter name; null when ICU has none of that name.
 UConverter* OpenConverter(const char* name);
 
+// What a conversion met, filled in by the program's conversion callbacks.
+struct HConversionReport {
+    bool error = false;        // malformed input
+    bool substituted = false;  // a character the target charset lacks
+    bool characterReferences = false;  // such characters written as "&#N;"
+};
+// Installs for good the program's from-Unicode callback on the converter: a
+// character the charset lacks sets report->substituted and is written as
+// "&#N;" (decimal, with report->characterReferences) or as the converter's
+// substitution; malformed input sets report->error and becomes the
+// substitution. The report must live as long as the converter is used.
+// False when ICU refuses the callback.
+bool SetReportingFromUnicodeCallback(UConverter* converter, HConversionReport* report);
+
 // Sets name to the charset that ICU's detector reports for the bytes (markup
 // ignored); name is unchanged when detection fails or finds nothing.
 void DetectCharset(HBasicString<>& name, const char* bytes, int length);

@@ -14,16 +14,10 @@
 
 namespace {
 
-struct HConversionContext {
-    bool error = false;
-    bool substituted = false;
-    bool characterReferences = false;
-};
-
 void U_CALLCONV ToUnicodeCallback(const void* context, UConverterToUnicodeArgs* args, const char*, int32_t,
                                   UConverterCallbackReason reason, UErrorCode* status)
 {
-    auto* conversion = static_cast<HConversionContext*>(const_cast<void*>(context));
+    auto* conversion = static_cast<HConversionReport*>(const_cast<void*>(context));
     if (reason == UCNV_UNASSIGNED)
         conversion->substituted = true;
     else if (reason == UCNV_ILLEGAL || reason == UCNV_IRREGULAR)
@@ -48,7 +42,7 @@ void WriteCharacterReference(UConverterFromUnicodeArgs* args, UChar32 codePoint,
 void U_CALLCONV FromUnicodeCallback(const void* context, UConverterFromUnicodeArgs* args, const UChar*, int32_t,
                                     UChar32 codePoint, UConverterCallbackReason reason, UErrorCode* status)
 {
-    auto* conversion = static_cast<HConversionContext*>(const_cast<void*>(context));
+    auto* conversion = static_cast<HConversionReport*>(const_cast<void*>(context));
     if (reason == UCNV_UNASSIGNED) {
         conversion->substituted = true;
         *status = U_ZERO_ERROR;
@@ -68,7 +62,7 @@ void U_CALLCONV FromUnicodeCallback(const void* context, UConverterFromUnicodeAr
 template <class Action, void (*SetCallback)(UConverter*, Action, const void*, Action*, const void**, UErrorCode*)>
 class HCallbackScope {
 public:
-    HCallbackScope(UConverter* converter, Action action, HConversionContext* context)
+    HCallbackScope(UConverter* converter, Action action, HConversionReport* context)
         : m_converter(converter)
     {
         UErrorCode status = U_ZERO_ERROR;
@@ -131,7 +125,7 @@ struct HConverterCloser {
 // The body of Decode for bytes outside the output's buffer.
 int DecodeInto(HBasicString<>& out, UConverter* converter, const char* bytes, int length)
 {
-    HConversionContext context;
+    HConversionReport context;
     HToUnicodeScope callback(converter, ToUnicodeCallback, &context);
     if (!callback.IsInstalled())
         return 0;
@@ -153,6 +147,13 @@ int DecodeInto(HBasicString<>& out, UConverter* converter, const char* bytes, in
 }
 
 } // namespace
+
+bool SetReportingFromUnicodeCallback(UConverter* converter, HConversionReport* report)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter, FromUnicodeCallback, report, nullptr, nullptr, &status);
+    return U_SUCCESS(status);
+}
 
 template <int Kind, typename CharType>
 int HBasicString<Kind, CharType>::Decode(UConverter* converter, const char* bytes, int length)
@@ -201,7 +202,7 @@ int HBasicString<Kind, CharType>::Encode(UConverter* converter, HBasicString<0, 
     UConverter* reader = GetUTF8Converter();
     if (!converter || !reader)
         return 0;
-    HConversionContext context;
+    HConversionReport context;
     context.characterReferences = characterReferences;
     HFromUnicodeScope fromCallback(converter, FromUnicodeCallback, &context);
     HToUnicodeScope toCallback(reader, ToUnicodeCallback, &context);

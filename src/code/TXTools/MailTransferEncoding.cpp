@@ -6,26 +6,17 @@
 
 #include <cstring>
 
-namespace {
+#include "TXTools/ByteEncodings.h"
 
-constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+namespace {
 
 // Value of a base64 character, -1 for one to skip, -2 for a foreign one.
 int Base64Value(unsigned char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    if (c == '\r' || c == '\n' || c == ' ')
-        return -1;
-    return -2;
+    const int value = Base64DigitValue(c);
+    if (value >= 0)
+        return value;
+    return c == '\r' || c == '\n' || c == ' ' ? -1 : -2;
 }
 
 // Upper-case rule for anything that is not a digit or a lower-case hex letter.
@@ -98,12 +89,10 @@ bool Base64Encode(ByteBuffer& out, const void* bytes, uint32_t count)
     Output output(out);
     bool ok = true;
     for (uint32_t at = 0; in && at < count && ok; at += 3) {
-        const uint32_t rest = count - at;
-        const uint32_t group = (uint32_t(in[at]) << 16) | (rest > 1 ? uint32_t(in[at + 1]) << 8 : 0) |
-                               (rest > 2 ? in[at + 2] : 0);
-        ok = output.Put(kBase64Alphabet[(group >> 18) & 63]) && output.Put(kBase64Alphabet[(group >> 12) & 63]) &&
-             output.Put(rest > 1 ? kBase64Alphabet[(group >> 6) & 63] : '=') &&
-             output.Put(rest > 2 ? kBase64Alphabet[group & 63] : '=');
+        char group[4];
+        const size_t written = Base64EncodeInto(group, in + at, count - at < 3 ? count - at : 3, true);
+        for (size_t i = 0; i < written && ok; ++i)
+            ok = output.Put(static_cast<unsigned char>(group[i]));
     }
     return ok && output.Finish();
 }
@@ -139,7 +128,6 @@ bool QuotedPrintableEncode(ByteBuffer& out, const char* text)
 {
     if (!text || !*text)
         return false;
-    static constexpr char kHex[] = "0123456789ABCDEF";
     Output output(out);
     uint32_t line = 0;
     for (const unsigned char* in = reinterpret_cast<const unsigned char*>(text); *in; ++in) {
@@ -153,9 +141,10 @@ bool QuotedPrintableEncode(ByteBuffer& out, const char* text)
             output.Put(*in);
             line += 1;
         } else {
-            output.Put('=');
-            output.Put(kHex[*in >> 4]);
-            output.Put(kHex[*in & 15]);
+            char escaped[3];
+            PutHexEscape(escaped, '=', *in);
+            for (char c : escaped)
+                output.Put(static_cast<unsigned char>(c));
             line += 3;
         }
     }

@@ -8,6 +8,10 @@
 #include "TXTools/HBasicString.h"
 #include "TXTools/HDate.h"
 
+namespace picojson {
+class value;
+}
+
 class HObject;
 class HProperties;
 class HTemplateLoader;
@@ -61,6 +65,22 @@ public:
     virtual bool IsNS3() { return false; }
     // Records the template line of a syntax error for the error page.
     virtual void SetErrorLine(int /*line*/) {}
+    // The resource text of a dotted key; empty when there is none.
+    virtual HBasicString<> GetResourceText(const char* /*key*/) { return HBasicString<>(); }
+    // The request's JSON body; null when the request has none.
+    virtual const picojson::value* GetJsonRequestBody() { return nullptr; }
+    // Ends the current login, then logs the account in with the password
+    // and opens an API session (setCookie: send its cookie); the session
+    // id, or false when any step fails.
+    virtual bool LoginApiSession(const char* /*account*/, const char* /*password*/, bool /*setCookie*/,
+                                 HBasicString<>& /*sessionId*/)
+    {
+        return false;
+    }
+    // Ends the current login.
+    virtual void Logout() {}
+    // The longest download file name, in UTF-16 units, this client keeps.
+    virtual int GetDownloadNameLimit(const char* /*name*/) { return 200; }
 };
 
 // The installed host; HServerException 501 when none is installed.

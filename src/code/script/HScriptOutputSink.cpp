@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "TXTools/HException.h"
+#include "script/OutputCharsets.h"
 #include "script/ScriptErrors.h"
 
 namespace {
@@ -36,7 +37,7 @@ void HScriptOutputSink::Emit(const char* bytes, int length)
         std::fwrite(bytes, 1, static_cast<size_t>(length), m_stream);
 }
 
-void HScriptOutputSink::WriteConverted(const char* text, int length)
+void HScriptOutputSink::WriteConverted(UConverter* converter, const char* text, int length)
 {
     UChar units[kUnitChunk + 2];
     char bytes[kByteChunk];
@@ -56,18 +57,25 @@ void HScriptOutputSink::WriteConverted(const char* text, int length)
         do {
             status = U_ZERO_ERROR;
             char* target = bytes;
-            ucnv_fromUnicode(m_converter, &target, bytes + kByteChunk, &source, units + count, nullptr, last, &status);
+            ucnv_fromUnicode(converter, &target, bytes + kByteChunk, &source, units + count, nullptr, last, &status);
             Emit(bytes, static_cast<int>(target - bytes));
         } while (status == U_BUFFER_OVERFLOW_ERROR);
     }
+}
+
+UConverter* HScriptOutputSink::Converter() const
+{
+    if (m_binary)
+        return nullptr;
+    return m_converter ? m_converter : GetOutputSlot().GetConverter();
 }
 
 void HScriptOutputSink::Write(const char* text, int length)
 {
     if (length <= 0)
         return;
-    if (m_converter)
-        WriteConverted(text, length);
+    if (UConverter* converter = Converter())
+        WriteConverted(converter, text, length);
     else
         Emit(text, length);
 }
@@ -103,7 +111,7 @@ void HScriptOutputSink::BeginBinaryOutput()
 {
     Flush();
     m_buffering = false;
-    m_converter = nullptr;
+    m_binary = true;
 }
 
 bool FilterXmlChars(const char* bytes, int length, HBasicString<0, char>& out)

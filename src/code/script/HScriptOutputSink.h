@@ -21,7 +21,8 @@ public:
     // Flushes, then writes further bytes unbuffered and unconverted.
     void BeginBinaryOutput() override;
 
-    // The converter of the response charset (not owned); null writes UTF-8.
+    // The converter of the response charset (not owned); null takes the
+    // output slot's (OutputCharsets.h), and with that empty writes UTF-8.
     void SetConverter(UConverter* converter) { m_converter = converter; }
     // Switching buffering on flushes the stream first; reserve is a size hint.
     void SetBuffering(bool on, int reserve);
@@ -34,10 +35,12 @@ public:
 
 private:
     void Emit(const char* bytes, int length);
-    void WriteConverted(const char* text, int length);
+    UConverter* Converter() const;
+    void WriteConverted(UConverter* converter, const char* text, int length);
 
     FILE* m_stream;
     UConverter* m_converter = nullptr;
+    bool m_binary = false;
     bool m_buffering = false;
     bool m_xmlFilter = false;
     bool m_filterFailed = false;

@@ -6,6 +6,7 @@
 
 #include "objects/HProperties.h"
 #include "script/HScriptHost.h"
+#include "script/OutputCharsets.h"
 #include "script/ScriptOutput.h"
 #include "script/TextEscapes.h"
 
@@ -83,6 +84,19 @@ void PutRuns(const char* text, int length, bool doubleQuotes, void (*lineFeed)()
     WriteOutput(text + runStart, length - runStart);
 }
 
+// The length of text (-1: zero-terminated); text is pointed at what the
+// pre-output charset leaves of it (kept in holder) when that charset lacks
+// some of its characters, else nothing is copied.
+int ThroughPreOutputCharset(const char*& text, int length, HBasicString<>& holder)
+{
+    length = LengthOf(text, length);
+    if (GetPreOutputSlot().GetConverter() && ApplyPreOutputCharset(HBasicString<>(text, length), holder)) {
+        text = holder.GetText();
+        length = holder.GetLength();
+    }
+    return length;
+}
+
 void PutCsvLineBreak()
 {
     if (!GetScriptHost().PutRawLineBreak())
@@ -112,20 +126,26 @@ void PutEmbeddedText(const char* text, int length)
 
 void PutHtmlEscaped(const char* text, bool escapeAmp, bool escapeApos, int length)
 {
+    HBasicString<> converted;
+    length = ThroughPreOutputCharset(text, length, converted);
     HBasicString<> escaped;
-    EscapeHtmlText(text, LengthOf(text, length),
+    EscapeHtmlText(text, length,
                    (escapeAmp ? kEscapeAmp : 0) | (escapeApos ? kEscapeApos : 0), escaped);
     WriteString(escaped);
 }
 
 void PutCsvText(const char* text, int length)
 {
-    PutRuns(text, LengthOf(text, length), true, PutCsvLineBreak);
+    HBasicString<> converted;
+    length = ThroughPreOutputCharset(text, length, converted);
+    PutRuns(text, length, true, PutCsvLineBreak);
 }
 
 void PutFileText(const char* text, int length)
 {
-    PutRuns(text, LengthOf(text, length), false, nullptr);
+    HBasicString<> converted;
+    length = ThroughPreOutputCharset(text, length, converted);
+    PutRuns(text, length, false, nullptr);
 }
 
 void PutJsonText(const char* text, int length)

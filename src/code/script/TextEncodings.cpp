@@ -3,12 +3,10 @@
 
 #include <cstring>
 
+#include "TXTools/ByteEncodings.h"
 #include "TXTools/HexDigits.h"
 
 namespace {
-
-const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-const char kUpperHex[] = "0123456789ABCDEF";
 
 bool IsAsciiAlnum(unsigned char b)
 {
@@ -31,21 +29,9 @@ void PercentEncode(const char* data, int length, bool (*keep)(unsigned char), bo
         return;
     }
     String encoded;
-    char* write = encoded.GetBuffer(4 * length + 2);
-    char* start = write;
-    for (int i = 0; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        if (keep(b)) {
-            *write++ = static_cast<char>(b);
-        } else if (b == ' ' && blankAsPlus) {
-            *write++ = '+';
-        } else {
-            *write++ = '%';
-            *write++ = kUpperHex[b >> 4];
-            *write++ = kUpperHex[b & 15];
-        }
-    }
-    encoded.ReleaseBuffer(static_cast<int>(write - start));
+    char* buffer = encoded.GetBuffer(4 * length + 2);
+    const size_t written = PercentEncodeInto(buffer, data, static_cast<size_t>(length), keep, blankAsPlus);
+    encoded.ReleaseBuffer(static_cast<int>(written));
     out = encoded;
 }
 
@@ -71,20 +57,8 @@ void Base64Encode(String& data, bool urlSafe)
     const auto* in = reinterpret_cast<const unsigned char*>(data.GetText());
     const int length = data.GetLength();
     String encoded;
-    char* write = encoded.GetBuffer(4 * ((length + 2) / 3) + 1);
-    char* start = write;
-    for (int i = 0; i < length; i += 3) {
-        const int available = length - i < 3 ? length - i : 3;
-        const unsigned group = (in[i] << 16) | (available > 1 ? in[i + 1] << 8 : 0)
-                               | (available > 2 ? in[i + 2] : 0);
-        for (int k = 0; k < 4; ++k) {
-            if (k <= available)
-                *write++ = kBase64Alphabet[(group >> (18 - 6 * k)) & 63];
-            else if (!urlSafe)
-                *write++ = '=';
-        }
-    }
-    encoded.ReleaseBuffer(static_cast<int>(write - start));
+    char* buffer = encoded.GetBuffer(4 * ((length + 2) / 3) + 1);
+    encoded.ReleaseBuffer(static_cast<int>(Base64EncodeInto(buffer, in, static_cast<size_t>(length), !urlSafe)));
     if (urlSafe) {
         char* text = encoded.GetBuffer();
         for (int i = 0; i < encoded.GetLength(); ++i) {
@@ -97,10 +71,11 @@ void Base64Encode(String& data, bool urlSafe)
     data = encoded;
 }
 
+// Characters outside the alphabet count as 0.
 int Base64Value(char c)
 {
-    const char* found = c != 0 ? std::strchr(kBase64Alphabet, c) : nullptr;
-    return found != nullptr ? static_cast<int>(found - kBase64Alphabet) : 0;
+    const int value = Base64DigitValue(static_cast<unsigned char>(c));
+    return value < 0 ? 0 : value;
 }
 
 template <typename String>

@@ -3,7 +3,11 @@
 // runs are copied whole.
 #include "script/TextEscapes.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "TXTools/UTF8Boundary.h"
+#include "script/TextEncodings.h"
 
 namespace {
 
@@ -217,4 +221,79 @@ void ReplaceBlanksWithUnderscore(HBasicString<>& text)
 void SanitizeFileName(const HBasicString<>& text, HBasicString<>& out)
 {
     out = Escaped(text, ControlRule);
+}
+
+namespace {
+
+// The byte length of the first units UTF-16 units of text (whole characters).
+int BytesOfUnits(const char* text, int length, int units)
+{
+    int position = 0;
+    while (position < length) {
+        int size = GetUTF8SequenceLength(text[position]);
+        int needed = size == 4 ? 2 : 1;
+        if (units < needed)
+            break;
+        units -= needed;
+        position = std::min(length, position + size);
+    }
+    return position;
+}
+
+int CountUnits(const char* text, int length)
+{
+    int units = 0;
+    for (int position = 0; position < length;) {
+        int size = GetUTF8SequenceLength(text[position]);
+        units += size == 4 ? 2 : 1;
+        position += size;
+    }
+    return units;
+}
+
+} // namespace
+
+void ShortenFileName(HBasicString<>& name, int limit)
+{
+    const char* text = name.GetText();
+    const int length = name.GetLength();
+    if (CountUnits(text, length) <= limit)
+        return;
+    const int dot = name.ReverseFindChar('.');
+    if (dot < 0 || dot == length - 1) {
+        name.Truncate(BytesOfUnits(text, length, limit));
+        return;
+    }
+    const int extensionUnits = CountUnits(text + dot + 1, length - dot - 1);
+    if (extensionUnits + 1 < limit) {
+        HBasicString<> shortened(text, BytesOfUnits(text, dot, limit - extensionUnits - 1));
+        shortened.Append(text + dot, length - dot);
+        name = shortened;
+        return;
+    }
+    name.Remove('.');
+    name.Truncate(BytesOfUnits(name.GetText(), name.GetLength(), limit));
+}
+
+void CleanFileName(HBasicString<>& text, bool encode, int limit)
+{
+    HBasicString<> clean;
+    SanitizeFileName(text, clean);
+    clean.ReplaceChar('/', '_');
+    clean.ReplaceChar('\\', '_');
+    ShortenFileName(clean, limit);
+    if (encode) {
+        UrlEncodeBytes(clean.GetText(), clean.GetLength(), text);
+        int dot = text.ReverseFind("%2E");
+        if (dot >= 0) {
+            text.Delete(dot, 3);
+            text.InsertChar(dot, '.');
+        }
+        return;
+    }
+    clean.Replace("%", "%25");
+    clean.Replace("#", "%23");
+    clean.ReplaceChar('?', '_');
+    clean.ReplaceChar('"', '_');
+    text = clean;
 }

@@ -32,3 +32,13 @@ void EscapeJsonText(const char* text, int length, HBasicString<>& out);
 void ReplaceBlanksWithUnderscore(HBasicString<>& text);
 // Every ASCII control character (0x00-0x1F, 0x7F) as "_".
 void SanitizeFileName(const HBasicString<>& text, HBasicString<>& out);
+// A name longer than limit UTF-16 units cut to it, keeping the extension
+// (the text after the last "." when that is not the last character) when the
+// extension and its dot are shorter than limit; otherwise every "." removed
+// and the result cut. Cuts never split a character.
+void ShortenFileName(HBasicString<>& name, int limit);
+// A file name safe inside a URL path, in place: control characters, "/" and
+// "\" as "_", shortened to limit, then either percent-encoded whole with the
+// last "%2E" back to "." (encode), or "%" and "#" escaped and "?" and '"'
+// as "_".
+void CleanFileName(HBasicString<>& text, bool encode, int limit);

@@ -9,6 +9,7 @@
 #include "ChildProcesses.h"
 #include "QV/HGeneralServerLayer.h"
 #include "QV/HQVServer.h"
+#include "script/OutputCharsets.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Environment.h"
 #include "TXTools/Clock.h"
@@ -185,6 +186,20 @@ TEST(HServerHeaders, HeaderLines)
         return output.Text() ==
                "X-Content-Type-Options: nosniff\nX-XSS-Protection: 1; mode=block\nX-UA-Compatible: IE=Edge\n"
                "Content-Type: text/html; charset=Shift_JIS\n\n";
+    }));
+}
+
+TEST(HServerHeaders, CharsetsSelectTheOutputConverters)
+{
+    EXPECT_TRUE(InChild([] {
+        HQVServer server;
+        server.SetCharset("shift_jis;ncr");
+        const bool shiftJis = GetOutputSlot().GetConverter() && GetOutputSlot().IsNCR();
+        server.SetPreOutputEncoding("EUC-JP");
+        const bool eucJp = GetPreOutputSlot().GetConverter() && !GetPreOutputSlot().IsNCR();
+        server.SetCharset("UTF-8;BOM");
+        server.SetPreOutputEncoding(nullptr);
+        return shiftJis && eucJp && !GetOutputSlot().GetConverter() && !GetPreOutputSlot().GetConverter();
     }));
 }
 

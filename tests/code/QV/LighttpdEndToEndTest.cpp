@@ -220,6 +220,17 @@ TEST_F(PageTemplates, ParametersAreWrittenHtmlEscaped)
                            "<p>[<script>alert(\"a&b\")</script>]</p>\n");
 }
 
+TEST_F(PageTemplates, BuiltInScriptObjectsAnswerAJsonRequest)
+{
+    const HttpAnswer answer = Fetch("POST", s_real->BaseURL() + "qv.cgi?page=Objects",
+                                    {{"Content-Type", "application/json"}},
+                                    "{\"name\": \"\\u3042\\u3044\", \"file\": \"photo.JPG\", \"word\": \"<b>1&2</b>\", "
+                                    "\"skip\": null}");
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "<p>3 6 34 image/jpeg JPG</p>\n"
+                           "<p>&lt;b&gt;1&amp;2&lt;/b&gt;|&lt;b&gt;#&amp;#&lt;/b&gt;</p>\n");
+}
+
 TEST_F(PageTemplates, IncludeIsRunInPlace)
 {
     const HttpAnswer answer = Get("qv.cgi?page=Include");

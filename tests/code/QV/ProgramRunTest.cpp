@@ -258,7 +258,7 @@ TEST_F(ProgramRun, JsonAndSoapBodies)
     // Bytes that are not UTF-8 become U+FFFD before parsing.
     EXPECT_EQ(Answer(Post("[\"\xFF\"]", {{"CONTENT_TYPE", "application/json"}})).at("json").get<std::string>(),
               "[\"\xEF\xBF\xBD\"]");
-    for (const char* broken : {"{\"a\":", "[1] trailing", ""}) {
+    for (const char* broken : {"{\"a\":", "[1] trailing", "", "[1e400]"}) {
         const CgiResult result = Post(broken, {{"CONTENT_TYPE", "application/json"}});
         if (*broken) {
             EXPECT_EQ(result.output.rfind("X-Tarvex-Error: 10801\r\n", 0), 0u) << broken;

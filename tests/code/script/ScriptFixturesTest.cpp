@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "ScriptTestHost.h"
+#include "script/HJSONCommand.h"
+#include "script/HMathCommand.h"
+#include "script/HRegexObject.h"
+#include "script/HSanitize.h"
+#include "script/HStringCommand.h"
 
 namespace {
 
@@ -46,12 +51,24 @@ struct FixtureWorld {
         host.m_system.SetObject("Items", &items);
         host.m_system.SetObject("Users", &collection);
         host.m_system.SetObject("Profile", &profile);
+        commands.SetObject("String", &string);
+        commands.SetObject("Math", &math);
+        commands.SetObject("JSON", &json);
+        host.m_system.SetObject("Command", &commands);
+        host.m_system.SetObject("Regex", &regex);
+        host.m_system.SetObject("Sanitize", &sanitize);
     }
     ScriptTestHost host;
     FakeVector items;
     FakeCollection collection;
     std::unique_ptr<FakeObject> users[3];
     FakeObject profile;
+    FakeObject commands;
+    HStringCommand string;
+    HMathCommand math;
+    HJSONCommand json;
+    HRegexObject regex;
+    HSanitize sanitize;
 };
 
 } // namespace

@@ -234,3 +234,24 @@ public:
     bool m_ns3 = false;
     int m_errorLine = -1;
 };
+
+// Argument values and a method call with them, for the script object tests.
+inline HValue TextArg(const std::string& text)
+{
+    HValue value;
+    return value.SetString(text.data(), static_cast<int>(text.size()));
+}
+
+inline HValue IntArg(int32_t number)
+{
+    HValue value;
+    return value.SetInt(number);
+}
+
+inline const HValue* CallMethod(HObject& object, const char* method, const std::vector<HValue>& arguments)
+{
+    HArgs args;
+    for (const HValue& value : arguments)
+        args.Add(value);
+    return object.Call(method, args);
+}
