@@ -109,7 +109,7 @@ private:
     template <class Above>
     Position LastNotAbove(Above above)
     {
-        return m_index.LastNotAbove(m_items, [&](Position position) { return above(ItemAt(position)); });
+        return m_index.LastNotAbove(m_items, [&](void* item) { return above(static_cast<T*>(item)); });
     }
     // The key lies below the item.
     auto AboveKey(const HValue& key)

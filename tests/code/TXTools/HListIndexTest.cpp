@@ -34,7 +34,7 @@ Position WalkFromTail(const HPtrList& list, intptr_t key)
 
 Position Bisect(HListIndex<HPtrList>& index, const HPtrList& list, intptr_t key)
 {
-    return index.LastNotAbove(list, [key](Position position) { return Key(position) > key; });
+    return index.LastNotAbove(list, [key](void* item) { return reinterpret_cast<intptr_t>(item) > key; });
 }
 
 void ExpectSameAsWalk(HListIndex<HPtrList>& index, const HPtrList& list)
