@@ -4,8 +4,9 @@
 // key. Nodes never merge or borrow: a node that fills up splits at item 50,
 // an emptied child is dropped. Each node keeps its part of the tree's one
 // cursor (an item position and, in an inner node, the child below it).
-// Searches bisect an array of the item positions to the last item not above
-// the key, then walk towards the head as the ties and damaged orders need.
+// Searches bisect an array of the item positions for the last item not
+// above the key and walk towards the head from there, through equal keys
+// last-added first.
 #pragma once
 
 #include <cstdint>

@@ -11,10 +11,7 @@ void HObjectCache::Set(uint32_t id, HPersist* object)
         m_lastPage = page;
     }
     const uint32_t slot = id % kPageSize;
-    if (!page->IsUsed(slot)) {
-        page->used[slot / 64] |= uint64_t{1} << (slot % 64);
-        ++page->count;
-    }
+    page->used |= uint64_t{1} << slot;
     page->objects[slot] = object;
 }
 
@@ -24,10 +21,10 @@ void HObjectCache::Erase(uint32_t id)
     const uint32_t slot = id % kPageSize;
     if (!page || !page->IsUsed(slot))
         return;
-    page->used[slot / 64] &= ~(uint64_t{1} << (slot % 64));
+    page->used &= ~(uint64_t{1} << slot);
     page->objects[slot] = nullptr;
     // Pages that empty go, so a long run of loads and unloads stays small.
-    if (--page->count == 0) {
+    if (page->used == 0) {
         m_pages.erase(id / kPageSize);
         m_lastPage = nullptr;
     }

@@ -1,8 +1,9 @@
 // HObjectCache: the loaded objects of a store by id, in ascending id order.
 // Ids are given out one after another and mostly met in ascending order, so
-// the entries live in pages of 256 consecutive ids and the page last used is
-// kept at hand: a lookup is then an array access instead of a tree search,
-// and every item that checks its cached pointer with the store pays little.
+// the entries live in pages of 64 consecutive ids (small, so that scattered
+// ids cost little memory) and the page last used is kept at hand: a lookup
+// is then mostly an array access instead of a tree search, and every item
+// that checks its cached pointer with the store pays little.
 // An entry may hold null: an object deleted in the current transaction.
 #pragma once
 
@@ -44,14 +45,14 @@ public:
     }
 
 private:
-    static constexpr uint32_t kPageSize = 256;
+    static constexpr uint32_t kPageSize = 64;
 
     struct Page {
         HPersist* objects[kPageSize] = {};
-        uint64_t used[kPageSize / 64] = {};
-        int32_t count = 0;
+        // Bit n: slot n holds an entry.
+        uint64_t used = 0;
 
-        bool IsUsed(uint32_t slot) const { return (used[slot / 64] >> (slot % 64)) & 1; }
+        bool IsUsed(uint32_t slot) const { return (used >> slot) & 1; }
     };
 
     template <class Visit>

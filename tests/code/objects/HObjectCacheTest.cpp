@@ -50,7 +50,7 @@ void ExpectSame(HObjectCache& cache, const Model& model, const std::vector<uint3
 
 TEST(HObjectCacheTest, MatchesAnOrderedMapUnderRandomChanges)
 {
-    const std::vector<uint32_t> probes = {0, 1, 2, 254, 255, 256, 257, 511, 512, 1000, 70000, 0xFFFFFF00u,
+    const std::vector<uint32_t> probes = {0, 1, 2, 63, 64, 65, 128, 254, 255, 256, 257, 1000, 70000, 0xFFFFFF00u,
                                           0xFFFFFFFEu, 0xFFFFFFFFu};
     HObjectCache cache;
     Model model;
