@@ -6,6 +6,8 @@
 #include <iterator>
 #include <strings.h>
 
+#include "TXTools/HashTableGrowth.h"
+
 namespace {
 
 using Pair = HMimeTypeTable::Pair;
@@ -115,6 +117,7 @@ bool HMimeTypeTable::FindOverride(const char* extension, HBasicString<>& type, H
 void HMimeTypeTable::SetMimeOverride(const char* extension, const char* contentType)
 {
     m_overrides.SetAt(extension, contentType ? contentType : "");
+    GrowHashTable(m_overrides);
 }
 
 int HMimeTypeTable::FindExtensionInRow(const Row& row, const char* extension)

@@ -1,7 +1,8 @@
 // The doubly linked list shared by HPtrList, HStringList and HValueList.
 // A position is the address of a node: callers walk, insert and remove by it,
 // and the list never moves a node, so a position stays valid until its own
-// node is removed. Nodes come from the small-block pool.
+// node is removed. Nodes come from the small-block pool. The list counts its
+// changes, so that an index kept beside it can tell when it is stale.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +61,8 @@ public:
     Item& GetNext(Node*& position) const;
 
     int32_t GetCount() const { return m_nCount; }
+    // Grows whenever a node is linked or unlinked.
+    uint64_t GetChangeCount() const { return m_nChanges; }
 
 protected:
     // The first node after `after` (after the head's predecessor when null)
@@ -88,6 +91,7 @@ private:
     }
 
     int32_t m_nCount = 0;
+    uint64_t m_nChanges = 0;
     Node* m_pHead = nullptr;
     Node* m_pTail = nullptr;
 };
@@ -113,6 +117,7 @@ typename HLinkedList<Item>::Node* HLinkedList<Item>::LinkBefore(Node* node, Node
     (node->pPrev ? node->pPrev->pNext : m_pHead) = node;
     (next ? next->pPrev : m_pTail) = node;
     ++m_nCount;
+    ++m_nChanges;
     return node;
 }
 
@@ -130,6 +135,7 @@ void HLinkedList<Item>::RemoveAt(Node* position)
     (position->pPrev ? position->pPrev->pNext : m_pHead) = position->pNext;
     (position->pNext ? position->pNext->pPrev : m_pTail) = position->pPrev;
     --m_nCount;
+    ++m_nChanges;
     position->~Node();
     FreeNodeBlock(position);
 }
@@ -152,6 +158,7 @@ typename HLinkedList<Item>::Node* HLinkedList<Item>::DetachAll()
     Node* first = m_pHead;
     m_pHead = m_pTail = nullptr;
     m_nCount = 0;
+    ++m_nChanges;
     return first;
 }
 

@@ -4,12 +4,16 @@
 // key. Nodes never merge or borrow: a node that fills up splits at item 50,
 // an emptied child is dropped. Each node keeps its part of the tree's one
 // cursor (an item position and, in an inner node, the child below it).
+// Searches bisect an array of the item positions for the last item not
+// above the key and walk towards the head from there, through equal keys
+// last-added first.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "TXTools/HException.h"
+#include "TXTools/HListIndex.h"
 #include "TXTools/HValue.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HBTreeNodeBase.h"
@@ -101,6 +105,18 @@ protected:
 
 private:
     static T* ItemAt(Position position) { return Items::ItemAt(position); }
+    // The last position whose item `above` does not hold for; the items it
+    // holds for are a tail of the list in a tree kept in order.
+    template <class Above>
+    Position LastNotAbove(Above above)
+    {
+        return m_index.LastNotAbove(m_items, [&](void* item) { return above(static_cast<T*>(item)); });
+    }
+    // The key lies below the item.
+    auto AboveKey(const HValue& key)
+    {
+        return [this, &key](T* item) { return CompareKey(item, key) > 0; };
+    }
     // The position a walk in the tree's iteration order takes after position.
     Position Following(Position position) const { return m_tree->IsReverse() ? position->pPrev : position->pNext; }
     int SeekBackward(const HValue& key, uint32_t id, bool empty);
@@ -119,6 +135,7 @@ private:
     HBTreeBase<T>* m_tree = nullptr;
     int32_t m_level = 0;
     Items m_items;
+    HListIndex<Items> m_index;
     Position m_cursor = nullptr;
     HBTreeNode* m_cursorChild = nullptr;
 };
@@ -198,7 +215,7 @@ T* HBTreeNode<T>::CurrentItem()
 template <class T>
 T* HBTreeNode<T>::Find(const HValue& key, uint32_t id, HBTreeNode** node, bool anyID)
 {
-    for (Position position = m_items.GetTailPosition(); position; position = position->pPrev) {
+    for (Position position = LastNotAbove(AboveKey(key)); position; position = position->pPrev) {
         T* item = ItemAt(position);
         const int order = CompareKey(item, key);
         if (order > 0)
@@ -235,7 +252,11 @@ int HBTreeNode<T>::Seek(const HValue& key, uint32_t id)
 template <class T>
 int HBTreeNode<T>::SeekBackward(const HValue& key, uint32_t id, bool empty)
 {
-    for (Position position = m_items.GetTailPosition(); position; position = position->pPrev) {
+    // An inner node looks into its first child even when that lies above.
+    Position start = empty ? m_items.GetTailPosition() : LastNotAbove(AboveKey(key));
+    if (!start && !IsLeaf())
+        start = m_items.GetHeadPosition();
+    for (Position position = start; position; position = position->pPrev) {
         T* item = ItemAt(position);
         if (IsLeaf()) {
             const int order = empty ? -1 : CompareKey(item, key);
@@ -340,17 +361,14 @@ int HBTreeNode<T>::InsertInLeaf(T* item, bool atHead)
 {
     // From the end, so that ascending arrivals find their place at once and
     // a new item follows every item with an equal key.
-    Position after = m_items.GetTailPosition();
+    Position after = LastNotAbove([&](T* existing) { return m_tree->CompareItems(item, existing) < 0; });
     while (after && m_tree->CompareItems(item, ItemAt(after)) < 0)
         after = after->pPrev;
     if (!after && !atHead)
         return kBelongsBefore;
     if (m_items.GetCount() >= kCapacity)
         return kFull;
-    if (after)
-        m_items.InsertAfter(after, item);
-    else
-        m_items.AddHead(item);
+    m_index.NoteInserted(m_items, after ? m_items.InsertAfter(after, item) : m_items.AddHead(item));
     SetModified();
     return kInserted;
 }
@@ -358,7 +376,9 @@ int HBTreeNode<T>::InsertInLeaf(T* item, bool atHead)
 template <class T>
 int HBTreeNode<T>::InsertInner(T* item, bool atHead)
 {
-    for (Position position = m_items.GetTailPosition(); position; position = position->pPrev) {
+    // The first separator is always tried, even when it lies above.
+    Position start = LastNotAbove([&](T* separator) { return m_tree->CompareItems(separator, item) > 0; });
+    for (Position position = start ? start : m_items.GetHeadPosition(); position; position = position->pPrev) {
         T* separator = ItemAt(position);
         const bool first = position->pPrev == nullptr;
         if (m_tree->CompareItems(separator, item) > 0) {
@@ -454,7 +474,7 @@ HBTreeNode<T>* HBTreeNode<T>::Split()
 template <class T>
 int HBTreeNode<T>::Remove(const HValue& key, uint32_t id, HPersist** object)
 {
-    for (Position position = m_items.GetTailPosition(); position;) {
+    for (Position position = LastNotAbove(AboveKey(key)); position;) {
         Position previous = position->pPrev;
         T* item = ItemAt(position);
         const int order = CompareKey(item, key);

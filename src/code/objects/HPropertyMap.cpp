@@ -10,17 +10,34 @@ HPropertyMap::HPropertyMap()
     m_values.InitHashTable(7);
 }
 
+namespace {
+
+template <class Name>
+HValue& SlotOf(HHashMapStringToValue& values, const Name& name)
+{
+    HValue& value = values[name];
+    GrowHashTable(values);
+    return value;
+}
+
+}  // namespace
+
 HValue& HPropertyMap::operator[](const char* name)
 {
-    HValue& value = m_values[name];
-    GrowHashTable(m_values);
-    return value;
+    return SlotOf(m_values, name);
+}
+
+HValue& HPropertyMap::operator[](const HBasicString<>& name)
+{
+    return SlotOf(m_values, name);
 }
 
 void HPropertyMap::Read(HDatabaseBuffer& stream)
 {
-    HBasicString<> name;
     stream.ReadCountedEntries([&] {
+        // A name of its own for each entry, which the new entry then keeps
+        // instead of a copy.
+        HBasicString<> name;
         stream.ReadString(name);
         (*this)[name].Read(stream);
     });

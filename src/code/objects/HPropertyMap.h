@@ -25,6 +25,8 @@ public:
     }
     // The value slot of the name, made empty when absent.
     HValue& operator[](const char* name);
+    // The same; a new entry's name shares the argument's buffer.
+    HValue& operator[](const HBasicString<>& name);
     // True when a property of that name existed.
     bool Remove(const char* name) { return m_values.RemoveKey(name) != 0; }
     void RemoveAll() { m_values.RemoveAll(); }

@@ -52,8 +52,8 @@ bool HSQLiteDatabase::Contains(uint32_t id)
 {
     if (!IsOpen())
         return false;
-    if (auto cached = m_cache.find(id); cached != m_cache.end())
-        return cached->second != nullptr;
+    if (HPersist** cached = m_cache.Find(id))
+        return *cached != nullptr;
     sqlite3_stmt* statement = m_statements[COUNT_OBJECT];
     StatementReset reset(statement);
     sqlite3_reset(statement);
@@ -70,10 +70,10 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
         *found = 0;
     if (!IsOpen())
         return nullptr;
-    if (auto cached = m_cache.find(id); cached != m_cache.end()) {
+    if (HPersist** cached = m_cache.Find(id)) {
         if (found)
             *found = 1;
-        return cached->second;
+        return *cached;
     }
     sqlite3_stmt* statement = m_statements[SELECT_OBJECT];
     StatementReset reset(statement);
@@ -95,8 +95,7 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
         return nullptr;
     try {
         object->Read(stream);
-        // Objects are mostly loaded in ascending id order.
-        m_cache.insert_or_assign(m_cache.end(), id, object);
+        m_cache.Set(id, object);
     } catch (...) {
         delete object;
         throw;
@@ -115,9 +114,7 @@ bool HSQLiteDatabase::AttachNew(HPersist* object)
     if (!IsOpen() || object->GetID() != 0)
         return false;
     const uint32_t id = m_lastID + 1;
-    // A new id is above the cached ones but for ids deleted unseen: the end
-    // is the place to look first.
-    m_cache.insert_or_assign(m_cache.end(), id, object);
+    m_cache.Set(id, object);
     m_lastID = id;
     object->SetID(id);
     object->SetStorageWord(-1);
@@ -136,9 +133,8 @@ bool HSQLiteDatabase::DeleteID(uint32_t id)
 {
     if (!IsOpen())
         return false;
-    auto cached = m_cache.find(id);
-    if (cached != m_cache.end()) {
-        HPersist* object = cached->second;
+    if (HPersist** cached = m_cache.Find(id)) {
+        HPersist* object = *cached;
         if (!object)
             return false;
         // Deleting by id must not leave a freed object queued for writing.
@@ -147,7 +143,7 @@ bool HSQLiteDatabase::DeleteID(uint32_t id)
         delete object;
     }
     m_removed.Add(id);
-    m_cache[id] = nullptr;
+    m_cache.Set(id, nullptr);
     return true;
 }
 
@@ -155,10 +151,10 @@ bool HSQLiteDatabase::Unload(HPersist* object)
 {
     if (!IsOpen() || object->GetStore() != this || object->IsModified())
         return false;
-    auto cached = m_cache.find(object->GetID());
-    if (cached == m_cache.end() || cached->second != object)
+    HPersist** cached = m_cache.Find(object->GetID());
+    if (!cached || *cached != object)
         return false;
-    m_cache.erase(cached);
+    m_cache.Erase(object->GetID());
     delete object;
     return true;
 }
@@ -193,20 +189,20 @@ bool HSQLiteDatabase::ListIDs(HDWordArray& out, uint64_t firstID, int32_t maxCou
         return false;
     }
     // Objects attached in this transaction and not written yet.
-    for (auto cached = m_cache.upper_bound(static_cast<uint32_t>(lastRead < 0 ? 0 : lastRead));
-         cached != m_cache.end() && stored < maxCount; ++cached) {
-        if (cached->second)
-            out.ElementAt(stored++) = cached->first;
-    }
+    m_cache.VisitAbove(static_cast<uint32_t>(lastRead < 0 ? 0 : lastRead), [&](uint32_t id, HPersist* object) {
+        if (stored >= maxCount)
+            return false;
+        if (object)
+            out.ElementAt(stored++) = id;
+        return true;
+    });
     out.SetSize(stored);
     return true;
 }
 
 void HSQLiteDatabase::UnloadAll()
 {
-    for (auto& [id, object] : m_cache)
-        delete object;
-    m_cache.clear();
+    m_cache.Clear([](uint32_t, HPersist* object) { delete object; });
     m_lastID = 0;
 }
 

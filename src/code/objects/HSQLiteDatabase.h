@@ -12,6 +12,7 @@
 
 #include "TXTools/HBasicString.h"
 #include "objects/HDatabase.h"
+#include "objects/HObjectCache.h"
 #include "objects/StoredRecord.h"
 
 struct sqlite3;
@@ -176,7 +177,7 @@ private:
     [[noreturn]] void Throw(const char* context, const char* message);
 
     sqlite3* m_connection = nullptr;
-    std::map<uint32_t, HPersist*> m_cache;
+    HObjectCache m_cache;
     // Reused by every load, so that reading a class name needs no new buffer.
     HRecordEnvelope m_envelope;
     int m_firstErrorCode = 0;

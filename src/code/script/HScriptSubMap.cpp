@@ -1,6 +1,8 @@
 // The subroutine registry (see HScriptSubMap.h).
 #include "script/HScriptSubMap.h"
 
+#include "TXTools/HashTableGrowth.h"
+
 HScriptSubMap::HScriptSubMap()
 {
     m_byName.SetCaseSensitive(false);
@@ -12,8 +14,10 @@ HScriptSub* HScriptSubMap::GetOrCreate(HScriptTokens tokens)
     HBasicString<> name = tokens[1];
     m_all.push_back(std::make_unique<HScriptSub>(std::move(tokens)));
     HScriptSub* sub = m_all.back().get();
-    if (!m_byName.FindNode(name.GetText()))
+    if (!m_byName.FindNode(name.GetText())) {
         m_byName[name] = sub;
+        GrowHashTable(m_byName);
+    }
     return sub;
 }
 

@@ -7,6 +7,7 @@
 
 #include "TXTools/HException.h"
 #include "TXTools/HHashMapStringToValue.h"
+#include "TXTools/HashTableGrowth.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HProperties.h"
 #include "objects/HReferenceMap.h"
@@ -83,10 +84,12 @@ int HScriptScope::SetLocal(const char* name, const HValue& value, bool create)
     auto* node = scope->locals.FindNode(name);
     if (!node && !create)
         return 0;
-    if (node)
+    if (node) {
         node->value = value;
-    else
+    } else {
         scope->locals[name] = value;
+        GrowHashTable(scope->locals);
+    }
     return 1;
 }
 
@@ -98,10 +101,12 @@ int HScriptScope::ResetLocal(const char* name, bool create)
     auto* node = scope->locals.FindNode(name);
     if (!node && !create)
         return 0;
-    if (node)
+    if (node) {
         node->value.Clear();
-    else
+    } else {
         scope->locals[name].Clear();
+        GrowHashTable(scope->locals);
+    }
     return 1;
 }
 

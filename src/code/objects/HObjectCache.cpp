@@ -1,0 +1,31 @@
+// The paged id table of loaded objects (see HObjectCache.h).
+#include "objects/HObjectCache.h"
+
+void HObjectCache::Set(uint32_t id, HPersist* object)
+{
+    Page* page = PageOf(id);
+    if (!page) {
+        const uint32_t number = id / kPageSize;
+        page = m_pages.emplace(number, std::make_unique<Page>()).first->second.get();
+        m_lastNumber = number;
+        m_lastPage = page;
+    }
+    const uint32_t slot = id % kPageSize;
+    page->used |= uint64_t{1} << slot;
+    page->objects[slot] = object;
+}
+
+void HObjectCache::Erase(uint32_t id)
+{
+    Page* page = PageOf(id);
+    const uint32_t slot = id % kPageSize;
+    if (!page || !page->IsUsed(slot))
+        return;
+    page->used &= ~(uint64_t{1} << slot);
+    page->objects[slot] = nullptr;
+    // Pages that empty go, so a long run of loads and unloads stays small.
+    if (page->used == 0) {
+        m_pages.erase(id / kPageSize);
+        m_lastPage = nullptr;
+    }
+}
