@@ -93,13 +93,16 @@ bool IsIgnoredElement(const HBasicString<>& name)
 HBasicString<> EscapeStrayLessThan(const char* text)
 {
     HBasicString<> out;
+    const char* run = text;
     for (const char* p = text; *p; ++p) {
         const char next = p[1];
-        if (*p == '<' && next != 0 && !IsAsciiLetter(next) && !std::strchr("/!?%", next))
+        if (*p == '<' && next != 0 && !IsAsciiLetter(next) && !std::strchr("/!?%", next)) {
+            out.Append(run, static_cast<int>(p - run));
             out += "&lt;";
-        else
-            out.AppendChar(static_cast<unsigned char>(*p));
+            run = p + 1;
+        }
     }
+    out.Append(run, -1);
     return out;
 }
 

@@ -33,8 +33,10 @@ int HHtmlViewer::Parse(const HBasicString<>& html, const char* linkContext)
 HBasicString<> HHtmlViewer::MailLink(const HBasicString<>& href) const
 {
     // The address and any header fields after it travel as one parameter,
-    // so they are encoded rather than read as more parameters of the page.
+    // so they are encoded rather than read as more parameters of the page;
+    // "&amp;" between header fields is the "&" a browser would follow.
     HBasicString<> rest = href.Mid(7);
+    rest.Replace("&amp;", "&");
     UrlEncode(rest);
     HBasicString<> link = m_mailLinkTemplate;
     const int at = link.Find("%s");
