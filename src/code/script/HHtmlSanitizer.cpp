@@ -344,9 +344,11 @@ void HHtmlSanitizer::WriteAttributes(const HBasicString<>& element, HHashMapStri
 bool HHtmlSanitizer::FilterStyle(const HBasicString<>& value, HBasicString<>& written) const
 {
     // Written without backslashes (no CSS escapes) and with every "&" as
-    // "&amp;" (no references), so the browser reads what was checked.
+    // "&amp;" (no references), so the browser reads what was checked. A
+    // quote arrives as "&quot;" from an earlier pass and goes out so again.
     written = value;
     written.Remove('\\');
+    written.Replace("&quot;", "\"");
     written.Replace("&amp;", "&");
     written.Replace("&", "&amp;");
     const HBasicString<> copy = StyleCheckCopy(written);

@@ -70,6 +70,9 @@ TEST(HHtmlSanitizerTest, KeepsDropsAndRewrites)
          "<span style=\"color:red; font-weight:bold\">x</span>"},
         {"<span style='font-family:\"A&amp;B\"\\,x'>x</span>",
          "<span style=\"font-family:&quot;A&amp;B&quot;,x\">x</span>"},
+        // A quoted font name survives a second pass unchanged.
+        {"<span style=\"font-family:&quot;MS Gothic&quot;\">x</span>",
+         "<span style=\"font-family:&quot;MS Gothic&quot;\">x</span>"},
         {"<span style=\"position:fixed\">x</span>", "<span>x</span>"},
         {"<span style=\"width:expression(alert(1))\">x</span>", "<span>x</span>"},
         {"<span style=\"background:url(x.png)\">x</span>", "<span>x</span>"},
