@@ -16,7 +16,7 @@ shift || true
 # Every target; each checks a property of its input, see its source.
 TARGETS=(
   csv ini zip hvalue charset charrefs datetime regex scrambler
-  record_strict record_lenient request xml html sanitizer
+  record_strict record_lenient request xml html sanitizer xmlrpc
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
