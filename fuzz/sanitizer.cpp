@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "TXTools/HException.h"
 #include "script/HHtmlSanitizer.h"
 
 namespace {
@@ -109,7 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HHtmlParser parser;
     parser.SetAllHandlers(&check);
     HHtmlParser::Input reread(once.data(), static_cast<int32_t>(once.size()));
-    parser.Parse("", reread);
+    try {
+        parser.Parse("", reread);
+    } catch (const HException&) {
+        FUZZ_CHECK(!"the output reads as HTML");
+    }
 
     if (!once.empty()) {
         FUZZ_CHECK(sanitizer.Sanitize(once.c_str()) == 1);

@@ -519,8 +519,16 @@ void HHtmlParser::CheckNoScriptContent(Input& input)
             ++input;
             continue;
         }
-        ++input;
-        ReadTagName(input, name);
+        // Only the name's first character must be valid; any other ends it.
+        name.Truncate(0);
+        for (++input; input.IsValid(); ++input) {
+            const int kind = TagNameChar(*input, name.IsEmpty());
+            if (kind < 0 && name.IsEmpty())
+                Fail(kBadTag);
+            if (kind != 1)
+                break;
+            name.AppendChar(*input);
+        }
         if (name.CompareNoCase("NOSCRIPT") == 0) {
             contentEnd = at;
             break;

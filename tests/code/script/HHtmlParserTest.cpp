@@ -139,6 +139,9 @@ TEST(HHtmlParserTest, Fragments)
         {"x &amp; &lt;y&gt;", "start d|'x &amp; &lt;y&gt;'|end"},
         {"<noscript><b>x</b></NOSCRIPT>", "start d|<noscript>|<b>|'x'|</b>|</NOSCRIPT>|end"},
         {"<noscript><p title=\"</noscript>\">", "error 11104"},
+        {"<noscript><p title=\"</x$\">y</p></noscript>",
+         "start d|<noscript>|<p title=[</x$]>|'y'|</p>|</noscript>|end"},
+        {"<noscript>a</$x></noscript>", "error 11104"},
         {"<noscript><noscript>x</noscript></noscript>",
          "start d|<noscript>|<noscript>|'x'|</noscript>|</noscript>|end"},
     };

@@ -89,10 +89,16 @@ TEST(HHtmlSanitizerTest, KeepsDropsAndRewrites)
         {"<br/><hr><img src=cid:x />", "<br><hr><img src=\"cid:x\">"},
         {"x</foo>y", "x</foo>y"},
         {"\xE6\x97\xA5\xE6\x9C\xAC<b>\xE8\xAA\x9E</b>", "\xE6\x97\xA5\xE6\x9C\xAC<b>\xE8\xAA\x9E</b>"},
+        // An end-tag-like text inside a value of NOSCRIPT content reads again.
+        {"<noscript><a title=x</y>z</a>", "<noscript><a title=\"x</y\">z</a></noscript>"},
         {"", kRefused},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Sanitized(c.html), c.sanitized) << c.html;
+        if (c.sanitized != kRefused && !c.sanitized.empty()) {
+            EXPECT_EQ(Sanitized(c.sanitized), c.sanitized) << "second pass of " << c.html;
+        }
+    }
 }
 
 TEST(HHtmlSanitizerTest, ExternalImages)
