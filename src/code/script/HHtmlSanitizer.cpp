@@ -3,7 +3,6 @@
 #include "script/HHtmlSanitizer.h"
 
 #include <cstring>
-#include <iterator>
 
 #include "TXTools/ZeroTerminatedText.h"
 
@@ -334,7 +333,10 @@ void HHtmlSanitizer::WriteAttributes(const HBasicString<>& element, HHashMapStri
         m_result += name;
         if (m_parser.IsBooleanAttribute(name) && value.CompareNoCase(name) == 0)
             continue;
+        // No "<" either: inside NOSCRIPT a browser reads attributes as raw
+        // text, where "</" must not be found again.
         value.Replace("\"", "&quot;");
+        value.Replace("<", "&lt;");
         m_result += "=\"";
         m_result += value;
         m_result += "\"";
@@ -345,10 +347,12 @@ bool HHtmlSanitizer::FilterStyle(const HBasicString<>& value, HBasicString<>& wr
 {
     // Written without backslashes (no CSS escapes) and with every "&" as
     // "&amp;" (no references), so the browser reads what was checked. A
-    // quote arrives as "&quot;" from an earlier pass and goes out so again.
+    // quote or "<" arrives as a reference from an earlier pass and goes out
+    // so again.
     written = value;
     written.Remove('\\');
     written.Replace("&quot;", "\"");
+    written.Replace("&lt;", "<");
     written.Replace("&amp;", "&");
     written.Replace("&", "&amp;");
     const HBasicString<> copy = StyleCheckCopy(written);

@@ -2,8 +2,6 @@
 // value, so a byte from 0x80 up reaches the handlers as two UTF-8 bytes.
 #include "script/HXmlParser.h"
 
-#include <cctype>
-
 #include "TXTools/HException.h"
 #include "script/MarkupDeclarations.h"
 

@@ -1,7 +1,6 @@
 // The XML-RPC reader (see HXmlRpcEventHandler.h).
 #include "script/HXmlRpcEventHandler.h"
 
-#include <cstring>
 
 #include "TXTools/HBasicStringInputIterator.h"
 #include "TXTools/HException.h"

@@ -1,9 +1,7 @@
 // The XML-RPC value tree (see HXmlRpcValue.h).
 #include "script/HXmlRpcValue.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"

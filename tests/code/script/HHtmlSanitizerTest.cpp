@@ -90,7 +90,9 @@ TEST(HHtmlSanitizerTest, KeepsDropsAndRewrites)
         {"x</foo>y", "x</foo>y"},
         {"\xE6\x97\xA5\xE6\x9C\xAC<b>\xE8\xAA\x9E</b>", "\xE6\x97\xA5\xE6\x9C\xAC<b>\xE8\xAA\x9E</b>"},
         // An end-tag-like text inside a value of NOSCRIPT content reads again.
-        {"<noscript><a title=x</y>z</a>", "<noscript><a title=\"x</y\">z</a></noscript>"},
+        {"<noscript><a title=x</y>z</a>", "<noscript><a title=\"x&lt;/y\">z</a></noscript>"},
+        {"<noscript><a href=a</>z</a>", "<noscript><a href=\"a&lt;/\">z</a></noscript>"},
+        {"<span style='a:&lt;b' title=\"<\">x</span>", "<span style=\"a:&lt;b\" title=\"&lt;\">x</span>"},
         {"", kRefused},
     };
     for (const auto& c : cases) {
