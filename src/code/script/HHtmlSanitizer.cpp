@@ -355,6 +355,9 @@ bool HHtmlSanitizer::FilterStyle(const HBasicString<>& value, HBasicString<>& wr
     written.Replace("&lt;", "<");
     written.Replace("&amp;", "&");
     written.Replace("&", "&amp;");
+    // A removed backslash can leave white space at an end, which the
+    // tokenizer would trim on the next pass.
+    m_parser.Trim(written);
     const HBasicString<> copy = StyleCheckCopy(written);
     if (ContainsAny(copy, kRefusedStyleWords))
         return false;

@@ -81,6 +81,7 @@ TEST(HHtmlSanitizerTest, KeepsDropsAndRewrites)
         {"<span style=\"background:u/**/rl(x)\">x</span>", "<span>x</span>"},
         {"<span style=\"background:u\x01rl(x)\">x</span>", "<span>x</span>"},
         {"<span style=\"background:u\\rl(x)\">x</span>", "<span>x</span>"},
+        {"<span style=\"color:red \\\">x</span>", "<span style=\"color:red\">x</span>"},
         {"<span style=\"a:b javascript:x\">x</span>", "<span>x</span>"},
         {"<td nowrap NOWRAP=\"nowrap\">x</td>", "<td nowrap NOWRAP>x</td>"},
         {"<p title='a\"b'>x</p>", "<p title=\"a&quot;b\">x</p>"},
