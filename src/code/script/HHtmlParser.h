@@ -16,7 +16,7 @@
 
 class HHtmlParser;
 
-// Receives the pieces of a fragment in order. Every operation but
+// Receives what a fragment holds, in order. Every operation but
 // EndDocument answers 0 to stop the scan; the defaults do nothing and go on.
 // Names arrive as written (letter case kept).
 class HHtmlParseEventHandler {
@@ -66,7 +66,7 @@ public:
     virtual bool IsBooleanAttribute(const HBasicString<>& name) const;
     virtual bool IsSpace(uint32_t c) const;
     virtual bool IsNameChar(uint32_t c, bool first) const;
-    // 1: part of the name, 0: ends it, -1: invalid.
+    // 1: belongs to the name, 0: ends it, -1: invalid.
     virtual int TagNameChar(uint32_t c, bool first) const;
     virtual int AttrNameChar(uint32_t c, bool first) const;
     // Remove whole IsSpace characters.

@@ -17,7 +17,7 @@
 
 class HXmlParser;
 
-// Receives the pieces of a document in document order. Every operation but
+// Receives what a document holds, in document order. Every operation but
 // EndDocument answers 0 to stop the scan, anything else to go on; the
 // defaults do nothing and go on.
 class HXmlParseEventHandler {
