@@ -145,7 +145,7 @@ int ParseIso8601(const char* text, std::tm& fields, int& zoneHours, int& zoneMin
     std::string time = t == std::string::npos ? std::string() : whole.substr(t + 1);
     std::string zone;
     if (!time.empty() && time.back() == 'Z') {
-        zone = "Z";
+        zone.push_back('Z');
         time.pop_back();
     } else if (size_t sign = time.find('+'); sign != std::string::npos || (sign = time.find('-')) != std::string::npos) {
         zone = time.substr(sign);
