@@ -16,7 +16,9 @@ shift || true
 # Every target; each checks a property of its input, see its source.
 TARGETS=(
   csv ini zip hvalue charset charrefs datetime regex scrambler
-  record_strict record_lenient request http_response json
+  record_strict record_lenient request
+  http_response json
+  xml html sanitizer xmlrpc
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
