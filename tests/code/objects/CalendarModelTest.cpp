@@ -99,7 +99,8 @@ protected:
         event.regular = true;
         event.kind = Pick(0, 9);
         event.day = event.kind == REGULAR_MONTH ? Pick(0, 31) : Pick(0, 6);
-        if (Pick(0, 3) > 0)
+        // A two-weekly series needs its first date: its weeks count from it.
+        if (Pick(0, 3) > 0 || event.kind == REGULAR_TWOWEEK)
             event.periodStart = RandomDay();
         if (Pick(0, 2) > 0) {
             event.periodEnd = event.periodStart.IsValid() ? event.periodStart : first;
