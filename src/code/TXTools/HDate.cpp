@@ -87,7 +87,12 @@ int HDate::GetDayOfWeek() const
     if (!IsValid() || year < kFirstCalendarYear || year > kLastCalendarYear)
         return -1;
     // 1970-01-01 was a Thursday (4).
-    return (DaysFromEpoch(year, month, day) + 4) % kDaysInWeek;
+    return (GetDayNumber() + 4) % kDaysInWeek;
+}
+
+int HDate::GetDayNumber() const
+{
+    return DaysFromEpoch(year, month, day);
 }
 
 bool HDate::SetToday()

@@ -34,6 +34,9 @@ public:
     int GetDaysInMonth() const;
     // 0 (Sunday) to 6; -1 when invalid or outside the years 1970-2037.
     int GetDayOfWeek() const;
+    // Days from 1970-01-01 in the proleptic Gregorian calendar (negative
+    // before it), for counting the days between two valid dates.
+    int GetDayNumber() const;
     // The local date of GetNow(); false when the clock cannot be converted.
     bool SetToday();
 

@@ -102,6 +102,10 @@ void CheckRegularEvent(const HDate& periodStart, const HDate& periodEnd, const H
         HTHROW(HServerException, kBadDate);
     if (type == REGULAR_MONTH && (day < 0 || day > 31))
         HTHROW(HServerException, kBadDate);
+    // A two-weekly series counts its weeks from its first date: without one
+    // it would occur on no date at all.
+    if (type == REGULAR_TWOWEEK && !periodStart.IsValid())
+        HTHROW(HServerException, kBadDate);
 }
 
 void CheckSpotEvent(const HDateTime& start, const HDateTime& end)

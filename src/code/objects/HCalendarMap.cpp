@@ -20,8 +20,6 @@ namespace {
 constexpr int kBadDate = 10401;
 constexpr int kNoExceptionList = 101;
 constexpr int kNotIterable = 1;
-// The days EndRepeat looks ahead for the series' first occurrence.
-constexpr int kEndRepeatLookAhead = 31;
 
 constexpr const char* kExceptionChild = "Exception";
 constexpr const char* kExceptionClass = "Items";
@@ -34,6 +32,19 @@ HDate ValidDate(const HValue& value)
     if (!date.IsValid())
         HTHROW(HServerException, kBadDate);
     return date;
+}
+
+// Whether the series occurs on a day from its period start through the
+// last date. The walk goes all the way: a series can start weeks before its
+// first occurrence (the 31st of the month from 1 February) and exception
+// dates can take out any number of occurrences.
+bool OccursUpTo(HRegularItem& item, HDatabase* store, const HDate& last)
+{
+    for (HDate day = item.GetPeriodStart(); day.IsValid() && day.Compare(last) <= 0; day.NextDay()) {
+        if (item.OccursOn(store, day))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -318,16 +329,9 @@ int HCalendarMap::EndRepeat(const HValue& dateValue, uint32_t id, const HValue& 
     HRegularItem* item = m_regular.FindByDate(date, id, nullptr);
     if (!item)
         return 0;
-    if (item->GetPeriodStart().IsValid()) {
-        HDate day = item->GetPeriodStart();
-        for (int i = 0; i < kEndRepeatLookAhead && day.IsValid(); ++i, day.NextDay()) {
-            // No occurrence up to the new end: the series goes altogether.
-            if (day.Compare(periodEnd) > 0)
-                return m_regular.Remove(HValue().SetDate(date), id);
-            if (item->OccursOn(GetStore(), day))
-                break;
-        }
-    }
+    // No occurrence up to the new end: the series goes altogether.
+    if (item->GetPeriodStart().IsValid() && !OccursUpTo(*item, GetStore(), periodEnd))
+        return m_regular.Remove(HValue().SetDate(date), id);
     const HDate periodStart = item->GetPeriodStart();
     const HTime startTime = item->GetStart().time;
     const HTime endTime = item->GetEnd().time;

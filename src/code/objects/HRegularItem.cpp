@@ -44,7 +44,7 @@ void HRegularItem::Write(HDatabaseBuffer& stream)
 
 bool HRegularItem::MatchesKind(const HDate& date) const
 {
-    return RegularKindMatches(m_type, m_day, date);
+    return RegularKindMatches(m_type, m_day, date, m_periodStart);
 }
 
 bool HRegularItem::OccursOn(HDatabase* store, const HDate& date)

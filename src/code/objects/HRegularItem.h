@@ -22,7 +22,8 @@ public:
     void Write(HDatabaseBuffer& stream) override;
     bool IsRegular() const override { return true; }
 
-    // The kind's day rule alone (RegularKindMatches).
+    // The kind's day rule alone (RegularKindMatches), anchored at the period
+    // start.
     bool MatchesKind(const HDate& date) const;
     // Whether the event happens on the date: the first-day mark, the kind,
     // then the exception dates of the event object (skipped when it does not

@@ -30,6 +30,13 @@ bool InWeekOfMonth(int dayOfMonth, int band)
     return dayOfMonth > band * kDaysInWeek && dayOfMonth <= (band + 1) * kDaysInWeek;
 }
 
+// The date lies an even number of weeks from the first date, on its weekday.
+bool InOtherWeek(const HDate& date, const HDate& first, int weekday)
+{
+    constexpr int kDaysInTwoWeeks = 2 * kDaysInWeek;
+    return weekday >= 0 && first.IsValid() && (date.GetDayNumber() - first.GetDayNumber()) % kDaysInTwoWeeks == 0;
+}
+
 bool MatchesMonthDay(int32_t day, const HDate& date)
 {
     return day == 0 ? date.day == date.GetDaysInMonth() : date.day == day;
@@ -58,7 +65,7 @@ const char* RegularTypeCode(int32_t type)
     return IsNamed(type) ? kKinds[type].code : nullptr;
 }
 
-bool RegularKindMatches(int32_t type, int32_t day, const HDate& date)
+bool RegularKindMatches(int32_t type, int32_t day, const HDate& date, const HDate& first)
 {
     const int weekday = date.GetDayOfWeek();
     const bool onWeekday = weekday >= 0 && weekday == day;
@@ -67,6 +74,8 @@ bool RegularKindMatches(int32_t type, int32_t day, const HDate& date)
         return true;
     case REGULAR_WEEK:
         return onWeekday;
+    case REGULAR_TWOWEEK:
+        return InOtherWeek(date, first, weekday);
     case REGULAR_1STWEEK:
     case REGULAR_2NDWEEK:
     case REGULAR_3RDWEEK:

@@ -1,8 +1,9 @@
 // The repetition kinds of regular (repeating) calendar events: the stored
 // kind number, its name and one-letter code as scripts see them, and the day
-// rule deciding which dates a kind gives. The rule looks only at the date
-// itself (day of month, weekday, month length); period limits and exception
-// dates are the caller's business.
+// rule deciding which dates a kind gives. The rule looks at the date itself
+// (day of month, weekday, month length) and, for the two-weekly kind, at the
+// series' first date; period limits and exception dates are the caller's
+// business.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@ class HDate;
 enum HRegularKind : int32_t {
     REGULAR_DAY = 0,       // every day
     REGULAR_WEEK = 1,      // one weekday every week
-    REGULAR_TWOWEEK = 2,   // stored and named, but given no date here
+    REGULAR_TWOWEEK = 2,   // every other week on the weekday of the first date
     REGULAR_1STWEEK = 3,   // the weekday in days 1-7 of the month
     REGULAR_2NDWEEK = 4,   // days 8-14
     REGULAR_3RDWEEK = 5,   // days 15-21
@@ -31,6 +32,9 @@ int32_t RegularTypeFromName(const char* name);
 const char* RegularTypeName(int32_t type);
 const char* RegularTypeCode(int32_t type);
 // Whether a kind with its day parameter (a weekday 0-6, or a day of the
-// month 1-31 with 0 for the last) gives the date. Weekday kinds give nothing
-// for a date whose weekday is unknown (outside 1970-2037).
-bool RegularKindMatches(int32_t type, int32_t day, const HDate& date);
+// month 1-31 with 0 for the last) gives the date. The two-weekly kind ignores
+// the day parameter: it gives the first date and every 14th day from it, the
+// weeks counted from the first date's week, and nothing for a series open
+// towards the past, which has no first week. Weekday kinds give nothing for a
+// date whose weekday is unknown (outside 1970-2037).
+bool RegularKindMatches(int32_t type, int32_t day, const HDate& date, const HDate& first);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CalendarFixture.h"
+#include "RegularModel.h"
 #include "objects/RegularKinds.h"
 
 namespace {
@@ -35,7 +36,16 @@ struct ModelEvent {
             return false;
         if (periodEnd.IsValid() && periodEnd.Compare(date) < 0)
             return false;
-        return RegularKindMatches(kind, day, date) && !exceptions.count(Key(date));
+        return ModelKindGives(kind, day, date, periodStart) && !exceptions.count(Key(date));
+    }
+    // Whether the event occurs on a day from the date through its period end.
+    bool OccursFrom(HDate date) const
+    {
+        for (; date.Compare(periodEnd) <= 0; date.NextDay()) {
+            if (OccursOn(date))
+                return true;
+        }
+        return false;
     }
     static int32_t Key(const HDate& date) { return date.year * 10000 + date.month * 100 + date.day; }
 };
@@ -89,7 +99,8 @@ protected:
         event.regular = true;
         event.kind = Pick(0, 9);
         event.day = event.kind == REGULAR_MONTH ? Pick(0, 31) : Pick(0, 6);
-        if (Pick(0, 3) > 0)
+        // A two-weekly series needs its first date: its weeks count from it.
+        if (Pick(0, 3) > 0 || event.kind == REGULAR_TWOWEEK)
             event.periodStart = RandomDay();
         if (Pick(0, 2) > 0) {
             event.periodEnd = event.periodStart.IsValid() ? event.periodStart : first;
@@ -157,12 +168,17 @@ protected:
         HDate day;
         if (!it->second.regular || !SomeDay(it->second, day))
             return;
-        HDate newEnd = day;
-        for (int span = Pick(0, 40); span > 0; --span)
-            newEnd.NextDay();
-        ASSERT_EQ(map->EndRepeat(DateValue(day), it->first, DateValue(newEnd)), 1);
-        if (IsStoredNow(it->first))
-            it->second.periodEnd = newEnd;
+        // New ends from the first date on, so that some series end before
+        // their first occurrence and must go.
+        ModelEvent ended = it->second;
+        ended.periodEnd = ended.periodStart.IsValid() ? ended.periodStart : day;
+        for (int span = Pick(0, 70); span > 0; --span)
+            ended.periodEnd.NextDay();
+        ASSERT_EQ(map->EndRepeat(DateValue(day), it->first, DateValue(ended.periodEnd)), 1);
+        const bool kept = !ended.periodStart.IsValid() || ended.OccursFrom(ended.periodStart);
+        ASSERT_EQ(IsStoredNow(it->first), kept) << "series " << it->first << " ended " << DateText(ended.periodEnd);
+        if (kept)
+            it->second = ended;
         else
             events.erase(it);
     }

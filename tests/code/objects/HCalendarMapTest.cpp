@@ -114,6 +114,7 @@ TEST_F(HCalendarMapTest, RefusedFormsThrowTheirCodeAndLeaveNoEventBehind)
         {"weekly on day 7", RegularArgs(day, HDate::None(), 9, 10, "week", 7), 10401},
         {"monthly on day 32", RegularArgs(day, HDate::None(), 9, 10, "month", 32), 10401},
         {"period start after its end", RegularArgs(day, MakeDate(2024, 2, 1), 9, 10, "day", 0), 10401},
+        {"every other week without a first date", RegularArgs(HDate::None(), HDate::None(), 9, 10, "twoweek", 1), 10401},
         {"regular start time after end time", RegularArgs(day, HDate::None(), 11, 10, "day", 0), 10411},
         {"regular end time without start time",
          Args{DateValue(day), HValue(), noneTime, TimeValue(10), TextValue("day"), IntValue(0)}, 10411},

@@ -1,6 +1,7 @@
 // Repetition kinds of regular events: names and codes, and the dates each
 // kind gives, checked day by day against dateutil's RFC 5545 recurrence rules
-// (fixtures/regular_dates.py) over three years with a leap year.
+// (fixtures/regular_dates.py) over three years with a leap year. Whole series
+// in a calendar map are checked over decades in RegularSeriesReferenceTest.
 #include "objects/RegularKinds.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,13 @@
 
 namespace {
 
-// Every date from first to last that the kind gives, as the reference prints them.
-std::string MatchingDates(int32_t kind, int32_t day, HDate date, const HDate& last)
+// Every date from first to last that the kind gives to a series starting on
+// first, as the reference prints them.
+std::string MatchingDates(int32_t kind, int32_t day, const HDate& first, const HDate& last)
 {
     std::string dates;
-    for (; date.Compare(last) <= 0; date.NextDay()) {
-        if (RegularKindMatches(kind, day, date))
+    for (HDate date = first; date.Compare(last) <= 0; date.NextDay()) {
+        if (RegularKindMatches(kind, day, date, first))
             dates += (dates.empty() ? "" : " ") + DateText(date);
     }
     return dates;
@@ -66,10 +68,8 @@ TEST(RegularKindsTest, DatesOfEveryKindAgreeWithRecurrenceRules)
         int32_t kind;
         int32_t day;
     };
-    std::vector<Rule> rules = {{0, 0}, {2, 3}, {9, 0}, {10, 0}, {8, 0}, {8, 1}, {8, 15}, {8, 29}, {8, 30}, {8, 31}};
+    std::vector<Rule> rules = {{0, 0}, {9, 0}, {10, 0}, {8, 0}, {8, 1}, {8, 15}, {8, 29}, {8, 30}, {8, 31}};
     for (int32_t kind = 1; kind <= 7; ++kind) {
-        if (kind == 2)
-            continue;
         for (int32_t weekday = 0; weekday <= 6; ++weekday)
             rules.push_back({kind, weekday});
     }
@@ -84,7 +84,8 @@ TEST(RegularKindsTest, DatesOfEveryKindAgreeWithRecurrenceRules)
         ASSERT_NE(lineEnd, std::string::npos);
         EXPECT_EQ(MatchingDates(rule.kind, rule.day, first, last), reference.substr(lineStart, lineEnd - lineStart))
             << "kind " << rule.kind << " day " << rule.day;
-        lineStart = lineEnd + 1;
+        // The second line, the same dates less exceptions, has none here.
+        lineStart = reference.find('\n', lineEnd + 1) + 1;
     }
 }
 
@@ -110,7 +111,8 @@ TEST(RegularKindsTest, MonthEndsAndFifthWeekdays)
         {9, 0, MakeDate(2024, 4, 1), true},     // Monday
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RegularKindMatches(c.kind, c.day, c.date), c.matches) << c.kind << "/" << c.day << " " << DateText(c.date);
+        EXPECT_EQ(RegularKindMatches(c.kind, c.day, c.date, MakeDate(2024, 1, 1)), c.matches)
+            << c.kind << "/" << c.day << " " << DateText(c.date);
 }
 
 TEST(RegularKindsTest, WeekdayKindsGiveNothingWhereTheWeekdayIsUnknown)
@@ -119,12 +121,35 @@ TEST(RegularKindsTest, WeekdayKindsGiveNothingWhereTheWeekdayIsUnknown)
     // -1 must not be taken for a weekday parameter of -1 either.
     for (const HDate& date : {MakeDate(1969, 12, 31), MakeDate(2038, 1, 1)}) {
         for (int32_t kind = 1; kind <= 7; ++kind) {
-            EXPECT_FALSE(RegularKindMatches(kind, -1, date)) << kind;
+            EXPECT_FALSE(RegularKindMatches(kind, -1, date, date)) << kind;
             for (int32_t weekday = 0; weekday <= 6; ++weekday)
-                EXPECT_FALSE(RegularKindMatches(kind, weekday, date)) << kind;
+                EXPECT_FALSE(RegularKindMatches(kind, weekday, date, date)) << kind;
         }
-        EXPECT_FALSE(RegularKindMatches(9, 0, date));
-        EXPECT_TRUE(RegularKindMatches(0, 0, date));
-        EXPECT_TRUE(RegularKindMatches(8, date.day, date));
+        EXPECT_FALSE(RegularKindMatches(9, 0, date, date));
+        EXPECT_TRUE(RegularKindMatches(0, 0, date, date));
+        EXPECT_TRUE(RegularKindMatches(8, date.day, date, date));
     }
+}
+
+TEST(RegularKindsTest, TwoWeeklyKindCountsWeeksFromTheFirstDate)
+{
+    // 2024-02-29 is a Thursday; the day parameter (here Monday) plays no part.
+    const HDate first = MakeDate(2024, 2, 29);
+    const struct {
+        HDate date;
+        HDate first;
+        bool matches;
+    } cases[] = {
+        {first, first, true},
+        {MakeDate(2024, 3, 7), first, false},   // the week between
+        {MakeDate(2024, 3, 14), first, true},
+        {MakeDate(2024, 3, 11), first, false},  // the day parameter's weekday
+        {MakeDate(2025, 2, 27), first, true},   // 52 weeks on
+        {MakeDate(2025, 3, 6), first, false},
+        {MakeDate(2024, 2, 15), first, true},   // before the first date: the period decides
+        {MakeDate(2024, 3, 14), HDate::None(), false},  // open towards the past: no first week
+        {MakeDate(2038, 1, 7), MakeDate(2037, 12, 24), false},  // weekday unknown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RegularKindMatches(REGULAR_TWOWEEK, 1, c.date, c.first), c.matches) << DateText(c.date);
 }
