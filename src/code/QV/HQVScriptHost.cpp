@@ -5,6 +5,7 @@
 #include "QV/HServer.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/HServerServices.h"
+#include "objects/HSystemServices.h"
 
 HServer& HQVScriptHost::Server()
 {
@@ -18,9 +19,7 @@ HProperties& HQVScriptHost::GetRequestParameters()
 
 HObject* HQVScriptHost::GetSystemObject()
 {
-    if (!m_system)
-        m_system.emplace(Server());
-    return &*m_system;
+    return GetSystem();
 }
 
 HTemplateLoader& HQVScriptHost::GetTemplateLoader()

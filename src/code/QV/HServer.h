@@ -126,6 +126,7 @@ public:
     const picojson::value& GetJsonBody() const { return m_jsonBody; }
     const HCGIArgs& GetQueryArgs() const { return m_queryArgs; }
     int GetErrorCode() const { return m_errorCode; }
+    void SetErrorCode(int code) { m_errorCode = code; }
     // The template line of the request's last template syntax error; -1
     // when there was none.
     int GetErrorLine() const { return m_errorLine; }

@@ -10,6 +10,7 @@ public:
     // (HServerException 10302) and open for reading (202); an existing
     // destination must open for writing (203).
     virtual void QueueFileMove(const char* source, const char* destination, bool force) = 0;
+    virtual void QueueFileRemove(const char* path) = 0;
 
 protected:
     ~HFileActions() = default;

@@ -9,6 +9,8 @@
 
 #include "objects/HSystemServices.h"
 
+class HFileActions;
+
 class HGeneralSystem : public HSystemServices {
 public:
     // Nonzero when the current request has a logged-in user.
@@ -21,4 +23,5 @@ public:
     virtual int32_t GetRequestTime() = 0;
     // The folder below which stored files lie, without a final separator.
     virtual const char* GetFileDirectory() = 0;
+    virtual HFileActions& GetFileActions() = 0;
 };

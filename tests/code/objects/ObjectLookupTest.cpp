@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "FakeSystem.h"
@@ -50,6 +51,7 @@ public:
     HObject* GetLoginUser() override { return nullptr; }
     int32_t GetRequestTime() override { return 0; }
     const char* GetFileDirectory() override { return ""; }
+    HFileActions& GetFileActions() override { throw std::logic_error("no file actions here"); }
 };
 
 class PlainServer : public HServerServices {};

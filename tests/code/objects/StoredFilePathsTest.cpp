@@ -11,18 +11,8 @@
 #include "FakeSystem.h"
 #include "MemoryStore.h"
 #include "TXTools/HStringArray.h"
-#include "objects/HFileActions.h"
 
 namespace {
-
-class RecordedActions : public HFileActions {
-public:
-    void QueueFileMove(const char* source, const char* destination, bool force) override
-    {
-        moves.push_back(std::string(source) + " -> " + destination + (force ? " (forced)" : ""));
-    }
-    std::vector<std::string> moves;
-};
 
 class StoredFilePathsTest : public ::testing::Test {
 protected:
@@ -90,11 +80,11 @@ TEST_F(StoredFilePathsTest, MakeFilePathFromPartsRefusesPartsThatLeaveTheFolder)
 
 TEST_F(StoredFilePathsTest, QueueStoredFileMoveQueuesOnlyWhenBothPathsCanBeBuilt)
 {
-    RecordedActions actions;
+    RecordedFileActions actions;
     EXPECT_TRUE(QueueStoredFileMove(actions, "mail", 5, 1, nullptr, 6, 0));
     EXPECT_TRUE(QueueStoredFileMove(actions, "mail", 5, 0, "trash", 7, 2));
     EXPECT_FALSE(QueueStoredFileMove(actions, "mail", 0, 1, nullptr, 6, 0));
     EXPECT_FALSE(QueueStoredFileMove(actions, "mail", 5, 1, "", 6, 0));
-    EXPECT_EQ(actions.moves, (std::vector<std::string>{"/srv/files/mail/5/1 -> /srv/files/mail/6",
-                                                       "/srv/files/mail/5 -> /srv/files/trash/7/2"}));
+    EXPECT_EQ(actions.lines, (std::vector<std::string>{"move /srv/files/mail/5/1 -> /srv/files/mail/6",
+                                                       "move /srv/files/mail/5 -> /srv/files/trash/7/2"}));
 }

@@ -1,0 +1,141 @@
+// The user and store layer of the system object (see HGeneralSystemLayer.h).
+#include "QV/HGeneralSystemLayer.h"
+
+#include "QV/HServer.h"
+#include "TXTools/FileOperations.h"
+#include "TXTools/HException.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/DatabasePath.h"
+#include "objects/HCollection.h"
+#include "objects/HTarget.h"
+#include "objects/StoreOpenError.h"
+
+namespace {
+
+constexpr int kStoreNotCreated = 402;
+constexpr int kStoreRetrySeconds = 10;
+constexpr int kReadOpen = 1;
+constexpr int kWriteOpen = 3;
+
+int32_t IntegerProperty(HObject* object, const char* name)
+{
+    const HValue* value = object->GetProperty(name);
+    return value ? value->GetInt() : 0;
+}
+
+} // namespace
+
+HGeneralSystemLayer::HGeneralSystemLayer()
+{
+    m_main.mode = kReadMode;
+    m_main.name = "Quaden";
+}
+
+HGeneralSystemLayer::~HGeneralSystemLayer() = default;
+
+HObject* HGeneralSystemLayer::GetObject(const char* name)
+{
+    if (StrICmp(name, "Login") == 0)
+        return m_loginUser;
+    if (HObject* child = HSystem::GetObject(name))
+        return child;
+    return OpenMainStore() ? m_main.store.GetObject(name) : nullptr;
+}
+
+bool HGeneralSystemLayer::OpenMainStore()
+{
+    if (m_mainStoreClosed)
+        return false;
+    return OpenStore(m_main, 0, nullptr, kStoreRetrySeconds, 1) != 0;
+}
+
+void HGeneralSystemLayer::CloseMainStoreForRequest()
+{
+    m_main.store.Close(nullptr);
+    m_loginUser = nullptr;
+    m_mainStoreClosed = 1;
+}
+
+void HGeneralSystemLayer::Close()
+{
+    m_main.store.Close(nullptr);
+    HSystem::Close();
+}
+
+bool HGeneralSystemLayer::IsReadable(HObject* object)
+{
+    if (IntegerProperty(object, "Private") == 0)
+        return true;
+    const uint32_t groupID = static_cast<uint32_t>(IntegerProperty(object, "GID"));
+    if (groupID == 0 || !m_loginUser)
+        return false;
+    auto* groups = InterfaceOf<HCollection>(GetObject("Groups"));
+    HTarget* group = groups ? InterfaceOf<HTarget>(groups->GetByID(groupID)) : nullptr;
+    auto* members = group ? InterfaceOf<HCollection>(group->GetRelation("Users")) : nullptr;
+    return members && members->ContainsID(m_loginUser->GetID());
+}
+
+bool HGeneralSystemLayer::CanRead(HObject* object, const char* kind)
+{
+    if (kind && StrICmp(kind, "Group") == 0)
+        return true;
+    return object && IsReadable(object);
+}
+
+bool HGeneralSystemLayer::OpensForWriting(int mode)
+{
+    if (mode == kReadMode || IsReadOnly())
+        return false;
+    return mode == kWriteMode || Server().GetRequestMethod() == HServer::kPost;
+}
+
+int HGeneralSystemLayer::OpenDatabase(HDatabase* store, const char* name, int mode, uint32_t id, const char* extension,
+                                      int fullPath, int retrySeconds, int attach)
+{
+    if (store->IsOpen())
+        return 1;
+    if (!name || !*name)
+        return 0;
+    HBasicString<> path;
+    if (fullPath) {
+        path = name;
+    } else {
+        HBasicString<> lowered = name;
+        lowered.MakeLower();
+        if (!MakeDatabasePath(path, lowered.GetText(), id, extension))
+            return 0;
+    }
+    if (!FileExists(path.GetText())) {
+        SetErrorInfo(0, nullptr, path.GetText());
+        return 0;
+    }
+    const bool write = OpensForWriting(mode);
+    HSQLiteDatabase* parent = attach && write ? GetTransactionDatabase() : nullptr;
+    if (parent && parent->GetOpenMode() == kReadOpen)
+        parent = nullptr;
+    HDatabaseException error(0);
+    if (store->Open(path.GetText(), write ? kWriteOpen : kReadOpen, &error, retrySeconds, parent))
+        return 1;
+    ReportDatabaseError(store, path.GetText());
+    HTHROW(HServerException, GetStoreOpenError(error));
+}
+
+int HGeneralSystemLayer::OpenStore(StoreEntry& entry, uint32_t id, const char* extension, int retrySeconds,
+                                   int attach)
+{
+    return OpenDatabase(&entry.store, entry.name, entry.mode, id, extension, 0, retrySeconds, attach);
+}
+
+void HGeneralSystemLayer::CreateDatabase(HDatabase* store, const char* name, uint32_t id, const char* extension)
+{
+    HBasicString<> lowered = name ? name : "";
+    lowered.MakeLower();
+    if (lowered.IsEmpty())
+        HTHROW(HServerException, kStoreNotCreated);
+    HBasicString<> path;
+    HDatabaseException error(0);
+    if (!MakeDatabasePath(path, lowered.GetText(), id, extension) || !store->Create(path.GetText(), kWriteOpen, &error)) {
+        ReportDatabaseError(store, path.GetText());
+        HTHROW(HServerException, kStoreNotCreated);
+    }
+}

@@ -1,0 +1,74 @@
+// HGeneralSystemLayer: the layer of the system object that knows users and
+// stores: the request's logged-in user, whether an object is readable to
+// that user, and the primitives that open and create store files for the
+// request (read or write by the store's mode and the request, attached to
+// the request's transaction store where stores must commit together). It
+// owns the main store "Quaden", opened on demand when the object tree asks
+// for one of its named roots.
+#pragma once
+
+#include "QV/HSystem.h"
+#include "objects/HSQLiteDatabase.h"
+
+class HSQLiteDatabase;
+
+class HGeneralSystemLayer : public HSystem {
+public:
+    // Open modes of a store entry.
+    enum StoreMode { kFollowRequest = 0, kReadMode = 1, kWriteMode = 2 };
+
+    // A store the system opens on demand, with its name and open mode; the
+    // mode can change only while the store is closed.
+    struct StoreEntry {
+        HSQLiteDatabase store;
+        int mode = kFollowRequest;
+        const char* name = "";
+    };
+
+    HGeneralSystemLayer();
+    ~HGeneralSystemLayer() override;
+
+    int IsLoggedIn() override { return m_loginUser != nullptr; }
+    HObject* GetLoginUser() override { return m_loginUser; }
+
+    // "Login": the logged-in user (null for a guest); then the children of
+    // the generic layer; then, unless the script closed it, the main store's
+    // root child of that name (the store opened on demand).
+    HObject* GetObject(const char* name) override;
+    // Closes the main store, then the generic layer's close.
+    void Close() override;
+
+    // Readable by the logged-in user: an object that is not "Private", or a
+    // private one whose group ("GID") holds the user.
+    bool IsReadable(HObject* object);
+    // Groups are readable to everyone; other objects as IsReadable says.
+    virtual bool CanRead(HObject* object, const char* kind);
+
+    // --- Store primitives (see HStoreServices).
+    int OpenDatabase(HDatabase* store, const char* name, int mode, uint32_t id, const char* extension, int fullPath,
+                     int retrySeconds, int attach) override;
+    // OpenDatabase with the entry's own name and mode.
+    int OpenStore(StoreEntry& entry, uint32_t id, const char* extension, int retrySeconds, int attach);
+    void CreateDatabase(HDatabase* store, const char* name, uint32_t id, const char* extension) override;
+    // The request's transaction store when stores opened for writing must
+    // commit together; null when a store commits alone.
+    virtual HSQLiteDatabase* GetTransactionDatabase() = 0;
+
+    StoreEntry& GetMainStore() { return m_main; }
+    // Opens the main store when it is not open and the script did not close
+    // it; false when it cannot be opened (no file).
+    bool OpenMainStore();
+    // The main store closed for the rest of the request, as the script's
+    // "CloseDatabase" asks: it is not reopened on demand.
+    void CloseMainStoreForRequest();
+
+protected:
+    void SetLoginUser(HObject* user) { m_loginUser = user; }
+    // True when a store of that mode is opened for writing in this request.
+    bool OpensForWriting(int mode);
+
+private:
+    StoreEntry m_main;
+    int32_t m_mainStoreClosed = 0;
+    HObject* m_loginUser = nullptr;
+};

@@ -1,0 +1,239 @@
+// The store layer of the system object (see HQVDataSystemLayer.h).
+#include "QV/HQVDataSystemLayer.h"
+
+#include <cstring>
+
+#include "QV/HServer.h"
+#include "TXTools/HException.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HDistDatabaseManager.h"
+#include "objects/HPersist.h"
+#include "objects/ObjectLookup.h"
+#include "objects/SQLiteTransactionStore.h"
+
+namespace {
+
+constexpr int kStoreNotOpened = 401;
+constexpr int kStoreNotCommitted = 403;
+constexpr int kStoreRetrySeconds = 10;
+
+struct StoreDefinition {
+    const char* name;
+    int mode;
+};
+
+constexpr StoreDefinition kStoreDefinitions[HQVDataSystemLayer::kStoreCount] = {
+    {"Personal", HGeneralSystemLayer::kWriteMode},  {"Calendar", HGeneralSystemLayer::kFollowRequest},
+    {"Cabinet", HGeneralSystemLayer::kFollowRequest}, {"Forum", HGeneralSystemLayer::kFollowRequest},
+    {"Message", HGeneralSystemLayer::kFollowRequest}, {"Address", HGeneralSystemLayer::kFollowRequest},
+    {"Project", HGeneralSystemLayer::kFollowRequest}, {"WorkFlow", HGeneralSystemLayer::kFollowRequest},
+    {"Biz", HGeneralSystemLayer::kFollowRequest},     {"Report", HGeneralSystemLayer::kFollowRequest},
+    {"DB", HGeneralSystemLayer::kReadMode},           {"Syslog", HGeneralSystemLayer::kFollowRequest},
+    {"Job", HGeneralSystemLayer::kFollowRequest},
+};
+
+constexpr const char* kDataFolderNames[HSystem::kDataFolderCount] = {
+    "tx5/data", "tx5/file", "tx5/session", "tx5/tmp", "tx5/log", "tx5/thumbnail", "tx5/token", "tx5/dust",
+};
+
+std::unique_ptr<HDistDatabaseManager>& MessageManagerSlot()
+{
+    static std::unique_ptr<HDistDatabaseManager> manager;
+    return manager;
+}
+
+bool IsWriting(const HDatabase& store)
+{
+    return store.IsOpen() && store.GetOpenMode() != HDatabase::kReadOnly;
+}
+
+} // namespace
+
+HQVDataSystemLayer::HQVDataSystemLayer()
+{
+    SetDataFolderNames(kDataFolderNames);
+    for (int i = 0; i < kStoreCount; ++i) {
+        m_stores[i].name = kStoreDefinitions[i].name;
+        m_stores[i].mode = kStoreDefinitions[i].mode;
+    }
+    if (!MessageManagerSlot()) {
+        MessageManagerSlot() = std::make_unique<HDistDatabaseManager>();
+        MessageManagerSlot()->SetCatalogueNames("MessageMgr", "Message", nullptr);
+    }
+}
+
+HQVDataSystemLayer::~HQVDataSystemLayer() = default;
+
+HDistDatabaseManager& HQVDataSystemLayer::GetMessageManager()
+{
+    return *MessageManagerSlot();
+}
+
+HGeneralSystemLayer::StoreEntry* HQVDataSystemLayer::FindEntry(const char* name)
+{
+    for (StoreEntry& entry : m_stores) {
+        if (StrICmp(name, entry.name) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+HObject* HQVDataSystemLayer::GetObject(const char* name)
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < kStoreCount; ++i) {
+        if (StrICmp(name, m_stores[i].name) == 0)
+            return GetStoreRoot(m_stores[i], i, m_stores[i].name);
+    }
+    return HGeneralSystemLayer::GetObject(name);
+}
+
+HObject* HQVDataSystemLayer::GetStoreRoot(StoreEntry& entry, int index, const char* name)
+{
+    if (!entry.store.IsOpen() && !OpenEntry(entry, index))
+        return nullptr;
+    return entry.store.GetObject(name);
+}
+
+// The personal store is the logged-in user's own and exists for every user;
+// the log and job stores exist once per installation. Other stores that
+// have no file stay missing.
+bool HQVDataSystemLayer::OpenEntry(StoreEntry& entry, int index)
+{
+    uint32_t id = 0;
+    if (index == kPersonal) {
+        if (!GetLoginUser())
+            return false;
+        id = GetLoginUser()->GetID();
+    }
+    if (OpenStore(entry, id, nullptr, kStoreRetrySeconds, 1))
+        return true;
+    if (index != kPersonal && index != kSyslog && index != kJob)
+        return false;
+    CreateEntryStore(entry, id);
+    return true;
+}
+
+void HQVDataSystemLayer::CreateEntryStore(StoreEntry& entry, uint32_t id)
+{
+    HSQLiteDatabase& store = entry.store;
+    CreateDatabase(&store, entry.name, id, nullptr);
+    HPersist* root = store.CreateObject("Object");
+    if (!root || !store.SetObject(entry.name, root) || !store.Commit(1)) {
+        ReportDatabaseError(&store, entry.name);
+        store.Close(nullptr);
+        HTHROW(HServerException, 402);
+    }
+    store.Close(nullptr);
+    if (!OpenStore(entry, id, nullptr, kStoreRetrySeconds, 1))
+        HTHROW(HServerException, 402);
+}
+
+int HQVDataSystemLayer::SetObject(const char* name, HObject* object)
+{
+    auto* stored = InterfaceOf<HPersist>(object);
+    HSQLiteDatabase& main = GetMainStore().store;
+    if (!stored || GetObject(name) || !main.IsOpen() || stored->GetStore() != &main)
+        return 0;
+    return main.SetObject(name, object) ? 1 : 0;
+}
+
+int HQVDataSystemLayer::RemoveObject(const char* name)
+{
+    return GetMainStore().store.RemoveObject(name);
+}
+
+HPersist* HQVDataSystemLayer::CreateObject(const char* className, const char* storeName)
+{
+    if (!storeName)
+        return nullptr;
+    StoreEntry* entry = nullptr;
+    if (std::strcmp(storeName, "Quaden") == 0) {
+        entry = &GetMainStore();
+    } else if (std::strcmp(storeName, "Dummy") == 0) {
+        static HSQLiteDatabase neverOpened;
+        return neverOpened.CreateObject(className);
+    } else {
+        for (StoreEntry& candidate : m_stores) {
+            if (std::strcmp(storeName, candidate.name) == 0)
+                entry = &candidate;
+        }
+    }
+    if (!entry)
+        return nullptr;
+    const uint32_t id = entry == &m_stores[kPersonal] && GetLoginUser() ? GetLoginUser()->GetID() : 0;
+    if (!OpenStore(*entry, id, nullptr, kStoreRetrySeconds, 1))
+        HTHROW(HServerException, kStoreNotOpened);
+    return entry->store.CreateObject(className);
+}
+
+HDatabase* HQVDataSystemLayer::GetStore(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    if (StrICmp(name, GetMainStore().name) == 0)
+        return &GetMainStore().store;
+    if (StrICmp(name, "MessageMgr") == 0)
+        return &GetMessageManager().GetCatalogue();
+    StoreEntry* entry = FindEntry(name);
+    return entry ? &entry->store : nullptr;
+}
+
+int HQVDataSystemLayer::SetStoreMode(const char* name, int mode)
+{
+    StoreEntry* entry = name && StrICmp(name, GetMainStore().name) == 0 ? &GetMainStore() : FindEntry(name ? name : "");
+    if (!entry || entry->store.IsOpen())
+        return 0;
+    entry->mode = mode;
+    return 1;
+}
+
+void HQVDataSystemLayer::SetReadOnlyExceptPersonal()
+{
+    GetMainStore().mode = kReadMode;
+    for (int i = 0; i < kStoreCount; ++i) {
+        if (i != kPersonal)
+            m_stores[i].mode = kReadMode;
+    }
+}
+
+HSQLiteDatabase* HQVDataSystemLayer::GetTransactionDatabase()
+{
+    if (Server().GetRequestMethod() == HServer::kPost)
+        return GetTransactionStore();
+    int writers = GetMainStore().mode == kWriteMode;
+    for (const StoreEntry& entry : m_stores)
+        writers += entry.mode == kWriteMode;
+    return writers > 1 ? GetTransactionStore() : nullptr;
+}
+
+void HQVDataSystemLayer::CommitStore(StoreEntry& entry)
+{
+    if (!IsWriting(entry.store))
+        return;
+    if (!entry.store.Commit(1)) {
+        ReportDatabaseError(&entry.store, entry.store.GetFileName().GetText());
+        HTHROW(HServerException, kStoreNotCommitted);
+    }
+}
+
+void HQVDataSystemLayer::Commit()
+{
+    if (!IsReadOnly()) {
+        CheckDiskFreeSpace();
+        CommitStore(GetMainStore());
+        for (StoreEntry& entry : m_stores)
+            CommitStore(entry);
+        GetMessageManager().CommitAll();
+    }
+    HSystem::Commit();
+}
+
+void HQVDataSystemLayer::Close()
+{
+    HGeneralSystemLayer::Close();
+    for (StoreEntry& entry : m_stores)
+        entry.store.Close(nullptr);
+    GetMessageManager().CloseAll();
+}

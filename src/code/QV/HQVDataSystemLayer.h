@@ -1,0 +1,80 @@
+// HQVDataSystemLayer: the layer of the system object that owns the
+// installation's stores: the main store, the thirteen application stores and
+// the message stores' manager. It decides each store's open mode, opens
+// stores when the object tree reaches them, and at the end of the request
+// commits them in a fixed order, and only then touches files, so that a
+// failed commit leaves both stores and stored files as they were.
+#pragma once
+
+#include <memory>
+
+#include "QV/HGeneralSystemLayer.h"
+
+class HDistDatabaseManager;
+
+class HQVDataSystemLayer : public HGeneralSystemLayer {
+public:
+    enum StoreIndex {
+        kPersonal,
+        kCalendar,
+        kCabinet,
+        kForum,
+        kMessage,
+        kAddress,
+        kProject,
+        kWorkFlow,
+        kBiz,
+        kReport,
+        kDB,
+        kSyslog,
+        kJob,
+        kStoreCount
+    };
+
+    HQVDataSystemLayer();
+    ~HQVDataSystemLayer() override;
+
+    // An application store's root child of its own name ("Personal" only for
+    // a logged-in user, in that user's store; "Syslog" and "Job" made when
+    // missing), else the general layer's children and the main store's.
+    HObject* GetObject(const char* name) override;
+    int SetObject(const char* name, HObject* object) override;
+    int RemoveObject(const char* name) override;
+    // A new object of the class in the store of that name (case-sensitive):
+    // "Quaden", one of the thirteen, or "Dummy" (never stored); null for
+    // other names. HServerException 401 when the store cannot be opened.
+    HPersist* CreateObject(const char* className, const char* storeName) override;
+
+    // "Quaden", the thirteen names, "MessageMgr" (the message catalogue);
+    // any case; null for other names.
+    HDatabase* GetStore(const char* name);
+    // 0 when there is no such store or it is open already (a mode cannot
+    // change then); otherwise the mode is set and 1 returned.
+    int SetStoreMode(const char* name, int mode);
+    // Every store but "Personal" is opened for reading only.
+    void SetReadOnlyExceptPersonal();
+    HSQLiteDatabase* GetTransactionDatabase() override;
+
+    // Read-only system: the generic commit only. Otherwise the free-space
+    // check, then every store open for writing (main, the thirteen in order,
+    // the message stores), and only then the generic commit (session, file
+    // actions). A failing store raises HServerException 403 (recorded for
+    // the error page); nothing after it is committed or run.
+    void Commit() override;
+    // The main store and the generic close, then the thirteen stores and the
+    // message stores.
+    void Close() override;
+
+    HDistDatabaseManager& GetMessageManager();
+
+private:
+    StoreEntry* FindEntry(const char* name);
+    HObject* GetStoreRoot(StoreEntry& entry, int index, const char* name);
+    bool OpenEntry(StoreEntry& entry, int index);
+    // A store file holding only a root "Object" registered under the
+    // entry's name, made and committed, then opened as the entry.
+    void CreateEntryStore(StoreEntry& entry, uint32_t id);
+    void CommitStore(StoreEntry& entry);
+
+    StoreEntry m_stores[kStoreCount];
+};
