@@ -1,0 +1,280 @@
+// The system object of the product's server: debug.ini's [System] settings,
+// the data folders, and the end-of-request commit, which writes the stores
+// first and touches files only after every store has committed. Commit runs
+// happen in forked children, since the final commit phase lasts for the
+// rest of a process; the parent reads the outcome from the files.
+#include "QV/HQVDataSystemLayer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "FileSizeLimit.h"
+#include "PythonReference.h"
+#include "QV/HQVServer.h"
+#include "ScratchDirectory.h"
+#include "ThrownCode.h"
+#include "TXTools/Clock.h"
+#include "TXTools/HDateTime.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/DatabasePath.h"
+#include "objects/HDistDatabaseManager.h"
+#include "objects/HPersist.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/SQLiteTransactionStore.h"
+
+namespace {
+
+HValue Text(const char* text)
+{
+    HValue value;
+    value.SetString(text);
+    return value;
+}
+
+class SystemObject : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"tx5/data", "tx5/file", "tx5/tmp"})
+            std::filesystem::create_directories(scratch / folder);
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        SetDataFolderName("tx5/data");
+    }
+    void TearDown() override { SetUserDirectory(nullptr); }
+
+    HSystem& System() { return HSystem::GetInstance(); }
+
+    // A store file of the data folder whose root holds one child of the
+    // store's own name.
+    void MakeStore(const char* name, const char* file)
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / ("tx5/data/" + std::string(file))).c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject(name, store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    // The "Mark" property of the named root child; -1 when it has none.
+    int Mark(const char* name, const char* file)
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        EXPECT_TRUE(store.Open((scratch / ("tx5/data/" + std::string(file))).c_str(), 1, &error, 0, nullptr));
+        HObject* child = store.GetObject(name);
+        const HValue* mark = child ? child->GetProperty("Mark") : nullptr;
+        const int result = mark && mark->GetTag() == HValue::kInteger ? mark->GetInt() : -1;
+        store.Close(nullptr);
+        return result;
+    }
+
+    // One request in a child process: the server and its system object,
+    // the changes made by change, then the commit and close of a finished
+    // request. The server error the commit threw (0 when none), which the
+    // child leaves in a file since an exit code is only 8 bits; -1 when the
+    // child did not finish.
+    int RunRequest(int method, const std::function<void(HQVDataSystemLayer&)>& change, rlim_t fileSizeLimit = 0)
+    {
+        auto request = [&] {
+            HBasicString<> transaction;
+            transaction.Format("%s/tx5/data/transaction", scratch.Path().c_str());
+            SetUpTransactionStore(transaction.GetText(), nullptr);
+            HQVServer server;
+            server.SetRequestMethod(method);
+            auto& system = dynamic_cast<HQVDataSystemLayer&>(HSystem::GetInstance());
+            int code = 0;
+            try {
+                change(system);
+                SetFinalPhase();
+                server.Commit();
+            } catch (const HServerException& error) {
+                code = error.GetCode();
+            }
+            server.Close();
+            DiscardTemporaryDatabase();
+            std::ofstream(scratch / "code") << code;
+            return 0;
+        };
+        std::filesystem::remove(scratch / "code");
+        std::ofstream(scratch / "code") << -1;
+        if (RunWithFileSizeLimit(fileSizeLimit ? fileSizeLimit : RLIM_INFINITY, request) != 0)
+            return -1;
+        int code = -1;
+        std::ifstream(scratch / "code") >> code;
+        return code;
+    }
+
+    ScratchDirectory scratch;
+};
+
+void SetMark(HQVDataSystemLayer& system, const char* name, int mark)
+{
+    HObject* child = system.GetObject(name);
+    ASSERT_NE(child, nullptr) << name;
+    child->SetProperty("Mark", mark);
+}
+
+} // namespace
+
+TEST_F(SystemObject, MinimumDiskFreeSpaceOnlyRaisesTheFloor)
+{
+    struct Case {
+        const char* setting;
+        int32_t minimum;
+    } cases[] = {
+        {"5MB", 10485760},         {"11 MB", 11534336},        {"11mb", 11534336}, {"1.5GB", 1610612736},
+        {"20000000", 20000000},    {"20000KB", 20480000},      {"3GB", -1},        {"junk", 10485760},
+        {"10485761x", 10485761},
+    };
+    for (const Case& c : cases) {
+        HQVServer server;
+        EXPECT_EQ(System().SetSetting("MinimumDiskFreeSpace", Text(c.setting)), 1) << c.setting;
+        EXPECT_EQ(System().GetMinimumDiskFreeSpace(), c.minimum) << c.setting;
+    }
+}
+
+TEST_F(SystemObject, DebugFlagsNeedTheExactValueOneAndAreNotConsumed)
+{
+    HQVServer server;
+    EXPECT_EQ(System().SetSetting("YUIDebug", Text("yes")), 0);
+    EXPECT_EQ(System().SetSetting("jquerydebug", Text("1")), 0);
+    EXPECT_EQ(System().SetSetting("Unknown", Text("1")), 0);
+    EXPECT_EQ(System().GetProperty("YUIDebug")->GetInt(), 0);
+    EXPECT_EQ(System().GetProperty("JQueryDebug")->GetInt(), 1);
+    EXPECT_TRUE(System().IsDebugFlag(HSystem::kJQueryDebug));
+    EXPECT_EQ(System().GetProperty("NoSuchProperty")->GetTag(), HValue::kEmpty);
+}
+
+TEST_F(SystemObject, TimeStampSettingMovesTheRequestTimeAndTheClock)
+{
+    HQVServer server;
+    HDateTime moment = HDateTime::None();
+    ASSERT_TRUE(moment.Set(2024, 2, 29, 13, 45, 10, 0));
+    HValue value;
+    EXPECT_EQ(System().SetSetting("TimeStamp", value.SetDateTime(moment)), 1);
+    EXPECT_EQ(System().GetRequestTime(), moment.GetTimeT());
+    EXPECT_LE(GetNow() - moment.GetTimeT(), 2);
+
+    HTime noon = HTime::None();
+    ASSERT_TRUE(noon.Set(12, 0, 0, 0));
+    EXPECT_EQ(System().SetSetting("TimeStamp", value.SetTime(noon)), 1);
+    HDateTime expected = moment;
+    expected.time = noon;
+    EXPECT_EQ(System().GetRequestTime(), expected.GetTimeT());
+    EXPECT_EQ(System().GetProperty("TimeStamp")->GetTimeStamp(), expected.GetTimeT());
+
+    EXPECT_EQ(System().SetSetting("TimeStamp", Text("soon")), 0);
+    EXPECT_EQ(System().GetRequestTime(), expected.GetTimeT());
+    SetNow(0);
+}
+
+TEST_F(SystemObject, DataFoldersFollowTheUserFolder)
+{
+    HQVServer server;
+    EXPECT_EQ(System().GetDataSubdirectory(8), nullptr);
+    EXPECT_EQ(System().GetDataSubdirectory(-1), nullptr);
+    SetUserDirectory("/srv/a/");
+    EXPECT_STREQ(System().GetFileDirectory(), "/srv/a/tx5/file");
+    EXPECT_STREQ(System().GetTempDirectory(), "/srv/a/tx5/tmp");
+    // A change of the user folder reaches every folder, also those read before.
+    SetUserDirectory("/srv/b");
+    EXPECT_STREQ(System().GetTempDirectory(), "/srv/b/tx5/tmp");
+    EXPECT_STREQ(System().GetFileDirectory(), "/srv/b/tx5/file");
+    SetUserDirectory("C:\\srv\\c\\");
+    EXPECT_STREQ(System().GetDustDirectory(), "C:\\srv\\c\\tx5/dust");
+}
+
+TEST_F(SystemObject, StoresOpenOnDemandInTheModeOfTheRequest)
+{
+    MakeStore("Calendar", "calendar.odbx");
+    HQVServer server;
+    auto& system = dynamic_cast<HQVDataSystemLayer&>(System());
+    server.SetRequestMethod(HServer::kGet);
+    ASSERT_NE(system.GetObject("calendar"), nullptr);
+    EXPECT_EQ(system.GetStore("CALENDAR")->GetOpenMode(), HDatabase::kReadOnly);
+    // Its mode is fixed while it is open.
+    EXPECT_EQ(system.SetStoreMode("Calendar", HGeneralSystemLayer::kWriteMode), 0);
+    // A store without file is no error, and names it for the error page.
+    EXPECT_EQ(system.GetObject("Forum"), nullptr);
+    EXPECT_NE(std::string(GetRequestArgs().GetValue("ODBName").GetString()).find("forum.odbx"), std::string::npos);
+    // The personal store belongs to a logged-in user only.
+    EXPECT_EQ(system.GetObject("Personal"), nullptr);
+    EXPECT_EQ(system.GetStore("MessageMgr"), &system.GetMessageManager().GetCatalogue());
+    EXPECT_EQ(system.GetStore("Nowhere"), nullptr);
+    EXPECT_EQ(system.CreateObject("Object", "calendar"), nullptr);
+    system.Close();
+}
+
+TEST_F(SystemObject, MissingLogStoreIsCreated)
+{
+    EXPECT_EQ(RunRequest(HServer::kPost, [](HQVDataSystemLayer& system) { SetMark(system, "Syslog", 3); }), 0);
+    EXPECT_EQ(Mark("Syslog", "syslog.odbx"), 3);
+    // The root and its one child, in a file that SQLite itself finds sound.
+    EXPECT_EQ(RunPythonReference("store_rows.py", scratch / "tx5/data/syslog.odbx"), "ok 2\n");
+}
+
+TEST_F(SystemObject, CommitWritesEveryStoreAndThenRunsTheFileActions)
+{
+    MakeStore("Calendar", "calendar.odbx");
+    MakeStore("Cabinet", "cabinet.odbx");
+    scratch.Write("tx5/file/a", "alpha");
+    const std::string source = scratch / "tx5/file/a";
+    const std::string target = scratch / "tx5/file/x/b";
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [&](HQVDataSystemLayer& system) {
+                             SetMark(system, "Calendar", 1);
+                             SetMark(system, "Cabinet", 2);
+                             system.GetFileActions().QueueFileCopy(source.c_str(), target.c_str());
+                         }),
+              0);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), 1);
+    EXPECT_EQ(Mark("Cabinet", "cabinet.odbx"), 2);
+    EXPECT_TRUE(std::filesystem::exists(target));
+}
+
+TEST_F(SystemObject, AFailedCommitWritesNoStoreAndTouchesNoFile)
+{
+    MakeStore("Calendar", "calendar.odbx");
+    MakeStore("Cabinet", "cabinet.odbx");
+    scratch.Write("tx5/file/a", "alpha");
+    const std::string source = scratch / "tx5/file/a";
+    auto change = [&](HQVDataSystemLayer& system) {
+        SetMark(system, "Calendar", 1);
+        SetMark(system, "Cabinet", 2);
+        system.GetFileActions().QueueFileRemove(source.c_str());
+    };
+    // Too little free space: nothing is written at all.
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [&](HQVDataSystemLayer& system) {
+                             change(system);
+                             system.SetSetting("MinimumDiskFreeSpace", Text("1000000000GB"));
+                         }),
+              103);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), -1);
+    EXPECT_EQ(Mark("Cabinet", "cabinet.odbx"), -1);
+    EXPECT_TRUE(std::filesystem::exists(source));
+
+    // A store that cannot be written (the file system refuses to grow any
+    // file): the shared transaction of both stores is rolled back.
+    EXPECT_EQ(RunRequest(HServer::kPost, change, 512), 403);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), -1);
+    EXPECT_EQ(Mark("Cabinet", "cabinet.odbx"), -1);
+    EXPECT_TRUE(std::filesystem::exists(source));
+}
+
+TEST_F(SystemObject, AReadOnlyRequestWritesNoStoreButRunsTheFileActions)
+{
+    MakeStore("Calendar", "calendar.odbx");
+    scratch.Write("tx5/file/a", "alpha");
+    const std::string source = scratch / "tx5/file/a";
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [&](HQVDataSystemLayer& system) {
+                             system.SetReadOnly(true);
+                             SetMark(system, "Calendar", 1);
+                             system.GetFileActions().QueueFileRemove(source.c_str());
+                         }),
+              0);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), -1);
+    EXPECT_FALSE(std::filesystem::exists(source));
+}

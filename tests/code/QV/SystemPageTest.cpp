@@ -1,0 +1,84 @@
+// The system object as page templates see it, with the real program run as
+// a CGI program in a fresh installation: its properties, the settings of
+// debug.ini's [System], and the server error of a store that another
+// process holds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "CgiProcess.h"
+#include "ScratchDirectory.h"
+#include "objects/HSQLiteDatabase.h"
+
+namespace {
+
+class SystemPage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_home = m_scratch / "home";
+        const std::string command = std::string(QV_SOURCE_ROOT "/scripts/new-installation.sh '") + m_home + "' '" +
+                                    QV_EXECUTABLE + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_home + "/" + name) << text; }
+
+    // The body of a run of the page (the header block cut off), or the whole
+    // output when it has no body.
+    std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi")
+    {
+        std::map<std::string, std::string> environment = {
+            {"REQUEST_METHOD", method}, {"SCRIPT_NAME", std::string("/") + program}, {"QUERY_STRING", "page=" + page}};
+        if (std::string(method) == "POST")
+            environment["CONTENT_LENGTH"] = "0";
+        m_last = RunCgiProcess(m_home + "/" + program, {}, environment, "", m_home);
+        const size_t body = m_last.output.find("\n\n");
+        return body == std::string::npos ? m_last.output : m_last.output.substr(body + 2);
+    }
+
+    ScratchDirectory m_scratch;
+    std::string m_home;
+    CgiResult m_last;
+};
+
+} // namespace
+
+TEST_F(SystemPage, PropertiesOfTheRequest)
+{
+    WriteFile("tx5/page/Sys.html", "[$System.Version]|[$System.MajorVersion]|[$System.Build]|[$System.BuildTimestamp]|"
+                                   "[$System.Server]|[$System.IsPost]|[$System.Release]|[$System.Pages.Sys]|"
+                                   "[$System.Pages.Nowhere]|[$System.ErrorLine]|[$System.Nothing]\n");
+    EXPECT_EQ(Run("GET", "Sys"), "[10.8]|[10]|[5]|[20230227081655]|[qv.cgi]|[]|[1]|[1]|[0]|[-1]|[]\n");
+    EXPECT_EQ(Run("POST", "Sys", "db.cgi"), "[10.8]|[10]|[5]|[20230227081655]|[db.cgi]|[1]|[1]|[1]|[0]|[-1]|[]\n");
+}
+
+TEST_F(SystemPage, DebugSettingsOfTheSystemSection)
+{
+    // Typed values of the settings file: "dt." a date and time, "da." a date.
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTouchDebug=1\nYUIDebug=2\nTimeStamp=dt.2024.2.29.13.45.10\n");
+    WriteFile("tx5/page/Sys.html", "[$System.TouchDebug]|[$System.YUIDebug]|[$System.DateTime]\n");
+    EXPECT_EQ(Run("GET", "Sys"), "[1]|[0]|[dt.2024.2.29.13.45.10]\n");
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=da.2001.1.2\n");
+    EXPECT_EQ(Run("GET", "Sys").substr(0, 21), "[0]|[0]|[dt.2001.1.2.");
+}
+
+TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
+{
+    const std::string path = m_home + "/tx5/data/calendar.odbx";
+    HSQLiteDatabase held;
+    ASSERT_TRUE(held.Create(path.c_str(), 3, nullptr));
+    ASSERT_TRUE(held.Close(nullptr));
+    HDatabaseException error(0);
+    ASSERT_TRUE(held.Open(path.c_str(), 3, &error, 0, nullptr));
+    // A page has begun its response when the store fails; the error page
+    // that follows shows the code and names the store.
+    WriteFile("tx5/page/Cal.html", "calendar [$System.Calendar.Name]\n");
+    WriteFile("tx5/page/Error.html", "error [$System.Error] in [$ODBName]\n");
+    const std::string body = Run("POST", "Cal");
+    EXPECT_NE(body.find("error [102] in [" + path + "]"), std::string::npos) << body;
+    held.Close(nullptr);
+    // Once free, the store opens; it has no child "Calendar", which is no error.
+    EXPECT_EQ(Run("POST", "Cal"), "calendar []\n");
+}
