@@ -42,6 +42,23 @@ HObject* HGeneralSystemLayer::GetObject(const char* name)
     return OpenMainStore() ? m_main.store.GetObject(name) : nullptr;
 }
 
+HGeneralSystemLayer::StoreEntry* HGeneralSystemLayer::FindStoreEntry(const char* name)
+{
+    return name && StrICmp(name, m_main.name) == 0 ? &m_main : nullptr;
+}
+
+HObject* HGeneralSystemLayer::GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId)
+{
+    StoreEntry* entry = FindStoreEntry(storeName);
+    if (!m_loginUser || id == 0 || !entry)
+        return nullptr;
+    if (!entry->store.IsOpen() && !OpenStore(*entry, ownerId, nullptr, kStoreRetrySeconds, 1))
+        return nullptr;
+    int loadedNow = 0;
+    int found = 0;
+    return entry->store.LoadObject(id, &loadedNow, &found);
+}
+
 bool HGeneralSystemLayer::OpenMainStore()
 {
     if (m_mainStoreClosed)

@@ -54,6 +54,11 @@ public:
     // commit together; null when a store commits alone.
     virtual HSQLiteDatabase* GetTransactionDatabase() = 0;
 
+    // Only for a logged-in user; guests read no stored object by id.
+    HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
+    // The entry of a store name (any case): here the main store only.
+    virtual StoreEntry* FindStoreEntry(const char* name);
+
     StoreEntry& GetMainStore() { return m_main; }
     // Opens the main store when it is not open and the script did not close
     // it; false when it cannot be opened (no file).

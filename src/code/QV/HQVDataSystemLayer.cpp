@@ -6,6 +6,7 @@
 #include "QV/HServer.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/HArgs.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HPersist.h"
 #include "objects/ObjectLookup.h"
@@ -69,13 +70,37 @@ HDistDatabaseManager& HQVDataSystemLayer::GetMessageManager()
     return *MessageManagerSlot();
 }
 
-HGeneralSystemLayer::StoreEntry* HQVDataSystemLayer::FindEntry(const char* name)
+HGeneralSystemLayer::StoreEntry* HQVDataSystemLayer::FindStoreEntry(const char* name)
 {
     for (StoreEntry& entry : m_stores) {
-        if (StrICmp(name, entry.name) == 0)
+        if (name && StrICmp(name, entry.name) == 0)
             return &entry;
     }
-    return nullptr;
+    return HGeneralSystemLayer::FindStoreEntry(name);
+}
+
+HObject* HQVDataSystemLayer::GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId)
+{
+    if (FindStoreEntry(storeName) == &m_stores[kPersonal] && (!GetLoginUser() || ownerId != GetLoginUser()->GetID()))
+        return nullptr;
+    return HGeneralSystemLayer::GetStoredObject(id, storeName, ownerId);
+}
+
+const HValue* HQVDataSystemLayer::Call(const char* method, HArgs& args)
+{
+    if (StrICmp(method, "GetObject") == 0 && args.GetCount() == 2 &&
+        StrICmp(args.GetAt(1)->GetString(), "Personal") == 0 && GetLoginUser()) {
+        HObject* object = GetStoredObject(args.GetAt(0)->GetDWord(), "Personal", GetLoginUser()->GetID());
+        return object ? &Result().SetObject(object) : &HValue::GetNullValue();
+    }
+    if (StrICmp(method, "ChangeDatabaseMode") == 0) {
+        const char* mode = args.GetAt(1)->GetString();
+        const int value = StrICmp(mode, "rw") == 0 ? kWriteMode : StrICmp(mode, "r") == 0 ? kReadMode : 0;
+        if (value)
+            SetStoreMode(args.GetAt(0)->GetString(), value);
+        return &HValue::GetNullValue();
+    }
+    return HGeneralSystemLayer::Call(method, args);
 }
 
 HObject* HQVDataSystemLayer::GetObject(const char* name)
@@ -172,17 +197,15 @@ HDatabase* HQVDataSystemLayer::GetStore(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    if (StrICmp(name, GetMainStore().name) == 0)
-        return &GetMainStore().store;
     if (StrICmp(name, "MessageMgr") == 0)
         return &GetMessageManager().GetCatalogue();
-    StoreEntry* entry = FindEntry(name);
+    StoreEntry* entry = FindStoreEntry(name);
     return entry ? &entry->store : nullptr;
 }
 
 int HQVDataSystemLayer::SetStoreMode(const char* name, int mode)
 {
-    StoreEntry* entry = name && StrICmp(name, GetMainStore().name) == 0 ? &GetMainStore() : FindEntry(name ? name : "");
+    StoreEntry* entry = FindStoreEntry(name);
     if (!entry || entry->store.IsOpen())
         return 0;
     entry->mode = mode;

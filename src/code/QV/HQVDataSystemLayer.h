@@ -47,7 +47,15 @@ public:
 
     // "Quaden", the thirteen names, "MessageMgr" (the message catalogue);
     // any case; null for other names.
-    HDatabase* GetStore(const char* name);
+    HDatabase* GetStore(const char* name) override;
+    StoreEntry* FindStoreEntry(const char* name) override;
+    // A user's own store holds that user's objects only: for another owner
+    // the answer is null.
+    HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
+    // "GetObject" with an id and "Personal" reads the logged-in user's own
+    // store; "ChangeDatabaseMode" (store, "rw" or "r") sets a closed store's
+    // mode; other names go to the layers below.
+    const HValue* Call(const char* method, HArgs& args) override;
     // 0 when there is no such store or it is open already (a mode cannot
     // change then); otherwise the mode is set and 1 returned.
     int SetStoreMode(const char* name, int mode);
@@ -68,7 +76,6 @@ public:
     HDistDatabaseManager& GetMessageManager();
 
 private:
-    StoreEntry* FindEntry(const char* name);
     HObject* GetStoreRoot(StoreEntry& entry, int index, const char* name);
     bool OpenEntry(StoreEntry& entry, int index);
     // A store file holding only a root "Object" registered under the

@@ -15,8 +15,10 @@
 #include "objects/HQVDataSystem.h"
 #include "objects/HStoreServices.h"
 
+class HArgs;
 class HDatabase;
 class HServer;
+class HStringArray;
 
 class HSystem : public HQVDataSystem, public HStoreServices {
 public:
@@ -63,6 +65,15 @@ public:
     int SetProperty(const char* name, const HValue& value) override;
     using HObject::SetProperty;
     HObject* GetObject(const char* name) override;
+    // The script methods of the generic layer; unknown names give null.
+    const HValue* Call(const char* method, HArgs& args) override;
+
+    // The store of that name; null here, the store layers know theirs.
+    virtual HDatabase* GetStore(const char*) { return nullptr; }
+    // The object of that id in the named store (opened on demand, for the
+    // owner's id where the store is one per user); null when there is none
+    // or the request may not read it.
+    virtual HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) = 0;
 
     // --- End of request.
     // HServerException 103 when the data folder's file system has less free
@@ -98,6 +109,25 @@ public:
     const char* GetDustDirectory() { return GetDataSubdirectory(kDustFolder); }
 
     HServerFileActions& GetFileActions() override { return m_fileActions; }
+
+    // --- Files sent as the whole response (headers included).
+    // HServerException 10302 when the headers are out already; a file that
+    // cannot be opened gets an empty body.
+    void SendFile(const char* fileName, const char* path, const char* contentType, const char* disposition);
+    // The file below the file folder named by parts; nothing for parts that
+    // would leave the folder, 10302 when there is no file. Desktop Safari
+    // gets a download type (with checkType only a few image and script
+    // types keep theirs), and so does a type no response may carry.
+    void SendStoredFile(const char* type, const char* subtype, const HStringArray& parts, const char* fileName,
+                        const char* disposition, int checkType);
+    void SendStoredFileChecked(const char* type, const char* subtype, const HStringArray& parts,
+                               const char* fileName, const char* disposition)
+    {
+        SendStoredFile(type, subtype, parts, fileName, disposition, 1);
+    }
+    // "Content-Disposition: <disposition>;" (attachment when empty), with
+    // the encoded file name when withName and a name is given.
+    void WriteContentDisposition(const char* fileName, const char* disposition, bool withName);
     // Deletes the regular files of the temporary folder that are older than
     // a day (not recursive).
     void DeleteStaleTempFiles();
@@ -111,8 +141,44 @@ protected:
     virtual void CloseSession() {}
     // The process's server object (it outlives the system object).
     static HServer& Server();
+    // The one value that script properties and methods answer through;
+    // the next answer overwrites it.
+    HValue& Result() { return m_result; }
 
 private:
+    using Method = const HValue* (HSystem::*)(HArgs&);
+    struct MethodEntry {
+        const char* name;
+        Method method;
+    };
+    static const MethodEntry kMethods[];
+
+    const HValue* CallRedirect(HArgs& args);
+    const HValue* CallFileLink(HArgs& args);
+    const HValue* CallExistFile(HArgs& args);
+    const HValue* CallGetFileSize(HArgs& args);
+    const HValue* CallGetFileSizeKB(HArgs& args);
+    const HValue* CallContentType(HArgs& args);
+    const HValue* CallGetContentType(HArgs& args);
+    const HValue* CallCacheControl(HArgs& args);
+    const HValue* CallNoSendCacheControl(HArgs& args);
+    const HValue* CallCreateObject(HArgs& args);
+    const HValue* CallGetObject(HArgs& args);
+    const HValue* CallGetParameterType(HArgs& args);
+    const HValue* CallGetParameter(HArgs& args);
+    const HValue* CallTimeColor(HArgs& args);
+    const HValue* CallTimeSpan(HArgs& args);
+    const HValue* CallContentDisposition(HArgs& args);
+    const HValue* CallDateTimeAdjust(HArgs& args);
+    const HValue* CallSetOutputEncoding(HArgs& args);
+    const HValue* CallSetPreOutputEncoding(HArgs& args);
+    const HValue* CallThrowError(HArgs& args);
+    const HValue* CallReportError(HArgs& args);
+    const HValue* CallGetReportParam(HArgs& args);
+    // The size of the stored file named by the first three arguments; -1
+    // when the path is unsafe or names no file.
+    int64_t StoredFileSize(HArgs& args);
+
     void SetRequestTime(int32_t timeStamp);
     void SetRequestDateTime(const HDateTime& dateTime);
     int SetTimeSetting(const HValue& value);

@@ -6,6 +6,10 @@
 #include "QV/HQVDataSystemLayer.h"
 
 #include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +21,7 @@
 #include "ThrownCode.h"
 #include "TXTools/Clock.h"
 #include "TXTools/HDateTime.h"
+#include "TXTools/HStringArray.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/DatabasePath.h"
 #include "objects/HDistDatabaseManager.h"
@@ -277,4 +282,150 @@ TEST_F(SystemObject, AReadOnlyRequestWritesNoStoreButRunsTheFileActions)
               0);
     EXPECT_EQ(Mark("Calendar", "calendar.odbx"), -1);
     EXPECT_FALSE(std::filesystem::exists(source));
+}
+
+namespace {
+
+constexpr const char* kDesktopSafari = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                                       "(KHTML, like Gecko) Version/17.0 Safari/605.1.15";
+
+// Sending a stored file in a child whose standard output is a file; the
+// response is then read by Python's email parser.
+class StoredFileSending : public SystemObject {
+protected:
+    struct Sent {
+        int code = -1;
+        picojson::object response;
+        std::string raw;
+    };
+
+    Sent Send(const char* userAgent, const std::function<void(HSystem&)>& send)
+    {
+        const std::string output = scratch / "response";
+        const int exit = RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+            if (userAgent)
+                setenv("HTTP_USER_AGENT", userAgent, 1);
+            else
+                unsetenv("HTTP_USER_AGENT");
+            const int descriptor = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (descriptor < 0 || dup2(descriptor, 1) < 0)
+                return 1;
+            HQVServer server;
+            int code = 0;
+            try {
+                send(HSystem::GetInstance());
+            } catch (const HServerException& error) {
+                code = error.GetCode();
+            }
+            std::fflush(stdout);
+            std::ofstream(scratch / "code") << code;
+            return 0;
+        });
+        Sent sent;
+        EXPECT_EQ(exit, 0);
+        std::ifstream(scratch / "code") >> sent.code;
+        std::ifstream file(output, std::ios::binary);
+        sent.raw.assign(std::istreambuf_iterator<char>(file), {});
+        picojson::value value;
+        picojson::parse(value, RunPythonReference("sent_file.py", sent.raw));
+        if (value.is<picojson::object>())
+            sent.response = value.get<picojson::object>();
+        return sent;
+    }
+    static std::string Header(const Sent& sent, const std::string& name)
+    {
+        for (const picojson::value& header : sent.response.at("headers").get<picojson::array>()) {
+            const picojson::array& pair = header.get<picojson::array>();
+            if (pair[0].get<std::string>() == name)
+                return pair[1].get<std::string>();
+        }
+        return "(none)";
+    }
+    void WriteStored(const std::string& name, const std::string& bytes)
+    {
+        std::filesystem::create_directories(std::filesystem::path(scratch / name).parent_path());
+        scratch.Write(name, bytes);
+    }
+    static void SendParts(HSystem& system, const char* type, const char* subtype,
+                          std::initializer_list<const char*> parts, const char* fileName, const char* disposition,
+                          int checkType)
+    {
+        HStringArray array;
+        for (const char* part : parts)
+            array.Append(part, -1);
+        system.SendStoredFile(type, subtype, array, fileName, disposition, checkType);
+    }
+};
+
+} // namespace
+
+TEST_F(StoredFileSending, TheFileIsTheWholeResponse)
+{
+    WriteStored("tx5/file/Mail/5/7", "hello");
+    const Sent sent = Send(nullptr, [](HSystem& system) {
+        SendParts(system, "text", "plain", {"Mail", "5", "7"}, "\xE8\xAD\xB0 minutes.txt", "inline", 0);
+    });
+    ASSERT_EQ(sent.code, 0) << sent.raw;
+    EXPECT_EQ(Header(sent, "X-Content-Type-Options"), "nosniff");
+    EXPECT_EQ(Header(sent, "Cache-Control"), "no-cache");
+    EXPECT_EQ(Header(sent, "Content-Type"), "text/plain;");
+    EXPECT_EQ(Header(sent, "Content-Length"), "5");
+    EXPECT_EQ(Header(sent, "Content-Disposition").rfind("inline; filename*=UTF-8''", 0), 0u);
+    EXPECT_EQ(sent.response.at("filename").get<std::string>(), "\xE8\xAD\xB0 minutes.txt");
+    EXPECT_EQ(sent.response.at("body").get<std::string>(), "hello");
+}
+
+TEST_F(StoredFileSending, TypesThatBrowsersMustNotShow)
+{
+    WriteStored("tx5/file/Doc/1", "x");
+    struct Case {
+        const char* userAgent;
+        const char* type;
+        const char* subtype;
+        int checkType;
+        const char* sent;
+    } cases[] = {
+        {kDesktopSafari, "text", "html", 0, "application/octet-stream;"},
+        {kDesktopSafari, "text", "html", 1, "application/octet-stream;"},
+        {kDesktopSafari, "image", "PNG", 1, "image/PNG;"},
+        {kDesktopSafari, "image", "png", 0, "application/octet-stream;"},
+        {"Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+         "Version/17.0 Mobile/15E148 Safari/604.1",
+         "text", "html", 0, "text/html;"},
+        {nullptr, "text", "x-cross-domain-policy", 0, "application/octet-stream;"},
+        {nullptr, "image", "jpeg", 0, "image/jpeg;"},
+    };
+    for (const Case& c : cases) {
+        const Sent sent = Send(c.userAgent, [&](HSystem& system) {
+            SendParts(system, c.type, c.subtype, {"Doc", "1"}, "d", "", c.checkType);
+        });
+        EXPECT_EQ(Header(sent, "Content-Type"), c.sent) << c.type << "/" << c.subtype;
+        EXPECT_EQ(Header(sent, "Content-Disposition"), "attachment; filename*=UTF-8''d");
+    }
+}
+
+TEST_F(StoredFileSending, NothingIsSentForAMissingOrUnsafeFile)
+{
+    scratch.Write("tx5/secret", "secret");
+    WriteStored("tx5/file/Doc/empty", "");
+    Sent sent = Send(nullptr, [](HSystem& system) {
+        SendParts(system, "text", "plain", {"Doc", "2"}, "d", "", 0);
+    });
+    EXPECT_EQ(sent.code, 10302);
+    EXPECT_EQ(sent.raw, "");
+    sent = Send(nullptr, [](HSystem& system) {
+        SendParts(system, "text", "plain", {"..", "secret"}, "d", "", 0);
+    });
+    EXPECT_EQ(sent.code, 0);
+    EXPECT_EQ(sent.raw, "");
+    // An empty file is a response with an empty body; a second file cannot
+    // follow the first.
+    sent = Send(nullptr, [](HSystem& system) {
+        SendParts(system, "text", "plain", {"Doc", "empty"}, "e", "", 0);
+        SendParts(system, "text", "plain", {"Doc", "empty"}, "e", "", 0);
+    });
+    EXPECT_EQ(sent.code, 10302);
+    EXPECT_EQ(Header(sent, "Content-Length"), "0");
+    EXPECT_TRUE(sent.response.at("complete").get<bool>());
+    EXPECT_EQ(sent.response.at("body").get<std::string>(), "");
 }
