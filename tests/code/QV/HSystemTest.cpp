@@ -24,6 +24,7 @@
 #include "TXTools/HStringArray.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/DatabasePath.h"
+#include "objects/HArgs.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HPersist.h"
 #include "objects/HSQLiteDatabase.h"
@@ -428,4 +429,45 @@ TEST_F(StoredFileSending, NothingIsSentForAMissingOrUnsafeFile)
     EXPECT_EQ(Header(sent, "Content-Length"), "0");
     EXPECT_TRUE(sent.response.at("complete").get<bool>());
     EXPECT_EQ(sent.response.at("body").get<std::string>(), "");
+}
+
+TEST_F(StoredFileSending, FileLinksShowImagesInlineAndLinkEverythingElse)
+{
+    struct Case {
+        const char* fileName;
+        const char* type;
+        const char* subtype;
+        int image;
+        int noType;
+        const char* markup;
+    } cases[] = {
+        {"a&b <c>.pdf", "", "", 0, 0,
+         "<a href=\"qv.cgi/a%26b+%3Cc%3E%2Epdf?page=MailDownload&type=application&subtype=pdf&id=0&aid=9&ct=1&"
+         "filename=a%26b+%3Cc%3E%2Epdf\" target=\"_top\">a&amp;b &lt;c&gt;.pdf</a> (application/pdf)"},
+        {"p.jpg", "image", "jpeg", 1, 0,
+         "<img src=\"qv.cgi?page=MailDownload&type=image&subtype=jpeg&id=0&aid=9&ct=1\">"},
+        {"p.png", "image", "png", 1, 1,
+         "<a href=\"qv.cgi/p%2Epng?page=MailDownload&type=image&subtype=png&id=0&aid=9&ct=1&filename=p%2Epng\" "
+         "target=\"_top\">p.png</a>"},
+        {"notes", "application", "octet-stream", 0, 0,
+         "<a href=\"qv.cgi/notes?page=MailDownload&type=application&subtype=octet%2Dstream&id=0&aid=9&ct=1&"
+         "filename=notes\" target=\"_top\">notes</a> (application/octet-stream)"},
+    };
+    for (const Case& c : cases) {
+        const Sent sent = Send(nullptr, [&](HSystem& system) {
+            HObject* file = system.CreateObject("Object", "Dummy");
+            file->SetProperty("FileName", c.fileName);
+            file->SetProperty("Type", c.type);
+            file->SetProperty("SubType", c.subtype);
+            HArgs args;
+            HValue value;
+            args.Add(value.SetObject(file));
+            args.Add(value.SetString("Mail"));
+            args.Add(value.SetInt(c.image));
+            args.Add(value.SetInt(c.noType));
+            args.Add(value.SetString("9"));
+            system.Call("FileLink", args);
+        });
+        EXPECT_EQ(sent.raw, c.markup) << c.fileName;
+    }
 }

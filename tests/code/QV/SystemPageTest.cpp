@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "CgiProcess.h"
@@ -29,8 +30,10 @@ protected:
     // output when it has no body.
     std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi")
     {
-        std::map<std::string, std::string> environment = {
-            {"REQUEST_METHOD", method}, {"SCRIPT_NAME", std::string("/") + program}, {"QUERY_STRING", "page=" + page}};
+        std::map<std::string, std::string> environment = {{"REQUEST_METHOD", method},
+                                                           {"SCRIPT_NAME", std::string("/") + program},
+                                                           {"QUERY_STRING", "page=" + page},
+                                                           {"HTTP_HOST", "groupware.example"}};
         if (std::string(method) == "POST")
             environment["CONTENT_LENGTH"] = "0";
         m_last = RunCgiProcess(m_home + "/" + program, {}, environment, "", m_home);
@@ -81,4 +84,48 @@ TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
     held.Close(nullptr);
     // Once free, the store opens; it has no child "Calendar", which is no error.
     EXPECT_EQ(Run("POST", "Cal"), "calendar []\n");
+}
+
+TEST_F(SystemPage, ScriptMethodsOfTheSystem)
+{
+    std::filesystem::create_directories(m_home + "/tx5/file/Mail/5");
+    WriteFile("tx5/file/Mail/5/7", std::string(1025, 'x'));
+    WriteFile("tx5/Secret", "secret");
+    WriteFile("tx5/page/M.html",
+              "'$a = $System.TimeSpan 7\n'$b = $System.TimeSpan 0\n'$c = $System.TimeSpan 61\n"
+              "'$d = $System.TimeColor 6\n'$e = $System.TimeColor 17\n'$f = $System.TimeColor 18\n"
+              "'$g = $System.GetParameterType \"n\"\n'$h = $System.GetParameterType \"none\"\n"
+              "'$i = $System.GetParameter \"n\" \"double\"\n'$j = $System.GetParameterType \"i\"\n"
+              "'$k = $System.GetFileSize \"Mail\" 5 7\n'$l = $System.GetFileSizeKB \"Mail\" 5 7\n"
+              "'$m = $System.ExistFile \"Mail\" 5 7\n'$o = $System.ExistFile \"..\" \"Secret\"\n"
+              "'$p = $System.GetFileSize \"Mail\" 5\n'$q = $System.GetFileSize \"Mail\"\n"
+              "[$a]|[$b]|[$c]|[$d]|[$e]|[$f]|[$g]|[$h]|[$i]|[$j]|[$k]|[$l]|[$m]|[$o]|[$p]|[$q]\n");
+    EXPECT_EQ(Run("GET", "M&n=12"),
+              "[8]|[2]|[0]|[#ffffcc]|[#ffcc99]|[#ccccff]|[long]|[]|[12.000000]|[double]|[1025]|[2]|[1]|[0]|[-1]|[]\n");
+}
+
+TEST_F(SystemPage, PagesSwitchAndFail)
+{
+    // The page has begun its response when it throws, so what follows is
+    // appended to it.
+    WriteFile("tx5/page/Other.html", "other page\n");
+    WriteFile("tx5/page/Switch.html", "'$x = $System.ThrowError \"Other\"\nnot shown\n");
+    EXPECT_NE(Run("POST", "Switch").find("other page\n"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("not shown"), std::string::npos) << m_last.output;
+
+    // Codes from 10000 up are warnings with their own page.
+    WriteFile("tx5/page/ErrorWarning.html", "warning [$System.Error]\n");
+    WriteFile("tx5/page/Fail.html", "'$x = $System.ThrowError 10203\nnot shown\n");
+    EXPECT_NE(Run("POST", "Fail").find("warning [10203]"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("not shown"), std::string::npos) << m_last.output;
+}
+
+TEST_F(SystemPage, AGuestReadsNoStoredObjectById)
+{
+    HSQLiteDatabase main;
+    ASSERT_TRUE(main.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr));
+    ASSERT_TRUE(main.Close(nullptr));
+    WriteFile("tx5/page/Obj.html",
+              "'$o = $System.GetObject 1 \"Quaden\"\n'$t = $System.GetParameterType \"o\"\n[$o]|[$t]\n");
+    EXPECT_EQ(Run("GET", "Obj"), "[]|[]\n");
 }
