@@ -6,13 +6,17 @@
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/DatabasePath.h"
+#include "objects/HArgs.h"
 #include "objects/HCollection.h"
 #include "objects/HTarget.h"
+#include "objects/SharedValues.h"
 #include "objects/StoreOpenError.h"
 
 namespace {
 
 constexpr int kStoreNotCreated = 402;
+constexpr int kAdministratorOnly = 10104;
+constexpr const char* kLoginPage = "Login";
 constexpr int kStoreRetrySeconds = 10;
 constexpr int kReadOpen = 1;
 constexpr int kWriteOpen = 3;
@@ -77,6 +81,47 @@ void HGeneralSystemLayer::Close()
 {
     m_main.store.Close(nullptr);
     HSystem::Close();
+}
+
+const HValue* HGeneralSystemLayer::Call(const char* method, HArgs& args)
+{
+    const char* argument = args.GetAt(0)->GetString();
+    if (StrICmp(method, "Access") == 0) {
+        if (StrICmp(argument, "Admin") == 0)
+            RequireAdmin();
+        else if (StrICmp(argument, "Login") == 0)
+            RequireLogin();
+        return &HValue::GetNullValue();
+    }
+    if (StrICmp(method, "CloseDatabase") == 0) {
+        if (args.GetCount() > 0 && Server().GetRequestMethod() != HServer::kPost) {
+            if (StrICmp(argument, m_main.name) == 0) {
+                CloseMainStoreForRequest();
+            } else if (HDatabase* store = GetStore(argument)) {
+                store->Close(nullptr);
+            }
+        }
+        return &HValue::GetNullValue();
+    }
+    if (StrICmp(method, "Readable") == 0) {
+        const HValue& value = *args.GetAt(0);
+        if (value.GetTag() != HValue::kObject || !value.GetObject())
+            return &HValue::GetNullValue();
+        return IsReadable(value.GetObject()) ? &GetTrueValue() : &HValue::GetNullValue();
+    }
+    return HSystem::Call(method, args);
+}
+
+void HGeneralSystemLayer::RequireAdmin()
+{
+    if (!IsAdmin())
+        HTHROW(HServerException, kAdministratorOnly);
+}
+
+void HGeneralSystemLayer::RequireLogin()
+{
+    if (!IsLoggedIn())
+        throw kLoginPage;
 }
 
 bool HGeneralSystemLayer::IsReadable(HObject* object)

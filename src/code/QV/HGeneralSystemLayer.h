@@ -38,6 +38,18 @@ public:
     // Closes the main store, then the generic layer's close.
     void Close() override;
 
+    // "Access" ("Login": a guest is switched to the login page; "Admin":
+    // HServerException 10104 unless in administrator mode), "CloseDatabase"
+    // (a store closed for the rest of a request that is no POST) and
+    // "Readable"; other names go to the generic layer.
+    const HValue* Call(const char* method, HArgs& args) override;
+    // False here: administrator mode belongs to the product's layer.
+    virtual bool IsAdmin() { return false; }
+    // HServerException 10104 unless in administrator mode.
+    virtual void RequireAdmin();
+    // A guest is switched to the page "Login".
+    virtual void RequireLogin();
+
     // Readable by the logged-in user: an object that is not "Private", or a
     // private one whose group ("GID") holds the user.
     bool IsReadable(HObject* object);

@@ -3,6 +3,7 @@
 
 #include "QV/HCGIArgs.h"
 #include "QV/HServer.h"
+#include "QV/HSystem.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/HServerServices.h"
 #include "objects/HSystemServices.h"
@@ -45,4 +46,9 @@ HDate HQVScriptHost::GetToday()
 void HQVScriptHost::SetErrorLine(int line)
 {
     Server().SetErrorLine(line);
+}
+
+bool HQVScriptHost::IsHolidayColouringOn()
+{
+    return HSystem::GetInstance().IsHolidayColouring();
 }

@@ -19,6 +19,8 @@ public:
     HTemplateLoader& GetTemplateLoader() override;
     HDate GetToday() override;
     void SetErrorLine(int line) override;
+    // Off while a template has set "System.Holiday" to 0.
+    bool IsHolidayColouringOn() override;
 
 private:
     // The process's server (it exists for as long as a page can run).

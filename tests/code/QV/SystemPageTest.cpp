@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
@@ -63,8 +64,12 @@ TEST_F(SystemPage, DebugSettingsOfTheSystemSection)
     WriteFile("debug.ini", "; coding: utf-8\n[System]\nTouchDebug=1\nYUIDebug=2\nTimeStamp=dt.2024.2.29.13.45.10\n");
     WriteFile("tx5/page/Sys.html", "[$System.TouchDebug]|[$System.YUIDebug]|[$System.DateTime]\n");
     EXPECT_EQ(Run("GET", "Sys"), "[1]|[0]|[dt.2024.2.29.13.45.10]\n");
-    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=da.2001.1.2\n");
-    EXPECT_EQ(Run("GET", "Sys").substr(0, 21), "[0]|[0]|[dt.2001.1.2.");
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=da.2001.1.2\nPerformanceCount=1\n");
+    const std::string body = Run("GET", "Sys");
+    EXPECT_EQ(body.substr(0, 21), "[0]|[0]|[dt.2001.1.2.");
+    // The run ends with its timing, behind everything the page wrote.
+    EXPECT_TRUE(std::regex_search(body, std::regex("\\]\nTime: [0-9]+\\.[0-9]{3} \\[sec\\], Query: [0-9]+$")))
+        << body;
 }
 
 TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
@@ -128,4 +133,16 @@ TEST_F(SystemPage, AGuestReadsNoStoredObjectById)
     WriteFile("tx5/page/Obj.html",
               "'$o = $System.GetObject 1 \"Quaden\"\n'$t = $System.GetParameterType \"o\"\n[$o]|[$t]\n");
     EXPECT_EQ(Run("GET", "Obj"), "[]|[]\n");
+}
+
+TEST_F(SystemPage, AGuestIsSentToTheLoginAndRefusedAdministration)
+{
+    WriteFile("tx5/page/Login.html", "login page\n");
+    WriteFile("tx5/page/ErrorWarning.html", "warning [$System.Error]\n");
+    WriteFile("tx5/page/Members.html", "'$x = $System.Access \"Login\"\nmembers only\n");
+    EXPECT_NE(Run("GET", "Members").find("login page\n"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("members only"), std::string::npos) << m_last.output;
+    WriteFile("tx5/page/Admin.html", "'$x = $System.Access \"Admin\"\nadministrators only\n");
+    EXPECT_NE(Run("GET", "Admin").find("warning [10104]"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("administrators only"), std::string::npos) << m_last.output;
 }
