@@ -251,10 +251,30 @@ void HQVDataSystemLayer::Commit()
         GetMessageManager().CommitAll();
     }
     HSystem::Commit();
+    m_committed = true;
+}
+
+// A store closed for writing keeps what was written into its transaction;
+// reopening it first drops that (see HSQLiteDatabase::Reopen).
+void HQVDataSystemLayer::DiscardUncommittedChanges()
+{
+    auto discard = [](HSQLiteDatabase& store) {
+        if (IsWriting(store))
+            store.Reopen();
+    };
+    discard(GetMainStore().store);
+    for (StoreEntry& entry : m_stores)
+        discard(entry.store);
+    HDistDatabaseManager& messages = GetMessageManager();
+    for (auto position = messages.GetFiles().GetHeadPosition(); position; position = position->pNext)
+        discard(*HItems<HDatabaseFileInfo>::ItemAt(position));
+    discard(messages.GetCatalogue());
 }
 
 void HQVDataSystemLayer::Close()
 {
+    if (!m_committed)
+        DiscardUncommittedChanges();
     HGeneralSystemLayer::Close();
     for (StoreEntry& entry : m_stores)
         entry.store.Close(nullptr);

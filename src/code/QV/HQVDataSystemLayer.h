@@ -70,7 +70,8 @@ public:
     // the error page); nothing after it is committed or run.
     void Commit() override;
     // The main store and the generic close, then the thirteen stores and the
-    // message stores.
+    // message stores. After a request that did not commit, what its stores
+    // had written into their transactions is rolled back first.
     void Close() override;
 
     HDistDatabaseManager& GetMessageManager();
@@ -82,6 +83,8 @@ private:
     // entry's name, made and committed, then opened as the entry.
     void CreateEntryStore(StoreEntry& entry, uint32_t id);
     void CommitStore(StoreEntry& entry);
+    void DiscardUncommittedChanges();
 
     StoreEntry m_stores[kStoreCount];
+    bool m_committed = false;
 };

@@ -471,3 +471,26 @@ TEST_F(StoredFileSending, FileLinksShowImagesInlineAndLinkEverythingElse)
         EXPECT_EQ(sent.raw, c.markup) << c.fileName;
     }
 }
+
+TEST_F(SystemObject, ARequestThatFailsLeavesEveryStoreAsItWas)
+{
+    // Changes that application code wrote into the request's transaction
+    // before the request failed must not reach the files when the stores
+    // close.
+    MakeStore("Calendar", "calendar.odbx");
+    MakeStore("Cabinet", "cabinet.odbx");
+    for (int method : {HServer::kPost, HServer::kGet}) {
+        EXPECT_EQ(RunRequest(method,
+                             [](HQVDataSystemLayer& system) {
+                                 system.SetStoreMode("Cabinet", HGeneralSystemLayer::kWriteMode);
+                                 SetMark(system, "Calendar", 5);
+                                 SetMark(system, "Cabinet", 6);
+                                 system.GetStore("Calendar")->Commit(1);
+                                 system.GetStore("Cabinet")->Commit(1);
+                                 HTHROW(HServerException, 10203);
+                             }),
+                  10203);
+        EXPECT_EQ(Mark("Calendar", "calendar.odbx"), -1) << method;
+        EXPECT_EQ(Mark("Cabinet", "cabinet.odbx"), -1) << method;
+    }
+}
