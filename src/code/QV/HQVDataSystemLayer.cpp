@@ -3,9 +3,14 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 #include "QV/HServer.h"
+#include "TXTools/Directories.h"
+#include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/DatabasePath.h"
 #include "objects/HArgs.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HPersist.h"
@@ -17,6 +22,9 @@ namespace {
 constexpr int kStoreNotOpened = 401;
 constexpr int kStoreNotCommitted = 403;
 constexpr int kStoreRetrySeconds = 10;
+constexpr const char* kDatabaseStoreName = "DB";
+constexpr const char* kDatabaseChild = "Database";
+constexpr const char* kDatabaseExtension = "dbmx";
 
 struct StoreDefinition {
     const char* name;
@@ -96,7 +104,9 @@ const HValue* HQVDataSystemLayer::Call(const char* method, HArgs& args)
     if (StrICmp(method, "ChangeDatabaseMode") == 0) {
         const char* mode = args.GetAt(1)->GetString();
         const int value = StrICmp(mode, "rw") == 0 ? kWriteMode : StrICmp(mode, "r") == 0 ? kReadMode : 0;
-        if (value)
+        if (value && StrICmp(args.GetAt(0)->GetString(), "library") == 0)
+            m_databaseMode = value;
+        else if (value)
             SetStoreMode(args.GetAt(0)->GetString(), value);
         return &HValue::GetNullValue();
     }
@@ -215,6 +225,7 @@ int HQVDataSystemLayer::SetStoreMode(const char* name, int mode)
 void HQVDataSystemLayer::SetReadOnlyExceptPersonal()
 {
     GetMainStore().mode = kReadMode;
+    m_databaseMode = kReadMode;
     for (int i = 0; i < kStoreCount; ++i) {
         if (i != kPersonal)
             m_stores[i].mode = kReadMode;
@@ -228,15 +239,16 @@ HSQLiteDatabase* HQVDataSystemLayer::GetTransactionDatabase()
     int writers = GetMainStore().mode == kWriteMode;
     for (const StoreEntry& entry : m_stores)
         writers += entry.mode == kWriteMode;
+    writers += m_databaseMode == kWriteMode;
     return writers > 1 ? GetTransactionStore() : nullptr;
 }
 
-void HQVDataSystemLayer::CommitStore(StoreEntry& entry)
+void HQVDataSystemLayer::CommitStore(HSQLiteDatabase& store)
 {
-    if (!IsWriting(entry.store))
+    if (!IsWriting(store))
         return;
-    if (!entry.store.Commit(1)) {
-        ReportDatabaseError(&entry.store, entry.store.GetFileName().GetText());
+    if (!store.Commit(1)) {
+        ReportDatabaseError(&store, store.GetFileName().GetText());
         HTHROW(HServerException, kStoreNotCommitted);
     }
 }
@@ -245,13 +257,23 @@ void HQVDataSystemLayer::Commit()
 {
     if (!IsReadOnly()) {
         CheckDiskFreeSpace();
-        CommitStore(GetMainStore());
+        CommitStore(GetMainStore().store);
         for (StoreEntry& entry : m_stores)
-            CommitStore(entry);
+            CommitStore(entry.store);
+        for (auto& [id, store] : m_databases)
+            CommitStore(*store);
         GetMessageManager().CommitAll();
     }
     HSystem::Commit();
     m_committed = true;
+    RemoveFoldersAfterCommit();
+}
+
+void HQVDataSystemLayer::RemoveFoldersAfterCommit()
+{
+    for (const HBasicString<>& folder : m_foldersToRemove)
+        RemoveDirectory(folder.GetText(), true);
+    m_foldersToRemove.clear();
 }
 
 // A store closed for writing keeps what was written into its transaction;
@@ -265,6 +287,8 @@ void HQVDataSystemLayer::DiscardUncommittedChanges()
     discard(GetMainStore().store);
     for (StoreEntry& entry : m_stores)
         discard(entry.store);
+    for (auto& [id, store] : m_databases)
+        discard(*store);
     HDistDatabaseManager& messages = GetMessageManager();
     for (auto position = messages.GetFiles().GetHeadPosition(); position; position = position->pNext)
         discard(*HItems<HDatabaseFileInfo>::ItemAt(position));
@@ -278,5 +302,74 @@ void HQVDataSystemLayer::Close()
     HGeneralSystemLayer::Close();
     for (StoreEntry& entry : m_stores)
         entry.store.Close(nullptr);
+    m_databases.clear();
     GetMessageManager().CloseAll();
+}
+
+HObject* HQVDataSystemLayer::GetDatabaseObject(uint32_t dbid, int mode)
+{
+    if (dbid == 0)
+        return nullptr;
+    if (auto found = m_databases.find(dbid); found != m_databases.end())
+        return found->second->GetObject(kDatabaseChild);
+    auto store = std::make_unique<HSQLiteDatabase>();
+    if (OpenDatabase(store.get(), kDatabaseStoreName, mode == -1 ? m_databaseMode : mode, dbid, kDatabaseExtension, 0,
+                     kStoreRetrySeconds, 1)) {
+        if (HObject* database = store->GetObject(kDatabaseChild)) {
+            m_databases[dbid] = std::move(store);
+            return database;
+        }
+        store->Close(nullptr);
+    }
+    ReportDatabaseError(store.get(), kDatabaseStoreName);
+    return nullptr;
+}
+
+uint32_t HQVDataSystemLayer::GetDatabaseID(HObject* object)
+{
+    auto* stored = InterfaceOf<HPersist>(object);
+    for (const auto& [id, store] : m_databases) {
+        if (stored && stored->GetStore() == store.get())
+            return id;
+    }
+    return 0;
+}
+
+int HQVDataSystemLayer::CloseDatabase(uint32_t dbid)
+{
+    return m_databases.erase(dbid) ? 1 : 0;
+}
+
+bool HQVDataSystemLayer::CreateDatabaseStoreFile(uint32_t dbid)
+{
+    HBasicString<> path;
+    if (!MakeDatabasePath(path, "db", dbid, kDatabaseExtension))
+        return false;
+    if (FileExists(path.GetText())) {
+        HBasicString<> aside;
+        aside.Format("%s-bak%d", path.GetText(), static_cast<int>(getpid()));
+        MoveFile(path.GetText(), aside.GetText(), false);
+    }
+    HSQLiteDatabase store;
+    HDatabaseException error(0);
+    if (store.Create(path.GetText(), 3, &error)) {
+        HPersist* root = store.CreateObject("Object");
+        if (root && store.SetObject(kDatabaseChild, root) && store.Commit(1) && store.Close(&error))
+            return true;
+    }
+    ReportDatabaseError(&store, path.GetText());
+    store.Close(nullptr);
+    HSQLiteDatabase::RemoveStoreFiles(path.GetText());
+    return false;
+}
+
+void HQVDataSystemLayer::DeleteDatabaseFiles(uint32_t dbid)
+{
+    HBasicString<> path;
+    if (MakeDatabasePath(path, "db", dbid, kDatabaseExtension))
+        GetFileActions().QueueFileRemove(path.GetText());
+    for (const char* folder : {GetFileDirectory(), GetThumbnailDirectory()}) {
+        path.Format("%s/%s/%lu", folder, kDatabaseStoreName, static_cast<unsigned long>(dbid));
+        m_foldersToRemove.push_back(path);
+    }
 }

@@ -6,7 +6,9 @@
 // failed commit leaves both stores and stored files as they were.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "QV/HGeneralSystemLayer.h"
 
@@ -76,15 +78,40 @@ public:
 
     HDistDatabaseManager& GetMessageManager();
 
+    // --- Stores of the database application, one file db/<id>.dbmx each,
+    // opened for the request and kept until Close.
+    // The open mode of every such store (0 follow the request, 1, 2).
+    void SetDatabaseOpenMode(int mode) { m_databaseMode = mode; }
+    // The root child "Database" of the store of that id, opened in mode
+    // (-1: the common mode) when it is not yet; null for id 0, a missing
+    // file (named for the error page) or a store without that child.
+    HObject* GetDatabaseObject(uint32_t dbid, int mode);
+    // The id of the opened database store holding the object; 0 for none.
+    uint32_t GetDatabaseID(HObject* object);
+    // Closes the store of that id; 0 when it was not open.
+    int CloseDatabase(uint32_t dbid);
+    // A new store file with an empty root child "Database"; a file already
+    // there is moved aside to "<path>-bak<process id>". False (recorded for
+    // the error page, no file left) when it cannot be made.
+    bool CreateDatabaseStoreFile(uint32_t dbid);
+    // The store file and the database's stored files and thumbnails go once
+    // the request has committed.
+    void DeleteDatabaseFiles(uint32_t dbid);
+
 private:
     HObject* GetStoreRoot(StoreEntry& entry, int index, const char* name);
     bool OpenEntry(StoreEntry& entry, int index);
     // A store file holding only a root "Object" registered under the
     // entry's name, made and committed, then opened as the entry.
     void CreateEntryStore(StoreEntry& entry, uint32_t id);
-    void CommitStore(StoreEntry& entry);
+    void CommitStore(HSQLiteDatabase& store);
     void DiscardUncommittedChanges();
 
+    void RemoveFoldersAfterCommit();
+
     StoreEntry m_stores[kStoreCount];
+    std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>> m_databases;
+    int m_databaseMode = kFollowRequest;
+    std::vector<HBasicString<>> m_foldersToRemove;
     bool m_committed = false;
 };

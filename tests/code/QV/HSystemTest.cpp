@@ -494,3 +494,60 @@ TEST_F(SystemObject, ARequestThatFailsLeavesEveryStoreAsItWas)
         EXPECT_EQ(Mark("Cabinet", "cabinet.odbx"), -1) << method;
     }
 }
+
+TEST_F(SystemObject, DatabaseApplicationStoresAreMadeOpenedAndCommitted)
+{
+    // A file there that is no store cannot be opened: 401.
+    std::filesystem::create_directories(scratch / "tx5/data/db");
+    scratch.Write("tx5/data/db/5.dbmx", "not a store");
+    EXPECT_EQ(RunRequest(HServer::kGet, [](HQVDataSystemLayer& system) { system.GetDatabaseObject(5, -1); }), 401);
+
+    scratch.Write("tx5/data/db/7.dbmx", "not a store");
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [](HQVDataSystemLayer& system) {
+                             if (system.GetDatabaseObject(8, -1) || !system.CreateDatabaseStoreFile(7))
+                                 HTHROW(HServerException, 1);
+                             HObject* database = system.GetDatabaseObject(7, -1);
+                             if (!database || system.GetDatabaseObject(7, -1) != database ||
+                                 system.GetDatabaseID(database) != 7 || system.GetDatabaseObject(0, -1))
+                                 HTHROW(HServerException, 2);
+                             database->SetProperty("Mark", 4);
+                         }),
+              0);
+    EXPECT_EQ(Mark("Database", "db/7.dbmx"), 4);
+    // The file that was in the way is kept beside the new one.
+    int asideFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch / "tx5/data/db")) {
+        if (entry.path().filename().string().rfind("7.dbmx-bak", 0) == 0) {
+            std::ifstream aside(entry.path());
+            std::string text;
+            std::getline(aside, text);
+            EXPECT_EQ(text, "not a store");
+            ++asideFiles;
+        }
+    }
+    EXPECT_EQ(asideFiles, 1);
+}
+
+TEST_F(SystemObject, ADeletedDatabaseLosesItsFilesOnlyWhenTheRequestCommits)
+{
+    std::filesystem::create_directories(scratch / "tx5/data/db");
+    std::filesystem::create_directories(scratch / "tx5/file/DB/3/12");
+    std::filesystem::create_directories(scratch / "tx5/thumbnail/DB/3");
+    scratch.Write("tx5/file/DB/3/12/1", "attachment");
+    scratch.Write("tx5/data/db/3.dbmx", "store");
+    auto deleteDatabase = [](HQVDataSystemLayer& system) { system.DeleteDatabaseFiles(3); };
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [&](HQVDataSystemLayer& system) {
+                             deleteDatabase(system);
+                             system.SetSetting("MinimumDiskFreeSpace", Text("1000000000GB"));
+                         }),
+              103);
+    for (const char* kept : {"tx5/data/db/3.dbmx", "tx5/file/DB/3/12/1", "tx5/thumbnail/DB/3"})
+        EXPECT_TRUE(std::filesystem::exists(scratch / kept)) << kept;
+
+    EXPECT_EQ(RunRequest(HServer::kPost, deleteDatabase), 0);
+    for (const char* gone : {"tx5/data/db/3.dbmx", "tx5/file/DB/3", "tx5/thumbnail/DB/3"})
+        EXPECT_FALSE(std::filesystem::exists(scratch / gone)) << gone;
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/DB"));
+}
