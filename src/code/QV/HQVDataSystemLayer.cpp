@@ -16,6 +16,7 @@
 #include "objects/HPersist.h"
 #include "objects/ObjectLookup.h"
 #include "objects/SQLiteTransactionStore.h"
+#include "script/TextEncodings.h"
 
 namespace {
 
@@ -110,7 +111,29 @@ const HValue* HQVDataSystemLayer::Call(const char* method, HArgs& args)
             SetStoreMode(args.GetAt(0)->GetString(), value);
         return &HValue::GetNullValue();
     }
+    if (StrICmp(method, "RestoreDatabase") == 0) {
+        if (args.GetCount() >= 2)
+            RestoreDatabase(args.GetAt(0)->GetString(), args.GetAt(1)->GetDWord());
+        return &HValue::GetNullValue();
+    }
     return HGeneralSystemLayer::Call(method, args);
+}
+
+// Opening a store file lets SQLite roll back a transaction that a process
+// left behind when it was killed; the stores are opened for reading only.
+void HQVDataSystemLayer::RestoreDatabase(const char* encodedName, uint32_t id)
+{
+    HBasicString<> name = encodedName;
+    UrlDecode(name);
+    auto openAndClose = [this](const char* storeName, uint32_t storeID, const char* extension) {
+        HSQLiteDatabase store;
+        if (OpenDatabase(&store, storeName, kReadMode, storeID, extension, 0, kStoreRetrySeconds, 0))
+            store.Close(nullptr);
+    };
+    if (GetLoginUser())
+        openAndClose(m_stores[kPersonal].name, GetLoginUser()->GetID(), nullptr);
+    const bool database = StrICmp(name.GetText(), kDatabaseStoreName) == 0 && id != 0;
+    openAndClose(name.GetText(), id, database ? kDatabaseExtension : nullptr);
 }
 
 HObject* HQVDataSystemLayer::GetObject(const char* name)

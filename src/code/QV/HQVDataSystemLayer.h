@@ -56,7 +56,9 @@ public:
     HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
     // "GetObject" with an id and "Personal" reads the logged-in user's own
     // store; "ChangeDatabaseMode" (store, "rw" or "r") sets a closed store's
-    // mode; other names go to the layers below.
+    // mode ("library": the database application's); "RestoreDatabase"
+    // (name, id) opens and closes a store so that an interrupted transaction
+    // is rolled back; other names go to the layers below.
     const HValue* Call(const char* method, HArgs& args) override;
     // 0 when there is no such store or it is open already (a mode cannot
     // change then); otherwise the mode is set and 1 returned.
@@ -108,6 +110,7 @@ private:
     void DiscardUncommittedChanges();
 
     void RemoveFoldersAfterCommit();
+    void RestoreDatabase(const char* encodedName, uint32_t id);
 
     StoreEntry m_stores[kStoreCount];
     std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>> m_databases;

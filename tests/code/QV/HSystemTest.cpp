@@ -551,3 +551,69 @@ TEST_F(SystemObject, ADeletedDatabaseLosesItsFilesOnlyWhenTheRequestCommits)
         EXPECT_FALSE(std::filesystem::exists(scratch / gone)) << gone;
     EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/DB"));
 }
+
+TEST_F(SystemObject, StoreModesAndTheSharedTransaction)
+{
+    MakeStore("Calendar", "calendar.odbx");
+    auto call = [](HSystem& system, const char* method, const char* first, const char* second) {
+        HArgs args;
+        HValue value;
+        args.Add(value.SetString(first));
+        args.Add(value.SetString(second));
+        system.Call(method, args);
+    };
+    // A GET writes standalone unless two stores write; the personal store
+    // always writes, so one more writer makes the stores commit together.
+    EXPECT_EQ(RunRequest(HServer::kGet,
+                         [&](HQVDataSystemLayer& system) {
+                             if (system.GetTransactionDatabase())
+                                 HTHROW(HServerException, 1);
+                             call(system, "ChangeDatabaseMode", "library", "rw");
+                             if (!system.GetTransactionDatabase())
+                                 HTHROW(HServerException, 2);
+                         }),
+              0);
+    // "rw" turns a closed store to writing on a GET; once open it stays.
+    EXPECT_EQ(RunRequest(HServer::kGet,
+                         [&](HQVDataSystemLayer& system) {
+                             call(system, "ChangeDatabaseMode", "CALENDAR", "rw");
+                             SetMark(system, "Calendar", 8);
+                             call(system, "ChangeDatabaseMode", "Calendar", "r");
+                         }),
+              0);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), 8);
+    EXPECT_EQ(RunRequest(HServer::kGet,
+                         [&](HQVDataSystemLayer& system) {
+                             SetMark(system, "Calendar", 9);
+                             call(system, "ChangeDatabaseMode", "Calendar", "rw");
+                         }),
+              0);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), 8);
+    // A store that no process holds opens and closes again (a URL-encoded
+    // name is decoded); one that is missing is no error.
+    EXPECT_EQ(RunRequest(HServer::kGet,
+                         [&](HQVDataSystemLayer& system) {
+                             call(system, "RestoreDatabase", "cal%65ndar", "0");
+                             call(system, "RestoreDatabase", "nowhere", "0");
+                             if (system.GetStore("Calendar")->IsOpen())
+                                 HTHROW(HServerException, 1);
+                         }),
+              0);
+}
+
+TEST_F(SystemObject, TheTemporaryFolderSweepTakesOnlyDayOldFiles)
+{
+    HQVServer server;
+    const std::string old = scratch.Write("tx5/tmp/old", "o");
+    const std::string recent = scratch.Write("tx5/tmp/recent", "r");
+    std::filesystem::create_directories(scratch / "tx5/tmp/folder");
+    const std::string nested = scratch.Write("tx5/tmp/folder/old", "n");
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(old, twoDaysAgo);
+    std::filesystem::last_write_time(nested, twoDaysAgo);
+    std::filesystem::last_write_time(scratch / "tx5/tmp/folder", twoDaysAgo);
+    System().DeleteStaleTempFiles();
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(recent));
+    EXPECT_TRUE(std::filesystem::exists(nested));
+}
