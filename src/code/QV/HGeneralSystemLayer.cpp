@@ -120,8 +120,44 @@ void HGeneralSystemLayer::RequireAdmin()
 
 void HGeneralSystemLayer::RequireLogin()
 {
-    if (!IsLoggedIn())
-        throw kLoginPage;
+    RequireLoginPage("");
+}
+
+void HGeneralSystemLayer::RequireLoginPage(const char* prefix)
+{
+    if (IsLoggedIn())
+        return;
+    static HBasicString<> page;
+    page.Format("%sLogin", prefix ? prefix : "");
+    throw page.GetText();
+}
+
+void HGeneralSystemLayer::CheckGuest(const char* name, std::initializer_list<const char*> flags)
+{
+    if (IsLoggedIn())
+        return;
+    HObject* object = GetObject(name);
+    if (!object)
+        return;
+    for (const char* flag : flags) {
+        if (IntegerProperty(object, flag) != 0)
+            throw kLoginPage;
+    }
+}
+
+void HGeneralSystemLayer::CheckGuestRead(const char* name)
+{
+    CheckGuest(name, {"vr"});
+}
+
+void HGeneralSystemLayer::CheckGuestWrite(const char* name)
+{
+    CheckGuest(name, {"vw", "OW"});
+}
+
+void HGeneralSystemLayer::CheckGuestView(const char* name)
+{
+    CheckGuest(name, {"vc", "oc"});
 }
 
 bool HGeneralSystemLayer::IsReadable(HObject* object)
@@ -196,7 +232,8 @@ void HGeneralSystemLayer::CreateDatabase(HDatabase* store, const char* name, uin
         HTHROW(HServerException, kStoreNotCreated);
     HBasicString<> path;
     HDatabaseException error(0);
-    if (!MakeDatabasePath(path, lowered.GetText(), id, extension) || !store->Create(path.GetText(), kWriteOpen, &error)) {
+    if (!MakeDatabasePath(path, lowered.GetText(), id, extension) ||
+        !store->Create(path.GetText(), kWriteOpen, &error)) {
         ReportDatabaseError(store, path.GetText());
         HTHROW(HServerException, kStoreNotCreated);
     }

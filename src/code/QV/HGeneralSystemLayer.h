@@ -7,6 +7,8 @@
 // for one of its named roots.
 #pragma once
 
+#include <initializer_list>
+
 #include "QV/HSystem.h"
 #include "objects/HSQLiteDatabase.h"
 
@@ -50,6 +52,15 @@ public:
     // A guest is switched to the page "Login".
     virtual void RequireLogin();
 
+    // Same, switching to the page prefix + "Login".
+    void RequireLoginPage(const char* prefix);
+    // For a guest only: the named root object may ask for a login to be
+    // read ("vr"), written ("vw", "OW") or viewed ("vc", "oc"); then the
+    // guest is switched to the login page.
+    void CheckGuestRead(const char* name);
+    void CheckGuestWrite(const char* name);
+    void CheckGuestView(const char* name);
+
     // Readable by the logged-in user: an object that is not "Private", or a
     // private one whose group ("GID") holds the user.
     bool IsReadable(HObject* object);
@@ -80,6 +91,7 @@ public:
     void CloseMainStoreForRequest();
 
 protected:
+    void CheckGuest(const char* name, std::initializer_list<const char*> flags);
     void SetLoginUser(HObject* user) { m_loginUser = user; }
     // True when a store of that mode is opened for writing in this request.
     bool OpensForWriting(int mode);

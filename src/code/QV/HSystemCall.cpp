@@ -217,7 +217,8 @@ const HValue* HSystem::CallDateTimeAdjust(HArgs& args)
     if (args.GetCount() < 1)
         return &m_result.SetDateTime(m_requestDateTime);
     const HValue& offset = *args.GetAt(0);
-    const long seconds = offset.GetTag() == HValue::kInteger ? offset.GetInt() : std::strtol(offset.GetString(), nullptr, 10);
+    const long seconds =
+        offset.GetTag() == HValue::kInteger ? offset.GetInt() : std::strtol(offset.GetString(), nullptr, 10);
     HDateTime moment = HDateTime::None();
     moment.SetTimeT(static_cast<int32_t>(std::time(nullptr) + seconds));
     return &m_result.SetDateTime(moment);

@@ -617,3 +617,50 @@ TEST_F(SystemObject, TheTemporaryFolderSweepTakesOnlyDayOldFiles)
     EXPECT_TRUE(std::filesystem::exists(recent));
     EXPECT_TRUE(std::filesystem::exists(nested));
 }
+
+TEST_F(SystemObject, GuestsAreSentToTheLoginWhereAnApplicationAsksForOne)
+{
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create((scratch / "tx5/data/quaden.odbx").c_str(), 3, nullptr));
+    struct Root {
+        const char* name;
+        const char* flag;
+    } roots[] = {{"Open", nullptr}, {"Hidden", "vr"}, {"Locked", "OW"}, {"Secret", "oc"}};
+    for (const Root& root : roots) {
+        HPersist* object = store.CreateObject("Object");
+        if (root.flag)
+            object->SetProperty(root.flag, 1);
+        ASSERT_EQ(store.SetObject(root.name, object), 1);
+    }
+    ASSERT_TRUE(store.Commit(1));
+    ASSERT_TRUE(store.Close(nullptr));
+
+    HQVServer server;
+    server.SetRequestMethod(HServer::kGet);
+    auto& system = dynamic_cast<HQVDataSystemLayer&>(System());
+    auto page = [](const std::function<void()>& check) -> std::string {
+        try {
+            check();
+        } catch (const char* switched) {
+            return switched;
+        }
+        return "";
+    };
+    struct Case {
+        void (HGeneralSystemLayer::*check)(const char*);
+        const char* name;
+        const char* page;
+    } cases[] = {
+        {&HGeneralSystemLayer::CheckGuestRead, "Open", ""},
+        {&HGeneralSystemLayer::CheckGuestRead, "Hidden", "Login"},
+        {&HGeneralSystemLayer::CheckGuestRead, "Locked", ""},
+        {&HGeneralSystemLayer::CheckGuestWrite, "Locked", "Login"},
+        {&HGeneralSystemLayer::CheckGuestWrite, "Hidden", ""},
+        {&HGeneralSystemLayer::CheckGuestView, "Secret", "Login"},
+        {&HGeneralSystemLayer::CheckGuestView, "Missing", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(page([&] { (system.*c.check)(c.name); }), c.page) << c.name;
+    EXPECT_EQ(page([&] { system.RequireLoginPage("m/"); }), "m/Login");
+    system.Close();
+}
