@@ -664,3 +664,27 @@ TEST_F(SystemObject, GuestsAreSentToTheLoginWhereAnApplicationAsksForOne)
     EXPECT_EQ(page([&] { system.RequireLoginPage("m/"); }), "m/Login");
     system.Close();
 }
+
+TEST_F(SystemObject, AGuestReadsNoPrivateObject)
+{
+    HQVServer server;
+    auto& system = dynamic_cast<HQVDataSystemLayer&>(System());
+    struct Case {
+        int isPrivate;
+        int groupID;
+        bool readable;
+    } cases[] = {{0, 0, true}, {0, 4, true}, {1, 0, false}, {1, 4, false}};
+    for (const Case& c : cases) {
+        HObject* object = system.CreateObject("Object", "Dummy");
+        object->SetProperty("Private", c.isPrivate);
+        object->SetProperty("GID", c.groupID);
+        HArgs args;
+        HValue value;
+        args.Add(value.SetObject(object));
+        EXPECT_EQ(system.Call("Readable", args)->GetInt(), c.readable ? 1 : 0) << c.isPrivate << c.groupID;
+        EXPECT_EQ(system.CanRead(object, "Document"), c.readable);
+        EXPECT_TRUE(system.CanRead(object, "Group"));
+    }
+    HArgs none;
+    EXPECT_EQ(system.Call("Readable", none)->GetTag(), HValue::kEmpty);
+}
