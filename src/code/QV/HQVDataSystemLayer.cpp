@@ -72,7 +72,10 @@ HQVDataSystemLayer::HQVDataSystemLayer()
     }
 }
 
-HQVDataSystemLayer::~HQVDataSystemLayer() = default;
+HQVDataSystemLayer::~HQVDataSystemLayer()
+{
+    m_scratchStore.Reset();
+}
 
 HDistDatabaseManager& HQVDataSystemLayer::GetMessageManager()
 {
@@ -210,8 +213,7 @@ HPersist* HQVDataSystemLayer::CreateObject(const char* className, const char* st
     if (std::strcmp(storeName, "Quaden") == 0) {
         entry = &GetMainStore();
     } else if (std::strcmp(storeName, "Dummy") == 0) {
-        static HSQLiteDatabase neverOpened;
-        return neverOpened.CreateObject(className);
+        return m_scratchStore.CreateObject(className);
     } else {
         for (StoreEntry& candidate : m_stores) {
             if (std::strcmp(storeName, candidate.name) == 0)

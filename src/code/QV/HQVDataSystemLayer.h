@@ -113,6 +113,9 @@ private:
     void RestoreDatabase(const char* encodedName, uint32_t id);
 
     StoreEntry m_stores[kStoreCount];
+    // Never opened: its objects are never stored and live until the
+    // system object goes.
+    HSQLiteDatabase m_scratchStore;
     std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>> m_databases;
     int m_databaseMode = kFollowRequest;
     std::vector<HBasicString<>> m_foldersToRemove;
