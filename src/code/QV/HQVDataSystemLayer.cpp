@@ -69,6 +69,7 @@ HQVDataSystemLayer::HQVDataSystemLayer()
     if (!MessageManagerSlot()) {
         MessageManagerSlot() = std::make_unique<HDistDatabaseManager>();
         MessageManagerSlot()->SetCatalogueNames("MessageMgr", "Message", nullptr);
+        MessageManagerSlot()->SetDataNames("Message", "Message", "Message");
     }
 }
 
