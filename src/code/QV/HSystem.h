@@ -166,6 +166,7 @@ private:
     const HValue* CallGetObject(HArgs& args);
     const HValue* CallGetParameterType(HArgs& args);
     const HValue* CallGetParameter(HArgs& args);
+    const HValue* CallSetParameter(HArgs& args);
     const HValue* CallTimeColor(HArgs& args);
     const HValue* CallTimeSpan(HArgs& args);
     const HValue* CallContentDisposition(HArgs& args);

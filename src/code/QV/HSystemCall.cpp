@@ -14,6 +14,7 @@
 #include "objects/HPersist.h"
 #include "objects/SharedValues.h"
 #include "script/ScriptNames.h"
+#include "script/ScriptVariables.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ const HSystem::MethodEntry HSystem::kMethods[] = {
     {"GetObject", &HSystem::CallGetObject},
     {"GetParameterType", &HSystem::CallGetParameterType},
     {"GetParameter", &HSystem::CallGetParameter},
+    {"SetParameter", &HSystem::CallSetParameter},
     {"TimeColor", &HSystem::CallTimeColor},
     {"TimeSpan", &HSystem::CallTimeSpan},
     {"ContentDisposition", &HSystem::CallContentDisposition},
@@ -194,6 +196,22 @@ const HValue* HSystem::CallGetParameter(HArgs& args)
     if (args.GetCount() > 1)
         ConvertToType(m_result, Text(args, 1));
     return &m_result;
+}
+
+// Assigned as the template's own assignment does: a local of that name, else
+// the request parameter (an empty value removes it).
+const HValue* HSystem::CallSetParameter(HArgs& args)
+{
+    if (args.GetCount() < 2)
+        return &HValue::GetNullValue();
+    HValue value = *args.GetAt(1);
+    if (args.GetCount() > 2)
+        ConvertToType(value, Text(args, 2));
+    if (value.GetTag() == HValue::kObject)
+        SetObjectVariable(Text(args, 0), value.GetObject());
+    else
+        SetVariable(Text(args, 0), value);
+    return &HValue::GetNullValue();
 }
 
 const HValue* HSystem::CallTimeColor(HArgs& args)

@@ -146,3 +146,13 @@ TEST_F(SystemPage, AGuestIsSentToTheLoginAndRefusedAdministration)
     EXPECT_NE(Run("GET", "Admin").find("warning [10104]"), std::string::npos) << m_last.output;
     EXPECT_EQ(m_last.output.find("administrators only"), std::string::npos) << m_last.output;
 }
+
+TEST_F(SystemPage, SetParameterAssignsAsTheTemplateDoes)
+{
+    WriteFile("tx5/page/Set.html",
+              "'$x = $System.SetParameter \"n\" \"0012\" \"long\"\n'$t = $System.GetParameterType \"n\"\n"
+              "'$x = $System.SetParameter \"s\" 7 \"string\"\n'$u = $System.GetParameterType \"s\"\n"
+              "'$x = $System.SetParameter \"gone\" \"\"\n'$v = $System.GetParameterType \"gone\"\n"
+              "[$n]|[$t]|[$s]|[$u]|[$gone]|[$v]\n");
+    EXPECT_EQ(Run("GET", "Set&gone=here"), "[12]|[long]|[7]|[string]|[]|[]\n");
+}
