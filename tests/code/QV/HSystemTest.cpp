@@ -688,3 +688,24 @@ TEST_F(SystemObject, AGuestReadsNoPrivateObject)
     HArgs none;
     EXPECT_EQ(system.Call("Readable", none)->GetTag(), HValue::kEmpty);
 }
+
+TEST_F(SystemObject, DateTimeAdjustReadsTheRealClock)
+{
+    HQVServer server;
+    HDateTime moment = HDateTime::None();
+    ASSERT_TRUE(moment.Set(2001, 1, 2, 3, 4, 5, 0));
+    HValue value;
+    System().SetSetting("TimeStamp", value.SetDateTime(moment));
+    auto adjust = [this](const HValue* offset) {
+        HArgs args;
+        if (offset)
+            args.Add(*offset);
+        return *System().Call("DateTimeAdjust", args)->GetDateTime();
+    };
+    EXPECT_EQ(adjust(nullptr).GetTimeT(), moment.GetTimeT());
+    for (const HValue& offset : {HValue().SetInt(3600), HValue().SetString("3600"), HValue().SetString("-60")}) {
+        const long expected = std::time(nullptr) + std::strtol(offset.GetString(), nullptr, 10);
+        EXPECT_NEAR(adjust(&offset).GetTimeT(), expected, 2) << offset.GetString();
+    }
+    SetNow(0);
+}
