@@ -156,3 +156,24 @@ TEST_F(SystemPage, SetParameterAssignsAsTheTemplateDoes)
               "[$n]|[$t]|[$s]|[$u]|[$gone]|[$v]\n");
     EXPECT_EQ(Run("GET", "Set&gone=here"), "[12]|[long]|[7]|[string]|[]|[]\n");
 }
+
+TEST_F(SystemPage, ARefusedOrFailedRequestChangesNoStore)
+{
+    WriteFile("tx5/page/Read.html", "mark [$System.Syslog.Mark]\n");
+    WriteFile("tx5/page/Write.html", "'$System.Syslog.Mark = 5\n");
+    Run("POST", "Write");
+    EXPECT_EQ(Run("GET", "Read"), "mark [5]\n");
+    const struct {
+        const char* page;
+        const char* text;
+    } refused[] = {
+        {"Admin", "'$System.Syslog.Mark = 6\n'$x = $System.Access \"Admin\"\n"},
+        {"Fail", "'$System.Syslog.Mark = 7\n'$x = $System.ThrowError 10203\n"},
+        {"Guest", "'$System.Syslog.Mark = 8\n'$x = $System.Access \"Login\"\n"},
+    };
+    for (const auto& request : refused) {
+        WriteFile(std::string("tx5/page/") + request.page + ".html", request.text);
+        Run("POST", request.page);
+        EXPECT_EQ(Run("GET", "Read"), "mark [5]\n") << request.page;
+    }
+}
