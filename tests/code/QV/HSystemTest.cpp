@@ -709,3 +709,33 @@ TEST_F(SystemObject, DateTimeAdjustReadsTheRealClock)
     }
     SetNow(0);
 }
+
+TEST_F(SystemObject, APageClosesTheMainStoreOnlyOutsideAPost)
+{
+    MakeStore("Config", "quaden.odbx");
+    MakeStore("Forum", "forum.odbx");
+    HQVServer server;
+    auto& system = dynamic_cast<HQVDataSystemLayer&>(System());
+    auto closeDatabase = [&](const char* name) {
+        HArgs args;
+        HValue value;
+        args.Add(value.SetString(name));
+        system.Call("CloseDatabase", args);
+    };
+    server.SetRequestMethod(HServer::kPost);
+    ASSERT_NE(system.GetObject("Config"), nullptr);
+    closeDatabase("Quaden");
+    EXPECT_TRUE(system.GetStore("Quaden")->IsOpen());
+    system.Close();
+
+    server.SetRequestMethod(HServer::kGet);
+    ASSERT_NE(system.GetObject("Config"), nullptr);
+    ASSERT_NE(system.GetObject("Forum"), nullptr);
+    closeDatabase("forum");
+    EXPECT_FALSE(system.GetStore("Forum")->IsOpen());
+    closeDatabase("QUADEN");
+    EXPECT_FALSE(system.GetStore("Quaden")->IsOpen());
+    // Closed by the page, the main store stays closed for the request.
+    EXPECT_EQ(system.GetObject("Config"), nullptr);
+    system.Close();
+}
