@@ -7,8 +7,10 @@
 #include "QV/HCGIArgs.h"
 #include "QV/HResourceNode.h"
 #include "QV/HServer.h"
+#include "QV/HSystem.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/HServerServices.h"
+#include "objects/HSystemServices.h"
 
 HServer& HQVScriptHost::Server()
 {
@@ -22,9 +24,7 @@ HProperties& HQVScriptHost::GetRequestParameters()
 
 HObject* HQVScriptHost::GetSystemObject()
 {
-    if (!m_system)
-        m_system.emplace(Server());
-    return &*m_system;
+    return GetSystem();
 }
 
 HTemplateLoader& HQVScriptHost::GetTemplateLoader()
@@ -70,4 +70,7 @@ int HQVScriptHost::GetDownloadNameLimit(const char* name)
     for (const char* p = name; *p && !nonAscii; ++p)
         nonAscii = static_cast<unsigned char>(*p) > 0x7F;
     return browser.IsAndroid() && browser.IsChrome() && nonAscii ? 60 : 200;
+bool HQVScriptHost::IsHolidayColouringOn()
+{
+    return HSystem::GetInstance().IsHolidayColouring();
 }

@@ -1,13 +1,12 @@
 // HQVScriptHost: the page templates' view of the running server: its request
 // parameters, the system object, the templates of the installation's page
-// folder and the request's date. The folder and the system object are made
-// on first use, after the server has found its user folder, so that start-up
-// costs nothing for requests that run no template.
+// folder and the request's date. The folder is opened on first use, after
+// the server has found its user folder, so that start-up costs nothing for
+// requests that run no template.
 #pragma once
 
 #include <optional>
 
-#include "QV/HPageSystemObject.h"
 #include "script/HScriptHost.h"
 #include "script/HTemplateFolder.h"
 
@@ -23,12 +22,13 @@ public:
     const picojson::value* GetJsonRequestBody() override;
     HBasicString<> GetResourceText(const char* key) override;
     int GetDownloadNameLimit(const char* name) override;
+    // Off while a template has set "System.Holiday" to 0.
+    bool IsHolidayColouringOn() override;
 
 private:
     // The process's server (it exists for as long as a page can run).
     static HServer& Server();
 
-    std::optional<HPageSystemObject> m_system;
     std::optional<HTemplateFolder> m_loader;
     std::optional<HDate> m_today;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QV/HGeneralServerLayer.h"
+#include "QV/HQVDataSystemLayer.h"
 
 class HQVServer : public HGeneralServerLayer {
 public:
@@ -23,6 +24,9 @@ public:
     // On the command line also the exit code: 1 for the codes an operator
     // can retry (2, 102, 103, 10105), 2 for every other.
     void ReportError(int code) override;
+    // The system object commits its stores, then runs the file actions.
+    void Commit() override { m_system.Commit(); }
+    void Close() override { m_system.Close(); }
     const char* GetPageFolder() override { return "tx5/page/"; }
     const char* GetCompiledPageFolder() override { return "tx5/page/binary/"; }
 
@@ -33,6 +37,9 @@ private:
     void LoadSettings();
     void ApplyLocale();
 
+    // Made with the server, before any settings file is read, since
+    // debug.ini's [System] section is handed to it.
+    HQVDataSystemLayer m_system;
     HStringList m_otherProgramNames;
     HBasicString<> m_startName;
 };

@@ -93,6 +93,10 @@ public:
     void GetContentType(HBasicString<>& out) const { out = m_contentType; }
     void SetRedirectURL(const char* url) { m_redirectURL = url ? url : ""; }
     bool IsHeaderWritten() const { return m_headerWritten; }
+    // For a response whose headers its writer sent itself.
+    void MarkHeaderWritten() { m_headerWritten = true; }
+    // No caching headers go out with this response.
+    void MarkCacheHeadersWritten() { m_cacheHeadersWritten = true; }
     void SetCharset(const char* name);
     const HBasicString<>& GetCharset() const { return m_charset; }
     void SetPreOutputEncoding(const char* name);
@@ -126,6 +130,7 @@ public:
     const picojson::value& GetJsonBody() const { return m_jsonBody; }
     const HCGIArgs& GetQueryArgs() const { return m_queryArgs; }
     int GetErrorCode() const { return m_errorCode; }
+    void SetErrorCode(int code) { m_errorCode = code; }
     // The template line of the request's last template syntax error; -1
     // when there was none.
     int GetErrorLine() const { return m_errorLine; }

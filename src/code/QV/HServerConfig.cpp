@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "QV/HServer.h"
+#include "QV/HSystem.h"
 #include "QV/RequestPairs.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HConfigFile.h"
@@ -211,6 +212,10 @@ void HServer::ApplyDebugConfig(HConfigFile& file)
         assignment.Format("HTTP_COOKIE=%s", cookies.GetText());
         PutEnv(assignment.GetText());
     }
+    ForEachEntry(file, "System", [](const HBasicString<>& key, const HValue& value) {
+        if (auto* system = dynamic_cast<HSystem*>(GetSystem()))
+            system->SetSetting(key.GetText(), value);
+    });
     ApplyKeys(file, "OnlineDB", kOnlineDBKeys, m_settings);
     ApplyKeys(file, "Limit", kLimitKeys, m_settings);
     ApplyKeys(file, "AutoReceive", kAutoReceiveKeys, m_settings);

@@ -8,12 +8,15 @@
 #include <cstring>
 
 #include "QV/HQVServer.h"
+#include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
+#include "TXTools/HPerfCounter.h"
 #include "TXTools/LogChannels.h"
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/CalendarClasses.h"
+#include "objects/SQLiteCalls.h"
 
 namespace {
 char g_outputBuffer[65536];
@@ -28,6 +31,8 @@ bool IsCgiRequest()
 int RunProgram(int argc, char** argv)
 {
     HQVServer server;
+    HPerfCounter start;
+    start.Start();
     const bool cgi = IsCgiRequest();
     if (!cgi && argc > 1 && std::strcmp(argv[1], "-v") == 0) {
         std::fputs(kBuildNumber, stdout);
@@ -48,6 +53,12 @@ int RunProgram(int argc, char** argv)
         server.RunProduct(argc, argv);
     } catch (...) {
         // Failures were reported by the run; what escapes it has no reader.
+    }
+    if (HSystem::IsPerformanceCount()) {
+        HPerfCounter end;
+        end.Start();
+        std::printf("Time: %.3lf [sec], Query: %ld", end.SecondsSince(start),
+                    static_cast<long>(GetSQLiteStatementCount()));
     }
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -264,3 +264,10 @@ TEST_F(PageTemplates, UnsafeOrUnknownPageIsTheMissingPageError)
         EXPECT_EQ(answer.body.find("secret-outside"), std::string::npos) << page << answer.body;
     }
 }
+
+TEST_F(PageTemplates, SystemObjectAnswersThroughTheWebServer)
+{
+    EXPECT_EQ(Get("qv.cgi?page=SystemInfo").body, "[10.8]|[]|[1]|[0]|[qv.cgi]\n");
+    EXPECT_EQ(Fetch("POST", s_real->BaseURL() + "db.cgi?page=SystemInfo", {}, "x=1").body,
+              "[10.8]|[1]|[1]|[0]|[db.cgi]\n");
+}

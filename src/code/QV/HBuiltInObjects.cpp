@@ -1,0 +1,21 @@
+// The built-in script objects of the pages (see HBuiltInObjects.h).
+#include "QV/HBuiltInObjects.h"
+
+#include "TXTools/ZeroTerminatedText.h"
+
+HObject* HBuiltInObjects::Find(const char* name)
+{
+    if (StrICmp(name, "Command") == 0)
+        return &m_command;
+    if (StrICmp(name, "MIME") == 0)
+        return &m_mime;
+    if (StrICmp(name, "Sanitize") == 0)
+        return &m_sanitize;
+    return nullptr;
+}
+
+HRegexObject& HBuiltInObjects::CreateRegex()
+{
+    m_regexes.push_back(std::make_unique<HRegexObject>());
+    return *m_regexes.back();
+}

@@ -1,0 +1,179 @@
+// The system object as page templates see it, with the real program run as
+// a CGI program in a fresh installation: its properties, the settings of
+// debug.ini's [System], and the server error of a store that another
+// process holds.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "CgiProcess.h"
+#include "ScratchDirectory.h"
+#include "objects/HSQLiteDatabase.h"
+
+namespace {
+
+class SystemPage : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_home = m_scratch / "home";
+        const std::string command = std::string(QV_SOURCE_ROOT "/scripts/new-installation.sh '") + m_home + "' '" +
+                                    QV_EXECUTABLE + "' >/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_home + "/" + name) << text; }
+
+    // The body of a run of the page (the header block cut off), or the whole
+    // output when it has no body.
+    std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi")
+    {
+        std::map<std::string, std::string> environment = {{"REQUEST_METHOD", method},
+                                                           {"SCRIPT_NAME", std::string("/") + program},
+                                                           {"QUERY_STRING", "page=" + page},
+                                                           {"HTTP_HOST", "groupware.example"}};
+        if (std::string(method) == "POST")
+            environment["CONTENT_LENGTH"] = "0";
+        m_last = RunCgiProcess(m_home + "/" + program, {}, environment, "", m_home);
+        const size_t body = m_last.output.find("\n\n");
+        return body == std::string::npos ? m_last.output : m_last.output.substr(body + 2);
+    }
+
+    ScratchDirectory m_scratch;
+    std::string m_home;
+    CgiResult m_last;
+};
+
+} // namespace
+
+TEST_F(SystemPage, PropertiesOfTheRequest)
+{
+    WriteFile("tx5/page/Sys.html", "[$System.Version]|[$System.MajorVersion]|[$System.Build]|[$System.BuildTimestamp]|"
+                                   "[$System.Server]|[$System.IsPost]|[$System.Release]|[$System.Pages.Sys]|"
+                                   "[$System.Pages.Nowhere]|[$System.ErrorLine]|[$System.Nothing]\n");
+    EXPECT_EQ(Run("GET", "Sys"), "[10.8]|[10]|[5]|[20230227081655]|[qv.cgi]|[]|[1]|[1]|[0]|[-1]|[]\n");
+    EXPECT_EQ(Run("POST", "Sys", "db.cgi"), "[10.8]|[10]|[5]|[20230227081655]|[db.cgi]|[1]|[1]|[1]|[0]|[-1]|[]\n");
+}
+
+TEST_F(SystemPage, DebugSettingsOfTheSystemSection)
+{
+    // Typed values of the settings file: "dt." a date and time, "da." a date.
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTouchDebug=1\nYUIDebug=2\nTimeStamp=dt.2024.2.29.13.45.10\n");
+    WriteFile("tx5/page/Sys.html", "[$System.TouchDebug]|[$System.YUIDebug]|[$System.DateTime]\n");
+    EXPECT_EQ(Run("GET", "Sys"), "[1]|[0]|[dt.2024.2.29.13.45.10]\n");
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=da.2001.1.2\nPerformanceCount=1\n");
+    const std::string body = Run("GET", "Sys");
+    EXPECT_EQ(body.substr(0, 21), "[0]|[0]|[dt.2001.1.2.");
+    // The run ends with its timing, behind everything the page wrote.
+    EXPECT_TRUE(std::regex_search(body, std::regex("\\]\nTime: [0-9]+\\.[0-9]{3} \\[sec\\], Query: [0-9]+$")))
+        << body;
+}
+
+TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
+{
+    const std::string path = m_home + "/tx5/data/calendar.odbx";
+    HSQLiteDatabase held;
+    ASSERT_TRUE(held.Create(path.c_str(), 3, nullptr));
+    ASSERT_TRUE(held.Close(nullptr));
+    HDatabaseException error(0);
+    ASSERT_TRUE(held.Open(path.c_str(), 3, &error, 0, nullptr));
+    // A page has begun its response when the store fails; the error page
+    // that follows shows the code and names the store.
+    WriteFile("tx5/page/Cal.html", "calendar [$System.Calendar.Name]\n");
+    WriteFile("tx5/page/Error.html", "error [$System.Error] in [$ODBName]\n");
+    const std::string body = Run("POST", "Cal");
+    EXPECT_NE(body.find("error [102] in [" + path + "]"), std::string::npos) << body;
+    held.Close(nullptr);
+    // Once free, the store opens; it has no child "Calendar", which is no error.
+    EXPECT_EQ(Run("POST", "Cal"), "calendar []\n");
+}
+
+TEST_F(SystemPage, ScriptMethodsOfTheSystem)
+{
+    std::filesystem::create_directories(m_home + "/tx5/file/Mail/5");
+    WriteFile("tx5/file/Mail/5/7", std::string(1025, 'x'));
+    WriteFile("tx5/Secret", "secret");
+    WriteFile("tx5/page/M.html",
+              "'$a = $System.TimeSpan 7\n'$b = $System.TimeSpan 0\n'$c = $System.TimeSpan 61\n"
+              "'$d = $System.TimeColor 6\n'$e = $System.TimeColor 17\n'$f = $System.TimeColor 18\n"
+              "'$g = $System.GetParameterType \"n\"\n'$h = $System.GetParameterType \"none\"\n"
+              "'$i = $System.GetParameter \"n\" \"double\"\n'$j = $System.GetParameterType \"i\"\n"
+              "'$k = $System.GetFileSize \"Mail\" 5 7\n'$l = $System.GetFileSizeKB \"Mail\" 5 7\n"
+              "'$m = $System.ExistFile \"Mail\" 5 7\n'$o = $System.ExistFile \"..\" \"Secret\"\n"
+              "'$p = $System.GetFileSize \"Mail\" 5\n'$q = $System.GetFileSize \"Mail\"\n"
+              "[$a]|[$b]|[$c]|[$d]|[$e]|[$f]|[$g]|[$h]|[$i]|[$j]|[$k]|[$l]|[$m]|[$o]|[$p]|[$q]\n");
+    EXPECT_EQ(Run("GET", "M&n=12"),
+              "[8]|[2]|[0]|[#ffffcc]|[#ffcc99]|[#ccccff]|[long]|[]|[12.000000]|[double]|[1025]|[2]|[1]|[0]|[-1]|[]\n");
+}
+
+TEST_F(SystemPage, PagesSwitchAndFail)
+{
+    // The page has begun its response when it throws, so what follows is
+    // appended to it.
+    WriteFile("tx5/page/Other.html", "other page\n");
+    WriteFile("tx5/page/Switch.html", "'$x = $System.ThrowError \"Other\"\nnot shown\n");
+    EXPECT_NE(Run("POST", "Switch").find("other page\n"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("not shown"), std::string::npos) << m_last.output;
+
+    // Codes from 10000 up are warnings with their own page.
+    WriteFile("tx5/page/ErrorWarning.html", "warning [$System.Error]\n");
+    WriteFile("tx5/page/Fail.html", "'$x = $System.ThrowError 10203\nnot shown\n");
+    EXPECT_NE(Run("POST", "Fail").find("warning [10203]"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("not shown"), std::string::npos) << m_last.output;
+}
+
+TEST_F(SystemPage, AGuestReadsNoStoredObjectById)
+{
+    HSQLiteDatabase main;
+    ASSERT_TRUE(main.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr));
+    ASSERT_TRUE(main.Close(nullptr));
+    WriteFile("tx5/page/Obj.html",
+              "'$o = $System.GetObject 1 \"Quaden\"\n'$t = $System.GetParameterType \"o\"\n[$o]|[$t]\n");
+    EXPECT_EQ(Run("GET", "Obj"), "[]|[]\n");
+}
+
+TEST_F(SystemPage, AGuestIsSentToTheLoginAndRefusedAdministration)
+{
+    WriteFile("tx5/page/Login.html", "login page\n");
+    WriteFile("tx5/page/ErrorWarning.html", "warning [$System.Error]\n");
+    WriteFile("tx5/page/Members.html", "'$x = $System.Access \"Login\"\nmembers only\n");
+    EXPECT_NE(Run("GET", "Members").find("login page\n"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("members only"), std::string::npos) << m_last.output;
+    WriteFile("tx5/page/Admin.html", "'$x = $System.Access \"Admin\"\nadministrators only\n");
+    EXPECT_NE(Run("GET", "Admin").find("warning [10104]"), std::string::npos) << m_last.output;
+    EXPECT_EQ(m_last.output.find("administrators only"), std::string::npos) << m_last.output;
+}
+
+TEST_F(SystemPage, SetParameterAssignsAsTheTemplateDoes)
+{
+    WriteFile("tx5/page/Set.html",
+              "'$x = $System.SetParameter \"n\" \"0012\" \"long\"\n'$t = $System.GetParameterType \"n\"\n"
+              "'$x = $System.SetParameter \"s\" 7 \"string\"\n'$u = $System.GetParameterType \"s\"\n"
+              "'$x = $System.SetParameter \"gone\" \"\"\n'$v = $System.GetParameterType \"gone\"\n"
+              "[$n]|[$t]|[$s]|[$u]|[$gone]|[$v]\n");
+    EXPECT_EQ(Run("GET", "Set&gone=here"), "[12]|[long]|[7]|[string]|[]|[]\n");
+}
+
+TEST_F(SystemPage, ARefusedOrFailedRequestChangesNoStore)
+{
+    WriteFile("tx5/page/Read.html", "mark [$System.Syslog.Mark]\n");
+    WriteFile("tx5/page/Write.html", "'$System.Syslog.Mark = 5\n");
+    Run("POST", "Write");
+    EXPECT_EQ(Run("GET", "Read"), "mark [5]\n");
+    const struct {
+        const char* page;
+        const char* text;
+    } refused[] = {
+        {"Admin", "'$System.Syslog.Mark = 6\n'$x = $System.Access \"Admin\"\n"},
+        {"Fail", "'$System.Syslog.Mark = 7\n'$x = $System.ThrowError 10203\n"},
+        {"Guest", "'$System.Syslog.Mark = 8\n'$x = $System.Access \"Login\"\n"},
+    };
+    for (const auto& request : refused) {
+        WriteFile(std::string("tx5/page/") + request.page + ".html", request.text);
+        Run("POST", request.page);
+        EXPECT_EQ(Run("GET", "Read"), "mark [5]\n") << request.page;
+    }
+}
