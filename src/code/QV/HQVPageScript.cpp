@@ -30,22 +30,45 @@ void HQVPageScript::Install()
     SetPageOutput(&m_output);
 }
 
+void HQVPageScript::StartOutput()
+{
+    // Headers go before the first byte of the body; a template that does not
+    // parse leaves them to the error page.
+    dynamic_cast<HServer&>(*GetServer()).WriteContentType();
+    m_outputStarted = true;
+}
+
+bool HQVPageScript::RunCompiled(const char* page)
+{
+    const char* defaultPage = dynamic_cast<HServer&>(*GetServer()).GetDefaultPage();
+    m_page = page && page[0] ? page : defaultPage ? defaultPage : "";
+    HScript& script = GetScript();
+    if (m_page.IsEmpty() || !script.LoadCompiledPage(m_page.GetText()))
+        return false;
+    StartOutput();
+    script.OutputCompiled();
+    return true;
+}
+
 void HQVPageScript::RunFile(const char* path)
 {
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         HTHROW(HServerException, kMissingPage);
     HScript& script = GetScript();
-    script.Load(bytes.data(), bytes.size());
-    // Headers go before the first byte of the body; a template that does not
-    // parse leaves them to the error page.
-    dynamic_cast<HServer&>(*GetServer()).WriteContentType();
-    m_outputStarted = true;
+    script.Load(bytes.data(), bytes.size(), m_page.IsEmpty() ? nullptr : m_page.GetText());
+    StartOutput();
     script.Output();
+}
+
+void HQVPageScript::CompilePending(const char* page)
+{
+    GetScript().CompilePending(page);
 }
 
 void HQVPageScript::EndRequest()
 {
     GetScript().EndRequest();
     m_outputStarted = false;
+    m_page = "";
 }
