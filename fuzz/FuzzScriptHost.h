@@ -1,0 +1,39 @@
+// The script host of the template fuzz targets: no request parameters, an
+// empty system object, no template files, and the page output collected.
+#pragma once
+
+#include <string>
+
+#include "TXTools/HPageOutput.h"
+#include "objects/HObject.h"
+#include "objects/HProperties.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateLoader.h"
+
+class FuzzScriptHost : public HScriptHost {
+public:
+    class NoTemplates : public HTemplateLoader {
+    public:
+        bool Load(const char*, HBasicString<0, char>&) override { return false; }
+    };
+    class CollectingOutput : public HPageOutput {
+    public:
+        void Write(const char* text, int length) override { m_text.append(text, static_cast<size_t>(length)); }
+        std::string m_text;
+    };
+
+    FuzzScriptHost()
+    {
+        SetScriptHost(this);
+        SetPageOutput(&m_output);
+    }
+    HProperties& GetRequestParameters() override { return m_parameters; }
+    HObject* GetSystemObject() override { return &m_system; }
+    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
+    HDate GetToday() override { return HDate{2024, 3, 5}; }
+
+    HProperties m_parameters;
+    HObject m_system;
+    NoTemplates m_loader;
+    CollectingOutput m_output;
+};
