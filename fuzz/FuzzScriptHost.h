@@ -2,6 +2,7 @@
 // empty system object, no template files, and the page output collected.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "TXTools/HPageOutput.h"
@@ -27,12 +28,18 @@ public:
         SetScriptHost(this);
         SetPageOutput(&m_output);
     }
-    HProperties& GetRequestParameters() override { return m_parameters; }
+    HProperties& GetRequestParameters() override { return *m_parameters; }
+    // A new request: no parameters (the templates' global variables), no output.
+    void Reset()
+    {
+        m_parameters = std::make_unique<HProperties>();
+        m_output.m_text.clear();
+    }
     HObject* GetSystemObject() override { return &m_system; }
     HTemplateLoader& GetTemplateLoader() override { return m_loader; }
     HDate GetToday() override { return HDate{2024, 3, 5}; }
 
-    HProperties m_parameters;
+    std::unique_ptr<HProperties> m_parameters = std::make_unique<HProperties>();
     HObject m_system;
     NoTemplates m_loader;
     CollectingOutput m_output;

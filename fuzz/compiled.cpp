@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* root = CheckCompiledBody(body, size);
     if (root) {
         FUZZ_CHECK(RegisterCompiledSubs(body, body + size) == root);
-        host.m_output.m_text.clear();
+        host.Reset();
         try {
             RunChildren(HBSFlow(root));
         } catch (const HToolsException&) {

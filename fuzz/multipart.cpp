@@ -2,6 +2,7 @@
 // read or refused as a bad request. The reader makes progress (reads stop
 // at the body's length), parts begin and end in pairs, and a body built
 // from parts reads back as exactly those parts.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -24,7 +24,7 @@ namespace {
 // The page from the tree, or false when running threw.
 bool RunTree(FuzzScriptHost& host, std::string& page)
 {
-    host.m_output.m_text.clear();
+    host.Reset();
     try {
         GetScript().Output();
     } catch (const HToolsException&) {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(CheckCompiledBody(body, length) != nullptr);
     const uint8_t* root = RegisterCompiledSubs(body, body + length);
     FUZZ_CHECK(root != nullptr);
-    host.m_output.m_text.clear();
+    host.Reset();
     bool compiledRan = true;
     try {
         RunChildren(HBSFlow(root));

@@ -103,7 +103,7 @@ public:
 inline const uint8_t* HBSFlow::FirstItem() const
 {
     const uint8_t* child = FirstChild();
-    if (HasFirstChild() || (child < End() && HBSBase(child).Type() == compiled::kTokens))
+    if (HasFirstChild() || (End() - child >= 8 && HBSBase(child).Type() == compiled::kTokens))
         child = HBSBase(child).Next();
     return child;
 }

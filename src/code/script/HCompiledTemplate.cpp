@@ -254,8 +254,8 @@ public:
         const uint8_t* child = flow.FirstChild();
         uint16_t type;
         const uint8_t* next;
-        if (child < flow.End() && Fits(child, flow.End(), type, next) && type == kTokens &&
-            (!Tokens(child) || HBSTokens(child).Count() != 0))
+        if (child < flow.End() && (!Fits(child, flow.End(), type, next) ||
+                                   (type == kTokens && (!Tokens(child) || HBSTokens(child).Count() != 0))))
             return false;
         return Items(p, 0);
     }

@@ -9,11 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ScratchDirectory.h"
 #include "ScriptTestHost.h"
 #include "script/HCompiledNodes.h"
+#include "script/HCompiledTemplate.h"
 #include "script/HCompiledWriter.h"
 
 namespace {
@@ -191,6 +194,34 @@ TEST_F(CompiledTemplateTest, FilesOfAnotherFormatAreRefused)
         bool fromCache = true;
         EXPECT_EQ(Request("main", &fromCache), "page\n");
         EXPECT_FALSE(fromCache);
+    }
+}
+
+// Bodies cut exactly to their bytes (the sanitizer build sees any read past
+// them), each refused by the check.
+TEST(CompiledBodyCheckTest, MalformedBodiesAreRefusedWithoutReadingPastThem)
+{
+    const std::vector<std::vector<uint8_t>> bodies = {
+        // A root whose first child has fewer than eight bytes.
+        {0x11, 0, 0, 0, 3, 0, 0, 0, 0, 5, 0, 0, 0x10, 0, 0, 0, 0x5d},
+        // A node shorter than its header.
+        {4, 0, 0, 0, 3, 0, 0, 0},
+        // A root larger than the body.
+        {0x40, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0},
+        // A subroutine node and no root after it.
+        {0x18, 0, 0, 0, 5, 0, 0, 0, 0, 0, 9, 1, 12, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0},
+        // A text node whose string lacks its zero byte.
+        {0x24, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0x18, 0, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0,
+         'a', 'b', 'c', 'd'},
+        // A statement whose words do not make the stored statement type.
+        {0x30, 0, 0, 0, 3, 0, 0, 0, 1, 0, 0, 0, 0x24, 0, 0, 0, 1, 0, 0, 0, 9, 0, 0, 0, 0x18, 0, 0, 0, 7, 0, 0, 0,
+         0, 0, 1, 0, 0x0c + 4, 0, 0, 0, 6, 0, 0, 0, 4, 0, 0, 0, 's', 'e', 't', 0},
+    };
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto copy = std::make_unique<uint8_t[]>(bodies[i].size());
+        std::copy(bodies[i].begin(), bodies[i].end(), copy.get());
+        EXPECT_EQ(CheckCompiledBody(copy.get(), bodies[i].size()), nullptr);
     }
 }
 
