@@ -31,6 +31,8 @@ bool ClosesBody(std::string_view text)
 void HScript::Load(const char* bytes, size_t length, const char* name)
 {
     ForgetLoadedIncludes();
+    // Parsing replaces the tree that held the includes parsed so far.
+    m_pendingIncludes.clear();
     m_sourceName = "";
     try {
         ParseTemplate(m_root, bytes, length, true);

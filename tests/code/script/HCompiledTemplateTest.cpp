@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -161,8 +163,9 @@ TEST_F(CompiledTemplateTest, ADamagedFileIsRefusedOrRunsSafely)
                 bool fromCache = true;
                 std::string page = Request("main", &fromCache);
                 refused += fromCache ? 0 : 1;
-                if (!fromCache)
+                if (!fromCache) {
                     EXPECT_EQ(page, expected) << offset;
+                }
             } catch (const HException&) {
                 GetScript().EndRequest();
             }
@@ -284,6 +287,69 @@ TEST_F(CompiledTemplateTest, NothingIsWrittenForAPageThatWasNotParsed)
     GetScript().CompilePending("main");
     GetScript().EndRequest();
     EXPECT_FALSE(std::filesystem::exists(Compiled("main")));
+}
+
+TEST_F(CompiledTemplateTest, ParsingAnotherPageForgetsTheIncludesOfTheTreeItReplaces)
+{
+    Page("main.html", "<!--#include file=\"part.html\"-->\n");
+    Page("part.html", "part\n");
+    Page("other.html", "other\n");
+    HScript& script = GetScript();
+    ASSERT_TRUE(script.LoadPage("main"));
+    script.Output();
+    ASSERT_TRUE(script.LoadPage("other"));
+    script.Output();
+    script.CompilePending("other");
+    script.EndRequest();
+    EXPECT_TRUE(std::filesystem::exists(Compiled("other")));
+    EXPECT_FALSE(std::filesystem::exists(Compiled("part")));
+}
+
+// Two processes rewrite the file over and over (the template's time stamp
+// keeps changing under them) while this one reads it: every file it finds
+// is whole and valid, as files are replaced, never written in place.
+TEST_F(CompiledTemplateTest, ConcurrentWritersNeverLeaveAHalfWrittenFile)
+{
+    std::string text = "<p>$word</p>\n";
+    for (int i = 0; i < 200; ++i)
+        text += "'if $word == " + std::to_string(i) + "\nline " + std::to_string(i) + "\n'endif\n";
+    Page("main.html", text);
+    pid_t writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w] = fork();
+        ASSERT_GE(writers[w], 0);
+        if (writers[w] == 0) {
+            for (int round = 0; round < 150; ++round) {
+                time_t stamp = 1700000000 + (round % 2) * 10 + w;
+                utimbuf times{stamp, stamp};
+                utime((scratch / "page/main.html").c_str(), &times);
+                if (GetScript().LoadPage("main"))
+                    GetScript().CompilePending("main");
+                GetScript().EndRequest();
+            }
+            _exit(0);
+        }
+    }
+    int seen = 0;
+    int running = 2;
+    while (running > 0) {
+        std::string bytes = ReadBytes(Compiled("main"));
+        if (!bytes.empty()) {
+            ++seen;
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+            ASSERT_GE(bytes.size(), 12u);
+            ASSERT_EQ(compiled::ReadU32(data + 4), bytes.size());
+            ASSERT_NE(CheckCompiledBody(data + 12, bytes.size() - 12), nullptr);
+        }
+        running = 0;
+        for (pid_t writer : writers)
+            running += waitpid(writer, nullptr, WNOHANG) == 0 ? 1 : 0;
+    }
+    for (pid_t writer : writers)
+        waitpid(writer, nullptr, 0);
+    EXPECT_GT(seen, 0);
+    // Only the file itself is left: no temporary file of a writer.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "binary"), {}), 1);
 }
 
 } // namespace
