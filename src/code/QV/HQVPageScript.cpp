@@ -8,6 +8,7 @@
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "objects/HServerServices.h"
+#include "script/HCompiledTemplate.h"
 #include "script/HScript.h"
 
 namespace {
@@ -52,11 +53,12 @@ bool HQVPageScript::RunCompiled(const char* page)
 
 void HQVPageScript::RunFile(const char* path)
 {
+    std::optional<uint32_t> time = m_page.IsEmpty() ? std::nullopt : GetSourceTime(m_page.GetText());
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         HTHROW(HServerException, kMissingPage);
     HScript& script = GetScript();
-    script.Load(bytes.data(), bytes.size(), m_page.IsEmpty() ? nullptr : m_page.GetText());
+    script.Load(bytes.data(), bytes.size(), m_page.GetText(), time);
     StartOutput();
     script.Output();
 }

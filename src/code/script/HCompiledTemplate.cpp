@@ -387,12 +387,18 @@ const uint8_t* LoadCompiled(const char* name, bool checkTime, uint8_t*& body)
     return RegisterCompiledSubs(body, body + length);
 }
 
-int SaveCompiled(const char* name, const std::function<void(HCompiledWriter&)>& write)
+std::optional<uint32_t> GetSourceTime(const char* name)
 {
-    HTemplateLoader& loader = GetScriptHost().GetTemplateLoader();
-    std::string path;
     uint32_t time = 0;
-    if (!loader.GetCompiledPath(name, path, true) || !loader.GetModificationTime(name, time))
+    if (!GetScriptHost().GetTemplateLoader().GetModificationTime(name, time))
+        return std::nullopt;
+    return time;
+}
+
+int SaveCompiled(const char* name, uint32_t time, const std::function<void(HCompiledWriter&)>& write)
+{
+    std::string path;
+    if (!GetScriptHost().GetTemplateLoader().GetCompiledPath(name, path, true))
         return 0;
     uint8_t* current = nullptr;
     size_t length = 0;

@@ -11,13 +11,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class HCompiledWriter;
 
-// Writes the named template's compiled file with write (which adds the
-// nodes after the header). 1 when a new file was written; 0 when the file
-// is current or on any failure (nothing is left behind then).
-int SaveCompiled(const char* name, const std::function<void(HCompiledWriter&)>& write);
+// The modification time of the named template, taken before it is read so
+// that an edit made while the request runs is not hidden by the compiled
+// file written at its end; none when the template is missing.
+std::optional<uint32_t> GetSourceTime(const char* name);
+// Writes the named template's compiled file, stamped with the time its
+// template had when it was read, with write (which adds the nodes after
+// the header). 1 when a new file was written; 0 when the file is current or
+// on any failure (nothing is left behind then).
+int SaveCompiled(const char* name, uint32_t sourceTime, const std::function<void(HCompiledWriter&)>& write);
 // Reads the named template's compiled file: its root node, with its
 // subroutines registered, and body set to the file's body (malloc'd; the
 // caller frees it once nothing can run it any more). Null when the file is

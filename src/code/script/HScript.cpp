@@ -28,7 +28,7 @@ bool ClosesBody(std::string_view text)
 
 } // namespace
 
-void HScript::Load(const char* bytes, size_t length, const char* name)
+void HScript::Load(const char* bytes, size_t length, const char* name, std::optional<uint32_t> sourceTime)
 {
     ForgetLoadedIncludes();
     // Parsing replaces the tree that held the includes parsed so far.
@@ -40,16 +40,19 @@ void HScript::Load(const char* bytes, size_t length, const char* name)
         GetScriptHost().SetErrorLine(error.GetTemplateLine());
         throw;
     }
-    if (name)
+    if (name && sourceTime) {
         m_sourceName = name;
+        m_sourceTime = *sourceTime;
+    }
 }
 
 bool HScript::LoadPage(const char* name)
 {
+    std::optional<uint32_t> time = GetSourceTime(name);
     HBasicString<0, char> bytes;
     if (!GetScriptHost().GetTemplateLoader().Load(name, bytes))
         return false;
-    Load(bytes.GetText(), static_cast<size_t>(bytes.GetLength()), name);
+    Load(bytes.GetText(), static_cast<size_t>(bytes.GetLength()), name, time);
     return true;
 }
 
@@ -109,13 +112,13 @@ void HScript::OutputCompiled()
 void HScript::CompilePending(const char* name)
 {
     if (!HasRunFromCache() && name && !m_sourceName.IsEmpty() && m_sourceName.Compare(name) == 0) {
-        SaveCompiled(m_sourceName.GetText(), [this](HCompiledWriter& writer) {
+        SaveCompiled(m_sourceName.GetText(), m_sourceTime, [this](HCompiledWriter& writer) {
             m_root.SaveSubs(writer);
             m_root.Save(writer);
         });
     }
     for (HScriptInclude* include : m_pendingIncludes) {
-        SaveCompiled(include->GetLoadedName().GetText(),
+        SaveCompiled(include->GetLoadedName().GetText(), include->GetSourceTime(),
                      [include](HCompiledWriter& writer) { include->SaveAsRoot(writer); });
     }
     m_pendingIncludes.clear();

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -17,9 +18,11 @@
 class HScript {
 public:
     // Parses template bytes as the page. A syntax error is thrown on as
-    // HScriptSyntaxException after its line was given to the host. name,
-    // when given, is the page name its compiled file is written under.
-    void Load(const char* bytes, size_t length, const char* name = nullptr);
+    // HScriptSyntaxException after its line was given to the host. With a
+    // name and the template's time stamp (GetSourceTime), the page's
+    // compiled file is written under that name at the end of the request.
+    void Load(const char* bytes, size_t length, const char* name = nullptr,
+              std::optional<uint32_t> sourceTime = std::nullopt);
     // Reads the named page through the host's loader and parses it; false
     // when there is no such template.
     bool LoadPage(const char* name);
@@ -60,8 +63,10 @@ private:
     HScriptFlow m_root;
     bool m_footerDone = false;
     bool m_checkTimeStamps = true;
-    // The name the parsed page is compiled under; empty for none.
+    // The name the parsed page is compiled under (empty for none) and the
+    // time stamp of its template.
     HBasicString<> m_sourceName;
+    uint32_t m_sourceTime = 0;
     std::vector<HScriptInclude*> m_pendingIncludes;
     // The bodies of the compiled pages loaded in this request (malloc'd);
     // their subroutines are registered until the request ends.

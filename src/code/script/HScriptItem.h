@@ -246,8 +246,10 @@ public:
     void SaveAsRoot(HCompiledWriter& writer) const;
     // The name with its first "$name" replaced by that name's value.
     void ResolveName(HBasicString<>& out) const;
-    // The resolved name the template was read by (empty before).
+    // The resolved name the template was read by (empty before), and the
+    // time stamp it had then.
     const HBasicString<>& GetLoadedName() const { return m_loadedName; }
+    uint32_t GetSourceTime() const { return m_sourceTime; }
 
 private:
     void Load();
@@ -257,6 +259,7 @@ private:
     bool m_preferCompiled;
     HScriptInclude* m_shared = nullptr;
     HBasicString<> m_loadedName;
+    uint32_t m_sourceTime = 0;
     // The body of the compiled file this include runs from (malloc'd).
     uint8_t* m_compiledBody = nullptr;
     const uint8_t* m_compiledRoot = nullptr;

@@ -315,6 +315,7 @@ void HScriptInclude::Load()
         LoadedIncludes().push_back(this);
         return;
     }
+    std::optional<uint32_t> time = ::GetSourceTime(m_loadedName.GetText());
     HBasicString<0, char> bytes;
     if (!GetScriptHost().GetTemplateLoader().Load(m_loadedName.GetText(), bytes))
         return;
@@ -325,7 +326,10 @@ void HScriptInclude::Load()
         throw;
     }
     LoadedIncludes().push_back(this);
-    GetScript().AddPendingInclude(this);
+    if (time) {
+        m_sourceTime = *time;
+        GetScript().AddPendingInclude(this);
+    }
 }
 
 int HScriptInclude::Run()

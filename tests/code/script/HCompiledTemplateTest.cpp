@@ -81,6 +81,33 @@ TEST_F(CompiledTemplateTest, ATouchedTemplateIsParsedAndItsFileRewritten)
     EXPECT_TRUE(fromCache);
 }
 
+// The template edited while the request that parsed it still runs: the file
+// written at the end carries the old time stamp, so the edit shows next.
+TEST_F(CompiledTemplateTest, AnEditDuringTheRequestIsNotHiddenByItsCompiledFile)
+{
+    HScript& script = GetScript();
+    Page("main.html", "page\n<!--#include file=\"part.html\"-->\n");
+    Page("part.html", "old part\n");
+    // The page edited while it runs.
+    ASSERT_TRUE(script.LoadPage("main"));
+    script.Output();
+    Page("main.html", "edited\n<!--#include file=\"part.html\"-->\n", 1700000100);
+    script.CompilePending("main");
+    script.EndRequest();
+    bool fromCache = true;
+    EXPECT_EQ(Request("main", &fromCache), "edited\nold part\n");
+    EXPECT_FALSE(fromCache);
+    // The include edited while the page runs from its file.
+    std::filesystem::remove(Compiled("part"));
+    ASSERT_TRUE(script.LoadCompiledPage("main"));
+    script.OutputCompiled();
+    Page("part.html", "new part\n", 1700000100);
+    script.CompilePending("main");
+    script.EndRequest();
+    EXPECT_EQ(Request("main", &fromCache), "edited\nnew part\n");
+    EXPECT_TRUE(fromCache);
+}
+
 TEST_F(CompiledTemplateTest, WithoutTimeStampChecksAStaleFileIsUsed)
 {
     Page("main.html", "old\n");
