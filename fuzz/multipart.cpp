@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // body bytes, the boundary must not occur in it.
     std::string mark = "b" + Plain(boundary, 60) + "x";
     std::vector<Part> parts;
-    FuzzInput pieces(reinterpret_cast<const uint8_t*>(body.data()), body.size());
-    while (pieces.Remaining() > 0 && parts.size() < 8) {
-        Part part{"n" + Plain(pieces.TakePart(), 20), pieces.TakePart()};
+    FuzzInput fields(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    while (fields.Remaining() > 0 && parts.size() < 8) {
+        Part part{"n" + Plain(fields.TakePart(), 20), fields.TakePart()};
         if (part.data.find("--" + mark) != std::string::npos)
             return 0;
         parts.push_back(std::move(part));
