@@ -1,7 +1,11 @@
-// Parsing and running a page-sized template: the work every page request
-// does before its first byte of output when no compiled copy is used.
+// Parsing and running a page-sized template (the work of a request when no
+// compiled copy is used) against loading and running its compiled file.
+// One host serves every benchmark: its templates live in a scratch folder
+// with a compiled folder beside it.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "TXTools/HPageOutput.h"
@@ -9,13 +13,24 @@
 #include "objects/HProperties.h"
 #include "script/HScript.h"
 #include "script/HScriptHost.h"
-#include "script/HTemplateLoader.h"
+#include "script/HTemplateFolder.h"
 
 namespace {
 
-class NoTemplates : public HTemplateLoader {
+std::string PageTemplate();
+
+// A page folder holding the page, and its compiled folder.
+class PageFolder {
 public:
-    bool Load(const char*, HBasicString<0, char>&) override { return false; }
+    PageFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qvbench.XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+        std::filesystem::create_directory(m_path + "/page");
+        std::ofstream(m_path + "/page/bench.html", std::ios::binary) << PageTemplate();
+    }
+    ~PageFolder() { std::filesystem::remove_all(m_path); }
+    std::string m_path;
 };
 
 class DiscardingOutput : public HPageOutput {
@@ -26,7 +41,7 @@ public:
 
 class BenchHost : public HScriptHost {
 public:
-    BenchHost()
+    BenchHost() : m_loader(m_folder.m_path + "/page", m_folder.m_path + "/binary")
     {
         for (int i = 0; i < 20; ++i) {
             std::string name = "field" + std::to_string(i);
@@ -48,8 +63,9 @@ public:
     HDate GetToday() override { return HDate{2024, 3, 5}; }
 
     HProperties m_parameters;
+    PageFolder m_folder;
     HObject m_system;
-    NoTemplates m_loader;
+    HTemplateFolder m_loader;
     DiscardingOutput m_output;
 };
 
@@ -95,5 +111,38 @@ void BM_RunPageTemplate(benchmark::State& state)
     benchmark::DoNotOptimize(host.m_output.m_bytes);
 }
 BENCHMARK(BM_RunPageTemplate);
+
+
+// A whole request's page work, parsed: read the template, parse, run.
+void BM_RequestParsed(benchmark::State& state)
+{
+    BenchHost host;
+    for (auto _ : state) {
+        GetScript().LoadPage("bench");
+        GetScript().Output();
+        GetScript().EndRequest();
+    }
+    benchmark::DoNotOptimize(host.m_output.m_bytes);
+}
+BENCHMARK(BM_RequestParsed);
+
+// The same from the compiled file: read and check it, run it.
+void BM_RequestCompiled(benchmark::State& state)
+{
+    BenchHost host;
+    GetScript().LoadPage("bench");
+    GetScript().CompilePending("bench");
+    GetScript().EndRequest();
+    for (auto _ : state) {
+        if (!GetScript().LoadCompiledPage("bench")) {
+            state.SkipWithError("no compiled file");
+            break;
+        }
+        GetScript().OutputCompiled();
+        GetScript().EndRequest();
+    }
+    benchmark::DoNotOptimize(host.m_output.m_bytes);
+}
+BENCHMARK(BM_RequestCompiled);
 
 } // namespace

@@ -19,6 +19,7 @@ TARGETS=(
   record_strict record_lenient request
   http_response json
   xml html sanitizer xmlrpc
+  template compiled multipart maintenance resource
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -8,6 +8,7 @@
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "objects/HServerServices.h"
+#include "script/HCompiledTemplate.h"
 #include "script/HScript.h"
 
 namespace {
@@ -30,22 +31,46 @@ void HQVPageScript::Install()
     SetPageOutput(&m_output);
 }
 
-void HQVPageScript::RunFile(const char* path)
+void HQVPageScript::StartOutput()
 {
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes))
-        HTHROW(HServerException, kMissingPage);
-    HScript& script = GetScript();
-    script.Load(bytes.data(), bytes.size());
     // Headers go before the first byte of the body; a template that does not
     // parse leaves them to the error page.
     dynamic_cast<HServer&>(*GetServer()).WriteContentType();
     m_outputStarted = true;
+}
+
+bool HQVPageScript::RunCompiled(const char* page)
+{
+    const char* defaultPage = dynamic_cast<HServer&>(*GetServer()).GetDefaultPage();
+    m_page = page && page[0] ? page : defaultPage ? defaultPage : "";
+    HScript& script = GetScript();
+    if (m_page.IsEmpty() || !script.LoadCompiledPage(m_page.GetText()))
+        return false;
+    StartOutput();
+    script.OutputCompiled();
+    return true;
+}
+
+void HQVPageScript::RunFile(const char* path)
+{
+    std::optional<uint32_t> time = m_page.IsEmpty() ? std::nullopt : GetSourceTime(m_page.GetText());
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes))
+        HTHROW(HServerException, kMissingPage);
+    HScript& script = GetScript();
+    script.Load(bytes.data(), bytes.size(), m_page.GetText(), time);
+    StartOutput();
     script.Output();
+}
+
+void HQVPageScript::CompilePending(const char* page)
+{
+    GetScript().CompilePending(page);
 }
 
 void HQVPageScript::EndRequest()
 {
     GetScript().EndRequest();
     m_outputStarted = false;
+    m_page = "";
 }

@@ -31,8 +31,10 @@ HTemplateLoader& HQVScriptHost::GetTemplateLoader()
 {
     if (!m_loader) {
         HBasicString<> folder;
+        HBasicString<> compiled;
         folder.Format("%s%s", GetUserDirectory().GetText(), Server().GetPageFolder());
-        m_loader.emplace(folder.GetText());
+        compiled.Format("%s%s", GetUserDirectory().GetText(), Server().GetCompiledPageFolder());
+        m_loader.emplace(folder.GetText(), compiled.GetText());
     }
     return *m_loader;
 }

@@ -3,9 +3,13 @@
 // (HServerException 301). Sums wrap at 32 bits instead of overflowing.
 #include "script/HEvalItems.h"
 
+#include <cstring>
+
 #include "TXTools/HException.h"
 #include "TXTools/StringTable.h"
 #include "objects/HObject.h"
+#include "script/HCompiledNodes.h"
+#include "script/HCompiledWriter.h"
 #include "script/HScriptTokens.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptNames.h"
@@ -59,9 +63,9 @@ int HEvalItem::ApplySign(bool truth) const
 HValue HEvalItem::GetValue() const
 {
     int found = 0;
-    HValue value = GetTokenValue(m_token->GetText(), &found);
+    HValue value = GetTokenValue(m_token, &found);
     if (value.IsEmpty() && !found) {
-        if (HObject* object = FindObject(m_token->GetText() + 1))
+        if (HObject* object = FindObject(m_token + 1))
             value.SetObject(object);
         else
             value.Clear();
@@ -103,7 +107,7 @@ void HEvalItems::Parse(const HScriptTokens& tokens, int32_t& position, int depth
                 m_items.push_back(std::move(group));
                 nested.Parse(tokens, ++position, depth + 1);
             } else if (code == kOperand) {
-                m_items.push_back(std::make_unique<HEvalItem>(pendingSign, &token));
+                m_items.push_back(std::make_unique<HEvalItem>(pendingSign, token.GetText()));
             } else {
                 ThrowSyntaxError();
             }
@@ -143,37 +147,87 @@ void HEvalItems::Parse(const HScriptTokens& tokens, int32_t& position, int depth
         ThrowSyntaxError();
 }
 
-const HEvalItem& HEvalItems::First() const
+HEvalItems::HEvalItems(const uint8_t* node)
+    : HEvalItem(compiled::ReadU16(node + 12), nullptr),
+      m_parenthesised(compiled::ReadU16(node + 14) != 0),
+      m_operator(static_cast<int16_t>(compiled::ReadU16(node + 8))),
+      m_node(node)
 {
-    if (m_items.empty())
+}
+
+template <class Visit>
+void HEvalItems::ForEachItem(Visit visit) const
+{
+    if (!m_node) {
+        for (const auto& item : m_items)
+            if (!visit(*item))
+                return;
+        return;
+    }
+    HBSBase group(m_node);
+    for (const uint8_t* child = group.FirstChild(); child < group.End(); child = HBSBase(child).Next()) {
+        HBSBase node(child);
+        if (node.Type() == compiled::kGroup) {
+            if (!visit(HEvalItems(child)))
+                return;
+        } else if (!visit(HEvalItem(child[10], HBSString(node.FirstChild()).Text()))) {
+            return;
+        }
+    }
+}
+
+template <class Ask>
+auto HEvalItems::AskFirst(Ask ask) const
+{
+    decltype(ask(*this)) answer{};
+    bool found = false;
+    ForEachItem([&](const HEvalItem& item) {
+        answer = ask(item);
+        found = true;
+        return false;
+    });
+    if (!found)
         throw HMemoryException();
-    return *m_items.front();
+    return answer;
 }
 
 bool HEvalItems::Compare() const
 {
+    bool all = true;
+    bool any = false;
     switch (m_operator) {
     case kNone:
-        return First().IsTrue() != 0;
+        return AskFirst([](const HEvalItem& item) { return item.IsTrue(); }) != 0;
     case kAnd:
-        for (const auto& item : m_items)
-            if (!item->IsTrue())
-                return false;
-        return !m_items.empty();
+        ForEachItem([&](const HEvalItem& item) {
+            any = true;
+            all = item.IsTrue() != 0;
+            return all;
+        });
+        return any && all;
     case kOr:
-        for (const auto& item : m_items)
-            if (item->IsTrue())
-                return true;
-        return false;
+        ForEachItem([&](const HEvalItem& item) {
+            any = item.IsTrue() != 0;
+            return !any;
+        });
+        return any;
     case kSum:
         return false;
     default:
         break;
     }
-    if (m_items.empty())
+    // A comparison has two items: the first and the last are compared.
+    HValue left;
+    HValue right;
+    ForEachItem([&](const HEvalItem& item) {
+        (any ? right : left) = item.GetValue();
+        if (!any)
+            right = left;
+        any = true;
+        return true;
+    });
+    if (!any)
         return false;
-    HValue left = First().GetValue();
-    HValue right = m_items.back()->GetValue();
     int order = left.Compare(right);
     if (m_operator == kEqual)
         return order == 0;
@@ -198,8 +252,10 @@ int32_t HEvalItems::Sum() const
     if (m_operator != kNone && m_operator != kSum)
         return 0;
     uint32_t total = 0;
-    for (const auto& item : m_items)
-        total += static_cast<uint32_t>(item->GetInt());
+    ForEachItem([&](const HEvalItem& item) {
+        total += static_cast<uint32_t>(item.GetInt());
+        return true;
+    });
     return static_cast<int32_t>(total);
 }
 
@@ -218,10 +274,29 @@ HValue HEvalItems::GetValue() const
 {
     HValue value;
     if (m_operator == kNone)
-        return First().GetValue();
+        return AskFirst([](const HEvalItem& item) { return item.GetValue(); });
     if (m_operator == kSum)
         value.SetInt(GetInt());
     else
         value.SetInt(IsTrue() ? 1 : 0);
     return value;
+}
+
+void HEvalItem::Save(HCompiledWriter& writer) const
+{
+    writer.WriteOperand(m_token, m_sign);
+}
+
+void HEvalItems::Save(HCompiledWriter& writer) const
+{
+    uint8_t fields[8] = {};
+    uint16_t header[4] = {htole16(static_cast<uint16_t>(m_operator)), htole16(static_cast<uint16_t>(m_items.size())),
+                          htole16(static_cast<uint16_t>(m_sign)), htole16(m_parenthesised ? 1 : 0)};
+    if (m_items.size() > 0xFFFF)
+        HTHROW(HServerException, ScriptError::kInternal);
+    std::memcpy(fields, header, sizeof fields);
+    size_t start = writer.Open(compiled::kGroup, fields);
+    for (const auto& item : m_items)
+        item->Save(writer);
+    writer.Close(start);
 }

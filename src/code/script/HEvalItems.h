@@ -2,7 +2,9 @@
 // statement's tokens. There is no operator precedence: one group holds one
 // kind of operator, so "$a == 1 and $b == 2" is refused and must be written
 // "($a == 1) and ($b == 2)". Operands point into the token list, which must
-// outlive the expression.
+// outlive the expression. A group read from a compiled template is a view
+// over its node: the same rules, with the items read from the node's
+// children when they are needed.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +14,14 @@
 #include "TXTools/HBasicString.h"
 #include "TXTools/HValue.h"
 
+class HCompiledWriter;
 class HScriptTokens;
 
 class HEvalItem {
 public:
     enum Sign : int32_t { kNegated = 0, kPlain = 1, kSubtracted = 2 };
 
-    HEvalItem(int32_t sign, const HBasicString<>* token) : m_sign(sign), m_token(token) {}
+    HEvalItem(int32_t sign, const char* token) : m_sign(sign), m_token(token) {}
     virtual ~HEvalItem() = default;
     HEvalItem(const HEvalItem&) = delete;
     HEvalItem& operator=(const HEvalItem&) = delete;
@@ -30,12 +33,14 @@ public:
     virtual HValue GetValue() const;
 
     int32_t GetSign() const { return m_sign; }
+    // Writes the operand (or group) as a compiled node.
+    virtual void Save(HCompiledWriter& writer) const;
 
 protected:
     int ApplySign(bool truth) const;
 
     int32_t m_sign;
-    const HBasicString<>* m_token;
+    const char* m_token;
 };
 
 class HEvalItems : public HEvalItem {
@@ -57,6 +62,8 @@ public:
     static constexpr int kMaxDepth = 64;
 
     HEvalItems(int32_t sign = kPlain, bool parenthesised = false) : HEvalItem(sign, nullptr), m_parenthesised(parenthesised) {}
+    // A view over a checked compiled group node.
+    explicit HEvalItems(const uint8_t* node);
 
     // Reads tokens from position on into this group: to the end of the
     // tokens for a top-level group, to its ")" for a parenthesised one.
@@ -67,15 +74,23 @@ public:
     int32_t GetInt() const override;
     HValue GetValue() const override;
 
+    void Save(HCompiledWriter& writer) const override;
+
     int32_t GetOperator() const { return m_operator; }
     int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }
 
 private:
+    // Calls visit with each item in order until it answers false.
+    template <class Visit>
+    void ForEachItem(Visit visit) const;
     bool Compare() const;
     int32_t Sum() const;
-    const HEvalItem& First() const;
+    // What the first item answers; HMemoryException for an empty group.
+    template <class Ask>
+    auto AskFirst(Ask ask) const;
 
     std::vector<std::unique_ptr<HEvalItem>> m_items;
     bool m_parenthesised;
     int32_t m_operator = kNone;
+    const uint8_t* m_node = nullptr;
 };

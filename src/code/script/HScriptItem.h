@@ -2,10 +2,13 @@
 // and blocks, each item owned by the flow that holds it. Run answers what
 // the rest of the template must do: go on, exit, continue or abort. Blocks
 // nest at most kMaxNesting deep, so neither parsing nor running nor freeing
-// a hostile template can exhaust the stack.
+// a hostile template can exhaust the stack. Save writes an item as a node of
+// a compiled template (HCompiledWriter); a page loaded from one runs its
+// nodes in place (HCompiledRun.h) with the same meaning as these items.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "script/HScriptTokens.h"
 
 class HArgs;
+class HCompiledWriter;
 class HScriptReader;
 class HScriptSub;
 
@@ -31,6 +35,9 @@ public:
 
     virtual int Run();
     virtual bool IsKind(int32_t /*kind*/) const { return false; }
+    // Writes the item's node; false when the item has none (a subroutine
+    // definition, which is written ahead of the root instead).
+    virtual bool Save(HCompiledWriter& writer) const;
     const HBasicString<>& GetText() const { return m_text; }
 
 protected:
@@ -43,6 +50,7 @@ class HScriptEmbed : public HScriptItem {
 public:
     using HScriptItem::HScriptItem;
     int Run() override;
+    bool Save(HCompiledWriter& writer) const override;
 };
 
 // One statement line.
@@ -70,7 +78,17 @@ public:
 
     // Checks the statement's form: HServerException 301 when it is wrong.
     explicit HScriptLine(HScriptTokens tokens);
+    // A statement of a compiled template: its checked type, and the group
+    // node of its arithmetic value when it has one.
+    HScriptLine(HScriptTokens tokens, int32_t type, const uint8_t* sumNode)
+        : m_tokens(std::move(tokens)), m_type(type), m_sumNode(sumNode)
+    {
+    }
     int Run() override;
+    bool Save(HCompiledWriter& writer) const override;
+    // The index of the first token of the arithmetic value this statement
+    // evaluates ("$a = 1 + $b"), or -1 when it has none.
+    int32_t SumStart() const;
 
     int32_t GetType() const { return m_type; }
     const HScriptTokens& GetTokens() const { return m_tokens; }
@@ -103,6 +121,7 @@ protected:
 
     HScriptTokens m_tokens;
     int32_t m_type;
+    const uint8_t* m_sumNode = nullptr;
 };
 
 // A block: its items, and for if and select the parts that follow.
@@ -137,8 +156,12 @@ public:
     void AddText(const char* text, int length, bool reachesLineEnd);
     void Clear();
     int RunItems() const;
-    // Runs a subroutine body in its own scope with the arguments bound.
-    int Invoke(HArgs& arguments) const;
+    bool Save(HCompiledWriter& writer) const override;
+    // Writes the items' nodes into the open flow node at start and sets its count.
+    void SaveItems(HCompiledWriter& writer, size_t start) const;
+    // Writes every subroutine defined in this flow, nested ones included,
+    // as subroutine nodes.
+    void SaveSubs(HCompiledWriter& writer) const;
 
     const std::vector<std::unique_ptr<HScriptItem>>& GetItems() const { return m_items; }
     const HScriptFlow* GetNext() const { return m_next.get(); }
@@ -159,6 +182,11 @@ protected:
     int RunForEach() const;
     int RunIf() const;
     int RunSelect() const;
+    void SaveIf(HCompiledWriter& writer) const;
+    void SaveSelect(HCompiledWriter& writer) const;
+    // A branch of an if chain, a case or the default part: its condition
+    // node (when it has one) and its items.
+    void SaveBranch(HCompiledWriter& writer, uint8_t kind) const;
 
     std::vector<std::unique_ptr<HScriptItem>> m_items;
     std::unique_ptr<HScriptFlow> m_next;
@@ -169,11 +197,20 @@ protected:
     std::unique_ptr<HScriptTokens> m_handedOn;
 };
 
-// A subroutine definition; the registry owns it. Its Run does nothing.
+// A subroutine definition; the registry owns it. Its Run does nothing. One
+// read from a compiled template runs its node's items instead of its own.
 class HScriptSub : public HScriptFlow {
 public:
     explicit HScriptSub(HScriptTokens tokens) : HScriptFlow(std::move(tokens), kSubroutine) {}
     int Run() override { return kRunGoOn; }
+    // Runs the body in its own scope with the arguments bound.
+    int Invoke(HArgs& arguments) const;
+    // Writes the definition as a subroutine node.
+    void SaveDefinition(HCompiledWriter& writer) const;
+    void SetCompiled(const uint8_t* node) { m_compiled = node; }
+
+private:
+    const uint8_t* m_compiled = nullptr;
 };
 
 // Marks where a subroutine was defined inside a flow; runs nothing.
@@ -182,25 +219,50 @@ public:
     explicit HScriptSubEntry(HScriptSub* sub) : HScriptFlow(kPlain), m_sub(sub) {}
     int Run() override { return kRunGoOn; }
     bool IsKind(int32_t kind) const override { return m_sub && m_sub->IsKind(kind); }
+    bool Save(HCompiledWriter&) const override { return false; }
+    const HScriptSub* GetSub() const { return m_sub; }
 
 private:
     HScriptSub* m_sub;
 };
 
 // An included template, read on its first run. Two includes of one written
-// name share the tree read first.
+// name share the tree read first. An include met in a parsed page is parsed
+// from its template; one met in a compiled page prefers its own compiled
+// file. One parsed from its template is written to its compiled file at the
+// end of the request, under the name it was read by.
 class HScriptInclude : public HScriptFlow {
 public:
-    explicit HScriptInclude(HBasicString<> name) : HScriptFlow(kInclude) { m_text = std::move(name); }
+    explicit HScriptInclude(HBasicString<> name, bool preferCompiled = false)
+        : HScriptFlow(kInclude), m_preferCompiled(preferCompiled)
+    {
+        m_text = std::move(name);
+    }
+    ~HScriptInclude() override;
     int Run() override;
+    bool Save(HCompiledWriter& writer) const override;
+    // Writes the include's own compiled file body: its subroutines, then its
+    // items under a root node.
+    void SaveAsRoot(HCompiledWriter& writer) const;
     // The name with its first "$name" replaced by that name's value.
     void ResolveName(HBasicString<>& out) const;
+    // The resolved name the template was read by (empty before), and the
+    // time stamp it had then.
+    const HBasicString<>& GetLoadedName() const { return m_loadedName; }
+    uint32_t GetSourceTime() const { return m_sourceTime; }
 
 private:
     void Load();
+    bool LoadCompiled();
 
     bool m_loaded = false;
+    bool m_preferCompiled;
     HScriptInclude* m_shared = nullptr;
+    HBasicString<> m_loadedName;
+    uint32_t m_sourceTime = 0;
+    // The body of the compiled file this include runs from (malloc'd).
+    uint8_t* m_compiledBody = nullptr;
+    const uint8_t* m_compiledRoot = nullptr;
 };
 
 // Parses a whole template from its bytes into root (emptied first). Without
@@ -212,8 +274,30 @@ private:
 void ParseTemplate(HScriptFlow& root, const char* bytes, size_t length, bool allowFiles);
 
 // Forgets the includes loaded so far, as a new page is parsed: an include
-// then reads its template again instead of sharing an earlier tree.
+// then reads its template again instead of sharing an earlier tree. The
+// includes a compiled page made as it ran are freed.
 void ForgetLoadedIncludes();
+// The include already loaded under the written name, or null.
+HScriptInclude* FindLoadedInclude(const char* name);
+// Runs the include a compiled page names: the one loaded under that name,
+// else a new one that prefers its compiled file (kept until the includes
+// are forgotten).
+int RunIncludeNamed(const HBasicString<>& name);
+
+// The loops of "for" and "for each" over their line's tokens, running body
+// for each step: exit leaves the loop, abort ends it with abort.
+int RunForLoop(const HScriptTokens& tokens, const std::function<int()>& body);
+int RunForEachLoop(const HScriptTokens& tokens, const std::function<int()>& body);
+// Frees the includes a compiled page made as it ran and the compiled files
+// they ran from; the subroutines they registered must be gone first.
+void FreeCompiledIncludes();
+
+// Writes the value of an embedded name ("_name": unescaped).
+void WriteEmbedded(const char* name);
+
+// Checks the line of a for or for each loop as the parser does
+// (HServerException 301): its words and its variable and list names.
+void CheckLoopTokens(const HScriptTokens& tokens, int32_t kind);
 
 // A statement argument: "$name" its value (or its object), a literal its
 // parsed value, and a word with "$name" inside it a text with each name

@@ -168,13 +168,17 @@ HBasicString<> ReadEmbedName(const char* text, int length, int& position, bool l
 
 HScriptLine::HScriptLine(HScriptTokens tokens) : m_tokens(std::move(tokens)), m_type(ClassifyStatement(m_tokens)) {}
 
+void CheckLoopTokens(const HScriptTokens& t, int32_t kind)
+{
+    if (kind == HScriptFlow::kForEach)
+        Require(t.IsName(2) && t.IsWord(3, "in") && t.IsName(4));
+    else if (kind == HScriptFlow::kFor)
+        Require(t.IsName(1) && IsExactly(t, 2, "=") && IsNonEmpty(t, 3) && t.IsWord(4, "to") && IsNonEmpty(t, 5));
+}
+
 HScriptFlow::HScriptFlow(HScriptTokens tokens, int32_t kind) : HScriptLine(std::move(tokens), kind)
 {
-    const HScriptTokens& t = m_tokens;
-    if (kind == kForEach)
-        Require(t.IsName(2) && t.IsWord(3, "in") && t.IsName(4));
-    else if (kind == kFor)
-        Require(t.IsName(1) && IsExactly(t, 2, "=") && IsNonEmpty(t, 3) && t.IsWord(4, "to") && IsNonEmpty(t, 5));
+    CheckLoopTokens(m_tokens, kind);
     if (kind == kIf || kind == kSelect || kind == kCase) {
         m_condition = std::make_unique<HEvalItems>();
         int32_t position = 1;

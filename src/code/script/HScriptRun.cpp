@@ -1,7 +1,9 @@
 // Running the tree (see HScriptItem.h): text and embeds write to the page
 // output, blocks run their items, subroutines and includes run in scopes of
 // their own. Every scope push is paired with its pop by a guard, so an
-// exception leaving a body leaves the scope stack as it found it.
+// exception leaving a body leaves the scope stack as it found it. The loops,
+// parameter binding and includes are shared with the compiled run.
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -15,11 +17,16 @@
 #include "objects/HObject.h"
 #include "objects/HProperties.h"
 #include "objects/HVector.h"
+#include "script/HCompiledNodes.h"
+#include "script/HCompiledRun.h"
+#include "script/HCompiledTemplate.h"
+#include "script/HScript.h"
 #include "script/HScriptHost.h"
 #include "script/HScriptItem.h"
 #include "script/HTemplateLoader.h"
 #include "script/ScriptErrors.h"
 #include "script/ScriptNames.h"
+#include "script/RunDepthGuard.h"
 #include "script/ScriptVariables.h"
 
 namespace {
@@ -36,30 +43,17 @@ private:
     const void* m_owner;
 };
 
-// Counts the blocks being run, across subroutine calls and includes, so a
-// template that recurses without end fails with HServerException 101 long
-// before the stack runs out.
-class RunDepthGuard {
-public:
-    static constexpr int kMaxDepth = 1024;
-    RunDepthGuard()
-    {
-        if (s_depth >= kMaxDepth)
-            HTHROW(HServerException, ScriptError::kInternal);
-        ++s_depth;
-    }
-    ~RunDepthGuard() { --s_depth; }
-    RunDepthGuard(const RunDepthGuard&) = delete;
-    RunDepthGuard& operator=(const RunDepthGuard&) = delete;
-
-private:
-    static inline int s_depth = 0;
-};
-
 // The includes loaded in this process, found by their written names.
 std::vector<HScriptInclude*>& LoadedIncludes()
 {
     static std::vector<HScriptInclude*> includes;
+    return includes;
+}
+
+// The includes compiled pages made as they ran.
+std::vector<std::unique_ptr<HScriptInclude>>& CompiledIncludes()
+{
+    static std::vector<std::unique_ptr<HScriptInclude>> includes;
     return includes;
 }
 
@@ -81,25 +75,58 @@ void ForgetLoadedIncludes()
     LoadedIncludes().clear();
 }
 
+void FreeCompiledIncludes()
+{
+    LoadedIncludes().clear();
+    CompiledIncludes().clear();
+}
+
+HScriptInclude* FindLoadedInclude(const char* name)
+{
+    for (HScriptInclude* loaded : LoadedIncludes())
+        if (loaded->GetText().Compare(name) == 0)
+            return loaded;
+    return nullptr;
+}
+
+int RunIncludeNamed(const HBasicString<>& name)
+{
+    HScriptInclude* include = FindLoadedInclude(name.GetText());
+    // One made before that found no template is used again, so a loop
+    // does not make one per pass.
+    for (auto& made : CompiledIncludes())
+        if (!include && made->GetText().Compare(name.GetText()) == 0)
+            include = made.get();
+    if (!include) {
+        CompiledIncludes().push_back(std::make_unique<HScriptInclude>(name, true));
+        include = CompiledIncludes().back().get();
+    }
+    return include->Run();
+}
+
 int HScriptItem::Run()
 {
     GetPageOutput().Write(m_text.GetText(), m_text.GetLength());
     return kRunGoOn;
 }
 
-int HScriptEmbed::Run()
+void WriteEmbedded(const char* name)
 {
-    const char* name = m_text.GetText();
     bool raw = name[0] == '_';
     HValue value = LookupValue(raw ? name + 1 : name);
     const char* text = GetValueText(value);
     int length = static_cast<int>(std::strlen(text));
     if (length == 0)
-        return kRunGoOn;
+        return;
     if (raw)
         GetPageOutput().Write(text, length);
     else
         GetScriptHost().WriteEscaped(text, length);
+}
+
+int HScriptEmbed::Run()
+{
+    WriteEmbedded(m_text.GetText());
     return kRunGoOn;
 }
 
@@ -154,23 +181,23 @@ int HScriptFlow::RunSelect() const
     return m_next ? m_next->RunItems() : kRunGoOn;
 }
 
-int HScriptFlow::RunFor() const
+int RunForLoop(const HScriptTokens& tokens, const std::function<int()>& body)
 {
-    const char* variable = m_tokens[1].GetText() + 1;
-    int64_t last = GetTokenValue(m_tokens[5].GetText()).GetInt();
-    for (int64_t i = GetTokenValue(m_tokens[3].GetText()).GetInt(); i <= last; ++i) {
+    const char* variable = tokens[1].GetText() + 1;
+    int64_t last = GetTokenValue(tokens[5].GetText()).GetInt();
+    for (int64_t i = GetTokenValue(tokens[3].GetText()).GetInt(); i <= last; ++i) {
         SetIntVariable(variable, static_cast<int32_t>(i));
-        int step = LoopStep(RunItems());
+        int step = LoopStep(body());
         if (step >= 0)
             return step;
     }
     return kRunGoOn;
 }
 
-int HScriptFlow::RunForEach() const
+int RunForEachLoop(const HScriptTokens& tokens, const std::function<int()>& body)
 {
-    const char* variable = m_tokens[2].GetText() + 1;
-    const char* listName = m_tokens[4].GetText() + 1;
+    const char* variable = tokens[2].GetText() + 1;
+    const char* listName = tokens[4].GetText() + 1;
     HObject* list = FindObject(listName);
     if (!list) {
         // Every value of a repeated request parameter, taken before the body
@@ -184,7 +211,7 @@ int HScriptFlow::RunForEach() const
         }
         for (const HValue& value : values) {
             SetVariable(variable, value);
-            int step = LoopStep(RunItems());
+            int step = LoopStep(body());
             if (step >= 0)
                 return step;
         }
@@ -194,7 +221,7 @@ int HScriptFlow::RunForEach() const
         for (int32_t i = 0; i < vector->GetCount(); ++i) {
             HValue value = *vector->GetAt(i);
             SetVariable(variable, value);
-            int step = LoopStep(RunItems());
+            int step = LoopStep(body());
             if (step >= 0)
                 return step;
         }
@@ -207,20 +234,30 @@ int HScriptFlow::RunForEach() const
         iterator = map->Iterate();
     if (!iterator)
         return kRunGoOn;
-    const char* filter = m_tokens[5].GetText();
+    const char* filter = tokens[5].GetText();
     while (iterator->HasNext()) {
         HObject* element = iterator->GetNext();
         if (filter[0] && !GetScriptHost().AcceptElement(element, filter))
             continue;
         SetObjectVariable(variable, element);
-        int step = LoopStep(RunItems());
+        int step = LoopStep(body());
         if (step >= 0)
             return step;
     }
     return kRunGoOn;
 }
 
-int HScriptFlow::Invoke(HArgs& arguments) const
+int HScriptFlow::RunFor() const
+{
+    return RunForLoop(m_tokens, [this] { return RunItems(); });
+}
+
+int HScriptFlow::RunForEach() const
+{
+    return RunForEachLoop(m_tokens, [this] { return RunItems(); });
+}
+
+int HScriptSub::Invoke(HArgs& arguments) const
 {
     ScopeGuard scope(HScriptScope::kSubroutine, this);
     for (int32_t i = 2; i < m_tokens.GetCount(); ++i) {
@@ -236,7 +273,7 @@ int HScriptFlow::Invoke(HArgs& arguments) const
         }
         SetLocalValue(m_tokens[i].GetText() + 1, bound);
     }
-    return RunItems();
+    return m_compiled ? RunChildren(HBSFlow(m_compiled)) : RunItems();
 }
 
 void HScriptInclude::ResolveName(HBasicString<>& out) const
@@ -255,19 +292,32 @@ void HScriptInclude::ResolveName(HBasicString<>& out) const
     out.Append(text + position);
 }
 
+HScriptInclude::~HScriptInclude()
+{
+    std::free(m_compiledBody);
+}
+
+bool HScriptInclude::LoadCompiled()
+{
+    m_compiledRoot = ::LoadCompiled(m_loadedName.GetText(), GetScript().IsCheckingTimeStamps(), m_compiledBody);
+    return m_compiledRoot != nullptr;
+}
+
 void HScriptInclude::Load()
 {
     m_loaded = true;
-    for (HScriptInclude* loaded : LoadedIncludes()) {
-        if (loaded->m_text.Compare(m_text) == 0) {
-            m_shared = loaded;
-            return;
-        }
+    if (HScriptInclude* loaded = FindLoadedInclude(m_text.GetText())) {
+        m_shared = loaded;
+        return;
     }
-    HBasicString<> name;
-    ResolveName(name);
+    ResolveName(m_loadedName);
+    if (m_preferCompiled && LoadCompiled()) {
+        LoadedIncludes().push_back(this);
+        return;
+    }
+    std::optional<uint32_t> time = ::GetSourceTime(m_loadedName.GetText());
     HBasicString<0, char> bytes;
-    if (!GetScriptHost().GetTemplateLoader().Load(name.GetText(), bytes))
+    if (!GetScriptHost().GetTemplateLoader().Load(m_loadedName.GetText(), bytes))
         return;
     try {
         ParseTemplate(*this, bytes.GetText(), static_cast<size_t>(bytes.GetLength()), false);
@@ -276,6 +326,10 @@ void HScriptInclude::Load()
         throw;
     }
     LoadedIncludes().push_back(this);
+    if (time) {
+        m_sourceTime = *time;
+        GetScript().AddPendingInclude(this);
+    }
 }
 
 int HScriptInclude::Run()
@@ -285,5 +339,5 @@ int HScriptInclude::Run()
     if (m_shared)
         return m_shared->Run();
     ScopeGuard scope(HScriptScope::kInclude, this);
-    return RunItems();
+    return m_compiledRoot ? RunChildren(HBSFlow(m_compiledRoot)) : RunItems();
 }

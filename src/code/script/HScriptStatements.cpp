@@ -190,8 +190,24 @@ int HScriptLine::RunCall() const
     return CallSub(*sub, 2) == kRunAbort ? kRunAbort : kRunGoOn;
 }
 
+int32_t HScriptLine::SumStart() const
+{
+    int32_t count = m_tokens.GetCount();
+    if (!m_tokens.HasLoneSign())
+        return -1;
+    if (m_type == kAssign && count > 3 && m_tokens[1].Compare("=") == 0)
+        return 2;
+    if (m_type == kVar && count != 4)
+        return 3;
+    return -1;
+}
+
 bool HScriptLine::EvaluateSum(int32_t first, HValue& out) const
 {
+    if (m_sumNode) {
+        out.SetInt(HEvalItems(m_sumNode).GetInt());
+        return true;
+    }
     HEvalItems expression;
     int32_t position = first;
     try {
@@ -220,7 +236,7 @@ void HScriptLine::RunAssign() const
         hasValue = true;
         if (value.IsEmpty() && HasDot(m_tokens[2]))
             value = CallPath(m_tokens[2], 3);
-    } else if (count > 3 && m_tokens.HasLoneSign()) {
+    } else if (SumStart() == 2) {
         hasValue = EvaluateSum(2, value);
     } else if (count > 3 && HasDot(m_tokens[2])) {
         value = CallPath(m_tokens[2], 3);
@@ -330,7 +346,7 @@ void HScriptLine::RunVar() const
     if (m_tokens.GetCount() == 4) {
         value = GetTokenValue(m_tokens[3].GetText());
         hasValue = !value.IsEmpty();
-    } else if (m_tokens.HasLoneSign()) {
+    } else if (SumStart() == 3) {
         hasValue = EvaluateSum(3, value);
     }
     if (!hasValue && HasDot(m_tokens[3])) {

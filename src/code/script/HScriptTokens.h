@@ -14,6 +14,8 @@ public:
     HScriptTokens() = default;
     // Splits length bytes of a statement line (the text after its quote).
     HScriptTokens(const char* text, int length);
+    // Words already split (those of a compiled template).
+    HScriptTokens(std::vector<HBasicString<>> words, bool loneSign) : m_tokens(std::move(words)), m_loneSign(loneSign) {}
 
     int32_t GetCount() const { return static_cast<int32_t>(m_tokens.size()); }
     // The token at index; the shared empty string past the end, so statements

@@ -141,17 +141,49 @@ int HTemplateFolder::OpenParent(const std::string& path, std::string& last) cons
     return current.Release();
 }
 
-bool HTemplateFolder::Load(const char* name, HBasicString<0, char>& bytes)
+int HTemplateFolder::OpenTemplate(const char* name) const
 {
     if (!name || !name[0])
-        return false;
+        return -1;
     std::string last;
     Descriptor folder(OpenParent(PagePath(name), last));
     if (folder.Get() < 0)
-        return false;
+        return -1;
     // Non-blocking, so a FIFO in the folder cannot hang the request.
-    Descriptor file(OpenPart(folder.Get(), last, O_RDONLY | O_NONBLOCK));
+    return OpenPart(folder.Get(), last, O_RDONLY | O_NONBLOCK);
+}
+
+bool HTemplateFolder::Load(const char* name, HBasicString<0, char>& bytes)
+{
+    Descriptor file(OpenTemplate(name));
     return file.Get() >= 0 && ReadAll(file.Get(), bytes);
+}
+
+bool HTemplateFolder::GetModificationTime(const char* name, uint32_t& seconds)
+{
+    Descriptor file(OpenTemplate(name));
+    struct stat status;
+    if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    seconds = static_cast<uint32_t>(status.st_mtime);
+    return true;
+}
+
+bool HTemplateFolder::GetCompiledPath(const char* name, std::string& path, bool create)
+{
+    std::string page(name ? name : "");
+    size_t cut = page.find(".html");
+    page = page.substr(0, cut != std::string::npos ? cut : page.find(".htm"));
+    size_t slash = page.find('/');
+    if (m_compiledFolder.empty() || page.empty() || !IsSafePath(page.c_str()) || page.find('\\') != std::string::npos ||
+        (slash != std::string::npos && page.find('/', slash + 1) != std::string::npos))
+        return false;
+    path = m_compiledFolder + "/" + page + ".txs";
+    if (!create)
+        return true;
+    auto makeFolder = [](const std::string& folder) { return mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST; };
+    return makeFolder(m_compiledFolder) &&
+           (slash == std::string::npos || makeFolder(m_compiledFolder + "/" + page.substr(0, slash)));
 }
 
 void HTemplateFolder::List(const char* pattern, std::vector<std::string>& names)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -270,4 +271,25 @@ TEST_F(PageTemplates, SystemObjectAnswersThroughTheWebServer)
     EXPECT_EQ(Get("qv.cgi?page=SystemInfo").body, "[10.8]|[]|[1]|[0]|[qv.cgi]\n");
     EXPECT_EQ(Fetch("POST", s_real->BaseURL() + "db.cgi?page=SystemInfo", {}, "x=1").body,
               "[10.8]|[1]|[1]|[0]|[db.cgi]\n");
+}
+
+TEST_F(PageTemplates, PagesRunFromTheirCompiledFilesWhileTheyAreCurrent)
+{
+    const std::string page = s_real->Home() + "/tx5/page/Cached.html";
+    const std::string compiled = s_real->Home() + "/tx5/page/binary/Cached.txs";
+    std::ofstream(page) << "'$n = 2 + 3\n<p>n=$n</p>\n<!--#include file=\"Included.html\"-->\n";
+    std::ofstream(s_real->Home() + "/tx5/page/Included.html") << "<p>included</p>\n";
+    const std::string expected = "<p>n=5</p>\n<p>included</p>\n";
+    EXPECT_EQ(Get("qv.cgi?page=Cached").body, expected);
+    ASSERT_TRUE(std::filesystem::exists(compiled));
+    EXPECT_TRUE(std::filesystem::exists(s_real->Home() + "/tx5/page/binary/Included.txs"));
+    const auto written = std::filesystem::last_write_time(compiled);
+    EXPECT_EQ(Get("qv.cgi?page=Cached").body, expected);
+    EXPECT_EQ(std::filesystem::last_write_time(compiled), written);
+
+    // An edited template is parsed again, whatever its compiled file says.
+    std::ofstream(page) << "<p>edited</p>\n";
+    std::filesystem::last_write_time(page, std::filesystem::last_write_time(page) + std::chrono::seconds(10));
+    EXPECT_EQ(Get("qv.cgi?page=Cached").body, "<p>edited</p>\n");
+    EXPECT_EQ(Get("qv.cgi?page=Cached").body, "<p>edited</p>\n");
 }

@@ -1,6 +1,7 @@
 // Every template in fixtures/ that has a .expected file beside it runs with
 // the same request and object tree; its page output must equal the file.
-// Templates without one (part_*.html) are only included by the others.
+// Templates without one (part_*.html) are only included by the others. The
+// same page run from its compiled file writes exactly the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "ScriptTestHost.h"
 #include "script/HJSONCommand.h"
 #include "script/HMathCommand.h"
@@ -29,7 +31,8 @@ std::string ReadFile(const std::filesystem::path& path)
 
 // The request and objects every fixture sees.
 struct FixtureWorld {
-    explicit FixtureWorld(const std::string& folder) : host(folder)
+    explicit FixtureWorld(const std::string& folder, const std::string& compiledFolder = {})
+        : host(folder, compiledFolder)
     {
         host.SetParameter("name", "<Tom & Jerry>");
         host.SetParameter("word", "apple");
@@ -73,9 +76,14 @@ struct FixtureWorld {
 
 } // namespace
 
-TEST(ScriptFixturesTest, EveryTemplateWritesItsExpectedPage)
+std::filesystem::path FixtureFolder()
 {
-    std::filesystem::path folder = std::filesystem::path(QV_TEST_SOURCE_DIR) / "fixtures";
+    return std::filesystem::path(QV_TEST_SOURCE_DIR) / "fixtures";
+}
+
+// The fixture pages that have an expected page beside them.
+std::vector<std::filesystem::path> FixturePages(const std::filesystem::path& folder)
+{
     std::vector<std::filesystem::path> templates;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::filesystem::path expected = entry.path();
@@ -84,6 +92,13 @@ TEST(ScriptFixturesTest, EveryTemplateWritesItsExpectedPage)
             templates.push_back(entry.path());
     }
     std::sort(templates.begin(), templates.end());
+    return templates;
+}
+
+TEST(ScriptFixturesTest, EveryTemplateWritesItsExpectedPage)
+{
+    std::filesystem::path folder = FixtureFolder();
+    std::vector<std::filesystem::path> templates = FixturePages(folder);
     ASSERT_GE(templates.size(), 8u);
     for (const auto& page : templates) {
         SCOPED_TRACE(page.filename().string());
@@ -91,5 +106,28 @@ TEST(ScriptFixturesTest, EveryTemplateWritesItsExpectedPage)
         std::filesystem::path expected = page;
         expected.replace_extension(".expected");
         EXPECT_EQ(world.host.Run(ReadFile(page)), ReadFile(expected));
+    }
+}
+
+// Request 1 parses the page and writes the compiled files of the page and
+// its includes; request 2 runs the page from its file (includes too);
+// request 3 does again. All three write the expected page.
+TEST(ScriptFixturesTest, EveryTemplateWritesTheSamePageFromItsCompiledFile)
+{
+    ScratchDirectory scratch;
+    std::filesystem::copy(FixtureFolder(), scratch / "page", std::filesystem::copy_options::recursive);
+    std::vector<std::filesystem::path> templates = FixturePages(scratch / "page");
+    ASSERT_GE(templates.size(), 8u);
+    for (const auto& page : templates) {
+        SCOPED_TRACE(page.filename().string());
+        std::string expected = ReadFile(std::filesystem::path(page).replace_extension(".expected"));
+        std::string name = page.filename().string();
+        for (int request = 1; request <= 3; ++request) {
+            SCOPED_TRACE(request);
+            FixtureWorld world((scratch / "page").c_str(), scratch / "binary");
+            bool fromCache = false;
+            EXPECT_EQ(world.host.Request(name.c_str(), &fromCache), expected);
+            EXPECT_EQ(fromCache, request > 1);
+        }
     }
 }

@@ -156,7 +156,9 @@ public:
 
 class ScriptTestHost : public HScriptHost {
 public:
-    explicit ScriptTestHost(std::string folder = ".") : m_loader(std::move(folder))
+    // With a compiled folder, pages may run from compiled files kept there.
+    explicit ScriptTestHost(std::string folder = ".", std::string compiledFolder = {})
+        : m_loader(std::move(folder), std::move(compiledFolder))
     {
         m_today.Set(2024, 3, 5);
         SetScriptHost(this);
@@ -218,6 +220,25 @@ public:
         m_output.m_text.clear();
         GetScript().Load(page.data(), page.size());
         GetScript().Output();
+        return m_output.m_text;
+    }
+
+    // One request for a named page as the shell runs it: from its compiled
+    // file when current, else parsed; then the compiled files are written
+    // and the request ends. The page output.
+    std::string Request(const char* name, bool* fromCache = nullptr)
+    {
+        m_output.m_text.clear();
+        HScript& script = GetScript();
+        bool compiled = script.LoadCompiledPage(name);
+        if (compiled)
+            script.OutputCompiled();
+        else if (script.LoadPage(name))
+            script.Output();
+        if (fromCache)
+            *fromCache = compiled;
+        script.CompilePending(name);
+        script.EndRequest();
         return m_output.m_text;
     }
 
