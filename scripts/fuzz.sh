@@ -17,6 +17,7 @@ shift || true
 TARGETS=(
   csv ini zip hvalue charset charrefs datetime regex scrambler
   record_strict record_lenient request
+  mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
