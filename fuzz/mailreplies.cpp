@@ -158,9 +158,8 @@ void CheckAnyPop3Replies(FuzzInput& input)
     ScriptedServer server(Pieces(input, 12), false, kImpatientMs);
     Pop3Session session(server.ClientEnd(), messages);
     session.Run(0);
-    const uint32_t error = session.client.error;
-    FUZZ_CHECK(error <= Pop3Client::TokenRefused || error == MailSocket::SocketFailed ||
-               error == MailSocket::NoSocket);
+    // the client's own codes, or the connection's (all below them)
+    FUZZ_CHECK(session.client.error <= Pop3Client::TokenRefused);
 }
 
 // Lines of text with CR LF ends; those starting with '.' doubled as on the wire.
@@ -185,7 +184,8 @@ std::string Unstuffed(const std::string& stuffed)
     bool inBody = false;
     for (size_t at = 0; at < stuffed.size();) {
         const size_t next = stuffed.find("\r\n", at) + 2;
-        out.append(stuffed, inBody && stuffed[at] == '.' ? at + 1 : at, next - (inBody && stuffed[at] == '.' ? at + 1 : at));
+        const size_t from = inBody && stuffed[at] == '.' ? at + 1 : at;
+        out.append(stuffed, from, next - from);
         inBody = inBody || next - at == 2;
         at = next;
     }

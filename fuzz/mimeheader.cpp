@@ -1,8 +1,9 @@
 // Header texts and parameters of received mail. Any bytes decode without
 // fault, as header text and as Content-Type and Content-Disposition
 // parameters. Text written as header text by the sending side (folded ASCII
-// or UTF-8 encoded words) decodes to the text itself, and any bytes sent as
-// RFC 2231 continuations of a UTF-8 parameter read back unchanged.
+// or UTF-8 encoded words) decodes to the text itself (up to the number of
+// blanks at a fold), and any bytes sent as RFC 2231 continuations of a
+// UTF-8 parameter read back unchanged, as far as the segment limit.
 #include <unicode/ucnv.h>
 
 #include <cstdint>
@@ -56,12 +57,11 @@ void CheckContinuationsReadBack(const std::string& value, size_t pieceLength)
             header += "UTF-8''";
         header += PercentEscaped(value.substr(at, pieceLength));
     }
-    if (index > MimeParameters::kMaxSegments)
-        return;
     HByteBuffer out;
     int32_t failure = 0;
     FUZZ_CHECK(MimeParameters::DecodeParameter("Content-Disposition", header.c_str(), "filename", out, &failure));
-    FUZZ_CHECK(BufferText(out) == value);
+    // Segments past the limit are not read.
+    FUZZ_CHECK(BufferText(out) == value.substr(0, pieceLength * MimeParameters::kMaxSegments));
 }
 
 bool HasControlBytes(const std::string& text)
@@ -80,6 +80,17 @@ bool IsUserText(const std::string& text)
            text.find("=?") == std::string::npos;
 }
 
+// Runs of blanks as one: the reader unfolds a line break and the blanks
+// behind it into one blank, so several blanks at a fold come back as one.
+std::string SingleBlanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != ' ' || out.empty() || out.back() != ' ')
+            out += c;
+    return out;
+}
+
 void CheckHeaderTextReadsBack(const std::string& text)
 {
     if (!IsUserText(text))
@@ -92,7 +103,7 @@ void CheckHeaderTextReadsBack(const std::string& text)
     int32_t failure = 0;
     FUZZ_CHECK(DecodeHeaderText(decoded, false, header.Text(), header.length, &failure));
     FUZZ_CHECK(failure == 0);
-    FUZZ_CHECK(BufferText(decoded) == text);
+    FUZZ_CHECK(SingleBlanks(BufferText(decoded)) == SingleBlanks(text));
 }
 
 // Into ISO-2022-JP, where it can be written: the words decode to valid UTF-8.
