@@ -1,8 +1,8 @@
 // Header texts and parameters of received mail. Any bytes decode without
 // fault, as header text and as Content-Type and Content-Disposition
 // parameters. Text written as header text by the sending side (folded ASCII
-// or UTF-8 encoded words) decodes to the text itself (up to the number of
-// blanks at a fold), and any bytes sent as RFC 2231 continuations of a
+// or UTF-8 encoded words) decodes to the text itself (up to the blanks at
+// a fold), and any bytes sent as RFC 2231 continuations of a
 // UTF-8 parameter read back unchanged, as far as the segment limit.
 #include <unicode/ucnv.h>
 
@@ -80,14 +80,17 @@ bool IsUserText(const std::string& text)
            text.find("=?") == std::string::npos;
 }
 
-// Runs of blanks as one: the reader unfolds a line break and the blanks
-// behind it into one blank, so several blanks at a fold come back as one.
+// Runs of blanks as one and no blank at the end: the reader unfolds a line
+// break and the blanks behind it into one blank, and a value ends at a fold
+// with nothing behind it.
 std::string SingleBlanks(const std::string& text)
 {
     std::string out;
     for (char c : text)
         if (c != ' ' || out.empty() || out.back() != ' ')
             out += c;
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
     return out;
 }
 
