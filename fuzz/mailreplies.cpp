@@ -27,17 +27,16 @@
 
 namespace {
 
-// The server end: after each message from the client (and, when it speaks
-// first, at once) the next reply; then the connection closes. A server
+// The server end: after each message from the client the next reply; then
+// the connection closes. A server
 // that waits patiently lets a stalled client time out; an impatient one
 // closes when the client has nothing to say within a few milliseconds.
 class ScriptedServer {
 public:
-    ScriptedServer(std::vector<std::string> replies, bool speaksFirst, int patienceMs)
-        : m_replies(std::move(replies))
+    ScriptedServer(std::vector<std::string> replies, int patienceMs) : m_replies(std::move(replies))
     {
         FUZZ_CHECK(socketpair(AF_UNIX, SOCK_STREAM, 0, m_ends) == 0);
-        m_thread = std::thread([this, speaksFirst, patienceMs] { Serve(speaksFirst, patienceMs); });
+        m_thread = std::thread([this, patienceMs] { Serve(patienceMs); });
     }
     ~ScriptedServer()
     {
@@ -59,14 +58,11 @@ public:
     const std::string& Heard() const { return m_heard; }
 
 private:
-    void Serve(bool speaksFirst, int patienceMs)
+    void Serve(int patienceMs)
     {
-        size_t next = 0;
-        for (bool listen = !speaksFirst; next < m_replies.size(); listen = true) {
-            if (listen && !Hear(patienceMs))
-                break;
-            const std::string& reply = m_replies[next++];
-            if (reply.empty() || write(m_ends[1], reply.data(), reply.size()) != static_cast<ssize_t>(reply.size()))
+        for (const std::string& reply : m_replies) {
+            if (!Hear(patienceMs) || reply.empty() ||
+                write(m_ends[1], reply.data(), reply.size()) != static_cast<ssize_t>(reply.size()))
                 break;
         }
         shutdown(m_ends[1], SHUT_WR);
@@ -155,7 +151,7 @@ struct Pop3Session {
 void CheckAnyPop3Replies(FuzzInput& input)
 {
     const uint32_t messages = input.TakeByte() % 4;
-    ScriptedServer server(Pieces(input, 12), false, kImpatientMs);
+    ScriptedServer server(Pieces(input, 12), kImpatientMs);
     Pop3Session session(server.ClientEnd(), messages);
     session.Run(0);
     // the client's own codes, or the connection's (all below them)
@@ -208,7 +204,7 @@ void CheckListedMessage(FuzzInput& input)
         list += std::to_string(n) + " " + std::to_string(n == index + 1 ? stuffed.size() : n) + "\r\n";
     }
     const std::string retrieved = "+OK message follows\r\n" + stuffed + ".\r\n";
-    ScriptedServer server({uidl + ".\r\n", list + ".\r\n", retrieved, retrieved, "+OK\r\n", "+OK bye\r\n"}, false,
+    ScriptedServer server({uidl + ".\r\n", list + ".\r\n", retrieved, retrieved, "+OK\r\n", "+OK bye\r\n"},
                           kPatientMs);
     Pop3Session session(server.ClientEnd(), messages);
     session.Run(index);
@@ -254,7 +250,7 @@ void CheckSocksHandshake(FuzzInput& input)
     const uint16_t port = static_cast<uint16_t>(input.TakeByte() << 8 | input.TakeByte());
     const std::string method = input.TakePart();
     const std::string reply = input.TakePart();
-    ScriptedServer server({method, reply}, false, kImpatientMs * 20);
+    ScriptedServer server({method, reply}, kImpatientMs * 20);
     HMailSocket connection;
     connection.SetTimeout(kClientTimeoutMs);
     connection.socket = server.ClientEnd();

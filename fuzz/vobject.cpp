@@ -3,6 +3,7 @@
 // is valid UTF-8. A card written by the sender side (Shift_JIS,
 // quoted-printable) from arbitrary field texts reads back field for field.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -60,10 +61,8 @@ void CheckWrittenCardReadsBack(FuzzInput& input)
     written.Write(card);
     HVCard read;
     FUZZ_CHECK(read.ParseBody(card.GetText(), static_cast<size_t>(card.GetLength()), "7bit", "text/x-vcard"));
-    for (size_t i = 0; i < std::size(kFields); ++i) {
-        if (Text(read.GetField(kFields[i])) != texts[i]) fprintf(stderr, "[%s]\n[%s]\n%s\n", Text(read.GetField(kFields[i])).c_str(), texts[i].c_str(), card.GetText());
+    for (size_t i = 0; i < std::size(kFields); ++i)
         FUZZ_CHECK(Text(read.GetField(kFields[i])) == texts[i]);
-    }
 }
 
 } // namespace
