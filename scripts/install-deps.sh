@@ -10,7 +10,7 @@ PACKAGES=(
   libxml2-dev picojson-dev libmagick++-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 unzip icu-devtools lighttpd ca-certificates
-  dovecot-pop3d python3-aiosmtpd microsocks
+  dovecot-pop3d python3-aiosmtpd microsocks libpython3.11-testsuite
   clang libclang-rt-14-dev
 )
 

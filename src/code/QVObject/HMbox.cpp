@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kPieceSize = 256;  // fgets reads at most 255 bytes a piece
+constexpr int kPieceSize = 256;  // bytes gathered before they are appended
 
 bool IsSeparatorLine(const MboxBytes& line) { return line.GetLength() >= 5 && memcmp(line.GetText(), "From ", 5) == 0; }
 
@@ -34,21 +34,25 @@ char* HMboxMessage::CopyText() const
 
 int ReadTextLine(FILE* file, MboxBytes& line)
 {
+    // Byte by byte rather than with fgets, so that a zero byte inside a line
+    // (binary mail text) does not cut off the bytes behind it.
     line.Empty();
     char piece[kPieceSize];
-    bool first = true;
-    while (fgets(piece, kPieceSize, file) != nullptr) {
-        first = false;
-        size_t n = strlen(piece);
-        if (n == 0) {
-            break;
-        }
-        line.Append(piece, static_cast<int>(n));
-        if (piece[n - 1] == '\n') {
-            break;
+    int n = 0;
+    int c = 0;
+    bool any = false;
+    while (c != '\n' && (c = getc_unlocked(file)) != EOF) {
+        any = true;
+        piece[n++] = static_cast<char>(c);
+        if (n == kPieceSize || c == '\n') {
+            line.Append(piece, n);
+            n = 0;
         }
     }
-    return first ? 0 : 1;
+    if (n > 0) {
+        line.Append(piece, n);
+    }
+    return any ? 1 : 0;
 }
 
 bool ReadMboxMessage(FILE* file, int& state, MboxBytes& message)
@@ -133,8 +137,17 @@ MboxBytes MakeMboxFromLine(const char* from, time_t stamp)
     if (n > 0 && date[n - 1] == '\n') {
         date[n - 1] = '\0';
     }
+    // A folded or hostile From text must not break the separator line, or
+    // its rest would become a line of the message.
+    const MboxBytes whole = ExtractAngleAddress(from);
+    MboxBytes address;
+    for (int i = 0; i < whole.GetLength(); ++i) {
+        if (whole.GetText()[i] != '\r' && whole.GetText()[i] != '\n') {
+            address.AppendChar(whole.GetText()[i]);
+        }
+    }
     MboxBytes line;
-    line.Format("From %s %s\r\n", ExtractAngleAddress(from).GetText(), date);
+    line.Format("From %s %s\r\n", address.GetText(), date);
     return line;
 }
 

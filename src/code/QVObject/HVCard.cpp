@@ -33,7 +33,19 @@ int FindField(const char* name)
     return -1;
 }
 
-bool IsEndLine(const std::string& line) { return StartsWithNoCase(line, "END"); }
+// "END", blanks, then the colon: a quoted-printable value continued on a
+// line that happens to begin with "END" (say "ENDO") does not end the card.
+bool IsEndLine(const std::string& line)
+{
+    if (!StartsWithNoCase(line, "END")) {
+        return false;
+    }
+    size_t at = 3;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
+        ++at;
+    }
+    return at < line.size() && line[at] == ':';
+}
 
 // The name part of a line normalised, and the encoding its parameters name.
 std::string NormaliseName(const std::string& namePart, VObjectEncoding& encoding)

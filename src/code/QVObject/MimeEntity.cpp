@@ -560,6 +560,11 @@ void ReadEntity(MimeEntity& entity, int depth)
 
 void ReadWholeMessage(const char* bytes, uint32_t n)
 {
+    // SetText reads a length of 0 as "up to the zero byte", which an empty
+    // message held in memory does not have.
+    if (n == 0) {
+        return;
+    }
     MimeEntity entity;
     entity.Init();
     if (entity.SetText(bytes, n, 257)) {

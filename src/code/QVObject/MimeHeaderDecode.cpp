@@ -371,6 +371,10 @@ bool DecodeExtendedParameter(const char* headerValue, const char* name, ByteBuff
         ok = DecodeHeaderText(out, false, value.GetText(), static_cast<uint32_t>(value.GetLength()), failure);
         any = true;
     }
+    // Extended segments that run up to the segment limit are converted too.
+    if (ok && collected.length > 0) {
+        ok = ConvertToUtf8(out, charset.GetText(), reinterpret_cast<const char*>(collected.data), collected.length, failure);
+    }
     return any && ok && (out.Terminate() || out.length == 0);
 }
 

@@ -62,6 +62,9 @@ struct MailSocket {
     // Through the SOCKS5 proxy when proxyHost is given.
     bool Connect(const char* proxyHost, uint16_t proxyPort, const char* targetHost, uint16_t port);
     bool ConnectDirect(const char* targetHost, uint16_t port) { return Connect(nullptr, 0, targetHost, port); }
+    // The SOCKS5 handshake (no authentication, CONNECT) on the open
+    // connection to the proxy; Connect runs it, the reply checks call it alone.
+    bool Socks5Connect(const char* targetHost, uint16_t port);
     // TLS on the open connection; on failure the connection is closed.
     bool StartTls(const char* serverName);
 
@@ -91,7 +94,6 @@ struct MailSocket {
 
 private:
     bool ConnectTcp(const char* to, uint16_t port);
-    bool Socks5Connect(const char* targetHost, uint16_t port);
     bool EnsureReceiveRoom(uint64_t size);
     void DropReceiveBuffer();
 };

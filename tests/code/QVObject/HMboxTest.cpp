@@ -98,6 +98,42 @@ TEST(HMboxTest, SeparatorLineCarriesAddressAndLocalDate)
               std::string("From t@example.jp ") + expectedDate + "\r\n");
 }
 
+// A From text that spans lines (folded, or hostile) must not split the
+// separator line: its rest would become the first line of the message.
+TEST(HMboxTest, SeparatorLineStaysOneLine)
+{
+    for (const char* from : {"broken\r\n <taro", "Taro <t@example.jp\nX-Injected: 1>", "a@b\r\nFrom x"}) {
+        const std::string line = MakeMboxFromLine(from, 0).GetText();
+        EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2) << from;
+    }
+    ScratchDirectory scratch;
+    const std::string path = scratch.Write("mail", "Subject: s\r\n\r\nbody\r\n");
+    char* bytes = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&bytes, &length);
+    WriteMboxEntryTo(out, path.c_str(), "broken\r\n <taro\nX-Injected: 1", 0);
+    fclose(out);
+    EXPECT_EQ(MessagesOf(std::string(bytes, length)), std::vector<std::string>{"Subject: s\r\n\r\nbody\r\n\r\n"});
+    free(bytes);
+}
+
+// Mail text may hold zero bytes (binary parts sent unencoded): every byte of
+// a line behind one is kept, on reading and on writing.
+TEST(HMboxTest, ZeroBytesInsideLinesAreKept)
+{
+    const std::string body("Subject: z\r\n\r\na\0b\r\n\0\0From here\r\n", 31);
+    EXPECT_EQ(MessagesOf("From x\r\n" + body), std::vector<std::string>{body});
+    ScratchDirectory scratch;
+    const std::string path = scratch.Write("mail", body);
+    char* bytes = nullptr;
+    size_t length = 0;
+    FILE* out = open_memstream(&bytes, &length);
+    WriteMboxEntryTo(out, path.c_str(), "x@example.jp", 0);
+    fclose(out);
+    EXPECT_EQ(MessagesOf(std::string(bytes, length)), std::vector<std::string>{body + "\r\n"});
+    free(bytes);
+}
+
 // Python's mailbox.mbox reads the entries we write, message for message.
 TEST(HMboxTest, PythonReadsWhatWeWrite)
 {

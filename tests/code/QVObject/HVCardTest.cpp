@@ -131,6 +131,25 @@ TEST(HVCardTest, WrittenCardsReadBack)
     }
 }
 
+// Quoted-printable breaks long values; a continuation line that begins
+// with "END" (here "ENDORSED") is value, not the end of the card.
+TEST(HVCardTest, ContinuationBeginningWithEndDoesNotEndTheCard)
+{
+    HVCard card;
+    const std::string company = std::string(77, 'm') + "ENDORSED";
+    card.SetField(HVCard::kCompanyName, company.c_str());
+    card.SetField(HVCard::kCompanyMail, "taro@example.jp");
+    card.SetField(HVCard::kCompanyMemo, "memo");
+    HBasicString<0, char> text;
+    card.Write(text);
+    ASSERT_NE(std::string(text.GetText()).find("=\r\nENDORSED"), std::string::npos) << text.GetText();
+    HVCard back;
+    ASSERT_TRUE(back.ParseBody(text.GetText(), static_cast<size_t>(text.GetLength()), "", "text/x-vcard"));
+    EXPECT_EQ(std::string(back.GetField(HVCard::kCompanyName).GetText()), company);
+    EXPECT_STREQ(back.GetField(HVCard::kCompanyMail).GetText(), "taro@example.jp");
+    EXPECT_STREQ(back.GetField(HVCard::kCompanyMemo).GetText(), "memo");
+}
+
 TEST(HVCardTest, ScriptProperties)
 {
     HVCard card;

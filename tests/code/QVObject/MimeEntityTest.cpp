@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,14 @@ TEST(MimeEntityTest, DeepNestingIsReadWithoutCrashing)
     ReadWholeMessage(message.data(), static_cast<uint32_t>(message.size()));
     Message m(message);
     EXPECT_EQ(m.GetParts(), 1u);
+}
+
+// An empty message is read as empty: a length of 0 must not turn into a
+// search for a zero byte past the end of the buffer.
+TEST(MimeEntityTest, EmptyMessageIsReadWithinItsBuffer)
+{
+    const std::unique_ptr<char[]> bytes(new char[1]{'x'});
+    ReadWholeMessage(bytes.get() + 1, 0);
 }
 
 TEST(MimeEntityTest, PreviewIsCutTo512Bytes)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -136,6 +137,21 @@ TEST(MimeHeaderDecodeTest, SegmentWalkIsBounded)
     }
     EXPECT_EQ(Parameter("Content-Disposition", value.c_str(), "f").size(),
               static_cast<size_t>(MimeParameters::kMaxSegments));
+}
+
+// Extended (percent-encoded) continuations are read up to the same bound;
+// those that reach it must not be dropped.
+TEST(MimeHeaderDecodeTest, ExtendedSegmentsUpToTheBoundAreKept)
+{
+    for (int segments : {3, MimeParameters::kMaxSegments, MimeParameters::kMaxSegments + 40}) {
+        std::string value = "attachment";
+        for (int i = 0; i < segments; ++i) {
+            value += "; f*" + std::to_string(i) + (i == 0 ? "*=UTF-8''%41" : "*=%41");
+        }
+        EXPECT_EQ(Parameter("Content-Disposition", value.c_str(), "f"),
+                  std::string(std::min(segments, MimeParameters::kMaxSegments), 'A'))
+            << segments;
+    }
 }
 
 // Python's email package decodes the same Subject, filename and name.
