@@ -148,10 +148,10 @@ void HDatabaseBuffer::Take(void* out, int32_t n)
 
 void HDatabaseBuffer::PutLE(uint64_t value, int bytes)
 {
-    unsigned char raw[8];
+    EnsureRoom(bytes);
     for (int i = 0; i < bytes; ++i)
-        raw[i] = static_cast<unsigned char>(value >> (8 * i));
-    Put(raw, bytes);
+        m_cursor[i] = static_cast<char>(value >> (8 * i));
+    m_cursor += bytes;
 }
 
 uint32_t HDatabaseBuffer::TakeLE(int bytes)
@@ -279,11 +279,12 @@ int HDatabaseBuffer::WriteString(const char* text, int32_t length)
         return 0;
     }
     EnsureRoom(static_cast<int64_t>(length) + kStringHeaderSize);
-    unsigned char header[kStringHeaderSize];
-    EncodeStringHeader(static_cast<uint32_t>(length), header);
-    Put(header, kStringHeaderSize);
-    if (length > 0)
-        Put(text, length);
+    EncodeStringHeader(static_cast<uint32_t>(length), reinterpret_cast<unsigned char*>(m_cursor));
+    m_cursor += kStringHeaderSize;
+    if (length > 0) {
+        std::memcpy(m_cursor, text, static_cast<size_t>(length));
+        m_cursor += length;
+    }
     return 1;
 }
 

@@ -1,7 +1,33 @@
 // Stored object bookkeeping (see HPersist.h).
 #include "objects/HPersist.h"
 
+#include "TXTools/HException.h"
+#include "TXTools/SmallBlockAlloc.h"
 #include "objects/HDatabase.h"
+
+void* HPersist::operator new(size_t size)
+{
+    return SmallBlockAlloc(size);
+}
+
+void* HPersist::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return SmallBlockAlloc(size);
+    } catch (const HBadAllocException&) {
+        return nullptr;
+    }
+}
+
+void HPersist::operator delete(void* block)
+{
+    SmallBlockFree(block);
+}
+
+void HPersist::operator delete(void* block, const std::nothrow_t&) noexcept
+{
+    SmallBlockFree(block);
+}
 
 void* HPersist::GetInterface(int kind)
 {

@@ -3,9 +3,13 @@
 // SetModified queues an attached object on the store's modified list exactly
 // once per commit, so a commit writes each changed object once whatever the
 // number of changes. The store does the storage work; this is bookkeeping.
+// Objects come from the small-block pool, as a store makes and frees them by
+// the thousand and their items already live there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "TXTools/HPtrList.h"
 #include "objects/HObject.h"
@@ -18,6 +22,13 @@ public:
     static constexpr int kInterfaceKind = IFACE_PERSIST;
 
     explicit HPersist(HDatabase* store) : m_store(store) {}
+
+    static void* operator new(size_t size);
+    // Null when memory runs out.
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* block);
+    // Frees the block when a constructor throws after the nothrow form.
+    static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
     void* GetInterface(int kind) override;
     uint32_t GetID() const override { return m_id; }

@@ -28,7 +28,9 @@ constexpr const char* kStatementTexts[] = {
 };
 
 // Resets the statement when the scope ends, so the row's blob stays valid
-// exactly as long as it is read.
+// exactly as long as it is read. Every use of a statement ends in a reset,
+// so the readers bind without resetting first (a reset costs as much as a
+// short step).
 class StatementReset {
 public:
     explicit StatementReset(sqlite3_stmt* statement) : m_statement(statement) {}
@@ -56,7 +58,6 @@ bool HSQLiteDatabase::Contains(uint32_t id)
         return *cached != nullptr;
     sqlite3_stmt* statement = m_statements[COUNT_OBJECT];
     StatementReset reset(statement);
-    sqlite3_reset(statement);
     sqlite3_bind_int64(statement, 1, id);
     m_lastResult = StepSQL(statement);
     return m_lastResult == SQLITE_ROW && sqlite3_column_int64(statement, 0) == 1;
@@ -77,7 +78,6 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
     }
     sqlite3_stmt* statement = m_statements[SELECT_OBJECT];
     StatementReset reset(statement);
-    sqlite3_reset(statement);
     sqlite3_bind_int64(statement, 1, id);
     m_lastResult = StepSQL(statement);
     if (m_lastResult != SQLITE_ROW)
@@ -170,7 +170,6 @@ bool HSQLiteDatabase::ListIDs(HDWordArray& out, uint64_t firstID, int32_t maxCou
     out.SetSize(maxCount);
     sqlite3_stmt* statement = m_statements[LIST_IDS];
     StatementReset reset(statement);
-    sqlite3_reset(statement);
     sqlite3_bind_int64(statement, 1, first);
     sqlite3_bind_int64(statement, 2, maxCount);
     int32_t stored = 0;
@@ -213,7 +212,6 @@ HPersist* HSQLiteDatabase::LoadRoot()
     sqlite3_stmt* statement = m_statements[READ_SEQUENCE];
     {
         StatementReset reset(statement);
-        sqlite3_reset(statement);
         m_lastResult = StepSQL(statement);
         if (m_lastResult != SQLITE_ROW)
             return nullptr;

@@ -33,7 +33,6 @@ void HSQLiteDatabase::WriteChanges()
     m_modified.RemoveAll();
     sqlite3_stmt* remove = m_statements[DELETE_OBJECT];
     for (int32_t i = 0; i < m_removed.GetSize(); ++i) {
-        sqlite3_reset(remove);
         sqlite3_bind_int64(remove, 1, m_removed.GetAt(i));
         m_lastResult = StepSQL(remove);
         sqlite3_reset(remove);
