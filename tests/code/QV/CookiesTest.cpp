@@ -6,50 +6,30 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 
-#include <fstream>
 #include <functional>
 
+#include "CapturedOutput.h"
 #include "ChildProcesses.h"
 #include "PythonReference.h"
 #include "QV/HCookie.h"
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QV/LoginCookie.h"
-#include "ScratchDirectory.h"
 #include "TXTools/Clock.h"
 #include "TXTools/Environment.h"
-#include "TXTools/HPageOutput.h"
 #include "TXTools/MD5.h"
 #include "TXTools/TextScrambler.h"
 
 namespace {
 
-class CapturedOutput : public HPageOutput {
-public:
-    CapturedOutput() { SetPageOutput(this); }
-    ~CapturedOutput() override { SetPageOutput(nullptr); }
-    void Write(const char* text, int length) override { m_text.append(text, static_cast<size_t>(length)); }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
-
 // The text body gives back in a child process with these variables set.
 std::string InChild(const std::map<std::string, std::string>& environment, const std::function<std::string()>& body)
 {
-    ScratchDirectory scratch;
-    const std::string file = scratch / "answer";
-    const bool ran = RunInChildProcess([&] {
+    return TextFromChildProcess([&] {
         for (const auto& [name, value] : environment)
             PutEnv((name + "=" + value).c_str());
-        std::ofstream(file, std::ios::binary) << body();
-        return true;
+        return body();
     });
-    if (!ran)
-        return "<child failed>";
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 picojson::array ReadBack(const std::vector<std::string>& lines)
