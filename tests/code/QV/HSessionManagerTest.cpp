@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +26,9 @@ constexpr int32_t kExpiry = 3600;
 
 class Sessions : public testing::Test {
 protected:
+    // Creating a store file ignores SIGTERM for the rest of the process;
+    // the servers that later tests start must not inherit that.
+    void TearDown() override { signal(SIGTERM, SIG_DFL); }
     std::string Folder() const { return scratch / "tx5/session"; }
     HSessionManager Manager(int32_t requestTime, int32_t expiry = kExpiry) const
     {

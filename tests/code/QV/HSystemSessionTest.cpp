@@ -4,6 +4,7 @@
 // as a CGI request does.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "CapturedOutput.h"
@@ -25,6 +26,9 @@ constexpr int32_t kNow = 1700000000;
 
 class RequestSession : public testing::Test {
 protected:
+    // Creating a store file ignores SIGTERM for the rest of the process;
+    // the servers that later tests start must not inherit that.
+    void TearDown() override { signal(SIGTERM, SIG_DFL); }
     std::string Folder() const { return scratch / "tx5/session"; }
 
     // One request: the variables, the server and its system object, then
