@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
 #include "CapturedOutput.h"
 #include "ChildProcesses.h"
@@ -152,4 +153,24 @@ TEST_F(RequestSession, FixedNameSessionsAndTheRefusedName)
     EXPECT_TRUE(std::filesystem::is_regular_file(Folder() + "/app-user"));
     EXPECT_EQ(named("app", "user"), "app-user");
     EXPECT_EQ(named("../../x", "y"), "thrown 101");
+}
+
+TEST_F(RequestSession, FileOfASessionObjectMovesOutWithTheFileActions)
+{
+    const std::string id = NewSession();
+    std::filesystem::create_directories(Folder() + "/" + id + "files");
+    std::ofstream(Folder() + "/" + id + "files/7") << "attached";
+    const std::string destination = scratch / "moved";
+    const std::string answer = Request({{"HTTP_COOKIE", "QVSESSID=" + id}}, [&](HQVServer&, HSystem& system) {
+        HSession unopened;
+        const bool refused = !unopened.MoveFileOut(7, destination.c_str());
+        const bool queued = system.GetSession() && system.GetSession()->MoveFileOut(7, destination.c_str());
+        const bool movedEarly = std::filesystem::exists(destination);
+        system.GetFileActions().RunFileActions();
+        return std::string(refused ? "refused " : "moved ") + (queued ? "queued " : "not queued ") +
+               (movedEarly ? "early" : "later");
+    });
+    EXPECT_EQ(answer, "refused queued later");
+    EXPECT_TRUE(std::filesystem::exists(destination));
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/" + id + "files/7"));
 }
