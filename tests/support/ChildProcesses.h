@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 // Starts body in a child process that exits with body's result. Output is
@@ -67,4 +68,31 @@ inline bool RunChildProcessesTogether(int count, const std::function<bool(int)>&
     for (pid_t child : children)
         allPassed = WaitForChildProcess(child) == 0 && allPassed;
     return allPassed;
+}
+
+// Runs body in a child process and answers the text it returned there;
+// "<child failed>" when the child did not end normally.
+inline std::string TextFromChildProcess(const std::function<std::string()>& body)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "<child failed>";
+    const pid_t child = StartChildProcess([&] {
+        close(channel[0]);
+        const std::string text = body();
+        for (size_t sent = 0; sent < text.size();) {
+            const ssize_t written = write(channel[1], text.data() + sent, text.size() - sent);
+            if (written <= 0)
+                return 1;
+            sent += static_cast<size_t>(written);
+        }
+        return 0;
+    });
+    close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(got));
+    close(channel[0]);
+    return WaitForChildProcess(child) == 0 ? text : "<child failed>";
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "QV/HServer.h"
+#include "QV/HSession.h"
 #include "TXTools/Directories.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
@@ -215,6 +216,9 @@ HPersist* HQVDataSystemLayer::CreateObject(const char* className, const char* st
         entry = &GetMainStore();
     } else if (std::strcmp(storeName, "Dummy") == 0) {
         return m_scratchStore.CreateObject(className);
+    } else if (std::strcmp(storeName, "Session") == 0) {
+        HSession* session = GetSession();
+        return session ? session->CreateObject(className) : nullptr;
     } else {
         for (StoreEntry& candidate : m_stores) {
             if (std::strcmp(storeName, candidate.name) == 0)

@@ -46,6 +46,7 @@ public:
     // "Quaden", one of the thirteen, or "Dummy" (never stored); null for
     // other names. HServerException 401 when the store cannot be opened.
     HPersist* CreateObject(const char* className, const char* storeName) override;
+    const char* GetSessionCookieName() override { return "QVSESSID"; }
 
     // "Quaden", the thirteen names, "MessageMgr" (the message catalogue);
     // any case; null for other names.

@@ -72,6 +72,7 @@ constexpr HSettingKey kServerKeys[] = {
     {"ExternalFilePath", [](HServerSettings& s, const HValue& v) { s.externalFilePath = Text(v); }},
     {"DefaultCookiePath", [](HServerSettings& s, const HValue& v) { s.defaultCookiePath = Text(v); }},
     {"SessionExpires", [](HServerSettings& s, const HValue& v) { s.sessionExpires = v.GetInt(); }},
+    {"LoginCookieKey", [](HServerSettings& s, const HValue& v) { s.loginCookieKey = Text(v); }},
     {"PostMaxSize", [](HServerSettings& s, const HValue& v) { s.postMaxBytes = MegabytesToBytes(v); }},
     {"UploadMaxFileSize", [](HServerSettings& s, const HValue& v) { s.uploadMaxFileBytes = MegabytesToBytes(v); }},
     {"ReproxyURL", [](HServerSettings& s, const HValue& v) { s.reproxyURL = URL(v); }},

@@ -14,6 +14,9 @@ struct HServerSettings {
     HBasicString<> externalFilePath;
     HBasicString<> defaultCookiePath;
     int32_t sessionExpires = 0;
+    // Signs the login cookie; every server that accepts the same cookies
+    // shares it. Never written out.
+    HBasicString<> loginCookieKey = "Q7V2L9C4K8X1M5T3";
     int64_t postMaxBytes = 0;
     int64_t uploadMaxFileBytes = 0;
     HBasicString<> reproxyURL;

@@ -8,10 +8,7 @@
 #include "TXTools/Environment.h"
 #include "TXTools/ZeroTerminatedText.h"
 
-namespace {
-
-// SCRIPT_NAME cut after its last '/'.
-bool GetScriptFolder(HBasicString<>& out)
+bool HServer::GetScriptFolder(HBasicString<>& out)
 {
     HBasicString<> script;
     if (!GetEnv("SCRIPT_NAME", script) || script.IsEmpty())
@@ -22,6 +19,8 @@ bool GetScriptFolder(HBasicString<>& out)
     out = script.Left(slash + 1);
     return true;
 }
+
+namespace {
 
 // A host name or address with an optional port: nothing that could carry a
 // path, user information or a line break into a URL.

@@ -8,6 +8,7 @@
 #include "QV/HCGIArgs.h"
 #include "QV/HPerfObject.h"
 #include "QV/HServer.h"
+#include "QV/HSession.h"
 #include "TXTools/Clock.h"
 #include "TXTools/Directories.h"
 #include "TXTools/HException.h"
@@ -186,6 +187,12 @@ HObject* HSystem::GetObject(const char* name)
         return &m_pages;
     if (StrICmp(name, "Perf") == 0)
         return &HPerfObject::GetProcessObject();
+    if (StrICmp(name, "Cookie") == 0)
+        return &m_cookie;
+    if (StrICmp(name, "Session") == 0) {
+        HSession* session = GetSession();
+        return session ? session->GetRoot() : nullptr;
+    }
     return BuiltInObjects().Find(name);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "QV/HCookie.h"
 #include "QV/HPages.h"
 #include "QV/HServerFileActions.h"
 #include "TXTools/HDateTime.h"
@@ -20,6 +21,7 @@ class HArgs;
 class HBuiltInObjects;
 class HDatabase;
 class HServer;
+class HSession;
 class HStringArray;
 
 class HSystem : public HQVDataSystem, public HStoreServices {
@@ -112,6 +114,22 @@ public:
 
     HServerFileActions& GetFileActions() override { return m_fileActions; }
 
+    // --- The request's session (at most one). The current session is the
+    // one the session cookie names, looked for once per request; null when
+    // there is none.
+    HSession* GetSession();
+    // The current session, else a new one; with writeCookie a new session's
+    // cookie goes out. Null when none can be made.
+    HSession* GetOrCreateSession(bool writeCookie);
+    // The session of the fixed id first + "-" + second, opened or created;
+    // HServerException 101 when neither works.
+    HSession* OpenNamedSession(const char* first, const char* second);
+    // Closes and removes the current session; with deleteCookie the
+    // browser is told to forget the cookie.
+    void DeleteSession(bool deleteCookie);
+    // The name of the session cookie; empty here (no sessions).
+    virtual const char* GetSessionCookieName() { return ""; }
+
     // --- Files sent as the whole response (headers included).
     // HServerException 10302 when the headers are out already; a file that
     // cannot be opened gets an empty body.
@@ -138,9 +156,10 @@ protected:
     // The names of the eight data folders, relative to the user folder;
     // set by the layer that knows the installation's layout.
     void SetDataFolderNames(const char* const (&names)[kDataFolderCount]);
-    // Hooks of the session layer.
-    virtual void SaveSession() {}
-    virtual void CloseSession() {}
+    // End of request: the session is saved (which renews it), then closed;
+    // about one request in a thousand then sweeps expired sessions.
+    virtual void SaveSession();
+    virtual void CloseSession();
     // The process's server object (it outlives the system object).
     static HServer& Server();
     // The one value that script properties and methods answer through;
@@ -185,6 +204,8 @@ private:
     // when the path is unsafe or names no file.
     int64_t StoredFileSize(HArgs& args);
 
+    void WriteSessionCookie(const char* id);
+
     void SetRequestTime(int32_t timeStamp);
     void SetRequestDateTime(const HDateTime& dateTime);
     int SetTimeSetting(const HValue& value);
@@ -205,4 +226,7 @@ private:
     const char* m_folderNames[kDataFolderCount] = {};
     HValue m_result;
     std::unique_ptr<HBuiltInObjects> m_builtIns;
+    std::unique_ptr<HSession> m_session;
+    bool m_sessionLookedUp = false;
+    HCookie m_cookie;
 };

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "CapturedOutput.h"
 #include "ChildProcesses.h"
 #include "QV/HGeneralServerLayer.h"
 #include "QV/HQVServer.h"
@@ -14,20 +15,8 @@
 #include "TXTools/Environment.h"
 #include "TXTools/Clock.h"
 #include "TXTools/Directories.h"
-#include "TXTools/HPageOutput.h"
 
 namespace {
-
-class CapturedOutput : public HPageOutput {
-public:
-    CapturedOutput() { SetPageOutput(this); }
-    ~CapturedOutput() override { SetPageOutput(nullptr); }
-    void Write(const char* text, int length) override { m_text.append(text, static_cast<size_t>(length)); }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-};
 
 void SetEnvironment(const std::map<std::string, std::string>& variables)
 {
@@ -64,6 +53,8 @@ TEST(HServerSettings, QvIniKeys)
         {"UserDir=", [](const HServerSettings& s) { return s.userDir.IsEmpty(); }},
         {"BaseURL=https://groupware.example/qv", [](const HServerSettings& s) { return s.baseURL.Compare("https://groupware.example/qv/") == 0; }},
         {"SessionExpires=0", [](const HServerSettings& s) { return s.sessionExpires == 0; }},
+        {"LoginCookieKey=ABCDEFGH12345678", [](const HServerSettings& s) { return s.loginCookieKey.Compare("ABCDEFGH12345678") == 0; }},
+        {"", [](const HServerSettings& s) { return s.loginCookieKey.Compare("Q7V2L9C4K8X1M5T3") == 0; }},
     };
     for (const auto& c : cases) {
         const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines + "\n[UpperLimit]\nBulletinCount=7\n");

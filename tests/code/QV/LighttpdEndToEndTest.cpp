@@ -5,10 +5,13 @@
 #include <picojson.h>
 
 #include <chrono>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "LighttpdServer.h"
+#include "QV/HSessionManager.h"
 #include "PythonReference.h"
 
 namespace {
@@ -292,4 +295,32 @@ TEST_F(PageTemplates, PagesRunFromTheirCompiledFilesWhileTheyAreCurrent)
     std::filesystem::last_write_time(page, std::filesystem::last_write_time(page) + std::chrono::seconds(10));
     EXPECT_EQ(Get("qv.cgi?page=Cached").body, "<p>edited</p>\n");
     EXPECT_EQ(Get("qv.cgi?page=Cached").body, "<p>edited</p>\n");
+}
+
+// The session named by the cookie keeps a value from one request to the
+// next; a page's cookie assignment after the headers of a GET went out is
+// dropped, and a cookie value that climbs out of the folder opens nothing.
+TEST_F(PageTemplates, CookiesAndTheSessionThroughTheWebServer)
+{
+    const std::string folder = s_real->Home() + "/tx5/session";
+    std::string id;
+    {
+        auto session = HSessionManager(folder.c_str(), static_cast<int32_t>(time(nullptr)), 0).CreateSession();
+        ASSERT_NE(session, nullptr);
+        id = session->GetID().GetText();
+    }
+    signal(SIGTERM, SIG_DFL);
+    const std::string cookies = "flavour=\"salt;pepper\"; count=42; QVSESSID=" + id;
+    HttpAnswer write = Fetch("GET", s_real->BaseURL() + "qv.cgi?page=SessionNote&word=kept", {{"Cookie", cookies}});
+    EXPECT_EQ(write.status, 200);
+    EXPECT_EQ(write.body, "[kept]\n");
+    EXPECT_EQ(write.headers.count("Set-Cookie"), 0u);
+    HttpAnswer read = Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", {{"Cookie", cookies}});
+    EXPECT_EQ(read.body, "[salt;pepper]|[42]|[kept]\n");
+
+    HttpAnswer outside = Fetch("GET", s_real->BaseURL() + "qv.cgi?page=SessionNote&word=x",
+                               {{"Cookie", "QVSESSID=../session/" + id}});
+    EXPECT_EQ(outside.body, "[]\n");
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", {{"Cookie", "QVSESSID=" + id}}).body,
+              "[]|[]|[kept]\n");
 }

@@ -1,0 +1,94 @@
+// The request's session on the system object: found through the session
+// cookie, created on demand, saved and closed at the end of the request
+// (see HSystem.h and HSessionManager.h).
+#include <cstring>
+
+#include "QV/Cookies.h"
+#include "QV/HServer.h"
+#include "QV/HSessionManager.h"
+#include "QV/HSystem.h"
+#include "TXTools/Environment.h"
+#include "TXTools/HPageOutput.h"
+#include "TXTools/Random.h"
+
+namespace {
+
+constexpr int kNoNamedSession = 101;
+// A persistent session cookie is kept by the browser for a year; the
+// session itself still ends after the configured expiry.
+constexpr int32_t kPersistentCookieSeconds = 31536000;
+
+} // namespace
+
+HSession* HSystem::GetSession()
+{
+    if (m_session || m_sessionLookedUp)
+        return m_session.get();
+    m_sessionLookedUp = true;
+    HBasicString<> id;
+    if (GetCookie(GetSessionCookieName(), id) && !id.IsEmpty())
+        m_session = HSessionManager::GetSessionManager().OpenSession(id.GetText());
+    return m_session.get();
+}
+
+HSession* HSystem::GetOrCreateSession(bool writeCookie)
+{
+    if (GetSession())
+        return m_session.get();
+    m_session = HSessionManager::GetSessionManager().CreateSession();
+    if (m_session && writeCookie)
+        WriteSessionCookie(m_session->GetID().GetText());
+    return m_session.get();
+}
+
+HSession* HSystem::OpenNamedSession(const char* first, const char* second)
+{
+    HBasicString<> id = first ? first : "";
+    id += '-';
+    id += second ? second : "";
+    m_session = HSessionManager::GetSessionManager().OpenOrCreateSession(id.GetText());
+    m_sessionLookedUp = true;
+    if (!m_session)
+        HTHROW(HServerException, kNoNamedSession);
+    return m_session.get();
+}
+
+void HSystem::DeleteSession(bool deleteCookie)
+{
+    if (!m_session)
+        return;
+    const HBasicString<> id = m_session->GetID();
+    m_session.reset();
+    HSessionManager::GetSessionManager().RemoveSession(id.GetText());
+    if (deleteCookie)
+        SetCookie(GetSessionCookieName(), "", 0, nullptr, nullptr, true);
+}
+
+void HSystem::WriteSessionCookie(const char* id)
+{
+    time_t expires = 0;
+    HBasicString<> frontEndHost;
+    if (Server().GetSettings().sessionExpires > 0 &&
+        (!GetEnv("HTTP_X_TARVEX_REMOTE_HOST", frontEndHost) || frontEndHost.IsEmpty())) {
+        static const char kPrivacyPolicy[] = "P3P: CP=\"CAO PSA OUR\"\r\n";
+        GetPageOutput().Write(kPrivacyPolicy, static_cast<int>(std::strlen(kPrivacyPolicy)));
+        expires = static_cast<time_t>(GetRequestTime()) + kPersistentCookieSeconds;
+    }
+    SetCookie(GetSessionCookieName(), id, expires, nullptr, nullptr, true);
+}
+
+void HSystem::SaveSession()
+{
+    if (m_session)
+        m_session->Save();
+}
+
+void HSystem::CloseSession()
+{
+    if (m_session) {
+        m_session->Close();
+        m_session.reset();
+    }
+    if (Random() % 1000 == 7)
+        HSessionManager::GetSessionManager().SweepSessions();
+}

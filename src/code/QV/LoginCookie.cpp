@@ -1,0 +1,151 @@
+// The signed login cookie (see LoginCookie.h).
+#include "QV/LoginCookie.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "QV/Cookies.h"
+#include "QV/HServer.h"
+#include "QV/HSystem.h"
+#include "TXTools/MD5.h"
+#include "TXTools/TextScrambler.h"
+
+namespace {
+
+constexpr char kLoginCookieName[] = "TX_CLOGIN";
+
+HBasicString<> Digest(const char* account, const char* context, const char* expires, const char* key)
+{
+    HBasicString<> signedText;
+    signedText.Format("%s:%s:%s:%s", account, context, expires, key);
+    HBasicString<> digest;
+    MD5Hex(digest, signedText.GetText(), signedText.GetLength());
+    return digest;
+}
+
+// Compares in time independent of where the texts differ, so that a forged
+// digest cannot be found byte by byte.
+bool SameDigest(const HBasicString<>& a, const HBasicString<>& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    unsigned char difference = 0;
+    for (int i = 0; i < a.GetLength(); ++i)
+        difference |= static_cast<unsigned char>(a.GetText()[i] ^ b.GetText()[i]);
+    return difference == 0;
+}
+
+const char* SigningKey()
+{
+    return dynamic_cast<HServer&>(*GetServer()).GetSettings().loginCookieKey.GetText();
+}
+
+// The logged-in user's account; empty for a guest.
+HBasicString<> CurrentAccount()
+{
+    HObject* user = HSystem::GetInstance().GetLoginUser();
+    const HValue* account = user ? user->GetProperty("Account") : nullptr;
+    return account ? HBasicString<>(account->GetString()) : HBasicString<>();
+}
+
+} // namespace
+
+HBasicString<> MakeLoginCookieValue(const char* account, const char* context, time_t expires, const char* key)
+{
+    HBasicString<> expiry;
+    expiry.Format("%ld", static_cast<long>(expires));
+    const HBasicString<> digest = Digest(account, context, expiry.GetText(), key);
+    HBasicString<> plain;
+    plain.Format("%s:%s:%s:%s", account, context, expiry.GetText(), digest.GetText());
+    HBasicString<> value;
+    ScrambleText(value, plain.GetText(), -1);
+    return value;
+}
+
+bool ReadLoginCookieValue(const char* value, const char* key, HLoginCookie& cookie)
+{
+    HBasicString<> plain;
+    if (!value || !*value || !UnscrambleText(plain, value, nullptr))
+        return false;
+    const char* fields[3];
+    const char* p = plain.GetText();
+    for (const char*& field : fields) {
+        field = p;
+        p = std::strchr(p, ':');
+        if (!p)
+            return false;
+        ++p;
+    }
+    const HBasicString<> account(fields[0], static_cast<int>(fields[1] - fields[0] - 1));
+    const HBasicString<> context(fields[1], static_cast<int>(fields[2] - fields[1] - 1));
+    const HBasicString<> expiry(fields[2], static_cast<int>(p - fields[2] - 1));
+    if (!SameDigest(Digest(account.GetText(), context.GetText(), expiry.GetText(), key), HBasicString<>(p)))
+        return false;
+    cookie.account = account;
+    cookie.context = context;
+    cookie.expires = std::strtoll(expiry.GetText(), nullptr, 10);
+    return true;
+}
+
+bool CheckLoginCookie(const char* expectedContext, HBasicString<>& account)
+{
+    HBasicString<> value;
+    HLoginCookie cookie;
+    if (!GetCookie(kLoginCookieName, value) || !ReadLoginCookieValue(value.GetText(), SigningKey(), cookie))
+        return false;
+    if (HSystem::GetInstance().GetRequestTime() > cookie.expires)
+        return false;
+    if (std::strcmp(cookie.context.GetText(), expectedContext ? expectedContext : "") != 0)
+        return false;
+    account = cookie.account;
+    return true;
+}
+
+int WriteLoginCookie(const char* account, const char* context, const char* attributes, time_t expires)
+{
+    SetLoginCookie(MakeLoginCookieValue(account, context, expires, SigningKey()).GetText(), attributes);
+    return 1;
+}
+
+void SetLoginCookie(const char* value, const char* attributes)
+{
+    HCookieMap pairs;
+    ParseCookies(attributes, pairs);
+    const auto path = pairs.find("path");
+    const auto domain = pairs.find("domain");
+    SetCookie(kLoginCookieName, value, 0, path != pairs.end() ? path->second.c_str() : "",
+              domain != pairs.end() ? domain->second.c_str() : nullptr, true);
+}
+
+bool WriteCurrentLoginCookie(const char* context, const char* attributes, int32_t lifetime)
+{
+    const HBasicString<> account = CurrentAccount();
+    if (account.IsEmpty())
+        return false;
+    WriteLoginCookie(account.GetText(), context,
+                     attributes, static_cast<time_t>(HSystem::GetInstance().GetRequestTime()) + lifetime);
+    return true;
+}
+
+bool DeleteLoginCookie(const char* attributes)
+{
+    if (!attributes)
+        return false;
+    SetLoginCookie("", attributes);
+    return true;
+}
+
+bool RefreshLoginCookie(const char* context, const char* attributes, int32_t lifetime)
+{
+    HBasicString<> value;
+    if (CurrentAccount().IsEmpty() || !GetCookie(kLoginCookieName, value) || value.IsEmpty())
+        return false;
+    HLoginCookie cookie;
+    if (!ReadLoginCookieValue(value.GetText(), SigningKey(), cookie) ||
+        std::strcmp(cookie.context.GetText(), context ? context : "") != 0 ||
+        CurrentAccount().Compare(cookie.account) != 0) {
+        DeleteLoginCookie(attributes);
+        return false;
+    }
+    return WriteCurrentLoginCookie(context, attributes, lifetime);
+}
