@@ -19,7 +19,10 @@ for page in "$(dirname "$(readlink -f "$0")")"/../install/page/*.html; do
 done
 ln -sfn "$EXECUTABLE" "$FOLDER/qv.cgi"
 ln -sfn "$EXECUTABLE" "$FOLDER/db.cgi"
-[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\n' > "$FOLDER/qv.ini"
+# The login cookie's signing key is the installation's own secret.
+LOGIN_COOKIE_KEY="$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n' | tr a-f A-F)"
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\n' \
+  "$LOGIN_COOKIE_KEY" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
 cat > "$FOLDER/lighttpd.conf" <<CONF
 server.modules = ("mod_access", "mod_cgi")

@@ -15,8 +15,10 @@ struct HServerSettings {
     HBasicString<> defaultCookiePath;
     int32_t sessionExpires = 0;
     // Signs the login cookie; every server that accepts the same cookies
-    // shares it. Never written out.
-    HBasicString<> loginCookieKey = "Q7V2L9C4K8X1M5T3";
+    // shares it. Never written out. There is no built-in key (one in the
+    // source would let anybody forge cookies): a new installation gets a
+    // random one, and without one no login cookie is written or accepted.
+    HBasicString<> loginCookieKey;
     int64_t postMaxBytes = 0;
     int64_t uploadMaxFileBytes = 0;
     HBasicString<> reproxyURL;

@@ -65,7 +65,7 @@ HBasicString<> MakeLoginCookieValue(const char* account, const char* context, ti
 bool ReadLoginCookieValue(const char* value, const char* key, HLoginCookie& cookie)
 {
     HBasicString<> plain;
-    if (!value || !*value || !UnscrambleText(plain, value, nullptr))
+    if (!key || !*key || !value || !*value || !UnscrambleText(plain, value, nullptr))
         return false;
     const char* fields[3];
     const char* p = plain.GetText();
@@ -103,6 +103,8 @@ bool CheckLoginCookie(const char* expectedContext, HBasicString<>& account)
 
 int WriteLoginCookie(const char* account, const char* context, const char* attributes, time_t expires)
 {
+    if (!*SigningKey())
+        return 0;
     SetLoginCookie(MakeLoginCookieValue(account, context, expires, SigningKey()).GetText(), attributes);
     return 1;
 }

@@ -28,7 +28,8 @@ bool ReadLoginCookieValue(const char* value, const char* key, HLoginCookie& cook
 // The request's login cookie, signed correctly, unexpired at the request
 // time and made for exactly this context; its account in account.
 bool CheckLoginCookie(const char* expectedContext, HBasicString<>& account);
-// Signs, scrambles and sets the cookie for the account; 1.
+// Signs, scrambles and sets the cookie for the account; 1, or 0 (nothing
+// set) while the installation has no signing key.
 int WriteLoginCookie(const char* account, const char* context, const char* attributes, time_t expires);
 // Sets TX_CLOGIN (HttpOnly) with the "path" and "domain" of the attribute
 // text (a cookie-style text); no path when it names none.

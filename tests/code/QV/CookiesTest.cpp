@@ -251,28 +251,39 @@ TEST(LoginCookie, AlteredFieldsOrAColonInTheAccountFail)
     EXPECT_FALSE(ReadLoginCookieValue(MakeLoginCookieValue("a:b", "ctx", 1700000000, "K").GetText(), "K", cookie));
 }
 
-TEST(LoginCookie, AcceptedUntilItsExpirySecondForItsContextOnly)
+// Without a signing key of its own an installation accepts and writes no
+// login cookie, so a key known from elsewhere opens nothing.
+TEST(LoginCookie, AcceptedUntilItsExpirySecondForItsContextAndKeyOnly)
 {
     const HBasicString<> value = MakeLoginCookieValue("taro", "ctx", 1700000000, "Q7V2L9C4K8X1M5T3");
     const std::string header = std::string("TX_CLOGIN=") + value.GetText();
     const struct {
+        const char* key;
         int32_t now;
         const char* context;
         const char* expected;
     } cases[] = {
-        {1700000000, "ctx", "taro"},
-        {1700000001, "ctx", "-"},
-        {1699999000, "other", "-"},
+        {"Q7V2L9C4K8X1M5T3", 1700000000, "ctx", "taro"},
+        {"Q7V2L9C4K8X1M5T3", 1700000001, "ctx", "-"},
+        {"Q7V2L9C4K8X1M5T3", 1699999000, "other", "-"},
+        {"", 1699999000, "ctx", "-"},
     };
     for (const auto& c : cases) {
         const std::string got = InChild({{"HTTP_COOKIE", header}}, [&] {
             SetNow(c.now);
             HQVServer server;
+            server.GetSettings().loginCookieKey = c.key;
             HBasicString<> account;
             return CheckLoginCookie(c.context, account) ? std::string(account.GetText()) : "-";
         });
-        EXPECT_EQ(got, c.expected) << c.now << " " << c.context;
+        EXPECT_EQ(got, c.expected) << c.key << " " << c.now << " " << c.context;
     }
+    const std::string written = InChild({}, [] {
+        HQVServer server;
+        CapturedOutput output;
+        return std::to_string(WriteLoginCookie("taro", "ctx", "", 1700000000)) + output.Text();
+    });
+    EXPECT_EQ(written, "0");
 }
 
 TEST(LoginCookie, WrittenHttpOnlyWithTheAttributesPathAndDomain)

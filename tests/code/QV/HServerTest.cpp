@@ -54,7 +54,7 @@ TEST(HServerSettings, QvIniKeys)
         {"BaseURL=https://groupware.example/qv", [](const HServerSettings& s) { return s.baseURL.Compare("https://groupware.example/qv/") == 0; }},
         {"SessionExpires=0", [](const HServerSettings& s) { return s.sessionExpires == 0; }},
         {"LoginCookieKey=ABCDEFGH12345678", [](const HServerSettings& s) { return s.loginCookieKey.Compare("ABCDEFGH12345678") == 0; }},
-        {"", [](const HServerSettings& s) { return s.loginCookieKey.Compare("Q7V2L9C4K8X1M5T3") == 0; }},
+        {"", [](const HServerSettings& s) { return s.loginCookieKey.IsEmpty(); }},
     };
     for (const auto& c : cases) {
         const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines + "\n[UpperLimit]\nBulletinCount=7\n");
