@@ -11,6 +11,7 @@
 
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
+#include "objects/HPersist.h"
 #include "objects/HSQLiteDatabase.h"
 
 namespace {
@@ -37,6 +38,8 @@ protected:
                                                            {"HTTP_HOST", "groupware.example"}};
         if (std::string(method) == "POST")
             environment["CONTENT_LENGTH"] = "0";
+        for (const auto& [name, value] : m_extraEnvironment)
+            environment[name] = value;
         m_last = RunCgiProcess(m_home + "/" + program, {}, environment, "", m_home);
         const size_t body = m_last.output.find("\n\n");
         return body == std::string::npos ? m_last.output : m_last.output.substr(body + 2);
@@ -45,6 +48,8 @@ protected:
     ScratchDirectory m_scratch;
     std::string m_home;
     CgiResult m_last;
+    // Set over the defaults of every run.
+    std::map<std::string, std::string> m_extraEnvironment;
 };
 
 } // namespace
@@ -176,4 +181,51 @@ TEST_F(SystemPage, ARefusedOrFailedRequestChangesNoStore)
         Run("POST", request.page);
         EXPECT_EQ(Run("GET", "Read"), "mark [5]\n") << request.page;
     }
+}
+
+TEST_F(SystemPage, RootObjectsOfTheProduct)
+{
+    // An entry a template adds to "Errors" is walked like any collection; a
+    // fresh request's list is empty.
+    WriteFile("tx5/page/Root.html",
+              "'' coding: utf-8\n'for each $e in $Errors\n<$e.Line>\n'next\n"
+              "'$t = $x.GetTimeString $System.DateTime 1\n'$u = $x.GetUserString \"山田\" \"営業\" 1\n"
+              "'$h = $x.GetTimeHeight $from $to\n'$d = $x.GetDefault \"\" \"none\"\n"
+              "'$json = $COMMAND.json\n"
+              "[$t]|[$u]|[$h]|[$d]|[$System.IsDBPage]|[$System.IsAdminPage]|[$System.BuildVersion]|"
+              "[$System.HomeURL]|[$System.RootURL]|[$System.LocationPath]|[$System.ExternalFilePath]|"
+              "[$System.SystemID]|[$System.ODBVersion]\n");
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=dt.2024.3.14.9.5.0\n");
+    m_extraEnvironment = {{"SERVER_NAME", "groupware.example"}, {"SERVER_PORT", "80"}};
+    EXPECT_EQ(Run("GET", "Root&from=tm.9.15.0.0&to=tm.10.0.0.0"),
+              "[ 9:05]|[&lt;b&gt;山田&lt;/b&gt; （営業）]|[23]|[none]|[0]|[]|[1085120230227081655]|"
+              "[http://groupware.example/qv.cgi]|[http://groupware.example]|[http://groupware.example/]|[/tx1080]|"
+              "[]|[]\n");
+}
+
+TEST_F(SystemPage, InstallationPropertiesFromTheMainStore)
+{
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr));
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        config->SetProperty("SystemID", "QV-0123");
+        config->SetProperty("Ver", 10851);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    WriteFile("tx5/page/Ids.html", "[$System.SystemID]|[$System.ODBVersion]|[$System.SmartURL]\n");
+    EXPECT_EQ(Run("GET", "Ids"), "[QV-0123]|[10851]|[]\n");
+}
+
+TEST_F(SystemPage, RootURLKeepsThePortAndDropsThePath)
+{
+    WriteFile("tx5/page/Urls.html", "[$System.HomeURL]|[$System.RootURL]\n");
+    m_extraEnvironment = {{"SERVER_NAME", "groupware.example"}, {"SERVER_PORT", "8080"},
+                          {"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
+    EXPECT_EQ(Run("GET", "Urls"), "[http://groupware.example:8080/cgi-bin/gw/qv.cgi]|[http://groupware.example:8080]\n");
+    // Without a server name the URL is a path, and the root URL all of it.
+    m_extraEnvironment = {{"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
+    EXPECT_EQ(Run("GET", "Urls"), "[/cgi-bin/gw/qv.cgi]|[/cgi-bin/gw/qv.cgi]\n");
 }
