@@ -11,7 +11,10 @@
 #include "QV/HServerOS.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/HDistDatabaseManager.h"
 #include "objects/SharedValues.h"
+#include "script/ScriptOutput.h"
+#include "script/TextEncodings.h"
 
 namespace {
 
@@ -106,6 +109,8 @@ HObject* HQVSystem::GetObject(const char* name)
         return &m_mime;
     if (StrICmp(name, "Errors") == 0)
         return &m_errors;
+    if (StrICmp(name, "MessageMgr") == 0)
+        return GetMessageManager().GetCatalogueObject();
     return HQVDataSystemLayer::GetObject(name);
 }
 
@@ -308,4 +313,43 @@ const HValue* HQVSystem::GetServerOS()
     HBasicString<> text;
     HServerOS::GetServerOS(text);
     return &Result().SetString(text);
+}
+
+bool HQVSystem::DecideMailLinks()
+{
+    if (m_mailLinks < 0) {
+        m_mailLinks = 0;
+        HObject* user = GetLoginUser();
+        if (user && IsModuleAvailable("Mail")) {
+            HObject* config = user->GetObject("Config");
+            m_mailLinks = config && config->GetProperty("BrowserMail")->GetInt() != 0 ? 0 : 1;
+        }
+    }
+    return m_mailLinks == 1;
+}
+
+bool HQVSystem::MakeMailLink(const char* address, HBasicString<>& link)
+{
+    if (!DecideMailLinks())
+        return false;
+    HBasicString<> shown(address);
+    shown.Replace("<", "&lt;");
+    shown.Replace(">", "&gt;");
+    shown.Replace("\"", "&quot;");
+    HBasicString<> parameter;
+    UrlEncodeBytes(address, static_cast<int>(std::strlen(address)), parameter);
+    const char* program = Server().GetProgramFileName();
+    link.Format("<a href=\"%s?page=MailSend&text=%s\">%s</a>", program ? program : "", parameter.GetText(),
+                shown.GetText());
+    return true;
+}
+
+// Standard output has no text mode here, so the line feed is one byte in
+// the page's own character set, in order with the text around it.
+bool HQVSystem::PutRawLineBreak()
+{
+    if (RequestValue("csv").GetInt() > 0)
+        return false;
+    WriteOutput("\n", 1);
+    return true;
 }

@@ -21,7 +21,9 @@ public:
     static constexpr int32_t kProductVersion = 10851;
 
     // "x", "Command", "MIME" and "Errors" (any case) are the members
-    // themselves; other names go to the data layer.
+    // themselves; "MessageMgr" the message stores' catalogue object
+    // (HServerException 401 when the catalogue does not open); other names
+    // go to the data layer.
     HObject* GetObject(const char* name) override;
     // The product's properties (see the file), then the generic ones.
     // "IsPost" of a logged-in user's POST throws HQVException 14011 unless
@@ -30,6 +32,14 @@ public:
     // "CSRF" (any case), when the generic layer does not know the key: a
     // non-zero integer turns the ticket check of "IsPost" off; answers 1.
     int SetSetting(const char* key, const HValue& value) override;
+
+    // The link to the mail composer for an address in page text, when the
+    // logged-in user writes mail here; false to leave the address as it is.
+    // Whether links are made is decided once per process.
+    bool MakeMailLink(const char* address, HBasicString<>& link);
+    // A line feed inside a CSV value, written as the line break itself;
+    // false when the request asks for "&#010;" instead (parameter "csv").
+    bool PutRawLineBreak();
 
     // True when the administration-page flag is set (it never clears).
     bool IsAdminPage() const { return m_adminPage != 0; }
@@ -41,6 +51,9 @@ protected:
     virtual const HBasicString<>* GetSessionFormKey() { return nullptr; }
     // A session value; false when the request has no session.
     virtual bool GetSessionValue(const char* /*name*/, HBasicString<>& /*value*/) { return false; }
+    // Whether the application module is installed and switched on; false
+    // until the module switches exist.
+    virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
 
 private:
     using Property = const HValue* (HQVSystem::*)();
@@ -80,6 +93,9 @@ private:
     // when the URL cannot be formed.
     bool MakeHomeURL(HBasicString<>& url);
 
+    bool DecideMailLinks();
+
+    int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
     int32_t m_adminPage = 0;
     int32_t m_csrfSetting = 0;
     HQVLayout m_layout;

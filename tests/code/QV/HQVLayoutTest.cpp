@@ -1,6 +1,6 @@
 // The layout helpers "x", called as a template calls them, with the request
 // date pinned through the debug setting "TimeStamp" (Thursday 14 March 2024,
-// 10:00 local time; the suite runs with TZ=Asia/Tokyo).
+// 10:00 local time, in whichever zone the suite runs).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,10 +25,11 @@ HValue Time(int hour, int minute)
     return value;
 }
 
-HValue TimeStamp(int32_t seconds)
+// The time stamp of a local date and time, in whatever zone the test runs.
+HValue LocalTimeStamp(const char* dateTime)
 {
     HValue value;
-    value.SetTimeStamp(seconds);
+    value.SetTimeStamp(ParsedValue(dateTime).GetDateTime()->GetTimeT());
     return value;
 }
 
@@ -74,8 +75,7 @@ TEST_F(Layout, GetTimeString)
         {{ParsedValue("dt.2023.12.31.23.59.0"), IntegerValue(1)}, " 2023/12/31(日)"},
         // No weekday before 1970: the long form without it, whatever the flags.
         {{ParsedValue("dt.1965.3.14.9.5.0"), IntegerValue(1), IntegerValue(1)}, " 1965/3/14 9:05"},
-        // 2024-03-14 00:05 UTC is 09:05 in Tokyo.
-        {{TimeStamp(1710374700), IntegerValue(1)}, " 9:05"},
+        {{LocalTimeStamp("dt.2024.3.14.9.5.0"), IntegerValue(1)}, " 9:05"},
         {{ParsedValue("da.2024.3.14")}, "(null)"},
         {{TextValue("2024/3/14")}, "(null)"},
         {{ParsedValue("dt.2024.2.30.9.5.0")}, "(null)"},
@@ -104,7 +104,7 @@ TEST_F(Layout, TextHelpers)
         {"GetUserString", {TextValue(""), TextValue("営業")}, "(null)"},
         {"GetUserString", {TextValue("山田")}, "(null)"},
         {"GetSearchString", {ParsedValue("da.2024.3.5")}, "2024/3/5"},
-        {"GetSearchString", {TimeStamp(1710374700)}, "2024/3/14 9:05"},
+        {"GetSearchString", {LocalTimeStamp("dt.2024.3.14.9.5.0")}, "2024/3/14 9:05"},
         {"GetSearchString", {TextValue("abc")}, "abc"},
         {"GetSearchString", {IntegerValue(12)}, "12"},
         {"GetSearchString", {}, "(null)"},

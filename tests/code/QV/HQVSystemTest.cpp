@@ -24,8 +24,10 @@ public:
     using HGeneralSystemLayer::SetLoginUser;
     std::optional<HBasicString<>> formKey;
     std::optional<HBasicString<>> loginCommand;
+    bool mailModule = false;
 
 protected:
+    bool IsModuleAvailable(const char* module) override { return mailModule && std::string(module) == "Mail"; }
     const HBasicString<>* GetSessionFormKey() override { return formKey ? &*formKey : nullptr; }
     bool GetSessionValue(const char* name, HBasicString<>& value) override
     {
@@ -197,6 +199,39 @@ TEST_F(RootObject, NamedRootObjects)
         EXPECT_NE(system.GetObject(name), nullptr) << name;
     EXPECT_EQ(system.GetObject("command"), system.GetObject("COMMAND"));
     EXPECT_EQ(system.GetObject("Nothing"), nullptr);
+}
+
+TEST_F(RootObject, NoMessageCatalogueWithoutItsStore)
+{
+    // The data folder is gone: the catalogue store cannot be made.
+    std::filesystem::remove_all(scratch / "tx5");
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { system.GetObject("MessageMgr"); }), 402);
+}
+
+TEST_F(RootObject, MailLinksForAUserOfTheMailModule)
+{
+    system.SetLoginUser(&user);
+    system.mailModule = true;
+    HBasicString<> link;
+    ASSERT_TRUE(system.MakeMailLink("a\"b<c>@example.jp", link));
+    EXPECT_EQ(std::string(link.GetText()),
+              "<a href=\"?page=MailSend&text=a%22b%3Cc%3E%40example%2Ejp\">a&quot;b&lt;c&gt;@example.jp</a>");
+}
+
+TEST_F(RootObject, MailLinksAreDecidedOnce)
+{
+    HBasicString<> link;
+    EXPECT_FALSE(system.MakeMailLink("a@example.jp", link)) << "a guest gets none";
+    system.SetLoginUser(&user);
+    system.mailModule = true;
+    EXPECT_FALSE(system.MakeMailLink("a@example.jp", link));
+}
+
+TEST_F(RootObject, NoMailLinksWithoutTheMailModule)
+{
+    system.SetLoginUser(&user);
+    HBasicString<> link;
+    EXPECT_FALSE(system.MakeMailLink("a@example.jp", link));
 }
 
 } // namespace

@@ -30,17 +30,20 @@ protected:
 
     // The body of a run of the page (the header block cut off), or the whole
     // output when it has no body.
-    std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi")
+    std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi",
+                    const std::string& input = "")
     {
         std::map<std::string, std::string> environment = {{"REQUEST_METHOD", method},
                                                            {"SCRIPT_NAME", std::string("/") + program},
                                                            {"QUERY_STRING", "page=" + page},
                                                            {"HTTP_HOST", "groupware.example"}};
-        if (std::string(method) == "POST")
-            environment["CONTENT_LENGTH"] = "0";
+        if (std::string(method) == "POST") {
+            environment["CONTENT_LENGTH"] = std::to_string(input.size());
+            environment["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+        }
         for (const auto& [name, value] : m_extraEnvironment)
             environment[name] = value;
-        m_last = RunCgiProcess(m_home + "/" + program, {}, environment, "", m_home);
+        m_last = RunCgiProcess(m_home + "/" + program, {}, environment, input, m_home);
         const size_t body = m_last.output.find("\n\n");
         return body == std::string::npos ? m_last.output : m_last.output.substr(body + 2);
     }
@@ -228,4 +231,11 @@ TEST_F(SystemPage, RootURLKeepsThePortAndDropsThePath)
     // Without a server name the URL is a path, and the root URL all of it.
     m_extraEnvironment = {{"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
     EXPECT_EQ(Run("GET", "Urls"), "[/cgi-bin/gw/qv.cgi]|[/cgi-bin/gw/qv.cgi]\n");
+}
+
+TEST_F(SystemPage, LineFeedsInsideCsvValues)
+{
+    WriteFile("tx5/page/Csv.html", "'$System.CSV = 1\n\"$v\"\n");
+    EXPECT_EQ(Run("POST", "Csv", "qv.cgi", "v=a%0Ab"), "\"a\nb\"\n");
+    EXPECT_EQ(Run("POST", "Csv", "qv.cgi", "v=a%0Ab&csv=1"), "\"a&#010;b\"\n");
 }
