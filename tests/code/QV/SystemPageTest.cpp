@@ -239,3 +239,21 @@ TEST_F(SystemPage, LineFeedsInsideCsvValues)
     EXPECT_EQ(Run("POST", "Csv", "qv.cgi", "v=a%0Ab"), "\"a\nb\"\n");
     EXPECT_EQ(Run("POST", "Csv", "qv.cgi", "v=a%0Ab&csv=1"), "\"a&#010;b\"\n");
 }
+
+TEST_F(SystemPage, LayoutWritersOfDatesAndTimes)
+{
+    WriteFile("tx5/page/Fields.html", "'' coding: utf-8\n"
+                                      "'$x.DateValue $d \"ymdjp\"\n|\n"
+                                      "'$x.TimeValue $d \"24jp\" 0\n|\n"
+                                      "'$x.DateField $d $d 0 2023 2025 \"(after)\"\n|\n"
+                                      "'$x.DateField \"f\" $d 0 2023 2025 \"(after)\"\n");
+    const std::string body = Run("GET", "Fields&d=dt.2024.3.14.9.5.0");
+    // A field name that is neither text nor number writes nothing at all.
+    const std::string head = "2024年3月14日|\n9時05分|\n|\n";
+    ASSERT_EQ(body.substr(0, head.size()), head) << body;
+    const std::string select = body.substr(head.size());
+    EXPECT_EQ(select.rfind("<select name=\"f.Year\">", 0), 0u) << select;
+    EXPECT_NE(select.find("<select name=\"f.Day\">"), std::string::npos) << select;
+    const std::string end = "</select>(after)";
+    EXPECT_EQ(select.substr(select.size() - end.size()), end) << select;
+}
