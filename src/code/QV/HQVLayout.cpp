@@ -230,16 +230,19 @@ const HValue* HQVLayout::CallGetFirstGroupID(HArgs& args)
     HCollection* groups = RootGroups();
     if (!groups || groups->IsEmpty())
         return &HValue::GetNullValue();
-    HObject* first = groups->GetHead();
+    // Walked rather than asked for its head: not every collection view
+    // answers GetHead.
     auto* memberships = user ? InterfaceOf<HCollection>(UserRelation(user, "Groups")) : nullptr;
+    const bool anyMembership = memberships && !memberships->IsEmpty();
+    HObject* first = nullptr;
     HObject* found = nullptr;
-    if (memberships && !memberships->IsEmpty()) {
-        ForEachGroup(*groups, [&](HObject* group) {
-            if (group && memberships->ContainsID(group->GetID()))
-                found = group;
-            return found == nullptr;
-        });
-    }
+    ForEachGroup(*groups, [&](HObject* group) {
+        if (!first)
+            first = group;
+        if (group && anyMembership && memberships->ContainsID(group->GetID()))
+            found = group;
+        return found == nullptr && anyMembership;
+    });
     HObject* result = found ? found : first;
     if (!result)
         return &HValue::GetNullValue();

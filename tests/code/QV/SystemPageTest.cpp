@@ -11,6 +11,7 @@
 
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
+#include "objects/HCollection.h"
 #include "objects/HPersist.h"
 #include "objects/HSQLiteDatabase.h"
 
@@ -256,4 +257,30 @@ TEST_F(SystemPage, LayoutWritersOfDatesAndTimes)
     EXPECT_NE(select.find("<select name=\"f.Day\">"), std::string::npos) << select;
     const std::string end = "</select>(after)";
     EXPECT_EQ(select.substr(select.size() - end.size()), end) << select;
+}
+
+TEST_F(SystemPage, GroupHelpersForAGuest)
+{
+    uint32_t firstID = 0;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr));
+        HPersist* groups = store.CreateObject("List");
+        ASSERT_EQ(store.SetObject("Groups", groups), 1);
+        for (const char* name : {"営業", "開発"}) {
+            HPersist* group = store.CreateObject("Object");
+            group->SetProperty("Name", name);
+            ASSERT_EQ(InterfaceOf<HCollection>(groups)->Add(group), 1);
+            if (!firstID)
+                firstID = group->GetID();
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    ASSERT_NE(firstID, 0u);
+    // A guest has no groups of its own to offer, but the first group stands
+    // as the default.
+    WriteFile("tx5/page/Groups.html", "'$x.OptionGroup \"Creator\"\n'$any = $x.GetFirstGroupID\n"
+                                      "'$withMembers = $x.GetFirstGroupID 1\n[$any]|[$withMembers]|[$System.Groups.Count]\n");
+    EXPECT_EQ(Run("GET", "Groups"), "[" + std::to_string(firstID) + "]|[" + std::to_string(firstID) + "]|[2]\n");
 }
