@@ -11,6 +11,7 @@
 #include "QV/HGeneralServerLayer.h"
 #include "QV/HQVSystem.h"
 #include "ScratchDirectory.h"
+#include "TXTools/Clock.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/HArgs.h"
 #include "ValueMakers.h"
@@ -43,7 +44,12 @@ protected:
         SetUserDirectory((scratch.Path() + "/").c_str());
         system.SetSetting("TimeStamp", ParsedValue("dt.2024.3.14.10.0.0"));
     }
-    void TearDown() override { SetUserDirectory(nullptr); }
+    void TearDown() override
+    {
+        // The setting moved the process clock; later tests start from the real one.
+        SetNow(0);
+        SetUserDirectory(nullptr);
+    }
 
     // The text form of the answer; "(null)" for the shared null value.
     std::string Call(const char* method, const std::vector<HValue>& arguments)
