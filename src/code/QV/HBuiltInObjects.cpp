@@ -5,10 +5,6 @@
 
 HObject* HBuiltInObjects::Find(const char* name)
 {
-    if (StrICmp(name, "Command") == 0)
-        return &m_command;
-    if (StrICmp(name, "MIME") == 0)
-        return &m_mime;
     if (StrICmp(name, "Sanitize") == 0)
         return &m_sanitize;
     return nullptr;

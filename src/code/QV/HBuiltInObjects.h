@@ -1,5 +1,5 @@
 // HBuiltInObjects: the built-in script objects that page templates reach by
-// root name ("Command", "MIME", "Sanitize") and the regular expression
+// root name ("Sanitize") and the regular expression
 // objects made by "CreateRegex". The system object makes them on first use,
 // so that a request whose page needs none of them pays nothing for them.
 #pragma once
@@ -7,9 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "QV/HMIMEFile.h"
-#include "QV/HMimeTypeTable.h"
-#include "QV/HQVCommand.h"
 #include "script/HRegexObject.h"
 #include "script/HSanitize.h"
 
@@ -21,9 +18,6 @@ public:
     HRegexObject& CreateRegex();
 
 private:
-    HQVCommand m_command;
-    HMimeTypeTable m_mimeTypes;
-    HMIMEFile m_mime{m_mimeTypes};
     HSanitize m_sanitize;
     std::vector<std::unique_ptr<HRegexObject>> m_regexes;
 };

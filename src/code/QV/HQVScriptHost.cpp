@@ -6,6 +6,7 @@
 #include "QV/HBrowserDetection.h"
 #include "QV/HCGIArgs.h"
 #include "QV/HResourceNode.h"
+#include "QV/HQVSystem.h"
 #include "QV/HServer.h"
 #include "QV/HSystem.h"
 #include "TXTools/UserDirectory.h"
@@ -77,4 +78,16 @@ int HQVScriptHost::GetDownloadNameLimit(const char* name)
 bool HQVScriptHost::IsHolidayColouringOn()
 {
     return HSystem::GetInstance().IsHolidayColouring();
+}
+
+bool HQVScriptHost::PutRawLineBreak()
+{
+    auto* system = dynamic_cast<HQVSystem*>(GetSystem());
+    return system && system->PutRawLineBreak();
+}
+
+bool HQVScriptHost::MakeMailLink(const char* address, HBasicString<>& link)
+{
+    auto* system = dynamic_cast<HQVSystem*>(GetSystem());
+    return system && system->MakeMailLink(address, link);
 }

@@ -24,6 +24,8 @@ public:
     int GetDownloadNameLimit(const char* name) override;
     // Off while a template has set "System.Holiday" to 0.
     bool IsHolidayColouringOn() override;
+    bool PutRawLineBreak() override;
+    bool MakeMailLink(const char* address, HBasicString<>& link) override;
 
 private:
     // The process's server (it exists for as long as a page can run).

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QV/HGeneralServerLayer.h"
-#include "QV/HQVDataSystemLayer.h"
+#include "QV/HQVSystem.h"
 
 class HQVServer : public HGeneralServerLayer {
 public:
@@ -39,7 +39,7 @@ private:
 
     // Made with the server, before any settings file is read, since
     // debug.ini's [System] section is handed to it.
-    HQVDataSystemLayer m_system;
+    HQVSystem m_system;
     HStringList m_otherProgramNames;
     HBasicString<> m_startName;
 };

@@ -18,3 +18,13 @@ const HValue& GetTrueValue()
     }();
     return trueValue;
 }
+
+const HValue& GetFalseValue()
+{
+    static const HValue falseValue = [] {
+        HValue value;
+        value.SetInt(0);
+        return value;
+    }();
+    return falseValue;
+}

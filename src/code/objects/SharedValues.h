@@ -14,3 +14,5 @@ const HValue* GetSharedIntegerValue(int32_t number);
 // The integer 1; the answer of boolean properties when the condition holds
 // (the shared null value of HValue when it does not).
 const HValue& GetTrueValue();
+// The integer 0; the answer of properties that say "no" rather than "none".
+const HValue& GetFalseValue();

@@ -11,6 +11,8 @@
 
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
+#include "objects/HCollection.h"
+#include "objects/HPersist.h"
 #include "objects/HSQLiteDatabase.h"
 
 namespace {
@@ -29,15 +31,20 @@ protected:
 
     // The body of a run of the page (the header block cut off), or the whole
     // output when it has no body.
-    std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi")
+    std::string Run(const char* method, const std::string& page, const char* program = "qv.cgi",
+                    const std::string& input = "")
     {
         std::map<std::string, std::string> environment = {{"REQUEST_METHOD", method},
                                                            {"SCRIPT_NAME", std::string("/") + program},
                                                            {"QUERY_STRING", "page=" + page},
                                                            {"HTTP_HOST", "groupware.example"}};
-        if (std::string(method) == "POST")
-            environment["CONTENT_LENGTH"] = "0";
-        m_last = RunCgiProcess(m_home + "/" + program, {}, environment, "", m_home);
+        if (std::string(method) == "POST") {
+            environment["CONTENT_LENGTH"] = std::to_string(input.size());
+            environment["CONTENT_TYPE"] = "application/x-www-form-urlencoded";
+        }
+        for (const auto& [name, value] : m_extraEnvironment)
+            environment[name] = value;
+        m_last = RunCgiProcess(m_home + "/" + program, {}, environment, input, m_home);
         const size_t body = m_last.output.find("\n\n");
         return body == std::string::npos ? m_last.output : m_last.output.substr(body + 2);
     }
@@ -45,6 +52,8 @@ protected:
     ScratchDirectory m_scratch;
     std::string m_home;
     CgiResult m_last;
+    // Set over the defaults of every run.
+    std::map<std::string, std::string> m_extraEnvironment;
 };
 
 } // namespace
@@ -176,4 +185,102 @@ TEST_F(SystemPage, ARefusedOrFailedRequestChangesNoStore)
         Run("POST", request.page);
         EXPECT_EQ(Run("GET", "Read"), "mark [5]\n") << request.page;
     }
+}
+
+TEST_F(SystemPage, RootObjectsOfTheProduct)
+{
+    // An entry a template adds to "Errors" is walked like any collection; a
+    // fresh request's list is empty.
+    WriteFile("tx5/page/Root.html",
+              "'' coding: utf-8\n'for each $e in $Errors\n<$e.Line>\n'next\n"
+              "'$t = $x.GetTimeString $System.DateTime 1\n'$u = $x.GetUserString \"山田\" \"営業\" 1\n"
+              "'$h = $x.GetTimeHeight $from $to\n'$d = $x.GetDefault \"\" \"none\"\n"
+              "'$json = $COMMAND.json\n"
+              "[$t]|[$u]|[$h]|[$d]|[$System.IsDBPage]|[$System.IsAdminPage]|[$System.BuildVersion]|"
+              "[$System.HomeURL]|[$System.RootURL]|[$System.LocationPath]|[$System.ExternalFilePath]|"
+              "[$System.SystemID]|[$System.ODBVersion]\n");
+    WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=dt.2024.3.14.9.5.0\n");
+    m_extraEnvironment = {{"SERVER_NAME", "groupware.example"}, {"SERVER_PORT", "80"}};
+    EXPECT_EQ(Run("GET", "Root&from=tm.9.15.0.0&to=tm.10.0.0.0"),
+              "[ 9:05]|[&lt;b&gt;山田&lt;/b&gt; （営業）]|[23]|[none]|[0]|[]|[1085120230227081655]|"
+              "[http://groupware.example/qv.cgi]|[http://groupware.example]|[http://groupware.example/]|[/tx1080]|"
+              "[]|[]\n");
+}
+
+TEST_F(SystemPage, InstallationPropertiesFromTheMainStore)
+{
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr));
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        config->SetProperty("SystemID", "QV-0123");
+        config->SetProperty("Ver", 10851);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    WriteFile("tx5/page/Ids.html", "[$System.SystemID]|[$System.ODBVersion]|[$System.SmartURL]\n");
+    EXPECT_EQ(Run("GET", "Ids"), "[QV-0123]|[10851]|[]\n");
+}
+
+TEST_F(SystemPage, RootURLKeepsThePortAndDropsThePath)
+{
+    WriteFile("tx5/page/Urls.html", "[$System.HomeURL]|[$System.RootURL]\n");
+    m_extraEnvironment = {{"SERVER_NAME", "groupware.example"}, {"SERVER_PORT", "8080"},
+                          {"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
+    EXPECT_EQ(Run("GET", "Urls"), "[http://groupware.example:8080/cgi-bin/gw/qv.cgi]|[http://groupware.example:8080]\n");
+    // Without a server name the URL is a path, and the root URL all of it.
+    m_extraEnvironment = {{"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
+    EXPECT_EQ(Run("GET", "Urls"), "[/cgi-bin/gw/qv.cgi]|[/cgi-bin/gw/qv.cgi]\n");
+}
+
+TEST_F(SystemPage, LineFeedsInsideCsvValues)
+{
+    WriteFile("tx5/page/Csv.html", "'$System.CSV = 1\n\"$v\"\n");
+    EXPECT_EQ(Run("POST", "Csv", "qv.cgi", "v=a%0Ab"), "\"a\nb\"\n");
+    EXPECT_EQ(Run("POST", "Csv", "qv.cgi", "v=a%0Ab&csv=1"), "\"a&#010;b\"\n");
+}
+
+TEST_F(SystemPage, LayoutWritersOfDatesAndTimes)
+{
+    WriteFile("tx5/page/Fields.html", "'' coding: utf-8\n"
+                                      "'$x.DateValue $d \"ymdjp\"\n|\n"
+                                      "'$x.TimeValue $d \"24jp\" 0\n|\n"
+                                      "'$x.DateField $d $d 0 2023 2025 \"(after)\"\n|\n"
+                                      "'$x.DateField \"f\" $d 0 2023 2025 \"(after)\"\n");
+    const std::string body = Run("GET", "Fields&d=dt.2024.3.14.9.5.0");
+    // A field name that is neither text nor number writes nothing at all.
+    const std::string head = "2024年3月14日|\n9時05分|\n|\n";
+    ASSERT_EQ(body.substr(0, head.size()), head) << body;
+    const std::string select = body.substr(head.size());
+    EXPECT_EQ(select.rfind("<select name=\"f.Year\">", 0), 0u) << select;
+    EXPECT_NE(select.find("<select name=\"f.Day\">"), std::string::npos) << select;
+    const std::string end = "</select>(after)";
+    EXPECT_EQ(select.substr(select.size() - end.size()), end) << select;
+}
+
+TEST_F(SystemPage, GroupHelpersForAGuest)
+{
+    uint32_t firstID = 0;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((m_home + "/tx5/data/quaden.odbx").c_str(), 3, nullptr));
+        HPersist* groups = store.CreateObject("List");
+        ASSERT_EQ(store.SetObject("Groups", groups), 1);
+        for (const char* name : {"営業", "開発"}) {
+            HPersist* group = store.CreateObject("Object");
+            group->SetProperty("Name", name);
+            ASSERT_EQ(InterfaceOf<HCollection>(groups)->Add(group), 1);
+            if (!firstID)
+                firstID = group->GetID();
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    ASSERT_NE(firstID, 0u);
+    // A guest has no groups of its own to offer, but the first group stands
+    // as the default.
+    WriteFile("tx5/page/Groups.html", "'$x.OptionGroup \"Creator\"\n'$any = $x.GetFirstGroupID\n"
+                                      "'$withMembers = $x.GetFirstGroupID 1\n[$any]|[$withMembers]|[$System.Groups.Count]\n");
+    EXPECT_EQ(Run("GET", "Groups"), "[" + std::to_string(firstID) + "]|[" + std::to_string(firstID) + "]|[2]\n");
 }

@@ -1,0 +1,106 @@
+// HQVSystem: the product's root object of the page scripts, "System". The
+// generic layers below give it the request, the stores and the login; this
+// layer adds the product's named root objects (the module table, the layout
+// helpers, the MIME file object, the page error list), the page-kind and
+// installation properties that templates test, and the debug setting
+// "CSRF". Where the answer depends on the session (its form key, its login
+// state), it asks hooks that answer "none" until a session layer fills them,
+// so that no check passes for want of one.
+#pragma once
+
+#include "QV/HMIMEFile.h"
+#include "QV/HMimeTypeTable.h"
+#include "QV/HQVCommand.h"
+#include "QV/HQVDataSystemLayer.h"
+#include "QV/HQVErrorList.h"
+#include "QV/HQVLayout.h"
+
+class HQVSystem : public HQVDataSystemLayer {
+public:
+    // The product's version as the property "BuildVersion" begins it.
+    static constexpr int32_t kProductVersion = 10851;
+
+    // "x", "Command", "MIME" and "Errors" (any case) are the members
+    // themselves; "MessageMgr" the message stores' catalogue object
+    // (HServerException 401 when the catalogue does not open); other names
+    // go to the data layer.
+    HObject* GetObject(const char* name) override;
+    // The product's properties (see the file), then the generic ones.
+    // "IsPost" of a logged-in user's POST throws HQVException 14011 unless
+    // the request's "csrf_ticket" equals the session's form key.
+    const HValue* GetProperty(const char* name) override;
+    // "CSRF" (any case), when the generic layer does not know the key: a
+    // non-zero integer turns the ticket check of "IsPost" off; answers 1.
+    int SetSetting(const char* key, const HValue& value) override;
+
+    // The link to the mail composer for an address in page text, when the
+    // logged-in user writes mail here; false to leave the address as it is.
+    // Whether links are made is decided once per process.
+    bool MakeMailLink(const char* address, HBasicString<>& link);
+    // A line feed inside a CSV value, written as the line break itself;
+    // false when the request asks for "&#010;" instead (parameter "csv").
+    bool PutRawLineBreak();
+
+    // True when the administration-page flag is set (it never clears).
+    bool IsAdminPage() const { return m_adminPage != 0; }
+    void SetAdminPage() { m_adminPage = 1; }
+
+protected:
+    // The session's form key; null while the request has no session or
+    // the session has none.
+    virtual const HBasicString<>* GetSessionFormKey() { return nullptr; }
+    // A session value; false when the request has no session.
+    virtual bool GetSessionValue(const char* /*name*/, HBasicString<>& /*value*/) { return false; }
+    // Whether the application module is installed and switched on; false
+    // until the module switches exist.
+    virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
+
+private:
+    using Property = const HValue* (HQVSystem::*)();
+    struct PropertyEntry {
+        const char* name;
+        Property property;
+    };
+    static const PropertyEntry kProperties[];
+
+    const HValue* GetIsAdminPage();
+    const HValue* GetHasAdminPagePrefix();
+    const HValue* GetIsPersonalAdminPage();
+    const HValue* GetIsManagePage();
+    const HValue* GetIsBizPage();
+    const HValue* GetIsDBPage();
+    const HValue* GetServerProgram();
+    const HValue* GetSystemID();
+    const HValue* GetLocationPath();
+    const HValue* GetHomeURL();
+    const HValue* GetRootURL();
+    const HValue* GetExternalFilePath();
+    const HValue* GetResourceBaseURL();
+    const HValue* GetODBVersion();
+    const HValue* GetBuildVersion();
+    const HValue* GetFalse();
+    const HValue* GetNull();
+    const HValue* GetSmartURL();
+    const HValue* GetFormKey();
+    const HValue* GetPApiVersion();
+    const HValue* GetCheckedIsPost();
+    const HValue* GetUncheckedIsPost();
+    const HValue* GetLoginStatus();
+    const HValue* GetIsRemoteAccess();
+    const HValue* GetServerOS();
+
+    // The home URL: the program folder's URL and the program's name; false
+    // when the URL cannot be formed.
+    bool MakeHomeURL(HBasicString<>& url);
+
+    bool DecideMailLinks();
+
+    int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
+    int32_t m_adminPage = 0;
+    int32_t m_csrfSetting = 0;
+    HQVLayout m_layout;
+    HQVCommand m_command;
+    HMimeTypeTable m_mimeTypes;
+    HMIMEFile m_mime{m_mimeTypes};
+    HQVErrorList m_errors;
+};
