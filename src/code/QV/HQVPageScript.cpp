@@ -1,10 +1,9 @@
-// The page run: the template file is read whole and parsed; then the default
-// header block (unless the request wrote its own) and the page are written.
+// The page run: the template file is read whole and parsed, then run; the
+// server decides when the header block goes out.
 #include "QV/HQVPageScript.h"
 
 #include <string>
 
-#include "QV/HServer.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "objects/HServerServices.h"
@@ -37,9 +36,6 @@ void HQVPageScript::RunFile(const char* path)
         HTHROW(HServerException, kMissingPage);
     HScript& script = GetScript();
     script.Load(bytes.data(), bytes.size());
-    // Headers go before the first byte of the body; a template that does not
-    // parse leaves them to the error page.
-    dynamic_cast<HServer&>(*GetServer()).WriteContentType();
     m_outputStarted = true;
     script.Output();
 }

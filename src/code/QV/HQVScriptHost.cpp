@@ -70,6 +70,8 @@ int HQVScriptHost::GetDownloadNameLimit(const char* name)
     for (const char* p = name; *p && !nonAscii; ++p)
         nonAscii = static_cast<unsigned char>(*p) > 0x7F;
     return browser.IsAndroid() && browser.IsChrome() && nonAscii ? 60 : 200;
+}
+
 bool HQVScriptHost::IsHolidayColouringOn()
 {
     return HSystem::GetInstance().IsHolidayColouring();
