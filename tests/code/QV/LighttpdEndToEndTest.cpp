@@ -349,6 +349,10 @@ TEST_F(PageTemplates, PageChoosesItsHeaders)
     HttpAnswer bom = Exchange(s_real->Port(), "GET", "/qv.cgi?page=Typed&ct=1&oencoding=UTF-8%3BBOM");
     EXPECT_EQ(bom.headers["Content-Type"], "text/csv; charset=UTF-8");
     EXPECT_EQ(bom.body, "\xEF\xBB\xBF" "a,b\n1,2\n");
+    // A typed header keeps the response charset for the text after it.
+    HttpAnswer sjis = Exchange(s_real->Port(), "GET", "/qv.cgi?page=TypedJapanese&ct=1&oencoding=Shift_JIS");
+    EXPECT_EQ(sjis.headers["Content-Type"], "text/plain; charset=Shift_JIS");
+    EXPECT_EQ(sjis.body, "\x93\xFA\x96\x7B\n");
 }
 
 // A POST page's text is held back, so its failure still gets the error
