@@ -1,5 +1,5 @@
-// The page run: the template file is read whole and parsed; then the default
-// header block (unless the request wrote its own) and the page are written.
+// The page run: the template file is read whole and parsed, then run; the
+// server decides when the header block goes out.
 #include "QV/HQVPageScript.h"
 
 #include <string>
@@ -33,9 +33,6 @@ void HQVPageScript::Install()
 
 void HQVPageScript::StartOutput()
 {
-    // Headers go before the first byte of the body; a template that does not
-    // parse leaves them to the error page.
-    dynamic_cast<HServer&>(*GetServer()).WriteContentType();
     m_outputStarted = true;
 }
 

@@ -27,7 +27,8 @@ public:
     void EndRequest() override;
 
 private:
-    // Writes the header block and marks the body as started.
+    // Marks the body as started; the server has written the header block or
+    // holds the page text until it does.
     void StartOutput();
 
     HQVScriptHost m_host;

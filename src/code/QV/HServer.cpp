@@ -14,6 +14,7 @@
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/FileOperations.h"
+#include "TXTools/HPageOutput.h"
 #include "TXTools/HException.h"
 #include "TXTools/LogContext.h"
 #include "TXTools/PathChecks.h"
@@ -23,6 +24,8 @@
 #include "objects/SQLiteTransactionStore.h"
 
 namespace {
+
+constexpr int kOutputReserve = 65536;
 
 HBasicString<> g_programDirectory;
 
@@ -154,18 +157,22 @@ void HServer::RunGuarded(int argc, char** argv)
                 headOnly = true;
             }
         }
-        if (!headOnly)
+        if (!headOnly) {
+            if (!m_commandLine && !m_headerWritten)
+                HoldPageOutput();
             RunFromExecute();
+        }
     } catch (const HException& error) {
-        ReportError(ErrorCodeOf(error));
+        ReportFailure(ErrorCodeOf(error));
     } catch (int code) {
-        ReportError(code);
+        ReportFailure(code);
     } catch (const char* page) {
+        DropHeldOutput();
         WriteError(page);
     } catch (const std::bad_alloc&) {
-        ReportError(2);
+        ReportFailure(2);
     } catch (...) {
-        ReportError(101);
+        ReportFailure(101);
     }
     if (headOnly) {
         DiscardTemporaryDatabase();
@@ -173,10 +180,47 @@ void HServer::RunGuarded(int argc, char** argv)
     }
     Close();
     DiscardTemporaryDatabase();
-    if (!m_commandLine && !m_headerWritten && (m_requestMethod == kPost || !m_redirectURL.IsEmpty()))
-        WriteRedirect();
+    if (!m_commandLine)
+        FinishResponse();
     if (HPageScript* script = GetPageScript())
         script->EndRequest();
+}
+
+void HServer::ReportFailure(int code)
+{
+    DropHeldOutput();
+    ReportError(code);
+}
+
+void HServer::HoldPageOutput()
+{
+    GetPageOutput().SetBuffering(true, kOutputReserve);
+    m_pageOutputHeld = true;
+}
+
+// What a failed page had written never goes out: the error answer replaces
+// it, and from here on output streams.
+void HServer::DropHeldOutput()
+{
+    GetPageOutput().DiscardBuffered();
+    GetPageOutput().SetBuffering(false, kOutputReserve);
+}
+
+// A page that set a redirect target is redirected; a POST page that wrote
+// nothing redirects to the program; a page that wrote text without choosing
+// its headers gets the default header block before that text.
+void HServer::FinishResponse()
+{
+    HPageOutput& output = GetPageOutput();
+    if (!m_headerWritten) {
+        if (!m_redirectURL.IsEmpty() || (m_requestMethod == kPost && !output.HasBuffered())) {
+            output.DiscardBuffered();
+            WriteRedirect();
+        } else if (output.HasBuffered()) {
+            WriteContentType();
+        }
+    }
+    output.Flush();
 }
 
 void HServer::RunFromExecute()
@@ -184,7 +228,9 @@ void HServer::RunFromExecute()
     ThrowIfDebugStop("PreScript", true);
     Execute();
     ThrowIfDebugStop("PostScript", true);
-    std::fflush(stdout);
+    // Held text waits for the end of the run, where its headers are decided.
+    if (!m_pageOutputHeld || m_headerWritten)
+        GetPageOutput().Flush();
     PostScript();
     std::signal(SIGTERM, SIG_IGN);
     SetFinalPhase();

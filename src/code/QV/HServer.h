@@ -167,7 +167,16 @@ private:
     void SelectEncodingFromParameters();
     void ReadBody(int64_t length, const char* contentType);
     void ReadFormBody(const HBasicString<0, char>& body);
+    // Page text, and header lines (ahead of page text held back).
     void WriteLine(const char* text);
+    void WriteHeadLine(const char* text);
+    // Page output is held back while no header block has gone out, so the
+    // page can still choose its headers, redirect, or fail with an error
+    // header; the end of the run writes what the page decided.
+    void HoldPageOutput();
+    void ReportFailure(int code);
+    void DropHeldOutput();
+    void FinishResponse();
 
     HServerSettings m_settings;
     HCGIArgs m_queryArgs;
@@ -192,6 +201,7 @@ private:
     bool m_jsonApi = false;
     bool m_oauth = false;
     bool m_headerWritten = false;
+    bool m_pageOutputHeld = false;
     bool m_bomPending = false;
     bool m_cacheHeadersWritten = false;
     bool m_contentTypeOptionsWritten = false;

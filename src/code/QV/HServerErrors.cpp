@@ -32,14 +32,16 @@ void HServer::WriteError(const char* pageName)
         // A request the server refused to read is the client's fault: say so
         // in the status too, so that clients and proxies do not retry it.
         if (m_errorCode == kBadRequestCode)
-            WriteLine("Status: 400 Bad Request\n");
+            WriteHeadLine("Status: 400 Bad Request\n");
         HBasicString<> line;
         line.Format("X-Tarvex-Error: %d\r\n", m_errorCode);
-        WriteLine(line.GetText());
+        WriteHeadLine(line.GetText());
     }
     WriteContentType();
+    // Only text that reached the client can have left a tag open; held
+    // page text was dropped with the failure.
     HPageScript* script = GetPageScript();
-    if (script && script->IsBodyStarted())
+    if (!m_pageOutputHeld && script && script->IsBodyStarted())
         WriteLine("><hr>\n");
     try {
         if (RunPage(pageName)) {
@@ -65,7 +67,7 @@ void HServer::WriteFatalError(int code, const char* status, const char* text)
         return;
     HBasicString<> head;
     head.Format("Status: %s\nX-Tarvex-Error: %d\r\n", status, code);
-    WriteLine(head.GetText());
+    WriteHeadLine(head.GetText());
     WriteContentType();
     WriteLine("<html><body>\n");
     WriteLine(text);
@@ -75,4 +77,9 @@ void HServer::WriteFatalError(int code, const char* status, const char* text)
 void HServer::WriteLine(const char* text)
 {
     GetPageOutput().Write(text, static_cast<int>(std::strlen(text)));
+}
+
+void HServer::WriteHeadLine(const char* text)
+{
+    GetPageOutput().WriteHead(text, static_cast<int>(std::strlen(text)));
 }

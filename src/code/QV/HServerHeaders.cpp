@@ -45,7 +45,7 @@ void HServer::WriteHeaderOnce(bool& written, const char* name, const char* value
     written = true;
     HBasicString<> line;
     line.Format("%s: %s\n", name, value && *value ? WithoutLineBreaks(value).GetText() : fallback);
-    WriteLine(line.GetText());
+    WriteHeadLine(line.GetText());
 }
 
 void HServer::WriteContentTypeOptions(const char* value)
@@ -62,7 +62,7 @@ void HServer::WriteFrameOptions()
         return;
     HBasicString<> line;
     line.Format("X-Frame-Options: %s\n", WithoutLineBreaks(m_settings.xFrameOptions.GetText()).GetText());
-    WriteLine(line.GetText());
+    WriteHeadLine(line.GetText());
 }
 
 void HServer::WriteXSSProtection()
@@ -70,7 +70,7 @@ void HServer::WriteXSSProtection()
     if (m_xssProtectionWritten)
         return;
     m_xssProtectionWritten = true;
-    WriteLine("X-XSS-Protection: 1; mode=block\n");
+    WriteHeadLine("X-XSS-Protection: 1; mode=block\n");
 }
 
 void HServer::WriteUACompatible(const char* value)
@@ -91,30 +91,28 @@ void HServer::WriteContentType(const char* type)
         return;
     WriteSecurityHeaders(nullptr);
     WriteUACompatible(nullptr);
+    HBasicString<> line;
     if (!type) {
-        HBasicString<> line;
         line.Format("Content-Type: text/html; charset=%s\n\n", m_charset.GetText());
-        WriteLine(line.GetText());
         m_contentType = "text/html";
     } else {
-        GetPageOutput().BeginBinaryOutput();
-        HBasicString<> line;
         line.Format("Content-Type:%s", WithoutLineBreaks(type).GetText());
         if (StrNICmp(type, "text/", 5) == 0) {
             line += "; charset=";
             line += WithoutLineBreaks(m_charset.GetText());
         }
         line += "\n\n";
-        std::fputs(line.GetText(), stdout);
         m_contentType = type;
         const int semicolon = m_contentType.FindChar(';');
         if (semicolon >= 0)
             m_contentType.Truncate(semicolon);
     }
+    WriteHeadLine(line.GetText());
     m_headerWritten = true;
     if (m_bomPending) {
         m_bomPending = false;
-        GetPageOutput().Write("\xEF\xBB\xBF", 3);
+        // The first body bytes, ahead of any page text held back so far.
+        GetPageOutput().WriteHead("\xEF\xBB\xBF", 3);
     }
 }
 
@@ -124,7 +122,7 @@ void HServer::WriteCacheHeaders(bool cacheable, uint32_t maxAge)
         return;
     m_cacheHeadersWritten = true;
     if (!cacheable) {
-        WriteLine("Cache-Control: no-cache\nPragma: no-cache\nExpires: -1\n");
+        WriteHeadLine("Cache-Control: no-cache\nPragma: no-cache\nExpires: -1\n");
         return;
     }
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -137,7 +135,7 @@ void HServer::WriteCacheHeaders(bool cacheable, uint32_t maxAge)
     lines.Format("Cache-Control: max-age=%lu\nExpires: %s, %02d-%s-%04d %02d:%02d:%02d GMT\n",
                  static_cast<unsigned long>(maxAge), kDays[fields.tm_wday], fields.tm_mday, kMonths[fields.tm_mon],
                  fields.tm_year + 1900, fields.tm_hour, fields.tm_min, fields.tm_sec);
-    WriteLine(lines.GetText());
+    WriteHeadLine(lines.GetText());
 }
 
 void HServer::SetCharset(const char* name)
@@ -174,6 +172,6 @@ void HServer::WriteRedirect()
     }
     HBasicString<> line;
     line.Format("Location: %s\r\n\r\n", target.GetText());
-    WriteLine(line.GetText());
+    WriteHeadLine(line.GetText());
     m_headerWritten = true;
 }

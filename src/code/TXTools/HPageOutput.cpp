@@ -16,6 +16,11 @@ HPageOutput* g_pageOutput = &g_standardOutput;
 
 } // namespace
 
+void HPageOutput::Flush()
+{
+    std::fflush(stdout);
+}
+
 HPageOutput& GetPageOutput()
 {
     return *g_pageOutput;

@@ -13,6 +13,17 @@ public:
     // standard output follow the page text unchanged and in order. An
     // output that neither buffers nor converts has nothing to do.
     virtual void BeginBinaryOutput() {}
+    // Writes header bytes unconverted and ahead of any page text the output
+    // holds back, so a page may still add header lines after writing text.
+    virtual void WriteHead(const char* text, int length) { Write(text, length); }
+    // Holding page text back: switching it on flushes standard output first;
+    // reserve is a size hint for the held text.
+    virtual void SetBuffering(bool, int) {}
+    // Writes out the held text, then flushes standard output.
+    virtual void Flush();
+    // Drops the held text unwritten.
+    virtual void DiscardBuffered() {}
+    virtual bool HasBuffered() const { return false; }
 };
 
 // The page output of the process.

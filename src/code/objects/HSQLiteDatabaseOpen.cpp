@@ -191,6 +191,15 @@ bool HSQLiteDatabase::AttachToParent(HBasicString<>& message, bool& endedParentT
         message = "Failed to exec ATTACH, too many databases attached";
         return false;
     }
+    // ATTACH runs only outside a transaction, so the shared one ends here.
+    // Ending it with COMMIT before the request's final commit would make
+    // what the attached stores wrote permanent while the request can still
+    // fail: such a late attach is refused instead.
+    if (parent->m_pending && !IsFinalPhase()) {
+        m_lastResult = SQLITE_ERROR;
+        message = "Failed to exec ATTACH, another database of the transaction has uncommitted changes";
+        return false;
+    }
     const char* end = parent->m_pending ? "COMMIT" : "ROLLBACK";
     if (parent->InTransaction()) {
         endedParentTransaction = true;

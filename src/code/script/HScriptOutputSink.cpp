@@ -107,6 +107,12 @@ void HScriptOutputSink::Flush()
     std::fflush(m_stream);
 }
 
+void HScriptOutputSink::WriteHead(const char* text, int length)
+{
+    if (length > 0)
+        std::fwrite(text, 1, static_cast<size_t>(length), m_stream);
+}
+
 void HScriptOutputSink::BeginBinaryOutput()
 {
     Flush();

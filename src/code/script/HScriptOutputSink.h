@@ -20,17 +20,21 @@ public:
     void Write(const char* text, int length) override;
     // Flushes, then writes further bytes unbuffered and unconverted.
     void BeginBinaryOutput() override;
+    // Straight to the stream, ahead of the held text.
+    void WriteHead(const char* text, int length) override;
 
     // The converter of the response charset (not owned); null takes the
     // output slot's (OutputCharsets.h), and with that empty writes UTF-8.
     void SetConverter(UConverter* converter) { m_converter = converter; }
     // Switching buffering on flushes the stream first; reserve is a size hint.
-    void SetBuffering(bool on, int reserve);
+    void SetBuffering(bool on, int reserve) override;
     void SetXmlFilter(bool on) { m_xmlFilter = on; }
     // Writes out and empties the buffer, then flushes the stream. With the
     // XML filter, malformed UTF-8 in the buffer throws HServerException 101
     // (the buffer stays, and later flushes write it unfiltered).
-    void Flush();
+    void Flush() override;
+    void DiscardBuffered() override { m_buffer.Truncate(0); }
+    bool HasBuffered() const override { return !m_buffer.IsEmpty(); }
     const HBasicString<0, char>& GetContents() const { return m_buffer; }
 
 private:

@@ -161,11 +161,12 @@ TEST(HServerHeaders, HeaderLines)
         CapturedOutput output;
         HQVServer server;
         server.SetCharset("UTF-8;BOM");
-        server.WriteContentType("text/calendar; charset=UTF-8\r\nX-Injected: 1");  // direct to stdout
+        server.WriteContentType("text/calendar; charset=UTF-8\r\nX-Injected: 1");
         server.WriteContentType();
         return output.Text() ==
                "X-Content-Type-Options: nosniff\nX-Frame-Options: SAMEORIGIN\nX-XSS-Protection: 1; mode=block\n"
-               "X-UA-Compatible: IE=Edge\n\xEF\xBB\xBF";
+               "X-UA-Compatible: IE=Edge\nContent-Type:text/calendar; charset=UTF-8  X-Injected: 1; charset=UTF-8\n\n"
+               "\xEF\xBB\xBF";
     }));
     EXPECT_TRUE(InChild([] {
         CapturedOutput output;

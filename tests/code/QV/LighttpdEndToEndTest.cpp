@@ -22,6 +22,27 @@ struct HttpAnswer {
     std::string body;
 };
 
+// The answer a client script printed: status, headers and the body, as text
+// or, with hexBody, as the hex of its bytes.
+HttpAnswer ReadAnswer(const std::string& output, bool hexBody)
+{
+    picojson::value answer;
+    HttpAnswer result;
+    if (!picojson::parse(answer, output).empty() || !answer.is<picojson::object>())
+        return result;
+    const picojson::object& object = answer.get<picojson::object>();
+    result.status = static_cast<int>(object.at("status").get<double>());
+    for (const picojson::value& pair : object.at("headers").get<picojson::array>())
+        result.headers[pair.get<picojson::array>()[0].get<std::string>()] =
+            pair.get<picojson::array>()[1].get<std::string>();
+    const std::string& body = object.at("body").get<std::string>();
+    if (!hexBody)
+        result.body = body;
+    for (size_t i = 0; hexBody && i + 1 < body.size(); i += 2)
+        result.body += static_cast<char>(std::stoi(body.substr(i, 2), nullptr, 16));
+    return result;
+}
+
 HttpAnswer Fetch(const std::string& method, const std::string& url,
                  const std::map<std::string, std::string>& headers = {}, const char* body = nullptr)
 {
@@ -34,18 +55,7 @@ HttpAnswer Fetch(const std::string& method, const std::string& url,
     spec["headers"] = picojson::value(headerObject);
     if (body)
         spec["body"] = picojson::value(std::string(body));
-    const std::string output = RunPythonReference("http_request.py", picojson::value(spec).serialize());
-    picojson::value answer;
-    HttpAnswer result;
-    if (!picojson::parse(answer, output).empty() || !answer.is<picojson::object>())
-        return result;
-    const picojson::object& object = answer.get<picojson::object>();
-    result.status = static_cast<int>(object.at("status").get<double>());
-    for (const picojson::value& pair : object.at("headers").get<picojson::array>())
-        result.headers[pair.get<picojson::array>()[0].get<std::string>()] =
-            pair.get<picojson::array>()[1].get<std::string>();
-    result.body = object.at("body").get<std::string>();
-    return result;
+    return ReadAnswer(RunPythonReference("http_request.py", picojson::value(spec).serialize()), false);
 }
 
 class LighttpdEndToEnd : public testing::Test {
@@ -323,4 +333,98 @@ TEST_F(PageTemplates, CookiesAndTheSessionThroughTheWebServer)
     EXPECT_EQ(outside.body, "[]\n");
     EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", {{"Cookie", "QVSESSID=" + id}}).body,
               "[]|[]|[kept]\n");
+}
+
+namespace {
+
+// One exchange through Python's http.client, which follows no redirect; the
+// body comes back byte for byte.
+HttpAnswer Exchange(int port, const std::string& method, const std::string& path, const char* body = nullptr)
+{
+    picojson::object spec;
+    spec["port"] = picojson::value(static_cast<double>(port));
+    spec["method"] = picojson::value(method);
+    spec["path"] = picojson::value(path);
+    if (body)
+        spec["body"] = picojson::value(std::string(body));
+    return ReadAnswer(RunPythonReference("http_exchange.py", picojson::value(spec).serialize()), true);
+}
+
+} // namespace
+
+// A page decides its answer while it runs: a redirect replaces whatever it
+// wrote. A GET without "ct" has had its header block before the page ran,
+// so there the page's text stays and no redirect is possible.
+TEST_F(PageTemplates, RedirectOfAPage)
+{
+    const struct {
+        const char* method;
+        const char* path;
+        int status;
+        const char* location;
+        const char* body;
+    } cases[] = {
+        {"POST", "/qv.cgi?page=Redirect", 302, "qv.cgi?page=Top", ""},
+        {"GET", "/qv.cgi?page=Redirect&ct=1", 302, "qv.cgi?page=Top", ""},
+        {"GET", "/qv.cgi?page=Redirect", 200, nullptr, "before\n"},
+        // A POST page that neither writes nor redirects goes back to the
+        // program.
+        {"POST", "/qv.cgi?page=Empty", 302, "qv.cgi?", ""},
+    };
+    std::ofstream(s_real->Home() + "/tx5/page/Empty.html") << "'$x = 1\n";
+    for (const auto& c : cases) {
+        HttpAnswer answer = Exchange(s_real->Port(), c.method, c.path, std::string(c.method) == "POST" ? "a=1" : nullptr);
+        EXPECT_EQ(answer.status, c.status) << c.path;
+        if (c.location) {
+            EXPECT_EQ(answer.headers["Location"], s_real->BaseURL() + c.location) << c.path;
+        } else {
+            EXPECT_EQ(answer.headers.count("Location"), 0u) << c.path;
+        }
+        EXPECT_EQ(answer.body.find("before") != std::string::npos, std::string(c.body) == "before\n") << c.path;
+        EXPECT_EQ(answer.headers.count("X-Tarvex-Error"), 0u) << c.path;
+    }
+}
+
+// Header lines a page asks for after writing text still reach the header
+// block, ahead of that text; so does a byte-order mark.
+TEST_F(PageTemplates, PageChoosesItsHeaders)
+{
+    for (const char* method : {"POST", "GET"}) {
+        HttpAnswer answer =
+            Exchange(s_real->Port(), method, "/qv.cgi?page=Typed&ct=1", std::string(method) == "POST" ? "a=1" : nullptr);
+        EXPECT_EQ(answer.status, 200) << method;
+        EXPECT_EQ(answer.headers["Content-Type"], "text/csv; charset=UTF-8") << method;
+        EXPECT_EQ(answer.headers["Cache-Control"], "max-age=600") << method;
+        EXPECT_EQ(answer.headers["Content-Disposition"], "attachment; filename*=UTF-8''report.csv") << method;
+        EXPECT_EQ(answer.headers["X-Frame-Options"], "SAMEORIGIN") << method;
+        EXPECT_EQ(answer.body, "a,b\n1,2\n") << method;
+    }
+    HttpAnswer bom = Exchange(s_real->Port(), "GET", "/qv.cgi?page=Typed&ct=1&oencoding=UTF-8%3BBOM");
+    EXPECT_EQ(bom.headers["Content-Type"], "text/csv; charset=UTF-8");
+    EXPECT_EQ(bom.body, "\xEF\xBB\xBF" "a,b\n1,2\n");
+    // A typed header keeps the response charset for the text after it.
+    HttpAnswer sjis = Exchange(s_real->Port(), "GET", "/qv.cgi?page=TypedJapanese&ct=1&oencoding=Shift_JIS");
+    EXPECT_EQ(sjis.headers["Content-Type"], "text/plain; charset=Shift_JIS");
+    EXPECT_EQ(sjis.body, "\x93\xFA\x96\x7B\n");
+}
+
+// A POST page's text is held back, so its failure still gets the error
+// header and a clean error page; a GET page streamed its text after the
+// header block, and the error page follows it under a rule.
+TEST_F(PageTemplates, PageFailingAfterWritingText)
+{
+    HttpAnswer post = Exchange(s_real->Port(), "POST", "/qv.cgi?page=FailAfterText", "a=1");
+    EXPECT_EQ(post.status, 200);
+    EXPECT_EQ(post.headers["X-Tarvex-Error"], "9001");
+    EXPECT_EQ(post.headers["Content-Type"], "text/html; charset=UTF-8");
+    EXPECT_EQ(post.body.find("partial"), std::string::npos) << post.body;
+    EXPECT_EQ(post.body.find("<hr>"), std::string::npos) << post.body;
+    EXPECT_EQ(post.body.rfind("<!DOCTYPE html>", 0), 0u) << post.body;
+    EXPECT_NE(post.body.find("<h1>Error</h1>"), std::string::npos) << post.body;
+
+    HttpAnswer get = Exchange(s_real->Port(), "GET", "/qv.cgi?page=FailAfterText");
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(get.headers.count("X-Tarvex-Error"), 0u);
+    EXPECT_EQ(get.body.rfind("<html><body>\n<p>partial</p>\n><hr>\n<!DOCTYPE html>", 0), 0u) << get.body;
+    EXPECT_NE(get.body.find("<h1>Error</h1>"), std::string::npos) << get.body;
 }

@@ -283,4 +283,24 @@ TEST_F(SystemPage, GroupHelpersForAGuest)
     WriteFile("tx5/page/Groups.html", "'$x.OptionGroup \"Creator\"\n'$any = $x.GetFirstGroupID\n"
                                       "'$withMembers = $x.GetFirstGroupID 1\n[$any]|[$withMembers]|[$System.Groups.Count]\n");
     EXPECT_EQ(Run("GET", "Groups"), "[" + std::to_string(firstID) + "]|[" + std::to_string(firstID) + "]|[2]\n");
+// Two stores written in one POST, the second opened only after the first was
+// written: they are committed together at the end, or not at all when the
+// request fails.
+TEST_F(SystemPage, StoresOpenedOneAfterAnotherCommitTogetherOrNotAtAll)
+{
+    WriteFile("tx5/page/Read.html", "[$System.Syslog.Mark]|[$System.Job.Mark]\n");
+    WriteFile("tx5/page/Both.html", "'$System.Syslog.Mark = 1\n'$System.Job.Mark = 2\n");
+    Run("POST", "Both");
+    ASSERT_EQ(Run("GET", "Read"), "[1]|[2]\n");
+    const char* const failing[] = {
+        "'$System.Syslog.Mark = 3\n'$System.Job.Mark = 4\n'$x = $System.ThrowError 10203\n",
+        "'$System.Syslog.Mark = 3\n'$n = $System.Job.Mark\n'$x = $System.ThrowError 9001\n",
+        "'$System.Job.Mark = 4\n'$n = $System.Syslog.Mark\n'$x = $System.ThrowError \"Broken\"\n",
+    };
+    for (const char* text : failing) {
+        WriteFile("tx5/page/Fail.html", text);
+        Run("POST", "Fail");
+        EXPECT_NE(m_last.output.find("X-Tarvex-Error"), std::string::npos) << text << m_last.output;
+        EXPECT_EQ(Run("GET", "Read"), "[1]|[2]\n") << text;
+    }
 }

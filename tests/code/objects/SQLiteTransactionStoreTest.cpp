@@ -179,7 +179,6 @@ TEST_F(SQLiteTransactionStoreTest, FailedAttachLeavesTheOthersInTheirTransaction
         auto a = OpenAttached("a");
         ASSERT_TRUE(a);
         SetValue(*a, 2, 20);
-        ASSERT_TRUE(a->Commit(1));
         HSQLiteDatabase broken;
         HDatabaseException error(0);
         EXPECT_FALSE(broken.Open(StorePath("broken").c_str(), 3, &error, 1, GetTransactionStore()));
@@ -194,6 +193,63 @@ TEST_F(SQLiteTransactionStoreTest, FailedAttachLeavesTheOthersInTheirTransaction
     });
     EXPECT_EQ(child, 0);
     EXPECT_EQ(Values("a"), (std::vector<int>{-1, 20, 30}));
+}
+
+// Attaching ends the shared transaction; rows written into it before the
+// final phase must not be committed by that, so the attach is refused and
+// the request can still fail without a trace in any store.
+TEST_F(SQLiteTransactionStoreTest, LateAttachAfterWrittenRowsIsRefusedAndCommitsNothing)
+{
+    CreateFilledStore(StorePath("a"), 1);
+    CreateFilledStore(StorePath("b"), 1);
+    const int child = RunInChild([&] {
+        SetUpChild();
+        auto a = OpenAttached("a");
+        ASSERT_TRUE(a);
+        SetValue(*a, 2, 20);
+        ASSERT_TRUE(a->Commit(1));
+        HSQLiteDatabase b;
+        HDatabaseException error(0);
+        EXPECT_FALSE(b.Open(StorePath("b").c_str(), 3, &error, 1, GetTransactionStore()));
+        EXPECT_EQ(GetStoreOpenError(error), 401);
+        EXPECT_NE(std::string(b.GetErrorText()).find("uncommitted"), std::string::npos) << b.GetErrorText();
+        EXPECT_FALSE(OpensInAnotherProcess(StorePath("a"), 1));
+        // The request fails: its stores are dropped without a commit.
+        a->Reopen();
+        EXPECT_TRUE(a->Close(nullptr)) << a->GetErrorText();
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(Values("a"), (std::vector<int>{-1, 2}));
+    EXPECT_EQ(Values("b"), (std::vector<int>{-1, 2}));
+}
+
+// Changes still in memory are not touched by an attach: they reach the
+// files together in the final phase, and a store may still be attached then.
+TEST_F(SQLiteTransactionStoreTest, AttachWithChangesInMemoryOrInTheFinalPhase)
+{
+    for (const char* name : {"a", "b", "c"})
+        CreateFilledStore(StorePath(name), 1);
+    const int child = RunInChild([&] {
+        SetUpChild();
+        auto a = OpenAttached("a");
+        ASSERT_TRUE(a);
+        SetValue(*a, 2, 20);
+        auto b = OpenAttached("b");
+        ASSERT_TRUE(b);
+        SetValue(*b, 2, 30);
+        SetFinalPhase();
+        ASSERT_TRUE(a->Commit(1)) << a->GetErrorText();
+        auto c = OpenAttached("c");
+        ASSERT_TRUE(c);
+        SetValue(*c, 2, 40);
+        ASSERT_TRUE(c->Commit(1)) << c->GetErrorText();
+        for (auto* store : {a.get(), b.get(), c.get()})
+            EXPECT_TRUE(store->Close(nullptr)) << store->GetErrorText();
+    });
+    EXPECT_EQ(child, 0);
+    EXPECT_EQ(Values("a"), (std::vector<int>{-1, 20}));
+    EXPECT_EQ(Values("b"), (std::vector<int>{-1, 30}));
+    EXPECT_EQ(Values("c"), (std::vector<int>{-1, 40}));
 }
 
 TEST_F(SQLiteTransactionStoreTest, StoreClosedEarlyCommitsTheSharedTransactionAndLeaves)

@@ -121,3 +121,28 @@ TEST(ScriptOutputSinkTest, FilterXmlCharsKeepsWhatXmlAllows)
         EXPECT_EQ(std::string(out.GetText(), static_cast<size_t>(out.GetLength())), c.out) << c.in;
     }
 }
+
+// Header bytes go out at once, unconverted, ahead of held page text; held
+// text that is dropped never reaches the stream.
+TEST(ScriptOutputSinkTest, HeadBytesGoAheadOfHeldTextAndDroppedTextNeverAppears)
+{
+    MemoryStream stream;
+    HScriptOutputSink sink(stream.Get());
+    UConverter* converter = OpenConverter("ibm-943_P15A-2003");
+    ASSERT_NE(converter, nullptr);
+    sink.SetConverter(converter);
+    sink.SetBuffering(true, 64);
+    sink.Write("日", 3);
+    sink.WriteHead("X: 日\n\n", 8);
+    EXPECT_EQ(stream.Contents(), "X: 日\n\n");
+    EXPECT_TRUE(sink.HasBuffered());
+    sink.Flush();
+    EXPECT_EQ(stream.Contents(), "X: 日\n\n\x93\xFA");
+    sink.Write("lost", 4);
+    sink.DiscardBuffered();
+    sink.SetBuffering(false, 64);
+    sink.Flush();
+    ucnv_close(converter);
+    EXPECT_FALSE(sink.HasBuffered());
+    EXPECT_EQ(stream.Contents(), "X: 日\n\n\x93\xFA");
+}
