@@ -283,6 +283,8 @@ TEST_F(SystemPage, GroupHelpersForAGuest)
     WriteFile("tx5/page/Groups.html", "'$x.OptionGroup \"Creator\"\n'$any = $x.GetFirstGroupID\n"
                                       "'$withMembers = $x.GetFirstGroupID 1\n[$any]|[$withMembers]|[$System.Groups.Count]\n");
     EXPECT_EQ(Run("GET", "Groups"), "[" + std::to_string(firstID) + "]|[" + std::to_string(firstID) + "]|[2]\n");
+}
+
 // Two stores written in one POST, the second opened only after the first was
 // written: they are committed together at the end, or not at all when the
 // request fails.
