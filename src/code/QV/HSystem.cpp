@@ -186,6 +186,14 @@ HObject* HSystem::GetObject(const char* name)
         return &m_pages;
     if (StrICmp(name, "Perf") == 0)
         return &HPerfObject::GetProcessObject();
+    if (StrICmp(name, "Env") == 0)
+        return &m_env;
+    if (StrICmp(name, "Year") == 0)
+        return &m_year;
+    if (StrICmp(name, "Month") == 0)
+        return &m_month;
+    if (StrICmp(name, "Week") == 0)
+        return &m_week;
     return BuiltInObjects().Find(name);
 }
 
