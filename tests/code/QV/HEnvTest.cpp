@@ -1,12 +1,13 @@
 // The environment object's answers in this process: which are the null
 // value and which an empty string, and that variables are read as they are
-// now (the document root is kept once computed, so it is read last).
+// now while the document root and script folder are kept once computed.
 #include "QV/HEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "QV/CgiEnvironment.h"
 #include "TXTools/Environment.h"
 #include "objects/SharedValues.h"
 
@@ -49,4 +50,36 @@ TEST(HEnvTest, UnsetVariablesAndAnEmptyDocumentRoot)
     if (GetEnv("PATH_TRANSLATED", root) || GetEnv("DOCUMENT_ROOT", root))
         GTEST_SKIP() << "the test runs under a web server's environment";
     EXPECT_EQ(env.GetProperty("DocumentRoot"), &HValue::GetNullValue());
+}
+
+TEST(HEnvTest, ScriptDirectoryIsKeptOnceRead)
+{
+    const KeptVariable script("SCRIPT_NAME");
+    ASSERT_EQ(PutEnv("SCRIPT_NAME=/cgi-bin/groupware/qv.cgi"), 0);
+    HBasicString<> folder;
+    EXPECT_TRUE(GetScriptDirectory(folder));
+    EXPECT_STREQ(folder.GetText(), "/cgi-bin/groupware/");
+    ASSERT_EQ(PutEnv("SCRIPT_NAME=qv.cgi"), 0);
+    EXPECT_TRUE(GetScriptDirectory(folder));
+    EXPECT_STREQ(folder.GetText(), "/cgi-bin/groupware/");
+    // The uncached reader sees the variable as it is now.
+    EXPECT_FALSE(ReadScriptDirectory(folder));
+    EXPECT_STREQ(folder.GetText(), "");
+    ASSERT_EQ(PutEnv("SCRIPT_NAME=/qv.cgi"), 0);
+    EXPECT_TRUE(ReadScriptDirectory(folder));
+    EXPECT_STREQ(folder.GetText(), "/");
+}
+
+TEST(HEnvTest, EnvOrDocumentRoot)
+{
+    const KeptVariable kept("QV_ENV_TEST");
+    ASSERT_EQ(PutEnv("QV_ENV_TEST=/data"), 0);
+    HBasicString<> text;
+    EXPECT_TRUE(GetEnvOrDocumentRoot("QV_ENV_TEST", text));
+    EXPECT_STREQ(text.GetText(), "/data");
+    EXPECT_FALSE(GetEnvOrDocumentRoot("QV_ENV_TEST_UNSET", text));
+    HBasicString<> root;
+    const bool hasRoot = GetDocumentRoot(root);
+    EXPECT_EQ(GetEnvOrDocumentRoot("document_root", text), hasRoot);
+    EXPECT_STREQ(text.GetText(), root.GetText());
 }
