@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "QV/CgiEnvironment.h"
 #include "QV/HServer.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPageOutput.h"
@@ -114,7 +115,7 @@ void AppendPath(HBasicString<>& line, const char* path)
         return;
     }
     HBasicString<> folder;
-    if (HServer::GetScriptFolder(folder) && !IsFrontEndWithoutTLS()) {
+    if (ReadScriptDirectory(folder) && !IsFrontEndWithoutTLS()) {
         line += "; path=";
         AppendWithoutLineBreaks(line, folder.GetText());
     }

@@ -25,6 +25,12 @@ double NoneUnlessPositive(double version)
 
 }  // namespace
 
+const HBrowserDetection& HBrowserDetection::ForProcess()
+{
+    static const HBrowserDetection browser(std::getenv("HTTP_USER_AGENT"));
+    return browser;
+}
+
 HBrowserDetection::HBrowserDetection(const char* userAgent)
     : m_userAgent(userAgent ? userAgent : ""), m_known(userAgent && *userAgent)
 {

@@ -10,6 +10,8 @@ class HBrowserDetection {
 public:
     // userAgent null: the variable is unset, and every test is false.
     explicit HBrowserDetection(const char* userAgent);
+    // The process's detection, from HTTP_USER_AGENT at first use.
+    static const HBrowserDetection& ForProcess();
 
     bool IsAndroid() const { return Has("Android"); }
     bool IsChrome() const { return Has("Chrome") && !Has("Edge"); }

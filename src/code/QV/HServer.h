@@ -115,8 +115,6 @@ public:
     bool GetBaseURLFromHost(HBasicString<>& out) const;
     bool GetBaseURLFromReferer(HBasicString<>& out) const;
     void GetScheme(HBasicString<>& out, bool forHost) const;
-    // SCRIPT_NAME up to and including its last '/'; false when there is none.
-    static bool GetScriptFolder(HBasicString<>& out);
     const HBasicString<>& GetResourceBaseURL() const { return m_settings.resourceBaseURL; }
     const HBasicString<>& GetNetServiceApiBaseURL() const;
 

@@ -4,21 +4,10 @@
 // like a host name, and a Referer counts only when it points at this server.
 #include <cstring>
 
+#include "QV/CgiEnvironment.h"
 #include "QV/HServer.h"
 #include "TXTools/Environment.h"
 #include "TXTools/ZeroTerminatedText.h"
-
-bool HServer::GetScriptFolder(HBasicString<>& out)
-{
-    HBasicString<> script;
-    if (!GetEnv("SCRIPT_NAME", script) || script.IsEmpty())
-        return false;
-    const int slash = script.ReverseFindChar('/');
-    if (slash < 0)
-        return false;
-    out = script.Left(slash + 1);
-    return true;
-}
 
 namespace {
 
@@ -72,7 +61,7 @@ void HServer::GetScheme(HBasicString<>& out, bool forHost) const
 bool HServer::GetBaseURLFromHost(HBasicString<>& out) const
 {
     HBasicString<> host, folder;
-    if (!GetEnv("HTTP_HOST", host) || !IsPlainHost(host) || !GetScriptFolder(folder))
+    if (!GetEnv("HTTP_HOST", host) || !IsPlainHost(host) || !ReadScriptDirectory(folder))
         return false;
     GetScheme(out, true);
     out += host;
@@ -112,7 +101,7 @@ bool HServer::GetBaseURL(HBasicString<>& out) const
     if (GetBaseURLFromReferer(out))
         return true;
     HBasicString<> folder;
-    if (!GetScriptFolder(folder))
+    if (!ReadScriptDirectory(folder))
         return false;
     out = "";
     HBasicString<> serverName, port;

@@ -193,6 +193,14 @@ HObject* HSystem::GetObject(const char* name)
         HSession* session = GetSession();
         return session ? session->GetRoot() : nullptr;
     }
+    if (StrICmp(name, "Env") == 0)
+        return &m_env;
+    if (StrICmp(name, "Year") == 0)
+        return &m_year;
+    if (StrICmp(name, "Month") == 0)
+        return &m_month;
+    if (StrICmp(name, "Week") == 0)
+        return &m_week;
     return BuiltInObjects().Find(name);
 }
 

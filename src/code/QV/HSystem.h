@@ -11,8 +11,12 @@
 #include <memory>
 
 #include "QV/HCookie.h"
+#include "QV/HEnv.h"
 #include "QV/HPages.h"
 #include "QV/HServerFileActions.h"
+#include "QV/HSystemMonth.h"
+#include "QV/HSystemWeek.h"
+#include "QV/HSystemYear.h"
 #include "TXTools/HDateTime.h"
 #include "objects/HQVDataSystem.h"
 #include "objects/HStoreServices.h"
@@ -220,6 +224,10 @@ private:
     HDateTime m_requestDateTime = HDateTime::None();
     int32_t m_holiday = 1;
     HPages m_pages;
+    HEnv m_env;
+    HSystemYear m_year{this};
+    HSystemMonth m_month{this};
+    HSystemWeek m_week{this};
     HServerFileActions m_fileActions;
     uint64_t m_minimumDiskFreeSpace = kDefaultMinimumDiskFreeSpace;
     int32_t m_debugFlags[kDebugFlagCount] = {};

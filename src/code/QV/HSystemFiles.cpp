@@ -29,8 +29,7 @@ constexpr const char* kDownloadType = "application/octet-stream";
 
 const HBrowserDetection& Browser()
 {
-    static const HBrowserDetection browser(std::getenv("HTTP_USER_AGENT"));
-    return browser;
+    return HBrowserDetection::ForProcess();
 }
 
 bool IsDesktopSafari()

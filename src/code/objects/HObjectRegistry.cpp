@@ -13,6 +13,8 @@
 #include "objects/HContainerList.h"
 #include "objects/HDWordRelation.h"
 #include "objects/HDateMap.h"
+#include "objects/HGroup.h"
+#include "objects/HGroups.h"
 #include "objects/HProjectValues.h"
 #include "objects/HRecord.h"
 #include "objects/HRelationList.h"
@@ -20,6 +22,8 @@
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/HTreeSet.h"
+#include "objects/HUser.h"
+#include "objects/HUsers.h"
 #include "objects/HValues.h"
 
 namespace {
@@ -111,4 +115,8 @@ const HObjectRegister<HTimeStampNode> g_timeStampNodeClass;
 const HObjectRegister<HTimeStampRelation> g_timeStampRelationClass;
 const HObjectRegister<HTreeSet> g_treeSetClass;
 const HObjectRegister<HUniqueTimeStampMap> g_uniqueTimeStampMapClass;
+const HObjectRegister<HUser> g_userClass;
+const HObjectRegister<HUsers> g_usersClass;
+const HObjectRegister<HGroup> g_groupClass;
+const HObjectRegister<HGroups> g_groupsClass;
 } // namespace

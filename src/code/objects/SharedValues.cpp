@@ -9,6 +9,13 @@ const HValue* GetSharedIntegerValue(int32_t number)
     return &shared;
 }
 
+const HValue* GetSharedStringValue(const char* text, int length)
+{
+    static HValue shared;
+    shared.SetString(text, length);
+    return &shared;
+}
+
 const HValue& GetTrueValue()
 {
     static const HValue trueValue = [] {

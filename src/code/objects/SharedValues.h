@@ -11,6 +11,10 @@
 // The shared integer value, now holding number; valid until the next call.
 const HValue* GetSharedIntegerValue(int32_t number);
 
+// The shared string value, now holding length bytes of text; valid until
+// the next call.
+const HValue* GetSharedStringValue(const char* text, int length);
+
 // The integer 1; the answer of boolean properties when the condition holds
 // (the shared null value of HValue when it does not).
 const HValue& GetTrueValue();

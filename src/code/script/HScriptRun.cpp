@@ -218,8 +218,11 @@ int RunForEachLoop(const HScriptTokens& tokens, const std::function<int()>& body
         return kRunGoOn;
     }
     if (HVector* vector = InterfaceOf<HVector>(list)) {
-        for (int32_t i = 0; i < vector->GetCount(); ++i) {
-            HValue value = *vector->GetAt(i);
+        // By the iterator: vectors that only walk (ids, calendar dates)
+        // answer no count and no elements by index.
+        HVectorIterator* elements = vector->GetIterator();
+        while (elements->HasNext()) {
+            HValue value = *elements->GetNext();
             SetVariable(variable, value);
             int step = LoopStep(body());
             if (step >= 0)

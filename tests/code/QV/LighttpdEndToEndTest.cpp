@@ -428,3 +428,16 @@ TEST_F(PageTemplates, PageFailingAfterWritingText)
     EXPECT_EQ(get.body.rfind("<html><body>\n<p>partial</p>\n><hr>\n<!DOCTYPE html>", 0), 0u) << get.body;
     EXPECT_NE(get.body.find("<h1>Error</h1>"), std::string::npos) << get.body;
 }
+
+// The environment object reads what a real web server hands a CGI program.
+TEST_F(PageTemplates, EnvironmentFromTheWebServer)
+{
+    const HttpAnswer answer =
+        Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Env&q=%3Cb%3E",
+              {{"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0"},
+               {"Cookie", "QVSESSID=s1; TX_ZERIK_INFO="},
+               {"Referer", "http://x.example/?a=\"<i>\""}});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, "[" + s_real->Home() + "]|[GET]|[" + std::to_string(s_real->Port()) +
+                               "]|[1]|[1]|[http://x.example/?a=&quot;&lt;i&gt;&quot;]|[page=Env&q=%3Cb%3E]\n");
+}

@@ -1,7 +1,8 @@
 // The system object as page templates see it, with the real program run as
 // a CGI program in a fresh installation: its properties, the settings of
-// debug.ini's [System], and the server error of a store that another
-// process holds.
+// debug.ini's [System], the server error of a store that another process
+// holds, the environment object (each run a new process, so the document
+// root it keeps is computed afresh) and the calendar walks in a template.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -47,6 +48,12 @@ protected:
         m_last = RunCgiProcess(m_home + "/" + program, {}, environment, input, m_home);
         const size_t body = m_last.output.find("\n\n");
         return body == std::string::npos ? m_last.output : m_last.output.substr(body + 2);
+    }
+    // A GET run with more CGI variables, or other values for these.
+    std::string RunWith(const std::string& page, const std::map<std::string, std::string>& extra)
+    {
+        m_extraEnvironment = extra;
+        return Run("GET", page);
     }
 
     ScratchDirectory m_scratch;
@@ -305,4 +312,106 @@ TEST_F(SystemPage, StoresOpenedOneAfterAnotherCommitTogetherOrNotAtAll)
         EXPECT_NE(m_last.output.find("X-Tarvex-Error"), std::string::npos) << text << m_last.output;
         EXPECT_EQ(Run("GET", "Read"), "[1]|[2]\n") << text;
     }
+}
+
+TEST_F(SystemPage, DocumentRoot)
+{
+    WriteFile("tx5/page/Root.html", "[$System.Env.DocumentRoot]|[$System.Env.documentroot]\n");
+    const struct {
+        std::map<std::string, std::string> environment;
+        const char* expected;
+    } cases[] = {
+        // Cut by the length of PATH_INFO, not by comparing it.
+        {{{"PATH_TRANSLATED", "/srv/www/v1/abc"}, {"PATH_INFO", "/xyz"}, {"DOCUMENT_ROOT", "/other"}},
+            "[/srv/www/v1]|[/srv/www/v1]\n"},
+        // Only one trailing separator goes.
+        {{{"PATH_TRANSLATED", "/srv/www///v1/ab"}, {"PATH_INFO", "/v1/ab"}}, "[/srv/www/]|[/srv/www/]\n"},
+        {{{"PATH_TRANSLATED", "/a"}, {"PATH_INFO", "/abc"}, {"DOCUMENT_ROOT", "/other"}}, "[]|[]\n"},
+        {{{"PATH_TRANSLATED", "C:\\www\\"}}, "[C:\\www]|[C:\\www]\n"},
+        {{{"DOCUMENT_ROOT", "/var/www/"}}, "[/var/www]|[/var/www]\n"},
+        {{{"DOCUMENT_ROOT", "/"}}, "[]|[]\n"},
+        {{}, "[]|[]\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunWith("Root", c.environment), c.expected);
+}
+
+TEST_F(SystemPage, VariablesAndMarkupInThem)
+{
+    WriteFile("tx5/page/Vars.html",
+        "'if $System.Env.DocumentRoot\nroot\n'else\nno root\n'endif\n"
+        "'if $System.Env.NO_SUCH_VARIABLE == \"\"\nempty\n'endif\n"
+        "[$_System.Env.QUERY_STRING]|[$_System.Env.Http_Referer]|[$_System.Env.REQUEST_METHOD]\n"
+        "[$_System.Env.request_method]|[$System.Env.QUERY_STRING]\n");
+    EXPECT_EQ(RunWith("Vars&a=<b>&c=\"d\"&e=f&amp", {{"HTTP_REFERER", "http://x.example/?q=<i>"}}),
+        "no root\nempty\n[page=Vars&a=&lt;b&gt;&c=&quot;d&quot;&e=f&amp]|"
+        "[http://x.example/?q=&lt;i&gt;]|[GET]\n"
+        // Other names go to the environment as written; the page's own
+        // escaping still applies on output.
+        "[]|[page=Vars&amp;a=&amp;lt;b&amp;gt;&amp;c=&amp;quot;d&amp;quot;&amp;e=f&amp;amp]\n");
+}
+
+TEST_F(SystemPage, BrowserTestsAndTheDesktopClientCookie)
+{
+    WriteFile("tx5/page/Browser.html",
+        "[$System.Env.IsChrome][$System.Env.ismsie][$System.Env.IsMSIE11][$System.Env.IsFF]"
+        "[$System.Env.IsIOS][$System.Env.IsZerik][$System.Env.IsQuadenMobile]\n");
+    const char* chrome =
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+    const struct {
+        std::map<std::string, std::string> environment;
+        const char* expected;
+    } cases[] = {
+        {{{"HTTP_USER_AGENT", chrome}}, "[1][][][][][][]\n"},
+        {{{"HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1)"}}, "[][1][][][][][]\n"},
+        {{{"HTTP_USER_AGENT", "Mozilla/5.0 (X11; Linux; rv:115.0) Gecko/20100101 Firefox/115.0"}}, "[][][][1][][][]\n"},
+        {{{"HTTP_USER_AGENT", "Mozilla/5.0 (iPhone) quaden_mobile"}}, "[][][][][1][][1]\n"},
+        {{{"HTTP_USER_AGENT", "ZERIK/2.0"}}, "[][][][][][1][]\n"},
+        // The cookie counts with an empty value and without '='.
+        {{{"HTTP_COOKIE", "a=1; TX_ZERIK_INFO="}}, "[][][][][][1][]\n"},
+        {{{"HTTP_COOKIE", "TX_ZERIK_INFO; b=2"}}, "[][][][][][1][]\n"},
+        {{{"HTTP_COOKIE", "X_TX_ZERIK_INFO=1"}}, "[][][][][][][]\n"},
+        {{}, "[][][][][][][]\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunWith("Browser", c.environment), c.expected);
+}
+
+TEST_F(SystemPage, ProgramAndUserFolders)
+{
+    WriteFile("tx5/page/Dirs.html", "[$System.Env.Dir]\n[$System.Env.UserDir]\n");
+    const std::string body = Run("GET", "Dirs");
+    EXPECT_NE(body.find("[" + m_home), std::string::npos) << body;
+    EXPECT_EQ(body.find("[]"), std::string::npos) << body;
+}
+
+TEST_F(SystemPage, CalendarWalksInATemplate)
+{
+    WriteFile("tx5/page/Cal.html",
+        "'$System.Month.Day = 0\n"
+        "'for each $d in $System.Month\n[$d]\n'next\n"
+        "'$System.Year.Months = 2\n'$System.Year.Top = 1\n"
+        "'for each $d in $System.Year\n<$d>\n'next\n"
+        "'for each $d in $System.Week\n$d \n'next\n");
+    // The start date comes from the request's "Date" parameter.
+    EXPECT_EQ(Run("GET", "Cal&Date=da.2015.2.11"),
+        "[da.2015.2.1]\n[da.2015.2.8]\n[da.2015.2.15]\n[da.2015.2.22]\n"
+        "<da.2015.1.1>\n<da.2015.2.1>\n"
+        "da.2015.2.11 \nda.2015.2.12 \nda.2015.2.13 \nda.2015.2.14 \nda.2015.2.15 \nda.2015.2.16 \n"
+        "da.2015.2.17 \n");
+}
+
+TEST_F(SystemPage, CalendarStartsOnTheRequestDateWithoutAParameter)
+{
+    WriteFile("tx5/page/Today.html", "$System.DateTime\n'for each $d in $System.Week\n$d\n'next\n");
+    const std::string body = Run("GET", "Today");
+    // "dt.Y.M.D.h.m.s" then the week's first day "da.Y.M.D".
+    const size_t firstLine = body.find('\n');
+    ASSERT_NE(firstLine, std::string::npos) << body;
+    const std::string dateTime = body.substr(3, firstLine - 3);
+    std::string date = dateTime;
+    for (int dots = 0, i = 0; i < static_cast<int>(dateTime.size()); ++i)
+        if (dateTime[i] == '.' && ++dots == 3)
+            date = dateTime.substr(0, i);
+    EXPECT_EQ(body.substr(firstLine + 1, date.size() + 3), "da." + date) << body;
 }

@@ -103,7 +103,13 @@ public:
     {
         return index >= 0 && index < GetCount() ? &m_values[static_cast<size_t>(index)] : &HValue::GetNullValue();
     }
-    HVectorIterator* GetIterator() override { return this; }
+    HVectorIterator* GetIterator() override
+    {
+        m_position = 0;
+        return this;
+    }
+    int HasNext() override { return m_position < m_values.size(); }
+    const HValue* GetNext() override { return &m_values.at(m_position++); }
     void AddText(const char* text)
     {
         HValue value;
@@ -116,6 +122,7 @@ public:
     }
 
     std::vector<HValue> m_values;
+    size_t m_position = 0;
 };
 
 class FakeCollection : public HObject, public HCollection, public HIterator {
