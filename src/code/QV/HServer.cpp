@@ -6,12 +6,10 @@
 #include <cstdio>
 #include <new>
 
-#include <unistd.h>
 #include <cstring>
 
 #include "QV/HPageScript.h"
 #include "TXTools/Clock.h"
-#include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HPageOutput.h"
@@ -300,38 +298,6 @@ bool HServer::FindPageFile(const char* page, HBasicString<>& path, bool allowDef
         path.Format("%s%s%s", m_settings.sharedFileDir.GetText(), GetPageFolder(), name.GetText());
     }
     return FileExists(path.GetText());
-}
-
-bool HServer::FindCompiledPage(const char* page, HBasicString<>& path, bool create)
-{
-    HBasicString<> name = page ? page : "";
-    int cut = name.Find(".html");
-    if (cut < 0)
-        cut = name.Find(".htm");
-    if (cut >= 0)
-        name.Truncate(cut);
-    if (name.IsEmpty())
-        name = GetDefaultPage() ? GetDefaultPage() : "";
-    if (name.IsEmpty() || !IsSafePath(name.GetText()))
-        return false;
-    HBasicString<> folder;
-    folder.Format("%s%s", GetUserDirectory().GetText(), GetCompiledPageFolder());
-    path.Format("%s%s.txs", folder.GetText(), name.GetText());
-    if (access(path.GetText(), R_OK) == 0)
-        return true;
-    if (!create)
-        return false;
-    folder.TrimRightChar('/');
-    if (!CreateDirectoryPath(folder.GetText(), true))
-        return false;
-    const int slash = name.FindChar('/');
-    if (slash < 0)
-        return true;
-    if (name.FindChar('/', slash + 1) >= 0)
-        return false;
-    HBasicString<> subfolder;
-    subfolder.Format("%s/%s", folder.GetText(), name.Left(slash).GetText());
-    return CreateDirectoryPath(subfolder.GetText(), false) != 0;
 }
 
 void HServer::SetParameterText(HProperty& item, const char* text)

@@ -85,7 +85,6 @@ public:
 
     // --- Pages.
     bool FindPageFile(const char* page, HBasicString<>& path, bool allowDefault);
-    bool FindCompiledPage(const char* page, HBasicString<>& path, bool create);
     const HBasicString<>& GetPageName() const { return m_pageName; }
     void SetPageName(const char* page) { m_pageName = page ? page : ""; }
 

@@ -264,13 +264,4 @@ TEST(HServerPages, PageFilesStayInsideThePageFolder)
                !server.FindPageFile("/etc/passwd", path, true) && server.FindPageFile("", path, true) &&
                !server.FindPageFile("", path, false) && !server.FindPageFile("Missing", path, true);
     }));
-    EXPECT_TRUE(InChild([&] {
-        SetEnvironment({{"X_TARVEX_QUADEN_USER_DIR", scratch.Path()}});
-        HQVServer server;
-        server.SetupUserDirectory();
-        HBasicString<> path;
-        return server.FindCompiledPage("a/b.html", path, true) && IsDirectory((scratch / "tx5/page/binary/a").c_str()) &&
-               !server.FindCompiledPage("a/b/c", path, true) && !server.FindCompiledPage("Top", path, false) &&
-               path.Compare((scratch / "tx5/page/binary/Top.txs").c_str()) == 0;
-    }));
 }
