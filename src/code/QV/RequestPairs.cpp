@@ -148,6 +148,10 @@ HRawPairs ReadCookiePairs(std::string_view header)
 {
     HRawPairs pairs;
     ForEachCookie(header, [&pairs](std::string_view cookie, std::string_view name) {
+        // Any site of the domain can set cookies: an over-long name is
+        // dropped rather than failing every request of the browser.
+        if (name.size() > kMaxParameterNameLength)
+            return;
         const std::string_view value = cookie.size() > name.size() ? cookie.substr(name.size() + 1) : "";
         pairs.push_back({std::string(name), std::string(value)});
     });

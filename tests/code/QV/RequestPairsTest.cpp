@@ -117,4 +117,7 @@ TEST(RequestPairs, CookieReplacement)
     for (const auto& c : cases)
         EXPECT_EQ(ReplaceCookie(c.header, c.name, c.value), c.expected) << c.header;
     EXPECT_EQ(Joined(ReadCookiePairs(" a=1;b=x=y; flag ;")), "[a|1][b|x=y][flag|]");
+    const std::string longName(kMaxParameterNameLength + 1, 'n');
+    EXPECT_EQ(Joined(ReadCookiePairs("a=1; " + longName + "=2; " + longName.substr(1) + "=3")),
+              "[a|1][" + longName.substr(1) + "|3]");
 }
