@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) into build-fuzz/ (or $FUZZ_BUILD_DIR) and runs each target for
 # the given seconds (default 30), all at once, one per core. Each starts from
-# its seed corpus in fuzz/corpus/<target>; what it learns stays in the build
+# its seed corpus (see run_target); what it learns stays in the build
 # dir. Fails when any target finds a crash, a leak, a slow input (-timeout)
 # or a blow-up of memory (-rss_limit_mb); the input is kept under
 # build-fuzz/artifacts/<target>/.
@@ -19,7 +19,7 @@ TARGETS=(
   record_strict record_lenient request
   http_response json
   xml html sanitizer xmlrpc
-  template compiled multipart maintenance resource
+  template compiled multipart maintenance resource logincookie xpath
   mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens
 )
 [ $# -gt 0 ] && TARGETS=("$@")
@@ -32,9 +32,14 @@ CC=clang CXX=clang++ BUILD_DIR="$BUILD_DIR" BUILD_TYPE=RelWithDebInfo "$ROOT/scr
 run_target() {
   local target="$1" seconds="$2" build="$3" root="$4"
   # Seeds are in fuzz/corpus/<target>; record_strict and record_lenient share
-  # those of fuzz/corpus/record.
+  # those of fuzz/corpus/record; the template target starts from the
+  # template language's test pages.
   local corpus="$build/corpus/$target" artifacts="$build/artifacts/$target/" seeds="$root/fuzz/corpus/$target"
   [ -d "$seeds" ] || seeds="$root/fuzz/corpus/${target%_*}"
+  if [ "$target" = template ]; then
+    seeds="$build/seeds/template"
+    mkdir -p "$seeds" && cp "$root"/tests/code/script/fixtures/*.html "$seeds/"
+  fi
   mkdir -p "$corpus" "$artifacts"
   # Leaks are faults; the ICU and minizip caches are not, and are freed at exit.
   ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
