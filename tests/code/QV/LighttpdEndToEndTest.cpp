@@ -9,6 +9,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "LighttpdServer.h"
 #include "QV/HSessionManager.h"
@@ -167,17 +169,45 @@ TEST_F(LighttpdEndToEnd, ErrorAnswers)
 }
 
 // The body is built by Python's email package, as a mail client would build
-// a form-data message, and sent through urllib.
+// a form-data message, and sent through urllib; the file's name and bytes
+// arrive as sent. A 20 MB upload with a Japanese name passes once the limits
+// of qv.ini allow it (they are read on every request).
 TEST_F(LighttpdEndToEnd, MultipartUploadFromPython)
 {
-    const std::string output = RunPythonReference("multipart_upload.py", s_server->BaseURL() + "qv.cgi");
-    picojson::value value;
-    ASSERT_EQ(picojson::parse(value, output), "") << output;
-    const picojson::object& echo = value.get<picojson::object>();
-    EXPECT_EQ(Names(echo), "page=Echo memo=\xE6\x97\xA5\xE6\x9C\xAC upload=report_1.csv");
-    const picojson::object& file = echo.at("files").get<picojson::array>().at(0).get<picojson::object>();
-    EXPECT_EQ(file.at("content").get<std::string>(), "a,b\n1,2\n");
-    EXPECT_EQ(file.at("type").get<std::string>(), "text/csv");
+    const struct {
+        const char* filename;
+        int size;  // -1: a small CSV text
+        const char* storedName;
+    } cases[] = {
+        {"report 1.csv", -1, "report_1.csv"},
+        {"\xE6\x9C\x88\xE6\xAC\xA1\xE5\xA0\xB1\xE5\x91\x8A.bin", 20 * 1024 * 1024,
+         "\xE6\x9C\x88\xE6\xAC\xA1\xE5\xA0\xB1\xE5\x91\x8A.bin"},
+    };
+    const std::string settings = s_server->Home() + "/qv.ini";
+    std::stringstream text;
+    text << std::ifstream(settings).rdbuf();
+    std::ofstream(settings) << std::regex_replace(text.str(), std::regex("=10M\n"), "=32M\n");
+    for (const auto& c : cases) {
+        picojson::object spec;
+        spec["url"] = picojson::value(s_server->BaseURL() + "qv.cgi");
+        spec["filename"] = picojson::value(std::string(c.filename));
+        if (c.size >= 0)
+            spec["size"] = picojson::value(static_cast<double>(c.size));
+        const std::string output = RunPythonReference("multipart_upload.py", picojson::value(spec).serialize());
+        picojson::value value;
+        ASSERT_EQ(picojson::parse(value, output), "") << output;
+        const picojson::object& sent = value.get<picojson::object>();
+        const picojson::object& echo = sent.at("answer").get<picojson::object>();
+        EXPECT_EQ(Names(echo), std::string("page=Echo memo=\xE6\x97\xA5\xE6\x9C\xAC upload=") + c.storedName);
+        const picojson::object& file = echo.at("files").get<picojson::array>().at(0).get<picojson::object>();
+        EXPECT_EQ(file.at("sha256").get<std::string>(), sent.at("sha256").get<std::string>()) << c.storedName;
+        EXPECT_EQ(file.at("type").get<std::string>(), "text/csv");
+        EXPECT_EQ(file.at("size").get<double>(), sent.at("size").get<double>());
+        if (c.size >= 0)
+            EXPECT_GT(file.at("size").get<double>(), 0.99 * c.size);
+        else
+            EXPECT_EQ(file.at("content").get<std::string>(), "a,b\n1,2\n");
+    }
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // qv with a page runner that answers every page with what the server read of
 // the request, as JSON: the parameters with their value kinds, the query
-// list, the SOAP and JSON bodies, the cookie header and the base URL. The
+// list, the uploads with their SHA-256, the SOAP and JSON bodies, the cookie header and the base URL. The
 // end-to-end tests run it under lighttpd in place of the template language.
 #include <picojson.h>
 
@@ -12,6 +12,7 @@
 #include "QV/HServer.h"
 #include "QV/ProgramEntry.h"
 #include "TXTools/Environment.h"
+#include "TXTools/Sha256.h"
 #include "objects/HServerServices.h"
 
 namespace {
@@ -59,7 +60,12 @@ public:
             entry["type"] = picojson::value(std::string(item->GetContentType().GetText()));
             entry["size"] = picojson::value(static_cast<double>(item->GetSize()));
             entry["path"] = picojson::value(std::string(item->GetPath().GetText()));
-            entry["content"] = picojson::value(content);
+            // Large uploads are answered by their digest only.
+            if (content.size() <= (1u << 20))
+                entry["content"] = picojson::value(content);
+            HBasicString<> digest;
+            Sha256HexString(digest, content.data(), static_cast<int>(content.size()), false);
+            entry["sha256"] = picojson::value(std::string(digest.GetText()));
             files.emplace_back(entry);
         }
         answer["files"] = picojson::value(files);
