@@ -9,7 +9,6 @@
 #pragma once
 
 #include "QV/HMIMEFile.h"
-#include "QV/HMimeTypeTable.h"
 #include "QV/HQVCommand.h"
 #include "QV/HQVDataSystemLayer.h"
 #include "QV/HQVErrorList.h"
@@ -100,7 +99,6 @@ private:
     int32_t m_csrfSetting = 0;
     HQVLayout m_layout;
     HQVCommand m_command;
-    HMimeTypeTable m_mimeTypes;
-    HMIMEFile m_mime{m_mimeTypes};
+    HMIMEFile m_mime{GetMimeTypes()};
     HQVErrorList m_errors;
 };

@@ -217,6 +217,10 @@ void HServer::ApplyDebugConfig(HConfigFile& file)
         if (auto* system = dynamic_cast<HSystem*>(GetSystem()))
             system->SetSetting(key.GetText(), value);
     });
+    ForEachEntry(file, "MIME", [](const HBasicString<>& key, const HValue& value) {
+        if (auto* system = dynamic_cast<HSystem*>(GetSystem()))
+            system->GetMimeTypes().SetMimeOverride(key.GetText(), value.GetString());
+    });
     ApplyKeys(file, "OnlineDB", kOnlineDBKeys, m_settings);
     ApplyKeys(file, "Limit", kLimitKeys, m_settings);
     ApplyKeys(file, "AutoReceive", kAutoReceiveKeys, m_settings);

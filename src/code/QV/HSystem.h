@@ -12,6 +12,7 @@
 
 #include "QV/HCookie.h"
 #include "QV/HEnv.h"
+#include "QV/HMimeTypeTable.h"
 #include "QV/HPages.h"
 #include "QV/HServerFileActions.h"
 #include "QV/HSystemMonth.h"
@@ -117,6 +118,8 @@ public:
     const char* GetDustDirectory() { return GetDataSubdirectory(kDustFolder); }
 
     HServerFileActions& GetFileActions() override { return m_fileActions; }
+    // Content types by extension, with debug.ini's [MIME] overrides.
+    HMimeTypeTable& GetMimeTypes() { return m_mimeTypes; }
 
     // --- The request's session (at most one). The current session is the
     // one the session cookie names, looked for once per request; null when
@@ -229,6 +232,7 @@ private:
     HSystemMonth m_month{this};
     HSystemWeek m_week{this};
     HServerFileActions m_fileActions;
+    HMimeTypeTable m_mimeTypes;
     uint64_t m_minimumDiskFreeSpace = kDefaultMinimumDiskFreeSpace;
     int32_t m_debugFlags[kDebugFlagCount] = {};
     const char* m_folderNames[kDataFolderCount] = {};

@@ -211,8 +211,7 @@ const HValue* HSystem::CallFileLink(HArgs& args)
     } else {
         if (type.IsEmpty() || subtype.Compare("richtext") == 0 || subtype.Compare("octet-stream") == 0) {
             const int dot = fileName.ReverseFindChar('.');
-            HMimeTypeTable table;
-            if (dot < 0 || !table.GetMimeTypeByExtension(fileName.GetText() + dot + 1, type, subtype)) {
+            if (dot < 0 || !GetMimeTypes().GetMimeTypeByExtension(fileName.GetText() + dot + 1, type, subtype)) {
                 type = "application";
                 subtype = "octet-stream";
             }

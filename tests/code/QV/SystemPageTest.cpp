@@ -88,6 +88,25 @@ TEST_F(SystemPage, DebugSettingsOfTheSystemSection)
         << body;
 }
 
+// debug.ini's [MIME] names content types by exact extension, ahead of the
+// built-in table; a text that is not "type/subtype" is passed over.
+TEST_F(SystemPage, ContentTypeOverridesOfTheDebugSettings)
+{
+    WriteFile("debug.ini", "; coding: utf-8\n[MIME]\njpg=image/x-local\nxyz=application/x-xyz\npng=broken\n");
+    WriteFile("tx5/page/Mime.html", "'$MIME.FileName = $name\n[$MIME.Type]\n");
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {
+        {"a.jpg", "image/x-local"}, {"a.JPG", "image/jpeg"}, {"a.xyz", "application/x-xyz"},
+        {"a.png", "image/png"},     {"a.qqq", "application/octet-stream"},
+    };
+    for (const auto& c : cases) {
+        m_extraEnvironment = {{"QUERY_STRING", std::string("page=Mime&name=") + c.name}};
+        EXPECT_EQ(Run("GET", "Mime"), std::string("[") + c.type + "]\n") << c.name;
+    }
+}
+
 TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
 {
     const std::string path = m_home + "/tx5/data/calendar.odbx";
