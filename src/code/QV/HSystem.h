@@ -205,6 +205,17 @@ private:
     const HValue* CallReportError(HArgs& args);
     const HValue* CallGetReportParam(HArgs& args);
     const HValue* CallCreateRegex(HArgs& args);
+    // Saving request parameters in the session (HSystemSession.cpp).
+    const HValue* CallSaveCgiArgs(HArgs& args);
+    const HValue* CallRestoreCgiArgs(HArgs& args);
+    // The page output (HSystemOutput.cpp).
+    const HValue* CallSetOutputBuffering(HArgs& args);
+    const HValue* CallIsEnabledOutputBuffering(HArgs& args);
+    const HValue* CallSetOutputUTF8(HArgs& args);
+    const HValue* CallFlushOutputBuffer(HArgs& args);
+    const HValue* CallClearOutputBuffer(HArgs& args);
+    const HValue* CallGetOutputContents(HArgs& args);
+    const HValue* CallHideCopyright(HArgs& args);
     // The built-in script objects, made when a page first reaches one.
     HBuiltInObjects& BuiltInObjects();
     // The size of the stored file named by the first three arguments; -1

@@ -124,12 +124,21 @@ const HSystem::MethodEntry HSystem::kMethods[] = {
     {"TimeSpan", &HSystem::CallTimeSpan},
     {"ContentDisposition", &HSystem::CallContentDisposition},
     {"DateTimeAdjust", &HSystem::CallDateTimeAdjust},
+    {"SaveCgiArgs", &HSystem::CallSaveCgiArgs},
+    {"RestoreCgiArgs", &HSystem::CallRestoreCgiArgs},
+    {"CreateRegex", &HSystem::CallCreateRegex},
+    {"SetOutputBuffering", &HSystem::CallSetOutputBuffering},
+    {"IsEnabledOutputBuffering", &HSystem::CallIsEnabledOutputBuffering},
     {"SetOutputEncoding", &HSystem::CallSetOutputEncoding},
     {"SetPreOutputEncoding", &HSystem::CallSetPreOutputEncoding},
+    {"SetOutputUTF8", &HSystem::CallSetOutputUTF8},
+    {"FlushOutputBuffer", &HSystem::CallFlushOutputBuffer},
+    {"ClearOutputBuffer", &HSystem::CallClearOutputBuffer},
+    {"GetOutputContents", &HSystem::CallGetOutputContents},
+    {"HideCopyright", &HSystem::CallHideCopyright},
     {"ThrowError", &HSystem::CallThrowError},
     {"ReportError", &HSystem::CallReportError},
     {"GetReportParam", &HSystem::CallGetReportParam},
-    {"CreateRegex", &HSystem::CallCreateRegex},
 };
 
 const HValue* HSystem::Call(const char* method, HArgs& args)

@@ -4,12 +4,18 @@
 #include <cstring>
 
 #include "QV/Cookies.h"
+#include "QV/HCGIArgs.h"
 #include "QV/HServer.h"
+#include "QV/HSession.h"
 #include "QV/HSessionManager.h"
 #include "QV/HSystem.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPageOutput.h"
 #include "TXTools/Random.h"
+#include "objects/HArgs.h"
+#include "objects/HCollection.h"
+#include "objects/HPersist.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -17,6 +23,34 @@ constexpr int kNoNamedSession = 101;
 // A persistent session cookie is kept by the browser for a year; the
 // session itself still ends after the configured expiry.
 constexpr int32_t kPersistentCookieSeconds = 31536000;
+constexpr char kSavedArgsList[] = "SavedCgiArgsList";
+
+// Without names every parameter is saved but the page, the submit button
+// and the form ticket; with names (the first argument is not one), exactly
+// those named, letter case included.
+bool IsSavedParameter(const HBasicString<>& name, HArgs& args)
+{
+    if (args.GetCount() == 0)
+        return StrICmp(name.GetText(), "Page") != 0 && StrICmp(name.GetText(), "Submit") != 0 &&
+               StrICmp(name.GetText(), "csrf_ticket") != 0;
+    for (int i = 1; i < args.GetCount(); ++i) {
+        if (name.Compare(args.GetAt(i)->GetString()) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Properties handed to it become request parameters, replacing the value
+// of one that exists.
+class RequestParameterWriter : public HObject {
+public:
+    using HObject::SetProperty;
+    int SetProperty(const char* name, const HValue& value) override
+    {
+        GetRequestArgs().FindOrAdd(name)->GetValue() = value;
+        return 1;
+    }
+};
 
 } // namespace
 
@@ -91,4 +125,37 @@ void HSystem::CloseSession()
     }
     if (Random() % 1000 == 7)
         HSessionManager::GetSessionManager().SweepSessions();
+}
+
+const HValue* HSystem::CallSaveCgiArgs(HArgs& args)
+{
+    HSession* session = GetSession();
+    if (!session)
+        return &HValue::GetNullValue();
+    auto* list = InterfaceOf<HCollection>(GetChildObject(session->GetRoot(), kSavedArgsList, IFACE_COLLECTION, "List"));
+    HPersist* saved = session->CreateObject("Object");
+    if (!list || !saved || !list->AddTail(saved))
+        return &HValue::GetNullValue();
+    HCGIArgs& parameters = GetRequestArgs();
+    for (auto position = parameters.GetHeadPosition(); position; position = position->pNext) {
+        const HProperty* parameter = HCGIArgs::ItemAt(position);
+        if (IsSavedParameter(parameter->GetName(), args))
+            saved->SetProperty(parameter->GetName().GetText(), parameter->GetValue());
+    }
+    return &Result().SetInt(static_cast<int32_t>(saved->GetID()));
+}
+
+const HValue* HSystem::CallRestoreCgiArgs(HArgs& args)
+{
+    HSession* session = GetSession();
+    HObject* root = session ? session->GetRoot() : nullptr;
+    auto* list = root ? InterfaceOf<HCollection>(root->GetObject(kSavedArgsList)) : nullptr;
+    const uint32_t id = args.GetCount() > 0 ? args.GetAt(0)->GetDWord() : 0;
+    HObject* saved = list && id ? list->GetByID(id) : nullptr;
+    if (!saved)
+        return &HValue::GetNullValue();
+    RequestParameterWriter writer;
+    saved->EnumProperties(&writer);
+    list->RemoveByID(id);
+    return &HValue::GetNullValue();
 }

@@ -10,6 +10,7 @@
 
 #include "CapturedOutput.h"
 #include "ChildProcesses.h"
+#include "QV/HCGIArgs.h"
 #include "QV/HQVServer.h"
 #include "QV/HSession.h"
 #include "QV/HSessionManager.h"
@@ -19,6 +20,7 @@
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "TXTools/UserDirectory.h"
+#include "objects/HArgs.h"
 #include "objects/HQVDataSystem.h"
 
 namespace {
@@ -173,4 +175,76 @@ TEST_F(RequestSession, FileOfASessionObjectMovesOutWithTheFileActions)
     EXPECT_EQ(answer, "refused queued later");
     EXPECT_TRUE(std::filesystem::exists(destination));
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/" + id + "files/7"));
+}
+
+namespace {
+
+std::string ParameterList()
+{
+    std::string list;
+    HCGIArgs& parameters = GetRequestArgs();
+    for (auto position = parameters.GetHeadPosition(); position; position = position->pNext) {
+        const HProperty* parameter = HCGIArgs::ItemAt(position);
+        list += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + " ";
+    }
+    return list;
+}
+
+const HValue* CallWithTexts(HSystem& system, const char* method, std::initializer_list<const char*> texts)
+{
+    HArgs args;
+    for (const char* text : texts) {
+        HValue value;
+        value.SetString(text);
+        args.Add(value);
+    }
+    return system.Call(method, args);
+}
+
+} // namespace
+
+// Parameters saved in the session come back as request parameters in a
+// later request, once; without names the page, the button and the form
+// ticket stay behind; with names, the first argument is not one of them.
+TEST_F(RequestSession, SavedParametersComeBackInALaterRequestOnce)
+{
+    const std::string id = NewSession();
+    const auto save = [&](std::initializer_list<const char*> names) {
+        return Request({{"HTTP_COOKIE", "QVSESSID=" + id}}, [&](HQVServer&, HSystem& system) {
+            for (const char* name : {"page", "Submit", "CSRF_TICKET", "A", "B"})
+                GetRequestArgs().FindOrAdd(name)->GetValue().SetString(name);
+            const HValue* saved = CallWithTexts(system, "SaveCgiArgs", names);
+            const std::string answer = std::to_string(saved->GetInt());
+            system.Commit();
+            return answer;
+        });
+    };
+    const auto restore = [&](const std::string& savedID) {
+        return Request({{"HTTP_COOKIE", "QVSESSID=" + id}}, [&](HQVServer&, HSystem& system) {
+            GetRequestArgs().FindOrAdd("A")->GetValue().SetString("before");
+            CallWithTexts(system, "RestoreCgiArgs", {savedID.c_str()});
+            system.Commit();
+            return ParameterList();
+        });
+    };
+    const std::string all = save({});
+    // Names compare with their letter case.
+    const std::string named = save({"A", "a", "B"});
+    ASSERT_NE(all, named);
+    EXPECT_EQ(restore(all), "A=A B=B ");
+    EXPECT_EQ(restore(named), "A=before B=B ");
+    // A set that came back once is gone; an unknown id restores nothing.
+    EXPECT_EQ(restore(all), "A=before ");
+    EXPECT_EQ(restore("999"), "A=before ");
+}
+
+TEST_F(RequestSession, SavingParametersNeedsASession)
+{
+    const std::string answer = Request({}, [](HQVServer&, HSystem& system) {
+        GetRequestArgs().FindOrAdd("A")->GetValue().SetString("1");
+        const HValue* saved = CallWithTexts(system, "SaveCgiArgs", {});
+        CallWithTexts(system, "RestoreCgiArgs", {"1"});
+        return std::string(saved == &HValue::GetNullValue() ? "null " : "saved ") + ParameterList();
+    });
+    EXPECT_EQ(answer, "null A=1 ");
 }

@@ -107,6 +107,26 @@ TEST_F(SystemPage, ContentTypeOverridesOfTheDebugSettings)
     }
 }
 
+// A page holds its own text back, reads and drops it, and filters what it
+// flushes as XML text (the CR goes).
+TEST_F(SystemPage, PageOutputBufferingMethods)
+{
+    WriteFile("tx5/page/Held.html", "'$before = $System.IsEnabledOutputBuffering\n"
+                                    "'$x = $System.SetOutputBuffering 1\n"
+                                    "'$during = $System.IsEnabledOutputBuffering\n"
+                                    "dropped\n"
+                                    "'$held = $System.GetOutputContents\n"
+                                    "'$x = $System.ClearOutputBuffer\n"
+                                    "[$before]|[$during]|[$held]\n"
+                                    "'$x = $System.SetOutputUTF8 1\n"
+                                    "a\rb\n"
+                                    "'$x = $System.FlushOutputBuffer\n"
+                                    "'$x = $System.SetOutputBuffering 0\n"
+                                    "'$after = $System.IsEnabledOutputBuffering\n"
+                                    "[$after]\n");
+    EXPECT_EQ(Run("GET", "Held"), "[]|[1]|[dropped\n]\nab\n[]\n");
+}
+
 TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
 {
     const std::string path = m_home + "/tx5/data/calendar.odbx";
