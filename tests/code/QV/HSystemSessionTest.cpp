@@ -16,11 +16,11 @@
 #include "QV/HSessionManager.h"
 #include "QV/HSystem.h"
 #include "ScratchDirectory.h"
+#include "ScriptCalls.h"
 #include "TXTools/Clock.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "TXTools/UserDirectory.h"
-#include "objects/HArgs.h"
 #include "objects/HQVDataSystem.h"
 
 namespace {
@@ -188,17 +188,6 @@ std::string ParameterList()
         list += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + " ";
     }
     return list;
-}
-
-const HValue* CallWithTexts(HSystem& system, const char* method, std::initializer_list<const char*> texts)
-{
-    HArgs args;
-    for (const char* text : texts) {
-        HValue value;
-        value.SetString(text);
-        args.Add(value);
-    }
-    return system.Call(method, args);
 }
 
 } // namespace

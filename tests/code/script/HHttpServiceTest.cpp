@@ -9,20 +9,9 @@
 #include <string>
 
 #include "HttpTestServers.h"
-#include "objects/HArgs.h"
+#include "ScriptCalls.h"
 
 namespace {
-
-const HValue* CallWith(HHttpService& service, const char* method, std::initializer_list<const char*> texts)
-{
-    HArgs args;
-    for (const char* text : texts) {
-        HValue value;
-        value.SetString(text);
-        args.Add(value);
-    }
-    return service.Call(method, args);
-}
 
 class HttpServiceTest : public ::testing::Test {
 protected:
@@ -47,7 +36,7 @@ TEST_F(HttpServiceTest, SettingsLastOneRequest)
     HValue agent;
     agent.SetString("Script/1");
     service.SetProperty("UserAgent", agent);
-    const HValue* result = CallWith(service, "Request", {"get", URL("/echo").c_str()});
+    const HValue* result = CallWithTexts(service, "Request", {"get", URL("/echo").c_str()});
     ASSERT_EQ(result->GetTag(), HValue::kObject);
     EXPECT_EQ(result->GetObject(), &service.GetResponse());
     EXPECT_EQ(service.GetResponse().GetProperty("Status")->GetInt(), 200);
@@ -59,12 +48,12 @@ TEST_F(HttpServiceTest, SettingsLastOneRequest)
 
 TEST_F(HttpServiceTest, AddHeaderKeepsAndSetHeaderReplacesTheFirst)
 {
-    EXPECT_EQ(CallWith(service, "AddHeader", {"X-Test", "one"})->GetInt(), 1);
-    EXPECT_EQ(CallWith(service, "AddHeader", {"X-Test", "two"})->GetInt(), 1);
-    EXPECT_EQ(CallWith(service, "SetHeader", {"X-Test", "three"})->GetInt(), 1);
-    EXPECT_EQ(CallWith(service, "AddHeader", {"X-Test"})->GetTag(), HValue::kEmpty);
-    EXPECT_EQ(CallWith(service, "AddHeader", {"X-Bad", "a\r\nX-Injected: 1"})->GetTag(), HValue::kEmpty);
-    CallWith(service, "Request", {"POST", URL("/echo").c_str(), "body text"});
+    EXPECT_EQ(CallWithTexts(service, "AddHeader", {"X-Test", "one"})->GetInt(), 1);
+    EXPECT_EQ(CallWithTexts(service, "AddHeader", {"X-Test", "two"})->GetInt(), 1);
+    EXPECT_EQ(CallWithTexts(service, "SetHeader", {"X-Test", "three"})->GetInt(), 1);
+    EXPECT_EQ(CallWithTexts(service, "AddHeader", {"X-Test"})->GetTag(), HValue::kEmpty);
+    EXPECT_EQ(CallWithTexts(service, "AddHeader", {"X-Bad", "a\r\nX-Injected: 1"})->GetTag(), HValue::kEmpty);
+    CallWithTexts(service, "Request", {"POST", URL("/echo").c_str(), "body text"});
     const std::string echoed = Body();
     EXPECT_EQ(echoed.find("X-Test: one"), std::string::npos) << echoed;
     EXPECT_LT(echoed.find("X-Test: two"), echoed.find("X-Test: three")) << echoed;
@@ -75,18 +64,18 @@ TEST_F(HttpServiceTest, AddHeaderKeepsAndSetHeaderReplacesTheFirst)
 
 TEST_F(HttpServiceTest, OtherMethodsAndTooFewArgumentsSendNothing)
 {
-    EXPECT_EQ(CallWith(service, "Request", {"PUT", URL("/hello").c_str()})->GetTag(), HValue::kEmpty);
-    EXPECT_EQ(CallWith(service, "Request", {"GET"})->GetTag(), HValue::kEmpty);
-    EXPECT_EQ(CallWith(service, "NoSuchMethod", {})->GetTag(), HValue::kEmpty);
+    EXPECT_EQ(CallWithTexts(service, "Request", {"PUT", URL("/hello").c_str()})->GetTag(), HValue::kEmpty);
+    EXPECT_EQ(CallWithTexts(service, "Request", {"GET"})->GetTag(), HValue::kEmpty);
+    EXPECT_EQ(CallWithTexts(service, "NoSuchMethod", {})->GetTag(), HValue::kEmpty);
     EXPECT_EQ(service.GetResponse().GetStatusCode(), 0);
-    EXPECT_EQ(CallWith(service, "ClearPrevious", {})->GetInt(), 1);
+    EXPECT_EQ(CallWithTexts(service, "ClearPrevious", {})->GetInt(), 1);
 }
 
 TEST_F(HttpServiceTest, ErrorCodeReachesTheResponse)
 {
-    CallWith(service, "Request", {"GET", URL("/status/404").c_str()});
+    CallWithTexts(service, "Request", {"GET", URL("/status/404").c_str()});
     EXPECT_EQ(service.GetResponse().GetErrorCode(), 404);
-    CallWith(service, "Request", {"GET", URL("/hello").c_str()});
+    CallWithTexts(service, "Request", {"GET", URL("/hello").c_str()});
     EXPECT_EQ(service.GetResponse().GetErrorCode(), 0);
     EXPECT_EQ(Body(), "hello");
 }
@@ -96,13 +85,13 @@ TEST_F(HttpServiceTest, ConfiguredProxyUntilAScriptClearsIt)
     std::string received;
     const auto proxy = AnsweringPeer(received, "HTTP/1.0 200 OK\r\n\r\nproxied");
     service.SetProxy(PeerAddress(*proxy).c_str());
-    CallWith(service, "Request", {"GET", URL("/hello").c_str()});
+    CallWithTexts(service, "Request", {"GET", URL("/hello").c_str()});
     EXPECT_EQ(Body(), "proxied");
     EXPECT_EQ(received.rfind("GET " + URL("/hello") + " HTTP/1.0\r\n", 0), 0u) << received;
     HValue empty;
     empty.SetString("");
     service.SetProperty("Proxy", empty);
-    CallWith(service, "Request", {"GET", URL("/hello").c_str()});
+    CallWithTexts(service, "Request", {"GET", URL("/hello").c_str()});
     EXPECT_EQ(Body(), "hello");
     EXPECT_STREQ(service.GetProperty("Proxy")->GetString(), PeerAddress(*proxy).c_str());
 }
