@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
@@ -51,6 +52,7 @@ int RunProgram(int argc, char** argv)
     RegisterBTreeApplicationClasses();
     RegisterMailClasses();
     RegisterMyFolderClasses();
+    HMyFolderShellServices::Install();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -435,6 +435,7 @@ int64_t GetMemoTotalSize()
 
 int32_t GetUserMemoLimit(uint32_t userID)
 {
+    RequireMyFolderLogin();
     if (userID != GetMyFolderUserID())
         RequireAdministrator();
     if (HTarget* user = FindUser(userID)) {
