@@ -276,3 +276,18 @@ TEST_F(Elements, TheSenderIndexHoldsEachMessageOnce)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Elements, AnElementWhoseTwoLinksDisagreeIsNotMoved)
+{
+    const uint32_t work = AddMyFolder("Work", "", 0);
+    HTarget* element = AddMessage(GetMyFolderInbox(), 5, other, 100);
+    ASSERT_EQ(element->RemoveRelation("WFolder"), 1);
+    const uint32_t id = element->GetID();
+    Reload();
+    EXPECT_EQ(ThrownText([&] { MoveMyFolderElement(id, GetMyFolder(work)); }), "server 101");
+    EXPECT_EQ(GetElementFolder(GetMyFolderElement(id)), GetMyFolderInbox());
+}
+
+}  // namespace

@@ -338,3 +338,39 @@ TEST_F(Folders, ImportedLimitRows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Folders, EmptyingKeepsTheSubFoldersAndEmptiesThemToo)
+{
+    const uint32_t top = AddMyFolder("Top", "", 0);
+    const uint32_t sub = AddMyFolder("Sub", "", top);
+    AddMessage(GetMyFolder(top), 1, other, 100);
+    AddMessage(GetMyFolder(sub), 2, other, 101);
+    Reload();
+    EXPECT_EQ(DeleteAllElements(top, false, true, true, nullptr), 1);
+    ASSERT_NE(FindMyFolder(sub), nullptr);
+    EXPECT_EQ(ParentOf(sub), GetMyFolder(top));
+    EXPECT_EQ(CountElements(GetMyFolder(top)), 0);
+    EXPECT_EQ(CountElements(GetMyFolder(sub)), 0);
+    EXPECT_EQ(CountElements(GetMyFolderTrash()), 2);
+}
+
+TEST_F(Folders, ADeletedFolderLeavesNoFilterPointingAtIt)
+{
+    const uint32_t folder = AddMyFolder("Gone", "", 0);
+    FakeRequest form;
+    form.Set("Name", "f").Set("ConditionCount", 1).Set("Type0", "Subject").Set("Text0", "a").Set("Expr0", "CO");
+    const uint32_t filter = AddMyFolderFilter(&form, folder);
+    EXPECT_EQ(DeleteMyFolder(folder, false, nullptr), 1);
+    Reload();
+    HTarget* stored = InterfaceOf<HTarget>(GetMyFolderFilterList()->GetByID(filter));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetRelation("Folder"), nullptr);
+    HTarget* element = CreateMyFolderElement(GetMyFolderElementMap(), "Message", 100, 100);
+    element->SetProperty("Subject", "a");
+    PlaceElementByFilters(element);
+    EXPECT_EQ(GetElementFolder(element), GetMyFolderInbox());
+}
+
+}  // namespace
