@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
+#include "QVObject/MyFolderClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPerfCounter.h"
@@ -49,6 +51,8 @@ int RunProgram(int argc, char** argv)
     RegisterCalendarClasses();
     RegisterBTreeApplicationClasses();
     RegisterMailClasses();
+    RegisterMyFolderClasses();
+    HMyFolderShellServices::Install();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

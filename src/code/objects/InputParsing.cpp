@@ -11,6 +11,8 @@
 #include "TXTools/HException.h"
 #include "TXTools/TextChecks.h"
 
+#include <unicode/utf8.h>
+
 namespace {
 
 constexpr int kBlankText = 10204;
@@ -89,5 +91,18 @@ int CheckNotBlank(const char* text)
 {
     if (IsBlank(text))
         HTHROW(HServerException, kBlankText);
+    return 0;
+}
+
+int CheckUTF8Input(const char* text)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text ? text : "");
+    const int32_t length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(bytes)));
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            HTHROW(HServerException, kBlankText);
+    }
     return 0;
 }

@@ -21,3 +21,5 @@ int ParseDateTime(const char* text, HDateTime& dateTime);
 // HServerException 10204 when the text is empty or only white space (bytes 9
 // to 13, the space, the ideographic space); 0 otherwise.
 int CheckNotBlank(const char* text);
+// HServerException 10204 when the text is not well-formed UTF-8; 0 otherwise.
+int CheckUTF8Input(const char* text);

@@ -24,6 +24,7 @@
 #include "QVObject/PersonalMailObject.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
+#include "ThrownText.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringList.h"
 #include "objects/HGeneralSystem.h"
@@ -121,18 +122,6 @@ std::string SimpleMail(const char* date, const char* messageId)
 }
 
 // "Class code" of the HToolsException family an action throws; "none" without one.
-std::string Thrown(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const HServerException& e) {
-        return "server " + std::to_string(e.GetCode());
-    } catch (const HToolsException& e) {
-        return "tools " + std::to_string(e.GetCode());
-    }
-    return "none";
-}
-
 class ReceivedMailStoreTest : public ::testing::Test {
 protected:
     ReceivedMailStoreTest()
@@ -402,7 +391,7 @@ TEST_F(ReceivedMailStoreTest, AMailTheIndexRefusesIsNotStored)
               kMailStored);
     system.actions.actions.clear();
     const std::string second = scratch.Write("second", SimpleMail(date, "<2@x>"));
-    EXPECT_EQ(Thrown([&] { Store(second, nullptr, {}, "Personal", "7", unique); }), "server 502");
+    EXPECT_EQ(ThrownText([&] { Store(second, nullptr, {}, "Personal", "7", unique); }), "server 502");
     EXPECT_TRUE(system.actions.actions.empty());
     EXPECT_EQ(unique->GetProperty("Count")->GetInt(), 1);
 }
@@ -431,7 +420,7 @@ TEST_F(ReceivedMailStoreTest, FailuresQueueNothing)
     };
     for (const Case& c : cases) {
         system.actions.actions.clear();
-        EXPECT_EQ(Thrown(c.action), c.thrown) << c.what;
+        EXPECT_EQ(ThrownText(c.action), c.thrown) << c.what;
         EXPECT_TRUE(system.actions.actions.empty()) << c.what;
     }
 }

@@ -1,0 +1,54 @@
+// Operations on the folders of a user's personal folders (create, rename,
+// move, empty, delete) and on memos (create, change, attach files, size
+// accounting and limits). Emptying works in portions against a deadline, so a
+// large folder is finished by repeated requests and nothing is left half done:
+// an element is either still in its folder or handled.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HFolder;
+class HObject;
+class HTarget;
+
+class HRemovalDeadline;
+HRemovalDeadline& GetFolderEmptyingDeadline();
+
+// HServerException 10204 for a name that is not UTF-8, 501 for an unknown
+// parent; nothing is made then.
+uint32_t AddMyFolder(const char* name, const char* memo, uint32_t parentID);
+// parentID 0: no move. 0 when the move was refused.
+int ModifyMyFolder(uint32_t id, const char* name, const char* memo, uint32_t parentID);
+// 0 when the folder has no parent or the new parent lies in its subtree.
+int MoveMyFolder(HFolder* folder, uint32_t newParentID);
+bool IsFolderInSubtree(HFolder* folder, uint32_t id);
+// 1 when deleted or when time ran out (timedOut then says so); 0 when refused.
+int DeleteMyFolder(uint32_t id, bool purge, bool* timedOut);
+int DeleteAllElements(uint32_t id, bool purge, bool recurse, bool emptySubFolders, bool* timedOut);
+int RemoveEmptyMyFolder(uint32_t id);
+
+// The memo's request fields: "Subject", "Data", "HtmlData".
+uint32_t AddMyFolderMemo(HObject* request, uint32_t folderID, const std::vector<uint32_t>& draftIDs,
+                         const char* group);
+uint32_t AddMemo(const char* subject, const char* text, uint32_t folderID, const char* html);
+bool ModifyMyFolderMemo(uint32_t id, HObject* request, const std::vector<uint32_t>& draftIDs, const char* group);
+int ModifyMemo(uint32_t id, const char* subject, const char* text, const char* html);
+// draftIDs: the user's draft files (P/"Draft"/"Files") to copy into the
+// memo. HQVException 14601 when the memo total after the copy would exceed
+// the user's limit, 14906 when one draft exceeds the folder's file limit.
+void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, const char* group);
+
+int64_t GetElementTotalSize(uint32_t id);
+int64_t GetMemoTotalSize();
+
+// MiB. Another user's limit and every change need the administrator
+// (HServerException 10104).
+int32_t GetUserMemoLimit(uint32_t userID);
+void SetMemoLimit(int32_t mebibytes);
+void SetMemoUserLimit(uint32_t userID, int32_t mebibytes);
+// limitBytes <= 0: the login user's limit. extraBytes are about to be added.
+int IsMemoLimitExceeded(int64_t limitBytes, int64_t extraBytes = 0);
+// Columns: user id, (skipped), limit in MiB.
+void ImportMemoLimitRow(const std::vector<std::string>& columns);
