@@ -3,9 +3,12 @@
 // status files at once: the stamp is due even when the page fails later.
 #include "QVObject/TimeCardLogic.h"
 
+#include <optional>
+
 #include "QVObject/CardDay.h"
 #include "QVObject/HTimeCardStatusFileManager.h"
 #include "QVObject/HWhereStatusFileManager.h"
+#include "QVObject/OtherPersonalStore.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -109,6 +112,13 @@ void CloseEarlierCardDay(HObject* map, const HDate& today, int dateHour)
         SetCardTime(card, "POut", lastAccess.time);
 }
 
+// Personal/"Calendar"/"TimeCard" of a personal store, made when missing.
+HObject* GetTimeCardMapOf(HObject* personal)
+{
+    HObject* calendar = GetChildObject(personal, "Calendar", 0, HTarget::kClassName);
+    return GetChildObject(calendar, "TimeCard", IFACE_MAP, HTimeCardMap::kClassName);
+}
+
 // The edit's order checks; 0 when the times agree.
 int CheckCardTimes(const HTime& arrival, const HTime& leaving, const HTime& goingOut, const HTime& back,
                    int dateHour)
@@ -159,8 +169,7 @@ HObject* GetPersonalConfig()
 
 HObject* GetMyTimeCardMap()
 {
-    HObject* calendar = GetChildObject(GetPersonal(), "Calendar", 0, HTarget::kClassName);
-    return GetChildObject(calendar, "TimeCard", IFACE_MAP, HTimeCardMap::kClassName);
+    return GetTimeCardMapOf(GetPersonal());
 }
 
 HObject* GetTimeCardOfDate(HObject* map, const HDate& date)
@@ -231,22 +240,29 @@ int StampTimeCardAtLogin()
 int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, const HTime& leaving,
                    const HTime& goingOut, const HTime& back, const char* memo, bool force)
 {
-    if (userId != GetLoginUserId())
+    const bool own = userId == GetLoginUserId();
+    if (!own && !GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kOtherUser);
     const int dateHour = GetDayStartHour();
-    if (const int error = CheckCardTimes(arrival, leaving, goingOut, back, dateHour);
-        error != 0 && (force || !GetCalendarRootFlag("TW")))
+    const bool keepTimes = !force && GetCalendarRootFlag("TW");
+    if (const int error = CheckCardTimes(arrival, leaving, goingOut, back, dateHour); error != 0 && !keepTimes)
         HTHROW(HQVException, error);
-    HObject* card = GetTimeCardOfDate(GetMyTimeCardMap(), date);
+    std::optional<OtherPersonalStore> other;
+    if (!own)
+        other.emplace(userId);
+    HObject* card = GetTimeCardOfDate(own ? GetMyTimeCardMap() : GetTimeCardMapOf(other->GetPersonal()), date);
     card->SetProperty("Memo", memo ? memo : "");
-    if (!force && GetCalendarRootFlag("TW"))
-        return 1;
-    SetCardTime(card, "PIn", arrival);
-    SetCardTime(card, "POut", leaving);
-    SetCardTime(card, "Out", goingOut);
-    SetCardTime(card, "In", back);
-    HTimeCardStatusFileManager::GetInstance().SyncTimeCardFiles(userId, date, arrival, leaving, back, goingOut,
-                                                                dateHour, GetRequestDateTime());
+    if (!keepTimes) {
+        SetCardTime(card, "PIn", arrival);
+        SetCardTime(card, "POut", leaving);
+        SetCardTime(card, "Out", goingOut);
+        SetCardTime(card, "In", back);
+    }
+    if (other)
+        other->Save();
+    if (!keepTimes)
+        HTimeCardStatusFileManager::GetInstance().SyncTimeCardFiles(userId, date, arrival, leaving, back, goingOut,
+                                                                    dateHour, GetRequestDateTime());
     return 1;
 }
 
@@ -260,4 +276,10 @@ const char* SetRequestCardTime(uint32_t userId, const std::function<HValue&()>& 
     if (stampTime.IsValid())
         requestValue().SetTime(stampTime.time);
     return state;
+}
+
+void RemoveUserStatusFiles(uint32_t userId)
+{
+    HTimeCardStatusFileManager::GetInstance().RemoveTimeCardFolder(userId);
+    HWhereStatusFileManager::GetInstance().RemoveWhereFolder(userId);
 }

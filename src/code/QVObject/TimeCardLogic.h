@@ -1,9 +1,10 @@
 // The time card of the logged-in user: the day-change hour and switch of the
 // installation, stamps, the automatic arrival of a card day's first page,
-// and edits of the user's own cards. Each change is mirrored into the status
-// files (HTimeCardStatusFileManager, HWhereStatusFileManager), which are
-// written when the request commits. Every operation acts on the logged-in
-// user's own personal store: without a login HServerException 10102.
+// and edits of cards. Each change is mirrored into the status files
+// (HTimeCardStatusFileManager, HWhereStatusFileManager), which are written
+// when the request commits. Operations act on the logged-in user's own
+// personal store (an administrator's edit of another user's card aside):
+// without a login HServerException 10102.
 #pragma once
 
 #include <cstdint>
@@ -41,10 +42,11 @@ inline void RecordFirstAccessOfDay()
     StampTimeCardAtLogin();
 }
 
-// An edit of the logged-in user's card of a date (times not valid are
-// removed). Without force, a locked time card ("TW") keeps the times. An
-// inconsistent set of times raises HQVException 14401-14407 and changes
-// nothing. Another user's card: HServerException 10103.
+// An edit of a user's card of a date: the memo, and the times (those not
+// valid are removed) unless a locked time card ("TW") keeps them without
+// force. An inconsistent set of times raises HQVException 14401-14407 and
+// changes nothing. Another user's card, in that user's own store, only for
+// the administrator (else HServerException 10103).
 int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, const HTime& leaving,
                    const HTime& goingOut, const HTime& back, const char* memo, bool force);
 
@@ -52,6 +54,10 @@ int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, con
 // request time, from the status files; when a stamp decides it, its time
 // goes into the request value "CardTime" (made by requestValue).
 const char* SetRequestCardTime(uint32_t userId, const std::function<HValue&()>& requestValue);
+
+// Queues the removal of the user's time-card and presence status folders
+// (when the user's data is deleted); they go when the request commits.
+void RemoveUserStatusFiles(uint32_t userId);
 
 // The request's moment as a local date-time.
 HDateTime GetRequestDateTime();

@@ -20,6 +20,7 @@
 #include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/HStoreServices.h"
 #include "TXTools/HDateTime.h"
 #include "objects/HDatabase.h"
 #include "objects/HGeneralSystem.h"
@@ -32,10 +33,33 @@ public:
     uint32_t GetID() const override { return kUser; }
 };
 
-class ScheduleTestSystem : public HGeneralSystem {
+class ScheduleTestSystem : public HGeneralSystem, public HStoreServices {
 public:
-    explicit ScheduleTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~ScheduleTestSystem() override { SetSystem(nullptr); }
+    explicit ScheduleTestSystem(HDatabase& store) : m_store(store)
+    {
+        SetSystem(this);
+        SetStoreServices(this);
+    }
+    ~ScheduleTestSystem() override
+    {
+        SetStoreServices(nullptr);
+        SetSystem(nullptr);
+    }
+
+    // Other users' personal stores: <files>/personal/<id>.odbx.
+    std::string PersonalStorePath(uint32_t id) const { return files + "/personal/" + std::to_string(id) + ".odbx"; }
+    int OpenDatabase(HDatabase* store, const char*, int, uint32_t id, const char*, int, int, int) override
+    {
+        return std::filesystem::exists(PersonalStorePath(id)) &&
+               store->Open(PersonalStorePath(id).c_str(), 2, nullptr, 0, nullptr);
+    }
+    void CreateDatabase(HDatabase* store, const char*, uint32_t id, const char*) override
+    {
+        std::filesystem::create_directories(files + "/personal");
+        if (!store->Create(PersonalStorePath(id).c_str(), 3, nullptr))
+            HTHROW(HServerException, 402);
+    }
+    void ReportDatabaseError(HDatabase*, const char*) override {}
 
     int IsLoggedIn() override { return user != nullptr; }
     HObject* GetLoginUser() override { return user; }

@@ -185,13 +185,33 @@ TEST_F(TimeCardTest, ALockedCardKeepsItsTimesOnAnEditWithoutForce)
     EXPECT_STREQ(GetTimeCardOfDate(GetMyTimeCardMap(), Date(2023, 3, 9))->GetProperty("Memo")->GetString(), "late");
 }
 
-TEST_F(TimeCardTest, AnotherUsersCardIsRefusedAndUnchanged)
+TEST_F(TimeCardTest, AnotherUsersCardIsTheAdministratorsToEditInThatUsersStore)
 {
-    EXPECT_EQ(CodeOf([] {
-                  ModifyTimeCard(8, Date(2023, 3, 9), Time(9, 0), HTime::None(), HTime::None(), HTime::None(), "", true);
-              }),
-              10103);
+    auto edit = [](const HTime& leaving) {
+        return CodeOf([&] {
+            ModifyTimeCard(8, Date(2023, 3, 9), Time(9, 0), leaving, HTime::None(), HTime::None(), "by admin", true);
+        });
+    };
+    EXPECT_EQ(edit(Time(18, 0)), 10103);
+    EXPECT_FALSE(std::filesystem::exists(system.PersonalStorePath(8)));
     EXPECT_EQ(Card(Date(2023, 3, 9)), "-/-/-/-");
+
+    system.admin = true;
+    EXPECT_EQ(edit(Time(18, 0)), 0);
+    EXPECT_EQ(edit(Time(8, 0)), 14403);  // refused: the saved card stays
+    EXPECT_EQ(Card(Date(2023, 3, 9)), "-/-/-/-");  // the administrator's own card is untouched
+
+    HSQLiteDatabase other;
+    ASSERT_TRUE(other.Open(system.PersonalStorePath(8).c_str(), 1, nullptr, 0, nullptr));
+    HObject* map = other.GetObject("Personal")->GetObject("Calendar")->GetObject("TimeCard");
+    ASSERT_NE(map, nullptr);
+    HValue key;
+    key.SetDate(Date(2023, 3, 9));
+    HObject* card = static_cast<HMap*>(map->GetInterface(IFACE_MAP))->Lookup(key);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->GetProperty("POut")->GetTime()->hour, 18);
+    EXPECT_STREQ(card->GetProperty("Memo")->GetString(), "by admin");
+    other.Close(nullptr);
 }
 
 TEST_F(TimeCardTest, TheLastAccessIsWrittenAtMostOnceInFiveMinutes)
@@ -221,6 +241,20 @@ TEST_F(TimeCardTest, TheFirstAccessAfterTheDayChangeHourStampsTheArrival)
     EXPECT_EQ(LastAccess(), Stamp(2023, 3, 9, 5, 0));
     EXPECT_EQ(Card(Date(2023, 3, 9)), "05:00/-/-/-");
     EXPECT_TRUE(StatusFileExists("TimeCard", "202303090500.01"));
+}
+
+TEST_F(TimeCardTest, DeletingAUsersDataTakesBothStatusFoldersAtTheCommit)
+{
+    SetRoot("CalendarRoot", "SyncWhere", 1);
+    StampTimeCard(Date(2023, 3, 9), "PIn", Time(9, 0));
+    for (HStatusFileManager* files : Managers())
+        files->Flush();
+    RemoveUserStatusFiles(kUser);
+    EXPECT_TRUE(StatusFileExists("TimeCard", "202303090900.01"));
+    for (HStatusFileManager* files : Managers())
+        files->Flush();
+    EXPECT_FALSE(std::filesystem::exists(scratch / "TimeCard/7"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "Where/7"));
 }
 
 }  // namespace
