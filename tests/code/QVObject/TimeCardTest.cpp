@@ -212,6 +212,20 @@ TEST_F(TimeCardTest, AnotherUsersCardIsTheAdministratorsToEditInThatUsersStore)
     EXPECT_EQ(card->GetProperty("POut")->GetTime()->hour, 18);
     EXPECT_STREQ(card->GetProperty("Memo")->GetString(), "by admin");
     other.Close(nullptr);
+
+    // On a locked card the times stay, but the memo is saved.
+    SetRoot("CalendarRoot", "TW", 1);
+    EXPECT_EQ(CodeOf([] {
+                  ModifyTimeCard(8, Date(2023, 3, 9), Time(7, 0), HTime::None(), HTime::None(), HTime::None(),
+                                 "locked", false);
+              }),
+              0);
+    ASSERT_TRUE(other.Open(system.PersonalStorePath(8).c_str(), 1, nullptr, 0, nullptr));
+    map = other.GetObject("Personal")->GetObject("Calendar")->GetObject("TimeCard");
+    card = static_cast<HMap*>(map->GetInterface(IFACE_MAP))->Lookup(key);
+    EXPECT_EQ(card->GetProperty("PIn")->GetTime()->hour, 9);
+    EXPECT_STREQ(card->GetProperty("Memo")->GetString(), "locked");
+    other.Close(nullptr);
 }
 
 TEST_F(TimeCardTest, TheLastAccessIsWrittenAtMostOnceInFiveMinutes)
