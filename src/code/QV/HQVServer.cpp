@@ -112,7 +112,7 @@ void HQVServer::PostScript()
     if (IsSoapRequest() || IsJsonApi() || IsCommandLine())
         return;
     for (const char* name : {"nopostlogin", "sync", "notimecard"})
-        if (GetQueryArgs().GetValue(name).GetInt() != 0)
+        if (GetRequestArgs().GetValue(name).GetInt() != 0)
             return;
     if (!m_system.IsLoggedIn() || !m_system.GetObject("Personal"))
         return;
