@@ -7,6 +7,8 @@
 
 #include "QV/HServer.h"
 #include "QV/HSession.h"
+#include "QVObject/HTimeCardStatusFileManager.h"
+#include "QVObject/HWhereStatusFileManager.h"
 #include "TXTools/Directories.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
@@ -296,6 +298,8 @@ void HQVDataSystemLayer::Commit()
     }
     HSystem::Commit();
     m_committed = true;
+    HTimeCardStatusFileManager::GetInstance().Flush();
+    HWhereStatusFileManager::GetInstance().Flush();
     RemoveFoldersAfterCommit();
 }
 

@@ -71,7 +71,8 @@ public:
     // Read-only system: the generic commit only. Otherwise the free-space
     // check, then every store open for writing (main, the thirteen in order,
     // the message stores), and only then the generic commit (session, file
-    // actions). A failing store raises HServerException 403 (recorded for
+    // actions) and the flush of the time card's and the presence board's
+    // status files. A failing store raises HServerException 403 (recorded for
     // the error page); nothing after it is committed or run.
     void Commit() override;
     // The main store and the generic close, then the thirteen stores and the

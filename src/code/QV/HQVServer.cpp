@@ -4,6 +4,7 @@
 #include <unicode/locid.h>
 
 #include "QV/BatchDispatch.h"
+#include "QVObject/LastAccess.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/PathNames.h"
@@ -104,4 +105,16 @@ void HQVServer::ReportError(int code)
     if (IsCommandLine())
         SetExitCode(code == 2 || code == 102 || code == 103 || code == 10105 ? 1 : 2);
     HServer::ReportError(code);
+}
+
+void HQVServer::PostScript()
+{
+    if (IsSoapRequest() || IsJsonApi() || IsCommandLine())
+        return;
+    for (const char* name : {"nopostlogin", "sync", "notimecard"})
+        if (GetRequestArgs().GetValue(name).GetInt() != 0)
+            return;
+    if (!m_system.IsLoggedIn() || !m_system.GetObject("Personal"))
+        return;
+    UpdateLastAccessTime();
 }

@@ -21,6 +21,11 @@ public:
     // X_TARVEX_QUADEN_USER_DIR, when set, names the user folder.
     void SetupUserDirectory() override;
     void Execute() override;
+    // After a page of a logged-in user (not for SOAP, the JSON API or the
+    // command line, and not when "nopostlogin", "sync" or "notimecard" is a
+    // non-zero integer): the last-access time and, on a new card day, the
+    // time card's arrival.
+    void PostScript() override;
     // On the command line also the exit code: 1 for the codes an operator
     // can retry (2, 102, 103, 10105), 2 for every other.
     void ReportError(int code) override;

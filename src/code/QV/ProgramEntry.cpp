@@ -12,6 +12,7 @@
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
 #include "QVObject/MyFolderClasses.h"
+#include "QVObject/TimeCardClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPerfCounter.h"
@@ -53,6 +54,7 @@ int RunProgram(int argc, char** argv)
     RegisterMailClasses();
     RegisterMyFolderClasses();
     HMyFolderShellServices::Install();
+    RegisterTimeCardClasses();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -18,6 +18,9 @@ public:
     // The logged-in user's object (it answers kind 2 and has the type-3
     // relation "Groups"); null without login.
     virtual HObject* GetLoginUser() = 0;
+    // True when the logged-in user acts as system administrator; false
+    // until the product's layer knows the administrator mode.
+    virtual bool IsAdmin() { return false; }
     // The moment the system object was made, seconds since 1970; the same for
     // the whole process.
     virtual int32_t GetRequestTime() = 0;

@@ -17,6 +17,8 @@
 #include "FileSizeLimit.h"
 #include "PythonReference.h"
 #include "QV/HQVServer.h"
+#include "QVObject/HTimeCardStatusFileManager.h"
+#include "QVObject/HWhereStatusFileManager.h"
 #include "ScratchDirectory.h"
 #include "ThrownCode.h"
 #include "TXTools/Clock.h"
@@ -267,6 +269,35 @@ TEST_F(SystemObject, AFailedCommitWritesNoStoreAndTouchesNoFile)
     EXPECT_EQ(Mark("Calendar", "calendar.odbx"), -1);
     EXPECT_EQ(Mark("Cabinet", "cabinet.odbx"), -1);
     EXPECT_TRUE(std::filesystem::exists(source));
+}
+
+// The time card's and the presence board's status files are written after
+// the stores commit, and not at all when the commit fails.
+TEST_F(SystemObject, StatusFilesAreWrittenOnlyByACommit)
+{
+    MakeStore("Calendar", "calendar.odbx");
+    auto stamp = [](HQVDataSystemLayer& system) {
+        SetMark(system, "Calendar", 1);
+        HDate date{};
+        date.Set(2023, 3, 9);
+        HTime time{};
+        time.Set(9, 0, 0, 0);
+        HTimeCardStatusFileManager::GetInstance().StampTimeCardFile(7, "PIn", date, time, 4);
+        HWhereStatusFileManager::GetInstance().SetWhereStatusFile(7, HDateTime{date, time}, "PIn");
+    };
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [&](HQVDataSystemLayer& system) {
+                             stamp(system);
+                             system.SetSetting("MinimumDiskFreeSpace", Text("1000000000GB"));
+                         }),
+              103);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/file/TimeCard/7"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/file/Where/7"));
+
+    EXPECT_EQ(RunRequest(HServer::kPost, stamp), 0);
+    EXPECT_EQ(Mark("Calendar", "calendar.odbx"), 1);
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/TimeCard/7/202303090900.01"));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/Where/7/20230309090000.01"));
 }
 
 TEST_F(SystemObject, AReadOnlyRequestWritesNoStoreButRunsTheFileActions)

@@ -1,0 +1,157 @@
+// The presence board's writes on the "Calendar" store's per-user entries and
+// the user's personal calendar, and its status read from the status files.
+#include "QVObject/PresenceLogic.h"
+
+#include <string_view>
+
+#include "QVObject/HWhereStatusFileManager.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "TXTools/TextLines.h"
+#include "objects/HDWordMap.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HMap.h"
+#include "objects/HPersist.h"
+#include "objects/HTarget.h"
+#include "objects/HValues.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kNoLogin = 10102;
+constexpr int kOtherUser = 10103;
+constexpr int kNotAdministrator = 10104;
+constexpr int kNoCalendar = 501;
+
+uint32_t RequireLogin()
+{
+    HObject* user = GetGeneralSystem()->GetLoginUser();
+    if (!user)
+        HTHROW(HServerException, kNoLogin);
+    return user->GetID();
+}
+
+void RequireSelfOrAdministrator(uint32_t userId)
+{
+    if (RequireLogin() != userId && !GetGeneralSystem()->IsAdmin())
+        HTHROW(HServerException, kOtherUser);
+}
+
+// The user's entry of Calendar/"Users", made on first use with "UID".
+HObject* GetUserEntry(uint32_t userId)
+{
+    HObject* root = GetGeneralSystem()->GetObject("Calendar");
+    if (!root)
+        HTHROW(HServerException, kNoCalendar);
+    HObject* users = GetChildObject(root, "Users", IFACE_MAP, HDWordMap::kClassName);
+    auto* map = static_cast<HMap*>(users->GetInterface(IFACE_MAP));
+    HValue key;
+    key.SetInt(static_cast<int32_t>(userId));
+    if (HObject* entry = map->Lookup(key))
+        return entry;
+    HPersist* created = CreateObjectByClassName(HTarget::kClassName, users);
+    created->SetProperty("UID", userId);
+    map->Add(key, created);
+    HObject* entry = map->Lookup(key);
+    if (!entry)
+        HTHROW(HServerException, kNoCalendar);
+    return entry;
+}
+
+HObject* GetPersonalCalendar()
+{
+    RequireLogin();
+    HObject* personal = GetGeneralSystem()->GetObject("Personal");
+    if (!personal)
+        HTHROW(HServerException, kNoLogin);
+    return GetChildObject(personal, "Calendar", 0, HTarget::kClassName);
+}
+
+void SetWhere(HObject* entry, const char* place, const char* detail)
+{
+    HObject* where = GetChildObject(entry, "Where", 0, HTarget::kClassName);
+    where->SetProperty("Place", place ? place : "");
+    where->SetProperty("Detail", detail ? detail : "");
+    HValue now;
+    now.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
+    where->SetProperty("MTime", now);
+}
+
+void SetOrRemoveFlag(HObject* object, const char* name, int flag)
+{
+    if (flag)
+        object->SetProperty(name, flag);
+    else
+        object->RemoveProperty(name);
+}
+
+}  // namespace
+
+int SetWherePlace(uint32_t userId, const char* place)
+{
+    RequireSelfOrAdministrator(userId);
+    SetWhere(GetUserEntry(userId), place, "");
+    return 1;
+}
+
+int SetUserWhere(uint32_t userId, const char* place, const char* detail, const char* contact)
+{
+    RequireSelfOrAdministrator(userId);
+    HObject* entry = GetUserEntry(userId);
+    entry->SetProperty("Contact", contact ? contact : "");
+    SetWhere(entry, place, detail);
+    return 1;
+}
+
+void ClearWhereStatus(uint32_t userId)
+{
+    RequireSelfOrAdministrator(userId);
+    HWhereStatusFileManager::GetInstance().ClearWhereFiles(userId);
+}
+
+const char* SetRequestStatusTime(uint32_t userId, const std::function<HValue&()>& requestValue)
+{
+    RequireLogin();
+    HDateTime statusTime;
+    const char* state = HWhereStatusFileManager::GetInstance().GetWhereStatus(userId, statusTime);
+    HValue& value = requestValue();
+    if (statusTime.IsValid())
+        value.SetTimeStamp(statusTime.GetTimeT());
+    else
+        value.Clear();
+    return state;
+}
+
+int SetWherePlaces(const char* text, int hide)
+{
+    HObject* calendar = GetPersonalCalendar();
+    calendar->SetProperty("HideSystemPlacesMenus", hide);
+    HObject* places = GetChildObject(calendar, "Places", IFACE_VECTOR, HValues::kClassName);
+    auto* vector = static_cast<HVector*>(places->GetInterface(IFACE_VECTOR));
+    vector->RemoveAll();
+    const std::string_view lines = text ? text : "";
+    size_t position = 0;
+    std::string_view line;
+    while (NextTextLine(lines, position, line)) {
+        if (line.empty())
+            continue;
+        HValue place;
+        place.SetString(line.data(), static_cast<int>(line.size()));
+        vector->Add(place);
+    }
+    return 1;
+}
+
+void SetUserSyncWhere(int flag)
+{
+    SetOrRemoveFlag(GetPersonalCalendar(), "SyncWhere", flag);
+}
+
+void SetSyncWhere(int flag)
+{
+    RequireLogin();
+    if (!GetGeneralSystem()->IsAdmin())
+        HTHROW(HServerException, kNotAdministrator);
+    if (HObject* root = GetGeneralSystem()->GetObject("Calendar"))
+        SetOrRemoveFlag(root, "SyncWhere", flag);
+}

@@ -1,0 +1,31 @@
+// The presence board: where each user is (place, detail, how to reach them)
+// in the user's schedule entry, the user's own place menu, the switches that
+// mirror time-card stamps into the presence status, and the status read
+// back from the status files. Writes for another user need the administrator
+// (HServerException 10103); a guest gets 10102; the installation-wide switch
+// is the administrator's alone (10104). A refusal changes nothing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class HValue;
+
+// "Place" := place, "Detail" := "", "MTime" := the request time; 1.
+int SetWherePlace(uint32_t userId, const char* place);
+// "Contact", "Place", "Detail" and "MTime"; 1.
+int SetUserWhere(uint32_t userId, const char* place, const char* detail, const char* contact);
+// The user's presence status files go when the request commits.
+void ClearWhereStatus(uint32_t userId);
+// The presence state ("Come", "Out", "Quit" or "") of the user's status file;
+// the request value "StatusTime" (made by requestValue) becomes its time
+// stamp, or the empty value when there is none.
+const char* SetRequestStatusTime(uint32_t userId, const std::function<HValue&()>& requestValue);
+// The logged-in user's own place menu, one entry per non-empty line (LF or
+// CR LF), and whether the shared menus are hidden; 1.
+int SetWherePlaces(const char* text, int hide);
+// The logged-in user's own mirroring switch; 0 removes it.
+void SetUserSyncWhere(int flag);
+// The installation's mirroring of stamps into the presence status; 0
+// removes it; nothing without a "Calendar" root.
+void SetSyncWhere(int flag);
