@@ -3,9 +3,9 @@
 // layer adds the product's named root objects (the module table, the layout
 // helpers, the MIME file object, the page error list), the page-kind and
 // installation properties that templates test, and the debug setting
-// "CSRF". Where the answer depends on the session (its form key, its login
-// state), it asks hooks that answer "none" until a session layer fills them,
-// so that no check passes for want of one.
+// "CSRF". The session's form key guards posted forms; where an answer
+// depends on the login state kept in the session, it asks a hook that
+// answers "none" until the login fills it, so no check passes for want of one.
 #pragma once
 
 #include "QV/HMIMEFile.h"
@@ -46,9 +46,6 @@ public:
     void SetAdminPage() { m_adminPage = 1; }
 
 protected:
-    // The session's form key; null while the request has no session or
-    // the session has none.
-    virtual const HBasicString<>* GetSessionFormKey() { return nullptr; }
     // A session value; false when the request has no session.
     virtual bool GetSessionValue(const char* /*name*/, HBasicString<>& /*value*/) { return false; }
     // Whether the application module is installed and switched on; false
@@ -81,7 +78,7 @@ private:
     const HValue* GetFalse();
     const HValue* GetNull();
     const HValue* GetSmartURL();
-    const HValue* GetFormKey();
+    const HValue* GetSessionFormKey();
     const HValue* GetPApiVersion();
     const HValue* GetCheckedIsPost();
     const HValue* GetUncheckedIsPost();
