@@ -8,12 +8,14 @@
 // answers "none" until the login fills it, so no check passes for want of one.
 #pragma once
 
+#include "QV/HHolidays.h"
 #include "QV/HMIMEFile.h"
 #include "QV/HMimeTypeTable.h"
 #include "QV/HQVCommand.h"
 #include "QV/HQVDataSystemLayer.h"
 #include "QV/HQVErrorList.h"
 #include "QV/HQVLayout.h"
+#include "objects/HRecordIterator.h"
 
 class HQVSystem : public HQVDataSystemLayer {
 public:
@@ -32,6 +34,9 @@ public:
     // "CSRF" (any case), when the generic layer does not know the key: a
     // non-zero integer turns the ticket check of "IsPost" off; answers 1.
     int SetSetting(const char* key, const HValue& value) override;
+    // The product's script methods (see HQVSystemCall.cpp), then the data
+    // layer's.
+    const HValue* Call(const char* method, HArgs& args) override;
 
     // The link to the mail composer for an address in page text, when the
     // logged-in user writes mail here; false to leave the address as it is.
@@ -53,6 +58,34 @@ protected:
     virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
 
 private:
+    using Method = const HValue* (HQVSystem::*)(HArgs&);
+    struct MethodEntry {
+        const char* name;
+        Method method;
+    };
+    static const MethodEntry kMethods[];
+
+    const HValue* CallFileDownload(HArgs& args);
+    const HValue* CallInitFileDownloadHeader(HArgs& args);
+    const HValue* CallAddParameter(HArgs& args);
+    const HValue* CallRemoveParameter(HArgs& args);
+    const HValue* CallChangeOrder(HArgs& args);
+    const HValue* CallChangeOrderAll(HArgs& args);
+    const HValue* CallSaveHolidays(HArgs& args);
+    const HValue* CallGetHolidays(HArgs& args);
+    const HValue* CallHasHolidaysFile(HArgs& args);
+    const HValue* CallQueryShowHoliday(HArgs& args);
+    const HValue* CallQueryHoliday(HArgs& args);
+    const HValue* CallGetRecordIterator(HArgs& args);
+
+    // A method that changes a stored list: HServerException 10102 for a
+    // guest, 10103 when the user may not read the list.
+    void RequireListAccess(HObject* list);
+    // The holiday file's path; false when it cannot be formed.
+    bool GetHolidayFilePath(HBasicString<>& path);
+    bool LoadHolidays();
+    int CurrentYear() const { return GetRequestDateTime().date.year; }
+
     using Property = const HValue* (HQVSystem::*)();
     struct PropertyEntry {
         const char* name;
@@ -100,4 +133,6 @@ private:
     HMimeTypeTable m_mimeTypes;
     HMIMEFile m_mime{m_mimeTypes};
     HQVErrorList m_errors;
+    HHolidays m_holidays;
+    HRecordIterator m_recordIterator;
 };
