@@ -36,10 +36,13 @@ HBasicString<> SaltedDigest(const HBasicString<>& text, const HBasicString<>& sa
 bool HGeneralSystemLayer::GetFormKey(HBasicString<>& key, bool create)
 {
     HSession* session = GetSession();
-    if (!session && create)
+    if (!session) {
+        if (!create)
+            return false;
         session = GetOrCreateSession(true);
-    if (!session)
-        return false;
+        if (!session)
+            HTHROW(HServerException, kNoSession);
+    }
     HObject* root = session->GetRoot();
     if (!root)
         HTHROW(HServerException, kNoSession);

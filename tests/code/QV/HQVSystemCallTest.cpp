@@ -102,6 +102,7 @@ protected:
     {
         GetRequestArgs().DeleteAll();
         SetUserDirectory(nullptr);
+        SetNow(0);  // later tests start from the real clock
     }
     const HValue* Call(const char* method, std::initializer_list<HValue> values)
     {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
@@ -203,4 +204,12 @@ TEST_F(FormKey, ALoggedInPostNeedsTheTicketOfItsOwnSession)
         });
         EXPECT_EQ(answer, c.expected) << c.session << " " << (c.ticket ? c.ticket : "(none)");
     }
+}
+
+TEST_F(FormKey, ASessionThatCannotBeMadeIsAnError)
+{
+    std::filesystem::create_directories(scratch / "tx5");
+    std::ofstream(Folder()) << "a file where the session folder belongs";
+    EXPECT_EQ(Request("", [](LoginSystem& system) { return Key(system, true); }), "thrown 101");
+    EXPECT_EQ(Request("", [](LoginSystem& system) { return Key(system, false); }), "<none>");
 }
