@@ -56,7 +56,7 @@ public:
     // its redirect key when the session has none yet. Without a session:
     // false, or with create a new session and its cookie (HServerException
     // 101 when none can be made).
-    virtual bool GetFormKey(HBasicString<>& key, bool create);
+    bool GetFormKey(HBasicString<>& key, bool create);
     // A non-empty key equal to the form key of the existing session; never
     // makes a session or a key.
     bool CheckFormKey(const char* key);

@@ -88,7 +88,7 @@ const HQVSystem::PropertyEntry HQVSystem::kProperties[] = {
     {"DisableCustomizeJS", &HQVSystem::GetFalse},
     {"ASPVersion", &HQVSystem::GetNull},
     {"SmartURL", &HQVSystem::GetSmartURL},
-    {"FormKey", &HQVSystem::GetSessionFormKey},
+    {"FormKey", &HQVSystem::GetFormKeyValue},
     {"PApiVersion", &HQVSystem::GetPApiVersion},
     {"IsPost", &HQVSystem::GetCheckedIsPost},
     {"IsPostNoCSRF", &HQVSystem::GetUncheckedIsPost},
@@ -264,7 +264,7 @@ const HValue* HQVSystem::GetSmartURL()
     return &Result().SetString(url);
 }
 
-const HValue* HQVSystem::GetSessionFormKey()
+const HValue* HQVSystem::GetFormKeyValue()
 {
     HBasicString<> key;
     return GetFormKey(key, false) ? &Result().SetString(key) : &HValue::GetNullValue();

@@ -111,7 +111,7 @@ private:
     const HValue* GetFalse();
     const HValue* GetNull();
     const HValue* GetSmartURL();
-    const HValue* GetSessionFormKey();
+    const HValue* GetFormKeyValue();
     const HValue* GetPApiVersion();
     const HValue* GetCheckedIsPost();
     const HValue* GetUncheckedIsPost();
