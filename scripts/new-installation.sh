@@ -21,8 +21,11 @@ ln -sfn "$EXECUTABLE" "$FOLDER/qv.cgi"
 ln -sfn "$EXECUTABLE" "$FOLDER/db.cgi"
 # The login cookie's signing key is the installation's own secret.
 LOGIN_COOKIE_KEY="$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n' | tr a-f A-F)"
-[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\n' \
-  "$LOGIN_COOKIE_KEY" > "$FOLDER/qv.ini"
+# So are the salts of the session's form key and redirect key: 31 letters
+# and digits each.
+salt() { head -c 1024 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c1-31; }
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
+  "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
 cat > "$FOLDER/lighttpd.conf" <<CONF
 server.modules = ("mod_access", "mod_cgi")

@@ -52,6 +52,15 @@ public:
     // A guest is switched to the page "Login".
     virtual void RequireLogin();
 
+    // The session's form key (32 lower-case hexadecimal digits), made with
+    // its redirect key when the session has none yet. Without a session:
+    // false, or with create a new session and its cookie (HServerException
+    // 101 when none can be made).
+    bool GetFormKey(HBasicString<>& key, bool create);
+    // A non-empty key equal to the form key of the existing session; never
+    // makes a session or a key.
+    bool CheckFormKey(const char* key);
+
     // Same, switching to the page prefix + "Login".
     void RequireLoginPage(const char* prefix);
     // For a guest only: the named root object may ask for a login to be

@@ -104,6 +104,9 @@ HObject* HQVDataSystemLayer::GetStoredObject(uint32_t id, const char* storeName,
 
 const HValue* HQVDataSystemLayer::Call(const char* method, HArgs& args)
 {
+    const HValue* result = nullptr;
+    if (StrICmp(method, "Access") == 0 && m_databaseGate.Access(args, result))
+        return result;
     if (StrICmp(method, "GetObject") == 0 && args.GetCount() == 2 &&
         StrICmp(args.GetAt(1)->GetString(), "Personal") == 0 && GetLoginUser()) {
         HObject* object = GetStoredObject(args.GetAt(0)->GetDWord(), "Personal", GetLoginUser()->GetID());

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "QV/HDatabaseAccessGate.h"
 #include "QV/HGeneralSystemLayer.h"
 
 class HDistDatabaseManager;
@@ -59,7 +60,8 @@ public:
     // store; "ChangeDatabaseMode" (store, "rw" or "r") sets a closed store's
     // mode ("library": the database application's); "RestoreDatabase"
     // (name, id) opens and closes a store so that an interrupted transaction
-    // is rolled back; other names go to the layers below.
+    // is rolled back; "Access" of the database application's kinds goes to
+    // its gate; other names go to the layers below.
     const HValue* Call(const char* method, HArgs& args) override;
     // 0 when there is no such store or it is open already (a mode cannot
     // change then); otherwise the mode is set and 1 returned.
@@ -81,6 +83,8 @@ public:
     void Close() override;
 
     HDistDatabaseManager& GetMessageManager();
+    // The checks of the database application's rights for this request.
+    HDatabaseAccessGate& GetDatabaseAccessGate() { return m_databaseGate; }
 
     // --- Stores of the database application, one file db/<id>.dbmx each,
     // opened for the request and kept until Close.
@@ -122,4 +126,5 @@ private:
     int m_databaseMode = kFollowRequest;
     std::vector<HBasicString<>> m_foldersToRemove;
     bool m_committed = false;
+    HDatabaseAccessGate m_databaseGate{*this};
 };

@@ -88,7 +88,7 @@ const HQVSystem::PropertyEntry HQVSystem::kProperties[] = {
     {"DisableCustomizeJS", &HQVSystem::GetFalse},
     {"ASPVersion", &HQVSystem::GetNull},
     {"SmartURL", &HQVSystem::GetSmartURL},
-    {"FormKey", &HQVSystem::GetFormKey},
+    {"FormKey", &HQVSystem::GetFormKeyValue},
     {"PApiVersion", &HQVSystem::GetPApiVersion},
     {"IsPost", &HQVSystem::GetCheckedIsPost},
     {"IsPostNoCSRF", &HQVSystem::GetUncheckedIsPost},
@@ -264,10 +264,10 @@ const HValue* HQVSystem::GetSmartURL()
     return &Result().SetString(url);
 }
 
-const HValue* HQVSystem::GetFormKey()
+const HValue* HQVSystem::GetFormKeyValue()
 {
-    const HBasicString<>* key = GetSessionFormKey();
-    return key ? &Result().SetString(*key) : &HValue::GetNullValue();
+    HBasicString<> key;
+    return GetFormKey(key, false) ? &Result().SetString(key) : &HValue::GetNullValue();
 }
 
 const HValue* HQVSystem::GetPApiVersion()
@@ -281,9 +281,7 @@ const HValue* HQVSystem::GetCheckedIsPost()
         return HSystem::GetProperty("IsPost");
     if (Server().GetRequestMethod() != HServer::kPost)
         return &HValue::GetNullValue();
-    const HValue& ticket = RequestValue("csrf_ticket");
-    const HBasicString<>* formKey = GetSessionFormKey();
-    if (ticket.IsEmpty() || !formKey || formKey->IsEmpty() || std::strcmp(ticket.GetString(), formKey->GetText()) != 0)
+    if (!CheckFormKey(RequestValue("csrf_ticket").GetString()))
         HTHROW(HQVException, kTicketMismatch);
     return HSystem::GetProperty("IsPost");
 }

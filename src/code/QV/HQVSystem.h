@@ -3,16 +3,18 @@
 // layer adds the product's named root objects (the module table, the layout
 // helpers, the MIME file object, the page error list), the page-kind and
 // installation properties that templates test, and the debug setting
-// "CSRF". Where the answer depends on the session (its form key, its login
-// state), it asks hooks that answer "none" until a session layer fills them,
-// so that no check passes for want of one.
+// "CSRF". The session's form key guards posted forms; where an answer
+// depends on the login state kept in the session, it asks a hook that
+// answers "none" until the login fills it, so no check passes for want of one.
 #pragma once
 
+#include "QV/HHolidays.h"
 #include "QV/HMIMEFile.h"
 #include "QV/HQVCommand.h"
 #include "QV/HQVDataSystemLayer.h"
 #include "QV/HQVErrorList.h"
 #include "QV/HQVLayout.h"
+#include "objects/HRecordIterator.h"
 
 class HQVSystem : public HQVDataSystemLayer {
 public:
@@ -31,6 +33,9 @@ public:
     // "CSRF" (any case), when the generic layer does not know the key: a
     // non-zero integer turns the ticket check of "IsPost" off; answers 1.
     int SetSetting(const char* key, const HValue& value) override;
+    // The product's script methods (see HQVSystemCall.cpp), then the data
+    // layer's.
+    const HValue* Call(const char* method, HArgs& args) override;
 
     // The link to the mail composer for an address in page text, when the
     // logged-in user writes mail here; false to leave the address as it is.
@@ -45,9 +50,6 @@ public:
     void SetAdminPage() { m_adminPage = 1; }
 
 protected:
-    // The session's form key; null while the request has no session or
-    // the session has none.
-    virtual const HBasicString<>* GetSessionFormKey() { return nullptr; }
     // A session value; false when the request has no session.
     virtual bool GetSessionValue(const char* /*name*/, HBasicString<>& /*value*/) { return false; }
     // Whether the application module is installed and switched on; false
@@ -55,6 +57,34 @@ protected:
     virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
 
 private:
+    using Method = const HValue* (HQVSystem::*)(HArgs&);
+    struct MethodEntry {
+        const char* name;
+        Method method;
+    };
+    static const MethodEntry kMethods[];
+
+    const HValue* CallFileDownload(HArgs& args);
+    const HValue* CallInitFileDownloadHeader(HArgs& args);
+    const HValue* CallAddParameter(HArgs& args);
+    const HValue* CallRemoveParameter(HArgs& args);
+    const HValue* CallChangeOrder(HArgs& args);
+    const HValue* CallChangeOrderAll(HArgs& args);
+    const HValue* CallSaveHolidays(HArgs& args);
+    const HValue* CallGetHolidays(HArgs& args);
+    const HValue* CallHasHolidaysFile(HArgs& args);
+    const HValue* CallQueryShowHoliday(HArgs& args);
+    const HValue* CallQueryHoliday(HArgs& args);
+    const HValue* CallGetRecordIterator(HArgs& args);
+
+    // A method that changes a stored list: HServerException 10102 for a
+    // guest, 10103 when the user may not read the list.
+    void RequireListAccess(HObject* list);
+    // The holiday file's path; false when it cannot be formed.
+    bool GetHolidayFilePath(HBasicString<>& path);
+    bool LoadHolidays();
+    int CurrentYear() const { return GetRequestDateTime().date.year; }
+
     using Property = const HValue* (HQVSystem::*)();
     struct PropertyEntry {
         const char* name;
@@ -80,7 +110,7 @@ private:
     const HValue* GetFalse();
     const HValue* GetNull();
     const HValue* GetSmartURL();
-    const HValue* GetFormKey();
+    const HValue* GetFormKeyValue();
     const HValue* GetPApiVersion();
     const HValue* GetCheckedIsPost();
     const HValue* GetUncheckedIsPost();
@@ -101,4 +131,6 @@ private:
     HQVCommand m_command;
     HMIMEFile m_mime{GetMimeTypes()};
     HQVErrorList m_errors;
+    HHolidays m_holidays;
+    HRecordIterator m_recordIterator;
 };

@@ -19,6 +19,11 @@ struct HServerSettings {
     // source would let anybody forge cookies): a new installation gets a
     // random one, and without one no login cookie is written or accepted.
     HBasicString<> loginCookieKey;
+    // Mixed into the session's form key and redirect key. A new
+    // installation gets fresh random ones; without them the keys are still
+    // unpredictable, as the form key comes from the kernel's random source.
+    HBasicString<> formKeySalt;
+    HBasicString<> redirectKeySalt;
     int64_t postMaxBytes = 0;
     int64_t uploadMaxFileBytes = 0;
     HBasicString<> reproxyURL;

@@ -8,6 +8,7 @@
 #include "QV/HServer.h"
 #include "QV/HSystem.h"
 #include "TXTools/MD5.h"
+#include "TXTools/SecretCompare.h"
 #include "TXTools/TextScrambler.h"
 
 namespace {
@@ -21,18 +22,6 @@ HBasicString<> Digest(const char* account, const char* context, const char* expi
     HBasicString<> digest;
     MD5Hex(digest, signedText.GetText(), signedText.GetLength());
     return digest;
-}
-
-// Compares in time independent of where the texts differ, so that a forged
-// digest cannot be found byte by byte.
-bool SameDigest(const HBasicString<>& a, const HBasicString<>& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    unsigned char difference = 0;
-    for (int i = 0; i < a.GetLength(); ++i)
-        difference |= static_cast<unsigned char>(a.GetText()[i] ^ b.GetText()[i]);
-    return difference == 0;
 }
 
 const char* SigningKey()
@@ -79,7 +68,7 @@ bool ReadLoginCookieValue(const char* value, const char* key, HLoginCookie& cook
     const HBasicString<> account(fields[0], static_cast<int>(fields[1] - fields[0] - 1));
     const HBasicString<> context(fields[1], static_cast<int>(fields[2] - fields[1] - 1));
     const HBasicString<> expiry(fields[2], static_cast<int>(p - fields[2] - 1));
-    if (!SameDigest(Digest(account.GetText(), context.GetText(), expiry.GetText(), key), HBasicString<>(p)))
+    if (!SameSecret(Digest(account.GetText(), context.GetText(), expiry.GetText(), key).GetText(), p))
         return false;
     cookie.account = account;
     cookie.context = context;

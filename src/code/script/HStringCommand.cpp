@@ -10,11 +10,12 @@
 
 #include "TXTools/HRegex.h"
 #include "TXTools/KanaFold.h"
-#include "TXTools/Random.h"
+#include "TXTools/HException.h"
 #include "TXTools/UTF8Boundary.h"
 #include "TXTools/Words.h"
 #include "objects/HArgs.h"
 #include "objects/InputParsing.h"
+#include "platform/SystemRandom.h"
 #include "script/HScriptHost.h"
 #include "script/ScriptObjectSupport.h"
 #include "script/TextCutting.h"
@@ -22,6 +23,8 @@
 #include "script/TextEscapes.h"
 
 namespace {
+
+constexpr int kNoRandomSource = 101;
 
 HBasicString<> Text(HArgs& args, int index)
 {
@@ -398,11 +401,15 @@ const HValue* BaseName(HArgs& args)
     return ResultText(position < 0 ? text : text + position + 1);
 }
 
+// Pages use it for names that must not be guessed, so the number comes from
+// the kernel's random source rather than the clock-seeded generator.
 const HValue* Rand(HArgs&)
 {
-    SeedRandomOnce();
+    uint32_t number = 0;
+    if (!FillSystemRandom(&number, sizeof number))
+        HTHROW(HServerException, kNoRandomSource);
     char text[24];
-    std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(getpid()), static_cast<unsigned>(Random()));
+    std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(getpid()), static_cast<unsigned>(number));
     return ResultText(text);
 }
 

@@ -1,7 +1,6 @@
 // The product's root object, in-process: the page-kind properties read the
 // request parameters, and the ticket check of "IsPost" for a logged-in
-// user, with a session form key supplied by the test in place of the
-// session layer.
+// user without a session.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,13 +21,11 @@ namespace {
 class TicketSystem : public HQVSystem {
 public:
     using HGeneralSystemLayer::SetLoginUser;
-    std::optional<HBasicString<>> formKey;
     std::optional<HBasicString<>> loginCommand;
     bool mailModule = false;
 
 protected:
     bool IsModuleAvailable(const char* module) override { return mailModule && std::string(module) == "Mail"; }
-    const HBasicString<>* GetSessionFormKey() override { return formKey ? &*formKey : nullptr; }
     bool GetSessionValue(const char* name, HBasicString<>& value) override
     {
         if (!loginCommand || std::string(name) != "_LoginCommand")
@@ -140,32 +137,17 @@ TEST_F(RootObject, InstallationProperties)
     unsetenv("HTTP_X_TARVEX_REMOTE_ID");
 }
 
+// The tickets of a session's own key are tested with real sessions in
+// HSystemFormKeyTest; here the request has no session at all.
 TEST_F(RootObject, TheTicketOfALoggedInPost)
 {
     server.SetRequestMethod(HServer::kPost);
     EXPECT_EQ(Property("IsPost"), "1") << "a guest's POST needs no ticket";
     system.SetLoginUser(&user);
-    const struct {
-        const char* formKey;  // null: the session has none
-        const char* ticket;   // null: not sent
-        int thrown;  // 0: none
-    } cases[] = {
-        {"k3y", "k3y", 0},
-        {"k3y", "k3Y", 14011},
-        {"k3y", "k3y ", 14011},
-        {"k3y", nullptr, 14011},
-        {"k3y", "", 14011},
-        {nullptr, "k3y", 14011},
-        {"", "", 14011},
-    };
-    for (const auto& c : cases) {
+    for (const char* ticket : {"k3y", ""}) {
         GetRequestArgs().DeleteAll();
-        system.formKey.reset();
-        if (c.formKey)
-            system.formKey = HBasicString<>(c.formKey);
-        if (c.ticket)
-            GetRequestArgs().FindOrAdd("csrf_ticket")->GetValue().SetString(c.ticket);
-        EXPECT_EQ(ThrownCode<HToolsException>([&] { system.GetProperty("IsPost"); }), c.thrown ? c.thrown : -1) << c.ticket;
+        GetRequestArgs().FindOrAdd("csrf_ticket")->GetValue().SetString(ticket);
+        EXPECT_EQ(ThrownCode<HToolsException>([&] { system.GetProperty("IsPost"); }), 14011) << ticket;
         EXPECT_EQ(Property("IsPostNoCSRF"), "1");
     }
     server.SetRequestMethod(HServer::kGet);

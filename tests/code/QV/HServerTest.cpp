@@ -55,6 +55,9 @@ TEST(HServerSettings, QvIniKeys)
         {"SessionExpires=0", [](const HServerSettings& s) { return s.sessionExpires == 0; }},
         {"LoginCookieKey=ABCDEFGH12345678", [](const HServerSettings& s) { return s.loginCookieKey.Compare("ABCDEFGH12345678") == 0; }},
         {"", [](const HServerSettings& s) { return s.loginCookieKey.IsEmpty(); }},
+        {"FormKeySalt=a!b~c", [](const HServerSettings& s) { return s.formKeySalt.Compare("a!b~c") == 0; }},
+        {"RedirectKeySalt=Zz9", [](const HServerSettings& s) { return s.redirectKeySalt.Compare("Zz9") == 0; }},
+        {"", [](const HServerSettings& s) { return s.formKeySalt.IsEmpty() && s.redirectKeySalt.IsEmpty(); }},
     };
     for (const auto& c : cases) {
         const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines + "\n[UpperLimit]\nBulletinCount=7\n");

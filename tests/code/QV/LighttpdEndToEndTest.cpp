@@ -365,6 +365,35 @@ TEST_F(PageTemplates, CookiesAndTheSessionThroughTheWebServer)
               "[]|[]|[kept]\n");
 }
 
+// The page sees the session's form key and the redirect key derived from it
+// with the installation's own salt; both stay with the session.
+TEST_F(PageTemplates, FormKeyOfTheSessionThroughTheWebServer)
+{
+    EXPECT_EQ(Get("qv.cgi?page=FormKey").body, "[]|[]\n") << "no session, no key";
+    std::string id;
+    {
+        auto session = HSessionManager((s_real->Home() + "/tx5/session").c_str(), static_cast<int32_t>(time(nullptr)), 0)
+                           .CreateSession();
+        ASSERT_NE(session, nullptr);
+        id = session->GetID().GetText();
+    }
+    signal(SIGTERM, SIG_DFL);
+    std::string salt;
+    std::ifstream ini(s_real->Home() + "/qv.ini");
+    for (std::string line; std::getline(ini, line);) {
+        if (line.rfind("RedirectKeySalt=", 0) == 0)
+            salt = line.substr(16);
+    }
+    ASSERT_EQ(salt.size(), 31u) << "a new installation has its own salt";
+
+    const std::string first = Fetch("GET", s_real->BaseURL() + "qv.cgi?page=FormKey", {{"Cookie", "QVSESSID=" + id}}).body;
+    ASSERT_EQ(first.size(), 1 + 32 + 3 + 32 + 2) << first;
+    const std::string key = first.substr(1, 32);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+    EXPECT_EQ(first.substr(36, 32), RunPythonReference("md5_hex.py", key + salt));
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=FormKey", {{"Cookie", "QVSESSID=" + id}}).body, first);
+}
+
 namespace {
 
 // One exchange through Python's http.client, which follows no redirect; the

@@ -212,6 +212,36 @@ TEST_F(SystemPage, SetParameterAssignsAsTheTemplateDoes)
     EXPECT_EQ(Run("GET", "Set&gone=here"), "[12]|[long]|[7]|[string]|[]|[]\n");
 }
 
+TEST_F(SystemPage, ParametersAddedAndRemovedByThePage)
+{
+    WriteFile("tx5/page/Params.html",
+              "'$x = $System.AddParameter \"tag\" \"b\"\n'$x = $System.RemoveParameter \"gone\"\n"
+              "'$x = $System.AddParameter \"new\" 5\n[$tag]|[$gone]|[$new]\n");
+    EXPECT_EQ(Run("GET", "Params&gone=1&tag=a&GONE=2"), "[a]|[]|[5]\n") << "the first of two values named alike";
+}
+
+// The holiday file of this year in the data folder, as the schedule pages
+// read it; a file of last year is deleted.
+TEST_F(SystemPage, HolidaysFromTheDataFolder)
+{
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    std::string file = std::to_string(year) + "\r\n1\r\n,1/1,1/9,\r\n";
+    for (int y = 1998; y <= year + 7; ++y)
+        file += ",\r\n";
+    WriteFile("tx5/data/holidays.txt", file);
+    WriteFile("tx5/page/Holidays.html",
+              "'$a = $System.HasHolidaysFile\n'$b = $System.QueryShowHoliday\n"
+              "'$c = $System.GetHolidays 1997\n'$d = $System.GetHolidays 1996\n[$a]|[$b]|[$c]|[$d]\n");
+    EXPECT_EQ(Run("GET", "Holidays"), "[1]|[1]|[,1/1,1/9,]|[]\n");
+
+    WriteFile("tx5/data/holidays.txt", std::to_string(year - 1) + "\n1\n");
+    EXPECT_EQ(Run("GET", "Holidays"), "[1]|[]|[]|[]\n");
+    EXPECT_FALSE(std::filesystem::exists(m_home + "/tx5/data/holidays.txt"));
+}
+
 TEST_F(SystemPage, ARefusedOrFailedRequestChangesNoStore)
 {
     WriteFile("tx5/page/Read.html", "mark [$System.Syslog.Mark]\n");

@@ -196,6 +196,21 @@ TEST(HObjectRegistryTest, ClassNamesMatchExactly)
     EXPECT_EQ(CreateRegisteredObject(nullptr, &store), nullptr);
 }
 
+// Stored records of these classes exist in every installation; each must
+// come back as an object of its own class before any store is read.
+TEST(HObjectRegistryTest, TheBasicClassesAreRegisteredBeforeMain)
+{
+    MemoryStore store;
+    for (const char* name : {"List", "DWordMap", "DWordNode", "DWordRelation", "DateMap", "DateNode", "DateRelation",
+                             "Record", "Relation", "RelationSet", "StringMap", "StringNode", "Object", "TimeStampMap",
+                             "TimeStampNode", "TimeStampRelation", "TreeSet", "Items", "Group", "Groups", "User",
+                             "Users", "UniqueTimeStampMap"}) {
+        std::unique_ptr<HPersist> object(CreateRegisteredObject(name, &store));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_STREQ(object->ClassName(), name);
+    }
+}
+
 TEST(HObjectRegistryTest, LaterRegistrationReplacesAClassJustFound)
 {
     MemoryStore store;

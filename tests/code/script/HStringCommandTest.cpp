@@ -3,6 +3,10 @@
 // download limit, malformed UTF-8, and indexes outside the text.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -128,6 +132,26 @@ TEST(HStringCommandTest, RandIsSixteenHexDigits)
     std::string text = CallMethod(string, "Rand", {})->GetText();
     ASSERT_EQ(text.size(), 16u);
     EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos);
+    char pid[16];
+    std::snprintf(pid, sizeof pid, "%08x", static_cast<unsigned>(getpid()));
+    EXPECT_EQ(text.substr(0, 8), pid);
+}
+
+// A clock-seeded generator gives at most 15 bits and repeats across processes
+// started together; the random half must use the full 32 bits.
+TEST(HStringCommandTest, RandDrawsFullWidthNumbers)
+{
+    ScriptTestHost host;
+    HStringCommand string;
+    std::set<std::string> seen;
+    bool aboveFifteenBits = false;
+    for (int i = 0; i < 16; ++i) {
+        const std::string number = std::string(CallMethod(string, "Rand", {})->GetText()).substr(8);
+        aboveFifteenBits = aboveFifteenBits || std::stoul(number, nullptr, 16) > 0x7FFF;
+        seen.insert(number);
+    }
+    EXPECT_TRUE(aboveFifteenBits);
+    EXPECT_EQ(seen.size(), 16u);
 }
 
 TEST(HMathCommandTest, RoundedQuotientsOutside32BitsSaturate)
