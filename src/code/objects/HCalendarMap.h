@@ -60,6 +60,8 @@ public:
     virtual bool CanDeleteEvent(HObject* event);
     // Asked before a one-off event moves to a new span.
     virtual bool CanMoveEvent(const HValue& date, const HDateTime& start, const HDateTime& end, HObject* event);
+    // Asked before the wrapper passes a read to the event of its entry.
+    virtual bool CanReadEvent(HObject* event);
 
     // Counts both indexes entry by entry and stores the counts.
     void RecountEntries();
@@ -91,6 +93,11 @@ public:
     HCalendarCollection& GetCollection() { return m_collection; }
     HCalendarWrapper& GetWrapper() { return m_wrapper; }
     int32_t GetDays() const { return m_days; }
+
+protected:
+    // Throws when the event may not be indexed as the form says; called
+    // before an event is added or moved, while nothing is changed yet.
+    virtual void CheckEventEntry(const HEventForm& form, HObject* event);
 
 private:
     // The entry is made in the index that takes the form, whose count grows

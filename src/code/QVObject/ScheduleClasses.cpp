@@ -1,0 +1,13 @@
+// Registration of the schedule application's stored classes (see
+// ScheduleClasses.h).
+#include "QVObject/ScheduleClasses.h"
+
+#include "QVObject/HCalendarEvent.h"
+#include "QVObject/HSharedCalendarMap.h"
+#include "objects/HObjectRegistry.h"
+
+void RegisterScheduleClasses()
+{
+    static const HObjectRegister<HCalendarEvent> event;
+    static const HObjectRegister<HSharedCalendarMap> map;
+}

@@ -1,0 +1,191 @@
+// The stored schedule event's computed properties, and the listing of a
+// date by the shared event map: the member filter, private events for the
+// request's user (never for a viewer that a page names), the multi-search,
+// and the item view that reads an event only for users who may see it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "QVObject/CalendarLogic.h"
+#include "ScheduleTestSupport.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
+#include "ThrownCode.h"
+
+namespace {
+
+constexpr uint32_t kAlice = 11;
+constexpr uint32_t kBob = 12;
+constexpr uint32_t kRoom = 501;
+
+TEST(CalendarEventProperties, ComputedNamesReadTheStoredOnes)
+{
+    ScratchDirectory scratch;
+    HSQLiteDatabase store;
+    RegisterScheduleClasses();
+    ASSERT_TRUE(store.Create((scratch / "c.odbx").c_str(), 3, nullptr));
+    const struct {
+        const char* menu;
+        const char* detail;
+        const char* title;
+    } titles[] = {{"会議", "", "会議"}, {"", "打合せ", "打合せ"}, {"", "", "--"}, {"会議", "予算", "会議:予算"}};
+    for (const auto& c : titles) {
+        auto* event = dynamic_cast<HCalendarEvent*>(store.CreateObject("CalendarEvent"));
+        ASSERT_NE(event, nullptr);
+        event->SetProperty("Event", c.menu);
+        event->SetProperty("Detail", c.detail);
+        EXPECT_STREQ(event->GetProperty("title")->GetString(), c.title);
+    }
+    auto* event = dynamic_cast<HCalendarEvent*>(store.CreateObject("CalendarEvent"));
+    event->SetProperty("Memo", "one\r\ntwo\rthree\nfour");
+    EXPECT_STREQ(event->GetProperty("LineMemo")->GetString(), "one two three four");
+    // Without "Users" there are no member counts at all.
+    EXPECT_TRUE(event->GetProperty("MembersCount")->IsEmpty());
+    EXPECT_TRUE(event->GetProperty("Shared")->IsEmpty());
+    EXPECT_TRUE(event->GetProperty("TempMark")->IsEmpty());
+    event->SetProperty("Temporary", 1);
+    EXPECT_STREQ(event->GetProperty("TempMark")->GetString(), "【仮】");
+}
+
+class MemberCounts : public ScheduleTest {};
+
+TEST_F(MemberCounts, SharedWhenMoreThanOneMemberOrFacility)
+{
+    const struct {
+        std::vector<uint32_t> users, facilities;
+        int count;
+        const char* shared;
+    } cases[] = {{{kAlice}, {}, 1, ""}, {{kAlice}, {kRoom}, 2, "+"}, {{kAlice, kBob}, {}, 2, "+"}, {{}, {}, 0, ""}};
+    for (const auto& c : cases) {
+        HCalendarEvent* event = NewEvent({}, {});
+        for (uint32_t id : c.users)
+            InterfaceOf<HVector>(event->GetObject("Users"))->Add(HValue().SetInt(id));
+        if (!c.facilities.empty())
+            event->SetObject("Facilities", Ids({c.facilities[0]}));
+        EXPECT_EQ(event->GetProperty("MembersCount")->GetInt(), c.count);
+        EXPECT_STREQ(event->GetProperty("Shared")->GetString(), c.shared);
+    }
+}
+
+class DateListing : public ScheduleTest {
+protected:
+    void SetUp() override
+    {
+        ScheduleTest::SetUp();
+        day = Day(2024, 5, 13);
+    }
+
+    // The ids the map lists for the day, in list order.
+    std::vector<uint32_t> Listed()
+    {
+        std::vector<uint32_t> ids;
+        HCollection* list = InterfaceOf<HCollection>(map->Lookup(DateArg(day)));
+        if (!list)
+            return ids;
+        for (HIterator* walk = list->GetIterator(); walk->HasNext();)
+            ids.push_back(walk->GetNext()->GetID());
+        return ids;
+    }
+    uint32_t AddPrivate(uint32_t owner, bool timed)
+    {
+        HCalendarEvent* event = NewEvent({owner}, {});
+        event->SetProperty("Private", 1);
+        event->SetProperty("UID", owner);
+        event->SetProperty("Detail", "secret");
+        if (timed)
+            return Add(event, SpanArgs(At(day, 9), At(day, 10)));
+        return Add(event, ScheduleArgs{DateArg(day), TimeArg(HTime::None()), TimeArg(HTime::None())});
+    }
+
+    HDate day = HDate::None();
+};
+
+TEST_F(DateListing, PrivateEventsAreListedOnlyForThoseWhoMaySeeThem)
+{
+    const uint32_t allDay = AddPrivate(kAlice, false);
+    const uint32_t timed = AddPrivate(kAlice, true);
+    const uint32_t open = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 11), At(day, 12)));
+    map->SetProperty("SID", HValue().SetInt(kAlice));
+    const struct {
+        uint32_t viewer;
+        int noPrivate;
+        std::vector<uint32_t> listed;
+    } cases[] = {
+        {kAlice, 0, {allDay, timed, open}},
+        {kAlice, 1, {allDay, timed, open}},
+        {kBob, 0, {timed, open}},  // a timed private event shows as busy
+        {kBob, 1, {open}},
+        {0, 0, {timed, open}},
+        {0, 1, {open}},
+    };
+    for (const auto& c : cases) {
+        LogIn(c.viewer);
+        map->SetProperty("NoPrivate", HValue().SetInt(c.noPrivate));
+        // A page that names the member as viewer gains nothing.
+        map->SetProperty("LID", HValue().SetInt(kAlice));
+        std::vector<uint32_t> listed = Listed();
+        std::sort(listed.begin(), listed.end());
+        std::vector<uint32_t> expected = c.listed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << "viewer " << c.viewer << " NoPrivate " << c.noPrivate;
+    }
+}
+
+TEST_F(DateListing, TheItemViewReadsAPrivateEventOnlyForItsPeople)
+{
+    const uint32_t timed = AddPrivate(kAlice, true);
+    for (uint32_t viewer : {kBob, uint32_t{0}}) {
+        LogIn(viewer);
+        HObject* view = FindCalendarItem(map, DateArg(day), timed);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->GetProperty("Detail")->IsEmpty()) << viewer;
+        EXPECT_EQ(view->GetObject("Inner"), nullptr);
+        EXPECT_EQ(view->SetProperty("Detail", TextArg("changed")), 0);
+    }
+    LogIn(kAlice);
+    HObject* view = FindCalendarItem(map, DateArg(day), timed);
+    EXPECT_STREQ(view->GetProperty("Detail")->GetString(), "secret");
+}
+
+TEST_F(DateListing, TheMemberFilterAndTheMultiSearch)
+{
+    LogIn(kAlice);
+    const uint32_t alices = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(day, 10)));
+    const uint32_t bobs = Add(NewEvent({kBob}, {}), SpanArgs(At(day, 10), At(day, 11)));
+    const uint32_t room = Add(NewEvent({kBob}, {kRoom}), SpanArgs(At(day, 11), At(day, 12)));
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{alices, bobs, room}));
+    map->SetProperty("SID", HValue().SetInt(kBob));
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{bobs, room}));
+    map->SetProperty("SID", HValue().SetInt(kRoom));
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{room}));
+    map->SetProperty("MultiSearch", HValue().SetInt(1));
+    EXPECT_EQ(map->SetObject("UIDs", Ids({kAlice})), 1);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{alices}));
+    EXPECT_EQ(map->SetObject("FIDs", Ids({kRoom})), 1);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{alices, room}));
+    EXPECT_EQ(map->SetObject("UIDs", nullptr), 0);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{room}));
+    EXPECT_EQ(map->SetObject("Anything", Ids({})), 0);
+}
+
+TEST_F(DateListing, LookupsFindEventsByIdAlone)
+{
+    const uint32_t id = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(Day(2024, 5, 15), 10)));
+    EXPECT_EQ(GetSharedCalendarMap(), map);
+    ASSERT_NE(FindCalendarEvent(map, id), nullptr);
+    EXPECT_EQ(FindCalendarEvent(map, id)->GetID(), id);
+    EXPECT_EQ(FindCalendarEvent(map, id + 100), nullptr);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { GetCalendarEvent(map, id + 100); }), 501);
+    EXPECT_NE(FindCalendarItem(map, DateArg(Day(2024, 5, 14)), id), nullptr);
+    EXPECT_EQ(FindCalendarItem(map, DateArg(Day(2024, 5, 16)), id), nullptr);
+    // The users map makes an entry once and finds it again.
+    HObject* entry = GetCalendarUserData(kBob);
+    EXPECT_EQ(entry->GetProperty("UID")->GetDWord(), kBob);
+    EXPECT_EQ(GetCalendarUserData(kBob), entry);
+    EXPECT_EQ(FindCalendarUserEntry(kBob), entry);
+    EXPECT_EQ(FindCalendarUserEntry(kAlice), nullptr);
+}
+
+} // namespace
