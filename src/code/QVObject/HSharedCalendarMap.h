@@ -38,6 +38,9 @@ public:
     // Whether the event may be read by the request's user: not private, or
     // the user is its creator, a member, or in a member group.
     bool CanReadEvent(HObject* event) override;
+    // The item view's "View": writes the entry's link (HSharedCalendarMap-
+    // Link.cpp) and answers the empty value.
+    const HValue* ViewItem(HCalendarItem* item, HCalendarWrapper& wrapper, HArgs& args) override;
 
     // 1 when the described span or rule would share a facility of the
     // filter (every overlapping event without a filter); see the argument
@@ -56,6 +59,7 @@ protected:
     void CheckEventEntry(const HEventForm& form, HObject* event) override;
 
 private:
+    void WriteItemLink(HCalendarItem& item, HObject& event, HCalendarWrapper& wrapper, HArgs& args);
     bool IsSelectionVisible(HObject* event, const HCalendarItem& entry);
     bool MatchesMultiSearch(HObject* event);
     bool IsPrivateVisible(HObject* event, uint32_t viewer);

@@ -13,6 +13,7 @@
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "ThrownCode.h"
+#include "CapturedOutput.h"
 
 namespace {
 
@@ -186,6 +187,69 @@ TEST_F(DateListing, LookupsFindEventsByIdAlone)
     EXPECT_EQ(GetCalendarUserData(kBob), entry);
     EXPECT_EQ(FindCalendarUserEntry(kBob), entry);
     EXPECT_EQ(FindCalendarUserEntry(kAlice), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class EventLinks : public DateListing {
+protected:
+    std::string View(uint32_t id, const Values& args)
+    {
+        HObject* view = FindCalendarItem(map, DateArg(day), id);
+        EXPECT_NE(view, nullptr);
+        CapturedOutput output;
+        ScheduleArgs list(args);
+        EXPECT_TRUE(view->Call("View", list)->IsEmpty());
+        return output.Text();
+    }
+    std::string TimeText(uint32_t id) { return FindCalendarItem(map, DateArg(day), id)->GetProperty("Time")->GetString(); }
+
+    const Values linkArgs{TextArg("11"), TextArg("3"), TextArg("2024/5/13"), TextArg("2024/5/1")};
+};
+
+TEST_F(EventLinks, FewerThanFourArgumentsWriteNothing)
+{
+    LogIn(kAlice);
+    const uint32_t id = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(day, 10)));
+    EXPECT_EQ(View(id, Values{TextArg("11"), TextArg("3"), TextArg("2024/5/13")}), "");
+}
+
+TEST_F(EventLinks, ARepeatingSharedEventWithAConflict)
+{
+    LogIn(kBob);
+    HCalendarEvent* event = NewEvent({kAlice, kBob}, {});
+    event->SetProperty("Event", "会議");
+    event->SetProperty("Detail", "a<b&c");
+    const uint32_t id = Add(event, RuleArgs(Day(2024, 5, 1), HDate::None(), Clock(9), Clock(10), "week", 1));
+    map->GetRegularMap().FindByDate(day, id, nullptr)->SetConflict(1);
+    const std::string expected = "<font color=\"red\">×</font><a href=\"qv.exe?page=CalendarView&id=11&gid=3&date=2024%2F5%2F13&eid=" +
+                                 std::to_string(id) + "&bdate=2024%2F5%2F1\" class=event>" + TimeText(id) +
+                                 "会議:a&lt;b&amp;c*+</a>";
+    EXPECT_EQ(View(id, linkArgs), expected);
+    Values more = linkArgs;
+    more.insert(more.end(), {TextArg("t"), HValue(), TextArg("s p"), IntArg(1), TextArg("color=blue"), IntArg(1)});
+    EXPECT_EQ(View(id, more), "<font color=\"red\">×</font><a href=\"qv.exe?page=CalendarView&id=11&gid=3&date=2024%2F5%2F13&eid=" +
+                                  std::to_string(id) + "&tp=t&sp=s+p&bdate=2024%2F5%2F1\" class=event>" +
+                                  "<font color=blue>会議:a&lt;b&amp;c*+</font></a><br>");
+}
+
+TEST_F(EventLinks, PrivateEventsOfOthersShowNoTitleAndNoLink)
+{
+    const uint32_t allDay = AddPrivate(kAlice, false);
+    const uint32_t timed = AddPrivate(kAlice, true);
+    // Naming a group as the first argument grants nothing.
+    Values args = linkArgs;
+    args[0] = IntArg(3);
+    for (uint32_t viewer : {kBob, uint32_t{0}}) {
+        LogIn(viewer);
+        EXPECT_EQ(View(allDay, args), "");
+        EXPECT_EQ(View(timed, args), TimeText(timed) + "<font size=\"-1\">（非公開）</font>");
+    }
+    LogIn(kAlice);
+    EXPECT_NE(View(timed, args).find("secret<font size=\"-1\">（非公開）</font></a>"), std::string::npos);
+    EXPECT_EQ(View(allDay, args).rfind("<li><a href=", 0), 0u);
 }
 
 } // namespace
