@@ -46,7 +46,7 @@ public:
     // "Readable"; other names go to the generic layer.
     const HValue* Call(const char* method, HArgs& args) override;
     // False here: administrator mode belongs to the product's layer.
-    virtual bool IsAdmin() { return false; }
+    bool IsAdmin() override { return false; }
     // HServerException 10104 unless in administrator mode.
     virtual void RequireAdmin();
     // A guest is switched to the page "Login".

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QV/HCGIArgs.h"
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
+#include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -21,7 +23,14 @@
 
 namespace {
 char g_outputBuffer[65536];
+
+void WriteRequestNote(const char* name, uint32_t id, bool append)
+{
+    HCGIArgs& args = GetRequestArgs();
+    HProperty* parameter = append ? args.Add(name) : args.FindOrAdd(name);
+    parameter->GetValue().SetInt(static_cast<int32_t>(id));
 }
+} // namespace
 
 bool IsCgiRequest()
 {
@@ -51,6 +60,7 @@ int RunProgram(int argc, char** argv)
     RegisterBTreeApplicationClasses();
     RegisterMailClasses();
     RegisterScheduleClasses();
+    SetRequestNoteWriter(&WriteRequestNote);
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "QVObject/FacilityConflicts.h"
 #include "QVObject/HCalendarEvent.h"
+#include "QVObject/RequestNotes.h"
 #include "TXTools/HException.h"
 #include "objects/CalendarEventForm.h"
 #include "objects/HArgs.h"
@@ -215,6 +216,8 @@ void HSharedCalendarMap::CheckEventEntry(const HEventForm& form, HObject* event)
                                               form.type, form.day},
                                   id);
     }
-    if (found)
+    if (found) {
+        NoteRequestValue("ErrorFID", m_conflictFacility, false);
         HTHROW(HQVException, kFacilityReserved);
+    }
 }

@@ -25,4 +25,6 @@ public:
     virtual const char* GetFileDirectory() = 0;
     // The request's queue of file actions, run after every store has committed.
     virtual HFileActions& GetFileActions() = 0;
+    // Whether the request's user is signed in as system administrator.
+    virtual bool IsAdmin() { return false; }
 };

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "QVObject/RequestNotes.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
 #include "objects/RegularKinds.h"
@@ -300,8 +301,18 @@ TEST_F(FacilityConflicts, ALongEventThatStartedEarlierStillCounts)
     EXPECT_EQ(Conflict(RuleArgs(Day(2024, 6, 20), HDate::None(), Clock(12), Clock(13), "week", 1)), 1);
 }
 
+uint32_t g_errorFacility = 0;
+
+void RecordFacility(const char* name, uint32_t id, bool append)
+{
+    if (std::string(name) == "ErrorFID" && !append)
+        g_errorFacility = id;
+}
+
 TEST_F(FacilityConflicts, AddingADoubleBookingIsRefusedAndChangesNothing)
 {
+    g_errorFacility = 0;
+    SetRequestNoteWriter(&RecordFacility);
     const HDate day = Day(2024, 5, 13);
     Add(NewEvent({kMember}, {kRoom}), SpanArgs(At(day, 10), At(day, 11)));
     Add(NewEvent({kMember}, {kRoom}), RuleArgs(Day(2024, 6, 1), HDate::None(), Clock(8), Clock(9), "weekday", 0));
@@ -323,6 +334,8 @@ TEST_F(FacilityConflicts, AddingADoubleBookingIsRefusedAndChangesNothing)
         EXPECT_EQ(Count(), 2);
     }
     EXPECT_EQ(map->GetConflictFacility(), kRoom);
+    EXPECT_EQ(g_errorFacility, kRoom);
+    SetRequestNoteWriter(nullptr);
     // A Sunday series, and the room free on Monday at noon, are accepted;
     // an event without facilities is never checked.
     Add(NewEvent({kMember}, {kRoom}), RuleArgs(Day(2024, 7, 1), HDate::None(), Clock(8), Clock(9), "week", 0));

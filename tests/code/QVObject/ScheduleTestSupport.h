@@ -23,7 +23,7 @@
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
 
-// A user object that only has an id.
+// A user object that only has an id (no groups, no stored record).
 class ScheduleTestUser : public HObject {
 public:
     explicit ScheduleTestUser(uint32_t userId) : id(userId) {}
@@ -37,17 +37,32 @@ public:
     explicit ScheduleTestSystem(HDatabase& calendar) : m_calendar(calendar) { SetSystem(this); }
     ~ScheduleTestSystem() override { SetSystem(nullptr); }
 
-    int IsLoggedIn() override { return user.GetID() != 0; }
-    HObject* GetLoginUser() override { return user.GetID() != 0 ? &user : nullptr; }
+    int IsLoggedIn() override { return GetLoginUser() != nullptr; }
+    HObject* GetLoginUser() override
+    {
+        if (loginUser)
+            return loginUser;
+        return user.GetID() != 0 ? &user : nullptr;
+    }
+    bool IsAdmin() override { return admin; }
     int32_t GetRequestTime() override { return 1700000000; }
     const char* GetFileDirectory() override { return "/nonexistent"; }
     HFileActions& GetFileActions() override { return actions; }
+    // The store root is "Calendar"; its child "System" holds the system
+    // collections ("Users", "Groups", "Facilities") that a test makes.
     HObject* GetObject(const char* name) override
     {
-        return std::strcmp(name, "Calendar") == 0 ? m_calendar.GetRoot() : nullptr;
+        HObject* root = m_calendar.GetRoot();
+        if (std::strcmp(name, "Calendar") == 0)
+            return root;
+        HObject* collections = root->GetObject("System");
+        return collections ? collections->GetObject(name) : nullptr;
     }
 
+    // The logged-in user: a stored user object, else one that only has an id.
+    HObject* loginUser = nullptr;
     ScheduleTestUser user{0};
+    bool admin = false;
     RecordedFileActions actions;
 
 private:
