@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kBadDate = 10401;
+// Also a search without its date range.
 constexpr int kNoTimeOfDay = 10404;
 constexpr int kStartNotBeforeEnd = 10411;
 constexpr int kFacilityReserved = 14312;
@@ -79,6 +81,29 @@ int HSharedCalendarMap::SetProperty(const char* name, const HValue& value)
         m_privateText = value.GetString();
     } else if (IsPropertyName(name, "MultiSearch")) {
         m_multiSearch = value.GetInt();
+    } else if (IsPropertyName(name, "SearchText")) {
+        m_search.GetSearchText().Assign(value.GetString(), -1);
+        m_search.ParseSearchText();
+    } else if (IsPropertyName(name, "SearchSetDate")) {
+        m_searchStart = *value.GetDate();
+    } else if (IsPropertyName(name, "SearchEndDate")) {
+        m_searchEnd = *value.GetDate();
+    } else if (IsPropertyName(name, "Rows")) {
+        m_rows = value.GetInt();
+    } else if (IsPropertyName(name, "IDCheck")) {
+        m_idCheck = value.GetInt();
+    } else if (IsPropertyName(name, "Position")) {
+        m_position = value.GetInt();
+    } else if (IsPropertyName(name, "AddSearchItem")) {
+        m_search.GetSearchItems().Add(value);
+    } else if (IsPropertyName(name, "GetBanners")) {
+        m_getBanners = value.GetInt();
+    } else if (IsPropertyName(name, "BannerSetDate")) {
+        m_bannerStart = *value.GetDate();
+    } else if (IsPropertyName(name, "BannerEndDate")) {
+        m_bannerEnd = *value.GetDate();
+    } else if (IsPropertyName(name, "BannersSort")) {
+        m_bannersSort = value.GetInt();
     } else {
         return HCalendarMap::SetProperty(name, value);
     }
@@ -105,11 +130,30 @@ const HValue* HSharedCalendarMap::Call(const char* method, HArgs& args)
     return HCalendarMap::Call(method, args);
 }
 
+HObject* HSharedCalendarMap::GetObject(const char* name)
+{
+    if (IsPropertyName(name, "SearchItems"))
+        return &m_search.GetSearchItems();
+    return HCalendarMap::GetObject(name);
+}
+
 HObject* HSharedCalendarMap::Lookup(const HValue& key)
 {
-    HObject* list = HCalendarMap::Lookup(key);
-    if (!list || (m_multiSearch == 0 && m_selected.IsEmpty()))
-        return list;
+    if (key.GetTag() != HValue::kDate || !key.GetDate()->IsValid())
+        return nullptr;
+    if (m_getBanners != 0)
+        return CollectBanners();
+    if (m_search.GetSearchText().GetLength() > 0)
+        return RunSearch();
+    return ListDate(*key.GetDate()) ? &GetCollection() : nullptr;
+}
+
+bool HSharedCalendarMap::ListDate(const HDate& date)
+{
+    if (!HCalendarMap::Lookup(HValue().SetDate(date)))
+        return false;
+    if (m_multiSearch == 0 && m_selected.IsEmpty())
+        return true;
     HDatabase* store = GetStore();
     GetCollection().DropEntries([&](HCalendarItem* entry) {
         HObject* event = entry->GetObject(store);
@@ -117,7 +161,52 @@ HObject* HSharedCalendarMap::Lookup(const HValue& key)
             return true;
         return m_multiSearch == 0 ? !IsSelectionVisible(event, *entry) : !MatchesMultiSearch(event);
     });
-    return list;
+    return true;
+}
+
+HObject* HSharedCalendarMap::CollectBanners()
+{
+    m_banners.Reset();
+    HDatabase* store = GetStore();
+    for (HDate date = m_bannerStart; date.IsValid() && date.Compare(m_bannerEnd) < 0 && ListDate(date);) {
+        GetCollection().VisitListed([&](HCalendarItem* entry) {
+            HObject* event = entry->GetObject(store);
+            if (event && event->GetProperty("Banner")->GetInt() != 0 && !m_banners.ContainsID(event->GetID()))
+                m_banners.Add(date, event->GetID());
+        });
+        if (!date.NextDay())
+            HTHROW(HServerException, kBadDate);
+    }
+    return &m_banners;
+}
+
+HObject* HSharedCalendarMap::RunSearch()
+{
+    m_search.Reset();
+    if (!m_searchStart.IsValid() || !m_searchEnd.IsValid())
+        HTHROW(HServerException, kNoTimeOfDay);
+    const int64_t limit = int64_t{m_position} + m_rows;
+    int64_t found = 0;
+    const uint32_t viewer = GetViewerId();
+    HDatabase* store = GetStore();
+    HDate date = m_searchStart;
+    bool more = false;
+    for (; !more && date.Compare(m_searchEnd) <= 0 && ListDate(date);) {
+        GetCollection().VisitListed([&](HCalendarItem* entry) {
+            HObject* event = more ? nullptr : entry->GetObject(store);
+            if (!event || !IsPrivateVisible(event, viewer) || !m_search.HitTest(event))
+                return;
+            if (m_idCheck != 0 && m_search.ContainsID(event->GetID()))
+                return;
+            m_search.Add(date, event->GetID());
+            more = m_rows != 0 && ++found >= limit;
+        });
+        if (!more && !date.NextDay())
+            HTHROW(HServerException, kBadDate);
+    }
+    m_search.SetSkipped(m_position);
+    m_search.SetStop(date, more);
+    return &m_search;
 }
 
 bool HSharedCalendarMap::IsPrivateVisible(HObject* event, uint32_t viewer)

@@ -13,27 +13,34 @@
 #include <string>
 
 #include "TXTools/HValue.h"
+#include "QVObject/HEventDateList.h"
 #include "objects/HCalendarMap.h"
 
 class HSharedCalendarMap : public HCalendarMap {
 public:
     static constexpr const char* kClassName = "SharedCalendarMap";
 
-    explicit HSharedCalendarMap(HDatabase* store) : HCalendarMap(store) {}
+    explicit HSharedCalendarMap(HDatabase* store) : HCalendarMap(store), m_banners(*this), m_search(*this) {}
 
     const char* ClassName() const override { return kClassName; }
     using HCalendarMap::SetProperty;
     // "NoPrivate", "SID", "LID", "ConflictString", "PrivateString",
-    // "MultiSearch" (ASCII case ignored); other names go to the calendar map.
+    // "MultiSearch", the search's "SearchText", "SearchSetDate",
+    // "SearchEndDate", "Rows", "IDCheck", "Position", "AddSearchItem" and the
+    // banners' "GetBanners", "BannerSetDate", "BannerEndDate", "BannersSort"
+    // (ASCII case ignored); other names go to the calendar map.
     int SetProperty(const char* name, const HValue& value) override;
+    // "SearchItems": the search's fields; other names as the calendar map.
+    HObject* GetObject(const char* name) override;
     // "Users", "Facilities", "UIDs", "FIDs": value vectors, not owned (the
     // script keeps them for the request). An object that is no value vector
     // clears the slot and gives 0; other names give 0.
     int SetObject(const char* name, HObject* object) override;
     // "CheckConflict": the conflict query as a shared integer 1 or 0.
     const HValue* Call(const char* method, HArgs& args) override;
-    // The events of the key's date for the selected member; null unless the
-    // key is a valid date value.
+    // Null unless the key is a valid date value. With "GetBanners" the
+    // banner events of the banner range, else with a search text the search
+    // result, else the events of the key's date for the selected member.
     HObject* Lookup(const HValue& key) override;
     // Whether the event may be read by the request's user: not private, or
     // the user is its creator, a member, or in a member group.
@@ -59,6 +66,12 @@ protected:
     void CheckEventEntry(const HEventForm& form, HObject* event) override;
 
 private:
+    // The date's events for the selected member (or the multi-search) in
+    // the day collection; false when the date cannot be listed.
+    bool ListDate(const HDate& date);
+    HObject* CollectBanners();
+    // HServerException 10404 without a valid search range.
+    HObject* RunSearch();
     void WriteItemLink(HCalendarItem& item, HObject& event, HCalendarWrapper& wrapper, HArgs& args);
     bool IsSelectionVisible(HObject* event, const HCalendarItem& entry);
     bool MatchesMultiSearch(HObject* event);
@@ -75,6 +88,17 @@ private:
     int32_t m_noPrivate = 0;
     int32_t m_multiSearch = 0;
     HValue m_selected;
+    HEventDateList m_banners;
+    HDate m_bannerStart = HDate::None();
+    HDate m_bannerEnd = HDate::None();
+    int32_t m_getBanners = 0;
+    int32_t m_bannersSort = 0;
+    HEventDateList m_search;
+    HDate m_searchStart = HDate::None();
+    HDate m_searchEnd = HDate::None();
+    int32_t m_rows = 0;
+    int32_t m_position = 0;
+    int32_t m_idCheck = 0;
     uint32_t m_conflictFacility = 0;
     HValue m_answer;
 };

@@ -75,6 +75,13 @@ public:
         }
         m_position = nullptr;
     }
+    // Calls visit with each listed entry in list order.
+    template <class Visit>
+    void VisitListed(Visit&& visit)
+    {
+        for (HPtrList::Node* node = m_list.GetHeadPosition(); node; node = node->pNext)
+            visit(static_cast<HCalendarItem*>(node->item));
+    }
     // Shows another day without entries.
     void Clear(const HDate& date);
     const HDate& GetDate() const { return m_date; }

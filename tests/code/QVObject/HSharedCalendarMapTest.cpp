@@ -253,3 +253,80 @@ TEST_F(EventLinks, PrivateEventsOfOthersShowNoTitleAndNoLink)
 }
 
 } // namespace
+
+namespace {
+
+class BannersAndSearch : public DateListing {
+protected:
+    std::vector<uint32_t> Walk(HObject* list)
+    {
+        std::vector<uint32_t> ids;
+        HCollection* collection = InterfaceOf<HCollection>(list);
+        EXPECT_NE(collection, nullptr);
+        for (HIterator* walk = collection->GetIterator(); walk->HasNext();)
+            ids.push_back(walk->GetNext()->GetID());
+        return ids;
+    }
+    uint32_t AddTitled(const char* detail, const HDateTime& start, const HDateTime& end, bool banner = false)
+    {
+        HCalendarEvent* event = NewEvent({kAlice}, {});
+        event->SetProperty("Detail", detail);
+        if (banner)
+            event->SetProperty("Banner", 1);
+        return Add(event, SpanArgs(start, end));
+    }
+};
+
+TEST_F(BannersAndSearch, BannersOfTheRangeOncePerEventEndDateLeftOut)
+{
+    LogIn(kAlice);
+    const uint32_t fair = AddTitled("fair", HDateTime{Day(2024, 5, 12), HTime::None()},
+                                    HDateTime{Day(2024, 5, 14), HTime::None()}, true);
+    AddTitled("meeting", At(day, 9), At(day, 10));
+    const uint32_t late = AddTitled("late", HDateTime{Day(2024, 5, 16), HTime::None()},
+                                    HDateTime{Day(2024, 5, 16), HTime::None()}, true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(Day(2024, 5, 13)));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 16)));
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{fair}));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 17)));
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{fair, late}));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 13)));
+    EXPECT_TRUE(Walk(map->Lookup(DateArg(day))).empty());
+}
+
+TEST_F(BannersAndSearch, SearchPagesStopsAndSkipsWhatTheUserMayNotSee)
+{
+    LogIn(kBob);
+    std::vector<uint32_t> hits;
+    for (int i = 0; i < 12; ++i) {
+        HDate date = Day(2024, 5, 1 + i);
+        hits.push_back(AddTitled("budget review", At(date, 9), At(date, 10)));
+    }
+    const uint32_t threeDays = AddTitled("budget camp", At(Day(2024, 5, 20), 9), At(Day(2024, 5, 22), 17));
+    const uint32_t secret = AddPrivate(kAlice, true);  // "secret" on 13 May, Alice's own
+    map->SetProperty("SearchText", TextArg("budget"));
+    EXPECT_EQ(ThrownCode<HServerException>([&] { map->Lookup(DateArg(day)); }), 10404);
+    map->SetProperty("AddSearchItem", TextArg("Detail"));
+    map->SetProperty("SearchSetDate", DateArg(Day(2024, 5, 1)));
+    map->SetProperty("SearchEndDate", DateArg(Day(2024, 5, 31)));
+    map->SetProperty("Rows", IntArg(10));
+    HObject* result = map->Lookup(DateArg(day));
+    EXPECT_EQ(Walk(result), std::vector<uint32_t>(hits.begin(), hits.begin() + 10));
+    EXPECT_EQ(result->GetProperty("More")->GetInt(), 1);
+    map->SetProperty("Position", IntArg(10));
+    std::vector<uint32_t> rest(hits.begin() + 10, hits.end());
+    rest.insert(rest.end(), {threeDays, threeDays, threeDays});
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), rest);
+    map->SetProperty("IDCheck", IntArg(1));
+    rest.resize(3);
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), rest);
+    EXPECT_TRUE(map->Lookup(DateArg(day))->GetProperty("More")->IsEmpty());
+    map->SetProperty("SearchText", TextArg("secret"));
+    map->SetProperty("Position", IntArg(0));
+    EXPECT_TRUE(Walk(map->Lookup(DateArg(day))).empty());
+    LogIn(kAlice);
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{secret}));
+}
+
+} // namespace
