@@ -49,12 +49,15 @@ public:
     const char* GetFileDirectory() override { return "/nonexistent"; }
     HFileActions& GetFileActions() override { return actions; }
     // The store root is "Calendar"; its child "System" holds the system
-    // collections ("Users", "Groups", "Facilities") that a test makes.
+    // collections ("Users", "Groups", "Facilities") that a test makes, and
+    // its child "Personal" stands for the logged-in user's personal root.
     HObject* GetObject(const char* name) override
     {
         HObject* root = m_calendar.GetRoot();
         if (std::strcmp(name, "Calendar") == 0)
             return root;
+        if (std::strcmp(name, "Personal") == 0)
+            return IsLoggedIn() ? root->GetObject("Personal") : nullptr;
         HObject* collections = root->GetObject("System");
         return collections ? collections->GetObject(name) : nullptr;
     }
