@@ -123,6 +123,18 @@ HObject* GetEventMenuList()
     return GetChildObject(CalendarRoot(), "Events", IFACE_COLLECTION, "List");
 }
 
+HObject* GetGroups()
+{
+    return Required(GetGeneralSystem()->GetObject("Groups"));
+}
+
+HObject* GetUserIcalConfig(uint32_t userId)
+{
+    HObject* user = GetItemByID(Required(GetGeneralSystem()->GetObject("Users")), userId, IFACE_TARGET);
+    HObject* config = GetChildObject(user, "Config", IFACE_TARGET, "Object");
+    return GetChildObject(config, "Ical", IFACE_TARGET, "Object");
+}
+
 std::vector<uint32_t> GetTemporaryEventCandidates(HObject* event, bool ordered)
 {
     std::vector<uint32_t> ids;

@@ -36,6 +36,11 @@ HObject* GetPersonalCalendarObject();
 HObject* GetPersonalEventMenus();
 // Calendar/"Events", the system's event menus.
 HObject* GetEventMenuList();
+// The system's "Groups" collection (501 without one).
+HObject* GetGroups();
+// Users/<uid>/"Config"/"Ical", the user's public calendar settings, made
+// when missing; HServerException 501 when there is no such user.
+HObject* GetUserIcalConfig(uint32_t userId);
 
 // The candidate events of a temporary event that Calendar/"EventList"
 // holds, in "TempEvents" order, or with ordered from the highest id down.

@@ -2,7 +2,9 @@
 // ScheduleClasses.h).
 #include "QVObject/ScheduleClasses.h"
 
+#include "QVObject/HAnniversaryMap.h"
 #include "QVObject/HCalendarEvent.h"
+#include "QVObject/HCalendarNotifyList.h"
 #include "QVObject/HSharedCalendarMap.h"
 #include "objects/HObjectRegistry.h"
 
@@ -10,4 +12,6 @@ void RegisterScheduleClasses()
 {
     static const HObjectRegister<HCalendarEvent> event;
     static const HObjectRegister<HSharedCalendarMap> map;
+    static const HObjectRegister<HAnniversaryMap> anniversaries;
+    static const HObjectRegister<HCalendarNotifyList> notifyList;
 }

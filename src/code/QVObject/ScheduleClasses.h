@@ -2,6 +2,6 @@
 // at start-up before any store loads an object.
 #pragma once
 
-// Registers "CalendarEvent" and "SharedCalendarMap"; calling it again
-// changes nothing.
+// Registers "CalendarEvent", "SharedCalendarMap", "AnniversaryMap" and
+// "CalendarNotifyList"; calling it again changes nothing.
 void RegisterScheduleClasses();

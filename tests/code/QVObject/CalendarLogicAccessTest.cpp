@@ -207,3 +207,35 @@ TEST_F(ScheduleAccess, OnlyTheWriterDeletesAComment)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScheduleAccess, PublicCalendarSettingsBelongToAnExistingUser)
+{
+    HObject* ical = GetUserIcalConfig(Id(alice));
+    ASSERT_NE(ical, nullptr);
+    EXPECT_EQ(GetUserIcalConfig(Id(alice)), ical);
+    EXPECT_EQ(alice->GetObject("Config")->GetObject("Ical"), ical);
+    EXPECT_EQ(ThrownCode<HServerException>([] { GetUserIcalConfig(99999); }), 501);
+    EXPECT_EQ(GetGroups(), groups);
+}
+
+TEST_F(ScheduleAccess, TemporaryEventCandidatesAreTheListedNormalEvents)
+{
+    auto* list = dynamic_cast<HCollection*>(store.CreateObject("TreeSet"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("EventList", dynamic_cast<HObject*>(list)), 1);
+    HCalendarEvent* first = Event({Id(alice)}, Id(alice), false);
+    HCalendarEvent* second = Event({Id(alice)}, Id(alice), false);
+    ASSERT_EQ(list->AddStored(first), 1);
+    ASSERT_EQ(list->AddStored(second), 1);
+    HCalendarEvent* temporary = NewEvent({Id(alice)}, {});
+    temporary->SetProperty("Temporary", 1);
+    temporary->SetObject("TempEvents", Ids({first->GetID(), 99999, second->GetID()}));
+    EXPECT_EQ(GetTemporaryEventCandidates(temporary, false), (HIdList{first->GetID(), second->GetID()}));
+    EXPECT_EQ(GetTemporaryEventCandidates(temporary, true), (HIdList{second->GetID(), first->GetID()}));
+    temporary->SetProperty("Temporary", 0);
+    EXPECT_TRUE(GetTemporaryEventCandidates(temporary, false).empty());
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QVObject/CalendarLogic.h"
+#include "QVObject/HAnniversaryMap.h"
 #include "ScheduleTestSupport.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
@@ -327,6 +328,30 @@ TEST_F(BannersAndSearch, SearchPagesStopsAndSkipsWhatTheUserMayNotSee)
     EXPECT_TRUE(Walk(map->Lookup(DateArg(day))).empty());
     LogIn(kAlice);
     EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{secret}));
+}
+
+} // namespace
+
+namespace {
+
+class Anniversaries : public ScheduleTest {};
+
+TEST_F(Anniversaries, OneEntryServesEveryYear)
+{
+    auto* anniversaries = dynamic_cast<HAnniversaryMap*>(store.CreateObject("AnniversaryMap"));
+    ASSERT_NE(anniversaries, nullptr);
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Anniversaries", anniversaries), 1);
+    HPersist* leapDay = store.CreateObject("Object");
+    HPersist* march = store.CreateObject("Object");
+    HDate key = HDate::None();
+    key.Set(0, 2, 29);
+    ASSERT_EQ(anniversaries->Add(DateArg(key), leapDay), 1);
+    key.Set(0, 3, 3);
+    ASSERT_EQ(anniversaries->Add(DateArg(key), march), 1);
+    ASSERT_NE(anniversaries->Lookup(DateArg(Day(2024, 2, 29))), nullptr);
+    EXPECT_EQ(anniversaries->Lookup(DateArg(Day(2024, 2, 29)))->GetID(), leapDay->GetID());
+    EXPECT_EQ(anniversaries->Lookup(DateArg(Day(2025, 3, 3)))->GetID(), march->GetID());
+    EXPECT_EQ(anniversaries->Lookup(DateArg(Day(2025, 3, 4))), nullptr);
 }
 
 } // namespace
