@@ -393,17 +393,20 @@ HObject* HCalendarMap::ExceptionOwner(const HValue& date, uint32_t id, HDate& pe
         return nullptr;
     periodStart = *wrapper->GetProperty("SetDate")->GetDate();
     periodEnd = *wrapper->GetProperty("EndDate")->GetDate();
-    return wrapper;
+    // The event itself: the calendar's own bookkeeping is no read by the
+    // request's user, which the wrapper may refuse.
+    HCalendarItem* item = m_wrapper.GetItem();
+    return item ? item->GetObject(GetStore()) : nullptr;
 }
 
 int HCalendarMap::GetExceptions(const HValue& date, uint32_t id, HDate& from, HDate& to, HObject* out)
 {
     HDate periodStart;
     HDate periodEnd;
-    HObject* wrapper = ExceptionOwner(date, id, periodStart, periodEnd);
-    if (!wrapper)
+    HObject* event = ExceptionOwner(date, id, periodStart, periodEnd);
+    if (!event)
         return 0;
-    HVector* exceptions = InterfaceOf<HVector>(wrapper->GetObject(kExceptionChild));
+    HVector* exceptions = InterfaceOf<HVector>(event->GetObject(kExceptionChild));
     if (!exceptions)
         return 1;
     if (!from.IsValid() || from.Compare(periodStart) < 0)
@@ -426,10 +429,10 @@ int HCalendarMap::PruneExceptions(const HValue& date, uint32_t id)
 {
     HDate periodStart;
     HDate periodEnd;
-    HObject* wrapper = ExceptionOwner(date, id, periodStart, periodEnd);
-    if (!wrapper)
+    HObject* event = ExceptionOwner(date, id, periodStart, periodEnd);
+    if (!event)
         return 0;
-    HVector* exceptions = InterfaceOf<HVector>(wrapper->GetObject(kExceptionChild));
+    HVector* exceptions = InterfaceOf<HVector>(event->GetObject(kExceptionChild));
     if (!exceptions)
         return 1;
     for (int32_t i = exceptions->GetCount() - 1; i >= 0; --i) {

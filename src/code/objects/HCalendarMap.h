@@ -109,7 +109,8 @@ private:
     // entry less.
     template <class Map>
     int LostEvent(Map& map);
-    // The event object of the entry (id) on the date, through the wrapper.
+    // The event object of the entry (id) on the date, with its period read
+    // through the wrapper.
     HObject* ExceptionOwner(const HValue& date, uint32_t id, HDate& periodStart, HDate& periodEnd);
     // Removes the entries of the index that ended before the date, unless
     // KeepOnPurge keeps them, while removed stays within the call's limit;

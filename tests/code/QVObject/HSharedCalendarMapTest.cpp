@@ -355,3 +355,22 @@ TEST_F(Anniversaries, OneEntryServesEveryYear)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DateListing, TheMapKeepsTheExceptionDatesOfEventsTheUserMayNotRead)
+{
+    HCalendarEvent* event = NewEvent({kAlice}, {});
+    event->SetProperty("Private", 1);
+    event->SetProperty("UID", kAlice);
+    const uint32_t id = Add(event, RuleArgs(Day(2024, 5, 1), HDate::None(), Clock(9), Clock(10), "week", 1));
+    ASSERT_EQ(map->AddException(DateArg(day), id, DateArg(day)), 1);
+    LogIn(kBob);
+    HDate from = Day(2024, 5, 1);
+    HDate to = HDate::None();
+    HObject* out = Ids({});
+    EXPECT_EQ(map->GetExceptions(DateArg(Day(2024, 5, 6)), id, from, to, out), 1);
+    EXPECT_EQ(InterfaceOf<HVector>(out)->GetCount(), 1);
+}
+
+} // namespace
