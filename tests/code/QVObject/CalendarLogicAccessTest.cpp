@@ -67,8 +67,9 @@ protected:
     {
         auto* member = dynamic_cast<HTarget*>(store.CreateObject("Object"));
         EXPECT_EQ(list->AddTail(member), 1);
-        if (relation)
+        if (relation) {
             EXPECT_EQ(member->AddRelation(relation, store.CreateObject("Relation"), key, RELATION_MUTUAL_LIST), 1);
+        }
         return member;
     }
     static HCollection* Relation(HTarget* object, const char* name)
@@ -104,8 +105,9 @@ protected:
         EXPECT_TRUE(store.Commit(0));
         As(user, admin);
         const int code = ThrownCode<HServerException>(check);
-        if (code != -1)
+        if (code != -1) {
             EXPECT_EQ(store.GetModifiedList().GetCount(), 0);
+        }
         return code;
     }
     uint32_t Id(HTarget* user) { return user->GetID(); }
