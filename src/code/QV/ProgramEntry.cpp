@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QV/HCGIArgs.h"
 #include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
 #include "QVObject/MyFolderClasses.h"
+#include "QVObject/RequestNotes.h"
+#include "QVObject/ScheduleClasses.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -23,7 +26,14 @@
 
 namespace {
 char g_outputBuffer[65536];
+
+void WriteRequestNote(const char* name, uint32_t id, bool append)
+{
+    HCGIArgs& args = GetRequestArgs();
+    HProperty* parameter = append ? args.Add(name) : args.FindOrAdd(name);
+    parameter->GetValue().SetInt(static_cast<int32_t>(id));
 }
+} // namespace
 
 bool IsCgiRequest()
 {
@@ -55,6 +65,8 @@ int RunProgram(int argc, char** argv)
     RegisterMyFolderClasses();
     HMyFolderShellServices::Install();
     RegisterTimeCardClasses();
+    RegisterScheduleClasses();
+    SetRequestNoteWriter(&WriteRequestNote);
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -12,6 +12,7 @@
 #include "TXTools/HDate.h"
 #include "TXTools/HPtrList.h"
 #include "TXTools/HTime.h"
+#include "objects/HCalendarItem.h"
 #include "objects/HCalendarMapView.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
@@ -62,6 +63,25 @@ public:
 
     // Gathers the day: the spot entries, then the regular entries by time.
     void Fill(const HDate& date);
+    // Drops the listed entries for which drop answers true; order is kept.
+    template <class Drop>
+    void DropEntries(Drop&& drop)
+    {
+        for (HPtrList::Node* node = m_list.GetHeadPosition(); node;) {
+            HPtrList::Node* next = node->pNext;
+            if (drop(static_cast<HCalendarItem*>(node->item)))
+                m_list.RemoveAt(node);
+            node = next;
+        }
+        m_position = nullptr;
+    }
+    // Calls visit with each listed entry in list order.
+    template <class Visit>
+    void VisitListed(Visit&& visit)
+    {
+        for (HPtrList::Node* node = m_list.GetHeadPosition(); node; node = node->pNext)
+            visit(static_cast<HCalendarItem*>(node->item));
+    }
     // Shows another day without entries.
     void Clear(const HDate& date);
     const HDate& GetDate() const { return m_date; }

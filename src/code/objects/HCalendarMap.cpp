@@ -120,6 +120,13 @@ bool HCalendarMap::CanMoveEvent(const HValue&, const HDateTime&, const HDateTime
     return true;
 }
 
+bool HCalendarMap::CanReadEvent(HObject*)
+{
+    return true;
+}
+
+void HCalendarMap::CheckEventEntry(const HEventForm&, HObject*) {}
+
 HRegularItem* HCalendarMap::AddRegular(const HDate& periodStart, const HDate& periodEnd, const HTime& startTime,
                                        const HTime& endTime, int32_t kind, int32_t day, HPersist* event)
 {
@@ -249,6 +256,7 @@ int HCalendarMap::AddNewEvent(HArgs& args, HObject* event)
     // Checked before the event is attached or counted, so that a refused
     // span leaves neither a stored event without entry nor a wrong count.
     CheckEventForm(form);
+    CheckEventEntry(form, event);
     stored->Attach();
     IndexEvent(form, stored);
     return 1;
@@ -268,6 +276,7 @@ int HCalendarMap::AddStoredEvent(HArgs& args, HObject* event)
     if (form.kind == HEventForm::kNone)
         return 1;
     CheckEventForm(form);
+    CheckEventEntry(form, event);
     IndexEvent(form, stored);
     return 1;
 }
@@ -286,8 +295,11 @@ int HCalendarMap::MoveSpot(HSpotItem* item, const HValue& dateValue, uint32_t id
         return 0;
     // Everything that can refuse the move is asked before the entry goes.
     CheckEventForm(form);
-    if (HPersist* loaded = item->GetObject(GetStore()); loaded && !CanMoveEvent(dateValue, form.start, form.end, loaded))
+    HPersist* loaded = item->GetObject(GetStore());
+    if (loaded && !CanMoveEvent(dateValue, form.start, form.end, loaded))
         return 0;
+    if (loaded)
+        CheckEventEntry(form, loaded);
     const HDate date = *dateValue.GetDate();
     HPersist* event = nullptr;
     if (!m_spot.TakeOutByDate(date, id, &event))
@@ -302,6 +314,9 @@ int HCalendarMap::MoveRegular(const HDate& date, uint32_t id, HArgs& args)
 {
     const HEventForm form = ReadEventForm(args);
     CheckEventForm(form);
+    if (HRegularItem* item = m_regular.FindByDate(date, id, nullptr))
+        if (HPersist* loaded = item->GetObject(GetStore()))
+            CheckEventEntry(form, loaded);
     HPersist* event = nullptr;
     if (!m_regular.TakeOutByDate(date, id, &event))
         return 0;
@@ -378,17 +393,20 @@ HObject* HCalendarMap::ExceptionOwner(const HValue& date, uint32_t id, HDate& pe
         return nullptr;
     periodStart = *wrapper->GetProperty("SetDate")->GetDate();
     periodEnd = *wrapper->GetProperty("EndDate")->GetDate();
-    return wrapper;
+    // The event itself: the calendar's own bookkeeping is no read by the
+    // request's user, which the wrapper may refuse.
+    HCalendarItem* item = m_wrapper.GetItem();
+    return item ? item->GetObject(GetStore()) : nullptr;
 }
 
 int HCalendarMap::GetExceptions(const HValue& date, uint32_t id, HDate& from, HDate& to, HObject* out)
 {
     HDate periodStart;
     HDate periodEnd;
-    HObject* wrapper = ExceptionOwner(date, id, periodStart, periodEnd);
-    if (!wrapper)
+    HObject* event = ExceptionOwner(date, id, periodStart, periodEnd);
+    if (!event)
         return 0;
-    HVector* exceptions = InterfaceOf<HVector>(wrapper->GetObject(kExceptionChild));
+    HVector* exceptions = InterfaceOf<HVector>(event->GetObject(kExceptionChild));
     if (!exceptions)
         return 1;
     if (!from.IsValid() || from.Compare(periodStart) < 0)
@@ -411,10 +429,10 @@ int HCalendarMap::PruneExceptions(const HValue& date, uint32_t id)
 {
     HDate periodStart;
     HDate periodEnd;
-    HObject* wrapper = ExceptionOwner(date, id, periodStart, periodEnd);
-    if (!wrapper)
+    HObject* event = ExceptionOwner(date, id, periodStart, periodEnd);
+    if (!event)
         return 0;
-    HVector* exceptions = InterfaceOf<HVector>(wrapper->GetObject(kExceptionChild));
+    HVector* exceptions = InterfaceOf<HVector>(event->GetObject(kExceptionChild));
     if (!exceptions)
         return 1;
     for (int32_t i = exceptions->GetCount() - 1; i >= 0; --i) {

@@ -60,6 +60,8 @@ public:
     virtual bool CanDeleteEvent(HObject* event);
     // Asked before a one-off event moves to a new span.
     virtual bool CanMoveEvent(const HValue& date, const HDateTime& start, const HDateTime& end, HObject* event);
+    // Asked before the wrapper passes a read to the event of its entry.
+    virtual bool CanReadEvent(HObject* event);
 
     // Counts both indexes entry by entry and stores the counts.
     void RecountEntries();
@@ -92,6 +94,11 @@ public:
     HCalendarWrapper& GetWrapper() { return m_wrapper; }
     int32_t GetDays() const { return m_days; }
 
+protected:
+    // Throws when the event may not be indexed as the form says; called
+    // before an event is added or moved, while nothing is changed yet.
+    virtual void CheckEventEntry(const HEventForm& form, HObject* event);
+
 private:
     // The entry is made in the index that takes the form, whose count grows
     // by one.
@@ -102,7 +109,8 @@ private:
     // entry less.
     template <class Map>
     int LostEvent(Map& map);
-    // The event object of the entry (id) on the date, through the wrapper.
+    // The event object of the entry (id) on the date, with its period read
+    // through the wrapper.
     HObject* ExceptionOwner(const HValue& date, uint32_t id, HDate& periodStart, HDate& periodEnd);
     // Removes the entries of the index that ended before the date, unless
     // KeepOnPurge keeps them, while removed stays within the call's limit;

@@ -45,6 +45,12 @@ HObject* HCalendarWrapper::LoadedEvent()
     return item ? item->GetLoadedObject() : nullptr;
 }
 
+HObject* HCalendarWrapper::ReadableEvent()
+{
+    HObject* event = LoadedEvent();
+    return event && m_owner.CanReadEvent(event) ? event : nullptr;
+}
+
 uint32_t HCalendarWrapper::GetID() const
 {
     HObject* event = const_cast<HCalendarWrapper*>(this)->LoadedEvent();
@@ -98,7 +104,7 @@ const HValue* HCalendarWrapper::GetProperty(const char* name)
         if (const HValue* answer = RegularProperty(name))
             return answer;
     }
-    HObject* event = LoadedEvent();
+    HObject* event = ReadableEvent();
     return event ? event->GetProperty(name) : &HValue::GetNullValue();
 }
 
@@ -124,19 +130,19 @@ const HValue* HCalendarWrapper::RegularProperty(const char* name)
 
 int HCalendarWrapper::SetProperty(const char* name, const HValue& value)
 {
-    HObject* event = LoadedEvent();
+    HObject* event = ReadableEvent();
     return event ? event->SetProperty(name, value) : 0;
 }
 
 void HCalendarWrapper::RemoveProperty(const char* name)
 {
-    if (HObject* event = LoadedEvent())
+    if (HObject* event = ReadableEvent())
         event->RemoveProperty(name);
 }
 
 HObject* HCalendarWrapper::GetObject(const char* name)
 {
-    HObject* event = LoadedEvent();
+    HObject* event = ReadableEvent();
     if (!event || IsPropertyName(name, "Inner"))
         return event;
     return event->GetObject(name);
@@ -146,6 +152,6 @@ const HValue* HCalendarWrapper::Call(const char* method, HArgs& args)
 {
     if (IsPropertyName(method, "View"))
         return m_owner.ViewItem(GetItem(), *this, args);
-    HObject* event = LoadedEvent();
+    HObject* event = ReadableEvent();
     return event ? event->Call(method, args) : &HValue::GetNullValue();
 }

@@ -3,7 +3,8 @@
 // (its time text, start and end, the slots and days it spans, overlaps, its
 // repetition) and passes every other name to the event object. One wrapper
 // belongs to each calendar map and is refilled by every lookup; the indexes
-// tell it when they free the entry it shows.
+// tell it when they free the entry it shows. Reads and writes reach the event
+// only when the owner lets the request read it.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,8 @@ private:
     void ForgetEntries() override { m_item = nullptr; }
     // The event of the shown entry when it is loaded; null otherwise.
     HObject* LoadedEvent();
+    // The loaded event when the owner lets the request read it; null otherwise.
+    HObject* ReadableEvent();
     // The answer for the names only a repeating entry has; null when the
     // name is not one of them.
     const HValue* RegularProperty(const char* name);

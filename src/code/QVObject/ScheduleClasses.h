@@ -1,0 +1,7 @@
+// The stored classes of the schedule application, registered by the program
+// at start-up before any store loads an object.
+#pragma once
+
+// Registers "CalendarEvent", "SharedCalendarMap", "AnniversaryMap" and
+// "CalendarNotifyList"; calling it again changes nothing.
+void RegisterScheduleClasses();
