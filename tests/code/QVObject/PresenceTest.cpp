@@ -7,7 +7,7 @@
 
 #include "QVObject/PresenceLogic.h"
 #include "QVObject/TimeCardLogic.h"
-#include "ScheduleTestSystem.h"
+#include "TimeCardTestSystem.h"
 #include "TXTools/HValue.h"
 #include "objects/HMap.h"
 #include "objects/HVector.h"

@@ -16,7 +16,7 @@
 #include "QVObject/LastAccess.h"
 #include "QVObject/TimeCardClasses.h"
 #include "QVObject/TimeCardLogic.h"
-#include "ScheduleTestSystem.h"
+#include "TimeCardTestSystem.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"

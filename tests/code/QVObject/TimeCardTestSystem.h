@@ -28,19 +28,19 @@
 
 inline constexpr uint32_t kUser = 7;
 
-class LoginUser : public HObject {
+class TimeCardTestUser : public HObject {
 public:
     uint32_t GetID() const override { return kUser; }
 };
 
-class ScheduleTestSystem : public HGeneralSystem, public HStoreServices {
+class TimeCardTestSystem : public HGeneralSystem, public HStoreServices {
 public:
-    explicit ScheduleTestSystem(HDatabase& store) : m_store(store)
+    explicit TimeCardTestSystem(HDatabase& store) : m_store(store)
     {
         SetSystem(this);
         SetStoreServices(this);
     }
-    ~ScheduleTestSystem() override
+    ~TimeCardTestSystem() override
     {
         SetStoreServices(nullptr);
         SetSystem(nullptr);
@@ -144,8 +144,8 @@ protected:
     }
     ScratchDirectory scratch;
     HSQLiteDatabase store;
-    ScheduleTestSystem system{store};
-    LoginUser user;
+    TimeCardTestSystem system{store};
+    TimeCardTestUser user;
 };
 
 // The code of the server exception a call raised; 0 when none.
