@@ -189,3 +189,22 @@ TEST_F(QVServerRequest, PagesWithAForcedCharset)
         EXPECT_EQ(answer, c.shiftJis ? "Shift_JIS;NCR" : "none") << (c.page ? c.page : "null");
     }
 }
+
+TEST_F(QVServerRequest, UserSyncCredentialsAreRefusedWithoutTheSharedLogin)
+{
+    // No value passes while no shared login is configured, a user-sync
+    // request or not.
+    const auto check = [](const char* auth) {
+        return [auth](HQVServer& server, HQVSystem&) {
+            try {
+                server.CheckUserSyncRequest(auth);
+            } catch (const HServerException& error) {
+                return std::to_string(error.GetCode());
+            }
+            return std::string("passed");
+        };
+    };
+    EXPECT_EQ(AfterReading({"page=DBWistarUserSync&auth=token"}, check("token")), "10112");
+    EXPECT_EQ(AfterReading({"page=DBWistarUserSync"}, check(nullptr)), "10112");
+    EXPECT_EQ(AfterReading({"page=QVIndex&auth=token"}, check("token")), "10112");
+}
