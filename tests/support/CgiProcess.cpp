@@ -11,6 +11,21 @@
 
 #include "ChildProcesses.h"
 
+namespace {
+
+// Appends what the pipe holds; false once the writer closed it.
+bool ReadSome(int descriptor, std::string& out)
+{
+    char buffer[4096];
+    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count <= 0)
+        return false;
+    out.append(buffer, static_cast<size_t>(count));
+    return true;
+}
+
+} // namespace
+
 CgiResult RunCgiProcess(const std::string& program, const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment, const std::string& input,
                         const std::string& workingDirectory, int timeoutSeconds)
@@ -63,22 +78,10 @@ CgiResult RunCgiProcess(const std::string& program, const std::vector<std::strin
             close(toChild[1]);
             toChild[1] = -1;
         }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            char buffer[4096];
-            const ssize_t count = read(fromChild[0], buffer, sizeof buffer);
-            if (count <= 0)
-                open = false;
-            else
-                result.output.append(buffer, static_cast<size_t>(count));
-        }
-        if (fds[2].revents & (POLLIN | POLLHUP)) {
-            char buffer[4096];
-            const ssize_t count = read(errorsFromChild[0], buffer, sizeof buffer);
-            if (count <= 0)
-                errorsOpen = false;
-            else
-                result.errorOutput.append(buffer, static_cast<size_t>(count));
-        }
+        if (fds[0].revents & (POLLIN | POLLHUP))
+            open = ReadSome(fromChild[0], result.output);
+        if (fds[2].revents & (POLLIN | POLLHUP))
+            errorsOpen = ReadSome(errorsFromChild[0], result.errorOutput);
     }
     if (toChild[1] >= 0)
         close(toChild[1]);

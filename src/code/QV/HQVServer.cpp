@@ -1,11 +1,11 @@
 // The product's server: its settings files, folders, pages and exit codes,
 // the request-side decisions (store modes, page-name rules), the error page
-// by request kind and the page footer.
+// by request kind and what goes before a page's closing body tag.
 #include "QV/HQVServer.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
 
 #include <unicode/locid.h>
 
