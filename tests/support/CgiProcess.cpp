@@ -11,19 +11,36 @@
 
 #include "ChildProcesses.h"
 
+namespace {
+
+// Appends what the pipe holds; false once the writer closed it.
+bool ReadSome(int descriptor, std::string& out)
+{
+    char buffer[4096];
+    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count <= 0)
+        return false;
+    out.append(buffer, static_cast<size_t>(count));
+    return true;
+}
+
+} // namespace
+
 CgiResult RunCgiProcess(const std::string& program, const std::vector<std::string>& arguments,
                         const std::map<std::string, std::string>& environment, const std::string& input,
                         const std::string& workingDirectory, int timeoutSeconds)
 {
     CgiResult result;
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+    int toChild[2], fromChild[2], errorsFromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0 || pipe(errorsFromChild) != 0)
         return result;
     const pid_t child = StartChildProcess([&] {
         dup2(toChild[0], 0);
         dup2(fromChild[1], 1);
+        dup2(errorsFromChild[1], 2);
         close(toChild[1]);
         close(fromChild[0]);
+        close(errorsFromChild[0]);
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0)
             return 126;
         std::vector<std::string> assignments;
@@ -41,14 +58,17 @@ CgiResult RunCgiProcess(const std::string& program, const std::vector<std::strin
     });
     close(toChild[0]);
     close(fromChild[1]);
+    close(errorsFromChild[1]);
     signal(SIGPIPE, SIG_IGN);
     size_t written = 0;
     fcntl(toChild[1], F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    bool open = true;
-    while (open && std::chrono::steady_clock::now() < deadline) {
-        pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {written < input.size() ? toChild[1] : -1, POLLOUT, 0}};
-        if (poll(fds, 2, 100) < 0)
+    bool open = true, errorsOpen = true;
+    while ((open || errorsOpen) && std::chrono::steady_clock::now() < deadline) {
+        pollfd fds[3] = {{open ? fromChild[0] : -1, POLLIN, 0},
+                         {written < input.size() ? toChild[1] : -1, POLLOUT, 0},
+                         {errorsOpen ? errorsFromChild[0] : -1, POLLIN, 0}};
+        if (poll(fds, 3, 100) < 0)
             break;
         if (fds[1].revents & (POLLOUT | POLLERR)) {
             const ssize_t count = write(toChild[1], input.data() + written, input.size() - written);
@@ -58,19 +78,16 @@ CgiResult RunCgiProcess(const std::string& program, const std::vector<std::strin
             close(toChild[1]);
             toChild[1] = -1;
         }
-        if (fds[0].revents & (POLLIN | POLLHUP)) {
-            char buffer[4096];
-            const ssize_t count = read(fromChild[0], buffer, sizeof buffer);
-            if (count <= 0)
-                open = false;
-            else
-                result.output.append(buffer, static_cast<size_t>(count));
-        }
+        if (fds[0].revents & (POLLIN | POLLHUP))
+            open = ReadSome(fromChild[0], result.output);
+        if (fds[2].revents & (POLLIN | POLLHUP))
+            errorsOpen = ReadSome(errorsFromChild[0], result.errorOutput);
     }
     if (toChild[1] >= 0)
         close(toChild[1]);
     close(fromChild[0]);
-    if (open)
+    close(errorsFromChild[0]);
+    if (open || errorsOpen)
         kill(child, SIGKILL);
     result.exitCode = WaitForChildProcess(child);
     return result;

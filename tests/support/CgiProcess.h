@@ -1,5 +1,6 @@
 // Runs a program the way a web server runs a CGI program: a given
-// environment only, bytes on standard input, standard output collected, with
+// environment only, bytes on standard input, standard output and standard
+// error collected, with
 // a time-out so that a hung child cannot hang the test.
 #pragma once
 
@@ -10,6 +11,7 @@
 struct CgiResult {
     int exitCode = -1000;  // minus the signal number when a signal ended it
     std::string output;
+    std::string errorOutput;  // standard error
 };
 
 CgiResult RunCgiProcess(const std::string& program, const std::vector<std::string>& arguments,

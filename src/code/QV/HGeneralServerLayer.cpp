@@ -1,6 +1,9 @@
 // The general server layer's additions to the request run.
 #include "QV/HGeneralServerLayer.h"
 
+#include "QV/HMaintenanceWindow.h"
+#include "QV/HSystem.h"
+#include "TXTools/HException.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HDate.h"
 #include "TXTools/PathNames.h"
@@ -17,6 +20,28 @@ void HGeneralServerLayer::ReadRequest(int argc, char** argv)
         today.SetToday();
         args.Add("Date")->GetValue().SetDate(today);
     }
+}
+
+namespace {
+
+class RequestParameters : public HMaintenanceWindow::Parameters {
+public:
+    void SetInteger(const char* name, int32_t value) override { GetRequestArgs().FindOrAdd(name)->GetValue().SetInt(value); }
+    void SetText(const char* name, const char* text) override
+    {
+        GetRequestArgs().FindOrAdd(name)->GetValue().SetString(text);
+    }
+};
+
+} // namespace
+
+void HGeneralServerLayer::Maintenance()
+{
+    HSystem& system = HSystem::GetInstance();
+    const HTime& now = system.GetRequestDateTime().time;
+    RequestParameters parameters;
+    if (HMaintenanceWindow::IsMaintenance(system.GetDataDirectory(), now.hour, now.minute, parameters))
+        HTHROW(HServerException, 10105);
 }
 
 void HGeneralServerLayer::InitLogin()

@@ -1,8 +1,8 @@
 // HGeneralServerLayer: the groupware-wide layer between the generic CGI server
 // and the product's server. It is the object model's HGeneralServer, so code
 // below the shell reaches it through GetGeneralServer, and it adds the
-// request's "Date", the "_System" request handling and the error query of
-// error pages.
+// request's "Date", the maintenance window, the "_System" request handling
+// and the error query of error pages.
 #pragma once
 
 #include "QV/HServer.h"
@@ -12,6 +12,10 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     // Adds "Date" (the request's date) to a CGI request that sent none.
     void ReadRequest(int argc, char** argv) override;
+    // Refuses the request with HServerException 10105 while the data
+    // folder's maintenance window holds the request's time of day; the
+    // window goes into the request parameters for the error page.
+    void Maintenance() override;
     // A request handed over with "_System" counts as a GET unless
     // "_SystemMethod" says "post".
     void InitLogin() override;

@@ -90,6 +90,7 @@ public:
     // opened for the request and kept until Close.
     // The open mode of every such store (0 follow the request, 1, 2).
     void SetDatabaseOpenMode(int mode) { m_databaseMode = mode; }
+    int GetDatabaseOpenMode() const { return m_databaseMode; }
     // The root child "Database" of the store of that id, opened in mode
     // (-1: the common mode) when it is not yet; null for id 0, a missing
     // file (named for the error page) or a store without that child.

@@ -91,3 +91,14 @@ bool HQVScriptHost::MakeMailLink(const char* address, HBasicString<>& link)
     auto* system = dynamic_cast<HQVSystem*>(GetSystem());
     return system && system->MakeMailLink(address, link);
 }
+
+void HQVScriptHost::WritePageEnd()
+{
+    Server().WriteFooter();
+    Server().WriteMobileLink();
+}
+
+bool HQVScriptHost::HasDefaultHtmlHeader()
+{
+    return Server().HasDefaultHtmlHeader();
+}

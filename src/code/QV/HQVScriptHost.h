@@ -26,6 +26,9 @@ public:
     bool IsHolidayColouringOn() override;
     bool PutRawLineBreak() override;
     bool MakeMailLink(const char* address, HBasicString<>& link) override;
+    // The server's footer, then its mobile link.
+    void WritePageEnd() override;
+    bool HasDefaultHtmlHeader() override;
 
 private:
     // The process's server (it exists for as long as a page can run).

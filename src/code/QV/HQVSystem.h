@@ -48,6 +48,10 @@ public:
     // True when the administration-page flag is set (it never clears).
     bool IsAdminPage() const { return m_adminPage != 0; }
     void SetAdminPage() { m_adminPage = 1; }
+    // Set for a request that carries "_RestoreMode" (a restore of stored
+    // data is running); it never clears.
+    bool IsRestoreMode() const { return m_restoreMode != 0; }
+    void SetRestoreMode() { m_restoreMode = 1; }
 
 protected:
     // A session value; false when the request has no session.
@@ -126,6 +130,7 @@ private:
 
     int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
     int32_t m_adminPage = 0;
+    int32_t m_restoreMode = 0;
     int32_t m_csrfSetting = 0;
     HQVLayout m_layout;
     HQVCommand m_command;

@@ -284,10 +284,11 @@ bool HServer::RunPage(const char* page)
 
 bool HServer::FindPageFile(const char* page, HBasicString<>& path, bool allowDefault)
 {
-    HBasicString<> name = page ? page : "";
-    if (!page || (name.IsEmpty() && allowDefault))
-        name = GetDefaultPage() ? GetDefaultPage() : "";
-    if (name.IsEmpty() || !IsSafePath(name.GetText()))
+    HBasicString<> requested = page ? page : "";
+    if (!page || (requested.IsEmpty() && allowDefault))
+        requested = GetDefaultPage() ? GetDefaultPage() : "";
+    HBasicString<> name;
+    if (!NormaliseRelativePath(requested.GetText(), name) || name.IsEmpty())
         return false;
     if (name.Find(".html") < 0)
         name += ".html";

@@ -76,6 +76,11 @@ public:
     virtual const char* GetPageEncoding(const char*, bool) { return nullptr; }
     virtual bool RunPage(const char* page);
     virtual void AfterErrorPage(const char*) {}
+    // The page-end hooks, written once just before a page's "</body".
+    virtual void WriteFooter() {}
+    virtual void WriteMobileLink() {}
+    // Whether the request is the user-sync interface's.
+    virtual bool IsUserSyncRequest() const { return false; }
     virtual const char* GetPageFolder() { return "page/"; }
     virtual const char* GetCompiledPageFolder() { return "binary/"; }
 
@@ -92,6 +97,8 @@ public:
     void GetContentType(HBasicString<>& out) const { out = m_contentType; }
     void SetRedirectURL(const char* url) { m_redirectURL = url ? url : ""; }
     bool IsHeaderWritten() const { return m_headerWritten; }
+    // The header block went out as the default HTML one (no type given).
+    bool HasDefaultHtmlHeader() const { return m_defaultHtmlHeader; }
     // For a response whose headers its writer sent itself.
     void MarkHeaderWritten() { m_headerWritten = true; }
     // No caching headers go out with this response.
@@ -107,6 +114,14 @@ public:
     void WriteUACompatible(const char* value);
     void WriteCacheHeaders(bool cacheable, uint32_t maxAge);
     void WriteRedirect();
+    // The login-state lines, at most once per process, only in a CGI
+    // request whose header block is still open.
+    void WriteUserHeaders();
+    // The user-sync interface's XML error answer with that code.
+    void WriteUserSyncError(int code);
+    // HServerException 10112 unless the request is the user-sync
+    // interface's and auth is the shared login of its account.
+    void CheckUserSyncRequest(const char* auth);
 
     // --- CGI environment and URLs.
     bool GetRemoteAddress(HBasicString<>& out) const;
@@ -125,6 +140,8 @@ public:
     bool IsJsonRequest() const { return m_json; }
     bool IsJsonApi() const { return m_jsonApi; }
     bool IsOAuth() const { return m_oauth; }
+    // A "WSDL" query: the service description is asked for.
+    bool IsWsdlRequest() const { return m_wsdl; }
     const HBasicString<0, char>& GetSoapBody() const { return m_soapBody; }
     const picojson::value& GetJsonBody() const { return m_jsonBody; }
     const HCGIArgs& GetQueryArgs() const { return m_queryArgs; }
@@ -149,11 +166,18 @@ protected:
     void SetProgramFileName(const char* name) { m_programFileName = name; }
     void SetDefaultPageName(const char* name) { m_defaultPageName = name; }
     const char* GetDefaultPageName() const { return m_defaultPageName; }
+    void SetWsdlRequest() { m_wsdl = true; }
+    // Whether auth is a shared-login value of the user-sync account; no
+    // value is while the shared login does not exist.
+    virtual bool IsUserSyncCredential(const char* /*auth*/) { return false; }
     // Runs the stage unless the debug stop names it.
     void RunStage(const char* name, void (HServer::*stage)());
     // The response of a request that cannot be served at all (settings or
     // folders missing): a status line, the error header and a short page.
     void WriteFatalError(int code, const char* status, const char* text);
+    // The error code's header lines, once, while the header block is open;
+    // an error answer with its own Content-Type writes them first.
+    void WriteErrorHeader();
 
 private:
     bool LoadAndApply(const char* path, void (HServer::*apply)(HConfigFile&));
@@ -197,6 +221,10 @@ private:
     bool m_json = false;
     bool m_jsonApi = false;
     bool m_oauth = false;
+    bool m_wsdl = false;
+    bool m_userHeadersWritten = false;
+    bool m_errorHeaderWritten = false;
+    bool m_defaultHtmlHeader = false;
     bool m_headerWritten = false;
     bool m_pageOutputHeld = false;
     bool m_bomPending = false;

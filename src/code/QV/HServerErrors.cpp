@@ -6,6 +6,7 @@
 
 #include "QV/HPageScript.h"
 #include "QV/HServer.h"
+#include "TXTools/HException.h"
 #include "TXTools/HPageOutput.h"
 
 void HServer::ReportError(int code)
@@ -28,15 +29,7 @@ void HServer::WriteError(const char* pageName)
     if (m_commandLine)
         return;
     LogError(pageName);
-    if (!m_headerWritten) {
-        // A request the server refused to read is the client's fault: say so
-        // in the status too, so that clients and proxies do not retry it.
-        if (m_errorCode == kBadRequestCode)
-            WriteHeadLine("Status: 400 Bad Request\n");
-        HBasicString<> line;
-        line.Format("X-Tarvex-Error: %d\r\n", m_errorCode);
-        WriteHeadLine(line.GetText());
-    }
+    WriteErrorHeader();
     WriteContentType();
     // Only text that reached the client can have left a tag open; held
     // page text was dropped with the failure.
@@ -54,6 +47,20 @@ void HServer::WriteError(const char* pageName)
     } catch (...) {
         // The error page itself failed: what it wrote stays, nothing more.
     }
+}
+
+void HServer::WriteErrorHeader()
+{
+    if (m_headerWritten || m_errorHeaderWritten)
+        return;
+    m_errorHeaderWritten = true;
+    // A request the server refused to read is the client's fault: say so
+    // in the status too, so that clients and proxies do not retry it.
+    if (m_errorCode == kBadRequestCode)
+        WriteHeadLine("Status: 400 Bad Request\n");
+    HBasicString<> line;
+    line.Format("X-Tarvex-Error: %d\r\n", m_errorCode);
+    WriteHeadLine(line.GetText());
 }
 
 void HServer::WriteFatalError(int code, const char* status, const char* text)
@@ -82,4 +89,18 @@ void HServer::WriteLine(const char* text)
 void HServer::WriteHeadLine(const char* text)
 {
     GetPageOutput().WriteHead(text, static_cast<int>(std::strlen(text)));
+}
+
+void HServer::WriteUserSyncError(int code)
+{
+    m_errorCode = code;
+    WriteErrorHeader();
+    WriteContentType("application/xml");
+    WriteError("DBWistarUserSyncError");
+}
+
+void HServer::CheckUserSyncRequest(const char* auth)
+{
+    if (!auth || !IsUserSyncRequest() || !IsUserSyncCredential(auth))
+        HTHROW(HServerException, 10112);
 }

@@ -7,6 +7,9 @@
 #include "QV/HServer.h"
 #include "TXTools/HPageOutput.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HObject.h"
+#include "objects/ObjectLookup.h"
 #include "script/OutputCharsets.h"
 
 namespace {
@@ -95,6 +98,7 @@ void HServer::WriteContentType(const char* type)
     if (!type) {
         line.Format("Content-Type: text/html; charset=%s\n\n", m_charset.GetText());
         m_contentType = "text/html";
+        m_defaultHtmlHeader = true;
     } else {
         line.Format("Content-Type:%s", WithoutLineBreaks(type).GetText());
         if (StrNICmp(type, "text/", 5) == 0) {
@@ -174,4 +178,24 @@ void HServer::WriteRedirect()
     line.Format("Location: %s\r\n\r\n", target.GetText());
     WriteHeadLine(line.GetText());
     m_headerWritten = true;
+}
+
+// The held page output keeps header lines ahead of the page text, so these
+// lines need no flush to reach the header block first.
+void HServer::WriteUserHeaders()
+{
+    if (m_userHeadersWritten)
+        return;
+    m_userHeadersWritten = true;
+    if (m_commandLine || m_headerWritten)
+        return;
+    HGeneralSystem* system = GetGeneralSystem();
+    HObject* user = system && system->IsLoggedIn() ? system->GetLoginUser() : nullptr;
+    HBasicString<> line;
+    if (user)
+        line.Format("X-Tarvex-User: %lu\n", static_cast<unsigned long>(user->GetID()));
+    else
+        line = "X-TarvexLogin: 1\n";
+    line += "X-Tarvex-Forward: 1\n";
+    WriteHeadLine(line.GetText());
 }

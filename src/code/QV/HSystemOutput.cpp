@@ -36,8 +36,8 @@ const HValue* HSystem::CallIsEnabledOutputBuffering(HArgs&)
 
 const HValue* HSystem::CallSetOutputUTF8(HArgs& args)
 {
-    if (HScriptOutputSink* sink = Sink(); sink && args.GetCount() > 0)
-        sink->SetXmlFilter(args.GetAt(0)->GetInt() != 0);
+    if (args.GetCount() > 0)
+        GetPageOutput().SetXmlFilter(args.GetAt(0)->GetInt() != 0);
     return &HValue::GetNullValue();
 }
 

@@ -24,6 +24,8 @@ public:
     // Drops the held text unwritten.
     virtual void DiscardBuffered() {}
     virtual bool HasBuffered() const { return false; }
+    // Held text keeps only the characters XML allows when it is written.
+    virtual void SetXmlFilter(bool) {}
 };
 
 // The page output of the process.

@@ -43,3 +43,24 @@ bool IsSafePath(const char* path)
         }
     }
 }
+
+bool NormaliseRelativePath(const char* path, HBasicString<>& out)
+{
+    out = "";
+    if (!IsSafePath(path))
+        return false;
+    const char* component = path;
+    for (const char* p = path;; ++p) {
+        if (*p != '\0' && !IsPathSeparator(*p))
+            continue;
+        const int length = static_cast<int>(p - component);
+        if (length > 0 && !(length == 1 && *component == '.')) {
+            if (!out.IsEmpty())
+                out += "/";
+            out.Append(component, length);
+        }
+        if (*p == '\0')
+            return true;
+        component = p + 1;
+    }
+}

@@ -29,7 +29,7 @@ public:
     // Switching buffering on flushes the stream first; reserve is a size hint.
     void SetBuffering(bool on, int reserve) override;
     bool IsBuffering() const { return m_buffering; }
-    void SetXmlFilter(bool on) { m_xmlFilter = on; }
+    void SetXmlFilter(bool on) override { m_xmlFilter = on; }
     // Writes out and empties the buffer, then flushes the stream. With the
     // XML filter, malformed UTF-8 in the buffer throws HServerException 101
     // (the buffer stays, and later flushes write it unfiltered).

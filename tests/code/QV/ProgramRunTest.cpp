@@ -25,7 +25,7 @@ protected:
         std::ofstream(m_home + "/tx5/page/Echo.html") << "echo\n";
         // The echo build runs no templates: its error answers are the
         // server's own minimal page.
-        std::remove((m_home + "/tx5/page/Error.html").c_str());
+        std::remove((m_home + "/tx5/page/QVError.html").c_str());
     }
 
     void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_home + "/" + name) << text; }
@@ -82,6 +82,8 @@ protected:
     std::string m_home;
 };
 
+// Every answer to a guest tells the web client the login state first.
+constexpr const char* kGuestHeaders = "X-TarvexLogin: 1\nX-Tarvex-Forward: 1\n";
 constexpr const char* kDefaultHeaders =
     "X-Content-Type-Options: nosniff\n"
     "X-Frame-Options: SAMEORIGIN\n"
@@ -123,15 +125,16 @@ TEST_F(ProgramRun, UnknownMethodAnswersNothing)
 TEST_F(ProgramRun, MissingPageGivesTheErrorPage)
 {
     const CgiResult get = Cgi({{"QUERY_STRING", "page=Nowhere"}});
-    EXPECT_EQ(get.output, std::string(kDefaultHeaders) + "<html><body>\nError</body></html>\n");
+    EXPECT_EQ(get.output, std::string(kGuestHeaders) + kDefaultHeaders + "<html><body>\nQVError</body></html>\n");
     EXPECT_EQ(get.exitCode, 0);
 
     const CgiResult post = Post("page=..%2FEcho", {{"QUERY_STRING", ""}});
     EXPECT_EQ(post.output,
-              std::string("X-Tarvex-Error: 302\r\n") + kDefaultHeaders + "<html><body>\nError</body></html>\n");
+              std::string(kGuestHeaders) + "X-Tarvex-Error: 302\r\n" + kDefaultHeaders +
+                  "<html><body>\nQVError</body></html>\n");
 
     const CgiResult head = Cgi({{"REQUEST_METHOD", "head"}, {"QUERY_STRING", "page=Echo"}});
-    EXPECT_EQ(head.output, kDefaultHeaders);
+    EXPECT_EQ(head.output, std::string(kGuestHeaders) + kDefaultHeaders);
 }
 
 TEST_F(ProgramRun, SetUpFailuresAnswerAndExitNonZero)
@@ -192,29 +195,39 @@ TEST_F(ProgramRun, CommandLineArguments)
 
 TEST_F(ProgramRun, DebugStopReportsItsCode)
 {
+    // A CGI request answers with the error header; the command line writes
+    // the code alone on standard error and exits 1 for the codes an operator
+    // can retry, 2 for any other.
     const struct {
         const char* debugIni;
         bool commandLine;
-        std::string expected;
+        std::string expected;  // start of standard output (CGI), standard error (command line)
         int exitCode;
     } cases[] = {
         {"[Server]\nThrowException=9999\nThrowPoint=initlogin\n", false, "X-Tarvex-Error: 9999\r\n", 0},
         {"[Server]\nThrowException=10105\nThrowPoint=\n", false, "X-Tarvex-Error: 10105\r\n", 0},
-        {"[Server]\nThrowException=102\nThrowPoint=PreScript\n", true, "Error : 102\n", 1},
-        {"[Server]\nThrowException=9999\n", true, "Error : 9999\n", 2},
+        {"[Server]\nThrowException=102\nThrowPoint=PreScript\n", true, "102", 1},
+        {"[Server]\nThrowException=103\n", true, "103", 1},
+        {"[Server]\nThrowException=10105\n", true, "10105", 1},
+        {"[Server]\nThrowException=302\n", true, "302", 2},
+        {"[Server]\nThrowException=9999\n", true, "9999", 2},
         {"[server]\nThrowException=9999\n", false, "", 0},  // section names are case-sensitive
     };
     for (const auto& c : cases) {
         WriteFile("debug.ini", c.debugIni);
         const CgiResult result = c.commandLine ? Command({"-x", "task"}) : Post("page=Echo");
-        if (c.expected.empty())
+        if (c.commandLine) {
+            EXPECT_EQ(result.errorOutput, c.expected) << c.debugIni;
+            EXPECT_EQ(result.output, "") << c.debugIni;
+        } else if (c.expected.empty()) {
             EXPECT_EQ(result.output.find("X-Tarvex-Error"), std::string::npos) << c.debugIni;
-        else
-            EXPECT_EQ(result.output.rfind(c.expected, 0), 0u) << c.debugIni << result.output;
+        } else {
+            EXPECT_EQ(result.output.rfind(kGuestHeaders + c.expected, 0), 0u) << c.debugIni << result.output;
+        }
         EXPECT_EQ(result.exitCode, c.exitCode) << c.debugIni;
     }
     WriteFile("debug.ini", "[Server]\nThrowException=10105\nThrowPoint=\n");
-    EXPECT_NE(Post("page=Echo").output.find("\nErrorWarning</body>"), std::string::npos);
+    EXPECT_NE(Post("page=Echo").output.find("\nQVError</body>"), std::string::npos);
 }
 
 TEST_F(ProgramRun, BodiesAreReadToTheirLengthOrRefused)
@@ -236,7 +249,7 @@ TEST_F(ProgramRun, BodiesAreReadToTheirLengthOrRefused)
         const bool ran = result.output.find("\"params\"") != std::string::npos;
         EXPECT_EQ(ran, c.errorCode == 0) << c.length << result.output;
         if (c.errorCode) {
-            EXPECT_EQ(result.output.rfind("Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u) << c.length;
+            EXPECT_EQ(result.output.rfind(std::string(kGuestHeaders) + "Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u) << c.length;
         }
     }
 }
@@ -247,7 +260,7 @@ TEST_F(ProgramRun, PostMaxSizeBoundary)
     const std::string fits = "a=" + std::string(1048576 - 2, 'x');
     EXPECT_NE(Post(fits).output.find("\"params\""), std::string::npos);
     const CgiResult over = Post(fits + "x");
-    EXPECT_EQ(over.output.rfind("X-Tarvex-Error: 10601\r\n", 0), 0u);
+    EXPECT_EQ(over.output.rfind(std::string(kGuestHeaders) + "X-Tarvex-Error: 10601\r\n", 0), 0u);
 }
 
 TEST_F(ProgramRun, JsonAndSoapBodies)
@@ -261,7 +274,7 @@ TEST_F(ProgramRun, JsonAndSoapBodies)
     for (const char* broken : {"{\"a\":", "[1] trailing", "", "[1e400]"}) {
         const CgiResult result = Post(broken, {{"CONTENT_TYPE", "application/json"}});
         if (*broken) {
-            EXPECT_EQ(result.output.rfind("X-Tarvex-Error: 10801\r\n", 0), 0u) << broken;
+            EXPECT_EQ(result.output.rfind(std::string(kGuestHeaders) + "X-Tarvex-Error: 10801\r\n", 0), 0u) << broken;
         }
     }
     const std::string envelope = "<?xml version=\"1.0\"?><soap:Envelope/>";
@@ -274,7 +287,7 @@ TEST_F(ProgramRun, TextNotInTheRequestCharsetIsRefused)
 {
     for (const char* body : {"v=%FF&page=Echo", "v=%82%A0&bad=%82&encoding=Shift_JIS&page=Echo", "\xC3=1&page=Echo"}) {
         const CgiResult result = Post(body, {{"QUERY_STRING", ""}});
-        EXPECT_EQ(result.output.rfind("Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u) << body;
+        EXPECT_EQ(result.output.rfind(std::string(kGuestHeaders) + "Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u) << body;
     }
     const CgiResult query = Cgi({{"QUERY_STRING", "page=Echo&text=%FF"}});
     EXPECT_NE(query.output.find("X-Tarvex-Error: 10600"), std::string::npos);
@@ -344,8 +357,8 @@ TEST_F(ProgramRun, UploadLimitsAndBrokenBodies)
         return Post(body, {{"CONTENT_TYPE", "multipart/form-data; boundary=B0"}, {"QUERY_STRING", ""}});
     };
     EXPECT_NE(upload(std::string(1048576, 'a')).output.find("\"files\":[{"), std::string::npos);
-    EXPECT_EQ(upload(std::string(1048577, 'a')).output.rfind("X-Tarvex-Error: 10602\r\n", 0), 0u);
-    EXPECT_EQ(upload("abc", "").output.rfind("Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u);
+    EXPECT_EQ(upload(std::string(1048577, 'a')).output.rfind(std::string(kGuestHeaders) + "X-Tarvex-Error: 10602\r\n", 0), 0u);
+    EXPECT_EQ(upload("abc", "").output.rfind(std::string(kGuestHeaders) + "Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u);
     // Nothing of a refused upload stays in the temporary folder.
     EXPECT_EQ(std::system(("test -z \"$(ls -A '" + m_home + "/tx5/tmp')\"").c_str()), 0);
 }

@@ -138,7 +138,7 @@ TEST_F(SystemPage, AStoreHeldByAnotherProcessIsBusy)
     // A page has begun its response when the store fails; the error page
     // that follows shows the code and names the store.
     WriteFile("tx5/page/Cal.html", "calendar [$System.Calendar.Name]\n");
-    WriteFile("tx5/page/Error.html", "error [$System.Error] in [$ODBName]\n");
+    WriteFile("tx5/page/QVError.html", "error [$System.Error] in [$ODBName]\n");
     const std::string body = Run("POST", "Cal");
     EXPECT_NE(body.find("error [102] in [" + path + "]"), std::string::npos) << body;
     held.Close(nullptr);
@@ -173,8 +173,8 @@ TEST_F(SystemPage, PagesSwitchAndFail)
     EXPECT_NE(Run("POST", "Switch").find("other page\n"), std::string::npos) << m_last.output;
     EXPECT_EQ(m_last.output.find("not shown"), std::string::npos) << m_last.output;
 
-    // Codes from 10000 up are warnings with their own page.
-    WriteFile("tx5/page/ErrorWarning.html", "warning [$System.Error]\n");
+    // Every code of an ordinary page gets the product's error page.
+    WriteFile("tx5/page/QVError.html", "warning [$System.Error]\n");
     WriteFile("tx5/page/Fail.html", "'$x = $System.ThrowError 10203\nnot shown\n");
     EXPECT_NE(Run("POST", "Fail").find("warning [10203]"), std::string::npos) << m_last.output;
     EXPECT_EQ(m_last.output.find("not shown"), std::string::npos) << m_last.output;
@@ -193,7 +193,7 @@ TEST_F(SystemPage, AGuestReadsNoStoredObjectById)
 TEST_F(SystemPage, AGuestIsSentToTheLoginAndRefusedAdministration)
 {
     WriteFile("tx5/page/Login.html", "login page\n");
-    WriteFile("tx5/page/ErrorWarning.html", "warning [$System.Error]\n");
+    WriteFile("tx5/page/QVError.html", "warning [$System.Error]\n");
     WriteFile("tx5/page/Members.html", "'$x = $System.Access \"Login\"\nmembers only\n");
     EXPECT_NE(Run("GET", "Members").find("login page\n"), std::string::npos) << m_last.output;
     EXPECT_EQ(m_last.output.find("members only"), std::string::npos) << m_last.output;

@@ -40,3 +40,33 @@ TEST(IsSafeFileNameTest, SingleNamesOnly)
 }
 
 }  // namespace
+
+TEST(NormaliseRelativePathTest, GivesTheNameTheFolderResolves)
+{
+    const struct {
+        const char* path;
+        bool safe;
+        const char* normalised;
+    } cases[] = {
+        {"Page", true, "Page"},
+        {"./Scriptlet", true, "Scriptlet"},
+        {".//./Library", true, "Library"},
+        {".\\Template", true, "Template"},
+        {"sub/./Page/", true, "sub/Page"},
+        {"sub\\\\Page", true, "sub/Page"},
+        {"", true, ""},
+        {".", true, ""},
+        {"..", false, ""},
+        {"a/../Scriptlet", false, ""},
+        {"/etc/passwd", false, ""},
+        {"\\Page", false, ""},
+        {"...Page", true, "...Page"},
+    };
+    for (const auto& c : cases) {
+        HBasicString<> out = "stale";
+        EXPECT_EQ(NormaliseRelativePath(c.path, out), c.safe) << c.path;
+        EXPECT_STREQ(out.GetText(), c.normalised) << c.path;
+    }
+    HBasicString<> out;
+    EXPECT_FALSE(NormaliseRelativePath(nullptr, out));
+}
