@@ -80,6 +80,7 @@ public:
     void Close() override;
 
     HDistDatabaseManager& GetMessageManager();
+    HDistDatabaseManager* GetMessageStoreManager() override { return &GetMessageManager(); }
 
     // --- Stores of the database application, one file db/<id>.dbmx each,
     // opened for the request and kept until Close.

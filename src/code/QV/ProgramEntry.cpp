@@ -10,6 +10,7 @@
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
+#include "QVObject/MessageClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPerfCounter.h"
@@ -49,6 +50,7 @@ int RunProgram(int argc, char** argv)
     RegisterCalendarClasses();
     RegisterBTreeApplicationClasses();
     RegisterMailClasses();
+    RegisterMessageClasses();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -25,4 +25,7 @@ public:
     virtual const char* GetFileDirectory() = 0;
     // The request's queue of file actions, run after every store has committed.
     virtual HFileActions& GetFileActions() = 0;
+    // True when the session acts as system administrator; false here, since
+    // administrator mode belongs to the product's layer.
+    virtual bool IsAdmin() { return false; }
 };

@@ -1,0 +1,64 @@
+// The lookups every message operation starts with: the ordinary stores
+// ("Message" for private messages, "Forum" for bulletin threads) and their
+// trees, a message by id, the per-user objects and id lists of a store, and
+// a user's personal-folder element of a message. A message is named by a
+// database number (0: the ordinary stores, else a numbered file of the
+// distributed store, see DistributedMessages.h), its object id and a private
+// flag. Find* answer null when something is missing, Get* throw.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "TXTools/HBasicString.h"
+
+class HObject;
+class HValue;
+
+// The system object's child "Message" (private) or "Forum"; null when the
+// store has no file.
+HObject* GetMessageStore(bool isPrivate);
+// The store's "PrivateMessages" or "PublicMessages" set, made when missing.
+HObject* GetMessageTreeOf(HObject* store, bool isPrivate);
+HObject* GetMessageTree(bool isPrivate);
+// The distributed file's root or its set for a given DBID of a private
+// message, else the ordinary store or tree.
+HObject* GetMessageStoreByDB(int32_t dbid, bool isPrivate);
+HObject* GetMessageTreeByDB(int32_t dbid, bool isPrivate);
+
+HObject* FindStoreMessage(uint32_t id, bool isPrivate);
+HObject* FindMessage(int32_t dbid, uint32_t id, bool isPrivate);
+// HServerException 501 for an unknown id.
+HObject* GetStoreMessage(uint32_t id, bool isPrivate);
+HObject* GetMessageByDB(int32_t dbid, uint32_t id, bool isPrivate);
+
+// The store's "Users" map (user id -> the user's object in that store).
+HObject* GetStoreUsers(bool isPrivate);
+// The user's object of "Users", made when missing; HServerException 101
+// when it cannot be found even then.
+HObject* GetStoreUserObject(uint32_t userID, bool isPrivate);
+// The object's named id list (class "Items"), made when missing.
+HObject* GetIdList(HObject* object, const char* name);
+// GetIdList on the user's object of the private store.
+HObject* GetUserIdList(uint32_t userID, const char* name);
+// The store object's record "DIDs" of deleted messages.
+HObject* GetDeletedIdRecord(HObject* storeObject);
+
+// A personal-folder element of type "Message" for that message id, the
+// sender's copy when sent is set, else the received one.
+bool IsMessageElementFor(HObject* element, uint32_t messageID, bool sent);
+// The first element filed under the time that accept takes;
+// HServerException 101 when the entries under the time are not a collection.
+HObject* FindElementByTime(HObject* elementMap, const HValue& created, const std::function<bool(HObject*)>& accept);
+// The element of a message of the ordinary store filed under its creation
+// time (elements of distributed messages, whose ids may repeat across the
+// files, are passed over). HServerException 101 when the entries under the
+// time are not a collection.
+HObject* FindMessageElementByTime(HObject* elementMap, uint32_t messageID, const HValue& created, bool sent);
+HObject* FindMessageElement(HObject* elementMap, HObject* message, bool sent);
+
+// How many messages one deletion pass handles: 100 private, 10000 bulletin.
+int32_t GetDeleteMax(bool bulletin);
+// The part of a notice URL after "?page=MyFolderMessageView"; the text
+// itself when the marker is absent.
+HBasicString<> GetAlertURL(const char* text);
