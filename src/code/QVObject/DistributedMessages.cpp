@@ -7,6 +7,7 @@
 
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
+#include "QVObject/MessageReceivers.h"
 #include "QVObject/MessageStoreNames.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
@@ -31,7 +32,10 @@ constexpr int kStoreBusy = 102;
 constexpr int kFileLookup = 401;
 constexpr int kNotFound = 501;
 constexpr int kNotLoggedIn = 10102;
+constexpr int kNoRight = 10103;
 constexpr int kNoReceiver = 14801;
+constexpr int kElementOutsideFolders = 14806;
+constexpr int kElementInTrash = 14816;
 constexpr int kMessageLimit = 14834;
 constexpr int kReadOnly = 1;
 // A file another process is committing is waited for this long while counting.
@@ -99,20 +103,6 @@ HObject* CreateDistributedMessageObject(HObject* tree, int32_t dbid, const NewMe
         GetChildObject(message, "ReadTimes", IFACE_RECORD, "Record");
     message->SetProperty("EditableByReceivers", HValue().SetInt(text.editableByReceivers ? 1 : 0));
     return message;
-}
-
-// Takes the id off the lists of users who left or deleted the message.
-void RestoreReceiver(HObject* message, uint32_t id)
-{
-    const HValue key = HValue().SetInt(static_cast<int32_t>(id));
-    for (const char* name : {"OutUIDs", "DeleteUIDs"}) {
-        if (auto* list = InterfaceOf<HVector>(message->GetObject(name)))
-            list->RemoveEqual(key);
-    }
-    for (const char* name : {"OutTimes", "DeleteTimes"}) {
-        if (auto* record = InterfaceOf<HRecord>(message->GetObject(name)))
-            record->RemoveValue(id);
-    }
 }
 
 void QueueMessageEvent(int kind, int subType, HObject* message, const std::vector<uint32_t>& ids)
@@ -256,6 +246,14 @@ HObject* FindMessageElementInFolder(HObject* elementMap, int32_t dbid, uint32_t 
     });
 }
 
+int ReadDistributedMessageElement(int32_t dbid, uint32_t messageID, const HValue& created)
+{
+    MessageHooks& hooks = GetMessageHooks();
+    HObject* map = hooks.getElementMap ? hooks.getElementMap() : nullptr;
+    HObject* element = map ? FindMessageElementInFolder(map, dbid, messageID, created, false) : nullptr;
+    return element && hooks.markElementRead && hooks.markElementRead(element) ? 1 : 0;
+}
+
 HObject* SelectNewMessageDatabase(int32_t& dbid)
 {
     HDistDatabaseManager* manager = GetMessageStoreManager();
@@ -316,6 +314,7 @@ int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, in
     std::vector<uint32_t> all;
     std::vector<uint32_t> revived;
     std::vector<uint32_t> added;
+    std::vector<uint32_t> fileReaders;
     int32_t taken = 0;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t id = ids[i];
@@ -332,6 +331,8 @@ int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, in
         if (add && Holds(receivers, id) && !Holds(deleted, id))
             continue;
         (Holds(left, id) || Holds(deleted, id) ? revived : added).push_back(id);
+        if (id != LoginUserID())
+            fileReaders.push_back(id);
         RestoreReceiver(message, id);
         names->SetValue(id, *user->GetProperty("Name"));
         ++taken;
@@ -345,7 +346,37 @@ int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, in
     QueueMessageEvent(3, 2, message, revived);
     QueueMessageEvent(1, subType, message, revived);
     QueueMessageEvent(0, subType, message, added);
+    if (GetMessageHooks().grantFileAccess && !fileReaders.empty())
+        GetMessageHooks().grantFileAccess(message, fileReaders.data(), static_cast<int32_t>(fileReaders.size()));
     return taken;
+}
+
+int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids,
+                                   int32_t count)
+{
+    if (LoginUserID() == 0)
+        HTHROW(HServerException, kNotLoggedIn);
+    HObject* message = GetDistributedMessage(dbid, messageID);
+    if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), LoginUserID()))
+        HTHROW(HServerException, kNoRight);
+    // The element must be the user's own copy of this very message, not any
+    // element the request names.
+    MessageHooks& hooks = GetMessageHooks();
+    HObject* element = hooks.findElement ? hooks.findElement(elementID) : nullptr;
+    if (element && (element->GetProperty("EID")->GetDWord() != messageID ||
+                    element->GetProperty("DBID")->GetInt() != dbid))
+        element = nullptr;
+    HObject* folder = element && hooks.getElementFolder ? hooks.getElementFolder(element) : nullptr;
+    if (!folder)
+        HTHROW(HQVException, kElementOutsideFolders);
+    if (hooks.isTrashFolder && hooks.isTrashFolder(folder))
+        HTHROW(HQVException, kElementInTrash);
+    if (SetDistributedMessageReceivers(message, ids, count, true) == 0)
+        return 0;
+    SetModifierInfo(message, nullptr);
+    SetReceiversText(message);
+    message->SetProperty("Version", HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()));
+    return 1;
 }
 
 void SetReceiversText(HObject* message)

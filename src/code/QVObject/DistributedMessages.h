@@ -48,6 +48,10 @@ void CommitMessageDatabases(int32_t dbid);
 HObject* FindMessageElementInFolder(HObject* elementMap, int32_t dbid, uint32_t messageID, const HValue& created,
                                     bool sent);
 
+// 1 when the login user's received element of the message was found and
+// marked read, else 0.
+int ReadDistributedMessageElement(int32_t dbid, uint32_t messageID, const HValue& created);
+
 // The root of a file that no other process holds, opened for writing, and
 // its number. HServerException 102 when every file stayed busy, 401 when
 // none could be opened.
@@ -82,6 +86,15 @@ uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t*
 // were receivers already. The number of users taken in; HQVException 14801
 // when the list would be empty.
 int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, int32_t count, bool add);
+// Adds receivers to a message that the login user takes part in (its
+// creator or a receiver), working from the user's element of that message:
+// 1 when receivers were taken in, else 0. HServerException 501 for an
+// unknown message; HQVException 14806 when the element is none of the user's
+// copies of the message or lies in no folder, 14816 when it lies in the
+// Trash; HServerException 10102 for a guest, 10103 for a user who takes no
+// part in it.
+int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids,
+                                   int32_t count);
 // "Receivers": the name of the first receiver other than the creator, or of
 // the creator when it is the only one left. HServerException 101 without
 // "UIDs" and "Names".

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QVObject/DistributedMessages.h"
+#include "QVObject/MessageHooks.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -162,6 +163,72 @@ HObject* FindMessageElementByTime(HObject* elementMap, uint32_t messageID, const
 HObject* FindMessageElement(HObject* elementMap, HObject* message, bool sent)
 {
     return FindMessageElementByTime(elementMap, message->GetID(), *message->GetProperty("CTime"), sent);
+}
+
+namespace {
+
+HObject* LoginElementMap()
+{
+    return GetMessageHooks().getElementMap ? GetMessageHooks().getElementMap() : nullptr;
+}
+
+bool IsInTrash(HObject* element)
+{
+    MessageHooks& hooks = GetMessageHooks();
+    HObject* folder = hooks.getElementFolder ? hooks.getElementFolder(element) : nullptr;
+    return folder && hooks.isTrashFolder && hooks.isTrashFolder(folder);
+}
+
+uint32_t IDOf(HObject* object)
+{
+    return object ? object->GetID() : 0;
+}
+
+} // namespace
+
+uint32_t GetElementID(uint32_t elementID, int32_t dbid, uint32_t messageID)
+{
+    HObject* message = FindMessage(dbid, messageID, true);
+    HObject* map = message ? LoginElementMap() : nullptr;
+    if (!map)
+        return 0;
+    const HValue& created = *message->GetProperty("CTime");
+    HObject* received = FindMessageElementInFolder(map, dbid, messageID, created, false);
+    HObject* sent = FindMessageElementInFolder(map, dbid, messageID, created, true);
+    if (elementID != 0 && (IDOf(received) == elementID || IDOf(sent) == elementID))
+        return elementID;
+    if (!received || (sent && IsInTrash(received) && !IsInTrash(sent)))
+        return IDOf(sent);
+    return received->GetID();
+}
+
+bool CollectMessageElements(int32_t dbid, uint32_t messageID, bool firstOnly, MessageElements& result)
+{
+    HObject* message = GetMessageByDB(dbid, messageID, true);
+    HObject* map = LoginElementMap();
+    if (!map)
+        return false;
+    const HValue& created = *message->GetProperty("CTime");
+    MessageElements found;
+    found.receivedID = IDOf(FindMessageElementInFolder(map, dbid, messageID, created, false));
+    if (!firstOnly || found.receivedID == 0)
+        found.sentID = IDOf(FindMessageElementInFolder(map, dbid, messageID, created, true));
+    if (found.receivedID == 0 && found.sentID == 0)
+        return false;
+    found.dbid = dbid;
+    found.messageID = messageID;
+    found.message = message;
+    found.created = created.GetTimeStamp();
+    result = found;
+    return true;
+}
+
+bool ReadMessageElement(uint32_t messageID)
+{
+    HObject* message = FindStoreMessage(messageID, true);
+    HObject* map = message ? LoginElementMap() : nullptr;
+    HObject* element = map ? FindMessageElement(map, message, false) : nullptr;
+    return element && GetMessageHooks().markElementRead && GetMessageHooks().markElementRead(element);
 }
 
 int32_t GetDeleteMax(bool bulletin)

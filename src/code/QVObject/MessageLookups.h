@@ -57,6 +57,28 @@ HObject* FindElementByTime(HObject* elementMap, const HValue& created, const std
 HObject* FindMessageElementByTime(HObject* elementMap, uint32_t messageID, const HValue& created, bool sent);
 HObject* FindMessageElement(HObject* elementMap, HObject* message, bool sent);
 
+// The login user's element of the message to show for a notice: the given
+// element when it is the user's received or sent copy of the message, else
+// the received copy, unless only the sent copy lies outside the Trash; 0
+// when the message or both copies are missing.
+uint32_t GetElementID(uint32_t elementID, int32_t dbid, uint32_t messageID);
+
+struct MessageElements {
+    int32_t dbid = 0;
+    uint32_t messageID = 0;
+    HObject* message = nullptr;
+    int32_t created = 0;
+    uint32_t receivedID = 0;
+    uint32_t sentID = 0;
+};
+// The login user's received and (unless firstOnly and a received one was
+// found) sent element of a private message; false, with result left empty,
+// when the user has neither. HServerException 501 for an unknown message.
+bool CollectMessageElements(int32_t dbid, uint32_t messageID, bool firstOnly, MessageElements& result);
+// Marks the login user's received element of a message of the "Message"
+// store read; false when message or element is missing.
+bool ReadMessageElement(uint32_t messageID);
+
 // How many messages one deletion pass handles: 100 private, 10000 bulletin.
 int32_t GetDeleteMax(bool bulletin);
 // The part of a notice URL after "?page=MyFolderMessageView"; the text

@@ -20,11 +20,14 @@
 #include "PythonReference.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
+#include "QVObject/MessageReceivers.h"
 #include "ThrownCode.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
+#include "objects/HMap.h"
 #include "objects/HRecord.h"
 #include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -229,6 +232,28 @@ TEST_F(DistributedMessagesTest, RefusedCreationLeavesNothingBehind)
         EXPECT_EQ(CountInFiles(10), 0);
         system->Close();
     }
+}
+
+// File access goes to the users actually taken in as receivers: never to a
+// vanished id from the request, a receiver already in, or the sender.
+TEST_F(DistributedMessagesTest, FileAccessGoesOnlyToReceiversTakenIn)
+{
+    static std::vector<uint32_t> granted;
+    granted.clear();
+    GetMessageHooks().grantFileAccess = [](HObject*, const uint32_t* ids, int32_t count) {
+        granted.insert(granted.end(), ids, ids + count);
+    };
+    LogIn("Alice");
+    const std::vector<uint32_t> ids = {UserID("Alice"), 999999, UserID("Bob")};
+    int32_t dbid = 0;
+    NewMessageText text;
+    const uint32_t id = CreateMessage(text, 1, ids.data(), 3, dbid);
+    EXPECT_EQ(granted, (std::vector<uint32_t>{UserID("Bob")}));
+    granted.clear();
+    const std::vector<uint32_t> again = {UserID("Bob"), UserID("Carol"), 999999};
+    SetDistributedMessageReceivers(GetDistributedMessage(dbid, id), again.data(), 3, true);
+    GetMessageHooks().grantFileAccess = nullptr;
+    EXPECT_EQ(granted, (std::vector<uint32_t>{UserID("Carol")}));
 }
 
 TEST_F(DistributedMessagesTest, SendingToOneselfShowsTheSendersName)
@@ -438,4 +463,54 @@ TEST_F(DistributedMessagesTest, OpenModeAndCloseOfSingleFiles)
     EXPECT_EQ(system->manager.FindFile(key)->GetOpenMode(), HDatabase::kReadOnly);
     CommitMessageDatabases(dbid);
     EXPECT_FALSE(system->manager.FindFile(key)->IsOpen());
+}
+
+// Bob and Carol were removed together at time T; Dave never was a receiver.
+// Taking Bob back in keeps the snapshot for Carol; taking Carol back in too
+// drops it. Revived users get the re-added notice, new users the creation
+// notice.
+TEST_F(DistributedMessagesTest, ReceiversTakenBackInLeaveTheRemovalRecords)
+{
+    static std::vector<std::string> notices;
+    notices.clear();
+    GetMessageHooks().queueMessageEvent = [](int kind, int subType, HObject*, const uint32_t* ids, int32_t count) {
+        notices.push_back(std::to_string(kind) + "/" + std::to_string(subType) + " x" + std::to_string(count) + " " +
+                          std::to_string(ids ? ids[0] : 0));
+    };
+    LogIn("Alice");
+    int32_t dbid = 0;
+    const uint32_t id = Send({"Alice"}, dbid);
+    HObject* message = GetDistributedMessage(dbid, id);
+    const uint32_t bob = UserID("Bob");
+    const uint32_t carol = UserID("Carol");
+    const HValue removedAt = HValue().SetTimeStamp(1700000050);
+    for (uint32_t user : {bob, carol}) {
+        InterfaceOf<HVector>(GetIdList(message, "OutUIDs"))->Add(HValue().SetInt(static_cast<int32_t>(user)));
+        InterfaceOf<HRecord>(GetChildObject(message, "OutTimes", IFACE_RECORD, "Record"))->SetValue(user, removedAt);
+    }
+    InterfaceOf<HVector>(GetIdList(message, "RemoveUIDs"))->Add(HValue().SetInt(static_cast<int32_t>(bob)));
+    HObject* snapshots = GetChildObject(message, "DeleteMessages", IFACE_MAP, "UniqueTimeStampMap");
+    HPersist* snapshot = CreateObjectByClassName("Message", snapshots);
+    ASSERT_EQ(InterfaceOf<HMap>(snapshots)->Add(removedAt, snapshot), 1);
+    for (uint32_t user : {bob, carol})
+        InterfaceOf<HVector>(GetIdList(snapshot, "OutTargetUIDs"))->Add(HValue().SetInt(static_cast<int32_t>(user)));
+    notices.clear();
+
+    EXPECT_EQ(SetDistributedMessageReceivers(message, &bob, 1, true), 1);
+    EXPECT_EQ(Receivers(message), (std::vector<std::string>{"Bob"})) << "the given list in its order";
+    auto* left = InterfaceOf<HVector>(message->GetObject("OutUIDs"));
+    EXPECT_EQ(left->GetCount(), 1);
+    EXPECT_EQ(left->GetAt(0)->GetDWord(), carol);
+    EXPECT_FALSE(InterfaceOf<HRecord>(message->GetObject("OutTimes"))->HasValue(bob));
+    EXPECT_EQ(InterfaceOf<HVector>(message->GetObject("RemoveUIDs"))->GetCount(), 0);
+    ASSERT_NE(InterfaceOf<HMap>(snapshots)->Lookup(removedAt), nullptr) << "Carol is still left out";
+    const uint32_t both[] = {bob, carol};
+    EXPECT_EQ(SetDistributedMessageReceivers(message, both, 2, true), 1) << "Bob is a receiver already";
+    EXPECT_EQ(InterfaceOf<HMap>(snapshots)->Lookup(removedAt), nullptr) << "nobody left out";
+    GetMessageHooks().queueMessageEvent = nullptr;
+    const std::string bobText = std::to_string(bob);
+    const std::string carolText = std::to_string(carol);
+    EXPECT_EQ(notices, (std::vector<std::string>{"3/2 x1 " + bobText, "1/1 x1 " + bobText, "3/2 x1 " + carolText,
+                                                 "1/1 x1 " + carolText}));
+    notices.clear();
 }
