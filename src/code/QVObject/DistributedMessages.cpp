@@ -33,6 +33,7 @@ constexpr int kFileLookup = 401;
 constexpr int kNotFound = 501;
 constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
+constexpr int kAdministratorOnly = 10104;
 constexpr int kNoReceiver = 14801;
 constexpr int kElementOutsideFolders = 14806;
 constexpr int kElementInTrash = 14816;
@@ -206,6 +207,10 @@ int GetMessageDatabaseMax()
 
 int SetMessageDatabaseMax(int n)
 {
+    if (LoginUserID() == 0)
+        HTHROW(HServerException, kNotLoggedIn);
+    if (!GetGeneralSystem()->IsAdmin())
+        HTHROW(HServerException, kAdministratorOnly);
     HDistDatabaseManager* manager = GetMessageStoreManager();
     return manager ? manager->SetDatabaseMax(n) : 0;
 }

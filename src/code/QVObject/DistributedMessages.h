@@ -32,7 +32,9 @@ HObject* GetDistributedMessage(int32_t dbid, uint32_t id);
 
 int GetMessageDatabaseMax();
 // DatabaseMax only grows: HServerException 101 for a smaller or negative
-// number; the same number changes nothing.
+// number; the same number changes nothing. A setting of the whole system:
+// HServerException 10102 for a guest, 10104 for anybody but the
+// administrator.
 int SetMessageDatabaseMax(int n);
 // The open mode (1 read, 2 write) of the file of that number, or of every
 // file for an empty key.

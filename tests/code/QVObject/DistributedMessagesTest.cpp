@@ -88,6 +88,8 @@ protected:
 // DatabaseMax must still reach the file.
 TEST_F(DistributedMessagesTest, DatabaseMaxDefaultsToTenAndOnlyGrows)
 {
+    LogIn("Alice");
+    system->admin = true;
     EXPECT_EQ(GetMessageDatabaseMax(), 10);
     EXPECT_EQ(SetMessageDatabaseMax(10), 10) << "the same number is accepted silently";
     for (int refused : {9, 0, -1})
@@ -96,6 +98,21 @@ TEST_F(DistributedMessagesTest, DatabaseMaxDefaultsToTenAndOnlyGrows)
     CommitOpenMessageDatabases();
     NewProcessSystem();
     EXPECT_EQ(GetMessageDatabaseMax(), 12);
+}
+
+// DatabaseMax is the whole system's: a guest or an ordinary user is
+// refused, and the catalogue keeps its number.
+TEST_F(DistributedMessagesTest, OnlyTheAdministratorSetsDatabaseMax)
+{
+    const std::pair<const char*, int> cases[] = {{nullptr, 10102}, {"Alice", 10104}};
+    for (const auto& [who, code] : cases) {
+        SCOPED_TRACE(who ? who : "guest");
+        LogIn(who);
+        EXPECT_EQ(ThrownCode<HServerException>([] { SetMessageDatabaseMax(20); }), code);
+        CommitOpenMessageDatabases();
+        NewProcessSystem();
+        EXPECT_EQ(GetMessageDatabaseMax(), 10);
+    }
 }
 
 TEST_F(DistributedMessagesTest, AStoredZeroReadsAsTen)
