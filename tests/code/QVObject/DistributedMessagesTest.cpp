@@ -366,29 +366,45 @@ TEST_F(DistributedMessagesTest, EveryFileBusyAnswers102WithoutHalfWrittenState)
 }
 
 // 16 processes send at the same moment, each message in a request of its
-// own: every message is in exactly one file, exactly once.
-TEST_F(DistributedMessagesTest, SixteenProcessesSendingAtOnceLoseNothing)
+// own, and then delete their second message again in a request that waits
+// for its file: every message left is in exactly one file, exactly once,
+// and the deleted ones are gone.
+TEST_F(DistributedMessagesTest, SixteenProcessesSendingAndDeletingAtOnceLoseNothing)
 {
     system->Close();
     constexpr int kProcesses = 16;
     constexpr int kEach = 4;
-    const bool allSent = RunChildProcessesTogether(kProcesses, [&](int index) {
-        NewProcessSystem();
-        for (int i = 0; i < kEach; ++i) {
-            LogIn(index % 2 ? "Alice" : "Bob");
-            int32_t dbid = 0;
-            const std::string subject = "p" + std::to_string(index) + "-" + std::to_string(i);
-            try {
-                Send({"Carol"}, dbid, subject.c_str());
+    auto subject = [](int process, int message) {
+        return "p" + std::to_string(process) + "-" + std::to_string(message);
+    };
+    const bool allDone = RunChildProcessesTogether(kProcesses, [&](int index) {
+        int32_t deleteDB = 0;
+        uint32_t deleteID = 0;
+        try {
+            for (int i = 0; i < kEach; ++i) {
+                NewProcessSystem();
+                LogIn(index % 2 ? "Alice" : "Bob");
+                int32_t dbid = 0;
+                const uint32_t id = Send({"Carol"}, dbid, subject(index, i).c_str());
+                if (i == 1) {
+                    deleteDB = dbid;
+                    deleteID = id;
+                }
                 system->Commit();
-            } catch (const HException&) {
-                return false;
+                system->Close();
             }
+            NewProcessSystem();
+            auto* messages = InterfaceOf<HCollection>(GetDistributedPrivateMessages(deleteDB));
+            if (messages->RemoveByID(deleteID) != 1)
+                return false;
+            system->Commit();
             system->Close();
+        } catch (const HException&) {
+            return false;
         }
         return true;
     });
-    EXPECT_TRUE(allSent);
+    EXPECT_TRUE(allDone);
     std::multiset<std::string> found;
     for (int32_t dbid = 1; dbid <= 10; ++dbid) {
         if (!std::filesystem::exists(FilePath(dbid)))
@@ -401,7 +417,8 @@ TEST_F(DistributedMessagesTest, SixteenProcessesSendingAtOnceLoseNothing)
     std::multiset<std::string> expected;
     for (int index = 0; index < kProcesses; ++index)
         for (int i = 0; i < kEach; ++i)
-            expected.insert("p" + std::to_string(index) + "-" + std::to_string(i));
+            if (i != 1)
+                expected.insert(subject(index, i));
     EXPECT_EQ(found, expected);
 }
 
