@@ -45,8 +45,6 @@ public:
     // (a store closed for the rest of a request that is no POST) and
     // "Readable"; other names go to the generic layer.
     const HValue* Call(const char* method, HArgs& args) override;
-    // False here: administrator mode belongs to the product's layer.
-    bool IsAdmin() override { return false; }
     // HServerException 10104 unless in administrator mode.
     virtual void RequireAdmin();
     // A guest is switched to the page "Login".

@@ -9,6 +9,7 @@
 #include "QV/HSession.h"
 #include "QVObject/HTimeCardStatusFileManager.h"
 #include "QVObject/HWhereStatusFileManager.h"
+#include "QVObject/MessageStoreNames.h"
 #include "TXTools/Directories.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
@@ -71,8 +72,7 @@ HQVDataSystemLayer::HQVDataSystemLayer()
     }
     if (!MessageManagerSlot()) {
         MessageManagerSlot() = std::make_unique<HDistDatabaseManager>();
-        MessageManagerSlot()->SetCatalogueNames("MessageMgr", "Message", nullptr);
-        MessageManagerSlot()->SetDataNames("Message", "Message", "Message");
+        ConfigureMessageStoreManager(*MessageManagerSlot());
     }
 }
 
@@ -242,7 +242,7 @@ HDatabase* HQVDataSystemLayer::GetStore(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    if (StrICmp(name, "MessageMgr") == 0)
+    if (StrICmp(name, kMessageCatalogueName) == 0)
         return &GetMessageManager().GetCatalogue();
     StoreEntry* entry = FindStoreEntry(name);
     return entry ? &entry->store : nullptr;
@@ -254,6 +254,8 @@ int HQVDataSystemLayer::SetStoreMode(const char* name, int mode)
     if (!entry || entry->store.IsOpen())
         return 0;
     entry->mode = mode;
+    if (entry == &m_stores[kMessage] && mode == kReadMode)
+        GetMessageManager().SetFileMode(HValue::GetNullValue(), kReadMode);
     return 1;
 }
 

@@ -85,6 +85,7 @@ public:
     HDistDatabaseManager& GetMessageManager();
     // The checks of the database application's rights for this request.
     HDatabaseAccessGate& GetDatabaseAccessGate() { return m_databaseGate; }
+    HDistDatabaseManager* GetMessageStoreManager() override { return &GetMessageManager(); }
 
     // --- Stores of the database application, one file db/<id>.dbmx each,
     // opened for the request and kept until Close.

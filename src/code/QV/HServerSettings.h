@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "TXTools/HBasicString.h"
+#include "objects/HGeneralServer.h"
 
 struct HServerSettings {
     // qv.ini [Server]
@@ -47,7 +48,7 @@ struct HServerSettings {
     int32_t scheduleCount = 1500000;
     int32_t fileCount = 1500000;
     int32_t customappRecordCount = 1500000;
-    int32_t messageCount = 1500000;
+    int32_t messageCount = HGeneralServer::kDefaultMessageCount;
     int32_t bulletinCount = 500000;
     int32_t workFlowCount = 500000;
     int32_t reportCount = 500000;

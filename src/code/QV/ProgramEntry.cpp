@@ -12,6 +12,7 @@
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
+#include "QVObject/MessageClasses.h"
 #include "QVObject/MyFolderClasses.h"
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleClasses.h"
@@ -67,6 +68,7 @@ int RunProgram(int argc, char** argv)
     RegisterTimeCardClasses();
     RegisterScheduleClasses();
     SetRequestNoteWriter(&WriteRequestNote);
+    RegisterMessageClasses();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kLowerDatabaseMax = 101;
+// The store services' mode for a store open for writing.
+constexpr int kCatalogueWriteMode = 2;
 // The random pause while every store is held: 200 to 499 ms.
 constexpr int kShortestWait = 200;
 constexpr int kLongestWait = 500;
@@ -44,6 +46,11 @@ int HDistDatabaseManager::WriteDatabaseMax(int n)
         return current;
     if (n < 0 || n < current)
         HTHROW(HServerException, kLowerDatabaseMax);
+    // The catalogue is read with a store open for reading, whose changes no
+    // commit would keep: it is opened again for writing first.
+    if (m_catalogue.GetOpenMode() == HDatabase::kReadOnly)
+        m_catalogue.Close(nullptr);
+    m_catalogue.openMode = kCatalogueWriteMode;
     return GetCatalogueObject()->SetProperty("DatabaseMax", IntegerKey(n));
 }
 

@@ -55,6 +55,10 @@ public:
     bool AddFile(const HValue& key);
     const std::vector<HDatabaseFileInfo*>& GetTable() const { return m_table; }
 
+    // The application's count of the objects in all its stores, taken once
+    // for the manager's life (the process's); -1 until taken.
+    int32_t countedObjects = -1;
+
 private:
     // Takes the size and times of the store's file; whether it exists.
     bool RefreshStatus(HDatabaseFileInfo& info);

@@ -6,4 +6,12 @@
 
 #include "objects/HServerServices.h"
 
-class HGeneralServer : public virtual HServerServices {};
+#include <cstdint>
+
+class HGeneralServer : public virtual HServerServices {
+public:
+    // qv.ini [UpperLimit] "MessageCount": messages the distributed message
+    // store may hold in all.
+    static constexpr int32_t kDefaultMessageCount = 1500000;
+    virtual int32_t GetMessageCountLimit() { return kDefaultMessageCount; }
+};

@@ -6,6 +6,7 @@
 
 #include "objects/HGeneralSystem.h"
 
+class HDistDatabaseManager;
 class HPersist;
 
 class HQVDataSystem : public HGeneralSystem {
@@ -15,4 +16,7 @@ public:
     // opened on demand); null for an unknown store name or when none is made.
     // HServerException 401 when the store cannot be opened.
     virtual HPersist* CreateObject(const char* className, const char* storeName) = 0;
+    // The process's manager of the numbered message stores; null where the
+    // system has none.
+    virtual HDistDatabaseManager* GetMessageStoreManager() { return nullptr; }
 };

@@ -19,6 +19,8 @@
 #include "QV/HQVServer.h"
 #include "QVObject/HTimeCardStatusFileManager.h"
 #include "QVObject/HWhereStatusFileManager.h"
+#include "QVObject/DistributedMessages.h"
+#include "QVObject/MessageClasses.h"
 #include "ScratchDirectory.h"
 #include "ThrownCode.h"
 #include "TXTools/Clock.h"
@@ -27,9 +29,11 @@
 #include "TXTools/UserDirectory.h"
 #include "objects/DatabasePath.h"
 #include "objects/HArgs.h"
+#include "objects/HCollection.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HPersist.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/ObjectLookup.h"
 #include "objects/SQLiteTransactionStore.h"
 
 namespace {
@@ -212,6 +216,46 @@ TEST_F(SystemObject, StoresOpenOnDemandInTheModeOfTheRequest)
     EXPECT_EQ(system.GetStore("Nowhere"), nullptr);
     EXPECT_EQ(system.CreateObject("Object", "calendar"), nullptr);
     system.Close();
+}
+
+// The numbered message files through the system object: a POST writes a
+// message into the file chosen for it and the commit at the end of the
+// request keeps it; a later request that switched "Message" to reading
+// finds it there in a file opened for reading only, even as a POST.
+TEST_F(SystemObject, MessageFilesAreCommittedAndFollowTheMessageStoreMode)
+{
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [](HQVDataSystemLayer&) {
+                             RegisterMessageClasses();
+                             int32_t dbid = 0;
+                             HObject* messages = GetNewMessageTree(dbid);
+                             HPersist* message = CreateObjectByClassName("Message", messages);
+                             message->SetProperty("Subject", "kept");
+                             InterfaceOf<HCollection>(messages)->Add(message);
+                         }),
+              0);
+    // The check's failure is the code: 900 plus the messages found. A POST
+    // would open the files for writing, but "Message" was switched.
+    EXPECT_EQ(RunRequest(HServer::kPost,
+                         [](HQVDataSystemLayer& system) {
+                             RegisterMessageClasses();
+                             system.SetStoreMode("Message", HGeneralSystemLayer::kReadMode);
+                             int found = 0;
+                             for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
+                                 HObject* root = FindMessageDatabase(dbid);
+                                 auto* messages =
+                                     InterfaceOf<HCollection>(root ? root->GetObject("PrivateMessages") : nullptr);
+                                 if (!messages)
+                                     continue;
+                                 found += messages->GetCount();
+                                 HDatabaseFileInfo* file = system.GetMessageManager().FindFile(HValue().SetInt(dbid));
+                                 if (file->GetOpenMode() != HDatabase::kReadOnly)
+                                     HTHROW(HServerException, 899);
+                             }
+                             if (found != 1)
+                                 HTHROW(HServerException, 900 + found);
+                         }),
+              0);
 }
 
 TEST_F(SystemObject, MissingLogStoreIsCreated)

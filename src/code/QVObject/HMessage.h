@@ -1,0 +1,46 @@
+// HMessage: a private message or a bulletin thread (stored class "Message"):
+// the stored data of HTarget (texts, creator, receivers, follows, ...) plus
+// the values the page scripts compute from it: publishing state, receiver
+// count, read time, "LastFollow". "GID" and "FID" are kept in memory only,
+// for the pages to remember a group and a folder while they list messages.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/HValue.h"
+#include "objects/HTarget.h"
+
+class HMessage : public HTarget {
+public:
+    static constexpr const char* kClassName = "Message";
+
+    explicit HMessage(HDatabase* store) : HTarget(store) {}
+
+    const char* ClassName() const override { return kClassName; }
+
+    // The computed names (ASCII case ignored): "FileAttached", "ReadTime"
+    // (HServerException 10102 for a guest), "IsConfirmMessage", "UserCount"
+    // (counted once per loaded object), "IsMyWaiting", "IsWaiting",
+    // "IsPublishing", "IsFinished", "GID", "FID", "GetReaderCount"; other
+    // names are the stored properties.
+    const HValue* GetProperty(const char* name) override;
+    using HTarget::SetProperty;
+    // "GID" and "FID" are kept in memory; other names are stored.
+    int SetProperty(const char* name, const HValue& value) override;
+    // "LastFollow": the newest follow, or null; other names are children.
+    HObject* GetObject(const char* name) override;
+
+private:
+    const HValue* ReadTime();
+    int32_t UserCount();
+    int32_t ReaderCount();
+    HObject* LastFollow();
+
+    uint32_t m_gid = 0;
+    uint32_t m_fid = 0;
+    int32_t m_userCount = -1;
+    HValue m_readTime;
+};
+
+// True when the message asks its receivers to confirm reading.
+bool HasReadTimes(HObject* message);

@@ -1,0 +1,183 @@
+// Test fixture for the message code (see MessageStoreFixture.h).
+#include "MessageStoreFixture.h"
+
+#include <filesystem>
+
+#include "QVObject/DistributedMessages.h"
+#include "QVObject/MessageClasses.h"
+#include "QVObject/MessageStoreNames.h"
+#include "TXTools/HException.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/DatabasePath.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HVector.h"
+#include "objects/HServerServices.h"
+#include "objects/HStoreServices.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr const char* kUserNames[] = {"Alice", "Bob", "Carol"};
+
+// A store file holding one root object under each name.
+void MakeStoreFile(const std::string& path, const std::vector<const char*>& roots, bool withUsers)
+{
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr)) << path;
+    for (const char* name : roots) {
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject(name, root), 1);
+    }
+    if (withUsers) {
+        HPersist* users = store.CreateObject("Users");
+        ASSERT_EQ(store.SetObject("Users", users), 1);
+        for (const char* name : kUserNames) {
+            HPersist* user = store.CreateObject("User");
+            user->SetProperty("Name", name);
+            ASSERT_EQ(InterfaceOf<HCollection>(users)->AddTail(user), 1);
+        }
+    }
+    ASSERT_TRUE(store.Commit(1));
+    store.Close(nullptr);
+}
+
+} // namespace
+
+MessageTestSystem::MessageTestSystem()
+{
+    ConfigureMessageStoreManager(manager);
+    SetSystem(this);
+    SetServer(this);
+}
+
+MessageTestSystem::~MessageTestSystem()
+{
+    Close();
+    SetServer(nullptr);
+    SetSystem(nullptr);
+}
+
+HSQLiteDatabase* MessageTestSystem::Open(const char* name)
+{
+    const std::string wanted(name);
+    HSQLiteDatabase* store = wanted == "Message" ? &m_message : wanted == "Forum" ? &m_forum : &m_main;
+    const char* storeName = store == &m_main ? "Quaden" : name;
+    return store->IsOpen() || GetStoreServices()->OpenDatabase(store, storeName, 2, 0, nullptr, 0, 10, 0) ? store
+                                                                                                         : nullptr;
+}
+
+HPersist* MessageTestSystem::CreateObject(const char* className, const char* storeName)
+{
+    HSQLiteDatabase* store = Open(storeName);
+    if (!store)
+        HTHROW(HServerException, 401);
+    return store->CreateObject(className);
+}
+
+HObject* MessageTestSystem::GetObject(const char* name)
+{
+    const std::string wanted(name);
+    if (wanted != "Users" && wanted != "Message" && wanted != "Forum")
+        return nullptr;
+    HSQLiteDatabase* store = Open(name);
+    return store ? store->GetObject(name) : nullptr;
+}
+
+HObject* MessageTestSystem::FindUser(const char* name)
+{
+    auto* users = InterfaceOf<HCollection>(GetObject("Users"));
+    for (HIterator* walk = users->GetIterator(); walk->HasNext();) {
+        HObject* candidate = walk->GetNext();
+        if (std::string(candidate->GetProperty("Name")->GetText()) == name)
+            return candidate;
+    }
+    return nullptr;
+}
+
+void MessageTestSystem::Commit()
+{
+    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum}) {
+        if (store->IsOpen() && !store->Commit(1))
+            HTHROW(HServerException, 403);
+    }
+    manager.CommitAll();
+}
+
+void MessageTestSystem::Close()
+{
+    user = nullptr;
+    manager.CloseAll();
+    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum})
+        store->Close(nullptr);
+}
+
+MessageStoreTest::MessageStoreTest()
+{
+    RegisterMessageClasses();
+    SetUserDirectory(scratch.Path().c_str());
+    SetDataFolderName("data");
+    std::filesystem::create_directory(scratch / "data");
+    SetStoreServices(&services);
+    MakeStoreFile(scratch / "data/quaden.odbx", {"Quaden"}, true);
+    MakeStoreFile(scratch / "data/message.odbx", {"Message"}, false);
+    MakeStoreFile(scratch / "data/forum.odbx", {"Forum"}, false);
+    NewProcessSystem();
+}
+
+void MessageStoreTest::NewProcessSystem()
+{
+    system.reset();
+    system = std::make_unique<MessageTestSystem>();
+}
+
+MessageStoreTest::~MessageStoreTest()
+{
+    system.reset();
+    SetStoreServices(nullptr);
+    SetUserDirectory(nullptr);
+}
+
+void MessageStoreTest::LogIn(const char* name)
+{
+    system->user = name ? system->FindUser(name) : nullptr;
+}
+
+uint32_t MessageStoreTest::UserID(const char* name)
+{
+    HObject* user = system->FindUser(name);
+    return user ? user->GetID() : 0;
+}
+
+uint32_t MessageStoreTest::Send(const std::vector<const char*>& receivers, int32_t& dbid, const char* subject)
+{
+    std::vector<uint32_t> ids;
+    for (const char* name : receivers)
+        ids.push_back(UserID(name));
+    NewMessageText text;
+    text.subject = subject;
+    text.data = "body";
+    return CreateMessage(text, system->requestTime, ids.data(), static_cast<int32_t>(ids.size()), dbid);
+}
+
+std::vector<std::string> MessageStoreTest::Receivers(HObject* message)
+{
+    std::vector<std::string> names;
+    auto* list = InterfaceOf<HVector>(message->GetObject("UIDs"));
+    auto* users = InterfaceOf<HCollection>(system->GetObject("Users"));
+    for (int32_t i = 0; list && i < list->GetCount(); ++i) {
+        const uint32_t id = list->GetAt(i)->GetDWord();
+        HObject* user = users->GetByID(id);
+        names.push_back(user ? user->GetProperty("Name")->GetText() : "#" + std::to_string(id));
+    }
+    return names;
+}
+
+void MessageStoreTest::NextRequest()
+{
+    const std::string name = system->user ? system->user->GetProperty("Name")->GetText() : "";
+    system->Commit();
+    NewProcessSystem();
+    if (!name.empty())
+        LogIn(name.c_str());
+}

@@ -1,0 +1,90 @@
+// Test fixture for the message code: a scratch data folder holding a main
+// store with three users (Alice, Bob, Carol), the application stores
+// "Message" and "Forum", and the numbered message stores of a real manager,
+// all real SQLite files opened through the store services double. The system
+// object is made per process (a child process makes its own), with the login
+// user, the administrator switch, the request time and the message cap that
+// a test sets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordedFileActions.h"
+#include "ScratchDirectory.h"
+#include "StoreServicesDouble.h"
+#include "objects/HDistDatabaseManager.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HQVDataSystem.h"
+#include "objects/HSQLiteDatabase.h"
+
+class MessageTestSystem : public HQVDataSystem, public HGeneralServer {
+public:
+    MessageTestSystem();
+    ~MessageTestSystem() override;
+
+    int IsLoggedIn() override { return user != nullptr; }
+    HObject* GetLoginUser() override { return user; }
+    int32_t GetRequestTime() override { return requestTime; }
+    const char* GetFileDirectory() override { return "/nonexistent/files"; }
+    HFileActions& GetFileActions() override { return fileActions; }
+    bool IsAdmin() override { return admin; }
+    HPersist* CreateObject(const char* className, const char* storeName) override;
+    // "Users" of the main store; "Message" and "Forum" the roots of those
+    // stores, opened on first use.
+    HObject* GetObject(const char* name) override;
+    HDistDatabaseManager* GetMessageStoreManager() override { return hasManager ? &manager : nullptr; }
+    int32_t GetMessageCountLimit() override { return messageLimit; }
+
+    // The user of the main store with that name; null when none.
+    HObject* FindUser(const char* name);
+    // Commits every open store and the message stores.
+    void Commit();
+    // Closes every store; the next use opens them again.
+    void Close();
+
+    HObject* user = nullptr;
+    bool admin = false;
+    bool hasManager = true;
+    int32_t requestTime = 1700000000;
+    int32_t messageLimit = kDefaultMessageCount;
+    RecordedFileActions fileActions;
+    HDistDatabaseManager manager;
+
+private:
+    // The open store of that name ("Message", "Forum", else the main store);
+    // null when it has no file.
+    HSQLiteDatabase* Open(const char* name);
+
+    HSQLiteDatabase m_main;
+    HSQLiteDatabase m_message;
+    HSQLiteDatabase m_forum;
+};
+
+class MessageStoreTest : public ::testing::Test {
+protected:
+    MessageStoreTest();
+    ~MessageStoreTest() override;
+
+    // Logs in the user of that name (null: a guest).
+    void LogIn(const char* name);
+    uint32_t UserID(const char* name);
+    // A message from the login user to the named users; its id, with its
+    // file number in dbid.
+    uint32_t Send(const std::vector<const char*>& receivers, int32_t& dbid, const char* subject = "subject");
+    // The message's "UIDs" as user names ("#id" for an id without user).
+    std::vector<std::string> Receivers(HObject* message);
+    // Commits, closes and starts the next request (a process of its own)
+    // of the same login user.
+    void NextRequest();
+    // A fresh system object, as a new process makes it.
+    void NewProcessSystem();
+
+    ScratchDirectory scratch;
+    StoreServicesDouble services;
+    std::unique_ptr<MessageTestSystem> system;
+};
