@@ -13,7 +13,6 @@
 #include "TXTools/HBasicString.h"
 #include "objects/HDatabase.h"
 #include "objects/HObjectCache.h"
-#include "objects/StoredNameCache.h"
 #include "objects/StoredRecord.h"
 
 struct sqlite3;
@@ -181,8 +180,6 @@ private:
     HObjectCache m_cache;
     // Reused by every load, so that reading a class name needs no new buffer.
     HRecordEnvelope m_envelope;
-    // The names the loads read, decoded once for all objects that repeat them.
-    HStoredNameCache m_names;
     int m_firstErrorCode = 0;
     int m_lastResult = 0;
     HBasicString<> m_errorText;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "objects/StoredString.h"
+
 uint32_t HStoredNameCache::SlotOf(const char* bytes, int32_t length)
 {
     uint32_t hash = static_cast<uint32_t>(length);
@@ -24,4 +26,19 @@ void HStoredNameCache::Keep(const HBasicString<>& text, const char* bytes, int32
     // A fresh string shares the text's buffer instead of copying it.
     slot.Release();
     slot = text;
+}
+
+HBasicString<> HStoredNameCache::Shared(const char* name)
+{
+    const auto length = static_cast<int32_t>(std::strlen(name));
+    if (const HBasicString<>* known = Find(name, length))
+        return *known;
+    // Kept only when the name reads back as itself, so that a load of
+    // malformed bytes still gets its repaired text.
+    HBasicString<> decoded;
+    DecodeStoredText(decoded, name, length);
+    Keep(decoded, name, length);
+    if (const HBasicString<>* known = Find(name, length))
+        return *known;
+    return HBasicString<>(name, length);
 }

@@ -5,6 +5,7 @@
 // whose stored bytes hashed to it, so the table never grows with the number
 // of distinct names. Only names whose text is exactly their stored bytes are
 // kept (well-formed UTF-8 of the current form), so a hit needs no decoding.
+// Names that objects are given in memory are shared through the same table.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,9 @@ public:
     }
     // Keeps text, the decoded form of the stored bytes, when it equals them.
     void Keep(const HBasicString<>& text, const char* bytes, int32_t length);
+    // A string of the name that shares the kept text, keeping the name when
+    // it is new: for names that new objects enter by the thousand.
+    HBasicString<> Shared(const char* name);
 
 private:
     static constexpr uint32_t kSlotCount = 256;

@@ -121,3 +121,30 @@ TEST(StoredNameCacheTest, ShortNameBytesFailAsWithoutCache)
     StreamSettings lenient(false, -1);
     EXPECT_EQ(Text(ReadOne(cut, &names)), "");
 }
+
+TEST(StoredNameCacheTest, SharedNamesAreTheGivenTextShared)
+{
+    HStoredNameCache names;
+    const struct {
+        std::string name;
+        bool shared;
+    } cases[] = {
+        {"Value", true},
+        {"value", true},
+        {"件名", true},
+        {std::string(100, 'n'), false}, // too long to keep
+        {"a\xFF" "b", false},           // would read back repaired
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HBasicString<> first = names.Shared(c.name.c_str());
+        HBasicString<> second = names.Shared(c.name.c_str());
+        EXPECT_EQ(Text(first), c.name);
+        EXPECT_EQ(Text(second), c.name);
+        EXPECT_EQ(first.GetHeader() == second.GetHeader(), c.shared);
+    }
+    // Malformed bytes entered in memory still load repaired.
+    EXPECT_EQ(Text(ReadOne(CurrentForm("a\xFF" "b"), &names)), "a\xEF\xBF\xBD" "b");
+    // A name entered in memory is the name a load of its bytes then finds.
+    EXPECT_EQ(ReadOne(CurrentForm("Value"), &names).GetHeader(), names.Shared("Value").GetHeader());
+}
