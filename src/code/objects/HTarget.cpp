@@ -49,8 +49,10 @@ int HTarget::CheckPropertyName(const char* name)
 
 HValue& HTarget::PropertySlot(const char* name)
 {
-    // Thousands of objects of a store repeat the same few names.
-    return m_properties[GetStore()->GetNameCache().Shared(name)];
+    // Thousands of objects of a store repeat the same few names; an object
+    // made without store (a page's scratch object) keeps its own.
+    HDatabase* store = GetStore();
+    return store ? m_properties[store->GetNameCache().Shared(name)] : m_properties[name];
 }
 
 void HTarget::StoreProperty(const char* name, const HValue& value)
