@@ -1,7 +1,10 @@
 // The string-keyed hash map behind HHashMapStringToPtr, HHashMapStringToString
-// and HHashMapStringToValue. Every node sits in one bucket chain and in a list
-// in insertion order, which is the order of iteration. The bucket count is the
-// owner's choice (37 by default) and never grows by itself.
+// and HHashMapStringToValue. Every node sits in a list in insertion order,
+// which is the order of iteration, and, once the map has a bucket array, in
+// one bucket chain. The bucket count is the owner's choice (37 by default)
+// and never grows by itself. Most maps (a stored object's properties and
+// items) hold a few entries: up to kListedOnly of them are found by walking
+// the list, and the bucket array is made only when the map outgrows that.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +44,8 @@ public:
     using ConstValueResult = std::conditional_t<kHoldsPointers, V, const V&>;
     // What RemoveNode answers: the removed pointer, or 1/0.
     using RemoveResult = std::conditional_t<kHoldsPointers, V, int32_t>;
+    // The most entries a map without bucket array holds.
+    static constexpr int32_t kListedOnly = 8;
 
     HHashMapString() = default;
     HHashMapString(const HHashMapString&) = delete;
@@ -92,7 +97,7 @@ public:
 
     uint32_t GetHashTableSize() const { return m_nBucketCount; }
     // Sets the bucket count to NextPrime(n): at once when the map has a bucket
-    // array, else when the first entry is inserted.
+    // array, else when the array is made.
     void InitHashTable(uint32_t n);
     // The bucket of a key; a bucket count of 0 throws HException.
     uint32_t HashKey(const char* key) const;
@@ -107,6 +112,13 @@ private:
     Node* FindOrInsert(const Key& key);
     Node* ExistingNode(const char* key) const;
     Node* FindInChain(uint32_t bucket, const char* key) const;
+    // Newest first, so that of two keys that compare equal the later is found,
+    // as in a chain.
+    Node* FindInList(const char* key) const;
+    bool IsListed(const Node* node) const;
+    // Unlinks the node from its chain (when there are buckets) and the list;
+    // false when it is not in this map.
+    bool Unlink(Node* node);
     static Node* CheckedNode(const Node* position)
     {
         if (!position)
@@ -128,6 +140,8 @@ private:
         head = node;
     }
     void RelinkAll();
+    // Installs a bucket array of count buckets and links every node into it.
+    void MakeBuckets(uint32_t count);
 
     int32_t m_nCount = 0;
     Node** m_ppBuckets = nullptr;
@@ -175,30 +189,55 @@ typename HHashMapString<V>::Node* HHashMapString<V>::FindInChain(uint32_t bucket
 }
 
 template <class V>
+typename HHashMapString<V>::Node* HHashMapString<V>::FindInList(const char* key) const
+{
+    for (Node* node = m_pLast; node; node = node->pPrev)
+        if (KeyEquals(node->key, key))
+            return node;
+    return nullptr;
+}
+
+template <class V>
+bool HHashMapString<V>::IsListed(const Node* node) const
+{
+    for (const Node* listed = m_pFirst; listed; listed = listed->pNext)
+        if (listed == node)
+            return true;
+    return false;
+}
+
+template <class V>
 typename HHashMapString<V>::Node* HHashMapString<V>::FindNode(const char* key) const
 {
-    return m_ppBuckets ? FindInChain(HashKey(key), key) : nullptr;
+    return m_ppBuckets ? FindInChain(HashKey(key), key) : FindInList(key);
 }
 
 template <class V>
 template <class Key>
 typename HHashMapString<V>::Node* HHashMapString<V>::FindOrInsert(const Key& key)
 {
-    if (!m_ppBuckets)
-        ResizeTable(m_nBucketCount, false);
+    if (!m_ppBuckets && m_nCount >= kListedOnly)
+        MakeBuckets(m_nBucketCount);
     const char* text = KeyText(key);
-    uint32_t bucket = HashKey(text);
-    if (Node* existing = FindInChain(bucket, text))
+    Node** chain = nullptr;
+    if (m_ppBuckets) {
+        const uint32_t bucket = HashKey(text);
+        if (Node* existing = FindInChain(bucket, text))
+            return existing;
+        chain = &m_ppBuckets[bucket];
+    } else if (Node* existing = FindInList(text)) {
         return existing;
+    }
     void* block = AllocNodeBlock(sizeof(Node));
     Node* node;
     try {
-        node = new (block) Node{HBasicString<>(key), V(), m_ppBuckets[bucket], m_pLast, nullptr};
+        node = new (block) Node{HBasicString<>(key), V(), chain ? *chain : nullptr, m_pLast, nullptr};
     } catch (...) {
         FreeNodeBlock(block);
         throw;
     }
-    m_ppBuckets[bucket] = node;
+    if (chain)
+        *chain = node;
     (m_pLast ? m_pLast->pNext : m_pFirst) = node;
     m_pLast = node;
     ++m_nCount;
@@ -208,17 +247,8 @@ typename HHashMapString<V>::Node* HHashMapString<V>::FindOrInsert(const Key& key
 template <class V>
 typename HHashMapString<V>::RemoveResult HHashMapString<V>::RemoveNode(Node* node)
 {
-    if (!node || !m_ppBuckets)
+    if (!node || !Unlink(node))
         return RemoveResult();
-    Node** link = &m_ppBuckets[HashKey(node->key.GetText())];
-    while (*link && *link != node)
-        link = &(*link)->pChainNext;
-    if (!*link)
-        return RemoveResult();
-    *link = node->pChainNext;
-    (node->pPrev ? node->pPrev->pNext : m_pFirst) = node->pNext;
-    (node->pNext ? node->pNext->pPrev : m_pLast) = node->pPrev;
-    --m_nCount;
     RemoveResult result;
     if constexpr (kHoldsPointers)
         result = node->value;
@@ -227,6 +257,25 @@ typename HHashMapString<V>::RemoveResult HHashMapString<V>::RemoveNode(Node* nod
     node->~Node();
     FreeNodeBlock(node);
     return result;
+}
+
+template <class V>
+bool HHashMapString<V>::Unlink(Node* node)
+{
+    if (m_ppBuckets) {
+        Node** link = &m_ppBuckets[HashKey(node->key.GetText())];
+        while (*link && *link != node)
+            link = &(*link)->pChainNext;
+        if (!*link)
+            return false;
+        *link = node->pChainNext;
+    } else if (!IsListed(node)) {
+        return false;
+    }
+    (node->pPrev ? node->pPrev->pNext : m_pFirst) = node->pNext;
+    (node->pNext ? node->pNext->pPrev : m_pLast) = node->pPrev;
+    --m_nCount;
+    return true;
 }
 
 template <class V>
@@ -285,10 +334,23 @@ void HHashMapString<V>::ResizeTable(uint32_t n, bool force)
     if (n == 0)
         HTHROW(HInvalidArgumentException);
     uint32_t count = NextPrime(n, true);
-    if (m_ppBuckets && (count == m_nBucketCount || (!force && count < m_nBucketCount)))
+    // A map of a few entries is sized as if it had its bucket array.
+    const bool sized = m_ppBuckets || m_nCount > 0;
+    if (sized && (count == m_nBucketCount || (!force && count < m_nBucketCount)))
         return;
     if (count == 0)
         HTHROW(HBadAllocException);
+    if (m_ppBuckets || m_nCount >= kListedOnly)
+        MakeBuckets(count);
+    else
+        m_nBucketCount = count;
+}
+
+template <class V>
+void HHashMapString<V>::MakeBuckets(uint32_t count)
+{
+    if (count == 0)
+        HTHROW(HInvalidArgumentException);
     size_t bytes = sizeof(Node*) * size_t(count);
     Node** buckets = static_cast<Node**>(AllocNodeBlock(bytes));
     std::memset(buckets, 0, bytes);

@@ -12,6 +12,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/HPtrList.h"
 #include "objects/HDatabaseBuffer.h"
+#include "objects/StoredNameCache.h"
 
 class HObject;
 class HPersist;
@@ -91,6 +92,8 @@ public:
     HPtrList& GetModifiedList() { return m_modified; }
     HPtrList& GetNewObjectList() { return m_newObjects; }
     HDWordArray& GetRemovedList() { return m_removed; }
+    // The names its objects read and enter, kept once for all objects.
+    HStoredNameCache& GetNameCache() { return m_names; }
 
 protected:
     // For the store kinds' AttachNew: the object leaves the new-object list.
@@ -102,4 +105,5 @@ protected:
     int m_openMode = kClosed;
     HPersist* m_root = nullptr;
     HDatabaseBuffer m_stream;
+    HStoredNameCache m_names;
 };

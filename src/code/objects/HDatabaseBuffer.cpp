@@ -9,6 +9,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/HFile.h"
 #include "TXTools/SmallBlockAlloc.h"
+#include "objects/StoredNameCache.h"
 #include "objects/StoredString.h"
 
 namespace {
@@ -242,6 +243,29 @@ void HDatabaseBuffer::ReadString(HBasicString<>& out)
     bool current = true;
     int32_t length = ReadStringHeader(current);
     ReadStringBody(out, length, current, g_maxStringLength <= 0 || length <= g_maxStringLength);
+}
+
+void HDatabaseBuffer::ReadName(HBasicString<>& out)
+{
+    if (!m_names) {
+        ReadString(out);
+        return;
+    }
+    bool current = true;
+    const int32_t length = ReadStringHeader(current);
+    const bool allowed = g_maxStringLength <= 0 || length <= g_maxStringLength;
+    if (!current || !allowed || length <= 0 || !HasRoom(length)) {
+        ReadStringBody(out, length, current, allowed);
+        return;
+    }
+    const char* bytes = m_cursor;
+    if (const HBasicString<>* known = m_names->Find(bytes, length)) {
+        m_cursor += length;
+        out = *known;
+        return;
+    }
+    ReadStringBody(out, length, current, allowed);
+    m_names->Keep(out, bytes, length);
 }
 
 int HDatabaseBuffer::WriteShort(int16_t value)

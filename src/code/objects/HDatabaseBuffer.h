@@ -10,6 +10,7 @@
 #include "TXTools/HBasicString.h"
 
 class HFile;
+class HStoredNameCache;
 
 // Error kinds passed to OnReadError and OnWriteError.
 enum HStreamErrorKind : int {
@@ -53,6 +54,11 @@ public:
     virtual uint32_t ReadDWord();
     virtual double ReadDouble();
     virtual void ReadString(HBasicString<>& out);
+    // ReadString for the names of properties, items and classes: while a
+    // name cache is set, a name read before shares the kept text.
+    void ReadName(HBasicString<>& out);
+    // The cache ReadName uses (null: none); the caller keeps it alive.
+    void SetNameCache(HStoredNameCache* names) { m_names = names; }
     virtual void ReadBytes(void* out, int32_t n);
 
     virtual int WriteShort(int16_t value);
@@ -125,6 +131,7 @@ private:
     char* m_limit = nullptr;
     int32_t m_borrowed = 0;
     uint32_t m_readFailures = 0;
+    HStoredNameCache* m_names = nullptr;
 };
 
 // Process-wide stream settings, set by the database check and conversion jobs

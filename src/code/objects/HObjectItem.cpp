@@ -5,7 +5,7 @@
 
 void HObjectItem::Read(HDatabaseBuffer& stream)
 {
-    stream.ReadString(m_name);
+    stream.ReadName(m_name);
     m_id = stream.ReadDWord();
 }
 
@@ -18,7 +18,7 @@ void HObjectItem::Write(HDatabaseBuffer& stream)
 void HRelationItem::Read(HDatabaseBuffer& stream)
 {
     HObjectItem::Read(stream);
-    stream.ReadString(m_key);
+    stream.ReadName(m_key);
     m_type = stream.ReadInt();
     m_value.Read(stream);
 }

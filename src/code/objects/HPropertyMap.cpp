@@ -38,7 +38,7 @@ void HPropertyMap::Read(HDatabaseBuffer& stream)
         // A name of its own for each entry, which the new entry then keeps
         // instead of a copy.
         HBasicString<> name;
-        stream.ReadString(name);
+        stream.ReadName(name);
         (*this)[name].Read(stream);
     });
 }

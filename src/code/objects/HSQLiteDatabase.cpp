@@ -88,6 +88,7 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
     const int size = sqlite3_column_bytes(statement, 0);
     HDatabaseBuffer stream;
     stream.AttachMemory(blob, size);
+    stream.SetNameCache(&m_names);
     if (!blob || !ReadRecordEnvelope(stream, m_envelope) || m_envelope.id != id)
         return nullptr;
     HPersist* object = CreateRegisteredObject(m_envelope.className.GetText(), this);

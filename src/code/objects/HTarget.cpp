@@ -47,10 +47,18 @@ int HTarget::CheckPropertyName(const char* name)
     return 1;
 }
 
+HValue& HTarget::PropertySlot(const char* name)
+{
+    // Thousands of objects of a store repeat the same few names; an object
+    // made without store (a page's scratch object) keeps its own.
+    HDatabase* store = GetStore();
+    return store ? m_properties[store->GetNameCache().Shared(name)] : m_properties[name];
+}
+
 void HTarget::StoreProperty(const char* name, const HValue& value)
 {
     if (CheckPropertyName(name))
-        m_properties[name] = value;
+        PropertySlot(name) = value;
 }
 
 void HTarget::SetProperty(const char* name, const char* text, int32_t length)
@@ -113,7 +121,7 @@ int HTarget::SetProperty(const char* name, const HValue& value)
     }
     if (value.GetTag() == HValue::kObject || !CheckPropertyName(name))
         return 0;
-    m_properties[name] = value;
+    PropertySlot(name) = value;
     return 1;
 }
 

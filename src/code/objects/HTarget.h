@@ -112,6 +112,8 @@ public:
 
 private:
     void StoreProperty(const char* name, const HValue& value);
+    // The value slot of the name, entered under the store's shared name.
+    HValue& PropertySlot(const char* name);
     // A name that a child or relation may have.
     static bool IsValidChildName(const char* name);
     bool IsNameUsed(const char* name) const;

@@ -28,6 +28,6 @@ bool ReadRecordEnvelope(HDatabaseBuffer& stream, HRecordEnvelope& out)
     if (out.length != static_cast<uint32_t>(stream.GetCapacity()))
         return false;
     out.id = stream.ReadDWord();
-    stream.ReadString(out.className);
+    stream.ReadName(out.className);
     return true;
 }

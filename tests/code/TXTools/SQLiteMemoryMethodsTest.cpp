@@ -1,6 +1,7 @@
 // SQLite running on the small-block pool: a database with rows of many sizes
 // is written and read back with the pool as SQLite's only allocator, and the
-// pool grows while it does. SQLite is shut down and given its own allocator
+// pool's blocks in use grow while it does (whether the pool needs a new chunk
+// for them depends on what earlier tests left free). SQLite is shut down and given its own allocator
 // back afterwards, so other tests see it as before.
 #include "TXTools/SQLiteMemoryMethods.h"
 
@@ -18,6 +19,11 @@ constexpr bool kPooled = false;  // blocks come straight from malloc, sizes unro
 #else
 constexpr bool kPooled = true;
 #endif
+
+size_t PoolBytesInUse()
+{
+    return GetSmallBlockTotalBytes() - GetSmallBlockFreeBytes();
+}
 
 class SQLiteMemoryMethodsTest : public ::testing::Test {
 protected:
@@ -40,7 +46,7 @@ protected:
 
 TEST_F(SQLiteMemoryMethodsTest, DatabaseWorksOnThePool)
 {
-    const size_t totalBefore = GetSmallBlockTotalBytes();
+    const size_t inUseBefore = PoolBytesInUse();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB)", nullptr, nullptr, nullptr),
@@ -65,10 +71,10 @@ TEST_F(SQLiteMemoryMethodsTest, DatabaseWorksOnThePool)
     EXPECT_EQ(sqlite3_column_int(query, 0), 400);
     EXPECT_EQ(sqlite3_column_int64(query, 1), expectedSum);
     sqlite3_finalize(query);
-    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
     if (kPooled) {
-        EXPECT_GT(GetSmallBlockTotalBytes(), totalBefore);
+        EXPECT_GT(PoolBytesInUse(), inUseBefore);
     }
+    EXPECT_EQ(sqlite3_close(db), SQLITE_OK);
 }
 
 TEST(SQLiteMemoryMethodsTableTest, SizesAreThePoolsRoundedSizes)

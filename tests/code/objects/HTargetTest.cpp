@@ -303,3 +303,14 @@ TEST_F(HTargetTest, ARecordNamingAChildTwiceKeepsTheLaterOne)
     ASSERT_EQ(object.GetChildren().GetCount(), 1);
     EXPECT_EQ(object.GetChildren().Find("child")->GetID(), 6u);
 }
+
+TEST(HTargetWithoutStoreTest, KeepsPropertiesOfEveryEntry)
+{
+    HTarget object(nullptr);
+    object.SetProperty("Name", "first");
+    EXPECT_EQ(object.SetProperty("Count", HValue().SetInt(3)), 1);
+    object.SetProperty("name", "second");
+    EXPECT_STREQ(object.GetProperty("NAME")->GetText(), "second");
+    EXPECT_EQ(object.GetProperty("count")->GetInt(), 3);
+    EXPECT_EQ(object.GetProperties().GetCount(), 2);
+}
