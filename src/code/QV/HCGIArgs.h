@@ -30,3 +30,9 @@ private:
 
 // The process's request parameters; created empty on first use.
 HCGIArgs& GetRequestArgs();
+
+// True when the request has a parameter of that name.
+inline bool HasRequestParameter(const char* name)
+{
+    return GetRequestArgs().Find(name) != nullptr;
+}

@@ -12,9 +12,14 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     // Adds "Date" (the request's date) to a CGI request that sent none.
     void ReadRequest(int argc, char** argv) override;
-    // A request handed over with "_System" counts as a GET unless
-    // "_SystemMethod" says "post".
+    // The login of the request: the system object's, or, for a request
+    // handed over with "_System", the session's login and then the login
+    // request it names ("Login", "Admin"); such a request counts as a GET
+    // unless "_SystemMethod" says "post".
     void InitLogin() override;
+    // The requested page, unless the session holds a page in progress
+    // ("_SwitchPage", a password-age page) which replaces it.
+    void InitPage() override;
     // "error=<code>", then "&method=", "&page=" and "&odb=" where known.
     void GetErrorQuery(HBasicString<>& out) override;
     void SetRequestMethod(int method) { SetRequestMethodValue(method); }

@@ -91,3 +91,16 @@ bool HQVScriptHost::MakeMailLink(const char* address, HBasicString<>& link)
     auto* system = dynamic_cast<HQVSystem*>(GetSystem());
     return system && system->MakeMailLink(address, link);
 }
+
+bool HQVScriptHost::LoginApiSession(const char* account, const char* password, bool setCookie,
+                                    HBasicString<>& sessionId)
+{
+    auto* system = dynamic_cast<HQVSystem*>(GetSystem());
+    return system && system->LoginApiSession(account, password, setCookie, sessionId);
+}
+
+void HQVScriptHost::Logout()
+{
+    if (auto* system = dynamic_cast<HQVSystem*>(GetSystem()))
+        system->Logout();
+}

@@ -26,6 +26,9 @@ public:
     bool IsHolidayColouringOn() override;
     bool PutRawLineBreak() override;
     bool MakeMailLink(const char* address, HBasicString<>& link) override;
+    bool LoginApiSession(const char* account, const char* password, bool setCookie,
+                         HBasicString<>& sessionId) override;
+    void Logout() override;
 
 private:
     // The process's server (it exists for as long as a page can run).

@@ -41,6 +41,26 @@ public:
     // false when the request asks for "&#010;" instead (parameter "csv").
     bool PutRawLineBreak();
 
+    // --- Login (HQVSystemLogin.cpp). The session's login, then, with the
+    // login cookie switched on in the shared-login settings, the cookie's.
+    bool InitLogin() override;
+    // Also the "QVLOGINID" cookie unless the form's "LoginMethod" is 2.
+    void StoreLoginInSession(uint32_t userID, const char* loginText, bool keepSession) override;
+    // The post-login work is marked for the next page that asks for a
+    // login; a login from the index page goes on to "QVRedirect".
+    void OnLogin(bool done) override;
+    void HandleLogout() override;
+    void Logout() override;
+    // A guest goes to the login page; the first page after a login checks
+    // the password's age and does the post-login work.
+    void RequireLogin() override;
+    // A new password must also be long enough (HQVException 14201).
+    bool SetPassword(HObject* user, const char* password, const char* retype, const char* current) override;
+    // The password-age check of the logged-in user: HServerException 10101
+    // without one, 101 without a session. Expired or in its alert period:
+    // quiet gives false, else the age page is shown. Otherwise true.
+    bool CheckUserPasswordAge(bool quiet);
+
     // True when the administration-page flag is set (it never clears).
     bool IsAdminPage() const { return m_adminPage != 0; }
     void SetAdminPage() { m_adminPage = 1; }
@@ -50,7 +70,11 @@ protected:
     // the session has none.
     virtual const HBasicString<>* GetSessionFormKey() { return nullptr; }
     // A session value; false when the request has no session.
-    virtual bool GetSessionValue(const char* /*name*/, HBasicString<>& /*value*/) { return false; }
+    virtual bool GetSessionValue(const char* name, HBasicString<>& value);
+    // The post-login work of the time card and of mail; nothing until
+    // those applications fill them.
+    virtual void StampTimeCardAtLogin() {}
+    virtual void CountNewMailAtLogin(bool /*ignoreMailErrors*/) {}
     // Whether the application module is installed and switched on; false
     // until the module switches exist.
     virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
@@ -94,6 +118,12 @@ private:
     bool MakeHomeURL(HBasicString<>& url);
 
     bool DecideMailLinks();
+    // The shared-login settings ("Config"'s "CommonAuth"); null without.
+    HObject* GetCommonAuthConfig();
+    bool IsCommonAuthEnabled();
+    // The login by the signed login cookie for a guest, its renewal for a
+    // logged-in user.
+    void LoginFromLoginCookie(HObject* settings);
 
     int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
     int32_t m_adminPage = 0;

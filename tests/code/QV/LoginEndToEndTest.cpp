@@ -1,0 +1,327 @@
+// Logging in, staying logged in and logging out through a real lighttpd,
+// with Python's cookie jar as the browser: the session cookie, the signed
+// login cookie of the shared-login settings, refused logins that leave the
+// stores as they were, and the password-age page after a login.
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "LighttpdServer.h"
+#include "PythonReference.h"
+#include "TXTools/MD5.h"
+#include "TXTools/PasswordDigest.h"
+#include "objects/HCollection.h"
+#include "objects/HPersist.h"
+#include "objects/HSQLiteDatabase.h"
+
+namespace {
+
+struct BrowserAnswer {
+    int status = 0;
+    std::string location;
+    std::string error;
+    std::string body;
+    std::map<std::string, std::string> cookies;
+};
+
+struct Step {
+    Step(std::string method_, std::string query_, std::string body_ = "")
+        : method(std::move(method_)), query(std::move(query_)), body(std::move(body_))
+    {
+    }
+    std::string method;
+    std::string query;
+    std::string body;
+    std::vector<std::string> keep;
+    bool restart = false;
+};
+
+std::string Md5Hex(const std::string& text)
+{
+    HBasicString<> digest;
+    MD5Hex(digest, text.data(), static_cast<int>(text.size()));
+    return digest.GetText();
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+struct StoredUser {
+    const char* account;
+    std::string digest;
+    int suspend;
+    int32_t passwordSetAt;
+};
+
+class LoginThroughLighttpd : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new LighttpdServer(QV_SOURCE_ROOT, QV_EXECUTABLE); }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        std::filesystem::remove_all(Home() + "/tx5/session");
+        std::filesystem::create_directories(Home() + "/tx5/session");
+        WritePage("Members", "'$x = $System.Access \"Login\"\nmember [$System.Login.Account]\n");
+        WriteStore({});
+    }
+
+    static std::string Home() { return s_server->Home(); }
+    // The stored users' ids by account.
+    std::map<std::string, std::string> m_ids;
+    static void WritePage(const std::string& name, const std::string& text)
+    {
+        std::ofstream(Home() + "/tx5/page/" + name + ".html") << text;
+    }
+
+    // The main store with taro (an older unsalted digest of "secret1"),
+    // hanako (a salted digest of "hana-pw"), and jiro (suspended, "jiro-pw").
+    // With constraint, passwords expire after 30 days.
+    void WriteStore(const std::map<std::string, int>& commonAuth, bool constraint = false,
+                    int32_t taroPasswordSetAt = 0)
+    {
+        const std::string path = Home() + "/tx5/data/quaden.odbx";
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        HPersist* users = store.CreateObject("Users");
+        ASSERT_EQ(store.SetObject("Users", users), 1);
+        HBasicString<> salted;
+        ASSERT_TRUE(MakePasswordDigest(salted, "hana-pw"));
+        const StoredUser stored[] = {
+            {"taro", Md5Hex("secret1"), 0, taroPasswordSetAt},
+            {"hanako", salted.GetText(), 0, 0},
+            {"jiro", Md5Hex("jiro-pw"), 1, 0},
+        };
+        for (const StoredUser& entry : stored) {
+            HPersist* user = store.CreateObject("User");
+            user->SetProperty("Account", entry.account);
+            user->SetProperty("_md5", entry.digest.c_str());
+            user->SetProperty("Suspend", entry.suspend);
+            if (entry.passwordSetAt)
+                user->SetProperty("_PasswordTimeStamp", static_cast<time_t>(entry.passwordSetAt));
+            InterfaceOf<HCollection>(users)->Add(user);
+            m_ids[entry.account] = std::to_string(user->GetID());
+        }
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        if (constraint) {
+            HPersist* rules = store.CreateObject("Object");
+            ASSERT_EQ(config->SetObject("PasswordConstraint", rules), 1);
+            rules->SetProperty("ExpirationDays", 30);
+            rules->SetProperty("AlertDays", 5);
+        }
+        if (!commonAuth.empty()) {
+            HPersist* settings = store.CreateObject("Object");
+            ASSERT_EQ(config->SetObject("CommonAuth", settings), 1);
+            for (const auto& [name, value] : commonAuth)
+                settings->SetProperty(name.c_str(), value);
+            settings->SetProperty("_md5", Md5Hex("shared secret").c_str());
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+
+    // Runs the steps in one browser; one answer per step.
+    static std::vector<BrowserAnswer> Browse(const std::vector<Step>& steps)
+    {
+        picojson::array list;
+        for (const Step& step : steps) {
+            picojson::object item;
+            item["method"] = picojson::value(step.method);
+            item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
+            if (step.method == "POST")
+                item["body"] = picojson::value(step.body);
+            if (step.restart) {
+                picojson::array keep;
+                for (const std::string& name : step.keep)
+                    keep.emplace_back(name);
+                item["keep"] = picojson::value(keep);
+            }
+            list.emplace_back(item);
+        }
+        picojson::object input;
+        input["steps"] = picojson::value(list);
+        const std::string output = RunPythonReference("browser_steps.py", picojson::value(input).serialize());
+        picojson::value parsed;
+        std::vector<BrowserAnswer> answers;
+        if (!picojson::parse(parsed, output).empty() || !parsed.is<picojson::array>()) {
+            ADD_FAILURE() << output;
+            return answers;
+        }
+        for (const picojson::value& item : parsed.get<picojson::array>()) {
+            const picojson::object& object = item.get<picojson::object>();
+            BrowserAnswer answer;
+            answer.status = static_cast<int>(object.at("status").get<double>());
+            answer.location = object.at("location").get<std::string>();
+            answer.error = object.at("error").get<std::string>();
+            answer.body = object.at("body").get<std::string>();
+            for (const auto& [name, value] : object.at("cookies").get<picojson::object>())
+                answer.cookies[name] = value.get<std::string>();
+            answers.push_back(answer);
+        }
+        return answers;
+    }
+
+    static Step Login(const std::string& account, const std::string& password, const std::string& more = "")
+    {
+        return {"POST", "", "_System=Login&_Login=1&_Account=" + account + "&Password=" + password + more};
+    }
+    static Step Get(const std::string& page) { return {"GET", "?page=" + page}; }
+
+    static LighttpdServer* s_server;
+};
+
+LighttpdServer* LoginThroughLighttpd::s_server = nullptr;
+
+bool Shows(const BrowserAnswer& answer, const std::string& text)
+{
+    return answer.body.find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(LoginThroughLighttpd, LogInStayLoggedInBySessionAndLogOut)
+{
+    const auto answers = Browse({
+        Get("Members"),
+        Login("hanako", "hana-pw", "&page=Members"),
+        Get("Members"),
+        {"POST", "", "_System=Login&_Logout=1&page=Members"},
+        Get("Members"),
+    });
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(Shows(answers[0], "<h1>Login</h1>")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    EXPECT_EQ(answers[1].cookies.count("QVSESSID"), 1u);
+    EXPECT_TRUE(Shows(answers[2], "member [hanako]")) << answers[2].body;
+    // The logout ends the session: its cookie goes, and the page asks again.
+    EXPECT_EQ(answers[3].cookies.count("QVSESSID"), 0u);
+    EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
+    EXPECT_TRUE(Shows(answers[4], "<h1>Login</h1>")) << answers[4].body;
+}
+
+TEST_F(LoginThroughLighttpd, ALoginFromTheIndexGoesOnToTheRedirectPage)
+{
+    const auto answers = Browse({Login("taro", "secret1"), Get("Members")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "content=\"0; url=" + s_server->BaseURL() + "qv.cgi\"")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
+}
+
+TEST_F(LoginThroughLighttpd, RefusedLoginsLeaveNobodyLoggedInAndTheStoreUnchanged)
+{
+    const std::string store = Home() + "/tx5/data/quaden.odbx";
+    const std::string before = FileBytes(store);
+    const struct {
+        Step login;
+        const char* error;
+    } cases[] = {
+        {Login("taro", "wrong", "&page=Members"), "10101"},
+        {Login("taro", "", "&page=Members"), "10101"},
+        {Login("nobody", "secret1", "&page=Members"), "10101"},
+        // The salted digest is not a password.
+        {Login("hanako", "hana", "&page=Members"), "10101"},
+        {Login("jiro", "jiro-pw", "&page=Members"), "10107"},
+        // A suspended user's wrong password says no more than any other.
+        {Login("jiro", "wrong", "&page=Members"), "10101"},
+        {{"POST", "", "_System=Login&_Login=1&Password=secret1&page=Members"}, "10101"},
+    };
+    for (const auto& c : cases) {
+        const auto answers = Browse({c.login, Get("Members")});
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0].error, c.error) << c.login.body;
+        EXPECT_FALSE(Shows(answers[0], "member [")) << c.login.body;
+        EXPECT_TRUE(Shows(answers[1], "<h1>Login</h1>")) << c.login.body;
+        EXPECT_EQ(answers[1].cookies.count("QVSESSID"), 0u) << c.login.body;
+    }
+    EXPECT_EQ(FileBytes(store), before);
+}
+
+TEST_F(LoginThroughLighttpd, TheLoginIdCookieFollowsTheLoginMethod)
+{
+    const auto withMethod = Browse({Login("taro", "secret1", "&page=Members&LoginMethod=1")});
+    ASSERT_EQ(withMethod.size(), 1u);
+    EXPECT_EQ(withMethod[0].cookies.at("QVLOGINID"), m_ids["taro"]);
+    const auto methodTwo = Browse({Login("taro", "secret1", "&page=Members&LoginMethod=2")});
+    ASSERT_EQ(methodTwo.size(), 1u);
+    EXPECT_EQ(methodTwo[0].cookies.count("QVLOGINID"), 0u);
+}
+
+TEST_F(LoginThroughLighttpd, TheSignedLoginCookieLogsInAgainWithoutTheSession)
+{
+    WriteStore({{"Enable", 1}, {"Mode", 0}, {"Expire", 60}});
+    Step restart = Get("Members");
+    restart.restart = true;
+    restart.keep = {"TX_CLOGIN"};
+    Step forged = Get("Members");
+    forged.restart = true;
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), restart, forged});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(Shows(answers[0], "member [taro]")) << answers[0].body;
+    EXPECT_EQ(answers[0].cookies.count("TX_CLOGIN"), 1u);
+    EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "<h1>Login</h1>")) << answers[2].body;
+
+    // Switched off, the same cookie logs nobody in.
+    WriteStore({{"Enable", 0}, {"Mode", 0}, {"Expire", 60}});
+    const auto off = Browse({Login("taro", "secret1", "&page=Members"), restart});
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[0].cookies.count("TX_CLOGIN"), 0u);
+    EXPECT_TRUE(Shows(off[1], "<h1>Login</h1>")) << off[1].body;
+}
+
+TEST_F(LoginThroughLighttpd, AnExpiredPasswordLeadsToThePasswordAgePage)
+{
+    const int32_t fortyDaysAgo = static_cast<int32_t>(time(nullptr)) - 40 * 86400;
+    WriteStore({}, true, fortyDaysAgo);
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Get("Members"), Get("QVIndex")});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(Shows(answers[0], "Your password has expired")) << answers[0].body;
+    EXPECT_FALSE(Shows(answers[0], "member [")) << answers[0].body;
+    // The page stays until the password is changed.
+    EXPECT_TRUE(Shows(answers[1], "Your password has expired")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "Your password has expired")) << answers[2].body;
+
+    // Ten days into thirty: neither expired nor in the alert period.
+    const int32_t tenDaysAgo = static_cast<int32_t>(time(nullptr)) - 10 * 86400;
+    WriteStore({}, true, tenDaysAgo);
+    const auto fresh = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_TRUE(Shows(fresh[0], "member [taro]")) << fresh[0].body;
+}
+
+TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
+{
+    WritePage("ApiLogin", "'$id = $COMMAND.JSON.Login $account $password 1\n"
+                          "'if $id\nsession [$System.Login.Account]\n'else\nrefused\n'endif\n");
+    WritePage("ApiLogout", "'$x = $COMMAND.JSON.Logout\nout [$x] [$System.Login.Account]\n");
+    const auto answers = Browse({
+        // On a POST, whose page chooses its headers, the session cookie
+        // set by the page goes out ahead of the page text.
+        {"POST", "", "page=ApiLogin&account=hanako&password=hana-pw"},
+        Get("Members"),
+        Get("ApiLogout"),
+        Get("Members"),
+        Get("ApiLogin&account=hanako&password=wrong"),
+        Get("ApiLogin&account=nobody&password=hana-pw"),
+    });
+    ASSERT_EQ(answers.size(), 6u);
+    EXPECT_TRUE(Shows(answers[0], "session [hanako]")) << answers[0].body;
+    EXPECT_EQ(answers[0].cookies.count("QVSESSID"), 1u);
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "out [1] []")) << answers[2].body;
+    EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
+    EXPECT_TRUE(Shows(answers[4], "refused")) << answers[4].body;
+    EXPECT_TRUE(Shows(answers[5], "refused")) << answers[5].body;
+}
