@@ -36,3 +36,12 @@ inline bool HasRequestParameter(const char* name)
 {
     return GetRequestArgs().Find(name) != nullptr;
 }
+
+// The text form of the first parameter of that name, copied; false (out
+// empty) when there is none.
+inline bool GetRequestParameterText(const char* name, HBasicString<>& out)
+{
+    const HProperty* parameter = GetRequestArgs().Find(name);
+    out = parameter ? GetRequestArgs().GetValue(name).GetString() : "";
+    return parameter != nullptr;
+}

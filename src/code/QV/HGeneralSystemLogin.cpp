@@ -70,7 +70,9 @@ void HGeneralSystemLayer::HandleUserLogin()
         if (!HasRequestParameter("Password"))
             HTHROW(HServerException, kLoginFailed);
         PrepareLogin();
-        if (LoginWithPassword(id, Parameter("Password"))) {
+        HBasicString<> password;
+        GetRequestParameterText("Password", password);
+        if (LoginWithPassword(id, password.GetText())) {
             HBasicString<> digest;
             GetPasswordHash(GetLoginUser(), digest);
             SaveLogin(digest.GetText(), false);
@@ -101,8 +103,10 @@ uint32_t HGeneralSystemLayer::GetLoginUserID()
         if (HTarget* group = groups ? InterfaceOf<HTarget>(groups->GetByID(groupID)) : nullptr)
             users = group->GetRelation("Users");
     }
-    const char* property = HasRequestParameter("_PropName") ? Parameter("_PropName") : "Account";
-    HObject* user = FindItemByProperty(users, account.GetText(), property, 0);
+    HBasicString<> property;
+    if (!GetRequestParameterText("_PropName", property))
+        property = "Account";
+    HObject* user = FindItemByProperty(users, account.GetText(), property.GetText(), 0);
     if (!user)
         HTHROW(HServerException, kLoginFailed);
     if (HasRequestParameter("SaveAccount"))
@@ -296,9 +300,12 @@ bool HGeneralSystemLayer::ChangePassword(const char* current)
         throw kLoginPage;
     if (HasRequestParameter("Cancel"))
         return false;
-    const char* given = current && *current ? current : (HasRequestParameter("Current") ? Parameter("Current") : nullptr);
-    return SetPassword(GetLoginUser(), HasRequestParameter("Password") ? Parameter("Password") : nullptr,
-                       HasRequestParameter("Retype") ? Parameter("Retype") : nullptr, given);
+    HBasicString<> password, retype, given = current ? current : "";
+    const bool hasPassword = GetRequestParameterText("Password", password);
+    const bool hasRetype = GetRequestParameterText("Retype", retype);
+    const bool hasCurrent = !given.IsEmpty() || GetRequestParameterText("Current", given);
+    return SetPassword(GetLoginUser(), hasPassword ? password.GetText() : nullptr,
+                       hasRetype ? retype.GetText() : nullptr, hasCurrent ? given.GetText() : nullptr);
 }
 
 void HGeneralSystemLayer::StorePassword(HObject* user, const char* digest)

@@ -54,6 +54,12 @@ public:
     // A guest goes to the login page; the first page after a login checks
     // the password's age and does the post-login work.
     void RequireLogin() override;
+    // The logged-in user's password change of the page: on
+    // "UserPasswordExpired" it must succeed (HQVException 14203); on
+    // "UserPasswordAlert" "Cancel" postpones it for the session; elsewhere
+    // it may change nothing (false). HQVException 14202 when users may not
+    // change passwords, 14201 for a new password too short.
+    bool ChangePassword(const char* page) override;
     // A new password must also be long enough (HQVException 14201).
     bool SetPassword(HObject* user, const char* password, const char* retype, const char* current) override;
     // The password-age check of the logged-in user: HServerException 10101

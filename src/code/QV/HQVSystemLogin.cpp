@@ -20,6 +20,8 @@ namespace {
 constexpr int kNoSession = 101;
 constexpr int kLoginFailed = 10101;
 constexpr int kPasswordTooShort = 14201;
+constexpr int kPasswordChangeDenied = 14202;
+constexpr int kPasswordChangeFailed = 14203;
 constexpr int32_t kLoginIDCookieSeconds = 432000;
 constexpr int kMinuteSeconds = 60;
 constexpr const char* kIndexPage = "QVIndex";
@@ -87,6 +89,12 @@ bool HQVSystem::IsCommonAuthEnabled()
 
 bool HQVSystem::InitLogin()
 {
+    // The main store is read-only for pages; the password-age pages store
+    // the new password, so their form opens it for writing.
+    const char* page = Parameter("page").GetString();
+    if (Server().GetRequestMethod() == HServer::kPost &&
+        (StrICmp(page, "PersonalPasswordExpired") == 0 || StrICmp(page, "PersonalPasswordAlert") == 0))
+        GetMainStore().mode = kWriteMode;
     HGeneralSystemLayer::RestoreLogin();
     if (Server().IsCommandLine() || !IsCommonAuthEnabled())
         return IsLoggedIn();
@@ -229,5 +237,44 @@ bool HQVSystem::SetPassword(HObject* user, const char* password, const char* ret
         return false;
     if (!HSystemLogic::IsPasswordLengthOK(password))
         HTHROW(HQVException, kPasswordTooShort);
+    return true;
+}
+
+bool HQVSystem::ChangePassword(const char* page)
+{
+    if (GetMainStore().mode == kReadMode)
+        HTHROW(HServerException, kNoSession);
+    if (!IsLoggedIn())
+        throw "Login";
+    if (HSystemLogic::IsPasswordModifyDenied())
+        HTHROW(HQVException, kPasswordChangeDenied);
+    HObject* root = RequireSessionRoot();
+    const bool alert = StrICmp(page, "UserPasswordAlert") == 0;
+    const bool final = alert || StrICmp(page, "UserPasswordExpired") == 0;
+    if (HasRequestParameter("Cancel") && !(final && !alert)) {
+        if (alert) {
+            root->RemoveProperty("_SwitchPage");
+            root->SetProperty("UserPasswordResult", "Cancel");
+        }
+        return false;
+    }
+    HBasicString<> password, retype, digest;
+    const bool hasPassword = GetRequestParameterText("Password", password);
+    const bool hasRetype = GetRequestParameterText("Retype", retype);
+    const bool checked = CheckNewPassword(GetLoginUser(), hasPassword ? password.GetText() : nullptr,
+                                          hasRetype ? retype.GetText() : nullptr, digest);
+    if (checked && !HSystemLogic::IsPasswordLengthOK(password.GetText()))
+        HTHROW(HQVException, kPasswordTooShort);
+    if (!checked && final)
+        HTHROW(HQVException, kPasswordChangeFailed);
+    if (!HGeneralSystemLayer::ChangePassword(nullptr)) {
+        if (final)
+            HTHROW(HQVException, kPasswordChangeFailed);
+        return false;
+    }
+    if (final) {
+        root->RemoveProperty("_SwitchPage");
+        root->SetProperty("UserPasswordResult", "Update");
+    }
     return true;
 }

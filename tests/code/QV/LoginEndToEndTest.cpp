@@ -132,6 +132,19 @@ protected:
         ASSERT_TRUE(store.Close(nullptr));
     }
 
+    // The stored "_md5" of the account's user.
+    std::string StoredDigest(const std::string& account)
+    {
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 1, nullptr, 10, nullptr))
+            return "(no store)";
+        HCollection* users = InterfaceOf<HCollection>(store.GetObject("Users"));
+        HObject* user = users ? users->GetByID(static_cast<uint32_t>(std::stoul(m_ids[account]))) : nullptr;
+        const std::string digest = user ? user->GetProperty("_md5")->GetString() : "(no user)";
+        store.Close(nullptr);
+        return digest;
+    }
+
     // Runs the steps in one browser; one answer per step.
     static std::vector<BrowserAnswer> Browse(const std::vector<Step>& steps)
     {
@@ -293,12 +306,54 @@ TEST_F(LoginThroughLighttpd, AnExpiredPasswordLeadsToThePasswordAgePage)
     EXPECT_TRUE(Shows(answers[1], "Your password has expired")) << answers[1].body;
     EXPECT_TRUE(Shows(answers[2], "Your password has expired")) << answers[2].body;
 
+    // A new password ends the page and replaces the old one, salted.
+    const auto changed = Browse({
+        Login("taro", "secret1", "&page=Members"),
+        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=other"},
+        Get("Members"),
+        {"POST", "", "page=PersonalPasswordExpired&Change=1&Cancel=1&Password=&Retype="},
+        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1"},
+        Get("Members"),
+    });
+    ASSERT_EQ(changed.size(), 6u);
+    EXPECT_EQ(changed[1].error, "10203");
+    EXPECT_TRUE(Shows(changed[2], "Your password has expired")) << changed[2].body;
+    // On the expired page there is no putting it off.
+    EXPECT_EQ(changed[3].error, "14203");
+    EXPECT_EQ(changed[4].status, 302);
+    EXPECT_TRUE(Shows(changed[5], "member [taro]")) << changed[5].body;
+    EXPECT_EQ(StoredDigest("taro").rfind("pbkdf2-sha256$", 0), 0u) << StoredDigest("taro");
+    const auto again = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].error, "10101");
+    const auto withNew = Browse({Login("taro", "new-pass1", "&page=Members")});
+    ASSERT_EQ(withNew.size(), 1u);
+    EXPECT_TRUE(Shows(withNew[0], "member [taro]")) << withNew[0].body;
+
     // Ten days into thirty: neither expired nor in the alert period.
     const int32_t tenDaysAgo = static_cast<int32_t>(time(nullptr)) - 10 * 86400;
     WriteStore({}, true, tenDaysAgo);
     const auto fresh = Browse({Login("taro", "secret1", "&page=Members")});
     ASSERT_EQ(fresh.size(), 1u);
     EXPECT_TRUE(Shows(fresh[0], "member [taro]")) << fresh[0].body;
+}
+
+TEST_F(LoginThroughLighttpd, ThePasswordAlertCanBePutOffForTheSession)
+{
+    const int32_t twentySevenDaysAgo = static_cast<int32_t>(time(nullptr)) - 27 * 86400;
+    WriteStore({}, true, twentySevenDaysAgo);
+    const auto answers = Browse({
+        Login("taro", "secret1", "&page=Members"),
+        Get("Members"),
+        {"POST", "", "page=PersonalPasswordAlert&Change=1&Cancel=Later"},
+        Get("Members"),
+    });
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(Shows(answers[0], "Your password will expire soon")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "Your password will expire soon")) << answers[1].body;
+    EXPECT_EQ(answers[2].status, 302);
+    EXPECT_TRUE(Shows(answers[3], "member [taro]")) << answers[3].body;
+    EXPECT_EQ(StoredDigest("taro"), Md5Hex("secret1"));
 }
 
 TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
