@@ -380,3 +380,50 @@ TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
     EXPECT_TRUE(Shows(answers[4], "refused")) << answers[4].body;
     EXPECT_TRUE(Shows(answers[5], "refused")) << answers[5].body;
 }
+
+// What the shell's access checks refuse to a guest and to ordinary users
+// (the administrator's mode does not exist yet, so every user is refused
+// administration): the page's earlier writes to the user's own store and
+// the main store are not kept.
+TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
+{
+    WritePage("MarkThenLogin", "'$System.Syslog.Mark = 9\n'$x = $System.Access \"Login\"\nmarked\n");
+    WritePage("MarkThenAdmin", "'$System.Syslog.Mark = 9\n'$x = $System.Access \"Admin\"\nmarked\n");
+    WritePage("ReadMark", "mark [$System.Syslog.Mark]\n");
+    const std::string mainStore = Home() + "/tx5/data/quaden.odbx";
+    const std::string mainBefore = FileBytes(mainStore);
+    const struct {
+        const char* account;
+        const char* password;
+        const char* page;
+        const char* error;
+        const char* shown;
+    } refusals[] = {
+        {nullptr, nullptr, "MarkThenLogin", "0", "<h1>Login</h1>"},
+        {nullptr, nullptr, "MarkThenAdmin", "10104", ""},
+        {"taro", "secret1", "MarkThenAdmin", "10104", ""},
+        {"hanako", "hana-pw", "MarkThenAdmin", "10104", ""},
+    };
+    for (const auto& refusal : refusals) {
+        std::vector<Step> steps;
+        if (refusal.account)
+            steps.push_back(Login(refusal.account, refusal.password, "&page=QVIndex"));
+        steps.push_back({"POST", "", std::string("page=") + refusal.page});
+        steps.push_back(Get("ReadMark"));
+        const auto answers = Browse(steps);
+        ASSERT_EQ(answers.size(), steps.size());
+        const std::string who = refusal.account ? refusal.account : "guest";
+        const BrowserAnswer& refused = answers[answers.size() - 2];
+        EXPECT_EQ(refused.error, refusal.error) << who << " " << refusal.page;
+        EXPECT_TRUE(Shows(refused, refusal.shown)) << who << " " << refusal.page;
+        EXPECT_FALSE(Shows(refused, "marked")) << who << " " << refusal.page;
+        EXPECT_TRUE(Shows(answers.back(), "mark []")) << who << " " << refusal.page << answers.back().body;
+        EXPECT_TRUE(FileBytes(mainStore) == mainBefore) << who << " " << refusal.page;
+    }
+    // A logged-in user passes the login check, and the page's write stays.
+    const auto member = Browse({Login("taro", "secret1", "&page=QVIndex"), {"POST", "", "page=MarkThenLogin"},
+                                Get("ReadMark")});
+    ASSERT_EQ(member.size(), 3u);
+    EXPECT_TRUE(Shows(member[1], "marked")) << member[1].body;
+    EXPECT_TRUE(Shows(member[2], "mark [9]")) << member[2].body;
+}
