@@ -130,6 +130,8 @@ private:
     // The login by the signed login cookie for a guest, its renewal for a
     // logged-in user.
     void LoginFromLoginCookie(HObject* settings);
+    // The same with the shared-login cookie of the site's applications.
+    void LoginFromOpenAuthCookie(HObject* settings);
 
     int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
     int32_t m_adminPage = 0;

@@ -11,6 +11,7 @@
 #include "QV/HSession.h"
 #include "QV/HSystemLogic.h"
 #include "QV/LoginCookie.h"
+#include "QV/OpenAuthCookie.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/ObjectLookup.h"
@@ -64,6 +65,22 @@ bool IsAgeCheckPending(HObject* root, const char* resultName)
     return !SessionTextIs(root, resultName, "Cancel") && !SessionTextIs(root, resultName, "Update");
 }
 
+bool IsOpenAuthMode(HObject* settings)
+{
+    return settings->GetProperty("Mode")->GetInt() != 0;
+}
+
+// The shared-login cookie's logins with the settings' plain secret, domain,
+// lifetime and cookie name.
+HOpenAuthLogin OpenAuth(HGeneralSystemLayer& system, HObject* settings)
+{
+    HBasicString<> domain = settings->GetProperty("Domain")->GetString();
+    domain.Trim();
+    return HOpenAuthLogin(system, settings->GetProperty("_Password")->GetString(), domain.GetText(),
+                          settings->GetProperty("Expire")->GetInt() * kMinuteSeconds,
+                          settings->GetProperty("CookieName")->GetString());
+}
+
 } // namespace
 
 bool HQVSystem::GetSessionValue(const char* name, HBasicString<>& value)
@@ -99,10 +116,33 @@ bool HQVSystem::InitLogin()
     if (Server().IsCommandLine() || !IsCommonAuthEnabled())
         return IsLoggedIn();
     HObject* settings = GetCommonAuthConfig();
-    // The shared-login cookie of the other mode is not served here.
-    if (settings->GetProperty("Mode")->GetInt() == 0)
+    if (IsOpenAuthMode(settings))
+        LoginFromOpenAuthCookie(settings);
+    else
         LoginFromLoginCookie(settings);
     return IsLoggedIn();
+}
+
+void HQVSystem::LoginFromOpenAuthCookie(HObject* settings)
+{
+    HOpenAuthLogin openAuth = OpenAuth(*this, settings);
+    if (IsLoggedIn()) {
+        openAuth.Refresh();
+        return;
+    }
+    PrepareLogin();
+    const bool hasCookie = openAuth.HasCookie();
+    bool userMissing = false;
+    if (openAuth.LoginFromCookie(userMissing)) {
+        HBasicString<> digest;
+        GetPasswordHash(GetLoginUser(), digest);
+        SaveLogin(digest.GetText(), true);
+        openAuth.WriteLogin();
+        RequireSessionRoot()->SetProperty("_LoginCommand", "_Login");
+        OnLogin(true);
+    } else if (hasCookie) {
+        OnLogin(false);
+    }
 }
 
 void HQVSystem::LoginFromLoginCookie(HObject* settings)
@@ -149,7 +189,9 @@ void HQVSystem::OnLogin(bool done)
     const bool login = HasRequestParameter("_Login");
     if (login && IsCommonAuthEnabled()) {
         HObject* settings = GetCommonAuthConfig();
-        if (settings->GetProperty("Mode")->GetInt() == 0)
+        if (IsOpenAuthMode(settings))
+            OpenAuth(*this, settings).WriteLogin();
+        else
             WriteCurrentLoginCookie(settings->GetProperty("_md5")->GetString(),
                                     settings->GetProperty("Domain")->GetString(),
                                     settings->GetProperty("Expire")->GetInt() * kMinuteSeconds);
@@ -172,7 +214,9 @@ void HQVSystem::HandleLogout()
 {
     if (IsLoggedIn() && IsCommonAuthEnabled()) {
         HObject* settings = GetCommonAuthConfig();
-        if (settings->GetProperty("Mode")->GetInt() == 0)
+        if (IsOpenAuthMode(settings))
+            OpenAuth(*this, settings).WriteLogout();
+        else
             DeleteLoginCookie(settings->GetProperty("Domain")->GetString());
     }
     Logout();

@@ -38,6 +38,8 @@ struct Step {
     std::string body;
     std::vector<std::string> keep;
     bool restart = false;
+    // Cookies put into the browser before the step.
+    std::map<std::string, std::string> set;
 };
 
 std::string Md5Hex(const std::string& text)
@@ -77,6 +79,8 @@ protected:
     }
 
     static std::string Home() { return s_server->Home(); }
+    // When set, hanako's "MTime" (her last change).
+    int32_t m_hanakoModified = 0;
     // The stored users' ids by account.
     std::map<std::string, std::string> m_ids;
     static void WritePage(const std::string& name, const std::string& text)
@@ -108,6 +112,8 @@ protected:
             user->SetProperty("Account", entry.account);
             user->SetProperty("_md5", entry.digest.c_str());
             user->SetProperty("Suspend", entry.suspend);
+            if (std::string(entry.account) == "hanako" && m_hanakoModified)
+                user->SetProperty("MTime", static_cast<time_t>(m_hanakoModified));
             if (entry.passwordSetAt)
                 user->SetProperty("_PasswordTimeStamp", static_cast<time_t>(entry.passwordSetAt));
             InterfaceOf<HCollection>(users)->Add(user);
@@ -127,6 +133,7 @@ protected:
             for (const auto& [name, value] : commonAuth)
                 settings->SetProperty(name.c_str(), value);
             settings->SetProperty("_md5", Md5Hex("shared secret").c_str());
+            settings->SetProperty("_Password", "shared secret");
         }
         ASSERT_TRUE(store.Commit(1));
         ASSERT_TRUE(store.Close(nullptr));
@@ -155,6 +162,12 @@ protected:
             item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
             if (step.method == "POST")
                 item["body"] = picojson::value(step.body);
+            if (!step.set.empty()) {
+                picojson::object cookies;
+                for (const auto& [name, value] : step.set)
+                    cookies[name] = picojson::value(value);
+                item["set"] = picojson::value(cookies);
+            }
             if (step.restart) {
                 picojson::array keep;
                 for (const std::string& name : step.keep)
@@ -426,4 +439,106 @@ TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
     ASSERT_EQ(member.size(), 3u);
     EXPECT_TRUE(Shows(member[1], "marked")) << member[1].body;
     EXPECT_TRUE(Shows(member[2], "mark [9]")) << member[2].body;
+}
+
+namespace {
+
+// A shared-login cookie value as another application of the site makes it.
+std::string OpenAuthValue(const std::string& account, const std::string& kind, int64_t expires,
+                          const std::string& secret = "shared secret", const std::string& domain = "")
+{
+    picojson::object make;
+    make["account"] = picojson::value(account);
+    make["domain"] = picojson::value(domain);
+    make["kind"] = picojson::value(kind);
+    make["expires"] = picojson::value(static_cast<double>(expires));
+    make["secret"] = picojson::value(secret);
+    picojson::object input;
+    input["make"] = picojson::value(make);
+    std::string value = RunPythonReference("openauth_reference.py", picojson::value(input).serialize());
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
+// The fields of a value as another application reads it; empty when its
+// signature does not hold.
+picojson::object ReadOpenAuthValue(const std::string& value)
+{
+    picojson::object read;
+    read["value"] = picojson::value(value);
+    read["secret"] = picojson::value(std::string("shared secret"));
+    picojson::object input;
+    input["read"] = picojson::value(read);
+    picojson::value fields;
+    picojson::parse(fields, RunPythonReference("openauth_reference.py", picojson::value(input).serialize()));
+    return fields.is<picojson::object>() ? fields.get<picojson::object>() : picojson::object{};
+}
+
+} // namespace
+
+TEST_F(LoginThroughLighttpd, TheSharedLoginCookieOfTheSiteLogsInAndOut)
+{
+    WriteStore({{"Enable", 1}, {"Mode", 1}, {"Expire", 10}});
+    const int64_t now = time(nullptr);
+    Step withCookie = Get("Members");
+    withCookie.set = {{"TX_OPENAUTH", OpenAuthValue("hanako", "login", now + 300)}};
+    Step logoutElsewhere = Get("Members");
+    logoutElsewhere.set = {{"TX_OPENAUTH", OpenAuthValue("hanako", "logout", now + 300)}};
+    const auto answers = Browse({withCookie, Get("Members"), logoutElsewhere, Get("Members")});
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(Shows(answers[0], "member [hanako]")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    // The renewed cookie reads as another application reads it.
+    const picojson::object renewed = ReadOpenAuthValue(answers[1].cookies.at("TX_OPENAUTH"));
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_EQ(renewed.at("account").get<std::string>(), "hanako");
+    EXPECT_EQ(renewed.at("kind").get<std::string>(), "login");
+    EXPECT_EQ(renewed.at("domain").get<std::string>(), "");
+    EXPECT_GE(renewed.at("expires").get<double>(), static_cast<double>(now + 600));
+    // A logout made by another application ends this login too.
+    EXPECT_TRUE(Shows(answers[2], "<h1>Login</h1>")) << answers[2].body;
+    EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
+    EXPECT_EQ(ReadOpenAuthValue(answers[3].cookies.at("TX_OPENAUTH")).at("kind").get<std::string>(), "logout");
+
+    // A form login writes the cookie for the other applications.
+    const auto form = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(form.size(), 1u);
+    const picojson::object written = ReadOpenAuthValue(form[0].cookies.at("TX_OPENAUTH"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.at("account").get<std::string>(), "taro");
+}
+
+TEST_F(LoginThroughLighttpd, SharedLoginCookiesThatLogNobodyIn)
+{
+    const int64_t now = time(nullptr);
+    m_hanakoModified = static_cast<int32_t>(now);
+    WriteStore({{"Enable", 1}, {"Mode", 1}, {"Expire", 10}});
+    const struct {
+        const char* why;
+        std::string value;
+    } cases[] = {
+        {"expired", OpenAuthValue("taro", "login", now - 5)},
+        {"another secret", OpenAuthValue("taro", "login", now + 300, "other secret")},
+        {"another domain", OpenAuthValue("taro", "login", now + 300, "shared secret", ".example.jp")},
+        {"a logout", OpenAuthValue("taro", "logout", now + 300)},
+        {"unknown account", OpenAuthValue("nobody", "login", now + 300)},
+        // Issued (expiry less lifetime) before the user's last change.
+        {"changed since", OpenAuthValue("hanako", "login", now + 300)},
+        {"not a cookie", "garbage%3Avalue"},
+    };
+    for (const auto& c : cases) {
+        Step step = Get("Members");
+        step.set = {{"TX_OPENAUTH", c.value}};
+        const auto answers = Browse({step});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(Shows(answers[0], "<h1>Login</h1>")) << c.why << ": " << answers[0].body;
+    }
+    // Switched off, a valid cookie logs nobody in.
+    WriteStore({{"Enable", 0}, {"Mode", 1}, {"Expire", 10}});
+    Step valid = Get("Members");
+    valid.set = {{"TX_OPENAUTH", OpenAuthValue("taro", "login", now + 300)}};
+    const auto off = Browse({valid});
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_TRUE(Shows(off[0], "<h1>Login</h1>")) << off[0].body;
 }
