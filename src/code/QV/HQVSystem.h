@@ -9,6 +9,7 @@
 #pragma once
 
 #include "QV/HMIMEFile.h"
+#include "QV/HQVAdmin.h"
 #include "QV/HMimeTypeTable.h"
 #include "QV/HQVCommand.h"
 #include "QV/HQVDataSystemLayer.h"
@@ -60,6 +61,15 @@ public:
     // it may change nothing (false). HQVException 14202 when users may not
     // change passwords, 14201 for a new password too short.
     bool ChangePassword(const char* page) override;
+    // The session's administrator login (see HQVAdmin).
+    bool IsAdmin() override { return m_admin.IsAdmin(); }
+    // "_System=Admin": the administrator login of the request's "Password";
+    // the next administration page is marked as the first after it.
+    void HandleAdminLogin() override;
+    // An administration page: HServerException 10104 for a visitor the
+    // access list denies; the administrator's login page ("LoginAdmin")
+    // until the administrator has logged in.
+    void RequireAdmin() override;
     // A new password must also be long enough (HQVException 14201).
     bool SetPassword(HObject* user, const char* password, const char* retype, const char* current) override;
     // The password-age check of the logged-in user: HServerException 10101
@@ -141,4 +151,5 @@ private:
     HMimeTypeTable m_mimeTypes;
     HMIMEFile m_mime{m_mimeTypes};
     HQVErrorList m_errors;
+    HQVAdmin m_admin{*this};
 };

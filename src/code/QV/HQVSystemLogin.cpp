@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kNoSession = 101;
 constexpr int kLoginFailed = 10101;
+constexpr int kAdministratorOnly = 10104;
 constexpr int kPasswordTooShort = 14201;
 constexpr int kPasswordChangeDenied = 14202;
 constexpr int kPasswordChangeFailed = 14203;
@@ -321,4 +322,24 @@ bool HQVSystem::ChangePassword(const char* page)
         root->SetProperty("UserPasswordResult", "Update");
     }
     return true;
+}
+
+void HQVSystem::HandleAdminLogin()
+{
+    m_admin.Login();
+    RequireSessionRoot()->SetProperty("_AdminCommand", "Admin");
+}
+
+void HQVSystem::RequireAdmin()
+{
+    SetAdminPage();
+    if (m_admin.IsDenied() || !m_admin.IsAdmin()) {
+        // A guest's session holds nothing worth keeping.
+        if (!IsLoggedIn())
+            DeleteSession(false);
+        if (m_admin.IsDenied())
+            HTHROW(HServerException, kAdministratorOnly);
+        throw "LoginAdmin";
+    }
+    RequireSessionRoot()->RemoveProperty("_AdminCommand");
 }

@@ -100,6 +100,7 @@ protected:
         ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
         HPersist* users = store.CreateObject("Users");
         ASSERT_EQ(store.SetObject("Users", users), 1);
+        ASSERT_EQ(store.SetObject("Groups", store.CreateObject("Groups")), 1);
         HBasicString<> salted;
         ASSERT_TRUE(MakePasswordDigest(salted, "hana-pw"));
         const StoredUser stored[] = {
@@ -394,15 +395,18 @@ TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
     EXPECT_TRUE(Shows(answers[5], "refused")) << answers[5].body;
 }
 
-// What the shell's access checks refuse to a guest and to ordinary users
-// (the administrator's mode does not exist yet, so every user is refused
-// administration): the page's earlier writes to the user's own store and
-// the main store are not kept.
+// What the shell's access checks refuse to a guest, to an ordinary user and
+// to the listed administrator before the administrator login: the page's
+// earlier writes are not kept. After the administrator login the listed
+// user passes.
 TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
 {
     WritePage("MarkThenLogin", "'$System.Syslog.Mark = 9\n'$x = $System.Access \"Login\"\nmarked\n");
     WritePage("MarkThenAdmin", "'$System.Syslog.Mark = 9\n'$x = $System.Access \"Admin\"\nmarked\n");
     WritePage("ReadMark", "mark [$System.Syslog.Mark]\n");
+    HBasicString<> adminDigest;
+    ASSERT_TRUE(MakePasswordDigest(adminDigest, "admin-pw"));
+    std::ofstream(Home() + "/tx5/data/admin") << adminDigest.GetText() << ":0\r\n" << m_ids["hanako"] << "\r\n";
     const std::string mainStore = Home() + "/tx5/data/quaden.odbx";
     const std::string mainBefore = FileBytes(mainStore);
     const struct {
@@ -415,7 +419,7 @@ TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
         {nullptr, nullptr, "MarkThenLogin", "0", "<h1>Login</h1>"},
         {nullptr, nullptr, "MarkThenAdmin", "10104", ""},
         {"taro", "secret1", "MarkThenAdmin", "10104", ""},
-        {"hanako", "hana-pw", "MarkThenAdmin", "10104", ""},
+        {"hanako", "hana-pw", "MarkThenAdmin", "0", "<h1>Administration</h1>"},
     };
     for (const auto& refusal : refusals) {
         std::vector<Step> steps;
@@ -439,6 +443,23 @@ TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
     ASSERT_EQ(member.size(), 3u);
     EXPECT_TRUE(Shows(member[1], "marked")) << member[1].body;
     EXPECT_TRUE(Shows(member[2], "mark [9]")) << member[2].body;
+
+    // The listed user with the administrator password passes; a wrong
+    // password and an unlisted user do not become administrator.
+    std::filesystem::remove(Home() + "/tx5/data/syslog.odbx");
+    const auto admin = Browse({Login("hanako", "hana-pw", "&page=QVIndex"),
+                               {"POST", "", "_System=Admin&_SystemMethod=post&Password=wrong&page=ReadMark"},
+                               {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=MarkThenAdmin"},
+                               Get("ReadMark")});
+    ASSERT_EQ(admin.size(), 4u);
+    EXPECT_EQ(admin[1].error, "10202");
+    EXPECT_TRUE(Shows(admin[2], "marked")) << admin[2].body;
+    EXPECT_TRUE(Shows(admin[3], "mark [9]")) << admin[3].body;
+    const auto unlisted = Browse({Login("taro", "secret1", "&page=QVIndex"),
+                                  {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=ReadMark"}});
+    ASSERT_EQ(unlisted.size(), 2u);
+    EXPECT_EQ(unlisted[1].error, "10104");
+    std::filesystem::remove(Home() + "/tx5/data/admin");
 }
 
 namespace {
