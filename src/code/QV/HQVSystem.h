@@ -134,6 +134,8 @@ private:
     bool MakeHomeURL(HBasicString<>& url);
 
     bool DecideMailLinks();
+    // The session already holds this login (same user and digest).
+    bool IsSessionLogin(const char* loginText);
     // The shared-login settings ("Config"'s "CommonAuth"); null without.
     HObject* GetCommonAuthConfig();
     bool IsCommonAuthEnabled();

@@ -7,12 +7,15 @@
 #include "QV/Cookies.h"
 #include "QV/HCGIArgs.h"
 #include "QV/HQVSystem.h"
+#include "QV/HResourceNode.h"
 #include "QV/HServer.h"
 #include "QV/HSession.h"
 #include "QV/HSystemLogic.h"
 #include "QV/LoginCookie.h"
 #include "QV/OpenAuthCookie.h"
 #include "TXTools/HException.h"
+#include "TXTools/HLogger.h"
+#include "TXTools/PasswordDigest.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/ObjectLookup.h"
 
@@ -66,6 +69,14 @@ bool IsAgeCheckPending(HObject* root, const char* resultName)
     return !SessionTextIs(root, resultName, "Cancel") && !SessionTextIs(root, resultName, "Update");
 }
 
+// One operation-log line of the login, labelled with the resource text of
+// "Logger.<category>.<event>"; logger.ini decides whether it is written.
+void SystemLog(const char* category, const char* event)
+{
+    HLogger::GetInstance().Write(HLogger::kNotify, category, event,
+                                 GetResourceText("%s.%s.%s", "Logger", category, event));
+}
+
 bool IsOpenAuthMode(HObject* settings)
 {
     return settings->GetProperty("Mode")->GetInt() != 0;
@@ -83,6 +94,14 @@ HOpenAuthLogin OpenAuth(HGeneralSystemLayer& system, HObject* settings)
 }
 
 } // namespace
+
+bool HQVSystem::IsSessionLogin(const char* loginText)
+{
+    HBasicString<> held, heldDigest, digest;
+    uint32_t heldID = 0, id = 0;
+    return GetSessionLogin(held) && ParseLoginText(held.GetText(), heldID, heldDigest) &&
+           ParseLoginText(loginText, id, digest) && heldID == id && SameSecret(heldDigest.GetText(), digest.GetText());
+}
 
 bool HQVSystem::GetSessionValue(const char* name, HBasicString<>& value)
 {
@@ -172,6 +191,7 @@ void HQVSystem::LoginFromLoginCookie(HObject* settings)
 
 void HQVSystem::StoreLoginInSession(uint32_t userID, const char* loginText, bool keepSession)
 {
+    const bool sameLogin = userID != 0 && IsSessionLogin(loginText);
     HGeneralSystemLayer::StoreLoginInSession(userID, loginText, keepSession);
     if (userID == 0)
         return;
@@ -181,6 +201,8 @@ void HQVSystem::StoreLoginInSession(uint32_t userID, const char* loginText, bool
         SetCookie("QVLOGINID", id.GetText(), static_cast<time_t>(GetRequestTime()) + kLoginIDCookieSeconds, "",
                   nullptr, false);
     }
+    if (!sameLogin)
+        SystemLog("BaseSystem", "UserLogin");
 }
 
 void HQVSystem::OnLogin(bool done)
@@ -225,8 +247,11 @@ void HQVSystem::HandleLogout()
 
 void HQVSystem::Logout()
 {
-    if (IsLoggedIn() && !Server().IsCommandLine())
-        SetCookie("QVINDEXSTATE", "", 0, "", nullptr, false);
+    if (IsLoggedIn()) {
+        SystemLog("BaseSystem", "UserLogout");
+        if (!Server().IsCommandLine())
+            SetCookie("QVINDEXSTATE", "", 0, "", nullptr, false);
+    }
     HGeneralSystemLayer::Logout();
 }
 
@@ -317,6 +342,7 @@ bool HQVSystem::ChangePassword(const char* page)
             HTHROW(HQVException, kPasswordChangeFailed);
         return false;
     }
+    SystemLog("Personal", "UserPassword");
     if (final) {
         root->RemoveProperty("_SwitchPage");
         root->SetProperty("UserPasswordResult", "Update");
@@ -327,6 +353,7 @@ bool HQVSystem::ChangePassword(const char* page)
 void HQVSystem::HandleAdminLogin()
 {
     m_admin.Login();
+    SystemLog("BaseSystem", "AdminLogin");
     RequireSessionRoot()->SetProperty("_AdminCommand", "Admin");
 }
 

@@ -246,6 +246,22 @@ TEST_F(LoginThroughLighttpd, ALoginFromTheIndexGoesOnToTheRedirectPage)
     EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
 }
 
+TEST_F(LoginThroughLighttpd, NoPostLoginWorkOnRequestAndTheRememberedAccount)
+{
+    const auto quiet = Browse({Login("taro", "secret1", "&nopostlogin=1&SaveAccount=1"), Get("Members")});
+    ASSERT_EQ(quiet.size(), 2u);
+    // No switch to the redirect page: the index runs.
+    EXPECT_TRUE(Shows(quiet[0], "<h1>Groupware</h1>")) << quiet[0].body;
+    EXPECT_EQ(quiet[0].cookies.at("TXAccount"), "taro");
+    EXPECT_TRUE(Shows(quiet[1], "member [taro]")) << quiet[1].body;
+    // Without SaveAccount the remembered account is cleared.
+    const auto cleared = Browse({Login("taro", "secret1", "&SaveAccount=1&page=Members"),
+                                 Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(cleared.size(), 2u);
+    EXPECT_EQ(cleared[0].cookies.count("TXAccount"), 1u);
+    EXPECT_EQ(cleared[1].cookies.count("TXAccount"), 0u);
+}
+
 TEST_F(LoginThroughLighttpd, RefusedLoginsLeaveNobodyLoggedInAndTheStoreUnchanged)
 {
     const std::string store = Home() + "/tx5/data/quaden.odbx";
@@ -562,4 +578,31 @@ TEST_F(LoginThroughLighttpd, SharedLoginCookiesThatLogNobodyIn)
     const auto off = Browse({valid});
     ASSERT_EQ(off.size(), 1u);
     EXPECT_TRUE(Shows(off[0], "<h1>Login</h1>")) << off[0].body;
+}
+
+TEST_F(LoginThroughLighttpd, LoginsAndLogoutsReachTheOperationLog)
+{
+    std::filesystem::create_directories(Home() + "/tx5/data/log");
+    std::ofstream(Home() + "/tx5/data/log/logger.ini")
+        << "[Global]\r\nStoreLimit=1m\r\n[BaseSystem]\r\nUserLogin=1\r\nUserLogout=1\r\n";
+    std::filesystem::remove_all(Home() + "/tx5/log/system");
+    // The second login of the same user in the same session is no new one.
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Login("taro", "secret1", "&page=Members"),
+                                 {"POST", "", "_System=Login&_Logout=1&page=Members"}});
+    ASSERT_EQ(answers.size(), 3u);
+    std::string log;
+    for (const auto& file : std::filesystem::directory_iterator(Home() + "/tx5/log/system"))
+        log += FileBytes(file.path().string());
+    std::filesystem::remove(Home() + "/tx5/data/log/logger.ini");
+    const auto count = [&](const std::string& word) {
+        size_t n = 0;
+        for (size_t at = log.find(word); at != std::string::npos; at = log.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("UserLogin"), 1u) << log;
+    EXPECT_EQ(count("UserLogout"), 1u) << log;
+    // No password or digest reaches the log.
+    EXPECT_EQ(log.find("secret1"), std::string::npos) << log;
+    EXPECT_EQ(log.find(Md5Hex("secret1")), std::string::npos) << log;
 }
