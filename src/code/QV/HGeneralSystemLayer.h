@@ -76,10 +76,14 @@ public:
     // (compared in constant time); HServerException 10107 for a suspended
     // user. False (nobody logged in) for an unknown user or another digest.
     bool LoginUser(uint32_t userID, const char* digest);
-    // The same with the password itself; a stored digest of the older
-    // unsalted form is replaced by the salted one when the main store is
-    // open for writing.
-    bool LoginWithPassword(uint32_t userID, const char* password);
+    // The same with the password itself. A stored digest of the older
+    // unsalted form is replaced by a salted one when the main store is open
+    // for writing, or, with mayReopen (only while no page holds objects of
+    // the store), after reopening it for writing: once per user.
+    bool LoginWithPassword(uint32_t userID, const char* password, bool mayReopen);
+    // The main store reopened for writing for the rest of the request;
+    // false for a read-only request.
+    bool ReopenMainStoreForWriting();
     // The API login of the JSON pages: the current login ends, the user of
     // the account logs in with the password into a session of its own
     // (its cookie sent with setCookie); its id in sessionId. False when the

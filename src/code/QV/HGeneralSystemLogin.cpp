@@ -72,7 +72,7 @@ void HGeneralSystemLayer::HandleUserLogin()
         PrepareLogin();
         HBasicString<> password;
         GetRequestParameterText("Password", password);
-        if (LoginWithPassword(id, password.GetText())) {
+        if (LoginWithPassword(id, password.GetText(), true)) {
             HBasicString<> digest;
             GetPasswordHash(GetLoginUser(), digest);
             SaveLogin(digest.GetText(), false);
@@ -131,7 +131,7 @@ bool HGeneralSystemLayer::LoginUser(uint32_t userID, const char* digest)
     return true;
 }
 
-bool HGeneralSystemLayer::LoginWithPassword(uint32_t userID, const char* password)
+bool HGeneralSystemLayer::LoginWithPassword(uint32_t userID, const char* password, bool mayReopen)
 {
     SetLoginUser(nullptr);
     HObject* user = UserByID(GetUsers(), userID);
@@ -142,13 +142,25 @@ bool HGeneralSystemLayer::LoginWithPassword(uint32_t userID, const char* passwor
     const bool noPassword = stored.IsEmpty() && !*password;
     if (!noPassword && !VerifyPasswordDigest(password, stored.GetText()))
         return false;
-    if (IsLegacyPasswordDigest(stored.GetText()) && GetMainStore().store.GetOpenMode() == kOpenForWriting) {
+    const bool writable = GetMainStore().store.GetOpenMode() == kOpenForWriting;
+    if (IsLegacyPasswordDigest(stored.GetText()) && (writable || (mayReopen && ReopenMainStoreForWriting()))) {
+        user = UserByID(GetUsers(), userID);
         HBasicString<> upgraded;
-        if (HashPassword(password, upgraded))
+        if (user && HashPassword(password, upgraded))
             user->SetProperty(kDigestProperty, upgraded);
         GetPasswordHash(user, stored);
     }
     return LoginUser(userID, stored.GetText());
+}
+
+bool HGeneralSystemLayer::ReopenMainStoreForWriting()
+{
+    StoreEntry& main = GetMainStore();
+    if (IsReadOnly())
+        return false;
+    main.store.Close(nullptr);
+    main.mode = kWriteMode;
+    return OpenMainStore();
 }
 
 bool HGeneralSystemLayer::LoginApiSession(const char* account, const char* password, bool setCookie,
@@ -156,7 +168,7 @@ bool HGeneralSystemLayer::LoginApiSession(const char* account, const char* passw
 {
     Logout();
     HObject* user = FindItemByProperty(GetUsers(), account, "Account", 0);
-    if (!user || !LoginWithPassword(user->GetID(), password))
+    if (!user || !LoginWithPassword(user->GetID(), password, false))
         return false;
     HBasicString<> digest, text;
     if (!GetOrCreateSession(setCookie) || !GetPasswordHash(user, digest) ||

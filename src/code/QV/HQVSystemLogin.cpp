@@ -295,9 +295,10 @@ bool HQVSystem::CheckUserPasswordAge(bool quiet)
     if (quiet)
         return false;
     root->SetProperty("_SwitchPage", page);
-    // The page is shown in place of the failed request's, which commits
-    // nothing: the session must keep the login and the page on its own.
-    SaveSession();
+    // The page is shown in place of the request's, which then commits
+    // nothing: what the login stored (the session, a renewed digest) and the
+    // page in progress are committed here.
+    Commit();
     throw page;
 }
 

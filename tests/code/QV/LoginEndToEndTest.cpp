@@ -262,6 +262,24 @@ TEST_F(LoginThroughLighttpd, NoPostLoginWorkOnRequestAndTheRememberedAccount)
     EXPECT_EQ(cleared[1].cookies.count("TXAccount"), 0u);
 }
 
+TEST_F(LoginThroughLighttpd, AnOlderDigestIsReplacedByASaltedOneAtTheLogin)
+{
+    ASSERT_EQ(StoredDigest("taro"), Md5Hex("secret1"));
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Get("Members")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "member [taro]")) << answers[0].body;
+    // The session holds the new digest and stays valid.
+    EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
+    const std::string upgraded = StoredDigest("taro");
+    EXPECT_EQ(upgraded.rfind("pbkdf2-sha256$", 0), 0u) << upgraded;
+    EXPECT_EQ(StoredDigest("jiro"), Md5Hex("jiro-pw"));
+    // Later logins keep the salted digest as it is.
+    const auto again = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(Shows(again[0], "member [taro]")) << again[0].body;
+    EXPECT_EQ(StoredDigest("taro"), upgraded);
+}
+
 TEST_F(LoginThroughLighttpd, RefusedLoginsLeaveNobodyLoggedInAndTheStoreUnchanged)
 {
     const std::string store = Home() + "/tx5/data/quaden.odbx";
@@ -383,7 +401,8 @@ TEST_F(LoginThroughLighttpd, ThePasswordAlertCanBePutOffForTheSession)
     EXPECT_TRUE(Shows(answers[1], "Your password will expire soon")) << answers[1].body;
     EXPECT_EQ(answers[2].status, 302);
     EXPECT_TRUE(Shows(answers[3], "member [taro]")) << answers[3].body;
-    EXPECT_EQ(StoredDigest("taro"), Md5Hex("secret1"));
+    // Put off, the password stays what it was.
+    EXPECT_TRUE(VerifyPasswordDigest("secret1", StoredDigest("taro").c_str()));
 }
 
 TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
@@ -423,6 +442,9 @@ TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
     HBasicString<> adminDigest;
     ASSERT_TRUE(MakePasswordDigest(adminDigest, "admin-pw"));
     std::ofstream(Home() + "/tx5/data/admin") << adminDigest.GetText() << ":0\r\n" << m_ids["hanako"] << "\r\n";
+    // taro's first login replaces his older digest; that is done here, so
+    // that the refusals below are all that could change the store.
+    ASSERT_EQ(Browse({Login("taro", "secret1", "&page=QVIndex")}).size(), 1u);
     const std::string mainStore = Home() + "/tx5/data/quaden.odbx";
     const std::string mainBefore = FileBytes(mainStore);
     const struct {
