@@ -226,5 +226,5 @@ void SetCookie(const char* name, const char* value, time_t expires, const char* 
     if (!name || !*name)
         return;
     const HBasicString<> line = FormatSetCookie(name, value, expires, path, domain, httpOnly);
-    GetPageOutput().Write(line.GetText(), line.GetLength());
+    GetPageOutput().WriteHead(line.GetText(), line.GetLength());
 }

@@ -30,3 +30,18 @@ private:
 
 // The process's request parameters; created empty on first use.
 HCGIArgs& GetRequestArgs();
+
+// True when the request has a parameter of that name.
+inline bool HasRequestParameter(const char* name)
+{
+    return GetRequestArgs().Find(name) != nullptr;
+}
+
+// The text form of the first parameter of that name, copied; false (out
+// empty) when there is none.
+inline bool GetRequestParameterText(const char* name, HBasicString<>& out)
+{
+    const HProperty* parameter = GetRequestArgs().Find(name);
+    out = parameter ? GetRequestArgs().GetValue(name).GetString() : "";
+    return parameter != nullptr;
+}

@@ -1,11 +1,13 @@
 // The general server layer's additions to the request run.
 #include "QV/HGeneralServerLayer.h"
 
+#include "QV/HGeneralSystemLayer.h"
 #include "QV/HMaintenanceWindow.h"
+#include "QV/HSession.h"
 #include "QV/HSystem.h"
-#include "TXTools/HException.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HDate.h"
+#include "TXTools/HException.h"
 #include "TXTools/PathNames.h"
 #include "TXTools/ZeroTerminatedText.h"
 
@@ -47,11 +49,28 @@ void HGeneralServerLayer::Maintenance()
 void HGeneralServerLayer::InitLogin()
 {
     const HCGIArgs& args = GetRequestArgs();
-    if (!args.Find("_System"))
+    auto* system = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance());
+    if (!system)
         return;
+    if (!args.Find("_System")) {
+        system->InitLogin();
+        return;
+    }
+    system->RestoreLogin();
     const char* method = args.GetValue("_SystemMethod").GetText();
     if (!method || StrICmp(method, "post") != 0)
         SetRequestMethod(kGet);
+    system->HandleLoginRequest(args.GetValue("_System").GetString());
+}
+
+void HGeneralServerLayer::InitPage()
+{
+    HServer::InitPage();
+    HSession* session = HSystem::GetInstance().GetSession();
+    HObject* root = session ? session->GetRoot() : nullptr;
+    const char* switched = root ? root->GetProperty("_SwitchPage")->GetString() : "";
+    if (*switched)
+        SetPageName(switched);
 }
 
 void HGeneralServerLayer::GetErrorQuery(HBasicString<>& out)

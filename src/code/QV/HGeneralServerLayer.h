@@ -17,9 +17,14 @@ public:
     // folder's maintenance window holds the request's time of day; the
     // window goes into the request parameters for the error page.
     void Maintenance() override;
-    // A request handed over with "_System" counts as a GET unless
-    // "_SystemMethod" says "post".
+    // The login of the request: the system object's, or, for a request
+    // handed over with "_System", the session's login and then the login
+    // request it names ("Login", "Admin"); such a request counts as a GET
+    // unless "_SystemMethod" says "post".
     void InitLogin() override;
+    // The requested page, unless the session holds a page in progress
+    // ("_SwitchPage", a password-age page) which replaces it.
+    void InitPage() override;
     // "error=<code>", then "&method=", "&page=" and "&odb=" where known.
     void GetErrorQuery(HBasicString<>& out) override;
     void SetRequestMethod(int method) { SetRequestMethodValue(method); }

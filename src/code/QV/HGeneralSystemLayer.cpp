@@ -70,6 +70,16 @@ bool HGeneralSystemLayer::OpenMainStore()
     return OpenStore(m_main, 0, nullptr, kStoreRetrySeconds, 1) != 0;
 }
 
+bool HGeneralSystemLayer::HasMainStore()
+{
+    if (m_main.store.IsOpen())
+        return true;
+    HBasicString<> lowered = m_main.name;
+    lowered.MakeLower();
+    HBasicString<> path;
+    return !m_mainStoreClosed && MakeDatabasePath(path, lowered.GetText(), 0, nullptr) && FileExists(path.GetText());
+}
+
 void HGeneralSystemLayer::CloseMainStoreForRequest()
 {
     m_main.store.Close(nullptr);

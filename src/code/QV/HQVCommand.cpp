@@ -42,6 +42,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"String", &m_string},
         {"Math", &m_math},
         {"JSON", &m_json},
+        {"Personal", &m_personal},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

@@ -7,6 +7,7 @@
 // for nothing.
 #pragma once
 
+#include "QV/HPersonalCommand.h"
 #include "objects/HObject.h"
 #include "script/HJSONCommand.h"
 #include "script/HMathCommand.h"
@@ -26,4 +27,5 @@ private:
     HStringCommand m_string;
     HMathCommand m_math;
     HJSONCommand m_json;
+    HPersonalCommand m_personal;
 };

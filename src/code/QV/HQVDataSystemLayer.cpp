@@ -269,6 +269,20 @@ void HQVDataSystemLayer::SetReadOnlyExceptPersonal()
     }
 }
 
+bool HQVDataSystemLayer::HasUncommittedWrites()
+{
+    const auto written = [](const StoreEntry& entry) {
+        return entry.store.IsOpen() && entry.store.HasUncommittedWrites();
+    };
+    if (written(GetMainStore()))
+        return true;
+    for (const StoreEntry& entry : m_stores) {
+        if (written(entry))
+            return true;
+    }
+    return false;
+}
+
 HSQLiteDatabase* HQVDataSystemLayer::GetTransactionDatabase()
 {
     if (Server().GetRequestMethod() == HServer::kPost)

@@ -53,6 +53,9 @@ public:
     // any case; null for other names.
     HDatabase* GetStore(const char* name) override;
     StoreEntry* FindStoreEntry(const char* name) override;
+    // True when an open store holds rows the request has written but not
+    // committed: a store opened now would end their transaction early.
+    bool HasUncommittedWrites();
     // A user's own store holds that user's objects only: for another owner
     // the answer is null.
     HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;

@@ -102,3 +102,16 @@ bool HQVScriptHost::HasDefaultHtmlHeader()
 {
     return Server().HasDefaultHtmlHeader();
 }
+
+bool HQVScriptHost::LoginApiSession(const char* account, const char* password, bool setCookie,
+                                    HBasicString<>& sessionId)
+{
+    auto* system = dynamic_cast<HQVSystem*>(GetSystem());
+    return system && system->LoginApiSession(account, password, setCookie, sessionId);
+}
+
+void HQVScriptHost::Logout()
+{
+    if (auto* system = dynamic_cast<HQVSystem*>(GetSystem()))
+        system->Logout();
+}

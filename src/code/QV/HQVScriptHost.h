@@ -29,6 +29,9 @@ public:
     // The server's footer, then its mobile link.
     void WritePageEnd() override;
     bool HasDefaultHtmlHeader() override;
+    bool LoginApiSession(const char* account, const char* password, bool setCookie,
+                         HBasicString<>& sessionId) override;
+    void Logout() override;
 
 private:
     // The process's server (it exists for as long as a page can run).

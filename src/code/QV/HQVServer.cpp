@@ -15,6 +15,7 @@
 #include "QVObject/LastAccess.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
+#include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "TXTools/HPageOutput.h"
 #include "TXTools/PathChecks.h"
@@ -388,6 +389,25 @@ void HQVServer::WriteMobileLink()
     GetPageOutput().Write(link.GetText(), link.GetLength());
 }
 
+// The user's own store when it is open, or when it exists and opening it
+// now commits nothing early; it is never made here, after the page, where
+// the request's other stores may already hold written rows. Otherwise the
+// access time waits for a later request.
+bool HQVServer::HasPersonalStoreNow()
+{
+    const HGeneralSystemLayer::StoreEntry* personal = m_system.FindStoreEntry("Personal");
+    if (!personal)
+        return false;
+    if (!personal->store.IsOpen()) {
+        HBasicString<> path;
+        if (m_system.HasUncommittedWrites() ||
+            !MakeDatabasePath(path, "personal", m_system.GetLoginUser()->GetID(), nullptr) ||
+            !FileExists(path.GetText()))
+            return false;
+    }
+    return m_system.GetObject("Personal") != nullptr;
+}
+
 void HQVServer::PostScript()
 {
     if (IsSoapRequest() || IsJsonApi() || IsCommandLine())
@@ -395,7 +415,9 @@ void HQVServer::PostScript()
     for (const char* name : {"nopostlogin", "sync", "notimecard"})
         if (GetRequestArgs().GetValue(name).GetInt() != 0)
             return;
-    if (!m_system.IsLoggedIn() || !m_system.GetObject("Personal"))
+    if (!m_system.IsLoggedIn())
+        return;
+    if (!HasPersonalStoreNow())
         return;
     UpdateLastAccessTime();
 }

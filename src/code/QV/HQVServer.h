@@ -76,6 +76,8 @@ protected:
     virtual void ReadSoapRequest() {}
 
 private:
+    // The user's store, opened for the last-access time when that is safe.
+    bool HasPersonalStoreNow();
     void LoadSettings();
     void ApplyLocale();
     // "rw": the named stores open for writing.

@@ -10,6 +10,7 @@
 
 #include "QV/HHolidays.h"
 #include "QV/HMIMEFile.h"
+#include "QV/HQVAdmin.h"
 #include "QV/HQVCommand.h"
 #include "QV/HQVDataSystemLayer.h"
 #include "QV/HQVErrorList.h"
@@ -45,6 +46,41 @@ public:
     // false when the request asks for "&#010;" instead (parameter "csv").
     bool PutRawLineBreak();
 
+    // --- Login (HQVSystemLogin.cpp). The session's login, then, with the
+    // login cookie switched on in the shared-login settings, the cookie's.
+    bool InitLogin() override;
+    // Also the "QVLOGINID" cookie unless the form's "LoginMethod" is 2.
+    void StoreLoginInSession(uint32_t userID, const char* loginText, bool keepSession) override;
+    // The post-login work is marked for the next page that asks for a
+    // login; a login from the index page goes on to "QVRedirect".
+    void OnLogin(bool done) override;
+    void HandleLogout() override;
+    void Logout() override;
+    // A guest goes to the login page; the first page after a login checks
+    // the password's age and does the post-login work.
+    void RequireLogin() override;
+    // The logged-in user's password change of the page: on
+    // "UserPasswordExpired" it must succeed (HQVException 14203); on
+    // "UserPasswordAlert" "Cancel" postpones it for the session; elsewhere
+    // it may change nothing (false). HQVException 14202 when users may not
+    // change passwords, 14201 for a new password too short.
+    bool ChangePassword(const char* page) override;
+    // The session's administrator login (see HQVAdmin).
+    bool IsAdmin() override { return m_admin.IsAdmin(); }
+    // "_System=Admin": the administrator login of the request's "Password";
+    // the next administration page is marked as the first after it.
+    void HandleAdminLogin() override;
+    // An administration page: HServerException 10104 for a visitor the
+    // access list denies; the administrator's login page ("LoginAdmin")
+    // until the administrator has logged in.
+    void RequireAdmin() override;
+    // A new password must also be long enough (HQVException 14201).
+    bool SetPassword(HObject* user, const char* password, const char* retype, const char* current) override;
+    // The password-age check of the logged-in user: HServerException 10101
+    // without one, 101 without a session. Expired or in its alert period:
+    // quiet gives false, else the age page is shown. Otherwise true.
+    bool CheckUserPasswordAge(bool quiet);
+
     // True when the administration-page flag is set (it never clears).
     bool IsAdminPage() const { return m_adminPage != 0; }
     void SetAdminPage() { m_adminPage = 1; }
@@ -55,7 +91,11 @@ public:
 
 protected:
     // A session value; false when the request has no session.
-    virtual bool GetSessionValue(const char* /*name*/, HBasicString<>& /*value*/) { return false; }
+    virtual bool GetSessionValue(const char* name, HBasicString<>& value);
+    // The post-login work of the time card and of mail; nothing until
+    // those applications fill them.
+    virtual void StampTimeCardAtLogin() {}
+    virtual void CountNewMailAtLogin(bool /*ignoreMailErrors*/) {}
     // Whether the application module is installed and switched on; false
     // until the module switches exist.
     virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
@@ -127,6 +167,16 @@ private:
     bool MakeHomeURL(HBasicString<>& url);
 
     bool DecideMailLinks();
+    // The session already holds this login (same user and digest).
+    bool IsSessionLogin(const char* loginText);
+    // The shared-login settings ("Config"'s "CommonAuth"); null without.
+    HObject* GetCommonAuthConfig();
+    bool IsCommonAuthEnabled();
+    // The login by the signed login cookie for a guest, its renewal for a
+    // logged-in user.
+    void LoginFromLoginCookie(HObject* settings);
+    // The same with the shared-login cookie of the site's applications.
+    void LoginFromOpenAuthCookie(HObject* settings);
 
     int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
     int32_t m_adminPage = 0;
@@ -138,4 +188,5 @@ private:
     HQVErrorList m_errors;
     HHolidays m_holidays;
     HRecordIterator m_recordIterator;
+    HQVAdmin m_admin{*this};
 };

@@ -105,7 +105,7 @@ void HSystem::WriteSessionCookie(const char* id)
     if (Server().GetSettings().sessionExpires > 0 &&
         (!GetEnv("HTTP_X_TARVEX_REMOTE_HOST", frontEndHost) || frontEndHost.IsEmpty())) {
         static const char kPrivacyPolicy[] = "P3P: CP=\"CAO PSA OUR\"\r\n";
-        GetPageOutput().Write(kPrivacyPolicy, static_cast<int>(std::strlen(kPrivacyPolicy)));
+        GetPageOutput().WriteHead(kPrivacyPolicy, static_cast<int>(std::strlen(kPrivacyPolicy)));
         expires = static_cast<time_t>(GetRequestTime()) + kPersistentCookieSeconds;
     }
     SetCookie(GetSessionCookieName(), id, expires, nullptr, nullptr, true);

@@ -96,6 +96,9 @@ public:
     const HBasicString<>& GetFileName() const { return m_path; }
     sqlite3* GetConnection() const { return m_connection; }
     HSQLiteDatabase* GetParent() const { return m_parent; }
+    // True while the transaction of this store's connection holds written
+    // rows that are not committed yet.
+    bool HasUncommittedWrites() const { return (m_parent ? m_parent : this)->m_pending != 0; }
     int GetLastResult() const { return m_lastResult; }
 
 private:

@@ -248,15 +248,16 @@ TEST_F(RootMethods, WhoMayReorderAListOrSaveTheHolidays)
     privateList.isPrivate = 1;
     AddParameter("order", "4");
     enum Who { kGuest, kUser, kAdmin };
+    constexpr int kToAdminLogin = -2;
     const struct {
         Who who;
         const char* method;
         RecordingList* target;  // null: SaveHolidays
-        int thrown;             // -1: allowed
+        int thrown;             // -1: allowed; kToAdminLogin: sent to the administrator's login page
     } cases[] = {
         {kGuest, "ChangeOrder", &list, 10102},     {kGuest, "ChangeOrderAll", &list, 10102},
         {kGuest, "SaveHolidays", nullptr, 10102},  {kUser, "ChangeOrder", &privateList, 10103},
-        {kUser, "ChangeOrderAll", &privateList, 10103}, {kUser, "SaveHolidays", nullptr, 10104},
+        {kUser, "ChangeOrderAll", &privateList, 10103}, {kUser, "SaveHolidays", nullptr, kToAdminLogin},
         {kUser, "ChangeOrder", &list, -1},         {kUser, "ChangeOrderAll", &list, -1},
         {kAdmin, "SaveHolidays", nullptr, -1},
     };
@@ -268,7 +269,11 @@ TEST_F(RootMethods, WhoMayReorderAListOrSaveTheHolidays)
             c.target->moves.clear();
         const int thrown = ThrownCode<HToolsException>([&] {
             if (!c.target)
-                Call(c.method, {IntegerValue(1), HValue()});
+                try {
+                    Call(c.method, {IntegerValue(1), HValue()});
+                } catch (const char* page) {
+                    throw HServerException(std::strcmp(page, "LoginAdmin") == 0 ? kToAdminLogin : 0, __FILE__, __LINE__);
+                }
             else if (std::strcmp(c.method, "ChangeOrder") == 0)
                 Call(c.method, {ObjectValue(c.target), IntegerValue(4), IntegerValue(1)});
             else

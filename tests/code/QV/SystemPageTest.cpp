@@ -198,7 +198,8 @@ TEST_F(SystemPage, AGuestIsSentToTheLoginAndRefusedAdministration)
     EXPECT_NE(Run("GET", "Members").find("login page\n"), std::string::npos) << m_last.output;
     EXPECT_EQ(m_last.output.find("members only"), std::string::npos) << m_last.output;
     WriteFile("tx5/page/Admin.html", "'$x = $System.Access \"Admin\"\nadministrators only\n");
-    EXPECT_NE(Run("GET", "Admin").find("warning [10104]"), std::string::npos) << m_last.output;
+    WriteFile("tx5/page/LoginAdmin.html", "administrator login\n");
+    EXPECT_NE(Run("GET", "Admin").find("administrator login\n"), std::string::npos) << m_last.output;
     EXPECT_EQ(m_last.output.find("administrators only"), std::string::npos) << m_last.output;
 }
 

@@ -1,0 +1,630 @@
+// Logging in, staying logged in and logging out through a real lighttpd,
+// with Python's cookie jar as the browser: the session cookie, the signed
+// login cookie of the shared-login settings, refused logins that leave the
+// stores as they were, and the password-age page after a login.
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "LighttpdServer.h"
+#include "PythonReference.h"
+#include "TXTools/MD5.h"
+#include "TXTools/PasswordDigest.h"
+#include "objects/HCollection.h"
+#include "objects/HPersist.h"
+#include "objects/HSQLiteDatabase.h"
+
+namespace {
+
+struct BrowserAnswer {
+    int status = 0;
+    std::string location;
+    std::string error;
+    std::string body;
+    std::map<std::string, std::string> cookies;
+};
+
+struct Step {
+    Step(std::string method_, std::string query_, std::string body_ = "")
+        : method(std::move(method_)), query(std::move(query_)), body(std::move(body_))
+    {
+    }
+    std::string method;
+    std::string query;
+    std::string body;
+    std::vector<std::string> keep;
+    bool restart = false;
+    // Cookies put into the browser before the step.
+    std::map<std::string, std::string> set;
+};
+
+std::string Md5Hex(const std::string& text)
+{
+    HBasicString<> digest;
+    MD5Hex(digest, text.data(), static_cast<int>(text.size()));
+    return digest.GetText();
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+struct StoredUser {
+    const char* account;
+    std::string digest;
+    int suspend;
+    int32_t passwordSetAt;
+};
+
+class LoginThroughLighttpd : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new LighttpdServer(QV_SOURCE_ROOT, QV_EXECUTABLE); }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        std::filesystem::remove_all(Home() + "/tx5/session");
+        std::filesystem::create_directories(Home() + "/tx5/session");
+        WritePage("Members", "'$x = $System.Access \"Login\"\nmember [$System.Login.Account]\n");
+        WriteStore({});
+    }
+
+    static std::string Home() { return s_server->Home(); }
+    // When set, hanako's "MTime" (her last change).
+    int32_t m_hanakoModified = 0;
+    // The stored users' ids by account.
+    std::map<std::string, std::string> m_ids;
+    static void WritePage(const std::string& name, const std::string& text)
+    {
+        std::ofstream(Home() + "/tx5/page/" + name + ".html") << text;
+    }
+
+    // The main store with taro (an older unsalted digest of "secret1"),
+    // hanako (a salted digest of "hana-pw"), and jiro (suspended, "jiro-pw").
+    // With constraint, passwords expire after 30 days.
+    void WriteStore(const std::map<std::string, int>& commonAuth, bool constraint = false,
+                    int32_t taroPasswordSetAt = 0)
+    {
+        const std::string path = Home() + "/tx5/data/quaden.odbx";
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        HPersist* users = store.CreateObject("Users");
+        ASSERT_EQ(store.SetObject("Users", users), 1);
+        ASSERT_EQ(store.SetObject("Groups", store.CreateObject("Groups")), 1);
+        HBasicString<> salted;
+        ASSERT_TRUE(MakePasswordDigest(salted, "hana-pw"));
+        const StoredUser stored[] = {
+            {"taro", Md5Hex("secret1"), 0, taroPasswordSetAt},
+            {"hanako", salted.GetText(), 0, 0},
+            {"jiro", Md5Hex("jiro-pw"), 1, 0},
+        };
+        for (const StoredUser& entry : stored) {
+            HPersist* user = store.CreateObject("User");
+            user->SetProperty("Account", entry.account);
+            user->SetProperty("_md5", entry.digest.c_str());
+            user->SetProperty("Suspend", entry.suspend);
+            if (std::string(entry.account) == "hanako" && m_hanakoModified)
+                user->SetProperty("MTime", static_cast<time_t>(m_hanakoModified));
+            if (entry.passwordSetAt)
+                user->SetProperty("_PasswordTimeStamp", static_cast<time_t>(entry.passwordSetAt));
+            InterfaceOf<HCollection>(users)->Add(user);
+            m_ids[entry.account] = std::to_string(user->GetID());
+        }
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        if (constraint) {
+            HPersist* rules = store.CreateObject("Object");
+            ASSERT_EQ(config->SetObject("PasswordConstraint", rules), 1);
+            rules->SetProperty("ExpirationDays", 30);
+            rules->SetProperty("AlertDays", 5);
+        }
+        if (!commonAuth.empty()) {
+            HPersist* settings = store.CreateObject("Object");
+            ASSERT_EQ(config->SetObject("CommonAuth", settings), 1);
+            for (const auto& [name, value] : commonAuth)
+                settings->SetProperty(name.c_str(), value);
+            settings->SetProperty("_md5", Md5Hex("shared secret").c_str());
+            settings->SetProperty("_Password", "shared secret");
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+
+    // The stored "_md5" of the account's user.
+    std::string StoredDigest(const std::string& account)
+    {
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 1, nullptr, 10, nullptr))
+            return "(no store)";
+        HCollection* users = InterfaceOf<HCollection>(store.GetObject("Users"));
+        HObject* user = users ? users->GetByID(static_cast<uint32_t>(std::stoul(m_ids[account]))) : nullptr;
+        const std::string digest = user ? user->GetProperty("_md5")->GetString() : "(no user)";
+        store.Close(nullptr);
+        return digest;
+    }
+
+    // Runs the steps in one browser; one answer per step.
+    static std::vector<BrowserAnswer> Browse(const std::vector<Step>& steps)
+    {
+        picojson::array list;
+        for (const Step& step : steps) {
+            picojson::object item;
+            item["method"] = picojson::value(step.method);
+            item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
+            if (step.method == "POST")
+                item["body"] = picojson::value(step.body);
+            if (!step.set.empty()) {
+                picojson::object cookies;
+                for (const auto& [name, value] : step.set)
+                    cookies[name] = picojson::value(value);
+                item["set"] = picojson::value(cookies);
+            }
+            if (step.restart) {
+                picojson::array keep;
+                for (const std::string& name : step.keep)
+                    keep.emplace_back(name);
+                item["keep"] = picojson::value(keep);
+            }
+            list.emplace_back(item);
+        }
+        picojson::object input;
+        input["steps"] = picojson::value(list);
+        const std::string output = RunPythonReference("browser_steps.py", picojson::value(input).serialize());
+        picojson::value parsed;
+        std::vector<BrowserAnswer> answers;
+        if (!picojson::parse(parsed, output).empty() || !parsed.is<picojson::array>()) {
+            ADD_FAILURE() << output;
+            return answers;
+        }
+        for (const picojson::value& item : parsed.get<picojson::array>()) {
+            const picojson::object& object = item.get<picojson::object>();
+            BrowserAnswer answer;
+            answer.status = static_cast<int>(object.at("status").get<double>());
+            answer.location = object.at("location").get<std::string>();
+            answer.error = object.at("error").get<std::string>();
+            answer.body = object.at("body").get<std::string>();
+            for (const auto& [name, value] : object.at("cookies").get<picojson::object>())
+                answer.cookies[name] = value.get<std::string>();
+            answers.push_back(answer);
+        }
+        return answers;
+    }
+
+    static Step Login(const std::string& account, const std::string& password, const std::string& more = "")
+    {
+        return {"POST", "", "_System=Login&_Login=1&_Account=" + account + "&Password=" + password + more};
+    }
+    static Step Get(const std::string& page) { return {"GET", "?page=" + page}; }
+
+    static LighttpdServer* s_server;
+};
+
+LighttpdServer* LoginThroughLighttpd::s_server = nullptr;
+
+bool Shows(const BrowserAnswer& answer, const std::string& text)
+{
+    return answer.body.find(text) != std::string::npos;
+}
+
+} // namespace
+
+TEST_F(LoginThroughLighttpd, LogInStayLoggedInBySessionAndLogOut)
+{
+    const auto answers = Browse({
+        Get("Members"),
+        Login("hanako", "hana-pw", "&page=Members"),
+        Get("Members"),
+        {"POST", "", "_System=Login&_Logout=1&page=Members"},
+        Get("Members"),
+    });
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(Shows(answers[0], "<h1>Login</h1>")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    EXPECT_EQ(answers[1].cookies.count("QVSESSID"), 1u);
+    EXPECT_TRUE(Shows(answers[2], "member [hanako]")) << answers[2].body;
+    // The logout ends the session: its cookie goes, and the page asks again.
+    EXPECT_EQ(answers[3].cookies.count("QVSESSID"), 0u);
+    EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
+    EXPECT_TRUE(Shows(answers[4], "<h1>Login</h1>")) << answers[4].body;
+}
+
+TEST_F(LoginThroughLighttpd, ALoginFromTheIndexGoesOnToTheRedirectPage)
+{
+    const auto answers = Browse({Login("taro", "secret1"), Get("Members")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "content=\"0; url=" + s_server->BaseURL() + "qv.cgi\"")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
+}
+
+TEST_F(LoginThroughLighttpd, NoPostLoginWorkOnRequestAndTheRememberedAccount)
+{
+    const auto quiet = Browse({Login("taro", "secret1", "&nopostlogin=1&SaveAccount=1"), Get("Members")});
+    ASSERT_EQ(quiet.size(), 2u);
+    // No switch to the redirect page: the index runs.
+    EXPECT_TRUE(Shows(quiet[0], "<h1>Groupware</h1>")) << quiet[0].body;
+    EXPECT_EQ(quiet[0].cookies.at("TXAccount"), "taro");
+    EXPECT_TRUE(Shows(quiet[1], "member [taro]")) << quiet[1].body;
+    // Without SaveAccount the remembered account is cleared.
+    const auto cleared = Browse({Login("taro", "secret1", "&SaveAccount=1&page=Members"),
+                                 Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(cleared.size(), 2u);
+    EXPECT_EQ(cleared[0].cookies.count("TXAccount"), 1u);
+    EXPECT_EQ(cleared[1].cookies.count("TXAccount"), 0u);
+}
+
+TEST_F(LoginThroughLighttpd, AnOlderDigestIsReplacedByASaltedOneAtTheLogin)
+{
+    ASSERT_EQ(StoredDigest("taro"), Md5Hex("secret1"));
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Get("Members")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "member [taro]")) << answers[0].body;
+    // The session holds the new digest and stays valid.
+    EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
+    const std::string upgraded = StoredDigest("taro");
+    EXPECT_EQ(upgraded.rfind("pbkdf2-sha256$", 0), 0u) << upgraded;
+    EXPECT_EQ(StoredDigest("jiro"), Md5Hex("jiro-pw"));
+    // Later logins keep the salted digest as it is.
+    const auto again = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_TRUE(Shows(again[0], "member [taro]")) << again[0].body;
+    EXPECT_EQ(StoredDigest("taro"), upgraded);
+}
+
+TEST_F(LoginThroughLighttpd, RefusedLoginsLeaveNobodyLoggedInAndTheStoreUnchanged)
+{
+    const std::string store = Home() + "/tx5/data/quaden.odbx";
+    const std::string before = FileBytes(store);
+    const struct {
+        Step login;
+        const char* error;
+    } cases[] = {
+        {Login("taro", "wrong", "&page=Members"), "10101"},
+        {Login("taro", "", "&page=Members"), "10101"},
+        {Login("nobody", "secret1", "&page=Members"), "10101"},
+        // The salted digest is not a password.
+        {Login("hanako", "hana", "&page=Members"), "10101"},
+        {Login("jiro", "jiro-pw", "&page=Members"), "10107"},
+        // A suspended user's wrong password says no more than any other.
+        {Login("jiro", "wrong", "&page=Members"), "10101"},
+        {{"POST", "", "_System=Login&_Login=1&Password=secret1&page=Members"}, "10101"},
+    };
+    for (const auto& c : cases) {
+        const auto answers = Browse({c.login, Get("Members")});
+        ASSERT_EQ(answers.size(), 2u);
+        EXPECT_EQ(answers[0].error, c.error) << c.login.body;
+        EXPECT_FALSE(Shows(answers[0], "member [")) << c.login.body;
+        EXPECT_TRUE(Shows(answers[1], "<h1>Login</h1>")) << c.login.body;
+        EXPECT_EQ(answers[1].cookies.count("QVSESSID"), 0u) << c.login.body;
+    }
+    EXPECT_EQ(FileBytes(store), before);
+}
+
+TEST_F(LoginThroughLighttpd, TheLoginIdCookieFollowsTheLoginMethod)
+{
+    const auto withMethod = Browse({Login("taro", "secret1", "&page=Members&LoginMethod=1")});
+    ASSERT_EQ(withMethod.size(), 1u);
+    EXPECT_EQ(withMethod[0].cookies.at("QVLOGINID"), m_ids["taro"]);
+    const auto methodTwo = Browse({Login("taro", "secret1", "&page=Members&LoginMethod=2")});
+    ASSERT_EQ(methodTwo.size(), 1u);
+    EXPECT_EQ(methodTwo[0].cookies.count("QVLOGINID"), 0u);
+}
+
+TEST_F(LoginThroughLighttpd, TheSignedLoginCookieLogsInAgainWithoutTheSession)
+{
+    WriteStore({{"Enable", 1}, {"Mode", 0}, {"Expire", 60}});
+    Step restart = Get("Members");
+    restart.restart = true;
+    restart.keep = {"TX_CLOGIN"};
+    Step forged = Get("Members");
+    forged.restart = true;
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), restart, forged});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(Shows(answers[0], "member [taro]")) << answers[0].body;
+    EXPECT_EQ(answers[0].cookies.count("TX_CLOGIN"), 1u);
+    EXPECT_TRUE(Shows(answers[1], "member [taro]")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "<h1>Login</h1>")) << answers[2].body;
+
+    // Switched off, the same cookie logs nobody in.
+    WriteStore({{"Enable", 0}, {"Mode", 0}, {"Expire", 60}});
+    const auto off = Browse({Login("taro", "secret1", "&page=Members"), restart});
+    ASSERT_EQ(off.size(), 2u);
+    EXPECT_EQ(off[0].cookies.count("TX_CLOGIN"), 0u);
+    EXPECT_TRUE(Shows(off[1], "<h1>Login</h1>")) << off[1].body;
+}
+
+TEST_F(LoginThroughLighttpd, AnExpiredPasswordLeadsToThePasswordAgePage)
+{
+    const int32_t fortyDaysAgo = static_cast<int32_t>(time(nullptr)) - 40 * 86400;
+    WriteStore({}, true, fortyDaysAgo);
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Get("Members"), Get("QVIndex")});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(Shows(answers[0], "Your password has expired")) << answers[0].body;
+    EXPECT_FALSE(Shows(answers[0], "member [")) << answers[0].body;
+    // The page stays until the password is changed.
+    EXPECT_TRUE(Shows(answers[1], "Your password has expired")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "Your password has expired")) << answers[2].body;
+
+    // A new password ends the page and replaces the old one, salted.
+    const auto changed = Browse({
+        Login("taro", "secret1", "&page=Members"),
+        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=other"},
+        Get("Members"),
+        {"POST", "", "page=PersonalPasswordExpired&Change=1&Cancel=1&Password=&Retype="},
+        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1"},
+        Get("Members"),
+    });
+    ASSERT_EQ(changed.size(), 6u);
+    EXPECT_EQ(changed[1].error, "10203");
+    EXPECT_TRUE(Shows(changed[2], "Your password has expired")) << changed[2].body;
+    // On the expired page there is no putting it off.
+    EXPECT_EQ(changed[3].error, "14203");
+    EXPECT_EQ(changed[4].status, 302);
+    EXPECT_TRUE(Shows(changed[5], "member [taro]")) << changed[5].body;
+    EXPECT_EQ(StoredDigest("taro").rfind("pbkdf2-sha256$", 0), 0u) << StoredDigest("taro");
+    const auto again = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].error, "10101");
+    const auto withNew = Browse({Login("taro", "new-pass1", "&page=Members")});
+    ASSERT_EQ(withNew.size(), 1u);
+    EXPECT_TRUE(Shows(withNew[0], "member [taro]")) << withNew[0].body;
+
+    // Ten days into thirty: neither expired nor in the alert period.
+    const int32_t tenDaysAgo = static_cast<int32_t>(time(nullptr)) - 10 * 86400;
+    WriteStore({}, true, tenDaysAgo);
+    const auto fresh = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(fresh.size(), 1u);
+    EXPECT_TRUE(Shows(fresh[0], "member [taro]")) << fresh[0].body;
+}
+
+TEST_F(LoginThroughLighttpd, ThePasswordAlertCanBePutOffForTheSession)
+{
+    const int32_t twentySevenDaysAgo = static_cast<int32_t>(time(nullptr)) - 27 * 86400;
+    WriteStore({}, true, twentySevenDaysAgo);
+    const auto answers = Browse({
+        Login("taro", "secret1", "&page=Members"),
+        Get("Members"),
+        {"POST", "", "page=PersonalPasswordAlert&Change=1&Cancel=Later"},
+        Get("Members"),
+    });
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(Shows(answers[0], "Your password will expire soon")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "Your password will expire soon")) << answers[1].body;
+    EXPECT_EQ(answers[2].status, 302);
+    EXPECT_TRUE(Shows(answers[3], "member [taro]")) << answers[3].body;
+    // Put off, the password stays what it was.
+    EXPECT_TRUE(VerifyPasswordDigest("secret1", StoredDigest("taro").c_str()));
+}
+
+TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
+{
+    WritePage("ApiLogin", "'$id = $COMMAND.JSON.Login $account $password 1\n"
+                          "'if $id\nsession [$System.Login.Account]\n'else\nrefused\n'endif\n");
+    WritePage("ApiLogout", "'$x = $COMMAND.JSON.Logout\nout [$x] [$System.Login.Account]\n");
+    const auto answers = Browse({
+        // On a POST, whose page chooses its headers, the session cookie
+        // set by the page goes out ahead of the page text.
+        {"POST", "", "page=ApiLogin&account=hanako&password=hana-pw"},
+        Get("Members"),
+        Get("ApiLogout"),
+        Get("Members"),
+        Get("ApiLogin&account=hanako&password=wrong"),
+        Get("ApiLogin&account=nobody&password=hana-pw"),
+    });
+    ASSERT_EQ(answers.size(), 6u);
+    EXPECT_TRUE(Shows(answers[0], "session [hanako]")) << answers[0].body;
+    EXPECT_EQ(answers[0].cookies.count("QVSESSID"), 1u);
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "out [1] []")) << answers[2].body;
+    EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
+    EXPECT_TRUE(Shows(answers[4], "refused")) << answers[4].body;
+    EXPECT_TRUE(Shows(answers[5], "refused")) << answers[5].body;
+}
+
+// What the shell's access checks refuse to a guest, to an ordinary user and
+// to the listed administrator before the administrator login: the page's
+// earlier writes are not kept. After the administrator login the listed
+// user passes.
+TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
+{
+    WritePage("MarkThenLogin", "'$System.Syslog.Mark = 9\n'$x = $System.Access \"Login\"\nmarked\n");
+    WritePage("MarkThenAdmin", "'$System.Syslog.Mark = 9\n'$x = $System.Access \"Admin\"\nmarked\n");
+    WritePage("ReadMark", "mark [$System.Syslog.Mark]\n");
+    HBasicString<> adminDigest;
+    ASSERT_TRUE(MakePasswordDigest(adminDigest, "admin-pw"));
+    std::ofstream(Home() + "/tx5/data/admin") << adminDigest.GetText() << ":0\r\n" << m_ids["hanako"] << "\r\n";
+    // taro's first login replaces his older digest; that is done here, so
+    // that the refusals below are all that could change the store.
+    ASSERT_EQ(Browse({Login("taro", "secret1", "&page=QVIndex")}).size(), 1u);
+    const std::string mainStore = Home() + "/tx5/data/quaden.odbx";
+    const std::string mainBefore = FileBytes(mainStore);
+    const struct {
+        const char* account;
+        const char* password;
+        const char* page;
+        const char* error;
+        const char* shown;
+    } refusals[] = {
+        {nullptr, nullptr, "MarkThenLogin", "0", "<h1>Login</h1>"},
+        {nullptr, nullptr, "MarkThenAdmin", "10104", ""},
+        {"taro", "secret1", "MarkThenAdmin", "10104", ""},
+        {"hanako", "hana-pw", "MarkThenAdmin", "0", "<h1>Administration</h1>"},
+    };
+    for (const auto& refusal : refusals) {
+        std::vector<Step> steps;
+        if (refusal.account)
+            steps.push_back(Login(refusal.account, refusal.password, "&page=QVIndex"));
+        steps.push_back({"POST", "", std::string("page=") + refusal.page});
+        steps.push_back(Get("ReadMark"));
+        const auto answers = Browse(steps);
+        ASSERT_EQ(answers.size(), steps.size());
+        const std::string who = refusal.account ? refusal.account : "guest";
+        const BrowserAnswer& refused = answers[answers.size() - 2];
+        EXPECT_EQ(refused.error, refusal.error) << who << " " << refusal.page;
+        EXPECT_TRUE(Shows(refused, refusal.shown)) << who << " " << refusal.page;
+        EXPECT_FALSE(Shows(refused, "marked")) << who << " " << refusal.page;
+        EXPECT_TRUE(Shows(answers.back(), "mark []")) << who << " " << refusal.page << answers.back().body;
+        EXPECT_TRUE(FileBytes(mainStore) == mainBefore) << who << " " << refusal.page;
+    }
+    // A logged-in user passes the login check, and the page's write stays.
+    const auto member = Browse({Login("taro", "secret1", "&page=QVIndex"), {"POST", "", "page=MarkThenLogin"},
+                                Get("ReadMark")});
+    ASSERT_EQ(member.size(), 3u);
+    EXPECT_TRUE(Shows(member[1], "marked")) << member[1].body;
+    EXPECT_TRUE(Shows(member[2], "mark [9]")) << member[2].body;
+
+    // The listed user with the administrator password passes; a wrong
+    // password and an unlisted user do not become administrator.
+    std::filesystem::remove(Home() + "/tx5/data/syslog.odbx");
+    const auto admin = Browse({Login("hanako", "hana-pw", "&page=QVIndex"),
+                               {"POST", "", "_System=Admin&_SystemMethod=post&Password=wrong&page=ReadMark"},
+                               {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=MarkThenAdmin"},
+                               Get("ReadMark")});
+    ASSERT_EQ(admin.size(), 4u);
+    EXPECT_EQ(admin[1].error, "10202");
+    EXPECT_TRUE(Shows(admin[2], "marked")) << admin[2].body;
+    EXPECT_TRUE(Shows(admin[3], "mark [9]")) << admin[3].body;
+    const auto unlisted = Browse({Login("taro", "secret1", "&page=QVIndex"),
+                                  {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=ReadMark"}});
+    ASSERT_EQ(unlisted.size(), 2u);
+    EXPECT_EQ(unlisted[1].error, "10104");
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
+namespace {
+
+// A shared-login cookie value as another application of the site makes it.
+std::string OpenAuthValue(const std::string& account, const std::string& kind, int64_t expires,
+                          const std::string& secret = "shared secret", const std::string& domain = "")
+{
+    picojson::object make;
+    make["account"] = picojson::value(account);
+    make["domain"] = picojson::value(domain);
+    make["kind"] = picojson::value(kind);
+    make["expires"] = picojson::value(static_cast<double>(expires));
+    make["secret"] = picojson::value(secret);
+    picojson::object input;
+    input["make"] = picojson::value(make);
+    std::string value = RunPythonReference("openauth_reference.py", picojson::value(input).serialize());
+    while (!value.empty() && value.back() == '\n')
+        value.pop_back();
+    return value;
+}
+
+// The fields of a value as another application reads it; empty when its
+// signature does not hold.
+picojson::object ReadOpenAuthValue(const std::string& value)
+{
+    picojson::object read;
+    read["value"] = picojson::value(value);
+    read["secret"] = picojson::value(std::string("shared secret"));
+    picojson::object input;
+    input["read"] = picojson::value(read);
+    picojson::value fields;
+    picojson::parse(fields, RunPythonReference("openauth_reference.py", picojson::value(input).serialize()));
+    return fields.is<picojson::object>() ? fields.get<picojson::object>() : picojson::object{};
+}
+
+} // namespace
+
+TEST_F(LoginThroughLighttpd, TheSharedLoginCookieOfTheSiteLogsInAndOut)
+{
+    WriteStore({{"Enable", 1}, {"Mode", 1}, {"Expire", 10}});
+    const int64_t now = time(nullptr);
+    Step withCookie = Get("Members");
+    withCookie.set = {{"TX_OPENAUTH", OpenAuthValue("hanako", "login", now + 300)}};
+    Step logoutElsewhere = Get("Members");
+    logoutElsewhere.set = {{"TX_OPENAUTH", OpenAuthValue("hanako", "logout", now + 300)}};
+    const auto answers = Browse({withCookie, Get("Members"), logoutElsewhere, Get("Members")});
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_TRUE(Shows(answers[0], "member [hanako]")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    // The renewed cookie reads as another application reads it.
+    const picojson::object renewed = ReadOpenAuthValue(answers[1].cookies.at("TX_OPENAUTH"));
+    ASSERT_FALSE(renewed.empty());
+    EXPECT_EQ(renewed.at("account").get<std::string>(), "hanako");
+    EXPECT_EQ(renewed.at("kind").get<std::string>(), "login");
+    EXPECT_EQ(renewed.at("domain").get<std::string>(), "");
+    EXPECT_GE(renewed.at("expires").get<double>(), static_cast<double>(now + 600));
+    // A logout made by another application ends this login too.
+    EXPECT_TRUE(Shows(answers[2], "<h1>Login</h1>")) << answers[2].body;
+    EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
+    EXPECT_EQ(ReadOpenAuthValue(answers[3].cookies.at("TX_OPENAUTH")).at("kind").get<std::string>(), "logout");
+
+    // A form login writes the cookie for the other applications.
+    const auto form = Browse({Login("taro", "secret1", "&page=Members")});
+    ASSERT_EQ(form.size(), 1u);
+    const picojson::object written = ReadOpenAuthValue(form[0].cookies.at("TX_OPENAUTH"));
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.at("account").get<std::string>(), "taro");
+}
+
+TEST_F(LoginThroughLighttpd, SharedLoginCookiesThatLogNobodyIn)
+{
+    const int64_t now = time(nullptr);
+    m_hanakoModified = static_cast<int32_t>(now);
+    WriteStore({{"Enable", 1}, {"Mode", 1}, {"Expire", 10}});
+    const struct {
+        const char* why;
+        std::string value;
+    } cases[] = {
+        {"expired", OpenAuthValue("taro", "login", now - 5)},
+        {"another secret", OpenAuthValue("taro", "login", now + 300, "other secret")},
+        {"another domain", OpenAuthValue("taro", "login", now + 300, "shared secret", ".example.jp")},
+        {"a logout", OpenAuthValue("taro", "logout", now + 300)},
+        {"unknown account", OpenAuthValue("nobody", "login", now + 300)},
+        // Issued (expiry less lifetime) before the user's last change.
+        {"changed since", OpenAuthValue("hanako", "login", now + 300)},
+        {"not a cookie", "garbage%3Avalue"},
+    };
+    for (const auto& c : cases) {
+        Step step = Get("Members");
+        step.set = {{"TX_OPENAUTH", c.value}};
+        const auto answers = Browse({step});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_TRUE(Shows(answers[0], "<h1>Login</h1>")) << c.why << ": " << answers[0].body;
+    }
+    // Switched off, a valid cookie logs nobody in.
+    WriteStore({{"Enable", 0}, {"Mode", 1}, {"Expire", 10}});
+    Step valid = Get("Members");
+    valid.set = {{"TX_OPENAUTH", OpenAuthValue("taro", "login", now + 300)}};
+    const auto off = Browse({valid});
+    ASSERT_EQ(off.size(), 1u);
+    EXPECT_TRUE(Shows(off[0], "<h1>Login</h1>")) << off[0].body;
+}
+
+TEST_F(LoginThroughLighttpd, LoginsAndLogoutsReachTheOperationLog)
+{
+    std::filesystem::create_directories(Home() + "/tx5/data/log");
+    std::ofstream(Home() + "/tx5/data/log/logger.ini")
+        << "[Global]\r\nStoreLimit=1m\r\n[BaseSystem]\r\nUserLogin=1\r\nUserLogout=1\r\n";
+    std::filesystem::remove_all(Home() + "/tx5/log/system");
+    // The second login of the same user in the same session is no new one.
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Login("taro", "secret1", "&page=Members"),
+                                 {"POST", "", "_System=Login&_Logout=1&page=Members"}});
+    ASSERT_EQ(answers.size(), 3u);
+    std::string log;
+    for (const auto& file : std::filesystem::directory_iterator(Home() + "/tx5/log/system"))
+        log += FileBytes(file.path().string());
+    std::filesystem::remove(Home() + "/tx5/data/log/logger.ini");
+    const auto count = [&](const std::string& word) {
+        size_t n = 0;
+        for (size_t at = log.find(word); at != std::string::npos; at = log.find(word, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("UserLogin"), 1u) << log;
+    EXPECT_EQ(count("UserLogout"), 1u) << log;
+    // No password or digest reaches the log.
+    EXPECT_EQ(log.find("secret1"), std::string::npos) << log;
+    EXPECT_EQ(log.find(Md5Hex("secret1")), std::string::npos) << log;
+}
