@@ -7,20 +7,25 @@
 #include "QV/Cookies.h"
 #include "QV/HServer.h"
 #include "QV/HSystem.h"
-#include "TXTools/MD5.h"
+#include "TXTools/HexDigits.h"
 #include "TXTools/SecretCompare.h"
+#include "TXTools/Sha256.h"
 #include "TXTools/TextScrambler.h"
 
 namespace {
 
 constexpr char kLoginCookieName[] = "TX_CLOGIN";
 
+// HMAC-SHA-256 under the installation's key; only servers holding that key
+// read the cookie.
 HBasicString<> Digest(const char* account, const char* context, const char* expires, const char* key)
 {
     HBasicString<> signedText;
-    signedText.Format("%s:%s:%s:%s", account, context, expires, key);
+    signedText.Format("%s:%s:%s", account, context, expires);
+    unsigned char mac[kSha256DigestSize];
+    HmacSha256(signedText.GetText(), signedText.GetLength(), key, static_cast<int>(std::strlen(key)), mac);
     HBasicString<> digest;
-    MD5Hex(digest, signedText.GetText(), signedText.GetLength());
+    AssignHexDigits(digest, mac, sizeof mac, false);
     return digest;
 }
 

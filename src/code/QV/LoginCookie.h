@@ -1,8 +1,8 @@
 // The signed login cookie "TX_CLOGIN", with which a browser that once logged
 // in is recognised again without a password until the cookie expires. Its
 // plain form is account ":" context ":" expiry ":" digest, where the digest
-// is the MD5 of the first three fields and the installation's signing key;
-// the plain form travels scrambled. Changing the context (the shared-login
+// is the HMAC-SHA-256 of the first three fields under the installation's
+// signing key; the plain form travels scrambled. Changing the context (the shared-login
 // secret's digest) or the key invalidates every cookie issued before.
 #pragma once
 

@@ -17,7 +17,6 @@
 #include "QV/LoginCookie.h"
 #include "TXTools/Clock.h"
 #include "TXTools/Environment.h"
-#include "TXTools/MD5.h"
 #include "TXTools/TextScrambler.h"
 
 namespace {
@@ -226,11 +225,11 @@ TEST(LoginCookie, SignedValueReadsBackOnlyWithItsKey)
     EXPECT_FALSE(ReadLoginCookieValue("not scrambled", "KEY0KEY1KEY2KEY3", cookie));
     EXPECT_FALSE(ReadLoginCookieValue("", "KEY0KEY1KEY2KEY3", cookie));
 
-    // The plain form ends in the MD5 of the fields and the key, as Python's
-    // hashlib computes it.
+    // The plain form ends in the HMAC-SHA-256 of the fields under the key,
+    // as Python's hmac computes it.
     HBasicString<> plain;
     ASSERT_TRUE(UnscrambleText(plain, value.GetText(), nullptr));
-    const std::string digest = RunPythonReference("md5_hex.py", "taro:ctx:1700000000:KEY0KEY1KEY2KEY3");
+    const std::string digest = RunPythonReference("hmac_sha256_hex.py", "KEY0KEY1KEY2KEY3\ntaro:ctx:1700000000");
     EXPECT_EQ(std::string(plain.GetText()), "taro:ctx:1700000000:" + digest);
 }
 
