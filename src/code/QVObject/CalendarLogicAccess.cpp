@@ -33,20 +33,14 @@ HIdList VectorIds(HObject* object)
     return ids;
 }
 
-bool InSystemCollection(const char* name, uint32_t id)
-{
-    HCollection* collection = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject(name));
-    return collection && collection->ContainsID(id);
-}
-
 bool IsUser(uint32_t id)
 {
-    return id != 0 && InSystemCollection("Users", id);
+    return id != 0 && SystemCollectionHolds("Users", id);
 }
 
 bool IsKnownMember(uint32_t id)
 {
-    return IsUser(id) || InSystemCollection("Groups", id) || InSystemCollection("Facilities", id);
+    return IsUser(id) || SystemCollectionHolds("Groups", id) || SystemCollectionHolds("Facilities", id);
 }
 
 bool Contains(const HIdList& ids, uint32_t id)
@@ -126,6 +120,12 @@ bool Refuses(Check check)
 }
 
 } // namespace
+
+bool SystemCollectionHolds(const char* name, uint32_t id)
+{
+    HCollection* collection = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject(name));
+    return collection && collection->ContainsID(id);
+}
 
 HIdList GetEventUserIds(HObject* event)
 {
