@@ -2,6 +2,7 @@
 #include "QVObject/CalendarEventCreate.h"
 
 #include <algorithm>
+#include <string>
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HSharedCalendarMap.h"
@@ -10,7 +11,9 @@
 #include "objects/CreatorInfo.h"
 #include "objects/HArgs.h"
 #include "objects/HCollection.h"
+#include "objects/HFileActions.h"
 #include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -169,6 +172,19 @@ void DiscardEvent(HSharedCalendarMap* map, HPersist* event)
 }
 
 } // namespace
+
+void RemoveEventFiles(HObject* event)
+{
+    HCollection* files = InterfaceOf<HCollection>(event->GetObject("AttachFiles"));
+    HGeneralSystem* system = GetGeneralSystem();
+    for (HIterator* it = files ? files->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* file = it->GetNext()) {
+            const std::string path =
+                std::string(system->GetFileDirectory()) + "/Calendar/" + std::to_string(file->GetID());
+            system->GetFileActions().QueueFileRemove(path.c_str());
+        }
+    }
+}
 
 void SetEventCreationHooks(const HEventCreationHooks& hooks)
 {

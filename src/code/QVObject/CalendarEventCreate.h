@@ -73,6 +73,11 @@ int32_t SetEventFacilities(HSharedCalendarMap* map, HObject* event, const HIdLis
 // "Partners": one text per non-empty line (LF or CR LF); none removes them.
 void SetEventPartners(HObject* event, const std::optional<std::string>& partners);
 
+// Queues the removal of every attached file of the event ("Calendar/<id>"
+// below the file folder, for each entry of "AttachFiles"), run after the
+// commit.
+void RemoveEventFiles(HObject* event);
+
 // The schedule-wide checks: a facility reserved no further ahead than
 // "Advance" months (at most 6) from the request date (14313), private
 // events allowed (14326), the event limit not reached (14337).

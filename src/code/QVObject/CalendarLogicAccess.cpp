@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kNoLogin = 10102;
+constexpr int kNotAdministrator = 10104;
 constexpr int kNoReadRight = 14301;
 constexpr int kNoEntryRight = 14302;
 constexpr int kNoChangeRight = 14303;
@@ -120,6 +121,15 @@ bool Refuses(Check check)
 }
 
 } // namespace
+
+void CheckScheduleAdministrator()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    if (!system->IsLoggedIn())
+        HTHROW(HServerException, kNoLogin);
+    if (!system->IsAdmin())
+        HTHROW(HServerException, kNotAdministrator);
+}
 
 bool SystemCollectionHolds(const char* name, uint32_t id)
 {

@@ -32,6 +32,9 @@ void CheckPrivateAccess(HObject* event, bool orphan, int code, uint32_t user);
 // With "Protected" on, only the creator or a listed member user passes.
 void CheckProtectedAccess(HObject* event, int code);
 
+// The schedule's system-wide data (holidays): an administrator only,
+// 10102 for a guest and 10104 for another user.
+void CheckScheduleAdministrator();
 // A new event for the members and facilities: 14302.
 void CheckEntryAccess(const HIdList& userIds, const HIdList& facilityIds);
 // Answering and commenting: 14303.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "QVObject/CalendarEventCreate.h"
+#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/ScheduleHolidays.h"
 #include "TXTools/HCSVReader.h"
 #include "TXTools/HException.h"
@@ -160,6 +161,7 @@ int ApplyRow(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& 
 
 int ImportHolidayCSVRow(const HCsvRow& row, const HDate& importDate, bool overwrite)
 {
+    CheckScheduleAdministrator();
     if (!importDate.IsValid())
         return kNoImportDate;
     const HDate date = ParseHolidayDate(Column(row, 1), importDate);
@@ -206,6 +208,7 @@ int ImportEventCSVRow(const HCsvRow& row)
     HObject* member = FindMemberByName(Column(row, 9));
     if (!member)
         return 0;
+    CheckEntryAccess({member->GetID()}, {});
     HNewEvent entry;
     entry.menu = "dd," + Column(row, 6);
     entry.detail = Column(row, 7);

@@ -2,6 +2,7 @@
 #include "QVObject/ScheduleHolidays.h"
 
 #include "QVObject/CalendarLogic.h"
+#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/HAnniversaryMap.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -86,11 +87,13 @@ HBannerMap* GetAnniversaryMap()
 
 void AddHoliday(const HDate& date, const std::string& name)
 {
+    CheckScheduleAdministrator();
     AddNewEntry(GetHolidayMap(), date, name);
 }
 
 void ModifyHoliday(const HDate& date, const std::string& name)
 {
+    CheckScheduleAdministrator();
     HBannerMap* map = GetHolidayMap();
     if (!HasEntry(map, date))
         HTHROW(HServerException, kNotFound);
@@ -99,11 +102,13 @@ void ModifyHoliday(const HDate& date, const std::string& name)
 
 bool DeleteHoliday(const HDate& date)
 {
+    CheckScheduleAdministrator();
     return GetHolidayMap()->RemoveKey(DateKey(date)) != 0;
 }
 
 void DeleteHolidaysOfYear(const HDate& date)
 {
+    CheckScheduleAdministrator();
     HBannerMap* map = GetHolidayMap();
     HDate day = HDate::None();
     for (bool valid = day.Set(date.year, 1, 1); valid && day.year == date.year; valid = day.NextDay())
@@ -125,6 +130,7 @@ bool IsWorkday(const HDate& date)
 
 void ReplaceHoliday(const HDate& date, const std::string& name)
 {
+    CheckScheduleAdministrator();
     ReplaceEntry(GetHolidayMap(), date, name);
 }
 

@@ -15,7 +15,8 @@ HBannerMap* GetHolidayMap();
 // The logged-in user's anniversaries (HServerException 10102 for a guest).
 HBannerMap* GetAnniversaryMap();
 
-// HServerException 502 when the date has a holiday already.
+// Changing holidays is an administrator's (10102 for a guest, 10104 for
+// another user). HServerException 502 when the date has a holiday already.
 void AddHoliday(const HDate& date, const std::string& name);
 // HServerException 501 when the date has no holiday.
 void ModifyHoliday(const HDate& date, const std::string& name);

@@ -283,6 +283,24 @@ TEST_F(EventCreation, PartnerLinesSkipEmptyOnes)
     EXPECT_TRUE(Texts(event->GetObject("Partners")).empty());
 }
 
+TEST_F(EventCreation, RemovingAnEventsFilesQueuesEachAttachment)
+{
+    auto* event = dynamic_cast<HTarget*>(Stored(AddOneDay(Entry({Id(alice)})))->GetObject("Inner"));
+    ASSERT_NE(event, nullptr);
+    RemoveEventFiles(event);
+    EXPECT_TRUE(system.actions.actions.empty());
+    auto* files = dynamic_cast<HContainerList*>(store.CreateObject("List"));
+    ASSERT_EQ(event->SetObject("AttachFiles", files), 1);
+    HObject* first = store.CreateObject("Object");
+    HObject* second = store.CreateObject("Object");
+    ASSERT_EQ(files->AddTail(first), 1);
+    ASSERT_EQ(files->AddTail(second), 1);
+    RemoveEventFiles(event);
+    EXPECT_EQ(system.actions.actions,
+              (std::vector<std::string>{"remove /nonexistent/Calendar/" + std::to_string(first->GetID()),
+                                        "remove /nonexistent/Calendar/" + std::to_string(second->GetID())}));
+}
+
 TEST_F(EventCreation, OldEventsArePurgedWhenAnEventIsAdded)
 {
     const uint32_t old = AddEvent(At(Day(2022, 12, 1), 9), At(Day(2022, 12, 1), 10), Entry({Id(alice)}), false);

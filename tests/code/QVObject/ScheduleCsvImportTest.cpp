@@ -21,7 +21,8 @@ protected:
         ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Personal", store.CreateObject("Object")), 1);
         alice->SetProperty("Name", "山田 花子");
         group->SetProperty("Name", "Sales Team");
-        As(alice);
+        carol->SetProperty("Name", "Carol");
+        As(alice, true);
     }
 
     // A CSV file of the rows in the Python encoding; its path.
@@ -108,6 +109,34 @@ TEST_F(ScheduleImport, HolidayListMaintenance)
     EXPECT_EQ(GetHolidayName(Day(2025, 1, 1)), "new year");
     EXPECT_TRUE(DeleteHoliday(Day(2025, 1, 1)));
     EXPECT_FALSE(DeleteHoliday(Day(2025, 1, 1)));
+}
+
+TEST_F(ScheduleImport, OnlyAnAdministratorChangesHolidays)
+{
+    AddHoliday(Day(2024, 1, 1), "kept");
+    const std::function<void()> changes[] = {
+        [] { AddHoliday(Day(2024, 1, 2), "x"); },
+        [] { ModifyHoliday(Day(2024, 1, 1), "x"); },
+        [] { DeleteHoliday(Day(2024, 1, 1)); },
+        [] { DeleteHolidaysOfYear(Day(2024, 1, 1)); },
+        [] { ImportHolidayCSVRow({"2024-01-01", "x"}, Day(2024, 1, 1), true); },
+    };
+    for (const auto& change : changes) {
+        EXPECT_EQ(Code(nullptr, change), 10102);
+        EXPECT_EQ(Code(bob, change), 10104);
+    }
+    As(alice, true);
+    EXPECT_EQ(GetHolidayName(Day(2024, 1, 1)), "kept");
+    EXPECT_EQ(GetHolidayName(Day(2024, 1, 2)), "");
+}
+
+TEST_F(ScheduleImport, EventRowsFollowTheScheduleAccessRights)
+{
+    const HCsvRow forCarol{"1", "2024/5/13", "9:00", "2024/5/13", "10:00", "会議", "", "", "Carol"};
+    EXPECT_EQ(Code(bob, [&] { EXPECT_EQ(ImportEventCSVRow(forCarol), 0); }), 14302);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Code(carol, [&] { EXPECT_EQ(ImportEventCSVRow(forCarol), 0); }), -1);
+    EXPECT_EQ(Count(), 1);
 }
 
 TEST_F(ScheduleImport, WorkdaysAreWeekdaysWithoutHoliday)
