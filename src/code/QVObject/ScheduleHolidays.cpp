@@ -134,6 +134,23 @@ void ReplaceHoliday(const HDate& date, const std::string& name)
     ReplaceEntry(GetHolidayMap(), date, name);
 }
 
+HDateTime GetHolidayImportBoundary(const HDateTime& time)
+{
+    constexpr int32_t kTwoHours = 2 * 60 * 60;
+    const int32_t stamp = time.IsValid() ? time.GetTimeT() : GetGeneralSystem()->GetRequestTime();
+    HDateTime earlier = HDateTime::None();
+    earlier.SetTimeT(stamp - kTwoHours);
+    int year = earlier.date.year;
+    int month = earlier.date.month - earlier.date.month % 3;
+    if (month == 0) {
+        month = 12;
+        --year;
+    }
+    HDateTime boundary = HDateTime::None();
+    boundary.Set(year, month, 1, 2, 0, 0, 0);
+    return boundary;
+}
+
 void AddAnniversary(int month, int day, const std::string& name)
 {
     AddNewEntry(GetAnniversaryMap(), AnniversaryDate(month, day), name);

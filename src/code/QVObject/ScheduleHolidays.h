@@ -31,6 +31,12 @@ bool IsWorkday(const HDate& date);
 // Removes the date's holiday and adds one of that name.
 void ReplaceHoliday(const HDate& date, const std::string& name);
 
+// The start of the quarter that the holiday download last fell due: two
+// hours before the time (the request time when invalid), back to day 1 of
+// March, June, September or December at 02:00. The download runs once per
+// such boundary.
+HDateTime GetHolidayImportBoundary(const HDateTime& time);
+
 // HServerException 10401 for a month and day that year 0 does not have,
 // 502 when they have an anniversary already.
 void AddAnniversary(int month, int day, const std::string& name);

@@ -158,6 +158,27 @@ TEST_F(ScheduleImport, WorkdaysAreWeekdaysWithoutHoliday)
         EXPECT_EQ(IsWorkday(c.date), c.workday) << int(c.date.year) << "-" << int(c.date.month) << "-" << int(c.date.day);
 }
 
+TEST_F(ScheduleImport, HolidayDownloadFallsDueOncePerQuarter)
+{
+    struct Case {
+        HDateTime time;
+        HDateTime boundary;
+    } cases[] = {
+        {At(Day(2024, 3, 1), 3), At(Day(2024, 3, 1), 2)},
+        {At(Day(2024, 3, 1), 1), At(Day(2023, 12, 1), 2)}, // two hours back is still February
+        {At(Day(2024, 5, 20), 12), At(Day(2024, 3, 1), 2)},
+        {At(Day(2024, 1, 15), 12), At(Day(2023, 12, 1), 2)},
+        {At(Day(2024, 12, 31), 23), At(Day(2024, 12, 1), 2)},
+    };
+    for (const Case& c : cases) {
+        const HDateTime boundary = GetHolidayImportBoundary(c.time);
+        EXPECT_EQ(boundary.date.Compare(c.boundary.date), 0) << int(c.time.date.month) << "/" << int(c.time.date.day);
+        EXPECT_EQ(boundary.time.Compare(c.boundary.time), 0);
+    }
+    system.requestTime = At(Day(2024, 7, 1), 9).GetTimeT();
+    EXPECT_EQ(GetHolidayImportBoundary(HDateTime::None()).date.Compare(Day(2024, 6, 1)), 0);
+}
+
 TEST_F(ScheduleImport, AnniversariesAreKeptPerMonthAndDay)
 {
     AddAnniversary(4, 1, "old");
