@@ -6,6 +6,8 @@
 
 #include <picojson.h>
 
+#include <fstream>
+
 #include "PythonReference.h"
 #include "QVObject/HAnniversaryMap.h"
 #include "QVObject/ScheduleHolidays.h"
@@ -247,6 +249,20 @@ TEST_F(ScheduleImport, TooManyRowsChangeNothing)
     // With a header row the same file holds exactly the allowed number.
     EXPECT_TRUE(ImportScheduleCsv(path.c_str(), "", true, [&](const HCsvRow&) { return ++applied, 0; }).empty());
     EXPECT_EQ(applied, 100000);
+}
+
+TEST_F(ScheduleImport, UnreadableFilesAreRefused)
+{
+    int applied = 0;
+    const auto count = [&](const HCsvRow&) { return ++applied, 0; };
+    const std::string missing = scratch / "missing.csv";
+    EXPECT_THROW(ImportScheduleCsv(missing.c_str(), "", false, count), HFileException);
+    // A quote left open: the rows before it are taken, the broken one is reported.
+    const std::string broken = scratch / "broken.csv";
+    ASSERT_TRUE(std::ofstream(broken) << "2025-01-01,a\r\n2025-01-02,\"b\r\n");
+    EXPECT_EQ(Pairs(ImportScheduleCsv(broken.c_str(), "", false, count)),
+              (std::vector<std::pair<int32_t, int>>{{2, 10204}}));
+    EXPECT_EQ(applied, 1);
 }
 
 TEST_F(ScheduleImport, ImportStopsAfterAHundredFailedRows)
