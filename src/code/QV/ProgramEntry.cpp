@@ -11,6 +11,7 @@
 #include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
 #include "QV/HSystem.h"
+#include "QVObject/CalendarEventCreate.h"
 #include "QVObject/MailClasses.h"
 #include "QVObject/MessageClasses.h"
 #include "QVObject/MyFolderClasses.h"
@@ -23,6 +24,7 @@
 #include "TXTools/LogChannels.h"
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/CalendarClasses.h"
+#include "objects/HServerServices.h"
 #include "objects/SQLiteCalls.h"
 
 namespace {
@@ -33,6 +35,12 @@ void WriteRequestNote(const char* name, uint32_t id, bool append)
     HCGIArgs& args = GetRequestArgs();
     HProperty* parameter = append ? args.Add(name) : args.FindOrAdd(name);
     parameter->GetValue().SetInt(static_cast<int32_t>(id));
+}
+void InstallScheduleHooks()
+{
+    HEventCreationHooks hooks;
+    hooks.eventLimit = [] { return dynamic_cast<HServer&>(*GetServer()).GetSettings().scheduleCount; };
+    SetEventCreationHooks(hooks);
 }
 } // namespace
 
@@ -69,6 +77,7 @@ int RunProgram(int argc, char** argv)
     RegisterScheduleClasses();
     SetRequestNoteWriter(&WriteRequestNote);
     RegisterMessageClasses();
+    InstallScheduleHooks();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

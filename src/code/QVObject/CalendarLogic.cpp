@@ -10,6 +10,7 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HMap.h"
+#include "objects/HTarget.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
@@ -135,12 +136,27 @@ HObject* GetUserIcalConfig(uint32_t userId)
     return GetChildObject(config, "Ical", IFACE_TARGET, "Object");
 }
 
+HCollection* FindEventList()
+{
+    HTarget* root = dynamic_cast<HTarget*>(CalendarRoot());
+    return root ? InterfaceOf<HCollection>(root->GetRelation("EventList")) : nullptr;
+}
+
+HCollection* GetEventList()
+{
+    HObject* list = GetRelationObject(CalendarRoot(), "EventList", RELATION_LIST, "Calendar", "RelationSet");
+    HCollection* events = InterfaceOf<HCollection>(list);
+    if (!events)
+        HTHROW(HServerException, kNotFound);
+    return events;
+}
+
 std::vector<uint32_t> GetTemporaryEventCandidates(HObject* event, bool ordered)
 {
     std::vector<uint32_t> ids;
     if (!event || event->GetProperty("Temporary")->GetInt() == 0)
         return ids;
-    HCollection* events = InterfaceOf<HCollection>(CalendarRoot()->GetObject("EventList"));
+    HCollection* events = FindEventList();
     HVector* candidates = InterfaceOf<HVector>(event->GetObject("TempEvents"));
     for (int32_t i = 0, count = events && candidates ? candidates->GetCount() : 0; i < count; ++i) {
         const uint32_t id = candidates->GetAt(i)->GetDWord();

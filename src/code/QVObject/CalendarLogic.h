@@ -42,6 +42,10 @@ HObject* GetGroups();
 // when missing; HServerException 501 when there is no such user.
 HObject* GetUserIcalConfig(uint32_t userId);
 
+// Calendar/"EventList", the relation set of every normal event; the
+// Get form makes it when missing.
+class HCollection* FindEventList();
+class HCollection* GetEventList();
 // The candidate events of a temporary event that Calendar/"EventList"
 // holds, in "TempEvents" order, or with ordered from the highest id down.
 std::vector<uint32_t> GetTemporaryEventCandidates(HObject* event, bool ordered);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr int kNoLogin = 10102;
+constexpr int kNotAdministrator = 10104;
 constexpr int kNoReadRight = 14301;
 constexpr int kNoEntryRight = 14302;
 constexpr int kNoChangeRight = 14303;
@@ -33,20 +34,14 @@ HIdList VectorIds(HObject* object)
     return ids;
 }
 
-bool InSystemCollection(const char* name, uint32_t id)
-{
-    HCollection* collection = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject(name));
-    return collection && collection->ContainsID(id);
-}
-
 bool IsUser(uint32_t id)
 {
-    return id != 0 && InSystemCollection("Users", id);
+    return id != 0 && SystemCollectionHolds("Users", id);
 }
 
 bool IsKnownMember(uint32_t id)
 {
-    return IsUser(id) || InSystemCollection("Groups", id) || InSystemCollection("Facilities", id);
+    return IsUser(id) || SystemCollectionHolds("Groups", id) || SystemCollectionHolds("Facilities", id);
 }
 
 bool Contains(const HIdList& ids, uint32_t id)
@@ -126,6 +121,21 @@ bool Refuses(Check check)
 }
 
 } // namespace
+
+void CheckScheduleAdministrator()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    if (!system->IsLoggedIn())
+        HTHROW(HServerException, kNoLogin);
+    if (!system->IsAdmin())
+        HTHROW(HServerException, kNotAdministrator);
+}
+
+bool SystemCollectionHolds(const char* name, uint32_t id)
+{
+    HCollection* collection = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject(name));
+    return collection && collection->ContainsID(id);
+}
 
 HIdList GetEventUserIds(HObject* event)
 {

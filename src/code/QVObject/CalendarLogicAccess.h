@@ -14,6 +14,9 @@ class HObject;
 
 using HIdList = std::vector<uint32_t>;
 
+// Whether the system collection of that name ("Users", "Groups",
+// "Facilities") holds the id.
+bool SystemCollectionHolds(const char* name, uint32_t id);
 // The ids of the event's "Users" or "Facilities" vector (none without it).
 HIdList GetEventUserIds(HObject* event);
 HIdList GetEventFacilityIds(HObject* event);
@@ -29,6 +32,9 @@ void CheckPrivateAccess(HObject* event, bool orphan, int code, uint32_t user);
 // With "Protected" on, only the creator or a listed member user passes.
 void CheckProtectedAccess(HObject* event, int code);
 
+// The schedule's system-wide data (holidays): an administrator only,
+// 10102 for a guest and 10104 for another user.
+void CheckScheduleAdministrator();
 // A new event for the members and facilities: 14302.
 void CheckEntryAccess(const HIdList& userIds, const HIdList& facilityIds);
 // Answering and commenting: 14303.

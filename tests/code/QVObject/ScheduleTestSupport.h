@@ -45,7 +45,7 @@ public:
         return user.GetID() != 0 ? &user : nullptr;
     }
     bool IsAdmin() override { return admin; }
-    int32_t GetRequestTime() override { return 1700000000; }
+    int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return "/nonexistent"; }
     HFileActions& GetFileActions() override { return actions; }
     // The store root is "Calendar"; its child "System" holds the system
@@ -66,6 +66,7 @@ public:
     HObject* loginUser = nullptr;
     ScheduleTestUser user{0};
     bool admin = false;
+    int32_t requestTime = 1700000000;
     RecordedFileActions actions;
 
 private:
