@@ -5,6 +5,7 @@
 #include "QVObject/HCalendarEventTableColumn.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "TXTools/HException.h"
 #include "objects/HArgs.h"
@@ -91,7 +92,7 @@ HDateTime ToTableDateTime(const HValue& value, const HDate& defaultDate)
     HValue parsed;
     const HValue* source = &value;
     if (value.GetTag() == HValue::kString) {
-        parsed.Parse(value.GetText(), -1);
+        parsed.Parse(value.GetText(), static_cast<int>(std::strlen(value.GetText())));
         source = &parsed;
     }
     switch (source->GetTag()) {

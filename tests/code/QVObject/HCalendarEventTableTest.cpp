@@ -407,3 +407,84 @@ TEST_F(EventTable, RandomDaysAgreeWithTheModel)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<uint32_t> Ids(HObject* list)
+{
+    std::vector<uint32_t> ids;
+    HCollection* items = InterfaceOf<HCollection>(list);
+    for (HIterator* walk = items->GetIterator(); walk->HasNext();)
+        ids.push_back(walk->GetNext()->GetID());
+    return ids;
+}
+
+TEST_F(EventTable, RowSetsListTheItemsStartingInARow)
+{
+    ASSERT_TRUE(Put(Timed(1, 510, 600)));  // 8:30-10:00
+    ASSERT_TRUE(Put(Timed(2, 630, 660)));  // 10:30-11:00
+    table.SetProperty("BlankUnit", HValue().SetInt(-1));
+    ASSERT_TRUE(IsTrueValue(*Call("FillBlank", {IntArg(9), IntArg(12)})));
+    HCalendarEventTableColumn& column = table.GetColumn(0);
+    const struct {
+        Values args;
+        std::vector<uint32_t> ids;
+    } cases[] = {
+        {{IntArg(9), IntArg(12)}, {1, 0, 2, 0}},
+        {{IntArg(9), IntArg(12), IntArg(9), IntArg(10)}, {1}},  // the first row lists what runs into it
+        {{IntArg(9), IntArg(12), IntArg(10), IntArg(11)}, {0, 2}},
+        {{TextArg("tm.9.0.0"), TextArg("da.2024.5.14"), TextArg("dt.2024.5.13.11.0.0"), IntArg(24)}, {0}},
+    };
+    for (const auto& c : cases) {
+        ScheduleArgs args(c.args);
+        const HValue* set = column.Call("GetRowSet", args);
+        ASSERT_NE(set->GetObject(), nullptr);
+        EXPECT_EQ(Ids(set->GetObject()), c.ids);
+    }
+    for (const Values& bad : {Values{IntArg(9)}, Values{IntArg(9), TextArg("noon")}, Values{IntArg(9), IntArg(25)},
+                              Values{HValue().SetTimeStamp(1700000000), IntArg(12)}}) {
+        ScheduleArgs args(bad);
+        EXPECT_TRUE(column.Call("GetRowSet", args)->IsEmpty());
+    }
+    ScheduleArgs second{HValue().SetObject(column.GetItems()[1])};
+    EXPECT_EQ(column.Call("GetPrev", second)->GetObject(), column.GetItems()[0]);
+    ScheduleArgs first{HValue().SetObject(column.GetItems()[0])};
+    EXPECT_TRUE(column.Call("GetPrev", first)->IsEmpty());
+    EXPECT_EQ(column.GetProperty("index")->GetInt(), 0);
+    EXPECT_TRUE(table.ContainsID(2));
+    EXPECT_FALSE(table.ContainsID(3));
+}
+
+TEST_F(EventTable, ConflictBelowLooksAtTheCellAfterTheItem)
+{
+    const struct {
+        std::vector<std::pair<int64_t, int64_t>> events;
+        int32_t fillTo;  // 0: no blanks
+        int32_t until;
+        bool below;
+    } cases[] = {
+        {{{540, 600}, {600, 660}}, 0, 12, true},  // an event right below
+        {{{540, 600}}, 11, 12, false},            // a blank right below
+        {{{540, 600}, {630, 660}}, 0, 12, true},  // a gap below
+        {{{540, 600}}, 0, 10, false},             // nothing below, ends at the bound
+        {{{540, 600}}, 0, 12, true},
+    };
+    for (const auto& c : cases) {
+        HCalendarEventTable fresh;
+        fresh.SetProperty("Date", HValue().SetDate(kDay));
+        fresh.SetProperty("BlankUnit", HValue().SetInt(-1));
+        uint32_t id = 1;
+        for (auto [start, end] : c.events) {
+            FakeEvent event = Timed(id++, start, end);
+            ASSERT_TRUE(fresh.PutEvent(event));
+        }
+        if (c.fillTo) {
+            ScheduleArgs fill{IntArg(9), IntArg(c.fillTo)};
+            fresh.Call("FillBlank", fill);
+        }
+        ScheduleArgs args{HValue().SetObject(fresh.GetByID(1)), IntArg(c.until)};
+        EXPECT_EQ(IsTrueValue(*fresh.Call("ConflictBelow", args)), c.below) << c.events.size() << " " << c.until;
+    }
+}
+
+} // namespace
