@@ -45,14 +45,17 @@ HDateTime NextBoundary(const HDateTime& at, int32_t unit)
     return WithMinute(at, at.time.minute + unit - at.time.minute % unit);
 }
 
+// The date at the hour; hour 24 is the next day's midnight, and an hour
+// outside 0 to 24 gives an invalid date-time.
 HDateTime DayHour(const HDate& date, int32_t hour)
 {
+    if (hour < 0 || hour > 24)
+        return HDateTime::None();
     HDateTime at{date, HTime{0, 0, 0, 0}};
-    if (hour >= 24) {
+    if (hour == 24)
         at.date.NextDay();
-        return at;
-    }
-    at.time.hour = static_cast<uint8_t>(hour);
+    else
+        at.time.hour = static_cast<uint8_t>(hour);
     return at;
 }
 

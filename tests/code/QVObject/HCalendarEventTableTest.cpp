@@ -264,8 +264,11 @@ TEST_F(EventTable, ItemGeometry)
     EXPECT_EQ(early.Call("GetSpan", span)->GetInt(), 2);
     EXPECT_EQ(late.Call("GetSpan", span)->GetInt(), 2);
     EXPECT_TRUE(over.Call("GetSpan", span)->IsEmpty());
-    ScheduleArgs badRows{IntArg(8), IntArg(20), IntArg(7)};
-    EXPECT_EQ(early.Call("GetSpan", badRows)->GetInt(), 0);
+    for (const Values& bad : {Values{IntArg(8), IntArg(20), IntArg(7)}, Values{IntArg(8), IntArg(25), IntArg(30)},
+                              Values{IntArg(-1), IntArg(20), IntArg(30)}}) {
+        ScheduleArgs args(bad);
+        EXPECT_EQ(early.Call("GetSpan", args)->GetInt(), 0);
+    }
     ScheduleArgs height{IntArg(12), IntArg(2), IntArg(0)};
     EXPECT_DOUBLE_EQ(early.Call("GetHeight", height)->GetDouble(), 2.5);
     ScheduleArgs top{IntArg(12), IntArg(1), IntArg(2), IntArg(1)};
