@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "CalendarBenchSystem.h"
 #include "PairedTiming.h"
 #include "QVObject/HSharedCalendarMap.h"
 #include "QVObject/ScheduleClasses.h"
 #include "objects/CalendarClasses.h"
 #include "objects/HArgs.h"
 #include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
@@ -51,29 +51,6 @@ HTime Clock(int hour)
     return time;
 }
 
-// A logged-in member whose view the listings are.
-class BenchSystem : public HGeneralSystem {
-public:
-    class User : public HObject {
-    public:
-        uint32_t GetID() const override { return 1; }
-    };
-    explicit BenchSystem(HDatabase& calendar) : m_calendar(calendar) { SetSystem(this); }
-    int IsLoggedIn() override { return 1; }
-    HObject* GetLoginUser() override { return &m_user; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { throw 0; }
-    HObject* GetObject(const char* name) override
-    {
-        return std::string(name) == "Calendar" ? m_calendar.GetRoot() : nullptr;
-    }
-
-private:
-    HDatabase& m_calendar;
-    User m_user;
-};
-
 struct Event {
     int member;
     int day;
@@ -100,7 +77,7 @@ struct Stores {
     HSQLiteDatabase store;
     sqlite3* plain = nullptr;
     HSharedCalendarMap* map = nullptr;
-    BenchSystem* system = nullptr;
+    CalendarBenchSystem* system = nullptr;
 
     Stores()
     {
@@ -108,7 +85,7 @@ struct Stores {
         RegisterScheduleClasses();
         const std::string path = Folder().File("schedule.odbx");
         store.Create(path.c_str(), 3, nullptr);
-        system = new BenchSystem(store);
+        system = new CalendarBenchSystem(store, 1);
         map = static_cast<HSharedCalendarMap*>(store.CreateObject(HSharedCalendarMap::kClassName));
         static_cast<HTarget*>(store.GetRoot())->SetObject("SharedCalendar", map);
         sqlite3_open(Folder().File("plain.db").c_str(), &plain);

@@ -106,12 +106,27 @@ HObject* FindCalendarUserEntry(uint32_t id)
     return map ? map->Lookup(key) : nullptr;
 }
 
-HObject* GetPersonalCalendarObject()
+namespace {
+
+HObject* GetPersonalObject()
 {
     HGeneralSystem* system = GetGeneralSystem();
     if (!system->IsLoggedIn())
         HTHROW(HServerException, kNoLogin);
-    return GetChildObject(Required(system->GetObject("Personal")), "Calendar", IFACE_TARGET, "Object");
+    return Required(system->GetObject("Personal"));
+}
+
+} // namespace
+
+HObject* GetPersonalCalendarObject()
+{
+    return GetChildObject(GetPersonalObject(), "Calendar", IFACE_TARGET, "Object");
+}
+
+HObject* GetDraftCalendarObject()
+{
+    HObject* draft = GetChildObject(GetPersonalObject(), "Draft", IFACE_TARGET, "Object");
+    return GetChildObject(draft, "Calendar", IFACE_TARGET, "Object");
 }
 
 HObject* GetPersonalEventMenus()

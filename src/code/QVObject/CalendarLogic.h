@@ -33,6 +33,9 @@ HObject* FindCalendarUserEntry(uint32_t id);
 // The logged-in user's Personal/"Calendar" (HServerException 10102 for a
 // guest) and its personal menu names.
 HObject* GetPersonalCalendarObject();
+// The logged-in user's Personal/"Draft"/"Calendar", the schedule's working
+// lists of the user (10102 for a guest).
+HObject* GetDraftCalendarObject();
 HObject* GetPersonalEventMenus();
 // Calendar/"Events", the system's event menus.
 HObject* GetEventMenuList();

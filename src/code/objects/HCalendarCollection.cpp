@@ -34,7 +34,17 @@ const HTime& LaterOf(const HTime& a, const HTime& b)
     return a.Compare(b) >= 0 ? a : b;
 }
 
-int32_t UnitFor(int32_t minutes)
+
+// An entry's start or end for the overlap test: a repeating entry's dates,
+// and invalid dates, stand for the day shown.
+HDateTime OnDate(const HDateTime& moment, bool regular, const HDate& day)
+{
+    return HDateTime{regular || !moment.date.IsValid() ? day : moment.date, moment.time};
+}
+
+} // namespace
+
+int32_t HCalendarCollection::UnitFor(int32_t minutes)
 {
     if (minutes >= 31)
         return 60;
@@ -48,15 +58,6 @@ int32_t UnitFor(int32_t minutes)
         return 5;
     return 30;
 }
-
-// An entry's start or end for the overlap test: a repeating entry's dates,
-// and invalid dates, stand for the day shown.
-HDateTime OnDate(const HDateTime& moment, bool regular, const HDate& day)
-{
-    return HDateTime{regular || !moment.date.IsValid() ? day : moment.date, moment.time};
-}
-
-} // namespace
 
 void* HCalendarCollection::GetInterface(int kind)
 {

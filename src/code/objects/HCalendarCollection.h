@@ -35,6 +35,10 @@ public:
 
     explicit HCalendarCollection(HCalendarMap& owner) : HCalendarMapView(owner), m_owner(owner) {}
 
+    // The grid unit the day view uses for a requested length in minutes:
+    // 5, 10, 15, 30 or 60 (30 for none).
+    static int32_t UnitFor(int32_t minutes);
+
     // Kind 5 only.
     void* GetInterface(int kind) override;
     // "HasBanner", "BannersCount".
