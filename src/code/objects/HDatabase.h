@@ -91,6 +91,11 @@ public:
     HPtrList& GetModifiedList() { return m_modified; }
     HPtrList& GetNewObjectList() { return m_newObjects; }
     HDWordArray& GetRemovedList() { return m_removed; }
+    // Moves with every change of an object of this store (each SetModified
+    // call, each deletion) and whenever the objects are dropped, so that what
+    // a reader worked out from the objects can tell that it is out of date.
+    uint64_t GetChangeCount() const { return m_changeCount; }
+    void NoteChange() { ++m_changeCount; }
 
 protected:
     // For the store kinds' AttachNew: the object leaves the new-object list.
@@ -102,4 +107,5 @@ protected:
     int m_openMode = kClosed;
     HPersist* m_root = nullptr;
     HDatabaseBuffer m_stream;
+    uint64_t m_changeCount = 0;
 };
