@@ -4,6 +4,8 @@
 // a month of one member. The baseline is the same answer from plain SQLite:
 // one row per event and member (series expanded into their occurrences) in a
 // table indexed by member and day, read with one range query per member.
+// The map keeps the day lists of a request; the first-listing variants
+// drop them before each run, as a request that lists the dates anew.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -177,13 +179,21 @@ int64_t QueryDays(int firstMember, int members, int firstDay, int days)
     return titles;
 }
 
-void Compare(benchmark::State& state, int members, int days)
+// With firstListing every run starts as a request that has not listed
+// these dates yet: the map's kept day lists are dropped before it.
+void Compare(benchmark::State& state, int members, int days, bool firstListing)
 {
     Shared();
     int64_t ours = 0;
     int64_t plain = 0;
-    ComparePaired(state, members * days, [&] { ours = ListDays(100, members, 300, days); },
-                  [&] { plain = QueryDays(100, members, 300, days); });
+    ComparePaired(
+        state, members * days,
+        [&] {
+            if (firstListing)
+                Shared().store.NoteChange();
+            ours = ListDays(100, members, 300, days);
+        },
+        [&] { plain = QueryDays(100, members, 300, days); });
     if (ours != plain)
         state.SkipWithError("the listings differ");
     state.counters["events"] = double(ours);
@@ -191,15 +201,27 @@ void Compare(benchmark::State& state, int members, int days)
 
 void BM_ScheduleWeekOf50Members(benchmark::State& state)
 {
-    Compare(state, kWeekMembers, 7);
+    Compare(state, kWeekMembers, 7, false);
 }
 
 void BM_ScheduleMonthOfOneMember(benchmark::State& state)
 {
-    Compare(state, 1, 30);
+    Compare(state, 1, 30, false);
+}
+
+void BM_ScheduleWeekOf50MembersFirstListing(benchmark::State& state)
+{
+    Compare(state, kWeekMembers, 7, true);
+}
+
+void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
+{
+    Compare(state, 1, 30, true);
 }
 
 } // namespace
 
 BENCHMARK(BM_ScheduleWeekOf50Members)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMember)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -150,17 +150,22 @@ HObject* HSharedCalendarMap::Lookup(const HValue& key)
 
 bool HSharedCalendarMap::ListDate(const HDate& date)
 {
-    if (!HCalendarMap::Lookup(HValue().SetDate(date)))
+    if (!date.IsValid())
         return false;
-    if (m_multiSearch == 0 && m_selected.IsEmpty())
-        return true;
     HDatabase* store = GetStore();
-    GetCollection().DropEntries([&](HCalendarItem* entry) {
-        HObject* event = entry->GetObject(store);
-        if (!event)
-            return true;
-        return m_multiSearch == 0 ? !IsSelectionVisible(event, *entry) : !MatchesMultiSearch(event);
-    });
+    if (m_multiSearch != 0) {
+        GetCollection().Show(date, GetDayLists().Entries(date), [&](HCalendarItem* entry) {
+            HObject* event = entry->GetObject(store);
+            return event && MatchesMultiSearch(event);
+        });
+    } else if (!m_selected.IsEmpty()) {
+        GetCollection().Show(date, m_members.EntriesOf(date, IdOf(m_selected)), [&](HCalendarItem* entry) {
+            HObject* event = entry->GetObject(store);
+            return event && IsSelectionVisible(event, *entry);
+        });
+    } else {
+        GetCollection().Fill(date);
+    }
     return true;
 }
 

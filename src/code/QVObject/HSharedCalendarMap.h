@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TXTools/HValue.h"
+#include "QVObject/HCalendarDayMembers.h"
 #include "QVObject/HEventDateList.h"
 #include "objects/HCalendarMap.h"
 
@@ -20,7 +21,10 @@ class HSharedCalendarMap : public HCalendarMap {
 public:
     static constexpr const char* kClassName = "SharedCalendarMap";
 
-    explicit HSharedCalendarMap(HDatabase* store) : HCalendarMap(store), m_banners(*this), m_search(*this) {}
+    explicit HSharedCalendarMap(HDatabase* store)
+        : HCalendarMap(store), m_members(*this), m_banners(*this), m_search(*this)
+    {
+    }
 
     const char* ClassName() const override { return kClassName; }
     using HCalendarMap::SetProperty;
@@ -88,6 +92,7 @@ private:
     int32_t m_noPrivate = 0;
     int32_t m_multiSearch = 0;
     HValue m_selected;
+    HCalendarDayMembers m_members;
     HEventDateList m_banners;
     HDate m_bannerStart = HDate::None();
     HDate m_bannerEnd = HDate::None();

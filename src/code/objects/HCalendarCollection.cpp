@@ -89,9 +89,7 @@ void HCalendarCollection::Clear(const HDate& date)
 
 void HCalendarCollection::Fill(const HDate& date)
 {
-    Clear(date);
-    m_owner.GetSpotMap().CollectDay(m_list, date);
-    m_owner.GetRegularMap().CollectDay(m_list, date, true);
+    Show(date, m_owner.GetDayLists().Entries(date), [](HCalendarItem*) { return true; });
 }
 
 void HCalendarCollection::ForgetEntry(HCalendarItem* item)

@@ -65,19 +65,18 @@ public:
     virtual HCalendarWrapper* ShowItem(HCalendarItem* item);
     virtual HCalendarWrapper* GetWrapper();
 
-    // Gathers the day: the spot entries, then the regular entries by time.
+    // Shows the date's whole list (HCalendarDays::Entries).
     void Fill(const HDate& date);
-    // Drops the listed entries for which drop answers true; order is kept.
-    template <class Drop>
-    void DropEntries(Drop&& drop)
+    // Shows the date with those entries for which keep answers true, in
+    // the order given (a part of the date's list, in its order).
+    template <class Entries, class Keep>
+    void Show(const HDate& date, const Entries& entries, Keep&& keep)
     {
-        for (HPtrList::Node* node = m_list.GetHeadPosition(); node;) {
-            HPtrList::Node* next = node->pNext;
-            if (drop(static_cast<HCalendarItem*>(node->item)))
-                m_list.RemoveAt(node);
-            node = next;
+        Clear(date);
+        for (HCalendarItem* entry : entries) {
+            if (keep(entry))
+                m_list.AddTail(entry);
         }
-        m_position = nullptr;
     }
     // Calls visit with each listed entry in list order.
     template <class Visit>

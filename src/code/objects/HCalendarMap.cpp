@@ -50,7 +50,8 @@ bool OccursUpTo(HRegularItem& item, HDatabase* store, const HDate& last)
 } // namespace
 
 HCalendarMap::HCalendarMap(HDatabase* store)
-    : HPersist(store), m_spot(store, *this), m_regular(store, *this), m_collection(*this), m_wrapper(*this)
+    : HPersist(store), m_spot(store, *this), m_regular(store, *this), m_dayLists(*this), m_collection(*this),
+      m_wrapper(*this)
 {
 }
 

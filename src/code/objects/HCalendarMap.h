@@ -15,6 +15,7 @@
 #include "TXTools/HValue.h"
 #include "objects/HCalendar.h"
 #include "objects/HCalendarCollection.h"
+#include "objects/HCalendarDays.h"
 #include "objects/HCalendarWrapper.h"
 #include "objects/HPersist.h"
 #include "objects/HRegularMap.h"
@@ -91,6 +92,7 @@ public:
     HSpotMap& GetSpotMap() { return m_spot; }
     HRegularMap& GetRegularMap() { return m_regular; }
     HCalendarCollection& GetCollection() { return m_collection; }
+    HCalendarDays& GetDayLists() { return m_dayLists; }
     HCalendarWrapper& GetWrapper() { return m_wrapper; }
     int32_t GetDays() const { return m_days; }
 
@@ -120,6 +122,7 @@ private:
 
     HSpotMap m_spot;
     HRegularMap m_regular;
+    HCalendarDays m_dayLists;
     HCalendarCollection m_collection;
     HCalendarWrapper m_wrapper;
     int32_t m_days = 7;

@@ -62,6 +62,7 @@ bool HDatabase::CommitAndReload(int flag)
 
 void HDatabase::Reset()
 {
+    NoteChange();
     m_removed.SetSize(0);
     for (HPtrList::Node* node = m_newObjects.GetHeadPosition(); node; node = node->pNext)
         delete static_cast<HPersist*>(node->item);

@@ -94,6 +94,11 @@ public:
     HDWordArray& GetRemovedList() { return m_removed; }
     // The names its objects read and enter, kept once for all objects.
     HStoredNameCache& GetNameCache() { return m_names; }
+    // Moves with every change of an object of this store (each SetModified
+    // call, each deletion) and whenever the objects are dropped, so that what
+    // a reader worked out from the objects can tell that it is out of date.
+    uint64_t GetChangeCount() const { return m_changeCount; }
+    void NoteChange() { ++m_changeCount; }
 
 protected:
     // For the store kinds' AttachNew: the object leaves the new-object list.
@@ -106,4 +111,5 @@ protected:
     HPersist* m_root = nullptr;
     HDatabaseBuffer m_stream;
     HStoredNameCache m_names;
+    uint64_t m_changeCount = 0;
 };

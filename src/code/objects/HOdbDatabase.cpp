@@ -249,7 +249,10 @@ bool HOdbDatabase::DeleteObject(HPersist* object)
 
 bool HOdbDatabase::DeleteID(uint32_t id)
 {
-    return IsOpen() && m_tree.Remove(id);
+    if (!IsOpen())
+        return false;
+    NoteChange();
+    return m_tree.Remove(id);
 }
 
 bool HOdbDatabase::Unload(HPersist* object)

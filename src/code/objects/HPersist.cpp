@@ -36,6 +36,8 @@ void* HPersist::GetInterface(int kind)
 
 void HPersist::SetModified()
 {
+    if (m_store)
+        m_store->NoteChange();
     if (m_modified)
         return;
     if (m_id != 0)

@@ -1,6 +1,8 @@
 // Nodes of the repeating event index (see HRegularNode.h).
 #include "objects/HRegularNode.h"
 
+#include "objects/HDatabase.h"
+
 void HRegularNode::FillSeparator(HRegularItem* separator)
 {
     HoldBy(separator);
@@ -38,8 +40,11 @@ bool HRegularNode::IsSought(HRegularItem* item, const HDate& date, uint32_t id, 
 
 void HRegularNode::OnCovered(HRegularItem* item)
 {
-    if (m_direct)
-        item->MarkFirstDay();
+    if (!m_direct)
+        return;
+    // The mark changes the days the entry occurs on.
+    item->MarkFirstDay();
+    GetStore()->NoteChange();
 }
 
 void HRegularNode::OnEnterChild(HCalendarNode* child)

@@ -134,6 +134,7 @@ bool HSQLiteDatabase::DeleteID(uint32_t id)
 {
     if (!IsOpen())
         return false;
+    NoteChange();
     if (HPersist** cached = m_cache.Find(id)) {
         HPersist* object = *cached;
         if (!object)

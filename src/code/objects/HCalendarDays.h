@@ -1,0 +1,40 @@
+// HCalendarDays: the day lists of a calendar map that the process gathered,
+// each date's entries of both indexes in display order. Pages list the same
+// dates over and over (a week for each of many members), and gathering a
+// day visits every repeating series whose period holds it, so a list is
+// gathered once and kept while nothing it depends on changes: the map's
+// store (entries, and the events with their exception dates and members,
+// are objects of that store) and the entries the indexes hold.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "TXTools/HDate.h"
+#include "objects/HCalendarMapView.h"
+#include "objects/HDayMemo.h"
+
+class HCalendarItem;
+class HCalendarMap;
+
+class HCalendarDays : private HCalendarMapView {
+public:
+    explicit HCalendarDays(HCalendarMap& owner) : HCalendarMapView(owner), m_owner(owner) {}
+
+    // The date's entries: the one-off events that began on an earlier day,
+    // then the day's events by start time. Holds until the next call.
+    const std::vector<HCalendarItem*>& Entries(const HDate& date);
+    // Moves with every change the lists depend on: what a caller derived
+    // from a list holds while the stamp stays.
+    uint64_t GetStamp() const;
+
+private:
+    // An entry about to be freed may sit in any list.
+    void ForgetEntry(HCalendarItem*) override { ++m_forgotten; }
+    void ForgetEntries() override { ++m_forgotten; }
+    std::vector<HCalendarItem*> Gather(const HDate& date);
+
+    HCalendarMap& m_owner;
+    HDayMemo<std::vector<HCalendarItem*>> m_days;
+    uint64_t m_forgotten = 0;
+};
