@@ -59,3 +59,44 @@ TEST_F(EventDescription, RepeatingAndOneOffTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventDescription, CandidateBlockWithFacilityLines)
+{
+    LogIn(11);
+    auto* list = dynamic_cast<HCollection*>(store.CreateObject("TreeSet"));
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("EventList", dynamic_cast<HObject*>(list)), 1);
+    const uint32_t hall = AddNamed("Facilities", "Hall");
+    const uint32_t lobby = AddNamed("Facilities", "HALL");  // the same name to the comparison
+    const uint32_t room = AddNamed("Facilities", "Room 2");
+    std::vector<uint32_t> candidates;
+    const struct {
+        uint32_t facility;
+        int day;
+    } dates[] = {{hall, 10}, {lobby, 11}, {room, 12}, {0, 13}};
+    for (const auto& c : dates) {
+        HCalendarEvent* candidate = c.facility ? NewEvent({11}, {c.facility}) : NewEvent({11}, {});
+        const HDate day = Day(2025, 3, c.day);
+        candidate->SetProperty("Date", DateArg(day));
+        candidates.push_back(Add(candidate, SpanArgs(At(day, 9), At(day, 10))));
+        ASSERT_EQ(list->AddStored(dynamic_cast<HPersist*>(candidate)), 1);
+    }
+    HCalendarEvent* temporary = NewEvent({11}, {});
+    temporary->SetObject("TempEvents", Ids({candidates[0], 99999, candidates[1], candidates[2], candidates[3]}));
+    EXPECT_EQ(DescribeCandidateDates(temporary, true), "");
+    temporary->SetProperty("Temporary", 1);
+
+    const std::string indent = "\u3000\u3000\u3000 \u3000";
+    EXPECT_EQ(DescribeCandidateDates(temporary, true),
+              "日付候補:Hall\r\n" + indent + " 2025 年 3 月 10 日（月） 9:00 ～ 10:00\r\n" + indent +
+                  " 2025 年 3 月 11 日（火） 9:00 ～ 10:00\r\n" + indent + "Room 2\r\n" + indent +
+                  " 2025 年 3 月 12 日（水） 9:00 ～ 10:00\r\n" + indent + "（設備なし）\r\n" + indent +
+                  " 2025 年 3 月 13 日（木） 9:00 ～ 10:00\r\n");
+    EXPECT_EQ(DescribeCandidateDates(temporary, false),
+              "日付候補: 2025 年 3 月 10 日（月） 9:00 ～ 10:00\r\n" + indent +
+                  " 2025 年 3 月 11 日（火） 9:00 ～ 10:00\r\n" + indent + " 2025 年 3 月 12 日（水） 9:00 ～ 10:00\r\n" +
+                  indent + " 2025 年 3 月 13 日（木） 9:00 ～ 10:00\r\n");
+}
+
+} // namespace

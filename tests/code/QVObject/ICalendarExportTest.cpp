@@ -14,6 +14,7 @@
 #include "QVObject/ICalendarExport.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
+#include "objects/HContainerList.h"
 #include "objects/RegularKinds.h"
 
 namespace {
@@ -199,6 +200,34 @@ TEST_F(ICalendarExport, OneOffEventsTextsAndFolding)
         at = end + 2;
     }
     EXPECT_EQ(document.compare(at, 12, "DESCRIPTION:"), 0);
+}
+
+TEST_F(ICalendarExport, DescriptionSectionsAndTimeStamp)
+{
+    const uint32_t hanako = AddNamed("Users", "山田 花子");
+    const uint32_t sales = AddNamed("Groups", "営業部");
+    const uint32_t room = AddNamed("Facilities", "会議室A");
+    LogIn(hanako);
+    const HDate day = Day(2025, 3, 10);
+    HCalendarEvent* event = NewEvent({hanako, 99999, sales}, {room});
+    event->SetProperty("Memo", "資料持参");
+    event->SetProperty("MTime", HValue().SetTimeStamp(1741564800));  // 2025-03-10 00:00 UTC
+    const uint32_t id = Add(event, SpanArgs(At(day, 23, 30), At(day, 24)));
+    auto* files = dynamic_cast<HContainerList*>(store.CreateObject("List"));
+    ASSERT_EQ(event->SetObject("AttachFiles", files), 1);
+    auto* file = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    file->SetProperty("FileName", "plan,v2.pdf");
+    ASSERT_EQ(files->AddTail(file), 1);
+
+    const std::string document = Export(day, day);
+    const Parsed parsed = Read(document);
+    ASSERT_EQ(parsed.count(Uid(id)), 1u) << document;
+    const auto& read = parsed.at(Uid(id));
+    EXPECT_EQ(read.at("DESCRIPTION"), "\"■参加者\\n山田 花子\\n営業部\\n\\n■施設\\n会議室A\\n\\n■メモ\\n資料持参\\n"
+                                      "\\n■添付ファイル\\nplan,v2.pdf\\n\\nhttps://team./o/qv.cgi?page=ScheduleView"
+                                      "&date=da.2025.3.10&sEID=" + std::to_string(id) + "\"");
+    EXPECT_EQ(read.at("DTEND"), "2025-03-11T00:00:00+09:00");
+    EXPECT_NE(document.find("\r\nDTSTAMP:20250310T000000Z\r\n"), std::string::npos);
 }
 
 TEST_F(ICalendarExport, LinesUpTo74BytesStayWhole)
