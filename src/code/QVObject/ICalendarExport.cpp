@@ -224,6 +224,10 @@ void WriteRepeatingTimes(const ICalEventRecord& record)
         WriteICalLine(allDay ? "EXDATE;VALUE=DATE" : (std::string("EXDATE;TZID=") + kZone).c_str(), dates);
     }
     std::string rule = RuleParts(record);
+    // A rule without FREQ is invalid and makes readers drop the whole
+    // document; such an event is written as its first listed date alone.
+    if (rule.empty())
+        return;
     const HDate* until = record.EndDate.GetDate();
     if (until && until->IsValid())
         rule += "UNTIL=" + (allDay ? DateValue(*until) : LocalToUtcValue(*until, HTime{start.hour, start.minute, 0, 0})) + ";";

@@ -230,6 +230,24 @@ TEST_F(ICalendarExport, DescriptionSectionsAndTimeStamp)
     EXPECT_NE(document.find("\r\nDTSTAMP:20250310T000000Z\r\n"), std::string::npos);
 }
 
+TEST_F(ICalendarExport, RepetitionsWithoutARuleAreWrittenAsTheirFirstDate)
+{
+    ICalEventRecord record;
+    record.FirstDate = Day(2025, 3, 10);
+    record.EventID = 7;
+    record.IsRepeating = true;
+    record.SetTime = TimeArg(Clock(9));
+    record.EndTime = TimeArg(Clock(10));
+    record.EndDate = DateArg(Day(2025, 12, 31));
+    record.RepeatType = "";
+    CapturedOutput output;
+    WriteICalendar({record});
+    EXPECT_EQ(output.Text().find("RRULE"), std::string::npos);
+    const Parsed parsed = Read(output.Text());
+    ASSERT_EQ(parsed.count(Uid(7)), 1u) << output.Text();
+    EXPECT_EQ(parsed.at(Uid(7)).at("DTSTART"), "2025-03-10T09:00:00+09:00");
+}
+
 TEST_F(ICalendarExport, LinesUpTo74BytesStayWhole)
 {
     const struct {
