@@ -43,7 +43,9 @@ bool IsOn(HObject* event, const char* name)
 
 std::string RepeatRuleText(HObject* event)
 {
-    const char* type = event->GetProperty("Type")->GetString();
+    // A view's answer lasts until its next one: the type is copied first.
+    const std::string typeName = event->GetProperty("Type")->GetString();
+    const char* type = typeName.c_str();
     const int day = event->GetProperty("Day")->GetInt();
     if (StrICmp(type, "day") == 0)
         return "毎日";
