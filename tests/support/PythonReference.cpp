@@ -1,5 +1,6 @@
 // Test support: the input goes through a temporary file so that the script
-// can be started with popen and read back in one pass.
+// can be started with popen and read back in one pass. The system's own
+// interpreter runs it, where the Debian reference packages are installed.
 #include "PythonReference.h"
 
 #include <cstdio>
@@ -16,7 +17,8 @@ std::string RunPythonScript(const std::string& scriptPath, const std::string& in
     close(descriptor);
     std::string output;
     if (written) {
-        const std::string command = "python3 '" + scriptPath + "' < '" + inputPath + "'";
+        const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+        const std::string command = std::string(python) + " '" + scriptPath + "' < '" + inputPath + "'";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char chunk[4096];
             size_t got = 0;

@@ -38,7 +38,7 @@ bool FitsTimeStamp(int64_t instant)
 
 } // namespace
 
-bool LocalToTimeStamp(const LocalFields& fields, int32_t& timeStamp)
+bool LocalToInstant(const LocalFields& fields, int64_t& instant)
 {
     struct tm asUtc {};
     asUtc.tm_year = fields.year - 1900;
@@ -56,10 +56,16 @@ bool LocalToTimeStamp(const LocalFields& fields, int32_t& timeStamp)
         return false;
     const bool beforeShows = ShowsWallClock(wall, before);
     const bool afterShows = ShowsWallClock(wall, after);
-    int64_t instant = wall - before;  // a gap keeps the earlier offset
+    instant = wall - before;  // a gap keeps the earlier offset
     if (afterShows && (!beforeShows || wall - after < instant))
         instant = wall - after;
-    if (!FitsTimeStamp(instant))
+    return true;
+}
+
+bool LocalToTimeStamp(const LocalFields& fields, int32_t& timeStamp)
+{
+    int64_t instant = 0;
+    if (!LocalToInstant(fields, instant) || !FitsTimeStamp(instant))
         return false;
     timeStamp = static_cast<int32_t>(instant);
     return true;

@@ -24,6 +24,9 @@ struct LocalFields {
 // day). False when the instant does not fit a signed 32-bit time stamp or
 // the C library cannot convert it.
 bool LocalToTimeStamp(const LocalFields& fields, int32_t& timeStamp);
+// The same without the 32-bit limit: seconds since 1970 (UTC) for any year
+// of a 16-bit date; false when the C library cannot convert it.
+bool LocalToInstant(const LocalFields& fields, int64_t& instant);
 
 // False when the C library cannot convert the time stamp.
 bool TimeStampToLocal(int32_t timeStamp, LocalFields& fields);

@@ -19,6 +19,7 @@
 #include "TXTools/HDateTime.h"
 #include "objects/CalendarClasses.h"
 #include "objects/HArgs.h"
+#include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
@@ -189,6 +190,24 @@ protected:
     }
     int32_t Count() { return map->GetProperty("Count")->GetInt(); }
     int Conflict(HArgs&& args) { return map->CheckConflict(args); }
+    // A member of the system collection ("Users", "Groups", "Facilities",
+    // made on first use) with the "Name"; its id.
+    uint32_t AddNamed(const char* collection, const char* name)
+    {
+        auto* root = static_cast<HTarget*>(store.GetRoot());
+        if (!root->GetObject("System")) {
+            EXPECT_EQ(root->SetObject("System", store.CreateObject("Object")), 1);
+        }
+        auto* collections = static_cast<HTarget*>(root->GetObject("System"));
+        if (!collections->GetObject(collection)) {
+            EXPECT_EQ(collections->SetObject(collection, store.CreateObject("List")), 1);
+        }
+        auto* list = dynamic_cast<HContainerList*>(collections->GetObject(collection));
+        auto* member = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        member->SetProperty("Name", name);
+        EXPECT_EQ(list->AddTail(member), 1);
+        return member->GetID();
+    }
 
     ScratchDirectory scratch;
     HSQLiteDatabase store;
