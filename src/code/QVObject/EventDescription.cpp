@@ -137,7 +137,7 @@ std::string DescribeCandidateDates(HObject* event, bool withFacilities)
     if (!event || event->GetProperty("Temporary")->GetInt() == 0)
         return "";
     HSharedCalendarMap* map = GetSharedCalendarMap();
-    HCollection* events = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Calendar")->GetObject("EventList"));
+    HCollection* events = FindEventList();
     std::string text = "日付候補:";
     std::string lastFacility;
     bool firstCandidate = true;

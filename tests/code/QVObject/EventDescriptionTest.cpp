@@ -2,6 +2,7 @@
 // the views the schedule lists.
 #include <gtest/gtest.h>
 
+#include "QVObject/CalendarLogic.h"
 #include "QVObject/EventDescription.h"
 #include "ScheduleTestSupport.h"
 #include "objects/HCollection.h"
@@ -65,8 +66,7 @@ namespace {
 TEST_F(EventDescription, CandidateBlockWithFacilityLines)
 {
     LogIn(11);
-    auto* list = dynamic_cast<HCollection*>(store.CreateObject("TreeSet"));
-    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("EventList", dynamic_cast<HObject*>(list)), 1);
+    HCollection* list = GetEventList();
     const uint32_t hall = AddNamed("Facilities", "Hall");
     const uint32_t lobby = AddNamed("Facilities", "HALL");  // the same name to the comparison
     const uint32_t room = AddNamed("Facilities", "Room 2");
@@ -80,7 +80,7 @@ TEST_F(EventDescription, CandidateBlockWithFacilityLines)
         const HDate day = Day(2025, 3, c.day);
         candidate->SetProperty("Date", DateArg(day));
         candidates.push_back(Add(candidate, SpanArgs(At(day, 9), At(day, 10))));
-        ASSERT_EQ(list->AddStored(dynamic_cast<HPersist*>(candidate)), 1);
+        ASSERT_EQ(list->Add(candidate), 1);
     }
     HCalendarEvent* temporary = NewEvent({11}, {});
     temporary->SetObject("TempEvents", Ids({candidates[0], 99999, candidates[1], candidates[2], candidates[3]}));
