@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "PythonBaseline.h"
 #include "QVObject/HMailCore.h"
 #include "QVObject/MimeEntity.h"
 #include "QVObject/SmtpClient.h"
 
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr const char* kScript = QV_BENCH_SOURCE_DIR "/mail_bench.py";
 
 std::string Base64Lines(const std::string& bytes)
@@ -97,28 +97,9 @@ std::string ReadFile(const std::string& path)
     return out.str();
 }
 
-// The first line the Python baseline prints.
 std::string RunPython(const std::string& arguments)
 {
-    const std::string command = std::string(kPython) + " " + kScript + " " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    char line[256] = "";
-    if (pipe == nullptr || std::fgets(line, sizeof line, pipe) == nullptr)
-        line[0] = '\0';
-    if (pipe != nullptr)
-        pclose(pipe);
-    return line;
-}
-
-void ReportPython(benchmark::State& state, double ourSecondsPerRun, const std::string& reply)
-{
-    const double python = std::atof(reply.c_str());
-    if (python <= 0) {
-        state.SkipWithError("the Python baseline did not run");
-        return;
-    }
-    state.counters["python_ms"] = python * 1000;
-    state.counters["vs_python"] = ourSecondsPerRun / python;
+    return RunPythonBaseline("mail_bench.py", arguments);
 }
 
 double SecondsPerIteration(benchmark::State& state, double total)
@@ -158,7 +139,7 @@ void BM_ParseNested20MB(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
-    ReportPython(state, SecondsPerIteration(state, total), RunPython("parse " + NestedMailFile() + " 3"));
+    ReportPythonBaseline(state, SecondsPerIteration(state, total), RunPython("parse " + NestedMailFile() + " 3"));
 }
 BENCHMARK(BM_ParseNested20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -192,7 +173,7 @@ class SmtpSink {
 public:
     SmtpSink() : m_port(FreePort())
     {
-        const std::string command = std::string(kPython) + " " + kScript + " sink " + std::to_string(m_port) + " >/dev/null";
+        const std::string command = std::string(kBenchPython) + " " + kScript + " sink " + std::to_string(m_port) + " >/dev/null";
         m_process = popen(command.c_str(), "w");
         for (int wait = 0; wait < 100 && !Accepts(m_port); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -258,7 +239,7 @@ void BM_Send20MB(benchmark::State& state)
     const std::string reply = RunPython("send " + std::to_string(sink.Port()) + " " +
                                         std::to_string(kAttachmentBytes) + " 3");
     state.counters["python_rss_peak_mb"] = std::atof(reply.substr(reply.find(' ') + 1).c_str());
-    ReportPython(state, SecondsPerIteration(state, total), reply);
+    ReportPythonBaseline(state, SecondsPerIteration(state, total), reply);
 }
 BENCHMARK(BM_Send20MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -342,7 +323,7 @@ void BM_ClassifyCorpus(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * mails.size()));
-    ReportPython(state, SecondsPerIteration(state, total), RunPython("classify " + CorpusFolder() + " 5"));
+    ReportPythonBaseline(state, SecondsPerIteration(state, total), RunPython("classify " + CorpusFolder() + " 5"));
 }
 BENCHMARK(BM_ClassifyCorpus)->Unit(benchmark::kMillisecond);
 

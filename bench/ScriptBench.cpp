@@ -1,13 +1,17 @@
 // Parsing and running a page-sized template (the work of a request when no
-// compiled copy is used) against loading and running its compiled file.
+// compiled copy is used) against loading and running its compiled file, and
+// a 1,000-row table beside the same table rendered by Python's Jinja2.
 // One host serves every benchmark: its templates live in a scratch folder
 // with a compiled folder beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "PythonBaseline.h"
 #include "TXTools/HPageOutput.h"
 #include "objects/HObject.h"
 #include "objects/HProperties.h"
@@ -112,6 +116,26 @@ void BM_RunPageTemplate(benchmark::State& state)
 }
 BENCHMARK(BM_RunPageTemplate);
 
+
+// 1,000 rows of three cells, two of them escaped values; its Jinja2 twin is
+// bench/jinja_table.py.
+void BM_RunTable1000Rows(benchmark::State& state)
+{
+    BenchHost host;
+    const std::string page = "<table>\n'for $i = 1 to 1000\n<tr><td>$i</td><td>$field1</td><td>$field2</td></tr>\n"
+                             "'next\n</table>\n";
+    GetScript().Load(page.data(), page.size());
+    double best = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        GetScript().Output();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = best == 0 ? seconds : std::min(best, seconds);
+    }
+    benchmark::DoNotOptimize(host.m_output.m_bytes);
+    ReportPythonBaseline(state, best, RunPythonBaseline("jinja_table.py", "200"));
+}
+BENCHMARK(BM_RunTable1000Rows);
 
 // A whole request's page work, parsed: read the template, parse, run.
 void BM_RequestParsed(benchmark::State& state)
