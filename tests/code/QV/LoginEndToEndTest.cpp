@@ -500,6 +500,53 @@ TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
     std::filesystem::remove(Home() + "/tx5/data/admin");
 }
 
+// A logged-in POST must carry the form key of its own session: another
+// user's key, read from that user's own pages, does not make a request of
+// this session count as posted, and nothing is written.
+TEST_F(LoginThroughLighttpd, APostWithAnotherSessionsFormKeyIsRefused)
+{
+    WritePage("FormKey", "[$System.FormKey]\n");
+    WritePage("MarkIfPosted", "'$x = $System.Access \"Login\"\n'$posted = $System.IsPost\n"
+                              "'$System.Syslog.Mark = 9\nmarked\n");
+    WritePage("ReadMark", "mark [$System.Syslog.Mark]\n");
+    const auto taro = Browse({Login("taro", "secret1", "&page=QVIndex"), Get("FormKey")});
+    const auto hanako = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), Get("FormKey")});
+    ASSERT_EQ(taro.size(), 2u);
+    ASSERT_EQ(hanako.size(), 2u);
+    const auto keyOf = [](const BrowserAnswer& answer) { return answer.body.substr(1, answer.body.find(']') - 1); };
+    const std::string taroKey = keyOf(taro[1]);
+    const std::string hanakoKey = keyOf(hanako[1]);
+    ASSERT_EQ(taroKey.size(), 32u) << taro[1].body;
+    ASSERT_EQ(hanakoKey.size(), 32u) << hanako[1].body;
+    ASSERT_NE(taroKey, hanakoKey);
+    const std::string hanakoSession = hanako[1].cookies.at("QVSESSID");
+    const std::string mainStore = Home() + "/tx5/data/quaden.odbx";
+    const std::string mainBefore = FileBytes(mainStore);
+
+    const struct {
+        const char* name;
+        std::string ticket;
+        const char* error;
+        const char* mark;
+    } cases[] = {
+        {"no key", "", "14011", "mark []"},
+        {"another session's key", "&csrf_ticket=" + taroKey, "14011", "mark []"},
+        {"a key of another length", "&csrf_ticket=" + hanakoKey + "0", "14011", "mark []"},
+        {"its own key", "&csrf_ticket=" + hanakoKey, "", "mark [9]"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Home() + "/tx5/data/syslog.odbx");
+        Step post{"POST", "", "page=MarkIfPosted" + c.ticket};
+        post.set = {{"QVSESSID", hanakoSession}};
+        const auto answers = Browse({post, Get("ReadMark")});
+        ASSERT_EQ(answers.size(), 2u) << c.name;
+        EXPECT_EQ(answers[0].error, c.error) << c.name;
+        EXPECT_EQ(Shows(answers[0], "marked"), *c.error == '\0') << c.name << answers[0].body;
+        EXPECT_TRUE(Shows(answers[1], c.mark)) << c.name << answers[1].body;
+        EXPECT_TRUE(FileBytes(mainStore) == mainBefore) << c.name;
+    }
+}
+
 namespace {
 
 // A shared-login cookie value as another application of the site makes it.
