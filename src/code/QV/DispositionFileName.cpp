@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "TXTools/UTF8Boundary.h"
 #include "script/TextEncodings.h"
 
 namespace {
@@ -10,25 +11,13 @@ namespace {
 constexpr int kNameLimit = 200;
 constexpr int kAndroidChromeLimit = 60;
 
-// Byte length of the UTF-8 sequence that starts with lead.
-int SequenceLength(unsigned char lead)
-{
-    if (lead >= 0xF0)
-        return 4;
-    if (lead >= 0xE0)
-        return 3;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
 // Bytes of the longest prefix of text that fits in units UTF-16 units;
 // a four-byte sequence takes two units.
 size_t PrefixWithinUnits(const std::string& text, int units)
 {
     size_t at = 0;
     while (at < text.size()) {
-        const int length = SequenceLength(static_cast<unsigned char>(text[at]));
+        const int length = GetUTF8SequenceLength(text[at]);
         const int cost = length == 4 ? 2 : 1;
         if (units < cost)
             break;
@@ -41,8 +30,8 @@ size_t PrefixWithinUnits(const std::string& text, int units)
 int CountUnits(const std::string& text)
 {
     int units = 0;
-    for (size_t at = 0; at < text.size(); at += SequenceLength(static_cast<unsigned char>(text[at])))
-        units += SequenceLength(static_cast<unsigned char>(text[at])) == 4 ? 2 : 1;
+    for (size_t at = 0; at < text.size(); at += GetUTF8SequenceLength(text[at]))
+        units += GetUTF8SequenceLength(text[at]) == 4 ? 2 : 1;
     return units;
 }
 

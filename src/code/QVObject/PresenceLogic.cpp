@@ -4,14 +4,12 @@
 
 #include <string_view>
 
+#include "QVObject/CalendarLogic.h"
 #include "QVObject/HWhereStatusFileManager.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextLines.h"
-#include "objects/HDWordMap.h"
 #include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
 #include "objects/HTarget.h"
 #include "objects/HValues.h"
 #include "objects/ObjectLookup.h"
@@ -40,22 +38,9 @@ void RequireSelfOrAdministrator(uint32_t userId)
 // The user's entry of Calendar/"Users", made on first use with "UID".
 HObject* GetUserEntry(uint32_t userId)
 {
-    HObject* root = GetGeneralSystem()->GetObject("Calendar");
-    if (!root)
+    if (!GetGeneralSystem()->GetObject("Calendar"))
         HTHROW(HServerException, kNoCalendar);
-    HObject* users = GetChildObject(root, "Users", IFACE_MAP, HDWordMap::kClassName);
-    auto* map = static_cast<HMap*>(users->GetInterface(IFACE_MAP));
-    HValue key;
-    key.SetInt(static_cast<int32_t>(userId));
-    if (HObject* entry = map->Lookup(key))
-        return entry;
-    HPersist* created = CreateObjectByClassName(HTarget::kClassName, users);
-    created->SetProperty("UID", userId);
-    map->Add(key, created);
-    HObject* entry = map->Lookup(key);
-    if (!entry)
-        HTHROW(HServerException, kNoCalendar);
-    return entry;
+    return GetCalendarUserData(userId);
 }
 
 HObject* GetPersonalCalendar()
