@@ -120,6 +120,9 @@ private:
     const HValue* CallQueryShowHoliday(HArgs& args);
     const HValue* CallQueryHoliday(HArgs& args);
     const HValue* CallGetRecordIterator(HArgs& args);
+    const HValue* CallGetPasswordPeriod(HArgs& args);
+    const HValue* CallGetPasswordStatus(HArgs& args);
+    const HValue* CallGetPVConnectJsonpKey(HArgs& args);
 
     // A method that changes a stored list: HServerException 10102 for a
     // guest, 10103 when the user may not read the list.

@@ -104,7 +104,10 @@ const HQVSystem::MethodEntry HQVSystem::kMethods[] = {
     {"HasHolidaysFile", &HQVSystem::CallHasHolidaysFile},
     {"QueryShowHoliday", &HQVSystem::CallQueryShowHoliday},
     {"QueryHoliday", &HQVSystem::CallQueryHoliday},
+    {"GetPasswordPeriod", &HQVSystem::CallGetPasswordPeriod},
+    {"GetPasswordStatus", &HQVSystem::CallGetPasswordStatus},
     {"GetRecordIterator", &HQVSystem::CallGetRecordIterator},
+    {"GetPVConnectJsonpKey", &HQVSystem::CallGetPVConnectJsonpKey},
 };
 
 const HValue* HQVSystem::Call(const char* method, HArgs& args)

@@ -1,6 +1,7 @@
 // The product's login around the generic one (see HQVSystem.h): the login
 // cookie of the shared-login settings, the login-id cookie, the post-login
-// work of the first page after a login and the password-age pages.
+// work of the first page after a login, the password-age pages and methods,
+// and the key that the site's other products verify with the shared secret.
 #include <cstdlib>
 #include <cstring>
 
@@ -17,12 +18,15 @@
 #include "TXTools/HLogger.h"
 #include "TXTools/PasswordDigest.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/HArgs.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
 
 constexpr int kNoSession = 101;
 constexpr int kLoginFailed = 10101;
+constexpr int kGuestRefused = 10102;
+constexpr int kNoSharedLoginKey = 101;
 constexpr int kAdministratorOnly = 10104;
 constexpr int kPasswordTooShort = 14201;
 constexpr int kPasswordChangeDenied = 14202;
@@ -279,6 +283,60 @@ void HQVSystem::RequireLogin()
             CountNewMailAtLogin(false);
         root->RemoveProperty("_LoginCommand");
     }
+}
+
+namespace {
+
+bool AsksForAdministrator(HArgs& args)
+{
+    return args.GetCount() > 0 && StrICmp(args.GetAt(0)->GetString(), "Admin") == 0;
+}
+
+// "Expired" or "Alert" by the password constraint, else null.
+const char* PasswordStatus(int32_t setTime, bool honourDeny)
+{
+    if (HSystemLogic::IsPasswordExpired(setTime, honourDeny))
+        return "Expired";
+    if (HSystemLogic::IsPasswordAlertDue(setTime, honourDeny))
+        return "Alert";
+    return nullptr;
+}
+
+} // namespace
+
+const HValue* HQVSystem::CallGetPasswordPeriod(HArgs& args)
+{
+    if (AsksForAdministrator(args)) {
+        if (!IsAdmin())
+            return &HValue::GetNullValue();
+        return &Result().SetInt(HSystemLogic::GetPasswordDaysLeft(m_admin.GetPasswordTime()));
+    }
+    if (!IsLoggedIn())
+        return &Result().SetInt(-1);
+    return &Result().SetInt(HSystemLogic::GetPasswordDaysLeft(GetPasswordTimeStamp(GetLoginUser())));
+}
+
+const HValue* HQVSystem::CallGetPasswordStatus(HArgs& args)
+{
+    const char* status = nullptr;
+    if (AsksForAdministrator(args)) {
+        if (IsAdmin())
+            status = PasswordStatus(m_admin.GetPasswordTime(), false);
+    } else if (IsLoggedIn()) {
+        status = PasswordStatus(GetPasswordTimeStamp(GetLoginUser()), true);
+    }
+    return status ? &Result().SetString(status) : &HValue::GetNullValue();
+}
+
+// A key for the site's other products; a guest has no summary to ask for.
+const HValue* HQVSystem::CallGetPVConnectJsonpKey(HArgs&)
+{
+    if (!IsLoggedIn())
+        HTHROW(HServerException, kGuestRefused);
+    HBasicString<> key;
+    if (!IsCommonAuthEnabled() || !OpenAuth(*this, GetCommonAuthConfig()).MakeNotificationSummaryKey(key))
+        HTHROW(HServerException, kNoSharedLoginKey);
+    return &Result().SetString(key);
 }
 
 bool HQVSystem::CheckUserPasswordAge(bool quiet)

@@ -125,17 +125,23 @@ bool MakeOpenAuthPayload(const char* account, const char* domain, const char* ki
     return true;
 }
 
+bool SignOpenAuthPayload(const char* payload, const char* secret, HBasicString<>& out)
+{
+    HBasicString<> signature;
+    if (!HmacSha256Hex(payload, secret, signature))
+        return false;
+    HBasicString<> plain;
+    plain.Format("%s:%s", Base64(payload).GetText(), signature.GetText());
+    out = FormEncode(plain);
+    return true;
+}
+
 bool MakeOpenAuthValue(const char* account, const char* secret, const char* domain, const char* kind, int64_t time,
                        HBasicString<>& out)
 {
-    HBasicString<> payload, signature;
-    if (!MakeOpenAuthPayload(account, domain, kind, time, payload) ||
-        !HmacSha256Hex(payload.GetText(), secret, signature))
-        return false;
-    HBasicString<> plain;
-    plain.Format("%s:%s", Base64(payload.GetText()).GetText(), signature.GetText());
-    out = FormEncode(plain);
-    return true;
+    HBasicString<> payload;
+    return MakeOpenAuthPayload(account, domain, kind, time, payload) &&
+           SignOpenAuthPayload(payload.GetText(), secret, out);
 }
 
 bool ParseOpenAuthCookie(const char* value, const char* secret, const char* domainText, HOpenAuthCookie& cookie,
@@ -186,6 +192,13 @@ HOpenAuthLogin::HOpenAuthLogin(HGeneralSystemLayer& system, const char* secret, 
 int64_t HOpenAuthLogin::Now() const
 {
     return m_system.GetRequestTime();
+}
+
+bool HOpenAuthLogin::MakeNotificationSummaryKey(HBasicString<>& out) const
+{
+    HBasicString<> message;
+    message.Format("ApiNotificationSummary:%ld", static_cast<long>(Now() + m_lifetime));
+    return SignOpenAuthPayload(message.GetText(), m_secret.GetText(), out);
 }
 
 bool HOpenAuthLogin::Write(const char* kind)

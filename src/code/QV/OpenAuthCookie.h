@@ -39,6 +39,9 @@ void GetOpenAuthDomainAndPath(const char* domainText, HBasicString<>& domain, HB
 // empty account.
 bool MakeOpenAuthPayload(const char* account, const char* domain, const char* kind, int64_t time,
                          HBasicString<>& out);
+// The form-encoded base64(payload) ":" signature; false for an empty
+// payload or secret.
+bool SignOpenAuthPayload(const char* payload, const char* secret, HBasicString<>& out);
 // The signed, form-encoded cookie value; false for an empty account or
 // secret.
 bool MakeOpenAuthValue(const char* account, const char* secret, const char* domain, const char* kind, int64_t time,
@@ -64,6 +67,10 @@ public:
     // The user of one valid, unexpired login value issued after the user's
     // last change; null otherwise (userMissing: the account is unknown).
     HObject* FindUser(const char* value, bool& domainMatched, bool& userMissing);
+    // The key with which the site's other products ask for this user's
+    // notification summary: "ApiNotificationSummary:<expiry>" signed as a
+    // cookie value is, expiring lifetime seconds after the request time.
+    bool MakeNotificationSummaryKey(HBasicString<>& out) const;
     // True when the request carries the cookie.
     bool HasCookie();
     // A guest logs in from the first value of the request's cookies that

@@ -583,6 +583,76 @@ picojson::object ReadOpenAuthValue(const std::string& value)
 
 } // namespace
 
+// The key for the site's other products is the shared-login signature
+// over "ApiNotificationSummary:<expiry>", as they verify it; a guest gets
+// none, and without the shared login there is no key to make.
+TEST_F(LoginThroughLighttpd, TheNotificationSummaryKeyIsSignedWithTheSharedSecret)
+{
+    WritePage("SummaryKey", "'$key = $System.GetPVConnectJsonpKey\nkey [$key]\n");
+    WriteStore({{"Enable", 1}, {"Expire", 10}});
+    const int64_t before = time(nullptr);
+    // Posted, so that a refusal is the response's status, not a page after
+    // a header block already sent.
+    const Step post{"POST", "", "page=SummaryKey"};
+    const auto answers = Browse({post, Login("hanako", "hana-pw", "&page=SummaryKey")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].error, "10102") << answers[0].body;
+    const std::string& body = answers[1].body;
+    ASSERT_EQ(body.rfind("key [", 0), 0u) << body;
+    const picojson::object read = ReadOpenAuthValue(body.substr(5, body.find(']') - 5));
+    ASSERT_EQ(read.count("payload"), 1u) << body;
+    const std::string payload = read.at("payload").get<std::string>();
+    ASSERT_EQ(payload.rfind("ApiNotificationSummary:", 0), 0u) << payload;
+    const int64_t expires = std::stoll(payload.substr(23));
+    EXPECT_GE(expires, before + 600);
+    EXPECT_LE(expires, time(nullptr) + 600);
+
+    WriteStore({});
+    const auto disabled = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), post});
+    ASSERT_EQ(disabled.size(), 2u);
+    EXPECT_EQ(disabled[1].error, "101");
+}
+
+// Days left and the age status of the user's password, and of the
+// administrator's only to the administrator.
+TEST_F(LoginThroughLighttpd, PasswordAgeOfTheUserAndOfTheAdministrator)
+{
+    WritePage("Age", "'$days = $System.GetPasswordPeriod\n'$status = $System.GetPasswordStatus\n"
+                     "'$adminDays = $System.GetPasswordPeriod \"Admin\"\n"
+                     "'$adminStatus = $System.GetPasswordStatus \"admin\"\n"
+                     "user [$days] [$status] admin [$adminDays] [$adminStatus]\n");
+    const int32_t now = static_cast<int32_t>(time(nullptr));
+    HBasicString<> adminDigest;
+    ASSERT_TRUE(MakePasswordDigest(adminDigest, "admin-pw"));
+    std::ofstream(Home() + "/tx5/data/admin") << adminDigest.GetText() << ":" << now - 40 * 86400 << "\r\n"
+                                              << "All\r\n";
+    const Step putOff{"POST", "", "page=PersonalPasswordAlert&Change=1&Cancel=Later"};
+    const Step adminLogin{"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=QVIndex"};
+    const struct {
+        const char* name;
+        int32_t taroSetDaysAgo;
+        std::vector<Step> steps;
+        const char* shown;
+    } cases[] = {
+        {"guest", 10, {Get("Age")}, "user [-1] [] admin [] []"},
+        {"ten days into thirty", 10, {Login("taro", "secret1", "&page=QVIndex"), Get("Age")},
+         "user [21] [] admin [] []"},
+        {"in the alert period", 27, {Login("taro", "secret1", "&page=QVIndex"), putOff, Get("Age")},
+         "user [4] [Alert] admin [] []"},
+        {"the administrator's expired password", 10,
+         {Login("taro", "secret1", "&page=QVIndex"), adminLogin, Get("Age")}, "user [21] [] admin [0] [Expired]"},
+    };
+    for (const auto& c : cases) {
+        // Half a day off a whole number of days, so that the seconds a
+        // request takes cannot move the count.
+        WriteStore({}, true, now - c.taroSetDaysAgo * 86400 + 43200);
+        const auto answers = Browse(c.steps);
+        ASSERT_EQ(answers.size(), c.steps.size()) << c.name;
+        EXPECT_TRUE(Shows(answers.back(), c.shown)) << c.name << ": " << answers.back().body;
+    }
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
 TEST_F(LoginThroughLighttpd, TheSharedLoginCookieOfTheSiteLogsInAndOut)
 {
     WriteStore({{"Enable", 1}, {"Mode", 1}, {"Expire", 10}});
