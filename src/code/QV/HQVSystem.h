@@ -81,6 +81,15 @@ public:
     // quiet gives false, else the age page is shown. Otherwise true.
     bool CheckUserPasswordAge(bool quiet);
 
+    // A stored image as the whole response: at one of the thumbnail sizes
+    // (width and height above 0) its PNG thumbnail, made on first use
+    // (fit: the canvas is the scaled image's size, else exactly the size);
+    // otherwise the file itself, sent as SendStoredFile sends an image.
+    // HServerException 10302 for a missing file or another size, 101 for
+    // a file that is no image or a thumbnail that cannot be made.
+    void SendImage(const char* type, const char* subtype, const HStringArray& parts, const char* fileName,
+                   const char* disposition, int width, int height, int fit);
+
     // True when the administration-page flag is set (it never clears).
     bool IsAdminPage() const { return m_adminPage != 0; }
     void SetAdminPage() { m_adminPage = 1; }
@@ -108,7 +117,9 @@ private:
     };
     static const MethodEntry kMethods[];
 
+    void PrepareDownload();
     const HValue* CallFileDownload(HArgs& args);
+    const HValue* CallImageDownload(HArgs& args);
     const HValue* CallInitFileDownloadHeader(HArgs& args);
     const HValue* CallAddParameter(HArgs& args);
     const HValue* CallRemoveParameter(HArgs& args);

@@ -94,6 +94,7 @@ void ForEachParameter(const char* name, Visit visit)
 
 const HQVSystem::MethodEntry HQVSystem::kMethods[] = {
     {"FileDownload", &HQVSystem::CallFileDownload},
+    {"ImageDownload", &HQVSystem::CallImageDownload},
     {"InitFileDownloadHeader", &HQVSystem::CallInitFileDownloadHeader},
     {"AddParameter", &HQVSystem::CallAddParameter},
     {"RemoveParameter", &HQVSystem::CallRemoveParameter},
@@ -119,21 +120,49 @@ const HValue* HQVSystem::Call(const char* method, HArgs& args)
     return HQVDataSystemLayer::Call(method, args);
 }
 
+namespace {
+
+// Arguments 2 to 4 name the stored file.
+void StoredFileParts(HArgs& args, HStringArray& parts)
+{
+    for (int index = 2; index < 5; ++index)
+        parts.Add(Text(args, index));
+}
+
+} // namespace
+
 // The stores close before the file goes out, so that a long download holds
 // no store; the file folder is shared by every user, so a guest gets none.
-const HValue* HQVSystem::CallFileDownload(HArgs& args)
+void HQVSystem::PrepareDownload()
 {
-    if (args.GetCount() < 4)
-        return &HValue::GetNullValue();
     if (!IsLoggedIn())
         HTHROW(HServerException, kGuestRefused);
     Close();
     CloseMainStoreForRequest();
+}
+
+const HValue* HQVSystem::CallFileDownload(HArgs& args)
+{
+    if (args.GetCount() < 4)
+        return &HValue::GetNullValue();
+    PrepareDownload();
     HStringArray parts;
-    for (int index = 2; index < 5; ++index)
-        parts.Add(Text(args, index));
+    StoredFileParts(args, parts);
     SendStoredFile(Text(args, 0).GetText(), Text(args, 1).GetText(), parts, Text(args, 5).GetText(),
                    Text(args, 6).GetText(), Argument(args, 7).GetInt());
+    return &HValue::GetNullValue();
+}
+
+const HValue* HQVSystem::CallImageDownload(HArgs& args)
+{
+    if (args.GetCount() < 4)
+        return &HValue::GetNullValue();
+    PrepareDownload();
+    HStringArray parts;
+    StoredFileParts(args, parts);
+    SendImage(Text(args, 0).GetText(), Text(args, 1).GetText(), parts, Text(args, 5).GetText(),
+              Text(args, 6).GetText(), Argument(args, 7).GetInt(), Argument(args, 8).GetInt(),
+              Argument(args, 9).GetInt());
     return &HValue::GetNullValue();
 }
 

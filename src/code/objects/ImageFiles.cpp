@@ -110,23 +110,48 @@ int ReadJpegOrientation(HFile& file, int64_t size)
 
 } // namespace
 
-bool IsImageFile(const char* path)
+HImageType GetImageFileType(const char* path)
 {
     HFile file;
     if (!file.Open(path, kReadBinary))
-        return false;
+        return HImageType::kNone;
     unsigned char head[8] = {};
     int32_t got = 0;
     try {
         for (int32_t n; got < 8 && (n = file.Read(head + got, 8 - got)) > 0;)
             got += n;
     } catch (const HFileException&) {
-        return false;
+        return HImageType::kNone;
     }
     static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
     static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    return (got >= 3 && std::memcmp(head, kJpeg, 3) == 0) || (got >= 8 && std::memcmp(head, kPng, 8) == 0) ||
-           (got >= 4 && StrNICmp(reinterpret_cast<char*>(head), "GIF8", 4) == 0);
+    if (got >= 3 && std::memcmp(head, kJpeg, 3) == 0)
+        return HImageType::kJpeg;
+    if (got >= 8 && std::memcmp(head, kPng, 8) == 0)
+        return HImageType::kPng;
+    if (got >= 4 && StrNICmp(reinterpret_cast<char*>(head), "GIF8", 4) == 0)
+        return HImageType::kGif;
+    return HImageType::kNone;
+}
+
+const char* GetImageTypeName(HImageType type)
+{
+    switch (type) {
+    case HImageType::kJpeg:
+        return "jpeg";
+    case HImageType::kPng:
+        return "png";
+    case HImageType::kGif:
+        return "gif";
+    case HImageType::kNone:
+        break;
+    }
+    return "";
+}
+
+bool IsImageFile(const char* path)
+{
+    return GetImageFileType(path) != HImageType::kNone;
 }
 
 int GetJpegExifOrientation(const char* path)

@@ -5,8 +5,13 @@
 
 #include <cstdint>
 
-// The file begins with the JPEG, PNG or GIF signature ("GIF8" in any letter
-// case); false when it cannot be read.
+enum class HImageType { kNone, kJpeg, kPng, kGif };
+
+// The type whose signature the file begins with ("GIF8" in any letter case);
+// kNone when it has none or cannot be read.
+HImageType GetImageFileType(const char* path);
+// "jpeg", "png" or "gif"; empty for kNone.
+const char* GetImageTypeName(HImageType type);
 bool IsImageFile(const char* path);
 // The orientation (1 to 8) of the Exif data in the first APP1 segment of a
 // JPEG file; 0 when there is none or the file is not one.

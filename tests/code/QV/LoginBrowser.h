@@ -1,0 +1,233 @@
+// A scratch installation behind a real lighttpd with three stored users, and
+// a browser on Python's urllib and cookie jar that runs steps against it:
+// the fixture of the end-to-end tests that need logged-in users.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LighttpdServer.h"
+#include "PythonReference.h"
+#include "TXTools/MD5.h"
+#include "TXTools/PasswordDigest.h"
+#include "TXTools/Sha256.h"
+#include "objects/HCollection.h"
+#include "objects/HPersist.h"
+#include "objects/HSQLiteDatabase.h"
+
+namespace browser_tests {
+
+struct BrowserAnswer {
+    int status = 0;
+    std::string location;
+    std::string error;
+    std::string body;
+    std::string bodySha256;
+    std::map<std::string, std::string> cookies;
+};
+
+struct Step {
+    Step(std::string method_, std::string query_, std::string body_ = "")
+        : method(std::move(method_)), query(std::move(query_)), body(std::move(body_))
+    {
+    }
+    std::string method;
+    std::string query;
+    std::string body;
+    std::vector<std::string> keep;
+    bool restart = false;
+    // Cookies put into the browser before the step.
+    std::map<std::string, std::string> set;
+};
+
+inline std::string Md5Hex(const std::string& text)
+{
+    HBasicString<> digest;
+    MD5Hex(digest, text.data(), static_cast<int>(text.size()));
+    return digest.GetText();
+}
+
+inline std::string FileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+inline std::string FileSha256(const std::string& path)
+{
+    const std::string bytes = FileBytes(path);
+    HBasicString<> digest;
+    Sha256HexString(digest, bytes.data(), static_cast<int>(bytes.size()), false);
+    return digest.GetText();
+}
+
+struct StoredUser {
+    const char* account;
+    std::string digest;
+    int suspend;
+    int32_t passwordSetAt;
+};
+
+class LoginThroughLighttpd : public testing::Test {
+protected:
+    static void SetUpTestSuite() { s_server = new LighttpdServer(QV_SOURCE_ROOT, QV_EXECUTABLE); }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    void SetUp() override
+    {
+        std::filesystem::remove_all(Home() + "/tx5/session");
+        std::filesystem::create_directories(Home() + "/tx5/session");
+        WritePage("Members", "'$x = $System.Access \"Login\"\nmember [$System.Login.Account]\n");
+        WriteStore({});
+    }
+
+    static std::string Home() { return s_server->Home(); }
+    // When set, hanako's "MTime" (her last change).
+    int32_t m_hanakoModified = 0;
+    // The stored users' ids by account.
+    std::map<std::string, std::string> m_ids;
+    static void WritePage(const std::string& name, const std::string& text)
+    {
+        std::ofstream(Home() + "/tx5/page/" + name + ".html") << text;
+    }
+
+    // The main store with taro (an older unsalted digest of "secret1"),
+    // hanako (a salted digest of "hana-pw"), and jiro (suspended, "jiro-pw").
+    // With constraint, passwords expire after 30 days.
+    void WriteStore(const std::map<std::string, int>& commonAuth, bool constraint = false,
+                    int32_t taroPasswordSetAt = 0)
+    {
+        const std::string path = Home() + "/tx5/data/quaden.odbx";
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        HPersist* users = store.CreateObject("Users");
+        ASSERT_EQ(store.SetObject("Users", users), 1);
+        ASSERT_EQ(store.SetObject("Groups", store.CreateObject("Groups")), 1);
+        HBasicString<> salted;
+        ASSERT_TRUE(MakePasswordDigest(salted, "hana-pw"));
+        const StoredUser stored[] = {
+            {"taro", Md5Hex("secret1"), 0, taroPasswordSetAt},
+            {"hanako", salted.GetText(), 0, 0},
+            {"jiro", Md5Hex("jiro-pw"), 1, 0},
+        };
+        for (const StoredUser& entry : stored) {
+            HPersist* user = store.CreateObject("User");
+            user->SetProperty("Account", entry.account);
+            user->SetProperty("_md5", entry.digest.c_str());
+            user->SetProperty("Suspend", entry.suspend);
+            if (std::string(entry.account) == "hanako" && m_hanakoModified)
+                user->SetProperty("MTime", static_cast<time_t>(m_hanakoModified));
+            if (entry.passwordSetAt)
+                user->SetProperty("_PasswordTimeStamp", static_cast<time_t>(entry.passwordSetAt));
+            InterfaceOf<HCollection>(users)->Add(user);
+            m_ids[entry.account] = std::to_string(user->GetID());
+        }
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        if (constraint) {
+            HPersist* rules = store.CreateObject("Object");
+            ASSERT_EQ(config->SetObject("PasswordConstraint", rules), 1);
+            rules->SetProperty("ExpirationDays", 30);
+            rules->SetProperty("AlertDays", 5);
+        }
+        if (!commonAuth.empty()) {
+            HPersist* settings = store.CreateObject("Object");
+            ASSERT_EQ(config->SetObject("CommonAuth", settings), 1);
+            for (const auto& [name, value] : commonAuth)
+                settings->SetProperty(name.c_str(), value);
+            settings->SetProperty("_md5", Md5Hex("shared secret").c_str());
+            settings->SetProperty("_Password", "shared secret");
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+
+    // The stored "_md5" of the account's user.
+    std::string StoredDigest(const std::string& account)
+    {
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 1, nullptr, 10, nullptr))
+            return "(no store)";
+        HCollection* users = InterfaceOf<HCollection>(store.GetObject("Users"));
+        HObject* user = users ? users->GetByID(static_cast<uint32_t>(std::stoul(m_ids[account]))) : nullptr;
+        const std::string digest = user ? user->GetProperty("_md5")->GetString() : "(no user)";
+        store.Close(nullptr);
+        return digest;
+    }
+
+    // Runs the steps in one browser; one answer per step.
+    static std::vector<BrowserAnswer> Browse(const std::vector<Step>& steps)
+    {
+        picojson::array list;
+        for (const Step& step : steps) {
+            picojson::object item;
+            item["method"] = picojson::value(step.method);
+            item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
+            if (step.method == "POST")
+                item["body"] = picojson::value(step.body);
+            if (!step.set.empty()) {
+                picojson::object cookies;
+                for (const auto& [name, value] : step.set)
+                    cookies[name] = picojson::value(value);
+                item["set"] = picojson::value(cookies);
+            }
+            if (step.restart) {
+                picojson::array keep;
+                for (const std::string& name : step.keep)
+                    keep.emplace_back(name);
+                item["keep"] = picojson::value(keep);
+            }
+            list.emplace_back(item);
+        }
+        picojson::object input;
+        input["steps"] = picojson::value(list);
+        const std::string output = RunPythonReference("browser_steps.py", picojson::value(input).serialize());
+        picojson::value parsed;
+        std::vector<BrowserAnswer> answers;
+        if (!picojson::parse(parsed, output).empty() || !parsed.is<picojson::array>()) {
+            ADD_FAILURE() << output;
+            return answers;
+        }
+        for (const picojson::value& item : parsed.get<picojson::array>()) {
+            const picojson::object& object = item.get<picojson::object>();
+            BrowserAnswer answer;
+            answer.status = static_cast<int>(object.at("status").get<double>());
+            answer.location = object.at("location").get<std::string>();
+            answer.error = object.at("error").get<std::string>();
+            answer.body = object.at("body").get<std::string>();
+            answer.bodySha256 = object.at("bodySha256").get<std::string>();
+            for (const auto& [name, value] : object.at("cookies").get<picojson::object>())
+                answer.cookies[name] = value.get<std::string>();
+            answers.push_back(answer);
+        }
+        return answers;
+    }
+
+    static Step Login(const std::string& account, const std::string& password, const std::string& more = "")
+    {
+        return {"POST", "", "_System=Login&_Login=1&_Account=" + account + "&Password=" + password + more};
+    }
+    static Step Get(const std::string& page) { return {"GET", "?page=" + page}; }
+
+    inline static LighttpdServer* s_server = nullptr;
+};
+
+
+inline bool Shows(const BrowserAnswer& answer, const std::string& text)
+{
+    return answer.body.find(text) != std::string::npos;
+}
+
+} // namespace browser_tests
