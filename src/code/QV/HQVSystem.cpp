@@ -109,6 +109,8 @@ HObject* HQVSystem::GetObject(const char* name)
         return &m_mime;
     if (StrICmp(name, "Errors") == 0)
         return &m_errors;
+    if (StrICmp(name, "Modules") == 0)
+        return &m_modules;
     if (StrICmp(name, "MessageMgr") == 0)
         return GetMessageManager().GetCatalogueObject();
     return HQVDataSystemLayer::GetObject(name);

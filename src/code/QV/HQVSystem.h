@@ -11,6 +11,7 @@
 #include "QV/HHolidays.h"
 #include "QV/HMIMEFile.h"
 #include "QV/HQVAdmin.h"
+#include "QVObject/HQVModules.h"
 #include "QV/HQVCommand.h"
 #include "QV/HQVDataSystemLayer.h"
 #include "QV/HQVErrorList.h"
@@ -105,9 +106,8 @@ protected:
     // those applications fill them.
     virtual void StampTimeCardAtLogin() {}
     virtual void CountNewMailAtLogin(bool /*ignoreMailErrors*/) {}
-    // Whether the application module is installed and switched on; false
-    // until the module switches exist.
-    virtual bool IsModuleAvailable(const char* /*module*/) { return false; }
+    // Whether the application module is switched on.
+    virtual bool IsModuleAvailable(const char* module) { return m_modules.IsAvailable(module); }
 
 private:
     using Method = const HValue* (HQVSystem::*)(HArgs&);
@@ -203,4 +203,5 @@ private:
     HHolidays m_holidays;
     HRecordIterator m_recordIterator;
     HQVAdmin m_admin{*this};
+    HQVModules m_modules;
 };

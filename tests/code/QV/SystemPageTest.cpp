@@ -485,3 +485,16 @@ TEST_F(SystemPage, CalendarStartsOnTheRequestDateWithoutAParameter)
             date = dateTime.substr(0, i);
     EXPECT_EQ(body.substr(firstLine + 1, date.size() + 3), "da." + date) << body;
 }
+
+// Templates read the module switches and settings through "Modules"; a
+// visitor's page cannot switch one.
+TEST_F(SystemPage, ModuleSwitchesOfTheRootObject)
+{
+    std::filesystem::create_directories(m_home + "/tx5/module");
+    WriteFile("tx5/module/Mail", "Server = mail.example\n");
+    WriteFile("tx5/page/Modules.html", "'$System.Modules.Schedule.Available = 1\n"
+                                       "[$System.Modules.mail.Available]|[$System.Modules.Mail.server]|"
+                                       "[$System.Modules.Schedule.Available]|[$System.Modules.Schedule.x]\n");
+    EXPECT_EQ(Run("GET", "Modules"), "[1]|[mail.example]|[]|[]\n");
+    EXPECT_FALSE(std::filesystem::exists(m_home + "/tx5/module/Schedule"));
+}
