@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "QV/HCGIArgs.h"
@@ -17,9 +18,11 @@
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
 #include "objects/HTarget.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
+constexpr const char* kAdminFile = "tx5/data/admin";
 constexpr int kNoSession = 101;
 constexpr int kAdministratorOnly = 10104;
 constexpr int kWrongPassword = 10202;
@@ -32,6 +35,24 @@ bool IsDigits(const std::string& line)
 HCollection* Collection(HObject* object)
 {
     return InterfaceOf<HCollection>(object);
+}
+
+std::string AdminFilePath()
+{
+    return std::string(GetUserDirectory().GetText()) + kAdminFile;
+}
+
+// The file with its first line (digest and set time) replaced and the access
+// list kept, or a new file of that line alone.
+bool WriteDigestLine(const std::string& digestLine)
+{
+    std::ifstream old(AdminFilePath(), std::ios::binary);
+    std::string text = digestLine + "\r\n", line;
+    if (std::getline(old, line))
+        text.append(std::istreambuf_iterator<char>(old), {});
+    ReplacingFile file;
+    return file.Create(AdminFilePath().c_str()) == 0 && file.KeepTargetMode() == 0 &&
+           file.Write(text.data(), text.size()) == 0 && file.Commit() == 0;
 }
 
 HObject* SessionRoot(HGeneralSystemLayer& system, bool create)
@@ -47,7 +68,7 @@ void HQVAdmin::Load()
     if (m_loaded)
         return;
     m_loaded = true;
-    std::ifstream file(std::string(GetUserDirectory().GetText()) + "tx5/data/admin");
+    std::ifstream file(AdminFilePath());
     std::string line;
     if (!std::getline(file, line))
         return;
@@ -171,4 +192,23 @@ void HQVAdmin::SetSessionToken()
     if (!root)
         HTHROW(HServerException, kNoSession);
     root->SetProperty("_Admin", scrambled.GetText());
+}
+
+bool HQVAdmin::SetPassword(const char* password)
+{
+    Load();
+    if (!m_digest.IsEmpty() && VerifyPasswordDigest(password, m_digest.GetText()))
+        return false;
+    HBasicString<> digest;
+    if (!MakePasswordDigest(digest, password))
+        return false;
+    const int32_t now = m_system.GetRequestTime();
+    if (!WriteDigestLine(std::string(digest.GetText()) + ":" + std::to_string(now)))
+        return false;
+    m_digest = digest;
+    m_setTime = now;
+    // The changing session stays the administrator's; every other one ends.
+    if (m_admin == kYes)
+        SetSessionToken();
+    return true;
 }

@@ -30,6 +30,10 @@ public:
     // The administrator login of the request's "Password": HServerException
     // 10104 for a denied visitor, 10202 for a missing or wrong password.
     void Login();
+    // Stores a new salted digest of the password with the request time as
+    // its set time, keeping the access list; false when the password is the
+    // stored one or the file cannot be written.
+    bool SetPassword(const char* password);
 
 private:
     enum Tri { kUnknown = -1, kNo = 0, kYes = 1 };

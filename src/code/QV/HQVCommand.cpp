@@ -43,6 +43,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Math", &m_math},
         {"JSON", &m_json},
         {"Personal", &m_personal},
+        {"System", &m_system},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

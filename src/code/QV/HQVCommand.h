@@ -8,6 +8,7 @@
 #pragma once
 
 #include "QV/HPersonalCommand.h"
+#include "QV/HSystemCommand.h"
 #include "objects/HObject.h"
 #include "script/HJSONCommand.h"
 #include "script/HMathCommand.h"
@@ -28,4 +29,5 @@ private:
     HMathCommand m_math;
     HJSONCommand m_json;
     HPersonalCommand m_personal;
+    HSystemCommand m_system;
 };

@@ -81,6 +81,17 @@ public:
     // without one, 101 without a session. Expired or in its alert period:
     // quiet gives false, else the age page is shown. Otherwise true.
     bool CheckUserPasswordAge(bool quiet);
+    // The same for the administrator's password (10104 without the
+    // administrator), whose age pages are "SystemPasswordExpired" and
+    // "SystemPasswordAlert".
+    bool CheckAdminPasswordAge(bool quiet);
+    // The administrator's password change of the page: on
+    // "AdminPasswordExpired" it must succeed (HQVException 14145, also for
+    // the same password); on "AdminPasswordAlert" "Cancel" postpones it for
+    // the session; with no page name the request's "Current" must be the
+    // stored password (HServerException 10202). 14144 for a new password
+    // too short. True when changed.
+    bool ChangeAdminPassword(const char* page);
 
     // A stored image as the whole response: at one of the thumbnail sizes
     // (width and height above 0) its PNG thumbnail, made on first use
@@ -110,6 +121,12 @@ protected:
     virtual bool IsModuleAvailable(const char* module) { return m_modules.IsAvailable(module); }
 
 private:
+    // Shows the due password-age page (null: none is due) as the password
+    // checks above do.
+    bool ShowPasswordAgePage(const char* page, bool quiet);
+    bool IsPasswordChangeCancelled(HObject* root, const char* resultName, bool alert, bool final);
+    static void EndPasswordAgePage(HObject* root, const char* resultName, const char* result);
+
     using Method = const HValue* (HQVSystem::*)(HArgs&);
     struct MethodEntry {
         const char* name;

@@ -28,6 +28,9 @@ constexpr int kLoginFailed = 10101;
 constexpr int kGuestRefused = 10102;
 constexpr int kNoSharedLoginKey = 101;
 constexpr int kAdministratorOnly = 10104;
+constexpr int kWrongAdminPassword = 10202;
+constexpr int kAdminPasswordTooShort = 14144;
+constexpr int kAdminPasswordChangeFailed = 14145;
 constexpr int kPasswordTooShort = 14201;
 constexpr int kPasswordChangeDenied = 14202;
 constexpr int kPasswordChangeFailed = 14203;
@@ -292,13 +295,37 @@ bool AsksForAdministrator(HArgs& args)
     return args.GetCount() > 0 && StrICmp(args.GetAt(0)->GetString(), "Admin") == 0;
 }
 
-// "Expired" or "Alert" by the password constraint, else null.
-const char* PasswordStatus(int32_t setTime, bool honourDeny)
+enum class PasswordAge { kFine, kAlert, kExpired };
+
+// The age of a password set at setTime by the password constraint.
+PasswordAge AgeOfPassword(int32_t setTime, bool honourDeny)
 {
     if (HSystemLogic::IsPasswordExpired(setTime, honourDeny))
-        return "Expired";
+        return PasswordAge::kExpired;
     if (HSystemLogic::IsPasswordAlertDue(setTime, honourDeny))
-        return "Alert";
+        return PasswordAge::kAlert;
+    return PasswordAge::kFine;
+}
+
+struct HPasswordAgePages {
+    const char* expired;
+    const char* alert;
+};
+constexpr HPasswordAgePages kUserAgePages{"PersonalPasswordExpired", "PersonalPasswordAlert"};
+constexpr HPasswordAgePages kAdminAgePages{"SystemPasswordExpired", "SystemPasswordAlert"};
+constexpr HPasswordAgePages kAgeStatusTexts{"Expired", "Alert"};
+
+// The password-age page due, else null.
+const char* PasswordAgePage(const HPasswordAgePages& pages, int32_t setTime, bool honourDeny)
+{
+    switch (AgeOfPassword(setTime, honourDeny)) {
+    case PasswordAge::kExpired:
+        return pages.expired;
+    case PasswordAge::kAlert:
+        return pages.alert;
+    case PasswordAge::kFine:
+        break;
+    }
     return nullptr;
 }
 
@@ -321,9 +348,9 @@ const HValue* HQVSystem::CallGetPasswordStatus(HArgs& args)
     const char* status = nullptr;
     if (AsksForAdministrator(args)) {
         if (IsAdmin())
-            status = PasswordStatus(m_admin.GetPasswordTime(), false);
+            status = PasswordAgePage(kAgeStatusTexts, m_admin.GetPasswordTime(), false);
     } else if (IsLoggedIn()) {
-        status = PasswordStatus(GetPasswordTimeStamp(GetLoginUser()), true);
+        status = PasswordAgePage(kAgeStatusTexts, GetPasswordTimeStamp(GetLoginUser()), true);
     }
     return status ? &Result().SetString(status) : &HValue::GetNullValue();
 }
@@ -343,13 +370,21 @@ bool HQVSystem::CheckUserPasswordAge(bool quiet)
 {
     if (!IsLoggedIn())
         HTHROW(HServerException, kLoginFailed);
+    return ShowPasswordAgePage(PasswordAgePage(kUserAgePages, GetPasswordTimeStamp(GetLoginUser()), true), quiet);
+}
+
+// The administrator's password is not bound by the rule that forbids users
+// to change theirs.
+bool HQVSystem::CheckAdminPasswordAge(bool quiet)
+{
+    if (!IsAdmin())
+        HTHROW(HServerException, kAdministratorOnly);
+    return ShowPasswordAgePage(PasswordAgePage(kAdminAgePages, m_admin.GetPasswordTime(), false), quiet);
+}
+
+bool HQVSystem::ShowPasswordAgePage(const char* page, bool quiet)
+{
     HObject* root = RequireSessionRoot();
-    const int32_t setTime = GetPasswordTimeStamp(GetLoginUser());
-    const char* page = nullptr;
-    if (HSystemLogic::IsPasswordExpired(setTime, true))
-        page = "PersonalPasswordExpired";
-    else if (HSystemLogic::IsPasswordAlertDue(setTime, true))
-        page = "PersonalPasswordAlert";
     if (!page) {
         root->RemoveProperty("_SwitchPage");
         return true;
@@ -384,13 +419,8 @@ bool HQVSystem::ChangePassword(const char* page)
     HObject* root = RequireSessionRoot();
     const bool alert = StrICmp(page, "UserPasswordAlert") == 0;
     const bool final = alert || StrICmp(page, "UserPasswordExpired") == 0;
-    if (HasRequestParameter("Cancel") && !(final && !alert)) {
-        if (alert) {
-            root->RemoveProperty("_SwitchPage");
-            root->SetProperty("UserPasswordResult", "Cancel");
-        }
+    if (IsPasswordChangeCancelled(root, "UserPasswordResult", alert, final))
         return false;
-    }
     HBasicString<> password, retype, digest;
     const bool hasPassword = GetRequestParameterText("Password", password);
     const bool hasRetype = GetRequestParameterText("Retype", retype);
@@ -406,11 +436,58 @@ bool HQVSystem::ChangePassword(const char* page)
         return false;
     }
     SystemLog("Personal", "UserPassword");
-    if (final) {
-        root->RemoveProperty("_SwitchPage");
-        root->SetProperty("UserPasswordResult", "Update");
-    }
+    if (final)
+        EndPasswordAgePage(root, "UserPasswordResult", "Update");
     return true;
+}
+
+bool HQVSystem::ChangeAdminPassword(const char* page)
+{
+    RequireAdmin();
+    HObject* root = RequireSessionRoot();
+    const bool alert = StrICmp(page, "AdminPasswordAlert") == 0;
+    const bool final = alert || StrICmp(page, "AdminPasswordExpired") == 0;
+    if (IsPasswordChangeCancelled(root, "AdminPasswordResult", alert, final))
+        return false;
+    HBasicString<> password, retype, current, digest;
+    if (!final && (!page || !*page) &&
+        (!GetRequestParameterText("Current", current) ||
+         !VerifyPasswordDigest(current.GetText(), m_admin.GetPasswordDigest().GetText())))
+        HTHROW(HServerException, kWrongAdminPassword);
+    const bool hasPassword = GetRequestParameterText("Password", password);
+    const bool hasRetype = GetRequestParameterText("Retype", retype);
+    if (CheckNewPassword(nullptr, hasPassword ? password.GetText() : nullptr, hasRetype ? retype.GetText() : nullptr,
+                         digest) &&
+        !VerifyPasswordDigest(password.GetText(), m_admin.GetPasswordDigest().GetText())) {
+        if (!HSystemLogic::IsPasswordLengthOK(password.GetText()))
+            HTHROW(HQVException, kAdminPasswordTooShort);
+        if (m_admin.SetPassword(password.GetText())) {
+            SystemLog("System", "AdminPassword");
+            if (final)
+                EndPasswordAgePage(root, "AdminPasswordResult", "Update");
+            return true;
+        }
+    }
+    if (final)
+        HTHROW(HQVException, kAdminPasswordChangeFailed);
+    return false;
+}
+
+// "Cancel" puts off the alert page's change for the session; the expired
+// page cannot be put off; elsewhere it just changes nothing.
+bool HQVSystem::IsPasswordChangeCancelled(HObject* root, const char* resultName, bool alert, bool final)
+{
+    if (!HasRequestParameter("Cancel") || (final && !alert))
+        return false;
+    if (alert)
+        EndPasswordAgePage(root, resultName, "Cancel");
+    return true;
+}
+
+void HQVSystem::EndPasswordAgePage(HObject* root, const char* resultName, const char* result)
+{
+    root->RemoveProperty("_SwitchPage");
+    root->SetProperty(resultName, result);
 }
 
 void HQVSystem::HandleAdminLogin()
@@ -431,6 +508,17 @@ void HQVSystem::RequireAdmin()
             HTHROW(HServerException, kAdministratorOnly);
         throw "LoginAdmin";
     }
-    if (HObject* root = SessionRoot())
-        root->RemoveProperty("_AdminCommand");
+    // The age check and the login's pending work are kept in the session;
+    // without one nothing is due.
+    HObject* root = SessionRoot();
+    if (!root)
+        return;
+    const bool pending = IsAgeCheckPending(root, "AdminPasswordResult");
+    if (pending && !SessionTextIs(root, "_SwitchPage", "") && !CheckAdminPasswordAge(true))
+        return;
+    if (!SessionTextIs(root, "_AdminCommand", "Admin"))
+        return;
+    if (pending)
+        CheckAdminPasswordAge(false);
+    root->RemoveProperty("_AdminCommand");
 }

@@ -337,6 +337,122 @@ TEST_F(LoginThroughLighttpd, APostWithAnotherSessionsFormKeyIsRefused)
 
 namespace {
 
+// The admin file with a salted digest of the password set that many days
+// ago (and half a day, so that no request crosses a day boundary), giving
+// the administration to hanako.
+void WriteAdminFile(const std::string& home, const std::string& hanakoId, const std::string& password,
+                    int daysAgo)
+{
+    HBasicString<> digest;
+    ASSERT_TRUE(MakePasswordDigest(digest, password.c_str()));
+    const int64_t setTime = time(nullptr) - daysAgo * 86400 + 43200;
+    std::ofstream(home + "/tx5/data/admin") << digest.GetText() << ":" << setTime << "\r\n" << hanakoId << "\r\n";
+}
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+} // namespace
+
+TEST_F(LoginThroughLighttpd, AnExpiredAdministratorPasswordMustBeChanged)
+{
+    WriteStore({}, true);
+    WritePage("AdminPage", "'$x = $System.Access \"Admin\"\nadmin page\n");
+    WriteAdminFile(Home(), m_ids["hanako"], "admin-pw", 40);
+    const Step adminLogin{"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"};
+    const auto answers = Browse({
+        Login("hanako", "hana-pw", "&page=QVIndex"),
+        adminLogin,
+        Get("AdminPage"),
+        {"POST", "", "page=SystemPasswordExpired&Change=1&Cancel=1&Password=admin-pw&Retype=admin-pw"},
+        {"POST", "", "page=SystemPasswordExpired&Change=1&Password=admin-pw2&Retype=admin-pw2"},
+        Get("AdminPage"),
+    });
+    ASSERT_EQ(answers.size(), 6u);
+    EXPECT_TRUE(Shows(answers[1], "The administrator password has expired")) << answers[1].body;
+    EXPECT_TRUE(Shows(answers[2], "The administrator password has expired")) << answers[2].body;
+    // No putting it off, and the same password is no change.
+    EXPECT_EQ(answers[3].error, "14145");
+    EXPECT_EQ(answers[4].status, 302);
+    EXPECT_TRUE(Shows(answers[5], "admin page")) << answers[5].body;
+    const std::string file = FileBytes(Home() + "/tx5/data/admin");
+    const std::string digest = FirstLine(file).substr(0, FirstLine(file).find(':'));
+    EXPECT_TRUE(VerifyPasswordDigest("admin-pw2", digest.c_str())) << file;
+    const int64_t setTime = std::stoll(FirstLine(file).substr(digest.size() + 1));
+    EXPECT_LE(std::llabs(setTime - static_cast<int64_t>(time(nullptr))), 60) << file;
+    EXPECT_EQ(file.substr(file.find('\n') + 1), m_ids["hanako"] + "\r\n") << "the access list stays";
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
+TEST_F(LoginThroughLighttpd, TheAdministratorPasswordAlertCanBePutOff)
+{
+    WriteStore({}, true);
+    WritePage("AdminPage", "'$x = $System.Access \"Admin\"\nadmin page\n");
+    WriteAdminFile(Home(), m_ids["hanako"], "admin-pw", 27);
+    const std::string before = FileBytes(Home() + "/tx5/data/admin");
+    const auto answers = Browse({
+        Login("hanako", "hana-pw", "&page=QVIndex"),
+        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
+        {"POST", "", "page=SystemPasswordAlert&Change=1&Cancel=Later"},
+        Get("AdminPage"),
+        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
+    });
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(Shows(answers[1], "The administrator password will expire soon")) << answers[1].body;
+    EXPECT_EQ(answers[2].status, 302);
+    EXPECT_TRUE(Shows(answers[3], "admin page")) << answers[3].body;
+    EXPECT_TRUE(Shows(answers[4], "admin page")) << "no second check in the session: " << answers[4].body;
+    EXPECT_EQ(FileBytes(Home() + "/tx5/data/admin"), before);
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
+// Outside the age pages the administrator changes the password only with
+// the current one, and nobody else changes it at all.
+TEST_F(LoginThroughLighttpd, ChangingTheAdministratorPasswordNeedsTheCurrentOne)
+{
+    WriteStore({});
+    WritePage("AdminPage", "'$x = $System.Access \"Admin\"\nadmin page\n");
+    WritePage("AdminChange", "'$x = $COMMAND.System.ChangeAdminPassword \"\"\nchanged\n");
+    WriteAdminFile(Home(), m_ids["hanako"], "admin-pw", 1);
+    const std::string before = FileBytes(Home() + "/tx5/data/admin");
+    const std::string change = "page=AdminChange&Password=admin-new&Retype=admin-new";
+    const auto refused = Browse({
+        Login("taro", "secret1", "&page=QVIndex"),
+        {"POST", "", change + "&Current=admin-pw"},
+        Login("hanako", "hana-pw", "&page=QVIndex"),
+        {"POST", "", change + "&Current=admin-pw"},
+        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
+        {"POST", "", change + "&Current=wrong"},
+        {"POST", "", change},
+    });
+    ASSERT_EQ(refused.size(), 7u);
+    EXPECT_EQ(refused[1].error, "10104") << "not on the access list";
+    EXPECT_TRUE(Shows(refused[3], "<h1>Administration</h1>")) << "not logged in as administrator";
+    EXPECT_TRUE(Shows(refused[4], "admin page")) << refused[4].body;
+    EXPECT_EQ(refused[5].error, "10202");
+    EXPECT_EQ(refused[6].error, "10202");
+    EXPECT_EQ(FileBytes(Home() + "/tx5/data/admin"), before);
+
+    const auto changed = Browse({
+        Login("hanako", "hana-pw", "&page=QVIndex"),
+        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
+        {"POST", "", change + "&Current=admin-pw"},
+        Get("AdminPage"),
+        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
+        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-new&page=AdminPage"},
+    });
+    ASSERT_EQ(changed.size(), 6u);
+    EXPECT_TRUE(Shows(changed[2], "changed")) << changed[2].body;
+    EXPECT_TRUE(Shows(changed[3], "admin page")) << "the changing session stays: " << changed[3].body;
+    EXPECT_EQ(changed[4].error, "10202") << "the old password is gone";
+    EXPECT_TRUE(Shows(changed[5], "admin page")) << changed[5].body;
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
+namespace {
+
 // A shared-login cookie value as another application of the site makes it.
 std::string OpenAuthValue(const std::string& account, const std::string& kind, int64_t expires,
                           const std::string& secret = "shared secret", const std::string& domain = "")
