@@ -11,7 +11,7 @@ FOLDER="$1"
 EXECUTABLE="$(readlink -f "$2")"
 mkdir -p "$FOLDER"
 FOLDER="$(cd "$FOLDER" && pwd)"
-for name in data file session tmp log module res page page/binary; do
+for name in data data/personal file session tmp log module res page page/binary; do
   mkdir -p "$FOLDER/tx5/$name"
 done
 for page in "$(dirname "$(readlink -f "$0")")"/../install/page/*.html; do

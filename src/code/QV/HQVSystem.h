@@ -113,9 +113,10 @@ public:
 protected:
     // A session value; false when the request has no session.
     virtual bool GetSessionValue(const char* name, HBasicString<>& value);
-    // The post-login work of the time card and of mail; nothing until
-    // those applications fill them.
-    virtual void StampTimeCardAtLogin() {}
+    // The time card's arrival stamp of the first page after a login.
+    virtual void StampTimeCardAtLogin();
+    // The post-login mail count; nothing until the mail application fills
+    // it.
     virtual void CountNewMailAtLogin(bool /*ignoreMailErrors*/) {}
     // Whether the application module is switched on.
     virtual bool IsModuleAvailable(const char* module) { return m_modules.IsAvailable(module); }

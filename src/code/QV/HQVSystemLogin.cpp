@@ -14,6 +14,7 @@
 #include "QV/HSystemLogic.h"
 #include "QV/LoginCookie.h"
 #include "QV/OpenAuthCookie.h"
+#include "QVObject/TimeCardLogic.h"
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
 #include "TXTools/PasswordDigest.h"
@@ -397,6 +398,11 @@ bool HQVSystem::ShowPasswordAgePage(const char* page, bool quiet)
     // page in progress are committed here.
     Commit();
     throw page;
+}
+
+void HQVSystem::StampTimeCardAtLogin()
+{
+    ::StampTimeCardAtLogin();
 }
 
 bool HQVSystem::SetPassword(HObject* user, const char* password, const char* retype, const char* current)

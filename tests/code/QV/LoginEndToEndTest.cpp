@@ -50,6 +50,25 @@ TEST_F(LoginThroughLighttpd, NoPostLoginWorkOnRequestAndTheRememberedAccount)
     EXPECT_EQ(cleared[1].cookies.count("TXAccount"), 0u);
 }
 
+// The first page after a login stamps the time card's arrival in the
+// user's own store, also in the login's own request, which has renewed the
+// stored digest first; "notimecard" leaves the card alone.
+TEST_F(LoginThroughLighttpd, TheFirstPageAfterALoginStampsTheArrival)
+{
+    std::filesystem::remove_all(Home() + "/tx5/file/TimeCard");
+    std::filesystem::remove_all(Home() + "/tx5/data/personal");
+    std::filesystem::create_directories(Home() + "/tx5/data/personal");
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"),
+                                 Login("hanako", "hana-pw", "&page=Members&notimecard=1")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_TRUE(Shows(answers[0], "member [taro]")) << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
+    EXPECT_EQ(StoredDigest("taro").rfind("pbkdf2-sha256$", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(Home() + "/tx5/file/TimeCard/" + m_ids["taro"]));
+    EXPECT_TRUE(std::filesystem::exists(Home() + "/tx5/data/personal/" + m_ids["taro"] + ".odbx"));
+    EXPECT_FALSE(std::filesystem::exists(Home() + "/tx5/file/TimeCard/" + m_ids["hanako"]));
+}
+
 TEST_F(LoginThroughLighttpd, AnOlderDigestIsReplacedByASaltedOneAtTheLogin)
 {
     ASSERT_EQ(StoredDigest("taro"), Md5Hex("secret1"));
