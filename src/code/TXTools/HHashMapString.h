@@ -48,6 +48,13 @@ public:
     static constexpr int32_t kListedOnly = 8;
 
     HHashMapString() = default;
+    // The mode and the requested bucket count (see InitHashTable) set up
+    // front: a map built by the thousand inside loaded objects then writes
+    // its fields without reading them first.
+    HHashMapString(bool caseSensitive, uint32_t buckets)
+        : m_nBucketCount(NextPrime(buckets, true)), m_bCaseSensitive(caseSensitive)
+    {
+    }
     HHashMapString(const HHashMapString&) = delete;
     HHashMapString& operator=(const HHashMapString&) = delete;
     virtual ~HHashMapString() { RemoveAll(); }

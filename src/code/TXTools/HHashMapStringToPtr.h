@@ -4,4 +4,7 @@
 
 #include "TXTools/HHashMapString.h"
 
-class HHashMapStringToPtr : public HHashMapString<void*> {};
+class HHashMapStringToPtr : public HHashMapString<void*> {
+public:
+    using HHashMapString::HHashMapString;
+};

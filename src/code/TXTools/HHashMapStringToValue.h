@@ -5,4 +5,7 @@
 #include "TXTools/HHashMapString.h"
 #include "TXTools/HValue.h"
 
-class HHashMapStringToValue : public HHashMapString<HValue> {};
+class HHashMapStringToValue : public HHashMapString<HValue> {
+public:
+    using HHashMapString::HHashMapString;
+};

@@ -143,6 +143,13 @@ void SortFreeList(int classIndex)
     g_pool.freeLists[classIndex] = next;
 }
 
+void PrefetchBlock(const char* block, size_t length)
+{
+    constexpr size_t kCacheLine = 64;
+    for (size_t offset = 0; offset < length; offset += kCacheLine)
+        __builtin_prefetch(block + offset, 1);
+}
+
 char* PopFree(int classIndex)
 {
     const uint32_t scattered = g_pool.scatteredSinceSorted[classIndex];
@@ -153,9 +160,10 @@ char* PopFree(int classIndex)
         FreeBlock* next = head->next;
         g_pool.freeLists[classIndex] = next;
         --g_pool.freeCounts[classIndex];
-        // The next block of the class is likely cold: fetch it ahead of its use.
+        // The next block of the class is likely cold: fetch all its cache
+        // lines ahead of its use (an object's constructor writes them all).
         if (next != nullptr)
-            __builtin_prefetch(next, 1);
+            PrefetchBlock(reinterpret_cast<const char*>(next), BlockLength(classIndex));
     }
     return reinterpret_cast<char*>(head);
 }

@@ -155,42 +155,6 @@ void HDatabaseBuffer::PutLE(uint64_t value, int bytes)
     m_cursor += bytes;
 }
 
-uint32_t HDatabaseBuffer::TakeLE(int bytes)
-{
-    uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(m_cursor[i])) << (8 * i);
-    m_cursor += bytes;
-    return value;
-}
-
-int16_t HDatabaseBuffer::ReadShort()
-{
-    if (!HasRoom(2)) {
-        ReadFailed(STREAM_SHORT, 2);
-        return 0;
-    }
-    return static_cast<int16_t>(TakeLE(2));
-}
-
-int32_t HDatabaseBuffer::ReadInt()
-{
-    if (!HasRoom(4)) {
-        ReadFailed(STREAM_INT, 4);
-        return 0;
-    }
-    return static_cast<int32_t>(TakeLE(4));
-}
-
-uint32_t HDatabaseBuffer::ReadDWord()
-{
-    if (!HasRoom(4)) {
-        ReadFailed(STREAM_DWORD, 4);
-        return 0;
-    }
-    return TakeLE(4);
-}
-
 double HDatabaseBuffer::ReadDouble()
 {
     if (!HasRoom(8)) {

@@ -2,7 +2,9 @@
 // and reads its record. Numbers are little-endian and unaligned; strings carry
 // a 0xFFFE marker that tells the current UTF-8 form from the legacy Shift_JIS
 // form. A store keeps one stream and rewinds it for every record, so the
-// storage only grows (doubling in 4096-byte units) and is reused.
+// storage only grows (doubling in 4096-byte units) and is reused. The class
+// is final and its number reads inline: a loaded object reads a few numbers
+// per property, each otherwise a call through the table of virtuals.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,7 @@ enum HStreamErrorKind : int {
     STREAM_BYTES = 6,
 };
 
-class HDatabaseBuffer {
+class HDatabaseBuffer final {
 public:
     // Largest storage a stream may ask for (128 MiB); larger requests throw
     // HToolsException 5.
@@ -49,9 +51,9 @@ public:
 
     // A read that finds too few bytes calls OnReadError and answers 0
     // (0.0, the empty string, or leaves the output alone) without moving.
-    virtual int16_t ReadShort();
-    virtual int32_t ReadInt();
-    virtual uint32_t ReadDWord();
+    virtual int16_t ReadShort() { return static_cast<int16_t>(ReadLE(2, STREAM_SHORT)); }
+    virtual int32_t ReadInt() { return static_cast<int32_t>(ReadLE(4, STREAM_INT)); }
+    virtual uint32_t ReadDWord() { return ReadLE(4, STREAM_DWORD); }
     virtual double ReadDouble();
     virtual void ReadString(HBasicString<>& out);
     // ReadString for the names of properties, items and classes: while a
@@ -121,7 +123,24 @@ private:
     bool HasRoom(int32_t n) const { return m_limit - m_cursor >= n; }
     void Put(const void* data, int32_t n);
     void Take(void* out, int32_t n);
-    uint32_t TakeLE(int bytes);
+    uint32_t TakeLE(int bytes)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= static_cast<uint32_t>(static_cast<unsigned char>(m_cursor[i])) << (8 * i);
+        m_cursor += bytes;
+        return value;
+    }
+    // The next number of that many bytes, or 0 after ReadFailed when the
+    // bytes are missing.
+    uint32_t ReadLE(int bytes, int kind)
+    {
+        if (!HasRoom(bytes)) {
+            ReadFailed(kind, bytes);
+            return 0;
+        }
+        return TakeLE(bytes);
+    }
     void PutLE(uint64_t value, int bytes);
     // Counts the failure, then lets OnReadError decide whether it throws.
     void ReadFailed(int kind, int32_t n);

@@ -17,11 +17,7 @@ class HItemMap : HNonCopyable<HItemMap<Item>> {
 public:
     using Position = HHashMapStringToPtr::Node*;
 
-    HItemMap()
-    {
-        m_items.SetCaseSensitive(false);
-        m_items.InitHashTable(7);
-    }
+    HItemMap() : m_items(false, 7) {}
     virtual ~HItemMap() { RemoveAll(); }
 
     // The item stored under the name, or a new one (id 0, no object) stored

@@ -60,10 +60,27 @@ private:
     {
         for (auto page = m_pages.lower_bound(static_cast<uint32_t>(first / kPageSize)); page != m_pages.end(); ++page) {
             const uint64_t base = uint64_t{page->first} * kPageSize;
-            for (uint32_t slot = first > base ? static_cast<uint32_t>(first - base) : 0; slot < kPageSize; ++slot)
-                if (page->second->IsUsed(slot) && !visit(static_cast<uint32_t>(base + slot), page->second->objects[slot]))
+            for (uint32_t slot = first > base ? static_cast<uint32_t>(first - base) : 0; slot < kPageSize; ++slot) {
+                if (!page->second->IsUsed(slot))
+                    continue;
+                // Unloading visits every object of a large cache, each long
+                // out of the processor's cache: fetch the next one meanwhile.
+                if (slot + 1 < kPageSize)
+                    PrefetchObject(page->second->objects[slot + 1]);
+                if (!visit(static_cast<uint32_t>(base + slot), page->second->objects[slot]))
                     return;
+            }
         }
+    }
+
+    // The first cache lines of an object, where its class and members lie.
+    static void PrefetchObject(const HPersist* object)
+    {
+        constexpr int kLines = 4;
+        const char* start = reinterpret_cast<const char*>(object);
+        if (object)
+            for (int line = 0; line < kLines; ++line)
+                __builtin_prefetch(start + 64 * line);
     }
 
     Page* PageOf(uint32_t id)

@@ -4,11 +4,7 @@
 #include "TXTools/HashTableGrowth.h"
 #include "objects/HDatabaseBuffer.h"
 
-HPropertyMap::HPropertyMap()
-{
-    m_values.SetCaseSensitive(false);
-    m_values.InitHashTable(7);
-}
+HPropertyMap::HPropertyMap() : m_values(false, 7) {}
 
 namespace {
 
