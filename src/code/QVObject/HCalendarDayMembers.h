@@ -3,11 +3,13 @@
 // "Users" or "Facilities". Listing one member's day then touches that
 // member's few entries instead of every event of the date. An index lasts
 // as long as the calendar's day lists do (HCalendarDays), whose stamp also
-// moves when an event's members change.
+// moves when an event's members change. A repeating event comes back on
+// many of the dates a request lists, so its ids are read once per stamp.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "TXTools/HDate.h"
@@ -31,8 +33,20 @@ private:
         std::vector<HCalendarItem*> entries;
     };
 
+    // Where a repeating entry's ids lie in m_seriesIds.
+    struct Slice {
+        uint32_t first;
+        uint32_t count;
+    };
+
     Day Index(const HDate& date);
+    // The ids the repeating entry's event names, read at the first date
+    // of the stamp that lists it.
+    std::span<const uint32_t> SeriesIds(HCalendarItem* entry, uint64_t stamp);
 
     HCalendarMap& m_map;
     HDayMemo<Day> m_days;
+    std::unordered_map<const HCalendarItem*, Slice> m_series;
+    std::vector<uint32_t> m_seriesIds;
+    uint64_t m_seriesStamp = 0;
 };

@@ -65,18 +65,6 @@ bool HDate::IsValid() const
     return year != kNoYear && day >= 1 && day <= ::GetDaysInMonth(year, month);
 }
 
-int HDate::Compare(const HDate& other) const
-{
-    const int keys[3] = {year - other.year,
-                         static_cast<int8_t>(month) - static_cast<int8_t>(other.month),
-                         static_cast<int8_t>(day) - static_cast<int8_t>(other.day)};
-    for (int key : keys) {
-        if (key != 0)
-            return key < 0 ? -1 : 1;
-    }
-    return 0;
-}
-
 int HDate::GetDaysInMonth() const
 {
     return year == kNoYear ? 0 : ::GetDaysInMonth(year, month);

@@ -29,7 +29,19 @@ public:
     bool Assign(const HDate& other);
     bool IsValid() const;
     // Year, then month, then day as signed numbers: -1, 0 or 1.
-    int Compare(const HDate& other) const;
+    int Compare(const HDate& other) const
+    {
+        const int64_t mine = OrderKey();
+        const int64_t theirs = other.OrderKey();
+        return (mine > theirs) - (mine < theirs);
+    }
+    // One number in the order of Compare, for walks that compare dates
+    // often: month and day are signed bytes, so each field's range is
+    // narrower than the factor that sets it apart from the next one.
+    constexpr int64_t OrderKey() const
+    {
+        return int64_t{year} * 65536 + static_cast<int8_t>(month) * 256 + static_cast<int8_t>(day);
+    }
     // 0 for the none date or a bad month.
     int GetDaysInMonth() const;
     // 0 (Sunday) to 6; -1 when invalid or outside the years 1970-2037.

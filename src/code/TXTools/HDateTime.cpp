@@ -16,12 +16,6 @@ bool HDateTime::Assign(const HDateTime& other)
     return IsValid();
 }
 
-int HDateTime::Compare(const HDateTime& other) const
-{
-    const int byDate = date.Compare(other.date);
-    return byDate != 0 ? byDate : time.Compare(other.time);
-}
-
 int32_t HDateTime::GetTimeT() const
 {
     const LocalFields fields{date.year, date.month, date.day, time.hour, time.minute, time.second};

@@ -22,7 +22,11 @@ public:
     bool IsDateValid() const { return date.IsValid(); }
     bool IsTimeValid() const { return time.IsValid(); }
     // The dates, then the times: -1, 0 or 1.
-    int Compare(const HDateTime& other) const;
+    int Compare(const HDateTime& other) const
+    {
+        const int byDate = date.Compare(other.date);
+        return byDate != 0 ? byDate : time.Compare(other.time);
+    }
 
     // The time stamp of this local date and time (hundredths ignored; an
     // ambiguous wall-clock time gives the earlier instant); -1 when it cannot

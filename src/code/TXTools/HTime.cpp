@@ -23,14 +23,3 @@ bool HTime::IsValid() const
     return hour < 24 && minute < 60 && second < 60 && hundredths < 100;
 }
 
-int HTime::Compare(const HTime& other) const
-{
-    const uint8_t mine[4] = {hour, minute, second, hundredths};
-    const uint8_t theirs[4] = {other.hour, other.minute, other.second, other.hundredths};
-    for (int i = 0; i < 4; ++i) {
-        const int difference = static_cast<int8_t>(mine[i]) - static_cast<int8_t>(theirs[i]);
-        if (difference != 0)
-            return difference < 0 ? -1 : 1;
-    }
-    return 0;
-}

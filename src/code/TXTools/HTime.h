@@ -20,7 +20,21 @@ public:
     bool IsValid() const;
     // Hour, minute, second, hundredths as signed bytes: -1, 0 or 1. The none
     // time therefore sorts below every real time.
-    int Compare(const HTime& other) const;
+    int Compare(const HTime& other) const
+    {
+        const int64_t mine = OrderKey();
+        const int64_t theirs = other.OrderKey();
+        return (mine > theirs) - (mine < theirs);
+    }
+    // One number in the order of Compare (each signed byte a digit of base
+    // 256, whose range is narrower than the base).
+    constexpr int64_t OrderKey() const
+    {
+        return ((int64_t{static_cast<int8_t>(hour)} * 256 + static_cast<int8_t>(minute)) * 256 +
+                static_cast<int8_t>(second)) *
+                   256 +
+               static_cast<int8_t>(hundredths);
+    }
 
     bool operator==(const HTime& other) const = default;
 };

@@ -14,6 +14,8 @@ class HBTreeNodeBase : public HPersist {
 public:
     explicit HBTreeNodeBase(HDatabase* store) : HPersist(store) {}
 
+    bool IsTreeNode() const final { return true; }
+
     // Whether the tree whose object has the id may hold the node as its
     // root: a node nobody holds yet, or the root of that same tree (loaded
     // again after the tree object was; a tree without id yet says nothing).

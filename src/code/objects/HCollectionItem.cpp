@@ -1,7 +1,6 @@
 // Stored id list elements (see HCollectionItem.h).
 #include "objects/HCollectionItem.h"
 
-#include "objects/HBTreeNodeBase.h"
 #include "objects/HDatabase.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HPersist.h"
@@ -20,7 +19,7 @@ void HCollectionItem::Write(HDatabaseBuffer& stream)
 HPersist* HCollectionItem::GetObject(HDatabase* store)
 {
     HPersist* object = LoadAnyObject(store);
-    if (dynamic_cast<HBTreeNodeBase*>(object)) {
+    if (object && object->IsTreeNode()) {
         ForgetObject();
         return nullptr;
     }

@@ -3,13 +3,18 @@
 // the entries live in pages of 64 consecutive ids (small, so that scattered
 // ids cost little memory) and the page last used is kept at hand: a lookup
 // is then mostly an array access instead of a tree search, and every item
-// that checks its cached pointer with the store pays little.
+// that checks its cached pointer with the store pays little. Pages are found
+// through a two-level table by page number (blocks of 1024 pages made as
+// ids reach them), since day listings meet ids in no order at all; the
+// ordered map only owns them and serves the ordered walks.
 // An entry may hold null: an object deleted in the current transaction.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 class HPersist;
 
@@ -41,11 +46,14 @@ public:
             return true;
         });
         m_pages.clear();
+        m_directory.clear();
         m_lastPage = nullptr;
     }
 
 private:
     static constexpr uint32_t kPageSize = 64;
+    static constexpr uint32_t kBlockBits = 10;
+    static constexpr uint32_t kBlockPages = uint32_t{1} << kBlockBits;
 
     struct Page {
         HPersist* objects[kPageSize] = {};
@@ -83,20 +91,28 @@ private:
                 __builtin_prefetch(start + 64 * line);
     }
 
+    using Block = std::array<Page*, kBlockPages>;
+
     Page* PageOf(uint32_t id)
     {
         const uint32_t number = id / kPageSize;
         if (m_lastPage && m_lastNumber == number)
             return m_lastPage;
-        auto found = m_pages.find(number);
-        if (found == m_pages.end())
+        const uint32_t block = number >> kBlockBits;
+        Page* page = block < m_directory.size() && m_directory[block]
+                         ? (*m_directory[block])[number & (kBlockPages - 1)]
+                         : nullptr;
+        if (!page)
             return nullptr;
         m_lastNumber = number;
-        m_lastPage = found->second.get();
-        return m_lastPage;
+        m_lastPage = page;
+        return page;
     }
+    // The directory slot of the page number, made when missing.
+    Page*& SlotOf(uint32_t number);
 
     std::map<uint32_t, std::unique_ptr<Page>> m_pages;
+    std::vector<std::unique_ptr<Block>> m_directory;
     Page* m_lastPage = nullptr;
     uint32_t m_lastNumber = 0;
 };

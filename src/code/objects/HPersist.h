@@ -35,6 +35,9 @@ public:
 
     // The name under which the class registry re-creates objects of the class.
     virtual const char* ClassName() const = 0;
+    // Whether the object is a node of a B-tree, which only its tree may
+    // hand out (asked on every load of an item, so no type query).
+    virtual bool IsTreeNode() const { return false; }
     // The length of the whole stored record as last read or written; 0 before.
     virtual int32_t GetRecordSize() const { return m_recordSize; }
     // Gives an object without id its id through the store and queues it for

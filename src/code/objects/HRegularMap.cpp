@@ -1,25 +1,41 @@
 // The repeating event index of a calendar map (see HRegularMap.h).
 #include "objects/HRegularMap.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
 #include "objects/HCalendarMap.h"
 #include "objects/HRegularNode.h"
 
 namespace {
 
+// Where an entry stands among the day's entries that start on the date:
+// start time, then end time, a one-off event that ends on a later day after
+// every end time. Compared whole: a new repeating entry goes before the
+// first listed entry whose key is not smaller.
+using TimeKey = std::pair<int64_t, int64_t>;
+
+TimeKey KeyOf(const HCalendarItem& entry, const HDate& date)
+{
+    const bool endsLater = !entry.IsRegular() && !(entry.GetEnd().date == date);
+    return {entry.GetStart().time.OrderKey(),
+            endsLater ? std::numeric_limits<int64_t>::max() : entry.GetEnd().time.OrderKey()};
+}
+
+// One-off events that began on an earlier day stay in front.
+bool BeganEarlier(const HCalendarItem& listed, const HDate& date)
+{
+    return !listed.IsRegular() && !(listed.GetStart().date == date);
+}
+
 // Whether the new regular entry goes before the listed entry in a day list
 // of date; false passes the listed entry over.
 bool GoesBefore(const HRegularItem& entry, const HCalendarItem& listed, const HDate& date)
 {
-    const bool spot = !listed.IsRegular();
-    // One-off events that began on an earlier day stay in front.
-    if (spot && !(listed.GetStart().date == date))
-        return false;
-    const int byStart = listed.GetStart().time.Compare(entry.GetStart().time);
-    if (byStart != 0)
-        return byStart > 0;
-    if (spot && !(listed.GetEnd().date == date))
-        return true;
-    return listed.GetEnd().time.Compare(entry.GetEnd().time) >= 0;
+    return !BeganEarlier(listed, date) && KeyOf(listed, date) >= KeyOf(entry, date);
 }
 
 void InsertByTime(HPtrList& list, HRegularItem* entry, const HDate& date)
@@ -31,6 +47,52 @@ void InsertByTime(HPtrList& list, HRegularItem* entry, const HDate& date)
         }
     }
     list.AddTail(entry);
+}
+
+// Whether the list is in the order the day's insertions keep: entries that
+// began earlier, then ascending keys. Only then does inserting the entries
+// one by one come to the same as one merge.
+bool IsInDayOrder(const HPtrList& list, const HDate& date)
+{
+    bool keyed = false;
+    TimeKey last{};
+    for (HPtrList::Node* node = list.GetHeadPosition(); node; node = node->pNext) {
+        const auto& listed = *static_cast<const HCalendarItem*>(node->item);
+        if (BeganEarlier(listed, date)) {
+            if (keyed)
+                return false;
+            continue;
+        }
+        const TimeKey key = KeyOf(listed, date);
+        if (keyed && key < last)
+            return false;
+        keyed = true;
+        last = key;
+    }
+    return true;
+}
+
+// Puts the entries (in visit order) where one insertion after another
+// would: each goes before the first listed entry with a key not smaller,
+// so of entries with equal keys the one visited later stands first.
+void MergeByTime(HPtrList& list, const std::vector<HRegularItem*>& entries, const HDate& date)
+{
+    std::vector<std::pair<TimeKey, HRegularItem*>> keyed;
+    keyed.reserve(entries.size());
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        keyed.emplace_back(KeyOf(**entry, date), *entry);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    HPtrList::Node* position = list.GetHeadPosition();
+    while (position && BeganEarlier(*static_cast<HCalendarItem*>(position->item), date))
+        position = position->pNext;
+    for (const auto& [key, entry] : keyed) {
+        while (position && KeyOf(*static_cast<HCalendarItem*>(position->item), date) < key)
+            position = position->pNext;
+        if (position)
+            list.InsertBefore(position, entry);
+        else
+            list.AddTail(entry);
+    }
 }
 
 } // namespace
@@ -50,12 +112,18 @@ void HRegularMap::CollectDay(HPtrList& list, const HDate& date, bool sorted)
     if (!root)
         return;
     HDatabase* store = GetStore();
+    std::vector<HRegularItem*> entries;
     root->VisitDay(date, [&](HRegularItem* item) {
-        if (!item->OccursOn(store, date))
-            return;
-        if (sorted)
-            InsertByTime(list, item, date);
-        else
-            list.AddTail(item);
+        if (item->OccursOn(store, date))
+            entries.push_back(item);
     });
+    if (!sorted) {
+        for (HRegularItem* entry : entries)
+            list.AddTail(entry);
+    } else if (IsInDayOrder(list, date)) {
+        MergeByTime(list, entries, date);
+    } else {
+        for (HRegularItem* entry : entries)
+            InsertByTime(list, entry, date);
+    }
 }

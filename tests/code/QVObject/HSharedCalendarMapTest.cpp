@@ -172,6 +172,39 @@ TEST_F(DateListing, TheMemberFilterAndTheMultiSearch)
     EXPECT_EQ(map->SetObject("Anything", Ids({})), 0);
 }
 
+// A repeating event's members and facilities are read once for the dates
+// a request lists; a change of them shows at the next lookup, on a date
+// listed before and on one listed for the first time.
+TEST_F(DateListing, AChangeOfARepeatingEventsMembersShowsAtTheNextLookup)
+{
+    LogIn(kAlice);
+    HCalendarEvent* event = NewEvent({kAlice}, {});
+    const uint32_t weekly = Add(event, RuleArgs(day, HDate::None(), Clock(9), Clock(10), "week", day.GetDayOfWeek()));
+    const HDate first = day;
+    HDate later = day;
+    for (int i = 0; i < 7; ++i)
+        later.NextDay();
+    const auto listedAs = [&](uint32_t member, const HDate& date) {
+        map->SetProperty("SID", HValue().SetInt(member));
+        day = date;
+        return Listed();
+    };
+    const std::vector<uint32_t> none;
+    const std::vector<uint32_t> series{weekly};
+    EXPECT_EQ(listedAs(kAlice, first), series);
+    EXPECT_EQ(listedAs(kBob, first), none);
+    InterfaceOf<HVector>(event->GetObject("Users"))->Add(HValue().SetInt(kBob));
+    EXPECT_EQ(listedAs(kBob, first), series);
+    EXPECT_EQ(listedAs(kBob, later), series);
+    InterfaceOf<HVector>(event->GetObject("Users"))->RemoveAt(0);
+    EXPECT_EQ(listedAs(kAlice, later), none);
+    EXPECT_EQ(listedAs(kAlice, first), none);
+    EXPECT_EQ(listedAs(kRoom, later), none);
+    EXPECT_EQ(event->SetObject("Facilities", Ids({kRoom})), 1);
+    EXPECT_EQ(listedAs(kRoom, later), series);
+    EXPECT_EQ(listedAs(kRoom, first), series);
+}
+
 TEST_F(DateListing, LookupsFindEventsByIdAlone)
 {
     const uint32_t id = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(Day(2024, 5, 15), 10)));

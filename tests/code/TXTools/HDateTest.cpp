@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "ExpectAscending.h"
 #include "PythonReference.h"
@@ -67,6 +69,25 @@ TEST(HDateTest, CompareOrdersYearThenMonthThenDay)
                              MakeDate(1989, 1, 8), MakeDate(1989, 2, 1), MakeDate(2019, 4, 30), MakeDate(2019, 5, 1),
                              MakeDate(32767, 12, 31)};
     ExpectAscending(ordered);
+}
+
+// Month and day count as signed bytes, also where the sign flips, and the
+// year's extremes do not wrap.
+TEST(HDateTest, CompareIsFieldByFieldOnSignedFields)
+{
+    const int16_t years[] = {-32768, -32767, -1, 0, 1, 2024, 32766, 32767};
+    const uint8_t bytes[] = {0, 1, 12, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+    std::vector<HDate> dates;
+    for (int16_t y : years)
+        for (uint8_t m : bytes)
+            for (uint8_t d : bytes)
+                dates.push_back(HDate{y, m, d});
+    const auto fields = [](const HDate& t) { return std::tuple<int16_t, int8_t, int8_t>(t.year, t.month, t.day); };
+    for (const HDate& a : dates)
+        for (const HDate& b : dates) {
+            const int expected = fields(a) < fields(b) ? -1 : fields(b) < fields(a) ? 1 : 0;
+            ASSERT_EQ(a.Compare(b), expected);
+        }
 }
 
 TEST(HDateTest, NextDayAndPrevDayRollMonthsAndYears)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "ExpectAscending.h"
 
 namespace {
@@ -30,6 +33,27 @@ TEST(HTimeTest, CompareOrdersFieldsAndPutsTheNoneTimeFirst)
     const HTime ordered[] = {HTime::None(), {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 1, 0}, {0, 1, 0, 0},
                              {9, 5, 7, 0}, {23, 59, 59, 99}, {24, 0, 0, 0}};
     ExpectAscending(ordered);
+}
+
+// Every byte counts as a signed byte, field by field, also at the bytes
+// where the sign flips.
+TEST(HTimeTest, CompareIsFieldByFieldOnSignedBytes)
+{
+    const uint8_t bytes[] = {0, 1, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+    std::vector<HTime> times;
+    for (uint8_t h : bytes)
+        for (uint8_t m : bytes)
+            for (uint8_t s : bytes)
+                for (uint8_t c : bytes)
+                    times.push_back(HTime{h, m, s, c});
+    const auto fields = [](const HTime& t) {
+        return std::tuple<int8_t, int8_t, int8_t, int8_t>(t.hour, t.minute, t.second, t.hundredths);
+    };
+    for (const HTime& a : times)
+        for (const HTime& b : times) {
+            const int expected = fields(a) < fields(b) ? -1 : fields(b) < fields(a) ? 1 : 0;
+            ASSERT_EQ(a.Compare(b), expected);
+        }
 }
 
 TEST(HTimeTest, AssignCopiesAndReportsValidity)

@@ -191,6 +191,76 @@ TEST_F(CalendarDayModelTest, DayOrderAndOverlapLevelsMatchTheModel)
     }
 }
 
+namespace {
+
+std::vector<void*> Pointers(const HPtrList& list)
+{
+    std::vector<void*> pointers;
+    for (HPtrList::Node* node = list.GetHeadPosition(); node; node = node->pNext)
+        pointers.push_back(node->item);
+    return pointers;
+}
+
+// The placing rule one entry at a time: a repeating entry goes before the
+// first listed entry that did not begin on an earlier day and starts later,
+// or starts with it and ends on a later day or not before it.
+void PlaceOneByOne(HPtrList& list, HCalendarItem* entry, const HDate& day)
+{
+    for (HPtrList::Node* node = list.GetHeadPosition(); node; node = node->pNext) {
+        const auto& listed = *static_cast<HCalendarItem*>(node->item);
+        const bool spot = !listed.IsRegular();
+        if (spot && !(listed.GetStart().date == day))
+            continue;
+        const int byStart = listed.GetStart().time.Compare(entry->GetStart().time);
+        if (byStart > 0 || (byStart == 0 && ((spot && !(listed.GetEnd().date == day)) ||
+                                             listed.GetEnd().time.Compare(entry->GetEnd().time) >= 0))) {
+            list.InsertBefore(node, entry);
+            return;
+        }
+    }
+    list.AddTail(entry);
+}
+
+} // namespace
+
+// Repeating entries with equal times stand in the order that placing them
+// one by one in the index's visiting order gives (the later one first),
+// also among one-off events with the same times, and also when the list
+// they join is not in day order.
+TEST_F(CalendarDayModelTest, RepeatingEntriesArePlacedAsOneByOne)
+{
+    const HDate day = MakeDate(2024, 2, 29);
+    for (int round = 0; round < 150; ++round) {
+        map->RemoveAll();
+        entries.clear();
+        for (int i = Pick(2, 30); i > 0; --i) {
+            if (Pick(0, 1) == 0)
+                AddRepeating(day);
+            else
+                AddOneOff(day);
+        }
+        for (const bool shuffled : {false, true}) {
+            HPtrList spots;
+            map->GetSpotMap().CollectDay(spots, day);
+            std::vector<void*> order = Pointers(spots);
+            if (shuffled)
+                std::shuffle(order.begin(), order.end(), random);
+            HPtrList placed;
+            HPtrList expected;
+            for (void* entry : order) {
+                placed.AddTail(entry);
+                expected.AddTail(entry);
+            }
+            map->GetRegularMap().CollectDay(placed, day, true);
+            HPtrList visited;
+            map->GetRegularMap().CollectDay(visited, day, false);
+            for (void* entry : Pointers(visited))
+                PlaceOneByOne(expected, static_cast<HCalendarItem*>(entry), day);
+            ASSERT_EQ(Pointers(placed), Pointers(expected)) << "round " << round << (shuffled ? ", shuffled" : "");
+        }
+    }
+}
+
 TEST_F(CalendarDayModelTest, TouchingEventsDoNotOverlap)
 {
     const HDate day = MakeDate(2024, 3, 1);
