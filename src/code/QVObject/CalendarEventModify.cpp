@@ -165,6 +165,9 @@ uint32_t ModifyRepeatingEvent(const HValue& dateKey, uint32_t eventId, const cha
     }
     HSharedCalendarMap* map = GetSharedCalendarMap();
     const HListedEvent listed = ReadListedEvent(map, dateKey, eventId);
+    // A one-off event has no dates to split off: the split would copy it.
+    if (!listed.regular)
+        HTHROW(HServerException, kNotFound);
     HObject* event = listed.Stored();
     CheckMembersChangeAccess(event, entry.users, entry.facilities);
     if (entry.isPrivate)

@@ -71,12 +71,15 @@ int RemoveEvent(const HValue& dateKey, uint32_t eventId, bool notify)
 int RemoveRepeatingEventDates(const HValue& dateKey, uint32_t eventId, const char* splitMode, bool notify)
 {
     const HSplitMode mode = ParseSplitMode(splitMode);
-    if (mode == SPLIT_WHOLE_SERIES) {
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    const HListedEvent listed = ReadListedEvent(map, dateKey, eventId);
+    // A one-off event has no other dates: "this" and "after" take it whole
+    // rather than report a removal that did not happen.
+    if (mode == SPLIT_WHOLE_SERIES || !listed.regular) {
         RemoveEvent(dateKey, eventId, true);
         return 1;
     }
-    HSharedCalendarMap* map = GetSharedCalendarMap();
-    HObject* event = ReadListedEvent(map, dateKey, eventId).Stored();
+    HObject* event = listed.Stored();
     CheckEventDeleteAccess(event);
     StampModification(event);
     const HEventChangeHooks& hooks = GetEventChangeHooks();

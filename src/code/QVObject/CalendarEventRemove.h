@@ -16,7 +16,8 @@ class HValue;
 // no such event (a dangling index entry of that key and id is dropped).
 int RemoveEvent(const HValue& dateKey, uint32_t eventId, bool notify);
 // Split mode "this" excludes the date, "after" ends the series before it,
-// any other text removes the whole event. 1, or HServerException 501.
+// any other text (and any mode for a one-off event) removes the whole
+// event. 1, or HServerException 501 when the date key lists no such event.
 int RemoveRepeatingEventDates(const HValue& dateKey, uint32_t eventId, const char* splitMode, bool notify);
 // Drops the index entries of the date whose events no longer load (all of
 // them with id 0); false when the date is not valid.

@@ -219,8 +219,16 @@ TEST_F(EventModify, SplitRefusalsChangeNothing)
     EXPECT_EQ(Code(alice, split("after", Entry({Id(alice), Id(carol)}))), 14305);
     Setting("Regular", 0);
     EXPECT_EQ(Code(alice, split("after", Entry({Id(alice)}, {Id(room)}))), 14325);
+    // A one-off event is no series to split.
+    const uint32_t one = OneHour(Day(2024, 2, 12), {Id(alice)}, 14);
+    EXPECT_EQ(Code(alice, [&] {
+                  ModifyRepeatingEvent(Key(Day(2024, 2, 12)), one, "this", Day(2024, 2, 13),
+                                       WeeklyRule(Day(2024, 2, 12), HDate::None()), Entry({Id(alice)}));
+              }),
+              501);
+    EXPECT_TRUE(Occurs(one, Day(2024, 2, 12)));
     EXPECT_TRUE(Occurs(id, Day(2024, 2, 12)));
-    EXPECT_EQ(Count(), 1);
+    EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(EventModify, DetachMakesTheOccurrenceANormalEvent)
@@ -283,10 +291,17 @@ TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
             date.NextDay();
         return date;
     };
-    for (int round = 0; round < 60; ++round) {
+    for (int round = 0; round < 120; ++round) {
         const int32_t kind = round % 10;
-        const int32_t day = kind == REGULAR_MONTH ? pick(0, 31) : pick(0, 6);
-        const HDate first = plus(windowStart, pick(0, 400));
+        const bool after = (round / 10) % 2 == 0;
+        // Every third monthly series is on the last day of the month.
+        const int32_t day = kind == REGULAR_MONTH ? ((round / 10) % 3 == 0 ? 0 : pick(1, 31)) : pick(0, 6);
+        // Often the 29th to the 31st, which short months lack.
+        HDate first = plus(windowStart, pick(0, 400));
+        if ((round / 10) % 4 == 1) {
+            const int month = pick(1, 12);
+            first = Day(2024, month, std::min(29 + pick(0, 2), Day(2024, month, 1).GetDaysInMonth()));
+        }
         const HDate last = pick(0, 2) == 0 ? HDate::None() : plus(first, pick(60, 600));
         const uint32_t id = AddRepeatingEvent(first, last, RegularTypeName(kind), day, Clock(9), Clock(10),
                                               Entry({Id(alice)}));
@@ -310,8 +325,16 @@ TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
         }
         if (model.empty())
             continue;
+        // The series as stored gives the model's dates before the split.
+        size_t before = 0;
+        int differing = 0;
+        for (HDate d = first; d.Compare(windowEnd) <= 0; d.NextDay()) {
+            const bool expected = before < model.size() && model[before] == d;
+            before += expected ? 1 : 0;
+            differing += Occurs(id, d) != expected ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0) << "kind " << kind << " day " << day;
         const HDate at = model[pick(0, static_cast<int>(model.size()) - 1)];
-        const bool after = round % 2 == 0;
         HSeriesRule rule{first, last, RegularTypeName(kind), day, Clock(9), Clock(10)};
         const uint32_t split = ModifyRepeatingEvent(Key(at), id, after ? "after" : "this", at, rule, Entry({Id(alice)}));
         std::vector<std::string> missing;

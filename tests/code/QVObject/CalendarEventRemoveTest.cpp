@@ -199,6 +199,15 @@ TEST_F(EventRemoval, JoiningOneDateOfASeriesSplitsItOff)
     EXPECT_EQ(SplitChildren(Stored(series)), (HIdList{joined}));
 }
 
+TEST_F(EventRemoval, JoiningOneDateOfAOneOffEventJoinsTheEvent)
+{
+    const uint32_t id = OneHour(Day(2024, 2, 5), {Id(group)});
+    As(carol);
+    EXPECT_EQ(ParticipateRepeatingEvent(Key(Day(2024, 2, 5)), id, "this"), id);
+    EXPECT_EQ(GetEventUserIds(Stored(id)), (HIdList{Id(group), Id(carol)}));
+    EXPECT_EQ(Count(), 1);
+}
+
 TEST_F(EventRemoval, JoiningFromADateOnTakesTheRestOfTheSeries)
 {
     const uint32_t series = Weekly(Day(2024, 2, 5), Day(2024, 3, 25), {Id(group)});
@@ -274,6 +283,10 @@ TEST_F(EventRemoval, RemovingDatesOfASeries)
     EXPECT_EQ(g_changes.deleted, (std::vector<uint32_t>{series}));
     EXPECT_EQ(RemoveRepeatingEventDates(Key(Day(2024, 2, 5)), series, "", false), 1);
     EXPECT_EQ(Stored(series), nullptr);
+    // "this" on a one-off event removes it rather than nothing.
+    const uint32_t one = OneHour(Day(2024, 2, 6), {Id(alice)});
+    EXPECT_EQ(RemoveRepeatingEventDates(Key(Day(2024, 2, 6)), one, "this", true), 1);
+    EXPECT_EQ(Stored(one), nullptr);
 }
 
 TEST_F(EventRemoval, CleaningADateDropsOnlyDanglingEntries)
