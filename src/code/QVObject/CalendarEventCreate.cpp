@@ -45,12 +45,16 @@ int32_t RootSetting(const char* name)
     return CalendarRoot()->GetProperty(name)->GetInt();
 }
 
-HDate RequestDate()
+} // namespace
+
+HDate GetRequestDate()
 {
     HDateTime now = HDateTime::None();
     now.SetTimeT(GetGeneralSystem()->GetRequestTime());
     return now.date;
 }
+
+namespace {
 
 // The date months away (negative: back) with the day kept, cut back to the
 // last day of a shorter month.
@@ -61,11 +65,6 @@ HDate MonthsAway(const HDate& from, int months)
     date.Set(index / 12, index % 12 + 1, 1);
     date.Set(date.year, date.month, std::min<int>(from.day, date.GetDaysInMonth()));
     return date;
-}
-
-HValue DateTimeValue(const HDate& date, const HTime& time)
-{
-    return HValue().SetDateTime(HDateTime{date, time});
 }
 
 // Bytes 9-13, blank and the ideographic space.
@@ -176,14 +175,17 @@ void DiscardEvent(HSharedCalendarMap* map, HPersist* event)
 void RemoveEventFiles(HObject* event)
 {
     HCollection* files = InterfaceOf<HCollection>(event->GetObject("AttachFiles"));
-    HGeneralSystem* system = GetGeneralSystem();
     for (HIterator* it = files ? files->GetIterator() : nullptr; it && it->HasNext();) {
-        if (HObject* file = it->GetNext()) {
-            const std::string path =
-                std::string(system->GetFileDirectory()) + "/Calendar/" + std::to_string(file->GetID());
-            system->GetFileActions().QueueFileRemove(path.c_str());
-        }
+        if (HObject* file = it->GetNext())
+            QueueAttachmentRemoval(file->GetID());
     }
+}
+
+void QueueAttachmentRemoval(uint32_t fileId)
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    const std::string path = std::string(system->GetFileDirectory()) + "/Calendar/" + std::to_string(fileId);
+    system->GetFileActions().QueueFileRemove(path.c_str());
 }
 
 void SetEventCreationHooks(const HEventCreationHooks& hooks)
@@ -191,12 +193,46 @@ void SetEventCreationHooks(const HEventCreationHooks& hooks)
     g_hooks = hooks;
 }
 
+const HEventCreationHooks& GetEventCreationHooks()
+{
+    return g_hooks;
+}
+
+void MakeSpanDates(HArgs& dates, const HDateTime& start, const HDateTime& end)
+{
+    dates.Add(HValue().SetDateTime(start));
+    dates.Add(HValue().SetDateTime(end));
+}
+
+void MakeSeriesDates(HArgs& dates, const HDate& first, const HDate& last, const char* typeName, int32_t day,
+                     const HTime& startTime, const HTime& endTime)
+{
+    dates.Add(HValue().SetDate(first));
+    dates.Add(last.IsValid() ? HValue().SetDate(last) : HValue());
+    dates.Add(HValue().SetTime(startTime));
+    dates.Add(HValue().SetTime(endTime));
+    dates.Add(HValue().SetString(typeName));
+    dates.Add(HValue().SetInt(day));
+}
+
+void CheckRepeatingFacilityLimits(const HIdList& facilities, const HDate& limitDate)
+{
+    if (facilities.empty())
+        return;
+    if (RootSetting("Regular") == 0)
+        HTHROW(HQVException, kNoRegularFacility);
+    if (limitDate.IsValid())
+        CheckAdvanceLimit(limitDate);
+    else if (RootSetting("Advance") != 0)
+        HTHROW(HQVException, kBeyondAdvance);
+}
+
 void CheckAdvanceLimit(const HDate& date)
 {
     const int32_t advance = RootSetting("Advance");
     if (advance == 0)
         return;
-    const HDate limit = MonthsAway(RequestDate(), std::min(advance, kMaxAdvanceMonths));
+    const HDate limit = MonthsAway(GetRequestDate(), std::min(advance, kMaxAdvanceMonths));
     if (!date.IsValid() || date.Compare(limit) > 0)
         HTHROW(HQVException, kBeyondAdvance);
 }
@@ -220,7 +256,7 @@ void PurgeExpiredEvents(HSharedCalendarMap* map)
     const int32_t months = setting->IsEmpty() ? kDefaultSaveMonths : setting->GetInt();
     if (months < 1)
         return;
-    map->PurgeBefore(HValue().SetDate(MonthsAway(RequestDate(), -months)));
+    map->PurgeBefore(HValue().SetDate(MonthsAway(GetRequestDate(), -months)));
 }
 
 void SetEventTexts(HObject* event, const std::string& menu, const std::string& detail, const std::string& memo,
@@ -335,8 +371,7 @@ uint32_t AddEvent(const HDateTime& start, const HDateTime& end, const HNewEvent&
         HTHROW(HServerException, kBadRange);
     PurgeExpiredEvents(GetSharedCalendarMap());
     HArgs dates;
-    dates.Add(HValue().SetDateTime(start));
-    dates.Add(HValue().SetDateTime(end));
+    MakeSpanDates(dates, start, end);
     HEventCreation how;
     how.notify = notify;
     return CreateCalendarEvent(dates, entry, how);
@@ -345,8 +380,7 @@ uint32_t AddEvent(const HDateTime& start, const HDateTime& end, const HNewEvent&
 uint32_t AddBannerEvent(const HDate& first, const HDate& last, const HNewEvent& entry)
 {
     HArgs dates;
-    dates.Add(DateTimeValue(first, HTime::None()));
-    dates.Add(DateTimeValue(last, HTime::None()));
+    MakeSpanDates(dates, HDateTime{first, HTime::None()}, HDateTime{last, HTime::None()});
     CheckEntryAccess(entry.users, entry.facilities);
     HNewEvent banner = entry;
     banner.isPrivate = false;
@@ -358,21 +392,9 @@ uint32_t AddBannerEvent(const HDate& first, const HDate& last, const HNewEvent& 
 uint32_t AddRepeatingEvent(const HDate& first, const HDate& last, const char* typeName, int32_t day,
                            const HTime& startTime, const HTime& endTime, const HNewEvent& entry)
 {
-    if (!entry.facilities.empty()) {
-        if (RootSetting("Regular") == 0)
-            HTHROW(HQVException, kNoRegularFacility);
-        if (last.IsValid())
-            CheckAdvanceLimit(last);
-        else if (RootSetting("Advance") != 0)
-            HTHROW(HQVException, kBeyondAdvance);
-    }
+    CheckRepeatingFacilityLimits(entry.facilities, last);
     CheckEntryAccess(entry.users, entry.facilities);
     HArgs dates;
-    dates.Add(HValue().SetDate(first));
-    dates.Add(last.IsValid() ? HValue().SetDate(last) : HValue());
-    dates.Add(HValue().SetTime(startTime));
-    dates.Add(HValue().SetTime(endTime));
-    dates.Add(HValue().SetString(typeName));
-    dates.Add(HValue().SetInt(day));
+    MakeSeriesDates(dates, first, last, typeName, day, startTime, endTime);
     return CreateCalendarEvent(dates, entry, HEventCreation{});
 }

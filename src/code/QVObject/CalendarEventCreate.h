@@ -53,6 +53,7 @@ struct HEventCreationHooks {
     int32_t (*eventLimit)() = nullptr;
 };
 void SetEventCreationHooks(const HEventCreationHooks& hooks);
+const HEventCreationHooks& GetEventCreationHooks();
 
 // Each answers the new event's id.
 uint32_t AddEvent(const HDateTime& start, const HDateTime& end, const HNewEvent& entry, bool notify);
@@ -63,6 +64,12 @@ uint32_t AddRepeatingEvent(const HDate& first, const HDate& last, const char* ty
 // The dates are the argument list of the event map (two date-times, or the
 // six values of a repeating rule).
 uint32_t CreateCalendarEvent(HArgs& dates, const HNewEvent& entry, const HEventCreation& how);
+
+// The event map's argument lists: two date-times, or the six values of a
+// repeating rule (a last date none makes an endless series).
+void MakeSpanDates(HArgs& dates, const HDateTime& start, const HDateTime& end);
+void MakeSeriesDates(HArgs& dates, const HDate& first, const HDate& last, const char* typeName, int32_t day,
+                     const HTime& startTime, const HTime& endTime);
 
 // Refill the event's "Users" or "Facilities" with the given ids that name an
 // existing user or group (facility); others are dropped. With filter (always
@@ -77,11 +84,19 @@ void SetEventPartners(HObject* event, const std::optional<std::string>& partners
 // below the file folder, for each entry of "AttachFiles"), run after the
 // commit.
 void RemoveEventFiles(HObject* event);
+// Queues the removal of one attached file ("Calendar/<id>").
+void QueueAttachmentRemoval(uint32_t fileId);
+
+// The local date of the request time.
+HDate GetRequestDate();
 
 // The schedule-wide checks: a facility reserved no further ahead than
 // "Advance" months (at most 6) from the request date (14313), private
 // events allowed (14326), the event limit not reached (14337).
 void CheckAdvanceLimit(const HDate& date);
+// A series with facilities: only where "Regular" allows it (14325), and
+// within "Advance" up to the limit date, which none passes (14313).
+void CheckRepeatingFacilityLimits(const HIdList& facilities, const HDate& limitDate);
 void CheckPrivateAllowed();
 void CheckEventCountLimit(HSharedCalendarMap* map);
 // Removes events that ended more than "SaveMonths" (12 when unset; below 1

@@ -25,7 +25,9 @@ constexpr int kNoAddRight = 14305;
 constexpr int kNoRemoveRight = 14306;
 constexpr int kNoCommentDeleteRight = 14322;
 
-HIdList VectorIds(HObject* object)
+} // namespace
+
+HIdList GetVectorIds(HObject* object)
 {
     HIdList ids;
     HVector* vector = InterfaceOf<HVector>(object);
@@ -33,6 +35,8 @@ HIdList VectorIds(HObject* object)
         ids.push_back(vector->GetAt(i)->GetDWord());
     return ids;
 }
+
+namespace {
 
 bool IsUser(uint32_t id)
 {
@@ -139,12 +143,12 @@ bool SystemCollectionHolds(const char* name, uint32_t id)
 
 HIdList GetEventUserIds(HObject* event)
 {
-    return VectorIds(event->GetObject("Users"));
+    return GetVectorIds(event->GetObject("Users"));
 }
 
 HIdList GetEventFacilityIds(HObject* event)
 {
-    return VectorIds(event->GetObject("Facilities"));
+    return GetVectorIds(event->GetObject("Facilities"));
 }
 
 void CheckMembersAccess(const HIdList& ids, bool allDenied, int code, int level, uint32_t user, bool record)

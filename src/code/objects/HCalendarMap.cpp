@@ -363,6 +363,12 @@ int HCalendarMap::EndRepeat(const HValue& dateValue, uint32_t id, const HValue& 
     return 1;
 }
 
+bool HCalendarMap::RepeatsUpTo(const HValue& dateValue, uint32_t id, const HDate& last)
+{
+    HRegularItem* item = m_regular.FindByDate(ValidDate(dateValue), id, nullptr);
+    return item && (!item->GetPeriodStart().IsValid() || OccursUpTo(*item, GetStore(), last));
+}
+
 int HCalendarMap::AddException(const HValue& dateValue, uint32_t id, const HValue& secondDate)
 {
     const HDate date = ValidDate(dateValue);

@@ -88,6 +88,9 @@ public:
     int AddStoredEvent(HArgs& args, HObject* event) override;
     int GetExceptions(const HValue& date, uint32_t id, HDate& from, HDate& to, HObject* out) override;
     int PruneExceptions(const HValue& date, uint32_t id) override;
+    // Whether the series listed under the date occurs on a day up to last;
+    // false when there is no such series.
+    bool RepeatsUpTo(const HValue& date, uint32_t id, const HDate& last);
 
     HSpotMap& GetSpotMap() { return m_spot; }
     HRegularMap& GetRegularMap() { return m_regular; }
