@@ -35,6 +35,12 @@ const HValue* Parameter(const HProperties& parameters, const char* name)
     return parameter ? &parameter->GetValue() : nullptr;
 }
 
+bool IsGiven(const HProperties& parameters, const char* name)
+{
+    const HValue* value = Parameter(parameters, name);
+    return value && !value->IsEmpty();
+}
+
 bool IsSet(const HProperties& parameters, const char* name)
 {
     const HValue* value = Parameter(parameters, name);
@@ -99,7 +105,7 @@ const char* GetSimpleReplyName()
 
 void ApplySimpleReplySettings(HObject* object, const HProperties& parameters, bool initialise)
 {
-    if (!IsSet(parameters, "SimpleReplyConfig")) {
+    if (!IsGiven(parameters, "SimpleReplyConfig")) {
         if (initialise) {
             object->SetProperty("DisableSimpleReply", 1);
             object->SetProperty("SimpleReplyName", GetSimpleReplyName());
@@ -119,6 +125,18 @@ void ApplySimpleReplySettings(HObject* object, const HProperties& parameters, bo
     } else if (initialise) {
         object->SetProperty("SimpleReplyName", GetSimpleReplyName());
     }
+}
+
+void ApplyEventRequestOptions(HObject* event, const HProperties& parameters, bool isNew)
+{
+    ApplySimpleReplySettings(event, parameters, isNew);
+    if (!isNew) {
+        ApplyEnqueteChanges(event, parameters);
+        return;
+    }
+    if (!IsGiven(parameters, "SimpleReplyConfig"))
+        event->SetProperty("DisableSimpleReply", 0);
+    SetEnqueteOptions(event, parameters);
 }
 
 void SetEnqueteOptions(HObject* object, const HProperties& parameters)

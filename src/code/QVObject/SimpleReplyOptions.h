@@ -21,6 +21,12 @@ const char* GetSimpleReplyName();
 // "SimpleReplyNameDirect"; initialise for a new (or wholly rewritten) object.
 void ApplySimpleReplySettings(HObject* object, const HProperties& parameters, bool initialise);
 
+// The reaction settings and questionnaire of a schedule event from the
+// request: a new event made without the reaction form gets reactions on under
+// the configured label and only adds options; a changed one may also drop
+// its questionnaire ("DeleteQuestions").
+void ApplyEventRequestOptions(HObject* event, const HProperties& parameters, bool isNew);
+
 // Appends the new, non-blank texts of "OptionText-0" ... "OptionText-9" (up
 // to the first absent number) that the questionnaire does not have yet.
 void SetEnqueteOptions(HObject* object, const HProperties& parameters);

@@ -90,6 +90,7 @@ TEST_F(SimpleReplyOptions, SettingsFromTheRequest)
         {"enabled, selected name", {{"SimpleReplyConfig", "1"}, {"SimpleReplyEnable", "1"}, {"SimpleReplyNameSelect", "OK"}, {"SimpleReplyNameDirect", "最高"}}, true, 0, "OK"},
         {"disabled, new", {{"SimpleReplyConfig", "1"}, {"SimpleReplyEnable", "0"}}, true, 1, "了解"},
         {"disabled, change", {{"SimpleReplyConfig", "1"}}, false, 1, "stored"},
+        {"form shown, switch 0", {{"SimpleReplyConfig", "0"}, {"SimpleReplyEnable", "1"}, {"SimpleReplyNameDirect", "x"}}, false, 0, "x"},
     };
     for (const Case& c : cases) {
         HObject* object = store.CreateObject("Object");
@@ -102,6 +103,31 @@ TEST_F(SimpleReplyOptions, SettingsFromTheRequest)
         EXPECT_EQ(object->GetProperty("DisableSimpleReply")->GetInt(), c.disabled) << c.what;
         EXPECT_EQ(Text(object, "SimpleReplyName"), c.name) << c.what;
     }
+}
+
+TEST_F(SimpleReplyOptions, EventOptionsFromTheRequest)
+{
+    HObject* made = store.CreateObject("Object");
+    ASSERT_EQ(collections->SetObject("Made", made), 1);
+    Set("OptionText-0", "A");
+    ApplyEventRequestOptions(made, parameters, true);
+    EXPECT_EQ(made->GetProperty("DisableSimpleReply")->GetInt(), 0) << "made without the form: reactions on";
+    EXPECT_EQ(Text(made, "SimpleReplyName"), "いいね！");
+    EXPECT_EQ(OptionTexts(made), std::vector<std::string>{"A"});
+
+    Set("SimpleReplyConfig", "1");
+    Set("SimpleReplyEnable", "0");
+    Set("DeleteQuestions", "1");
+    ApplyEventRequestOptions(made, parameters, true);
+    EXPECT_EQ(made->GetProperty("DisableSimpleReply")->GetInt(), 1);
+    EXPECT_EQ(OptionTexts(made), std::vector<std::string>{"A"}) << "a new event keeps what it has";
+
+    parameters.DeleteAll();
+    Set("DeleteQuestions", "1");
+    Set("OptionText-0", "B");
+    ApplyEventRequestOptions(made, parameters, false);
+    EXPECT_EQ(made->GetProperty("DisableSimpleReply")->GetInt(), 1) << "a change without the form keeps the switch";
+    EXPECT_EQ(OptionTexts(made), std::vector<std::string>{"B"});
 }
 
 TEST_F(SimpleReplyOptions, OptionTextsFromTheRequest)
