@@ -49,9 +49,14 @@ HTarget* FindGroup(uint32_t groupId)
     return InterfaceOf<HTarget>(GetItemByID(SystemCollection("FacilityGroups"), groupId, IFACE_TARGET));
 }
 
+const char* OrEmpty(const char* text)
+{
+    return text ? text : "";
+}
+
 void RequireValidName(const char* name)
 {
-    if (!IsWellFormedUTF8(name, static_cast<int32_t>(std::strlen(name))))
+    if (!IsWellFormedUTF8(OrEmpty(name), static_cast<int32_t>(std::strlen(OrEmpty(name)))))
         HTHROW(HServerException, kBadName);
 }
 
@@ -105,8 +110,8 @@ void SetFacilityFields(HTarget* facility, const char* name, const char* memo, ui
 {
     RequireValidName(name);
     HTarget* group = groupId ? FindGroup(groupId) : nullptr;
-    facility->SetProperty("Name", name);
-    facility->SetProperty("Memo", memo);
+    facility->SetProperty("Name", OrEmpty(name));
+    facility->SetProperty("Memo", OrEmpty(memo));
     HObject* current = facility->GetRelation("Group", RELATION_LIST_LINK, nullptr);
     if (current && group && current->GetID() == group->GetID())
         return;
@@ -119,7 +124,7 @@ void SetFacilityFields(HTarget* facility, const char* name, const char* memo, ui
 void SetFacilityGroupName(HObject* group, const char* name)
 {
     RequireValidName(name);
-    group->SetProperty("Name", name);
+    group->SetProperty("Name", OrEmpty(name));
     group->SetProperty("Version", RequestTime());
 }
 
@@ -222,6 +227,9 @@ int RemoveFacility(uint32_t facilityId)
 int RemoveFacilities(const HIdList& facilityIds)
 {
     CheckScheduleAdministrator();
+    // Every id is looked up first, so an unknown one removes nothing.
+    for (uint32_t id : facilityIds)
+        FindFacility(id);
     for (uint32_t id : facilityIds)
         RemoveOneFacility(id);
     return 1;

@@ -118,8 +118,12 @@ void NotifyPhoneMemo(uint32_t recipient, const HProperties& parameters, HObject*
 {
     if (!g_hooks.queueNotice)
         return;
-    const HMemoText text = FormatMemoMail(parameters, memo, false);
-    g_hooks.queueNotice(recipient, memo->GetID(), text.subject, text.body);
+    try {
+        const HMemoText text = FormatMemoMail(parameters, memo, false);
+        g_hooks.queueNotice(recipient, memo->GetID(), text.subject, text.body);
+    } catch (...) {
+        // A notice that cannot be queued costs the notice, not the memo.
+    }
 }
 
 std::string ForwardAddress(uint32_t userId, HObject* entry)
@@ -268,12 +272,13 @@ int SetPrivateMemoUsers(const HProperties& parameters)
 uint32_t SetMemoForward(int32_t forward, const char* kind, const char* address)
 {
     const uint32_t user = RequireLogin();
-    if (std::strlen(address) > kMaxForwardAddress)
+    const std::string forwardAddress = address ? address : "";
+    if (forwardAddress.size() > kMaxForwardAddress)
         HTHROW(HServerException, kAddressTooLong);
     HObject* entry = GetCalendarUserData(user);
     entry->SetProperty("MemoForward", forward);
-    entry->SetProperty("MemoForwardType", kind);
-    entry->SetProperty("MemoForwardAddress", address);
+    entry->SetProperty("MemoForwardType", kind ? kind : "");
+    entry->SetProperty("MemoForwardAddress", forwardAddress.c_str());
     return entry->GetID();
 }
 

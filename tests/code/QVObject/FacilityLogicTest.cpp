@@ -193,6 +193,7 @@ TEST_F(Facilities, BadNamesAndUnknownIdsChangeNothing)
         {"broken group name", [] { AddFacilityGroup("\xC0\xAF"); }, 10204},
         {"unknown group to rename", [] { ModifyFacilityGroup(999999, "x"); }, 501},
         {"unknown facility to remove", [] { RemoveFacility(999999); }, 501},
+        {"one unknown among several", [&] { RemoveFacilities({id, 999999}); }, 501},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Code(alice, c.call, true), c.code) << c.what;

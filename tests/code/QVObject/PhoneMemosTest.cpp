@@ -23,12 +23,15 @@ std::vector<HMemoMail> g_mails;
 HMemoMailRoute g_route;
 std::string g_address;
 bool g_mailThrows = false;
+bool g_noticeThrows = false;
 
 HPhoneMemoHooks RecordingHooks()
 {
     HPhoneMemoHooks hooks;
     hooks.queueNotice = [](uint32_t recipient, uint32_t memoId, const std::string& subject, const std::string& body) {
         g_notices.push_back({recipient, memoId, subject, body});
+        if (g_noticeThrows)
+            throw std::runtime_error("queue folder missing");
     };
     hooks.findRoute = [](uint32_t) { return g_route; };
     // The settings' own rule stands in: an address only with the switch on.
@@ -54,6 +57,7 @@ protected:
         g_route = HMemoMailRoute{HMemoMailRoute::kSystem, "system@example.com", false};
         g_address = "bob@mobile.example.jp";
         g_mailThrows = false;
+        g_noticeThrows = false;
         SetPhoneMemoHooks(RecordingHooks());
         alice->SetProperty("Mail", "alice@example.com");
         As(alice);
@@ -226,12 +230,14 @@ TEST_F(PhoneMemos, NoMailWithoutSwitchAddressRouteOrAccount)
         {"no address", [&] { TurnForwardOn(bob); g_address.clear(); }},
         {"suspended", [&] { TurnForwardOn(bob); bob->SetProperty("Suspend", 1); }},
         {"mail fails", [&] { TurnForwardOn(bob); g_mailThrows = true; }},
+        {"notice and mail fail", [&] { TurnForwardOn(bob); g_mailThrows = true; g_noticeThrows = true; }},
     };
     for (const Case& c : cases) {
         g_notices.clear();
         g_route = HMemoMailRoute{HMemoMailRoute::kSystem, "system@example.com", false};
         g_address = "bob@mobile.example.jp";
         g_mailThrows = false;
+        g_noticeThrows = false;
         Entry(bob)->RemoveProperty("MemoForward");
         bob->RemoveProperty("Suspend");
         c.prepare();
