@@ -17,6 +17,7 @@
 #include "QVObject/MyFolderClasses.h"
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleClasses.h"
+#include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -40,6 +41,9 @@ void InstallScheduleHooks()
 {
     HEventCreationHooks hooks;
     hooks.eventLimit = [] { return dynamic_cast<HServer&>(*GetServer()).GetSettings().scheduleCount; };
+    hooks.applyRequestOptions = [](HObject* event, bool isNew) {
+        ApplyEventRequestOptions(event, GetRequestArgs(), isNew);
+    };
     SetEventCreationHooks(hooks);
 }
 } // namespace

@@ -4,6 +4,7 @@
 // illegal input separately. Cached converters get their previous callbacks back
 // after every call so that conversions do not influence each other.
 #include "TXTools/HCharset.h"
+#include "TXTools/TextChecks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -102,21 +103,6 @@ UConverter* GetUTF8Converter()
     return converter;
 }
 
-bool IsWellFormedUTF8(const char* text, int32_t length)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
-    for (int32_t i = 0; i < length;) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        UChar32 c;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
 
 struct HConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
@@ -147,6 +133,22 @@ int DecodeInto(HBasicString<>& out, UConverter* converter, const char* bytes, in
 }
 
 } // namespace
+
+bool IsWellFormedUTF8(const char* text, int32_t length)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    for (int32_t i = 0; i < length;) {
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
+}
 
 bool SetReportingFromUnicodeCallback(UConverter* converter, HConversionReport* report)
 {

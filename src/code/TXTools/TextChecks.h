@@ -3,6 +3,8 @@
 // ideographic space) counts as a space wherever blanks are tested.
 #pragma once
 
+#include <cstdint>
+
 // Every character may stand in a phonetic reading: kana, half-width kana and
 // Latin letters anywhere; long-vowel and voicing marks, middle dots and
 // spaces only after the first character. length -1: up to the zero byte.
@@ -19,3 +21,5 @@ bool IsURLScheme(const char* text);
 bool IsBlank(const char* text);
 // Bytes in the leading run of U+0020 and U+3000.
 int CountLeadingSpaces(const char* text);
+// Well-formed UTF-8 (no stray, overlong or surrogate sequences).
+bool IsWellFormedUTF8(const char* text, int32_t length);

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "PythonReference.h"
+#include "PythonCsvFile.h"
 #include "QVObject/HAnniversaryMap.h"
 #include "QVObject/ScheduleHolidays.h"
 #include "ScheduleAccessFixture.h"
@@ -30,23 +30,17 @@ protected:
     // A CSV file of the rows in the Python encoding; its path.
     std::string WriteCsv(const std::vector<HCsvRow>& rows, const char* encoding)
     {
-        picojson::array table;
-        for (const HCsvRow& row : rows) {
-            picojson::array fields;
-            for (const std::string& field : row)
-                fields.emplace_back(field);
-            table.emplace_back(fields);
-        }
-        return Write(picojson::object{{"rows", picojson::value(table)}}, encoding);
+        const std::string path = NextPath();
+        EXPECT_TRUE(WritePythonCsvRows(rows, path, encoding));
+        return path;
     }
     std::string Write(picojson::object request, const char* encoding)
     {
-        const std::string path = scratch / ("rows" + std::to_string(++m_files) + ".csv");
-        request["path"] = picojson::value(path);
-        request["encoding"] = picojson::value(encoding);
-        EXPECT_EQ(RunPythonReference("write_schedule_csv.py", picojson::value(request).serialize()), "ok\n");
+        const std::string path = NextPath();
+        EXPECT_TRUE(WritePythonCsv(std::move(request), path, encoding));
         return path;
     }
+    std::string NextPath() { return scratch / ("rows" + std::to_string(++m_files) + ".csv"); }
     std::vector<HCsvRowFailure> ImportHolidays(const std::string& path, bool overwrite)
     {
         return ImportScheduleCsv(path.c_str(), "Shift_JIS", false,

@@ -1,0 +1,32 @@
+// CSV files written by Python's csv module (fixtures/write_schedule_csv.py),
+// the way users' spreadsheet tools write them, for the import tests.
+#pragma once
+
+#include <picojson.h>
+
+#include <string>
+#include <vector>
+
+#include "PythonReference.h"
+
+// Writes the request ({"rows"} or {"repeat"}) to path in the Python
+// encoding; whether the writer answered.
+inline bool WritePythonCsv(picojson::object request, const std::string& path, const char* encoding)
+{
+    request["path"] = picojson::value(path);
+    request["encoding"] = picojson::value(encoding);
+    return RunPythonReference("write_schedule_csv.py", picojson::value(request).serialize()) == "ok\n";
+}
+
+inline bool WritePythonCsvRows(const std::vector<std::vector<std::string>>& rows, const std::string& path,
+                               const char* encoding)
+{
+    picojson::array table;
+    for (const auto& row : rows) {
+        picojson::array fields;
+        for (const std::string& field : row)
+            fields.emplace_back(field);
+        table.emplace_back(fields);
+    }
+    return WritePythonCsv(picojson::object{{"rows", picojson::value(table)}}, path, encoding);
+}
