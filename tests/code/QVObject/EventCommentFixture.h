@@ -1,0 +1,97 @@
+// Test fixture of the schedule's comment threads: the message store fixture
+// (real numbered message files of a real manager, users Alice, Bob and
+// Carol) plus a real "Calendar" store whose root the system hands out as
+// "Calendar", with the logged-in user's "Personal" object and the system
+// "Config" below it, and a scratch file folder. File actions are recorded.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "MessageStoreFixture.h"
+#include "QVObject/CalendarLogic.h"
+#include "QVObject/HCalendarEvent.h"
+#include "QVObject/ScheduleClasses.h"
+#include "objects/CalendarClasses.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HIterator.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+class EventCommentSystem : public MessageTestSystem {
+public:
+    EventCommentSystem(HSQLiteDatabase& calendar, std::string files) : m_calendar(calendar), m_files(std::move(files))
+    {
+    }
+
+    const char* GetFileDirectory() override { return m_files.c_str(); }
+    HObject* GetObject(const char* name) override
+    {
+        const std::string wanted(name);
+        HObject* root = m_calendar.GetRoot();
+        if (wanted == "Calendar")
+            return root;
+        if (wanted == "Config")
+            return root->GetObject("Config");
+        if (wanted == "Personal")
+            return user ? GetChildObject(root, ("Personal" + std::to_string(user->GetID())).c_str(), IFACE_TARGET,
+                                         "Object")
+                        : nullptr;
+        return MessageTestSystem::GetObject(name);
+    }
+
+private:
+    HSQLiteDatabase& m_calendar;
+    std::string m_files;
+};
+
+class EventCommentTest : public MessageStoreTest {
+protected:
+    EventCommentTest()
+    {
+        RegisterCalendarClasses();
+        RegisterScheduleClasses();
+        std::filesystem::create_directories(files);
+        EXPECT_TRUE(calendar.Create((scratch / "calendar.odbx").c_str(), 3, nullptr)) << calendar.GetErrorText();
+        StartRequest();
+    }
+    ~EventCommentTest() override { system.reset(); }
+
+    // A new system object (as a new process makes it) over the same stores.
+    void StartRequest()
+    {
+        const uint32_t loggedIn = system && system->user ? system->user->GetID() : 0;
+        system.reset();
+        system = std::make_unique<EventCommentSystem>(calendar, files);
+        if (loggedIn)
+            system->user = InterfaceOf<HCollection>(system->GetObject("Users"))->GetByID(loggedIn);
+    }
+    // Commits every store and starts the next request of the same user.
+    void Next()
+    {
+        system->Commit();
+        ASSERT_TRUE(calendar.Commit(1));
+        StartRequest();
+    }
+
+    // A stored event (listed in the calendar's event list) of the members.
+    HCalendarEvent* StoredEvent(std::initializer_list<uint32_t> members, const char* title = "会議")
+    {
+        auto* event = dynamic_cast<HCalendarEvent*>(calendar.CreateObject(HCalendarEvent::kClassName));
+        HPersist* users = calendar.CreateObject("Items");
+        for (uint32_t id : members)
+            InterfaceOf<HVector>(users)->Add(HValue().SetInt(static_cast<int32_t>(id)));
+        event->SetObject("Users", users);
+        event->SetProperty("Title", title);
+        HObject* stored = GetChildObject(calendar.GetRoot(), "StoredEvents", IFACE_COLLECTION, "List");
+        EXPECT_EQ(InterfaceOf<HCollection>(stored)->AddTail(event), 1);
+        EXPECT_EQ(GetEventList()->Add(event), 1);
+        return event;
+    }
+    HObject* EventById(uint32_t id) { return GetEventList()->GetByID(id); }
+
+    std::string files = scratch / "files";
+    HSQLiteDatabase calendar;
+};
