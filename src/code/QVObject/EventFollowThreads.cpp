@@ -99,6 +99,18 @@ std::vector<HObject*> FindDraftFiles(const std::vector<uint32_t>& draftIds)
     return entries;
 }
 
+// The draft entries, each within the attachment size limit.
+std::vector<HObject*> CheckedDraftFiles(const std::vector<uint32_t>& draftIds)
+{
+    const std::vector<HObject*> drafts = FindDraftFiles(draftIds);
+    const double limit = AttachmentSizeLimit();
+    for (HObject* draft : drafts) {
+        if (limit > 0 && draft->GetProperty("Size")->GetDouble() > limit)
+            HTHROW(HQVException, kDraftTooLarge);
+    }
+    return drafts;
+}
+
 } // namespace
 
 HObject* FindEventCalendarObject(int32_t dbid)
@@ -169,16 +181,17 @@ void RemoveEventCommentFiles(int32_t dbid, HObject* comment)
     }
 }
 
+void CheckEventCommentFiles(const std::vector<uint32_t>& draftIds)
+{
+    if (!draftIds.empty())
+        CheckedDraftFiles(draftIds);
+}
+
 void AttachEventCommentFiles(int32_t dbid, HObject* comment, const std::vector<uint32_t>& draftIds)
 {
     if (draftIds.empty())
         return;
-    const std::vector<HObject*> drafts = FindDraftFiles(draftIds);
-    const double limit = AttachmentSizeLimit();
-    for (HObject* draft : drafts) {
-        if (limit > 0 && draft->GetProperty("Size")->GetDouble() > limit)
-            HTHROW(HQVException, kDraftTooLarge);
-    }
+    const std::vector<HObject*> drafts = CheckedDraftFiles(draftIds);
     comment->SetObject("AttachFiles", nullptr);
     HCollection* list = Collection(GetChildObject(comment, "AttachFiles", IFACE_COLLECTION, "List"));
     const std::string userFolder =

@@ -38,6 +38,9 @@ void RemoveEventCommentFiles(int32_t dbid, HObject* comment);
 // HQVException 14906 for one above the attachment size limit; both before
 // anything is changed.
 void AttachEventCommentFiles(int32_t dbid, HObject* comment, const std::vector<uint32_t>& draftIds);
+// The checks of AttachEventCommentFiles alone, for callers that must not
+// write anything before they pass.
+void CheckEventCommentFiles(const std::vector<uint32_t>& draftIds);
 // Numbers every comment from the oldest (1) to the newest, entering each in
 // "FollowNumbers" unless its number is there already; "MaxFollowNum" = count.
 void RenumberEventFollows(HObject* thread);

@@ -12,7 +12,11 @@
 #include "MessageStoreFixture.h"
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HCalendarEvent.h"
+#include "QVObject/HSharedCalendarMap.h"
 #include "QVObject/ScheduleClasses.h"
+#include "ScheduleTestSupport.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/HAccess.h"
 #include "objects/CalendarClasses.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
@@ -53,6 +57,7 @@ protected:
     {
         RegisterCalendarClasses();
         RegisterScheduleClasses();
+        RegisterBTreeApplicationClasses();
         std::filesystem::create_directories(files);
         EXPECT_TRUE(calendar.Create((scratch / "calendar.odbx").c_str(), 3, nullptr)) << calendar.GetErrorText();
         StartRequest();
@@ -77,20 +82,48 @@ protected:
     }
 
     // A stored event (listed in the calendar's event list) of the members.
-    HCalendarEvent* StoredEvent(std::initializer_list<uint32_t> members, const char* title = "会議")
+    HCalendarEvent* StoredEvent(std::initializer_list<uint32_t> members)
+    {
+        HCalendarEvent* event = NewEvent(members);
+        HObject* stored = GetChildObject(calendar.GetRoot(), "StoredEvents", IFACE_COLLECTION, "List");
+        EXPECT_EQ(InterfaceOf<HCollection>(stored)->AddTail(event), 1);
+        EXPECT_EQ(GetEventList()->Add(event), 1);
+        return event;
+    }
+    // A new event of the members, not yet stored.
+    HCalendarEvent* NewEvent(std::initializer_list<uint32_t> members)
     {
         auto* event = dynamic_cast<HCalendarEvent*>(calendar.CreateObject(HCalendarEvent::kClassName));
         HPersist* users = calendar.CreateObject("Items");
         for (uint32_t id : members)
             InterfaceOf<HVector>(users)->Add(HValue().SetInt(static_cast<int32_t>(id)));
         event->SetObject("Users", users);
-        event->SetProperty("Title", title);
-        HObject* stored = GetChildObject(calendar.GetRoot(), "StoredEvents", IFACE_COLLECTION, "List");
-        EXPECT_EQ(InterfaceOf<HCollection>(stored)->AddTail(event), 1);
-        EXPECT_EQ(GetEventList()->Add(event), 1);
+        event->SetProperty("Detail", "会議");
         return event;
     }
     HObject* EventById(uint32_t id) { return GetEventList()->GetByID(id); }
+
+    // An event of the members listed on 13 May 2024 from 9:00 to 10:00 (or,
+    // with weekly, every Monday from then on), created by the creator; its id.
+    uint32_t MapEvent(std::initializer_list<uint32_t> members, uint32_t creator, bool weekly = false)
+    {
+        HCalendarEvent* event = NewEvent(members);
+        event->SetProperty("UID", creator);
+        const HDate day = Day(2024, 5, 13);
+        auto args = weekly ? RuleArgs(day, HDate::None(), Clock(9), Clock(10), "week", 1)
+                           : SpanArgs(At(day, 9), At(day, 10));
+        EXPECT_EQ(GetSharedCalendarMap()->AddNewEvent(args, event), 1);
+        EXPECT_EQ(GetEventList()->Add(event), 1);
+        return event->GetID();
+    }
+    static HValue EventDay(int day = 13) { return DateArg(Day(2024, 5, day)); }
+    // The member's schedule opens to the member alone.
+    void CloseSchedule(uint32_t id)
+    {
+        auto* access = dynamic_cast<HAccess*>(calendar.CreateObject("Access"));
+        access->SetValue(id, HValue().SetInt(HAccess::kFull));
+        ASSERT_EQ(GetCalendarUserData(id)->SetObject("Access", access), 1);
+    }
 
     std::string files = scratch / "files";
     HSQLiteDatabase calendar;
