@@ -1,6 +1,9 @@
 // The notification queue's late-bound operations (see AlertQueue.h).
 #include "QVObject/AlertQueue.h"
 
+#include <map>
+#include <string>
+
 namespace {
 
 constexpr int kModifyKind = 5;
@@ -21,6 +24,12 @@ char KindLetter(int kind)
     }
 }
 
+std::map<std::pair<std::string, int>, HAlertHandler>& Handlers()
+{
+    static std::map<std::pair<std::string, int>, HAlertHandler> handlers;
+    return handlers;
+}
+
 } // namespace
 
 HAlertQueueHooks& GetAlertQueueHooks()
@@ -34,4 +43,15 @@ void SetScheduleAlertId(HInternalAlertData& alert, int kind, uint32_t eventId, u
     alert.itemId = "s-" + std::to_string(eventId) + "-" + KindLetter(kind);
     if (kind == kCommentKind)
         alert.itemId += "-" + std::to_string(commentNumber);
+}
+
+void RegisterAlertHandler(const char* application, int kind, HAlertHandler handler)
+{
+    Handlers()[{application, kind}] = handler;
+}
+
+HAlertHandler FindAlertHandler(const char* application, int kind)
+{
+    const auto found = Handlers().find({application, kind});
+    return found != Handlers().end() ? found->second : nullptr;
 }

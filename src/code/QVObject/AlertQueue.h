@@ -52,3 +52,11 @@ HAlertQueueHooks& GetAlertQueueHooks();
 // or a>" for the kinds 5 (modify), 7 (delete), 16 (comment, with "-<comment
 // number>" appended) and any other.
 void SetScheduleAlertId(HInternalAlertData& alert, int kind, uint32_t eventId, uint32_t commentNumber);
+
+// Turns one drained alert of the logged-in user's queue into a change of
+// their own data; answers 1 when the alert was taken.
+using HAlertHandler = int (*)(const HInternalAlertData& alert);
+// The handler of an application's queue kind, which the queue's draining
+// asks for; null when none is registered.
+void RegisterAlertHandler(const char* application, int kind, HAlertHandler handler);
+HAlertHandler FindAlertHandler(const char* application, int kind);

@@ -9,6 +9,7 @@
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/EventFollowThreads.h"
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/PropertyText.h"
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleAlerts.h"
@@ -53,12 +54,6 @@ Occurrence GetOccurrence(HSharedCalendarMap* map, uint32_t eventId, const HValue
 HObject* LoginUser()
 {
     return GetGeneralSystem()->GetLoginUser();
-}
-
-uint32_t LoginUserID()
-{
-    HObject* user = LoginUser();
-    return user ? user->GetID() : 0;
 }
 
 HObject* FindUser(uint32_t id)

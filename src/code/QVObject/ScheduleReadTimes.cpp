@@ -4,6 +4,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/PropertyText.h"
 #include "TXTools/Clock.h"
 #include "TXTools/HValue.h"
@@ -27,12 +28,6 @@ HObject* FindRelation(HObject* owner, const char* name)
 {
     HTarget* target = InterfaceOf<HTarget>(owner);
     return target ? target->GetRelation(name) : nullptr;
-}
-
-uint32_t LoginUserID()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    return user ? user->GetID() : 0;
 }
 
 HCollection* FindNotifyEvents()
