@@ -16,7 +16,9 @@
 #include "QVObject/MessageClasses.h"
 #include "QVObject/MyFolderClasses.h"
 #include "QVObject/RequestNotes.h"
+#include "QVObject/ScheduleAlerts.h"
 #include "QVObject/ScheduleClasses.h"
+#include "QVObject/ScheduleFollowList.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -40,7 +42,9 @@ void InstallScheduleHooks()
 {
     HEventCreationHooks hooks;
     hooks.eventLimit = [] { return dynamic_cast<HServer&>(*GetServer()).GetSettings().scheduleCount; };
+    hooks.alert = &AlertEventEntry;
     SetEventCreationHooks(hooks);
+    RegisterScheduleAlertHandlers();
 }
 } // namespace
 

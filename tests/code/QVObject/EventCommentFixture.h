@@ -61,6 +61,9 @@ protected:
         std::filesystem::create_directories(files);
         EXPECT_TRUE(calendar.Create((scratch / "calendar.odbx").c_str(), 3, nullptr)) << calendar.GetErrorText();
         StartRequest();
+        alice = UserID("Alice");
+        bob = UserID("Bob");
+        carol = UserID("Carol");
     }
     ~EventCommentTest() override { system.reset(); }
 
@@ -107,11 +110,16 @@ protected:
     // with weekly, every Monday from then on), created by the creator; its id.
     uint32_t MapEvent(std::initializer_list<uint32_t> members, uint32_t creator, bool weekly = false)
     {
+        const HDate day = Day(2024, 5, 13);
+        return MapEventWith(members, creator,
+                            weekly ? RuleArgs(day, HDate::None(), Clock(9), Clock(10), "week", 1)
+                                   : SpanArgs(At(day, 9), At(day, 10)));
+    }
+    // An event of the members on the dates of the event map's arguments.
+    uint32_t MapEventWith(std::initializer_list<uint32_t> members, uint32_t creator, ScheduleArgs&& args)
+    {
         HCalendarEvent* event = NewEvent(members);
         event->SetProperty("UID", creator);
-        const HDate day = Day(2024, 5, 13);
-        auto args = weekly ? RuleArgs(day, HDate::None(), Clock(9), Clock(10), "week", 1)
-                           : SpanArgs(At(day, 9), At(day, 10));
         EXPECT_EQ(GetSharedCalendarMap()->AddNewEvent(args, event), 1);
         EXPECT_EQ(GetEventList()->Add(event), 1);
         return event->GetID();
@@ -126,5 +134,8 @@ protected:
     }
 
     std::string files = scratch / "files";
+    uint32_t alice = 0;
+    uint32_t bob = 0;
+    uint32_t carol = 0;
     HSQLiteDatabase calendar;
 };

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "AlertQueueRecorder.h"
 #include "EventCommentFixture.h"
 #include "QVObject/AlertQueue.h"
 #include "QVObject/EventFollowThreads.h"
@@ -19,80 +20,22 @@
 
 namespace {
 
-struct QueuedAlert {
-    int kind;
-    int subtype;
-    HInternalAlertData alert;
-    std::vector<uint32_t> recipients;
-};
-
-struct QueueRecord {
-    std::vector<QueuedAlert> alerts;
-    std::vector<QueuedAlert> listEntries;
-    std::vector<std::pair<std::string, std::vector<uint32_t>>> withdrawn;
-    std::vector<std::vector<uint32_t>> history;
-    std::vector<uint32_t> errorIds;
-} g_queue;
-
-int RecordAlert(int kind, int subtype, const HInternalAlertData& alert, const std::vector<uint32_t>& ids)
-{
-    g_queue.alerts.push_back({kind, subtype, alert, ids});
-    return static_cast<int>(ids.size());
-}
-
-void RecordListEntry(const HInternalAlertData& alert, const std::vector<uint32_t>& ids)
-{
-    g_queue.listEntries.push_back({16, 0, alert, ids});
-}
-
-void RecordWithdrawal(const char* key, uint32_t, const std::vector<uint32_t>& ids)
-{
-    g_queue.withdrawn.emplace_back(key, ids);
-}
-
-void RecordHistory(const std::vector<uint32_t>& ids)
-{
-    g_queue.history.push_back(ids);
-}
-
-void RecordNote(const char* name, uint32_t id, bool)
-{
-    if (std::string(name) == "ErrorUID")
-        g_queue.errorIds.push_back(id);
-}
+// The program clock runs on from the time a test sets.
+constexpr int32_t kClockSlack = 5;
 
 class EventCommentsTest : public EventCommentTest {
 protected:
     EventCommentsTest()
     {
-        g_queue = {};
-        HAlertQueueHooks& hooks = GetAlertQueueHooks();
-        hooks.queueAlertEvent = &RecordAlert;
-        hooks.queueMentionAdd = &RecordListEntry;
-        hooks.queueMentionDelete = &RecordWithdrawal;
-        hooks.updateMentionHistory = &RecordHistory;
-        SetRequestNoteWriter(&RecordNote);
         SetNow(1715600000);
-        alice = UserID("Alice");
-        bob = UserID("Bob");
-        carol = UserID("Carol");
     }
     ~EventCommentsTest() override
     {
-        GetAlertQueueHooks() = {};
         SetEventCommentHooks({});
-        SetRequestNoteWriter(nullptr);
         SetNow(0);
     }
 
-    // The (kind, subtype, recipients) of every queued alert, in order.
-    static std::vector<std::tuple<int, int, std::vector<uint32_t>>> Alerts()
-    {
-        std::vector<std::tuple<int, int, std::vector<uint32_t>>> kinds;
-        for (const QueuedAlert& queued : g_queue.alerts)
-            kinds.emplace_back(queued.kind, queued.subtype, queued.recipients);
-        return kinds;
-    }
+    static AlertQueueRecord::Kinds Alerts() { return g_queue.AlertKinds(); }
     HObject* Comments(uint32_t eventId) { return GetEventFollows(EventById(eventId)); }
     // The comments' texts, newest first.
     std::vector<std::string> Texts(uint32_t eventId)
@@ -109,9 +52,7 @@ protected:
         return it->HasNext() ? it->GetNext() : nullptr;
     }
 
-    uint32_t alice = 0;
-    uint32_t bob = 0;
-    uint32_t carol = 0;
+    AlertQueueRecorder recorder;
 };
 
 TEST_F(EventCommentsTest, CommentIsNumberedStampedAndToldToTheOtherMembers)
@@ -132,24 +73,25 @@ TEST_F(EventCommentsTest, CommentIsNumberedStampedAndToldToTheOtherMembers)
     EXPECT_STREQ(newest->GetProperty("Data")->GetString(), "second");
     EXPECT_EQ(newest->GetProperty("UID")->GetDWord(), alice);
     EXPECT_STREQ(newest->GetProperty("Creator")->GetString(), "Alice");
-    EXPECT_EQ(newest->GetProperty("CTime")->GetTimeStamp(), 1715600100);
+    EXPECT_NEAR(newest->GetProperty("CTime")->GetTimeStamp(), 1715600100, kClockSlack);
     EXPECT_EQ(InterfaceOf<HMap>(GetEventFollowNumbers(thread))->Lookup(HValue().SetInt(1))->GetProperty("No")->GetInt(),
               1);
-    EXPECT_EQ(event->GetProperty("Version")->GetTimeStamp(), 1715600100);
-    EXPECT_EQ(GetEventReadTime(id)->GetTimeStamp(), 1715600100);
+    EXPECT_EQ(event->GetProperty("Version")->Compare(*newest->GetProperty("CTime")), 0);
+    EXPECT_EQ(GetEventReadTime(id)->Compare(*newest->GetProperty("CTime")), 0);
 
     using A = std::tuple<int, int, std::vector<uint32_t>>;
     EXPECT_EQ(Alerts(), (std::vector<A>{A{5, 1, {bob}}, A{8, 0, {alice}}, A{5, 1, {bob}}, A{8, 0, {alice}}}));
-    const HInternalAlertData& first = g_queue.alerts[0].alert;
+    HInternalAlertData first = g_queue.alerts[0].alert;
     EXPECT_EQ(first.eventWord, "event_follow");
     EXPECT_EQ(first.application, "Calendar");
     EXPECT_EQ(first.objectId, std::to_string(id));
     EXPECT_EQ(first.modifierId, alice);
     EXPECT_EQ(first.modifierName, "Alice");
     EXPECT_EQ(first.data, "初回の コメント");
-    EXPECT_EQ(first.extraLines,
-              (std::vector<std::string>{"da.2024.5.13", "dt.2024.5.13.9.0.0", "dt.2024.5.13.10.0.0", "0", "", "",
-                                        "ts.1715600000"}));
+    EXPECT_EQ(first.extraLines.size(), 7U);
+    first.extraLines.pop_back();  // the time of writing
+    EXPECT_EQ(first.extraLines, (std::vector<std::string>{"da.2024.5.13", "dt.2024.5.13.9.0.0",
+                                                          "dt.2024.5.13.10.0.0", "0", "", ""}));
     EXPECT_TRUE(g_queue.listEntries.empty()) << "comment alerts make no notification-list entry";
 }
 
@@ -256,7 +198,7 @@ TEST_F(EventCommentsTest, DeletingTheOnlyCommentOfAnUnchangedEventIsAnEntryAlert
     EXPECT_EQ(Alerts(), (std::vector<A>{A{5, 0, {carol}}, A{4, 0, {bob}}, A{8, 0, {alice}}}));
     EXPECT_EQ(g_queue.withdrawn, (std::vector<std::pair<std::string, std::vector<uint32_t>>>{
                                      {"s-" + std::to_string(id) + "-f-1", {carol}}}));
-    EXPECT_EQ(EventById(id)->GetProperty("Version")->GetTimeStamp(), 1715600500);
+    EXPECT_NEAR(EventById(id)->GetProperty("Version")->GetTimeStamp(), 1715600500, kClockSlack);
 }
 
 TEST_F(EventCommentsTest, UnknownCommentOfAnEventWithoutThreadMakesNoThread)

@@ -25,9 +25,6 @@ protected:
     ScheduleFollowListTest()
     {
         SetNow(kNoon);
-        alice = UserID("Alice");
-        bob = UserID("Bob");
-        carol = UserID("Carol");
         GetAlertQueueHooks().getNotificationMap = [](const char*) { return g_notificationMap; };
     }
     ~ScheduleFollowListTest() override
@@ -71,9 +68,6 @@ protected:
         return it->HasNext() ? it->GetNext() : nullptr;
     }
 
-    uint32_t alice = 0;
-    uint32_t bob = 0;
-    uint32_t carol = 0;
 };
 
 TEST_F(ScheduleFollowListTest, EveryScheduleKindHasItsHandler)
@@ -173,7 +167,7 @@ TEST_F(ScheduleFollowListTest, CommentAlertShowsTheCommentAndADeletedLastComment
     ApplyModifyKindAlert(follow);
     EXPECT_EQ(Shown(), std::vector<std::string>{Shows(id, "event_follow", 13)});
     EXPECT_STREQ(Entry(id)->GetProperty("Data")->GetString(), "ご確認 ください");
-    EXPECT_EQ(Entry(id)->GetProperty("MTime")->GetTimeStamp(), kNoon);
+    EXPECT_EQ(Entry(id)->GetProperty("MTime")->Compare(*Newest(id)->GetProperty("CTime")), 0);
 
     HInternalAlertData removed = follow;
     removed.modified = 0;
@@ -273,7 +267,7 @@ TEST_F(ScheduleFollowListTest, NotificationItemLookupsAnswerFromTheUsersOwnList)
     EXPECT_EQ(MarkNotifyEventRead(id), item->GetID());
     HRecord* read = InterfaceOf<HRecord>(GetPersonalCalendarObject()->GetObject("Read"));
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->GetValue(item->GetID())->GetTimeStamp(), kNoon);
+    EXPECT_NEAR(read->GetValue(item->GetID())->GetTimeStamp(), kNoon, 5) << "now, give or take the running clock";
 }
 
 } // namespace
