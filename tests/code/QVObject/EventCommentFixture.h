@@ -5,6 +5,7 @@
 // "Config" below it, and a scratch file folder. File actions are recorded.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -23,6 +24,19 @@
 #include "objects/HIterator.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
+
+// Monday 13 May 2024 (the day of the fixture's events), 12:00 in the local
+// zone of the test run.
+inline int32_t EventDayNoon()
+{
+    std::tm noon{};
+    noon.tm_year = 2024 - 1900;
+    noon.tm_mon = 4;
+    noon.tm_mday = 13;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    return static_cast<int32_t>(std::mktime(&noon));
+}
 
 class EventCommentSystem : public MessageTestSystem {
 public:

@@ -12,8 +12,7 @@
 
 namespace {
 
-// Monday 13 May 2024, 12:00 in Tokyo.
-constexpr int32_t kNoon = 1715569200;
+const int32_t kNoon = EventDayNoon();
 
 using Kinds = AlertQueueRecord::Kinds;
 using K = std::tuple<int, int, std::vector<uint32_t>>;

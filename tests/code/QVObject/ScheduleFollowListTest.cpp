@@ -15,8 +15,7 @@
 
 namespace {
 
-// 13 May 2024, 12:00 in Tokyo.
-constexpr int32_t kNoon = 1715569200;
+const int32_t kNoon = EventDayNoon();
 
 HObject* g_notificationMap = nullptr;
 
@@ -234,6 +233,38 @@ TEST_F(ScheduleFollowListTest, MentionedReaderSeesTheCommentOfTheirNotificationI
     EXPECT_EQ(Shown(), std::vector<std::string>{Shows(id, "event_follow", 13)});
     EXPECT_STREQ(Entry(id)->GetProperty("Data")->GetString(), "Carolさんへ");
     EXPECT_STREQ(Entry(id)->GetProperty("User")->GetString(), "Alice");
+}
+
+TEST_F(ScheduleFollowListTest, FollowListLookupsFindCommentEntriesOnAnyDate)
+{
+    LogIn("Alice");
+    const uint32_t changed = MapEvent({alice, bob}, alice, true);
+    const uint32_t commented = MapEvent({alice, bob}, alice, true);
+    AddEventFollow(commented, EventDay(), "memo", false, {}, {});
+    const HInternalAlertData change = Alert(5, 0, changed, 20, kNoon);
+    const HInternalAlertData comment = Alert(5, 1, commented, 20, kNoon, Newest(commented));
+    LogIn("Bob");
+    EXPECT_EQ(FindFollowNotifyID(EventDay(20), changed), 0U) << "nothing listed yet";
+    ApplyModifyKindAlert(change);
+    ApplyModifyKindAlert(comment);
+    const struct {
+        const char* name;
+        HValue date;
+        uint32_t event;
+        bool found;
+    } cases[] = {
+        {"change on its date", EventDay(20), changed, true},
+        {"change on another date", EventDay(27), changed, false},
+        {"comment on any date", EventDay(27), commented, true},
+        {"invalid date", HValue(), commented, false},
+        {"event id 0", EventDay(20), 0, false},
+    };
+    for (const auto& c : cases) {
+        const uint32_t expected = c.found ? Entry(c.event)->GetID() : 0;
+        EXPECT_EQ(FindFollowNotifyID(c.date, c.event), expected) << c.name;
+    }
+    EXPECT_EQ(FindFollowNotifyEntry(changed, EventDay(27), true), nullptr);
+    EXPECT_EQ(FindFollowNotifyEntry(changed, EventDay(20), true), Entry(changed));
 }
 
 TEST_F(ScheduleFollowListTest, NotificationItemLookupsAnswerFromTheUsersOwnList)
