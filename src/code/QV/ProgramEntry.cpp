@@ -16,8 +16,10 @@
 #include "QVObject/MessageClasses.h"
 #include "QVObject/MyFolderClasses.h"
 #include "QVObject/RequestNotes.h"
+#include "QVObject/ScheduleAlerts.h"
 #include "QVObject/ScheduleClasses.h"
 #include "QVObject/SimpleReplyOptions.h"
+#include "QVObject/ScheduleFollowList.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -44,7 +46,9 @@ void InstallScheduleHooks()
     hooks.applyRequestOptions = [](HObject* event, bool isNew) {
         ApplyEventRequestOptions(event, GetRequestArgs(), isNew);
     };
+    hooks.alert = &AlertEventEntry;
     SetEventCreationHooks(hooks);
+    RegisterScheduleAlertHandlers();
 }
 } // namespace
 

@@ -1,0 +1,45 @@
+// The system's mail account as the notification mails use it: the settings
+// object "Config"/"MailConfig" (SMTP server, authentication, sender), the
+// forwarding address a user chose, and one plain-text mail sent through the
+// SMTP client. Failures of the send are HMailException codes the callers
+// tell apart: 1115 when the server refused a recipient, 14703 without any
+// recipient, 1114 when authentication was refused, 1112 otherwise.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class HObject;
+
+struct HSmtpAuth {
+    int32_t type = 0;  // 0 none, else the SmtpClient::Auth type
+    std::string user;
+    std::string password;
+};
+
+struct HSmtpServer {
+    std::string host;
+    uint16_t port = 25;
+    int32_t encryption = 0;
+};
+
+// "Config"/"MailConfig" of the system, or null; nothing is created.
+HObject* GetMailConfig();
+// The SMTP server of the mail settings (port 0 becomes 25); the host is
+// empty when none is set.
+HSmtpServer PrepareSystemSmtp(HObject* mailConfig);
+// The authentication of the mail settings: none unless "SMTPAuth" is on;
+// "SMTPName"/"_SMTPPassword" when "SMTPAccount" is set, else
+// "Name"/"_Password".
+HSmtpAuth GetSmtpAuthSettings(HObject* mailConfig);
+// The settings name an SMTP server and a sender address ("Mail").
+bool IsMailAccountReady(HObject* mailConfig);
+// The address a user's forwarding settings of these keys point at: empty
+// when the switch is off; the stored address for the kind "Other"; else the
+// user's mobile address ("Smart"/"Mail", mobile set) when the user's
+// "NotifySmart" is on, otherwise the user's "Mail".
+std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* switchKey, const char* kindKey,
+                                  const char* addressKey, bool* mobile = nullptr);
+// Sends one text/plain mail; to and bcc are comma-separated lists.
+void SendPlainTextMail(const HSmtpServer& server, const HSmtpAuth& auth, const char* sender, const char* to,
+                       const char* bcc, const char* subject, const char* body);
