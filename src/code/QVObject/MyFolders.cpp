@@ -25,6 +25,19 @@
 #include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
 
+std::string DraftFilePath(uint32_t draftID)
+{
+    return std::string(GetGeneralSystem()->GetFileDirectory()) + "/Personal/" +
+           std::to_string(GetMyFolderUserID()) + "/" + std::to_string(draftID);
+}
+
+HContainerList* FindDraftFiles()
+{
+    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
+    HObject* draft = personal->GetObject("Draft");
+    return draft ? dynamic_cast<HContainerList*>(draft->GetObject("Files")) : nullptr;
+}
+
 namespace {
 
 constexpr int kServerError = 101;
@@ -136,24 +149,11 @@ int64_t ReadBytes(HObject* object, const char* name)
     return static_cast<int64_t>(object->GetProperty(name)->GetDouble());
 }
 
-std::string DraftFilePath(uint32_t draftID)
-{
-    return std::string(GetGeneralSystem()->GetFileDirectory()) + "/Personal/" +
-           std::to_string(GetMyFolderUserID()) + "/" + std::to_string(draftID);
-}
-
 // Bytes of the stored draft file, or -1 when it cannot be examined.
 int64_t DraftFileSize(uint32_t draftID)
 {
     struct stat info {};
     return ::stat(DraftFilePath(draftID).c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-}
-
-HContainerList* FindDraftFiles()
-{
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    HObject* draft = personal->GetObject("Draft");
-    return draft ? dynamic_cast<HContainerList*>(draft->GetObject("Files")) : nullptr;
 }
 
 void DropRemovedFiles(HTarget* memo)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class HContainerList;
 class HFolder;
 class HObject;
 class HTarget;
@@ -35,6 +36,10 @@ uint32_t AddMyFolderMemo(HObject* request, uint32_t folderID, const std::vector<
 uint32_t AddMemo(const char* subject, const char* text, uint32_t folderID, const char* html);
 bool ModifyMyFolderMemo(uint32_t id, HObject* request, const std::vector<uint32_t>& draftIDs, const char* group);
 int ModifyMemo(uint32_t id, const char* subject, const char* text, const char* html);
+// The login user's draft files (P/"Draft"/"Files"), null when there are
+// none, and the stored file of one of them.
+HContainerList* FindDraftFiles();
+std::string DraftFilePath(uint32_t draftID);
 // draftIDs: the user's draft files (P/"Draft"/"Files") to copy into the
 // memo. HQVException 14601 when the memo total after the copy would exceed
 // the user's limit, 14906 when one draft exceeds the folder's file limit.

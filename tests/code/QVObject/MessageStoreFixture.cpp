@@ -78,10 +78,16 @@ HPersist* MessageTestSystem::CreateObject(const char* className, const char* sto
 HObject* MessageTestSystem::GetObject(const char* name)
 {
     const std::string wanted(name);
-    if (wanted != "Users" && wanted != "Message" && wanted != "Forum")
+    if (wanted != "Users" && wanted != "Personal" && wanted != "Message" && wanted != "Forum")
         return nullptr;
     HSQLiteDatabase* store = Open(name);
-    return store ? store->GetObject(name) : nullptr;
+    HObject* root = store ? store->GetObject(name) : nullptr;
+    // Made on first use, after the users, whose ids the tests know.
+    if (!root && store && wanted == "Personal") {
+        HPersist* made = store->CreateObject("Object");
+        root = store->SetObject(name, made) == 1 ? made : nullptr;
+    }
+    return root;
 }
 
 HObject* MessageTestSystem::FindUser(const char* name)

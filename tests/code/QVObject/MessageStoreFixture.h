@@ -34,7 +34,8 @@ public:
     HFileActions& GetFileActions() override { return fileActions; }
     bool IsAdmin() override { return admin; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
-    // "Users" of the main store; "Message" and "Forum" the roots of those
+    // "Users" and one "Personal" (shared by every user here) of the main
+    // store; "Message" and "Forum" the roots of those
     // stores, opened on first use.
     HObject* GetObject(const char* name) override;
     HDistDatabaseManager* GetMessageStoreManager() override { return hasManager ? &manager : nullptr; }

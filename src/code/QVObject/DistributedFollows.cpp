@@ -1,0 +1,278 @@
+// Follows and reactions of distributed messages (see DistributedFollows.h).
+#include "QVObject/DistributedFollows.h"
+
+#include <cstring>
+
+#include "QVObject/DistributedMessages.h"
+#include "QVObject/FollowMentions.h"
+#include "QVObject/FollowNumbering.h"
+#include "QVObject/HCalendarEvent.h"
+#include "QVObject/HMessage.h"
+#include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageHooks.h"
+#include "QVObject/MessageLookups.h"
+#include "QVObject/MessageParticipation.h"
+#include "QVObject/MyFolders.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "objects/CreatorInfo.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HRecord.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kListMissing = 101;
+constexpr int kNotFound = 501;
+constexpr int kNoRight = 10103;
+constexpr int kBadMark = 10201;
+constexpr int kNoTextNorFile = 14804;
+constexpr int kReadLevel = 10;
+constexpr int kFullLevel = 100;
+
+HValue IdValue(uint32_t id)
+{
+    HValue value;
+    value.SetInt(static_cast<int32_t>(id));
+    return value;
+}
+
+// The creator and every receiver may read the files, the writer may do
+// everything; built from the stored lists, never from the request.
+CabinetFileSource FileForParticipants(HObject* message, uint32_t writer, const char* group)
+{
+    CabinetFileSource source;
+    source.group = group ? group : "";
+    auto grant = [&](uint32_t user, int level) {
+        for (size_t i = 0; i < source.users.size(); ++i)
+            if (source.users[i] == user) {
+                source.levels[i] = level;
+                return;
+            }
+        source.users.push_back(user);
+        source.levels.push_back(level);
+    };
+    grant(message->GetProperty("UID")->GetDWord(), kReadLevel);
+    auto* receivers = InterfaceOf<HVector>(message->GetObject("UIDs"));
+    for (int32_t i = 0; receivers && i < receivers->GetCount(); ++i)
+        grant(receivers->GetAt(i)->GetDWord(), kReadLevel);
+    grant(writer, kFullLevel);
+    return source;
+}
+
+uint32_t KeepCabinetFile(const CabinetFileSource& source)
+{
+    auto add = GetMessageFollowHooks().addCabinetFile;
+    return add ? add(source) : 0;
+}
+
+// The user's own draft entries, looked up before anything changes.
+std::vector<HObject*> DraftEntries(const std::vector<uint32_t>& ids)
+{
+    std::vector<HObject*> entries;
+    HContainerList* drafts = ids.empty() ? nullptr : FindDraftFiles();
+    for (uint32_t id : ids) {
+        HObject* entry = drafts && id != 0 ? drafts->GetByID(id) : nullptr;
+        if (!entry)
+            HTHROW(HServerException, kNotFound);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void AttachDrafts(HObject* follow, const std::vector<HObject*>& entries, CabinetFileSource source)
+{
+    HObject* fileIDs = GetIdList(follow, "FileIDs");
+    for (HObject* entry : entries) {
+        source.path = DraftFilePath(entry->GetID());
+        source.fileName = entry->GetProperty("FileName")->GetString();
+        if (const uint32_t file = KeepCabinetFile(source))
+            InterfaceOf<HVector>(fileIDs)->Add(IdValue(file));
+        for (const char* name : {"FileName", "Size", "TimeStamp", "ExifOrientation"})
+            entry->RemoveProperty(name);
+    }
+}
+
+void AttachFirstUpload(HObject* follow, const FollowUpload& upload, CabinetFileSource source)
+{
+    source.path = upload.path;
+    source.fileName = upload.fileName;
+    if (const uint32_t file = KeepCabinetFile(source))
+        follow->SetProperty("FileID", IdValue(file));
+}
+
+void RecordMentions(HObject* message, HObject* follow, int32_t dbid, const std::vector<uint32_t>& ids)
+{
+    if (ids.empty())
+        return;
+    auto* users = InterfaceOf<HVector>(GetIdList(GetChildObject(follow, "Mention", IFACE_TARGET, "Object"), "Users"));
+    for (uint32_t id : ids)
+        users->Add(IdValue(id));
+    const std::string key = BuildMentionKey(true, dbid, message->GetID(), follow->GetProperty("No")->GetInt());
+    if (auto queue = GetMessageFollowHooks().queueMentions)
+        queue(key.c_str(), message, follow, ids.data(), static_cast<int32_t>(ids.size()));
+}
+
+// A receiver's answer counts as reading a message that asks for it.
+void RecordReaderAnswer(HObject* message, int32_t dbid, uint32_t writer, int32_t time)
+{
+    MessageFollowHooks& hooks = GetMessageFollowHooks();
+    if (hooks.recordReading)
+        hooks.recordReading(message, writer, time);
+    if (hooks.updateMessageStatus)
+        hooks.updateMessageStatus(message);
+    MessageHooks& elements = GetMessageHooks();
+    HObject* map = elements.getElementMap ? elements.getElementMap() : nullptr;
+    const bool sent = message->GetProperty("UID")->GetDWord() == writer;
+    HObject* element =
+        map ? FindMessageElementInFolder(map, dbid, message->GetID(), *message->GetProperty("CTime"), sent) : nullptr;
+    if (element && hooks.confirmMessageElements)
+        hooks.confirmMessageElements(element);
+}
+
+std::string ReactionText(HObject* target, bool isFollow)
+{
+    std::string text = target->GetProperty("Data")->GetString();
+    auto* files = InterfaceOf<HVector>(target->GetObject("FileIDs"));
+    auto fileName = GetMessageFollowHooks().cabinetFileName;
+    if (isFollow && text.empty() && files && files->GetCount() > 0 && fileName)
+        text = fileName(files->GetAt(0)->GetDWord());
+    return text;
+}
+
+std::vector<uint32_t> IdsOf(HVector* list)
+{
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        ids.push_back(list->GetAt(i)->GetDWord());
+    return ids;
+}
+
+} // namespace
+
+bool IsSimpleReplyMark(const char* mark)
+{
+    if (!mark || !*mark)
+        return true;
+    for (const char* known : {"good", "ok", "smile", "sad"})
+        if (std::strcmp(mark, known) == 0)
+            return true;
+    return false;
+}
+
+bool IsBlankFollowText(const char* text)
+{
+    static constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
+    for (const char* p = text ? text : ""; *p;) {
+        if ((*p >= 9 && *p <= 13) || *p == ' ')
+            ++p;
+        else if (std::strncmp(p, kIdeographicSpace, 3) == 0)
+            p += 3;
+        else
+            return false;
+    }
+    return true;
+}
+
+uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const NewFollowText& text)
+{
+    const uint32_t writer = RequireMessageLogin();
+    HObject* message = GetDistributedMessage(dbid, messageID);
+    HObject* receivers = message->GetObject("UIDs");
+    if (!InterfaceOf<HVector>(receivers))
+        HTHROW(HServerException, kListMissing);
+    const bool isReceiver = VectorHoldsId(receivers, writer);
+    CheckMessageAccess(message, "write");
+    RequireMentionTargets(message, text.mentioned);
+    const std::vector<HObject*> drafts = DraftEntries(text.draftFileIDs);
+    // Refused before anything changes, so a refusal leaves no empty follow.
+    if (drafts.empty() && text.uploads.empty() && IsBlankFollowText(text.data))
+        HTHROW(HQVException, kNoTextNorFile);
+
+    EnsureFollowNumbers(message, true);
+    HObject* follows = GetChildObject(message, "Follows", IFACE_COLLECTION, "TreeSet");
+    HPersist* follow = CreateObjectByClassName("Object", follows);
+    if (!InterfaceOf<HCollection>(follows)->Add(follow))
+        HTHROW(HServerException, 502);
+    NumberNewFollow(message, follow, true);
+    if (text.reply && *text.reply)
+        follow->SetProperty("Reply", text.reply);
+    follow->SetProperty("Data", text.data ? text.data : "");
+    follow->SetProperty("HtmlData", text.htmlData ? text.htmlData : "");
+    if (text.url && *text.url)
+        follow->SetProperty("URL", text.url);
+    follow->SetProperty("CTime", HValue().SetTimeStamp(text.time));
+    follow->SetProperty("UID", IdValue(writer));
+    follow->SetProperty("Creator", HValue(*GetGeneralSystem()->GetLoginUser()->GetProperty("Name")));
+    follow->SetProperty("Group", text.group ? text.group : "");
+
+    const CabinetFileSource access = FileForParticipants(message, writer, text.group);
+    if (!drafts.empty())
+        AttachDrafts(follow, drafts, access);
+    else if (!text.uploads.empty())
+        AttachFirstUpload(follow, text.uploads.front(), access);
+    RecordMentions(message, follow, dbid, text.mentioned);
+    SetModifierInfo(message, text.group);
+    if (isReceiver && HasReadTimes(message))
+        RecordReaderAnswer(message, dbid, writer, text.time);
+    message->SetProperty("TimeStamp", HValue().SetTimeStamp(text.time));
+    message->SetProperty("Version", HValue().SetTimeStamp(text.time));
+    if (auto queue = GetMessageHooks().queueMessageEvent)
+        queue(1, 1, message, nullptr, 0);
+    auto* last = InterfaceOf<HRecord>(GetChildObject(message, "LastFollowIDs", IFACE_RECORD, "Record"));
+    last->SetValue(writer, IdValue(follow->GetID()));
+    return follow->GetID();
+}
+
+int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followID, const char* mark, bool remove)
+{
+    const uint32_t me = RequireMessageLogin();
+    HObject* message = GetDistributedMessage(dbid, messageID);
+    CheckMessageAccess(message, "write");
+    if (message->GetProperty("DisableSimpleReply")->GetInt() != 0)
+        HTHROW(HServerException, kNoRight);
+    if (!IsSimpleReplyMark(mark))
+        HTHROW(HServerException, kBadMark);
+    HObject* target = message;
+    if (followID != 0) {
+        auto* follows = InterfaceOf<HCollection>(message->GetObject("Follows"));
+        target = follows ? follows->GetByID(followID) : nullptr;
+        if (!target)
+            return 0;
+    }
+    EnsureFollowNumbers(message, true);
+    auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
+    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
+    const std::string key = BuildReactionKey(dbid, messageID);
+    const uint32_t notified = target->GetProperty("UID")->GetDWord();
+    MessageFollowHooks& hooks = GetMessageFollowHooks();
+    if (remove) {
+        users->RemoveEqual(IdValue(me));
+        values->RemoveValue(me);
+        if (users->GetCount() == 0 && hooks.withdrawReaction)
+            hooks.withdrawReaction(key.c_str(), followID, notified);
+        return 1;
+    }
+    HValue value;
+    value.SetString(mark ? mark : "");
+    values->SetValue(me, value);
+    // A user already listed only changes the mark (the empty mark included).
+    if (users->Contains(IdValue(me)))
+        return 1;
+    users->Add(IdValue(me));
+    if (hooks.queueReaction) {
+        ReactionNotice notice;
+        notice.key = key;
+        notice.followID = followID;
+        notice.users = IdsOf(users);
+        notice.subject = message->GetProperty("Subject")->GetString();
+        notice.text = ReactionText(target, followID != 0);
+        notice.notified = notified;
+        notice.name = message->GetProperty("SimpleReplyName")->GetString();
+        hooks.queueReaction(notice);
+    }
+    return 1;
+}

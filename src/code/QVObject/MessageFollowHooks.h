@@ -1,0 +1,75 @@
+// The services that follows, reactions and message removal need from parts
+// of the system built elsewhere: the cabinet's hidden file folders, the
+// notification queue (mention and reaction notices), the message status
+// files, the per-user message lists, the bulletin boxes. They are bound
+// late, at program start, by the code that owns them; an unbound service's
+// step does not happen, and nothing pretends it did.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HObject;
+class HProperties;
+
+// A file to keep in the hidden cabinet folder "Message": a stored file
+// (a draft, or an upload saved by the request) and who may do what with it.
+// The levels come from the message's stored participants only.
+struct CabinetFileSource {
+    std::string path;
+    std::string fileName;
+    std::string group;
+    std::vector<uint32_t> users;
+    std::vector<int> levels;  // 10 read, 100 full, per user
+};
+
+// A reaction notice (kind 14) to the writer of the message or follow.
+struct ReactionNotice {
+    std::string key;
+    uint32_t followID = 0;
+    std::vector<uint32_t> users;
+    std::string subject;
+    std::string text;
+    uint32_t notified = 0;
+    std::string name;
+};
+
+struct MessageFollowHooks {
+    // Removes the cabinet file when it lies in a hidden folder (files of
+    // visible folders stay); whether it was removed.
+    bool (*removeHiddenCabinetFile)(uint32_t fileID, bool administrator) = nullptr;
+    // Keeps the file in the hidden cabinet folder "Message" (made when
+    // missing); its id, or 0 when it could not be kept.
+    uint32_t (*addCabinetFile)(const CabinetFileSource& source) = nullptr;
+    // The name of a cabinet file; empty when it does not exist.
+    std::string (*cabinetFileName)(uint32_t fileID) = nullptr;
+    // Queues the mention notices (kind 16) of a new follow.
+    void (*queueMentions)(const char* key, HObject* message, HObject* follow, const uint32_t* ids,
+                          int32_t count) = nullptr;
+    // Queues the withdrawal of the mention notices (kind 17) of the users.
+    void (*withdrawMentions)(const char* key, uint32_t followID, const uint32_t* ids, int32_t count) = nullptr;
+    void (*queueReaction)(const ReactionNotice& notice) = nullptr;
+    // Withdraws the reaction notice (kind 15) of the message or follow.
+    void (*withdrawReaction)(const char* key, uint32_t followID, uint32_t notified) = nullptr;
+    // The status files: the user's reading of a message that asks for
+    // confirmation (kept when one is recorded), and the message's status
+    // brought up to date after a change.
+    void (*recordReading)(HObject* message, uint32_t userID, int32_t time) = nullptr;
+    void (*updateMessageStatus)(HObject* message) = nullptr;
+    // Marks the user's element, and the user's other elements of the same
+    // message, confirmed.
+    void (*confirmMessageElements)(HObject* element) = nullptr;
+    // Moves the private message to the front of its creator's "SIDs" and
+    // of each receiver's "WIDs".
+    void (*pushMessageToUserLists)(HObject* message) = nullptr;
+    // Files a bulletin thread at the next update index and at the top of
+    // its what's-new lists under its "MTime".
+    void (*refileBulletinThread)(HObject* thread) = nullptr;
+    // Sets a bulletin category's "Members", "Groups" and "Users" from the
+    // request's "UID" arguments.
+    void (*setCategoryMembers)(HObject* category, const HProperties& arguments) = nullptr;
+};
+
+// The process's one set of these hooks.
+MessageFollowHooks& GetMessageFollowHooks();
