@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "PythonCsvRows.h"
 #include "PythonReference.h"
 #include "QVObject/HAnniversaryMap.h"
 #include "QVObject/ScheduleHolidays.h"
@@ -30,14 +31,7 @@ protected:
     // A CSV file of the rows in the Python encoding; its path.
     std::string WriteCsv(const std::vector<HCsvRow>& rows, const char* encoding)
     {
-        picojson::array table;
-        for (const HCsvRow& row : rows) {
-            picojson::array fields;
-            for (const std::string& field : row)
-                fields.emplace_back(field);
-            table.emplace_back(fields);
-        }
-        return Write(picojson::object{{"rows", picojson::value(table)}}, encoding);
+        return Write(picojson::object{{"rows", CsvRowsJson(rows)}}, encoding);
     }
     std::string Write(picojson::object request, const char* encoding)
     {
