@@ -160,17 +160,24 @@ bool AnyBoxMatches(HObject* mapObject, bool (*isUnclassified)(HObject* box))
 }
 
 // Objects come out of a map's walk only while "CanIterate" is on; it is
-// switched off again however the walk ends.
+// switched off again however the walk ends, and so is the release of walked
+// nodes when the walk asked for it.
 class IterationScope {
 public:
-    explicit IterationScope(HObject* map) : m_map(map) { Switch(1); }
+    IterationScope(HObject* map, bool release) : m_map(map), m_release(release) { Switch(1); }
     ~IterationScope() { Switch(0); }
     IterationScope(const IterationScope&) = delete;
     IterationScope& operator=(const IterationScope&) = delete;
 
 private:
-    void Switch(int on) { m_map->SetProperty("CanIterate", HValue().SetInt(on)); }
+    void Switch(int on)
+    {
+        m_map->SetProperty("CanIterate", HValue().SetInt(on));
+        if (m_release)
+            m_map->SetProperty("CanDeactivate", HValue().SetInt(on));
+    }
     HObject* m_map;
+    bool m_release;
 };
 
 bool IsOrphanGroupBox(HObject* box)
@@ -204,9 +211,7 @@ bool WalkBulletinMap(HObject* mapObject, bool release, const std::function<bool(
     auto* map = InterfaceOf<HMap>(mapObject);
     if (!map)
         return false;
-    if (release)
-        mapObject->SetProperty("CanDeactivate", HValue().SetInt(1));
-    IterationScope iterating(mapObject);
+    IterationScope iterating(mapObject, release);
     for (HIterator* walk = map->Iterate(); walk && walk->HasNext();) {
         HObject* object = walk->GetNext();
         if (object && !visit(object))

@@ -273,6 +273,8 @@ TEST_F(BulletinThreadsTest, MovingRefilesUnderTheModificationTime)
     for (const char* who : {static_cast<const char*>(nullptr), "Bob"}) {
         LogIn(who);
         EXPECT_EQ(ThrownCode<HServerException>(move), who ? 10104 : 10102);
+        EXPECT_EQ(Relation(Thread(a), "BoxMessages"), FindBulletinBox(0, 0));
+        EXPECT_EQ(Relation(GetBulletinCategory(category), "Messages"), nullptr);
     }
     AsAdministrator();
     const uint32_t withUnknown[] = {a, b + 1000};
