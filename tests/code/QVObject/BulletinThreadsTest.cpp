@@ -324,3 +324,41 @@ TEST_F(BulletinThreadsTest, TheUpdateIndexEndsAtTheLargestInteger)
     EXPECT_EQ(GetForumRoot()->GetProperty("UpdateIndex")->GetInt(), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(IdsOf(GetBulletinUpdateList()), std::vector<uint32_t>{id});
 }
+
+TEST_F(BulletinThreadsTest, FollowAndReactionSettingsOfANewThread)
+{
+    LogIn("Alice");
+    struct Case {
+        TestArgs args;
+        const char* configured;
+        int disableFollow;
+        int disableReply;
+        const char* label;
+    };
+    Case cases[] = {
+        {TestArgs{}, "", 1, 1, "いいね！"},
+        {TestArgs{{"CanFollow", IntValue(0)}}, "了解", 1, 1, "了解"},
+        {TestArgs{{"CanFollow", IntValue(1)},
+                  {"SimpleReplyConfig", IntValue(1)},
+                  {"SimpleReplyEnable", IntValue(1)},
+                  {"SimpleReplyNameSelect", TextValue("")},
+                  {"SimpleReplyNameDirect", TextValue("拝見")}},
+         "", 0, 0, "拝見"},
+        {TestArgs{{"SimpleReplyConfig", IntValue(1)},
+                  {"SimpleReplyEnable", IntValue(1)},
+                  {"SimpleReplyNameSelect", TextValue("確認")},
+                  {"SimpleReplyNameDirect", TextValue("拝見")}},
+         "", 1, 0, "確認"},
+        {TestArgs{{"SimpleReplyConfig", IntValue(1)},
+                  {"SimpleReplyEnable", IntValue(0)},
+                  {"SimpleReplyNameDirect", TextValue("拝見")}},
+         "了解", 1, 1, "了解"},
+    };
+    for (const Case& c : cases) {
+        system->GetObject("Config")->SetProperty("SimpleReplyName", c.configured);
+        HObject* thread = Thread(CreateBulletinThread(c.args, 0, 0));
+        EXPECT_EQ(thread->GetProperty("DisableFollow")->GetInt(), c.disableFollow) << c.label;
+        EXPECT_EQ(thread->GetProperty("DisableSimpleReply")->GetInt(), c.disableReply) << c.label;
+        EXPECT_STREQ(thread->GetProperty("SimpleReplyName")->GetString(), c.label);
+    }
+}
