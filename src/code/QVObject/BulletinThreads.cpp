@@ -126,13 +126,13 @@ void CopyTexts(HObject* thread, const HProperties& args)
     }
 }
 
-// The thread object of a new bulletin: texts, reactions, creator, term.
+// The thread object of a new bulletin: texts, reactions, creator, term. It
+// enters the store only once all of them are set, so a term that is refused
+// leaves nothing behind, even when the request goes on (an import).
 HObject* CreateThreadObject(const HProperties& args)
 {
     HObject* tree = GetMessageTree(false);
     HObject* thread = CreateObjectByClassName(HMessage::kClassName, tree);
-    if (!InterfaceOf<HCollection>(tree)->Add(thread))
-        HTHROW(HServerException, kListFailure);
     CopyTexts(thread, args);
     thread->SetProperty("MaxFollowNum", 0);
     thread->SetProperty("DisableFollow", Argument(args, "CanFollow").GetInt() == 0 ? 1 : 0);
@@ -145,6 +145,8 @@ HObject* CreateThreadObject(const HProperties& args)
     if (GetBulletinThreadHooks().applyTerm)
         GetBulletinThreadHooks().applyTerm(thread, args, true);
     thread->SetProperty("EditableByReceivers", IsSet(args, "EditableByReceivers") ? 1 : 0);
+    if (!InterfaceOf<HCollection>(tree)->Add(thread))
+        HTHROW(HServerException, kListFailure);
     return thread;
 }
 

@@ -362,3 +362,16 @@ TEST_F(BulletinThreadsTest, FollowAndReactionSettingsOfANewThread)
         EXPECT_STREQ(thread->GetProperty("SimpleReplyName")->GetString(), c.label);
     }
 }
+
+TEST_F(BulletinThreadsTest, ARefusedTermLeavesNoThread)
+{
+    GetBulletinThreadHooks().applyTerm = [](HObject*, const HProperties&, bool) { HTHROW(HQVException, 14828); };
+    LogIn("Alice");
+    TestArgs args = Texts("too early");
+    args.Add("SetPublish")->GetValue().SetInt(1);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { CreateBulletinThread(args, 0, 0); }), 14828);
+    // The request goes on and commits, as an import does after a bad row.
+    NextRequest();
+    EXPECT_EQ(InterfaceOf<HCollection>(GetMessageTree(false))->GetCount(), 0);
+    EXPECT_TRUE(IdsOf(PublicWhatsNew()).empty());
+}
