@@ -247,6 +247,16 @@ void MoveThreadFiles(HObject* thread, HObject* box, bool skipCheck)
         move(id, box, skipCheck);
 }
 
+// The last index handed out; HServerException 101 when no further one is
+// left.
+int32_t LastUpdateIndex()
+{
+    const int32_t last = GetForumRoot()->GetProperty("UpdateIndex")->GetInt();
+    if (last == std::numeric_limits<int32_t>::max())
+        HTHROW(HServerException, kListFailure);
+    return last;
+}
+
 HObject* RequireThread(uint32_t threadID)
 {
     HObject* thread = TargetOf(FindStoreMessage(threadID, false));
@@ -278,6 +288,7 @@ uint32_t CreateBulletinThread(const HProperties& args, uint32_t groupID, uint32_
         HTHROW(HServerException, kNoRight);
     RequireServicesFor(args);
     CheckBulletinThreadLimit();
+    LastUpdateIndex();
     HObject* thread = CreateThreadObject(args);
     if (GetBulletinThreadHooks().attachFiles && args.Find("File"))
         GetBulletinThreadHooks().attachFiles(thread, box, args);
@@ -382,9 +393,7 @@ void UpdateThreadWhatsNew(HObject* thread, int32_t time, bool boxOnly)
 void BumpUpdateIndex(HObject* thread)
 {
     HObject* root = GetForumRoot();
-    const int32_t last = root->GetProperty("UpdateIndex")->GetInt();
-    if (last == std::numeric_limits<int32_t>::max())
-        HTHROW(HServerException, kListFailure);
+    const int32_t last = LastUpdateIndex();
     thread->SetProperty("TimeStamp", HValue().SetTimeStamp(RequestTime()));
     thread->SetProperty("Version", HValue().SetTimeStamp(RequestTime()));
     TargetOf(thread)->RemoveRelation("Top");

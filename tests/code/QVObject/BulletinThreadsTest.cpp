@@ -323,6 +323,10 @@ TEST_F(BulletinThreadsTest, TheUpdateIndexEndsAtTheLargestInteger)
     EXPECT_EQ(ThrownCode<HServerException>([&] { BumpUpdateIndex(Thread(id)); }), 101);
     EXPECT_EQ(GetForumRoot()->GetProperty("UpdateIndex")->GetInt(), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(IdsOf(GetBulletinUpdateList()), std::vector<uint32_t>{id});
+    // No new thread either, and none half made.
+    EXPECT_EQ(ThrownCode<HServerException>([&] { Create("one more"); }), 101);
+    NextRequest();
+    EXPECT_EQ(InterfaceOf<HCollection>(GetMessageTree(false))->GetCount(), 1);
 }
 
 TEST_F(BulletinThreadsTest, FollowAndReactionSettingsOfANewThread)
