@@ -15,7 +15,7 @@ shift || true
 
 # Every target; each checks a property of its input, see its source.
 TARGETS=(
-  csv ini zip hvalue charset charrefs datetime regex scrambler
+  csv bulletinrows ini zip hvalue charset charrefs datetime regex scrambler
   record_strict record_lenient request
   http_response json
   xml html sanitizer xmlrpc

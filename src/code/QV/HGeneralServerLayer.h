@@ -11,6 +11,7 @@
 class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
+    int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
     // Adds "Date" (the request's date) to a CGI request that sent none.
     void ReadRequest(int argc, char** argv) override;
     // Refuses the request with HServerException 10105 while the data

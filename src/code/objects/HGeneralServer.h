@@ -14,4 +14,8 @@ public:
     // store may hold in all.
     static constexpr int32_t kDefaultMessageCount = 1500000;
     virtual int32_t GetMessageCountLimit() { return kDefaultMessageCount; }
+    // qv.ini [UpperLimit] "BulletinCount": threads the bulletin store may
+    // hold.
+    static constexpr int32_t kDefaultBulletinCount = 500000;
+    virtual int32_t GetBulletinCountLimit() { return kDefaultBulletinCount; }
 };

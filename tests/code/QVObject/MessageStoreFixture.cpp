@@ -14,11 +14,13 @@
 #include "objects/HVector.h"
 #include "objects/HServerServices.h"
 #include "objects/HStoreServices.h"
+#include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
 
 constexpr const char* kUserNames[] = {"Alice", "Bob", "Carol"};
+constexpr const char* kGroupMember = "Bob";
 
 // A store file holding one root object under each name.
 void MakeStoreFile(const std::string& path, const std::vector<const char*>& roots, bool withUsers)
@@ -32,10 +34,25 @@ void MakeStoreFile(const std::string& path, const std::vector<const char*>& root
     if (withUsers) {
         HPersist* users = store.CreateObject("Users");
         ASSERT_EQ(store.SetObject("Users", users), 1);
+        HPersist* groups = store.CreateObject("Groups");
+        ASSERT_EQ(store.SetObject("Groups", groups), 1);
+        ASSERT_EQ(store.SetObject("Config", store.CreateObject("Object")), 1);
+        auto* sales = dynamic_cast<HTarget*>(store.CreateObject("Group"));
+        sales->SetProperty("Name", kGroupName);
+        ASSERT_EQ(InterfaceOf<HCollection>(groups)->AddTail(sales), 1);
+        ASSERT_EQ(sales->AddRelation("Users", store.CreateObject("Relation"), "Groups", RELATION_MUTUAL_LIST), 1);
         for (const char* name : kUserNames) {
-            HPersist* user = store.CreateObject("User");
+            auto* user = dynamic_cast<HTarget*>(store.CreateObject("User"));
             user->SetProperty("Name", name);
             ASSERT_EQ(InterfaceOf<HCollection>(users)->AddTail(user), 1);
+            ASSERT_EQ(user->AddRelation("Groups", store.CreateObject("Relation"), "Users", RELATION_MUTUAL_LIST), 1);
+            // Bob is the group's one member; the mutual list enters him in
+            // the group's "Users" too.
+            if (std::string(name) == kGroupMember) {
+                auto* groupsOfUser =
+                    InterfaceOf<HCollection>(user->GetRelation("Groups", RELATION_MUTUAL_LIST, nullptr));
+                ASSERT_EQ(groupsOfUser->Add(sales), 1);
+            }
         }
     }
     ASSERT_TRUE(store.Commit(1));
@@ -78,16 +95,12 @@ HPersist* MessageTestSystem::CreateObject(const char* className, const char* sto
 HObject* MessageTestSystem::GetObject(const char* name)
 {
     const std::string wanted(name);
-    if (wanted != "Users" && wanted != "Personal" && wanted != "Message" && wanted != "Forum")
+    if (wanted == "Personal")
+        return user ? GetChildObject(user, "Personal", IFACE_TARGET, "Object") : nullptr;
+    if (wanted != "Users" && wanted != "Groups" && wanted != "Config" && wanted != "Message" && wanted != "Forum")
         return nullptr;
     HSQLiteDatabase* store = Open(name);
-    HObject* root = store ? store->GetObject(name) : nullptr;
-    // Made on first use, after the users, whose ids the tests know.
-    if (!root && store && wanted == "Personal") {
-        HPersist* made = store->CreateObject("Object");
-        root = store->SetObject(name, made) == 1 ? made : nullptr;
-    }
-    return root;
+    return store ? store->GetObject(name) : nullptr;
 }
 
 HObject* MessageTestSystem::FindUser(const char* name)

@@ -1,5 +1,6 @@
 // Test fixture for the message code: a scratch data folder holding a main
-// store with three users (Alice, Bob, Carol), the application stores
+// store with three users (Alice, Bob, Carol), one group (kGroupName, whose
+// only member is Bob), a "Config" object, the application stores
 // "Message" and "Forum", and the numbered message stores of a real manager,
 // all real SQLite files opened through the store services double. The system
 // object is made per process (a child process makes its own), with the login
@@ -22,6 +23,8 @@
 #include "objects/HQVDataSystem.h"
 #include "objects/HSQLiteDatabase.h"
 
+inline constexpr const char* kGroupName = "Sales";
+
 class MessageTestSystem : public HQVDataSystem, public HGeneralServer {
 public:
     MessageTestSystem();
@@ -34,12 +37,13 @@ public:
     HFileActions& GetFileActions() override { return fileActions; }
     bool IsAdmin() override { return admin; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
-    // "Users" and one "Personal" (shared by every user here) of the main
-    // store; "Message" and "Forum" the roots of those
-    // stores, opened on first use.
+    // "Users", "Groups" and "Config" of the main store; "Message" and
+    // "Forum" the roots of those stores, opened on first use; "Personal" the
+    // login user's child of that name (null for a guest).
     HObject* GetObject(const char* name) override;
     HDistDatabaseManager* GetMessageStoreManager() override { return hasManager ? &manager : nullptr; }
     int32_t GetMessageCountLimit() override { return messageLimit; }
+    int32_t GetBulletinCountLimit() override { return bulletinLimit; }
 
     // The user of the main store with that name; null when none.
     HObject* FindUser(const char* name);
@@ -53,6 +57,7 @@ public:
     bool hasManager = true;
     int32_t requestTime = 1700000000;
     int32_t messageLimit = kDefaultMessageCount;
+    int32_t bulletinLimit = kDefaultBulletinCount;
     RecordedFileActions fileActions;
     HDistDatabaseManager manager;
 
