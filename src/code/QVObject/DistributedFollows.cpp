@@ -5,6 +5,7 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/FollowMentions.h"
+#include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HCalendarEvent.h"
 #include "QVObject/HMessage.h"
@@ -152,16 +153,6 @@ std::vector<uint32_t> IdsOf(HVector* list)
 }
 
 } // namespace
-
-bool IsSimpleReplyMark(const char* mark)
-{
-    if (!mark || !*mark)
-        return true;
-    for (const char* known : {"good", "ok", "smile", "sad"})
-        if (std::strcmp(mark, known) == 0)
-            return true;
-    return false;
-}
 
 bool IsBlankFollowText(const char* text)
 {

@@ -42,7 +42,5 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
 // HServerException 10103 when reactions are disabled, 10201 for an unknown
 // mark, the participation codes ("write").
 int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followID, const char* mark, bool remove);
-// The empty mark, "good", "ok", "smile" and "sad".
-bool IsSimpleReplyMark(const char* mark);
 // Only tabs, line ends, spaces and ideographic spaces (U+3000).
 bool IsBlankFollowText(const char* text);
