@@ -142,8 +142,8 @@ uint32_t ModifyTemporaryEvent(const HValue& dateKey, uint32_t eventId, const HNe
             SetEventPartners(candidate.event, entry.partners);
         SetEventCompany(candidate.event, entry.companyId);
         StampModification(candidate.event);
-        const HDate* date = CandidateDate(candidate.event).GetDate();
-        if (!alerted && date->IsValid() && date->Compare(today) >= 0) {
+        const HDate date = *CandidateDate(candidate.event).GetDate();
+        if (!alerted && date.IsValid() && date.Compare(today) >= 0) {
             alerted = true;
             AlertCandidateChange(map, candidate, members, last);
         }

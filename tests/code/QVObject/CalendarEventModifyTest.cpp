@@ -82,12 +82,15 @@ TEST_F(EventModify, RemovedAttachmentsAreQueuedAndUnlisted)
     HPersist* dropped = store.CreateObject("Object");
     files->AddTail(kept);
     files->AddTail(dropped);
+    // The list owns its entries: the dropped one is gone afterwards.
+    const uint32_t keptId = kept->GetID();
+    const uint32_t droppedId = dropped->GetID();
     ModifyEvent(Key(Day(2024, 2, 5)), id, At(Day(2024, 2, 5), 9), At(Day(2024, 2, 5), 10), Entry({Id(alice)}),
-                HFileChanges{{}, {dropped->GetID()}});
+                HFileChanges{{}, {droppedId}});
     EXPECT_EQ(system.actions.actions,
-              (std::vector<std::string>{"remove /nonexistent/Calendar/" + std::to_string(dropped->GetID())}));
-    EXPECT_TRUE(files->ContainsID(kept->GetID()));
-    EXPECT_FALSE(files->ContainsID(dropped->GetID()));
+              (std::vector<std::string>{"remove /nonexistent/Calendar/" + std::to_string(droppedId)}));
+    EXPECT_TRUE(files->ContainsID(keptId));
+    EXPECT_FALSE(files->ContainsID(droppedId));
 }
 
 TEST_F(EventModify, RefusalsLeaveTheEventAsItWas)
