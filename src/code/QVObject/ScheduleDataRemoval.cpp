@@ -303,6 +303,7 @@ int DropUserEventNotifications(uint32_t userId, uint32_t eventId, HObject* perso
 {
     if (userId == 0 || eventId == 0)
         return 0;
+    CheckScheduleAdministrator();
     HObject* calendar = GetChildObject(personal, "Calendar", IFACE_TARGET, "Object");
     if (HObject* entry = FindCalendarUserEntry(userId)) {
         const std::vector<HObject*> notes = EntriesOfEvent(InterfaceOf<HTarget>(entry)->GetRelation("NotifyEvents"),

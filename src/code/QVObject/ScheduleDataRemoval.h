@@ -39,7 +39,7 @@ void SetUserEventsTimeBudget(int32_t seconds);
 
 // Marks the user's notifications of the event read and recycles the user's
 // follow-list entries of it. personal is the user's "Personal" object. 1;
-// 0 when either id is 0.
+// 0 when either id is 0. An administrator's, as the clearing it serves.
 int DropUserEventNotifications(uint32_t userId, uint32_t eventId, HObject* personal);
 
 // Queues the removal of the files of those attachment ids (run after the

@@ -237,6 +237,9 @@ TEST_F(DataRemoval, NotificationsOfARemovedEventAreReadAndRecycled)
     HPersist* follow = item("FollowNotifyEvents", calendar, 50);
     HPersist* otherFollow = item("FollowNotifyEvents", calendar, 51);
 
+    AsAdministrator(carolId, false);
+    EXPECT_EQ(Refusal([&] { DropUserEventNotifications(bobId, 50, personal); }), 10104);
+    AsAdministrator(aliceId);
     EXPECT_EQ(DropUserEventNotifications(bobId, 0, personal), 0);
     EXPECT_EQ(DropUserEventNotifications(0, 50, personal), 0);
     EXPECT_EQ(DropUserEventNotifications(bobId, 50, personal), 1);
