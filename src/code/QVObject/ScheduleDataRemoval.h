@@ -23,7 +23,9 @@ int32_t DeleteEventsBefore(const HDate& cutoff);
 
 // Where DeleteUserEvents stands between requests: phase 0 walks the one-off
 // index, phase 1 the series; key and id are the last entry passed (an empty
-// key is the start of the index).
+// key is the start of the index). The walk goes by key, then id: the start
+// date-time of a one-off entry, and for a series a text of its last date
+// (endless series last) and its first date.
 struct HUserEventsPosition {
     int32_t phase = 0;
     uint32_t lastId = 0;
