@@ -142,8 +142,8 @@ uint32_t ModifyTemporaryEvent(const HValue& dateKey, uint32_t eventId, const HNe
             SetEventPartners(candidate.event, entry.partners);
         SetEventCompany(candidate.event, entry.companyId);
         StampModification(candidate.event);
-        const HDate* date = CandidateDate(candidate.event).GetDate();
-        if (!alerted && date->IsValid() && date->Compare(today) >= 0) {
+        const HDate date = *CandidateDate(candidate.event).GetDate();
+        if (!alerted && date.IsValid() && date.Compare(today) >= 0) {
             alerted = true;
             AlertCandidateChange(map, candidate, members, last);
         }
@@ -170,8 +170,8 @@ int RemoveTemporaryEventCandidates(const HValue& dateKey, uint32_t eventId, cons
     const uint32_t named = which ? static_cast<uint32_t>(std::strtoul(which, nullptr, 10)) : 0;
     // Only a member of this set: the text must not reach another event.
     HObject* target = VectorHoldsId(set, named) ? events->GetByID(named) : nullptr;
-    if (target)
-        CheckEventDeleteAccess(target);
+    // The set is stamped even when nothing goes, so the right is asked first.
+    CheckEventDeleteAccess(target ? target : event);
     const int32_t now = GetGeneralSystem()->GetRequestTime();
     for (uint32_t id : GetTemporaryEventCandidates(event, false))
         events->GetByID(id)->SetProperty("Version", HValue().SetTimeStamp(now));

@@ -1,13 +1,15 @@
 // Removing schedule events in bulk (see ScheduleDataRemoval.h). A walk
-// visits the index in key order and resumes after the key of the last entry
-// it passed; a batch never stops inside a run of equal keys, so entries that
-// share a key are decided together and none is skipped on resumption.
+// takes the entries of an index in the order of their key and id and
+// resumes after the last one it passed, so no entry is skipped or decided
+// twice however the batches fall.
 #include "QVObject/ScheduleDataRemoval.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "QVObject/CalendarEventCreate.h"
@@ -36,7 +38,7 @@ int32_t g_budgetSeconds = kDefaultBudgetSeconds;
 
 struct HWalkEntry {
     uint32_t id;
-    HValue key;     // the walk's order: start date-time, or first date
+    HValue key;     // the walk's order: start date-time, or RegularKey
     HValue address; // how the map finds the entry for removal
     HDateTime start;
     HDateTime end;
@@ -48,9 +50,22 @@ HValue SpotKey(const HSpotItem& item)
     return HValue().SetDateTime(item.GetStart());
 }
 
+std::string CompactDate(const HDate& date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", date.IsValid() ? date.year : 0, date.IsValid() ? date.month : 0,
+                  date.IsValid() ? date.day : 0);
+    return text;
+}
+
+// Series go by last date (endless ones last), then by first date, so that
+// the ended ones come first; a text of the three orders that way.
 HValue RegularKey(const HRegularItem& item)
 {
-    return HValue().SetDate(item.GetPeriodStart());
+    const bool open = item.HasOpenEnd();
+    const std::string key = std::string(open ? "1" : "0") + CompactDate(open ? HDate::None() : item.GetPeriodEnd()) +
+                            CompactDate(item.GetPeriodStart());
+    return HValue().SetString(key.c_str());
 }
 
 HWalkEntry EntryOf(const HSpotItem& item)
@@ -66,37 +81,48 @@ HWalkEntry EntryOf(const HRegularItem& item)
             item.GetStart(), item.GetEnd(),    item.HasOpenEnd() ? HDate::None() : item.GetPeriodEnd()};
 }
 
-// The next batch after the resume key: at most about kBatchSize entries,
-// ending before the first entry that stops the walk. exhausted tells
-// whether the walk has nothing after the batch.
-template <class Index, class Stops>
-std::vector<HWalkEntry> NextBatch(Index& index, const HValue& resumeKey, Stops stops, bool& exhausted)
+// Whether the entry comes after the position (key, then id) in the walk.
+bool IsAfter(const HWalkEntry& entry, const HValue& key, uint32_t id)
 {
-    std::vector<HWalkEntry> batch;
-    exhausted = true;
-    bool done = false;
-    auto* root = index.GetCalendarRoot();
-    if (!root)
-        return batch;
-    root->VisitEntries([&](auto*) { return !done; },
-                       [&](auto* item) {
-                           if (done)
-                               return;
-                           HWalkEntry entry = EntryOf(*item);
-                           if (!resumeKey.IsEmpty() && entry.key.Compare(resumeKey) <= 0)
-                               return;
-                           if (stops(entry)) {
-                               done = true;
-                               return;
-                           }
-                           if (batch.size() >= kBatchSize && entry.key.Compare(batch.back().key) != 0) {
-                               done = true;
-                               exhausted = false;
-                               return;
-                           }
-                           batch.push_back(entry);
-                       });
-    return batch;
+    if (key.IsEmpty())
+        return true;
+    const int order = entry.key.Compare(key);
+    return order > 0 || (order == 0 && entry.id > id);
+}
+
+bool WalksBefore(const HWalkEntry& a, const HWalkEntry& b)
+{
+    const int order = a.key.Compare(b.key);
+    return order < 0 || (order == 0 && a.id < b.id);
+}
+
+// The next batch after the position: at most kBatchSize entries in walk
+// order (key, then id), ending before the first entry that stops the walk.
+// The tree keeps no total order of its own (a calendar tree places entries
+// by their spans), so the batch is chosen from all entries after the
+// position. exhausted tells whether the walk has nothing after the batch.
+template <class Index, class Stops>
+std::vector<HWalkEntry> NextBatch(Index& index, const HValue& resumeKey, uint32_t resumeId, Stops stops,
+                                  bool& exhausted)
+{
+    std::vector<HWalkEntry> after;
+    if (auto* root = index.GetCalendarRoot()) {
+        root->VisitEntries([](auto*) { return true; },
+                           [&](auto* item) {
+                               HWalkEntry entry = EntryOf(*item);
+                               if (IsAfter(entry, resumeKey, resumeId))
+                                   after.push_back(std::move(entry));
+                           });
+    }
+    const size_t wanted = std::min(after.size(), kBatchSize + 1);
+    std::partial_sort(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(wanted), after.end(), WalksBefore);
+    after.resize(wanted);
+    const auto stop = std::find_if(after.begin(), after.end(), stops);
+    exhausted = stop != after.end() || after.size() <= kBatchSize;
+    after.erase(stop, after.end());
+    if (after.size() > kBatchSize)
+        after.resize(kBatchSize);
+    return after;
 }
 
 HObject* LoadEvent(HSharedCalendarMap* map, uint32_t id)
@@ -137,9 +163,10 @@ int32_t RemoveEnded(IndexOf indexOf, Stops stops, Ended ended)
 {
     int32_t removed = 0;
     HValue resume;
+    uint32_t resumeId = 0;
     for (bool exhausted = false; !exhausted;) {
         HSharedCalendarMap* map = GetSharedCalendarMap();
-        const std::vector<HWalkEntry> batch = NextBatch(indexOf(map), resume, stops, exhausted);
+        const std::vector<HWalkEntry> batch = NextBatch(indexOf(map), resume, resumeId, stops, exhausted);
         if (batch.empty())
             break;
         std::vector<HWalkEntry> removals;
@@ -149,6 +176,7 @@ int32_t RemoveEnded(IndexOf indexOf, Stops stops, Ended ended)
                 removals.push_back(entry);
         }
         resume = batch.back().key;
+        resumeId = batch.back().id;
         RemoveBatch(map, removals);
         removed += static_cast<int32_t>(removals.size());
     }
@@ -215,7 +243,8 @@ bool ClearUserIndex(IndexOf indexOf, uint32_t userId, bool (*keeps)(uint32_t), H
     const auto never = [](const HWalkEntry&) { return false; };
     for (bool exhausted = false; !exhausted;) {
         HSharedCalendarMap* map = GetSharedCalendarMap();
-        const std::vector<HWalkEntry> batch = NextBatch(indexOf(map), position.lastKey, never, exhausted);
+        const std::vector<HWalkEntry> batch =
+            NextBatch(indexOf(map), position.lastKey, position.lastId, never, exhausted);
         if (batch.empty())
             break;
         std::vector<HWalkEntry> removals;
@@ -271,9 +300,12 @@ int32_t DeleteEventsBefore(const HDate& cutoff)
         [&](const HWalkEntry& entry, HObject* event) {
             return !IsTemporary(event) && entry.end.date.Compare(cutoff) < 0;
         });
+    // Ended series come first in the series index: the walk stops at the
+    // first endless one or one that ends on or after the cutoff.
+    const auto ended = [&](const HWalkEntry& entry) { return entry.last.IsValid() && entry.last.Compare(cutoff) < 0; };
     const int32_t regular = RemoveEnded(
-        RegularIndex, [&](const HWalkEntry& entry) { return entry.key.GetDate()->Compare(cutoff) >= 0; },
-        [&](const HWalkEntry& entry, HObject*) { return entry.last.IsValid() && entry.last.Compare(cutoff) < 0; });
+        RegularIndex, [&](const HWalkEntry& entry) { return !ended(entry); },
+        [&](const HWalkEntry& entry, HObject*) { return ended(entry); });
     return spot + regular;
 }
 
@@ -303,6 +335,7 @@ int DropUserEventNotifications(uint32_t userId, uint32_t eventId, HObject* perso
 {
     if (userId == 0 || eventId == 0)
         return 0;
+    CheckScheduleAdministrator();
     HObject* calendar = GetChildObject(personal, "Calendar", IFACE_TARGET, "Object");
     if (HObject* entry = FindCalendarUserEntry(userId)) {
         const std::vector<HObject*> notes = EntriesOfEvent(InterfaceOf<HTarget>(entry)->GetRelation("NotifyEvents"),

@@ -23,7 +23,9 @@ int32_t DeleteEventsBefore(const HDate& cutoff);
 
 // Where DeleteUserEvents stands between requests: phase 0 walks the one-off
 // index, phase 1 the series; key and id are the last entry passed (an empty
-// key is the start of the index).
+// key is the start of the index). The walk goes by key, then id: the start
+// date-time of a one-off entry, and for a series a text of its last date
+// (endless series last) and its first date.
 struct HUserEventsPosition {
     int32_t phase = 0;
     uint32_t lastId = 0;
@@ -39,7 +41,7 @@ void SetUserEventsTimeBudget(int32_t seconds);
 
 // Marks the user's notifications of the event read and recycles the user's
 // follow-list entries of it. personal is the user's "Personal" object. 1;
-// 0 when either id is 0.
+// 0 when either id is 0. An administrator's, as the clearing it serves.
 int DropUserEventNotifications(uint32_t userId, uint32_t eventId, HObject* personal);
 
 // Queues the removal of the files of those attachment ids (run after the

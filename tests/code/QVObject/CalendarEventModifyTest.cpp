@@ -10,6 +10,7 @@
 
 #include "../objects/RegularModel.h"
 #include "EventChangeFixture.h"
+#include "PythonReference.h"
 #include "QVObject/CalendarEventRemove.h"
 #include "objects/RegularKinds.h"
 
@@ -82,12 +83,15 @@ TEST_F(EventModify, RemovedAttachmentsAreQueuedAndUnlisted)
     HPersist* dropped = store.CreateObject("Object");
     files->AddTail(kept);
     files->AddTail(dropped);
+    // The list owns its entries: the dropped one is gone afterwards.
+    const uint32_t keptId = kept->GetID();
+    const uint32_t droppedId = dropped->GetID();
     ModifyEvent(Key(Day(2024, 2, 5)), id, At(Day(2024, 2, 5), 9), At(Day(2024, 2, 5), 10), Entry({Id(alice)}),
-                HFileChanges{{}, {dropped->GetID()}});
+                HFileChanges{{}, {droppedId}});
     EXPECT_EQ(system.actions.actions,
-              (std::vector<std::string>{"remove /nonexistent/Calendar/" + std::to_string(dropped->GetID())}));
-    EXPECT_TRUE(files->ContainsID(kept->GetID()));
-    EXPECT_FALSE(files->ContainsID(dropped->GetID()));
+              (std::vector<std::string>{"remove /nonexistent/Calendar/" + std::to_string(droppedId)}));
+    EXPECT_TRUE(files->ContainsID(keptId));
+    EXPECT_FALSE(files->ContainsID(droppedId));
 }
 
 TEST_F(EventModify, RefusalsLeaveTheEventAsItWas)
@@ -279,7 +283,9 @@ TEST_F(EventModify, RemovingASplitEventHandsItsChildrenToItsParent)
 
 // Splitting every kind of series at a random date keeps exactly its dates:
 // the dates of the old and the new part together are those the model gives
-// for the original rule, its period and its exception dates.
+// for the original rule, its period and its exception dates, and those that
+// dateutil's rrule gives for it (fixtures/regular_dates.py of the object
+// model tests).
 TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
 {
     std::mt19937 random(20240205);
@@ -291,6 +297,13 @@ TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
             date.NextDay();
         return date;
     };
+    const auto compact = [](const HDate& d) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+        return std::string(text);
+    };
+    std::string input;
+    std::vector<std::string> unions;
     for (int round = 0; round < 120; ++round) {
         const int32_t kind = round % 10;
         const bool after = (round / 10) % 2 == 0;
@@ -339,6 +352,7 @@ TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
         const uint32_t split = ModifyRepeatingEvent(Key(at), id, after ? "after" : "this", at, rule, Entry({Id(alice)}));
         std::vector<std::string> missing;
         std::vector<std::string> extra;
+        std::string both;
         size_t next = 0;
         for (HDate d = first; d.Compare(windowEnd) <= 0; d.NextDay()) {
             const bool expected = next < model.size() && model[next] == d;
@@ -346,6 +360,8 @@ TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
                 ++next;
             const bool old = Occurs(id, d);
             const bool fresh = Occurs(split, d);
+            if (old || fresh)
+                both += (both.empty() ? "" : " ") + compact(d);
             char text[16];
             std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
             if (expected && old == fresh)
@@ -358,7 +374,27 @@ TEST_F(EventModify, SplitSeriesKeepEveryDateOfTheOriginal)
             << "-" << int(at.day) << ": missing or doubled " << missing.size() << " (first "
             << (missing.empty() ? "" : missing[0]) << "), extra " << extra.size() << " (first "
             << (extra.empty() ? "" : extra[0]) << ")";
+        input += std::to_string(kind) + " " + std::to_string(day) + " " + compact(first) + " " +
+                 compact(last.IsValid() && last.Compare(windowEnd) < 0 ? last : windowEnd);
+        for (int dayNumber : excluded) {
+            for (const HDate& d : dates) {
+                if (d.GetDayNumber() == dayNumber)
+                    input += " " + compact(d);
+            }
+        }
+        input += "\n";
+        unions.push_back(both);
     }
+    const std::string reference = RunPythonScript(QV_TEST_SOURCE_DIR "/../objects/fixtures/regular_dates.py", input);
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < reference.size();) {
+        const size_t end = reference.find('\n', start);
+        lines.push_back(reference.substr(start, end - start));
+        start = end == std::string::npos ? reference.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 2 * unions.size());
+    for (size_t i = 0; i < unions.size(); ++i)
+        EXPECT_EQ(unions[i], lines[2 * i + 1]) << "series " << i;
 }
 
 } // namespace

@@ -141,6 +141,9 @@ TEST_F(EventRemoval, WithdrawingNeverReachesAnEventOutsideTheSet)
     EXPECT_EQ(RemoveTemporaryEventCandidates(Key(Day(2024, 2, 5)), ids[0], named.c_str()), 1);
     EXPECT_NE(Stored(other), nullptr);
     EXPECT_TRUE(g_changes.deleted.empty());
+    // Without the right nothing is stamped either.
+    EXPECT_EQ(Code(carol, [&] { RemoveTemporaryEventCandidates(Key(Day(2024, 2, 5)), ids[0], named.c_str()); }),
+              14304);
 }
 
 TEST_F(EventRemoval, AllInAnyCaseWithdrawsEveryCandidate)

@@ -1,8 +1,9 @@
 // Removing schedule events in bulk against a real "Calendar" store that each
 // batch commits and reloads: which events the cutoff and the clearing of a
 // user take and keep, that the walks resume without skipping entries (runs
-// of equal start times across a batch boundary among them), and that
-// repeating events leave nothing behind. Stored objects are addressed by id
+// of equal start times and series whose first and last dates run opposite
+// ways across batch boundaries among them), and that repeating events leave
+// nothing behind. Stored objects are addressed by id
 // only, since every batch reloads the store.
 #include "QVObject/ScheduleDataRemoval.h"
 
@@ -133,6 +134,24 @@ TEST_F(DataRemoval, OldEventsAreRemovedAcrossBatchesOfEqualStartTimes)
     EXPECT_EQ(Load(ids.back()), nullptr);
 }
 
+TEST_F(DataRemoval, EndedSeriesAreRemovedAcrossBatches)
+{
+    // First and last dates run opposite ways, so that neither the first
+    // dates nor the tree's own placement give the order of a resumed walk.
+    HDate first = Day(2021, 12, 31);
+    HDate last = Day(2022, 1, 1);
+    for (int i = 0; i < 600; ++i) {
+        Series({aliceId}, first, last);
+        first.PrevDay();
+        last.NextDay();
+    }
+    const uint32_t running = Series({aliceId}, Day(2020, 6, 1), Day(2025, 1, 1));
+    ASSERT_TRUE(store.Commit(0));
+    EXPECT_EQ(DeleteEventsBefore(Day(2024, 1, 1)), 600);
+    EXPECT_EQ(Map()->GetProperty("Count")->GetInt(), 1);
+    EXPECT_NE(Load(running), nullptr);
+}
+
 TEST_F(DataRemoval, BulkRemovalIsTheAdministrators)
 {
     const uint32_t ended = Span({aliceId}, At(Day(2024, 2, 5), 9), At(Day(2024, 2, 5), 10));
@@ -191,6 +210,14 @@ TEST_F(DataRemoval, AClearingResumesWhereTheLastRequestStopped)
         gone.push_back(Span({bobId}, At(Day(2024, 2, 1 + i % 28), i % 24), At(Day(2024, 2, 28), 23)));
     const uint32_t kept = Span({bobId, aliceId}, At(Day(2024, 2, 10), 8), At(Day(2024, 2, 10), 9));
     const uint32_t series = Series({bobId}, Day(2024, 2, 6), HDate::None());
+    // More series than one batch takes, first dates against last dates.
+    HDate first = Day(2023, 12, 31);
+    HDate last = Day(2024, 1, 1);
+    for (int i = 0; i < 600; ++i) {
+        gone.push_back(Series({bobId}, first, last));
+        first.PrevDay();
+        last.NextDay();
+    }
     SetUserEventsTimeBudget(0);
     HUserEventsPosition position;
     int requests = 0;
@@ -203,7 +230,7 @@ TEST_F(DataRemoval, AClearingResumesWhereTheLastRequestStopped)
         }
     } while (result != 0 && requests < 20);
     EXPECT_EQ(result, 0U);
-    EXPECT_GE(requests, 3);
+    EXPECT_GE(requests, 4);
     EXPECT_NE(Load(kept), nullptr);
     EXPECT_EQ(Load(series), nullptr);
     for (uint32_t id : gone)
@@ -237,6 +264,9 @@ TEST_F(DataRemoval, NotificationsOfARemovedEventAreReadAndRecycled)
     HPersist* follow = item("FollowNotifyEvents", calendar, 50);
     HPersist* otherFollow = item("FollowNotifyEvents", calendar, 51);
 
+    AsAdministrator(carolId, false);
+    EXPECT_EQ(Refusal([&] { DropUserEventNotifications(bobId, 50, personal); }), 10104);
+    AsAdministrator(aliceId);
     EXPECT_EQ(DropUserEventNotifications(bobId, 0, personal), 0);
     EXPECT_EQ(DropUserEventNotifications(0, 50, personal), 0);
     EXPECT_EQ(DropUserEventNotifications(bobId, 50, personal), 1);
