@@ -7,19 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QV/HCGIArgs.h"
 #include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
+#include "QV/ScheduleHooks.h"
 #include "QV/HSystem.h"
-#include "QVObject/CalendarEventCreate.h"
 #include "QVObject/MailClasses.h"
 #include "QVObject/MessageClasses.h"
 #include "QVObject/MyFolderClasses.h"
-#include "QVObject/RequestNotes.h"
-#include "QVObject/ScheduleAlerts.h"
 #include "QVObject/ScheduleClasses.h"
-#include "QVObject/SimpleReplyOptions.h"
-#include "QVObject/ScheduleFollowList.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -32,24 +27,6 @@
 
 namespace {
 char g_outputBuffer[65536];
-
-void WriteRequestNote(const char* name, uint32_t id, bool append)
-{
-    HCGIArgs& args = GetRequestArgs();
-    HProperty* parameter = append ? args.Add(name) : args.FindOrAdd(name);
-    parameter->GetValue().SetInt(static_cast<int32_t>(id));
-}
-void InstallScheduleHooks()
-{
-    HEventCreationHooks hooks;
-    hooks.eventLimit = [] { return dynamic_cast<HServer&>(*GetServer()).GetSettings().scheduleCount; };
-    hooks.applyRequestOptions = [](HObject* event, bool isNew) {
-        ApplyEventRequestOptions(event, GetRequestArgs(), isNew);
-    };
-    hooks.alert = &AlertEventEntry;
-    SetEventCreationHooks(hooks);
-    RegisterScheduleAlertHandlers();
-}
 } // namespace
 
 bool IsCgiRequest()
@@ -83,7 +60,6 @@ int RunProgram(int argc, char** argv)
     HMyFolderShellServices::Install();
     RegisterTimeCardClasses();
     RegisterScheduleClasses();
-    SetRequestNoteWriter(&WriteRequestNote);
     RegisterMessageClasses();
     InstallScheduleHooks();
     try {

@@ -1,0 +1,7 @@
+// The schedule's late-bound calls into the request and into the other
+// applications, bound once at program start.
+#pragma once
+
+// Binds the event creation, change and comment hooks, the request-note
+// writer and the alert handlers of the follow list.
+void InstallScheduleHooks();
