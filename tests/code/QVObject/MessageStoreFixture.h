@@ -30,7 +30,7 @@ public:
     int IsLoggedIn() override { return user != nullptr; }
     HObject* GetLoginUser() override { return user; }
     int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent/files"; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return fileActions; }
     bool IsAdmin() override { return admin; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
@@ -54,6 +54,7 @@ public:
     int32_t requestTime = 1700000000;
     int32_t messageLimit = kDefaultMessageCount;
     RecordedFileActions fileActions;
+    std::string fileDirectory = "/nonexistent/files";
     HDistDatabaseManager manager;
 
 private:
