@@ -89,7 +89,8 @@ int DeleteBulletinCategory(uint32_t categoryID)
             ids->RemoveAll();
     InterfaceOf<HCollection>(CategoryUsers(category))->RemoveAll();
     auto* forum = InterfaceOf<HTarget>(store);
-    if (auto* list = InterfaceOf<HCollection>(forum ? forum->GetRelation("CategoryList", RELATION_LIST, nullptr) : nullptr))
+    HObject* inUse = forum ? forum->GetRelation("CategoryList", RELATION_LIST, nullptr) : nullptr;
+    if (auto* list = InterfaceOf<HCollection>(inUse))
         list->Remove(category);
     return 1;
 }

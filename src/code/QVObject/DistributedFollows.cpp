@@ -10,15 +10,14 @@
 #include "QVObject/HCalendarEvent.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageAttachments.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
-#include "QVObject/MyFolders.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/CreatorInfo.h"
 #include "objects/HCollection.h"
-#include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HRecord.h"
 #include "objects/HVector.h"
@@ -27,74 +26,15 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNotFound = 501;
 constexpr int kNoRight = 10103;
 constexpr int kBadMark = 10201;
 constexpr int kNoTextNorFile = 14804;
-constexpr int kReadLevel = 10;
-constexpr int kFullLevel = 100;
 
 HValue IdValue(uint32_t id)
 {
     HValue value;
     value.SetInt(static_cast<int32_t>(id));
     return value;
-}
-
-// The creator and every receiver may read the files, the writer may do
-// everything; built from the stored lists, never from the request.
-CabinetFileSource FileForParticipants(HObject* message, uint32_t writer, const char* group)
-{
-    CabinetFileSource source;
-    source.group = group ? group : "";
-    auto grant = [&](uint32_t user, int level) {
-        for (size_t i = 0; i < source.users.size(); ++i)
-            if (source.users[i] == user) {
-                source.levels[i] = level;
-                return;
-            }
-        source.users.push_back(user);
-        source.levels.push_back(level);
-    };
-    grant(message->GetProperty("UID")->GetDWord(), kReadLevel);
-    auto* receivers = InterfaceOf<HVector>(message->GetObject("UIDs"));
-    for (int32_t i = 0; receivers && i < receivers->GetCount(); ++i)
-        grant(receivers->GetAt(i)->GetDWord(), kReadLevel);
-    grant(writer, kFullLevel);
-    return source;
-}
-
-uint32_t KeepCabinetFile(const CabinetFileSource& source)
-{
-    auto add = GetMessageFollowHooks().addCabinetFile;
-    return add ? add(source) : 0;
-}
-
-// The user's own draft entries, looked up before anything changes.
-std::vector<HObject*> DraftEntries(const std::vector<uint32_t>& ids)
-{
-    std::vector<HObject*> entries;
-    HContainerList* drafts = ids.empty() ? nullptr : FindDraftFiles();
-    for (uint32_t id : ids) {
-        HObject* entry = drafts && id != 0 ? drafts->GetByID(id) : nullptr;
-        if (!entry)
-            HTHROW(HServerException, kNotFound);
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-void AttachDrafts(HObject* follow, const std::vector<HObject*>& entries, CabinetFileSource source)
-{
-    HObject* fileIDs = GetIdList(follow, "FileIDs");
-    for (HObject* entry : entries) {
-        source.path = DraftFilePath(entry->GetID());
-        source.fileName = entry->GetProperty("FileName")->GetString();
-        if (const uint32_t file = KeepCabinetFile(source))
-            InterfaceOf<HVector>(fileIDs)->Add(IdValue(file));
-        for (const char* name : {"FileName", "Size", "TimeStamp", "ExifOrientation"})
-            entry->RemoveProperty(name);
-    }
 }
 
 void AttachFirstUpload(HObject* follow, const FollowUpload& upload, CabinetFileSource source)
@@ -178,7 +118,7 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
     const bool isReceiver = VectorHoldsId(receivers, writer);
     CheckMessageAccess(message, "write");
     RequireMentionTargets(message, text.mentioned);
-    const std::vector<HObject*> drafts = DraftEntries(text.draftFileIDs);
+    const std::vector<HObject*> drafts = FindDraftEntries(text.draftFileIDs);
     // Refused before anything changes, so a refusal leaves no empty follow.
     if (drafts.empty() && text.uploads.empty() && IsBlankFollowText(text.data))
         HTHROW(HQVException, kNoTextNorFile);
@@ -200,9 +140,9 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
     follow->SetProperty("Creator", HValue(*GetGeneralSystem()->GetLoginUser()->GetProperty("Name")));
     follow->SetProperty("Group", text.group ? text.group : "");
 
-    const CabinetFileSource access = FileForParticipants(message, writer, text.group);
+    const CabinetFileSource access = ParticipantFileAccess(message, writer, text.group);
     if (!drafts.empty())
-        AttachDrafts(follow, drafts, access);
+        KeepDraftFiles(follow, drafts, access);
     else if (!text.uploads.empty())
         AttachFirstUpload(follow, text.uploads.front(), access);
     RecordMentions(message, follow, dbid, text.mentioned);

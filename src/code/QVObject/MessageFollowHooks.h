@@ -13,10 +13,12 @@
 class HObject;
 class HProperties;
 
-// A file to keep in the hidden cabinet folder "Message": a stored file
-// (a draft, or an upload saved by the request) and who may do what with it.
-// The levels come from the message's stored participants only.
+// A file to keep in a hidden cabinet folder: a stored file (a draft, or an
+// upload saved by the request) and who may do what with it. The levels come
+// from the message's stored participants only.
 struct CabinetFileSource {
+    // null: the hidden folder "Message" of private messages.
+    HObject* folder = nullptr;
     std::string path;
     std::string fileName;
     std::string group;
@@ -39,9 +41,12 @@ struct MessageFollowHooks {
     // Removes the cabinet file when it lies in a hidden folder (files of
     // visible folders stay); whether it was removed.
     bool (*removeHiddenCabinetFile)(uint32_t fileID, bool administrator) = nullptr;
-    // Keeps the file in the hidden cabinet folder "Message" (made when
+    // Keeps the file in its hidden cabinet folder ("Message" made when
     // missing); its id, or 0 when it could not be kept.
     uint32_t (*addCabinetFile)(const CabinetFileSource& source) = nullptr;
+    // The attachment size limit of the hidden cabinet folders in bytes (0
+    // or less: none).
+    int64_t (*hiddenFileSizeLimit)() = nullptr;
     // The name of a cabinet file; empty when it does not exist.
     std::string (*cabinetFileName)(uint32_t fileID) = nullptr;
     // Queues the mention notices (kind 16) of a new follow.
@@ -60,6 +65,12 @@ struct MessageFollowHooks {
     // Marks the user's element, and the user's other elements of the same
     // message, confirmed.
     void (*confirmMessageElements)(HObject* element) = nullptr;
+    // The user's notification entry of the message element's key (with the
+    // settable "FID", "EID", "URL", "Suffix", "Read"); null when none.
+    HObject* (*findAlertEntry)(const char* application, uint32_t messageID, int32_t dbid) = nullptr;
+    // Moves the element's entry in the user's what's-new index over all
+    // folders from the old to the new time.
+    void (*reindexElement)(HObject* element, int32_t oldTime, int32_t newTime) = nullptr;
     // Moves the private message to the front of its creator's "SIDs" and
     // of each receiver's "WIDs".
     void (*pushMessageToUserLists)(HObject* message) = nullptr;

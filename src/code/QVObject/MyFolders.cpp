@@ -38,6 +38,13 @@ HContainerList* FindDraftFiles()
     return draft ? dynamic_cast<HContainerList*>(draft->GetObject("Files")) : nullptr;
 }
 
+// Bytes of the stored draft file, or -1 when it cannot be examined.
+int64_t DraftFileSize(uint32_t draftID)
+{
+    struct stat info {};
+    return ::stat(DraftFilePath(draftID).c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
 namespace {
 
 constexpr int kServerError = 101;
@@ -147,13 +154,6 @@ int64_t UpdateElementTotalSize(HTarget* memo)
 int64_t ReadBytes(HObject* object, const char* name)
 {
     return static_cast<int64_t>(object->GetProperty(name)->GetDouble());
-}
-
-// Bytes of the stored draft file, or -1 when it cannot be examined.
-int64_t DraftFileSize(uint32_t draftID)
-{
-    struct stat info {};
-    return ::stat(DraftFilePath(draftID).c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
 }
 
 void DropRemovedFiles(HTarget* memo)

@@ -40,6 +40,8 @@ int ModifyMemo(uint32_t id, const char* subject, const char* text, const char* h
 // none, and the stored file of one of them.
 HContainerList* FindDraftFiles();
 std::string DraftFilePath(uint32_t draftID);
+// Bytes of the stored draft file, or -1 when it cannot be examined.
+int64_t DraftFileSize(uint32_t draftID);
 // draftIDs: the user's draft files (P/"Draft"/"Files") to copy into the
 // memo. HQVException 14601 when the memo total after the copy would exceed
 // the user's limit, 14906 when one draft exceeds the folder's file limit.

@@ -200,8 +200,9 @@ TEST_F(FollowRemovalTest, FilesAndMentionsGoWithTheFollow)
                                  std::to_string(UserID("Carol"))}))
             << "the administrator flag of a request counts only for the administrator's session";
         EXPECT_EQ(system->fileActions.actions,
-                  (std::vector<std::string>{"remove /nonexistent/files/" + std::string(isPrivate ? "Message" : "Forum") +
-                                            "/" + std::to_string(follow->GetID())}));
+                  (std::vector<std::string>{"remove /nonexistent/files/" +
+                                            std::string(isPrivate ? "Message/" : "Forum/") +
+                                            std::to_string(follow->GetID())}));
     }
 }
 
@@ -370,7 +371,8 @@ TEST_F(FollowRemovalTest, CategoriesAreMadeAndRetiredByTheAdministrator)
     NextRequest();
     HObject* forum = GetMessageStore(false);
     auto categoryList = [&] {
-        return InterfaceOf<HCollection>(InterfaceOf<HTarget>(forum)->GetRelation("CategoryList", RELATION_LIST, nullptr));
+        HObject* inUse = InterfaceOf<HTarget>(forum)->GetRelation("CategoryList", RELATION_LIST, nullptr);
+        return InterfaceOf<HCollection>(inUse);
     };
     auto* list = categoryList();
     ASSERT_NE(list, nullptr);

@@ -33,7 +33,7 @@ public:
     int IsLoggedIn() override { return user != nullptr; }
     HObject* GetLoginUser() override { return user; }
     int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent/files"; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return fileActions; }
     bool IsAdmin() override { return admin; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
@@ -59,6 +59,7 @@ public:
     int32_t messageLimit = kDefaultMessageCount;
     int32_t bulletinLimit = kDefaultBulletinCount;
     RecordedFileActions fileActions;
+    std::string fileDirectory = "/nonexistent/files";
     HDistDatabaseManager manager;
 
 private:
