@@ -13,13 +13,13 @@
 namespace {
 
 // A JPEG whose Exif data gives orientation 6 (big-endian TIFF, one entry).
-const std::string kRotatedJpeg("\xFF\xD8\xFF\xE1\x00\x22"
-                               "Exif\0\0"
-                               "MM\x00\x2A\x00\x00\x00\x08"
-                               "\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
-                               "\x00\x00\x00\x00"
-                               "\xFF\xD9",
-                               42);
+constexpr char kRotatedJpegBytes[] = "\xFF\xD8\xFF\xE1\x00\x22"
+                                     "Exif\0\0"
+                                     "MM\x00\x2A\x00\x00\x00\x08"
+                                     "\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                                     "\x00\x00\x00\x00"
+                                     "\xFF\xD9";
+const std::string kRotatedJpeg(kRotatedJpegBytes, sizeof kRotatedJpegBytes - 1);
 
 class Facilities : public ScheduleAccess {
 protected:
@@ -79,7 +79,7 @@ TEST_F(Facilities, AddStoresFieldsGroupAndImage)
     ASSERT_EQ(Files(facility)->GetCount(), 1);
     HObject* entry = Files(facility)->GetHead();
     EXPECT_EQ(Text(entry, "FileName"), "room.jpg");
-    EXPECT_EQ(entry->GetProperty("Size")->GetInt(), 42);
+    EXPECT_EQ(entry->GetProperty("Size")->GetInt(), 40);
     EXPECT_EQ(entry->GetProperty("TimeStamp")->GetTimeStamp(), system.requestTime);
     EXPECT_EQ(entry->GetProperty("ExifOrientation")->GetInt(), 6);
     EXPECT_EQ(system.actions.actions, std::vector<std::string>{"move " + image.path + " -> " + ImagePath(entry)});
