@@ -2,6 +2,8 @@
 #include "QV/HMyFolderShellServices.h"
 
 #include "QV/HQVDataSystemLayer.h"
+#include "QVObject/MessageParticipation.h"
+#include "QVObject/MessageReadState.h"
 #include "TXTools/HException.h"
 #include "objects/HDatabase.h"
 #include "objects/ObjectLookup.h"
@@ -44,6 +46,17 @@ void HMyFolderShellServices::CommitRemovalPortion()
         if (store && store->GetOpenMode() > HDatabase::kReadOnly && !store->Commit(0))
             HTHROW(HServerException, kCommitFailed);
     }
+}
+
+void HMyFolderShellServices::MarkMessageDeleted(HObject* message, int32_t now, bool removed, bool deleted)
+{
+    ::MarkMessageDeleted(message, now, removed, deleted);
+}
+
+bool HMyFolderShellServices::IsOutReceiver(HObject* element)
+{
+    return ::IsOutReceiver(element->GetProperty("DBID")->GetInt(), element->GetProperty("EID")->GetDWord(),
+                           GetLoginUserID());
 }
 
 void HMyFolderShellServices::Install()

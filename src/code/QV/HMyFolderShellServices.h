@@ -1,7 +1,8 @@
 // HMyFolderShellServices: what the program shell offers the personal folders
-// of their neighbours today: the session's administrator mode and the stores
-// of a long removal. The message store and the file cabinet are not part of
-// the shell yet; for them the default answers (no message, no file) stay.
+// of their neighbours today: the session's administrator mode, the stores of
+// a long removal, and the message store's record of a user's deletion and of
+// who left a message. For the rest of the message store and the file cabinet
+// the default answers (no message, no file) stay.
 #pragma once
 
 #include "QVObject/MyFolderServices.h"
@@ -15,6 +16,10 @@ public:
     // Commits each of the three that is open for writing; HServerException
     // 403 when a commit fails. Loaded objects stay valid.
     void CommitRemovalPortion() override;
+    // The login user's deletion, removal or restore of the message.
+    void MarkMessageDeleted(HObject* message, int32_t now, bool removed, bool deleted) override;
+    // The login user left the message of the element.
+    bool IsOutReceiver(HObject* element) override;
 
     // Installs the one instance for the process.
     static void Install();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QVObject/MessageHooks.h"
+#include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageReceivers.h"
 #include "QVObject/MessageStoreNames.h"
@@ -45,23 +46,6 @@ constexpr int kCountRetrySeconds = 2;
 HObject* TargetOrNull(HObject* object)
 {
     return InterfaceOf<HTarget>(object) ? object : nullptr;
-}
-
-uint32_t LoginUserID()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    return user ? user->GetID() : 0;
-}
-
-HObject* FindUser(uint32_t id)
-{
-    auto* users = InterfaceOf<HCollection>(GetSystem()->GetObject("Users"));
-    return users && id != 0 ? users->GetByID(id) : nullptr;
-}
-
-bool Holds(HVector* list, uint32_t id)
-{
-    return list && list->Contains(HValue().SetInt(static_cast<int32_t>(id)));
 }
 
 // The messages of one file, read from a store of its own that is opened for
@@ -122,16 +106,15 @@ int ChangeSubType(HObject* message)
 
 bool IsParticipant(HObject* message, HVector* receivers, uint32_t userID)
 {
-    return message->GetProperty("UID")->GetDWord() == userID || Holds(receivers, userID);
+    return message->GetProperty("UID")->GetDWord() == userID || HoldsID(receivers, userID);
 }
 
 // The message and its receiver list when the login user may see who
 // receives it; null otherwise.
-HVector* ReceiversForLoginUser(int32_t dbid, uint32_t id)
+HVector* ReceiversForLoginUser(HObject* message)
 {
-    const uint32_t me = LoginUserID();
-    HObject* message = me != 0 ? FindDistributedMessage(dbid, id) : nullptr;
-    auto* receivers = message ? InterfaceOf<HVector>(message->GetObject("UIDs")) : nullptr;
+    const uint32_t me = GetLoginUserID();
+    auto* receivers = message && me != 0 ? InterfaceOf<HVector>(message->GetObject("UIDs")) : nullptr;
     if (!receivers || (!IsParticipant(message, receivers, me) && !GetGeneralSystem()->IsAdmin()))
         return nullptr;
     return receivers;
@@ -140,11 +123,11 @@ HVector* ReceiversForLoginUser(int32_t dbid, uint32_t id)
 // The first receiver other than the login user that still is a user.
 HObject* FirstOtherReceiver(HVector* receivers, uint32_t& id)
 {
-    const uint32_t me = LoginUserID();
+    const uint32_t me = GetLoginUserID();
     for (int32_t i = 0; i < receivers->GetCount(); ++i) {
         id = receivers->GetAt(i)->GetDWord();
         if (id != me)
-            if (HObject* user = FindUser(id))
+            if (HObject* user = FindSystemUser(id))
                 return user;
     }
     id = 0;
@@ -207,7 +190,7 @@ int GetMessageDatabaseMax()
 
 int SetMessageDatabaseMax(int n)
 {
-    if (LoginUserID() == 0)
+    if (GetLoginUserID() == 0)
         HTHROW(HServerException, kNotLoggedIn);
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kAdministratorOnly);
@@ -293,7 +276,7 @@ void CheckDistributedMessageLimit()
 
 uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t* ids, int32_t count, int32_t& dbid)
 {
-    const uint32_t sender = LoginUserID();
+    const uint32_t sender = GetLoginUserID();
     if (sender == 0)
         HTHROW(HServerException, kNotLoggedIn);
     CheckDistributedMessageLimit();
@@ -310,34 +293,31 @@ uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t*
     return message->GetID();
 }
 
-int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, int32_t count, bool add)
+int32_t TakeInReceivers(HObject* message, const uint32_t* ids, int32_t count, bool add, ReceiverIntake& intake)
 {
     auto* receivers = InterfaceOf<HVector>(GetIdList(message, "UIDs"));
     auto* names = InterfaceOf<HRecord>(GetChildObject(message, "Names", IFACE_RECORD, "Record"));
     auto* deleted = InterfaceOf<HVector>(message->GetObject("DeleteUIDs"));
     auto* left = InterfaceOf<HVector>(message->GetObject("OutUIDs"));
     std::vector<uint32_t> all;
-    std::vector<uint32_t> revived;
-    std::vector<uint32_t> added;
-    std::vector<uint32_t> fileReaders;
     int32_t taken = 0;
     for (int32_t i = 0; i < count; ++i) {
         const uint32_t id = ids[i];
         // A user named twice is one receiver.
         if (std::find(all.begin(), all.end(), id) != all.end())
             continue;
-        HObject* user = FindUser(id);
+        HObject* user = FindSystemUser(id);
         if (!user) {
-            if (Holds(receivers, id))
+            if (HoldsID(receivers, id))
                 all.push_back(id);
             continue;
         }
         all.push_back(id);
-        if (add && Holds(receivers, id) && !Holds(deleted, id))
+        if (add && HoldsID(receivers, id) && !HoldsID(deleted, id))
             continue;
-        (Holds(left, id) || Holds(deleted, id) ? revived : added).push_back(id);
-        if (id != LoginUserID())
-            fileReaders.push_back(id);
+        (HoldsID(left, id) || HoldsID(deleted, id) ? intake.revived : intake.added).push_back(id);
+        if (id != GetLoginUserID())
+            intake.fileReaders.push_back(id);
         RestoreReceiver(message, id);
         names->SetValue(id, *user->GetProperty("Name"));
         ++taken;
@@ -347,23 +327,25 @@ int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, in
     receivers->RemoveAll();
     for (uint32_t id : all)
         receivers->Add(HValue().SetInt(static_cast<int32_t>(id)));
-    const int subType = ChangeSubType(message);
-    QueueMessageEvent(3, 2, message, revived);
-    QueueMessageEvent(1, subType, message, revived);
-    QueueMessageEvent(0, subType, message, added);
-    if (GetMessageHooks().grantFileAccess && !fileReaders.empty())
-        GetMessageHooks().grantFileAccess(message, fileReaders.data(), static_cast<int32_t>(fileReaders.size()));
+    if (GetMessageHooks().grantFileAccess && !intake.fileReaders.empty())
+        GetMessageHooks().grantFileAccess(message, intake.fileReaders.data(),
+                                          static_cast<int32_t>(intake.fileReaders.size()));
     return taken;
 }
 
-int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids,
-                                   int32_t count)
+int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, int32_t count, bool add)
 {
-    if (LoginUserID() == 0)
-        HTHROW(HServerException, kNotLoggedIn);
-    HObject* message = GetDistributedMessage(dbid, messageID);
-    if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), LoginUserID()))
-        HTHROW(HServerException, kNoRight);
+    ReceiverIntake intake;
+    const int32_t taken = TakeInReceivers(message, ids, count, add, intake);
+    const int subType = ChangeSubType(message);
+    QueueMessageEvent(3, 2, message, intake.revived);
+    QueueMessageEvent(1, subType, message, intake.revived);
+    QueueMessageEvent(0, subType, message, intake.added);
+    return taken;
+}
+
+HObject* GetReceiverElementFolder(uint32_t elementID, int32_t dbid, uint32_t messageID, int trashCode)
+{
     // The element must be the user's own copy of this very message, not any
     // element the request names.
     MessageHooks& hooks = GetMessageHooks();
@@ -375,7 +357,19 @@ int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t me
     if (!folder)
         HTHROW(HQVException, kElementOutsideFolders);
     if (hooks.isTrashFolder && hooks.isTrashFolder(folder))
-        HTHROW(HQVException, kElementInTrash);
+        HTHROW(HQVException, trashCode);
+    return folder;
+}
+
+int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids,
+                                   int32_t count)
+{
+    if (GetLoginUserID() == 0)
+        HTHROW(HServerException, kNotLoggedIn);
+    HObject* message = GetDistributedMessage(dbid, messageID);
+    if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), GetLoginUserID()))
+        HTHROW(HServerException, kNoRight);
+    GetReceiverElementFolder(elementID, dbid, messageID, kElementInTrash);
     if (SetDistributedMessageReceivers(message, ids, count, true) == 0)
         return 0;
     SetModifierInfo(message, nullptr);
@@ -405,7 +399,17 @@ void SetReceiversText(HObject* message)
 
 bool GetDistributedFirstReceiver(int32_t dbid, uint32_t id, HBasicString<>& name)
 {
-    HVector* receivers = ReceiversForLoginUser(dbid, id);
+    return GetMessageFirstReceiver(FindDistributedMessage(dbid, id), name);
+}
+
+bool GetDistributedFirstReceiverID(int32_t dbid, uint32_t id, uint32_t& userID)
+{
+    return GetMessageFirstReceiverID(FindDistributedMessage(dbid, id), userID);
+}
+
+bool GetMessageFirstReceiver(HObject* message, HBasicString<>& name)
+{
+    HVector* receivers = ReceiversForLoginUser(message);
     if (!receivers)
         return false;
     uint32_t userID = 0;
@@ -413,10 +417,9 @@ bool GetDistributedFirstReceiver(int32_t dbid, uint32_t id, HBasicString<>& name
         name = user->GetProperty("Name")->GetText();
         if (name.IsEmpty())
             name.Format("%lu", static_cast<unsigned long>(userID));
-    } else if (Holds(receivers, LoginUserID())) {
+    } else if (HoldsID(receivers, GetLoginUserID())) {
         name = GetGeneralSystem()->GetLoginUser()->GetProperty("Name")->GetText();
     } else {
-        HObject* message = FindDistributedMessage(dbid, id);
         auto* names = InterfaceOf<HRecord>(message->GetObject("Names"));
         name = "";
         for (int32_t i = 0; names && i < receivers->GetCount() && name.IsEmpty(); ++i)
@@ -425,12 +428,12 @@ bool GetDistributedFirstReceiver(int32_t dbid, uint32_t id, HBasicString<>& name
     return !name.IsEmpty();
 }
 
-bool GetDistributedFirstReceiverID(int32_t dbid, uint32_t id, uint32_t& userID)
+bool GetMessageFirstReceiverID(HObject* message, uint32_t& userID)
 {
-    HVector* receivers = ReceiversForLoginUser(dbid, id);
+    HVector* receivers = ReceiversForLoginUser(message);
     if (!receivers)
         return false;
     if (!FirstOtherReceiver(receivers, userID))
-        userID = Holds(receivers, LoginUserID()) ? LoginUserID() : receivers->GetAt(0)->GetDWord();
+        userID = HoldsID(receivers, GetLoginUserID()) ? GetLoginUserID() : receivers->GetAt(0)->GetDWord();
     return userID != 0;
 }

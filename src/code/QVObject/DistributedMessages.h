@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/HBasicString.h"
 
@@ -88,6 +89,21 @@ uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t*
 // were receivers already. The number of users taken in; HQVException 14801
 // when the list would be empty.
 int32_t SetDistributedMessageReceivers(HObject* message, const uint32_t* ids, int32_t count, bool add);
+struct ReceiverIntake {
+    // Taken back in after leaving or deleting, and taken in anew.
+    std::vector<uint32_t> revived;
+    std::vector<uint32_t> added;
+    // Those taken in other than the login user, who now read its files.
+    std::vector<uint32_t> fileReaders;
+};
+// SetDistributedMessageReceivers without the notices: who was taken in goes
+// to intake. Shared with the receivers of the ordinary store.
+int32_t TakeInReceivers(HObject* message, const uint32_t* ids, int32_t count, bool add, ReceiverIntake& intake);
+// The folder of the login user's element (elementID) of the message (dbid 0:
+// the "Message" store): HQVException 14806 when the element is none of the
+// user's copies of the message or lies in no folder, trashCode when it lies
+// in the Trash.
+HObject* GetReceiverElementFolder(uint32_t elementID, int32_t dbid, uint32_t messageID, int trashCode);
 // Adds receivers to a message that the login user takes part in (its
 // creator or a receiver), working from the user's element of that message:
 // 1 when receivers were taken in, else 0. HServerException 501 for an
@@ -107,3 +123,6 @@ void SetReceiversText(HObject* message);
 // answered; for anybody else, a guest or an unknown message: false.
 bool GetDistributedFirstReceiver(int32_t dbid, uint32_t id, HBasicString<>& name);
 bool GetDistributedFirstReceiverID(int32_t dbid, uint32_t id, uint32_t& userID);
+// The same for a message object (null: false).
+bool GetMessageFirstReceiver(HObject* message, HBasicString<>& name);
+bool GetMessageFirstReceiverID(HObject* message, uint32_t& userID);

@@ -1,6 +1,7 @@
 // The message object (see HMessage.h).
 #include "QVObject/HMessage.h"
 
+#include "QVObject/MessageReadState.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -82,14 +83,13 @@ HObject* HMessage::GetObject(const char* name)
     return name && Is(name, "LastFollow") ? LastFollow() : HTarget::GetObject(name);
 }
 
-// The login user's read time as the message's "ReadTimes" records it.
+// The login user's read time (see GetMessageReadTime).
 const HValue* HMessage::ReadTime()
 {
     HObject* user = GetGeneralSystem()->GetLoginUser();
     if (!user)
         HTHROW(HServerException, kNotLoggedIn);
-    auto* readTimes = InterfaceOf<HRecord>(HTarget::GetObject("ReadTimes"));
-    m_readTime = readTimes ? *readTimes->GetValue(user->GetID()) : HValue::GetNullValue();
+    m_readTime = GetMessageReadTime(this, user->GetID());
     return &m_readTime;
 }
 

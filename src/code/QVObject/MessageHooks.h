@@ -1,15 +1,17 @@
 // The services of the message code that other parts of the application
 // provide: the login user's personal folders (the element map, an
 // element's folder, marking an element read, the sent copy), the
-// notification queue and the cabinet's file access. They are bound late,
-// at program start, by the code that owns them; where one is not bound, the
-// step it stands for does not happen and lookups through it find nothing
-// (nothing pretends it did).
+// notification queue, the cabinet's file access and the read-status files.
+// They are bound late, at program start, by the code that owns them; where
+// one is not bound, the step it stands for does not happen and lookups
+// through it find nothing (nothing pretends it did).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class HObject;
+class HValue;
 
 struct MessageHooks {
     // The login user's personal-folder element map (elements filed under
@@ -34,6 +36,54 @@ struct MessageHooks {
     // always made from the receivers the message has stored, never from
     // request arguments.
     void (*grantFileAccess)(HObject* message, const uint32_t* ids, int32_t count) = nullptr;
+    // Closes the cabinet files of the message and its follows to users
+    // removed from its receivers, recording in the snapshot the names of the
+    // files they saw ("FileIDs"/"FileNames" go on from the numbers given,
+    // "FollowFileNames" per follow).
+    void (*revokeFileAccess)(HObject* message, HObject* snapshot, const uint32_t* ids, int32_t count) = nullptr;
+    // The read time the message's status files record for the user
+    // (databaseType 0 for the ordinary stores, 1 for the distributed one);
+    // false when none is recorded.
+    bool (*getStatusReadTime)(int databaseType, int32_t dbid, uint32_t messageID, uint32_t userID,
+                              HValue& time) = nullptr;
+    // The process's read-status object for the pages loaded with the message,
+    // or, with snapshot set, its second one loaded with a leaver's snapshot.
+    HObject* (*loadReadStatus)(HObject* message, bool snapshot) = nullptr;
+    // Queues the notice of a first reaction for the target's author: key
+    // ("m-0-<id>" or "b-<id>"), follow id (0: the message), the users who
+    // reacted, the message's subject, the link suffix, the text, the author
+    // and the reaction label.
+    void (*queueSimpleReplyAdd)(const char* key, uint32_t followID, const uint32_t* users, int32_t count,
+                                const char* subject, const char* link, const char* text, uint32_t authorID,
+                                const char* replyName) = nullptr;
+    // Withdraws that notice once nobody's reaction is left.
+    void (*queueSimpleReplyDelete)(const char* key, uint32_t followID, uint32_t authorID) = nullptr;
+    // The "FileName" of a cabinet file; empty when it is unknown.
+    std::string (*getCabinetFileName)(uint32_t fileID) = nullptr;
+    // --- Follows. Clears the "Unconfirmed" mark of the login user's element
+    // and of the user's other elements of the message filed under key.
+    void (*confirmElement)(HObject* element, uint32_t messageID, int32_t key) = nullptr;
+    // Records that the user read the message at time unless a read time is
+    // recorded, and brings the message's status files up to date.
+    void (*recordReading)(HObject* message, uint32_t userID, int32_t time) = nullptr;
+    // Gives the thread the next update index and moves it to the top of its
+    // box's and the public what's-new lists.
+    void (*touchBulletinThread)(HObject* thread, int32_t time) = nullptr;
+    // Queues the mention notice of a new follow for the users and moves them
+    // to the front of the login user's mention history.
+    void (*queueFollowMention)(bool isPrivate, int32_t dbid, uint32_t messageID, HObject* message, HObject* follow,
+                               const uint32_t* ids, int32_t count) = nullptr;
+    // The hidden cabinet folder of the application ("Message" without key,
+    // "Forum" keyed by the box id), made when missing (a box folder with the
+    // box's access at reading level); 0 when it can be neither found nor made.
+    uint32_t (*getHiddenFolder)(const char* application, uint32_t key, HObject* box) = nullptr;
+    // Copies the user's draft file into the folder as a new cabinet file.
+    uint32_t (*copyDraftFile)(uint32_t folderID, const char* group, uint32_t userID, uint32_t draftFileID,
+                              const char* fileName) = nullptr;
+    // Stores the request's uploaded file of that index in the folder.
+    uint32_t (*storeUpload)(uint32_t folderID, const char* group, int32_t index) = nullptr;
+    // The file's access: readers at level 10, the owner at 100.
+    void (*setFileAccess)(uint32_t fileID, const uint32_t* readers, int32_t count, uint32_t ownerID) = nullptr;
 };
 
 // The process's one set of hooks.

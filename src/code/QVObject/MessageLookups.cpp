@@ -14,6 +14,7 @@
 #include "objects/HMap.h"
 #include "objects/HObject.h"
 #include "objects/HTarget.h"
+#include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -131,6 +132,14 @@ HObject* GetIdList(HObject* object, const char* name)
 HObject* GetUserIdList(uint32_t userID, const char* name)
 {
     return GetIdList(GetStoreUserObject(userID, true), name);
+}
+
+void MoveToFrontOfUserList(uint32_t userID, const char* name, uint32_t messageID)
+{
+    auto* list = InterfaceOf<HVector>(GetUserIdList(userID, name));
+    const HValue id = HValue().SetInt(static_cast<int32_t>(messageID));
+    list->RemoveEqual(id);
+    list->InsertAt(0, id);
 }
 
 HObject* GetDeletedIdRecord(HObject* storeObject)

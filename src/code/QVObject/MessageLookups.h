@@ -41,6 +41,9 @@ HObject* GetStoreUserObject(uint32_t userID, bool isPrivate);
 HObject* GetIdList(HObject* object, const char* name);
 // GetIdList on the user's object of the private store.
 HObject* GetUserIdList(uint32_t userID, const char* name);
+// Moves the message id to the front of the user's id list of the private
+// store (adding it when missing).
+void MoveToFrontOfUserList(uint32_t userID, const char* name, uint32_t messageID);
 // The store object's record "DIDs" of deleted messages.
 HObject* GetDeletedIdRecord(HObject* storeObject);
 

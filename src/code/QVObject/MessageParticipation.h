@@ -1,18 +1,32 @@
-// Who takes part in a private message: its creator ("UID") and receivers
-// ("UIDs"), minus those who deleted it from their view ("DeleteUIDs") or
-// left it ("OutUIDs"). The check runs before a follow or a reaction is
-// added ("write") or a follow is deleted ("delete"); other actions only
-// need the user to be or have been a participant.
+// Who takes part in a private message, and the write and delete rule that
+// follows and reactions pass before they change it. A participant is the
+// creator ("UID"), a current receiver ("UIDs"), or a receiver who deleted
+// ("DeleteUIDs") or left ("OutUIDs") it; only participants and the
+// administrator are told anything about a message's receivers or reading.
 #pragma once
 
 #include <cstdint>
 
 class HObject;
+class HVector;
 
-// The logged-in user's id; HServerException 10102 for a guest.
+// The logged-in user's id; 0 for a guest.
+uint32_t GetLoginUserID();
+// The same; HServerException 10102 for a guest.
 uint32_t RequireMessageLogin();
-// Passes for an empty or null action. HServerException 101 without a
-// "UIDs" list; for a participant who deleted the message, or one who left
-// or deleted it, HQVException 14802 ("write") or 14809 ("delete"); anybody
-// else HServerException 10103 (10102 for a guest).
+// The user object of the system's "Users"; null for 0 or an unknown id.
+HObject* FindSystemUser(uint32_t id);
+bool HoldsID(HVector* list, uint32_t id);
+// The named child of the message when it is an id list.
+HVector* GetIdListOf(HObject* message, const char* name);
+
+bool IsMessageParticipant(HObject* message, uint32_t userID);
+// The login user is a participant or the administrator (false for a guest).
+bool MaySeeMessage(HObject* message);
+
+// The participation rule for "write" and "delete" (other actions and an
+// empty one pass): the creator or a receiver passes unless in "DeleteUIDs";
+// a user who deleted or left it gets HQVException 14802 ("write") or 14809
+// ("delete"); anybody else HServerException 10103, a guest 10102.
+// HServerException 101 when the message has no "UIDs" list.
 void CheckMessageAccess(HObject* message, const char* action);

@@ -1,6 +1,7 @@
 // Publishing terms of messages (see MessageTerm.h).
 #include "QVObject/MessageTerm.h"
 
+#include "QVObject/MessageParticipation.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HValue.h"
 #include "TXTools/LocalTime.h"
@@ -27,22 +28,21 @@ bool HasTerm(HObject* message)
     return message && message->GetProperty("EnableTerm")->GetInt() != 0;
 }
 
-uint32_t LoginUserID()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    return user ? user->GetID() : 0;
-}
-
 } // namespace
+
+bool GetPublishTime(HObject* message, int32_t& seconds)
+{
+    return TermSeconds(message->GetProperty("PublishDateTime"), HTime{0, 0, 0, 0}, seconds);
+}
 
 bool IsMessageWaiting(HObject* message, bool creatorOnly)
 {
     int32_t publish = 0;
-    if (!HasTerm(message) || !TermSeconds(message->GetProperty("PublishDateTime"), HTime{0, 0, 0, 0}, publish))
+    if (!HasTerm(message) || !GetPublishTime(message, publish))
         return false;
     if (GetGeneralSystem()->GetRequestTime() >= publish)
         return false;
-    return !creatorOnly || message->GetProperty("UID")->GetDWord() == LoginUserID();
+    return !creatorOnly || message->GetProperty("UID")->GetDWord() == GetLoginUserID();
 }
 
 bool IsMessageFinished(HObject* message)

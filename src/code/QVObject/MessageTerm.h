@@ -4,6 +4,8 @@
 // its last, so a term "until today" lasts the whole day.
 #pragma once
 
+#include <cstdint>
+
 class HObject;
 
 // "EnableTerm" set, "PublishDateTime" set and later than the request time;
@@ -13,3 +15,6 @@ bool IsMessageWaiting(HObject* message, bool creatorOnly);
 bool IsMessageFinished(HObject* message);
 // Neither waiting nor finished.
 bool IsMessagePublishing(HObject* message);
+// The stored "PublishDateTime" in seconds since 1970 (a date only counts
+// from 00:00:00); false when it is empty or no valid date.
+bool GetPublishTime(HObject* message, int32_t& seconds);

@@ -4,8 +4,7 @@
 // and adding receivers from one's own copy (with who may do it).
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "MessageFolderDouble.h"
 #include "MessageStoreFixture.h"
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/MessageHooks.h"
@@ -20,67 +19,21 @@
 
 namespace {
 
-// The login user's folders as the hooks see them: elements in a time-stamp
-// map, each naming its folder in "TestFolder" ("" for none).
-struct FolderDouble {
-    HObject* map = nullptr;
-    std::map<uint32_t, HObject*> elements;
-    HObject inbox;
-    HObject trash;
-};
-FolderDouble* g_folders = nullptr;
-
-void BindFolderHooks()
-{
-    MessageHooks& hooks = GetMessageHooks();
-    hooks.getElementMap = [] { return g_folders->map; };
-    hooks.findElement = [](uint32_t id) {
-        auto found = g_folders->elements.find(id);
-        return found != g_folders->elements.end() ? found->second : nullptr;
-    };
-    hooks.getElementFolder = [](HObject* element) {
-        const std::string folder = element->GetProperty("TestFolder")->GetText();
-        return folder == "Trash" ? &g_folders->trash : folder == "Inbox" ? &g_folders->inbox : nullptr;
-    };
-    hooks.isTrashFolder = [](HObject* folder) { return folder == &g_folders->trash; };
-    hooks.markElementRead = [](HObject* element) {
-        element->SetProperty("Read", 1);
-        return true;
-    };
-}
-
 class MessageElementsTest : public MessageStoreTest {
 protected:
     MessageElementsTest()
     {
-        g_folders = &folders;
-        BindFolderHooks();
         LogIn("Alice");
-        folders.map = GetChildObject(GetMessageStore(true), "TestElements", IFACE_MAP, "TimeStampMap");
+        folders.Bind();
         messageID = Send({"Bob"}, dbid);
         message = GetDistributedMessage(dbid, messageID);
     }
-    ~MessageElementsTest() override
-    {
-        GetMessageHooks() = MessageHooks();
-        g_folders = nullptr;
-    }
+    ~MessageElementsTest() override { FolderDouble::Unbind(); }
 
     // The login user's copy of the message (sent or received) in a folder.
     uint32_t File(HObject* of, bool sent, const char* folder, int32_t file)
     {
-        HPersist* element = CreateObjectByClassName("Object", folders.map);
-        EXPECT_EQ(InterfaceOf<HMap>(folders.map)->Add(*of->GetProperty("CTime"), element), 1);
-        element->SetProperty("ElementType", "Message");
-        element->SetProperty("EID", of->GetID());
-        element->SetProperty("Sent", sent ? 1 : 0);
-        element->SetProperty("TestFolder", folder);
-        if (file != 0) {
-            element->SetProperty("DatabaseType", "Distributed");
-            element->SetProperty("DBID", file);
-        }
-        folders.elements[element->GetID()] = element;
-        return element->GetID();
+        return folders.File(of, sent, folder, file);
     }
     uint32_t File(bool sent, const char* folder) { return File(message, sent, folder, dbid); }
 

@@ -5,12 +5,15 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/MessageClasses.h"
+#include "QVObject/MessageLookups.h"
 #include "QVObject/MessageStoreNames.h"
 #include "TXTools/HException.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/DatabasePath.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
+#include "objects/HPersist.h"
+#include "objects/HRecord.h"
 #include "objects/HVector.h"
 #include "objects/HServerServices.h"
 #include "objects/HStoreServices.h"
@@ -177,6 +180,23 @@ uint32_t MessageStoreTest::Send(const std::vector<const char*>& receivers, int32
     text.subject = subject;
     text.data = "body";
     return CreateMessage(text, system->requestTime, ids.data(), static_cast<int32_t>(ids.size()), dbid);
+}
+
+HObject* MessageStoreTest::NewStoreMessage(const std::vector<uint32_t>& receivers)
+{
+    HObject* tree = GetMessageTree(true);
+    HPersist* message = CreateObjectByClassName("Message", tree);
+    EXPECT_EQ(InterfaceOf<HCollection>(tree)->Add(message), 1);
+    message->SetProperty("UID", system->user->GetID());
+    message->SetProperty("CTime", HValue().SetTimeStamp(system->requestTime));
+    auto* uids = InterfaceOf<HVector>(GetIdList(message, "UIDs"));
+    auto* names = InterfaceOf<HRecord>(GetChildObject(message, "Names", IFACE_RECORD, "Record"));
+    auto* users = InterfaceOf<HCollection>(system->GetObject("Users"));
+    for (uint32_t id : receivers) {
+        uids->Add(HValue().SetInt(static_cast<int32_t>(id)));
+        names->SetValue(id, *users->GetByID(id)->GetProperty("Name"));
+    }
+    return message;
 }
 
 std::vector<std::string> MessageStoreTest::Receivers(HObject* message)

@@ -83,6 +83,9 @@ protected:
     // A message from the login user to the named users; its id, with its
     // file number in dbid.
     uint32_t Send(const std::vector<const char*>& receivers, int32_t& dbid, const char* subject = "subject");
+    // A message of the "Message" store from the login user to the users
+    // ("UIDs", "Names", "CTime" at the request time).
+    HObject* NewStoreMessage(const std::vector<uint32_t>& receivers);
     // The message's "UIDs" as user names ("#id" for an id without user).
     std::vector<std::string> Receivers(HObject* message);
     // Commits, closes and starts the next request (a process of its own)

@@ -1,0 +1,131 @@
+// Simple replies on messages and follows (see MessageSimpleReply.h).
+#include "QVObject/MessageSimpleReply.h"
+
+#include <string>
+#include <vector>
+
+#include "QVObject/MessageFollowTree.h"
+#include "QVObject/MessageFollows.h"
+#include "QVObject/MessageHooks.h"
+#include "QVObject/MessageLookups.h"
+#include "QVObject/MessageParticipation.h"
+#include "QVObject/MessageTerm.h"
+#include "QVObject/SimpleReplyMarks.h"
+#include "TXTools/HBasicString.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "objects/HCollection.h"
+#include "objects/HObject.h"
+#include "objects/HRecord.h"
+#include "objects/HTarget.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kNotLoggedIn = 10102;
+constexpr int kNoRight = 10103;
+constexpr int kBadMark = 10201;
+
+bool Flag(HObject* object, const char* name)
+{
+    return object && object->GetProperty(name)->GetInt() != 0;
+}
+
+void CheckThreadWrite(HObject* thread, uint32_t me)
+{
+    HObject* box = GetThreadBox(thread);
+    if (Flag(thread, "DisableFollow") || Flag(box ? box->GetObject("Access") : nullptr, "DenyWrite") ||
+        (IsMessageWaiting(thread, false) && thread->GetProperty("UID")->GetDWord() != me))
+        HTHROW(HServerException, kNoRight);
+}
+
+struct NoticeAddress {
+    std::string key;
+    std::string link;
+};
+
+NoticeAddress AddressOf(HObject* message, bool isPrivate)
+{
+    HBasicString<> key;
+    HBasicString<> link;
+    const auto id = static_cast<unsigned long>(message->GetID());
+    if (isPrivate) {
+        key.Format("%c-0-%lu", 'm', id);
+    } else {
+        HObject* box = GetThreadBox(message);
+        key.Format("%c-%lu", 'b', id);
+        link.Format("&GID=%lu&CID=%lu", static_cast<unsigned long>(message->GetProperty("GID")->GetDWord()),
+                    static_cast<unsigned long>(box ? box->GetProperty("CID")->GetDWord() : 0));
+    }
+    return {key.GetText(), link.GetText()};
+}
+
+// The target's text; for a follow with only attachments the name of its
+// first file.
+std::string NoticeText(HObject* target, bool isFollow)
+{
+    std::string text = target->GetProperty("Data")->GetString();
+    auto* files = InterfaceOf<HVector>(target->GetObject("FileIDs"));
+    if (isFollow && text.empty() && files && files->GetCount() > 0 && GetMessageHooks().getCabinetFileName)
+        text = GetMessageHooks().getCabinetFileName(files->GetAt(0)->GetDWord());
+    return text;
+}
+
+std::vector<uint32_t> IdsOf(HVector* list)
+{
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; i < list->GetCount(); ++i)
+        ids.push_back(list->GetAt(i)->GetDWord());
+    return ids;
+}
+
+} // namespace
+
+int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool isPrivate, bool remove)
+{
+    const uint32_t me = GetLoginUserID();
+    if (me == 0)
+        HTHROW(HServerException, kNotLoggedIn);
+    HObject* message = GetStoreMessage(messageID, isPrivate);
+    if (isPrivate)
+        CheckMessageAccess(message, "write");
+    else
+        CheckThreadWrite(message, me);
+    if (Flag(message, "DisableSimpleReply"))
+        HTHROW(HServerException, kNoRight);
+    if (!IsSimpleReplyMark(mark))
+        HTHROW(HServerException, kBadMark);
+    HObject* target = followID == 0 ? message : InterfaceOf<HCollection>(GetFollowTree(message))->GetByID(followID);
+    if (!target)
+        return 0;
+    if (message->GetProperty("MaxFollowNum")->IsEmpty())
+        RenumberStoreFollows(message);
+    auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
+    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
+    const HValue key = HValue().SetInt(static_cast<int32_t>(me));
+    const NoticeAddress address = AddressOf(message, isPrivate);
+    const uint32_t author = target->GetProperty("UID")->GetDWord();
+    MessageHooks& hooks = GetMessageHooks();
+    if (remove) {
+        users->RemoveEqual(key);
+        values->RemoveValue(me);
+        if (users->GetCount() == 0 && hooks.queueSimpleReplyDelete)
+            hooks.queueSimpleReplyDelete(address.key.c_str(), followID, author);
+        return 1;
+    }
+    const bool first = !users->Contains(key);
+    values->SetValue(me, HValue().SetString(mark ? mark : ""));
+    if (!first)
+        return 1;
+    users->Add(key);
+    if (hooks.queueSimpleReplyAdd) {
+        const std::vector<uint32_t> reacted = IdsOf(users);
+        const std::string subject = message->GetProperty("Subject")->GetString();
+        const std::string text = NoticeText(target, followID != 0);
+        const std::string label = message->GetProperty("SimpleReplyName")->GetString();
+        hooks.queueSimpleReplyAdd(address.key.c_str(), followID, reacted.data(), static_cast<int32_t>(reacted.size()),
+                                  subject.c_str(), address.link.c_str(), text.c_str(), author, label.c_str());
+    }
+    return 1;
+}
