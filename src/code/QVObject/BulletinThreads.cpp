@@ -157,18 +157,6 @@ void CheckBulletinThreadLimit()
         HTHROW(HQVException, kThreadLimit);
 }
 
-// The publish time in seconds (a date alone counts from 00:00:00).
-bool GetPublishTime(HObject* thread, int32_t& seconds)
-{
-    const HValue* value = thread->GetProperty("PublishDateTime");
-    const HDateTime* publish = value->GetTag() == HValue::kDateTime ? value->GetDateTime() : nullptr;
-    if (!publish || !publish->IsDateValid())
-        return false;
-    const HTime time = publish->IsTimeValid() ? publish->time : HTime{0, 0, 0, 0};
-    return MakeTimeT(seconds, publish->date.year, publish->date.month, publish->date.day, time.hour, time.minute,
-                     time.second) != 0;
-}
-
 void FileWaitingThread(HObject* thread)
 {
     int32_t publish = 0;

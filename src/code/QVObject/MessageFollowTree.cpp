@@ -30,22 +30,6 @@ HObject* GetFollowNumbers(HObject* message)
     return GetRelationObject(message, "FollowNumbers", RELATION_MAP, "Messages", "DWordRelation");
 }
 
-void RenumberStoreFollows(HObject* message)
-{
-    HObject* follows = GetFollowTree(message);
-    auto* numbers = InterfaceOf<HMap>(GetFollowNumbers(message));
-    const int32_t count = InterfaceOf<HCollection>(follows)->GetCount();
-    int32_t number = count;
-    for (HIterator* walk = Walk(follows); walk && walk->HasNext(); --number) {
-        HObject* follow = walk->GetNext();
-        const HValue key = HValue().SetInt(number);
-        follow->SetProperty("No", key);
-        if (!numbers->Contains(key))
-            numbers->Add(key, follow);
-    }
-    message->SetProperty("MaxFollowNum", HValue().SetInt(count));
-}
-
 uint32_t SeekFollow(HObject* follows, uint32_t followID)
 {
     if (!InterfaceOf<HCollection>(follows))

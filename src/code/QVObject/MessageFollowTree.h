@@ -12,9 +12,6 @@ HObject* GetFollowTree(HObject* message);
 // The message's relation "FollowNumbers" (type 4, key "Messages", class
 // "DWordRelation"), made when missing.
 HObject* GetFollowNumbers(HObject* message);
-// Numbers every follow from the oldest (1) to the newest, enters each in the
-// follow numbers unless its number is there, and sets "MaxFollowNum".
-void RenumberStoreFollows(HObject* message);
 // The id of the first follow, in the collection's order, whose id is not
 // greater than followID; 0 when none is or the object is no collection.
 uint32_t SeekFollow(HObject* follows, uint32_t followID);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "QVObject/FollowMentions.h"
+#include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
@@ -248,18 +250,6 @@ HObject* GetThreadBox(HObject* thread)
 {
     auto* target = InterfaceOf<HTarget>(thread);
     return target ? target->GetRelation("BoxMessages", RELATION_MAP_LINK, nullptr) : nullptr;
-}
-
-void CheckMentionTargets(uint32_t creator, HObject* receivers, HObject* deleters, const std::vector<uint32_t>& ids,
-                         std::vector<uint32_t>& errors)
-{
-    auto* receiverList = InterfaceOf<HVector>(receivers);
-    auto* deleterList = InterfaceOf<HVector>(deleters);
-    for (uint32_t id : ids) {
-        RequireUser(id);
-        if (HoldsID(deleterList, id) || (id != creator && !HoldsID(receiverList, id)))
-            errors.push_back(id);
-    }
 }
 
 void RecordFollowMentions(bool isPrivate, int32_t dbid, uint32_t messageID, HObject* message, HObject* follow,

@@ -35,11 +35,6 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
 
 // The bulletin box of a thread (its relation "BoxMessages"); null when none.
 HObject* GetThreadBox(HObject* thread);
-// The mentioned users who are no participants of a private message (or who
-// deleted it) go to errors; HQVException 13984 at once for an id that is no
-// user.
-void CheckMentionTargets(uint32_t creator, HObject* receivers, HObject* deleters, const std::vector<uint32_t>& ids,
-                         std::vector<uint32_t>& errors);
 // Notes the existing users among ids in the follow's "Mention" and queues
 // their notice.
 void RecordFollowMentions(bool isPrivate, int32_t dbid, uint32_t messageID, HObject* message, HObject* follow,

@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/FollowNumbering.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageTerm.h"
-#include "QVObject/SimpleReplyMarks.h"
+#include "QVObject/SimpleReplyOptions.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"

@@ -14,7 +14,7 @@
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
-#include "QVObject/SimpleReplyMarks.h"
+#include "QVObject/SimpleReplyOptions.h"
 #include "ThrownCode.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
