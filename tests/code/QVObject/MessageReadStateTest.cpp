@@ -332,6 +332,16 @@ TEST_F(MessageReadStateTest, ReceiverChangeRefusalsChangeNothing)
                   c.code);
         EXPECT_EQ(ListsOf(message), before);
     }
+    // An editing receiver may not drop himself: adding would then refuse him
+    // after the removal.
+    message->SetProperty("EditableByReceivers", 1);
+    LogIn("Bob");
+    const uint32_t bobsCopy = folders.File(message, false, "Inbox", dbid);
+    const uint32_t withoutBob[] = {alice, carol};
+    EXPECT_EQ(ThrownCode<HServerException>([&] { ModifyMessageReceivers(bobsCopy, dbid, id, withoutBob, 2); }),
+              10103);
+    EXPECT_EQ(ListsOf(message), before);
+    message->SetProperty("EditableByReceivers", 0);
     LogIn("Alice");
     const uint32_t swap[] = {alice, carol};
     ASSERT_EQ(ModifyMessageReceivers(sent, dbid, id, swap, 2), 1);
