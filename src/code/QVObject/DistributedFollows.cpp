@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/FollowMentions.h"
 #include "QVObject/SimpleReplyOptions.h"
@@ -74,25 +75,17 @@ void RecordReaderAnswer(HObject* message, int32_t dbid, uint32_t writer, int32_t
         hooks.confirmMessageElements(element);
 }
 
+} // namespace
+
 std::string ReactionText(HObject* target, bool isFollow)
 {
     std::string text = target->GetProperty("Data")->GetString();
     auto* files = InterfaceOf<HVector>(target->GetObject("FileIDs"));
-    auto fileName = GetMessageFollowHooks().cabinetFileName;
+    auto fileName = GetMessageHooks().getCabinetFileName;
     if (isFollow && text.empty() && files && files->GetCount() > 0 && fileName)
         text = fileName(files->GetAt(0)->GetDWord());
     return text;
 }
-
-std::vector<uint32_t> IdsOf(HVector* list)
-{
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
-}
-
-} // namespace
 
 bool IsBlankFollowText(const char* text)
 {
@@ -198,7 +191,7 @@ int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followI
         ReactionNotice notice;
         notice.key = key;
         notice.followID = followID;
-        notice.users = IdsOf(users);
+        notice.users = GetVectorIds(GetIdList(target, "SimpleReplyUsers"));
         notice.subject = message->GetProperty("Subject")->GetString();
         notice.text = ReactionText(target, followID != 0);
         notice.notified = notified;

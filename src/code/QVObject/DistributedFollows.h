@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class HObject;
+
 // A file the request uploaded, already saved under path.
 struct FollowUpload {
     std::string path;
@@ -42,5 +44,8 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
 // HServerException 10103 when reactions are disabled, 10201 for an unknown
 // mark, the participation codes ("write").
 int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followID, const char* mark, bool remove);
+// The text a reaction notice quotes: the target's "Data", or for a follow
+// with only attachments the name of its first file.
+std::string ReactionText(HObject* target, bool isFollow);
 // Only tabs, line ends, spaces and ideographic spaces (U+3000).
 bool IsBlankFollowText(const char* text);

@@ -47,8 +47,6 @@ struct MessageFollowHooks {
     // The attachment size limit of the hidden cabinet folders in bytes (0
     // or less: none).
     int64_t (*hiddenFileSizeLimit)() = nullptr;
-    // The name of a cabinet file; empty when it does not exist.
-    std::string (*cabinetFileName)(uint32_t fileID) = nullptr;
     // Queues the mention notices (kind 16) of a new follow.
     void (*queueMentions)(const char* key, HObject* message, HObject* follow, const uint32_t* ids,
                           int32_t count) = nullptr;

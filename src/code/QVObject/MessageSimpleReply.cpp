@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/CalendarLogicAccess.h"
+#include "QVObject/DistributedFollows.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageFollows.h"
@@ -62,25 +64,6 @@ NoticeAddress AddressOf(HObject* message, bool isPrivate)
     return {key.GetText(), link.GetText()};
 }
 
-// The target's text; for a follow with only attachments the name of its
-// first file.
-std::string NoticeText(HObject* target, bool isFollow)
-{
-    std::string text = target->GetProperty("Data")->GetString();
-    auto* files = InterfaceOf<HVector>(target->GetObject("FileIDs"));
-    if (isFollow && text.empty() && files && files->GetCount() > 0 && GetMessageHooks().getCabinetFileName)
-        text = GetMessageHooks().getCabinetFileName(files->GetAt(0)->GetDWord());
-    return text;
-}
-
-std::vector<uint32_t> IdsOf(HVector* list)
-{
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
-}
-
 } // namespace
 
 int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool isPrivate, bool remove)
@@ -121,9 +104,9 @@ int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool
         return 1;
     users->Add(key);
     if (hooks.queueSimpleReplyAdd) {
-        const std::vector<uint32_t> reacted = IdsOf(users);
+        const std::vector<uint32_t> reacted = GetVectorIds(GetIdList(target, "SimpleReplyUsers"));
         const std::string subject = message->GetProperty("Subject")->GetString();
-        const std::string text = NoticeText(target, followID != 0);
+        const std::string text = ReactionText(target, followID != 0);
         const std::string label = message->GetProperty("SimpleReplyName")->GetString();
         hooks.queueSimpleReplyAdd(address.key.c_str(), followID, reacted.data(), static_cast<int32_t>(reacted.size()),
                                   subject.c_str(), address.link.c_str(), text.c_str(), author, label.c_str());

@@ -9,6 +9,7 @@
 #include "FollowFixture.h"
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "ThrownCode.h"
 #include "TXTools/HException.h"
@@ -23,6 +24,7 @@ class DistributedFollowsTest : public FollowTest {
 protected:
     DistributedFollowsTest()
     {
+        GetMessageHooks().getCabinetFileName = [](uint32_t file) { return "file" + std::to_string(file) + ".pdf"; };
         MessageFollowHooks& hooks = GetMessageFollowHooks();
         hooks.addCabinetFile = [](const CabinetFileSource& source) {
             std::string access;
@@ -31,7 +33,6 @@ protected:
             calls.push_back("keep " + source.fileName + " from " + source.path + " in " + source.group + access);
             return static_cast<uint32_t>(500 + calls.size());
         };
-        hooks.cabinetFileName = [](uint32_t file) { return "file" + std::to_string(file) + ".pdf"; };
         hooks.queueMentions = [](const char* key, HObject*, HObject*, const uint32_t* ids, int32_t count) {
             calls.push_back(std::string("mention ") + key + " x" + std::to_string(count) + " first " +
                             std::to_string(ids[0]));
