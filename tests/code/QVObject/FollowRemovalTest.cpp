@@ -191,18 +191,20 @@ TEST_F(FollowRemovalTest, FilesAndMentionsGoWithTheFollow)
         AddIds(follow, "FileIDs", {41, 42});
         AddIds(GetChildObject(follow, "Mention", IFACE_TARGET, "Object"), "Users", {UserID("Carol")});
         RawFollow(message, "Carol", kOld + 1);
-        ASSERT_EQ(RemoveMessageFollow(message->GetID(), follow->GetID(), isPrivate, true), 1);
+        // The removal frees the follow object.
+        const uint32_t followID = follow->GetID();
+        ASSERT_EQ(RemoveMessageFollow(message->GetID(), followID, isPrivate, true), 1);
         const std::string key = isPrivate ? "m-0-" + std::to_string(message->GetID()) + "-7"
                                           : "b-" + std::to_string(message->GetID()) + "-7";
         EXPECT_EQ(calls, (std::vector<std::string>{
                              "remove file 41", "remove file 42",
-                             "withdraw mentions " + key + " follow " + std::to_string(follow->GetID()) + " users " +
+                             "withdraw mentions " + key + " follow " + std::to_string(followID) + " users " +
                                  std::to_string(UserID("Carol"))}))
             << "the administrator flag of a request counts only for the administrator's session";
         EXPECT_EQ(system->fileActions.actions,
                   (std::vector<std::string>{"remove /nonexistent/files/" +
                                             std::string(isPrivate ? "Message/" : "Forum/") +
-                                            std::to_string(follow->GetID())}));
+                                            std::to_string(followID)}));
     }
 }
 
@@ -220,9 +222,10 @@ TEST_F(FollowRemovalTest, DistributedFollowDeletionQueuesAChangeNotice)
     older->SetProperty("No", HValue().SetInt(1));
     calls.clear();
     system->requestTime += 5;
-    ASSERT_EQ(RemoveDistributedMessageFollow(dbid, id, older->GetID(), false), 1);
+    const uint32_t olderID = older->GetID();  // the removal frees it
+    ASSERT_EQ(RemoveDistributedMessageFollow(dbid, id, olderID, false), 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"withdraw mentions m-" + std::to_string(dbid) + "-" +
-                                               std::to_string(id) + "-1 follow " + std::to_string(older->GetID()) +
+                                               std::to_string(id) + "-1 follow " + std::to_string(olderID) +
                                                " users " + std::to_string(UserID("Bob"))}));
     LogIn("Bob");
     calls.clear();

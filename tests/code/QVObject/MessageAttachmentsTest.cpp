@@ -141,10 +141,11 @@ TEST_F(MessageAttachmentsTest, NamedFilesGoOnlyFromTheirOwnMessageByWhoMayChange
         HObject* files = GetChildObject(message, "Files", IFACE_COLLECTION, "List");
         HPersist* old = CreateObjectByClassName("Object", files);
         InterfaceOf<HCollection>(files)->AddTail(old);
+        const uint32_t oldID = old->GetID();  // a removal frees it
         LogIn(c.user);
         system->admin = c.admin;
         EXPECT_EQ(ThrownCode<HServerException>(
-                      [&] { RemoveNamedFiles(message, c.isPrivate, {old->GetID(), 424242}, {150, 50, 160}); }),
+                      [&] { RemoveNamedFiles(message, c.isPrivate, {oldID, 424242}, {150, 50, 160}); }),
                   c.code)
             << c.name;
         if (c.code != -1) {
@@ -159,7 +160,7 @@ TEST_F(MessageAttachmentsTest, NamedFilesGoOnlyFromTheirOwnMessageByWhoMayChange
         EXPECT_EQ(FileIDs(message), (std::vector<uint32_t>{50})) << c.name << ": a visible folder's file stays";
         EXPECT_EQ(system->fileActions.actions,
                   (std::vector<std::string>{"remove " + system->fileDirectory + "/" +
-                                            (c.isPrivate ? "Message/" : "Forum/") + std::to_string(old->GetID())}))
+                                            (c.isPrivate ? "Message/" : "Forum/") + std::to_string(oldID)}))
             << c.name;
         EXPECT_EQ(InterfaceOf<HCollection>(files)->GetCount(), 0) << c.name;
     }
