@@ -20,7 +20,7 @@ TARGETS=(
   http_response json
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath
-  openauth holidays passworddigest schedulecsv
+  openauth holidays passworddigest schedulecsv modules
   mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens
 )
 [ $# -gt 0 ] && TARGETS=("$@")
