@@ -25,9 +25,14 @@ double NoneUnlessPositive(double version)
 
 }  // namespace
 
-const HBrowserDetection& HBrowserDetection::ForProcess()
+const HBrowserDetection& HBrowserDetection::ForRequest()
 {
-    static const HBrowserDetection browser(std::getenv("HTTP_USER_AGENT"));
+    // Keyed by the text, not made once per process: a process that serves
+    // more than one request must not answer for an earlier browser.
+    static HBrowserDetection browser(nullptr);
+    const char* userAgent = std::getenv("HTTP_USER_AGENT");
+    if (browser.m_userAgent != (userAgent ? userAgent : ""))
+        browser = HBrowserDetection(userAgent);
     return browser;
 }
 

@@ -1,7 +1,7 @@
 // Tests of the browser from its user-agent text (HTTP_USER_AGENT): exact,
 // case-sensitive substring tests, and version tests of four families whose
-// versions are parsed at the family's first test and kept. The server makes
-// one per process from the environment; tests make one per user agent.
+// versions are parsed at the family's first test and kept. The server keeps
+// one for the request's HTTP_USER_AGENT; tests make one per user agent.
 #pragma once
 
 #include <string>
@@ -10,8 +10,9 @@ class HBrowserDetection {
 public:
     // userAgent null: the variable is unset, and every test is false.
     explicit HBrowserDetection(const char* userAgent);
-    // The process's detection, from HTTP_USER_AGENT at first use.
-    static const HBrowserDetection& ForProcess();
+    // The detection of the current HTTP_USER_AGENT: kept while the variable
+    // stays the same, made again when it changes.
+    static const HBrowserDetection& ForRequest();
 
     bool IsAndroid() const { return Has("Android"); }
     bool IsChrome() const { return Has("Chrome") && !Has("Edge"); }

@@ -102,7 +102,7 @@ const HValue* HEnv::GetProperty(const char* name)
     HBasicString<> text;
     if (StrICmp(name, "DocumentRoot") == 0)
         return GetDocumentRoot(text) ? &m_result.SetString(text) : &HValue::GetNullValue();
-    const HBrowserDetection& browser = HBrowserDetection::ForProcess();
+    const HBrowserDetection& browser = HBrowserDetection::ForRequest();
     for (const BrowserTestEntry& entry : kBrowserTests)
         if (StrICmp(name, entry.name) == 0)
             return Truth((browser.*entry.test)());

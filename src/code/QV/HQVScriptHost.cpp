@@ -68,7 +68,7 @@ HBasicString<> HQVScriptHost::GetResourceText(const char* key)
 int HQVScriptHost::GetDownloadNameLimit(const char* name)
 {
     // Android's Chrome cuts longer non-ASCII download names on its own.
-    const HBrowserDetection& browser = HBrowserDetection::ForProcess();
+    const HBrowserDetection& browser = HBrowserDetection::ForRequest();
     bool nonAscii = false;
     for (const char* p = name; *p && !nonAscii; ++p)
         nonAscii = static_cast<unsigned char>(*p) > 0x7F;

@@ -327,7 +327,7 @@ void HQVServer::WriteErrorPage()
         WriteFilteredError("application/json; charset=utf-8", "JsonError");
         return;
     } else if (const char* page = args.GetValue("page").GetText();
-               page && StrNICmp(page, "Touch", 5) == 0 && IsSmartphone(HBrowserDetection::ForProcess())) {
+               page && StrNICmp(page, "Touch", 5) == 0 && IsSmartphone(HBrowserDetection::ForRequest())) {
         pageName = "TouchError";
     }
     WriteError(pageName);
@@ -378,7 +378,7 @@ void HQVServer::WriteMobileLink()
 {
     if (!m_system.IsLoggedIn() || (!GetPageName().IsEmpty() && StrICmp(GetPageName().GetText(), "QVIndex") != 0))
         return;
-    const HBrowserDetection& browser = HBrowserDetection::ForProcess();
+    const HBrowserDetection& browser = HBrowserDetection::ForRequest();
     if (!browser.IsAndroid() && !browser.IsIPhoneIPad())
         return;
     HBasicString<> link;

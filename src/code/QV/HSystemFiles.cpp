@@ -29,7 +29,7 @@ constexpr const char* kDownloadType = "application/octet-stream";
 
 const HBrowserDetection& Browser()
 {
-    return HBrowserDetection::ForProcess();
+    return HBrowserDetection::ForRequest();
 }
 
 bool IsDesktopSafari()

@@ -4,14 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+
+#include "ChildProcesses.h"
 
 namespace {
 
-// The tests that hold for a user agent, as one line of names.
-std::string Holding(const char* userAgent)
+// The tests that hold for a detection, as one line of names.
+std::string Holding(const HBrowserDetection& b)
 {
-    const HBrowserDetection b(userAgent);
     const struct {
         const char* name;
         bool value;
@@ -32,6 +34,11 @@ std::string Holding(const char* userAgent)
         if (test.value)
             names += names.empty() ? test.name : std::string(" ") + test.name;
     return names;
+}
+
+std::string Holding(const char* userAgent)
+{
+    return Holding(HBrowserDetection(userAgent));
 }
 
 TEST(HBrowserDetection, RealUserAgents)
@@ -111,6 +118,32 @@ TEST(HBrowserDetection, VersionRules)
         EXPECT_DOUBLE_EQ(b.TestFirefoxVersion(), c.firefox) << c.userAgent;
         EXPECT_DOUBLE_EQ(b.TestSafariVersion(), c.safari) << c.userAgent;
     }
+}
+
+// The request's detection follows HTTP_USER_AGENT as it is now: a detection
+// made earlier in the process (another test, another request) must not
+// answer for the next browser.
+TEST(HBrowserDetection, TheRequestsDetectionFollowsTheCurrentUserAgent)
+{
+    EXPECT_TRUE(RunInChildProcess([] {
+        // Each differs from the one before in what it holds.
+        const char* const userAgents[] = {
+            nullptr,
+            "Mozilla/5.0 (iPhone; CPU iPhone OS 17_0 like Mac OS X) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+            "Version/17.0 Mobile/15E148 Safari/604.1",
+            "Mozilla/5.0 (Linux; Android 14) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Mobile Safari/537.36",
+            "",
+        };
+        for (const char* userAgent : userAgents) {
+            if (userAgent)
+                setenv("HTTP_USER_AGENT", userAgent, 1);
+            else
+                unsetenv("HTTP_USER_AGENT");
+            if (Holding(HBrowserDetection::ForRequest()) != Holding(userAgent))
+                return false;
+        }
+        return true;
+    }));
 }
 
 }  // namespace
