@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "QV/HPageScript.h"
-#include "TXTools/Clock.h"
 #include "TXTools/Environment.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HPageOutput.h"
@@ -58,7 +57,6 @@ int ErrorCodeOf(const HException& error)
 
 HServer::HServer()
 {
-    m_requestTime = GetNow();
     HBasicString<> method;
     m_commandLine = GetEnv("REQUEST_METHOD", method) == nullptr;
     SetServer(this);
@@ -136,7 +134,7 @@ void HServer::RunGuarded(int argc, char** argv)
         ReadRequest(argc, argv);
         HBasicString<> method;
         GetEnv("REQUEST_METHOD", method);
-        SetLogContext(m_requestTime, "", method.GetText(), GetRequestArgs().GetValue("page").GetString());
+        SetLogContext(GetRequestTime(), "", method.GetText(), GetRequestArgs().GetValue("page").GetString());
         if (const char* forced = GetPageEncoding(GetRequestArgs().GetValue("page").GetText(), m_requestMethod == kPost))
             SetCharset(forced);
         SelectEncodingFromParameters();

@@ -151,7 +151,9 @@ public:
     // when there was none.
     int GetErrorLine() const { return m_errorLine; }
     void SetErrorLine(int line) { m_errorLine = line; }
-    time_t GetRequestTime() const { return m_requestTime; }
+    // The system object's request time, which the debug setting
+    // "TimeStamp" may have moved; one time for every part of the request.
+    static time_t GetRequestTime();
     const char* GetProgramFileName() const { return m_programFileName; }
     const HServerSettings& GetSettings() const { return m_settings; }
     HServerSettings& GetSettings() { return m_settings; }
@@ -210,7 +212,6 @@ private:
     picojson::value m_jsonBody;
     const char* m_programFileName = nullptr;
     const char* m_defaultPageName = "index";
-    time_t m_requestTime = 0;
     int m_requestMethod = kNoMethod;
     int m_errorCode = 0;
     int m_errorLine = -1;

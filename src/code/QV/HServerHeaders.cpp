@@ -120,6 +120,11 @@ void HServer::WriteContentType(const char* type)
     }
 }
 
+time_t HServer::GetRequestTime()
+{
+    return GetGeneralSystem()->GetRequestTime();
+}
+
 void HServer::WriteCacheHeaders(bool cacheable, uint32_t maxAge)
 {
     if (m_cacheHeadersWritten)
@@ -132,7 +137,7 @@ void HServer::WriteCacheHeaders(bool cacheable, uint32_t maxAge)
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const time_t expires = m_requestTime + static_cast<time_t>(maxAge);
+    const time_t expires = GetRequestTime() + static_cast<time_t>(maxAge);
     struct tm fields {};
     gmtime_r(&expires, &fields);
     HBasicString<> lines;

@@ -10,10 +10,10 @@
 #include "ChildProcesses.h"
 #include "QV/HGeneralServerLayer.h"
 #include "QV/HQVServer.h"
+#include "QV/HSystem.h"
 #include "script/OutputCharsets.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Environment.h"
-#include "TXTools/Clock.h"
 #include "TXTools/Directories.h"
 
 namespace {
@@ -198,16 +198,33 @@ TEST(HServerHeaders, CharsetsSelectTheOutputConverters)
     }));
 }
 
+// Expires is the system object's request time plus the age, in Greenwich
+// time whatever the zone. The time is set as debug.ini's "TimeStamp" sets
+// it, so the real clock ticking on during the request cannot move it.
 TEST(HServerHeaders, CacheHeadersAtRequestTime)
 {
-    EXPECT_TRUE(InChild([] {
-        SetNow(1709640000);  // 2024-03-05 12:00:00 UTC
-        CapturedOutput output;
-        HQVServer server;
-        server.WriteCacheHeaders(true, 3600);
-        server.WriteCacheHeaders(false, 0);  // once per response
-        return output.Text() == "Cache-Control: max-age=3600\nExpires: Tue, 05-Mar-2024 13:00:00 GMT\n";
-    }));
+    const struct {
+        int32_t requestTime;
+        uint32_t maxAge;
+        const char* expires;
+    } cases[] = {
+        {1709640000, 3600, "Tue, 05-Mar-2024 13:00:00 GMT"},  // 2024-03-05 12:00:00 UTC
+        {1709249400, 3600, "Fri, 01-Mar-2024 00:30:00 GMT"},  // over a leap day's midnight
+        {1767225599, 1, "Thu, 01-Jan-2026 00:00:00 GMT"},     // over a year's end
+        {1709668800, 0, "Tue, 05-Mar-2024 20:00:00 GMT"},     // already the next day in Tokyo
+        {2147483647, 3600, "Tue, 19-Jan-2038 04:14:07 GMT"},  // past the last 32-bit second
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            CapturedOutput output;
+            HQVServer server;
+            HSystem::GetInstance().SetSetting("TimeStamp", HValue().SetTimeStamp(c.requestTime));
+            server.WriteCacheHeaders(true, c.maxAge);
+            server.WriteCacheHeaders(false, 0);  // once per response
+            return output.Text() ==
+                   "Cache-Control: max-age=" + std::to_string(c.maxAge) + "\nExpires: " + c.expires + "\n";
+        })) << c.expires;
+    }
     EXPECT_TRUE(InChild([] {
         CapturedOutput output;
         HQVServer server;
