@@ -7,6 +7,7 @@
 
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HDateTime.h"
@@ -209,11 +210,7 @@ void SetContentsModifier(HObject* thread, const HProperties& args)
 
 std::vector<uint32_t> FileIDs(HObject* object)
 {
-    std::vector<uint32_t> ids;
-    auto* list = InterfaceOf<HVector>(object->GetObject("FileIDs"));
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
+    return GetVectorIds(object->GetObject("FileIDs"));
 }
 
 // The files of the thread and of its follows go with it to the new box's

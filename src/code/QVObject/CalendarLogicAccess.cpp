@@ -27,15 +27,6 @@ constexpr int kNoCommentDeleteRight = 14322;
 
 } // namespace
 
-HIdList GetVectorIds(HObject* object)
-{
-    HIdList ids;
-    HVector* vector = InterfaceOf<HVector>(object);
-    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i)
-        ids.push_back(vector->GetAt(i)->GetDWord());
-    return ids;
-}
-
 namespace {
 
 bool IsUser(uint32_t id)

@@ -3,12 +3,11 @@
 
 #include <cstring>
 
-#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/FollowMentions.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/FollowNumbering.h"
-#include "QVObject/HCalendarEvent.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageAttachments.h"

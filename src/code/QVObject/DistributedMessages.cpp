@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageLookups.h"
@@ -106,7 +107,7 @@ int ChangeSubType(HObject* message)
 
 bool IsParticipant(HObject* message, HVector* receivers, uint32_t userID)
 {
-    return message->GetProperty("UID")->GetDWord() == userID || HoldsID(receivers, userID);
+    return message->GetProperty("UID")->GetDWord() == userID || VectorHoldsId(receivers, userID);
 }
 
 // The message and its receiver list when the login user may see who
@@ -308,14 +309,14 @@ int32_t TakeInReceivers(HObject* message, const uint32_t* ids, int32_t count, bo
             continue;
         HObject* user = FindSystemUser(id);
         if (!user) {
-            if (HoldsID(receivers, id))
+            if (VectorHoldsId(receivers, id))
                 all.push_back(id);
             continue;
         }
         all.push_back(id);
-        if (add && HoldsID(receivers, id) && !HoldsID(deleted, id))
+        if (add && VectorHoldsId(receivers, id) && !VectorHoldsId(deleted, id))
             continue;
-        (HoldsID(left, id) || HoldsID(deleted, id) ? intake.revived : intake.added).push_back(id);
+        (VectorHoldsId(left, id) || VectorHoldsId(deleted, id) ? intake.revived : intake.added).push_back(id);
         if (id != GetLoginUserID())
             intake.fileReaders.push_back(id);
         RestoreReceiver(message, id);
@@ -417,7 +418,7 @@ bool GetMessageFirstReceiver(HObject* message, HBasicString<>& name)
         name = user->GetProperty("Name")->GetText();
         if (name.IsEmpty())
             name.Format("%lu", static_cast<unsigned long>(userID));
-    } else if (HoldsID(receivers, GetLoginUserID())) {
+    } else if (VectorHoldsId(receivers, GetLoginUserID())) {
         name = GetGeneralSystem()->GetLoginUser()->GetProperty("Name")->GetText();
     } else {
         auto* names = InterfaceOf<HRecord>(message->GetObject("Names"));
@@ -434,6 +435,6 @@ bool GetMessageFirstReceiverID(HObject* message, uint32_t& userID)
     if (!receivers)
         return false;
     if (!FirstOtherReceiver(receivers, userID))
-        userID = HoldsID(receivers, GetLoginUserID()) ? GetLoginUserID() : receivers->GetAt(0)->GetDWord();
+        userID = VectorHoldsId(receivers, GetLoginUserID()) ? GetLoginUserID() : receivers->GetAt(0)->GetDWord();
     return userID != 0;
 }

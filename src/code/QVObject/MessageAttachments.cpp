@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "QVObject/HCalendarEvent.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageAttachedFiles.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"

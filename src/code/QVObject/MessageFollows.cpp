@@ -8,6 +8,7 @@
 #include "QVObject/FollowMentions.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -298,7 +299,7 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
         HObject* receivers = message->GetObject("UIDs");
         if (!InterfaceOf<HVector>(receivers))
             HTHROW(HServerException, kListMissing);
-        wasReceiver = HoldsID(InterfaceOf<HVector>(receivers), me);
+        wasReceiver = VectorHoldsId(InterfaceOf<HVector>(receivers), me);
         CheckMessageAccess(message, "write");
         CheckMentionTargets(message->GetProperty("UID")->GetDWord(), receivers, message->GetObject("DeleteUIDs"),
                             request.mentioned, errors);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QVObject/IdVectors.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -41,11 +42,6 @@ HObject* FindSystemUser(uint32_t id)
     return users && id != 0 ? users->GetByID(id) : nullptr;
 }
 
-bool HoldsID(HVector* list, uint32_t id)
-{
-    return list && list->Contains(HValue().SetInt(static_cast<int32_t>(id)));
-}
-
 HVector* GetIdListOf(HObject* message, const char* name)
 {
     return InterfaceOf<HVector>(message->GetObject(name));
@@ -58,7 +54,7 @@ bool IsMessageParticipant(HObject* message, uint32_t userID)
     if (message->GetProperty("UID")->GetDWord() == userID)
         return true;
     for (const char* list : {"UIDs", "DeleteUIDs", "OutUIDs"}) {
-        if (HoldsID(GetIdListOf(message, list), userID))
+        if (VectorHoldsId(GetIdListOf(message, list), userID))
             return true;
     }
     return false;
@@ -81,13 +77,13 @@ void CheckMessageAccess(HObject* message, const char* action)
                         : std::strcmp(action, "delete") == 0 ? kDeleteRefused
                                                              : 0;
     const uint32_t me = RequireMessageLogin();
-    const bool deleted = HoldsID(GetIdListOf(message, "DeleteUIDs"), me);
-    if ((message->GetProperty("UID")->GetDWord() == me || HoldsID(receivers, me))) {
+    const bool deleted = VectorHoldsId(GetIdListOf(message, "DeleteUIDs"), me);
+    if ((message->GetProperty("UID")->GetDWord() == me || VectorHoldsId(receivers, me))) {
         if (deleted && refusal)
             HTHROW(HQVException, refusal);
         return;
     }
-    if ((deleted || HoldsID(GetIdListOf(message, "OutUIDs"), me))) {
+    if ((deleted || VectorHoldsId(GetIdListOf(message, "OutUIDs"), me))) {
         if (refusal)
             HTHROW(HQVException, refusal);
         return;

@@ -6,6 +6,7 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -40,14 +41,6 @@ HValue IdValue(uint32_t id)
     HValue value;
     value.SetInt(static_cast<int32_t>(id));
     return value;
-}
-
-std::vector<uint32_t> IdsOf(HVector* list)
-{
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
 }
 
 // The message id moves to the front of the user's list of the private
@@ -175,7 +168,7 @@ bool RemoveMessageReceivers(int32_t dbid, HObject* message, const std::vector<ui
     for (uint32_t id : ids) {
         if (id == creator && FindSystemUser(creator))
             HTHROW(HQVException, kCreatorStays);
-        if (HoldsID(receivers, id) && std::find(removed.begin(), removed.end(), id) == removed.end())
+        if (VectorHoldsId(receivers, id) && std::find(removed.begin(), removed.end(), id) == removed.end())
             removed.push_back(id);
     }
     const int32_t now = GetGeneralSystem()->GetRequestTime();
@@ -191,7 +184,7 @@ bool RemoveMessageReceivers(int32_t dbid, HObject* message, const std::vector<ui
     auto* leaveTimes = InterfaceOf<HRecord>(GetChildObject(message, "OutTimes", IFACE_RECORD, "Record"));
     HVector* targets = InterfaceOf<HVector>(GetIdList(snapshot, "OutTargetUIDs"));
     for (uint32_t id : removed) {
-        if (!HoldsID(left, id)) {
+        if (!VectorHoldsId(left, id)) {
             left->Add(IdValue(id));
             targets->Add(IdValue(id));
         }
@@ -237,7 +230,7 @@ void AddStoreMessageReceivers(HObject* message, const std::vector<uint32_t>& ids
 bool KeepsAReceiver(HVector* receivers, const std::vector<uint32_t>& ids)
 {
     return std::any_of(ids.begin(), ids.end(),
-                       [&](uint32_t id) { return FindSystemUser(id) || HoldsID(receivers, id); });
+                       [&](uint32_t id) { return FindSystemUser(id) || VectorHoldsId(receivers, id); });
 }
 
 } // namespace
@@ -259,8 +252,8 @@ int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID,
         HTHROW(HQVException, kNoReceiver);
     HVector* deleters = GetIdListOf(message, "DeleteUIDs");
     std::vector<uint32_t> dropped;
-    for (uint32_t id : IdsOf(receivers)) {
-        if (!HoldsID(deleters, id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
+    for (uint32_t id : GetVectorIds(receivers)) {
+        if (!VectorHoldsId(deleters, id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
             dropped.push_back(id);
     }
     // Adding to a distributed message needs the editor to take part in it
@@ -276,8 +269,8 @@ int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID,
         AddStoreMessageReceivers(message, wanted);
     // A receiver who deleted the message stays one.
     HVector* left = GetIdListOf(message, "OutUIDs");
-    for (uint32_t id : IdsOf(GetIdListOf(message, "DeleteUIDs"))) {
-        if (!HoldsID(receivers, id) && !HoldsID(left, id))
+    for (uint32_t id : GetVectorIds(GetIdListOf(message, "DeleteUIDs"))) {
+        if (!VectorHoldsId(receivers, id) && !VectorHoldsId(left, id))
             receivers->Add(IdValue(id));
     }
     return 1;

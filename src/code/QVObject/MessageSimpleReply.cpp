@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/DistributedFollows.h"
 #include "QVObject/FollowNumbering.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
