@@ -21,7 +21,6 @@
 #include "objects/HAccess.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
 #include "objects/HPersist.h"
 #include "objects/HProperties.h"
 #include "objects/HRecord.h"
@@ -216,16 +215,12 @@ void CopyTextIfGiven(HObject* follow, const HProperties& args, const char* name)
 
 HObject* NewFollow(HObject* message)
 {
-    if (message->GetProperty("MaxFollowNum")->IsEmpty())
-        RenumberStoreFollows(message);
+    EnsureFollowNumbers(message, true);
     HObject* tree = GetFollowTree(message);
     HPersist* follow = CreateObjectByClassName("Object", tree);
     if (!InterfaceOf<HCollection>(tree)->Add(follow))
         HTHROW(HServerException, kListMissing);
-    const HValue number = IdValue(message->GetProperty("MaxFollowNum")->GetDWord() + 1);
-    InterfaceOf<HMap>(GetFollowNumbers(message))->Add(number, follow);
-    message->SetProperty("MaxFollowNum", number);
-    follow->SetProperty("No", number);
+    NumberNewFollow(message, follow, true);
     return follow;
 }
 

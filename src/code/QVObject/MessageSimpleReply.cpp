@@ -83,8 +83,7 @@ int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool
     HObject* target = followID == 0 ? message : InterfaceOf<HCollection>(GetFollowTree(message))->GetByID(followID);
     if (!target)
         return 0;
-    if (message->GetProperty("MaxFollowNum")->IsEmpty())
-        RenumberStoreFollows(message);
+    EnsureFollowNumbers(message, true);
     auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
     auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
     const HValue key = HValue().SetInt(static_cast<int32_t>(me));
