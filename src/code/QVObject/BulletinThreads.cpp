@@ -8,6 +8,7 @@
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HDateTime.h"
@@ -267,7 +268,7 @@ BulletinThreadHooks& GetBulletinThreadHooks()
 
 uint32_t CreateBulletinThread(const HProperties& args, uint32_t groupID, uint32_t categoryID)
 {
-    RequireBulletinLogin();
+    RequireLoginUser();
     HObject* box = GetBulletinBox(groupID, categoryID);
     if (BoxAnswers(box, "DenyCreate"))
         HTHROW(HServerException, kNoRight);
@@ -292,7 +293,7 @@ uint32_t ModifyBulletinThread(const HProperties& args, uint32_t threadID)
     const HValue* canModify = GetForumRoot()->GetProperty("CanModify");
     if (!canModify->IsEmpty() && canModify->GetInt() == 0)
         HTHROW(HQVException, kModifyingOff);
-    RequireBulletinLogin();
+    RequireLoginUser();
     HObject* thread = RequireThread(threadID);
     HObject* linked = ThreadBox(thread);
     if (!linked)

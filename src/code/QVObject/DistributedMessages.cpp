@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageLookups.h"
@@ -33,7 +34,6 @@ constexpr int kListMissing = 101;
 constexpr int kStoreBusy = 102;
 constexpr int kFileLookup = 401;
 constexpr int kNotFound = 501;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kAdministratorOnly = 10104;
 constexpr int kNoReceiver = 14801;
@@ -191,8 +191,7 @@ int GetMessageDatabaseMax()
 
 int SetMessageDatabaseMax(int n)
 {
-    if (GetLoginUserID() == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    RequireLoginUser();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kAdministratorOnly);
     HDistDatabaseManager* manager = GetMessageStoreManager();
@@ -277,9 +276,7 @@ void CheckDistributedMessageLimit()
 
 uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t* ids, int32_t count, int32_t& dbid)
 {
-    const uint32_t sender = GetLoginUserID();
-    if (sender == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    const uint32_t sender = RequireLoginUserID();
     CheckDistributedMessageLimit();
     HObject* tree = GetNewMessageTree(dbid);
     HObject* message = CreateDistributedMessageObject(tree, dbid, text, time);
@@ -365,8 +362,7 @@ HObject* GetReceiverElementFolder(uint32_t elementID, int32_t dbid, uint32_t mes
 int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids,
                                    int32_t count)
 {
-    if (GetLoginUserID() == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    RequireLoginUser();
     HObject* message = GetDistributedMessage(dbid, messageID);
     if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), GetLoginUserID()))
         HTHROW(HServerException, kNoRight);

@@ -9,6 +9,7 @@
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr int kListMissing = 101;
 constexpr int kWrongClass = 405;
 constexpr int kNotFound = 501;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kMentionNotSeeing = 13983;
 constexpr int kMentionNoUser = 13984;
@@ -282,9 +282,7 @@ void PushMessageToUserLists(HObject* message)
 
 uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPrivate)
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNotLoggedIn);
+    HObject* user = RequireLoginUser();
     const uint32_t me = user->GetID();
     HObject* message = GetStoreMessage(messageID, isPrivate);
     std::vector<uint32_t> errors;

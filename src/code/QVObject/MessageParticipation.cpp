@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kWriteRefused = 14802;
 constexpr int kDeleteRefused = 14809;
@@ -26,14 +26,6 @@ uint32_t GetLoginUserID()
 {
     HObject* user = GetGeneralSystem()->GetLoginUser();
     return user ? user->GetID() : 0;
-}
-
-uint32_t RequireMessageLogin()
-{
-    const uint32_t me = GetLoginUserID();
-    if (me == 0)
-        HTHROW(HServerException, kNotLoggedIn);
-    return me;
 }
 
 HObject* FindSystemUser(uint32_t id)
@@ -76,7 +68,7 @@ void CheckMessageAccess(HObject* message, const char* action)
     const int refusal = std::strcmp(action, "write") == 0    ? kWriteRefused
                         : std::strcmp(action, "delete") == 0 ? kDeleteRefused
                                                              : 0;
-    const uint32_t me = RequireMessageLogin();
+    const uint32_t me = RequireLoginUserID();
     const bool deleted = VectorHoldsId(GetIdListOf(message, "DeleteUIDs"), me);
     if ((message->GetProperty("UID")->GetDWord() == me || VectorHoldsId(receivers, me))) {
         if (deleted && refusal)

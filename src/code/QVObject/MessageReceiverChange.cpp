@@ -7,6 +7,7 @@
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kNoReceiver = 14801;
 constexpr int kElementInTrash = 14816;
@@ -237,9 +237,7 @@ bool KeepsAReceiver(HVector* receivers, const std::vector<uint32_t>& ids)
 
 int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids, int32_t count)
 {
-    const uint32_t me = GetLoginUserID();
-    if (me == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    const uint32_t me = RequireLoginUserID();
     HObject* message = GetMessageByDB(dbid, messageID, true);
     if (!IsUserEditable(message, me, false))
         HTHROW(HQVException, kMayNotEdit);

@@ -7,6 +7,7 @@
 #include "QVObject/DistributedFollows.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kBadMark = 10201;
 
@@ -68,9 +68,7 @@ NoticeAddress AddressOf(HObject* message, bool isPrivate)
 
 int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool isPrivate, bool remove)
 {
-    const uint32_t me = GetLoginUserID();
-    if (me == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    const uint32_t me = RequireLoginUserID();
     HObject* message = GetStoreMessage(messageID, isPrivate);
     if (isPrivate)
         CheckMessageAccess(message, "write");
