@@ -1,34 +1,15 @@
-// The notification queue as the schedule hands alerts to it: the internal
-// alert record and the queue's operations. The queue belongs to the
+// The notification queue as the schedule hands alerts to it: the queue's
+// operations on the internal alert record. The queue belongs to the
 // notification service, which binds the operations at program start; where
 // one is not bound, nothing is queued and nothing pretends it was.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-class HObject;
+#include "QVObject/HInternalAlertData.h"
 
-struct HInternalAlertData {
-    std::string eventWord;
-    std::string application;
-    std::string objectId;
-    uint32_t creatorId = 0;
-    std::string creatorName;
-    int32_t created = 0;  // time stamps: seconds since 1970, 0 for none
-    uint32_t modifierId = 0;
-    std::string modifierName;
-    int32_t modified = 0;
-    std::string subject;
-    std::string data;
-    int32_t fileCount = 0;
-    int32_t delay = 0;
-    std::string url;
-    std::string itemId;
-    // The lines after the sixteen fixed ones, in the text form of values.
-    std::vector<std::string> extraLines;
-};
+class HObject;
 
 struct HAlertQueueHooks {
     // One queue file per recipient under the kind and subtype; the number

@@ -1,6 +1,7 @@
 // Bulletin boxes, categories and subscriptions (see BulletinBoxes.h).
 #include "QVObject/BulletinBoxes.h"
 
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kListMissing = 101;
 constexpr int kNotFound = 501;
-constexpr int kNoLogin = 10102;
 constexpr int kNotAdministrator = 10104;
 constexpr int kBadInput = 10204;
 constexpr int kNoCategory = 14805;
@@ -99,7 +99,7 @@ HObject* GroupBox(uint32_t groupID)
 // The personal bulletin settings, made when missing (a login is required).
 HObject* PersonalForum()
 {
-    RequireBulletinLogin();
+    RequireLoginUser();
     HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
     return GetChildObject(personal, "Forum", IFACE_TARGET, HTarget::kClassName);
 }
@@ -193,15 +193,9 @@ bool IsUnlistedCategoryBox(HObject* box)
 
 } // namespace
 
-void RequireBulletinLogin()
-{
-    if (!GetGeneralSystem()->IsLoggedIn())
-        HTHROW(HServerException, kNoLogin);
-}
-
 void RequireBulletinAdministrator()
 {
-    RequireBulletinLogin();
+    RequireLoginUser();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
 }
@@ -443,7 +437,7 @@ void UpdateBulletinAccessTime(uint32_t threadID)
 
 bool UnclassifiedMessagesExist()
 {
-    RequireBulletinLogin();
+    RequireLoginUser();
     if (!InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Groups")))
         HTHROW(HServerException, kListMissing);
     HObject* root = GetForumRoot();

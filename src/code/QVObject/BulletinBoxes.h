@@ -20,9 +20,8 @@ struct BulletinHooks {
 };
 BulletinHooks& GetBulletinHooks();
 
-// The checks every bulletin entry point starts with: HServerException 10102
-// for a guest, and 10104 for anybody but the administrator.
-void RequireBulletinLogin();
+// The check the administrator's bulletin entry points start with:
+// HServerException 10102 for a guest, 10104 for anybody else.
 void RequireBulletinAdministrator();
 
 // Visits the objects of a B-tree map (or relation map) in map order until

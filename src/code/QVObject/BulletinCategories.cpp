@@ -2,6 +2,7 @@
 #include "QVObject/BulletinCategories.h"
 
 #include "QVObject/HMessageCategoryMap.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -21,7 +22,7 @@ constexpr int kNoCategory = 14814;
 
 void RequireCategoryAdministrator()
 {
-    RequireMessageLogin();
+    RequireLoginUserID();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kAdministratorOnly);
 }

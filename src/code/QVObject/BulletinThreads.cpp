@@ -7,6 +7,8 @@
 
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HDateTime.h"
@@ -209,11 +211,7 @@ void SetContentsModifier(HObject* thread, const HProperties& args)
 
 std::vector<uint32_t> FileIDs(HObject* object)
 {
-    std::vector<uint32_t> ids;
-    auto* list = InterfaceOf<HVector>(object->GetObject("FileIDs"));
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
+    return GetVectorIds(object->GetObject("FileIDs"));
 }
 
 // The files of the thread and of its follows go with it to the new box's
@@ -270,7 +268,7 @@ BulletinThreadHooks& GetBulletinThreadHooks()
 
 uint32_t CreateBulletinThread(const HProperties& args, uint32_t groupID, uint32_t categoryID)
 {
-    RequireBulletinLogin();
+    RequireLoginUser();
     HObject* box = GetBulletinBox(groupID, categoryID);
     if (BoxAnswers(box, "DenyCreate"))
         HTHROW(HServerException, kNoRight);
@@ -295,7 +293,7 @@ uint32_t ModifyBulletinThread(const HProperties& args, uint32_t threadID)
     const HValue* canModify = GetForumRoot()->GetProperty("CanModify");
     if (!canModify->IsEmpty() && canModify->GetInt() == 0)
         HTHROW(HQVException, kModifyingOff);
-    RequireBulletinLogin();
+    RequireLoginUser();
     HObject* thread = RequireThread(threadID);
     HObject* linked = ThreadBox(thread);
     if (!linked)

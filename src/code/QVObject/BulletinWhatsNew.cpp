@@ -5,6 +5,7 @@
 
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HValue.h"
 #include "objects/HTarget.h"
@@ -69,7 +70,7 @@ void PageStarts(int64_t start, int64_t pageSize, int64_t count, int32_t& previou
 int GetListIndex(int32_t start, int32_t pageSize, int32_t& previous, int32_t& next, const BulletinPageFilter& filter)
 {
     if (filter.login)
-        RequireBulletinLogin();
+        RequireLoginUser();
     previous = -1;
     next = -1;
     if (pageSize <= 0)
@@ -89,7 +90,7 @@ int GetListIndex(int32_t start, int32_t pageSize, int32_t& previous, int32_t& ne
 
 int GetPublicWhatsNewAroundMessageID(uint32_t threadID, int32_t& previous, int32_t& next, int flag)
 {
-    RequireBulletinLogin();
+    RequireLoginUser();
     if (flag != 0)
         return 0;
     previous = -1;

@@ -9,6 +9,7 @@
 #include "QVObject/CalendarEventRemove.h"
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/ListedEvent.h"
 #include "QVObject/ScheduleDataRemoval.h"
 #include "TXTools/HException.h"

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kNotFound = 501;
-constexpr int kNoLogin = 10102;
 
 HObject* CalendarRoot()
 {
@@ -110,10 +110,8 @@ namespace {
 
 HObject* GetPersonalObject()
 {
-    HGeneralSystem* system = GetGeneralSystem();
-    if (!system->IsLoggedIn())
-        HTHROW(HServerException, kNoLogin);
-    return Required(system->GetObject("Personal"));
+    RequireLoginUser();
+    return Required(GetGeneralSystem()->GetObject("Personal"));
 }
 
 } // namespace

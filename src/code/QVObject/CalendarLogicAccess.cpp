@@ -5,6 +5,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/RequestNotes.h"
 #include "TXTools/HException.h"
 #include "objects/HAccess.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kNoLogin = 10102;
 constexpr int kNotAdministrator = 10104;
 constexpr int kNoReadRight = 14301;
 constexpr int kNoEntryRight = 14302;
@@ -26,15 +26,6 @@ constexpr int kNoRemoveRight = 14306;
 constexpr int kNoCommentDeleteRight = 14322;
 
 } // namespace
-
-HIdList GetVectorIds(HObject* object)
-{
-    HIdList ids;
-    HVector* vector = InterfaceOf<HVector>(object);
-    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i)
-        ids.push_back(vector->GetAt(i)->GetDWord());
-    return ids;
-}
 
 namespace {
 
@@ -77,12 +68,6 @@ HIdList MemberIds(HObject* event)
 uint32_t ActingUser(uint32_t user)
 {
     return user != 0 ? user : GetViewerId();
-}
-
-void RequireLogin()
-{
-    if (!GetGeneralSystem()->IsLoggedIn())
-        HTHROW(HServerException, kNoLogin);
 }
 
 bool IsDeniedTo(uint32_t id, int level, uint32_t acting)
@@ -128,10 +113,8 @@ bool Refuses(Check check)
 
 void CheckScheduleAdministrator()
 {
-    HGeneralSystem* system = GetGeneralSystem();
-    if (!system->IsLoggedIn())
-        HTHROW(HServerException, kNoLogin);
-    if (!system->IsAdmin())
+    RequireLoginUser();
+    if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
 }
 
@@ -201,14 +184,14 @@ void CheckProtectedAccess(HObject* event, int code)
 
 void CheckEntryAccess(const HIdList& userIds, const HIdList& facilityIds)
 {
-    RequireLogin();
+    RequireLoginUser();
     CheckMembersAccess(userIds, false, kNoEntryRight, HAccess::kFull, 0, true);
     CheckMembersAccess(facilityIds, false, kNoEntryRight, HAccess::kFull, 0, true);
 }
 
 void CheckEventModifyAccess(HObject* event)
 {
-    RequireLogin();
+    RequireLoginUser();
     CheckMembersAccess(MemberIds(event), true, kNoChangeRight, HAccess::kFull, 0, true);
     CheckProtectedAccess(event, kNoChangeRight);
     CheckPrivateAccess(event, false, kNoChangeRight, 0);
@@ -227,7 +210,7 @@ void CheckMembersChangeAccess(HObject* event, const HIdList& userIds, const HIdL
 
 void CheckEventDeleteAccess(HObject* event)
 {
-    RequireLogin();
+    RequireLoginUser();
     CheckMembersAccess(GetEventUserIds(event), false, kNoDeleteRight, HAccess::kFull, 0, true);
     CheckMembersAccess(GetEventFacilityIds(event), false, kNoDeleteRight, HAccess::kFull, 0, true);
     CheckProtectedAccess(event, kNoDeleteRight);
@@ -236,7 +219,7 @@ void CheckEventDeleteAccess(HObject* event)
 
 void CheckCommentDeleteAccess(HObject* event, HObject* comment)
 {
-    RequireLogin();
+    RequireLoginUser();
     CheckMembersAccess(MemberIds(event), true, kNoCommentDeleteRight, HAccess::kFull, 0, true);
     if (!comment || comment->GetProperty("UID")->GetDWord() != GetViewerId())
         HTHROW(HQVException, kNoCommentDeleteRight);

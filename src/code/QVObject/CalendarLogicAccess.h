@@ -8,17 +8,14 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "QVObject/IdVectors.h"
 
 class HObject;
-
-using HIdList = std::vector<uint32_t>;
 
 // Whether the system collection of that name ("Users", "Groups",
 // "Facilities") holds the id.
 bool SystemCollectionHolds(const char* name, uint32_t id);
-// The ids of a value vector (none for null).
-HIdList GetVectorIds(HObject* vector);
 // The ids of the event's "Users" or "Facilities" vector (none without it).
 HIdList GetEventUserIds(HObject* event);
 HIdList GetEventFacilityIds(HObject* event);

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/FollowMentions.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/FollowNumbering.h"
-#include "QVObject/HCalendarEvent.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageAttachments.h"
@@ -103,7 +103,7 @@ bool IsBlankFollowText(const char* text)
 
 uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const NewFollowText& text)
 {
-    const uint32_t writer = RequireMessageLogin();
+    const uint32_t writer = RequireLoginUserID();
     HObject* message = GetDistributedMessage(dbid, messageID);
     HObject* receivers = message->GetObject("UIDs");
     if (!InterfaceOf<HVector>(receivers))
@@ -153,7 +153,7 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
 
 int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followID, const char* mark, bool remove)
 {
-    const uint32_t me = RequireMessageLogin();
+    const uint32_t me = RequireLoginUserID();
     HObject* message = GetDistributedMessage(dbid, messageID);
     CheckMessageAccess(message, "write");
     if (message->GetProperty("DisableSimpleReply")->GetInt() != 0)

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageLookups.h"
@@ -32,7 +34,6 @@ constexpr int kListMissing = 101;
 constexpr int kStoreBusy = 102;
 constexpr int kFileLookup = 401;
 constexpr int kNotFound = 501;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kAdministratorOnly = 10104;
 constexpr int kNoReceiver = 14801;
@@ -106,7 +107,7 @@ int ChangeSubType(HObject* message)
 
 bool IsParticipant(HObject* message, HVector* receivers, uint32_t userID)
 {
-    return message->GetProperty("UID")->GetDWord() == userID || HoldsID(receivers, userID);
+    return message->GetProperty("UID")->GetDWord() == userID || VectorHoldsId(receivers, userID);
 }
 
 // The message and its receiver list when the login user may see who
@@ -190,8 +191,7 @@ int GetMessageDatabaseMax()
 
 int SetMessageDatabaseMax(int n)
 {
-    if (GetLoginUserID() == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    RequireLoginUser();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kAdministratorOnly);
     HDistDatabaseManager* manager = GetMessageStoreManager();
@@ -276,9 +276,7 @@ void CheckDistributedMessageLimit()
 
 uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t* ids, int32_t count, int32_t& dbid)
 {
-    const uint32_t sender = GetLoginUserID();
-    if (sender == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    const uint32_t sender = RequireLoginUserID();
     CheckDistributedMessageLimit();
     HObject* tree = GetNewMessageTree(dbid);
     HObject* message = CreateDistributedMessageObject(tree, dbid, text, time);
@@ -308,14 +306,14 @@ int32_t TakeInReceivers(HObject* message, const uint32_t* ids, int32_t count, bo
             continue;
         HObject* user = FindSystemUser(id);
         if (!user) {
-            if (HoldsID(receivers, id))
+            if (VectorHoldsId(receivers, id))
                 all.push_back(id);
             continue;
         }
         all.push_back(id);
-        if (add && HoldsID(receivers, id) && !HoldsID(deleted, id))
+        if (add && VectorHoldsId(receivers, id) && !VectorHoldsId(deleted, id))
             continue;
-        (HoldsID(left, id) || HoldsID(deleted, id) ? intake.revived : intake.added).push_back(id);
+        (VectorHoldsId(left, id) || VectorHoldsId(deleted, id) ? intake.revived : intake.added).push_back(id);
         if (id != GetLoginUserID())
             intake.fileReaders.push_back(id);
         RestoreReceiver(message, id);
@@ -364,8 +362,7 @@ HObject* GetReceiverElementFolder(uint32_t elementID, int32_t dbid, uint32_t mes
 int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids,
                                    int32_t count)
 {
-    if (GetLoginUserID() == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    RequireLoginUser();
     HObject* message = GetDistributedMessage(dbid, messageID);
     if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), GetLoginUserID()))
         HTHROW(HServerException, kNoRight);
@@ -417,7 +414,7 @@ bool GetMessageFirstReceiver(HObject* message, HBasicString<>& name)
         name = user->GetProperty("Name")->GetText();
         if (name.IsEmpty())
             name.Format("%lu", static_cast<unsigned long>(userID));
-    } else if (HoldsID(receivers, GetLoginUserID())) {
+    } else if (VectorHoldsId(receivers, GetLoginUserID())) {
         name = GetGeneralSystem()->GetLoginUser()->GetProperty("Name")->GetText();
     } else {
         auto* names = InterfaceOf<HRecord>(message->GetObject("Names"));
@@ -434,6 +431,6 @@ bool GetMessageFirstReceiverID(HObject* message, uint32_t& userID)
     if (!receivers)
         return false;
     if (!FirstOtherReceiver(receivers, userID))
-        userID = HoldsID(receivers, GetLoginUserID()) ? GetLoginUserID() : receivers->GetAt(0)->GetDWord();
+        userID = VectorHoldsId(receivers, GetLoginUserID()) ? GetLoginUserID() : receivers->GetAt(0)->GetDWord();
     return userID != 0;
 }

@@ -8,8 +8,10 @@
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/EventFollowThreads.h"
+#include "QVObject/FollowNumbering.h"
 #include "QVObject/HSharedCalendarMap.h"
 #include "QVObject/LoginUserID.h"
+#include "QVObject/MessageFollowTree.h"
 #include "QVObject/PropertyText.h"
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleAlerts.h"
@@ -21,7 +23,6 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
-#include "objects/HMap.h"
 #include "objects/HRecord.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -102,17 +103,12 @@ HObject* NewestComment(HObject* event)
 
 HObject* CreateComment(HObject* thread, const char* text, const HValue& time)
 {
-    if (thread->GetProperty("MaxFollowNum")->IsEmpty())
-        RenumberEventFollows(thread);
-    const int32_t number = thread->GetProperty("MaxFollowNum")->GetInt() + 1;
-    HObject* follows = GetEventFollowTree(thread);
+    EnsureFollowNumbers(thread, false);
+    HObject* follows = GetFollowTree(thread);
     HPersist* comment = CreateObjectByClassName("Object", follows);
     if (!InterfaceOf<HCollection>(follows)->Add(comment))
         HTHROW(HServerException, kListMissing);
-    const HValue key = HValue().SetInt(number);
-    InterfaceOf<HMap>(GetEventFollowNumbers(thread))->Add(key, comment);
-    thread->SetProperty("MaxFollowNum", key);
-    comment->SetProperty("No", key);
+    NumberNewFollow(thread, comment, false);
     comment->SetProperty("Data", text ? text : "");
     comment->SetProperty("CTime", time);
     comment->SetProperty("UID", HValue().SetInt(static_cast<int32_t>(LoginUserID())));
@@ -215,7 +211,7 @@ void CopyEventFollows(HObject* oldComments, HObject* event, int32_t dbid)
         if (HObject* comment = it->GetNext())
             newestFirst.push_back(comment);
     }
-    HObject* follows = GetEventFollowTree(GetOrCreateEventFollowThread(event, dbid));
+    HObject* follows = GetFollowTree(GetOrCreateEventFollowThread(event, dbid));
     for (auto at = newestFirst.rbegin(); at != newestFirst.rend(); ++at) {
         HObject* comment = *at;
         HPersist* copy = CreateObjectByClassName("Object", follows);

@@ -11,7 +11,6 @@
 #include "objects/HFileActions.h"
 #include "objects/HIterator.h"
 #include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
 #include "objects/HTarget.h"
 #include "objects/ImageFiles.h"
 #include "objects/ObjectLookup.h"
@@ -145,11 +144,6 @@ HObject* GetOrCreateEventFollowThread(HObject* event, int32_t dbidHint)
     return CreateEventFollowThread(event, dbid);
 }
 
-HObject* GetEventFollowTree(HObject* thread)
-{
-    return GetChildObject(thread, "Follows", IFACE_COLLECTION, "TreeSet");
-}
-
 HObject* GetEventThreadFollows(HObject* thread)
 {
     HObject* follows = thread ? thread->GetObject("Follows") : nullptr;
@@ -207,25 +201,5 @@ void AttachEventCommentFiles(int32_t dbid, HObject* comment, const std::vector<u
                                                            CommentFilePath(dbid, entry->GetID()).c_str(), false);
         if (const int orientation = GetJpegExifOrientation(source.c_str()))
             entry->SetProperty("ExifOrientation", HValue().SetInt(orientation));
-    }
-}
-
-HObject* GetEventFollowNumbers(HObject* thread)
-{
-    return GetRelationObject(thread, "FollowNumbers", RELATION_MAP, "EventFollow", "DWordRelation");
-}
-
-void RenumberEventFollows(HObject* thread)
-{
-    HCollection* comments = Collection(GetEventFollowTree(thread));
-    HMap* numbers = InterfaceOf<HMap>(GetEventFollowNumbers(thread));
-    int32_t number = comments->GetCount();
-    thread->SetProperty("MaxFollowNum", HValue().SetInt(number));
-    for (HIterator* it = comments->GetIterator(); it->HasNext(); --number) {
-        HObject* comment = it->GetNext();
-        const HValue key = HValue().SetInt(number);
-        comment->SetProperty("No", key);
-        if (numbers && !numbers->Contains(key))
-            numbers->Add(key, comment);
     }
 }

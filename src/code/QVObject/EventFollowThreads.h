@@ -23,8 +23,8 @@ HObject* GetEventFollowThread(HObject* event);
 // The event's thread, made when missing: in the file of the hint (0: the
 // event's "FollowDBID"), else in a newly chosen file (102 busy, 401).
 HObject* GetOrCreateEventFollowThread(HObject* event, int32_t dbidHint);
-// The thread's comments ("Follows"): made when missing, or null without it.
-HObject* GetEventFollowTree(HObject* thread);
+// The thread's comments ("Follows"), or null without it; GetFollowTree
+// (MessageFollowTree.h) makes them, FollowNumbering.h numbers them.
 HObject* GetEventThreadFollows(HObject* thread);
 
 // True when there was no thread; otherwise whether it was removed. The
@@ -41,9 +41,3 @@ void AttachEventCommentFiles(int32_t dbid, HObject* comment, const std::vector<u
 // The checks of AttachEventCommentFiles alone, for callers that must not
 // write anything before they pass.
 void CheckEventCommentFiles(const std::vector<uint32_t>& draftIds);
-// Numbers every comment from the oldest (1) to the newest, entering each in
-// "FollowNumbers" unless its number is there already; "MaxFollowNum" = count.
-void RenumberEventFollows(HObject* thread);
-// The thread's number-to-comment relation (key "EventFollow"), made when
-// missing.
-HObject* GetEventFollowNumbers(HObject* thread);

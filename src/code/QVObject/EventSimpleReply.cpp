@@ -6,6 +6,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/CalendarLogicAccess.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/SimpleReplyOptions.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kNoStoredEvent = 101;
-constexpr int kNoLogin = 10102;
 constexpr int kNotAllowed = 10103;
 constexpr int kNotAMark = 10201;
 
@@ -74,9 +74,7 @@ void SetEventReactionHooks(const HEventReactionHooks& hooks)
 
 int SetEventSimpleReply(uint32_t eventId, uint32_t commentId, const char* mark, bool remove)
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNoLogin);
+    HObject* user = RequireLoginUser();
     HObject* view = GetCalendarEvent(GetSharedCalendarMap(), eventId);
     HObject* event = view->GetObject("Inner");
     if (!event)

@@ -44,11 +44,6 @@ void RenumberFollows(HObject* owner, bool isMessage)
     owner->SetProperty("MaxFollowNum", HValue().SetInt(count));
 }
 
-void RenumberStoreFollows(HObject* message)
-{
-    RenumberFollows(message, true);
-}
-
 void EnsureFollowNumbers(HObject* owner, bool isMessage)
 {
     if (owner->GetProperty("MaxFollowNum")->IsEmpty())

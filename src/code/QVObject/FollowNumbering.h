@@ -16,8 +16,6 @@ HObject* GetFollowNumbersRelation(HObject* owner, bool isMessage);
 // Numbers every follow of "Follows" by its age (newest = count) and sets
 // "MaxFollowNum" to the count; a number already mapped keeps its follow.
 void RenumberFollows(HObject* owner, bool isMessage);
-// The same rule for messages of the ordinary stores.
-void RenumberStoreFollows(HObject* message);
 // Numbers the follows first when "MaxFollowNum" is empty.
 void EnsureFollowNumbers(HObject* owner, bool isMessage);
 // Gives a new follow of the owner the next number: "No" = "MaxFollowNum"

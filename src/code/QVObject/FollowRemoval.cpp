@@ -3,6 +3,7 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/FollowMentions.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageAttachedFiles.h"
 #include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
@@ -123,7 +124,7 @@ int RemoveFollow(const FollowOwner& owner, uint32_t followID, bool administrator
 
 void CheckFollowDeletion(HObject* message, HObject* follow, bool participation)
 {
-    const uint32_t me = RequireMessageLogin();
+    const uint32_t me = RequireLoginUserID();
     if (participation)
         CheckMessageAccess(message, "delete");
     else if (GetGeneralSystem()->IsAdmin())
@@ -159,12 +160,12 @@ bool RecomputeLastChange(HObject* message)
 
 int RemoveMessageFollow(uint32_t messageID, uint32_t followID, bool isPrivate, bool administrator)
 {
-    RequireMessageLogin();
+    RequireLoginUserID();
     return RemoveFollow({GetStoreMessage(messageID, isPrivate), isPrivate, 0}, followID, administrator);
 }
 
 int RemoveDistributedMessageFollow(int32_t dbid, uint32_t messageID, uint32_t followID, bool administrator)
 {
-    RequireMessageLogin();
+    RequireLoginUserID();
     return RemoveFollow({GetDistributedMessage(dbid, messageID), true, dbid}, followID, administrator);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "QVObject/IdVectors.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HVector.h"
 
@@ -18,16 +19,6 @@ int32_t VectorCount(HObject* object)
 }
 
 } // namespace
-
-bool VectorHoldsId(HObject* object, uint32_t id)
-{
-    HVector* vector = InterfaceOf<HVector>(object);
-    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i) {
-        if (vector->GetAt(i)->GetDWord() == id)
-            return true;
-    }
-    return false;
-}
 
 uint32_t FirstSharedId(HObject* object, HObject* filter)
 {

@@ -31,7 +31,5 @@ private:
     HValue m_answer;
 };
 
-// Whether the value vector (null counts as empty) holds the id as a number.
-bool VectorHoldsId(HObject* vector, uint32_t id);
 // The first id of the vector that the filter vector also holds; 0 for none.
 uint32_t FirstSharedId(HObject* vector, HObject* filter);

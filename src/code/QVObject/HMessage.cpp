@@ -1,6 +1,7 @@
 // The message object (see HMessage.h).
 #include "QVObject/HMessage.h"
 
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageReadState.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HException.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kNotLoggedIn = 10102;
 
 const HValue* Truth(bool value)
 {
@@ -86,10 +86,7 @@ HObject* HMessage::GetObject(const char* name)
 // The login user's read time (see GetMessageReadTime).
 const HValue* HMessage::ReadTime()
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNotLoggedIn);
-    m_readTime = GetMessageReadTime(this, user->GetID());
+    m_readTime = GetMessageReadTime(this, RequireLoginUserID());
     return &m_readTime;
 }
 

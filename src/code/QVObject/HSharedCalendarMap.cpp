@@ -4,6 +4,7 @@
 
 #include "QVObject/FacilityConflicts.h"
 #include "QVObject/HCalendarEvent.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/RequestNotes.h"
 #include "TXTools/HException.h"
 #include "objects/CalendarEventForm.h"

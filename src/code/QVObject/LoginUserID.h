@@ -1,15 +1,14 @@
-// LoginUserID: the id of the request's logged-in user, 0 for a guest; the
-// one answer of "who is acting" that the schedule's logic files share.
+// LoginUserID: who acts in this request, the logged-in user or a guest.
+// Every operation that needs a login asks here, so that a guest always
+// meets the same refusal.
 #pragma once
 
 #include <cstdint>
 
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+class HObject;
 
-inline uint32_t LoginUserID()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    return user ? user->GetID() : 0;
-}
+// The logged-in user's id, 0 for a guest.
+uint32_t LoginUserID();
+// The logged-in user, or its id; HServerException 10102 for a guest.
+HObject* RequireLoginUser();
+uint32_t RequireLoginUserID();

@@ -48,13 +48,13 @@ bool FillFromStoredMessage(MessageAlertData& entry, HObject* element, bool read,
         return false;
     HObject* source = message;
     if ((!read && !sent) || contents) {
-        entry.modifier = contents ? TextOf(message, "ContentsModifier") : TextOf(element, "Creator");
+        entry.modifierName = contents ? TextOf(message, "ContentsModifier") : TextOf(element, "Creator");
     } else {
         if (HObject* last = message->GetObject("LastFollow"))
             source = last;
-        entry.modifier = TextOf(source, "Creator");
+        entry.modifierName = TextOf(source, "Creator");
     }
-    entry.text = TextOf(source, "Data");
+    entry.data = TextOf(source, "Data");
     entry.modified = message->GetProperty("MTime")->GetTimeStamp();
     if (contents)
         entry.fileCount = Count(message->GetObject("Files")) + Count(message->GetObject("FileIDs"));
@@ -63,9 +63,9 @@ bool FillFromStoredMessage(MessageAlertData& entry, HObject* element, bool read,
 
 void FillFromElement(MessageAlertData& entry, HObject* element, bool read, bool sent)
 {
-    entry.modifier = TextOf(element, read || sent ? "Modifier" : "Creator");
+    entry.modifierName = TextOf(element, read || sent ? "Modifier" : "Creator");
     entry.modified = element->GetProperty("MTime")->GetTimeStamp();
-    entry.text = TextOf(element, "AlertData");
+    entry.data = TextOf(element, "AlertData");
     entry.fileCount = element->GetProperty("FileCount")->GetInt();
 }
 
@@ -92,21 +92,21 @@ bool BuildMessageAlertData(MessageAlertData& entry, HObject* element)
     const bool read = element->GetProperty("Read")->GetInt() != 0;
     const bool sent = element->GetProperty("Sent")->GetInt() != 0;
     const bool contents = ContentsChanged(element);
-    entry.id = std::to_string(messageID);
+    entry.objectId = std::to_string(messageID);
     entry.application = "Message";
     entry.created = element->GetProperty("CTime")->GetTimeStamp();
     entry.databaseType = TextOf(element, "DatabaseType");
-    entry.dbid = element->GetProperty("DBID")->GetInt();
-    entry.creatorID = element->GetProperty("UID")->GetDWord();
-    entry.creator = TextOf(element, "Creator");
-    entry.modifierID = element->GetProperty("MID")->GetDWord();
+    entry.databaseKey = TextOf(element, "DBID");
+    entry.creatorId = element->GetProperty("UID")->GetDWord();
+    entry.creatorName = TextOf(element, "Creator");
+    entry.modifierId = element->GetProperty("MID")->GetDWord();
     entry.subject = TextOf(element, "Subject");
     entry.read = read || sent;
     if (GetElementStoreKind(element) == kDistributedStore)
         FillFromElement(entry, element, read, sent);
     else if (!FillFromStoredMessage(entry, element, read, sent, contents))
         return false;
-    return BuildMessageAlertLink(entry.url, entry.suffix, TextOf(element, "DBID").c_str(), messageID,
+    return BuildMessageAlertLink(entry.url, entry.suffix, entry.databaseKey.c_str(), messageID,
                                  element->GetID(), read, sent, contents);
 }
 
@@ -116,7 +116,8 @@ bool UpdateMessageAlertEntry(HObject* element)
     auto find = GetMessageFollowHooks().findAlertEntry;
     if (!BuildMessageAlertData(data, element) || !find)
         return false;
-    HObject* alert = find(data.application.c_str(), element->GetProperty("EID")->GetDWord(), data.dbid);
+    HObject* alert = find(data.application.c_str(), element->GetProperty("EID")->GetDWord(),
+                         element->GetProperty("DBID")->GetInt());
     if (!alert)
         return false;
     if (HFolder* folder = GetElementFolder(element))

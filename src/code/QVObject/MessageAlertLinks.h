@@ -8,24 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "QVObject/HInternalAlertData.h"
+
 class HObject;
 
-// The fields of a notification entry of a message.
-struct MessageAlertData {
-    std::string id;
-    std::string application;
-    int32_t created = 0;
-    std::string databaseType;
-    int32_t dbid = 0;
-    uint32_t creatorID = 0;
-    std::string creator;
-    uint32_t modifierID = 0;
-    std::string modifier;
-    std::string text;
-    int32_t modified = 0;
-    int32_t fileCount = 0;
-    std::string subject;
-    std::string url;
+// A message's notification entry: the alert record, and the link's suffix
+// and read flag that the user's notification list keeps beside it.
+struct MessageAlertData : HInternalAlertData {
     std::string suffix;
     bool read = false;
 };

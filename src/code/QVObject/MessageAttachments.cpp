@@ -3,7 +3,8 @@
 
 #include <algorithm>
 
-#include "QVObject/HCalendarEvent.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageAttachedFiles.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -45,7 +46,7 @@ void CheckDraftSizes(const std::vector<HObject*>& entries)
 // bulletin threads also the administrator.
 void RequireChangeRight(HObject* message, bool isPrivate)
 {
-    const uint32_t me = RequireMessageLogin();
+    const uint32_t me = RequireLoginUserID();
     if (message->GetProperty("UID")->GetDWord() == me)
         return;
     if (isPrivate && message->GetProperty("EditableByReceivers")->GetInt() != 0 &&
@@ -114,7 +115,7 @@ void KeepDraftFiles(HObject* owner, const std::vector<HObject*>& entries, Cabine
 void AddMessageAttachments(HObject* message, const std::vector<uint32_t>& draftIDs,
                            const std::vector<FollowUpload>& uploads, const char* group, HObject* folder)
 {
-    CabinetFileSource source = ParticipantFileAccess(message, RequireMessageLogin(), group);
+    CabinetFileSource source = ParticipantFileAccess(message, RequireLoginUserID(), group);
     source.folder = folder;
     if (!uploads.empty()) {
         for (const FollowUpload& upload : uploads) {

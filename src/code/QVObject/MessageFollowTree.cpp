@@ -1,10 +1,9 @@
-// The follow tree and follow numbers of a message (see MessageFollowTree.h).
+// The follow tree of a message (see MessageFollowTree.h).
 #include "QVObject/MessageFollowTree.h"
 
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
-#include "objects/HMap.h"
 #include "objects/HObject.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
@@ -20,14 +19,9 @@ HIterator* Walk(HObject* follows)
 
 } // namespace
 
-HObject* GetFollowTree(HObject* message)
+HObject* GetFollowTree(HObject* owner)
 {
-    return GetChildObject(message, "Follows", IFACE_COLLECTION, "TreeSet");
-}
-
-HObject* GetFollowNumbers(HObject* message)
-{
-    return GetRelationObject(message, "FollowNumbers", RELATION_MAP, "Messages", "DWordRelation");
+    return GetChildObject(owner, "Follows", IFACE_COLLECTION, "TreeSet");
 }
 
 uint32_t SeekFollow(HObject* follows, uint32_t followID)

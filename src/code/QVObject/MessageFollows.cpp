@@ -8,6 +8,8 @@
 #include "QVObject/FollowMentions.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -20,7 +22,6 @@
 #include "objects/HAccess.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
 #include "objects/HPersist.h"
 #include "objects/HProperties.h"
 #include "objects/HRecord.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr int kListMissing = 101;
 constexpr int kWrongClass = 405;
 constexpr int kNotFound = 501;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kMentionNotSeeing = 13983;
 constexpr int kMentionNoUser = 13984;
@@ -215,16 +215,12 @@ void CopyTextIfGiven(HObject* follow, const HProperties& args, const char* name)
 
 HObject* NewFollow(HObject* message)
 {
-    if (message->GetProperty("MaxFollowNum")->IsEmpty())
-        RenumberStoreFollows(message);
+    EnsureFollowNumbers(message, true);
     HObject* tree = GetFollowTree(message);
     HPersist* follow = CreateObjectByClassName("Object", tree);
     if (!InterfaceOf<HCollection>(tree)->Add(follow))
         HTHROW(HServerException, kListMissing);
-    const HValue number = IdValue(message->GetProperty("MaxFollowNum")->GetDWord() + 1);
-    InterfaceOf<HMap>(GetFollowNumbers(message))->Add(number, follow);
-    message->SetProperty("MaxFollowNum", number);
-    follow->SetProperty("No", number);
+    NumberNewFollow(message, follow, true);
     return follow;
 }
 
@@ -286,9 +282,7 @@ void PushMessageToUserLists(HObject* message)
 
 uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPrivate)
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNotLoggedIn);
+    HObject* user = RequireLoginUser();
     const uint32_t me = user->GetID();
     HObject* message = GetStoreMessage(messageID, isPrivate);
     std::vector<uint32_t> errors;
@@ -298,7 +292,7 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
         HObject* receivers = message->GetObject("UIDs");
         if (!InterfaceOf<HVector>(receivers))
             HTHROW(HServerException, kListMissing);
-        wasReceiver = HoldsID(InterfaceOf<HVector>(receivers), me);
+        wasReceiver = VectorHoldsId(InterfaceOf<HVector>(receivers), me);
         CheckMessageAccess(message, "write");
         CheckMentionTargets(message->GetProperty("UID")->GetDWord(), receivers, message->GetObject("DeleteUIDs"),
                             request.mentioned, errors);

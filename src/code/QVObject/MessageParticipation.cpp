@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -14,7 +16,6 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kWriteRefused = 14802;
 constexpr int kDeleteRefused = 14809;
@@ -27,23 +28,10 @@ uint32_t GetLoginUserID()
     return user ? user->GetID() : 0;
 }
 
-uint32_t RequireMessageLogin()
-{
-    const uint32_t me = GetLoginUserID();
-    if (me == 0)
-        HTHROW(HServerException, kNotLoggedIn);
-    return me;
-}
-
 HObject* FindSystemUser(uint32_t id)
 {
     auto* users = InterfaceOf<HCollection>(GetSystem()->GetObject("Users"));
     return users && id != 0 ? users->GetByID(id) : nullptr;
-}
-
-bool HoldsID(HVector* list, uint32_t id)
-{
-    return list && list->Contains(HValue().SetInt(static_cast<int32_t>(id)));
 }
 
 HVector* GetIdListOf(HObject* message, const char* name)
@@ -58,7 +46,7 @@ bool IsMessageParticipant(HObject* message, uint32_t userID)
     if (message->GetProperty("UID")->GetDWord() == userID)
         return true;
     for (const char* list : {"UIDs", "DeleteUIDs", "OutUIDs"}) {
-        if (HoldsID(GetIdListOf(message, list), userID))
+        if (VectorHoldsId(GetIdListOf(message, list), userID))
             return true;
     }
     return false;
@@ -80,14 +68,14 @@ void CheckMessageAccess(HObject* message, const char* action)
     const int refusal = std::strcmp(action, "write") == 0    ? kWriteRefused
                         : std::strcmp(action, "delete") == 0 ? kDeleteRefused
                                                              : 0;
-    const uint32_t me = RequireMessageLogin();
-    const bool deleted = HoldsID(GetIdListOf(message, "DeleteUIDs"), me);
-    if ((message->GetProperty("UID")->GetDWord() == me || HoldsID(receivers, me))) {
+    const uint32_t me = RequireLoginUserID();
+    const bool deleted = VectorHoldsId(GetIdListOf(message, "DeleteUIDs"), me);
+    if ((message->GetProperty("UID")->GetDWord() == me || VectorHoldsId(receivers, me))) {
         if (deleted && refusal)
             HTHROW(HQVException, refusal);
         return;
     }
-    if ((deleted || HoldsID(GetIdListOf(message, "OutUIDs"), me))) {
+    if ((deleted || VectorHoldsId(GetIdListOf(message, "OutUIDs"), me))) {
         if (refusal)
             HTHROW(HQVException, refusal);
         return;

@@ -12,11 +12,8 @@ class HVector;
 
 // The logged-in user's id; 0 for a guest.
 uint32_t GetLoginUserID();
-// The same; HServerException 10102 for a guest.
-uint32_t RequireMessageLogin();
 // The user object of the system's "Users"; null for 0 or an unknown id.
 HObject* FindSystemUser(uint32_t id);
-bool HoldsID(HVector* list, uint32_t id);
 // The named child of the message when it is an id list.
 HVector* GetIdListOf(HObject* message, const char* name);
 

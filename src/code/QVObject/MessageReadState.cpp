@@ -5,6 +5,7 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -48,12 +49,12 @@ bool IsUserEditable(HObject* message, uint32_t userID, bool keepDeleted)
     const uint32_t creator = message->GetProperty("UID")->GetDWord();
     if (userID == creator)
         return true;
-    if (HoldsID(GetIdListOf(message, "OutUIDs"), userID))
+    if (VectorHoldsId(GetIdListOf(message, "OutUIDs"), userID))
         return false;
-    if (!keepDeleted && HoldsID(GetIdListOf(message, "DeleteUIDs"), userID))
+    if (!keepDeleted && VectorHoldsId(GetIdListOf(message, "DeleteUIDs"), userID))
         return false;
     HVector* receivers = GetIdListOf(message, "UIDs");
-    if (receivers && !HoldsID(receivers, userID))
+    if (receivers && !VectorHoldsId(receivers, userID))
         return false;
     return !FindSystemUser(creator) || message->GetProperty("EditableByReceivers")->GetInt() != 0;
 }
@@ -66,14 +67,14 @@ bool IsUserEditableByDB(int32_t dbid, uint32_t messageID, uint32_t userID, bool 
 
 bool IsOutUID(HObject* message, uint32_t userID)
 {
-    return HoldsID(GetIdListOf(message, "OutUIDs"), userID);
+    return VectorHoldsId(GetIdListOf(message, "OutUIDs"), userID);
 }
 
 bool IsOutReceiver(int32_t dbid, uint32_t messageID, uint32_t userID)
 {
     HObject* message = VisibleMessage(FindMessage(dbid, messageID, true));
     HVector* receivers = message ? GetIdListOf(message, "UIDs") : nullptr;
-    return receivers && !HoldsID(receivers, userID) && IsOutUID(message, userID);
+    return receivers && !VectorHoldsId(receivers, userID) && IsOutUID(message, userID);
 }
 
 HObject* GetOutMessageSnapshot(HObject* message, uint32_t userID)
@@ -81,7 +82,7 @@ HObject* GetOutMessageSnapshot(HObject* message, uint32_t userID)
     HVector* left = GetIdListOf(message, "OutUIDs");
     auto* leaveTimes = InterfaceOf<HRecord>(message->GetObject("OutTimes"));
     auto* snapshots = InterfaceOf<HMap>(message->GetObject("DeleteMessages"));
-    if (!left || !leaveTimes || !snapshots || !HoldsID(left, userID))
+    if (!left || !leaveTimes || !snapshots || !VectorHoldsId(left, userID))
         return nullptr;
     const HValue* leftAt = leaveTimes->GetValue(userID);
     return leftAt->IsEmpty() ? nullptr : snapshots->Lookup(*leftAt);
@@ -139,14 +140,14 @@ void MarkMessageDeleted(HObject* message, int32_t time, bool removed, bool delet
         return;
     }
     HVector* deleters = ListOrCreate(message, "DeleteUIDs");
-    if (!HoldsID(deleters, me)) {
+    if (!VectorHoldsId(deleters, me)) {
         deleters->Add(UserKey(me));
         auto* times = InterfaceOf<HRecord>(GetChildObject(message, "DeleteTimes", IFACE_RECORD, "Record"));
         times->SetValue(me, HValue().SetTimeStamp(time));
     }
     if (removed) {
         HVector* removers = ListOrCreate(message, "RemoveUIDs");
-        if (!HoldsID(removers, me))
+        if (!VectorHoldsId(removers, me))
             removers->Add(UserKey(me));
     }
 }

@@ -6,6 +6,8 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kNoReceiver = 14801;
 constexpr int kElementInTrash = 14816;
@@ -40,14 +41,6 @@ HValue IdValue(uint32_t id)
     HValue value;
     value.SetInt(static_cast<int32_t>(id));
     return value;
-}
-
-std::vector<uint32_t> IdsOf(HVector* list)
-{
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
 }
 
 // The message id moves to the front of the user's list of the private
@@ -175,7 +168,7 @@ bool RemoveMessageReceivers(int32_t dbid, HObject* message, const std::vector<ui
     for (uint32_t id : ids) {
         if (id == creator && FindSystemUser(creator))
             HTHROW(HQVException, kCreatorStays);
-        if (HoldsID(receivers, id) && std::find(removed.begin(), removed.end(), id) == removed.end())
+        if (VectorHoldsId(receivers, id) && std::find(removed.begin(), removed.end(), id) == removed.end())
             removed.push_back(id);
     }
     const int32_t now = GetGeneralSystem()->GetRequestTime();
@@ -191,7 +184,7 @@ bool RemoveMessageReceivers(int32_t dbid, HObject* message, const std::vector<ui
     auto* leaveTimes = InterfaceOf<HRecord>(GetChildObject(message, "OutTimes", IFACE_RECORD, "Record"));
     HVector* targets = InterfaceOf<HVector>(GetIdList(snapshot, "OutTargetUIDs"));
     for (uint32_t id : removed) {
-        if (!HoldsID(left, id)) {
+        if (!VectorHoldsId(left, id)) {
             left->Add(IdValue(id));
             targets->Add(IdValue(id));
         }
@@ -237,16 +230,14 @@ void AddStoreMessageReceivers(HObject* message, const std::vector<uint32_t>& ids
 bool KeepsAReceiver(HVector* receivers, const std::vector<uint32_t>& ids)
 {
     return std::any_of(ids.begin(), ids.end(),
-                       [&](uint32_t id) { return FindSystemUser(id) || HoldsID(receivers, id); });
+                       [&](uint32_t id) { return FindSystemUser(id) || VectorHoldsId(receivers, id); });
 }
 
 } // namespace
 
 int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID, const uint32_t* ids, int32_t count)
 {
-    const uint32_t me = GetLoginUserID();
-    if (me == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    const uint32_t me = RequireLoginUserID();
     HObject* message = GetMessageByDB(dbid, messageID, true);
     if (!IsUserEditable(message, me, false))
         HTHROW(HQVException, kMayNotEdit);
@@ -259,8 +250,8 @@ int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID,
         HTHROW(HQVException, kNoReceiver);
     HVector* deleters = GetIdListOf(message, "DeleteUIDs");
     std::vector<uint32_t> dropped;
-    for (uint32_t id : IdsOf(receivers)) {
-        if (!HoldsID(deleters, id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
+    for (uint32_t id : GetVectorIds(receivers)) {
+        if (!VectorHoldsId(deleters, id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
             dropped.push_back(id);
     }
     // Adding to a distributed message needs the editor to take part in it
@@ -276,8 +267,8 @@ int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID,
         AddStoreMessageReceivers(message, wanted);
     // A receiver who deleted the message stays one.
     HVector* left = GetIdListOf(message, "OutUIDs");
-    for (uint32_t id : IdsOf(GetIdListOf(message, "DeleteUIDs"))) {
-        if (!HoldsID(receivers, id) && !HoldsID(left, id))
+    for (uint32_t id : GetVectorIds(GetIdListOf(message, "DeleteUIDs"))) {
+        if (!VectorHoldsId(receivers, id) && !VectorHoldsId(left, id))
             receivers->Add(IdValue(id));
     }
     return 1;

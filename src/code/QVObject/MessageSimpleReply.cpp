@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/DistributedFollows.h"
 #include "QVObject/FollowNumbering.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kBadMark = 10201;
 
@@ -68,9 +68,7 @@ NoticeAddress AddressOf(HObject* message, bool isPrivate)
 
 int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool isPrivate, bool remove)
 {
-    const uint32_t me = GetLoginUserID();
-    if (me == 0)
-        HTHROW(HServerException, kNotLoggedIn);
+    const uint32_t me = RequireLoginUserID();
     HObject* message = GetStoreMessage(messageID, isPrivate);
     if (isPrivate)
         CheckMessageAccess(message, "write");
@@ -83,8 +81,7 @@ int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool
     HObject* target = followID == 0 ? message : InterfaceOf<HCollection>(GetFollowTree(message))->GetByID(followID);
     if (!target)
         return 0;
-    if (message->GetProperty("MaxFollowNum")->IsEmpty())
-        RenumberStoreFollows(message);
+    EnsureFollowNumbers(message, true);
     auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
     auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
     const HValue key = HValue().SetInt(static_cast<int32_t>(me));

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MyFolderClasses.h"
 #include "TXTools/HException.h"
 #include "TXTools/NoCaseText.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kNotLoggedIn = 10102;
 constexpr int kNotFound = 501;
 constexpr int kServerError = 101;
 
@@ -52,12 +52,6 @@ T* GetRootChild(const char* name, int kind, const char* className)
 
 }  // namespace
 
-void RequireMyFolderLogin()
-{
-    if (!GetGeneralSystem()->IsLoggedIn())
-        HTHROW(HServerException, kNotLoggedIn);
-}
-
 int32_t GetMyFolderNow()
 {
     return GetGeneralSystem()->GetRequestTime();
@@ -78,7 +72,7 @@ void StampMyFolderVersion(HObject* folder)
 
 HTarget* GetMyFolderObject()
 {
-    RequireMyFolderLogin();
+    RequireLoginUser();
     HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
     return InterfaceOf<HTarget>(GetChildObject(personal, "Cabinet", IFACE_TARGET, HTarget::kClassName));
 }
@@ -279,7 +273,7 @@ HTimeStampMap* GetUnconfirmedRelation()
 
 HObject* GetSenderMap()
 {
-    RequireMyFolderLogin();
+    RequireLoginUser();
     HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
     return GetChildObject(personal, "Users", IFACE_MAP, "DWordMap");
 }

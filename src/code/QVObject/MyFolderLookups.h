@@ -19,8 +19,6 @@ class HTarget;
 class HTimeStampMap;
 class HValues;
 
-// HServerException 10102 unless a user is logged in.
-void RequireMyFolderLogin();
 
 HTarget* GetMyFolderObject();
 HContainerList* GetMyFolderList();

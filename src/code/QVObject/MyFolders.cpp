@@ -8,6 +8,7 @@
 #include <set>
 
 #include "QVObject/HFolder.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MyFolderElements.h"
 #include "QVObject/MyFolderFilters.h"
 #include "QVObject/MyFolderLookups.h"
@@ -103,7 +104,7 @@ void SetMyFolderNameMemo(HFolder* folder, const char* name, const char* memo)
 
 void RequireAdministrator()
 {
-    RequireMyFolderLogin();
+    RequireLoginUser();
     if (!GetMyFolderServices().IsAdministrator())
         HTHROW(HServerException, kNotAdministrator);
 }
@@ -435,7 +436,7 @@ int64_t GetMemoTotalSize()
 
 int32_t GetUserMemoLimit(uint32_t userID)
 {
-    RequireMyFolderLogin();
+    RequireLoginUser();
     if (userID != GetMyFolderUserID())
         RequireAdministrator();
     if (HTarget* user = FindUser(userID)) {

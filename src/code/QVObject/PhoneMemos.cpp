@@ -10,6 +10,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/CalendarLogicAccess.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kNoLogin = 10102;
 constexpr int kNotAdministrator = 10104;
 constexpr int kAddressTooLong = 10201;
 constexpr size_t kMaxForwardAddress = 100;
@@ -31,14 +31,6 @@ constexpr const char* kSeparator = " : ";
 constexpr const char* kLineBreak = "\r\n";
 
 HPhoneMemoHooks g_hooks;
-
-uint32_t RequireLogin()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNoLogin);
-    return user->GetID();
-}
 
 HObject* FindUser(uint32_t userId)
 {
@@ -207,7 +199,7 @@ HMemoText FormatMemoMail(const HProperties& parameters, HObject* memo, bool full
 
 uint32_t AddPhoneMemo(uint32_t recipient, const HProperties& parameters)
 {
-    const uint32_t writer = RequireLogin();
+    const uint32_t writer = RequireLoginUserID();
     if (!FindUser(recipient))
         return 0;
     HObject* entry = GetCalendarUserData(recipient);
@@ -233,7 +225,7 @@ bool IsPrivateMemoUser(uint32_t userId)
 
 const char* GetMemoReadState(uint32_t userId)
 {
-    const uint32_t asker = RequireLogin();
+    const uint32_t asker = RequireLoginUserID();
     HObject* entry = FindCalendarUserEntry(userId);
     HCollection* memos = entry ? InterfaceOf<HCollection>(entry->GetObject("Memos")) : nullptr;
     if (!memos)
@@ -253,7 +245,7 @@ const char* GetMemoReadState(uint32_t userId)
 
 int SetPrivateMemoUsers(const HProperties& parameters)
 {
-    RequireLogin();
+    RequireLoginUserID();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
     HVector* users = InterfaceOf<HVector>(PrivateMemoUsers(true));
@@ -271,7 +263,7 @@ int SetPrivateMemoUsers(const HProperties& parameters)
 
 uint32_t SetMemoForward(int32_t forward, const char* kind, const char* address)
 {
-    const uint32_t user = RequireLogin();
+    const uint32_t user = RequireLoginUserID();
     const std::string forwardAddress = address ? address : "";
     if (forwardAddress.size() > kMaxForwardAddress)
         HTHROW(HServerException, kAddressTooLong);
@@ -285,7 +277,7 @@ uint32_t SetMemoForward(int32_t forward, const char* kind, const char* address)
 int CanForwardMemos(uint32_t userId)
 {
     try {
-        RequireLogin();
+        RequireLoginUserID();
         HObject* entry = FindCalendarUserEntry(userId);
         if (!FindUser(userId) || !entry || ForwardAddress(userId, entry).empty())
             return 0;

@@ -6,6 +6,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HWhereStatusFileManager.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextLines.h"
@@ -21,17 +22,9 @@ constexpr int kOtherUser = 10103;
 constexpr int kNotAdministrator = 10104;
 constexpr int kNoCalendar = 501;
 
-uint32_t RequireLogin()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNoLogin);
-    return user->GetID();
-}
-
 void RequireSelfOrAdministrator(uint32_t userId)
 {
-    if (RequireLogin() != userId && !GetGeneralSystem()->IsAdmin())
+    if (RequireLoginUserID() != userId && !GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kOtherUser);
 }
 
@@ -45,7 +38,7 @@ HObject* GetUserEntry(uint32_t userId)
 
 HObject* GetPersonalCalendar()
 {
-    RequireLogin();
+    RequireLoginUserID();
     HObject* personal = GetGeneralSystem()->GetObject("Personal");
     if (!personal)
         HTHROW(HServerException, kNoLogin);
@@ -96,7 +89,7 @@ void ClearWhereStatus(uint32_t userId)
 
 const char* SetRequestStatusTime(uint32_t userId, const std::function<HValue&()>& requestValue)
 {
-    RequireLogin();
+    RequireLoginUserID();
     HDateTime statusTime;
     const char* state = HWhereStatusFileManager::GetInstance().GetWhereStatus(userId, statusTime);
     HValue& value = requestValue();
@@ -134,7 +127,7 @@ void SetUserSyncWhere(int flag)
 
 void SetSyncWhere(int flag)
 {
-    RequireLogin();
+    RequireLoginUserID();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
     if (HObject* root = GetGeneralSystem()->GetObject("Calendar"))

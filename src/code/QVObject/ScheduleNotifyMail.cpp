@@ -4,6 +4,7 @@
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/EventDescription.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/SystemMail.h"
 #include "QVObject/PropertyText.h"
 #include "TXTools/HException.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kNotLoggedIn = 10102;
 constexpr int kTooLong = 10201;
 constexpr int kRecipientRefused = 1115;
 constexpr size_t kBatchSize = 50;
@@ -202,9 +202,7 @@ bool NotifyScheduleByMail(const std::vector<uint32_t>& userIds, HObject* event, 
 
 void SetScheduleNotifyForward(int32_t flag, const char* type, const char* address)
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNotLoggedIn);
+    HObject* user = RequireLoginUser();
     const std::string forward = address ? address : "";
     if (forward.size() > kMaxForwardAddress)
         HTHROW(HServerException, kTooLong);

@@ -9,6 +9,7 @@
 
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/HCalendarEvent.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextChecks.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kNoLogin = 10102;
 constexpr int kNoRight = 10103;
 constexpr int kNotFound = 501;
 constexpr int kMaxOptions = 10;
@@ -186,9 +186,7 @@ HObject* GetEnqueteOption(HObject* object, uint32_t optionId)
 
 bool ToggleEnqueteVote(HObject* object, uint32_t optionId, bool vote)
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNoLogin);
+    HObject* user = RequireLoginUser();
     HObject* option = GetEnqueteOption(object, optionId);
     if (!option)
         HTHROW(HServerException, kNotFound);

@@ -8,6 +8,7 @@
 #include "QVObject/CardDay.h"
 #include "QVObject/HTimeCardStatusFileManager.h"
 #include "QVObject/HWhereStatusFileManager.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/OtherPersonalStore.h"
 #include "QVObject/TimeCardClasses.h"
 #include "TXTools/HException.h"
@@ -31,14 +32,6 @@ HObject* GetPersonal()
     if (!personal)
         HTHROW(HServerException, kNoLogin);
     return personal;
-}
-
-uint32_t GetLoginUserId()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNoLogin);
-    return user->GetID();
 }
 
 // A flag of the "Calendar" store's root; 0 when the store or flag is missing.
@@ -199,7 +192,7 @@ HDateTime GetRequestDateTime()
 
 int StampTimeCard(const HDate& date, const char* kind, const HTime& time)
 {
-    const uint32_t user = GetLoginUserId();
+    const uint32_t user = RequireLoginUserID();
     const int dateHour = GetDayStartHour();
     const HDate cardDate = GetCardDate(date, time, dateHour);
     HObject* card = GetTimeCardOfDate(GetMyTimeCardMap(), cardDate);
@@ -215,7 +208,7 @@ int StampTimeCardAtLogin()
 {
     if (!IsTimeCardUsed())
         return 0;
-    const uint32_t user = GetLoginUserId();
+    const uint32_t user = RequireLoginUserID();
     const int dateHour = GetDayStartHour();
     const HDateTime now = GetRequestDateTime();
     const HDate cardDate = GetCardDate(now.date, now.time, dateHour);
@@ -240,7 +233,7 @@ int StampTimeCardAtLogin()
 int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, const HTime& leaving,
                    const HTime& goingOut, const HTime& back, const char* memo, bool force)
 {
-    const bool own = userId == GetLoginUserId();
+    const bool own = userId == RequireLoginUserID();
     if (!own && !GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kOtherUser);
     const int dateHour = GetDayStartHour();
@@ -268,7 +261,7 @@ int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, con
 
 const char* SetRequestCardTime(uint32_t userId, const std::function<HValue&()>& requestValue)
 {
-    GetLoginUserId();
+    RequireLoginUserID();
     const HDateTime now = GetRequestDateTime();
     HDateTime stampTime;
     const char* state = HTimeCardStatusFileManager::GetInstance().GetTimeCardStatus(userId, now.date, now.time,

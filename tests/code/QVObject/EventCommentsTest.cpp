@@ -11,6 +11,8 @@
 #include "EventCommentFixture.h"
 #include "QVObject/AlertQueue.h"
 #include "QVObject/EventFollowThreads.h"
+#include "QVObject/FollowNumbering.h"
+#include "QVObject/MessageFollowTree.h"
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleReadTimes.h"
 #include "TXTools/Clock.h"
@@ -74,7 +76,7 @@ TEST_F(EventCommentsTest, CommentIsNumberedStampedAndToldToTheOtherMembers)
     EXPECT_EQ(newest->GetProperty("UID")->GetDWord(), alice);
     EXPECT_STREQ(newest->GetProperty("Creator")->GetString(), "Alice");
     EXPECT_NEAR(newest->GetProperty("CTime")->GetTimeStamp(), 1715600100, kClockSlack);
-    EXPECT_EQ(InterfaceOf<HMap>(GetEventFollowNumbers(thread))->Lookup(HValue().SetInt(1))->GetProperty("No")->GetInt(),
+    EXPECT_EQ(InterfaceOf<HMap>(GetFollowNumbersRelation(thread, false))->Lookup(HValue().SetInt(1))->GetProperty("No")->GetInt(),
               1);
     EXPECT_EQ(event->GetProperty("Version")->Compare(*newest->GetProperty("CTime")), 0);
     EXPECT_EQ(GetEventReadTime(id)->Compare(*newest->GetProperty("CTime")), 0);
@@ -214,7 +216,7 @@ TEST_F(EventCommentsTest, UnnumberedCommentsAreNumberedBeforeTheNewOne)
     LogIn("Alice");
     const uint32_t id = MapEvent({alice}, alice);
     HObject* thread = GetOrCreateEventFollowThread(EventById(id), 0);
-    HObject* follows = GetEventFollowTree(thread);
+    HObject* follows = GetFollowTree(thread);
     for (int i = 0; i < 2; ++i)
         ASSERT_EQ(InterfaceOf<HCollection>(follows)->Add(CreateObjectByClassName("Object", follows)), 1);
     AddEventFollow(id, EventDay(), "third", false, {}, {});

@@ -8,7 +8,10 @@
 
 #include "EventCommentFixture.h"
 #include "QVObject/DistributedMessages.h"
+#include "QVObject/FollowNumbering.h"
+#include "QVObject/MessageFollowTree.h"
 #include "ThrownCode.h"
+#include "objects/HDatabase.h"
 #include "objects/HMap.h"
 
 namespace {
@@ -18,7 +21,7 @@ protected:
     // A comment in the thread with attached file entries.
     HObject* Comment(HObject* thread, int attachments = 0)
     {
-        HObject* follows = GetEventFollowTree(thread);
+        HObject* follows = GetFollowTree(thread);
         HPersist* comment = CreateObjectByClassName("Object", follows);
         EXPECT_EQ(InterfaceOf<HCollection>(follows)->Add(comment), 1);
         for (int i = 0; i < attachments; ++i) {
@@ -228,14 +231,33 @@ TEST_F(EventFollowThreadsTest, RenumberingCountsFromTheOldestComment)
     LogIn("Alice");
     HObject* thread = GetOrCreateEventFollowThread(StoredEvent({UserID("Alice")}), 0);
     HObject* comments[] = {Comment(thread), Comment(thread), Comment(thread)};
-    RenumberEventFollows(thread);
+    RenumberFollows(thread, false);
     EXPECT_EQ(thread->GetProperty("MaxFollowNum")->GetInt(), 3);
-    HMap* numbers = InterfaceOf<HMap>(GetEventFollowNumbers(thread));
+    HMap* numbers = InterfaceOf<HMap>(GetFollowNumbersRelation(thread, false));
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(comments[i]->GetProperty("No")->GetInt(), i + 1);
         ASSERT_NE(numbers->Lookup(HValue().SetInt(i + 1)), nullptr);
         EXPECT_EQ(numbers->Lookup(HValue().SetInt(i + 1))->GetID(), comments[i]->GetID());
     }
+}
+
+// An entry whose comment object is gone from the store is passed over: the
+// others keep their numbers below "MaxFollowNum" and a new comment takes
+// the next one.
+TEST_F(EventFollowThreadsTest, RenumberingPassesOverACommentMissingFromTheStore)
+{
+    LogIn("Alice");
+    HObject* thread = GetOrCreateEventFollowThread(StoredEvent({UserID("Alice")}), 0);
+    HObject* oldest = Comment(thread);
+    HObject* lost = Comment(thread);
+    HObject* newest = Comment(thread);
+    ASSERT_TRUE(static_cast<HPersist*>(lost)->GetStore()->DeleteID(lost->GetID()));
+    RenumberFollows(thread, false);
+    EXPECT_EQ(thread->GetProperty("MaxFollowNum")->GetInt(), 3);
+    EXPECT_EQ(newest->GetProperty("No")->GetInt(), 3);
+    EXPECT_EQ(oldest->GetProperty("No")->GetInt(), 2);
+    HObject* next = Comment(thread);
+    EXPECT_EQ(NumberNewFollow(thread, next, false), 4);
 }
 
 } // namespace

@@ -218,17 +218,17 @@ TEST_F(MessageAttachmentsTest, AlertDataOfOrdinaryAndDistributedElements)
     };
     MessageAlertData data;
     ASSERT_TRUE(BuildMessageAlertData(data, element("", false)));
-    EXPECT_EQ(data.modifier, "Alice");
-    EXPECT_EQ(data.text, "the message");
+    EXPECT_EQ(data.modifierName, "Alice");
+    EXPECT_EQ(data.data, "the message");
     EXPECT_EQ(data.suffix, "");
     ASSERT_TRUE(BuildMessageAlertData(data, element("", true)));
-    EXPECT_EQ(data.modifier, "Carol");
-    EXPECT_EQ(data.text, "the follow");
+    EXPECT_EQ(data.modifierName, "Carol");
+    EXPECT_EQ(data.data, "the follow");
     EXPECT_EQ(data.suffix, "&dummy=1#Follow");
     HObject* distributed = element("Distributed", true);
     distributed->SetProperty("DBID", 4);
     ASSERT_TRUE(BuildMessageAlertData(data, distributed));
-    EXPECT_EQ(data.text, "from the notice");
+    EXPECT_EQ(data.data, "from the notice");
     EXPECT_EQ(data.fileCount, 2);
     EXPECT_EQ(data.url, "&mDBID=4&mDID=" + std::to_string(message->GetID()) + "&mEID=" +
                             std::to_string(distributed->GetID()));

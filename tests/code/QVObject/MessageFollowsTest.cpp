@@ -12,6 +12,7 @@
 
 #include "MessageFolderDouble.h"
 #include "MessageStoreFixture.h"
+#include "QVObject/FollowNumbering.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -192,7 +193,7 @@ TEST_F(MessageFollowsTest, APrivateFollowNumbersKeepsTextsAndMovesTheMessage)
     EXPECT_EQ(follow->GetProperty("CTime")->GetTimeStamp(), 1700003000);
     EXPECT_EQ(IdList(follow->GetObject("Mention"), "Users"), std::vector<uint32_t>{alice}) << "the creator may be named";
     EXPECT_EQ(message->GetProperty("MaxFollowNum")->GetInt(), 1);
-    EXPECT_EQ(InterfaceOf<HMap>(GetFollowNumbers(message))->Lookup(HValue().SetInt(1)), follow);
+    EXPECT_EQ(InterfaceOf<HMap>(GetFollowNumbersRelation(message, true))->Lookup(HValue().SetInt(1)), follow);
     EXPECT_EQ(message->GetProperty("MID")->GetDWord(), bob);
     EXPECT_STREQ(message->GetProperty("Modifier")->GetText(), "Bob");
     EXPECT_STREQ(message->GetProperty("ModifierGroup")->GetText(), "Sales");
@@ -226,7 +227,7 @@ TEST_F(MessageFollowsTest, AMessageMadeBeforeNumberingIsNumberedFirst)
     uint32_t id = 0;
     ASSERT_EQ(Follow(message, {{"Data", "three"}}, true, {}, id), -1);
     EXPECT_EQ(InterfaceOf<HCollection>(GetFollowTree(message))->GetByID(id)->GetProperty("No")->GetInt(), 3);
-    auto* numbers = InterfaceOf<HMap>(GetFollowNumbers(message));
+    auto* numbers = InterfaceOf<HMap>(GetFollowNumbersRelation(message, true));
     EXPECT_STREQ(numbers->Lookup(HValue().SetInt(1))->GetProperty("Data")->GetText(), "one");
     EXPECT_STREQ(numbers->Lookup(HValue().SetInt(2))->GetProperty("Data")->GetText(), "two");
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MessageStoreFixture.h"
+#include "QVObject/FollowNumbering.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -188,7 +189,7 @@ TEST_F(MessageSimpleReplyTest, FollowsOfOldMessagesAreNumberedAndAFileNamesTheNo
     EXPECT_EQ(message->GetProperty("MaxFollowNum")->GetInt(), 3);
     EXPECT_EQ(second->GetProperty("No")->GetInt(), 2);
     EXPECT_EQ(third->GetProperty("No")->GetInt(), 3);
-    EXPECT_EQ(InterfaceOf<HMap>(GetFollowNumbers(message))->Lookup(HValue().SetInt(2)), second);
+    EXPECT_EQ(InterfaceOf<HMap>(GetFollowNumbersRelation(message, true))->Lookup(HValue().SetInt(2)), second);
     EXPECT_EQ(Users(second), std::vector<uint32_t>{alice});
     EXPECT_EQ(Users(message), std::vector<uint32_t>{}) << "the follow, not the message";
     ASSERT_EQ(g_notices.size(), 1u);

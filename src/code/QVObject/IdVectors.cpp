@@ -1,0 +1,32 @@
+// Ids kept in value vectors (see IdVectors.h).
+#include "QVObject/IdVectors.h"
+
+#include "objects/HObject.h"
+#include "objects/HVector.h"
+
+bool VectorHoldsId(HVector* vector, uint32_t id)
+{
+    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i) {
+        if (vector->GetAt(i)->GetDWord() == id)
+            return true;
+    }
+    return false;
+}
+
+bool VectorHoldsId(HObject* vector, uint32_t id)
+{
+    return VectorHoldsId(InterfaceOf<HVector>(vector), id);
+}
+
+HIdList GetVectorIds(HVector* vector)
+{
+    HIdList ids;
+    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i)
+        ids.push_back(vector->GetAt(i)->GetDWord());
+    return ids;
+}
+
+HIdList GetVectorIds(HObject* vector)
+{
+    return GetVectorIds(InterfaceOf<HVector>(vector));
+}

@@ -1,0 +1,21 @@
+// IdVectors: user, group and file ids kept in value vectors ("UIDs",
+// "Users", "FileIDs", ...). Every element is read as an unsigned number,
+// whatever form it was stored in, so that the checks of who may see a thing
+// and the lists of who is told about it always agree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class HObject;
+class HVector;
+
+using HIdList = std::vector<uint32_t>;
+
+// Whether the vector holds the id; a null vector, or an object that is no
+// vector, holds none.
+bool VectorHoldsId(HVector* vector, uint32_t id);
+bool VectorHoldsId(HObject* vector, uint32_t id);
+// The ids in the vector's order (none for null or no vector).
+HIdList GetVectorIds(HVector* vector);
+HIdList GetVectorIds(HObject* vector);
