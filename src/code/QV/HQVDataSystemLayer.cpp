@@ -61,6 +61,12 @@ bool IsWriting(const HDatabase& store)
     return store.IsOpen() && store.GetOpenMode() != HDatabase::kReadOnly;
 }
 
+// Changes to a store this request opened read-only: they cannot be kept.
+bool HoldsChangesItCannotKeep(HDatabase& store)
+{
+    return store.IsOpen() && store.GetOpenMode() == HDatabase::kReadOnly && store.HasChanges();
+}
+
 } // namespace
 
 HQVDataSystemLayer::HQVDataSystemLayer()
@@ -304,9 +310,25 @@ void HQVDataSystemLayer::CommitStore(HSQLiteDatabase& store)
     }
 }
 
+void HQVDataSystemLayer::RefuseChangesToReadOnlyStores()
+{
+    const auto refuse = [this](HSQLiteDatabase& store) {
+        if (HoldsChangesItCannotKeep(store)) {
+            ReportDatabaseError(&store, store.GetFileName().GetText());
+            HTHROW(HServerException, kStoreNotCommitted);
+        }
+    };
+    refuse(GetMainStore().store);
+    for (StoreEntry& entry : m_stores)
+        refuse(entry.store);
+    for (auto& [id, store] : m_databases)
+        refuse(*store);
+}
+
 void HQVDataSystemLayer::Commit()
 {
     if (!IsReadOnly()) {
+        RefuseChangesToReadOnlyStores();
         CheckDiskFreeSpace();
         CommitStore(GetMainStore().store);
         for (StoreEntry& entry : m_stores)

@@ -78,7 +78,9 @@ public:
     // the message stores), and only then the generic commit (session, file
     // actions) and the flush of the time card's and the presence board's
     // status files. A failing store raises HServerException 403 (recorded for
-    // the error page); nothing after it is committed or run.
+    // the error page); nothing after it is committed or run. A store opened
+    // read-only that the page changed fails the same way, before anything
+    // is committed, rather than letting the change vanish unnoticed.
     void Commit() override;
     // The main store and the generic close, then the thirteen stores and the
     // message stores. After a request that did not commit, what its stores
@@ -118,6 +120,7 @@ private:
     // entry's name, made and committed, then opened as the entry.
     void CreateEntryStore(StoreEntry& entry, uint32_t id);
     void CommitStore(HSQLiteDatabase& store);
+    void RefuseChangesToReadOnlyStores();
     void DiscardUncommittedChanges();
 
     void RemoveFoldersAfterCommit();

@@ -657,12 +657,14 @@ TEST_F(SystemObject, StoreModesAndTheSharedTransaction)
                          }),
               0);
     EXPECT_EQ(Mark("Calendar", "calendar.odbx"), 8);
+    // Opened read-only, the store keeps the change out, and the request
+    // fails rather than answering as if it were kept.
     EXPECT_EQ(RunRequest(HServer::kGet,
                          [&](HQVDataSystemLayer& system) {
                              SetMark(system, "Calendar", 9);
                              call(system, "ChangeDatabaseMode", "Calendar", "rw");
                          }),
-              0);
+              403);
     EXPECT_EQ(Mark("Calendar", "calendar.odbx"), 8);
     // A store that no process holds opens and closes again (a URL-encoded
     // name is decoded); one that is missing is no error.

@@ -668,3 +668,40 @@ TEST_F(LoginThroughLighttpd, LoginsAndLogoutsReachTheOperationLog)
     EXPECT_EQ(log.find("secret1"), std::string::npos) << log;
     EXPECT_EQ(log.find(Md5Hex("secret1")), std::string::npos) << log;
 }
+
+// A login request counts as a GET unless it says "_SystemMethod=post", so
+// the stores it opens are read-only: a page that changes one of them ends
+// in the store error page instead of answering as if the change were kept,
+// and the store is left as it was. Asked as a post, or with the store named
+// writable, the change is kept. A GET has sent its header before the page
+// runs, so the error page follows the page's text; a POST holds its text
+// back and answers with the error alone.
+TEST_F(LoginThroughLighttpd, AChangeToAStoreOpenedReadOnlyFailsInsteadOfVanishing)
+{
+    WritePage("Count", "'$System.Syslog.Mark = $System.Syslog.Mark + 1\ncount [$System.Syslog.Mark]\n");
+    WritePage("ReadMark", "mark [$System.Syslog.Mark]\n");
+    const struct {
+        Step step;
+        bool kept;
+        const char* header;
+    } cases[] = {
+        {Login("taro", "secret1", "&page=Count"), false, ""},
+        {Login("taro", "secret1", "&page=Count&_SystemMethod=get"), false, ""},
+        {Get("Count"), false, ""},
+        {{"POST", "", "page=Count&rall=1"}, false, "403"},
+        {Login("taro", "secret1", "&page=Count&_SystemMethod=POST"), true, ""},
+        {Login("taro", "secret1", "&page=Count&rw=Syslog"), true, ""},
+        {Get("Count&rw=Syslog"), true, ""},
+        {{"POST", "", "page=Count"}, true, ""},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(Home() + "/tx5/data/syslog.odbx");
+        const auto answers = Browse({c.step, Get("ReadMark")});
+        ASSERT_EQ(answers.size(), 2u);
+        const std::string what = c.step.method + " " + c.step.query + c.step.body;
+        EXPECT_EQ(answers[0].error, c.header) << what;
+        EXPECT_EQ(Shows(answers[0], "count [1]"), *c.header == '\0') << what << answers[0].body;
+        EXPECT_EQ(Shows(answers[0], "Error code: 403"), !c.kept) << what << answers[0].body;
+        EXPECT_TRUE(Shows(answers[1], c.kept ? "mark [1]" : "mark []")) << what << answers[1].body;
+    }
+}
