@@ -1,6 +1,7 @@
 // The schedule's hooks (see ScheduleHooks.h): the request's settings and
 // notes, the alerts of entries, changes, deletions and fixes, and the
-// comment threads and message files that go with a changed event.
+// comment threads and message files that go with a changed event, and the
+// phone memos forwarded by mail.
 #include "QV/ScheduleHooks.h"
 
 #include "QV/HCGIArgs.h"
@@ -14,6 +15,7 @@
 #include "QVObject/ScheduleAlerts.h"
 #include "QVObject/ScheduleFollowList.h"
 #include "QVObject/SimpleReplyOptions.h"
+#include "QVObject/SystemMemoMail.h"
 #include "TXTools/HValue.h"
 #include "objects/HServerServices.h"
 
@@ -68,5 +70,6 @@ void InstallScheduleHooks()
     InstallCreationHooks();
     InstallChangeHooks();
     InstallCommentHooks();
+    SetPhoneMemoHooks(SystemMemoMailHooks());
     RegisterScheduleAlertHandlers();
 }

@@ -3,5 +3,6 @@
 #pragma once
 
 // Binds the event creation, change and comment hooks, the request-note
-// writer and the alert handlers of the follow list.
+// writer, the phone memos' mail forwarding and the alert handlers of the
+// follow list.
 void InstallScheduleHooks();

@@ -3,7 +3,9 @@
 // forwarding address a user chose, and one plain-text mail sent through the
 // SMTP client. Failures of the send are HMailException codes the callers
 // tell apart: 1115 when the server refused a recipient, 14703 without any
-// recipient, 1114 when authentication was refused, 1112 otherwise.
+// recipient, 1114 when authentication was refused, 1112 otherwise. Servers
+// that want a POP3 login before they relay ("POPBeforeSMTP") get it in
+// PrepareSystemSmtp, the one step every system-account mail goes through.
 #pragma once
 
 #include <cstdint>
@@ -26,13 +28,18 @@ struct HSmtpServer {
 // "Config"/"MailConfig" of the system, or null; nothing is created.
 HObject* GetMailConfig();
 // The SMTP server of the mail settings (port 0 becomes 25); the host is
-// empty when none is set.
+// empty when none is set. With "POPBeforeSMTP" on and a host set, first logs
+// in once to the settings' POP3 server ("POP3", "POP3Port" 0 = 110,
+// "POP3EncryptionType", APOP when "APOP" is on, "Name"/"_Password") and then
+// waits "WaitingTimeBeforeSMTP" milliseconds; HMailException 1113 when that
+// login fails.
 HSmtpServer PrepareSystemSmtp(HObject* mailConfig);
 // The authentication of the mail settings: none unless "SMTPAuth" is on;
 // "SMTPName"/"_SMTPPassword" when "SMTPAccount" is set, else
 // "Name"/"_Password".
 HSmtpAuth GetSmtpAuthSettings(HObject* mailConfig);
-// The settings name an SMTP server and a sender address ("Mail").
+// The settings name an SMTP server and a sender address ("Mail"), and with
+// "POPBeforeSMTP" on also a POP3 server and a user name.
 bool IsMailAccountReady(HObject* mailConfig);
 // The address a user's forwarding settings of these keys point at: empty
 // when the switch is off; the stored address for the kind "Other"; else the
@@ -40,6 +47,7 @@ bool IsMailAccountReady(HObject* mailConfig);
 // "NotifySmart" is on, otherwise the user's "Mail".
 std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* switchKey, const char* kindKey,
                                   const char* addressKey, bool* mobile = nullptr);
-// Sends one text/plain mail; to and bcc are comma-separated lists.
+// Sends one text/plain mail; to and bcc are comma-separated lists. A
+// Reply-To is added when replyTo is not empty.
 void SendPlainTextMail(const HSmtpServer& server, const HSmtpAuth& auth, const char* sender, const char* to,
-                       const char* bcc, const char* subject, const char* body);
+                       const char* bcc, const char* subject, const char* body, const char* replyTo = nullptr);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "DovecotServer.h"
 #include "LoopbackServer.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
@@ -42,37 +43,11 @@ protected:
     {
         setenv("SSL_CERT_FILE", authority.CertificatePath().c_str(), 1);
         namespace fs = std::filesystem;
-        const std::string maildir = scratch / "home/alice/Maildir";
-        for (const char* folder : {"new", "cur", "tmp"})
-            fs::create_directories(maildir + "/" + folder);
+        fs::create_directories(scratch / "home/alice/Maildir/new");
         scratch.Write("home/alice/Maildir/new/1000.a.host", kFirst);
         scratch.Write("home/alice/Maildir/new/1001.b.host", kSecond);
         scratch.Write("home/alice/Maildir/new/1002.c.host", kThird);
-        scratch.Write("passwd", "alice:{PLAIN}s3cret-Pass\n");
-        // Dovecot refuses root as the mail user
-        const uid_t uid = getuid() == 0 ? 65534 : getuid();
-        const gid_t gid = getuid() == 0 ? 65534 : getgid();
-        chmod(scratch.Path().c_str(), 0755);
-        for (const auto& entry : fs::recursive_directory_iterator(scratch / "home"))
-            (void)!chown(entry.path().c_str(), uid, gid);
-        (void)!chown((scratch / "home").c_str(), uid, gid);
-        const TestCertificate certificate = authority.Issue("pop", "localhost");
-        port = FindFreePort();
-        tlsPort = FindFreePort();
-        std::ifstream in(QV_TEST_SOURCE_DIR "/fixtures/dovecot.conf");
-        std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::map<std::string, std::string> fields = {
-            {"@ROOT@", scratch.Path()},         {"@CERT@", certificate.certificatePath},
-            {"@KEY@", certificate.keyPath},     {"@UID@", std::to_string(uid)},
-            {"@GID@", std::to_string(gid)},     {"@PORT@", std::to_string(port)},
-            {"@TLSPORT@", std::to_string(tlsPort)}};
-        for (const auto& [name, value] : fields)
-            for (size_t at; (at = config.find(name)) != std::string::npos;)
-                config.replace(at, name.size(), value);
-        scratch.Write("dovecot.conf", config);
-        if (!server.Start({FindProgram("dovecot"), "-F", "-c", scratch / "dovecot.conf"}, port,
-                          scratch / "dovecot.out") ||
-            !WaitForPort(tlsPort, 10000))
+        if (!server.Start(scratch, authority, "alice:{PLAIN}s3cret-Pass\n"))
             GTEST_SKIP() << "Dovecot cannot start: " << server.Failure();
     }
     void TearDown() override { unsetenv("SSL_CERT_FILE"); }
@@ -80,7 +55,7 @@ protected:
     void Account(HPop3Client& client, int32_t encryption = Pop3Client::Plain, const char* password = "s3cret-Pass")
     {
         ASSERT_TRUE(client.SetAccount("alice", password, "localhost",
-                                      encryption == Pop3Client::ImplicitTls ? tlsPort : port, encryption));
+                                      encryption == Pop3Client::ImplicitTls ? server.TlsPort() : server.Port(), encryption));
     }
 
     std::string RetrieveToString(HPop3Client& client, uint32_t index, CollectedMessage* message = nullptr)
@@ -94,9 +69,7 @@ protected:
 
     ScratchDirectory scratch;
     TestCertificateAuthority authority{scratch.Path(), "pop"};
-    ServerProcess server;
-    uint16_t port = 0;
-    uint16_t tlsPort = 0;
+    DovecotServer server;
 };
 
 TEST_F(DovecotPop3, ListsRetrievesAndDeletesOverEveryLoginAndEncryption)

@@ -1,19 +1,17 @@
-// Schedule notification mails, sent to an aiosmtpd receiver on loopback (the
-// plain mode of the SMTP client tests' server) and
-// read back with Python's email package.
+// Schedule notification mails, sent to an aiosmtpd receiver on loopback
+// (SmtpReceiver) and read back with Python's email package.
 #include "QVObject/ScheduleNotifyMail.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "LoopbackServer.h"
-#include "PythonReference.h"
 #include "QVObject/CalendarLogic.h"
 #include "ScheduleTestSupport.h"
 #include "ServerProcess.h"
+#include "SmtpReceiver.h"
 #include "TestCertificates.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
@@ -37,31 +35,19 @@ protected:
     }
     void TearDown() override
     {
-        server.Stop();
+        receiver.Stop();
         SetScheduleMailHooks({});
     }
 
     // Starts the receiver; false (and the test skips) when it cannot.
     bool Serve(int acceptedMessages = 0)
     {
-        const uint16_t port = FindFreePort();
-        spool = scratch / "spool";
-        std::filesystem::create_directories(spool);
-        mailConfig->SetProperty("SMTPPort", HValue().SetInt(port));
-        return server.Start({"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/smtp_server.py", std::to_string(port),
-                             "plain", certificate.certificatePath, certificate.keyPath, spool,
-                             std::to_string(acceptedMessages)},
-                            port, scratch / "smtp.log");
+        const bool started = receiver.Start(scratch, certificate, acceptedMessages);
+        mailConfig->SetProperty("SMTPPort", HValue().SetInt(receiver.Port()));
+        return started;
     }
-    // What Python's email package reads from every stored message.
-    std::string Received() { return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/read_schedule_mails.py' '" + spool, ""); }
-    int StoredMessages()
-    {
-        int count = 0;
-        while (std::filesystem::exists(spool + "/" + std::to_string(count + 1) + ".eml"))
-            ++count;
-        return count;
-    }
+    std::string Received() { return receiver.Received(); }
+    int StoredMessages() { return receiver.StoredMessages(); }
 
     // A user who asked for schedule mail at the address (none: no "Mail").
     uint32_t Member(const std::string& name, const std::string& address, bool forward = true)
@@ -95,8 +81,7 @@ protected:
     HObject* mailConfig = nullptr;
     TestCertificateAuthority authority{scratch.Path(), "smtp"};
     TestCertificate certificate = authority.Issue("smtp", "localhost");
-    ServerProcess server;
-    std::string spool;
+    SmtpReceiver receiver;
 };
 
 TEST_F(ScheduleNotifyMailTest, BodyListsDateTitleMembersFacilitiesMemoAndFiles)
@@ -160,7 +145,7 @@ TEST_F(ScheduleNotifyMailTest, AddressFollowsTheForwardingSettings)
 TEST_F(ScheduleNotifyMailTest, HundredTwentyMembersGetThreeBlindCopyMails)
 {
     if (!Serve())
-        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     std::vector<uint32_t> ids{Member("NoAddress", "")};
     for (int i = 0; i < 120; ++i)
         ids.push_back(Member("user" + std::to_string(i), "user" + std::to_string(i) + "@example.jp"));
@@ -191,7 +176,7 @@ TEST_F(ScheduleNotifyMailTest, HundredTwentyMembersGetThreeBlindCopyMails)
 TEST_F(ScheduleNotifyMailTest, LineBreaksInTheTitleStayInsideTheSubject)
 {
     if (!Serve())
-        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     const uint32_t alice = Member("Alice", "alice@example.jp");
     HObject* event = Occurrence({alice}, {}, "会議\r\nBcc: victim@example.com\r\nX-Injected: 1");
     EXPECT_TRUE(NotifyScheduleByMail({alice}, event, kScheduleMailDelete, false, false));
@@ -204,7 +189,7 @@ TEST_F(ScheduleNotifyMailTest, LineBreaksInTheTitleStayInsideTheSubject)
 TEST_F(ScheduleNotifyMailTest, RefusedBatchIsReportedAndTheNextOneStillGoesOut)
 {
     if (!Serve())
-        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     std::vector<uint32_t> ids;
     std::string refusedBatch;
     for (int i = 0; i < 60; ++i) {
@@ -223,7 +208,7 @@ TEST_F(ScheduleNotifyMailTest, RefusedBatchIsReportedAndTheNextOneStillGoesOut)
 TEST_F(ScheduleNotifyMailTest, ServerFailureAfterTheFirstBatchIsAFailureNamingTheRest)
 {
     if (!Serve(1))
-        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     std::vector<uint32_t> ids;
     for (int i = 0; i < 110; ++i)
         ids.push_back(Member("user" + std::to_string(i), "user" + std::to_string(i) + "@example.jp"));
@@ -240,7 +225,7 @@ TEST_F(ScheduleNotifyMailTest, ServerFailureAfterTheFirstBatchIsAFailureNamingTh
 TEST_F(ScheduleNotifyMailTest, NothingIsSentWhenMailIsOffOrNotSetUp)
 {
     if (!Serve())
-        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     const uint32_t alice = Member("Alice", "alice@example.jp");
     const uint32_t nobody = Member("Nobody", "");
     HObject* event = Occurrence({alice}, {});
@@ -297,7 +282,7 @@ bool CanUseBook(uint32_t book, uint32_t user)
 TEST_F(ScheduleNotifyMailTest, CompanyDetailsGoOnlyToThoseWhoMayReadTheAddressBook)
 {
     if (!Serve())
-        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     const uint32_t reader = Member("Reader", "reader@example.jp");
     const uint32_t outsider = Member("Outsider", "outsider@example.jp");
     g_card = store.CreateObject("Object");
