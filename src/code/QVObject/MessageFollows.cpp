@@ -274,10 +274,12 @@ void PushMessageToUserLists(HObject* message)
     const HValue now = HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime());
     message->SetProperty("TimeStamp", now);
     message->SetProperty("Version", now);
-    MoveToFrontOfUserList(message->GetProperty("UID")->GetDWord(), "SIDs", message->GetID());
+    HObject* systemUsers = GetSystem()->GetObject("Users");
+    HObject* storeUsers = GetStoreUsers(true);
+    PushIdToUserList(systemUsers, storeUsers, message->GetProperty("UID")->GetDWord(), message->GetID(), "SIDs");
     HVector* receivers = GetIdListOf(message, "UIDs");
     for (int32_t i = 0; receivers && i < receivers->GetCount(); ++i)
-        MoveToFrontOfUserList(receivers->GetAt(i)->GetDWord(), "WIDs", message->GetID());
+        PushIdToUserList(systemUsers, storeUsers, receivers->GetAt(i)->GetDWord(), message->GetID(), "WIDs");
 }
 
 uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPrivate)

@@ -40,5 +40,6 @@ HObject* GetThreadBox(HObject* thread);
 void RecordFollowMentions(bool isPrivate, int32_t dbid, uint32_t messageID, HObject* message, HObject* follow,
                           const std::vector<uint32_t>& ids);
 // The message's "TimeStamp" and "Version" become the request time and it
-// moves to the front of its creator's "SIDs" and every receiver's "WIDs".
+// moves to the front of its creator's "SIDs" and every receiver's "WIDs"
+// (users who no longer exist lose their object of the store's "Users").
 void PushMessageToUserLists(HObject* message);

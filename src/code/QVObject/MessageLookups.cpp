@@ -109,19 +109,47 @@ HObject* GetStoreUsers(bool isPrivate)
     return GetChildObject(RequireStore(isPrivate), "Users", IFACE_MAP, "DWordMap");
 }
 
-HObject* GetStoreUserObject(uint32_t userID, bool isPrivate)
+namespace {
+
+HValue UserKey(uint32_t userID)
 {
-    auto* users = InterfaceOf<HMap>(GetStoreUsers(isPrivate));
     HValue key;
     key.SetInt(static_cast<int32_t>(userID));
+    return key;
+}
+
+HObject* GetUserObjectOf(HObject* storeUsers, uint32_t userID)
+{
+    auto* users = InterfaceOf<HMap>(storeUsers);
+    if (!users)
+        HTHROW(HServerException, kListMissing);
+    const HValue key = UserKey(userID);
     if (HObject* found = users->Lookup(key))
         return found;
-    HObject* created = CreateObjectByClassName(HTarget::kClassName, GetStoreUsers(isPrivate));
-    users->Add(key, created);
+    users->Add(key, CreateObjectByClassName(HTarget::kClassName, storeUsers));
     HObject* user = users->Lookup(key);
     if (!user)
         HTHROW(HServerException, kListMissing);
     return user;
+}
+
+} // namespace
+
+HObject* GetStoreUserObject(uint32_t userID, bool isPrivate)
+{
+    return GetUserObjectOf(GetStoreUsers(isPrivate), userID);
+}
+
+HObject* GetLiveStoreUserObject(HObject* systemUsers, HObject* storeUsers, uint32_t userID)
+{
+    auto* system = InterfaceOf<HCollection>(systemUsers);
+    if (system && userID != 0 && system->GetByID(userID))
+        return GetUserObjectOf(storeUsers, userID);
+    auto* users = InterfaceOf<HMap>(storeUsers);
+    const HValue key = UserKey(userID);
+    if (users && users->Lookup(key))
+        users->RemoveKey(key);
+    return nullptr;
 }
 
 HObject* GetIdList(HObject* object, const char* name)
@@ -134,12 +162,22 @@ HObject* GetUserIdList(uint32_t userID, const char* name)
     return GetIdList(GetStoreUserObject(userID, true), name);
 }
 
-void MoveToFrontOfUserList(uint32_t userID, const char* name, uint32_t messageID)
+HObject* PushIdToUserList(HObject* systemUsers, HObject* storeUsers, uint32_t userID, uint32_t messageID,
+                          const char* listName)
 {
-    auto* list = InterfaceOf<HVector>(GetUserIdList(userID, name));
+    HObject* user = GetLiveStoreUserObject(systemUsers, storeUsers, userID);
+    if (!user)
+        return nullptr;
+    auto* list = InterfaceOf<HVector>(GetIdList(user, listName));
     const HValue id = HValue().SetInt(static_cast<int32_t>(messageID));
     list->RemoveEqual(id);
     list->InsertAt(0, id);
+    return user;
+}
+
+HObject* PushIdToUserList(uint32_t userID, uint32_t messageID, const char* listName)
+{
+    return PushIdToUserList(GetSystem()->GetObject("Users"), GetStoreUsers(true), userID, messageID, listName);
 }
 
 HObject* GetDeletedIdRecord(HObject* storeObject)

@@ -41,9 +41,18 @@ HObject* GetStoreUserObject(uint32_t userID, bool isPrivate);
 HObject* GetIdList(HObject* object, const char* name);
 // GetIdList on the user's object of the private store.
 HObject* GetUserIdList(uint32_t userID, const char* name);
-// Moves the message id to the front of the user's id list of the private
-// store (adding it when missing).
-void MoveToFrontOfUserList(uint32_t userID, const char* name, uint32_t messageID);
+// The user's object of the store's "Users" map (storeUsers) while the user
+// still exists in the system's "Users" (systemUsers), made when missing; for
+// a user who no longer exists, the entry that is left is dropped and null is
+// answered, so that lists of vanished users do not pile up.
+HObject* GetLiveStoreUserObject(HObject* systemUsers, HObject* storeUsers, uint32_t userID);
+// Moves the message id to the front of the user's named id list (adding it
+// when missing), as GetLiveStoreUserObject finds the user's object; that
+// object, or null for a vanished user.
+HObject* PushIdToUserList(HObject* systemUsers, HObject* storeUsers, uint32_t userID, uint32_t messageID,
+                          const char* listName);
+// PushIdToUserList on the users of the system and the private store.
+HObject* PushIdToUserList(uint32_t userID, uint32_t messageID, const char* listName);
 // The store object's record "DIDs" of deleted messages.
 HObject* GetDeletedIdRecord(HObject* storeObject);
 

@@ -44,13 +44,13 @@ HValue IdValue(uint32_t id)
 }
 
 // The message id moves to the front of the user's list of the private
-// store, and its time is noted under timesName when given.
+// store, and its time is noted under timesName when given (a vanished user
+// gets neither).
 void FileInUserList(uint32_t userID, const char* listName, const char* timesName, uint32_t messageID, int32_t time)
 {
-    MoveToFrontOfUserList(userID, listName, messageID);
-    if (!timesName)
+    HObject* user = PushIdToUserList(userID, messageID, listName);
+    if (!timesName || !user)
         return;
-    HObject* user = GetStoreUserObject(userID, true);
     auto* times = InterfaceOf<HRecord>(GetChildObject(user, timesName, IFACE_RECORD, "Record"));
     times->SetValue(messageID, HValue().SetTimeStamp(time));
 }

@@ -1,0 +1,552 @@
+// The per-user lists of the private message store and their import into the
+// personal folders: real message and personal stores (MessageStoreTest),
+// real receiver changes, and the folder hooks bound to the real personal
+// folders. A random run checks the folders against a small model.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "MessageStoreFixture.h"
+#include "ThrownCode.h"
+#include "QVObject/HFolder.h"
+#include "QVObject/MessageFollows.h"
+#include "QVObject/MessageHooks.h"
+#include "QVObject/MessageImport.h"
+#include "QVObject/MessageLookups.h"
+#include "QVObject/MessageReceiverChange.h"
+#include "QVObject/MyFolderClasses.h"
+#include "QVObject/MyFolderElements.h"
+#include "QVObject/MyFolderLookups.h"
+#include "TXTools/HException.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HRecord.h"
+#include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+#include "objects/SharedValues.h"
+
+namespace {
+
+// One element as a test compares it.
+struct ElementView {
+    uint32_t eid = 0;
+    bool sent = false;
+    std::string subject;
+    bool out = false;
+    bool operator<(const ElementView& other) const
+    {
+        return std::tie(eid, sent, subject, out) < std::tie(other.eid, other.sent, other.subject, other.out);
+    }
+    bool operator==(const ElementView& other) const
+    {
+        return std::tie(eid, sent, subject, out) == std::tie(other.eid, other.sent, other.subject, other.out);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const ElementView& view)
+{
+    return out << "{" << view.eid << (view.sent ? " sent " : " received ") << view.subject
+               << (view.out ? " out" : "") << "}";
+}
+
+std::vector<uint32_t> ListIds(HObject* owner, const char* name)
+{
+    auto* list = owner ? InterfaceOf<HVector>(owner->GetObject(name)) : nullptr;
+    std::vector<uint32_t> ids;
+    for (int32_t i = 0; list && i < list->GetCount(); ++i)
+        ids.push_back(list->GetAt(i)->GetDWord());
+    return ids;
+}
+
+class MessageImportTest : public MessageStoreTest {
+protected:
+    MessageImportTest()
+    {
+        RegisterMyFolderClasses();
+        MessageHooks& hooks = GetMessageHooks();
+        hooks.getElementMap = [] { return static_cast<HObject*>(GetMyFolderElementMap()); };
+        hooks.findElement = [](uint32_t id) { return static_cast<HObject*>(FindMyFolderElement(id)); };
+        hooks.getElementFolder = [](HObject* element) { return static_cast<HObject*>(GetElementFolder(element)); };
+        hooks.isTrashFolder = [](HObject* folder) { return IsMyFolderTrash(folder->GetID()); };
+    }
+    ~MessageImportTest() override { GetMessageHooks() = MessageHooks(); }
+
+    // Next request second.
+    void Tick() { ++system->requestTime; }
+    // Commits and starts a new process; the clock goes on.
+    void Restart()
+    {
+        const int32_t now = system->requestTime;
+        NextRequest();
+        system->requestTime = now;
+    }
+
+    // A message of the "Message" store from creator to the receivers, filed
+    // in their "RIDs" as creation does, with the creator's sent element.
+    uint32_t Send(const char* creator, const std::vector<const char*>& receivers, const std::string& subject)
+    {
+        Tick();
+        LogIn(creator);
+        std::vector<uint32_t> ids;
+        for (const char* name : receivers)
+            ids.push_back(UserID(name));
+        HObject* message = NewStoreMessage(ids);
+        message->SetProperty("Subject", subject.c_str());
+        message->SetProperty("Creator", creator);
+        message->SetProperty("MTime", HValue().SetTimeStamp(system->requestTime));
+        for (uint32_t id : ids)
+            PushIdToUserList(id, message->GetID(), "RIDs");
+        HTarget* sent = CreateMyFolderElement(GetMyFolderElementMap(), "Message", system->requestTime,
+                                              system->requestTime);
+        sent->SetProperty("EID", message->GetID());
+        sent->SetProperty("Sent", 1);
+        sent->SetProperty("Subject", subject.c_str());
+        sent->SetProperty("UID", UserID(creator));
+        PutElementIntoFolder(sent, GetMyFolderSent(), false);
+        sentElements[message->GetID()] = sent->GetID();
+        return message->GetID();
+    }
+
+    void Change(uint32_t messageID, const std::string& subject)
+    {
+        Tick();
+        HObject* message = GetStoreMessage(messageID, true);
+        message->SetProperty("Subject", subject.c_str());
+        message->SetProperty("MTime", HValue().SetTimeStamp(system->requestTime));
+        PushMessageToUserLists(message);
+    }
+
+    // The creator sets the receivers through the receiver change.
+    void SetReceivers(uint32_t messageID, const std::vector<const char*>& receivers)
+    {
+        Tick();
+        HObject* message = GetStoreMessage(messageID, true);
+        system->user = FindUser(message->GetProperty("UID")->GetDWord());
+        std::vector<uint32_t> ids;
+        for (const char* name : receivers)
+            ids.push_back(UserID(name));
+        ASSERT_EQ(ModifyMessageReceivers(sentElements[messageID], 0, messageID, ids.data(),
+                                         static_cast<int32_t>(ids.size())),
+                  1);
+    }
+
+    // What deletion leaves for the import: "DIDs" of the creator and the
+    // receivers, and no message.
+    void Delete(uint32_t messageID)
+    {
+        Tick();
+        HObject* message = GetStoreMessage(messageID, true);
+        const HValue created = *message->GetProperty("CTime");
+        std::vector<uint32_t> users = ListIds(message, "UIDs");
+        users.push_back(message->GetProperty("UID")->GetDWord());
+        for (uint32_t id : users)
+            InterfaceOf<HRecord>(GetDeletedIdRecord(GetStoreUserObject(id, true)))->SetValue(messageID, created);
+        ASSERT_EQ(InterfaceOf<HCollection>(GetMessageTree(true))->Remove(message), 1);
+    }
+
+    void Import(const char* name)
+    {
+        Tick();
+        LogIn(name);
+        ASSERT_EQ(ImportNewMessagesToMyFolder(), 1);
+    }
+
+    HObject* FindUser(uint32_t id) { return InterfaceOf<HCollection>(system->GetObject("Users"))->GetByID(id); }
+
+    // Every element of the user's map.
+    std::vector<HTarget*> AllElements(const char* name)
+    {
+        LogIn(name);
+        HTimeStampMap* map = GetMyFolderElementMap();
+        map->SetProperty("CanIterate", GetTrueValue());
+        std::vector<HTarget*> elements;
+        for (HIterator* walk = map->Iterate(); walk && walk->HasNext();)
+            elements.push_back(InterfaceOf<HTarget>(walk->GetNext()));
+        map->SetProperty("CanIterate", GetFalseValue());
+        return elements;
+    }
+
+    std::multiset<ElementView> Elements(const char* name)
+    {
+        std::multiset<ElementView> views;
+        for (HTarget* element : AllElements(name))
+            views.insert({element->GetProperty("EID")->GetDWord(), IsSentMessageElement(element),
+                          element->GetProperty("Subject")->GetText(), IsOutMessageElement(element)});
+        return views;
+    }
+
+    HTarget* Received(const char* name, uint32_t messageID)
+    {
+        for (HTarget* element : AllElements(name)) {
+            if (element->GetProperty("EID")->GetDWord() == messageID && !IsSentMessageElement(element))
+                return element;
+        }
+        return nullptr;
+    }
+
+    HObject* StoreUser(const char* name)
+    {
+        auto* users = InterfaceOf<HMap>(GetStoreUsers(true));
+        return users->Lookup(HValue().SetInt(static_cast<int32_t>(UserID(name))));
+    }
+
+    std::map<uint32_t, uint32_t> sentElements;
+};
+
+TEST_F(MessageImportTest, NewMessagesBecomeReceivedElementsOnce)
+{
+    const uint32_t first = Send("Alice", {"Bob", "Carol"}, "first");
+    const uint32_t second = Send("Alice", {"Bob"}, "second");
+    auto* files = InterfaceOf<HVector>(GetIdList(GetStoreMessage(second, true), "FileIDs"));
+    files->Add(HValue().SetInt(70));
+    files->Add(HValue().SetInt(71));
+    // A repeated id in the store's list, as an older writer may have left it.
+    InterfaceOf<HVector>(GetUserIdList(UserID("Bob"), "RIDs"))->Add(HValue().SetInt(static_cast<int32_t>(first)));
+    Import("Bob");
+    Import("Bob");
+    const std::multiset<ElementView> expected{{first, false, "first", false}, {second, false, "second", false}};
+    EXPECT_EQ(Elements("Bob"), expected);
+    EXPECT_EQ(ListIds(GetMyFolderObject(), "RIDs"), (std::vector<uint32_t>{second, first}));
+    HTarget* element = Received("Bob", first);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(GetElementFolder(element), GetMyFolderInbox());
+    EXPECT_STREQ(element->GetProperty("Creator")->GetText(), "Alice");
+    EXPECT_EQ(element->GetProperty("UID")->GetDWord(), UserID("Alice"));
+    EXPECT_EQ(element->GetProperty("FileCount")->GetInt(), 0);
+    EXPECT_EQ(Received("Bob", second)->GetProperty("FileCount")->GetInt(), 2);
+    element = Received("Bob", first);
+    EXPECT_EQ(GetMyFolderInbox()->GetProperty("UnreadCount")->GetInt(), 2);
+    // The element is indexed under its sender.
+    auto* sentDist = InterfaceOf<HMap>(GetSenderObject(UserID("Alice"))->GetRelation("SentDist", RELATION_MAP, nullptr));
+    ASSERT_NE(sentDist, nullptr);
+    EXPECT_TRUE(sentDist->Exists(*element->GetProperty("CTime"), element->GetID()));
+}
+
+TEST_F(MessageImportTest, AMessageWithoutChangeTimeIsRememberedWithoutElement)
+{
+    const uint32_t id = Send("Alice", {"Bob"}, "draft-like");
+    GetStoreMessage(id, true)->RemoveProperty("MTime");
+    Import("Bob");
+    EXPECT_TRUE(Elements("Bob").empty());
+    EXPECT_EQ(ListIds(GetMyFolderObject(), "RIDs"), std::vector<uint32_t>{id});
+    // Even once it has one, it was imported already.
+    GetStoreMessage(id, true)->SetProperty("MTime", HValue().SetTimeStamp(system->requestTime));
+    Import("Bob");
+    EXPECT_TRUE(Elements("Bob").empty());
+}
+
+TEST_F(MessageImportTest, AGuestIsRefusedAndNothingIsWritten)
+{
+    const uint32_t id = Send("Alice", {"Bob"}, "hello");
+    LogIn(nullptr);
+    EXPECT_EQ(ThrownCode<HServerException>([] { ImportNewMessagesToMyFolder(); }), 10102);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { ApplyUpdatedMessage(GetStoreMessage(id, true)); }), 10102);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { ApplyOutMessage(GetStoreMessage(id, true)); }), 10102);
+    EXPECT_TRUE(Elements("Bob").empty());
+    EXPECT_EQ(GetMyFolderObject()->GetObject("RIDs"), nullptr);
+}
+
+TEST_F(MessageImportTest, OneUsersImportLeavesTheOthersAlone)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "both");
+    Import("Bob");
+    EXPECT_EQ(Elements("Bob").size(), 1u);
+    EXPECT_TRUE(Elements("Carol").empty());
+    EXPECT_EQ(ListIds(GetMyFolderObject(), "RIDs"), std::vector<uint32_t>{});
+    EXPECT_EQ(Elements("Alice"), (std::multiset<ElementView>{{id, true, "both", false}}));
+}
+
+TEST_F(MessageImportTest, AChangeReachesReceiversAndTheSenderWithTheirWhatsNewKey)
+{
+    const uint32_t id = Send("Alice", {"Bob"}, "v1");
+    Import("Bob");
+    Change(id, "v2");
+    const int32_t changed = system->requestTime;
+    Import("Bob");
+    Import("Alice");
+    EXPECT_EQ(Elements("Bob"), (std::multiset<ElementView>{{id, false, "v2", false}}));
+    EXPECT_EQ(Elements("Alice"), (std::multiset<ElementView>{{id, true, "v2", false}}));
+    HTarget* element = Received("Bob", id);
+    EXPECT_EQ(GetElementMTime(element), changed);
+    EXPECT_TRUE(GetFolderWhatsNewRelation(GetMyFolderInbox())->Exists(MyFolderStamp(changed), element->GetID()));
+    EXPECT_EQ(GetFolderWhatsNewRelation(GetMyFolderInbox())->GetEntryCount(), 1);
+}
+
+TEST_F(MessageImportTest, ConfirmationIndexFollowsTheElement)
+{
+    const uint32_t id = Send("Alice", {"Bob"}, "please confirm");
+    HObject* message = GetStoreMessage(id, true);
+    GetChildObject(message, "ReadTimes", IFACE_RECORD, "Record");
+    const int32_t created = message->GetProperty("MTime")->GetTimeStamp();
+    Import("Bob");
+    HTarget* element = Received("Bob", id);
+    EXPECT_FALSE(IsConfirmedMessageElement(element));
+    EXPECT_TRUE(GetUnconfirmedRelation()->Exists(MyFolderStamp(created), element->GetID()));
+    Change(id, "again");
+    const int32_t changed = system->requestTime;
+    Import("Bob");
+    element = Received("Bob", id);
+    EXPECT_FALSE(GetUnconfirmedRelation()->Exists(MyFolderStamp(created), element->GetID()));
+    EXPECT_TRUE(GetUnconfirmedRelation()->Exists(MyFolderStamp(changed), element->GetID()));
+    // Leaving takes it out of the index; coming back puts it in once.
+    SetReceivers(id, {"Carol"});
+    Import("Bob");
+    EXPECT_EQ(GetUnconfirmedRelation()->GetEntryCount(), 0);
+    SetReceivers(id, {"Bob", "Carol"});
+    Import("Bob");
+    Import("Bob");
+    EXPECT_EQ(GetUnconfirmedRelation()->GetEntryCount(), 1);
+}
+
+TEST_F(MessageImportTest, LeavingAndComingBackInEitherOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<const char*>> changes;
+        bool out;
+    };
+    const Case cases[] = {
+        {"removed", {{"Carol"}}, true},
+        {"removed then added", {{"Carol"}, {"Bob", "Carol"}}, false},
+        {"added back then removed", {{"Carol"}, {"Bob", "Carol"}, {"Carol"}}, true},
+    };
+    for (const Case& c : cases) {
+        for (bool importBetween : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (importBetween ? ", imported between" : ""));
+            const uint32_t id = Send("Alice", {"Bob", "Carol"}, c.name);
+            Import("Bob");
+            for (const auto& receivers : c.changes) {
+                SetReceivers(id, receivers);
+                if (importBetween)
+                    Import("Bob");
+            }
+            Import("Bob");
+            HTarget* element = Received("Bob", id);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(IsOutMessageElement(element), c.out);
+            if (c.out) {
+                const HValue* left = InterfaceOf<HRecord>(GetStoreMessage(id, true)->GetObject("OutTimes"))
+                                         ->GetValue(UserID("Bob"));
+                EXPECT_EQ(element->GetProperty("OutTime")->GetTimeStamp(), left->GetTimeStamp());
+            }
+        }
+    }
+}
+
+TEST_F(MessageImportTest, ComingBackTakesTheElementOutOfTheTrashUnread)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "trashed");
+    Import("Bob");
+    HTarget* element = Received("Bob", id);
+    MarkMyFolderElementRead(element);
+    element->SetProperty("ATime", MyFolderStamp(system->requestTime));
+    ASSERT_EQ(MoveElementToTrash(element->GetID()), 1);
+    SetReceivers(id, {"Carol"});
+    Import("Bob");
+    SetReceivers(id, {"Bob", "Carol"});
+    Import("Bob");
+    element = Received("Bob", id);
+    EXPECT_EQ(GetElementFolder(element), GetMyFolderInbox());
+    EXPECT_FALSE(IsOutMessageElement(element));
+    EXPECT_FALSE(IsMyFolderElementRead(element));
+    EXPECT_TRUE(element->GetProperty("ATime")->IsEmpty());
+    EXPECT_EQ(GetMyFolderInbox()->GetProperty("UnreadCount")->GetInt(), 1);
+}
+
+TEST_F(MessageImportTest, AChangeAfterLeavingIsNotShown)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "before");
+    Import("Bob");
+    SetReceivers(id, {"Carol"});
+    Change(id, "after");
+    Import("Bob");
+    Import("Carol");
+    EXPECT_EQ(Elements("Bob"), (std::multiset<ElementView>{{id, false, "before", true}}));
+    EXPECT_EQ(Elements("Carol"), (std::multiset<ElementView>{{id, false, "after", false}}));
+}
+
+TEST_F(MessageImportTest, DeletionRemovesTheSendersAndTheReceiversElements)
+{
+    const uint32_t gone = Send("Alice", {"Bob"}, "gone");
+    const uint32_t kept = Send("Alice", {"Bob"}, "kept");
+    Import("Bob");
+    Delete(gone);
+    Import("Alice");
+    Import("Bob");
+    Import("Bob");
+    EXPECT_EQ(Elements("Alice"), (std::multiset<ElementView>{{kept, true, "kept", false}}));
+    EXPECT_EQ(Elements("Bob"), (std::multiset<ElementView>{{kept, false, "kept", false}}));
+    EXPECT_EQ(GetMyFolderInbox()->GetProperty("UnreadCount")->GetInt(), 1);
+}
+
+TEST_F(MessageImportTest, TheUserListsKeepAnIdOnceAndForgetVanishedUsers)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "listed");
+    Change(id, "one");
+    Change(id, "two");
+    EXPECT_EQ(ListIds(StoreUser("Bob"), "WIDs"), std::vector<uint32_t>{id});
+    EXPECT_EQ(ListIds(StoreUser("Alice"), "SIDs"), std::vector<uint32_t>{id});
+    const uint32_t other = Send("Alice", {"Bob"}, "other");
+    Change(other, "three");
+    Change(id, "four");
+    EXPECT_EQ(ListIds(StoreUser("Bob"), "WIDs"), (std::vector<uint32_t>{id, other}));
+    // Carol's account goes: her object of the store goes with the next push.
+    const uint32_t carol = UserID("Carol");
+    ASSERT_NE(StoreUser("Carol"), nullptr);
+    auto* users = InterfaceOf<HCollection>(system->GetObject("Users"));
+    ASSERT_EQ(users->Remove(users->GetByID(carol)), 1);
+    Change(id, "five");
+    EXPECT_EQ(InterfaceOf<HMap>(GetStoreUsers(true))->Lookup(HValue().SetInt(static_cast<int32_t>(carol))), nullptr);
+    EXPECT_EQ(PushIdToUserList(carol, id, "RIDs"), nullptr);
+    EXPECT_EQ(InterfaceOf<HMap>(GetStoreUsers(true))->Lookup(HValue().SetInt(static_cast<int32_t>(carol))), nullptr);
+}
+
+// Random sends, changes, receiver changes, deletions and imports; after each
+// import the user's elements equal the model's.
+TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
+{
+    const std::vector<const char*> names{"Alice", "Bob", "Carol"};
+    struct ModelMessage {
+        const char* creator;
+        std::set<std::string> receivers;
+        std::set<std::string> everReceived;
+        std::map<std::string, int32_t> leftAt;
+        std::string subject;
+        int32_t mtime = 0;
+        bool deleted = false;
+        std::set<std::string> deletedFor;
+    };
+    struct ModelElement {
+        std::string subject;
+        bool out = false;
+    };
+    struct ModelUser {
+        std::set<uint32_t> imported;
+        std::map<uint32_t, ModelElement> received;
+        std::map<uint32_t, std::string> sent;
+    };
+    std::map<uint32_t, ModelMessage> messages;
+    std::map<std::string, ModelUser> model;
+    std::mt19937 random(20261218);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    auto someReceivers = [&](const char* creator) {
+        std::vector<const char*> chosen;
+        for (const char* name : names) {
+            if (std::string(name) != creator && random() % 2)
+                chosen.push_back(name);
+        }
+        if (chosen.empty())
+            chosen.push_back(std::string(creator) == "Alice" ? "Bob" : "Alice");
+        return chosen;
+    };
+    auto liveMessage = [&]() -> uint32_t {
+        std::vector<uint32_t> live;
+        for (const auto& [id, message] : messages) {
+            if (!message.deleted)
+                live.push_back(id);
+        }
+        return live.empty() ? 0 : live[pick(live.size())];
+    };
+    auto importModel = [&](const std::string& name) {
+        ModelUser& user = model[name];
+        for (auto& [id, message] : messages) {
+            if (message.everReceived.count(name) && user.imported.insert(id).second && !message.deleted)
+                user.received[id] = {message.subject, false};
+            if (message.deleted) {
+                if (message.deletedFor.count(name)) {
+                    user.received.erase(id);
+                    user.sent.erase(id);
+                }
+                continue;
+            }
+            if (user.sent.count(id))
+                user.sent[id] = message.subject;
+            auto element = user.received.find(id);
+            if (element == user.received.end())
+                continue;
+            element->second.out = !message.receivers.count(name);
+            if (!element->second.out || message.leftAt[name] >= message.mtime)
+                element->second.subject = message.subject;
+        }
+    };
+    int subjects = 0;
+    // What happened, for the failure message.
+    std::string history;
+    int outsSeen = 0;
+    int deletionsSeen = 0;
+    for (int step = 0; step < 2500; ++step) {
+        const int operation = static_cast<int>(pick(10));
+        const uint32_t target = liveMessage();
+        if (operation < 2 || target == 0) {
+            const char* creator = names[pick(names.size())];
+            const std::vector<const char*> receivers = someReceivers(creator);
+            const std::string subject = "s" + std::to_string(++subjects);
+            const uint32_t id = Send(creator, receivers, subject);
+            ModelMessage& message = messages[id];
+            message.creator = creator;
+            message.receivers = {receivers.begin(), receivers.end()};
+            message.everReceived = message.receivers;
+            message.subject = subject;
+            message.mtime = system->requestTime;
+            model[creator].sent[id] = subject;
+            history += " send" + std::to_string(id);
+        } else if (operation < 4) {
+            const std::string subject = "s" + std::to_string(++subjects);
+            Change(target, subject);
+            history += " change" + std::to_string(target) + "=" + subject;
+            messages[target].subject = subject;
+            messages[target].mtime = system->requestTime;
+        } else if (operation < 6) {
+            ModelMessage& message = messages[target];
+            const std::vector<const char*> receivers = someReceivers(message.creator);
+            SetReceivers(target, receivers);
+            history += " set" + std::to_string(target) + "=";
+            for (const char* name : receivers)
+                history += name;
+            const std::set<std::string> next(receivers.begin(), receivers.end());
+            for (const std::string& name : message.receivers) {
+                if (!next.count(name))
+                    message.leftAt[name] = system->requestTime;
+            }
+            message.receivers = next;
+            message.everReceived.insert(next.begin(), next.end());
+        } else if (operation < 7) {
+            ModelMessage& message = messages[target];
+            Delete(target);
+            history += " delete" + std::to_string(target);
+            message.deleted = true;
+            message.deletedFor = message.receivers;
+            message.deletedFor.insert(message.creator);
+        } else {
+            const char* name = names[pick(names.size())];
+            Import(name);
+            importModel(name);
+            history += std::string(" import") + name;
+            std::multiset<ElementView> expected;
+            for (const auto& [id, element] : model[name].received) {
+                expected.insert({id, false, element.subject, element.out});
+                outsSeen += element.out;
+                deletionsSeen += messages[id].deleted;
+            }
+            for (const auto& [id, subject] : model[name].sent)
+                expected.insert({id, true, subject, false});
+            ASSERT_EQ(Elements(name), expected) << "step " << step << ", " << name << ":" << history;
+        }
+        if (step % 50 == 0)
+            Restart();
+    }
+    // The run met elements of users who left, and deleted messages whose
+    // elements those users keep.
+    EXPECT_GT(outsSeen, 0);
+    EXPECT_GT(deletionsSeen, 0);
+}
+
+} // namespace
