@@ -34,7 +34,6 @@ constexpr int kFileLookup = 401;
 constexpr int kNotFound = 501;
 constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
-constexpr int kAdministratorOnly = 10104;
 constexpr int kNoReceiver = 14801;
 constexpr int kElementOutsideFolders = 14806;
 constexpr int kElementInTrash = 14816;
@@ -190,10 +189,7 @@ int GetMessageDatabaseMax()
 
 int SetMessageDatabaseMax(int n)
 {
-    if (GetLoginUserID() == 0)
-        HTHROW(HServerException, kNotLoggedIn);
-    if (!GetGeneralSystem()->IsAdmin())
-        HTHROW(HServerException, kAdministratorOnly);
+    RequireMessageAdministrator();
     HDistDatabaseManager* manager = GetMessageStoreManager();
     return manager ? manager->SetDatabaseMax(n) : 0;
 }

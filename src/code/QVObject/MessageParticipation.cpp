@@ -16,6 +16,7 @@ namespace {
 constexpr int kListMissing = 101;
 constexpr int kNotLoggedIn = 10102;
 constexpr int kNoRight = 10103;
+constexpr int kAdministratorOnly = 10104;
 constexpr int kWriteRefused = 14802;
 constexpr int kDeleteRefused = 14809;
 
@@ -32,6 +33,14 @@ uint32_t RequireMessageLogin()
     const uint32_t me = GetLoginUserID();
     if (me == 0)
         HTHROW(HServerException, kNotLoggedIn);
+    return me;
+}
+
+uint32_t RequireMessageAdministrator()
+{
+    const uint32_t me = RequireMessageLogin();
+    if (!GetGeneralSystem()->IsAdmin())
+        HTHROW(HServerException, kAdministratorOnly);
     return me;
 }
 

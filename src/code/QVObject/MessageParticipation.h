@@ -14,6 +14,9 @@ class HVector;
 uint32_t GetLoginUserID();
 // The same; HServerException 10102 for a guest.
 uint32_t RequireMessageLogin();
+// The administrator's id; HServerException 10102 for a guest, 10104 for
+// anybody else.
+uint32_t RequireMessageAdministrator();
 // The user object of the system's "Users"; null for 0 or an unknown id.
 HObject* FindSystemUser(uint32_t id);
 bool HoldsID(HVector* list, uint32_t id);
