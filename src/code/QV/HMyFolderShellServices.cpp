@@ -2,9 +2,12 @@
 #include "QV/HMyFolderShellServices.h"
 
 #include "QV/HQVDataSystemLayer.h"
+#include "QVObject/MessageConfirmation.h"
+#include "QVObject/MessageDeletion.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageReadState.h"
 #include "TXTools/HException.h"
+#include "objects/HDataObjectInfo.h"
 #include "objects/HDatabase.h"
 #include "objects/ObjectLookup.h"
 
@@ -57,6 +60,22 @@ bool HMyFolderShellServices::IsOutReceiver(HObject* element)
 {
     return ::IsOutReceiver(element->GetProperty("DBID")->GetInt(), element->GetProperty("EID")->GetDWord(),
                            GetLoginUserID());
+}
+
+void HMyFolderShellServices::ConfirmMessage(int storeKind, uint32_t dbid, uint32_t eid, int32_t ctime,
+                                            uint32_t elementID, uint32_t userID)
+{
+    ::ConfirmMessage(storeKind, static_cast<int32_t>(dbid), eid, ctime, elementID, userID);
+}
+
+void HMyFolderShellServices::DeleteMessage(int storeKind, HObject* message)
+{
+    if (!message)
+        return;
+    if (storeKind == HDataObjectInfo::kDistributed)
+        RemoveDistributedMessage(message, false);
+    else
+        RemoveStoreMessage(message, true, false);
 }
 
 void HMyFolderShellServices::Install()

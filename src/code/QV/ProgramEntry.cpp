@@ -9,6 +9,7 @@
 
 #include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
+#include "QV/MessageShellHooks.h"
 #include "QV/ScheduleHooks.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
@@ -62,6 +63,7 @@ int RunProgram(int argc, char** argv)
     RegisterScheduleClasses();
     RegisterMessageClasses();
     InstallScheduleHooks();
+    InstallMessageShellHooks();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
+#include "QVObject/MessageSetWalk.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -159,27 +160,6 @@ bool AnyBoxMatches(HObject* mapObject, bool (*isUnclassified)(HObject* box))
     return found;
 }
 
-// Objects come out of a map's walk only while "CanIterate" is on; it is
-// switched off again however the walk ends, and so is the release of walked
-// nodes when the walk asked for it.
-class IterationScope {
-public:
-    IterationScope(HObject* map, bool release) : m_map(map), m_release(release) { Switch(1); }
-    ~IterationScope() { Switch(0); }
-    IterationScope(const IterationScope&) = delete;
-    IterationScope& operator=(const IterationScope&) = delete;
-
-private:
-    void Switch(int on)
-    {
-        m_map->SetProperty("CanIterate", HValue().SetInt(on));
-        if (m_release)
-            m_map->SetProperty("CanDeactivate", HValue().SetInt(on));
-    }
-    HObject* m_map;
-    bool m_release;
-};
-
 bool IsOrphanGroupBox(HObject* box)
 {
     const uint32_t groupID = box->GetProperty("GID")->GetDWord();
@@ -202,16 +182,7 @@ void RequireBulletinAdministrator()
 
 bool WalkBulletinMap(HObject* mapObject, bool release, const std::function<bool(HObject*)>& visit)
 {
-    auto* map = InterfaceOf<HMap>(mapObject);
-    if (!map)
-        return false;
-    IterationScope iterating(mapObject, release);
-    for (HIterator* walk = map->Iterate(); walk && walk->HasNext();) {
-        HObject* object = walk->GetNext();
-        if (object && !visit(object))
-            break;
-    }
-    return true;
+    return InterfaceOf<HMap>(mapObject) && WalkMessageSet(mapObject, release, visit);
 }
 
 BulletinHooks& GetBulletinHooks()

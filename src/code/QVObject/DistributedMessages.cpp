@@ -35,7 +35,6 @@ constexpr int kStoreBusy = 102;
 constexpr int kFileLookup = 401;
 constexpr int kNotFound = 501;
 constexpr int kNoRight = 10103;
-constexpr int kAdministratorOnly = 10104;
 constexpr int kNoReceiver = 14801;
 constexpr int kElementOutsideFolders = 14806;
 constexpr int kElementInTrash = 14816;
@@ -191,9 +190,7 @@ int GetMessageDatabaseMax()
 
 int SetMessageDatabaseMax(int n)
 {
-    RequireLoginUser();
-    if (!GetGeneralSystem()->IsAdmin())
-        HTHROW(HServerException, kAdministratorOnly);
+    RequireAdministratorID();
     HDistDatabaseManager* manager = GetMessageStoreManager();
     return manager ? manager->SetDatabaseMax(n) : 0;
 }

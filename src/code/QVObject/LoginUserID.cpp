@@ -9,6 +9,7 @@
 namespace {
 
 constexpr int kNotLoggedIn = 10102;
+constexpr int kAdministratorOnly = 10104;
 
 } // namespace
 
@@ -29,4 +30,12 @@ HObject* RequireLoginUser()
 uint32_t RequireLoginUserID()
 {
     return RequireLoginUser()->GetID();
+}
+
+uint32_t RequireAdministratorID()
+{
+    const uint32_t id = RequireLoginUserID();
+    if (!GetGeneralSystem()->IsAdmin())
+        HTHROW(HServerException, kAdministratorOnly);
+    return id;
 }

@@ -12,3 +12,6 @@ uint32_t LoginUserID();
 // The logged-in user, or its id; HServerException 10102 for a guest.
 HObject* RequireLoginUser();
 uint32_t RequireLoginUserID();
+// The logged-in administrator's id; HServerException 10102 for a guest,
+// 10104 for anybody else.
+uint32_t RequireAdministratorID();

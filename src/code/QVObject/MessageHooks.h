@@ -84,6 +84,17 @@ struct MessageHooks {
     uint32_t (*storeUpload)(uint32_t folderID, const char* group, int32_t index) = nullptr;
     // The file's access: readers at level 10, the owner at 100.
     void (*setFileAccess)(uint32_t fileID, const uint32_t* readers, int32_t count, uint32_t ownerID) = nullptr;
+    // --- Message status files of reading and confirmation. Resets the
+    // message's records (the message is being deleted).
+    void (*resetMessageStatus)(HObject* message) = nullptr;
+    // Brings the status folder of a message of the file dbid (0: the
+    // "Message" store) to the current form and clears its pending state.
+    void (*convertStatusFolder)(int32_t dbid, uint32_t messageID) = nullptr;
+    // Writes the pending status changes, or drops them.
+    void (*flushMessageStatus)() = nullptr;
+    void (*discardMessageStatus)() = nullptr;
+    // --- Request. Whether the request came as a POST.
+    bool (*isPostRequest)() = nullptr;
 };
 
 // The process's one set of hooks.

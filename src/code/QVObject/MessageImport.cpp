@@ -3,6 +3,7 @@
 // not applied yet cost more than a look-up: the ids already imported are put
 // in a hash set once per import, and elements are found through the element
 // map's key, the message's creation time.
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageImport.h"
 
 #include <cstdint>
@@ -46,7 +47,7 @@ struct ImportScope {
 ImportScope OpenImportScope()
 {
     ImportScope scope;
-    scope.userID = RequireMessageLogin();
+    scope.userID = RequireLoginUserID();
     HObject* store = GetMessageStore(true);
     auto* users = store ? InterfaceOf<HMap>(store->GetObject("Users")) : nullptr;
     scope.storeUser = users ? users->Lookup(HValue().SetInt(static_cast<int32_t>(scope.userID))) : nullptr;
