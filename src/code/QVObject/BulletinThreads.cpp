@@ -8,6 +8,7 @@
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageLookups.h"
+#include "QVObject/MessageModify.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
@@ -198,15 +199,6 @@ void AddToSent(HObject* thread)
         HTHROW(HServerException, kListFailure);
 }
 
-void SetContentsModifier(HObject* thread, const HProperties& args)
-{
-    HObject* user = System()->GetLoginUser();
-    thread->SetProperty("ContentsMTime", HValue().SetTimeStamp(RequestTime()));
-    thread->SetProperty("ContentsModifier", *user->GetProperty("Name"));
-    thread->SetProperty("ContentsMID", user->GetID());
-    thread->SetProperty("ContentsModifierGroup", Argument(args, "Group"));
-}
-
 std::vector<uint32_t> FileIDs(HObject* object)
 {
     std::vector<uint32_t> ids;
@@ -315,7 +307,7 @@ uint32_t ModifyBulletinThread(const HProperties& args, uint32_t threadID)
     thread->SetProperty("Version", HValue().SetTimeStamp(RequestTime()));
     if (GetBulletinThreadHooks().applyTerm)
         GetBulletinThreadHooks().applyTerm(thread, args, false);
-    SetContentsModifier(thread, args);
+    SetContentsModifier(thread, RequestTime(), Argument(args, "Group").GetString());
     BumpUpdateIndex(thread);
     ClearTopWaiting(thread);
     UpdateBulletinAccessTime(threadID);
