@@ -10,6 +10,7 @@
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
+#include "QVObject/MessageModify.h"
 #include "QVObject/MessageTerm.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
@@ -200,15 +201,6 @@ void AddToSent(HObject* thread)
         HTHROW(HServerException, kListFailure);
 }
 
-void SetContentsModifier(HObject* thread, const HProperties& args)
-{
-    HObject* user = System()->GetLoginUser();
-    thread->SetProperty("ContentsMTime", HValue().SetTimeStamp(RequestTime()));
-    thread->SetProperty("ContentsModifier", *user->GetProperty("Name"));
-    thread->SetProperty("ContentsMID", user->GetID());
-    thread->SetProperty("ContentsModifierGroup", Argument(args, "Group"));
-}
-
 std::vector<uint32_t> FileIDs(HObject* object)
 {
     return GetVectorIds(object->GetObject("FileIDs"));
@@ -313,7 +305,7 @@ uint32_t ModifyBulletinThread(const HProperties& args, uint32_t threadID)
     thread->SetProperty("Version", HValue().SetTimeStamp(RequestTime()));
     if (GetBulletinThreadHooks().applyTerm)
         GetBulletinThreadHooks().applyTerm(thread, args, false);
-    SetContentsModifier(thread, args);
+    SetContentsModifier(thread, RequestTime(), Argument(args, "Group").GetString());
     BumpUpdateIndex(thread);
     ClearTopWaiting(thread);
     UpdateBulletinAccessTime(threadID);

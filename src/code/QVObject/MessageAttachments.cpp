@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
-#include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
 #include "QVObject/MessageAttachedFiles.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
+#include "QVObject/MessageReadState.h"
 #include "QVObject/MyFolders.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -31,6 +31,22 @@ void AppendFileID(HObject* owner, uint32_t file)
         InterfaceOf<HVector>(GetIdList(owner, "FileIDs"))->Add(HValue().SetInt(static_cast<int32_t>(file)));
 }
 
+// The creator; a receiver who may edit the message (MayEditMessage); for
+// bulletin threads also the administrator.
+void RequireChangeRight(HObject* message, bool isPrivate)
+{
+    const uint32_t me = RequireLoginUserID();
+    if (message->GetProperty("UID")->GetDWord() == me)
+        return;
+    if (isPrivate && MayEditMessage(message, me))
+        return;
+    if (!isPrivate && GetGeneralSystem()->IsAdmin())
+        return;
+    HTHROW(HServerException, kNoRight);
+}
+
+} // namespace
+
 void CheckDraftSizes(const std::vector<HObject*>& entries)
 {
     auto limitOf = GetMessageFollowHooks().hiddenFileSizeLimit;
@@ -41,23 +57,6 @@ void CheckDraftSizes(const std::vector<HObject*>& entries)
         if (DraftFileSize(entry->GetID()) > limit)
             HTHROW(HQVException, kDraftTooLarge);
 }
-
-// The creator; a receiver when the message lets receivers edit it; for
-// bulletin threads also the administrator.
-void RequireChangeRight(HObject* message, bool isPrivate)
-{
-    const uint32_t me = RequireLoginUserID();
-    if (message->GetProperty("UID")->GetDWord() == me)
-        return;
-    if (isPrivate && message->GetProperty("EditableByReceivers")->GetInt() != 0 &&
-        VectorHoldsId(message->GetObject("UIDs"), me))
-        return;
-    if (!isPrivate && GetGeneralSystem()->IsAdmin())
-        return;
-    HTHROW(HServerException, kNoRight);
-}
-
-} // namespace
 
 CabinetFileSource ParticipantFileAccess(HObject* message, uint32_t fullUser, const char* group)
 {
@@ -106,7 +105,11 @@ void KeepDraftFiles(HObject* owner, const std::vector<HObject*>& entries, Cabine
     for (HObject* entry : entries) {
         source.path = DraftFilePath(entry->GetID());
         source.fileName = entry->GetProperty("FileName")->GetString();
-        AppendFileID(owner, KeepCabinetFile(source));
+        const uint32_t kept = KeepCabinetFile(source);
+        // A draft whose file the cabinet did not take stays usable.
+        if (kept == 0)
+            continue;
+        AppendFileID(owner, kept);
         for (const char* name : {"FileName", "Size", "TimeStamp", "ExifOrientation"})
             entry->RemoveProperty(name);
     }

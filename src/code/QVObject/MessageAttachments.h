@@ -20,9 +20,13 @@ uint32_t KeepCabinetFile(const CabinetFileSource& source);
 // The login user's draft entries of the ids, all looked up before any is
 // used: HServerException 501 for an id that is not one of them.
 std::vector<HObject*> FindDraftEntries(const std::vector<uint32_t>& ids);
+// HQVException 14906 when one entry's file is larger than the hidden
+// folders' limit.
+void CheckDraftSizes(const std::vector<HObject*>& entries);
 // Keeps each draft's stored file, appends its id to the owner's "FileIDs"
 // and empties the entry ("FileName", "Size", "TimeStamp",
-// "ExifOrientation"), which stays in the list.
+// "ExifOrientation"), which stays in the list. An entry whose file the
+// cabinet did not keep stays as it was.
 void KeepDraftFiles(HObject* owner, const std::vector<HObject*>& entries, CabinetFileSource source);
 
 // Without uploads the login user's draft files (HQVException 14906 when one
@@ -36,7 +40,7 @@ void AddMessageAttachments(HObject* message, const std::vector<uint32_t>& draftI
 // attached-file folder queued for removal); "DeleteFileIDs" ids: cabinet
 // files of "FileIDs" in a hidden folder. Ids the message does not hold are
 // passed over. HServerException 10102 for a guest, 10103 for a user who may
-// not change the message (its creator, a receiver of a message editable by
-// receivers, and for bulletin threads the administrator may).
+// not change the message (its creator, a receiver who may edit it (see
+// MayEditMessage), and for bulletin threads the administrator may).
 void RemoveNamedFiles(HObject* message, bool isPrivate, const std::vector<uint32_t>& deleteFiles,
                       const std::vector<uint32_t>& deleteFileIDs);

@@ -2,6 +2,7 @@
 #include "QVObject/MessageConfirmation.h"
 
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -44,7 +45,7 @@ void ConfirmMessage(int storeKind, int32_t dbid, uint32_t messageID, int32_t cre
         return;
     ConfirmMyFolderElement(elementID, messageID, created);
     HObject* message = FindMessage(dbid, messageID, true);
-    if (message && HoldsID(GetIdListOf(message, "UIDs"), userID))
+    if (message && VectorHoldsId(GetIdListOf(message, "UIDs"), userID))
         RecordConfirmation(message, userID);
 }
 

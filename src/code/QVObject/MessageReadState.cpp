@@ -59,6 +59,13 @@ bool IsUserEditable(HObject* message, uint32_t userID, bool keepDeleted)
     return !FindSystemUser(creator) || message->GetProperty("EditableByReceivers")->GetInt() != 0;
 }
 
+bool MayEditMessage(HObject* message, uint32_t userID)
+{
+    if (userID != 0 && message->GetProperty("UID")->GetDWord() == userID)
+        return true;
+    return userID != 0 && GetIdListOf(message, "UIDs") && IsUserEditable(message, userID, false);
+}
+
 bool IsUserEditableByDB(int32_t dbid, uint32_t messageID, uint32_t userID, bool keepDeleted)
 {
     HObject* message = VisibleMessage(FindMessage(dbid, messageID, true));

@@ -18,6 +18,9 @@ class HObject;
 // deleted it; nobody outside "UIDs" when that list exists; a receiver when
 // the creator's account is gone or "EditableByReceivers" is set.
 bool IsUserEditable(HObject* message, uint32_t userID, bool keepDeleted);
+// IsUserEditable without keepDeleted for a user about to change the
+// message: a message without "UIDs" has no receiver who may.
+bool MayEditMessage(HObject* message, uint32_t userID);
 // IsUserEditable of the message (DBID, id); false for an unknown message
 // and when the login user may not see it.
 bool IsUserEditableByDB(int32_t dbid, uint32_t messageID, uint32_t userID, bool keepDeleted);

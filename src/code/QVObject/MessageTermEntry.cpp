@@ -142,3 +142,10 @@ void ApplyTerm(HObject* target, const HProperties& args, bool newTerm)
     StoreEnd(target, "PublishDateTime", setPublish, publish);
     StoreEnd(target, "FinishDateTime", setFinish, finish);
 }
+
+void CheckNewTerm(const HProperties& args)
+{
+    // A plain object keeps no property.
+    HObject probe;
+    ApplyTerm(&probe, args, true);
+}

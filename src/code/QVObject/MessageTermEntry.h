@@ -25,3 +25,6 @@ void ParseFinishDateTime(HDateTime& result, const HProperties& args);
 // publish end is checked for a new term or a target still waiting; the
 // finish end always. Nothing is stored when a check fails.
 void ApplyTerm(HObject* target, const HProperties& args, bool newTerm);
+// The checks of ApplyTerm for a new term, storing nothing: a request is
+// refused before the object it would change is touched.
+void CheckNewTerm(const HProperties& args);

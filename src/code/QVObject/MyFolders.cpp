@@ -157,9 +157,11 @@ int64_t ReadBytes(HObject* object, const char* name)
     return static_cast<int64_t>(object->GetProperty(name)->GetDouble());
 }
 
-void DropRemovedFiles(HTarget* memo)
+}  // namespace
+
+void DropRemovedFiles(HObject* owner)
 {
-    auto* files = dynamic_cast<HValues*>(memo->GetObject("FileIDs"));
+    auto* files = dynamic_cast<HValues*>(owner->GetObject("FileIDs"));
     if (!files)
         return;
     for (int32_t i = files->GetCount() - 1; i >= 0; --i) {
@@ -167,8 +169,6 @@ void DropRemovedFiles(HTarget* memo)
             files->RemoveAt(i);
     }
 }
-
-}  // namespace
 
 HRemovalDeadline& GetFolderEmptyingDeadline()
 {

@@ -42,6 +42,9 @@ HContainerList* FindDraftFiles();
 std::string DraftFilePath(uint32_t draftID);
 // Bytes of the stored draft file, or -1 when it cannot be examined.
 int64_t DraftFileSize(uint32_t draftID);
+// Drops from the owner's (a memo's or a message's) "FileIDs" every cabinet
+// file that has been removed or lies in the cabinet's trash.
+void DropRemovedFiles(HObject* owner);
 // draftIDs: the user's draft files (P/"Draft"/"Files") to copy into the
 // memo. HQVException 14601 when the memo total after the copy would exceed
 // the user's limit, 14906 when one draft exceeds the folder's file limit.

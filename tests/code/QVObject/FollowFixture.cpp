@@ -1,11 +1,15 @@
 // Test fixture for follows (see FollowFixture.h).
 #include "FollowFixture.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
+#include "objects/HPersist.h"
 #include "objects/HRecord.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -115,4 +119,51 @@ std::string FollowTest::Snapshot(HObject* message)
     auto* last = InterfaceOf<HRecord>(message->GetObject("LastFollowIDs"));
     text += ";last=" + std::to_string(last ? last->GetValueCount() : 0);
     return text + ";calls=" + std::to_string(calls.size());
+}
+
+uint32_t FollowTest::DraftFile(const char* fileName, size_t bytes)
+{
+    HObject* draft = GetChildObject(system->GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
+    HObject* files = GetChildObject(draft, "Files", IFACE_COLLECTION, "List");
+    HPersist* entry = CreateObjectByClassName("Object", files);
+    InterfaceOf<HCollection>(files)->AddTail(entry);
+    entry->SetProperty("FileName", fileName);
+    const std::string folder = system->fileDirectory + "/Personal/" + std::to_string(system->user->GetID());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + std::to_string(entry->GetID())) << std::string(bytes, 'x');
+    return entry->GetID();
+}
+
+HObject* FollowTest::DraftEntry(uint32_t draftID)
+{
+    HObject* draft = system->GetObject("Personal")->GetObject("Draft");
+    auto* files = draft ? InterfaceOf<HCollection>(draft->GetObject("Files")) : nullptr;
+    return files ? files->GetByID(draftID) : nullptr;
+}
+
+std::vector<uint32_t> FollowTest::FileIDs(HObject* owner)
+{
+    std::vector<uint32_t> ids;
+    auto* list = InterfaceOf<HVector>(owner->GetObject("FileIDs"));
+    for (int32_t i = 0; list && i < list->GetCount(); ++i)
+        ids.push_back(list->GetAt(i)->GetDWord());
+    return ids;
+}
+
+void FollowTest::AddFileIDs(HObject* owner, const std::vector<uint32_t>& ids)
+{
+    auto* list = InterfaceOf<HVector>(GetIdList(owner, "FileIDs"));
+    for (uint32_t id : ids)
+        list->Add(HValue().SetInt(static_cast<int32_t>(id)));
+}
+
+void FollowTest::RecordKeptFiles()
+{
+    GetMessageFollowHooks().addCabinetFile = [](const CabinetFileSource& source) {
+        std::string access;
+        for (size_t i = 0; i < source.users.size(); ++i)
+            access += " " + std::to_string(source.users[i]) + ":" + std::to_string(source.levels[i]);
+        calls.push_back("keep " + source.fileName + access + (source.folder ? " in the box folder" : ""));
+        return static_cast<uint32_t>(700 + calls.size());
+    };
 }

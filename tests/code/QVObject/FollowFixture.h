@@ -5,6 +5,7 @@
 // so that a test compares what would have been queued.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,6 +30,16 @@ protected:
     std::vector<uint32_t> FollowIDs(HObject* message);
     // The properties that a refused request must leave as they were.
     std::string Snapshot(HObject* message);
+    // A draft entry of the login user with a stored file of that size below
+    // the system's file directory.
+    uint32_t DraftFile(const char* fileName, size_t bytes);
+    // The draft entry of that id of the login user; null when none.
+    HObject* DraftEntry(uint32_t draftID);
+    static std::vector<uint32_t> FileIDs(HObject* owner);
+    static void AddFileIDs(HObject* owner, const std::vector<uint32_t>& ids);
+    // The cabinet keeps every file, answering ids from 701 and recording
+    // "keep <name> <user>:<level>...".
+    static void RecordKeptFiles();
 };
 
 // The property in its text form.

@@ -28,48 +28,12 @@ protected:
     MessageAttachmentsTest()
     {
         system->fileDirectory = scratch / "files";
-        GetMessageFollowHooks().addCabinetFile = [](const CabinetFileSource& source) {
-            std::string access;
-            for (size_t i = 0; i < source.users.size(); ++i)
-                access += " " + std::to_string(source.users[i]) + ":" + std::to_string(source.levels[i]);
-            calls.push_back("keep " + source.fileName + access + (source.folder ? " in the box folder" : ""));
-            return static_cast<uint32_t>(700 + calls.size());
-        };
+        RecordKeptFiles();
         // Files below 100 lie in visible folders and stay.
         GetMessageFollowHooks().removeHiddenCabinetFile = [](uint32_t file, bool administrator) {
             calls.push_back("remove file " + std::to_string(file) + (administrator ? " as administrator" : ""));
             return file >= 100;
         };
-    }
-
-    // A draft entry of the login user with a stored file of that size.
-    uint32_t Draft(const char* fileName, size_t bytes)
-    {
-        HObject* draft = GetChildObject(system->GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
-        HObject* files = GetChildObject(draft, "Files", IFACE_COLLECTION, "List");
-        HPersist* entry = CreateObjectByClassName("Object", files);
-        InterfaceOf<HCollection>(files)->AddTail(entry);
-        entry->SetProperty("FileName", fileName);
-        const std::string folder = scratch / ("files/Personal/" + std::to_string(system->user->GetID()));
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/" + std::to_string(entry->GetID())) << std::string(bytes, 'x');
-        return entry->GetID();
-    }
-
-    std::vector<uint32_t> FileIDs(HObject* message)
-    {
-        std::vector<uint32_t> ids;
-        auto* list = InterfaceOf<HVector>(message->GetObject("FileIDs"));
-        for (int32_t i = 0; list && i < list->GetCount(); ++i)
-            ids.push_back(list->GetAt(i)->GetDWord());
-        return ids;
-    }
-
-    void AddFileIDs(HObject* message, const std::vector<uint32_t>& ids)
-    {
-        auto* list = InterfaceOf<HVector>(GetIdList(message, "FileIDs"));
-        for (uint32_t id : ids)
-            list->Add(HValue().SetInt(static_cast<int32_t>(id)));
     }
 };
 
@@ -79,7 +43,7 @@ TEST_F(MessageAttachmentsTest, UploadsWinOverDraftsAndDraftsAreUsedUp)
 {
     LogIn("Alice");
     HObject* message = StoreMessage(true, "Alice", {"Bob"});
-    const uint32_t draft = Draft("plan.txt", 10);
+    const uint32_t draft = DraftFile("plan.txt", 10);
     AddMessageAttachments(message, {draft}, {{"/tmp/u1", "u1.txt"}, {"/tmp/u2", "u2.txt"}}, "", nullptr);
     const std::string access = " " + std::to_string(UserID("Alice")) + ":100 " + std::to_string(UserID("Bob")) + ":10";
     EXPECT_EQ(calls, (std::vector<std::string>{"keep u1.txt" + access, "keep u2.txt" + access}));
@@ -99,8 +63,8 @@ TEST_F(MessageAttachmentsTest, ADraftOverTheLimitTakesNoFileAtAll)
     LogIn("Alice");
     GetMessageFollowHooks().hiddenFileSizeLimit = [] { return static_cast<int64_t>(100); };
     HObject* message = StoreMessage(true, "Alice", {"Bob"});
-    const uint32_t small = Draft("small.txt", 100);
-    const uint32_t large = Draft("large.txt", 101);
+    const uint32_t small = DraftFile("small.txt", 100);
+    const uint32_t large = DraftFile("large.txt", 101);
     EXPECT_EQ(ThrownCode<HServerException>([&] { AddMessageAttachments(message, {small, large}, {}, "", nullptr); }),
               14906);
     EXPECT_TRUE(calls.empty());
