@@ -7,7 +7,6 @@
 #include "QVObject/FollowMentions.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
-#include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowHooks.h"
@@ -15,6 +14,7 @@
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
+#include "QVObject/MessageSimpleReply.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/CreatorInfo.h"
@@ -27,8 +27,6 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNoRight = 10103;
-constexpr int kBadMark = 10201;
 constexpr int kNoTextNorFile = 14804;
 
 HValue IdValue(uint32_t id)
@@ -156,47 +154,5 @@ int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followI
     const uint32_t me = RequireLoginUserID();
     HObject* message = GetDistributedMessage(dbid, messageID);
     CheckMessageAccess(message, "write");
-    if (message->GetProperty("DisableSimpleReply")->GetInt() != 0)
-        HTHROW(HServerException, kNoRight);
-    if (!IsSimpleReplyMark(mark))
-        HTHROW(HServerException, kBadMark);
-    HObject* target = message;
-    if (followID != 0) {
-        auto* follows = InterfaceOf<HCollection>(message->GetObject("Follows"));
-        target = follows ? follows->GetByID(followID) : nullptr;
-        if (!target)
-            return 0;
-    }
-    EnsureFollowNumbers(message, true);
-    auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
-    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
-    const std::string key = BuildReactionKey(dbid, messageID);
-    const uint32_t notified = target->GetProperty("UID")->GetDWord();
-    MessageFollowHooks& hooks = GetMessageFollowHooks();
-    if (remove) {
-        users->RemoveEqual(IdValue(me));
-        values->RemoveValue(me);
-        if (users->GetCount() == 0 && hooks.withdrawReaction)
-            hooks.withdrawReaction(key.c_str(), followID, notified);
-        return 1;
-    }
-    HValue value;
-    value.SetString(mark ? mark : "");
-    values->SetValue(me, value);
-    // A user already listed only changes the mark (the empty mark included).
-    if (users->Contains(IdValue(me)))
-        return 1;
-    users->Add(IdValue(me));
-    if (hooks.queueReaction) {
-        ReactionNotice notice;
-        notice.key = key;
-        notice.followID = followID;
-        notice.users = GetVectorIds(GetIdList(target, "SimpleReplyUsers"));
-        notice.subject = message->GetProperty("Subject")->GetString();
-        notice.text = ReactionText(target, followID != 0);
-        notice.notified = notified;
-        notice.name = message->GetProperty("SimpleReplyName")->GetString();
-        hooks.queueReaction(notice);
-    }
-    return 1;
+    return ApplySimpleReply(message, me, followID, mark, remove, BuildReactionKey(dbid, messageID), "");
 }

@@ -32,6 +32,7 @@ struct ReactionNotice {
     uint32_t followID = 0;
     std::vector<uint32_t> users;
     std::string subject;
+    std::string link;  // what the notice's link adds (a bulletin thread's box)
     std::string text;
     uint32_t notified = 0;
     std::string name;

@@ -10,6 +10,7 @@
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -227,9 +228,10 @@ HObject* NewFollow(HObject* message)
 void AfterPrivateFollow(HObject* message, HObject* follow, bool wasReceiver)
 {
     const uint32_t me = GetLoginUserID();
+    auto recordReading = GetMessageFollowHooks().recordReading;
+    if (wasReceiver && HasReadTimes(message) && recordReading)
+        recordReading(message, me, follow->GetProperty("CTime")->GetTimeStamp());
     MessageHooks& hooks = GetMessageHooks();
-    if (wasReceiver && HasReadTimes(message) && hooks.recordReading)
-        hooks.recordReading(message, me, follow->GetProperty("CTime")->GetTimeStamp());
     HObject* elements = hooks.getElementMap ? hooks.getElementMap() : nullptr;
     const bool sent = message->GetProperty("UID")->GetDWord() == me;
     HObject* element = elements ? FindMessageElement(elements, message, sent) : nullptr;

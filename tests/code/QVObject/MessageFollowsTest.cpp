@@ -14,6 +14,7 @@
 #include "MessageStoreFixture.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/MessageFollowTree.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "ThrownCode.h"
@@ -70,9 +71,6 @@ public:
             g_calls.push_back("access " + std::to_string(file) + " [" + Ids(readers, count) + "] " +
                               std::to_string(owner));
         };
-        hooks.recordReading = [](HObject*, uint32_t user, int32_t time) {
-            g_calls.push_back("read " + std::to_string(user) + " " + std::to_string(time));
-        };
         hooks.confirmElement = [](HObject* element, uint32_t, int32_t) {
             g_calls.push_back("confirm " + std::to_string(element->GetID()));
         };
@@ -81,11 +79,18 @@ public:
         hooks.touchBulletinThread = [](HObject* thread, int32_t time) {
             g_calls.push_back("touch " + std::to_string(thread->GetID()) + " " + std::to_string(time));
         };
+        GetMessageFollowHooks().recordReading = [](HObject*, uint32_t user, int32_t time) {
+            g_calls.push_back("read " + std::to_string(user) + " " + std::to_string(time));
+        };
         alice = UserID("Alice");
         bob = UserID("Bob");
         carol = UserID("Carol");
     }
-    ~MessageFollowsTest() override { FolderDouble::Unbind(); }
+    ~MessageFollowsTest() override
+    {
+        FolderDouble::Unbind();
+        GetMessageFollowHooks() = MessageFollowHooks();
+    }
 
     // A private message from Alice to Bob that keeps read times.
     HObject* NewMessage()
