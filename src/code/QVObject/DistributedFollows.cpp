@@ -10,6 +10,7 @@
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageFollows.h"
 #include "QVObject/MessageAttachments.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -42,18 +43,6 @@ void AttachFirstUpload(HObject* follow, const FollowUpload& upload, CabinetFileS
     source.fileName = upload.fileName;
     if (const uint32_t file = KeepCabinetFile(source))
         follow->SetProperty("FileID", IdValue(file));
-}
-
-void RecordMentions(HObject* message, HObject* follow, int32_t dbid, const std::vector<uint32_t>& ids)
-{
-    if (ids.empty())
-        return;
-    auto* users = InterfaceOf<HVector>(GetIdList(GetChildObject(follow, "Mention", IFACE_TARGET, "Object"), "Users"));
-    for (uint32_t id : ids)
-        users->Add(IdValue(id));
-    const std::string key = BuildMentionKey(true, dbid, message->GetID(), follow->GetProperty("No")->GetInt());
-    if (auto queue = GetMessageFollowHooks().queueMentions)
-        queue(key.c_str(), message, follow, ids.data(), static_cast<int32_t>(ids.size()));
 }
 
 // A receiver's answer counts as reading a message that asks for it.
@@ -136,7 +125,7 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
         KeepDraftFiles(follow, drafts, access);
     else if (!text.uploads.empty())
         AttachFirstUpload(follow, text.uploads.front(), access);
-    RecordMentions(message, follow, dbid, text.mentioned);
+    RecordFollowMentions(true, dbid, message->GetID(), message, follow, text.mentioned);
     SetModifierInfo(message, text.group);
     if (isReceiver && HasReadTimes(message))
         RecordReaderAnswer(message, dbid, writer, text.time);

@@ -48,7 +48,9 @@ struct MessageFollowHooks {
     // The attachment size limit of the hidden cabinet folders in bytes (0
     // or less: none).
     int64_t (*hiddenFileSizeLimit)() = nullptr;
-    // Queues the mention notices (kind 16) of a new follow.
+    // Queues the mention notices (kind 16) of a new follow under the key
+    // that names it and moves the users to the front of the login user's
+    // mention history.
     void (*queueMentions)(const char* key, HObject* message, HObject* follow, const uint32_t* ids,
                           int32_t count) = nullptr;
     // Queues the withdrawal of the mention notices (kind 17) of the users.

@@ -266,9 +266,10 @@ void RecordFollowMentions(bool isPrivate, int32_t dbid, uint32_t messageID, HObj
             names->SetValue(id, *user->GetProperty("Name"));
         }
     }
-    if (GetMessageHooks().queueFollowMention)
-        GetMessageHooks().queueFollowMention(isPrivate, dbid, messageID, message, follow, ids.data(),
-                                             static_cast<int32_t>(ids.size()));
+    if (auto queue = GetMessageFollowHooks().queueMentions) {
+        const std::string key = BuildMentionKey(isPrivate, dbid, messageID, follow->GetProperty("No")->GetInt());
+        queue(key.c_str(), message, follow, ids.data(), static_cast<int32_t>(ids.size()));
+    }
 }
 
 void PushMessageToUserLists(HObject* message)

@@ -57,10 +57,6 @@ struct MessageHooks {
     // Gives the thread the next update index and moves it to the top of its
     // box's and the public what's-new lists.
     void (*touchBulletinThread)(HObject* thread, int32_t time) = nullptr;
-    // Queues the mention notice of a new follow for the users and moves them
-    // to the front of the login user's mention history.
-    void (*queueFollowMention)(bool isPrivate, int32_t dbid, uint32_t messageID, HObject* message, HObject* follow,
-                               const uint32_t* ids, int32_t count) = nullptr;
     // The hidden cabinet folder of the application ("Message" without key,
     // "Forum" keyed by the box id), made when missing (a box folder with the
     // box's access at reading level); 0 when it can be neither found nor made.
