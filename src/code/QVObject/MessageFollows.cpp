@@ -342,7 +342,7 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
     message->SetProperty("ModifierGroup", Argument(args, "Group").GetString());
     if (isPrivate)
         AfterPrivateFollow(message, follow, wasReceiver);
-    else if (GetMessageHooks().touchBulletinThread)
-        GetMessageHooks().touchBulletinThread(message, now.GetTimeStamp());
+    else if (auto refile = GetMessageFollowHooks().refileBulletinThread)
+        refile(message);
     return follow->GetID();
 }

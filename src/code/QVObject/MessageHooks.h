@@ -54,9 +54,6 @@ struct MessageHooks {
     // --- Follows. Clears the "Unconfirmed" mark of the login user's element
     // and of the user's other elements of the message filed under key.
     void (*confirmElement)(HObject* element, uint32_t messageID, int32_t key) = nullptr;
-    // Gives the thread the next update index and moves it to the top of its
-    // box's and the public what's-new lists.
-    void (*touchBulletinThread)(HObject* thread, int32_t time) = nullptr;
     // The hidden cabinet folder of the application ("Message" without key,
     // "Forum" keyed by the box id), made when missing (a box folder with the
     // box's access at reading level); 0 when it can be neither found nor made.

@@ -74,12 +74,13 @@ public:
         hooks.confirmElement = [](HObject* element, uint32_t, int32_t) {
             g_calls.push_back("confirm " + std::to_string(element->GetID()));
         };
-        hooks.touchBulletinThread = [](HObject* thread, int32_t time) {
-            g_calls.push_back("touch " + std::to_string(thread->GetID()) + " " + std::to_string(time));
-        };
         MessageFollowHooks& followHooks = GetMessageFollowHooks();
         followHooks.recordReading = [](HObject*, uint32_t user, int32_t time) {
             g_calls.push_back("read " + std::to_string(user) + " " + std::to_string(time));
+        };
+        followHooks.refileBulletinThread = [](HObject* thread) {
+            g_calls.push_back("touch " + std::to_string(thread->GetID()) + " " +
+                              std::to_string(thread->GetProperty("MTime")->GetTimeStamp()));
         };
         followHooks.queueMentions = [](const char*, HObject*, HObject*, const uint32_t* ids, int32_t count) {
             g_calls.push_back("mention [" + Ids(ids, count) + "]");
