@@ -63,8 +63,8 @@ struct MessageFollowHooks {
     // brought up to date after a change.
     void (*recordReading)(HObject* message, uint32_t userID, int32_t time) = nullptr;
     void (*updateMessageStatus)(HObject* message) = nullptr;
-    // Marks the user's element, and the user's other elements of the same
-    // message, confirmed.
+    // Clears the "Unconfirmed" mark of the user's element and of the user's
+    // other elements of the same message (filed under the same time).
     void (*confirmMessageElements)(HObject* element) = nullptr;
     // The user's notification entry of the message element's key (with the
     // settable "FID", "EID", "URL", "Suffix", "Read"); null when none.

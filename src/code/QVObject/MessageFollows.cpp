@@ -235,8 +235,9 @@ void AfterPrivateFollow(HObject* message, HObject* follow, bool wasReceiver)
     HObject* elements = hooks.getElementMap ? hooks.getElementMap() : nullptr;
     const bool sent = message->GetProperty("UID")->GetDWord() == me;
     HObject* element = elements ? FindMessageElement(elements, message, sent) : nullptr;
-    if (element && hooks.confirmElement)
-        hooks.confirmElement(element, message->GetID(), message->GetProperty("CTime")->GetTimeStamp());
+    auto confirm = GetMessageFollowHooks().confirmMessageElements;
+    if (element && confirm)
+        confirm(element);
     PushMessageToUserLists(message);
     auto* latest = InterfaceOf<HRecord>(GetChildObject(message, "LastFollowIDs", IFACE_RECORD, "Record"));
     latest->SetValue(me, IdValue(follow->GetID()));

@@ -51,9 +51,7 @@ struct MessageHooks {
     HObject* (*loadReadStatus)(HObject* message, bool snapshot) = nullptr;
     // The "FileName" of a cabinet file; empty when it is unknown.
     std::string (*getCabinetFileName)(uint32_t fileID) = nullptr;
-    // --- Follows. Clears the "Unconfirmed" mark of the login user's element
-    // and of the user's other elements of the message filed under key.
-    void (*confirmElement)(HObject* element, uint32_t messageID, int32_t key) = nullptr;
+    // --- The files attached to a follow of the ordinary stores.
     // The hidden cabinet folder of the application ("Message" without key,
     // "Forum" keyed by the box id), made when missing (a box folder with the
     // box's access at reading level); 0 when it can be neither found nor made.

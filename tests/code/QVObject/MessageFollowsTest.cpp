@@ -71,10 +71,10 @@ public:
             g_calls.push_back("access " + std::to_string(file) + " [" + Ids(readers, count) + "] " +
                               std::to_string(owner));
         };
-        hooks.confirmElement = [](HObject* element, uint32_t, int32_t) {
+        MessageFollowHooks& followHooks = GetMessageFollowHooks();
+        followHooks.confirmMessageElements = [](HObject* element) {
             g_calls.push_back("confirm " + std::to_string(element->GetID()));
         };
-        MessageFollowHooks& followHooks = GetMessageFollowHooks();
         followHooks.recordReading = [](HObject*, uint32_t user, int32_t time) {
             g_calls.push_back("read " + std::to_string(user) + " " + std::to_string(time));
         };
