@@ -30,13 +30,6 @@ namespace {
 constexpr int kListMissing = 101;
 constexpr int kNoTextNorFile = 14804;
 
-HValue IdValue(uint32_t id)
-{
-    HValue value;
-    value.SetInt(static_cast<int32_t>(id));
-    return value;
-}
-
 void AttachFirstUpload(HObject* follow, const FollowUpload& upload, CabinetFileSource source)
 {
     source.path = upload.path;

@@ -47,11 +47,6 @@ const HValue& Argument(const HProperties& args, const char* name)
     return found ? found->GetValue() : HValue::GetNullValue();
 }
 
-HValue IdValue(uint32_t id)
-{
-    return HValue().SetInt(static_cast<int32_t>(id));
-}
-
 HObject* RequireUser(uint32_t id)
 {
     HObject* user = FindSystemUser(id);
@@ -214,17 +209,6 @@ void CopyTextIfGiven(HObject* follow, const HProperties& args, const char* name)
         follow->SetProperty(name, value.GetString());
 }
 
-HObject* NewFollow(HObject* message)
-{
-    EnsureFollowNumbers(message, true);
-    HObject* tree = GetFollowTree(message);
-    HPersist* follow = CreateObjectByClassName("Object", tree);
-    if (!InterfaceOf<HCollection>(tree)->Add(follow))
-        HTHROW(HServerException, kListMissing);
-    NumberNewFollow(message, follow, true);
-    return follow;
-}
-
 void AfterPrivateFollow(HObject* message, HObject* follow, bool wasReceiver)
 {
     const uint32_t me = GetLoginUserID();
@@ -324,7 +308,7 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
     for (uint32_t draftID : drafts)
         FindDraftFile(draftID);
 
-    HObject* follow = NewFollow(message);
+    HObject* follow = AddNumberedFollow(message, true);
     CopyTextIfGiven(follow, args, "Reply");
     follow->SetProperty("Data", Argument(args, "Data").GetString());
     follow->SetProperty("HtmlData", Argument(args, "HtmlData").GetString());

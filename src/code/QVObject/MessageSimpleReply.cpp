@@ -94,7 +94,7 @@ int ApplySimpleReply(HObject* message, uint32_t me, uint32_t followID, const cha
     const uint32_t author = target->GetProperty("UID")->GetDWord();
     MessageFollowHooks& hooks = GetMessageFollowHooks();
     if (remove) {
-        users->RemoveEqual(HValue().SetInt(static_cast<int32_t>(me)));
+        users->RemoveEqual(IdValue(me));
         values->RemoveValue(me);
         if (users->GetCount() == 0 && hooks.withdrawReaction)
             hooks.withdrawReaction(key.c_str(), followID, author);
@@ -104,7 +104,7 @@ int ApplySimpleReply(HObject* message, uint32_t me, uint32_t followID, const cha
     // A user already listed only changes the mark (the empty mark included).
     if (VectorHoldsId(users, me))
         return 1;
-    users->Add(HValue().SetInt(static_cast<int32_t>(me)));
+    users->Add(IdValue(me));
     if (hooks.queueReaction) {
         ReactionNotice notice;
         notice.key = key;
