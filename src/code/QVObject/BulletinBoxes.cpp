@@ -1,6 +1,7 @@
 // Bulletin boxes, categories and subscriptions (see BulletinBoxes.h).
 #include "QVObject/BulletinBoxes.h"
 
+#include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageSetWalk.h"
@@ -28,13 +29,6 @@ constexpr int kNoCategory = 14805;
 constexpr int kNoBox = 14814;
 constexpr int32_t kFolderReadLevel = 10;
 
-HValue IdKey(uint32_t id)
-{
-    HValue key;
-    key.SetInt(static_cast<int32_t>(id));
-    return key;
-}
-
 HTarget* TargetOf(HObject* object)
 {
     return InterfaceOf<HTarget>(object);
@@ -52,16 +46,10 @@ bool CollectionHolds(HObject* object, uint32_t id)
     return collection && collection->ContainsID(id);
 }
 
-bool ListHolds(HObject* object, uint32_t id)
-{
-    auto* list = InterfaceOf<HVector>(object);
-    return list && list->Contains(IdKey(id));
-}
-
 HObject* MapEntry(HObject* mapObject, uint32_t id)
 {
     auto* map = InterfaceOf<HMap>(mapObject);
-    return map ? map->Lookup(IdKey(id)) : nullptr;
+    return map ? map->Lookup(IdValue(id)) : nullptr;
 }
 
 HObject* SystemUser(uint32_t userID)
@@ -91,7 +79,7 @@ HObject* GroupBox(uint32_t groupID)
         return box;
     HObject* box = CreateObjectByClassName(HTarget::kClassName, groups);
     box->SetProperty("GID", groupID);
-    InterfaceOf<HMap>(groups)->Add(IdKey(groupID), box);
+    InterfaceOf<HMap>(groups)->Add(IdValue(groupID), box);
     if (HObject* stored = MapEntry(groups, groupID))
         return stored;
     HTHROW(HServerException, kListMissing);
@@ -120,7 +108,7 @@ void ReplaceIds(const char* name, const uint32_t* ids, int32_t count)
     HVector* list = PersonalIdList(name);
     list->RemoveAll();
     for (int32_t i = 0; i < count; ++i)
-        list->Add(IdKey(ids[i]));
+        list->Add(IdValue(ids[i]));
 }
 
 // Copies the box's rights onto its file folder, each entry lowered (or
@@ -248,7 +236,7 @@ bool IsUserInBulletinCategory(uint32_t categoryID, uint32_t userID)
     if (!category)
         return false;
     HObject* groups = category->GetObject("Groups");
-    if (ListHolds(groups, 0))
+    if (VectorHoldsId(groups, 0))
         return true;
     HObject* user = SystemUser(userID);
     if (!user)
@@ -275,14 +263,14 @@ bool IsBulletinThreadSubscribed(uint32_t threadID, uint32_t groupID, uint32_t ca
     if (groupID != 0) {
         HObject* userGroups = RelationOf(user, "Groups", RELATION_MUTUAL_LIST);
         if (userGroups && !CollectionHolds(userGroups, groupID) &&
-            !(settings && IsExistingGroup(groupID) && ListHolds(settings->GetObject("SubscribeGroups"), groupID)))
+            !(settings && IsExistingGroup(groupID) && VectorHoldsId(settings->GetObject("SubscribeGroups"), groupID)))
             return false;
     } else if (categoryID != 0) {
         if (HObject* list = GetBulletinCategoryList()) {
             if (!CollectionHolds(list, categoryID))
                 return false;
             if (!IsUserInBulletinCategory(categoryID, userID) &&
-                !(settings && ListHolds(settings->GetObject("SubscribeCategories"), categoryID)))
+                !(settings && VectorHoldsId(settings->GetObject("SubscribeCategories"), categoryID)))
                 return false;
         }
     }
@@ -305,13 +293,13 @@ void SetBulletinCategoryMembers(HObject* category, const HProperties& args)
             continue;
         const uint32_t id = argument->GetValue().GetDWord();
         if (id == 0) {
-            groups->InsertAt(0, IdKey(0));
-            members->InsertAt(0, IdKey(0));
+            groups->InsertAt(0, IdValue(0));
+            members->InsertAt(0, IdValue(0));
             continue;
         }
-        members->Add(IdKey(id));
+        members->Add(IdValue(id));
         if (IsExistingGroup(id)) {
-            groups->Add(IdKey(id));
+            groups->Add(IdValue(id));
             continue;
         }
         HObject* forumUser = GetStoreUserObject(id, false);
@@ -378,22 +366,22 @@ void SetSubscribedCategories(const uint32_t* ids, int32_t count)
 
 void AddSubscribedGroup(uint32_t id)
 {
-    PersonalIdList("SubscribeGroups")->Add(IdKey(id));
+    PersonalIdList("SubscribeGroups")->Add(IdValue(id));
 }
 
 void AddSubscribedCategory(uint32_t id)
 {
-    PersonalIdList("SubscribeCategories")->Add(IdKey(id));
+    PersonalIdList("SubscribeCategories")->Add(IdValue(id));
 }
 
 void RemoveSubscribedGroup(uint32_t id)
 {
-    PersonalIdList("SubscribeGroups")->RemoveEqual(IdKey(id));
+    PersonalIdList("SubscribeGroups")->RemoveEqual(IdValue(id));
 }
 
 void RemoveSubscribedCategory(uint32_t id)
 {
-    PersonalIdList("SubscribeCategories")->RemoveEqual(IdKey(id));
+    PersonalIdList("SubscribeCategories")->RemoveEqual(IdValue(id));
 }
 
 HObject* GetBulletinReadRecord()

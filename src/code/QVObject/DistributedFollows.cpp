@@ -7,14 +7,15 @@
 #include "QVObject/FollowMentions.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
-#include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageFollows.h"
 #include "QVObject/MessageAttachments.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
+#include "QVObject/MessageSimpleReply.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/CreatorInfo.h"
@@ -27,16 +28,7 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kNoRight = 10103;
-constexpr int kBadMark = 10201;
 constexpr int kNoTextNorFile = 14804;
-
-HValue IdValue(uint32_t id)
-{
-    HValue value;
-    value.SetInt(static_cast<int32_t>(id));
-    return value;
-}
 
 void AttachFirstUpload(HObject* follow, const FollowUpload& upload, CabinetFileSource source)
 {
@@ -44,18 +36,6 @@ void AttachFirstUpload(HObject* follow, const FollowUpload& upload, CabinetFileS
     source.fileName = upload.fileName;
     if (const uint32_t file = KeepCabinetFile(source))
         follow->SetProperty("FileID", IdValue(file));
-}
-
-void RecordMentions(HObject* message, HObject* follow, int32_t dbid, const std::vector<uint32_t>& ids)
-{
-    if (ids.empty())
-        return;
-    auto* users = InterfaceOf<HVector>(GetIdList(GetChildObject(follow, "Mention", IFACE_TARGET, "Object"), "Users"));
-    for (uint32_t id : ids)
-        users->Add(IdValue(id));
-    const std::string key = BuildMentionKey(true, dbid, message->GetID(), follow->GetProperty("No")->GetInt());
-    if (auto queue = GetMessageFollowHooks().queueMentions)
-        queue(key.c_str(), message, follow, ids.data(), static_cast<int32_t>(ids.size()));
 }
 
 // A receiver's answer counts as reading a message that asks for it.
@@ -138,7 +118,7 @@ uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const New
         KeepDraftFiles(follow, drafts, access);
     else if (!text.uploads.empty())
         AttachFirstUpload(follow, text.uploads.front(), access);
-    RecordMentions(message, follow, dbid, text.mentioned);
+    RecordFollowMentions(true, dbid, message->GetID(), message, follow, text.mentioned);
     SetModifierInfo(message, text.group);
     if (isReceiver && HasReadTimes(message))
         RecordReaderAnswer(message, dbid, writer, text.time);
@@ -156,47 +136,5 @@ int SetDistributedSimpleReply(int32_t dbid, uint32_t messageID, uint32_t followI
     const uint32_t me = RequireLoginUserID();
     HObject* message = GetDistributedMessage(dbid, messageID);
     CheckMessageAccess(message, "write");
-    if (message->GetProperty("DisableSimpleReply")->GetInt() != 0)
-        HTHROW(HServerException, kNoRight);
-    if (!IsSimpleReplyMark(mark))
-        HTHROW(HServerException, kBadMark);
-    HObject* target = message;
-    if (followID != 0) {
-        auto* follows = InterfaceOf<HCollection>(message->GetObject("Follows"));
-        target = follows ? follows->GetByID(followID) : nullptr;
-        if (!target)
-            return 0;
-    }
-    EnsureFollowNumbers(message, true);
-    auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
-    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
-    const std::string key = BuildReactionKey(dbid, messageID);
-    const uint32_t notified = target->GetProperty("UID")->GetDWord();
-    MessageFollowHooks& hooks = GetMessageFollowHooks();
-    if (remove) {
-        users->RemoveEqual(IdValue(me));
-        values->RemoveValue(me);
-        if (users->GetCount() == 0 && hooks.withdrawReaction)
-            hooks.withdrawReaction(key.c_str(), followID, notified);
-        return 1;
-    }
-    HValue value;
-    value.SetString(mark ? mark : "");
-    values->SetValue(me, value);
-    // A user already listed only changes the mark (the empty mark included).
-    if (users->Contains(IdValue(me)))
-        return 1;
-    users->Add(IdValue(me));
-    if (hooks.queueReaction) {
-        ReactionNotice notice;
-        notice.key = key;
-        notice.followID = followID;
-        notice.users = GetVectorIds(GetIdList(target, "SimpleReplyUsers"));
-        notice.subject = message->GetProperty("Subject")->GetString();
-        notice.text = ReactionText(target, followID != 0);
-        notice.notified = notified;
-        notice.name = message->GetProperty("SimpleReplyName")->GetString();
-        hooks.queueReaction(notice);
-    }
-    return 1;
+    return ApplySimpleReply(message, me, followID, mark, remove, BuildReactionKey(dbid, messageID), "");
 }

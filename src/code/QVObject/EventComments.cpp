@@ -103,12 +103,7 @@ HObject* NewestComment(HObject* event)
 
 HObject* CreateComment(HObject* thread, const char* text, const HValue& time)
 {
-    EnsureFollowNumbers(thread, false);
-    HObject* follows = GetFollowTree(thread);
-    HPersist* comment = CreateObjectByClassName("Object", follows);
-    if (!InterfaceOf<HCollection>(follows)->Add(comment))
-        HTHROW(HServerException, kListMissing);
-    NumberNewFollow(thread, comment, false);
+    HObject* comment = AddNumberedFollow(thread, false);
     comment->SetProperty("Data", text ? text : "");
     comment->SetProperty("CTime", time);
     comment->SetProperty("UID", HValue().SetInt(static_cast<int32_t>(LoginUserID())));

@@ -1,14 +1,19 @@
 // Follow numbers (see FollowNumbering.h).
 #include "QVObject/FollowNumbering.h"
 
+#include "QVObject/MessageFollowTree.h"
+#include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
+#include "objects/HPersist.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
+
+constexpr int kListMissing = 101;
 
 void MapNumber(HObject* numbers, int32_t number, HObject* follow)
 {
@@ -57,4 +62,15 @@ int32_t NumberNewFollow(HObject* owner, HObject* follow, bool isMessage)
     owner->SetProperty("MaxFollowNum", HValue().SetInt(number));
     follow->SetProperty("No", HValue().SetInt(number));
     return number;
+}
+
+HObject* AddNumberedFollow(HObject* owner, bool isMessage)
+{
+    EnsureFollowNumbers(owner, isMessage);
+    HObject* tree = GetFollowTree(owner);
+    HPersist* follow = CreateObjectByClassName("Object", tree);
+    if (!InterfaceOf<HCollection>(tree)->Add(follow))
+        HTHROW(HServerException, kListMissing);
+    NumberNewFollow(owner, follow, isMessage);
+    return follow;
 }

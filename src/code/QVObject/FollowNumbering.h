@@ -21,3 +21,6 @@ void EnsureFollowNumbers(HObject* owner, bool isMessage);
 // Gives a new follow of the owner the next number: "No" = "MaxFollowNum"
 // + 1, mapped in "FollowNumbers", and the owner's "MaxFollowNum" raised.
 int32_t NumberNewFollow(HObject* owner, HObject* follow, bool isMessage);
+// A new follow (class "Object") in the owner's "Follows", numbered as
+// above; HServerException 101 when the tree takes no member.
+HObject* AddNumberedFollow(HObject* owner, bool isMessage);

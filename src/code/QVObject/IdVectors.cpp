@@ -4,6 +4,11 @@
 #include "objects/HObject.h"
 #include "objects/HVector.h"
 
+HValue IdValue(uint32_t id)
+{
+    return HValue().SetInt(static_cast<int32_t>(id));
+}
+
 bool VectorHoldsId(HVector* vector, uint32_t id)
 {
     for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i) {

@@ -7,10 +7,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "TXTools/HValue.h"
+
 class HObject;
 class HVector;
 
 using HIdList = std::vector<uint32_t>;
+
+// The id as vectors and maps keep it: a signed 32-bit number.
+HValue IdValue(uint32_t id);
 
 // Whether the vector holds the id; a null vector, or an object that is no
 // vector, holds none.

@@ -32,6 +32,7 @@ struct ReactionNotice {
     uint32_t followID = 0;
     std::vector<uint32_t> users;
     std::string subject;
+    std::string link;  // what the notice's link adds (a bulletin thread's box)
     std::string text;
     uint32_t notified = 0;
     std::string name;
@@ -47,7 +48,9 @@ struct MessageFollowHooks {
     // The attachment size limit of the hidden cabinet folders in bytes (0
     // or less: none).
     int64_t (*hiddenFileSizeLimit)() = nullptr;
-    // Queues the mention notices (kind 16) of a new follow.
+    // Queues the mention notices (kind 16) of a new follow under the key
+    // that names it and moves the users to the front of the login user's
+    // mention history.
     void (*queueMentions)(const char* key, HObject* message, HObject* follow, const uint32_t* ids,
                           int32_t count) = nullptr;
     // Queues the withdrawal of the mention notices (kind 17) of the users.
@@ -60,8 +63,8 @@ struct MessageFollowHooks {
     // brought up to date after a change.
     void (*recordReading)(HObject* message, uint32_t userID, int32_t time) = nullptr;
     void (*updateMessageStatus)(HObject* message) = nullptr;
-    // Marks the user's element, and the user's other elements of the same
-    // message, confirmed.
+    // Clears the "Unconfirmed" mark of the user's element and of the user's
+    // other elements of the same message (filed under the same time).
     void (*confirmMessageElements)(HObject* element) = nullptr;
     // The user's notification entry of the message element's key (with the
     // settable "FID", "EID", "URL", "Suffix", "Read"); null when none.

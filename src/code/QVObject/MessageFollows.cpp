@@ -10,6 +10,7 @@
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -44,11 +45,6 @@ const HValue& Argument(const HProperties& args, const char* name)
 {
     const HProperty* found = args.Find(name);
     return found ? found->GetValue() : HValue::GetNullValue();
-}
-
-HValue IdValue(uint32_t id)
-{
-    return HValue().SetInt(static_cast<int32_t>(id));
 }
 
 HObject* RequireUser(uint32_t id)
@@ -213,28 +209,19 @@ void CopyTextIfGiven(HObject* follow, const HProperties& args, const char* name)
         follow->SetProperty(name, value.GetString());
 }
 
-HObject* NewFollow(HObject* message)
-{
-    EnsureFollowNumbers(message, true);
-    HObject* tree = GetFollowTree(message);
-    HPersist* follow = CreateObjectByClassName("Object", tree);
-    if (!InterfaceOf<HCollection>(tree)->Add(follow))
-        HTHROW(HServerException, kListMissing);
-    NumberNewFollow(message, follow, true);
-    return follow;
-}
-
 void AfterPrivateFollow(HObject* message, HObject* follow, bool wasReceiver)
 {
     const uint32_t me = GetLoginUserID();
+    auto recordReading = GetMessageFollowHooks().recordReading;
+    if (wasReceiver && HasReadTimes(message) && recordReading)
+        recordReading(message, me, follow->GetProperty("CTime")->GetTimeStamp());
     MessageHooks& hooks = GetMessageHooks();
-    if (wasReceiver && HasReadTimes(message) && hooks.recordReading)
-        hooks.recordReading(message, me, follow->GetProperty("CTime")->GetTimeStamp());
     HObject* elements = hooks.getElementMap ? hooks.getElementMap() : nullptr;
     const bool sent = message->GetProperty("UID")->GetDWord() == me;
     HObject* element = elements ? FindMessageElement(elements, message, sent) : nullptr;
-    if (element && hooks.confirmElement)
-        hooks.confirmElement(element, message->GetID(), message->GetProperty("CTime")->GetTimeStamp());
+    auto confirm = GetMessageFollowHooks().confirmMessageElements;
+    if (element && confirm)
+        confirm(element);
     PushMessageToUserLists(message);
     auto* latest = InterfaceOf<HRecord>(GetChildObject(message, "LastFollowIDs", IFACE_RECORD, "Record"));
     latest->SetValue(me, IdValue(follow->GetID()));
@@ -264,9 +251,10 @@ void RecordFollowMentions(bool isPrivate, int32_t dbid, uint32_t messageID, HObj
             names->SetValue(id, *user->GetProperty("Name"));
         }
     }
-    if (GetMessageHooks().queueFollowMention)
-        GetMessageHooks().queueFollowMention(isPrivate, dbid, messageID, message, follow, ids.data(),
-                                             static_cast<int32_t>(ids.size()));
+    if (auto queue = GetMessageFollowHooks().queueMentions) {
+        const std::string key = BuildMentionKey(isPrivate, dbid, messageID, follow->GetProperty("No")->GetInt());
+        queue(key.c_str(), message, follow, ids.data(), static_cast<int32_t>(ids.size()));
+    }
 }
 
 void PushMessageToUserLists(HObject* message)
@@ -322,7 +310,7 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
     for (uint32_t draftID : drafts)
         FindDraftFile(draftID);
 
-    HObject* follow = NewFollow(message);
+    HObject* follow = AddNumberedFollow(message, true);
     CopyTextIfGiven(follow, args, "Reply");
     follow->SetProperty("Data", Argument(args, "Data").GetString());
     follow->SetProperty("HtmlData", Argument(args, "HtmlData").GetString());
@@ -341,7 +329,7 @@ uint32_t AddMessageFollow(uint32_t messageID, FollowRequest& request, bool isPri
     message->SetProperty("ModifierGroup", Argument(args, "Group").GetString());
     if (isPrivate)
         AfterPrivateFollow(message, follow, wasReceiver);
-    else if (GetMessageHooks().touchBulletinThread)
-        GetMessageHooks().touchBulletinThread(message, now.GetTimeStamp());
+    else if (auto refile = GetMessageFollowHooks().refileBulletinThread)
+        refile(message);
     return follow->GetID();
 }

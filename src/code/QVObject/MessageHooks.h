@@ -49,30 +49,9 @@ struct MessageHooks {
     // The process's read-status object for the pages loaded with the message,
     // or, with snapshot set, its second one loaded with a leaver's snapshot.
     HObject* (*loadReadStatus)(HObject* message, bool snapshot) = nullptr;
-    // Queues the notice of a first reaction for the target's author: key
-    // ("m-0-<id>" or "b-<id>"), follow id (0: the message), the users who
-    // reacted, the message's subject, the link suffix, the text, the author
-    // and the reaction label.
-    void (*queueSimpleReplyAdd)(const char* key, uint32_t followID, const uint32_t* users, int32_t count,
-                                const char* subject, const char* link, const char* text, uint32_t authorID,
-                                const char* replyName) = nullptr;
-    // Withdraws that notice once nobody's reaction is left.
-    void (*queueSimpleReplyDelete)(const char* key, uint32_t followID, uint32_t authorID) = nullptr;
     // The "FileName" of a cabinet file; empty when it is unknown.
     std::string (*getCabinetFileName)(uint32_t fileID) = nullptr;
-    // --- Follows. Clears the "Unconfirmed" mark of the login user's element
-    // and of the user's other elements of the message filed under key.
-    void (*confirmElement)(HObject* element, uint32_t messageID, int32_t key) = nullptr;
-    // Records that the user read the message at time unless a read time is
-    // recorded, and brings the message's status files up to date.
-    void (*recordReading)(HObject* message, uint32_t userID, int32_t time) = nullptr;
-    // Gives the thread the next update index and moves it to the top of its
-    // box's and the public what's-new lists.
-    void (*touchBulletinThread)(HObject* thread, int32_t time) = nullptr;
-    // Queues the mention notice of a new follow for the users and moves them
-    // to the front of the login user's mention history.
-    void (*queueFollowMention)(bool isPrivate, int32_t dbid, uint32_t messageID, HObject* message, HObject* follow,
-                               const uint32_t* ids, int32_t count) = nullptr;
+    // --- The files attached to a follow of the ordinary stores.
     // The hidden cabinet folder of the application ("Message" without key,
     // "Forum" keyed by the box id), made when missing (a box folder with the
     // box's access at reading level); 0 when it can be neither found nor made.

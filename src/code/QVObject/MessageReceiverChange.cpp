@@ -36,13 +36,6 @@ constexpr int kCreatorStays = 14822;
 constexpr int kReceiversChanged = 3;
 constexpr int kReceiversRemoved = 3;
 
-HValue IdValue(uint32_t id)
-{
-    HValue value;
-    value.SetInt(static_cast<int32_t>(id));
-    return value;
-}
-
 // The message id moves to the front of the user's list of the private
 // store, and its time is noted under timesName when given (a vanished user
 // gets neither).

@@ -8,9 +8,8 @@
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
-#include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageFollows.h"
-#include "QVObject/MessageHooks.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageTerm.h"
@@ -74,39 +73,49 @@ int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool
         CheckMessageAccess(message, "write");
     else
         CheckThreadWrite(message, me);
+    const NoticeAddress address = AddressOf(message, isPrivate);
+    return ApplySimpleReply(message, me, followID, mark, remove, address.key, address.link);
+}
+
+int ApplySimpleReply(HObject* message, uint32_t me, uint32_t followID, const char* mark, bool remove,
+                     const std::string& key, const std::string& link)
+{
     if (Flag(message, "DisableSimpleReply"))
         HTHROW(HServerException, kNoRight);
     if (!IsSimpleReplyMark(mark))
         HTHROW(HServerException, kBadMark);
-    HObject* target = followID == 0 ? message : InterfaceOf<HCollection>(GetFollowTree(message))->GetByID(followID);
+    auto* follows = InterfaceOf<HCollection>(message->GetObject("Follows"));
+    HObject* target = followID == 0 ? message : follows ? follows->GetByID(followID) : nullptr;
     if (!target)
         return 0;
     EnsureFollowNumbers(message, true);
     auto* users = InterfaceOf<HVector>(GetIdList(target, "SimpleReplyUsers"));
     auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
-    const HValue key = HValue().SetInt(static_cast<int32_t>(me));
-    const NoticeAddress address = AddressOf(message, isPrivate);
     const uint32_t author = target->GetProperty("UID")->GetDWord();
-    MessageHooks& hooks = GetMessageHooks();
+    MessageFollowHooks& hooks = GetMessageFollowHooks();
     if (remove) {
-        users->RemoveEqual(key);
+        users->RemoveEqual(IdValue(me));
         values->RemoveValue(me);
-        if (users->GetCount() == 0 && hooks.queueSimpleReplyDelete)
-            hooks.queueSimpleReplyDelete(address.key.c_str(), followID, author);
+        if (users->GetCount() == 0 && hooks.withdrawReaction)
+            hooks.withdrawReaction(key.c_str(), followID, author);
         return 1;
     }
-    const bool first = !users->Contains(key);
     values->SetValue(me, HValue().SetString(mark ? mark : ""));
-    if (!first)
+    // A user already listed only changes the mark (the empty mark included).
+    if (VectorHoldsId(users, me))
         return 1;
-    users->Add(key);
-    if (hooks.queueSimpleReplyAdd) {
-        const std::vector<uint32_t> reacted = GetVectorIds(GetIdList(target, "SimpleReplyUsers"));
-        const std::string subject = message->GetProperty("Subject")->GetString();
-        const std::string text = ReactionText(target, followID != 0);
-        const std::string label = message->GetProperty("SimpleReplyName")->GetString();
-        hooks.queueSimpleReplyAdd(address.key.c_str(), followID, reacted.data(), static_cast<int32_t>(reacted.size()),
-                                  subject.c_str(), address.link.c_str(), text.c_str(), author, label.c_str());
+    users->Add(IdValue(me));
+    if (hooks.queueReaction) {
+        ReactionNotice notice;
+        notice.key = key;
+        notice.followID = followID;
+        notice.users = GetVectorIds(users);
+        notice.subject = message->GetProperty("Subject")->GetString();
+        notice.link = link;
+        notice.text = ReactionText(target, followID != 0);
+        notice.notified = author;
+        notice.name = message->GetProperty("SimpleReplyName")->GetString();
+        hooks.queueReaction(notice);
     }
     return 1;
 }

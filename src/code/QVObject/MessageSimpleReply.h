@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+class HObject;
 
 // Puts (or with remove takes back) the login user's mark on the message or
 // thread (followID 0) or its follow: 1, or 0 for an unknown follow.
@@ -15,3 +18,10 @@
 // or it waits for publication and the user is not its creator; 10103 when
 // simple replies are disabled; 10201 for a mark that is none of the marks.
 int SetSimpleReply(uint32_t messageID, uint32_t followID, const char* mark, bool isPrivate, bool remove);
+// The step both message stores share once the store's own checks passed:
+// puts or takes back the user's mark on the message (followID 0) or its
+// follow and queues or withdraws the author's notice under the store's key
+// and link. 1, or 0 for an unknown follow; HServerException 10103 when
+// simple replies are disabled, 10201 for a mark that is none of the marks.
+int ApplySimpleReply(HObject* message, uint32_t me, uint32_t followID, const char* mark, bool remove,
+                     const std::string& key, const std::string& link);

@@ -10,6 +10,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/CalendarLogicAccess.h"
+#include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
@@ -99,11 +100,6 @@ HObject* PrivateMemoUsers(bool create)
     if (!create)
         return root->GetObject("PrivateMemoUIDs");
     return GetChildObject(root, "PrivateMemoUIDs", IFACE_VECTOR, HValues::kClassName);
-}
-
-HValue IdValue(uint32_t id)
-{
-    return HValue().SetInt(static_cast<int32_t>(id));
 }
 
 void NotifyPhoneMemo(uint32_t recipient, const HProperties& parameters, HObject* memo)
@@ -220,7 +216,7 @@ uint32_t AddPhoneMemo(uint32_t recipient, const HProperties& parameters)
 bool IsPrivateMemoUser(uint32_t userId)
 {
     HVector* users = InterfaceOf<HVector>(PrivateMemoUsers(false));
-    return users && users->Contains(IdValue(userId));
+    return VectorHoldsId(users, userId);
 }
 
 const char* GetMemoReadState(uint32_t userId)
@@ -255,7 +251,7 @@ int SetPrivateMemoUsers(const HProperties& parameters)
         if (strcasecmp(parameter->GetName().GetText(), "UID") != 0)
             continue;
         const uint32_t id = Typed(parameter->GetValue()).GetDWord();
-        if (FindUser(id) && !users->Contains(IdValue(id)))
+        if (FindUser(id) && !VectorHoldsId(users, id))
             users->Add(IdValue(id));
     }
     return 1;

@@ -226,6 +226,9 @@ TEST_F(DistributedFollowsTest, MentionsAreStoredAndNotified)
     auto* users = InterfaceOf<HVector>(follow->GetObject("Mention")->GetObject("Users"));
     ASSERT_NE(users, nullptr);
     EXPECT_EQ(users->GetAt(0)->GetDWord(), UserID("Alice"));
+    auto* names = InterfaceOf<HRecord>(follow->GetObject("Mention")->GetObject("Names"));
+    ASSERT_NE(names, nullptr) << "the names at the time of the mention";
+    EXPECT_STREQ(names->GetValue(UserID("Alice"))->GetText(), "Alice");
     EXPECT_EQ(calls.front(), "mention m-" + std::to_string(dbid) + "-" + std::to_string(id) + "-1 x1 first " +
                                  std::to_string(UserID("Alice")));
 }

@@ -14,6 +14,7 @@
 #include "MessageStoreFixture.h"
 #include "QVObject/FollowNumbering.h"
 #include "QVObject/MessageFollowTree.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "ThrownCode.h"
@@ -70,22 +71,29 @@ public:
             g_calls.push_back("access " + std::to_string(file) + " [" + Ids(readers, count) + "] " +
                               std::to_string(owner));
         };
-        hooks.recordReading = [](HObject*, uint32_t user, int32_t time) {
-            g_calls.push_back("read " + std::to_string(user) + " " + std::to_string(time));
-        };
-        hooks.confirmElement = [](HObject* element, uint32_t, int32_t) {
+        MessageFollowHooks& followHooks = GetMessageFollowHooks();
+        followHooks.confirmMessageElements = [](HObject* element) {
             g_calls.push_back("confirm " + std::to_string(element->GetID()));
         };
-        hooks.queueFollowMention = [](bool, int32_t, uint32_t, HObject*, HObject*, const uint32_t* ids,
-                                      int32_t count) { g_calls.push_back("mention [" + Ids(ids, count) + "]"); };
-        hooks.touchBulletinThread = [](HObject* thread, int32_t time) {
-            g_calls.push_back("touch " + std::to_string(thread->GetID()) + " " + std::to_string(time));
+        followHooks.recordReading = [](HObject*, uint32_t user, int32_t time) {
+            g_calls.push_back("read " + std::to_string(user) + " " + std::to_string(time));
+        };
+        followHooks.refileBulletinThread = [](HObject* thread) {
+            g_calls.push_back("touch " + std::to_string(thread->GetID()) + " " +
+                              std::to_string(thread->GetProperty("MTime")->GetTimeStamp()));
+        };
+        followHooks.queueMentions = [](const char*, HObject*, HObject*, const uint32_t* ids, int32_t count) {
+            g_calls.push_back("mention [" + Ids(ids, count) + "]");
         };
         alice = UserID("Alice");
         bob = UserID("Bob");
         carol = UserID("Carol");
     }
-    ~MessageFollowsTest() override { FolderDouble::Unbind(); }
+    ~MessageFollowsTest() override
+    {
+        FolderDouble::Unbind();
+        GetMessageFollowHooks() = MessageFollowHooks();
+    }
 
     // A private message from Alice to Bob that keeps read times.
     HObject* NewMessage()

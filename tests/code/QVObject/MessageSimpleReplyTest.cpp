@@ -12,6 +12,7 @@
 
 #include "MessageStoreFixture.h"
 #include "QVObject/FollowNumbering.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageFollowTree.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -44,25 +45,29 @@ protected:
     MessageSimpleReplyTest()
     {
         g_notices.clear();
-        MessageHooks& hooks = GetMessageHooks();
-        hooks.queueSimpleReplyAdd = [](const char* key, uint32_t follow, const uint32_t* users, int32_t count,
-                                       const char* subject, const char* link, const char* text, uint32_t author,
-                                       const char* label) {
-            g_notices.push_back(std::string("add ") + key + " " + std::to_string(follow) + " [" + Ids(users, count) +
-                                "] " + subject + " '" + link + "' '" + text + "' " + std::to_string(author) + " " +
-                                label);
+        MessageFollowHooks& reactions = GetMessageFollowHooks();
+        reactions.queueReaction = [](const ReactionNotice& notice) {
+            g_notices.push_back("add " + notice.key + " " + std::to_string(notice.followID) + " [" +
+                                Ids(notice.users.data(), static_cast<int32_t>(notice.users.size())) + "] " +
+                                notice.subject + " '" + notice.link + "' '" + notice.text + "' " +
+                                std::to_string(notice.notified) + " " + notice.name);
         };
-        hooks.queueSimpleReplyDelete = [](const char* key, uint32_t follow, uint32_t author) {
+        reactions.withdrawReaction = [](const char* key, uint32_t follow, uint32_t author) {
             g_notices.push_back(std::string("delete ") + key + " " + std::to_string(follow) + " " +
                                 std::to_string(author));
         };
+        MessageHooks& hooks = GetMessageHooks();
         hooks.getCabinetFileName = [](uint32_t id) { return id == 77 ? std::string("plan.pdf") : std::string(); };
         LogIn("Alice");
         alice = UserID("Alice");
         bob = UserID("Bob");
         carol = UserID("Carol");
     }
-    ~MessageSimpleReplyTest() override { GetMessageHooks() = MessageHooks(); }
+    ~MessageSimpleReplyTest() override
+    {
+        GetMessageHooks() = MessageHooks();
+        GetMessageFollowHooks() = MessageFollowHooks();
+    }
 
     HObject* NewFollow(HObject* message, uint32_t author, const char* data)
     {
@@ -211,6 +216,17 @@ TEST_F(MessageSimpleReplyTest, ThreadsNameTheirBoxInTheNoticeLink)
     ASSERT_EQ(g_notices.size(), 1u);
     EXPECT_EQ(g_notices[0], "add b-" + std::to_string(thread->GetID()) + " 0 [" + std::to_string(bob) +
                                 "] Notice '&GID=0&CID=31' 'thread text' " + std::to_string(alice) + " ");
+}
+
+// A reply to a follow the message does not have changes nothing, not even
+// an empty follow tree or the follow numbers.
+TEST_F(MessageSimpleReplyTest, AnUnknownFollowOfAMessageWithoutFollowsWritesNothing)
+{
+    HObject* message = NewStoreMessage({bob});
+    EXPECT_EQ(SetSimpleReply(message->GetID(), 999999, "ok", true, false), 0);
+    EXPECT_EQ(message->GetObject("Follows"), nullptr);
+    EXPECT_TRUE(message->GetProperty("MaxFollowNum")->IsEmpty());
+    EXPECT_TRUE(g_notices.empty());
 }
 
 TEST_F(MessageSimpleReplyTest, RefusalsLeaveTheTargetUnchanged)
