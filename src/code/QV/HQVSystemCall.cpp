@@ -120,16 +120,6 @@ const HValue* HQVSystem::Call(const char* method, HArgs& args)
     return HQVDataSystemLayer::Call(method, args);
 }
 
-namespace {
-
-// Arguments 2 to 4 name the stored file.
-void StoredFileParts(HArgs& args, HStringArray& parts)
-{
-    for (int index = 2; index < 5; ++index)
-        parts.Add(Text(args, index));
-}
-
-} // namespace
 
 // The stores close before the file goes out, so that a long download holds
 // no store; the file folder is shared by every user, so a guest gets none.
@@ -147,7 +137,7 @@ const HValue* HQVSystem::CallFileDownload(HArgs& args)
         return &HValue::GetNullValue();
     PrepareDownload();
     HStringArray parts;
-    StoredFileParts(args, parts);
+    StoredFileParts(args, 2, parts);
     SendStoredFile(Text(args, 0).GetText(), Text(args, 1).GetText(), parts, Text(args, 5).GetText(),
                    Text(args, 6).GetText(), Argument(args, 7).GetInt());
     return &HValue::GetNullValue();
@@ -159,7 +149,7 @@ const HValue* HQVSystem::CallImageDownload(HArgs& args)
         return &HValue::GetNullValue();
     PrepareDownload();
     HStringArray parts;
-    StoredFileParts(args, parts);
+    StoredFileParts(args, 2, parts);
     SendImage(Text(args, 0).GetText(), Text(args, 1).GetText(), parts, Text(args, 5).GetText(),
               Text(args, 6).GetText(), Argument(args, 7).GetInt(), Argument(args, 8).GetInt(),
               Argument(args, 9).GetInt());

@@ -147,6 +147,9 @@ public:
     // types keep theirs), and so does a type no response may carry.
     void SendStoredFile(const char* type, const char* subtype, const HStringArray& parts, const char* fileName,
                         const char* disposition, int checkType);
+    // The path parts of a stored file from three script arguments, first
+    // on, as texts; an empty one ends the path.
+    static void StoredFileParts(HArgs& args, int first, HStringArray& parts);
     void SendStoredFileChecked(const char* type, const char* subtype, const HStringArray& parts,
                                const char* fileName, const char* disposition)
     {

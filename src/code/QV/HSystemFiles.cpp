@@ -132,12 +132,16 @@ void HSystem::SendStoredFile(const char* type, const char* subtype, const HStrin
     SendFile(fileName, path.GetText(), contentType.GetText(), disposition);
 }
 
-// The first three arguments name the file; an empty one ends the path.
+void HSystem::StoredFileParts(HArgs& args, int first, HStringArray& parts)
+{
+    for (int i = first; i < first + 3 && *Text(args, i); ++i)
+        parts.Append(Text(args, i), -1);
+}
+
 int64_t HSystem::StoredFileSize(HArgs& args)
 {
     HStringArray parts;
-    for (int i = 0; i < 3 && *Text(args, i); ++i)
-        parts.Append(Text(args, i), -1);
+    StoredFileParts(args, 0, parts);
     HBasicString<> path;
     struct stat status;
     if (!MakeFilePathFromParts(path, parts) || stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))

@@ -32,6 +32,9 @@ struct BrowserAnswer {
     std::string body;
     std::string bodySha256;
     std::map<std::string, std::string> cookies;
+    std::map<std::string, std::string> headers;
+    // The name Python's email reader takes from Content-Disposition.
+    std::string filename;
 };
 
 struct Step {
@@ -210,6 +213,9 @@ protected:
             answer.bodySha256 = object.at("bodySha256").get<std::string>();
             for (const auto& [name, value] : object.at("cookies").get<picojson::object>())
                 answer.cookies[name] = value.get<std::string>();
+            for (const auto& [name, value] : object.at("headers").get<picojson::object>())
+                answer.headers[name] = value.get<std::string>();
+            answer.filename = object.at("filename").get<std::string>();
             answers.push_back(answer);
         }
         return answers;

@@ -705,3 +705,29 @@ TEST_F(LoginThroughLighttpd, AChangeToAStoreOpenedReadOnlyFailsInsteadOfVanishin
         EXPECT_TRUE(Shows(answers[1], c.kept ? "mark [1]" : "mark []")) << what << answers[1].body;
     }
 }
+
+// A stored file goes out as the whole response under its Japanese name,
+// which Python's mail reader decodes from Content-Disposition; as an
+// attachment with nosniff, so that HTML a user uploaded never runs as a page
+// of this site. The file folder is shared, so a guest gets nothing.
+TEST_F(LoginThroughLighttpd, AStoredFileIsDownloadedUnderItsJapaneseName)
+{
+    const std::string stored = "<html><script>alert(1)</script></html>";
+    std::filesystem::create_directories(Home() + "/tx5/file/Doc");
+    std::ofstream(Home() + "/tx5/file/Doc/1") << stored;
+    WritePage("Download", "'$x = $System.FileDownload \"text\" \"html\" \"Doc\" \"1\" \"\" $name \"\" 0\n");
+    // A form value arrives decoded; a query value would stay escaped.
+    const Step download{"POST", "?page=Download&ct=1", "name=%E8%AD%B0%E4%BA%8B%E9%8C%B2%203%E6%9C%88.html"};
+    const auto answers = Browse({download, Login("taro", "secret1", "&page=QVIndex"), download});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[0].error, "") << answers[0].body;
+    EXPECT_FALSE(Shows(answers[0], stored));
+    EXPECT_EQ(answers[2].status, 200);
+    EXPECT_EQ(answers[2].error, "");
+    EXPECT_EQ(answers[2].body, stored);
+    ASSERT_EQ(answers[2].headers.count("Content-Disposition"), 1u);
+    EXPECT_EQ(answers[2].filename, "\xE8\xAD\xB0\xE4\xBA\x8B\xE9\x8C\xB2 3\xE6\x9C\x88.html")
+        << answers[2].headers.at("Content-Disposition");
+    EXPECT_EQ(answers[2].headers.at("Content-Disposition").rfind("attachment;", 0), 0u);
+    EXPECT_EQ(answers[2].headers.at("X-Content-Type-Options"), "nosniff");
+}
