@@ -7,6 +7,7 @@
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/HCalendarEvent.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageParticipation.h"
 #include "QVObject/RequestNotes.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -17,15 +18,6 @@ namespace {
 
 constexpr int kMentionNotReceiver = 13983;
 constexpr int kMentionNoUser = 13984;
-
-std::vector<uint32_t> IdsOf(HObject* list)
-{
-    std::vector<uint32_t> ids;
-    auto* vector = InterfaceOf<HVector>(list);
-    for (int32_t i = 0; vector && i < vector->GetCount(); ++i)
-        ids.push_back(vector->GetAt(i)->GetDWord());
-    return ids;
-}
 
 } // namespace
 
@@ -50,7 +42,7 @@ void RemoveFollowMentions(bool isPrivate, int32_t dbid, uint32_t messageID, uint
     HObject* mention = follow->GetObject("Mention");
     if (!mention)
         return;
-    const std::vector<uint32_t> users = IdsOf(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
+    const std::vector<uint32_t> users = GetIdsOf(InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items")));
     const std::string key = BuildMentionKey(isPrivate, dbid, messageID, follow->GetProperty("No")->GetInt());
     if (auto withdraw = GetMessageFollowHooks().withdrawMentions; withdraw && !users.empty())
         withdraw(key.c_str(), followID, users.data(), static_cast<int32_t>(users.size()));

@@ -57,12 +57,7 @@ ImportScope OpenImportScope()
 
 std::vector<uint32_t> IdsOf(HObject* owner, const char* listName)
 {
-    HVector* list = owner ? GetIdListOf(owner, listName) : nullptr;
-    std::vector<uint32_t> ids;
-    ids.reserve(list ? static_cast<size_t>(list->GetCount()) : 0);
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
+    return GetIdsOf(owner ? GetIdListOf(owner, listName) : nullptr);
 }
 
 const HValue& RecordEntry(HObject* owner, const char* recordName, uint32_t id)

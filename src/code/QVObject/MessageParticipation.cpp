@@ -46,6 +46,17 @@ bool HoldsID(HVector* list, uint32_t id)
     return list && list->Contains(HValue().SetInt(static_cast<int32_t>(id)));
 }
 
+std::vector<uint32_t> GetIdsOf(HVector* list)
+{
+    std::vector<uint32_t> ids;
+    if (!list)
+        return ids;
+    ids.reserve(static_cast<size_t>(list->GetCount()));
+    for (HVectorIterator* walk = list->GetIterator(); walk && walk->HasNext();)
+        ids.push_back(walk->GetNext()->GetDWord());
+    return ids;
+}
+
 HVector* GetIdListOf(HObject* message, const char* name)
 {
     return InterfaceOf<HVector>(message->GetObject(name));

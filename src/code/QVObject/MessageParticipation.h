@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class HObject;
 class HVector;
@@ -17,6 +18,9 @@ uint32_t RequireMessageLogin();
 // The user object of the system's "Users"; null for 0 or an unknown id.
 HObject* FindSystemUser(uint32_t id);
 bool HoldsID(HVector* list, uint32_t id);
+// The ids of the list in order (none for null), read in one walk: an id
+// list is linked, so reading it by index costs a walk per id.
+std::vector<uint32_t> GetIdsOf(HVector* list);
 // The named child of the message when it is an id list.
 HVector* GetIdListOf(HObject* message, const char* name);
 

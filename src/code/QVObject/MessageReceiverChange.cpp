@@ -42,14 +42,6 @@ HValue IdValue(uint32_t id)
     return value;
 }
 
-std::vector<uint32_t> IdsOf(HVector* list)
-{
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
-}
-
 // The message id moves to the front of the user's list of the private
 // store, and its time is noted under timesName when given (a vanished user
 // gets neither).
@@ -259,7 +251,7 @@ int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID,
         HTHROW(HQVException, kNoReceiver);
     HVector* deleters = GetIdListOf(message, "DeleteUIDs");
     std::vector<uint32_t> dropped;
-    for (uint32_t id : IdsOf(receivers)) {
+    for (uint32_t id : GetIdsOf(receivers)) {
         if (!HoldsID(deleters, id) && std::find(wanted.begin(), wanted.end(), id) == wanted.end())
             dropped.push_back(id);
     }
@@ -276,7 +268,7 @@ int ModifyMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t messageID,
         AddStoreMessageReceivers(message, wanted);
     // A receiver who deleted the message stays one.
     HVector* left = GetIdListOf(message, "OutUIDs");
-    for (uint32_t id : IdsOf(GetIdListOf(message, "DeleteUIDs"))) {
+    for (uint32_t id : GetIdsOf(GetIdListOf(message, "DeleteUIDs"))) {
         if (!HoldsID(receivers, id) && !HoldsID(left, id))
             receivers->Add(IdValue(id));
     }
