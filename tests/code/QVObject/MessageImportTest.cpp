@@ -409,6 +409,34 @@ TEST_F(MessageImportTest, TheUserListsKeepAnIdOnceAndForgetVanishedUsers)
     EXPECT_EQ(InterfaceOf<HMap>(GetStoreUsers(true))->Lookup(HValue().SetInt(static_cast<int32_t>(carol))), nullptr);
 }
 
+TEST_F(MessageImportTest, RemovingAVanishedReceiverLeavesNoListsBehind)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "farewell");
+    const uint32_t carol = UserID("Carol");
+    auto* users = InterfaceOf<HCollection>(system->GetObject("Users"));
+    ASSERT_EQ(users->Remove(users->GetByID(carol)), 1);
+    SetReceivers(id, {"Bob"});
+    EXPECT_EQ(InterfaceOf<HMap>(GetStoreUsers(true))->Lookup(HValue().SetInt(static_cast<int32_t>(carol))), nullptr);
+    EXPECT_EQ(Receivers(GetStoreMessage(id, true)), std::vector<std::string>{"Bob"});
+}
+
+TEST_F(MessageImportTest, ComingBackAfterConfirmingStaysConfirmed)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "confirmed");
+    HObject* message = GetStoreMessage(id, true);
+    auto* readTimes = InterfaceOf<HRecord>(GetChildObject(message, "ReadTimes", IFACE_RECORD, "Record"));
+    Import("Bob");
+    HTarget* element = Received("Bob", id);
+    ConfirmMyFolderElement(element->GetID(), id, GetElementCTime(element));
+    readTimes->SetValue(UserID("Bob"), HValue().SetTimeStamp(system->requestTime));
+    SetReceivers(id, {"Carol"});
+    Import("Bob");
+    SetReceivers(id, {"Bob", "Carol"});
+    Import("Bob");
+    EXPECT_TRUE(IsConfirmedMessageElement(Received("Bob", id)));
+    EXPECT_EQ(GetUnconfirmedRelation()->GetEntryCount(), 0);
+}
+
 // Random sends, changes, receiver changes, deletions and imports; after each
 // import the user's elements equal the model's.
 TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
