@@ -231,8 +231,9 @@ bool ApplyUpdated(const ImportScope& scope, HObject* message)
     SetOutMessageElement(element, false);
     if (IsMyFolderElementInTrash(element))
         BringBackFromTrash(element);
-    else
-        RefreshElement(element, message);
+    // Changes made while the user was out reached no list of the user's:
+    // coming back shows the message as it is now, from the Trash too.
+    RefreshElement(element, message);
     if (unconfirmed) {
         SetUnconfirmedMessageElement(element);
         AddUnconfirmedOnce(element, GetElementMTime(element));
