@@ -7,6 +7,7 @@
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageParticipation.h"
 #include "QVObject/RequestNotes.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"

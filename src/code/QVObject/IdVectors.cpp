@@ -26,8 +26,12 @@ bool VectorHoldsId(HObject* vector, uint32_t id)
 HIdList GetVectorIds(HVector* vector)
 {
     HIdList ids;
-    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i)
-        ids.push_back(vector->GetAt(i)->GetDWord());
+    if (!vector)
+        return ids;
+    // Id lists are linked: reading them by index would walk once per id.
+    ids.reserve(static_cast<size_t>(vector->GetCount()));
+    for (HVectorIterator* walk = vector->GetIterator(); walk && walk->HasNext();)
+        ids.push_back(walk->GetNext()->GetDWord());
     return ids;
 }
 

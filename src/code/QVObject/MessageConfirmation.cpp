@@ -3,6 +3,7 @@
 
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -27,7 +28,7 @@ bool IsOwnCurrentElement(HTarget* element, int storeKind, int32_t dbid, uint32_t
 void RecordConfirmation(HObject* message, uint32_t userID)
 {
     const int32_t now = GetGeneralSystem()->GetRequestTime();
-    auto record = GetMessageHooks().recordReading;
+    auto record = GetMessageFollowHooks().recordReading;
     if (record && HasReadTimes(message))
         record(message, userID, now);
     message->SetProperty("Version", HValue().SetTimeStamp(now));

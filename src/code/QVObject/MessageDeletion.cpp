@@ -2,13 +2,13 @@
 // outside the store (attached-file folders, cabinet files) is collected
 // first and let go only once the message has left its set, so that a
 // message that stays keeps its files.
-#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageDeletion.h"
 
 #include <vector>
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageAttachedFiles.h"
 #include "QVObject/MessageDeletedIds.h"
 #include "QVObject/MessageFollowHooks.h"

@@ -3,7 +3,6 @@
 // not applied yet cost more than a look-up: the ids already imported are put
 // in a hash set once per import, and elements are found through the element
 // map's key, the message's creation time.
-#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageImport.h"
 
 #include <cstdint>
@@ -12,6 +11,8 @@
 
 #include "QVObject/HFolder.h"
 #include "QVObject/HMessage.h"
+#include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageReadState.h"
@@ -58,12 +59,7 @@ ImportScope OpenImportScope()
 
 std::vector<uint32_t> IdsOf(HObject* owner, const char* listName)
 {
-    HVector* list = owner ? GetIdListOf(owner, listName) : nullptr;
-    std::vector<uint32_t> ids;
-    ids.reserve(list ? static_cast<size_t>(list->GetCount()) : 0);
-    for (int32_t i = 0; list && i < list->GetCount(); ++i)
-        ids.push_back(list->GetAt(i)->GetDWord());
-    return ids;
+    return GetVectorIds(owner ? GetIdListOf(owner, listName) : nullptr);
 }
 
 const HValue& RecordEntry(HObject* owner, const char* recordName, uint32_t id)
@@ -237,8 +233,9 @@ bool ApplyUpdated(const ImportScope& scope, HObject* message)
     SetOutMessageElement(element, false);
     if (IsMyFolderElementInTrash(element))
         BringBackFromTrash(element);
-    else
-        RefreshElement(element, message);
+    // Changes made while the user was out reached no list of the user's:
+    // coming back shows the message as it is now, from the Trash too.
+    RefreshElement(element, message);
     if (unconfirmed) {
         SetUnconfirmedMessageElement(element);
         AddUnconfirmedOnce(element, GetElementMTime(element));

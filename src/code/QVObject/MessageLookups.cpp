@@ -142,8 +142,9 @@ HObject* GetStoreUserObject(uint32_t userID, bool isPrivate)
 
 HObject* GetLiveStoreUserObject(HObject* systemUsers, HObject* storeUsers, uint32_t userID)
 {
+    // Without the system's user list nobody can be told gone.
     auto* system = InterfaceOf<HCollection>(systemUsers);
-    if (system && userID != 0 && system->GetByID(userID))
+    if (!system || (userID != 0 && system->GetByID(userID)))
         return GetUserObjectOf(storeUsers, userID);
     auto* users = InterfaceOf<HMap>(storeUsers);
     const HValue key = UserKey(userID);

@@ -42,7 +42,8 @@ HObject* GetIdList(HObject* object, const char* name);
 // GetIdList on the user's object of the private store.
 HObject* GetUserIdList(uint32_t userID, const char* name);
 // The user's object of the store's "Users" map (storeUsers) while the user
-// still exists in the system's "Users" (systemUsers), made when missing; for
+// still exists in the system's "Users" (systemUsers; without that list every
+// user counts as existing), made when missing; for
 // a user who no longer exists, the entry that is left is dropped and null is
 // answered, so that lists of vanished users do not pile up.
 HObject* GetLiveStoreUserObject(HObject* systemUsers, HObject* storeUsers, uint32_t userID);

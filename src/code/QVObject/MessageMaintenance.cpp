@@ -1,10 +1,10 @@
 // Maintenance of the message stores (see MessageMaintenance.h).
-#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageMaintenance.h"
 
 #include <string>
 
 #include "QVObject/DistributedMessages.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"

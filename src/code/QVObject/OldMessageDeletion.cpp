@@ -1,13 +1,13 @@
 // Bulk deletion of old messages (see OldMessageDeletion.h). Ids are
 // collected in a walk first and deleted afterwards, so that no walk runs over
 // a set that is changing under it.
-#include "QVObject/LoginUserID.h"
 #include "QVObject/OldMessageDeletion.h"
 
 #include <algorithm>
 
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/DistributedMessages.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageDeletion.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"

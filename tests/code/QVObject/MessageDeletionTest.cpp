@@ -17,6 +17,7 @@
 #include "QVObject/MessageConfirmation.h"
 #include "QVObject/MessageDeletedIds.h"
 #include "QVObject/MessageDeletion.h"
+#include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageMaintenance.h"
@@ -74,7 +75,7 @@ protected:
             calls.push_back("reset status " + std::to_string(message->GetID()));
         };
         hooks.flushMessageStatus = [] { calls.push_back("flush status"); };
-        hooks.recordReading = [](HObject* message, uint32_t user, int32_t time) {
+        GetMessageFollowHooks().recordReading = [](HObject* message, uint32_t user, int32_t time) {
             calls.push_back("confirm " + std::to_string(message->GetID()) + " by " + std::to_string(user) + " at " +
                             std::to_string(time));
         };

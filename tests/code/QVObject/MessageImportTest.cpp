@@ -41,20 +41,16 @@ struct ElementView {
     bool sent = false;
     std::string subject;
     bool out = false;
-    bool operator<(const ElementView& other) const
-    {
-        return std::tie(eid, sent, subject, out) < std::tie(other.eid, other.sent, other.subject, other.out);
-    }
-    bool operator==(const ElementView& other) const
-    {
-        return std::tie(eid, sent, subject, out) == std::tie(other.eid, other.sent, other.subject, other.out);
-    }
+    bool trashed = false;
+    auto Key() const { return std::tie(eid, sent, subject, out, trashed); }
+    bool operator<(const ElementView& other) const { return Key() < other.Key(); }
+    bool operator==(const ElementView& other) const { return Key() == other.Key(); }
 };
 
 std::ostream& operator<<(std::ostream& out, const ElementView& view)
 {
     return out << "{" << view.eid << (view.sent ? " sent " : " received ") << view.subject
-               << (view.out ? " out" : "") << "}";
+               << (view.out ? " out" : "") << (view.trashed ? " in the Trash" : "") << "}";
 }
 
 std::vector<uint32_t> ListIds(HObject* owner, const char* name)
@@ -87,6 +83,7 @@ protected:
         const int32_t now = system->requestTime;
         NextRequest();
         system->requestTime = now;
+        unstored.clear();
     }
 
     // A message of the "Message" store from creator to the receivers, filed
@@ -112,6 +109,7 @@ protected:
         sent->SetProperty("UID", UserID(creator));
         PutElementIntoFolder(sent, GetMyFolderSent(), false);
         sentElements[message->GetID()] = sent->GetID();
+        unstored.insert(message->GetID());
         return message->GetID();
     }
 
@@ -179,7 +177,8 @@ protected:
         std::multiset<ElementView> views;
         for (HTarget* element : AllElements(name))
             views.insert({element->GetProperty("EID")->GetDWord(), IsSentMessageElement(element),
-                          element->GetProperty("Subject")->GetText(), IsOutMessageElement(element)});
+                          element->GetProperty("Subject")->GetText(), IsOutMessageElement(element),
+                          IsMyFolderElementInTrash(element)});
         return views;
     }
 
@@ -199,6 +198,8 @@ protected:
     }
 
     std::map<uint32_t, uint32_t> sentElements;
+    // Messages sent since the last commit.
+    std::set<uint32_t> unstored;
 };
 
 TEST_F(MessageImportTest, NewMessagesBecomeReceivedElementsOnce)
@@ -361,6 +362,20 @@ TEST_F(MessageImportTest, ComingBackTakesTheElementOutOfTheTrashUnread)
     EXPECT_EQ(GetMyFolderInbox()->GetProperty("UnreadCount")->GetInt(), 1);
 }
 
+TEST_F(MessageImportTest, ComingBackOutOfTheTrashShowsTheChangesMadeMeanwhile)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "before");
+    Import("Bob");
+    ASSERT_EQ(MoveElementToTrash(Received("Bob", id)->GetID()), 1);
+    SetReceivers(id, {"Carol"});
+    Change(id, "meanwhile");
+    SetReceivers(id, {"Bob", "Carol"});
+    Import("Bob");
+    HTarget* element = Received("Bob", id);
+    EXPECT_EQ(GetElementFolder(element), GetMyFolderInbox());
+    EXPECT_STREQ(element->GetProperty("Subject")->GetText(), "meanwhile");
+}
+
 TEST_F(MessageImportTest, AChangeAfterLeavingIsNotShown)
 {
     const uint32_t id = Send("Alice", {"Bob", "Carol"}, "before");
@@ -409,6 +424,34 @@ TEST_F(MessageImportTest, TheUserListsKeepAnIdOnceAndForgetVanishedUsers)
     EXPECT_EQ(InterfaceOf<HMap>(GetStoreUsers(true))->Lookup(HValue().SetInt(static_cast<int32_t>(carol))), nullptr);
 }
 
+TEST_F(MessageImportTest, RemovingAVanishedReceiverLeavesNoListsBehind)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "farewell");
+    const uint32_t carol = UserID("Carol");
+    auto* users = InterfaceOf<HCollection>(system->GetObject("Users"));
+    ASSERT_EQ(users->Remove(users->GetByID(carol)), 1);
+    SetReceivers(id, {"Bob"});
+    EXPECT_EQ(InterfaceOf<HMap>(GetStoreUsers(true))->Lookup(HValue().SetInt(static_cast<int32_t>(carol))), nullptr);
+    EXPECT_EQ(Receivers(GetStoreMessage(id, true)), std::vector<std::string>{"Bob"});
+}
+
+TEST_F(MessageImportTest, ComingBackAfterConfirmingStaysConfirmed)
+{
+    const uint32_t id = Send("Alice", {"Bob", "Carol"}, "confirmed");
+    HObject* message = GetStoreMessage(id, true);
+    auto* readTimes = InterfaceOf<HRecord>(GetChildObject(message, "ReadTimes", IFACE_RECORD, "Record"));
+    Import("Bob");
+    HTarget* element = Received("Bob", id);
+    ConfirmMyFolderElement(element->GetID(), id, GetElementCTime(element));
+    readTimes->SetValue(UserID("Bob"), HValue().SetTimeStamp(system->requestTime));
+    SetReceivers(id, {"Carol"});
+    Import("Bob");
+    SetReceivers(id, {"Bob", "Carol"});
+    Import("Bob");
+    EXPECT_TRUE(IsConfirmedMessageElement(Received("Bob", id)));
+    EXPECT_EQ(GetUnconfirmedRelation()->GetEntryCount(), 0);
+}
+
 // Random sends, changes, receiver changes, deletions and imports; after each
 // import the user's elements equal the model's.
 TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
@@ -419,6 +462,7 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
         std::set<std::string> receivers;
         std::set<std::string> everReceived;
         std::map<std::string, int32_t> leftAt;
+        std::map<std::string, int32_t> backAt;
         std::string subject;
         int32_t mtime = 0;
         bool deleted = false;
@@ -427,6 +471,8 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
     struct ModelElement {
         std::string subject;
         bool out = false;
+        bool trashed = false;
+        int32_t backApplied = 0;
     };
     struct ModelUser {
         std::set<uint32_t> imported;
@@ -473,6 +519,12 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
             if (element == user.received.end())
                 continue;
             element->second.out = !message.receivers.count(name);
+            // Coming back, applied once per time, brings the element out of the Trash.
+            const int32_t back = message.backAt[name];
+            if (!element->second.out && back > element->second.backApplied) {
+                element->second.backApplied = back;
+                element->second.trashed = false;
+            }
             if (!element->second.out || message.leftAt[name] >= message.mtime)
                 element->second.subject = message.subject;
         }
@@ -483,7 +535,7 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
     int outsSeen = 0;
     int deletionsSeen = 0;
     for (int step = 0; step < 2500; ++step) {
-        const int operation = static_cast<int>(pick(10));
+        const int operation = static_cast<int>(pick(11));
         const uint32_t target = liveMessage();
         if (operation < 2 || target == 0) {
             const char* creator = names[pick(names.size())];
@@ -516,9 +568,33 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
                 if (!next.count(name))
                     message.leftAt[name] = system->requestTime;
             }
+            for (const std::string& name : next) {
+                if (message.everReceived.count(name) && !message.receivers.count(name))
+                    message.backAt[name] = system->requestTime;
+            }
             message.receivers = next;
             message.everReceived.insert(next.begin(), next.end());
         } else if (operation < 7) {
+            // A user puts one of the elements into the Trash.
+            const char* name = names[pick(names.size())];
+            std::vector<uint32_t> shown;
+            for (const auto& [id, element] : model[name].received) {
+                if (!element.trashed)
+                    shown.push_back(id);
+            }
+            if (shown.empty())
+                continue;
+            const uint32_t id = shown[pick(shown.size())];
+            HTarget* element = Received(name, id);
+            ASSERT_NE(element, nullptr) << "step " << step << ":" << history;
+            ASSERT_EQ(MoveElementToTrash(element->GetID()), 1);
+            model[name].received[id].trashed = true;
+            history += std::string(" trash") + std::to_string(id) + name;
+        } else if (operation < 8) {
+            // The message was stored before it is deleted (the store gives
+            // the id of an object never stored again).
+            if (unstored.count(target))
+                Restart();
             ModelMessage& message = messages[target];
             Delete(target);
             history += " delete" + std::to_string(target);
@@ -532,7 +608,7 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
             history += std::string(" import") + name;
             std::multiset<ElementView> expected;
             for (const auto& [id, element] : model[name].received) {
-                expected.insert({id, false, element.subject, element.out});
+                expected.insert({id, false, element.subject, element.out, element.trashed});
                 outsSeen += element.out;
                 deletionsSeen += messages[id].deleted;
             }
@@ -547,6 +623,7 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
     // elements those users keep.
     EXPECT_GT(outsSeen, 0);
     EXPECT_GT(deletionsSeen, 0);
+    EXPECT_NE(history.find("trash"), std::string::npos);
 }
 
 } // namespace
