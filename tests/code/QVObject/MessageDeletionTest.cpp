@@ -403,6 +403,26 @@ TEST_F(BulkThreadDeletionTest, ABoxLosesItsThreadsUpToTheFirstRecentOne)
     EXPECT_EQ(InterfaceOf<HCollection>(GetMessageTree(false))->GetCount(), 1);
 }
 
+TEST_F(BulkThreadDeletionTest, OneCallLooksAtTenThousandThreadsAndTheNextGoesOn)
+{
+    LogIn("Alice");
+    system->admin = true;
+    auto* threads = InterfaceOf<HCollection>(GetMessageTree(false));
+    for (int i = 0; i < 10050; ++i) {
+        HPersist* thread = CreateObjectByClassName("Message", GetMessageTree(false));
+        threads->Add(thread);
+        SetTime(thread, "MTime", kOld);
+    }
+    NextRequest();
+    system->admin = true;
+    EXPECT_EQ(DeleteOldBulletinThreads(0, 0, 0, kLimit, false), 10050) << "counting looks at every thread";
+    EXPECT_EQ(DeleteOldBulletinThreads(0, 0, 0, kLimit, true), 10000);
+    NextRequest();
+    system->admin = true;
+    EXPECT_EQ(DeleteOldBulletinThreads(0, 0, 0, kLimit, true), 50);
+    EXPECT_EQ(InterfaceOf<HCollection>(GetMessageTree(false))->GetCount(), 0);
+}
+
 // --- Confirmation and read answers.
 
 class ConfirmationTest : public MessageDeletionTest {
