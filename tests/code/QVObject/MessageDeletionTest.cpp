@@ -244,6 +244,24 @@ TEST_F(MessageDeletionTest, ADistributedMessageIsAnnouncedAndLeavesItsFile)
     EXPECT_EQ(DeleteDistributedMessage(dbid, id, false), 0);
 }
 
+TEST_F(MessageDeletionTest, TheFileThatHoldsAMessageIsTheOneItLeaves)
+{
+    LogIn("Alice");
+    int32_t first = 0;
+    const uint32_t id = Send({"Bob"}, first);
+    NextRequest();
+    int32_t second = 0;
+    const uint32_t twin = Send({"Carol"}, second);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(id, twin) << "ids repeat across the files";
+    // A stored number that names the other file must not lead there.
+    GetDistributedMessage(first, id)->SetProperty("DBID", HValue().SetInt(second));
+    EXPECT_EQ(DeleteDistributedMessage(first, id, false), 1);
+    EXPECT_EQ(FindDistributedMessage(first, id), nullptr);
+    ASSERT_NE(FindDistributedMessage(second, twin), nullptr);
+    EXPECT_EQ(Receivers(FindDistributedMessage(second, twin)), (std::vector<std::string>{"Carol"}));
+}
+
 // --- Bulk deletion.
 
 class BulkDeletionTest : public MessageDeletionTest {
