@@ -505,6 +505,28 @@ TEST_F(ConfirmationTest, AUserWhoLeftConfirmsNothing)
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(ConfirmationTest, ADistributedMessageIsNamedByItsFileToo)
+{
+    LogIn("Alice");
+    int32_t dbid = 0;
+    const uint32_t id = Send({"Bob"}, dbid);
+    HObject* message = GetDistributedMessage(dbid, id);
+    GetChildObject(message, "ReadTimes", IFACE_RECORD, "Record");
+    const int32_t created = message->GetProperty("CTime")->GetTimeStamp();
+    const uint32_t element = BobsElement(message);
+    FindMyFolderElement(element)->SetProperty("DatabaseType", "Distributed");
+    FindMyFolderElement(element)->SetProperty("DBID", HValue().SetInt(dbid));
+    calls.clear();
+    ConfirmMessage(0, 0, id, created, element, UserID("Bob"));
+    ConfirmMessage(1, dbid + 1, id, created, element, UserID("Bob"));
+    EXPECT_TRUE(IsUnconfirmed(element));
+    EXPECT_TRUE(calls.empty());
+    ConfirmMessage(1, dbid, id, created, element, UserID("Bob"));
+    EXPECT_FALSE(IsUnconfirmed(element));
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(GetDistributedMessage(dbid, id)->GetProperty("Version")->GetTimeStamp(), system->requestTime);
+}
+
 TEST_F(ConfirmationTest, WhetherSomebodyReadAMessageIsToldOnlyToItsParticipants)
 {
     HObject* message = StoreMessage(true, "Alice", {"Bob"});
