@@ -16,11 +16,14 @@
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
 #include "QVObject/MessageSetWalk.h"
+#include "QVObject/MessageStoreNames.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
+#include "objects/HDatabase.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
+#include "objects/HPersist.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
@@ -87,6 +90,16 @@ int RemoveFromSet(HObject* tree, HObject* message, const HangingFiles& files, bo
     return 1;
 }
 
+// The "PrivateMessages" of the file that holds the message: ids repeat
+// across the files, so the set is never chosen by a stored number.
+HObject* OwnPrivateSet(HObject* message)
+{
+    auto* stored = InterfaceOf<HPersist>(message);
+    HDatabase* file = stored ? stored->GetStore() : nullptr;
+    HObject* root = file ? file->GetObject(kMessageStoreName) : nullptr;
+    return root ? root->GetObject("PrivateMessages") : nullptr;
+}
+
 bool IsAdministratorSession()
 {
     return GetGeneralSystem()->IsAdmin();
@@ -122,8 +135,7 @@ int RemoveDistributedMessage(HObject* message, bool administrator)
     if (auto queue = GetMessageHooks().queueMessageEvent)
         queue(kDeletionNotice, 0, message, nullptr, 0);
     ResetStatusOf(message);
-    HObject* tree = GetDistributedPrivateMessages(message->GetProperty("DBID")->GetInt());
-    return RemoveFromSet(tree, message, files, true, administrator);
+    return RemoveFromSet(OwnPrivateSet(message), message, files, true, administrator);
 }
 
 int DeleteStoreMessage(uint32_t messageID, bool isPrivate, bool administrator)

@@ -245,6 +245,24 @@ TEST_F(MessageDeletionTest, ADistributedMessageIsAnnouncedAndLeavesItsFile)
     EXPECT_EQ(DeleteDistributedMessage(dbid, id, false), 0);
 }
 
+TEST_F(MessageDeletionTest, TheFileThatHoldsAMessageIsTheOneItLeaves)
+{
+    LogIn("Alice");
+    int32_t first = 0;
+    const uint32_t id = Send({"Bob"}, first);
+    NextRequest();
+    int32_t second = 0;
+    const uint32_t twin = Send({"Carol"}, second);
+    ASSERT_NE(first, second);
+    ASSERT_EQ(id, twin) << "ids repeat across the files";
+    // A stored number that names the other file must not lead there.
+    GetDistributedMessage(first, id)->SetProperty("DBID", HValue().SetInt(second));
+    EXPECT_EQ(DeleteDistributedMessage(first, id, false), 1);
+    EXPECT_EQ(FindDistributedMessage(first, id), nullptr);
+    ASSERT_NE(FindDistributedMessage(second, twin), nullptr);
+    EXPECT_EQ(Receivers(FindDistributedMessage(second, twin)), (std::vector<std::string>{"Carol"}));
+}
+
 // --- Bulk deletion.
 
 class BulkDeletionTest : public MessageDeletionTest {
@@ -404,6 +422,26 @@ TEST_F(BulkThreadDeletionTest, ABoxLosesItsThreadsUpToTheFirstRecentOne)
     EXPECT_EQ(InterfaceOf<HCollection>(GetMessageTree(false))->GetCount(), 1);
 }
 
+TEST_F(BulkThreadDeletionTest, OneCallLooksAtTenThousandThreadsAndTheNextGoesOn)
+{
+    LogIn("Alice");
+    system->admin = true;
+    auto* threads = InterfaceOf<HCollection>(GetMessageTree(false));
+    for (int i = 0; i < 10050; ++i) {
+        HPersist* thread = CreateObjectByClassName("Message", GetMessageTree(false));
+        threads->Add(thread);
+        SetTime(thread, "MTime", kOld);
+    }
+    NextRequest();
+    system->admin = true;
+    EXPECT_EQ(DeleteOldBulletinThreads(0, 0, 0, kLimit, false), 10050) << "counting looks at every thread";
+    EXPECT_EQ(DeleteOldBulletinThreads(0, 0, 0, kLimit, true), 10000);
+    NextRequest();
+    system->admin = true;
+    EXPECT_EQ(DeleteOldBulletinThreads(0, 0, 0, kLimit, true), 50);
+    EXPECT_EQ(InterfaceOf<HCollection>(GetMessageTree(false))->GetCount(), 0);
+}
+
 // --- Confirmation and read answers.
 
 class ConfirmationTest : public MessageDeletionTest {
@@ -466,6 +504,28 @@ TEST_F(ConfirmationTest, AUserWhoLeftConfirmsNothing)
     ConfirmMessage(0, 0, message->GetID(), message->GetProperty("CTime")->GetTimeStamp(), element, UserID("Bob"));
     EXPECT_TRUE(IsUnconfirmed(element));
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ConfirmationTest, ADistributedMessageIsNamedByItsFileToo)
+{
+    LogIn("Alice");
+    int32_t dbid = 0;
+    const uint32_t id = Send({"Bob"}, dbid);
+    HObject* message = GetDistributedMessage(dbid, id);
+    GetChildObject(message, "ReadTimes", IFACE_RECORD, "Record");
+    const int32_t created = message->GetProperty("CTime")->GetTimeStamp();
+    const uint32_t element = BobsElement(message);
+    FindMyFolderElement(element)->SetProperty("DatabaseType", "Distributed");
+    FindMyFolderElement(element)->SetProperty("DBID", HValue().SetInt(dbid));
+    calls.clear();
+    ConfirmMessage(0, 0, id, created, element, UserID("Bob"));
+    ConfirmMessage(1, dbid + 1, id, created, element, UserID("Bob"));
+    EXPECT_TRUE(IsUnconfirmed(element));
+    EXPECT_TRUE(calls.empty());
+    ConfirmMessage(1, dbid, id, created, element, UserID("Bob"));
+    EXPECT_FALSE(IsUnconfirmed(element));
+    EXPECT_EQ(calls.size(), 1u);
+    EXPECT_EQ(GetDistributedMessage(dbid, id)->GetProperty("Version")->GetTimeStamp(), system->requestTime);
 }
 
 TEST_F(ConfirmationTest, WhetherSomebodyReadAMessageIsToldOnlyToItsParticipants)
