@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "QVObject/HFolder.h"
 #include "QVObject/LoginUserID.h"
@@ -132,11 +133,13 @@ uint32_t SaveMessageMemo(const HProperties& args)
     const bool bulletin = IsBulletin(args);
     if (bulletin)
         CheckNewTerm(args);
+    const std::vector<uint32_t> files = ArgumentIDs(args, "File");
+    CheckMemoFiles(files);
     const HValue& group = ArgumentValue(args, "Group");
     const uint32_t id = AddMemo(ArgumentValue(args, "Subject").GetString(), ArgumentValue(args, "Data").GetString(),
                                 MemoFolder(args), ArgumentValue(args, "HtmlData").GetString());
     HTarget* memo = GetMyFolderElement(id);
-    AttachFilesToMemo(memo, ArgumentIDs(args, "File"), group.GetString());
+    AttachFilesToMemo(memo, files, group.GetString());
     memo->SetProperty("DataType", "Message");
     CopyArguments(memo, args,
                   {"BC", "Subject", "Data", "HtmlData", "Group", "DisableSimpleReply", "SimpleReplyName"});

@@ -364,9 +364,8 @@ bool ModifyMyFolderMemo(uint32_t id, HObject* request, const std::vector<uint32_
     return true;
 }
 
-void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, const char* group)
+std::vector<HObject*> CheckMemoFiles(const std::vector<uint32_t>& draftIDs)
 {
-    DropRemovedFiles(memo);
     HContainerList* drafts = FindDraftFiles();
     std::vector<HObject*> files;
     int64_t addedBytes = 0;
@@ -379,7 +378,7 @@ void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, con
         addedBytes += std::max<int64_t>(DraftFileSize(draftID), 0);
     }
     if (files.empty())
-        return;
+        return files;
     HMyFolderServices& services = GetMyFolderServices();
     const uint32_t userID = GetMyFolderUserID();
     if (!services.PrepareHiddenFolder(userID))
@@ -391,6 +390,17 @@ void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, con
         if (fileLimit > 0 && DraftFileSize(draft->GetID()) > fileLimit)
             HTHROW(HQVException, kDraftTooLarge);
     }
+    return files;
+}
+
+void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, const char* group)
+{
+    DropRemovedFiles(memo);
+    const std::vector<HObject*> files = CheckMemoFiles(draftIDs);
+    if (files.empty())
+        return;
+    HMyFolderServices& services = GetMyFolderServices();
+    const uint32_t userID = GetMyFolderUserID();
     auto* fileIDs = dynamic_cast<HValues*>(GetChildObject(memo, "FileIDs", IFACE_VECTOR, HValues::kClassName));
     for (HObject* draft : files) {
         const uint32_t fileID = services.AddFileFromStoredFile(userID, Text(group),

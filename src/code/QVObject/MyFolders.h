@@ -45,6 +45,10 @@ int64_t DraftFileSize(uint32_t draftID);
 // Drops from the owner's (a memo's or a message's) "FileIDs" every cabinet
 // file that has been removed or lies in the cabinet's trash.
 void DropRemovedFiles(HObject* owner);
+// The user's draft files among draftIDs (other ids are passed over), once
+// the hidden folder is ready and the limits allow them: the checks of
+// AttachFilesToMemo, so that a caller can refuse before it makes the memo.
+std::vector<HObject*> CheckMemoFiles(const std::vector<uint32_t>& draftIDs);
 // draftIDs: the user's draft files (P/"Draft"/"Files") to copy into the
 // memo. HQVException 14601 when the memo total after the copy would exceed
 // the user's limit, 14906 when one draft exceeds the folder's file limit.

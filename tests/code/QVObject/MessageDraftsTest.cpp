@@ -246,15 +246,17 @@ TEST_F(MessageDraftsTest, ABadTermMakesNoMemo)
     EXPECT_EQ(CountElements(GetMyFolderUnsent()), before);
 }
 
-TEST_F(MessageDraftsTest, AMemoTakesTheUsersDraftFiles)
+TEST_F(MessageDraftsTest, AMemoTakesTheUsersDraftFilesOrIsNotMadeAtAll)
 {
-    HObject* draft = GetChildObject(store.GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
-    HObject* files = GetChildObject(draft, "Files", IFACE_COLLECTION, "List");
-    HPersist* entry = CreateObjectByClassName("Object", files);
-    InterfaceOf<HCollection>(files)->AddTail(entry);
-    entry->SetProperty("FileName", "plan.txt");
-    const std::string draftID = std::to_string(entry->GetID());
-    const uint32_t id = SaveMessageMemo(FormArgs({{"Subject", "with file"}, {"File", draftID.c_str()}}));
-    Reload();
+    const std::string small = std::to_string(AddDraft("plan.txt", 5));
+    const std::string large = std::to_string(AddDraft("large.bin", 6));
+    const uint32_t id = SaveMessageMemo(FormArgs({{"Subject", "with file"}, {"File", small.c_str()}}));
     EXPECT_EQ(Ids(GetMyFolderElement(id), "FileIDs"), (std::vector<uint32_t>{9000}));
+    services.fileLimit = 5;
+    const int32_t before = CountElements(GetMyFolderUnsent());
+    Reload();
+    EXPECT_EQ(ThrownText([&] { SaveMessageMemo(FormArgs({{"Subject", "too large"}, {"File", large.c_str()}})); }),
+              "server 14906");
+    EXPECT_FALSE(HasChanges());
+    EXPECT_EQ(CountElements(GetMyFolderUnsent()), before);
 }

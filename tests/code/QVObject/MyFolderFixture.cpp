@@ -2,6 +2,8 @@
 #include "MyFolderFixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "QVObject/HFolder.h"
 #include "QVObject/MyFolderClasses.h"
@@ -12,6 +14,7 @@
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
+#include "objects/HPersist.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/ObjectLookup.h"
 
@@ -161,4 +164,18 @@ int32_t MyFolderTest::CountElements(HFolder* folder)
 int32_t MyFolderTest::Unread(HFolder* folder)
 {
     return folder->GetProperty("UnreadCount")->GetInt();
+}
+
+uint32_t MyFolderTest::AddDraft(const char* name, size_t bytes)
+{
+    HObject* draft = GetChildObject(store.GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
+    HCollection* list = InterfaceOf<HCollection>(GetChildObject(draft, "Files", IFACE_COLLECTION, "List"));
+    HPersist* file = store.CreateObject("Object");
+    file->SetProperty("FileName", name);
+    file->SetProperty("Size", static_cast<int32_t>(bytes));
+    EXPECT_EQ(list->AddTail(file), 1);
+    const std::string folder = system.files + "/Personal/" + std::to_string(owner);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + std::to_string(file->GetID())) << std::string(bytes, 'x');
+    return file->GetID();
 }

@@ -133,6 +133,8 @@ protected:
     // (counting unread).
     HTarget* AddMessage(HFolder* folder, uint32_t eid, uint32_t uid, int32_t ctime, bool read = false);
     int32_t CountElements(HFolder* folder);
+    // A draft file of the login user, on disk and in P/"Draft"/"Files".
+    uint32_t AddDraft(const char* name, size_t bytes);
     int32_t Unread(HFolder* folder);
 
     ScratchDirectory scratch;

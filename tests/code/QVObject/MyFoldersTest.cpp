@@ -209,23 +209,7 @@ TEST_F(Folders, MemoSizesAreSummedOnlyAfterTheCabinetChanged)
     EXPECT_EQ(GetElementTotalSize(memo), 200);
 }
 
-class MemoFiles : public MyFolderTest {
-protected:
-    // A draft file of the login user, on disk and in P/"Draft"/"Files".
-    uint32_t AddDraft(const char* name, size_t bytes)
-    {
-        HObject* draft = GetChildObject(store.GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
-        HCollection* list = InterfaceOf<HCollection>(GetChildObject(draft, "Files", IFACE_COLLECTION, "List"));
-        HPersist* file = store.CreateObject("Object");
-        file->SetProperty("FileName", name);
-        file->SetProperty("Size", static_cast<int32_t>(bytes));
-        EXPECT_EQ(list->AddTail(file), 1);
-        const std::string folder = system.files + "/Personal/" + std::to_string(owner);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/" + std::to_string(file->GetID())) << std::string(bytes, 'x');
-        return file->GetID();
-    }
-};
+using MemoFiles = MyFolderTest;
 
 TEST_F(MemoFiles, DraftsAreCopiedIntoTheMemo)
 {
