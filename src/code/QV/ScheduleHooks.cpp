@@ -13,6 +13,7 @@
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleAlerts.h"
 #include "QVObject/ScheduleFollowList.h"
+#include "QVObject/ScheduleSettings.h"
 #include "QVObject/SimpleReplyOptions.h"
 #include "TXTools/HValue.h"
 #include "objects/HServerServices.h"
@@ -68,5 +69,10 @@ void InstallScheduleHooks()
     InstallCreationHooks();
     InstallChangeHooks();
     InstallCommentHooks();
+    // Public addresses name the configured server, never the request's Host.
+    SetScheduleBaseUrlSource([] {
+        const HBasicString<>& url = dynamic_cast<HServer&>(*GetServer()).GetSettings().baseURL;
+        return std::string(url.GetText() ? url.GetText() : "");
+    });
     RegisterScheduleAlertHandlers();
 }

@@ -126,6 +126,13 @@ TEST_F(EventCreation, MenuFormsSplitIntoTypeColourAndName)
         {"dVisit", "", "", "Visit"},
         {"Visit", "", "", "Visit"},
         {"s#00ff00,a,b", "s", "#00ff00", "a,b"},
+        {"p,a,b", "p", "", "a,b"},
+        {"ds#00f,Out", "s", "#00f", "Out"},
+        {"s#abc", "s", "#abc", ""},
+        {"d", "", "", ""},
+        {"dd", "", "", ""},
+        {"", "", "", ""},
+        {"dd,会議", "", "", "会議"},
     };
     for (const Case& c : cases) {
         HObject* event = store.CreateObject(HCalendarEvent::kClassName);
