@@ -14,6 +14,7 @@
 #include "QVObject/RequestNotes.h"
 #include "QVObject/ScheduleAlerts.h"
 #include "QVObject/ScheduleFollowList.h"
+#include "QVObject/ScheduleSettings.h"
 #include "QVObject/SimpleReplyOptions.h"
 #include "QVObject/SystemMemoMail.h"
 #include "TXTools/HValue.h"
@@ -71,5 +72,10 @@ void InstallScheduleHooks()
     InstallChangeHooks();
     InstallCommentHooks();
     SetPhoneMemoHooks(SystemMemoMailHooks());
+    // Public addresses name the configured server, never the request's Host.
+    SetScheduleBaseUrlSource([] {
+        const HBasicString<>& url = dynamic_cast<HServer&>(*GetServer()).GetSettings().baseURL;
+        return std::string(url.GetText() ? url.GetText() : "");
+    });
     RegisterScheduleAlertHandlers();
 }

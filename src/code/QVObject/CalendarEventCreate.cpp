@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <string>
 
+#include "QVObject/CalendarEventMenus.h"
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/ScheduleMonthSpans.h"
+#include "QVObject/TextLines.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/CreatorInfo.h"
@@ -56,17 +59,6 @@ HDate GetRequestDate()
 
 namespace {
 
-// The date months away (negative: back) with the day kept, cut back to the
-// last day of a shorter month.
-HDate MonthsAway(const HDate& from, int months)
-{
-    const int index = from.year * 12 + (from.month - 1) + months;
-    HDate date = HDate::None();
-    date.Set(index / 12, index % 12 + 1, 1);
-    date.Set(date.year, date.month, std::min<int>(from.day, date.GetDaysInMonth()));
-    return date;
-}
-
 // Bytes 9-13, blank and the ideographic space.
 bool IsBlankText(const std::string& text)
 {
@@ -81,39 +73,6 @@ bool IsBlankText(const std::string& text)
             return false;
     }
     return true;
-}
-
-struct HMenuParts {
-    std::string type;
-    std::string colour;
-    std::string name;
-};
-
-// A personal or system form after its type letter: colour, comma, name.
-HMenuParts SplitTypedMenu(const std::string& form)
-{
-    const size_t comma = form.find(',', 1);
-    if (comma == std::string::npos)
-        return {form.substr(0, 1), form.substr(1), {}};
-    return {form.substr(0, 1), form.substr(1, comma - 1), form.substr(comma + 1)};
-}
-
-// "p," + name, "s" + colour + "," + name, "dd," + name; a leading "d"
-// before a typed form is passed over, other texts are plain names.
-HMenuParts SplitMenuForm(const std::string& form)
-{
-    if (form.empty())
-        return {};
-    if (form[0] == 'p' || form[0] == 's')
-        return SplitTypedMenu(form);
-    if (form[0] != 'd')
-        return {{}, {}, form};
-    const std::string rest = form.substr(1);
-    if (rest.empty() || (rest[0] != 'd' && rest[0] != 'p' && rest[0] != 's'))
-        return {{}, {}, rest};
-    if (rest[0] == 'd')
-        return {{}, {}, rest.substr(std::min<size_t>(2, rest.size()))};
-    return SplitTypedMenu(rest);
 }
 
 HObject* FreshItems(HObject* event, const char* name)
@@ -262,10 +221,7 @@ void PurgeExpiredEvents(HSharedCalendarMap* map)
 void SetEventTexts(HObject* event, const std::string& menu, const std::string& detail, const std::string& memo,
                    bool isPrivate)
 {
-    const HMenuParts parts = SplitMenuForm(menu);
-    event->SetProperty("EventMenuType", parts.type.c_str());
-    event->SetProperty("BgColor", parts.colour.c_str());
-    event->SetProperty("Event", parts.name.c_str());
+    ApplyEventMenu(event, menu);
     event->SetProperty("Detail", detail.c_str());
     event->SetProperty("Memo", memo.c_str());
     if (IsBlankText(event->GetProperty("Title")->GetString())) {
@@ -302,18 +258,8 @@ void SetEventPartners(HObject* event, const std::optional<std::string>& partners
     if (!partners)
         return;
     HVector* lines = InterfaceOf<HVector>(FreshItems(event, "Partners"));
-    size_t start = 0;
-    while (start < partners->size()) {
-        size_t end = partners->find('\n', start);
-        if (end == std::string::npos)
-            end = partners->size();
-        size_t length = end - start;
-        if (length > 0 && (*partners)[start + length - 1] == '\r')
-            --length;
-        if (length > 0)
-            lines->Add(HValue().SetString(partners->data() + start, static_cast<int>(length)));
-        start = end + 1;
-    }
+    for (const std::string& line : SplitNonEmptyLines(*partners))
+        lines->Add(HValue().SetString(line.data(), static_cast<int>(line.size())));
 }
 
 uint32_t CreateCalendarEvent(HArgs& dates, const HNewEvent& entry, const HEventCreation& how)

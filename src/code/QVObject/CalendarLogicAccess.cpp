@@ -118,6 +118,16 @@ void CheckScheduleAdministrator()
         HTHROW(HServerException, kNotAdministrator);
 }
 
+void CheckScheduleAdministratorOrSelf(uint32_t userId)
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    HObject* user = system->GetLoginUser();
+    if (!system->IsLoggedIn() || !user)
+        HTHROW(HServerException, kNoLogin);
+    if (user->GetID() != userId && !system->IsAdmin())
+        HTHROW(HServerException, kNotAdministrator);
+}
+
 bool SystemCollectionHolds(const char* name, uint32_t id)
 {
     HCollection* collection = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject(name));

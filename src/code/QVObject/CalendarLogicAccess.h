@@ -34,6 +34,8 @@ void CheckProtectedAccess(HObject* event, int code);
 // The schedule's system-wide data (holidays): an administrator only,
 // 10102 for a guest and 10104 for another user.
 void CheckScheduleAdministrator();
+// Settings of one user: that user or an administrator (10102, 10104).
+void CheckScheduleAdministratorOrSelf(uint32_t userId);
 // A new event for the members and facilities: 14302.
 void CheckEntryAccess(const HIdList& userIds, const HIdList& facilityIds);
 // Answering and commenting: 14303.

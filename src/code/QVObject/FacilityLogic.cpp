@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "QVObject/HFacilitySearch.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextChecks.h"
@@ -289,4 +290,14 @@ int ImportFacilityRow(const HCsvRow& row)
     else
         CreateFacility(name.c_str(), Column(row, 4).c_str(), groupId, nullptr);
     return 0;
+}
+
+HFacilitySearch* GetFacilitySearch(HObject* collection)
+{
+    static HFacilitySearch search;
+    search.Reset();
+    if (!InterfaceOf<HCollection>(collection))
+        return nullptr;
+    search.SetObject("Content", collection);
+    return &search;
 }

@@ -12,6 +12,7 @@
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/ScheduleCsvImport.h"
 
+class HFacilitySearch;
 class HObject;
 
 // An uploaded image waiting in a temporary file of the request.
@@ -44,3 +45,8 @@ int RemoveAllFacilityGroups();
 // A group name not yet known makes the group. Answers 0, or the row's error:
 // 10204 for a blank name, 10207 for a name with a line break.
 int ImportFacilityRow(const HCsvRow& row);
+
+// The process's facility search, emptied from its last use and bound to the
+// collection; null when the object is no collection. Only a stored id list
+// ("List") is searched; any other collection gives no hits.
+HFacilitySearch* GetFacilitySearch(HObject* collection);

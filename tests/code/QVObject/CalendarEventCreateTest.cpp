@@ -126,6 +126,13 @@ TEST_F(EventCreation, MenuFormsSplitIntoTypeColourAndName)
         {"dVisit", "", "", "Visit"},
         {"Visit", "", "", "Visit"},
         {"s#00ff00,a,b", "s", "#00ff00", "a,b"},
+        {"p,a,b", "p", "", "a,b"},
+        {"ds#00f,Out", "s", "#00f", "Out"},
+        {"s#abc", "s", "#abc", ""},
+        {"d", "", "", ""},
+        {"dd", "", "", ""},
+        {"", "", "", ""},
+        {"dd,会議", "", "", "会議"},
     };
     for (const Case& c : cases) {
         HObject* event = store.CreateObject(HCalendarEvent::kClassName);
@@ -312,6 +319,12 @@ TEST_F(EventCreation, OldEventsArePurgedWhenAnEventIsAdded)
     const uint32_t ancient = AddEvent(At(Day(2020, 1, 1), 9), At(Day(2020, 1, 1), 10), Entry({Id(alice)}), false);
     AddOneDay(Entry({Id(alice)}), 11, 12);
     EXPECT_NE(Stored(ancient), nullptr);
+    // So many months back that no date is left: nothing goes (a year cut to
+    // 16 bits would have named January 2030 and emptied the schedule).
+    Setting("SaveMonths", 786360);
+    AddOneDay(Entry({Id(alice)}), 13, 14);
+    EXPECT_NE(Stored(ancient), nullptr);
+    EXPECT_NE(Stored(recent), nullptr);
 }
 
 } // namespace
