@@ -57,7 +57,9 @@ public:
     }
     HHashMapString(const HHashMapString&) = delete;
     HHashMapString& operator=(const HHashMapString&) = delete;
-    virtual ~HHashMapString() { RemoveAll(); }
+    // Not virtual: no owner deletes a map through its base, and a map sits
+    // inside every loaded object, where a table pointer would cost 8 bytes.
+    ~HHashMapString() { RemoveAll(); }
 
     int32_t GetCount() const { return m_nCount; }
     bool IsEmpty() const { return m_nCount == 0; }
@@ -151,10 +153,10 @@ private:
     void MakeBuckets(uint32_t count);
 
     int32_t m_nCount = 0;
+    uint32_t m_nBucketCount = 37;
     Node** m_ppBuckets = nullptr;
     Node* m_pFirst = nullptr;
     Node* m_pLast = nullptr;
-    uint32_t m_nBucketCount = 37;
     bool m_bCaseSensitive = true;
 };
 

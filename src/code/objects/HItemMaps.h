@@ -1,10 +1,13 @@
 // The maps in which a stored object keeps its children and relations: name
 // to an owned item, ASCII case-insensitive, in the order the names were first
 // entered (which is the order they are written in). Stored as a signed 32-bit
-// count followed by the items; a name read twice keeps the later item.
+// count followed by the items; a name read twice keeps the later item. Most
+// stored objects have neither children nor relations, so the hash map is made
+// with the first item: an empty map is one null pointer in the object.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "TXTools/HHashMapStringToPtr.h"
 #include "TXTools/HashTableGrowth.h"
@@ -17,45 +20,46 @@ class HItemMap : HNonCopyable<HItemMap<Item>> {
 public:
     using Position = HHashMapStringToPtr::Node*;
 
-    HItemMap() : m_items(false, 7) {}
-    virtual ~HItemMap() { RemoveAll(); }
+    HItemMap() = default;
+    ~HItemMap() { RemoveAll(); }
 
     // The item stored under the name, or a new one (id 0, no object) stored
     // under it.
     Item* NewItem(const char* name)
     {
-        void*& slot = m_items[name];
+        HHashMapStringToPtr& items = Items();
+        void*& slot = items[name];
         if (!slot) {
             slot = new Item(HBasicString<>(name));
-            GrowHashTable(m_items);
+            GrowHashTable(items);
         }
         return static_cast<Item*>(slot);
     }
     Item* Find(const char* name) const
     {
-        Position position = m_items.FindNode(name);
+        Position position = FindPosition(name);
         return position ? ItemAt(position) : nullptr;
     }
-    Position FindPosition(const char* name) const { return m_items.FindNode(name); }
+    Position FindPosition(const char* name) const { return m_items ? m_items->FindNode(name) : nullptr; }
     // Removes the entry and frees its item: 1, or 0 without an entry.
     int RemoveItem(Position position)
     {
-        if (!position)
+        if (!position || !m_items)
             return 0;
         delete ItemAt(position);
-        m_items.RemoveNode(position);
+        m_items->RemoveNode(position);
         return 1;
     }
-    int RemoveItem(const char* name) { return RemoveItem(m_items.FindNode(name)); }
+    int RemoveItem(const char* name) { return RemoveItem(FindPosition(name)); }
     void RemoveAll()
     {
-        for (Position position = m_items.GetStartPosition(); position; position = position->pNext)
+        for (Position position = GetStartPosition(); position; position = position->pNext)
             delete ItemAt(position);
-        m_items.RemoveAll();
+        m_items.reset();
     }
 
-    int32_t GetCount() const { return m_items.GetCount(); }
-    Position GetStartPosition() const { return m_items.GetStartPosition(); }
+    int32_t GetCount() const { return m_items ? m_items->GetCount() : 0; }
+    Position GetStartPosition() const { return m_items ? m_items->GetStartPosition() : nullptr; }
     static Item* ItemAt(Position position) { return static_cast<Item*>(position->value); }
 
     void Read(HDatabaseBuffer& stream)
@@ -64,10 +68,11 @@ public:
             Item* item = new Item;
             try {
                 item->Read(stream);
-                void*& slot = m_items[item->GetName()];
+                HHashMapStringToPtr& items = Items();
+                void*& slot = items[item->GetName()];
                 delete static_cast<Item*>(slot);
                 slot = item;
-                GrowHashTable(m_items);
+                GrowHashTable(items);
             } catch (...) {
                 delete item;
                 throw;
@@ -76,13 +81,20 @@ public:
     }
     void Write(HDatabaseBuffer& stream) const
     {
-        stream.WriteInt(m_items.GetCount());
-        for (Position position = m_items.GetStartPosition(); position; position = position->pNext)
+        stream.WriteInt(GetCount());
+        for (Position position = GetStartPosition(); position; position = position->pNext)
             ItemAt(position)->Write(stream);
     }
 
 private:
-    HHashMapStringToPtr m_items;
+    HHashMapStringToPtr& Items()
+    {
+        if (!m_items)
+            m_items = std::make_unique<HHashMapStringToPtr>(false, 7);
+        return *m_items;
+    }
+
+    std::unique_ptr<HHashMapStringToPtr> m_items;
 };
 
 class HObjectItemMap : public HItemMap<HObjectItem> {};

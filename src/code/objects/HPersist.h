@@ -62,7 +62,7 @@ public:
     void SetModified();
 
     HDatabase* GetStore() const { return m_store; }
-    bool IsModified() const { return m_modified != 0; }
+    bool IsModified() const { return m_modified; }
 
     // Kept by the stores.
     void SetID(uint32_t id) { m_id = id; }
@@ -74,17 +74,19 @@ public:
     // After the object was written: clean and off the modified list.
     void ClearModified()
     {
-        m_modified = 0;
+        m_modified = false;
         m_listPosition = nullptr;
     }
 
 private:
-    HDatabase* const m_store;
+    // The id first, so that it fills the base's tail padding: stores hold
+    // loaded objects by the thousand, and every byte of them is read cold.
     uint32_t m_id = 0;
+    HDatabase* const m_store;
     int32_t m_storageWord = 0;
     int32_t m_recordSize = 0;
     HPtrList::Node* m_listPosition = nullptr;
-    int32_t m_modified = 0;
+    bool m_modified = false;
 };
 
 // Deletes a member that its owner (a list, a map, an object's child map)

@@ -16,7 +16,6 @@ public:
     using Position = HHashMapStringToValue::Node*;
 
     HPropertyMap();
-    virtual ~HPropertyMap() = default;
 
     HValue* Find(const char* name) const
     {
