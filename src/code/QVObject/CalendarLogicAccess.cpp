@@ -120,11 +120,7 @@ void CheckScheduleAdministrator()
 
 void CheckScheduleAdministratorOrSelf(uint32_t userId)
 {
-    HGeneralSystem* system = GetGeneralSystem();
-    HObject* user = system->GetLoginUser();
-    if (!system->IsLoggedIn() || !user)
-        HTHROW(HServerException, kNoLogin);
-    if (user->GetID() != userId && !system->IsAdmin())
+    if (RequireLoginUserID() != userId && !GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
 }
 
