@@ -3,8 +3,9 @@
 // sets its parameters through properties (rows per page, the id the page
 // starts at, the search text and where to search), then reads the paging ids
 // or iterates the hits; the search runs once per parameter set. Objects that
-// the walk loads and that do not match are unloaded again, so a search over
-// a long list keeps little in memory. Subclasses name the kind of object.
+// the walk itself loaded and that do not match are unloaded again, so a
+// search over a long list keeps little in memory, while an object the
+// request held before stays valid. Subclasses name the kind of object.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // was.
 #include "QVObject/ScheduleSettings.h"
 
-#include <regex>
+#include <algorithm>
 
 #include "ScheduleAccessFixture.h"
 #include "objects/AccessArguments.h"
@@ -17,6 +17,12 @@
 namespace {
 
 std::string g_baseUrl;
+
+bool IsLowerHexKey(const std::string& key)
+{
+    return key.size() == 40 &&
+           std::all_of(key.begin(), key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
 
 class ScheduleSettings : public ScheduleAccess {
 protected:
@@ -157,7 +163,7 @@ TEST_F(ScheduleSettings, AKeyIsKeptUntilItIsRenewed)
     system.requestTime = 1712345678;
     SetIcalPublicUrlKey(Id(alice), false);
     const std::string first = Key(alice);
-    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{40}"))) << first;
+    EXPECT_TRUE(IsLowerHexKey(first)) << first;
     HObject* entry = KeyEntry(first);
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->GetProperty("App")->GetString(), "ical");
@@ -172,7 +178,7 @@ TEST_F(ScheduleSettings, AKeyIsKeptUntilItIsRenewed)
 
     SetIcalPublicUrlKey(Id(alice), true);
     const std::string second = Key(alice);
-    EXPECT_TRUE(std::regex_match(second, std::regex("[0-9a-f]{40}"))) << second;
+    EXPECT_TRUE(IsLowerHexKey(second)) << second;
     EXPECT_NE(second, first);
     EXPECT_EQ(KeyEntry(first), nullptr);
     ASSERT_NE(KeyEntry(second), nullptr);
