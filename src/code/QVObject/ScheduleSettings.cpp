@@ -3,6 +3,7 @@
 
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/CalendarLogicAccess.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr int kNotFound = 501;
-constexpr int kNoLogin = 10102;
 constexpr int kNotMade = 502;
 constexpr int32_t kDefaultStartHour = 8;
 constexpr int32_t kDefaultEndHour = 20;
@@ -136,9 +136,7 @@ void SetIcalPublicUrlKey(uint32_t userId, bool regenerate)
 
 std::string GetIcalPublicUrl()
 {
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    if (!user)
-        HTHROW(HServerException, kNoLogin);
+    HObject* user = RequireLoginUser();
     const std::string origin = g_baseUrlSource ? UrlOrigin(g_baseUrlSource()) : "";
     const std::string key = StoredKey(user);
     if (origin.empty() || key.empty())
