@@ -222,10 +222,11 @@ TEST_F(MessageDeletionTest, TheAdministratorFlagCountsOnlyInAnAdministratorSessi
     LogIn("Alice");
     HObject* thread = StoreMessage(false, "Alice", {});
     AddIds(thread, "FileIDs", {11});
+    const uint32_t id = thread->GetID();
     calls.clear();
-    EXPECT_EQ(DeleteStoreMessage(thread->GetID(), false, true), 1);
+    EXPECT_EQ(DeleteStoreMessage(id, false, true), 1);
     EXPECT_EQ(calls, (std::vector<std::string>{"remove file 11"}));
-    EXPECT_EQ(DeleteStoreMessage(thread->GetID(), false, true), 0) << "gone already";
+    EXPECT_EQ(DeleteStoreMessage(id, false, true), 0) << "gone already";
 }
 
 TEST_F(MessageDeletionTest, ADistributedMessageIsAnnouncedAndLeavesItsFile)
