@@ -52,7 +52,7 @@ public:
     // front: a map built by the thousand inside loaded objects then writes
     // its fields without reading them first.
     HHashMapString(bool caseSensitive, uint32_t buckets)
-        : m_nBucketCount(NextPrime(buckets, true)), m_bCaseSensitive(caseSensitive)
+        : m_nBucketCount(BucketCountFor(buckets)), m_bCaseSensitive(caseSensitive)
     {
     }
     HHashMapString(const HHashMapString&) = delete;
@@ -66,7 +66,7 @@ public:
     // Switching the mode re-links every node under the new mode. Keys that
     // become equal stay as separate entries; lookups find the later one.
     void SetCaseSensitive(bool caseSensitive);
-    bool IsCaseSensitive() const { return m_bCaseSensitive; }
+    bool IsCaseSensitive() const { return m_bCaseSensitive != 0; }
 
     // Copies the key's value into out and answers true; false leaves out alone.
     bool Lookup(const char* key, V& out) const;
@@ -152,12 +152,24 @@ private:
     // Installs a bucket array of count buckets and links every node into it.
     void MakeBuckets(uint32_t count);
 
+    // The largest bucket count the packed field holds; a table of that many
+    // pointers (16 GiB) is beyond any allocation anyway.
+    static constexpr uint32_t kMostBuckets = 0x7FFFFFFF;
+    // NextPrime(n), or 0 (no usable count) past kMostBuckets.
+    static uint32_t BucketCountFor(uint32_t n)
+    {
+        const uint32_t count = NextPrime(n, true);
+        return count <= kMostBuckets ? count : 0;
+    }
+
+    // The mode shares a word with the bucket count: a map sits inside every
+    // loaded object, and 32 bytes fill one half of a cache line.
     int32_t m_nCount = 0;
-    uint32_t m_nBucketCount = 37;
+    uint32_t m_nBucketCount : 31 = 37;
+    uint32_t m_bCaseSensitive : 1 = 1;
     Node** m_ppBuckets = nullptr;
     Node* m_pFirst = nullptr;
     Node* m_pLast = nullptr;
-    bool m_bCaseSensitive = true;
 };
 
 template <class V>
@@ -326,7 +338,7 @@ void HHashMapString<V>::InitHashTable(uint32_t n)
     if (m_ppBuckets)
         ResizeTable(n, true);
     else
-        m_nBucketCount = NextPrime(n, true);
+        m_nBucketCount = BucketCountFor(n);
 }
 
 template <class V>
@@ -342,7 +354,7 @@ void HHashMapString<V>::ResizeTable(uint32_t n, bool force)
 {
     if (n == 0)
         HTHROW(HInvalidArgumentException);
-    uint32_t count = NextPrime(n, true);
+    const uint32_t count = BucketCountFor(n);
     // A map of a few entries is sized as if it had its bucket array.
     const bool sized = m_ppBuckets || m_nCount > 0;
     if (sized && (count == m_nBucketCount || (!force && count < m_nBucketCount)))

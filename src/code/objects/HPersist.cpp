@@ -42,13 +42,13 @@ void HPersist::SetModified()
         return;
     if (m_id != 0)
         m_listPosition = m_store->GetModifiedList().AddTail(this);
-    m_modified = true;
+    m_modified = 1;
 }
 
 void HPersist::Attach()
 {
     m_store->AttachNew(this);
-    m_modified = false;
+    m_modified = 0;
     SetModified();
 }
 

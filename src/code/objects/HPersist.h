@@ -39,7 +39,7 @@ public:
     // hand out (asked on every load of an item, so no type query).
     virtual bool IsTreeNode() const { return false; }
     // The length of the whole stored record as last read or written; 0 before.
-    virtual int32_t GetRecordSize() const { return m_recordSize; }
+    virtual int32_t GetRecordSize() const { return static_cast<int32_t>(m_recordSize); }
     // Gives an object without id its id through the store and queues it for
     // writing once, even when it was changed before. Callers attach only
     // objects without id.
@@ -62,19 +62,19 @@ public:
     void SetModified();
 
     HDatabase* GetStore() const { return m_store; }
-    bool IsModified() const { return m_modified; }
+    bool IsModified() const { return m_modified != 0; }
 
     // Kept by the stores.
     void SetID(uint32_t id) { m_id = id; }
     int32_t GetStorageWord() const { return m_storageWord; }
     void SetStorageWord(int32_t word) { m_storageWord = word; }
-    void SetRecordSize(int32_t size) { m_recordSize = size; }
+    void SetRecordSize(int32_t size) { m_recordSize = static_cast<uint32_t>(size < 0 ? 0 : size); }
     HPtrList::Node* GetListPosition() const { return m_listPosition; }
     void SetListPosition(HPtrList::Node* position) { m_listPosition = position; }
     // After the object was written: clean and off the modified list.
     void ClearModified()
     {
-        m_modified = false;
+        m_modified = 0;
         m_listPosition = nullptr;
     }
 
@@ -84,9 +84,10 @@ private:
     uint32_t m_id = 0;
     HDatabase* const m_store;
     int32_t m_storageWord = 0;
-    int32_t m_recordSize = 0;
+    // A record length is never negative, so its sign bit holds the flag.
+    uint32_t m_recordSize : 31 = 0;
+    uint32_t m_modified : 1 = 0;
     HPtrList::Node* m_listPosition = nullptr;
-    bool m_modified = false;
 };
 
 // Deletes a member that its owner (a list, a map, an object's child map)

@@ -200,6 +200,32 @@ TEST(HHashMapStringTest, BucketCountZeroCannotHash)
     }
 }
 
+// The bucket count shares a word with the mode; a count past 2^31 - 1 (a
+// table of 16 GiB) must not wrap into a small wrong one.
+TEST(HHashMapStringTest, BucketCountsBeyondTheFieldCountAsNone)
+{
+    struct Case {
+        uint32_t requested;
+        uint32_t buckets;
+    };
+    for (const Case& c : {Case{1073741827u, 1073741827u}, Case{1073741828u, 0u}, Case{4000000000u, 0u}}) {
+        HHashMapStringToPtr map(false, c.requested);
+        EXPECT_EQ(map.GetHashTableSize(), c.buckets) << c.requested;
+        EXPECT_FALSE(map.IsCaseSensitive());
+        map.InitHashTable(c.requested);
+        EXPECT_EQ(map.GetHashTableSize(), c.buckets) << c.requested;
+
+        HHashMapStringToPtr filled;
+        filled.SetAt("k", &filled);
+        if (c.buckets == 0) {
+            EXPECT_THROW(filled.ResizeTable(c.requested, true), HBadAllocException) << c.requested;
+            EXPECT_EQ(filled.GetHashTableSize(), 37u);
+        }
+        EXPECT_EQ(filled.GetAt("k"), &filled);
+        EXPECT_TRUE(filled.IsCaseSensitive());
+    }
+}
+
 TEST(HHashMapStringTest, SwitchingToCaseInsensitiveKeepsEveryEntry)
 {
     HHashMapStringToString map;
