@@ -324,6 +324,32 @@ TEST_F(PageTemplates, CookiesAndTheSessionThroughTheWebServer)
               "[]|[]|[kept]\n");
 }
 
+// A session untouched for longer than its expiry (a day by default) is gone:
+// its cookie brings back nothing that was kept in it.
+TEST_F(PageTemplates, AnExpiredSessionKeepsNothing)
+{
+    const std::string folder = s_real->Home() + "/tx5/session";
+    std::string id;
+    {
+        auto session = HSessionManager(folder.c_str(), static_cast<int32_t>(time(nullptr)), 0).CreateSession();
+        ASSERT_NE(session, nullptr);
+        id = session->GetID().GetText();
+    }
+    const std::map<std::string, std::string> cookie = {{"Cookie", "QVSESSID=" + id}};
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=SessionNote&word=kept", cookie).body, "[kept]\n");
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", cookie).body, "[]|[]|[kept]\n");
+    int aged = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().find(id) != std::string::npos) {
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::last_write_time(entry.path()) - std::chrono::hours(25));
+            ++aged;
+        }
+    }
+    ASSERT_GT(aged, 0);
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", cookie).body, "[]|[]|[]\n");
+}
+
 // The page sees the session's form key and the redirect key derived from it
 // with the installation's own salt; both stay with the session.
 TEST_F(PageTemplates, FormKeyOfTheSessionThroughTheWebServer)
