@@ -190,6 +190,13 @@ protected:
         s_real = nullptr;
     }
     static HttpAnswer Get(const std::string& path) { return Fetch("GET", s_real->BaseURL() + path); }
+    static std::string SessionFolder() { return s_real->Home() + "/tx5/session"; }
+    // A session file made as the server makes one; its id, "" when none was made.
+    static std::string NewSessionID()
+    {
+        auto session = HSessionManager(SessionFolder().c_str(), static_cast<int32_t>(time(nullptr)), 0).CreateSession();
+        return session ? session->GetID().GetText() : "";
+    }
 
     static LighttpdServer* s_real;
 };
@@ -301,13 +308,8 @@ TEST_F(PageTemplates, PagesRunFromTheirCompiledFilesWhileTheyAreCurrent)
 // dropped, and a cookie value that climbs out of the folder opens nothing.
 TEST_F(PageTemplates, CookiesAndTheSessionThroughTheWebServer)
 {
-    const std::string folder = s_real->Home() + "/tx5/session";
-    std::string id;
-    {
-        auto session = HSessionManager(folder.c_str(), static_cast<int32_t>(time(nullptr)), 0).CreateSession();
-        ASSERT_NE(session, nullptr);
-        id = session->GetID().GetText();
-    }
+    const std::string id = NewSessionID();
+    ASSERT_NE(id, "");
     signal(SIGTERM, SIG_DFL);
     const std::string cookies = "flavour=\"salt;pepper\"; count=42; QVSESSID=" + id;
     HttpAnswer write = Fetch("GET", s_real->BaseURL() + "qv.cgi?page=SessionNote&word=kept", {{"Cookie", cookies}});
@@ -322,6 +324,28 @@ TEST_F(PageTemplates, CookiesAndTheSessionThroughTheWebServer)
     EXPECT_EQ(outside.body, "[]\n");
     EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", {{"Cookie", "QVSESSID=" + id}}).body,
               "[]|[]|[kept]\n");
+}
+
+// A session untouched for longer than its expiry (a day by default) is gone:
+// its cookie brings back nothing that was kept in it.
+TEST_F(PageTemplates, AnExpiredSessionKeepsNothing)
+{
+    const std::string folder = SessionFolder();
+    const std::string id = NewSessionID();
+    ASSERT_NE(id, "");
+    const std::map<std::string, std::string> cookie = {{"Cookie", "QVSESSID=" + id}};
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=SessionNote&word=kept", cookie).body, "[kept]\n");
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", cookie).body, "[]|[]|[kept]\n");
+    int aged = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().find(id) != std::string::npos) {
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::last_write_time(entry.path()) - std::chrono::hours(25));
+            ++aged;
+        }
+    }
+    ASSERT_GT(aged, 0);
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", cookie).body, "[]|[]|[]\n");
 }
 
 // The page sees the session's form key and the redirect key derived from it

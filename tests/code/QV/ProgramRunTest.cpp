@@ -7,6 +7,7 @@
 #include <picojson.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "CgiProcess.h"
@@ -139,13 +140,19 @@ TEST_F(ProgramRun, MissingPageGivesTheErrorPage)
 
 TEST_F(ProgramRun, SetUpFailuresAnswerAndExitNonZero)
 {
+    // Missing, and unreadable even for root: a folder in its place.
     std::remove((m_home + "/qv.ini").c_str());
-    const CgiResult noSettings = Cgi({{"QUERY_STRING", "page=Echo"}});
-    EXPECT_EQ(noSettings.output.rfind("Status: 500 Internal Server Error\nX-Tarvex-Error: 501\r\n", 0), 0u)
-        << noSettings.output;
-    EXPECT_NE(noSettings.output.find("qv.ini cannot be read."), std::string::npos);
-    EXPECT_EQ(noSettings.exitCode, 1);
-    EXPECT_EQ(Command({"-x", "task"}).output, "Error : 501\n");
+    for (bool folder : {false, true}) {
+        if (folder)
+            std::filesystem::create_directory(m_home + "/qv.ini");
+        const CgiResult noSettings = Cgi({{"QUERY_STRING", "page=Echo"}});
+        EXPECT_EQ(noSettings.output.rfind("Status: 500 Internal Server Error\nX-Tarvex-Error: 501\r\n", 0), 0u)
+            << noSettings.output;
+        EXPECT_NE(noSettings.output.find("qv.ini cannot be read."), std::string::npos);
+        EXPECT_EQ(noSettings.exitCode, 1);
+        EXPECT_EQ(Command({"-x", "task"}).output, "Error : 501\n");
+    }
+    std::filesystem::remove(m_home + "/qv.ini");
 
     WriteFile("qv.ini", "[Server]\n");
     std::system(("rm -rf '" + m_home + "/tx5'").c_str());
