@@ -89,6 +89,11 @@ void HSystem::SendFile(const char* fileName, const char* path, const char* conte
     HServer& server = Server();
     if (server.IsHeaderWritten())
         HTHROW(HServerException, kNoFile);
+    // Opened before any header goes out, so that a file that cannot be read
+    // gets the error page instead of an empty answer.
+    FILE* file = std::fopen(path, "rb");
+    if (!file)
+        HTHROW(HServerException, kNoFile);
     HBasicString<> type = contentType && *contentType ? contentType : "text/plain";
     type.ReplaceChar('\r', ' ');
     type.ReplaceChar('\n', ' ');
@@ -98,11 +103,6 @@ void HSystem::SendFile(const char* fileName, const char* path, const char* conte
     WriteContentDisposition(fileName, disposition, true);
     std::fprintf(stdout, "Content-Type: %s;\r\n", type.GetText());
     server.MarkHeaderWritten();
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        std::fputs("\r\n", stdout);
-        return;
-    }
     struct stat status;
     if (fstat(fileno(file), &status) == 0)
         std::fprintf(stdout, "Content-Length: %llu\r\n", static_cast<unsigned long long>(status.st_size));
@@ -118,10 +118,9 @@ void HSystem::SendStoredFile(const char* type, const char* subtype, const HStrin
                              const char* disposition, int checkType)
 {
     HBasicString<> path;
-    if (!MakeFilePathFromParts(path, parts))
-        return;
     struct stat status;
-    if (stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
+    // An unsafe path is answered as a missing file: never an empty page.
+    if (!MakeFilePathFromParts(path, parts) || stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
         HTHROW(HServerException, kNoFile);
     HBasicString<> contentType;
     contentType.Format("%s/%s", type ? type : "", subtype ? subtype : "");

@@ -492,7 +492,9 @@ TEST_F(StoredFileSending, NothingIsSentForAMissingOrUnsafeFile)
     sent = Send(nullptr, [](HSystem& system) {
         SendParts(system, "text", "plain", {"..", "secret"}, "d", "", 0);
     });
-    EXPECT_EQ(sent.code, 0);
+    // An unsafe path is refused like a missing file, so the request answers
+    // with its error page rather than an empty 200.
+    EXPECT_EQ(sent.code, 10302);
     EXPECT_EQ(sent.raw, "");
     // An empty file is a response with an empty body; a second file cannot
     // follow the first.
