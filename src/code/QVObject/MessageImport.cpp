@@ -287,7 +287,10 @@ void RemoveDeletedMessageElements(const ImportScope& scope)
         const auto* item = HRecord::ValueList::ItemAt(position);
         entries.emplace_back(item->GetNumber(), item->GetValue());
     }
-    for (const auto& [messageID, created] : entries) {
+    for (const auto& entry : entries) {
+        // Named copies: lambdas cannot capture structured bindings in every compiler we build with.
+        const uint32_t messageID = entry.first;
+        const HValue& created = entry.second;
         std::vector<uint32_t> ids;
         FindElementByTime(scope.elements, created, [&](HObject* element) {
             if (GetElementStoreKind(element) == 0 && (IsMessageElementFor(element, messageID, false) ||
