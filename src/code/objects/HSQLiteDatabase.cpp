@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "objects/HObjectRegistry.h"
@@ -142,6 +143,8 @@ bool HSQLiteDatabase::DeleteID(uint32_t id)
         // Deleting by id must not leave a freed object queued for writing.
         if (object->IsModified() && object->GetListPosition())
             m_modified.RemoveAt(object->GetListPosition());
+        if (object->GetStorageWord() < 0)
+            m_removedUnwrittenID = std::max(m_removedUnwrittenID, id);
         delete object;
     }
     m_removed.Add(id);
@@ -205,6 +208,7 @@ void HSQLiteDatabase::UnloadAll()
 {
     m_cache.Clear([](uint32_t, HPersist* object) { delete object; });
     m_lastID = 0;
+    m_removedUnwrittenID = 0;
 }
 
 HPersist* HSQLiteDatabase::LoadRoot()

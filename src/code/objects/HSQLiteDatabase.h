@@ -163,6 +163,8 @@ private:
     // Resets, binds id and record, steps and resets again; the failing call.
     RowCall WriteRow(Statement statement, uint32_t id, const void* record, int32_t length);
     uint32_t BuildRecord(HPersist* object);
+    // Raises the stored id sequence to the id when it is lower.
+    void KeepSequenceAtLeast(uint32_t id);
 
     // Conversion from an open source store of either kind.
     bool ConvertFrom(HDatabase& source, const char* newPath, HObjectVisitor callback, void* userData);
@@ -187,6 +189,9 @@ private:
     int m_lastResult = 0;
     HBasicString<> m_errorText;
     uint32_t m_lastID = 0;
+    // The highest id whose object was removed before a row was written for
+    // it: SQLite's sequence never saw it, so WriteChanges records it there.
+    uint32_t m_removedUnwrittenID = 0;
     // Kept on the connection owner only: changes written into its
     // transaction, and a tentative flush to roll back at close.
     int m_pending = 0;

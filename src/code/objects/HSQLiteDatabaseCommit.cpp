@@ -40,7 +40,21 @@ void HSQLiteDatabase::WriteChanges()
             Throw(kWriteContext, "Failed to write remove objects to database");
     }
     m_removed.SetSize(0);
+    if (m_removedUnwrittenID != 0) {
+        KeepSequenceAtLeast(m_removedUnwrittenID);
+        m_removedUnwrittenID = 0;
+    }
     SetPending();
+}
+
+void HSQLiteDatabase::KeepSequenceAtLeast(uint32_t id)
+{
+    // Other stores may keep the id of the removed object (lists of messages
+    // already seen); giving it to a new object would make that one pass for
+    // the removed one.
+    if (!ExecFormat("UPDATE `%s`.SQLITE_SEQUENCE SET seq=%u WHERE name='tx_main' AND seq<%u",
+                    m_parent ? m_alias.GetText() : "main", id, id))
+        Throw(kWriteContext, "Failed to write the id sequence to database");
 }
 
 bool HSQLiteDatabase::Commit(int)

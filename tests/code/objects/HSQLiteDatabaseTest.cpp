@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "FileSizeLimit.h"
 #include "SQLiteTestSupport.h"
@@ -280,6 +281,72 @@ TEST_F(HSQLiteDatabaseTest, NewIdsContinueAfterTheHighestEverGiven)
     EXPECT_EQ(id, 5u);
     EXPECT_EQ(LoadTarget(store, id)->GetStorageWord(), -1);
     EXPECT_EQ(store.GetLastID(), 5u);
+}
+
+// An id once given is never given again, even when its object was removed
+// before a row was ever written for it: other stores may keep the id (lists
+// of messages already seen), and a new object under it would pass for the
+// removed one. Each case runs on a store holding ids 1..4; the next open
+// must continue after `lastGiven`.
+TEST_F(HSQLiteDatabaseTest, IdsOfRemovedObjectsAreNotGivenAgainByTheNextOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(HSQLiteDatabase&)> changes;
+        uint32_t lastGiven;
+    };
+    const Case cases[] = {
+        {"removed before any row was written",
+         [](HSQLiteDatabase& store) { ASSERT_TRUE(store.DeleteID(AddObject(store, 5))); }, 5},
+        {"removed unwritten after an earlier commit",
+         [](HSQLiteDatabase& store) {
+             AddObject(store, 5);
+             ASSERT_TRUE(store.Commit(1));
+             ASSERT_TRUE(store.DeleteID(AddObject(store, 6)));
+         },
+         6},
+        {"removed unwritten below a written one",
+         [](HSQLiteDatabase& store) {
+             const uint32_t removed = AddObject(store, 5);
+             AddObject(store, 6);
+             ASSERT_TRUE(store.DeleteID(removed));
+         },
+         6},
+        {"removed at the top after its row was written",
+         [](HSQLiteDatabase& store) {
+             const uint32_t id = AddObject(store, 5);
+             ASSERT_TRUE(store.Commit(1));
+             ASSERT_TRUE(store.DeleteID(id));
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(StorePath());
+        CreateFilledStore(StorePath(), 3);
+        {
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+            c.changes(store);
+            ASSERT_TRUE(store.Commit(1)) << store.GetErrorText();
+            ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        }
+        EXPECT_EQ(ReadStoreInPython(StorePath()).sequence, c.lastGiven);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+        EXPECT_EQ(store.GetLastID(), c.lastGiven);
+        EXPECT_EQ(AddObject(store, 7), c.lastGiven + 1);
+    }
+}
+
+TEST_F(HSQLiteDatabaseTest, IdOfAnUnwrittenRemovedObjectIsNotGivenAgainAfterAReload)
+{
+    CreateFilledStore(StorePath(), 3);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr));
+    ASSERT_TRUE(store.DeleteID(AddObject(store, 5)));
+    ASSERT_TRUE(store.CommitAndReload(1)) << store.GetErrorText();
+    EXPECT_EQ(AddObject(store, 6), 6u);
 }
 
 TEST_F(HSQLiteDatabaseTest, UnloadKeepsChangedObjects)

@@ -319,6 +319,25 @@ TEST_F(SQLiteTransactionStoreTest, DiscardingWithStoresStillAttachedRollsThemBac
     EXPECT_EQ(Values("a"), (std::vector<int>{-1, 2}));
 }
 
+TEST_F(SQLiteTransactionStoreTest, IdOfAnUnwrittenRemovedObjectIsKeptByAnAttachedStore)
+{
+    CreateFilledStore(StorePath("a`b"), 1);
+    const int child = RunInChild([&] {
+        SetUpChild();
+        auto a = OpenAttached("a`b");
+        ASSERT_TRUE(a);
+        ASSERT_TRUE(a->DeleteID(AddObject(*a, 3)));
+        SetFinalPhase();
+        ASSERT_TRUE(a->Commit(1)) << a->GetErrorText();
+        EXPECT_TRUE(a->Close(nullptr)) << a->GetErrorText();
+        DiscardTemporaryDatabase();
+    });
+    EXPECT_EQ(child, 0);
+    const StoreReading reading = ReadStoreInPython(StorePath("a`b"));
+    EXPECT_EQ(reading.ids, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(reading.sequence, 3);
+}
+
 TEST_F(SQLiteTransactionStoreTest, PathsWithBackticksAreQuoted)
 {
     CreateFilledStore(StorePath("a`b``c"), 2);
