@@ -1,8 +1,8 @@
 // The object cache of the SQLite store and its rows: loading, attaching,
-// deleting and listing objects, the seven prepared statements, and the
-// failure record every operation writes into. The cache maps each id to at
-// most one live object; a null entry is an object deleted in this
-// transaction whose row goes at the next write.
+// deleting and listing objects, the seven prepared statements (the writing
+// ones made on first use), and the failure record every operation writes
+// into. The cache maps each id to at most one live object; a null entry is
+// an object deleted in this transaction whose row goes at the next write.
 #include "objects/HSQLiteDatabase.h"
 
 #include <sqlite3.h>
@@ -241,7 +241,9 @@ uint32_t HSQLiteDatabase::BuildRecord(HPersist* object)
 
 HSQLiteDatabase::RowCall HSQLiteDatabase::WriteRow(Statement which, uint32_t id, const void* record, int32_t length)
 {
-    sqlite3_stmt* statement = m_statements[which];
+    sqlite3_stmt* statement = WritingStatement(which);
+    if (!statement)
+        return CALL_PREPARE;
     if ((m_lastResult = sqlite3_reset(statement)) != SQLITE_OK)
         return CALL_RESET;
     if ((m_lastResult = sqlite3_bind_int64(statement, 1, id)) != SQLITE_OK)
@@ -260,17 +262,30 @@ HSQLiteDatabase::RowCall HSQLiteDatabase::WriteRow(Statement which, uint32_t id,
 
 bool HSQLiteDatabase::PrepareStatements()
 {
-    HBasicString<> prefix;
-    if (m_parent)
-        prefix.Format("`%s`.", m_alias.GetText());
-    for (int i = 0; i < STATEMENT_COUNT; ++i) {
-        HBasicString<> text;
-        text.Format(kStatementTexts[i], prefix.GetText());
-        m_lastResult = sqlite3_prepare_v2(m_connection, text.GetText(), -1, &m_statements[i], nullptr);
-        if (m_lastResult != SQLITE_OK)
+    for (int i = 0; i < FIRST_WRITING; ++i) {
+        if (!PrepareStatement(static_cast<Statement>(i)))
             return false;
     }
     return true;
+}
+
+bool HSQLiteDatabase::PrepareStatement(Statement which)
+{
+    HBasicString<> prefix;
+    if (m_parent)
+        prefix.Format("`%s`.", m_alias.GetText());
+    HBasicString<> text;
+    text.Format(kStatementTexts[which], prefix.GetText());
+    m_lastResult = sqlite3_prepare_v2(m_connection, text.GetText(), -1, &m_statements[which], nullptr);
+    return m_lastResult == SQLITE_OK;
+}
+
+sqlite3_stmt* HSQLiteDatabase::WritingStatement(Statement which)
+{
+    // A failed prepare leaves the slot empty, so the next use tries again.
+    if (!m_statements[which] && !PrepareStatement(which))
+        return nullptr;
+    return m_statements[which];
 }
 
 void HSQLiteDatabase::FinalizeStatements(bool& ok)

@@ -105,7 +105,9 @@ private:
     friend void SetUpTransactionStore(const char*, const char*);
     friend void DiscardTemporaryDatabase();
 
-    // The prepared statements, in the order they are made.
+    // The prepared statements. The readers are made at open; the writers,
+    // from FIRST_WRITING on, at their first use, so that a request that only
+    // reads never compiles them.
     enum Statement {
         SELECT_OBJECT,
         COUNT_OBJECT,
@@ -114,10 +116,19 @@ private:
         INSERT_OBJECT,
         UPDATE_OBJECT,
         DELETE_OBJECT,
-        STATEMENT_COUNT
+        STATEMENT_COUNT,
+        FIRST_WRITING = INSERT_OBJECT
     };
     // Which call of a row write failed (WriteRow).
-    enum RowCall { CALL_NONE, CALL_RESET, CALL_BIND_ID, CALL_BIND_RECORD, CALL_STEP, CALL_RESET_AFTER_STEP };
+    enum RowCall {
+        CALL_NONE,
+        CALL_PREPARE,
+        CALL_RESET,
+        CALL_BIND_ID,
+        CALL_BIND_RECORD,
+        CALL_STEP,
+        CALL_RESET_AFTER_STEP
+    };
 
     bool OpenWorker(const char* path, int mode, HDatabaseException* error, HSQLiteDatabase* parent, sqlite3* given);
     bool AttachToParent(HBasicString<>& message, bool& endedParentTransaction, bool& attached);
@@ -145,7 +156,12 @@ private:
 
     bool OpenConnection(const char* path, int flags, sqlite3*& connection);
     bool SetUpConnection();
+    // Prepares the reading statements.
     bool PrepareStatements();
+    bool PrepareStatement(Statement which);
+    // The writing statement, prepared now on its first use; null, with the
+    // result code in the last result, when preparing fails.
+    sqlite3_stmt* WritingStatement(Statement which);
     void FinalizeStatements(bool& ok);
     // sqlite3_close; false (connection kept for FinishClose) when it fails.
     bool CloseOwnConnection();
@@ -160,7 +176,8 @@ private:
     // when none is open (a final-phase commit already ended it).
     bool EndTransaction(const char* statement);
     bool InTransaction() const;
-    // Resets, binds id and record, steps and resets again; the failing call.
+    // Prepares on first use, resets, binds id and record, steps and resets
+    // again; the failing call.
     RowCall WriteRow(Statement statement, uint32_t id, const void* record, int32_t length);
     uint32_t BuildRecord(HPersist* object);
     // Raises the stored id sequence to the id when it is lower.

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kWriteContext = "Database write";
 constexpr const char* kCommitContext = "Database commit";
+constexpr const char* kPrepareFailure = "Failed to prepare statement for writing";
 
 }  // namespace
 
@@ -25,19 +26,26 @@ void HSQLiteDatabase::WriteChanges()
         auto* object = static_cast<HPersist*>(node->item);
         const uint32_t length = BuildRecord(object);
         const Statement statement = object->GetStorageWord() < 0 ? INSERT_OBJECT : UPDATE_OBJECT;
-        if (WriteRow(statement, object->GetID(), m_stream.GetBuffer(), static_cast<int32_t>(length)) != CALL_NONE)
+        const RowCall failed = WriteRow(statement, object->GetID(), m_stream.GetBuffer(), static_cast<int32_t>(length));
+        if (failed == CALL_PREPARE)
+            Throw(kWriteContext, kPrepareFailure);
+        if (failed != CALL_NONE)
             Throw(kWriteContext, "Failed to write modified objects to database");
         object->ClearModified();
         object->SetStorageWord(0);
     }
     m_modified.RemoveAll();
-    sqlite3_stmt* remove = m_statements[DELETE_OBJECT];
-    for (int32_t i = 0; i < m_removed.GetSize(); ++i) {
-        sqlite3_bind_int64(remove, 1, m_removed.GetAt(i));
-        m_lastResult = StepSQL(remove);
-        sqlite3_reset(remove);
-        if (m_lastResult != SQLITE_DONE)
-            Throw(kWriteContext, "Failed to write remove objects to database");
+    if (m_removed.GetSize() > 0) {
+        sqlite3_stmt* remove = WritingStatement(DELETE_OBJECT);
+        if (!remove)
+            Throw(kWriteContext, kPrepareFailure);
+        for (int32_t i = 0; i < m_removed.GetSize(); ++i) {
+            sqlite3_bind_int64(remove, 1, m_removed.GetAt(i));
+            m_lastResult = StepSQL(remove);
+            sqlite3_reset(remove);
+            if (m_lastResult != SQLITE_DONE)
+                Throw(kWriteContext, "Failed to write remove objects to database");
+        }
     }
     m_removed.SetSize(0);
     if (m_removedUnwrittenID != 0) {

@@ -158,6 +158,7 @@ bool HSQLiteDatabase::CopyObject(HDatabase& source, uint32_t id, HObjectVisitor 
         WriteRow(id == 1 ? UPDATE_OBJECT : INSERT_OBJECT, id, m_stream.GetBuffer(), static_cast<int32_t>(length));
     static constexpr const char* kFailures[] = {
         nullptr,
+        "Unexpected return value of sqlite3_prepare_v2 (%d)",
         "Unexpected return value of sqlite3_reset (%d)",
         "Unexpected return value of sqlite3_bind_int64 (%d)",
         "Unexpected return value of sqlite3_bind_blob (%d)",

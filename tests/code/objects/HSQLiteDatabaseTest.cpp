@@ -2,7 +2,9 @@
 // sqlite3 tool and Python's sqlite3 module), loading, listing and deleting
 // objects, what a commit before and in the final phase does, and failures.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -129,6 +131,109 @@ TEST_F(HSQLiteDatabaseTest, OpenFailuresAreRecordedWithTheirResultCodes)
         EXPECT_EQ(error.GetCause(), c.cause);
         EXPECT_FALSE(store.IsOpen());
         EXPECT_EQ(store.GetFileName().GetLength(), 0);
+    }
+}
+
+// The SQL of every statement the store holds prepared on its connection.
+std::vector<std::string> PreparedStatements(const HSQLiteDatabase& store)
+{
+    std::vector<std::string> texts;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(store.GetConnection(), nullptr); statement;
+         statement = sqlite3_next_stmt(store.GetConnection(), statement))
+        texts.emplace_back(sqlite3_sql(statement));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+size_t CountWriting(const std::vector<std::string>& texts)
+{
+    return std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
+        return text.rfind("INSERT", 0) == 0 || text.rfind("UPDATE", 0) == 0 || text.rfind("DELETE", 0) == 0;
+    });
+}
+
+TEST_F(HSQLiteDatabaseTest, ReadingPreparesNoWritingStatementAndEachWriterIsPreparedOnce)
+{
+    CreateFilledStore(StorePath(), 3);
+    for (const int mode : {1, 3}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(StorePath().c_str(), mode, nullptr, 0, nullptr)) << store.GetErrorText();
+        EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 2);
+        EXPECT_TRUE(store.Contains(3));
+        HDWordArray ids;
+        EXPECT_TRUE(store.ListIDs(ids, 0, 10));
+        EXPECT_EQ(PreparedStatements(store).size(), 4u);
+        EXPECT_EQ(CountWriting(PreparedStatements(store)), 0u);
+        ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+    }
+
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
+    SetValue(store, 2, 20);
+    ASSERT_TRUE(store.Commit(0)) << store.GetErrorText();
+    EXPECT_EQ(CountWriting(PreparedStatements(store)), 1u);
+    for (int round = 0; round < 2; ++round) {
+        AddObject(store, 30 + round);
+        SetValue(store, 2, 21 + round);
+        EXPECT_TRUE(store.DeleteID(3 + round));
+        ASSERT_TRUE(store.Commit(0)) << store.GetErrorText();
+        EXPECT_EQ(CountWriting(PreparedStatements(store)), 3u);
+    }
+    EXPECT_EQ(PreparedStatements(store).size(), 7u);
+    ASSERT_TRUE(store.Commit(1)) << store.GetErrorText();
+    ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    EXPECT_EQ(reading.ids, (std::vector<uint32_t>{1, 2, 5, 6}));
+    EXPECT_EQ(reading.values, (std::vector<int>{-1, 22, 30, 31}));
+}
+
+// A trigger naming a table that does not exist makes its statement fail to
+// prepare (SQLite compiles triggers into the statement), so each case breaks
+// exactly one writing statement of an otherwise sound store.
+TEST_F(HSQLiteDatabaseTest, AWritingStatementThatCannotBePreparedFailsTheWriteAsAnOpenWouldFail)
+{
+    struct Case {
+        const char* event;
+        std::function<void(HSQLiteDatabase&)> change;
+    };
+    const Case cases[] = {
+        {"INSERT", [](HSQLiteDatabase& store) { AddObject(store, 7); }},
+        {"UPDATE", [](HSQLiteDatabase& store) { SetValue(store, 2, 7); }},
+        {"DELETE", [](HSQLiteDatabase& store) { store.DeleteID(2); }},
+    };
+    const std::string expected =
+        "Database write: Failed to prepare statement for writing (1)\nInternal: no such table: main.missing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        const std::string path = StorePath(c.event);
+        CreateFilledStore(path, 1);
+        EXPECT_EQ(RunSqlite3(path, std::string("CREATE TRIGGER broken BEFORE ") + c.event +
+                                       " ON tx_main BEGIN DELETE FROM missing; END;"),
+                  "");
+        HSQLiteDatabase store;
+        HDatabaseException openError(0);
+        ASSERT_TRUE(store.Open(path.c_str(), 3, &openError, 0, nullptr)) << store.GetErrorText();
+        EXPECT_EQ(ValueOf(LoadTarget(store, 2)), 2);
+        c.change(store);
+        // The class and cause an open gives when its statements fail.
+        int cause = -1;
+        try {
+            store.WriteChanges();
+        } catch (const HDatabaseException& e) {
+            cause = e.GetCause();
+        }
+        EXPECT_EQ(cause, 1);
+        EXPECT_EQ(store.GetErrorText(), expected);
+        EXPECT_EQ(store.GetErrorCode(), SQLITE_ERROR);
+        // The commit fails the same way, closes the store and writes nothing.
+        EXPECT_FALSE(store.Commit(1));
+        EXPECT_FALSE(store.IsOpen());
+        EXPECT_EQ(std::string(store.GetErrorText()).rfind(expected + "\n" + expected, 0), 0u)
+            << store.GetErrorText();
+        const StoreReading reading = ReadStoreInPython(path);
+        EXPECT_EQ(reading.ids, (std::vector<uint32_t>{1, 2}));
+        EXPECT_EQ(reading.values, (std::vector<int>{-1, 2}));
     }
 }
 
