@@ -2,6 +2,7 @@
 #include "QV/HMyFolderShellServices.h"
 
 #include "QV/HQVDataSystemLayer.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageConfirmation.h"
 #include "QVObject/MessageDeletion.h"
 #include "QVObject/MessageParticipation.h"
@@ -59,7 +60,7 @@ void HMyFolderShellServices::MarkMessageDeleted(HObject* message, int32_t now, b
 bool HMyFolderShellServices::IsOutReceiver(HObject* element)
 {
     return ::IsOutReceiver(element->GetProperty("DBID")->GetInt(), element->GetProperty("EID")->GetDWord(),
-                           GetLoginUserID());
+                           LoginUserID());
 }
 
 void HMyFolderShellServices::ConfirmMessage(int storeKind, uint32_t dbid, uint32_t eid, int32_t ctime,

@@ -113,7 +113,7 @@ bool IsParticipant(HObject* message, HVector* receivers, uint32_t userID)
 // receives it; null otherwise.
 HVector* ReceiversForLoginUser(HObject* message)
 {
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     auto* receivers = message && me != 0 ? InterfaceOf<HVector>(message->GetObject("UIDs")) : nullptr;
     if (!receivers || (!IsParticipant(message, receivers, me) && !GetGeneralSystem()->IsAdmin()))
         return nullptr;
@@ -123,7 +123,7 @@ HVector* ReceiversForLoginUser(HObject* message)
 // The first receiver other than the login user that still is a user.
 HObject* FirstOtherReceiver(HVector* receivers, uint32_t& id)
 {
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     for (int32_t i = 0; i < receivers->GetCount(); ++i) {
         id = receivers->GetAt(i)->GetDWord();
         if (id != me)
@@ -311,7 +311,7 @@ int32_t TakeInReceivers(HObject* message, const uint32_t* ids, int32_t count, bo
         if (add && VectorHoldsId(receivers, id) && !VectorHoldsId(deleted, id))
             continue;
         (VectorHoldsId(left, id) || VectorHoldsId(deleted, id) ? intake.revived : intake.added).push_back(id);
-        if (id != GetLoginUserID())
+        if (id != LoginUserID())
             intake.fileReaders.push_back(id);
         RestoreReceiver(message, id);
         names->SetValue(id, *user->GetProperty("Name"));
@@ -361,7 +361,7 @@ int AddDistributedMessageReceivers(uint32_t elementID, int32_t dbid, uint32_t me
 {
     RequireLoginUser();
     HObject* message = GetDistributedMessage(dbid, messageID);
-    if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), GetLoginUserID()))
+    if (!IsParticipant(message, InterfaceOf<HVector>(message->GetObject("UIDs")), LoginUserID()))
         HTHROW(HServerException, kNoRight);
     GetReceiverElementFolder(elementID, dbid, messageID, kElementInTrash);
     if (SetDistributedMessageReceivers(message, ids, count, true) == 0)
@@ -411,7 +411,7 @@ bool GetMessageFirstReceiver(HObject* message, HBasicString<>& name)
         name = user->GetProperty("Name")->GetText();
         if (name.IsEmpty())
             name.Format("%lu", static_cast<unsigned long>(userID));
-    } else if (VectorHoldsId(receivers, GetLoginUserID())) {
+    } else if (VectorHoldsId(receivers, LoginUserID())) {
         name = GetGeneralSystem()->GetLoginUser()->GetProperty("Name")->GetText();
     } else {
         auto* names = InterfaceOf<HRecord>(message->GetObject("Names"));
@@ -428,6 +428,6 @@ bool GetMessageFirstReceiverID(HObject* message, uint32_t& userID)
     if (!receivers)
         return false;
     if (!FirstOtherReceiver(receivers, userID))
-        userID = VectorHoldsId(receivers, GetLoginUserID()) ? GetLoginUserID() : receivers->GetAt(0)->GetDWord();
+        userID = VectorHoldsId(receivers, LoginUserID()) ? LoginUserID() : receivers->GetAt(0)->GetDWord();
     return userID != 0;
 }

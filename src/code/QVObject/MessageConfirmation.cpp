@@ -3,6 +3,7 @@
 
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageFollowHooks.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
@@ -39,7 +40,7 @@ void RecordConfirmation(HObject* message, uint32_t userID)
 void ConfirmMessage(int storeKind, int32_t dbid, uint32_t messageID, int32_t created, uint32_t elementID,
                     uint32_t userID)
 {
-    if (created == 0 || userID == 0 || userID != GetLoginUserID())
+    if (created == 0 || userID == 0 || userID != LoginUserID())
         return;
     HTarget* element = FindMyFolderElement(elementID);
     if (!IsOwnCurrentElement(element, storeKind, dbid, messageID))

@@ -172,7 +172,7 @@ std::vector<uint32_t> DraftFileIDs(const HProperties& args)
 bool StoreAttachments(HObject* follow, HObject* message, const FollowRequest& request, bool isPrivate,
                       AttachmentFolder& folder)
 {
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     const std::string group = Argument(*request.args, "Group").GetString();
     const std::vector<uint32_t> readers = FileReaders(message, isPrivate);
     MessageHooks& hooks = GetMessageHooks();
@@ -211,7 +211,7 @@ void CopyTextIfGiven(HObject* follow, const HProperties& args, const char* name)
 
 void AfterPrivateFollow(HObject* message, HObject* follow, bool wasReceiver)
 {
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     auto recordReading = GetMessageFollowHooks().recordReading;
     if (wasReceiver && HasReadTimes(message) && recordReading)
         recordReading(message, me, follow->GetProperty("CTime")->GetTimeStamp());

@@ -22,12 +22,6 @@ constexpr int kDeleteRefused = 14809;
 
 } // namespace
 
-uint32_t GetLoginUserID()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    return user ? user->GetID() : 0;
-}
-
 HObject* FindSystemUser(uint32_t id)
 {
     auto* users = InterfaceOf<HCollection>(GetSystem()->GetObject("Users"));
@@ -54,7 +48,7 @@ bool IsMessageParticipant(HObject* message, uint32_t userID)
 
 bool MaySeeMessage(HObject* message)
 {
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     return message && me != 0 && (IsMessageParticipant(message, me) || GetGeneralSystem()->IsAdmin());
 }
 

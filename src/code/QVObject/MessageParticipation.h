@@ -11,8 +11,6 @@
 class HObject;
 class HVector;
 
-// The logged-in user's id; 0 for a guest.
-uint32_t GetLoginUserID();
 // The user object of the system's "Users"; null for 0 or an unknown id.
 HObject* FindSystemUser(uint32_t id);
 // The named child of the message when it is an id list.

@@ -6,6 +6,7 @@
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -101,7 +102,7 @@ HObject* GetReadStatus(int32_t dbid, uint32_t messageID)
     auto load = GetMessageHooks().loadReadStatus;
     if (!message || !load)
         return nullptr;
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     HObject* snapshot = IsOutReceiver(dbid, messageID, me) ? GetOutMessageSnapshot(message, me) : nullptr;
     return snapshot ? load(snapshot, true) : load(message, false);
 }
@@ -138,7 +139,7 @@ bool GetFirstReceiverID(uint32_t messageID, uint32_t& userID)
 
 void MarkMessageDeleted(HObject* message, int32_t time, bool removed, bool deleted)
 {
-    const uint32_t me = GetLoginUserID();
+    const uint32_t me = LoginUserID();
     if (me == 0)
         return;
     if (!removed && !deleted) {

@@ -1,6 +1,7 @@
 // Publishing terms of messages (see MessageTerm.h).
 #include "QVObject/MessageTerm.h"
 
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MessageParticipation.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HValue.h"
@@ -42,7 +43,7 @@ bool IsMessageWaiting(HObject* message, bool creatorOnly)
         return false;
     if (GetGeneralSystem()->GetRequestTime() >= publish)
         return false;
-    return !creatorOnly || message->GetProperty("UID")->GetDWord() == GetLoginUserID();
+    return !creatorOnly || message->GetProperty("UID")->GetDWord() == LoginUserID();
 }
 
 bool IsMessageFinished(HObject* message)
