@@ -67,7 +67,7 @@ HIdList MemberIds(HObject* event)
 
 uint32_t ActingUser(uint32_t user)
 {
-    return user != 0 ? user : GetViewerId();
+    return user != 0 ? user : LoginUserID();
 }
 
 bool IsDeniedTo(uint32_t id, int level, uint32_t acting)
@@ -182,7 +182,7 @@ void CheckProtectedAccess(HObject* event, int code)
     HObject* root = GetGeneralSystem()->GetObject("Calendar");
     if (!root || root->GetProperty("Protected")->GetInt() <= 0)
         return;
-    const uint32_t user = GetViewerId();
+    const uint32_t user = LoginUserID();
     if (IsCreator(event, user) || (user != 0 && Contains(GetEventUserIds(event), user)))
         return;
     HTHROW(HQVException, code);
@@ -227,7 +227,7 @@ void CheckCommentDeleteAccess(HObject* event, HObject* comment)
 {
     RequireLoginUser();
     CheckMembersAccess(MemberIds(event), true, kNoCommentDeleteRight, HAccess::kFull, 0, true);
-    if (!comment || comment->GetProperty("UID")->GetDWord() != GetViewerId())
+    if (!comment || comment->GetProperty("UID")->GetDWord() != LoginUserID())
         HTHROW(HQVException, kNoCommentDeleteRight);
     CheckProtectedAccess(event, kNoCommentDeleteRight);
     CheckPrivateAccess(event, false, kNoCommentDeleteRight, 0);

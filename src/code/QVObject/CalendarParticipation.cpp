@@ -9,6 +9,7 @@
 #include "QVObject/CalendarLogicAccess.h"
 #include "QVObject/HSharedCalendarMap.h"
 #include "QVObject/ListedEvent.h"
+#include "QVObject/LoginUserID.h"
 #include "TXTools/HValue.h"
 #include "objects/HArgs.h"
 #include "objects/HVector.h"
@@ -30,7 +31,7 @@ uint32_t ParticipateEvent(const HValue& dateKey, uint32_t eventId)
     HSharedCalendarMap* map = GetSharedCalendarMap();
     const HListedEvent listed = ReadListedEvent(map, dateKey, eventId);
     HObject* event = listed.Stored();
-    const uint32_t user = GetViewerId();
+    const uint32_t user = LoginUserID();
     if (IsMember(event, user))
         return eventId;
     const HIdList previous = GetEventUserIds(event);
@@ -54,7 +55,7 @@ uint32_t ParticipateRepeatingEvent(const HValue& dateKey, uint32_t eventId, cons
     if (mode == SPLIT_WHOLE_SERIES || !listed.regular)
         return ParticipateEvent(dateKey, eventId);
     HObject* event = listed.Stored();
-    const uint32_t user = GetViewerId();
+    const uint32_t user = LoginUserID();
     if (IsMember(event, user))
         return eventId;
     CheckMembersChangeAccess(event, GetEventUserIds(event), GetEventFacilityIds(event));

@@ -5,6 +5,7 @@
 #include "QVObject/FacilityConflicts.h"
 #include "QVObject/HCalendarEvent.h"
 #include "QVObject/IdVectors.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/RequestNotes.h"
 #include "TXTools/HException.h"
 #include "objects/CalendarEventForm.h"
@@ -52,13 +53,6 @@ HCollection* GroupMembers(uint32_t groupId)
 }
 
 } // namespace
-
-uint32_t GetViewerId()
-{
-    HGeneralSystem* system = GetGeneralSystem();
-    HObject* user = system->IsLoggedIn() ? system->GetLoginUser() : nullptr;
-    return user ? user->GetID() : 0;
-}
 
 bool GroupHoldsUser(uint32_t groupId, uint32_t userId)
 {
@@ -193,7 +187,7 @@ HObject* HSharedCalendarMap::RunSearch()
         HTHROW(HServerException, kNoTimeOfDay);
     const int64_t limit = int64_t{m_position} + m_rows;
     int64_t found = 0;
-    const uint32_t viewer = GetViewerId();
+    const uint32_t viewer = LoginUserID();
     HDatabase* store = GetStore();
     HDate date = m_searchStart;
     bool more = false;
@@ -229,7 +223,7 @@ bool HSharedCalendarMap::IsSelectionVisible(HObject* event, const HCalendarItem&
     const uint32_t selected = IdOf(m_selected);
     if (VectorHoldsId(event->GetObject(kUsers), selected)) {
         // The viewer is the request's user whatever the page set as "LID".
-        const uint32_t viewer = GetViewerId();
+        const uint32_t viewer = LoginUserID();
         return (m_noPrivate == 0 && entry.GetStart().time.IsValid()) || (viewer != 0 && selected == viewer) ||
                IsPrivateVisible(event, viewer) || GroupHoldsUser(selected, viewer);
     }
@@ -244,7 +238,7 @@ bool HSharedCalendarMap::MatchesMultiSearch(HObject* event)
 
 bool HSharedCalendarMap::CanReadEvent(HObject* event)
 {
-    const uint32_t viewer = GetViewerId();
+    const uint32_t viewer = LoginUserID();
     if (IsPrivateVisible(event, viewer))
         return true;
     HVector* users = InterfaceOf<HVector>(event->GetObject(kUsers));

@@ -108,7 +108,5 @@ private:
     HValue m_answer;
 };
 
-// The request's logged-in user id; 0 for a guest.
-uint32_t GetViewerId();
 // Whether the group of that id (in the system's "Groups") lists the user.
 bool GroupHoldsUser(uint32_t groupId, uint32_t userId);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "QVObject/HFolder.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/MyFolderLookups.h"
 #include "QVObject/MyFolderServices.h"
 #include "TXTools/Clock.h"
@@ -69,12 +70,12 @@ void ConfirmElementMessage(HTarget* element)
 {
     GetMyFolderServices().ConfirmMessage(GetElementStoreKind(element), GetDWordProperty(element, "DBID"),
                                          GetDWordProperty(element, "EID"), GetElementCTime(element),
-                                         element->GetID(), GetMyFolderUserID());
+                                         element->GetID(), LoginUserID());
 }
 
 bool IsOwnMessageElement(HObject* element)
 {
-    return IsMessageElement(element) && GetDWordProperty(element, "UID") == GetMyFolderUserID();
+    return IsMessageElement(element) && GetDWordProperty(element, "UID") == LoginUserID();
 }
 
 void RemoveHiddenFiles(HTarget* element)
@@ -132,12 +133,6 @@ HRemovalDeadline& GetElementRemovalDeadline()
 {
     static HRemovalDeadline deadline;
     return deadline;
-}
-
-uint32_t GetMyFolderUserID()
-{
-    HObject* user = GetGeneralSystem()->GetLoginUser();
-    return user ? user->GetID() : 0;
 }
 
 bool IsMyFolderElementRead(HObject* element) { return IsFlagSet(element, "Read"); }

@@ -81,5 +81,3 @@ bool IsOutMessageElement(HObject* element);
 bool IsConfirmedMessageElement(HObject* element);
 bool IsUnreadMessageElement(HObject* element);
 
-// The login user's id (0 without one).
-uint32_t GetMyFolderUserID();

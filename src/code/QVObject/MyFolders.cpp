@@ -29,7 +29,7 @@
 std::string DraftFilePath(uint32_t draftID)
 {
     return std::string(GetGeneralSystem()->GetFileDirectory()) + "/Personal/" +
-           std::to_string(GetMyFolderUserID()) + "/" + std::to_string(draftID);
+           std::to_string(LoginUserID()) + "/" + std::to_string(draftID);
 }
 
 HContainerList* FindDraftFiles()
@@ -380,7 +380,7 @@ std::vector<HObject*> CheckMemoFiles(const std::vector<uint32_t>& draftIDs)
     if (files.empty())
         return files;
     HMyFolderServices& services = GetMyFolderServices();
-    const uint32_t userID = GetMyFolderUserID();
+    const uint32_t userID = LoginUserID();
     if (!services.PrepareHiddenFolder(userID))
         HTHROW(HToolsException, 2);
     if (IsMemoLimitExceeded(0, addedBytes))
@@ -400,7 +400,7 @@ void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, con
     if (files.empty())
         return;
     HMyFolderServices& services = GetMyFolderServices();
-    const uint32_t userID = GetMyFolderUserID();
+    const uint32_t userID = LoginUserID();
     auto* fileIDs = dynamic_cast<HValues*>(GetChildObject(memo, "FileIDs", IFACE_VECTOR, HValues::kClassName));
     for (HObject* draft : files) {
         const uint32_t fileID = services.AddFileFromStoredFile(userID, Text(group),
@@ -447,7 +447,7 @@ int64_t GetMemoTotalSize()
 int32_t GetUserMemoLimit(uint32_t userID)
 {
     RequireLoginUser();
-    if (userID != GetMyFolderUserID())
+    if (userID != LoginUserID())
         RequireAdministrator();
     if (HTarget* user = FindUser(userID)) {
         const HValue* limit = user->GetProperty("MemoLimit");
@@ -478,7 +478,7 @@ void SetMemoUserLimit(uint32_t userID, int32_t mebibytes)
 int IsMemoLimitExceeded(int64_t limitBytes, int64_t extraBytes)
 {
     const int64_t limit =
-        limitBytes > 0 ? limitBytes : static_cast<int64_t>(GetUserMemoLimit(GetMyFolderUserID())) << 20;
+        limitBytes > 0 ? limitBytes : static_cast<int64_t>(GetUserMemoLimit(LoginUserID())) << 20;
     if (limit <= 0)
         return 0;
     return GetMemoTotalSize() + extraBytes > limit ? 1 : 0;

@@ -17,6 +17,7 @@
 #include "QVObject/CalendarEventRemove.h"
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/HSharedCalendarMap.h"
+#include "QVObject/LoginUserID.h"
 #include "QVObject/OtherPersonalStore.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
@@ -202,7 +203,7 @@ public:
 
     HObject* Get()
     {
-        if (m_userId == GetViewerId())
+        if (m_userId == LoginUserID())
             return GetGeneralSystem()->GetObject("Personal");
         if (!m_store)
             m_store.emplace(m_userId);
