@@ -176,8 +176,8 @@ TEST_F(MessageModifyTest, TheEditWritesTextsModifierAndContentsModifier)
     EXPECT_EQ(PropertyText(message, "ContentsModifierGroup"), "Sales");
     // The users' lists take it to their front, at the request time.
     EXPECT_EQ(message->GetProperty("Version")->GetTimeStamp(), system->requestTime);
-    EXPECT_EQ(InterfaceOf<HVector>(GetUserIdList(UserID("Alice"), "SIDs"))->GetAt(0)->GetDWord(), message->GetID());
-    EXPECT_EQ(InterfaceOf<HVector>(GetUserIdList(UserID("Bob"), "WIDs"))->GetAt(0)->GetDWord(), message->GetID());
+    EXPECT_EQ(FrontOfUserList("Alice", "SIDs"), message->GetID());
+    EXPECT_EQ(FrontOfUserList("Bob", "WIDs"), message->GetID());
     EXPECT_EQ(ThrownCode<HServerException>([&] { ModifyMessage(TestArgs(), 999999, Edit()); }), 501);
 }
 

@@ -171,6 +171,12 @@ uint32_t MessageStoreTest::UserID(const char* name)
     return user ? user->GetID() : 0;
 }
 
+uint32_t MessageStoreTest::FrontOfUserList(const char* name, const char* list)
+{
+    auto* ids = InterfaceOf<HVector>(GetUserIdList(UserID(name), list));
+    return ids && ids->GetCount() > 0 ? ids->GetAt(0)->GetDWord() : 0;
+}
+
 uint32_t MessageStoreTest::Send(const std::vector<const char*>& receivers, int32_t& dbid, const char* subject)
 {
     std::vector<uint32_t> ids;

@@ -80,6 +80,9 @@ protected:
     // Logs in the user of that name (null: a guest).
     void LogIn(const char* name);
     uint32_t UserID(const char* name);
+    // The newest id of the named user's message list ("SIDs", "WIDs", ...);
+    // 0 when the list is empty or missing.
+    uint32_t FrontOfUserList(const char* name, const char* list);
     // A message from the login user to the named users; its id, with its
     // file number in dbid.
     uint32_t Send(const std::vector<const char*>& receivers, int32_t& dbid, const char* subject = "subject");
