@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "CalendarBenchDates.h"
 #include "CalendarBenchSystem.h"
 #include "PairedTiming.h"
 #include "QVObject/HSharedCalendarMap.h"
@@ -37,21 +38,6 @@ constexpr int kSeries = 2000;
 constexpr int kDays = 730;
 constexpr int kWeekMembers = 50;
 const ch::sys_days kFirstDay = ch::sys_days{ch::year{2024} / 1 / 1};
-
-HDate DateOf(ch::sys_days days)
-{
-    const ch::year_month_day ymd{days};
-    HDate date = HDate::None();
-    date.Set(int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-    return date;
-}
-
-HTime Clock(int hour)
-{
-    HTime time = HTime::None();
-    time.Set(hour, 0, 0, 0);
-    return time;
-}
 
 struct Event {
     int member;
