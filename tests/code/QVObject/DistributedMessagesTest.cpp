@@ -6,7 +6,6 @@
 #include "QVObject/DistributedMessages.h"
 
 #include <gtest/gtest.h>
-#include <picojson.h>
 
 #include <filesystem>
 #include <map>
@@ -17,7 +16,6 @@
 #include "ChildProcesses.h"
 #include "HeldStores.h"
 #include "MessageStoreFixture.h"
-#include "PythonReference.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageReceivers.h"
@@ -36,31 +34,8 @@ std::string Text(HObject* object, const char* name)
     return object->GetProperty(name)->GetText();
 }
 
-// The subjects of the messages in a store file as Python reads them, each
-// checked to carry the file's number; the file's integrity check in
-// integrity.
-std::vector<std::string> SubjectsInPython(const std::string& path, int32_t dbid, std::string& integrity)
-{
-    const std::string output = RunPythonReference("read_messages.py", path);
-    picojson::value json;
-    std::vector<std::string> subjects;
-    if (output.empty() || !picojson::parse(json, output).empty())
-        return subjects;
-    integrity = json.get("integrity").get<picojson::array>().front().to_str();
-    for (const picojson::value& message : json.get("messages").get<picojson::array>()) {
-        EXPECT_EQ(message.get("DBID").get<double>(), dbid) << message.get("Subject").to_str();
-        subjects.push_back(message.get("Subject").to_str());
-    }
-    return subjects;
-}
-
 class DistributedMessagesTest : public MessageStoreTest {
 protected:
-    std::string FilePath(int32_t dbid) const
-    {
-        return scratch / ("data/message/message" + std::to_string(dbid) + ".odbx");
-    }
-
     // A catalogue whose "DatabaseMax" is n, made before the system uses it.
     void SetStoredDatabaseMax(int n)
     {
@@ -164,7 +139,7 @@ TEST_F(DistributedMessagesTest, EachDBIDResolvesToItsOwnFile)
     system->Close();
     for (int32_t dbid = 1; dbid <= 3; ++dbid) {
         std::string integrity;
-        std::vector<std::string> subjects = SubjectsInPython(FilePath(dbid), dbid, integrity);
+        std::vector<std::string> subjects = SubjectsInPython(MessageFilePath(dbid), dbid, integrity);
         EXPECT_EQ(integrity, "ok") << dbid;
         std::vector<std::string> expected;
         for (const auto& [subject, file] : fileOf)
@@ -350,7 +325,7 @@ TEST_F(DistributedMessagesTest, EveryFileBusyAnswers102WithoutHalfWrittenState)
         NextRequest();
     }
     system->Close();
-    HeldStores held({FilePath(1), FilePath(2)});
+    HeldStores held({MessageFilePath(1), MessageFilePath(2)});
     ASSERT_TRUE(held.Holding());
     NewProcessSystem();
     LogIn("Alice");
@@ -360,7 +335,7 @@ TEST_F(DistributedMessagesTest, EveryFileBusyAnswers102WithoutHalfWrittenState)
     EXPECT_EQ(held.Release(), 0);
     for (int32_t file = 1; file <= 2; ++file) {
         std::string integrity;
-        EXPECT_EQ(SubjectsInPython(FilePath(file), file, integrity).size(), 1u) << file;
+        EXPECT_EQ(SubjectsInPython(MessageFilePath(file), file, integrity).size(), 1u) << file;
         EXPECT_EQ(integrity, "ok");
     }
 }
@@ -405,15 +380,7 @@ TEST_F(DistributedMessagesTest, SixteenProcessesSendingAndDeletingAtOnceLoseNoth
         return true;
     });
     EXPECT_TRUE(allDone);
-    std::multiset<std::string> found;
-    for (int32_t dbid = 1; dbid <= 10; ++dbid) {
-        if (!std::filesystem::exists(FilePath(dbid)))
-            continue;
-        std::string integrity;
-        for (const std::string& subject : SubjectsInPython(FilePath(dbid), dbid, integrity))
-            found.insert(subject);
-        EXPECT_EQ(integrity, "ok") << dbid;
-    }
+    const std::multiset<std::string> found = SubjectsInMessageFiles();
     std::multiset<std::string> expected;
     for (int index = 0; index < kProcesses; ++index)
         for (int i = 0; i < kEach; ++i)

@@ -256,7 +256,7 @@ TEST_F(FollowNumberingModelTest, AFollowOnAHeldStoreFailsWithoutHalfWrittenState
     const uint32_t id = Send({"Bob"}, dbid);
     NextRequest();
     system->Close();
-    const std::string path = scratch / ("data/message/message" + std::to_string(dbid) + ".odbx");
+    const std::string path = MessageFilePath(dbid);
     {
         HeldStores held({path});
         ASSERT_TRUE(held.Holding());

@@ -1,9 +1,14 @@
 // The per-user lists of the private message store and their import into the
 // personal folders: real message and personal stores (MessageStoreTest),
 // real receiver changes, and the folder hooks bound to the real personal
-// folders. A random run checks the folders against a small model.
+// folders. A random run checks the folders against a small model; 16
+// processes sending, following, deleting and importing at once check that
+// nothing is lost or left over.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -11,9 +16,15 @@
 #include <tuple>
 #include <vector>
 
+#include "BulletinFixture.h"
+#include "ChildProcesses.h"
 #include "MessageStoreFixture.h"
 #include "ThrownCode.h"
+#include "QVObject/DistributedFollows.h"
+#include "QVObject/DistributedMessages.h"
+#include "QVObject/FollowRemoval.h"
 #include "QVObject/HFolder.h"
+#include "QVObject/MessageDeletion.h"
 #include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageImport.h"
@@ -22,6 +33,7 @@
 #include "QVObject/MyFolderClasses.h"
 #include "QVObject/MyFolderElements.h"
 #include "QVObject/MyFolderLookups.h"
+#include "QVObject/SampleMessages.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
@@ -627,3 +639,277 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
 }
 
 } // namespace
+
+namespace {
+
+// Whom a user of the mixed run writes to: both other users.
+std::vector<const char*> OthersThan(const char* name)
+{
+    std::vector<const char*> others;
+    for (const char* user : {"Alice", "Bob", "Carol"})
+        if (std::string(user) != name)
+            others.push_back(user);
+    return others;
+}
+
+std::multiset<std::string> FollowTexts(HObject* message)
+{
+    std::multiset<std::string> texts;
+    auto* follows = InterfaceOf<HCollection>(message->GetObject("Follows"));
+    for (HIterator* walk = follows ? follows->GetIterator() : nullptr; walk && walk->HasNext();)
+        texts.insert(walk->GetNext()->GetProperty("Data")->GetText());
+    return texts;
+}
+
+// Every follow's number once, none above the message's highest.
+void ExpectDistinctFollowNumbers(HObject* message)
+{
+    std::set<int32_t> numbers;
+    const int32_t highest = message->GetProperty("MaxFollowNum")->GetInt();
+    auto* follows = InterfaceOf<HCollection>(message->GetObject("Follows"));
+    for (HIterator* walk = follows ? follows->GetIterator() : nullptr; walk && walk->HasNext();) {
+        const int32_t number = walk->GetNext()->GetProperty("No")->GetInt();
+        EXPECT_TRUE(numbers.insert(number).second) << "number " << number << " twice";
+        EXPECT_TRUE(number >= 1 && number <= highest) << number;
+    }
+}
+
+// The messages of a set by subject; a subject found twice fails.
+std::map<std::string, HObject*> BySubject(HObject* set)
+{
+    std::map<std::string, HObject*> messages;
+    auto* collection = InterfaceOf<HCollection>(set);
+    for (HIterator* walk = collection ? collection->GetIterator() : nullptr; walk && walk->HasNext();) {
+        HObject* message = walk->GetNext();
+        EXPECT_TRUE(messages.emplace(message->GetProperty("Subject")->GetText(), message).second)
+            << message->GetProperty("Subject")->GetText();
+    }
+    return messages;
+}
+
+} // namespace
+
+// 16 processes at once, each operation a request of its own that is made
+// again when a store answers busy (102, the only answer allowed): messages to
+// both other users in the numbered files and in the "Message" store, follows
+// on their own messages and on two shared ones, whole messages deleted,
+// follows removed, and each process's user importing in between. Afterwards
+// every message, receiver, follow number, list entry and element is there
+// exactly once, and nothing of a deleted message is left.
+TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsLoseNothing)
+{
+    constexpr int kProcesses = 16;
+    constexpr int kAttempts = 200;
+    constexpr int32_t kStart = 1700000000;
+    const char* const users[] = {"Alice", "Bob", "Carol"};
+    auto userOf = [&](int process) { return users[process % 3]; };
+    auto text = [](int process, const std::string& what) { return "p" + std::to_string(process) + "-" + what; };
+    auto idsOf = [&](const std::vector<const char*>& names) {
+        std::vector<uint32_t> ids;
+        for (const char* name : names)
+            ids.push_back(UserID(name));
+        return ids;
+    };
+    // A message of the "Message" store as the application sends one.
+    auto sendStored = [&](const std::string& subject) {
+        const std::vector<uint32_t> ids = idsOf(OthersThan(system->user->GetProperty("Name")->GetText()));
+        return CreateSampleMessage(TestArgs({{"Subject", TextValue(subject.c_str())}, {"Data", TextValue("body")}}),
+                                   {}, ids.data(), static_cast<int32_t>(ids.size()));
+    };
+    auto followStored = [](uint32_t id, const std::string& data) {
+        TestArgs args({{"Data", TextValue(data.c_str())}});
+        FollowRequest follow;
+        follow.args = &args;
+        return AddMessageFollow(id, follow, true);
+    };
+    auto followDistributed = [&](int32_t dbid, uint32_t id, const std::string& data) {
+        NewFollowText follow;
+        follow.data = data.c_str();
+        follow.time = system->requestTime;
+        return AddDistributedMessageFollow(dbid, id, follow);
+    };
+
+    LogIn("Alice");
+    int32_t sharedDB = 0;
+    const uint32_t sharedDistributed = MessageStoreTest::Send(OthersThan("Alice"), sharedDB, "shared distributed");
+    const uint32_t sharedStored = sendStored("shared stored");
+    system->Commit();
+    system->Close();
+
+    const bool allDone = RunChildProcessesTogether(kProcesses, [&](int process) {
+        const char* me = userOf(process);
+        int32_t step = 0;
+        // One request of its own, answering what the operation answered (0,
+        // nothing done, fails the process); a busy store leaves nothing
+        // behind and the request is made again.
+        auto request = [&](const std::function<int()>& body) {
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                try {
+                    NewProcessSystem();
+                    system->requestTime = kStart + ++step;
+                    LogIn(me);
+                    if (body() == 0)
+                        HTHROW(HToolsException, 0);
+                    system->Commit();
+                    system->Close();
+                    return true;
+                } catch (const HToolsException& e) {
+                    system->Close();
+                    if (e.GetCode() != 102) {
+                        fprintf(stderr, "process %d, request %d: code %d\n", process, step, e.GetCode());
+                        return false;
+                    }
+                } catch (const HException&) {
+                    fprintf(stderr, "process %d, request %d: not a server answer\n", process, step);
+                    return false;
+                }
+            }
+            return false;
+        };
+        int32_t dbid[2] = {};
+        uint32_t distributed[2] = {};
+        uint32_t stored[2] = {};
+        uint32_t sharedFollows[2] = {};
+        uint32_t ownFollows[2] = {};
+        bool done = true;
+        for (int i = 0; i < 2 && done; ++i) {
+            const std::string number = std::to_string(i);
+            const std::string subject = text(process, "d" + number);
+            done = request([&] {
+                       return distributed[i] = MessageStoreTest::Send(OthersThan(me), dbid[i], subject.c_str());
+                   }) &&
+                   request([&] { return stored[i] = sendStored(text(process, "s" + number)); }) &&
+                   request([] { return ImportNewMessagesToMyFolder(); });
+        }
+        // Follows on the shared messages and on their own ones; the first
+        // shared follow and the newest own follow are removed again.
+        return done &&
+               request([&] {
+                   return sharedFollows[0] = followDistributed(sharedDB, sharedDistributed, text(process, "shared0"));
+               }) &&
+               request([&] { return sharedFollows[1] = followStored(sharedStored, text(process, "shared0")); }) &&
+               request([&] { return followDistributed(dbid[0], distributed[0], text(process, "own0")); }) &&
+               request([&] { return followStored(stored[0], text(process, "own0")); }) &&
+               request([&] { return followDistributed(sharedDB, sharedDistributed, text(process, "shared1")); }) &&
+               request([&] { return followStored(sharedStored, text(process, "shared1")); }) &&
+               request([&] {
+                   return ownFollows[0] = followDistributed(dbid[0], distributed[0], text(process, "own1"));
+               }) &&
+               request([&] { return ownFollows[1] = followStored(stored[0], text(process, "own1")); }) &&
+               request([&] { return DeleteDistributedMessage(dbid[1], distributed[1], false); }) &&
+               request([&] { return DeleteStoreMessage(stored[1], true, false); }) &&
+               request([&] {
+                   return RemoveDistributedMessageFollow(sharedDB, sharedDistributed, sharedFollows[0], false);
+               }) &&
+               request([&] { return RemoveMessageFollow(sharedStored, sharedFollows[1], true, false); }) &&
+               request([&] { return RemoveDistributedMessageFollow(dbid[0], distributed[0], ownFollows[0], false); }) &&
+               request([&] { return RemoveMessageFollow(stored[0], ownFollows[1], true, false); }) &&
+               request([] { return ImportNewMessagesToMyFolder(); });
+    });
+    ASSERT_TRUE(allDone);
+
+    // Each user's next visit brings in what came after the user's last
+    // import.
+    NewProcessSystem();
+    system->requestTime = kStart + 100;
+    for (const char* user : users) {
+        LogIn(user);
+        ASSERT_EQ(ImportNewMessagesToMyFolder(), 1);
+    }
+    system->Commit();
+    NewProcessSystem();
+
+    // The messages left, each once, in the file its "DBID" names, with its
+    // receivers once each.
+    std::multiset<std::string> expectedDistributed{"shared distributed"};
+    std::multiset<std::string> expectedStored{"shared stored"};
+    for (int process = 0; process < kProcesses; ++process) {
+        expectedDistributed.insert(text(process, "d0"));
+        expectedStored.insert(text(process, "s0"));
+    }
+    EXPECT_EQ(SubjectsInMessageFiles(), expectedDistributed);
+    std::map<std::string, HObject*> distributedBySubject;
+    for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
+        if (!std::filesystem::exists(MessageFilePath(dbid)))
+            continue;
+        for (const auto& [subject, message] : BySubject(GetDistributedPrivateMessages(dbid))) {
+            EXPECT_EQ(message->GetProperty("DBID")->GetInt(), dbid) << subject;
+            EXPECT_EQ(FindDistributedMessage(dbid, message->GetID()), message) << subject;
+            distributedBySubject[subject] = message;
+        }
+    }
+    std::string integrity;
+    const std::vector<std::string> foundStored = SubjectsInPython(scratch / "data/message.odbx", 0, integrity);
+    EXPECT_EQ(std::multiset<std::string>(foundStored.begin(), foundStored.end()), expectedStored);
+    EXPECT_EQ(integrity, "ok");
+    integrity.clear();
+    EXPECT_TRUE(SubjectsInPython(scratch / "data/quaden.odbx", 0, integrity).empty());
+    EXPECT_EQ(integrity, "ok");
+    std::map<std::string, HObject*> storedBySubject = BySubject(GetMessageTree(true));
+    ASSERT_EQ(storedBySubject.size(), expectedStored.size());
+    ASSERT_EQ(distributedBySubject.size(), expectedDistributed.size());
+
+    // Receivers and follows: numbers distinct, none lost.
+    std::multiset<std::string> sharedTexts;
+    for (int process = 0; process < kProcesses; ++process)
+        sharedTexts.insert(text(process, "shared1"));
+    for (const std::map<std::string, HObject*>* messages : {&distributedBySubject, &storedBySubject}) {
+        for (const auto& [subject, message] : *messages) {
+            SCOPED_TRACE(subject);
+            const bool shared = subject.rfind("shared", 0) == 0;
+            const int process = shared ? 0 : std::stoi(subject.substr(1));
+            const char* creator = shared ? "Alice" : userOf(process);
+            const std::vector<const char*> others = OthersThan(creator);
+            EXPECT_EQ(Receivers(message), std::vector<std::string>(others.begin(), others.end()));
+            EXPECT_EQ(message->GetProperty("UID")->GetDWord(), UserID(creator));
+            ExpectDistinctFollowNumbers(message);
+            EXPECT_EQ(FollowTexts(message), shared ? sharedTexts : std::multiset<std::string>{text(process, "own0")});
+            EXPECT_EQ(message->GetProperty("MaxFollowNum")->GetInt(), shared ? 2 * kProcesses : 2);
+        }
+    }
+
+    // The store's lists and each user's elements: one per message of the
+    // "Message" store that the user sent or received, none of the deleted
+    // ones; every element in its folder once and up to date.
+    for (const char* user : users) {
+        SCOPED_TRACE(user);
+        std::multiset<ElementView> expected;
+        std::set<uint32_t> received;
+        for (const auto& [subject, message] : storedBySubject) {
+            const bool sent = message->GetProperty("UID")->GetDWord() == UserID(user);
+            expected.insert({message->GetID(), sent, subject, false, false});
+            if (!sent)
+                received.insert(message->GetID());
+        }
+        EXPECT_EQ(Elements(user), expected);
+        int32_t inFolders = 0;
+        for (HFolder* folder : {GetMyFolderInbox(), GetMyFolderSent()})
+            inFolders += GetFolderElementRelation(folder)->GetEntryCount();
+        EXPECT_EQ(inFolders, static_cast<int32_t>(expected.size()));
+        for (HTarget* element : AllElements(user)) {
+            HObject* message = FindStoreMessage(element->GetProperty("EID")->GetDWord(), true);
+            EXPECT_NE(message, nullptr) << element->GetProperty("Subject")->GetText();
+            if (message) {
+                EXPECT_EQ(GetElementMTime(element), message->GetProperty("MTime")->GetTimeStamp())
+                    << element->GetProperty("Subject")->GetText();
+            }
+        }
+        // Every message received, the deleted ones too, is listed once on
+        // the store's side and was imported once.
+        const std::vector<uint32_t> listed = ListIds(StoreUser(user), "RIDs");
+        const std::set<uint32_t> distinct(listed.begin(), listed.end());
+        EXPECT_EQ(distinct.size(), listed.size());
+        size_t receivedInAll = std::string(user) == "Alice" ? 0 : 1;
+        for (int process = 0; process < kProcesses; ++process)
+            receivedInAll += std::string(user) == userOf(process) ? 0 : 2;
+        EXPECT_EQ(listed.size(), receivedInAll);
+        for (uint32_t id : received)
+            EXPECT_EQ(distinct.count(id), 1u) << id;
+        const std::vector<uint32_t> imported = ListIds(GetMyFolderObject(), "RIDs");
+        EXPECT_EQ(std::multiset<uint32_t>(imported.begin(), imported.end()),
+                  std::multiset<uint32_t>(listed.begin(), listed.end()));
+        auto* deleted = InterfaceOf<HRecord>(StoreUser(user)->GetObject("DIDs"));
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(deleted->GetValueCount(), kProcesses);
+    }
+}

@@ -1,7 +1,11 @@
 // Test fixture for the message code (see MessageStoreFixture.h).
 #include "MessageStoreFixture.h"
 
+#include <picojson.h>
+
 #include <filesystem>
+
+#include "PythonReference.h"
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/MessageClasses.h"
@@ -63,6 +67,21 @@ void MakeStoreFile(const std::string& path, const std::vector<const char*>& root
 }
 
 } // namespace
+
+std::vector<std::string> SubjectsInPython(const std::string& path, int32_t dbid, std::string& integrity)
+{
+    const std::string output = RunPythonReference("read_messages.py", path);
+    picojson::value json;
+    std::vector<std::string> subjects;
+    if (output.empty() || !picojson::parse(json, output).empty())
+        return subjects;
+    integrity = json.get("integrity").get<picojson::array>().front().to_str();
+    for (const picojson::value& message : json.get("messages").get<picojson::array>()) {
+        EXPECT_EQ(message.get("DBID").get<double>(), dbid) << message.get("Subject").to_str();
+        subjects.push_back(message.get("Subject").to_str());
+    }
+    return subjects;
+}
 
 MessageTestSystem::MessageTestSystem()
 {
@@ -151,6 +170,25 @@ void MessageStoreTest::NewProcessSystem()
 {
     system.reset();
     system = std::make_unique<MessageTestSystem>();
+}
+
+std::string MessageStoreTest::MessageFilePath(int32_t dbid) const
+{
+    return scratch / ("data/message/message" + std::to_string(dbid) + ".odbx");
+}
+
+std::multiset<std::string> MessageStoreTest::SubjectsInMessageFiles()
+{
+    std::multiset<std::string> subjects;
+    for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
+        if (!std::filesystem::exists(MessageFilePath(dbid)))
+            continue;
+        std::string integrity;
+        for (const std::string& subject : SubjectsInPython(MessageFilePath(dbid), dbid, integrity))
+            subjects.insert(subject);
+        EXPECT_EQ(integrity, "ok") << dbid;
+    }
+    return subjects;
 }
 
 MessageStoreTest::~MessageStoreTest()

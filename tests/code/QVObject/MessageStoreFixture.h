@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,12 @@ private:
     HSQLiteDatabase m_forum;
 };
 
+// The subjects of the "Message" records of a store file as Python's sqlite3
+// and the independent record reader see them, each checked to carry the
+// given "DBID" (0: none, as in the ordinary stores); the file's integrity
+// check in integrity.
+std::vector<std::string> SubjectsInPython(const std::string& path, int32_t dbid, std::string& integrity);
+
 class MessageStoreTest : public ::testing::Test {
 protected:
     MessageStoreTest();
@@ -96,6 +103,11 @@ protected:
     void NextRequest();
     // A fresh system object, as a new process makes it.
     void NewProcessSystem();
+    // The numbered file of the distributed store.
+    std::string MessageFilePath(int32_t dbid) const;
+    // The subjects in every numbered file up to DatabaseMax, as
+    // SubjectsInPython reads them; each file's integrity is expected "ok".
+    std::multiset<std::string> SubjectsInMessageFiles();
 
     ScratchDirectory scratch;
     StoreServicesDouble services;
