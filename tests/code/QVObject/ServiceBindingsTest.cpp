@@ -16,9 +16,11 @@
 #include "QVObject/BulletinBoxes.h"
 #include "QVObject/BulletinCategories.h"
 #include "QVObject/BulletinThreads.h"
+#include "QVObject/DistributedFollows.h"
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HFolder.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageImport.h"
 #include "QVObject/MessageLookups.h"
@@ -155,6 +157,28 @@ TEST_F(ServiceBindingsTest, AReceivedMessageIsImportedOnceAndReadingMarksIt)
     EXPECT_FALSE(ReadMessageElement(id));
 }
 
+TEST_F(ServiceBindingsTest, AReceiversAnswerConfirmsTheirElement)
+{
+    LogIn("Alice");
+    NewMessageText text;
+    text.subject = "please confirm";
+    text.useConfirm = true;
+    const std::vector<uint32_t> receivers{UserID("Bob")};
+    int32_t dbid = 0;
+    const uint32_t id = CreateMessage(text, system->requestTime, receivers.data(), 1, dbid);
+    HTarget* element = FileReceivedElement("Bob", dbid, id);
+    SetUnconfirmedMessageElement(element);
+    const uint32_t elementID = element->GetID();
+    NextRequest();
+    ASSERT_FALSE(IsConfirmedMessageElement(GetMyFolderElement(elementID)));
+
+    NewFollowText answer;
+    answer.data = "read it";
+    ASSERT_NE(AddDistributedMessageFollow(dbid, id, answer), 0u);
+    NextRequest();
+    EXPECT_TRUE(IsConfirmedMessageElement(GetMyFolderElement(elementID)));
+}
+
 TEST_F(ServiceBindingsTest, ABulletinThreadStoresItsPublishingTerm)
 {
     LogIn("Alice");
@@ -194,6 +218,41 @@ TEST_F(ServiceBindingsTest, ANewBulletinCategoryHasTheMembersOfTheRequest)
     EXPECT_TRUE(IsUserInBulletinCategory(id, UserID("Carol")));
     EXPECT_TRUE(IsUserInBulletinCategory(id, UserID("Bob")));  // through the group
     EXPECT_FALSE(IsUserInBulletinCategory(id, UserID("Alice")));
+}
+
+TEST_F(ServiceBindingsTest, AFollowBringsItsThreadToTheTop)
+{
+    LogIn("Alice");
+    auto create = [&](const char* subject, int32_t time) {
+        system->requestTime = time;
+        return CreateBulletinThread(TestArgs{{"Subject", TextValue(subject)}, {"Data", TextValue("body")},
+                                             {"CanFollow", IntValue(1)}},
+                                    0, 0);
+    };
+    const uint32_t older = create("older", 1700000100);
+    const uint32_t newer = create("newer", 1700000200);
+    NextRequest();
+    auto idsOf = [](HObject* list) {
+        std::vector<uint32_t> ids;
+        WalkBulletinMap(list, false, [&](HObject* thread) {
+            ids.push_back(thread->GetID());
+            return true;
+        });
+        return ids;
+    };
+    auto publicWhatsNew = [] { return InterfaceOf<HTarget>(GetForumRoot())->GetRelation("PublicWhatsNew"); };
+    ASSERT_EQ(idsOf(publicWhatsNew()), (std::vector<uint32_t>{newer, older}));
+
+    system->requestTime = 1700000300;
+    TestArgs reply{{"Data", TextValue("agreed")}};
+    FollowRequest request;
+    request.args = &reply;
+    ASSERT_NE(AddMessageFollow(older, request, false), 0u);
+    NextRequest();
+    EXPECT_EQ(idsOf(publicWhatsNew()), (std::vector<uint32_t>{older, newer}));
+    EXPECT_EQ(idsOf(GetBulletinUpdateList()), (std::vector<uint32_t>{older, newer}));
+    EXPECT_EQ(GetForumRoot()->GetProperty("UpdateIndex")->GetInt(), 3);
+    EXPECT_EQ(FindStoreMessage(older, false)->GetProperty("MTime")->GetTimeStamp(), 1700000300);
 }
 
 }  // namespace
