@@ -7,10 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "QV/HMyFolderShellServices.h"
 #include "QV/HQVServer.h"
-#include "QV/MessageShellHooks.h"
-#include "QV/ScheduleHooks.h"
+#include "QV/ProgramServices.h"
 #include "QV/HSystem.h"
 #include "QVObject/MailClasses.h"
 #include "QVObject/MessageClasses.h"
@@ -58,12 +56,10 @@ int RunProgram(int argc, char** argv)
     RegisterBTreeApplicationClasses();
     RegisterMailClasses();
     RegisterMyFolderClasses();
-    HMyFolderShellServices::Install();
     RegisterTimeCardClasses();
     RegisterScheduleClasses();
     RegisterMessageClasses();
-    InstallScheduleHooks();
-    InstallMessageShellHooks();
+    InstallProgramServices();
     try {
         server.RunProduct(argc, argv);
     } catch (...) {

@@ -147,6 +147,11 @@ void SetEventCommentHooks(const HEventCommentHooks& hooks)
     g_hooks = hooks;
 }
 
+const HEventCommentHooks& GetEventCommentHooks()
+{
+    return g_hooks;
+}
+
 uint32_t AddEventFollow(uint32_t eventId, const HValue& date, const char* text, bool detach,
                         const std::vector<uint32_t>& mentioned, const std::vector<uint32_t>& fileIds)
 {

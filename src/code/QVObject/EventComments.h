@@ -21,6 +21,7 @@ struct HEventCommentHooks {
     uint32_t (*detachRepeatingOccurrence)(HSharedCalendarMap* map, uint32_t eventId, const HValue& date) = nullptr;
 };
 void SetEventCommentHooks(const HEventCommentHooks& hooks);
+const HEventCommentHooks& GetEventCommentHooks();
 
 // Adds the logged-in user's comment to the event's occurrence on the date;
 // the id of the event that took it (a new single event when a repeating one

@@ -72,6 +72,11 @@ void SetEventReactionHooks(const HEventReactionHooks& hooks)
     g_hooks = hooks;
 }
 
+const HEventReactionHooks& GetEventReactionHooks()
+{
+    return g_hooks;
+}
+
 int SetEventSimpleReply(uint32_t eventId, uint32_t commentId, const char* mark, bool remove)
 {
     HObject* user = RequireLoginUser();

@@ -26,6 +26,7 @@ struct HEventReactionHooks {
     void (*queueDelete)(const std::string& key, uint32_t commentId, uint32_t owner) = nullptr;
 };
 void SetEventReactionHooks(const HEventReactionHooks& hooks);
+const HEventReactionHooks& GetEventReactionHooks();
 
 // Records, changes or (remove) withdraws the mark: 1, or 0 when the comment
 // does not exist. HServerException 501 for an unknown event, 101 for one

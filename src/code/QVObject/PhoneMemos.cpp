@@ -167,6 +167,11 @@ void SetPhoneMemoHooks(const HPhoneMemoHooks& hooks)
     g_hooks = hooks;
 }
 
+const HPhoneMemoHooks& GetPhoneMemoHooks()
+{
+    return g_hooks;
+}
+
 HMemoText FormatMemoMail(const HProperties& parameters, HObject* memo, bool full)
 {
     HMemoText text;

@@ -46,6 +46,7 @@ struct HPhoneMemoHooks {
     bool (*sendMail)(const HMemoMail& mail) = nullptr;
 };
 void SetPhoneMemoHooks(const HPhoneMemoHooks& hooks);
+const HPhoneMemoHooks& GetPhoneMemoHooks();
 
 // Stores a memo for the recipient from the parameters "Whom", "Request",
 // "Tel", "Memo", "Writer", "MemoDate" and "MemoTime"; the new memo's id, or

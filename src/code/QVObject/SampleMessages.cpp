@@ -2,16 +2,14 @@
 #include "QVObject/SampleMessages.h"
 
 #include "QVObject/DistributedMessages.h"
-#include "QVObject/HFolder.h"
 #include "QVObject/IdVectors.h"
 #include "QVObject/LoginUserID.h"
 #include "QVObject/MessageAttachments.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
+#include "QVObject/MessageSentElements.h"
 #include "QVObject/MessageStoreNames.h"
 #include "QVObject/MessageTermEntry.h"
-#include "QVObject/MyFolderElements.h"
-#include "QVObject/MyFolderLookups.h"
 #include "QVObject/RequestArguments.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -20,7 +18,6 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HPersist.h"
 #include "objects/HProperties.h"
-#include "objects/HTarget.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
@@ -63,27 +60,6 @@ HObject* NewStoreMessage(const HProperties& args)
     return message;
 }
 
-int32_t FileCount(HObject* message)
-{
-    auto* files = InterfaceOf<HVector>(message->GetObject("FileIDs"));
-    return files ? files->GetCount() : 0;
-}
-
-// The sender's copy, filed under the message's creation time in the
-// element map and in both lists of "Sent".
-HTarget* FileSentElement(HObject* message)
-{
-    const int32_t created = message->GetProperty("CTime")->GetTimeStamp();
-    HTarget* element = CreateMyFolderElement(GetMyFolderElementMap(), "Message", created, created);
-    element->SetProperty("EID", HValue().SetInt(static_cast<int32_t>(message->GetID())));
-    for (const char* name : {"Subject", "UID", "Creator"})
-        element->SetProperty(name, *message->GetProperty(name));
-    element->SetProperty("Sent", HValue().SetInt(1));
-    element->SetProperty("FileCount", HValue().SetInt(FileCount(message)));
-    PutElementIntoFolder(element, GetMyFolderSent(), false);
-    return element;
-}
-
 } // namespace
 
 uint32_t CreateSampleMessage(const HProperties& args, const std::vector<FollowUpload>& uploads,
@@ -103,8 +79,6 @@ uint32_t CreateSampleMessage(const HProperties& args, const std::vector<FollowUp
         PushIdToUserList(id, message->GetID(), "RIDs");
     if (!uploads.empty() || !drafts.empty())
         AddMessageAttachments(message, drafts, uploads, ArgumentValue(args, "Group").GetString(), nullptr);
-    HTarget* element = FileSentElement(message);
-    if (!VectorHoldsId(GetIdListOf(message, "UIDs"), me))
-        RegisterSenderElement(element);
+    AddSentMessageElement(message, VectorHoldsId(GetIdListOf(message, "UIDs"), me));
     return message->GetID();
 }

@@ -108,6 +108,11 @@ void SetScheduleMailHooks(const HScheduleMailHooks& hooks)
     g_hooks = hooks;
 }
 
+const HScheduleMailHooks& GetScheduleMailHooks()
+{
+    return g_hooks;
+}
+
 std::string GetScheduleNotifyAddress(uint32_t userId)
 {
     HObject* user = FindMember("Users", userId);

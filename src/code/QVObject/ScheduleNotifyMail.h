@@ -22,6 +22,7 @@ struct HScheduleMailHooks {
     bool (*canUseAddressBook)(uint32_t bookId, uint32_t userId) = nullptr;
 };
 void SetScheduleMailHooks(const HScheduleMailHooks& hooks);
+const HScheduleMailHooks& GetScheduleMailHooks();
 
 // The address the user's schedule mail goes to; empty for an unknown or
 // suspended user and for one who did not ask for schedule mail.

@@ -1,7 +1,7 @@
 // The per-user lists of the private message store and their import into the
 // personal folders: real message and personal stores (MessageStoreTest),
-// real receiver changes, and the folder hooks bound to the real personal
-// folders. A random run checks the folders against a small model; 16
+// real receiver changes, and the message services bound as the program
+// binds them. A random run checks the folders against a small model; 16
 // processes sending, following, deleting and importing at once check that
 // nothing is lost or left over.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "BoundMessageServices.h"
 #include "BulletinFixture.h"
 #include "ChildProcesses.h"
 #include "MessageStoreFixture.h"
@@ -76,16 +77,6 @@ std::vector<uint32_t> ListIds(HObject* owner, const char* name)
 
 class MessageImportTest : public MessageStoreTest {
 protected:
-    MessageImportTest()
-    {
-        RegisterMyFolderClasses();
-        MessageHooks& hooks = GetMessageHooks();
-        hooks.getElementMap = [] { return static_cast<HObject*>(GetMyFolderElementMap()); };
-        hooks.findElement = [](uint32_t id) { return static_cast<HObject*>(FindMyFolderElement(id)); };
-        hooks.getElementFolder = [](HObject* element) { return static_cast<HObject*>(GetElementFolder(element)); };
-        hooks.isTrashFolder = [](HObject* folder) { return IsMyFolderTrash(folder->GetID()); };
-    }
-    ~MessageImportTest() override { GetMessageHooks() = MessageHooks(); }
 
     // Next request second.
     void Tick() { ++system->requestTime; }
@@ -175,13 +166,7 @@ protected:
     std::vector<HTarget*> AllElements(const char* name)
     {
         LogIn(name);
-        HTimeStampMap* map = GetMyFolderElementMap();
-        map->SetProperty("CanIterate", GetTrueValue());
-        std::vector<HTarget*> elements;
-        for (HIterator* walk = map->Iterate(); walk && walk->HasNext();)
-            elements.push_back(InterfaceOf<HTarget>(walk->GetNext()));
-        map->SetProperty("CanIterate", GetFalseValue());
-        return elements;
+        return LoginUserElements();
     }
 
     std::multiset<ElementView> Elements(const char* name)
@@ -209,6 +194,7 @@ protected:
         return users->Lookup(HValue().SetInt(static_cast<int32_t>(UserID(name))));
     }
 
+    BoundMessageServices boundServices;
     std::map<uint32_t, uint32_t> sentElements;
     // Messages sent since the last commit.
     std::set<uint32_t> unstored;
