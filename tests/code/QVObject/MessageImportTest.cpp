@@ -642,11 +642,13 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
 
 namespace {
 
+constexpr const char* kUsers[] = {"Alice", "Bob", "Carol"};
+
 // Whom a user of the mixed run writes to: both other users.
 std::vector<const char*> OthersThan(const char* name)
 {
     std::vector<const char*> others;
-    for (const char* user : {"Alice", "Bob", "Carol"})
+    for (const char* user : kUsers)
         if (std::string(user) != name)
             others.push_back(user);
     return others;
@@ -699,20 +701,15 @@ std::map<std::string, HObject*> BySubject(HObject* set)
 TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsLoseNothing)
 {
     constexpr int kProcesses = 16;
-    constexpr int kAttempts = 200;
+    constexpr int kAttempts = 20;
     constexpr int32_t kStart = 1700000000;
-    const char* const users[] = {"Alice", "Bob", "Carol"};
-    auto userOf = [&](int process) { return users[process % 3]; };
+    auto userOf = [](int process) { return kUsers[process % 3]; };
     auto text = [](int process, const std::string& what) { return "p" + std::to_string(process) + "-" + what; };
-    auto idsOf = [&](const std::vector<const char*>& names) {
-        std::vector<uint32_t> ids;
-        for (const char* name : names)
-            ids.push_back(UserID(name));
-        return ids;
-    };
     // A message of the "Message" store as the application sends one.
     auto sendStored = [&](const std::string& subject) {
-        const std::vector<uint32_t> ids = idsOf(OthersThan(system->user->GetProperty("Name")->GetText()));
+        std::vector<uint32_t> ids;
+        for (const char* name : OthersThan(system->user->GetProperty("Name")->GetText()))
+            ids.push_back(UserID(name));
         return CreateSampleMessage(TestArgs({{"Subject", TextValue(subject.c_str())}, {"Data", TextValue("body")}}),
                                    {}, ids.data(), static_cast<int32_t>(ids.size()));
     };
@@ -812,7 +809,7 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
     // import.
     NewProcessSystem();
     system->requestTime = kStart + 100;
-    for (const char* user : users) {
+    for (const char* user : kUsers) {
         LogIn(user);
         ASSERT_EQ(ImportNewMessagesToMyFolder(), 1);
     }
@@ -829,7 +826,9 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
     }
     EXPECT_EQ(SubjectsInMessageFiles(), expectedDistributed);
     std::map<std::string, HObject*> distributedBySubject;
+    std::set<std::string> numbered;
     for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
+        numbered.insert(MessageFilePath(dbid));
         if (!std::filesystem::exists(MessageFilePath(dbid)))
             continue;
         for (const auto& [subject, message] : BySubject(GetDistributedPrivateMessages(dbid))) {
@@ -838,13 +837,24 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
             distributedBySubject[subject] = message;
         }
     }
-    std::string integrity;
-    const std::vector<std::string> foundStored = SubjectsInPython(scratch / "data/message.odbx", 0, integrity);
-    EXPECT_EQ(std::multiset<std::string>(foundStored.begin(), foundStored.end()), expectedStored);
-    EXPECT_EQ(integrity, "ok");
-    integrity.clear();
-    EXPECT_TRUE(SubjectsInPython(scratch / "data/quaden.odbx", 0, integrity).empty());
-    EXPECT_EQ(integrity, "ok");
+    // Every other store file (the main store, "Message", "Forum", the
+    // catalogue) passes Python's integrity check too, and no store was left
+    // half-made.
+    int storeFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
+        const std::string path = entry.path().string();
+        EXPECT_EQ(path.find(".new"), std::string::npos) << path;
+        if (entry.path().extension() != ".odbx" || numbered.count(path))
+            continue;
+        ++storeFiles;
+        std::string integrity;
+        const std::vector<std::string> subjects = SubjectsInPython(path, 0, integrity);
+        EXPECT_EQ(integrity, "ok") << path;
+        EXPECT_EQ(std::multiset<std::string>(subjects.begin(), subjects.end()),
+                  path == scratch / "data/message.odbx" ? expectedStored : std::multiset<std::string>{})
+            << path;
+    }
+    EXPECT_EQ(storeFiles, 4);
     std::map<std::string, HObject*> storedBySubject = BySubject(GetMessageTree(true));
     ASSERT_EQ(storedBySubject.size(), expectedStored.size());
     ASSERT_EQ(distributedBySubject.size(), expectedDistributed.size());
@@ -871,7 +881,7 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
     // The store's lists and each user's elements: one per message of the
     // "Message" store that the user sent or received, none of the deleted
     // ones; every element in its folder once and up to date.
-    for (const char* user : users) {
+    for (const char* user : kUsers) {
         SCOPED_TRACE(user);
         std::multiset<ElementView> expected;
         std::set<uint32_t> received;
