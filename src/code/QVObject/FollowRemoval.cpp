@@ -6,6 +6,7 @@
 #include "QVObject/LoginUserID.h"
 #include "QVObject/MessageAttachedFiles.h"
 #include "QVObject/MessageFollowHooks.h"
+#include "QVObject/MessageFollows.h"
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
@@ -111,8 +112,7 @@ int RemoveFollow(const FollowOwner& owner, uint32_t followID, bool administrator
         if (auto refile = GetMessageFollowHooks().refileBulletinThread)
             refile(message);
     } else if (owner.dbid == 0) {
-        if (auto push = GetMessageFollowHooks().pushMessageToUserLists)
-            push(message);
+        PushMessageToUserLists(message);
     } else {
         SetRequestTime(message, "TimeStamp");
         QueueFollowChange(message, followIsLatest);

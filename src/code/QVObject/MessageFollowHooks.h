@@ -1,9 +1,9 @@
 // The services that follows, reactions and message removal need from parts
 // of the system built elsewhere: the cabinet's hidden file folders, the
 // notification queue (mention and reaction notices), the message status
-// files, the per-user message lists, the bulletin boxes. They are bound
-// late, at program start, by the code that owns them; an unbound service's
-// step does not happen, and nothing pretends it did.
+// files, the bulletin boxes. They are bound late, at program start, by the
+// code that owns them; an unbound service's step does not happen, and
+// nothing pretends it did.
 #pragma once
 
 #include <cstdint>
@@ -72,9 +72,6 @@ struct MessageFollowHooks {
     // Moves the element's entry in the user's what's-new index over all
     // folders from the old to the new time.
     void (*reindexElement)(HObject* element, int32_t oldTime, int32_t newTime) = nullptr;
-    // Moves the private message to the front of its creator's "SIDs" and
-    // of each receiver's "WIDs".
-    void (*pushMessageToUserLists)(HObject* message) = nullptr;
     // Files a bulletin thread at the next update index and at the top of
     // its what's-new lists under its "MTime".
     void (*refileBulletinThread)(HObject* thread) = nullptr;

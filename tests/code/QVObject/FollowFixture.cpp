@@ -37,9 +37,6 @@ void RecordEveryService()
         FollowTest::calls.push_back("withdraw mentions " + std::string(key) + " follow " + std::to_string(follow) +
                                     " users " + IdText(ids, count));
     };
-    hooks.pushMessageToUserLists = [](HObject* message) {
-        FollowTest::calls.push_back("push " + std::to_string(message->GetID()));
-    };
     hooks.refileBulletinThread = [](HObject* thread) {
         FollowTest::calls.push_back("refile " + std::to_string(thread->GetID()));
     };

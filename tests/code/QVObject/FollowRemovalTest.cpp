@@ -157,7 +157,8 @@ TEST_F(FollowRemovalTest, LastChangeFallsBackToTheLaterOfFollowAndContents)
         EXPECT_EQ(PropertyText(message, "ModifierGroup"), group) << c.name;
         EXPECT_EQ(message->GetProperty("MID")->GetDWord(), *c.expectedModifier ? UserID(c.expectedModifier) : 0)
             << c.name;
-        EXPECT_EQ(calls.back(), "push " + std::to_string(message->GetID())) << c.name;
+        // Brought forward in the per-user lists, as a change of the message.
+        EXPECT_EQ(message->GetProperty("TimeStamp")->GetTimeStamp(), system->requestTime) << c.name;
     }
 }
 

@@ -162,6 +162,15 @@ protected:
         ASSERT_EQ(InterfaceOf<HCollection>(GetMessageTree(true))->Remove(message), 1);
     }
 
+    // A follow of the login user on a message of the "Message" store.
+    uint32_t Follow(uint32_t messageID, const std::string& data)
+    {
+        TestArgs args({{"Data", TextValue(data.c_str())}});
+        FollowRequest follow;
+        follow.args = &args;
+        return AddMessageFollow(messageID, follow, true);
+    }
+
     void Import(const char* name)
     {
         Tick();
@@ -464,6 +473,29 @@ TEST_F(MessageImportTest, ComingBackAfterConfirmingStaysConfirmed)
     EXPECT_EQ(GetUnconfirmedRelation()->GetEntryCount(), 0);
 }
 
+// Taking back the newest follow changes the message again: it comes first
+// in the creator's and the receivers' lists of changed messages, and the
+// elements show its change time as it is now.
+TEST_F(MessageImportTest, RemovingTheNewestFollowBringsTheMessageForwardInTheLists)
+{
+    const uint32_t answered = Send("Alice", {"Bob"}, "answered");
+    const uint32_t other = Send("Alice", {"Bob"}, "other");
+    const int32_t created = system->requestTime - 1;
+    Import("Bob");
+    const uint32_t follow = Follow(answered, "answer");
+    Change(other, "changed");
+    Import("Bob");
+    Tick();
+    ASSERT_EQ(RemoveMessageFollow(answered, follow, true, false), 1);
+    EXPECT_EQ(ListIds(StoreUser("Bob"), "WIDs"), (std::vector<uint32_t>{answered, other}));
+    EXPECT_EQ(ListIds(StoreUser("Alice"), "SIDs"), (std::vector<uint32_t>{answered, other}));
+    HObject* message = GetStoreMessage(answered, true);
+    EXPECT_EQ(message->GetProperty("TimeStamp")->GetTimeStamp(), system->requestTime);
+    EXPECT_EQ(message->GetProperty("MTime")->GetTimeStamp(), created);
+    Import("Bob");
+    EXPECT_EQ(GetElementMTime(Received("Bob", answered)), created);
+}
+
 // Random sends, changes, receiver changes, deletions and imports; after each
 // import the user's elements equal the model's.
 TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
@@ -713,12 +745,6 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
         return CreateSampleMessage(TestArgs({{"Subject", TextValue(subject.c_str())}, {"Data", TextValue("body")}}),
                                    {}, ids.data(), static_cast<int32_t>(ids.size()));
     };
-    auto followStored = [](uint32_t id, const std::string& data) {
-        TestArgs args({{"Data", TextValue(data.c_str())}});
-        FollowRequest follow;
-        follow.args = &args;
-        return AddMessageFollow(id, follow, true);
-    };
     auto followDistributed = [&](int32_t dbid, uint32_t id, const std::string& data) {
         NewFollowText follow;
         follow.data = data.c_str();
@@ -784,15 +810,15 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
                request([&] {
                    return sharedFollows[0] = followDistributed(sharedDB, sharedDistributed, text(process, "shared0"));
                }) &&
-               request([&] { return sharedFollows[1] = followStored(sharedStored, text(process, "shared0")); }) &&
+               request([&] { return sharedFollows[1] = Follow(sharedStored, text(process, "shared0")); }) &&
                request([&] { return followDistributed(dbid[0], distributed[0], text(process, "own0")); }) &&
-               request([&] { return followStored(stored[0], text(process, "own0")); }) &&
+               request([&] { return Follow(stored[0], text(process, "own0")); }) &&
                request([&] { return followDistributed(sharedDB, sharedDistributed, text(process, "shared1")); }) &&
-               request([&] { return followStored(sharedStored, text(process, "shared1")); }) &&
+               request([&] { return Follow(sharedStored, text(process, "shared1")); }) &&
                request([&] {
                    return ownFollows[0] = followDistributed(dbid[0], distributed[0], text(process, "own1"));
                }) &&
-               request([&] { return ownFollows[1] = followStored(stored[0], text(process, "own1")); }) &&
+               request([&] { return ownFollows[1] = Follow(stored[0], text(process, "own1")); }) &&
                request([&] { return DeleteDistributedMessage(dbid[1], distributed[1], false); }) &&
                request([&] { return DeleteStoreMessage(stored[1], true, false); }) &&
                request([&] {
