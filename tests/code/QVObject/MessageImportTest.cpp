@@ -869,7 +869,7 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
     int storeFiles = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
         const std::string path = entry.path().string();
-        EXPECT_EQ(path.find(".new"), std::string::npos) << path;
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << path;
         if (entry.path().extension() != ".odbx" || numbered.count(path))
             continue;
         ++storeFiles;
