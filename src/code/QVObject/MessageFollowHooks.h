@@ -1,9 +1,9 @@
 // The services that follows, reactions and message removal need from parts
 // of the system built elsewhere: the cabinet's hidden file folders, the
 // notification queue (mention and reaction notices), the message status
-// files, the bulletin boxes. They are bound
-// late, at program start, by the code that owns them; an unbound service's
-// step does not happen, and nothing pretends it did.
+// files, the bulletin boxes. They are bound late, at program start, by the
+// code that owns them; an unbound service's step does not happen, and
+// nothing pretends it did.
 #pragma once
 
 #include <cstdint>

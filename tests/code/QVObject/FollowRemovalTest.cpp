@@ -157,6 +157,8 @@ TEST_F(FollowRemovalTest, LastChangeFallsBackToTheLaterOfFollowAndContents)
         EXPECT_EQ(PropertyText(message, "ModifierGroup"), group) << c.name;
         EXPECT_EQ(message->GetProperty("MID")->GetDWord(), *c.expectedModifier ? UserID(c.expectedModifier) : 0)
             << c.name;
+        // Brought forward in the per-user lists, as a change of the message.
+        EXPECT_EQ(message->GetProperty("TimeStamp")->GetTimeStamp(), system->requestTime) << c.name;
         EXPECT_EQ(FrontOfUserList("Alice", "SIDs"), message->GetID()) << c.name;
         EXPECT_EQ(FrontOfUserList("Bob", "WIDs"), message->GetID()) << c.name;
     }

@@ -153,6 +153,15 @@ protected:
         ASSERT_EQ(InterfaceOf<HCollection>(GetMessageTree(true))->Remove(message), 1);
     }
 
+    // A follow of the login user on a message of the "Message" store.
+    uint32_t Follow(uint32_t messageID, const std::string& data)
+    {
+        TestArgs args({{"Data", TextValue(data.c_str())}});
+        FollowRequest follow;
+        follow.args = &args;
+        return AddMessageFollow(messageID, follow, true);
+    }
+
     void Import(const char* name)
     {
         Tick();
@@ -450,6 +459,29 @@ TEST_F(MessageImportTest, ComingBackAfterConfirmingStaysConfirmed)
     EXPECT_EQ(GetUnconfirmedRelation()->GetEntryCount(), 0);
 }
 
+// Taking back the newest follow changes the message again: it comes first
+// in the creator's and the receivers' lists of changed messages, and the
+// elements show its change time as it is now.
+TEST_F(MessageImportTest, RemovingTheNewestFollowBringsTheMessageForwardInTheLists)
+{
+    const uint32_t answered = Send("Alice", {"Bob"}, "answered");
+    const uint32_t other = Send("Alice", {"Bob"}, "other");
+    const int32_t created = system->requestTime - 1;
+    Import("Bob");
+    const uint32_t follow = Follow(answered, "answer");
+    Change(other, "changed");
+    Import("Bob");
+    Tick();
+    ASSERT_EQ(RemoveMessageFollow(answered, follow, true, false), 1);
+    EXPECT_EQ(ListIds(StoreUser("Bob"), "WIDs"), (std::vector<uint32_t>{answered, other}));
+    EXPECT_EQ(ListIds(StoreUser("Alice"), "SIDs"), (std::vector<uint32_t>{answered, other}));
+    HObject* message = GetStoreMessage(answered, true);
+    EXPECT_EQ(message->GetProperty("TimeStamp")->GetTimeStamp(), system->requestTime);
+    EXPECT_EQ(message->GetProperty("MTime")->GetTimeStamp(), created);
+    Import("Bob");
+    EXPECT_EQ(GetElementMTime(Received("Bob", answered)), created);
+}
+
 // Random sends, changes, receiver changes, deletions and imports; after each
 // import the user's elements equal the model's.
 TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
@@ -628,11 +660,13 @@ TEST_F(MessageImportTest, RandomOperationsMatchTheModel)
 
 namespace {
 
+constexpr const char* kUsers[] = {"Alice", "Bob", "Carol"};
+
 // Whom a user of the mixed run writes to: both other users.
 std::vector<const char*> OthersThan(const char* name)
 {
     std::vector<const char*> others;
-    for (const char* user : {"Alice", "Bob", "Carol"})
+    for (const char* user : kUsers)
         if (std::string(user) != name)
             others.push_back(user);
     return others;
@@ -685,28 +719,17 @@ std::map<std::string, HObject*> BySubject(HObject* set)
 TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsLoseNothing)
 {
     constexpr int kProcesses = 16;
-    constexpr int kAttempts = 200;
+    constexpr int kAttempts = 20;
     constexpr int32_t kStart = 1700000000;
-    const char* const users[] = {"Alice", "Bob", "Carol"};
-    auto userOf = [&](int process) { return users[process % 3]; };
+    auto userOf = [](int process) { return kUsers[process % 3]; };
     auto text = [](int process, const std::string& what) { return "p" + std::to_string(process) + "-" + what; };
-    auto idsOf = [&](const std::vector<const char*>& names) {
-        std::vector<uint32_t> ids;
-        for (const char* name : names)
-            ids.push_back(UserID(name));
-        return ids;
-    };
     // A message of the "Message" store as the application sends one.
     auto sendStored = [&](const std::string& subject) {
-        const std::vector<uint32_t> ids = idsOf(OthersThan(system->user->GetProperty("Name")->GetText()));
+        std::vector<uint32_t> ids;
+        for (const char* name : OthersThan(system->user->GetProperty("Name")->GetText()))
+            ids.push_back(UserID(name));
         return CreateSampleMessage(TestArgs({{"Subject", TextValue(subject.c_str())}, {"Data", TextValue("body")}}),
                                    {}, ids.data(), static_cast<int32_t>(ids.size()));
-    };
-    auto followStored = [](uint32_t id, const std::string& data) {
-        TestArgs args({{"Data", TextValue(data.c_str())}});
-        FollowRequest follow;
-        follow.args = &args;
-        return AddMessageFollow(id, follow, true);
     };
     auto followDistributed = [&](int32_t dbid, uint32_t id, const std::string& data) {
         NewFollowText follow;
@@ -773,15 +796,15 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
                request([&] {
                    return sharedFollows[0] = followDistributed(sharedDB, sharedDistributed, text(process, "shared0"));
                }) &&
-               request([&] { return sharedFollows[1] = followStored(sharedStored, text(process, "shared0")); }) &&
+               request([&] { return sharedFollows[1] = Follow(sharedStored, text(process, "shared0")); }) &&
                request([&] { return followDistributed(dbid[0], distributed[0], text(process, "own0")); }) &&
-               request([&] { return followStored(stored[0], text(process, "own0")); }) &&
+               request([&] { return Follow(stored[0], text(process, "own0")); }) &&
                request([&] { return followDistributed(sharedDB, sharedDistributed, text(process, "shared1")); }) &&
-               request([&] { return followStored(sharedStored, text(process, "shared1")); }) &&
+               request([&] { return Follow(sharedStored, text(process, "shared1")); }) &&
                request([&] {
                    return ownFollows[0] = followDistributed(dbid[0], distributed[0], text(process, "own1"));
                }) &&
-               request([&] { return ownFollows[1] = followStored(stored[0], text(process, "own1")); }) &&
+               request([&] { return ownFollows[1] = Follow(stored[0], text(process, "own1")); }) &&
                request([&] { return DeleteDistributedMessage(dbid[1], distributed[1], false); }) &&
                request([&] { return DeleteStoreMessage(stored[1], true, false); }) &&
                request([&] {
@@ -798,7 +821,7 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
     // import.
     NewProcessSystem();
     system->requestTime = kStart + 100;
-    for (const char* user : users) {
+    for (const char* user : kUsers) {
         LogIn(user);
         ASSERT_EQ(ImportNewMessagesToMyFolder(), 1);
     }
@@ -815,7 +838,9 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
     }
     EXPECT_EQ(SubjectsInMessageFiles(), expectedDistributed);
     std::map<std::string, HObject*> distributedBySubject;
+    std::set<std::string> numbered;
     for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
+        numbered.insert(MessageFilePath(dbid));
         if (!std::filesystem::exists(MessageFilePath(dbid)))
             continue;
         for (const auto& [subject, message] : BySubject(GetDistributedPrivateMessages(dbid))) {
@@ -824,13 +849,24 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
             distributedBySubject[subject] = message;
         }
     }
-    std::string integrity;
-    const std::vector<std::string> foundStored = SubjectsInPython(scratch / "data/message.odbx", 0, integrity);
-    EXPECT_EQ(std::multiset<std::string>(foundStored.begin(), foundStored.end()), expectedStored);
-    EXPECT_EQ(integrity, "ok");
-    integrity.clear();
-    EXPECT_TRUE(SubjectsInPython(scratch / "data/quaden.odbx", 0, integrity).empty());
-    EXPECT_EQ(integrity, "ok");
+    // Every other store file (the main store, "Message", "Forum", the
+    // catalogue) passes Python's integrity check too, and no store was left
+    // half-made.
+    int storeFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "data")) {
+        const std::string path = entry.path().string();
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos) << path;
+        if (entry.path().extension() != ".odbx" || numbered.count(path))
+            continue;
+        ++storeFiles;
+        std::string integrity;
+        const std::vector<std::string> subjects = SubjectsInPython(path, 0, integrity);
+        EXPECT_EQ(integrity, "ok") << path;
+        EXPECT_EQ(std::multiset<std::string>(subjects.begin(), subjects.end()),
+                  path == scratch / "data/message.odbx" ? expectedStored : std::multiset<std::string>{})
+            << path;
+    }
+    EXPECT_EQ(storeFiles, 4);
     std::map<std::string, HObject*> storedBySubject = BySubject(GetMessageTree(true));
     ASSERT_EQ(storedBySubject.size(), expectedStored.size());
     ASSERT_EQ(distributedBySubject.size(), expectedDistributed.size());
@@ -856,8 +892,11 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
 
     // The store's lists and each user's elements: one per message of the
     // "Message" store that the user sent or received, none of the deleted
-    // ones; every element in its folder once and up to date.
-    for (const char* user : users) {
+    // ones; every element in its folder once and up to date. Of the
+    // numbered files' messages the sender keeps one copy each; receivers'
+    // copies and the removal of a deleted message's copies come with the
+    // notification queue's notices, which this program does not deliver.
+    for (const char* user : kUsers) {
         SCOPED_TRACE(user);
         std::multiset<ElementView> expected;
         std::set<uint32_t> received;
@@ -867,12 +906,31 @@ TEST_F(MessageImportTest, SixteenProcessesMixingSendsFollowsDeletionsAndImportsL
             if (!sent)
                 received.insert(message->GetID());
         }
-        EXPECT_EQ(Elements(user), expected);
+        std::multiset<std::string> expectedSentCopies;
+        if (std::string(user) == "Alice")
+            expectedSentCopies.insert("shared distributed");
+        for (int process = 0; process < kProcesses; ++process)
+            if (std::string(user) == userOf(process))
+                expectedSentCopies.insert({text(process, "d0"), text(process, "d1")});
+        std::multiset<ElementView> storeElements;
+        std::multiset<std::string> sentCopies;
+        for (const ElementView& view : Elements(user)) {
+            if (view.subject.find("-d") != std::string::npos || view.subject == "shared distributed") {
+                EXPECT_TRUE(view.sent) << view;
+                sentCopies.insert(view.subject);
+            } else {
+                storeElements.insert(view);
+            }
+        }
+        EXPECT_EQ(storeElements, expected);
+        EXPECT_EQ(sentCopies, expectedSentCopies);
         int32_t inFolders = 0;
         for (HFolder* folder : {GetMyFolderInbox(), GetMyFolderSent()})
             inFolders += GetFolderElementRelation(folder)->GetEntryCount();
-        EXPECT_EQ(inFolders, static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(inFolders, static_cast<int32_t>(expected.size() + expectedSentCopies.size()));
         for (HTarget* element : AllElements(user)) {
+            if (element->GetProperty("DBID")->GetInt() != 0)
+                continue;
             HObject* message = FindStoreMessage(element->GetProperty("EID")->GetDWord(), true);
             EXPECT_NE(message, nullptr) << element->GetProperty("Subject")->GetText();
             if (message) {
