@@ -2,14 +2,17 @@
 // SQLite statements on a table of the same record blobs, timed in turns so
 // that the "vs_plain" ratio is the cost of the object layer: committing 1,
 // 100 and 10,000 new small objects (open for writing, attach, commit, close)
-// and loading them back by id (open for reading, load each, close). Both
-// sides use the store's journal and locking settings; the files live in /tmp.
+// and loading them back by id (open for reading, load each, close; the
+// "open_ms" and "close_ms" counters are the shares of opening, and of closing,
+// which frees every loaded object). Both sides use the store's journal and
+// locking settings; the files live in /tmp.
 // The second argument 1 measures after a 100,000-entry shuffled B-tree build
 // in the same process, which leaves the small-block pool's free lists
 // scattered; run a filter on "/0/" alone for a process that has built none.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,13 +131,26 @@ void CommitNewObjects(const std::string& path, int64_t count)
     store.Close(nullptr);
 }
 
-void LoadByID(const std::string& path, int64_t count)
+// Where a load run's time goes beside the loads themselves: opening the
+// store, and closing it, which frees every loaded object.
+struct LoadPhases {
+    double openSeconds = 0;
+    double closeSeconds = 0;
+};
+
+void LoadByID(const std::string& path, int64_t count, LoadPhases& phases)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     HSQLiteDatabase store;
     store.Open(path.c_str(), 1, nullptr, 0, nullptr);
+    const Clock::time_point opened = Clock::now();
     for (uint32_t id = 2; id <= count + 1; ++id)
         benchmark::DoNotOptimize(store.LoadObject(id, nullptr, nullptr));
+    const Clock::time_point loaded = Clock::now();
     store.Close(nullptr);
+    phases.openSeconds += std::chrono::duration<double>(opened - start).count();
+    phases.closeSeconds += std::chrono::duration<double>(Clock::now() - loaded).count();
 }
 
 void LoadPlainByID(const std::string& path, int64_t count)
@@ -182,7 +198,11 @@ void BM_StoreLoadByID(benchmark::State& state)
     sqlite3* filling = OpenPlain(plainPath, true);
     InsertPlain(filling, RecordsOf(storePath), 2);
     ClosePlain(filling, true);
-    ComparePaired(state, count, [&] { LoadByID(storePath, count); }, [&] { LoadPlainByID(plainPath, count); });
+    LoadPhases phases;
+    ComparePaired(state, count, [&] { LoadByID(storePath, count, phases); }, [&] { LoadPlainByID(plainPath, count); });
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = phases.openSeconds * 1000 / iterations;
+    state.counters["close_ms"] = phases.closeSeconds * 1000 / iterations;
 }
 
 // Arguments: object count; 0 as the process is, 1 after a large tree build.
