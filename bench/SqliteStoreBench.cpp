@@ -168,6 +168,26 @@ void LoadPlainByID(const std::string& path, int64_t count)
     ClosePlain(connection, false);
 }
 
+// The same rows read as the store reads them: one blob handle moved from
+// row to row.
+void LoadPlainByHandle(const std::string& path, int64_t count)
+{
+    sqlite3* connection = OpenPlain(path, false);
+    sqlite3_blob* blob = nullptr;
+    std::vector<char> record;
+    for (int64_t id = 2; id <= count + 1; ++id) {
+        const int result = blob ? sqlite3_blob_reopen(blob, id)
+                                : sqlite3_blob_open(connection, "main", "blobs", "data", id, 0, &blob);
+        if (result != SQLITE_OK)
+            continue;
+        record.resize(static_cast<size_t>(sqlite3_blob_bytes(blob)));
+        sqlite3_blob_read(blob, record.data(), static_cast<int>(record.size()), 0);
+        benchmark::DoNotOptimize(record.data());
+    }
+    sqlite3_blob_close(blob);
+    ClosePlain(connection, false);
+}
+
 void BM_StoreCommitNewObjects(benchmark::State& state)
 {
     if (state.range(1) != 0)
@@ -187,11 +207,14 @@ void BM_StoreCommitNewObjects(benchmark::State& state)
                   });
 }
 
+// Plain loading: by SELECT (the range's third argument 0), or by blob
+// handle as the store reads (1).
 void BM_StoreLoadByID(benchmark::State& state)
 {
     if (state.range(1) != 0)
         BuildLargeTreeOnce();
     const int64_t count = state.range(0);
+    const bool plainByHandle = state.range(2) != 0;
     const std::string storePath = NewFilledStore("load.odbx", count);
     const std::string plainPath = Folder().File("load.plain");
     std::filesystem::remove(plainPath);
@@ -199,7 +222,8 @@ void BM_StoreLoadByID(benchmark::State& state)
     InsertPlain(filling, RecordsOf(storePath), 2);
     ClosePlain(filling, true);
     LoadPhases phases;
-    ComparePaired(state, count, [&] { LoadByID(storePath, count, phases); }, [&] { LoadPlainByID(plainPath, count); });
+    ComparePaired(state, count, [&] { LoadByID(storePath, count, phases); },
+                  [&] { plainByHandle ? LoadPlainByHandle(plainPath, count) : LoadPlainByID(plainPath, count); });
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["open_ms"] = phases.openSeconds * 1000 / iterations;
     state.counters["close_ms"] = phases.closeSeconds * 1000 / iterations;
@@ -211,9 +235,13 @@ BENCHMARK(BM_StoreCommitNewObjects)
     ->Args({10000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+// Arguments: object count; 0 or 1 as above; plain by SELECT (0) or by blob
+// handle (1).
 BENCHMARK(BM_StoreLoadByID)
-    ->ArgsProduct({{1, 100, 10000}, {0}})
-    ->Args({10000, 1})
+    ->ArgsProduct({{1, 100, 10000}, {0}, {0}})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
