@@ -2,14 +2,17 @@
 // SQLite statements on a table of the same record blobs, timed in turns so
 // that the "vs_plain" ratio is the cost of the object layer: committing 1,
 // 100 and 10,000 new small objects (open for writing, attach, commit, close)
-// and loading them back by id (open for reading, load each, close). Both
-// sides use the store's journal and locking settings; the files live in /tmp.
+// and loading them back by id (open for reading, load each, close; the
+// "open_ms" and "close_ms" counters are the shares of opening, and of closing,
+// which frees every loaded object). Both sides use the store's journal and
+// locking settings; the files live in /tmp.
 // The second argument 1 measures after a 100,000-entry shuffled B-tree build
 // in the same process, which leaves the small-block pool's free lists
 // scattered; run a filter on "/0/" alone for a process that has built none.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,13 +131,26 @@ void CommitNewObjects(const std::string& path, int64_t count)
     store.Close(nullptr);
 }
 
-void LoadByID(const std::string& path, int64_t count)
+// Where a load run's time goes beside the loads themselves: opening the
+// store, and closing it, which frees every loaded object.
+struct LoadPhases {
+    double openSeconds = 0;
+    double closeSeconds = 0;
+};
+
+void LoadByID(const std::string& path, int64_t count, LoadPhases& phases)
 {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     HSQLiteDatabase store;
     store.Open(path.c_str(), 1, nullptr, 0, nullptr);
+    const Clock::time_point opened = Clock::now();
     for (uint32_t id = 2; id <= count + 1; ++id)
         benchmark::DoNotOptimize(store.LoadObject(id, nullptr, nullptr));
+    const Clock::time_point loaded = Clock::now();
     store.Close(nullptr);
+    phases.openSeconds += std::chrono::duration<double>(opened - start).count();
+    phases.closeSeconds += std::chrono::duration<double>(Clock::now() - loaded).count();
 }
 
 void LoadPlainByID(const std::string& path, int64_t count)
@@ -149,6 +165,26 @@ void LoadPlainByID(const std::string& path, int64_t count)
             benchmark::DoNotOptimize(sqlite3_column_blob(select, 0));
     }
     sqlite3_finalize(select);
+    ClosePlain(connection, false);
+}
+
+// The same rows read as the store reads them: one blob handle moved from
+// row to row.
+void LoadPlainByHandle(const std::string& path, int64_t count)
+{
+    sqlite3* connection = OpenPlain(path, false);
+    sqlite3_blob* blob = nullptr;
+    std::vector<char> record;
+    for (int64_t id = 2; id <= count + 1; ++id) {
+        const int result = blob ? sqlite3_blob_reopen(blob, id)
+                                : sqlite3_blob_open(connection, "main", "blobs", "data", id, 0, &blob);
+        if (result != SQLITE_OK)
+            continue;
+        record.resize(static_cast<size_t>(sqlite3_blob_bytes(blob)));
+        sqlite3_blob_read(blob, record.data(), static_cast<int>(record.size()), 0);
+        benchmark::DoNotOptimize(record.data());
+    }
+    sqlite3_blob_close(blob);
     ClosePlain(connection, false);
 }
 
@@ -171,18 +207,26 @@ void BM_StoreCommitNewObjects(benchmark::State& state)
                   });
 }
 
+// Plain loading: by SELECT (the range's third argument 0), or by blob
+// handle as the store reads (1).
 void BM_StoreLoadByID(benchmark::State& state)
 {
     if (state.range(1) != 0)
         BuildLargeTreeOnce();
     const int64_t count = state.range(0);
+    const bool plainByHandle = state.range(2) != 0;
     const std::string storePath = NewFilledStore("load.odbx", count);
     const std::string plainPath = Folder().File("load.plain");
     std::filesystem::remove(plainPath);
     sqlite3* filling = OpenPlain(plainPath, true);
     InsertPlain(filling, RecordsOf(storePath), 2);
     ClosePlain(filling, true);
-    ComparePaired(state, count, [&] { LoadByID(storePath, count); }, [&] { LoadPlainByID(plainPath, count); });
+    LoadPhases phases;
+    ComparePaired(state, count, [&] { LoadByID(storePath, count, phases); },
+                  [&] { plainByHandle ? LoadPlainByHandle(plainPath, count) : LoadPlainByID(plainPath, count); });
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = phases.openSeconds * 1000 / iterations;
+    state.counters["close_ms"] = phases.closeSeconds * 1000 / iterations;
 }
 
 // Arguments: object count; 0 as the process is, 1 after a large tree build.
@@ -191,9 +235,13 @@ BENCHMARK(BM_StoreCommitNewObjects)
     ->Args({10000, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+// Arguments: object count; 0 or 1 as above; plain by SELECT (0) or by blob
+// handle (1).
 BENCHMARK(BM_StoreLoadByID)
-    ->ArgsProduct({{1, 100, 10000}, {0}})
-    ->Args({10000, 1})
+    ->ArgsProduct({{1, 100, 10000}, {0}, {0}})
+    ->Args({10000, 1, 0})
+    ->Args({10000, 0, 1})
+    ->Args({10000, 1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 

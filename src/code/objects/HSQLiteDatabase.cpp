@@ -1,8 +1,9 @@
 // The object cache of the SQLite store and its rows: loading, attaching,
 // deleting and listing objects, the seven prepared statements (the writing
-// ones made on first use), and the failure record every operation writes
-// into. The cache maps each id to at most one live object; a null entry is
-// an object deleted in this transaction whose row goes at the next write.
+// ones made on first use), a reader's row handle, and the failure record
+// every operation writes into. The cache maps each id to at most one live
+// object; a null entry is an object deleted in this transaction whose row
+// goes at the next write.
 #include "objects/HSQLiteDatabase.h"
 
 #include <sqlite3.h>
@@ -77,6 +78,13 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
             *found = 1;
         return *cached;
     }
+    const void* record = nullptr;
+    int32_t size = 0;
+    if (m_openMode == kReadOnly && ReadRowThroughHandle(id, record, size)) {
+        if (found)
+            *found = 1;
+        return ObjectFromRecord(id, record, size, loadedNow);
+    }
     sqlite3_stmt* statement = m_statements[SELECT_OBJECT];
     StatementReset reset(statement);
     sqlite3_bind_int64(statement, 1, id);
@@ -85,12 +93,46 @@ HPersist* HSQLiteDatabase::LoadObject(uint32_t id, int* loadedNow, int* found)
         return nullptr;
     if (found)
         *found = 1;
-    const void* blob = sqlite3_column_blob(statement, 0);
-    const int size = sqlite3_column_bytes(statement, 0);
+    record = sqlite3_column_blob(statement, 0);
+    size = sqlite3_column_bytes(statement, 0);
+    return ObjectFromRecord(id, record, size, loadedNow);
+}
+
+bool HSQLiteDatabase::ReadRowThroughHandle(uint32_t id, const void*& record, int32_t& size)
+{
+    constexpr int kMostRowHandleFailures = 8;
+    if (m_rowHandleFailures >= kMostRowHandleFailures)
+        return false;
+    if (PositionBlobSQL(m_connection, m_rowHandle, "tx_main", "object_data", id) != SQLITE_OK) {
+        ++m_rowHandleFailures;
+        return false;
+    }
+    size = sqlite3_blob_bytes(m_rowHandle);
+    if (static_cast<size_t>(size) > m_rowBytes.size())
+        m_rowBytes.resize(static_cast<size_t>(size));
+    if (sqlite3_blob_read(m_rowHandle, m_rowBytes.data(), size, 0) != SQLITE_OK) {
+        CloseRowHandle();
+        ++m_rowHandleFailures;
+        return false;
+    }
+    m_lastResult = SQLITE_ROW;
+    record = m_rowBytes.data();
+    return true;
+}
+
+void HSQLiteDatabase::CloseRowHandle()
+{
+    if (m_rowHandle)
+        sqlite3_blob_close(m_rowHandle);
+    m_rowHandle = nullptr;
+}
+
+HPersist* HSQLiteDatabase::ObjectFromRecord(uint32_t id, const void* record, int32_t size, int* loadedNow)
+{
     HDatabaseBuffer stream;
-    stream.AttachMemory(blob, size);
+    stream.AttachMemory(record, size);
     stream.SetNameCache(&m_names);
-    if (!blob || !ReadRecordEnvelope(stream, m_envelope) || m_envelope.id != id)
+    if (!record || !ReadRecordEnvelope(stream, m_envelope) || m_envelope.id != id)
         return nullptr;
     HPersist* object = CreateRegisteredObject(m_envelope.className.GetText(), this);
     if (!object)
@@ -290,6 +332,8 @@ sqlite3_stmt* HSQLiteDatabase::WritingStatement(Statement which)
 
 void HSQLiteDatabase::FinalizeStatements(bool& ok)
 {
+    CloseRowHandle();
+    m_rowHandleFailures = 0;
     for (sqlite3_stmt*& statement : m_statements) {
         if (statement && sqlite3_finalize(statement) != SQLITE_OK)
             ok = false;
@@ -299,6 +343,7 @@ void HSQLiteDatabase::FinalizeStatements(bool& ok)
 
 bool HSQLiteDatabase::Exec(const char* sql)
 {
+    CloseRowHandle();
     m_lastResult = ExecSQL(m_connection, sql);
     return m_lastResult == SQLITE_OK;
 }

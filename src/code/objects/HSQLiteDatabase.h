@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "TXTools/HBasicString.h"
 #include "objects/HDatabase.h"
@@ -17,6 +18,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 // Called for each visited or converted object with the caller's data.
 using HObjectVisitor = void (*)(HPersist* object, void* userData);
@@ -162,7 +164,20 @@ private:
     // The writing statement, prepared now on its first use; null, with the
     // result code in the last result, when preparing fails.
     sqlite3_stmt* WritingStatement(Statement which);
+    // Also closes the row handle.
     void FinalizeStatements(bool& ok);
+    // A read-only store reads its rows through one blob handle moved from
+    // row to row, which is much cheaper than stepping and resetting the
+    // SELECT; false when the handle cannot serve the id (no such row, no
+    // blob in it, an error), which the SELECT then answers as always. A
+    // failure closes the handle, and reopening it costs about as much as
+    // preparing a statement: after a few failures the store keeps to the
+    // SELECT until it closes. The record stays valid until the next read.
+    bool ReadRowThroughHandle(uint32_t id, const void*& record, int32_t& size);
+    // Before the transaction ends: an open handle is a statement in progress.
+    void CloseRowHandle();
+    // The object of the row's record, cached under the id.
+    HPersist* ObjectFromRecord(uint32_t id, const void* record, int32_t size, int* loadedNow);
     // sqlite3_close; false (connection kept for FinishClose) when it fails.
     bool CloseOwnConnection();
     // Executes a statement on the store's connection; the result becomes the
@@ -219,4 +234,7 @@ private:
     HBasicString<> m_path;
     HBasicString<> m_alias;
     sqlite3_stmt* m_statements[STATEMENT_COUNT] = {};
+    sqlite3_blob* m_rowHandle = nullptr;
+    int m_rowHandleFailures = 0;
+    std::vector<char> m_rowBytes;
 };

@@ -23,6 +23,20 @@ int StepSQL(sqlite3_stmt* statement)
     return sqlite3_step(statement);
 }
 
+int PositionBlobSQL(sqlite3* connection, sqlite3_blob*& blob, const char* table, const char* column, int64_t row)
+{
+    ++g_statementCount;
+    const int result = blob ? sqlite3_blob_reopen(blob, row)
+                            : sqlite3_blob_open(connection, "main", table, column, row, 0, &blob);
+    // A handle that failed to move is aborted for good; one that failed to
+    // open may still have been allocated.
+    if (result != SQLITE_OK && blob) {
+        sqlite3_blob_close(blob);
+        blob = nullptr;
+    }
+    return result;
+}
+
 int64_t GetSQLiteStatementCount()
 {
     return g_statementCount;

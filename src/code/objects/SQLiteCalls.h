@@ -1,4 +1,4 @@
-// Every statement the stores run goes through these two calls, so that the
+// Every statement the stores run goes through these calls, so that the
 // process can report how many statements a request executed.
 #pragma once
 
@@ -6,12 +6,19 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_blob;
 
 // sqlite3_exec without callback; the SQLite result code.
 int ExecSQL(sqlite3* connection, const char* sql);
 // sqlite3_step; the SQLite result code.
 int StepSQL(sqlite3_stmt* statement);
-// The statements executed (each exec and each step) since the process began.
+// Points the read-only blob handle at the column of the row, opening the
+// handle when it is null (reopening costs far less than a SELECT step); the
+// SQLite result code. After a failure the handle is closed and null again.
+// Counted as one statement.
+int PositionBlobSQL(sqlite3* connection, sqlite3_blob*& blob, const char* table, const char* column, int64_t row);
+// The statements executed (each exec, step and blob positioning) since the
+// process began.
 int64_t GetSQLiteStatementCount();
 
 // The HDatabaseException cause for an SQLite result code: 0 for success,

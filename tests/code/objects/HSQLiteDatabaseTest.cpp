@@ -139,8 +139,11 @@ std::vector<std::string> PreparedStatements(const HSQLiteDatabase& store)
 {
     std::vector<std::string> texts;
     for (sqlite3_stmt* statement = sqlite3_next_stmt(store.GetConnection(), nullptr); statement;
-         statement = sqlite3_next_stmt(store.GetConnection(), statement))
-        texts.emplace_back(sqlite3_sql(statement));
+         statement = sqlite3_next_stmt(store.GetConnection(), statement)) {
+        // A reader's row handle (incremental blob reading) has no SQL text.
+        if (const char* text = sqlite3_sql(statement))
+            texts.emplace_back(text);
+    }
     std::sort(texts.begin(), texts.end());
     return texts;
 }
@@ -569,6 +572,101 @@ TEST_F(HSQLiteDatabaseTest, EveryStatementIsCounted)
     LoadTarget(store, 3);
     LoadTarget(store, 2);
     EXPECT_EQ(GetSQLiteStatementCount() - before, 2) << "one step per row read, none for the cached object";
+}
+
+// What a store answers for a load: whether it found a row and the loaded
+// object's "Value" (-2 when no object loaded).
+struct LoadAnswer {
+    int found;
+    int value;
+    bool operator==(const LoadAnswer&) const = default;
+};
+
+std::vector<LoadAnswer> LoadAll(HSQLiteDatabase& store, const std::vector<uint32_t>& ids)
+{
+    std::vector<LoadAnswer> answers;
+    for (uint32_t id : ids) {
+        int found = -1;
+        auto* object = static_cast<HTarget*>(store.LoadObject(id, nullptr, &found));
+        answers.push_back({found, object ? ValueOf(object) : -2});
+    }
+    return answers;
+}
+
+TEST_F(HSQLiteDatabaseTest, ReaderAnswersEveryKindOfRowAsAWriterDoes)
+{
+    CreateFilledStore(StorePath(), 14);
+    RunSqlite3(StorePath(),
+               "UPDATE tx_main SET object_data = NULL WHERE oid=3;"
+               " UPDATE tx_main SET object_data = x'' WHERE oid=4;"
+               " UPDATE tx_main SET object_data = 'text' WHERE oid=5;"
+               " UPDATE tx_main SET object_data = (SELECT object_data FROM tx_main WHERE oid=2) WHERE oid=6;"
+               " UPDATE tx_main SET object_data = 42 WHERE oid=7;"
+               " DELETE FROM tx_main WHERE oid=8;");
+    // Good rows between the bad ones, and more misses than a reader tries
+    // its fast path for, so that every way back is taken.
+    std::vector<uint32_t> ids = {2, 3, 9, 4, 10, 5, 11, 6, 12, 7, 13, 8, 2, 99, 0};
+    for (uint32_t id : {100u, 101u, 102u, 103u, 104u, 105u, 106u, 107u, 108u, 14u, 15u})
+        ids.push_back(id);
+    auto answersOf = [&](int mode) {
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Open(StorePath().c_str(), mode, nullptr, 0, nullptr)) << store.GetErrorText();
+        const std::vector<LoadAnswer> answers = LoadAll(store, ids);
+        EXPECT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        return answers;
+    };
+    const std::vector<LoadAnswer> reader = answersOf(1);
+    const std::vector<LoadAnswer> writer = answersOf(3);
+    ASSERT_EQ(reader.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(reader[i].found, writer[i].found) << "id " << ids[i];
+        EXPECT_EQ(reader[i].value, writer[i].value) << "id " << ids[i];
+    }
+    EXPECT_EQ(reader[0], (LoadAnswer{1, 2}));
+    EXPECT_EQ(reader[1], (LoadAnswer{1, -2})) << "a row without a record is found but not loaded";
+    EXPECT_EQ(reader[11], (LoadAnswer{0, -2})) << "a removed row is not found";
+    EXPECT_EQ(reader.back(), (LoadAnswer{1, 15}));
+}
+
+TEST_F(HSQLiteDatabaseTest, ReaderThatLoadedClosesCleanlyAndAWriterFollows)
+{
+    CreateFilledStore(StorePath(), 3);
+    {
+        HSQLiteDatabase reader;
+        ASSERT_TRUE(reader.Open(StorePath().c_str(), 1, nullptr, 0, nullptr));
+        EXPECT_EQ(LoadAll(reader, {2, 3, 4}), (std::vector<LoadAnswer>{{1, 2}, {1, 3}, {1, 4}}));
+        EXPECT_TRUE(reader.Close(nullptr)) << reader.GetErrorText();
+        EXPECT_STREQ(reader.GetErrorText(), "");
+    }
+    HSQLiteDatabase writer;
+    ASSERT_TRUE(writer.Open(StorePath().c_str(), 3, nullptr, 0, nullptr)) << writer.GetErrorText();
+    SetValue(writer, 3, 33);
+    ASSERT_TRUE(writer.Commit(1)) << writer.GetErrorText();
+    ASSERT_TRUE(writer.Close(nullptr)) << writer.GetErrorText();
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    ASSERT_TRUE(reading.ok);
+    EXPECT_EQ(reading.values, (std::vector<int>{-1, 2, 33, 4}));
+}
+
+TEST_F(HSQLiteDatabaseTest, ReaderLoadsARecordLongerThanAPage)
+{
+    const std::string text(300000, 'x');
+    {
+        HSQLiteDatabase writer;
+        ASSERT_TRUE(writer.Create(StorePath().c_str(), 3, nullptr));
+        auto* object = static_cast<HTarget*>(writer.CreateObject("Object"));
+        object->SetProperty("Long", text.c_str());
+        object->Attach();
+        ASSERT_TRUE(writer.Commit(1)) << writer.GetErrorText();
+        ASSERT_TRUE(writer.Close(nullptr));
+    }
+    HSQLiteDatabase reader;
+    ASSERT_TRUE(reader.Open(StorePath().c_str(), 1, nullptr, 0, nullptr));
+    auto* object = static_cast<HTarget*>(reader.LoadObject(2, nullptr, nullptr));
+    ASSERT_NE(object, nullptr);
+    const HValue* value = object->GetProperty("Long");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(std::string(value->GetText()), text);
 }
 
 }  // namespace
