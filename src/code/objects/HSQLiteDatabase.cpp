@@ -162,7 +162,7 @@ bool HSQLiteDatabase::AttachNew(HPersist* object)
     m_lastID = id;
     object->SetID(id);
     object->SetStorageWord(-1);
-    TakeOffNewObjectList(object);
+    QueueAttached(object);
     return true;
 }
 
