@@ -41,6 +41,10 @@ public:
     // HInvalidArgumentException.
     void RemoveAt(Node* position);
     void RemoveAll();
+    // Moves a node of another list, item and all, to this list's tail: the
+    // position stays valid and nothing is freed or allocated. A null
+    // position throws HInvalidArgumentException.
+    Node* MoveToTail(HLinkedList& from, Node* position);
 
     // The node at a zero-based index from the head: null when n >= count,
     // the head when n is negative.
@@ -79,6 +83,8 @@ protected:
     Node* NewNode(Args&&... itemArgs);
     Node* LinkBefore(Node* node, Node* next);
     Node* LinkAfter(Node* node, Node* prev);
+    // Takes the node out of the chain without freeing it.
+    void Unlink(Node* position);
     // Detaches the whole chain and answers its first node; the list is empty.
     Node* DetachAll();
 
@@ -128,7 +134,7 @@ typename HLinkedList<Item>::Node* HLinkedList<Item>::LinkAfter(Node* node, Node*
 }
 
 template <class Item>
-void HLinkedList<Item>::RemoveAt(Node* position)
+void HLinkedList<Item>::Unlink(Node* position)
 {
     if (!position)
         HTHROW(HInvalidArgumentException);
@@ -136,8 +142,21 @@ void HLinkedList<Item>::RemoveAt(Node* position)
     (position->pNext ? position->pNext->pPrev : m_pTail) = position->pPrev;
     --m_nCount;
     ++m_nChanges;
+}
+
+template <class Item>
+void HLinkedList<Item>::RemoveAt(Node* position)
+{
+    Unlink(position);
     position->~Node();
     FreeNodeBlock(position);
+}
+
+template <class Item>
+typename HLinkedList<Item>::Node* HLinkedList<Item>::MoveToTail(HLinkedList& from, Node* position)
+{
+    from.Unlink(position);
+    return LinkBefore(position, nullptr);
 }
 
 template <class Item>

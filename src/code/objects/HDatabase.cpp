@@ -74,10 +74,8 @@ void HDatabase::Reset()
     m_root = nullptr;
 }
 
-void HDatabase::TakeOffNewObjectList(HPersist* object)
+void HDatabase::QueueAttached(HPersist* object)
 {
-    if (HPtrList::Node* position = object->GetListPosition()) {
-        m_newObjects.RemoveAt(position);
-        object->SetListPosition(nullptr);
-    }
+    HPtrList::Node* position = object->GetListPosition();
+    object->SetListPosition(position ? m_modified.MoveToTail(m_newObjects, position) : m_modified.AddTail(object));
 }

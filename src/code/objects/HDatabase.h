@@ -50,7 +50,7 @@ public:
     virtual bool DeleteID(uint32_t id) = 0;
     // Frees a loaded object without unwritten changes and forgets it.
     virtual bool Unload(HPersist* object) = 0;
-    // Gives a new object the next id and takes it off the new-object list.
+    // Gives a new object the next id and queues it as modified (QueueAttached).
     virtual bool AttachNew(HPersist* object) = 0;
     // Compacts a store file that is not open.
     virtual bool Rebuild(const char* path, HDatabaseException* error) = 0;
@@ -101,8 +101,10 @@ public:
     void NoteChange() { ++m_changeCount; }
 
 protected:
-    // For the store kinds' AttachNew: the object leaves the new-object list.
-    void TakeOffNewObjectList(HPersist* object);
+    // For the store kinds' AttachNew, once the object has its id: it moves
+    // from the new-object list to the tail of the modified list, where the
+    // attaching object is queued (its node moves with it).
+    void QueueAttached(HPersist* object);
 
     HPtrList m_newObjects;
     HPtrList m_modified;

@@ -229,7 +229,7 @@ bool HOdbDatabase::AttachNew(HPersist* object)
     if (!IsOpen() || object->GetID() != 0)
         return false;
     object->SetID(m_tree.Insert(object, 0));
-    TakeOffNewObjectList(object);
+    QueueAttached(object);
     return true;
 }
 

@@ -47,9 +47,16 @@ void HPersist::SetModified()
 
 void HPersist::Attach()
 {
-    m_store->AttachNew(this);
+    // The store queues the object it attaches, on the node that held it as
+    // a new object.
+    const bool attached = m_store->AttachNew(this);
     m_modified = 0;
-    SetModified();
+    if (!attached) {
+        SetModified();
+        return;
+    }
+    m_store->NoteChange();
+    m_modified = 1;
 }
 
 void HPersist::Delete()

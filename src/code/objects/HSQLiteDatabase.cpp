@@ -162,7 +162,7 @@ bool HSQLiteDatabase::AttachNew(HPersist* object)
     m_lastID = id;
     object->SetID(id);
     object->SetStorageWord(-1);
-    TakeOffNewObjectList(object);
+    QueueAttached(object);
     return true;
 }
 
@@ -286,8 +286,7 @@ HSQLiteDatabase::RowCall HSQLiteDatabase::WriteRow(Statement which, uint32_t id,
     sqlite3_stmt* statement = WritingStatement(which);
     if (!statement)
         return CALL_PREPARE;
-    if ((m_lastResult = sqlite3_reset(statement)) != SQLITE_OK)
-        return CALL_RESET;
+    // Every use ends in the reset below, so the statement is bound as it is.
     if ((m_lastResult = sqlite3_bind_int64(statement, 1, id)) != SQLITE_OK)
         return CALL_BIND_ID;
     // The record stays in the stream until the statement is reset below.

@@ -125,7 +125,6 @@ private:
     enum RowCall {
         CALL_NONE,
         CALL_PREPARE,
-        CALL_RESET,
         CALL_BIND_ID,
         CALL_BIND_RECORD,
         CALL_STEP,

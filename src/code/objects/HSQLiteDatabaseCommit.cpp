@@ -22,7 +22,10 @@ void HSQLiteDatabase::WriteChanges()
 {
     if (!IsOpen() || !HasChanges())
         return;
-    for (HPtrList::Node* node = m_modified.GetHeadPosition(); node; node = node->pNext) {
+    // Each node leaves the list once its object is written: one walk instead
+    // of a second one to free the nodes, and a failure leaves exactly the
+    // unwritten objects queued.
+    while (HPtrList::Node* node = m_modified.GetHeadPosition()) {
         auto* object = static_cast<HPersist*>(node->item);
         const uint32_t length = BuildRecord(object);
         const Statement statement = object->GetStorageWord() < 0 ? INSERT_OBJECT : UPDATE_OBJECT;
@@ -33,8 +36,8 @@ void HSQLiteDatabase::WriteChanges()
             Throw(kWriteContext, "Failed to write modified objects to database");
         object->ClearModified();
         object->SetStorageWord(0);
+        m_modified.RemoveAt(node);
     }
-    m_modified.RemoveAll();
     if (m_removed.GetSize() > 0) {
         sqlite3_stmt* remove = WritingStatement(DELETE_OBJECT);
         if (!remove)

@@ -159,7 +159,6 @@ bool HSQLiteDatabase::CopyObject(HDatabase& source, uint32_t id, HObjectVisitor 
     static constexpr const char* kFailures[] = {
         nullptr,
         "Unexpected return value of sqlite3_prepare_v2 (%d)",
-        "Unexpected return value of sqlite3_reset (%d)",
         "Unexpected return value of sqlite3_bind_int64 (%d)",
         "Unexpected return value of sqlite3_bind_blob (%d)",
         "Unexpected return value of sqlite3_step (%d)",

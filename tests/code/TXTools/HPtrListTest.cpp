@@ -164,6 +164,36 @@ TEST(HPtrListTest, FindSearchesOnlyAfterThePosition)
     EXPECT_EQ(list.Find(P(9)), nullptr);
 }
 
+TEST(HPtrListTest, MovedNodeKeepsItsPositionInTheOtherList)
+{
+    HPtrList from, to;
+    Node* first = from.AddTail(P(1));
+    Node* middle = from.AddTail(P(2));
+    Node* last = from.AddTail(P(3));
+    Node* kept = to.AddTail(P(9));
+    struct {
+        Node* moved;
+        std::vector<void*> fromAfter;
+    } cases[] = {{middle, {P(1), P(3)}}, {last, {P(1)}}, {first, {}}};
+    std::vector<void*> toItems = {P(9)};
+    for (const auto& c : cases) {
+        EXPECT_EQ(to.MoveToTail(from, c.moved), c.moved);
+        toItems.push_back(c.moved->item);
+        std::vector<void*> fromItems, movedItems;
+        for (const auto& [node, item] : Walk(from))
+            fromItems.push_back(item);
+        for (const auto& [node, item] : Walk(to))
+            movedItems.push_back(item);
+        EXPECT_EQ(fromItems, c.fromAfter);
+        EXPECT_EQ(movedItems, toItems);
+        EXPECT_EQ(from.GetCount(), static_cast<int32_t>(c.fromAfter.size()));
+        EXPECT_EQ(to.GetCount(), static_cast<int32_t>(toItems.size()));
+        EXPECT_EQ(to.GetTailPosition(), c.moved);
+    }
+    EXPECT_EQ(to.GetHeadPosition(), kept);
+    EXPECT_THROW(to.MoveToTail(from, nullptr), HInvalidArgumentException);
+}
+
 TEST(HPtrListTest, ValidPositionBelongsToThisList)
 {
     HPtrList list, other;

@@ -127,7 +127,7 @@ bool MemoryStore::AttachNew(HPersist* object)
         return false;
     object->SetID(++m_lastID);
     m_cache[object->GetID()] = object;
-    TakeOffNewObjectList(object);
+    QueueAttached(object);
     return true;
 }
 
