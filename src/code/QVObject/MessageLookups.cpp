@@ -5,6 +5,7 @@
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/MessageHooks.h"
+#include "QVObject/MessageStoreNames.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -87,6 +88,12 @@ HObject* FindStoreMessage(uint32_t id, bool isPrivate)
     HObject* store = GetMessageStore(isPrivate);
     auto* tree = store ? InterfaceOf<HCollection>(GetMessageTreeOf(store, isPrivate)) : nullptr;
     return tree && id != 0 ? tree->GetByID(id) : nullptr;
+}
+
+bool IsDistributedMessage(HObject* message)
+{
+    const char* type = message->GetProperty("DatabaseType")->GetString();
+    return type && std::strcmp(type, kDistributedType) == 0;
 }
 
 HObject* FindMessage(int32_t dbid, uint32_t id, bool isPrivate)

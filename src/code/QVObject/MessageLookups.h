@@ -27,6 +27,8 @@ HObject* GetMessageStoreByDB(int32_t dbid, bool isPrivate);
 HObject* GetMessageTreeByDB(int32_t dbid, bool isPrivate);
 
 HObject* FindStoreMessage(uint32_t id, bool isPrivate);
+// Whether the message lives in one of the numbered message files.
+bool IsDistributedMessage(HObject* message);
 HObject* FindMessage(int32_t dbid, uint32_t id, bool isPrivate);
 // HServerException 501 for an unknown id.
 HObject* GetStoreMessage(uint32_t id, bool isPrivate);

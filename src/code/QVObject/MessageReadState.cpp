@@ -1,7 +1,6 @@
 // Receivers, editors and read state (see MessageReadState.h).
 #include "QVObject/MessageReadState.h"
 
-#include <cstring>
 
 #include "QVObject/DistributedMessages.h"
 #include "QVObject/HMessage.h"
@@ -10,7 +9,6 @@
 #include "QVObject/MessageHooks.h"
 #include "QVObject/MessageLookups.h"
 #include "QVObject/MessageParticipation.h"
-#include "QVObject/MessageStoreNames.h"
 #include "TXTools/HValue.h"
 #include "objects/HMap.h"
 #include "objects/HObject.h"
@@ -35,7 +33,7 @@ HObject* VisibleMessage(HObject* message)
 
 int DatabaseTypeIndex(HObject* message)
 {
-    return std::strcmp(message->GetProperty("DatabaseType")->GetString(), kDistributedType) == 0 ? 1 : 0;
+    return IsDistributedMessage(message) ? 1 : 0;
 }
 
 HVector* ListOrCreate(HObject* message, const char* name)

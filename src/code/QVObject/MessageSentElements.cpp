@@ -1,9 +1,8 @@
 // The sender's copy of a new message (see MessageSentElements.h).
 #include "QVObject/MessageSentElements.h"
 
-#include <cstring>
-
 #include "QVObject/HFolder.h"
+#include "QVObject/MessageLookups.h"
 #include "QVObject/MessageStoreNames.h"
 #include "QVObject/MyFolderElements.h"
 #include "QVObject/MyFolderLookups.h"
@@ -19,12 +18,6 @@ int32_t ListLength(HObject* message, const char* name)
 {
     auto* list = InterfaceOf<HVector>(message->GetObject(name));
     return list ? list->GetCount() : 0;
-}
-
-bool IsDistributed(HObject* message)
-{
-    const char* type = message->GetProperty("DatabaseType")->GetString();
-    return type && std::strcmp(type, kDistributedType) == 0;
 }
 
 // What the folder lists of a distributed message show without its file.
@@ -49,7 +42,7 @@ HTarget* AddSentMessageElement(HObject* message, bool senderIsReceiver)
         element->SetProperty(name, *message->GetProperty(name));
     element->SetProperty("Sent", HValue().SetInt(1));
     element->SetProperty("FileCount", HValue().SetInt(ListLength(message, "FileIDs")));
-    if (IsDistributed(message))
+    if (IsDistributedMessage(message))
         DescribeDistributed(element, message);
     PutElementIntoFolder(element, GetMyFolderSent(), false);
     if (!senderIsReceiver)
