@@ -34,13 +34,19 @@ public:
     void QueueFileRemove(const char*) override {}
 };
 
+// The folder's owner; the folder code only asks who is logged in.
+class BenchUser : public HObject {
+public:
+    uint32_t GetID() const override { return 2; }
+};
+
 // A logged-in request whose "Personal" is the store's root child.
 class BenchSystem : public HGeneralSystem {
 public:
     explicit BenchSystem(HSQLiteDatabase& store) : m_store(store) { SetSystem(this); }
     ~BenchSystem() override { SetSystem(nullptr); }
     int IsLoggedIn() override { return 1; }
-    HObject* GetLoginUser() override { return nullptr; }
+    HObject* GetLoginUser() override { return &m_user; }
     int32_t GetRequestTime() override { return kFirstStamp + kElements; }
     const char* GetFileDirectory() override { return "/nonexistent"; }
     HFileActions& GetFileActions() override { return m_actions; }
@@ -52,6 +58,7 @@ public:
 private:
     HSQLiteDatabase& m_store;
     NoFileActions m_actions;
+    BenchUser m_user;
 };
 
 struct BuiltFolder {
