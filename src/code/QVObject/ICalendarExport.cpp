@@ -13,7 +13,7 @@
 #include "QVObject/HSharedCalendarMap.h"
 #include "QVObject/CalendarLogic.h"
 #include "QVObject/EventTimeValues.h"
-#include "TXTools/Environment.h"
+#include "QVObject/ScheduleSettings.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HPageOutput.h"
@@ -247,30 +247,20 @@ void WriteOneOffTimes(const ICalEventRecord& record)
     WriteTimes("DTEND", LocalValue(end.date, end.time), false);
 }
 
-std::string RequestHost()
+// UIDs and links name the configured server: the request's Host header is
+// whatever the client sent.
+std::string ServerHost()
 {
-    HBasicString<> host;
-    GetEnv("HTTP_HOST", host);
-    // The host goes into UID and a link unescaped: only a plain host name is used.
-    for (const char* p = host.GetText(); p && *p; ++p) {
-        const char c = *p;
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '.' || c == '-' || c == ':' || c == '_';
-        if (!plain)
-            return "";
-    }
-    return host.GetText() ? host.GetText() : "";
+    const std::string origin = GetScheduleServerOrigin();
+    return origin.empty() ? "" : origin.substr(origin.find("://") + 3);
 }
 
-std::string EventUrl(const ICalEventRecord& record, const std::string& host)
+std::string EventUrl(const ICalEventRecord& record, const std::string& baseUrl)
 {
-    const size_t dot = host.find('.', 1);
-    if (record.IsRepeating || host.empty() || dot == std::string::npos)
+    if (record.IsRepeating || baseUrl.empty())
         return "";
-    const std::string hostedDomain;  // the hosted-service domain; this server is not run in hosted mode
-    return Format("https://%s.%s/o/qv.cgi?page=ScheduleView&date=da.%d.%d.%d&sEID=%lu", host.substr(0, dot).c_str(),
-                  hostedDomain.c_str(), record.FirstDate.year, record.FirstDate.month, record.FirstDate.day,
-                  static_cast<unsigned long>(record.EventID));
+    return baseUrl + Format("qv.cgi?page=ScheduleView&date=da.%d.%d.%d&sEID=%lu", record.FirstDate.year,
+                            record.FirstDate.month, record.FirstDate.day, static_cast<unsigned long>(record.EventID));
 }
 
 std::string Summary(const ICalEventRecord& record)
@@ -310,10 +300,15 @@ std::string Description(const ICalEventRecord& record, const std::string& url)
     return text;
 }
 
-void WriteEvent(const ICalEventRecord& record, const std::string& host)
+struct ServerNames {
+    std::string host;
+    std::string baseUrl;
+};
+
+void WriteEvent(const ICalEventRecord& record, const ServerNames& server)
 {
     WriteICalLine("BEGIN", "VEVENT");
-    WriteICalLine("UID", Format("qv-%lu@%s", static_cast<unsigned long>(record.EventID), host.c_str()));
+    WriteICalLine("UID", Format("qv-%lu@%s", static_cast<unsigned long>(record.EventID), server.host.c_str()));
     const HValue& stamp = record.MTime.IsEmpty() ? record.CTime : record.MTime;
     WriteICalLine("DTSTAMP", UtcValue(stamp.GetTimeStamp()));
     if (record.IsRepeating)
@@ -322,7 +317,7 @@ void WriteEvent(const ICalEventRecord& record, const std::string& host)
         WriteOneOffTimes(record);
     WriteICalLine("CLASS", record.Private ? "PRIVATE" : "PUBLIC");
     WriteICalTextLine("SUMMARY", Summary(record));
-    WriteICalTextLine("DESCRIPTION", Description(record, EventUrl(record, host)));
+    WriteICalTextLine("DESCRIPTION", Description(record, EventUrl(record, server.baseUrl)));
     WriteICalLine("END", "VEVENT");
 }
 
@@ -398,9 +393,9 @@ void WriteICalendar(const std::vector<ICalEventRecord>& records)
     };
     for (const auto& line : kHead)
         WriteICalLine(line[0], line[1]);
-    const std::string host = RequestHost();
+    const ServerNames server{ServerHost(), GetScheduleBaseUrl()};
     for (const ICalEventRecord& record : records)
-        WriteEvent(record, host);
+        WriteEvent(record, server);
     WriteICalLine("END", "VCALENDAR");
     GetPageOutput().Flush();
 }

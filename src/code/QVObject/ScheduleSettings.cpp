@@ -137,7 +137,7 @@ void SetIcalPublicUrlKey(uint32_t userId, bool regenerate)
 std::string GetIcalPublicUrl()
 {
     HObject* user = RequireLoginUser();
-    const std::string origin = g_baseUrlSource ? UrlOrigin(g_baseUrlSource()) : "";
+    const std::string origin = GetScheduleServerOrigin();
     const std::string key = StoredKey(user);
     if (origin.empty() || key.empty())
         return "";
@@ -147,4 +147,17 @@ std::string GetIcalPublicUrl()
 void SetScheduleBaseUrlSource(std::string (*source)())
 {
     g_baseUrlSource = source;
+}
+
+std::string GetScheduleBaseUrl()
+{
+    std::string url = g_baseUrlSource ? g_baseUrlSource() : "";
+    if (!url.empty() && url.back() != '/')
+        url += '/';
+    return url;
+}
+
+std::string GetScheduleServerOrigin()
+{
+    return UrlOrigin(GetScheduleBaseUrl());
 }

@@ -35,3 +35,7 @@ std::string GetIcalPublicUrl();
 // Where the configured base URL of the server comes from (the program
 // shell installs it); without it no public address is made.
 void SetScheduleBaseUrlSource(std::string (*source)());
+// The configured base URL, ending in "/"; empty when none is configured.
+std::string GetScheduleBaseUrl();
+// "scheme://host[:port]" of the configured base URL, or empty.
+std::string GetScheduleServerOrigin();

@@ -12,6 +12,7 @@
 #include "CapturedOutput.h"
 #include "PythonReference.h"
 #include "QVObject/ICalendarExport.h"
+#include "QVObject/ScheduleSettings.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
 #include "objects/HContainerList.h"
@@ -37,8 +38,16 @@ protected:
     void SetUp() override
     {
         ScheduleTest::SetUp();
-        setenv("HTTP_HOST", "team.example.jp", 1);
+        // The client's Host header never names the server in the document.
+        setenv("HTTP_HOST", "evil.example.com", 1);
+        SetScheduleBaseUrlSource([] { return std::string("https://team.example.jp/cgi-bin/"); });
         LogIn(kAlice);
+    }
+    void TearDown() override
+    {
+        SetScheduleBaseUrlSource(nullptr);
+        unsetenv("HTTP_HOST");
+        ScheduleTest::TearDown();
     }
 
     std::string Export(const HDate& from, const HDate& to)
@@ -179,7 +188,7 @@ TEST_F(ICalendarExport, OneOffEventsTextsAndFolding)
     EXPECT_EQ(first.at("DTEND"), "2025-03-10T11:00:00+09:00");
     EXPECT_NE(first.at("DESCRIPTION").find("■メモ\\n一行目\\n二行目\\nthree\\nfour\\n"), std::string::npos);
     EXPECT_EQ(first.at("DESCRIPTION").rfind("\"■参加者\\n", 0), 0u);
-    EXPECT_NE(first.at("DESCRIPTION").find("https://team./o/qv.cgi?page=ScheduleView&date=da.2025.3.10&sEID="),
+    EXPECT_NE(first.at("DESCRIPTION").find("https://team.example.jp/cgi-bin/qv.cgi?page=ScheduleView&date=da.2025.3.10&sEID="),
               std::string::npos);
     EXPECT_NE(document.find("SUMMARY:会議:予算\\; 人事\\, 設備\\\\備品\r\n"), std::string::npos);
 
@@ -224,7 +233,7 @@ TEST_F(ICalendarExport, DescriptionSectionsAndTimeStamp)
     ASSERT_EQ(parsed.count(Uid(id)), 1u) << document;
     const auto& read = parsed.at(Uid(id));
     EXPECT_EQ(read.at("DESCRIPTION"), "\"■参加者\\n山田 花子\\n営業部\\n\\n■施設\\n会議室A\\n\\n■メモ\\n資料持参\\n"
-                                      "\\n■添付ファイル\\nplan,v2.pdf\\n\\nhttps://team./o/qv.cgi?page=ScheduleView"
+                                      "\\n■添付ファイル\\nplan,v2.pdf\\n\\nhttps://team.example.jp/cgi-bin/qv.cgi?page=ScheduleView"
                                       "&date=da.2025.3.10&sEID=" + std::to_string(id) + "\"");
     EXPECT_EQ(read.at("DTEND"), "2025-03-11T00:00:00+09:00");
     EXPECT_NE(document.find("\r\nDTSTAMP:20250310T000000Z\r\n"), std::string::npos);
@@ -260,6 +269,18 @@ TEST_F(ICalendarExport, LinesUpTo74BytesStayWhole)
         EXPECT_EQ(output.Text().find("\r\n ") != std::string::npos, c.folded) << c.length;
         EXPECT_EQ(output.Text().find("\r\n"), c.folded ? 74u : c.length);
     }
+}
+
+TEST_F(ICalendarExport, WithoutAConfiguredServerNoHostIsNamed)
+{
+    const HDate day = Day(2025, 3, 10);
+    const uint32_t id = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(day, 10)));
+    SetScheduleBaseUrlSource(nullptr);
+    const std::string document = Export(day, day);
+    EXPECT_EQ(document.find("evil"), std::string::npos) << document;
+    EXPECT_EQ(document.find("qv.cgi"), std::string::npos) << document;
+    const Parsed parsed = Read(document);
+    EXPECT_EQ(parsed.count("qv-" + std::to_string(id) + "@"), 1u) << document;
 }
 
 TEST_F(ICalendarExport, PrivateEventsOfOthersAreNotExported)
