@@ -27,6 +27,8 @@ constexpr const char* kStatementTexts[] = {
     "INSERT INTO %stx_main( oid, object_data ) VALUES( ?1, ?2 )",
     "UPDATE %stx_main SET object_data=?2 WHERE oid=?1",
     "DELETE FROM %stx_main WHERE oid=?1",
+    // Repeated to kInsertBatch rows when prepared.
+    "INSERT INTO %stx_main( oid, object_data ) VALUES( ?, ? )",
 };
 
 // Resets the statement when the scope ends, so the row's blob stays valid
@@ -317,6 +319,8 @@ bool HSQLiteDatabase::PrepareStatement(Statement which)
         prefix.Format("`%s`.", m_alias.GetText());
     HBasicString<> text;
     text.Format(kStatementTexts[which], prefix.GetText());
+    for (int row = 1; which == INSERT_BATCH && row < kInsertBatch; ++row)
+        text += ",( ?, ? )";
     m_lastResult = sqlite3_prepare_v2(m_connection, text.GetText(), -1, &m_statements[which], nullptr);
     return m_lastResult == SQLITE_OK;
 }

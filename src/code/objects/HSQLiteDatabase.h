@@ -118,9 +118,12 @@ private:
         INSERT_OBJECT,
         UPDATE_OBJECT,
         DELETE_OBJECT,
+        INSERT_BATCH,
         STATEMENT_COUNT,
         FIRST_WRITING = INSERT_OBJECT
     };
+    // New objects per INSERT_BATCH.
+    static constexpr int kInsertBatch = 32;
     // Which call of a row write failed (WriteRow).
     enum RowCall {
         CALL_NONE,
@@ -194,6 +197,15 @@ private:
     // again; the failing call.
     RowCall WriteRow(Statement statement, uint32_t id, const void* record, int32_t length);
     uint32_t BuildRecord(HPersist* object);
+    // How many objects from the node on are new, counted up to a batch.
+    static int CountNewObjects(HPtrList::Node* node);
+    // Writes the head of the modified list; a batch of new objects goes into
+    // one multi-row INSERT, which costs SQLite a fraction of as many single
+    // ones. Throws when the write fails, with the objects left queued.
+    void WriteHeadObject();
+    void WriteHeadBatch();
+    // The node's object is written: it leaves the modified list.
+    void MarkWritten(HPtrList::Node* node);
     // Raises the stored id sequence to the id when it is lower.
     void KeepSequenceAtLeast(uint32_t id);
 
@@ -236,4 +248,6 @@ private:
     sqlite3_blob* m_rowHandle = nullptr;
     int m_rowHandleFailures = 0;
     std::vector<char> m_rowBytes;
+    // The records of one INSERT_BATCH, kept until its statement is reset.
+    std::vector<char> m_batchRecords;
 };

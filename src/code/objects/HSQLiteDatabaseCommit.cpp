@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "objects/HPersist.h"
 #include "objects/SQLiteCalls.h"
 #include "objects/SQLiteTransactionStore.h"
@@ -18,6 +20,70 @@ constexpr const char* kPrepareFailure = "Failed to prepare statement for writing
 
 }  // namespace
 
+int HSQLiteDatabase::CountNewObjects(HPtrList::Node* node)
+{
+    int count = 0;
+    for (; node && count < kInsertBatch && static_cast<HPersist*>(node->item)->GetStorageWord() < 0; node = node->pNext)
+        ++count;
+    return count;
+}
+
+void HSQLiteDatabase::MarkWritten(HPtrList::Node* node)
+{
+    auto* object = static_cast<HPersist*>(node->item);
+    object->ClearModified();
+    object->SetStorageWord(0);
+    m_modified.RemoveAt(node);
+}
+
+void HSQLiteDatabase::WriteHeadObject()
+{
+    HPtrList::Node* node = m_modified.GetHeadPosition();
+    auto* object = static_cast<HPersist*>(node->item);
+    const uint32_t length = BuildRecord(object);
+    const Statement statement = object->GetStorageWord() < 0 ? INSERT_OBJECT : UPDATE_OBJECT;
+    const RowCall failed = WriteRow(statement, object->GetID(), m_stream.GetBuffer(), static_cast<int32_t>(length));
+    if (failed == CALL_PREPARE)
+        Throw(kWriteContext, kPrepareFailure);
+    if (failed != CALL_NONE)
+        Throw(kWriteContext, "Failed to write modified objects to database");
+    MarkWritten(node);
+}
+
+void HSQLiteDatabase::WriteHeadBatch()
+{
+    sqlite3_stmt* statement = WritingStatement(INSERT_BATCH);
+    if (!statement)
+        Throw(kWriteContext, kPrepareFailure);
+    HPtrList::Node* nodes[kInsertBatch];
+    nodes[0] = m_modified.GetHeadPosition();
+    for (int row = 1; row < kInsertBatch; ++row)
+        nodes[row] = nodes[row - 1]->pNext;
+    // Every record first: the buffer must not move once a record is bound.
+    uint32_t lengths[kInsertBatch];
+    m_batchRecords.clear();
+    for (int row = 0; row < kInsertBatch; ++row) {
+        lengths[row] = BuildRecord(static_cast<HPersist*>(nodes[row]->item));
+        m_batchRecords.insert(m_batchRecords.end(), m_stream.GetBuffer(), m_stream.GetBuffer() + lengths[row]);
+    }
+    const char* record = m_batchRecords.data();
+    bool bound = true;
+    for (int row = 0; row < kInsertBatch && bound; ++row) {
+        const uint32_t id = static_cast<HPersist*>(nodes[row]->item)->GetID();
+        bound = (m_lastResult = sqlite3_bind_int64(statement, 2 * row + 1, id)) == SQLITE_OK &&
+                (m_lastResult = sqlite3_bind_blob(statement, 2 * row + 2, record, static_cast<int>(lengths[row]),
+                                                  SQLITE_STATIC)) == SQLITE_OK;
+        record += lengths[row];
+    }
+    if (bound)
+        m_lastResult = StepSQL(statement);
+    const int afterStep = sqlite3_reset(statement);
+    if (!bound || m_lastResult != SQLITE_DONE || (m_lastResult = afterStep) != SQLITE_OK)
+        Throw(kWriteContext, "Failed to write modified objects to database");
+    for (HPtrList::Node* node : nodes)
+        MarkWritten(node);
+}
+
 void HSQLiteDatabase::WriteChanges()
 {
     if (!IsOpen() || !HasChanges())
@@ -25,18 +91,14 @@ void HSQLiteDatabase::WriteChanges()
     // Each node leaves the list once its object is written: one walk instead
     // of a second one to free the nodes, and a failure leaves exactly the
     // unwritten objects queued.
-    while (HPtrList::Node* node = m_modified.GetHeadPosition()) {
-        auto* object = static_cast<HPersist*>(node->item);
-        const uint32_t length = BuildRecord(object);
-        const Statement statement = object->GetStorageWord() < 0 ? INSERT_OBJECT : UPDATE_OBJECT;
-        const RowCall failed = WriteRow(statement, object->GetID(), m_stream.GetBuffer(), static_cast<int32_t>(length));
-        if (failed == CALL_PREPARE)
-            Throw(kWriteContext, kPrepareFailure);
-        if (failed != CALL_NONE)
-            Throw(kWriteContext, "Failed to write modified objects to database");
-        object->ClearModified();
-        object->SetStorageWord(0);
-        m_modified.RemoveAt(node);
+    while (HPtrList::Node* head = m_modified.GetHeadPosition()) {
+        const int newObjects = CountNewObjects(head);
+        if (newObjects == kInsertBatch) {
+            WriteHeadBatch();
+            continue;
+        }
+        for (int written = 0; written < std::max(newObjects, 1); ++written)
+            WriteHeadObject();
     }
     if (m_removed.GetSize() > 0) {
         sqlite3_stmt* remove = WritingStatement(DELETE_OBJECT);

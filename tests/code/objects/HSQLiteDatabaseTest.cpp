@@ -240,6 +240,67 @@ TEST_F(HSQLiteDatabaseTest, AWritingStatementThatCannotBePreparedFailsTheWriteAs
     }
 }
 
+// New objects are written many to a statement; changes of stored objects
+// between them cut the runs short. Every mix must reach the file whole.
+TEST_F(HSQLiteDatabaseTest, RunsOfNewObjectsAroundChangedOnesAreAllWritten)
+{
+    const std::vector<std::vector<int>> runs = {{31}, {32}, {33}, {31, 1}, {32, 32, 5}, {1, 64}, {70, 0, 40}};
+    for (const std::vector<int>& lengths : runs) {
+        const std::string path = StorePath("runs" + std::to_string(&lengths - runs.data()));
+        CreateFilledStore(path, 3);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(path.c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
+        std::vector<int> expected = {-1, 2, 3, 4};
+        int changed = 0;
+        for (const int length : lengths) {
+            for (int i = 0; i < length; ++i) {
+                const int value = 1000 + static_cast<int>(expected.size());
+                ASSERT_EQ(AddObject(store, value), expected.size() + 1);
+                expected.push_back(value);
+            }
+            // A stored object changed between two runs of new ones.
+            const uint32_t id = 2 + changed++ % 3;
+            SetValue(store, id, 500 + changed);
+            expected[id - 1] = 500 + changed;
+        }
+        ASSERT_TRUE(store.Commit(1)) << store.GetErrorText();
+        ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        const StoreReading reading = ReadStoreInPython(path);
+        ASSERT_TRUE(reading.ok);
+        EXPECT_EQ(reading.integrity, "ok");
+        EXPECT_EQ(reading.values, expected) << "runs of " << ::testing::PrintToString(lengths);
+        EXPECT_EQ(reading.sequence, static_cast<int>(expected.size()));
+    }
+}
+
+// A row refused in the middle of a run of new objects: the objects written
+// before the run are written, every object of the run and after it stays
+// queued, and the failed commit leaves the file as it was.
+TEST_F(HSQLiteDatabaseTest, ARefusedRowLeavesItsWholeRunQueued)
+{
+    CreateFilledStore(StorePath(), 1);
+    EXPECT_EQ(RunSqlite3(StorePath(), "CREATE TRIGGER refuse BEFORE INSERT ON tx_main WHEN NEW.oid = 50"
+                                      " BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+              "");
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 100; ++i)
+        ids.push_back(AddObject(store, i));
+    ASSERT_EQ(ids.front(), 3u);
+    EXPECT_THROW(store.WriteChanges(), HDatabaseException);
+    // Ids 3-34 went as one run; 35-66 holds the refused 50.
+    for (const uint32_t id : ids) {
+        auto* object = dynamic_cast<HPersist*>(store.LoadObject(id, nullptr, nullptr));
+        ASSERT_NE(object, nullptr) << id;
+        EXPECT_EQ(object->IsModified(), id >= 35) << id;
+    }
+    EXPECT_NE(std::string(store.GetErrorText()).find("refused"), std::string::npos) << store.GetErrorText();
+    EXPECT_FALSE(store.Commit(1));
+    const StoreReading reading = ReadStoreInPython(StorePath());
+    EXPECT_EQ(reading.ids, (std::vector<uint32_t>{1, 2}));
+}
+
 TEST_F(HSQLiteDatabaseTest, OpeningAnOpenStoreKeepsItOpenAndTheFirstCodeStays)
 {
     CreateFilledStore(StorePath(), 1);
