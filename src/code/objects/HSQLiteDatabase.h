@@ -98,6 +98,9 @@ public:
     const HBasicString<>& GetFileName() const { return m_path; }
     sqlite3* GetConnection() const { return m_connection; }
     HSQLiteDatabase* GetParent() const { return m_parent; }
+    // The name of the store's schema on its connection ("main", or the
+    // alias it is attached under), to be put between backquotes.
+    const char* GetSchemaName() const { return m_parent ? m_alias.GetText() : "main"; }
     // True while the transaction of this store's connection holds written
     // rows that are not committed yet.
     bool HasUncommittedWrites() const { return (m_parent ? m_parent : this)->m_pending != 0; }
@@ -236,4 +239,7 @@ private:
     sqlite3_blob* m_rowHandle = nullptr;
     int m_rowHandleFailures = 0;
     std::vector<char> m_rowBytes;
+    // What the last WriteChanges wrote and removed, for the commit hooks.
+    std::vector<HPersist*> m_written;
+    std::vector<uint32_t> m_removedIDs;
 };

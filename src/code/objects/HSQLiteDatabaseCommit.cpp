@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "objects/HPersist.h"
+#include "objects/HStoreCommitHook.h"
 #include "objects/SQLiteCalls.h"
 #include "objects/SQLiteTransactionStore.h"
 
@@ -22,6 +23,9 @@ void HSQLiteDatabase::WriteChanges()
 {
     if (!IsOpen() || !HasChanges())
         return;
+    // What the commit hooks are given; gathered only when there are hooks.
+    const std::span<HStoreCommitHook* const> hooks = GetStoreCommitHooks();
+    m_written.clear();
     // Each node leaves the list once its object is written: one walk instead
     // of a second one to free the nodes, and a failure leaves exactly the
     // unwritten objects queued.
@@ -37,6 +41,8 @@ void HSQLiteDatabase::WriteChanges()
         object->ClearModified();
         object->SetStorageWord(0);
         m_modified.RemoveAt(node);
+        if (!hooks.empty())
+            m_written.push_back(object);
     }
     if (m_removed.GetSize() > 0) {
         sqlite3_stmt* remove = WritingStatement(DELETE_OBJECT);
@@ -50,12 +56,17 @@ void HSQLiteDatabase::WriteChanges()
                 Throw(kWriteContext, "Failed to write remove objects to database");
         }
     }
+    m_removedIDs.clear();
+    for (int32_t i = 0; !hooks.empty() && i < m_removed.GetSize(); ++i)
+        m_removedIDs.push_back(m_removed.GetAt(i));
     m_removed.SetSize(0);
     if (m_removedUnwrittenID != 0) {
         KeepSequenceAtLeast(m_removedUnwrittenID);
         m_removedUnwrittenID = 0;
     }
     SetPending();
+    for (HStoreCommitHook* hook : hooks)
+        hook->AfterWrite(*this, m_written, m_removedIDs);
 }
 
 void HSQLiteDatabase::KeepSequenceAtLeast(uint32_t id)
@@ -64,7 +75,7 @@ void HSQLiteDatabase::KeepSequenceAtLeast(uint32_t id)
     // already seen); giving it to a new object would make that one pass for
     // the removed one.
     if (!ExecFormat("UPDATE `%s`.SQLITE_SEQUENCE SET seq=%u WHERE name='tx_main' AND seq<%u",
-                    m_parent ? m_alias.GetText() : "main", id, id))
+                    GetSchemaName(), id, id))
         Throw(kWriteContext, "Failed to write the id sequence to database");
 }
 
