@@ -3,14 +3,16 @@
 // "Facilities" vector, read as the listing reads them (each value's
 // GetDWord). A CGI request lists a member's dates in a new process, and
 // without the index that first listing reads every event of every date.
-// The index lives in two tables of the store's own SQLite file: names
-// (member, object) and the member vectors' owners (vector, object), so that
-// a vector written on its own is traced to the object it belongs to. A
-// commit hook keeps them inside each commit's transaction from what the
-// commit wrote and removed, whatever changed the objects. The names table
-// only ever exists complete: the first commit of a store whose root holds
-// "SharedCalendar" makes both tables and fills them from every object of the
-// store in that same transaction.
+// The index lives in three tables of the store's own SQLite file: each
+// member's objects (one row, the ids packed, so that a listing reads one
+// row), what each object names, and the member vectors' owners, so that a
+// vector written or deleted on its own is traced to the object it belongs
+// to. A commit hook keeps them inside each commit's transaction from what
+// the commit wrote and removed, whatever changed the objects. The members'
+// table only ever exists complete: the first commit of a store whose root
+// holds "SharedCalendar" makes the tables and fills them from every object
+// of the store in that same transaction. A program that wrote the file
+// without the hook would leave the index behind the objects.
 #pragma once
 
 #include <cstdint>

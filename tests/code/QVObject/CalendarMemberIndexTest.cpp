@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "EventChangeFixture.h"
 #include "PythonReference.h"
 #include "QVObject/CalendarEventRemove.h"
@@ -20,6 +21,7 @@
 #include "TXTools/HDWordArray.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
+#include "objects/SQLiteTransactionStore.h"
 
 namespace {
 
@@ -100,9 +102,9 @@ protected:
         ASSERT_TRUE(store.Commit(0)) << store.GetErrorText();
         ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
     }
-    void Reopen(int mode = 3, const std::string& path = {})
+    void Reopen(int mode = 3, const std::string& path = {}, HDatabase* parent = nullptr)
     {
-        ASSERT_TRUE(store.Open((path.empty() ? Path() : path).c_str(), mode, nullptr, 0, nullptr))
+        ASSERT_TRUE(store.Open((path.empty() ? Path() : path).c_str(), mode, nullptr, 0, parent))
             << store.GetErrorText();
         auto load = [&](HTarget*& object, uint32_t id) {
             object = dynamic_cast<HTarget*>(store.LoadObject(id, nullptr, nullptr));
@@ -326,6 +328,37 @@ TEST_F(MemberIndex, ListingThroughTheIndexEqualsTheListingOfAStoreWithoutIt)
     ASSERT_TRUE(store.Commit(0));
     ASSERT_TRUE(store.Close(nullptr));
     EXPECT_EQ(ReadIndex(old), index);
+}
+
+TEST_F(MemberIndex, StoreAttachedToTheRequestTransactionBuildsAndKeepsItsIndex)
+{
+    CommitAndClose();
+    Exec(Path(), "DROP TABLE tx_member_objects; DROP TABLE tx_member_names; DROP TABLE tx_member_vectors;");
+    // As a request of the program: the store attached under its own name
+    // to the process's transaction store, committed in the final phase.
+    const int exitCode = WaitForChildProcess(StartChildProcess([&] {
+        SetUpTransactionStore((scratch / "transaction").c_str(), nullptr);
+        Reopen(3, {}, GetTransactionStore());
+        std::mt19937 random(5);
+        std::vector<Made> made;
+        for (int i = 0; i < 30; ++i)
+            RandomChange(random, made);
+        EXPECT_TRUE(store.Commit(0)) << store.GetErrorText();
+        for (int i = 0; i < 30; ++i)
+            RandomChange(random, made);
+        SetFinalPhase();
+        EXPECT_TRUE(store.Commit(1)) << store.GetErrorText();
+        EXPECT_NE(store.GetParent(), nullptr);
+        store.Close(nullptr);
+        DiscardTemporaryDatabase();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    }));
+    ASSERT_EQ(exitCode, 0);
+    Reopen();
+    const std::string scanned = Scan();
+    CommitAndClose();
+    EXPECT_NE(scanned, "complete\n");
+    EXPECT_EQ(ReadIndex(Path()), scanned);
 }
 
 TEST_F(MemberIndex, ListingWithChangesNotWrittenYetSeesThem)
