@@ -11,8 +11,9 @@
 namespace {
 
 // Members of one date listed from the member index before the date's
-// events are read once for all.
-constexpr uint32_t kIndexedMembersPerDate = 2;
+// events are read once for all: when a page lists many members, that one
+// pass costs less than a gathering for each.
+constexpr uint32_t kIndexedMembersPerDate = 1;
 
 struct Named {
     uint32_t id;

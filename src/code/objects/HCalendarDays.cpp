@@ -20,15 +20,14 @@ std::vector<HCalendarItem*> HCalendarDays::EntriesAmong(const HDate& date, const
                                                         const HRegularMap::Selection* series)
 {
     const auto among = [&ids](const HCalendarItem& entry) { return ids.Contains(entry.GetID()); };
-    const SpotDay& spot = m_spotDays.Get(date, GetStamp(), [&] {
-        SpotDay day;
-        m_owner.GetSpotMap().CollectDay(day.entries, date);
-        day.inDayOrder = HRegularMap::IsInDayOrder(day.entries, date);
-        return day;
-    });
-    if (!spot.inDayOrder) {
-        // Out of order (a damaged index) a repeating entry's place depends
-        // on the one-off entries left out: only the whole list tells.
+    HRegularMap& regular = m_owner.GetRegularMap();
+    const std::vector<HRegularItem*> repeating = series ? regular.OccurringOn(date, *series)
+                                                        : regular.OccurringOn(date, among);
+    m_spot.clear();
+    m_owner.GetSpotMap().CollectDay(m_spot, date);
+    // Out of day order (a damaged index) a repeating entry's place depends
+    // on the one-off entries left out: only the whole list tells.
+    if (!repeating.empty() && !HRegularMap::IsInDayOrder(m_spot, date)) {
         std::vector<HCalendarItem*> entries;
         for (HCalendarItem* entry : Entries(date)) {
             if (among(*entry))
@@ -37,14 +36,11 @@ std::vector<HCalendarItem*> HCalendarDays::EntriesAmong(const HDate& date, const
         return entries;
     }
     HPtrList list;
-    for (HCalendarItem* entry : spot.entries) {
+    for (HCalendarItem* entry : m_spot) {
         if (among(*entry))
             list.AddTail(entry);
     }
-    if (series)
-        m_owner.GetRegularMap().CollectDay(list, date, true, *series);
-    else
-        m_owner.GetRegularMap().CollectDay(list, date, true, among);
+    HRegularMap::PlaceDay(list, repeating, date, true);
     return ListedEntries(list);
 }
 
@@ -56,10 +52,10 @@ HRegularMap::Selection HCalendarDays::SelectSeries(const HIdSet& ids)
         m_hasSeries = false;
         // One set alone walks for itself; a walk kept for all pays from the
         // second on.
-        return m_owner.GetRegularMap().Select([&ids](const HCalendarItem& entry) { return ids.Contains(entry.GetID()); });
+        return m_owner.GetRegularMap().Select(&ids);
     }
     if (!m_hasSeries) {
-        m_series = m_owner.GetRegularMap().Select([](const HCalendarItem&) { return true; });
+        m_series = m_owner.GetRegularMap().Select(nullptr);
         m_hasSeries = true;
     }
     HRegularMap::Selection selected;

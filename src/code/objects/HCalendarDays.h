@@ -48,16 +48,11 @@ private:
     std::vector<HCalendarItem*> Gather(const HDate& date);
     static std::vector<HCalendarItem*> ListedEntries(const HPtrList& list);
 
-    // A date's one-off entries in list order, and whether they are in day
-    // order, shared by the members listed on the date.
-    struct SpotDay {
-        std::vector<HCalendarItem*> entries;
-        bool inDayOrder = true;
-    };
-
     HCalendarMap& m_owner;
     HDayMemo<std::vector<HCalendarItem*>> m_days;
-    HDayMemo<SpotDay> m_spotDays;
+    // The one-off entries of the date EntriesAmong gathers, kept for their
+    // room.
+    std::vector<HCalendarItem*> m_spot;
     // Every repeating entry, walked at the second SelectSeries of a stamp.
     HRegularMap::Selection m_series;
     uint64_t m_seriesStamp = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/HCalendarMap.h"
+#include "objects/HIdSet.h"
 #include "objects/HRegularNode.h"
 
 namespace {
@@ -130,19 +131,24 @@ int HRegularMap::SetProperty(const char* name, const HValue& value)
 
 void HRegularMap::CollectDay(HPtrList& list, const HDate& date, bool sorted, const EntryFilter& keep)
 {
+    PlaceDay(list, OccurringOn(date, keep), date, sorted);
+}
+
+std::vector<HRegularItem*> HRegularMap::OccurringOn(const HDate& date, const EntryFilter& keep)
+{
+    std::vector<HRegularItem*> entries;
     CalendarNode* root = GetCalendarRoot();
     if (!root)
-        return;
+        return entries;
     HDatabase* store = GetStore();
-    std::vector<HRegularItem*> entries;
     root->VisitDay(date, [&](HRegularItem* item) {
         if ((!keep || keep(*item)) && item->OccursOn(store, date))
             entries.push_back(item);
     });
-    PlaceDay(list, entries, date, sorted);
+    return entries;
 }
 
-HRegularMap::Selection HRegularMap::Select(const EntryFilter& keep)
+HRegularMap::Selection HRegularMap::Select(const HIdSet* ids)
 {
     Selection selected;
     CalendarNode* root = GetCalendarRoot();
@@ -150,19 +156,19 @@ HRegularMap::Selection HRegularMap::Select(const EntryFilter& keep)
         return selected;
     std::vector<HRegularItem*> separators;
     root->VisitLeaves(separators, [&](HRegularItem* item, const std::vector<HRegularItem*>& above) {
-        if (keep(*item))
+        if (!ids || ids->Contains(item->GetID()))
             selected.Add(item, above);
     });
     return selected;
 }
 
-void HRegularMap::CollectDay(HPtrList& list, const HDate& date, bool sorted, const Selection& selected)
+std::vector<HRegularItem*> HRegularMap::OccurringOn(const HDate& date, const Selection& selected)
 {
+    std::vector<HRegularItem*> entries;
     CalendarNode* root = GetCalendarRoot();
     if (!root)
-        return;
+        return entries;
     HDatabase* store = GetStore();
-    std::vector<HRegularItem*> entries;
     for (size_t i = 0; i < selected.entries.size(); ++i) {
         HRegularItem* item = selected.entries[i];
         bool entered = root->EntersForDay(item, date);
@@ -171,7 +177,7 @@ void HRegularMap::CollectDay(HPtrList& list, const HDate& date, bool sorted, con
         if (entered && item->OccursOn(store, date))
             entries.push_back(item);
     }
-    PlaceDay(list, entries, date, sorted);
+    return entries;
 }
 
 void HRegularMap::PlaceDay(HPtrList& list, const std::vector<HRegularItem*>& entries, const HDate& date, bool sorted)

@@ -12,6 +12,7 @@
 #include "objects/HCalendarMember.h"
 #include "objects/HRegularItem.h"
 
+class HIdSet;
 class HRegularNode;
 
 class HRegularMap : public HCalendarMember<HRegularItem, HRegularNode> {
@@ -56,12 +57,17 @@ public:
             return {separators.data() + first, ends[i] - first};
         }
     };
-    // The entries keep keeps, from one walk of the whole tree; throws as a
-    // day walk does where a child node is missing.
-    Selection Select(const EntryFilter& keep);
-    // CollectDay with a keep that keeps exactly the selected entries, while
-    // nothing changed the tree since the selection.
-    void CollectDay(HPtrList& list, const HDate& date, bool sorted, const Selection& selected);
+    // The entries of the set's objects (all for null), from one walk of
+    // the whole tree; throws as a day walk does where a child node is
+    // missing.
+    Selection Select(const HIdSet* ids);
+    // The entries CollectDay would gather on the date, in visit order:
+    // those keep keeps, or those of the selection while nothing changed the
+    // tree since it was made.
+    std::vector<HRegularItem*> OccurringOn(const HDate& date, const EntryFilter& keep);
+    std::vector<HRegularItem*> OccurringOn(const HDate& date, const Selection& selected);
+    // Puts the day's entries (OccurringOn) into the list as CollectDay does.
+    static void PlaceDay(HPtrList& list, const std::vector<HRegularItem*>& entries, const HDate& date, bool sorted);
 
     // Whether the list is in the order the day's insertions keep: entries
     // that began earlier, then ascending keys. Only then does inserting the
@@ -69,9 +75,4 @@ public:
     // out of some entries gets the others in the same order.
     static bool IsInDayOrder(const HPtrList& list, const HDate& date);
     static bool IsInDayOrder(std::span<HCalendarItem* const> entries, const HDate& date);
-
-private:
-    // Puts the day's entries (in visit order, each occurring on the date)
-    // into the list as CollectDay does.
-    static void PlaceDay(HPtrList& list, const std::vector<HRegularItem*>& entries, const HDate& date, bool sorted);
 };

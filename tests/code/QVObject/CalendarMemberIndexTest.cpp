@@ -236,6 +236,9 @@ protected:
             for (int noPrivate = 0; noPrivate < 2; ++noPrivate) {
                 map->SetProperty("NoPrivate", HValue().SetInt(noPrivate));
                 for (uint32_t member : selected) {
+                    // As a new request: a date listed for a second member is
+                    // read whole.
+                    store.NoteChange();
                     map->SetProperty("SID", HValue().SetInt(static_cast<int32_t>(member)));
                     for (int d = 1; d <= 31; ++d) {
                         text += std::to_string(viewer) + "/" + std::to_string(member) + "/" + std::to_string(d) + ":";
