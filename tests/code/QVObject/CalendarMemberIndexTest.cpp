@@ -5,6 +5,7 @@
 // the index must equal the listing of a copy of the store without it.
 #include "QVObject/CalendarMemberIndex.h"
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +19,8 @@
 #include "PythonReference.h"
 #include "QVObject/CalendarEventRemove.h"
 #include "QVObject/CalendarParticipation.h"
+#include "QVObject/CalendarTemporaryEvents.h"
+#include "QVObject/ScheduleCsvImport.h"
 #include "TXTools/HDWordArray.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
@@ -40,6 +43,9 @@ protected:
     {
         EventChange::SetUp();
         ids = {Id(alice), Id(bob), Id(carol), group->GetID(), room->GetID()};
+        // The names the CSV import finds users by.
+        alice->SetProperty("Name", "Alice");
+        carol->SetProperty("Name", "Carol");
         As(alice);
         ASSERT_TRUE(store.Commit(0));
     }
@@ -155,7 +161,7 @@ protected:
     {
         const HDate day = SomeDay(random);
         Made* some = made.empty() ? nullptr : &made[random() % made.size()];
-        const unsigned kind = some ? random() % 11 : random() % 3;
+        const unsigned kind = some ? random() % 14 : random() % 3;
         As(random() % 4 == 0 ? carol : alice);
         try {
             switch (kind) {
@@ -214,7 +220,39 @@ protected:
                         users->Delete();
                 }
                 break;
+            case 11: {
+                const std::string date = "2024/3/" + std::to_string(day.day);
+                ImportEventCSVRow({"1", date, "9:00", date, "10:00", "会議", "csv", "",
+                                   system.loginUser == carol ? "Carol" : "Alice"});
+                break;
             }
+            case 12: {
+                // A temporary event's candidates on two dates; one is fixed
+                // and the other deleted.
+                const HDate other = SomeDay(random);
+                const uint32_t first = AddEvent(At(day, 13), At(day, 14), SomeEntry(random, false), false);
+                const uint32_t second = AddEvent(At(other, 13), At(other, 14), SomeEntry(random, false), false);
+                for (auto [id, date] : {std::pair{first, day}, std::pair{second, other}}) {
+                    HPersist* event = store.LoadObject(id, nullptr, nullptr);
+                    event->SetProperty("Temporary", 1);
+                    event->SetProperty("Date", date);
+                    event->SetObject("TempEvents", Ids({first, second}));
+                }
+                made.push_back({first, day, false});
+                DetermineTemporaryEvent(day, first, false);
+                break;
+            }
+            case 13: {
+                // A year on, what ended a year before the request goes: the
+                // first days of the window.
+                const int32_t now = system.requestTime;
+                system.requestTime = NoonOf(Day(2025, 3, 8));
+                PurgeExpiredEvents(GetSharedCalendarMap());
+                system.requestTime = now;
+                break;
+            }
+            }
+            ++completed[kind];
         } catch (const HException&) {
         }
         As(alice);
@@ -269,6 +307,8 @@ protected:
     }
 
     std::vector<uint32_t> ids;
+    // How often each kind of change ran to its end.
+    std::array<int, 14> completed{};
 };
 
 TEST_F(MemberIndex, TablesSayWhatAScanOfTheObjectsSaysAfterEveryRequest)
@@ -292,6 +332,8 @@ TEST_F(MemberIndex, TablesSayWhatAScanOfTheObjectsSaysAfterEveryRequest)
         Reopen();
     }
     EXPECT_GT(made.size(), 30u);
+    for (size_t kind = 0; kind < completed.size(); ++kind)
+        EXPECT_GT(completed[kind], 0) << "change " << kind;
 }
 
 TEST_F(MemberIndex, ListingThroughTheIndexEqualsTheListingOfAStoreWithoutIt)
