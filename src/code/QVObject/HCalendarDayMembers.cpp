@@ -65,8 +65,6 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
         if (const std::vector<HCalendarItem*>* kept = found->second.days.Find(date, stamp))
             return kept;
     }
-    // Many members of one date are served sooner by one pass over the
-    // date's events than by gathering the date for each of them.
     const uint32_t dateKey = uint32_t{static_cast<uint16_t>(date.year)} << 16 | uint32_t{date.month} << 8 | date.day;
     if (++m_askedOn[dateKey] > kIndexedMembersPerDate)
         return nullptr;

@@ -2,8 +2,9 @@
 // date's list belong to an id: those whose event names it among its
 // "Users" or "Facilities". Where the store holds the member index
 // (CalendarMemberIndex.h), the id's events come from it and a date gathers
-// only their entries, reading no other event; elsewhere the whole date's
-// list is indexed by reading every event of it. Both last as long as the
+// only their entries, reading no other event; elsewhere, and for a date
+// asked for a second id, the whole date's list is indexed by reading every
+// event of it, once for all the ids. Both last as long as the
 // calendar's day lists do (HCalendarDays), whose stamp also moves when an
 // event's members change. A repeating event comes back on many of the
 // dates a request lists, so its ids are read once per stamp.
