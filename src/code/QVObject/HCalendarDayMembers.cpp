@@ -4,10 +4,16 @@
 #include <algorithm>
 #include <tuple>
 
+#include "QVObject/CalendarMemberIndex.h"
+#include "TXTools/HException.h"
 #include "objects/HCalendarMap.h"
-#include "objects/HVector.h"
 
 namespace {
+
+// Members of one date listed from the member index before the date's
+// events are read once for all: when a page lists many members, that one
+// pass costs less than a gathering for each.
+constexpr uint32_t kIndexedMembersPerDate = 1;
 
 struct Named {
     uint32_t id;
@@ -21,31 +27,65 @@ struct Named {
     bool operator==(const Named& other) const { return id == other.id && position == other.position; }
 };
 
-// Compared as the listing compares an id with a member vector's values.
-void AddIds(std::vector<uint32_t>& ids, HObject* object)
-{
-    HVector* vector = InterfaceOf<HVector>(object);
-    for (int32_t i = 0, count = vector ? vector->GetCount() : 0; i < count; ++i)
-        ids.push_back(vector->GetAt(i)->GetDWord());
-}
-
 // The ids of the entry's members and facilities; none when its event does
 // not load, which is then never listed.
 void AddEventIds(std::vector<uint32_t>& ids, HCalendarItem* entry, HDatabase* store)
 {
-    if (HObject* event = entry->GetObject(store)) {
-        AddIds(ids, event->GetObject("Users"));
-        AddIds(ids, event->GetObject("Facilities"));
-    }
+    AddMemberIds(ids, entry->GetObject(store));
 }
 
 } // namespace
 
 std::span<HCalendarItem* const> HCalendarDayMembers::EntriesOf(const HDate& date, uint32_t id)
 {
-    const Day& day = m_days.Get(date, m_map.GetDayLists().GetStamp(), [&] { return Index(date); });
-    const auto [first, last] = std::equal_range(day.ids.begin(), day.ids.end(), id);
-    return {day.entries.data() + (first - day.ids.begin()), static_cast<size_t>(last - first)};
+    const uint64_t stamp = m_map.GetDayLists().GetStamp();
+    const Day* day = m_days.Find(date, stamp);
+    if (!day) {
+        if (const std::vector<HCalendarItem*>* entries = IndexedEntries(date, id, stamp))
+            return *entries;
+        day = &m_days.Get(date, stamp, [&] { return Index(date); });
+    }
+    const auto [first, last] = std::equal_range(day->ids.begin(), day->ids.end(), id);
+    return {day->entries.data() + (first - day->ids.begin()), static_cast<size_t>(last - first)};
+}
+
+const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDate& date, uint32_t id,
+                                                                     uint64_t stamp)
+{
+    if (stamp != m_indexStamp) {
+        m_indexed.clear();
+        m_askedOn.clear();
+        m_unindexed = false;
+        m_indexStamp = stamp;
+    }
+    if (m_unindexed)
+        return nullptr;
+    auto found = m_indexed.find(id);
+    if (found != m_indexed.end()) {
+        if (const std::vector<HCalendarItem*>* kept = found->second.days.Find(date, stamp))
+            return kept;
+    }
+    const uint32_t dateKey = uint32_t{static_cast<uint16_t>(date.year)} << 16 | uint32_t{date.month} << 8 | date.day;
+    if (++m_askedOn[dateKey] > kIndexedMembersPerDate)
+        return nullptr;
+    if (found == m_indexed.end()) {
+        std::vector<uint32_t> objects;
+        if (!ReadMemberObjects(m_map.GetStore(), id, objects)) {
+            m_unindexed = true;
+            return nullptr;
+        }
+        found = m_indexed.emplace(id, Member{HIdSet(objects), std::nullopt, {}}).first;
+        Member& member = found->second;
+        try {
+            member.series = m_map.GetDayLists().SelectSeries(member.objects);
+        } catch (const HException&) {
+            // The dates' own walks meet the damage only where they go.
+        }
+    }
+    Member& member = found->second;
+    return &member.days.Get(date, stamp, [&] {
+        return m_map.GetDayLists().EntriesAmong(date, member.objects, member.series ? &*member.series : nullptr);
+    });
 }
 
 std::span<const uint32_t> HCalendarDayMembers::SeriesIds(HCalendarItem* entry, uint64_t stamp)

@@ -1,19 +1,25 @@
 // HCalendarDayMembers: for the dates a request lists, which entries of the
 // date's list belong to an id: those whose event names it among its
-// "Users" or "Facilities". Listing one member's day then touches that
-// member's few entries instead of every event of the date. An index lasts
-// as long as the calendar's day lists do (HCalendarDays), whose stamp also
-// moves when an event's members change. A repeating event comes back on
-// many of the dates a request lists, so its ids are read once per stamp.
+// "Users" or "Facilities". Where the store holds the member index
+// (CalendarMemberIndex.h), the id's events come from it and a date gathers
+// only their entries, reading no other event; elsewhere, and for a date
+// asked for a second id, the whole date's list is indexed by reading every
+// event of it, once for all the ids. Both last as long as the
+// calendar's day lists do (HCalendarDays), whose stamp also moves when an
+// event's members change. A repeating event comes back on many of the
+// dates a request lists, so its ids are read once per stamp.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "TXTools/HDate.h"
 #include "objects/HDayMemo.h"
+#include "objects/HIdSet.h"
+#include "objects/HRegularMap.h"
 
 class HCalendarItem;
 class HCalendarMap;
@@ -27,6 +33,19 @@ public:
     std::span<HCalendarItem* const> EntriesOf(const HDate& date, uint32_t id);
 
 private:
+    // What the member index says of one id: its objects, ascending, and the
+    // entries of each date asked.
+    struct Member {
+        HIdSet objects;
+        // Absent where the repeating index is damaged: each date then walks it.
+        std::optional<HRegularMap::Selection> series;
+        HDayMemo<std::vector<HCalendarItem*>> days;
+    };
+
+    // The id's indexed entries of the date; null when the store has no
+    // usable member index under the stamp.
+    const std::vector<HCalendarItem*>* IndexedEntries(const HDate& date, uint32_t id, uint64_t stamp);
+
     // Sorted by id, then by list position; entries[i] is named by ids[i].
     struct Day {
         std::vector<uint32_t> ids;
@@ -49,4 +68,9 @@ private:
     std::unordered_map<const HCalendarItem*, Slice> m_series;
     std::vector<uint32_t> m_seriesIds;
     uint64_t m_seriesStamp = 0;
+    std::unordered_map<uint32_t, Member> m_indexed;
+    // How many ids each date was asked for under the stamp.
+    std::unordered_map<uint32_t, uint32_t> m_askedOn;
+    uint64_t m_indexStamp = 0;
+    bool m_unindexed = false;
 };

@@ -1,7 +1,8 @@
-// Registration of the schedule application's stored classes (see
-// ScheduleClasses.h).
+// Registration of the schedule application's stored classes and of the
+// member index its store keeps beside them (see ScheduleClasses.h).
 #include "QVObject/ScheduleClasses.h"
 
+#include "QVObject/CalendarMemberIndex.h"
 #include "QVObject/HAnniversaryMap.h"
 #include "QVObject/HCalendarEvent.h"
 #include "QVObject/HCalendarNotifyList.h"
@@ -14,4 +15,5 @@ void RegisterScheduleClasses()
     static const HObjectRegister<HSharedCalendarMap> map;
     static const HObjectRegister<HAnniversaryMap> anniversaries;
     static const HObjectRegister<HCalendarNotifyList> notifyList;
+    InstallCalendarMemberIndex();
 }

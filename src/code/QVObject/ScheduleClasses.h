@@ -3,5 +3,6 @@
 #pragma once
 
 // Registers "CalendarEvent", "SharedCalendarMap", "AnniversaryMap" and
-// "CalendarNotifyList"; calling it again changes nothing.
+// "CalendarNotifyList", and installs the member index of the schedule's
+// store (CalendarMemberIndex.h); calling it again changes nothing.
 void RegisterScheduleClasses();

@@ -13,9 +13,12 @@
 #include "TXTools/HDate.h"
 #include "objects/HCalendarMapView.h"
 #include "objects/HDayMemo.h"
+#include "objects/HIdSet.h"
+#include "objects/HRegularMap.h"
 
 class HCalendarItem;
 class HCalendarMap;
+class HPtrList;
 
 class HCalendarDays : private HCalendarMapView {
 public:
@@ -24,6 +27,16 @@ public:
     // The date's entries: the one-off events that began on an earlier day,
     // then the day's events by start time. Holds until the next call.
     const std::vector<HCalendarItem*>& Entries(const HDate& date);
+    // The entries of the date whose objects are in the set, as Entries
+    // lists them, gathered without reading the events of the other entries.
+    // series is SelectSeries of the same set under the current stamp, null
+    // where that failed. Not kept.
+    std::vector<HCalendarItem*> EntriesAmong(const HDate& date, const HIdSet& ids,
+                                             const HRegularMap::Selection* series);
+    // The repeating entries of the set's objects, from one walk of the
+    // whole repeating index kept while the stamp stays; throws where the
+    // index is damaged.
+    HRegularMap::Selection SelectSeries(const HIdSet& ids);
     // Moves with every change the lists depend on: what a caller derived
     // from a list holds while the stamp stays.
     uint64_t GetStamp() const;
@@ -33,8 +46,16 @@ private:
     void ForgetEntry(HCalendarItem*) override { ++m_forgotten; }
     void ForgetEntries() override { ++m_forgotten; }
     std::vector<HCalendarItem*> Gather(const HDate& date);
+    static std::vector<HCalendarItem*> ListedEntries(const HPtrList& list);
 
     HCalendarMap& m_owner;
     HDayMemo<std::vector<HCalendarItem*>> m_days;
+    // The one-off entries of the date EntriesAmong gathers, kept for their
+    // room.
+    std::vector<HCalendarItem*> m_spot;
+    // Every repeating entry, walked at the second SelectSeries of a stamp.
+    HRegularMap::Selection m_series;
+    uint64_t m_seriesStamp = 0;
+    bool m_hasSeries = false;
     uint64_t m_forgotten = 0;
 };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/HDate.h"
 #include "objects/HBTreeNode.h"
@@ -34,6 +35,15 @@ public:
     // children and items from the last to the first.
     template <class Visit>
     void VisitDay(const HDate& date, Visit&& visit);
+    // Calls visit(item, separators) for each leaf entry in the order
+    // VisitDay visits entries, separators being the items above it from
+    // this node down (pushed and popped on the vector given). VisitDay for
+    // a date visits exactly the entries that, with all their separators,
+    // pass EntersForDay.
+    template <class Visit>
+    void VisitLeaves(std::vector<T*>& separators, Visit&& visit);
+    // Whether VisitDay for the date enters the item (a subtree or an entry).
+    bool EntersForDay(T* item, const HDate& date) { return Covers(item, date, false); }
     // Calls visit(item) for each leaf entry in list order, entering only
     // the children whose separator passes enter(separator).
     template <class Enter, class Visit>
@@ -163,6 +173,22 @@ void HCalendarNode<T>::VisitDay(const HDate& date, Visit&& visit)
             visit(item);
         else
             LoadCalendarChild(item)->VisitDay(date, visit);
+    }
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitLeaves(std::vector<T*>& separators, Visit&& visit)
+{
+    for (Position position = this->GetItems().GetTailPosition(); position; position = position->pPrev) {
+        T* item = Base::Items::ItemAt(position);
+        if (this->IsLeaf()) {
+            visit(item, static_cast<const std::vector<T*>&>(separators));
+        } else {
+            separators.push_back(item);
+            LoadCalendarChild(item)->VisitLeaves(separators, visit);
+            separators.pop_back();
+        }
     }
 }
 

@@ -46,6 +46,19 @@ public:
         return slot.value;
     }
 
+    // The date's value kept under the stamp; null when there is none.
+    const T* Find(const HDate& date, uint64_t stamp) const
+    {
+        if (stamp != m_stamp)
+            return nullptr;
+        const uint32_t key = KeyOf(date);
+        for (const Day& day : m_days) {
+            if (day.key == key)
+                return &day.value;
+        }
+        return nullptr;
+    }
+
 private:
     struct Day {
         uint32_t key;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/HCalendarMap.h"
+#include "objects/HIdSet.h"
 #include "objects/HRegularNode.h"
 
 namespace {
@@ -49,28 +50,30 @@ void InsertByTime(HPtrList& list, HRegularItem* entry, const HDate& date)
     list.AddTail(entry);
 }
 
-// Whether the list is in the order the day's insertions keep: entries that
-// began earlier, then ascending keys. Only then does inserting the entries
-// one by one come to the same as one merge.
-bool IsInDayOrder(const HPtrList& list, const HDate& date)
-{
-    bool keyed = false;
-    TimeKey last{};
-    for (HPtrList::Node* node = list.GetHeadPosition(); node; node = node->pNext) {
-        const auto& listed = *static_cast<const HCalendarItem*>(node->item);
-        if (BeganEarlier(listed, date)) {
-            if (keyed)
-                return false;
-            continue;
-        }
-        const TimeKey key = KeyOf(listed, date);
-        if (keyed && key < last)
+// Follows a day list entry by entry: entries that began earlier, then
+// ascending keys.
+class DayOrder {
+public:
+    explicit DayOrder(const HDate& date) : m_date(date) {}
+
+    // False once the entries so far leave the order.
+    bool Holds(const HCalendarItem& listed)
+    {
+        if (BeganEarlier(listed, m_date))
+            return !m_keyed;
+        const TimeKey key = KeyOf(listed, m_date);
+        if (m_keyed && key < m_last)
             return false;
-        keyed = true;
-        last = key;
+        m_keyed = true;
+        m_last = key;
+        return true;
     }
-    return true;
-}
+
+private:
+    const HDate& m_date;
+    bool m_keyed = false;
+    TimeKey m_last{};
+};
 
 // Puts the entries (in visit order) where one insertion after another
 // would: each goes before the first listed entry with a key not smaller,
@@ -97,6 +100,26 @@ void MergeByTime(HPtrList& list, const std::vector<HRegularItem*>& entries, cons
 
 } // namespace
 
+bool HRegularMap::IsInDayOrder(const HPtrList& list, const HDate& date)
+{
+    DayOrder order(date);
+    for (HPtrList::Node* node = list.GetHeadPosition(); node; node = node->pNext) {
+        if (!order.Holds(*static_cast<const HCalendarItem*>(node->item)))
+            return false;
+    }
+    return true;
+}
+
+bool HRegularMap::IsInDayOrder(std::span<HCalendarItem* const> entries, const HDate& date)
+{
+    DayOrder order(date);
+    for (const HCalendarItem* entry : entries) {
+        if (!order.Holds(*entry))
+            return false;
+    }
+    return true;
+}
+
 int HRegularMap::SetProperty(const char* name, const HValue& value)
 {
     if (!IsPropertyName(name, "Direct"))
@@ -106,17 +129,59 @@ int HRegularMap::SetProperty(const char* name, const HValue& value)
     return 1;
 }
 
-void HRegularMap::CollectDay(HPtrList& list, const HDate& date, bool sorted)
+void HRegularMap::CollectDay(HPtrList& list, const HDate& date, bool sorted, const EntryFilter& keep)
 {
+    PlaceDay(list, OccurringOn(date, keep), date, sorted);
+}
+
+std::vector<HRegularItem*> HRegularMap::OccurringOn(const HDate& date, const EntryFilter& keep)
+{
+    std::vector<HRegularItem*> entries;
     CalendarNode* root = GetCalendarRoot();
     if (!root)
-        return;
+        return entries;
     HDatabase* store = GetStore();
-    std::vector<HRegularItem*> entries;
     root->VisitDay(date, [&](HRegularItem* item) {
-        if (item->OccursOn(store, date))
+        if ((!keep || keep(*item)) && item->OccursOn(store, date))
             entries.push_back(item);
     });
+    return entries;
+}
+
+HRegularMap::Selection HRegularMap::Select(const HIdSet* ids)
+{
+    Selection selected;
+    CalendarNode* root = GetCalendarRoot();
+    if (!root)
+        return selected;
+    std::vector<HRegularItem*> separators;
+    root->VisitLeaves(separators, [&](HRegularItem* item, const std::vector<HRegularItem*>& above) {
+        if (!ids || ids->Contains(item->GetID()))
+            selected.Add(item, above);
+    });
+    return selected;
+}
+
+std::vector<HRegularItem*> HRegularMap::OccurringOn(const HDate& date, const Selection& selected)
+{
+    std::vector<HRegularItem*> entries;
+    CalendarNode* root = GetCalendarRoot();
+    if (!root)
+        return entries;
+    HDatabase* store = GetStore();
+    for (size_t i = 0; i < selected.entries.size(); ++i) {
+        HRegularItem* item = selected.entries[i];
+        bool entered = root->EntersForDay(item, date);
+        for (HRegularItem* separator : selected.SeparatorsOf(i))
+            entered = entered && root->EntersForDay(separator, date);
+        if (entered && item->OccursOn(store, date))
+            entries.push_back(item);
+    }
+    return entries;
+}
+
+void HRegularMap::PlaceDay(HPtrList& list, const std::vector<HRegularItem*>& entries, const HDate& date, bool sorted)
+{
     if (!sorted) {
         for (HRegularItem* entry : entries)
             list.AddTail(entry);

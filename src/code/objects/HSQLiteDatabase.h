@@ -98,6 +98,9 @@ public:
     const HBasicString<>& GetFileName() const { return m_path; }
     sqlite3* GetConnection() const { return m_connection; }
     HSQLiteDatabase* GetParent() const { return m_parent; }
+    // The name of the store's schema on its connection ("main", or the
+    // alias it is attached under), to be put between backquotes.
+    const char* GetSchemaName() const { return m_parent ? m_alias.GetText() : "main"; }
     // True while the transaction of this store's connection holds written
     // rows that are not committed yet.
     bool HasUncommittedWrites() const { return (m_parent ? m_parent : this)->m_pending != 0; }
@@ -250,4 +253,7 @@ private:
     std::vector<char> m_rowBytes;
     // The records of one INSERT_BATCH, kept until its statement is reset.
     std::vector<char> m_batchRecords;
+    // What the last WriteChanges wrote and removed, for the commit hooks.
+    std::vector<HPersist*> m_written;
+    std::vector<uint32_t> m_removedIDs;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "objects/HPersist.h"
+#include "objects/HStoreCommitHook.h"
 #include "objects/SQLiteCalls.h"
 #include "objects/SQLiteTransactionStore.h"
 
@@ -34,6 +35,9 @@ void HSQLiteDatabase::MarkWritten(HPtrList::Node* node)
     object->ClearModified();
     object->SetStorageWord(0);
     m_modified.RemoveAt(node);
+    // What the commit hooks are given; gathered only when there are hooks.
+    if (!GetStoreCommitHooks().empty())
+        m_written.push_back(object);
 }
 
 void HSQLiteDatabase::WriteHeadObject()
@@ -88,6 +92,8 @@ void HSQLiteDatabase::WriteChanges()
 {
     if (!IsOpen() || !HasChanges())
         return;
+    const std::span<HStoreCommitHook* const> hooks = GetStoreCommitHooks();
+    m_written.clear();
     // Each node leaves the list once its object is written: one walk instead
     // of a second one to free the nodes, and a failure leaves exactly the
     // unwritten objects queued.
@@ -112,12 +118,17 @@ void HSQLiteDatabase::WriteChanges()
                 Throw(kWriteContext, "Failed to write remove objects to database");
         }
     }
+    m_removedIDs.clear();
+    for (int32_t i = 0; !hooks.empty() && i < m_removed.GetSize(); ++i)
+        m_removedIDs.push_back(m_removed.GetAt(i));
     m_removed.SetSize(0);
     if (m_removedUnwrittenID != 0) {
         KeepSequenceAtLeast(m_removedUnwrittenID);
         m_removedUnwrittenID = 0;
     }
     SetPending();
+    for (HStoreCommitHook* hook : hooks)
+        hook->AfterWrite(*this, m_written, m_removedIDs);
 }
 
 void HSQLiteDatabase::KeepSequenceAtLeast(uint32_t id)
@@ -126,7 +137,7 @@ void HSQLiteDatabase::KeepSequenceAtLeast(uint32_t id)
     // already seen); giving it to a new object would make that one pass for
     // the removed one.
     if (!ExecFormat("UPDATE `%s`.SQLITE_SEQUENCE SET seq=%u WHERE name='tx_main' AND seq<%u",
-                    m_parent ? m_alias.GetText() : "main", id, id))
+                    GetSchemaName(), id, id))
         Throw(kWriteContext, "Failed to write the id sequence to database");
 }
 

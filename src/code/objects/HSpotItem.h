@@ -4,16 +4,22 @@
 // event from 23:00 to 01:00 the next morning belongs to both days.
 #pragma once
 
-#include "objects/HCalendarItem.h"
+#include <cstdint>
 
-class HDate;
+#include "TXTools/HDate.h"
+#include "objects/HCalendarItem.h"
 
 class HSpotItem : public HCalendarItem {
 public:
     using HCalendarItem::HCalendarItem;
 
     // The start date is not after the date and the end date not before it.
-    bool SpansDate(const HDate& date) const;
+    // Inline: a day walk asks it of every entry near the day.
+    bool SpansDate(const HDate& date) const
+    {
+        const int64_t day = date.OrderKey();
+        return m_start.date.OrderKey() <= day && m_end.date.OrderKey() >= day;
+    }
     // The order of the spot index: by start, then by end (HDateTime order,
     // so a none time comes before every time of the same date). -1, 0 or 1.
     int CompareKeys(const HSpotItem& other) const;

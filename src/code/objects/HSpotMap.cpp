@@ -1,6 +1,9 @@
 // The one-off event index of a calendar map (see HSpotMap.h).
 #include "objects/HSpotMap.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "objects/HCalendarMap.h"
 
 int HSpotMap::OnRemove(HObject* object)
@@ -14,4 +17,12 @@ void HSpotMap::CollectDay(HPtrList& list, const HDate& date)
 {
     if (CalendarNode* root = GetCalendarRoot())
         root->VisitDay(date, [&list](HSpotItem* item) { list.AddHead(item); });
+}
+
+void HSpotMap::CollectDay(std::vector<HCalendarItem*>& entries, const HDate& date)
+{
+    const size_t first = entries.size();
+    if (CalendarNode* root = GetCalendarRoot())
+        root->VisitDay(date, [&entries](HSpotItem* item) { entries.push_back(item); });
+    std::reverse(entries.begin() + static_cast<std::ptrdiff_t>(first), entries.end());
 }

@@ -4,6 +4,8 @@
 // its entry only when the owner agrees.
 #pragma once
 
+#include <vector>
+
 #include "TXTools/HPtrList.h"
 #include "objects/HCalendarMember.h"
 #include "objects/HSpotItem.h"
@@ -23,4 +25,6 @@ public:
     // Puts the entries spanning the date at the head of the list, in map
     // order, ahead of what the list held.
     void CollectDay(HPtrList& list, const HDate& date);
+    // The same entries in the same order, appended.
+    void CollectDay(std::vector<HCalendarItem*>& entries, const HDate& date);
 };
