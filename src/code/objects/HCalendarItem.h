@@ -17,6 +17,9 @@ public:
     HCalendarItem() = default;
     HCalendarItem(uint32_t id, HPersist* object) { Set(id, object); }
 
+    // Whether a day walk may skip entries by their start (see HSpotItem).
+    static constexpr bool kOrderedByStart = false;
+
     // Object id, start, end (8 bytes each).
     void Read(HDatabaseBuffer& stream) override;
     void Write(HDatabaseBuffer& stream) override;

@@ -7,11 +7,13 @@
 // those are the hooks below.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "TXTools/HDate.h"
 #include "objects/HBTreeNode.h"
+#include "objects/HDatabase.h"
 
 template <class T>
 class HCalendarNode : public HBTreeNode<T> {
@@ -74,7 +76,82 @@ protected:
     // end; widened to take in an item's start and end.
     void FillFirstStartToLatestEnd(T* separator);
     void WidenToStartAndEnd(T* separator, T* item);
+
+private:
+    // Items ordered by start (T::kOrderedByStart) let a day walk skip what
+    // cannot hold the day: those starting after it, and those before the
+    // point where no item so far reaches it. A page lists dates by the
+    // month, and a walk over every separator of a large index for every
+    // date is most of a first listing.
+    struct DaySpan {
+        Position position;
+        int64_t startDay;
+        // The latest end day of this item and of every item before it.
+        int64_t reachDay;
+    };
+    // The spans of the items, made again when the list or anything in the
+    // store changed (separators widen in place, which marks the node
+    // changed); null when the items are not in start order (damaged data),
+    // which the full walk then serves.
+    const std::vector<DaySpan>* DaySpans();
+    template <class Visit>
+    void VisitDaySpans(const std::vector<DaySpan>& spans, const HDate& date, Visit& visit);
+    // The entry to visit, or the subtree to walk, when the item holds the date.
+    template <class Visit>
+    void VisitCovering(T* item, const HDate& date, Visit& visit);
+
+    std::vector<DaySpan> m_daySpans;
+    uint64_t m_daySpansListChanges = ~uint64_t{0};
+    uint64_t m_daySpansStoreChanges = ~uint64_t{0};
+    bool m_daySpansOrdered = false;
 };
+
+template <class T>
+auto HCalendarNode<T>::DaySpans() -> const std::vector<DaySpan>*
+{
+    const HDatabase* store = this->GetStore();
+    const uint64_t storeChanges = store ? store->GetChangeCount() : 0;
+    const auto& items = this->GetItems();
+    if (m_daySpansListChanges != items.GetChangeCount() || m_daySpansStoreChanges != storeChanges) {
+        m_daySpans.clear();
+        m_daySpansOrdered = true;
+        int64_t reach = INT64_MIN;
+        for (Position position = items.GetHeadPosition(); position; position = position->pNext) {
+            const T* item = Base::Items::ItemAt(position);
+            const int64_t start = item->GetStart().date.OrderKey();
+            if (!m_daySpans.empty() && start < m_daySpans.back().startDay)
+                m_daySpansOrdered = false;
+            reach = std::max(reach, item->GetEnd().date.OrderKey());
+            m_daySpans.push_back(DaySpan{position, start, reach});
+        }
+        m_daySpansListChanges = items.GetChangeCount();
+        m_daySpansStoreChanges = storeChanges;
+    }
+    return m_daySpansOrdered ? &m_daySpans : nullptr;
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitDaySpans(const std::vector<DaySpan>& spans, const HDate& date, Visit& visit)
+{
+    const int64_t day = date.OrderKey();
+    auto at = std::upper_bound(spans.begin(), spans.end(), day,
+                               [](int64_t value, const DaySpan& span) { return value < span.startDay; });
+    while (at != spans.begin() && (--at)->reachDay >= day)
+        VisitCovering(Base::Items::ItemAt(at->position), date, visit);
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitCovering(T* item, const HDate& date, Visit& visit)
+{
+    if (!Covers(item, date, false))
+        return;
+    if (this->IsLeaf())
+        visit(item);
+    else
+        LoadCalendarChild(item)->VisitDay(date, visit);
+}
 
 template <class T>
 HCalendarNode<T>* HCalendarNode<T>::LoadCalendarChild(T* separator)
@@ -165,14 +242,20 @@ template <class T>
 template <class Visit>
 void HCalendarNode<T>::VisitDay(const HDate& date, Visit&& visit)
 {
+    if constexpr (T::kOrderedByStart) {
+        if (const std::vector<DaySpan>* spans = this->IsLeaf() ? nullptr : DaySpans()) {
+            VisitDaySpans(*spans, date, visit);
+            return;
+        }
+    }
     for (Position position = this->GetItems().GetTailPosition(); position; position = position->pPrev) {
         T* item = Base::Items::ItemAt(position);
-        if (!Covers(item, date, false))
-            continue;
-        if (this->IsLeaf())
-            visit(item);
-        else
-            LoadCalendarChild(item)->VisitDay(date, visit);
+        // The inline span test first: a leaf holds many entries of other days.
+        if constexpr (T::kOrderedByStart) {
+            if (!item->SpansDate(date))
+                continue;
+        }
+        VisitCovering(item, date, visit);
     }
 }
 

@@ -13,6 +13,10 @@ class HSpotItem : public HCalendarItem {
 public:
     using HCalendarItem::HCalendarItem;
 
+    // Nodes keep these in start order, and a separator spans from its first
+    // entry's start to the latest end below it: day walks may skip by start.
+    static constexpr bool kOrderedByStart = true;
+
     // The start date is not after the date and the end date not before it.
     // Inline: a day walk asks it of every entry near the day.
     bool SpansDate(const HDate& date) const

@@ -5,6 +5,10 @@
 // entries, direct removal, and the stored node records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "CalendarFixture.h"
@@ -55,6 +59,82 @@ TEST_F(CalendarTreeTest, SpotEntryIsFoundOnEveryDayOfItsSpanOnly)
     EXPECT_EQ(FindSpot(HDate{2024, 2, 30}, id), nullptr);
     EXPECT_EQ(Spot().Contains(DateValue(2024, 3, 3)), 0);
     EXPECT_EQ(Spot().Exists(DateValue(2024, 3, 3), id), 1);
+}
+
+// A day walk over a tree of several levels skips separators by start and by
+// the latest end before them; it must list exactly the entries whose span
+// holds the day, in index order, also after inserts that widen separators
+// in place, removals and a reload. The model: every entry's dates, sorted.
+TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
+{
+    struct Span {
+        HDateTime start;
+        HDateTime end;
+    };
+    std::mt19937 random(20241219);
+    std::map<uint32_t, Span> spans;
+    const HDate first = MakeDate(2024, 1, 1);
+    auto shifted = [&](int days) {
+        HDate date = first;
+        for (int i = 0; i < days; ++i)
+            date.NextDay();
+        return date;
+    };
+    int minute = 0;
+    auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            // Mostly short events, some lasting weeks or months. Starts
+            // seldom meet; where they do, the index orders by end, then by
+            // the order of adding, as the model does.
+            const int day = static_cast<int>(random() % 400);
+            const int length = random() % 20 == 0 ? static_cast<int>(random() % 120) : static_cast<int>(random() % 2);
+            ++minute;
+            const HDateTime start{shifted(day), TimeOfDay(minute / 60 % 24, minute % 60)};
+            const HDateTime end{shifted(day + length), TimeOfDay(23, 59)};
+            spans[AddEvent(SpanArgs(start, end))] = Span{start, end};
+        }
+    };
+    auto check = [&](const char* stage) {
+        for (int day = -2; day < 530; day += 3) {
+            const HDate date = shifted(std::max(day, 0));
+            std::vector<std::tuple<int64_t, int64_t, uint32_t>> model;
+            for (const auto& [id, span] : spans) {
+                if (span.start.date.OrderKey() <= date.OrderKey() && span.end.date.OrderKey() >= date.OrderKey())
+                    model.emplace_back(span.start.date.OrderKey() * 2000 + span.start.time.hour * 60 +
+                                           span.start.time.minute,
+                                       span.end.date.OrderKey(), id);
+            }
+            std::sort(model.begin(), model.end());
+            std::vector<uint32_t> expected;
+            for (const auto& entry : model)
+                expected.push_back(std::get<2>(entry));
+            std::vector<HCalendarItem*> entries;
+            Spot().CollectDay(entries, date);
+            std::vector<uint32_t> listed;
+            for (HCalendarItem* entry : entries)
+                listed.push_back(entry->GetID());
+            ASSERT_EQ(listed, expected) << stage << " " << DateText(date);
+        }
+    };
+    add(12000);
+    ASSERT_GE(Spot().GetCalendarRoot()->GetLevel(), 2);
+    check("built");
+    // One long event joins a leaf without a split: only its separators
+    // widen, in place.
+    const HDateTime longStart{shifted(50), TimeOfDay(12, 30)};
+    const HDateTime longEnd{shifted(450), TimeOfDay(13)};
+    spans[AddEvent(SpanArgs(longStart, longEnd))] = Span{longStart, longEnd};
+    check("widened");
+    add(400);
+    check("grown");
+    for (int i = 0; i < 600; ++i) {
+        auto it = std::next(spans.begin(), static_cast<long>(random() % spans.size()));
+        ASSERT_EQ(map->Remove(DateValue(it->second.start.date), it->first), 1);
+        spans.erase(it);
+    }
+    check("after removals");
+    ReloadMap();
+    check("reloaded");
 }
 
 TEST_F(CalendarTreeTest, MapsWithoutRootAnswerNothing)
