@@ -65,8 +65,7 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
         if (const std::vector<HCalendarItem*>* kept = found->second.days.Find(date, stamp))
             return kept;
     }
-    const uint32_t dateKey = uint32_t{static_cast<uint16_t>(date.year)} << 16 | uint32_t{date.month} << 8 | date.day;
-    if (++m_askedOn[dateKey] > kIndexedMembersPerDate)
+    if (++m_askedOn[HDayMemo<Day>::KeyOf(date)] > kIndexedMembersPerDate)
         return nullptr;
     if (found == m_indexed.end()) {
         std::vector<uint32_t> objects;

@@ -28,11 +28,9 @@ public:
             m_oldest = 0;
             m_stamp = stamp;
         }
+        if (const T* kept = Find(date, stamp))
+            return *kept;
         const uint32_t key = KeyOf(date);
-        for (const Day& day : m_days) {
-            if (day.key == key)
-                return day.value;
-        }
         // Made before a slot is taken, so that a throwing make leaves the
         // kept dates as they were.
         T value = make();
@@ -59,16 +57,17 @@ public:
         return nullptr;
     }
 
+    // One number per date, for callers that count dates as the memo keeps them.
+    static uint32_t KeyOf(const HDate& date)
+    {
+        return uint32_t{static_cast<uint16_t>(date.year)} << 16 | uint32_t{date.month} << 8 | date.day;
+    }
+
 private:
     struct Day {
         uint32_t key;
         T value;
     };
-
-    static uint32_t KeyOf(const HDate& date)
-    {
-        return uint32_t{static_cast<uint16_t>(date.year)} << 16 | uint32_t{date.month} << 8 | date.day;
-    }
 
     std::vector<Day> m_days;
     size_t m_oldest = 0;
