@@ -82,9 +82,24 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
         }
     }
     Member& member = found->second;
-    return &member.days.Get(date, stamp, [&] {
-        return m_map.GetDayLists().EntriesAmong(date, member.objects, member.series ? &*member.series : nullptr);
-    });
+    const std::vector<HDate> dates = member.Window(date);
+    std::vector<std::vector<HCalendarItem*>> entries =
+        m_map.GetDayLists().EntriesAmong(dates, member.objects, member.series ? &*member.series : nullptr);
+    for (size_t i = 0; i < dates.size(); ++i)
+        member.days.Get(dates[i], stamp, [&] { return std::move(entries[i]); });
+    return member.days.Find(date, stamp);
+}
+
+std::vector<HDate> HCalendarDayMembers::Member::Window(const HDate& date)
+{
+    window = date == next ? std::min(window * 2, kMaxWindow) : 1;
+    std::vector<HDate> dates{date};
+    next = date;
+    while (dates.size() < window && next.NextDay())
+        dates.push_back(next);
+    // A date past the last valid one ends every window there.
+    next.NextDay();
+    return dates;
 }
 
 std::span<const uint32_t> HCalendarDayMembers::SeriesIds(HCalendarItem* entry, uint64_t stamp)

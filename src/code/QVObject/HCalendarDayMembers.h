@@ -40,7 +40,16 @@ private:
         // Absent where the repeating index is damaged: each date then walks it.
         std::optional<HRegularMap::Selection> series;
         HDayMemo<std::vector<HCalendarItem*>> days;
+        // The dates to gather from the date on: a page lists its dates one
+        // after the other, so each date that follows the last gathered
+        // doubles the next gathering (up to kMaxWindow dates) and any other
+        // date is gathered alone. A walk of the one-off index then serves
+        // many dates, and gathers at most about twice the dates asked.
+        std::vector<HDate> Window(const HDate& date);
+        HDate next = HDate::None();
+        size_t window = 0;
     };
+    static constexpr size_t kMaxWindow = HDayMemo<std::vector<HCalendarItem*>>::kDays / 2;
 
     // The id's indexed entries of the date; null when the store has no
     // usable member index under the stamp.

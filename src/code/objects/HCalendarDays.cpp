@@ -1,9 +1,26 @@
 // The kept day lists of a calendar map (see HCalendarDays.h).
 #include "objects/HCalendarDays.h"
 
+#include <cstdint>
+#include <tuple>
+
 #include "TXTools/HPtrList.h"
 #include "objects/HCalendarMap.h"
 #include "objects/HDatabase.h"
+
+namespace {
+
+// The order of the one-off index, in the numbers the day order compares:
+// a list in this order is in the day order of each date it holds.
+using IndexKey = std::tuple<int64_t, int64_t, int64_t, int64_t>;
+
+inline IndexKey IndexKeyOf(const HSpotItem& entry)
+{
+    return {entry.GetStart().date.OrderKey(), entry.GetStart().time.OrderKey(), entry.GetEnd().date.OrderKey(),
+            entry.GetEnd().time.OrderKey()};
+}
+
+} // namespace
 
 const std::vector<HCalendarItem*>& HCalendarDays::Entries(const HDate& date)
 {
@@ -16,32 +33,54 @@ uint64_t HCalendarDays::GetStamp() const
     return m_owner.GetStore()->GetChangeCount() + m_forgotten;
 }
 
-std::vector<HCalendarItem*> HCalendarDays::EntriesAmong(const HDate& date, const HIdSet& ids,
-                                                        const HRegularMap::Selection* series)
+std::vector<std::vector<HCalendarItem*>> HCalendarDays::EntriesAmong(std::span<const HDate> dates,
+                                                                     const HIdSet& ids,
+                                                                     const HRegularMap::Selection* series)
 {
+    std::vector<std::vector<HCalendarItem*>> spot(dates.size());
+    if (dates.empty())
+        return spot;
+    // Every date's one-off list is in day order when all the walk met is in
+    // index order; only then may the repeating entries be placed among the
+    // set's entries alone.
+    bool inIndexOrder = true;
+    IndexKey previous{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+    m_owner.GetSpotMap().VisitDays(dates.front(), dates.back(), [&](HSpotItem* entry, int64_t from, int64_t to) {
+        const IndexKey key = IndexKeyOf(*entry);
+        inIndexOrder = inIndexOrder && !(key < previous);
+        previous = key;
+        if (!ids.Contains(entry->GetID()))
+            return;
+        for (size_t i = 0; i < dates.size(); ++i) {
+            const int64_t day = dates[i].OrderKey();
+            if (day >= from && day <= to)
+                spot[i].push_back(entry);
+        }
+    });
     const auto among = [&ids](const HCalendarItem& entry) { return ids.Contains(entry.GetID()); };
     HRegularMap& regular = m_owner.GetRegularMap();
-    const std::vector<HRegularItem*> repeating = series ? regular.OccurringOn(date, *series)
-                                                        : regular.OccurringOn(date, among);
-    m_spot.clear();
-    m_owner.GetSpotMap().CollectDay(m_spot, date);
-    // Out of day order (a damaged index) a repeating entry's place depends
-    // on the one-off entries left out: only the whole list tells.
-    if (!repeating.empty() && !HRegularMap::IsInDayOrder(m_spot, date)) {
-        std::vector<HCalendarItem*> entries;
-        for (HCalendarItem* entry : Entries(date)) {
-            if (among(*entry))
-                entries.push_back(entry);
+    std::vector<std::vector<HCalendarItem*>> entries(dates.size());
+    for (size_t i = 0; i < dates.size(); ++i) {
+        const std::vector<HRegularItem*> repeating = series ? regular.OccurringOn(dates[i], *series)
+                                                            : regular.OccurringOn(dates[i], among);
+        if (!repeating.empty() && !inIndexOrder) {
+            // Out of index order (of equal starts a later end may stand
+            // first, and a damaged index may hold anything) a repeating
+            // entry's place may depend on the one-off entries left out:
+            // only the whole list tells.
+            for (HCalendarItem* entry : Entries(dates[i])) {
+                if (among(*entry))
+                    entries[i].push_back(entry);
+            }
+            continue;
         }
-        return entries;
-    }
-    HPtrList list;
-    for (HCalendarItem* entry : m_spot) {
-        if (among(*entry))
+        HPtrList list;
+        for (HCalendarItem* entry : spot[i])
             list.AddTail(entry);
+        HRegularMap::PlaceDay(list, repeating, dates[i], true);
+        entries[i] = ListedEntries(list);
     }
-    HRegularMap::PlaceDay(list, repeating, date, true);
-    return ListedEntries(list);
+    return entries;
 }
 
 HRegularMap::Selection HCalendarDays::SelectSeries(const HIdSet& ids)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "TXTools/HDate.h"
@@ -27,12 +28,13 @@ public:
     // The date's entries: the one-off events that began on an earlier day,
     // then the day's events by start time. Holds until the next call.
     const std::vector<HCalendarItem*>& Entries(const HDate& date);
-    // The entries of the date whose objects are in the set, as Entries
-    // lists them, gathered without reading the events of the other entries.
+    // For each of the dates (ascending), its entries whose objects are in
+    // the set, as Entries lists them, gathered without reading the events
+    // of the other entries; one walk of the one-off index serves them all.
     // series is SelectSeries of the same set under the current stamp, null
     // where that failed. Not kept.
-    std::vector<HCalendarItem*> EntriesAmong(const HDate& date, const HIdSet& ids,
-                                             const HRegularMap::Selection* series);
+    std::vector<std::vector<HCalendarItem*>> EntriesAmong(std::span<const HDate> dates, const HIdSet& ids,
+                                                          const HRegularMap::Selection* series);
     // The repeating entries of the set's objects, from one walk of the
     // whole repeating index kept while the stamp stays; throws where the
     // index is damaged.
@@ -50,9 +52,6 @@ private:
 
     HCalendarMap& m_owner;
     HDayMemo<std::vector<HCalendarItem*>> m_days;
-    // The one-off entries of the date EntriesAmong gathers, kept for their
-    // room.
-    std::vector<HCalendarItem*> m_spot;
     // Every repeating entry, walked at the second SelectSeries of a stamp.
     HRegularMap::Selection m_series;
     uint64_t m_seriesStamp = 0;

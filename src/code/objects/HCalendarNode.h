@@ -44,6 +44,14 @@ public:
     // pass EntersForDay.
     template <class Visit>
     void VisitLeaves(std::vector<T*>& separators, Visit&& visit);
+    // Calls visit(item, from, to) for each leaf entry, in list order, that
+    // VisitDay visits for some day from first to last (OrderKeys of dates),
+    // from and to being the first and last of those days: the days that the
+    // entry and all its separators span, within the range. One walk serves a
+    // range of dates as one VisitDay per date would; for items in start
+    // order whose day test is their span (T::kOrderedByStart).
+    template <class Visit>
+    void VisitDays(int64_t first, int64_t last, Visit&& visit);
     // Whether VisitDay for the date enters the item (a subtree or an entry).
     bool EntersForDay(T* item, const HDate& date) { return Covers(item, date, false); }
     // Calls visit(item) for each leaf entry in list order, entering only
@@ -256,6 +264,38 @@ void HCalendarNode<T>::VisitDay(const HDate& date, Visit&& visit)
                 continue;
         }
         VisitCovering(item, date, visit);
+    }
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
+{
+    static_assert(T::kOrderedByStart, "a range walk skips by start");
+    const auto& items = this->GetItems();
+    Position from = items.GetHeadPosition();
+    Position to = nullptr;
+    if (const std::vector<DaySpan>* spans = this->IsLeaf() ? nullptr : DaySpans()) {
+        // Before begin nothing reaches the range; from end on all start after it.
+        const auto begin = std::partition_point(spans->begin(), spans->end(),
+                                                [first](const DaySpan& span) { return span.reachDay < first; });
+        const auto end = std::partition_point(begin, spans->end(),
+                                              [last](const DaySpan& span) { return span.startDay <= last; });
+        if (begin == end)
+            return;
+        from = begin->position;
+        to = end == spans->end() ? nullptr : end->position;
+    }
+    for (Position position = from; position != to; position = position->pNext) {
+        T* item = Base::Items::ItemAt(position);
+        const int64_t spanFrom = std::max(first, item->GetStart().date.OrderKey());
+        const int64_t spanTo = std::min(last, item->GetEnd().date.OrderKey());
+        if (spanFrom > spanTo)
+            continue;
+        if (this->IsLeaf())
+            visit(item, spanFrom, spanTo);
+        else
+            LoadCalendarChild(item)->VisitDays(spanFrom, spanTo, visit);
     }
 }
 

@@ -110,16 +110,6 @@ bool HRegularMap::IsInDayOrder(const HPtrList& list, const HDate& date)
     return true;
 }
 
-bool HRegularMap::IsInDayOrder(std::span<HCalendarItem* const> entries, const HDate& date)
-{
-    DayOrder order(date);
-    for (const HCalendarItem* entry : entries) {
-        if (!order.Holds(*entry))
-            return false;
-    }
-    return true;
-}
-
 int HRegularMap::SetProperty(const char* name, const HValue& value)
 {
     if (!IsPropertyName(name, "Direct"))

@@ -74,5 +74,4 @@ public:
     // entries one by one come to the same as one merge, and a list left
     // out of some entries gets the others in the same order.
     static bool IsInDayOrder(const HPtrList& list, const HDate& date);
-    static bool IsInDayOrder(std::span<HCalendarItem* const> entries, const HDate& date);
 };

@@ -27,4 +27,13 @@ public:
     void CollectDay(HPtrList& list, const HDate& date);
     // The same entries in the same order, appended.
     void CollectDay(std::vector<HCalendarItem*>& entries, const HDate& date);
+    // Calls visit(entry, from, to) for each entry that CollectDay lists for
+    // some date from first to last, in map order, from and to being the
+    // OrderKeys of the first and last such date.
+    template <class Visit>
+    void VisitDays(const HDate& first, const HDate& last, Visit&& visit)
+    {
+        if (CalendarNode* root = GetCalendarRoot())
+            root->VisitDays(first.OrderKey(), last.OrderKey(), visit);
+    }
 };

@@ -24,6 +24,14 @@ inline HDateTime At(int year, int month, int day, int hour = -1, int minute = 0)
     return moment;
 }
 
+// The date days after the given one.
+inline HDate DaysLater(HDate date, int days)
+{
+    while (days-- > 0)
+        date.NextDay();
+    return date;
+}
+
 inline HTime TimeOfDay(int hour, int minute = 0)
 {
     HTime time;

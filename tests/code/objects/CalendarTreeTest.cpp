@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "CalendarFixture.h"
+#include "objects/HCalendarDays.h"
+#include "objects/HIdSet.h"
 #include "objects/HRegularNode.h"
 #include "objects/HSpotNode.h"
 #include "objects/HVector.h"
@@ -74,12 +76,7 @@ TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
     std::mt19937 random(20241219);
     std::map<uint32_t, Span> spans;
     const HDate first = MakeDate(2024, 1, 1);
-    auto shifted = [&](int days) {
-        HDate date = first;
-        for (int i = 0; i < days; ++i)
-            date.NextDay();
-        return date;
-    };
+    auto shifted = [&](int days) { return DaysLater(first, days); };
     int minute = 0;
     auto add = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -94,26 +91,60 @@ TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
             spans[AddEvent(SpanArgs(start, end))] = Span{start, end};
         }
     };
+    using Keyed = std::tuple<int64_t, int64_t, uint32_t>;
+    auto keyOf = [&](uint32_t id) {
+        const Span& span = spans.at(id);
+        return Keyed{span.start.date.OrderKey() * 2000 + span.start.time.hour * 60 + span.start.time.minute,
+                     span.end.date.OrderKey(), id};
+    };
+    // The entries spanning the date, sorted.
+    auto modelOf = [&](const HDate& date) {
+        std::vector<Keyed> model;
+        for (const auto& [id, span] : spans) {
+            if (span.start.date.OrderKey() <= date.OrderKey() && span.end.date.OrderKey() >= date.OrderKey())
+                model.push_back(keyOf(id));
+        }
+        std::sort(model.begin(), model.end());
+        return model;
+    };
+    // The walk's entries must be in start order. Of equal starts the index
+    // may list a later end first (a separator compares with the latest end
+    // below it), so their order is the index's, which the model does not know.
+    auto walkOf = [&](const HDate& date) {
+        std::vector<HCalendarItem*> entries;
+        Spot().CollectDay(entries, date);
+        std::vector<uint32_t> listed;
+        for (HCalendarItem* entry : entries)
+            listed.push_back(entry->GetID());
+        return listed;
+    };
+    auto inModelOrder = [&](const std::vector<uint32_t>& listed) {
+        std::vector<Keyed> keyed;
+        for (uint32_t id : listed)
+            keyed.push_back(keyOf(id));
+        const bool ordered = std::is_sorted(keyed.begin(), keyed.end(),
+                                            [](const Keyed& a, const Keyed& b) { return std::get<0>(a) < std::get<0>(b); });
+        std::sort(keyed.begin(), keyed.end());
+        return ordered ? keyed : std::vector<Keyed>{};
+    };
+    // Each date's walk against the model; a range of dates in one walk
+    // against each date's walk, entry for entry.
     auto check = [&](const char* stage) {
-        for (int day = -2; day < 530; day += 3) {
-            const HDate date = shifted(std::max(day, 0));
-            std::vector<std::tuple<int64_t, int64_t, uint32_t>> model;
-            for (const auto& [id, span] : spans) {
-                if (span.start.date.OrderKey() <= date.OrderKey() && span.end.date.OrderKey() >= date.OrderKey())
-                    model.emplace_back(span.start.date.OrderKey() * 2000 + span.start.time.hour * 60 +
-                                           span.start.time.minute,
-                                       span.end.date.OrderKey(), id);
-            }
-            std::sort(model.begin(), model.end());
-            std::vector<uint32_t> expected;
-            for (const auto& entry : model)
-                expected.push_back(std::get<2>(entry));
-            std::vector<HCalendarItem*> entries;
-            Spot().CollectDay(entries, date);
-            std::vector<uint32_t> listed;
-            for (HCalendarItem* entry : entries)
-                listed.push_back(entry->GetID());
-            ASSERT_EQ(listed, expected) << stage << " " << DateText(date);
+        for (int day = 0; day < 530; day += 3) {
+            const HDate date = shifted(day);
+            ASSERT_EQ(inModelOrder(walkOf(date)), modelOf(date)) << stage << " " << DateText(date);
+            std::vector<HDate> range(1 + random() % 40, date);
+            for (size_t i = 1; i < range.size(); ++i)
+                (range[i] = range[i - 1]).NextDay();
+            std::vector<std::vector<uint32_t>> ranged(range.size());
+            Spot().VisitDays(range.front(), range.back(), [&](HSpotItem* entry, int64_t from, int64_t to) {
+                for (size_t i = 0; i < range.size(); ++i) {
+                    if (range[i].OrderKey() >= from && range[i].OrderKey() <= to)
+                        ranged[i].push_back(entry->GetID());
+                }
+            });
+            for (size_t i = 0; i < range.size(); ++i)
+                ASSERT_EQ(ranged[i], walkOf(range[i])) << stage << " " << DateText(range[i]);
         }
     };
     add(12000);
@@ -135,6 +166,57 @@ TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
     check("after removals");
     ReloadMap();
     check("reloaded");
+}
+
+// The entries of a set of events over a range of dates, gathered in one
+// walk, must be each date's whole list with the other events left out:
+// one-off and repeating entries on a coarse grid of times, so that equal
+// starts meet often (the index may then list a later end first, and the
+// repeating entries' places must still be those of the whole list).
+TEST_F(CalendarTreeTest, EntriesOfASetOverManyDatesAreEachWholeDateFiltered)
+{
+    std::mt19937 random(1219);
+    const HDate first = MakeDate(2024, 2, 20);
+    auto later = [&](int days) { return DaysLater(first, days); };
+    std::vector<uint32_t> events;
+    for (int i = 0; i < 2500; ++i) {
+        const int day = static_cast<int>(random() % 40);
+        const int hour = 8 + static_cast<int>(random() % 4);
+        const int length = random() % 10 == 0 ? 1 + static_cast<int>(random() % 5) : 0;
+        events.push_back(AddEvent(SpanArgs(HDateTime{later(day), TimeOfDay(hour)},
+                                           HDateTime{later(day + length), TimeOfDay(hour + 1 + random() % 2)})));
+    }
+    for (int i = 0; i < 60; ++i) {
+        const int hour = 8 + static_cast<int>(random() % 4);
+        events.push_back(AddEvent(RegularArgs(later(static_cast<int>(random() % 30)), HDate::None(), hour,
+                                              hour + 1 + static_cast<int>(random() % 2), "day", 0)));
+    }
+    ASSERT_GE(Spot().GetCalendarRoot()->GetLevel(), 1);
+    HCalendarDays& days = map->GetDayLists();
+    for (int round = 0; round < 40; ++round) {
+        std::vector<uint32_t> chosen;
+        for (uint32_t id : events) {
+            if (random() % 4 == 0)
+                chosen.push_back(id);
+        }
+        const HIdSet ids(chosen);
+        std::vector<HDate> dates(1 + random() % 32, later(static_cast<int>(random() % 45)));
+        for (size_t i = 1; i < dates.size(); ++i)
+            (dates[i] = dates[i - 1]).NextDay();
+        const HRegularMap::Selection series = days.SelectSeries(ids);
+        for (const HRegularMap::Selection* given : {&series, static_cast<const HRegularMap::Selection*>(nullptr)}) {
+            const std::vector<std::vector<HCalendarItem*>> gathered = days.EntriesAmong(dates, ids, given);
+            ASSERT_EQ(gathered.size(), dates.size());
+            for (size_t i = 0; i < dates.size(); ++i) {
+                std::vector<HCalendarItem*> expected;
+                for (HCalendarItem* entry : days.Entries(dates[i])) {
+                    if (ids.Contains(entry->GetID()))
+                        expected.push_back(entry);
+                }
+                ASSERT_EQ(gathered[i], expected) << "round " << round << " " << DateText(dates[i]);
+            }
+        }
+    }
 }
 
 TEST_F(CalendarTreeTest, MapsWithoutRootAnswerNothing)
