@@ -107,6 +107,16 @@ private:
     // The entry to visit, or the subtree to walk, when the item holds the date.
     template <class Visit>
     void VisitCovering(T* item, const HDate& date, Visit& visit);
+    // A walk over the items waits on each list node and then on its item;
+    // fetching the next item and the node after it early lets those waits
+    // overlap with the work on the current one.
+    static void FetchAhead(Position ahead, bool forward)
+    {
+        if (ahead) {
+            __builtin_prefetch(ahead->item);
+            __builtin_prefetch(forward ? ahead->pNext : ahead->pPrev);
+        }
+    }
 
     std::vector<DaySpan> m_daySpans;
     uint64_t m_daySpansListChanges = ~uint64_t{0};
@@ -258,6 +268,7 @@ void HCalendarNode<T>::VisitDay(const HDate& date, Visit&& visit)
     }
     for (Position position = this->GetItems().GetTailPosition(); position; position = position->pPrev) {
         T* item = Base::Items::ItemAt(position);
+        FetchAhead(position->pPrev, false);
         // The inline span test first: a leaf holds many entries of other days.
         if constexpr (T::kOrderedByStart) {
             if (!item->SpansDate(date))
@@ -288,6 +299,7 @@ void HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
     }
     for (Position position = from; position != to; position = position->pNext) {
         T* item = Base::Items::ItemAt(position);
+        FetchAhead(position->pNext, true);
         const int64_t spanFrom = std::max(first, item->GetStart().date.OrderKey());
         const int64_t spanTo = std::min(last, item->GetEnd().date.OrderKey());
         if (spanFrom > spanTo)
@@ -305,6 +317,7 @@ void HCalendarNode<T>::VisitLeaves(std::vector<T*>& separators, Visit&& visit)
 {
     for (Position position = this->GetItems().GetTailPosition(); position; position = position->pPrev) {
         T* item = Base::Items::ItemAt(position);
+        FetchAhead(position->pPrev, false);
         if (this->IsLeaf()) {
             visit(item, static_cast<const std::vector<T*>&>(separators));
         } else {
