@@ -4,15 +4,19 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <iterator>
+#include <map>
 #include <span>
+#include <tuple>
 #include <unordered_map>
 
 #include "TXTools/HBasicString.h"
 #include "TXTools/HDWordArray.h"
 #include "TXTools/HException.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/HSpotNode.h"
 #include "objects/HStoreCommitHook.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
@@ -37,7 +41,21 @@ constexpr const char* kCreateTables[] = {
     "CREATE TABLE `%s`.tx_member_vectors(vector INTEGER NOT NULL, object INTEGER NOT NULL, "
     "PRIMARY KEY(vector, object)) WITHOUT ROWID",
     "CREATE INDEX `%s`.tx_member_vectors_object ON tx_member_vectors(object)",
+    // The days of the one-off entries: each leaf of a one-off index as its
+    // entries, each object as the spans of its entries, and each member as
+    // the entries of its objects, so that a listing knows the dates where
+    // a member has none.
+    "CREATE TABLE `%s`.tx_member_leaves(node INTEGER PRIMARY KEY, entries BLOB NOT NULL)",
+    "CREATE TABLE `%s`.tx_member_spans(object INTEGER PRIMARY KEY, spans BLOB NOT NULL)",
+    "CREATE TABLE `%s`.tx_member_days(member INTEGER PRIMARY KEY, entries BLOB NOT NULL)",
 };
+// Whatever tables of the index an earlier version made go before a build
+// of the whole index.
+constexpr const char* kDropTables = "DROP TABLE IF EXISTS `%1$s`.tx_member_objects; "
+                                    "DROP TABLE IF EXISTS `%1$s`.tx_member_names; "
+                                    "DROP TABLE IF EXISTS `%1$s`.tx_member_vectors; "
+                                    "DROP TABLE IF EXISTS `%1$s`.tx_member_leaves; "
+                                    "DROP TABLE IF EXISTS `%1$s`.tx_member_spans;";
 
 // A statement of the store's connection for its schema, finalized with
 // the object.
@@ -69,6 +87,37 @@ public:
         for (int64_t value : values)
             sqlite3_bind_int64(m_statement, ++parameter, value);
         const int result = StepSQL(m_statement);
+        sqlite3_reset(m_statement);
+        if (result != SQLITE_DONE)
+            HTHROW(HDatabaseException, kWriteFailure);
+    }
+
+    // Binds the key and the bytes and steps once; throws when that fails.
+    void WriteBlob(int64_t key, const std::vector<unsigned char>& bytes)
+    {
+        if (!m_statement)
+            HTHROW(HDatabaseException, kWriteFailure);
+        sqlite3_bind_int64(m_statement, 1, key);
+        sqlite3_bind_blob(m_statement, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+        const int result = StepSQL(m_statement);
+        sqlite3_reset(m_statement);
+        if (result != SQLITE_DONE)
+            HTHROW(HDatabaseException, kWriteFailure);
+    }
+
+    // Hands the first column's blob of the value's row to read(blob, size);
+    // nothing when there is no row.
+    template <class Read>
+    void ReadBlob(int64_t value, Read&& read)
+    {
+        if (!m_statement)
+            HTHROW(HDatabaseException, kWriteFailure);
+        sqlite3_bind_int64(m_statement, 1, value);
+        int result = StepSQL(m_statement);
+        if (result == SQLITE_ROW) {
+            read(sqlite3_column_blob(m_statement, 0), sqlite3_column_bytes(m_statement, 0));
+            result = StepSQL(m_statement);
+        }
         sqlite3_reset(m_statement);
         if (result != SQLITE_DONE)
             HTHROW(HDatabaseException, kWriteFailure);
@@ -108,6 +157,53 @@ void UnpackIds(const void* blob, int size, std::vector<uint32_t>& ids)
     ids.reserve(static_cast<size_t>(size) / 4);
     for (int at = 0; at + 4 <= size; at += 4)
         ids.push_back(LoadLE32(bytes + at));
+}
+
+// Entries and spans as stored: object, first and last day, each 32 bits
+// little-endian, the days as the OrderKeys of dates (see Day32).
+std::vector<unsigned char> PackEntries(const std::vector<MemberEntryDays>& entries)
+{
+    std::vector<unsigned char> bytes(entries.size() * 12);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        StoreLE32(bytes.data() + 12 * i, entries[i].object);
+        StoreLE32(bytes.data() + 12 * i + 4, static_cast<uint32_t>(entries[i].first));
+        StoreLE32(bytes.data() + 12 * i + 8, static_cast<uint32_t>(entries[i].last));
+    }
+    return bytes;
+}
+
+void UnpackEntries(const void* blob, int size, std::vector<MemberEntryDays>& entries)
+{
+    const auto* bytes = static_cast<const unsigned char*>(blob);
+    entries.clear();
+    entries.reserve(static_cast<size_t>(size) / 12);
+    for (int at = 0; at + 12 <= size; at += 12)
+        entries.push_back(MemberEntryDays{static_cast<int32_t>(LoadLE32(bytes + at + 4)),
+                                          static_cast<int32_t>(LoadLE32(bytes + at + 8)), LoadLE32(bytes + at)});
+}
+
+// A day in 32 bits: a date outside them (damaged data) widens the span to
+// the limit, so that no date of it is lost.
+int32_t Day32(int64_t day, int32_t limit)
+{
+    return day < INT32_MIN || day > INT32_MAX ? limit : static_cast<int32_t>(day);
+}
+
+// The entries of a one-off index leaf; none for any other object.
+std::vector<MemberEntryDays> LeafEntries(HPersist* object)
+{
+    std::vector<MemberEntryDays> entries;
+    auto* node = dynamic_cast<HSpotNode*>(object);
+    if (!node || !node->IsLeaf())
+        return entries;
+    auto& items = node->GetItems();
+    for (auto position = items.GetHeadPosition(); position; position = position->pNext) {
+        const HSpotItem* item = HSpotNode::Items::ItemAt(position);
+        entries.push_back(MemberEntryDays{Day32(item->GetStart().date.OrderKey(), INT32_MIN),
+                                          Day32(item->GetEnd().date.OrderKey(), INT32_MAX), item->GetID()});
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 void SortUnique(std::vector<uint32_t>& ids)
@@ -169,9 +265,11 @@ HPersist* Listable(HPersist* object)
     return object && !object->IsTreeNode() ? object : nullptr;
 }
 
+// Whether the index is there whole: its newest table exists only with all
+// the others.
 bool HasIndex(HSQLiteDatabase& store)
 {
-    Statement query(store, "SELECT 1 FROM `%s`.sqlite_master WHERE type='table' AND name='tx_member_objects'");
+    Statement query(store, "SELECT 1 FROM `%s`.sqlite_master WHERE type='table' AND name='tx_member_days'");
     return query.IsPrepared() && StepSQL(query.Get()) == SQLITE_ROW;
 }
 
@@ -192,6 +290,8 @@ public:
     void Build()
     {
         std::unordered_map<uint32_t, std::vector<uint32_t>> members;
+        // Each object's one-off entries.
+        std::unordered_map<uint32_t, std::vector<MemberEntryDays>> spans;
         HDWordArray ids;
         for (uint64_t first = 0;;) {
             if (!m_store.ListIDs(ids, first, kBuildBatch))
@@ -203,23 +303,52 @@ public:
                 int loadedNow = 0;
                 HPersist* object = LoadStored(m_store, id, &loadedNow);
                 ReadNames(Listable(object), m_names);
+                std::vector<MemberEntryDays> entries = LeafEntries(object);
                 if (object && loadedNow)
                     object->Unload();
                 InsertNames(id);
+                for (const MemberEntryDays& entry : entries)
+                    spans[entry.object].push_back(entry);
+                if (!entries.empty())
+                    WriteEntries(m_writeLeaf, m_deleteLeaf, id, entries);
                 // Ascending, as the ids come.
                 for (uint32_t member : m_names.ids)
                     members[member].push_back(id);
             }
             first = uint64_t{ids.GetAt(ids.GetSize() - 1)} + 1;
         }
-        for (const auto& [member, objects] : members)
+        for (auto& [object, entries] : spans)
+            WriteEntries(m_writeSpans, m_deleteSpans, object, entries);
+        for (const auto& [member, objects] : members) {
             WriteMember(member, objects);
+            std::vector<MemberEntryDays> days;
+            for (uint32_t object : objects) {
+                if (const auto found = spans.find(object); found != spans.end())
+                    days.insert(days.end(), found->second.begin(), found->second.end());
+            }
+            if (!days.empty())
+                WriteEntries(m_writeDays, m_deleteDays, member, days);
+        }
     }
 
     // Brings the rows of every written or removed object up to date, and
     // those of the objects whose member vectors were written or removed on
     // their own.
     void Update(std::span<HPersist* const> written, std::span<const uint32_t> removed)
+    {
+        const std::vector<uint32_t> respanned = UpdateSpans(written, removed);
+        UpdateNames(written, removed);
+        for (uint32_t object : respanned) {
+            m_old.clear();
+            m_selectNames.ReadColumn(object, m_old);
+            const std::vector<MemberEntryDays> entries = ReadEntries(m_selectSpans, object);
+            for (uint32_t member : m_old)
+                ChangeMemberDays(member, object, entries);
+        }
+    }
+
+private:
+    void UpdateNames(std::span<HPersist* const> written, std::span<const uint32_t> removed)
     {
         std::vector<uint32_t> current;
         std::vector<uint32_t> owners;
@@ -246,7 +375,6 @@ public:
         }
     }
 
-private:
     void InsertNames(uint32_t id)
     {
         for (uint32_t member : m_names.ids)
@@ -290,16 +418,7 @@ private:
     void ChangeMember(uint32_t member, uint32_t object, bool add)
     {
         std::vector<uint32_t> objects;
-        sqlite3_stmt* select = m_selectMember.Get();
-        sqlite3_bind_int64(select, 1, member);
-        int result = StepSQL(select);
-        if (result == SQLITE_ROW)
-            UnpackIds(sqlite3_column_blob(select, 0), sqlite3_column_bytes(select, 0), objects);
-        if (result == SQLITE_ROW)
-            result = StepSQL(select);
-        sqlite3_reset(select);
-        if (result != SQLITE_DONE)
-            HTHROW(HDatabaseException, kWriteFailure);
+        m_selectMember.ReadBlob(member, [&](const void* blob, int size) { UnpackIds(blob, size, objects); });
         const auto at = std::lower_bound(objects.begin(), objects.end(), object);
         if (add && (at == objects.end() || *at != object))
             objects.insert(at, object);
@@ -309,18 +428,84 @@ private:
             m_deleteMember.Run({member});
         else
             WriteMember(member, objects);
+        ChangeMemberDays(member, object, add ? ReadEntries(m_selectSpans, object) : std::vector<MemberEntryDays>{});
     }
 
     void WriteMember(uint32_t member, const std::vector<uint32_t>& objects)
     {
-        const std::vector<unsigned char> bytes = PackIds(objects);
-        sqlite3_stmt* write = m_writeMember.Get();
-        sqlite3_bind_int64(write, 1, member);
-        sqlite3_bind_blob(write, 2, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-        const int result = StepSQL(write);
-        sqlite3_reset(write);
-        if (result != SQLITE_DONE)
-            HTHROW(HDatabaseException, kWriteFailure);
+        m_writeMember.WriteBlob(member, PackIds(objects));
+    }
+
+    // The member's entries of the object become the given ones.
+    void ChangeMemberDays(uint32_t member, uint32_t object, const std::vector<MemberEntryDays>& entries)
+    {
+        std::vector<MemberEntryDays> days = ReadEntries(m_selectDays, member);
+        const size_t before = days.size();
+        std::erase_if(days, [object](const MemberEntryDays& entry) { return entry.object == object; });
+        if (days.size() == before && entries.empty())
+            return;
+        days.insert(days.end(), entries.begin(), entries.end());
+        WriteEntries(m_writeDays, m_deleteDays, member, days);
+    }
+
+    static std::vector<MemberEntryDays> ReadEntries(Statement& select, uint32_t key)
+    {
+        std::vector<MemberEntryDays> entries;
+        select.ReadBlob(key, [&](const void* blob, int size) { UnpackEntries(blob, size, entries); });
+        return entries;
+    }
+
+    // Sorted and written, or the row deleted when there are none.
+    static void WriteEntries(Statement& write, Statement& remove, uint32_t key, std::vector<MemberEntryDays>& entries)
+    {
+        if (entries.empty()) {
+            remove.Run({key});
+            return;
+        }
+        std::sort(entries.begin(), entries.end());
+        write.WriteBlob(key, PackEntries(entries));
+    }
+
+    // Brings the rows of the written and removed leaves of one-off indexes
+    // up to date, and the spans of the objects whose entries they gained or
+    // lost; returns those objects. An entry moving between leaves (a split)
+    // changes nothing.
+    std::vector<uint32_t> UpdateSpans(std::span<HPersist* const> written, std::span<const uint32_t> removed)
+    {
+        std::map<uint32_t, std::pair<std::vector<MemberEntryDays>, std::vector<MemberEntryDays>>> moved;
+        const auto note = [&](uint32_t node, std::vector<MemberEntryDays> now) {
+            const std::vector<MemberEntryDays> before = ReadEntries(m_selectLeaf, node);
+            if (before == now)
+                return;
+            for (const MemberEntryDays& entry : before)
+                moved[entry.object].first.push_back(entry);
+            for (const MemberEntryDays& entry : now)
+                moved[entry.object].second.push_back(entry);
+            WriteEntries(m_writeLeaf, m_deleteLeaf, node, now);
+        };
+        for (HPersist* object : written) {
+            if (object->IsTreeNode())
+                note(object->GetID(), LeafEntries(object));
+        }
+        for (uint32_t id : removed)
+            note(id, {});
+        std::vector<uint32_t> changed;
+        for (auto& [object, change] : moved) {
+            auto& [gone, come] = change;
+            std::sort(gone.begin(), gone.end());
+            std::sort(come.begin(), come.end());
+            if (gone == come)
+                continue;
+            std::vector<MemberEntryDays> spans = ReadEntries(m_selectSpans, object);
+            for (const MemberEntryDays& entry : gone) {
+                if (const auto at = std::find(spans.begin(), spans.end(), entry); at != spans.end())
+                    spans.erase(at);
+            }
+            spans.insert(spans.end(), come.begin(), come.end());
+            WriteEntries(m_writeSpans, m_deleteSpans, object, spans);
+            changed.push_back(object);
+        }
+        return changed;
     }
 
     HSQLiteDatabase& m_store;
@@ -334,12 +519,25 @@ private:
     Statement m_selectMember{m_store, "SELECT objects FROM `%s`.tx_member_objects WHERE member=?1"};
     Statement m_writeMember{m_store, "INSERT OR REPLACE INTO `%s`.tx_member_objects(member, objects) VALUES(?1, ?2)"};
     Statement m_deleteMember{m_store, "DELETE FROM `%s`.tx_member_objects WHERE member=?1"};
+    Statement m_selectLeaf{m_store, "SELECT entries FROM `%s`.tx_member_leaves WHERE node=?1"};
+    Statement m_writeLeaf{m_store, "INSERT OR REPLACE INTO `%s`.tx_member_leaves(node, entries) VALUES(?1, ?2)"};
+    Statement m_deleteLeaf{m_store, "DELETE FROM `%s`.tx_member_leaves WHERE node=?1"};
+    Statement m_selectSpans{m_store, "SELECT spans FROM `%s`.tx_member_spans WHERE object=?1"};
+    Statement m_writeSpans{m_store, "INSERT OR REPLACE INTO `%s`.tx_member_spans(object, spans) VALUES(?1, ?2)"};
+    Statement m_deleteSpans{m_store, "DELETE FROM `%s`.tx_member_spans WHERE object=?1"};
+    Statement m_selectDays{m_store, "SELECT entries FROM `%s`.tx_member_days WHERE member=?1"};
+    Statement m_writeDays{m_store, "INSERT OR REPLACE INTO `%s`.tx_member_days(member, entries) VALUES(?1, ?2)"};
+    Statement m_deleteDays{m_store, "DELETE FROM `%s`.tx_member_days WHERE member=?1"};
     Names m_names;
     std::vector<uint32_t> m_old;
 };
 
 void BuildIndex(HSQLiteDatabase& store)
 {
+    HBasicString<> drop;
+    drop.Format(kDropTables, store.GetSchemaName());
+    if (ExecSQL(store.GetConnection(), drop.GetText()) != SQLITE_OK)
+        HTHROW(HDatabaseException, kWriteFailure);
     for (const char* create : kCreateTables) {
         HBasicString<> text;
         text.Format(create, store.GetSchemaName());
@@ -380,19 +578,24 @@ void AddMemberIds(std::vector<uint32_t>& ids, HObject* object)
         AddVectorIds(ids, object->GetObject(name));
 }
 
-bool ReadMemberObjects(HDatabase* store, uint32_t id, std::vector<uint32_t>& objects)
+bool ReadMemberObjects(HDatabase* store, uint32_t id, std::vector<uint32_t>& objects,
+                       std::vector<MemberEntryDays>& days)
 {
     auto* sqlite = dynamic_cast<HSQLiteDatabase*>(store);
     if (!sqlite || !sqlite->IsOpen() || sqlite->HasChanges())
         return false;
-    // Fails to prepare while the table does not exist.
-    Statement query(*sqlite, "SELECT objects FROM `%s`.tx_member_objects WHERE member=?1");
+    // Fails to prepare while the tables do not exist.
+    Statement query(*sqlite, "SELECT o.objects, d.entries FROM `%1$s`.tx_member_objects o "
+                             "LEFT JOIN `%1$s`.tx_member_days d ON d.member = o.member WHERE o.member=?1");
     if (!query.IsPrepared())
         return false;
     sqlite3_bind_int64(query.Get(), 1, id);
     objects.clear();
+    days.clear();
     const int result = StepSQL(query.Get());
-    if (result == SQLITE_ROW)
+    if (result == SQLITE_ROW) {
         UnpackIds(sqlite3_column_blob(query.Get(), 0), sqlite3_column_bytes(query.Get(), 0), objects);
+        UnpackEntries(sqlite3_column_blob(query.Get(), 1), sqlite3_column_bytes(query.Get(), 1), days);
+    }
     return result == SQLITE_ROW || result == SQLITE_DONE;
 }

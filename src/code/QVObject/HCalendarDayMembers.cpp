@@ -2,6 +2,7 @@
 #include "QVObject/HCalendarDayMembers.h"
 
 #include <algorithm>
+#include <climits>
 #include <tuple>
 
 #include "QVObject/CalendarMemberIndex.h"
@@ -69,12 +70,16 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
         return nullptr;
     if (found == m_indexed.end()) {
         std::vector<uint32_t> objects;
-        if (!ReadMemberObjects(m_map.GetStore(), id, objects)) {
+        std::vector<MemberEntryDays> oneOffs;
+        if (!ReadMemberObjects(m_map.GetStore(), id, objects, oneOffs)) {
             m_unindexed = true;
             return nullptr;
         }
-        found = m_indexed.emplace(id, Member{HIdSet(objects), std::nullopt, {}}).first;
+        found = m_indexed.emplace(id, Member{HIdSet(objects), std::move(oneOffs), {}, std::nullopt, {}}).first;
         Member& member = found->second;
+        int32_t reach = INT32_MIN;
+        for (const MemberEntryDays& entry : member.oneOffs)
+            member.reach.push_back(reach = std::max(reach, entry.last));
         try {
             member.series = m_map.GetDayLists().SelectSeries(member.objects);
         } catch (const HException&) {
@@ -83,8 +88,9 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
     }
     Member& member = found->second;
     const std::vector<HDate> dates = member.Window(date);
-    std::vector<std::vector<HCalendarItem*>> entries =
-        m_map.GetDayLists().EntriesAmong(dates, member.objects, member.series ? &*member.series : nullptr);
+    const std::vector<bool> withOneOffs = member.WithOneOffs(dates);
+    std::vector<std::vector<HCalendarItem*>> entries = m_map.GetDayLists().EntriesAmong(
+        dates, member.objects, member.series ? &*member.series : nullptr, &withOneOffs);
     for (size_t i = 0; i < dates.size(); ++i)
         member.days.Get(dates[i], stamp, [&] { return std::move(entries[i]); });
     return member.days.Find(date, stamp);
@@ -100,6 +106,25 @@ std::vector<HDate> HCalendarDayMembers::Member::Window(const HDate& date)
     // A date past the last valid one ends every window there.
     next.NextDay();
     return dates;
+}
+
+std::vector<bool> HCalendarDayMembers::Member::WithOneOffs(const std::vector<HDate>& dates) const
+{
+    std::vector<bool> spanned(dates.size());
+    const int64_t first = dates.front().OrderKey();
+    const int64_t last = dates.back().OrderKey();
+    // From the first entry that reaches the dates to the last that starts
+    // by them.
+    const auto reaching = std::partition_point(reach.begin(), reach.end(), [first](int32_t day) { return day < first; });
+    for (auto entry = oneOffs.begin() + (reaching - reach.begin()); entry != oneOffs.end() && entry->first <= last;
+         ++entry) {
+        for (size_t i = 0; i < dates.size(); ++i) {
+            const int64_t day = dates[i].OrderKey();
+            if (day >= entry->first && day <= entry->last)
+                spanned[i] = true;
+        }
+    }
+    return spanned;
 }
 
 std::span<const uint32_t> HCalendarDayMembers::SeriesIds(HCalendarItem* entry, uint64_t stamp)

@@ -2,12 +2,13 @@
 // date's list belong to an id: those whose event names it among its
 // "Users" or "Facilities". Where the store holds the member index
 // (CalendarMemberIndex.h), the id's events come from it and a date gathers
-// only their entries, reading no other event; elsewhere, and for a date
-// asked for a second id, the whole date's list is indexed by reading every
-// event of it, once for all the ids. Both last as long as the
-// calendar's day lists do (HCalendarDays), whose stamp also moves when an
-// event's members change. A repeating event comes back on many of the
-// dates a request lists, so its ids are read once per stamp.
+// only their entries, reading no other event, and the one-off index is
+// walked only on the dates where the id has one-off entries; elsewhere,
+// and for a date asked for a second id, the whole date's list is indexed
+// by reading every event of it, once for all the ids. Both last as long
+// as the calendar's day lists do (HCalendarDays), whose stamp also moves
+// when an event's members change. A repeating event comes back on many of
+// the dates a request lists, so its ids are read once per stamp.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "QVObject/CalendarMemberIndex.h"
 #include "TXTools/HDate.h"
 #include "objects/HDayMemo.h"
 #include "objects/HIdSet.h"
@@ -37,6 +39,10 @@ private:
     // entries of each date asked.
     struct Member {
         HIdSet objects;
+        // The one-off entries of the objects, in day order, and the latest
+        // last day of each entry and those before it.
+        std::vector<MemberEntryDays> oneOffs;
+        std::vector<int32_t> reach;
         // Absent where the repeating index is damaged: each date then walks it.
         std::optional<HRegularMap::Selection> series;
         HDayMemo<std::vector<HCalendarItem*>> days;
@@ -46,6 +52,8 @@ private:
         // date is gathered alone. A walk of the one-off index then serves
         // many dates, and gathers at most about twice the dates asked.
         std::vector<HDate> Window(const HDate& date);
+        // Which of the dates (ascending) one of the one-off entries spans.
+        std::vector<bool> WithOneOffs(const std::vector<HDate>& dates) const;
         HDate next = HDate::None();
         size_t window = 0;
     };

@@ -35,35 +35,47 @@ uint64_t HCalendarDays::GetStamp() const
 
 std::vector<std::vector<HCalendarItem*>> HCalendarDays::EntriesAmong(std::span<const HDate> dates,
                                                                      const HIdSet& ids,
-                                                                     const HRegularMap::Selection* series)
+                                                                     const HRegularMap::Selection* series,
+                                                                     const std::vector<bool>* withOneOffs)
 {
+    const auto walked = [withOneOffs](size_t i) { return !withOneOffs || (*withOneOffs)[i]; };
     std::vector<std::vector<HCalendarItem*>> spot(dates.size());
-    if (dates.empty())
-        return spot;
-    // Every date's one-off list is in day order when all the walk met is in
-    // index order; only then may the repeating entries be placed among the
-    // set's entries alone.
+    // Every date's one-off list is in day order when all that the walk of
+    // its run met is in index order; only then may the repeating entries be
+    // placed among the set's entries alone. A date not walked holds none of
+    // the set's one-off entries, and the repeating entries' order among
+    // themselves does not depend on the others.
     bool inIndexOrder = true;
-    IndexKey previous{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
-    m_owner.GetSpotMap().VisitDays(dates.front(), dates.back(), [&](HSpotItem* entry, int64_t from, int64_t to) {
-        const IndexKey key = IndexKeyOf(*entry);
-        inIndexOrder = inIndexOrder && !(key < previous);
-        previous = key;
-        if (!ids.Contains(entry->GetID()))
-            return;
-        for (size_t i = 0; i < dates.size(); ++i) {
-            const int64_t day = dates[i].OrderKey();
-            if (day >= from && day <= to)
-                spot[i].push_back(entry);
+    for (size_t first = 0; first < dates.size();) {
+        if (!walked(first)) {
+            ++first;
+            continue;
         }
-    });
+        size_t last = first;
+        while (last + 1 < dates.size() && walked(last + 1))
+            ++last;
+        IndexKey previous{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
+        m_owner.GetSpotMap().VisitDays(dates[first], dates[last], [&](HSpotItem* entry, int64_t from, int64_t to) {
+            const IndexKey key = IndexKeyOf(*entry);
+            inIndexOrder = inIndexOrder && !(key < previous);
+            previous = key;
+            if (!ids.Contains(entry->GetID()))
+                return;
+            for (size_t i = first; i <= last; ++i) {
+                const int64_t day = dates[i].OrderKey();
+                if (day >= from && day <= to)
+                    spot[i].push_back(entry);
+            }
+        });
+        first = last + 1;
+    }
     const auto among = [&ids](const HCalendarItem& entry) { return ids.Contains(entry.GetID()); };
     HRegularMap& regular = m_owner.GetRegularMap();
     std::vector<std::vector<HCalendarItem*>> entries(dates.size());
     for (size_t i = 0; i < dates.size(); ++i) {
         const std::vector<HRegularItem*> repeating = series ? regular.OccurringOn(dates[i], *series)
                                                             : regular.OccurringOn(dates[i], among);
-        if (!repeating.empty() && !inIndexOrder) {
+        if (!repeating.empty() && !inIndexOrder && walked(i)) {
             // Out of index order (of equal starts a later end may stand
             // first, and a damaged index may hold anything) a repeating
             // entry's place may depend on the one-off entries left out:

@@ -30,11 +30,14 @@ public:
     const std::vector<HCalendarItem*>& Entries(const HDate& date);
     // For each of the dates (ascending), its entries whose objects are in
     // the set, as Entries lists them, gathered without reading the events
-    // of the other entries; one walk of the one-off index serves them all.
-    // series is SelectSeries of the same set under the current stamp, null
-    // where that failed. Not kept.
+    // of the other entries; one walk of the one-off index serves each run
+    // of following dates. series is SelectSeries of the same set under the
+    // current stamp, null where that failed. withOneOffs, where given, says
+    // which dates any one-off entry of the set spans; the others are not
+    // walked. Not kept.
     std::vector<std::vector<HCalendarItem*>> EntriesAmong(std::span<const HDate> dates, const HIdSet& ids,
-                                                          const HRegularMap::Selection* series);
+                                                          const HRegularMap::Selection* series,
+                                                          const std::vector<bool>* withOneOffs = nullptr);
     // The repeating entries of the set's objects, from one walk of the
     // whole repeating index kept while the stamp stays; throws where the
     // index is damaged.

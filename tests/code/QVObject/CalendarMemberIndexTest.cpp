@@ -5,6 +5,7 @@
 // the index must equal the listing of a copy of the store without it.
 #include "QVObject/CalendarMemberIndex.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ChildProcesses.h"
@@ -23,12 +25,16 @@
 #include "QVObject/ScheduleCsvImport.h"
 #include "TXTools/HDWordArray.h"
 #include "objects/HCollection.h"
+#include "objects/HSpotNode.h"
 #include "objects/HIterator.h"
 #include "objects/SQLiteTransactionStore.h"
 
 namespace {
 
 constexpr const char* kScript = "member_index.py";
+constexpr const char* kDropIndex = "DROP TABLE tx_member_objects; DROP TABLE tx_member_names; "
+                                   "DROP TABLE tx_member_vectors; DROP TABLE tx_member_leaves; "
+                                   "DROP TABLE tx_member_spans; DROP TABLE tx_member_days;";
 
 HDate Later(HDate date, int days)
 {
@@ -57,6 +63,15 @@ protected:
     {
         return RunPythonReference(kScript, "read\n" + path + "\n");
     }
+    // The same for the file of the open store, committed and closed for
+    // the reading and opened again.
+    std::string ReadIndexOfTheOpenStore()
+    {
+        CommitAndClose();
+        const std::string index = ReadIndex(Path());
+        Reopen();
+        return index;
+    }
     void Exec(const std::string& path, const std::string& sql)
     {
         ASSERT_EQ(RunPythonReference(kScript, "exec\n" + path + "\n" + sql), "ok\n") << sql;
@@ -68,6 +83,9 @@ protected:
     {
         std::map<uint32_t, std::set<uint32_t>> members;
         std::map<uint32_t, std::set<uint32_t>> vectors;
+        // Each object's one-off entries: first day, last day, object.
+        std::map<uint32_t, std::vector<std::tuple<int64_t, int64_t, uint32_t>>> oneOffs;
+        std::map<uint32_t, std::vector<std::tuple<int64_t, int64_t, uint32_t>>> leaves;
         HDWordArray batch;
         for (uint64_t first = 0; store.ListIDs(batch, first, 500) && batch.GetSize() > 0;) {
             for (int32_t i = 0; i < batch.GetSize(); ++i) {
@@ -75,6 +93,15 @@ protected:
                 // A record that does not load names nobody.
                 try {
                     HPersist* object = store.LoadObject(id, nullptr, nullptr);
+                    if (auto* leaf = dynamic_cast<HSpotNode*>(object); leaf && leaf->IsLeaf()) {
+                        for (auto at = leaf->GetItems().GetHeadPosition(); at; at = at->pNext) {
+                            const HSpotItem* entry = HSpotNode::Items::ItemAt(at);
+                            const std::tuple<int64_t, int64_t, uint32_t> days{
+                                entry->GetStart().date.OrderKey(), entry->GetEnd().date.OrderKey(), entry->GetID()};
+                            oneOffs[entry->GetID()].push_back(days);
+                            leaves[id].push_back(days);
+                        }
+                    }
                     if (!object || object->IsTreeNode())
                         continue;
                     for (const char* name : {"Users", "Facilities"}) {
@@ -99,6 +126,24 @@ protected:
                 text += "\n";
             }
         }
+        auto addEntries = [&text](const char* kind, uint32_t key,
+                                  std::vector<std::tuple<int64_t, int64_t, uint32_t>> entries) {
+            std::sort(entries.begin(), entries.end());
+            if (entries.empty())
+                return;
+            text += std::string(kind) + " " + std::to_string(key) + ":";
+            for (const auto& [first, last, object] : entries)
+                text += " " + std::to_string(object) + ":" + std::to_string(first) + "-" + std::to_string(last);
+            text += "\n";
+        };
+        for (const auto& [member, objects] : members) {
+            std::vector<std::tuple<int64_t, int64_t, uint32_t>> days;
+            for (uint32_t object : objects)
+                days.insert(days.end(), oneOffs[object].begin(), oneOffs[object].end());
+            addEntries("days", member, days);
+        }
+        for (const auto& [node, entries] : leaves)
+            addEntries("leaf", node, entries);
         return text;
     }
 
@@ -354,7 +399,7 @@ TEST_F(MemberIndex, ListingThroughTheIndexEqualsTheListingOfAStoreWithoutIt)
     CommitAndClose();
     const std::string old = scratch / "old.odbx";
     std::filesystem::copy_file(Path(), old);
-    Exec(old, "DROP TABLE tx_member_objects; DROP TABLE tx_member_names; DROP TABLE tx_member_vectors;");
+    Exec(old, kDropIndex);
     ASSERT_EQ(ReadIndex(old), "none\n");
 
     Reopen(HDatabase::kReadOnly);
@@ -375,10 +420,29 @@ TEST_F(MemberIndex, ListingThroughTheIndexEqualsTheListingOfAStoreWithoutIt)
     EXPECT_EQ(ReadIndex(old), index);
 }
 
+// Enough events for leaves to split (entries move between leaves) and then
+// empty (their nodes are removed): the days of every entry stay right.
+TEST_F(MemberIndex, LeavesThatSplitAndEmptyKeepTheDaysOfTheirEntries)
+{
+    std::vector<uint32_t> events;
+    for (int i = 0; i < 450; ++i)
+        events.push_back(OneHour(Later(Day(2024, 3, 1), i / 40), {i % 3 ? Id(bob) : Id(alice)}, 8 + i % 9));
+    ASSERT_TRUE(store.Commit(0));
+    const std::string grown = Scan();
+    EXPECT_EQ(ReadIndexOfTheOpenStore(), grown) << "split";
+    // The first days' leaves lose every entry.
+    for (int i = 0; i < 200; ++i)
+        RemoveEvent(Key(Later(Day(2024, 3, 1), i / 40)), events[static_cast<size_t>(i)], false);
+    ASSERT_TRUE(store.Commit(0));
+    const std::string scanned = Scan();
+    EXPECT_NE(scanned.find("days "), std::string::npos);
+    EXPECT_EQ(ReadIndexOfTheOpenStore(), scanned) << "emptied";
+}
+
 TEST_F(MemberIndex, StoreAttachedToTheRequestTransactionBuildsAndKeepsItsIndex)
 {
     CommitAndClose();
-    Exec(Path(), "DROP TABLE tx_member_objects; DROP TABLE tx_member_names; DROP TABLE tx_member_vectors;");
+    Exec(Path(), kDropIndex);
     // As a request of the program: the store attached under its own name
     // to the process's transaction store, committed in the final phase.
     const int exitCode = WaitForChildProcess(StartChildProcess([&] {
@@ -458,8 +522,8 @@ TEST_F(MemberIndex, DamagedRecordsNameNobodyInTheBuild)
     CommitAndClose();
     // A store from before the index, with an event record cut short and a
     // member vector record of another class's bytes.
-    Exec(Path(), "DROP TABLE tx_member_objects; DROP TABLE tx_member_names; DROP TABLE tx_member_vectors;"
-                 "UPDATE tx_main SET object_data = substr(object_data, 1, 20) WHERE oid = " +
+    Exec(Path(), std::string(kDropIndex) +
+                     "UPDATE tx_main SET object_data = substr(object_data, 1, 20) WHERE oid = " +
                      std::to_string(damaged) + ";" + "UPDATE tx_main SET object_data = X'0000000000' WHERE oid = " +
                      std::to_string(vector) + ";");
     Reopen();

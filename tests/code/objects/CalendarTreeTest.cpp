@@ -179,12 +179,15 @@ TEST_F(CalendarTreeTest, EntriesOfASetOverManyDatesAreEachWholeDateFiltered)
     const HDate first = MakeDate(2024, 2, 20);
     auto later = [&](int days) { return DaysLater(first, days); };
     std::vector<uint32_t> events;
+    // The one-off events' first and last days.
+    std::map<uint32_t, std::pair<int64_t, int64_t>> days;
     for (int i = 0; i < 2500; ++i) {
         const int day = static_cast<int>(random() % 40);
         const int hour = 8 + static_cast<int>(random() % 4);
         const int length = random() % 10 == 0 ? 1 + static_cast<int>(random() % 5) : 0;
         events.push_back(AddEvent(SpanArgs(HDateTime{later(day), TimeOfDay(hour)},
                                            HDateTime{later(day + length), TimeOfDay(hour + 1 + random() % 2)})));
+        days[events.back()] = {later(day).OrderKey(), later(day + length).OrderKey()};
     }
     for (int i = 0; i < 60; ++i) {
         const int hour = 8 + static_cast<int>(random() % 4);
@@ -192,7 +195,7 @@ TEST_F(CalendarTreeTest, EntriesOfASetOverManyDatesAreEachWholeDateFiltered)
                                               hour + 1 + static_cast<int>(random() % 2), "day", 0)));
     }
     ASSERT_GE(Spot().GetCalendarRoot()->GetLevel(), 1);
-    HCalendarDays& days = map->GetDayLists();
+    HCalendarDays& lists = map->GetDayLists();
     for (int round = 0; round < 40; ++round) {
         std::vector<uint32_t> chosen;
         for (uint32_t id : events) {
@@ -203,13 +206,25 @@ TEST_F(CalendarTreeTest, EntriesOfASetOverManyDatesAreEachWholeDateFiltered)
         std::vector<HDate> dates(1 + random() % 32, later(static_cast<int>(random() % 45)));
         for (size_t i = 1; i < dates.size(); ++i)
             (dates[i] = dates[i - 1]).NextDay();
-        const HRegularMap::Selection series = days.SelectSeries(ids);
-        for (const HRegularMap::Selection* given : {&series, static_cast<const HRegularMap::Selection*>(nullptr)}) {
-            const std::vector<std::vector<HCalendarItem*>> gathered = days.EntriesAmong(dates, ids, given);
+        // The dates that one of the chosen one-off events spans, which alone
+        // need a walk.
+        std::vector<bool> withOneOffs(dates.size());
+        for (size_t i = 0; i < dates.size(); ++i) {
+            for (uint32_t id : chosen) {
+                const auto found = days.find(id);
+                if (found != days.end() && found->second.first <= dates[i].OrderKey() &&
+                    dates[i].OrderKey() <= found->second.second)
+                    withOneOffs[i] = true;
+            }
+        }
+        const HRegularMap::Selection series = lists.SelectSeries(ids);
+        using Given = std::pair<const HRegularMap::Selection*, const std::vector<bool>*>;
+        for (const auto& [given, mask] : {Given{&series, &withOneOffs}, Given{&series, nullptr}, Given{nullptr, nullptr}}) {
+            const std::vector<std::vector<HCalendarItem*>> gathered = lists.EntriesAmong(dates, ids, given, mask);
             ASSERT_EQ(gathered.size(), dates.size());
             for (size_t i = 0; i < dates.size(); ++i) {
                 std::vector<HCalendarItem*> expected;
-                for (HCalendarItem* entry : days.Entries(dates[i])) {
+                for (HCalendarItem* entry : lists.Entries(dates[i])) {
                     if (ids.Contains(entry->GetID()))
                         expected.push_back(entry);
                 }
