@@ -397,27 +397,33 @@ TEST_F(MemberIndex, ListingThroughTheIndexEqualsTheListingOfAStoreWithoutIt)
     ASSERT_TRUE(store.Commit(0));
     const std::string index = Scan();
     CommitAndClose();
+    // A store from before the index, and one whose index lacks the days of
+    // the one-off entries, as an earlier version made it.
     const std::string old = scratch / "old.odbx";
+    const std::string older = scratch / "older.odbx";
     std::filesystem::copy_file(Path(), old);
-    Exec(old, kDropIndex);
-    ASSERT_EQ(ReadIndex(old), "none\n");
+    std::filesystem::copy_file(Path(), older);
+    Exec(old, "DROP TABLE tx_member_leaves; DROP TABLE tx_member_spans; DROP TABLE tx_member_days;");
+    Exec(older, kDropIndex);
+    ASSERT_EQ(ReadIndex(older), "none\n");
 
     Reopen(HDatabase::kReadOnly);
     const std::string indexed = Listings();
     ASSERT_TRUE(store.Close(nullptr));
-    Reopen(HDatabase::kReadOnly, old);
-    const std::string unindexed = Listings();
-    ASSERT_TRUE(store.Close(nullptr));
-    EXPECT_EQ(indexed, unindexed);
     EXPECT_NE(indexed.find('='), std::string::npos) << "some member is listed somewhere";
-    EXPECT_EQ(ReadIndex(old), "none\n") << "a reading request never writes the index";
+    for (const std::string& path : {old, older}) {
+        Reopen(HDatabase::kReadOnly, path);
+        EXPECT_EQ(Listings(), indexed) << path;
+        ASSERT_TRUE(store.Close(nullptr));
+        EXPECT_EQ(ReadIndex(path), "none\n") << "a reading request never writes the index";
 
-    // The old store gains the index at its first commit.
-    Reopen(3, old);
-    store.GetRoot()->SetProperty("Touched", 1);
-    ASSERT_TRUE(store.Commit(0));
-    ASSERT_TRUE(store.Close(nullptr));
-    EXPECT_EQ(ReadIndex(old), index);
+        // The store gains the whole index at its first commit.
+        Reopen(3, path);
+        store.GetRoot()->SetProperty("Touched", 1);
+        ASSERT_TRUE(store.Commit(0));
+        ASSERT_TRUE(store.Close(nullptr));
+        EXPECT_EQ(ReadIndex(path), index) << path;
+    }
 }
 
 // Enough events for leaves to split (entries move between leaves) and then
@@ -488,11 +494,13 @@ TEST_F(MemberIndex, ListingWithChangesNotWrittenYetSeesThem)
 TEST_F(MemberIndex, FailedCommitLeavesNoRowsOfItsWork)
 {
     // Each trigger fails the commit at another point: before the hook (the
-    // object rows), inside it, and at its last table.
+    // object rows), at its first table, inside it, and at its last table.
     const char* triggers[] = {
         "CREATE TRIGGER broken BEFORE INSERT ON tx_main BEGIN SELECT RAISE(FAIL, 'refused'); END;",
+        "CREATE TRIGGER broken BEFORE INSERT ON tx_member_leaves BEGIN SELECT RAISE(FAIL, 'refused'); END;",
         "CREATE TRIGGER broken BEFORE INSERT ON tx_member_objects BEGIN SELECT RAISE(FAIL, 'refused'); END;",
         "CREATE TRIGGER broken BEFORE INSERT ON tx_member_vectors BEGIN SELECT RAISE(FAIL, 'refused'); END;",
+        "CREATE TRIGGER broken BEFORE INSERT ON tx_member_days BEGIN SELECT RAISE(FAIL, 'refused'); END;",
     };
     OneHour(Day(2024, 3, 4), {Id(bob)});
     CommitAndClose();
