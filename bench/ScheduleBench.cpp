@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/HSystemServices.h"
 #include "objects/HVector.h"
 
 namespace {
@@ -56,6 +58,34 @@ std::vector<Event> Events()
     return events;
 }
 
+void AddEvent(HSQLiteDatabase& store, HSharedCalendarMap* map, const Event& e)
+{
+    HPersist* event = store.CreateObject("CalendarEvent");
+    HPersist* users = store.CreateObject("Items");
+    InterfaceOf<HVector>(users)->Add(HValue().SetInt(e.member));
+    static_cast<HTarget*>(event)->SetObject("Users", users);
+    event->SetProperty("Detail", "定例会議");
+    HArgs args;
+    const HDate date = DateOf(kFirstDay + ch::days{e.day});
+    if (e.weekly) {
+        args.Add(HValue().SetDate(date));
+        args.Add(HValue());
+        args.Add(HValue().SetTime(Clock(e.hour)));
+        args.Add(HValue().SetTime(Clock(e.hour + 1)));
+        args.Add(HValue().SetString("week"));
+        args.Add(HValue().SetInt(date.GetDayOfWeek()));
+    } else {
+        args.Add(HValue().SetDateTime(HDateTime{date, Clock(e.hour)}));
+        args.Add(HValue().SetDateTime(HDateTime{date, Clock(e.hour + 1)}));
+    }
+    map->AddNewEvent(args, event);
+}
+
+HSharedCalendarMap* CalendarOf(HSQLiteDatabase& store)
+{
+    return static_cast<HSharedCalendarMap*>(static_cast<HTarget*>(store.GetRoot())->GetObject("SharedCalendar"));
+}
+
 void Run(sqlite3* db, const char* sql)
 {
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -83,25 +113,7 @@ struct Stores {
         sqlite3_prepare_v2(plain, "INSERT INTO busy VALUES(?,?,?,?,?)", -1, &insert, nullptr);
         int eventId = 0;
         for (const Event& e : Events()) {
-            HPersist* event = store.CreateObject("CalendarEvent");
-            HPersist* users = store.CreateObject("Items");
-            InterfaceOf<HVector>(users)->Add(HValue().SetInt(e.member));
-            static_cast<HTarget*>(event)->SetObject("Users", users);
-            event->SetProperty("Detail", "定例会議");
-            HArgs args;
-            const HDate date = DateOf(kFirstDay + ch::days{e.day});
-            if (e.weekly) {
-                args.Add(HValue().SetDate(date));
-                args.Add(HValue());
-                args.Add(HValue().SetTime(Clock(e.hour)));
-                args.Add(HValue().SetTime(Clock(e.hour + 1)));
-                args.Add(HValue().SetString("week"));
-                args.Add(HValue().SetInt(date.GetDayOfWeek()));
-            } else {
-                args.Add(HValue().SetDateTime(HDateTime{date, Clock(e.hour)}));
-                args.Add(HValue().SetDateTime(HDateTime{date, Clock(e.hour + 1)}));
-            }
-            map->AddNewEvent(args, event);
+            AddEvent(store, map, e);
             ++eventId;
             for (int day = e.day; day < (e.weekly ? kDays : e.day + 1); day += 7) {
                 sqlite3_bind_int(insert, 1, e.member);
@@ -119,7 +131,7 @@ struct Stores {
         store.Commit(0);
         store.Close(nullptr);
         store.Open(path.c_str(), 1, nullptr, 0, nullptr);
-        map = static_cast<HSharedCalendarMap*>(static_cast<HTarget*>(store.GetRoot())->GetObject("SharedCalendar"));
+        map = CalendarOf(store);
     }
 };
 
@@ -205,9 +217,52 @@ void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
     Compare(state, 1, 30, true);
 }
 
+// A request that adds one event for a member to a copy of the store and
+// commits, against one row inserted and committed in the plain table: what
+// the commit of a calendar change costs with its member index kept (compare
+// the CPU times; both wait for the same fsync).
+void BM_ScheduleCommitOfOneNewEvent(benchmark::State& state)
+{
+    Stores& shared = Shared();
+    const std::string path = Folder().File("schedule-changed.odbx");
+    std::filesystem::copy_file(Folder().File("schedule.odbx"), path, std::filesystem::copy_options::overwrite_existing);
+    HSQLiteDatabase store;
+    store.Open(path.c_str(), 3, nullptr, 0, nullptr);
+    CalendarBenchSystem system(store, 1);
+    HSharedCalendarMap* map = CalendarOf(store);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(shared.plain, "INSERT INTO busy VALUES(?,?,?,?,?)", -1, &insert, nullptr);
+    std::mt19937 random(7);
+    Event e{};
+    ComparePaired(
+        state, 1,
+        [&] {
+            e = Event{int(random() % kMembers) + 100, int(random() % kDays), int(8 + random() % 10), false};
+            AddEvent(store, map, e);
+            if (!store.Commit(0))
+                state.SkipWithError("the commit failed");
+        },
+        [&] {
+            Run(shared.plain, "BEGIN");
+            sqlite3_bind_int(insert, 1, e.member);
+            sqlite3_bind_int(insert, 2, e.day);
+            sqlite3_bind_int(insert, 3, e.hour);
+            sqlite3_bind_int(insert, 4, 0);
+            sqlite3_bind_text(insert, 5, "定例会議", -1, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            Run(shared.plain, "COMMIT");
+        });
+    sqlite3_finalize(insert);
+    store.Close(nullptr);
+    SetSystem(shared.system);
+}
+
 } // namespace
 
 BENCHMARK(BM_ScheduleWeekOf50Members)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMember)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Last: it adds rows to the plain table that the listings compare with.
+BENCHMARK(BM_ScheduleCommitOfOneNewEvent)->UseManualTime()->Unit(benchmark::kMillisecond);
