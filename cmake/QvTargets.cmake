@@ -11,6 +11,16 @@ function(qv_library name folder)
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${QV_SOURCE_ROOT} ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})
+  string(REPLACE ";" " " _uses "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY QV_LAYERS "${name} ${folder} ${_uses}")
+endfunction()
+
+# layers.txt in the build folder: one line per library, its name, its source
+# folder and the libraries it declares, for the include check of the tests.
+function(qv_write_layers)
+  get_property(_layers GLOBAL PROPERTY QV_LAYERS)
+  list(JOIN _layers "\n" _text)
+  file(WRITE ${CMAKE_BINARY_DIR}/layers.txt "${_text}\n")
 endfunction()
 
 # A shipped executable: statically linked dependencies when QV_STATIC_DEPS is on.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QVObject/BulletinCsvImport.h"
+#include "QVObject/message/BulletinCsvImport.h"
 #include "TXTools/HException.h"
 
 namespace {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteWholeFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     size_t rows = 0;
     try {
-        ImportScheduleCsv(path.c_str(), encoding, false, [&](const HCsvRow& row) {
+        ImportCsvRows(path.c_str(), encoding, false, [&](const HCsvRow& row) {
             ++rows;
             return CheckRow(row);
         });

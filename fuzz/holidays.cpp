@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "QV/HHolidays.h"
+#include "QV/system/HHolidays.h"
 #include "TXTools/HDate.h"
 
 namespace {

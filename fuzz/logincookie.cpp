@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QV/Cookies.h"
-#include "QV/LoginCookie.h"
+#include "QV/server/Cookies.h"
+#include "QV/system/LoginCookie.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
-#include "QVObject/MailAddressEncode.h"
-#include "QVObject/MailAddressSplit.h"
+#include "QVObject/mailformat/MailAddressEncode.h"
+#include "QVObject/mailformat/MailAddressSplit.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QVObject/MailDate.h"
+#include "QVObject/mailformat/MailDate.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
-#include "QVObject/MimeEntity.h"
-#include "QVObject/Pop3Client.h"
-#include "QVObject/SmtpClient.h"
+#include "QVObject/mailclient/Pop3Client.h"
+#include "QVObject/mailclient/SmtpClient.h"
+#include "QVObject/mailformat/MimeEntity.h"
 #include "TXTools/MailSocket.h"
 
 namespace {

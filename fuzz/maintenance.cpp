@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "QV/HMaintenanceWindow.h"
+#include "QV/server/HMaintenanceWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "QVObject/HMbox.h"
+#include "QVObject/mailformat/HMbox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
-#include "QVObject/MimeEntity.h"
+#include "QVObject/mailformat/MimeEntity.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
-#include "QVObject/MailAddressEncode.h"
-#include "QVObject/MimeHeaderDecode.h"
+#include "QVObject/mailformat/MailAddressEncode.h"
+#include "QVObject/mailformat/MimeHeaderDecode.h"
 
 namespace {
 

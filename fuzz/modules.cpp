@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QVObject/HQVModules.h"
+#include "QVObject/common/HQVModules.h"
 #include "TXTools/HValue.h"
 #include "TXTools/UserDirectory.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "QV/MultipartReader.h"
-#include "QV/RequestPairs.h"
+#include "QV/server/MultipartReader.h"
+#include "QV/server/RequestPairs.h"
 #include "TXTools/HException.h"
 
 namespace {

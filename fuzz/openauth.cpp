@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QV/OpenAuthCookie.h"
+#include "QV/system/OpenAuthCookie.h"
 
 namespace {
 

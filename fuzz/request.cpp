@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "QV/RequestPairs.h"
+#include "QV/server/RequestPairs.h"
 #include "TXTools/HException.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QV/HResourceNode.h"
+#include "QV/server/HResourceNode.h"
 #include "TXTools/HHashMapStringToString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QVObject/ScheduleCsvImport.h"
+#include "QVObject/schedule/ScheduleCsvImport.h"
 #include "TXTools/HException.h"
 
 namespace {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return !row.empty() && !row[0].empty() && row[0][0] == 'x' ? kRefused : 0;
     };
     try {
-        const auto failures = ImportScheduleCsv(path.c_str(), shiftJis ? "Shift_JIS" : "", skipHeader, apply);
+        const auto failures = ImportCsvRows(path.c_str(), shiftJis ? "Shift_JIS" : "", skipHeader, apply);
         FUZZ_CHECK(failures.size() <= kMaxFailures + 1);
         int32_t previous = 0;
         for (const HCsvRowFailure& failure : failures) {

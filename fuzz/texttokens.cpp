@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
-#include "QVObject/TextBuffer.h"
+#include "QVObject/mailformat/TextBuffer.h"
 
 namespace {
 

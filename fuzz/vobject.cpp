@@ -8,8 +8,8 @@
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
-#include "QVObject/HVCard.h"
-#include "QVObject/MailVCalendar.h"
+#include "QVObject/mailformat/HVCard.h"
+#include "QVObject/mailformat/MailVCalendar.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Program entry of qv: the CGI program and the command-line maintenance tool.
 // The page runner is registered before the run; it reads nothing until a
 // request runs a page.
-#include "QV/HQVPageScript.h"
-#include "QV/ProgramEntry.h"
+#include "QV/program/ProgramEntry.h"
+#include "QV/system/HQVPageScript.h"
 
 int main(int argc, char** argv)
 {

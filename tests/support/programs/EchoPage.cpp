@@ -6,11 +6,11 @@
 
 #include <cstdio>
 
-#include "QV/HCGIArgs.h"
-#include "QV/HMultiPart.h"
-#include "QV/HPageScript.h"
-#include "QV/HServer.h"
-#include "QV/ProgramEntry.h"
+#include "QV/program/ProgramEntry.h"
+#include "QV/server/HCGIArgs.h"
+#include "QV/server/HMultiPart.h"
+#include "QV/server/HPageScript.h"
+#include "QV/server/HServer.h"
 #include "TXTools/Environment.h"
 #include "TXTools/Sha256.h"
 #include "objects/HServerServices.h"

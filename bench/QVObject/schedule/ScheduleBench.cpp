@@ -1,0 +1,268 @@
+// Benchmarks of the schedule's date listing over 100,000 one-off events and
+// 2,000 weekly series of 200 members in an SQLite store file: a week view of
+// 50 members (each day listed for each member, every listed title read) and
+// a month of one member. The baseline is the same answer from plain SQLite:
+// one row per event and member (series expanded into their occurrences) in a
+// table indexed by member and day, read with one range query per member.
+// The map keeps the day lists of a request; the first-listing variants
+// drop them before each run, as a request that lists the dates anew.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "CalendarBenchDates.h"
+#include "CalendarBenchSystem.h"
+#include "PairedTiming.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
+#include "QVObject/schedule/ScheduleClasses.h"
+#include "objects/CalendarClasses.h"
+#include "objects/HArgs.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HSystemServices.h"
+#include "objects/HVector.h"
+
+namespace {
+
+namespace ch = std::chrono;
+
+constexpr int kMembers = 200;
+constexpr int kEvents = 100000;
+constexpr int kSeries = 2000;
+constexpr int kDays = 730;
+constexpr int kWeekMembers = 50;
+const ch::sys_days kFirstDay = ch::sys_days{ch::year{2024} / 1 / 1};
+
+struct Event {
+    int member;
+    int day;
+    int hour;
+    bool weekly;
+};
+
+std::vector<Event> Events()
+{
+    std::mt19937 random(42);
+    std::vector<Event> events;
+    for (int i = 0; i < kEvents + kSeries; ++i)
+        events.push_back(Event{int(random() % kMembers) + 100, int(random() % kDays), int(8 + random() % 10),
+                               i >= kEvents});
+    return events;
+}
+
+void AddEvent(HSQLiteDatabase& store, HSharedCalendarMap* map, const Event& e)
+{
+    HPersist* event = store.CreateObject("CalendarEvent");
+    HPersist* users = store.CreateObject("Items");
+    InterfaceOf<HVector>(users)->Add(HValue().SetInt(e.member));
+    static_cast<HTarget*>(event)->SetObject("Users", users);
+    event->SetProperty("Detail", "定例会議");
+    HArgs args;
+    const HDate date = DateOf(kFirstDay + ch::days{e.day});
+    if (e.weekly) {
+        args.Add(HValue().SetDate(date));
+        args.Add(HValue());
+        args.Add(HValue().SetTime(Clock(e.hour)));
+        args.Add(HValue().SetTime(Clock(e.hour + 1)));
+        args.Add(HValue().SetString("week"));
+        args.Add(HValue().SetInt(date.GetDayOfWeek()));
+    } else {
+        args.Add(HValue().SetDateTime(HDateTime{date, Clock(e.hour)}));
+        args.Add(HValue().SetDateTime(HDateTime{date, Clock(e.hour + 1)}));
+    }
+    map->AddNewEvent(args, event);
+}
+
+HSharedCalendarMap* CalendarOf(HSQLiteDatabase& store)
+{
+    return static_cast<HSharedCalendarMap*>(static_cast<HTarget*>(store.GetRoot())->GetObject("SharedCalendar"));
+}
+
+void Run(sqlite3* db, const char* sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+struct Stores {
+    HSQLiteDatabase store;
+    sqlite3* plain = nullptr;
+    HSharedCalendarMap* map = nullptr;
+    CalendarBenchSystem* system = nullptr;
+
+    Stores()
+    {
+        RegisterCalendarClasses();
+        RegisterScheduleClasses();
+        const std::string path = Folder().File("schedule.odbx");
+        store.Create(path.c_str(), 3, nullptr);
+        system = new CalendarBenchSystem(store, 1);
+        map = static_cast<HSharedCalendarMap*>(store.CreateObject(HSharedCalendarMap::kClassName));
+        static_cast<HTarget*>(store.GetRoot())->SetObject("SharedCalendar", map);
+        sqlite3_open(Folder().File("plain.db").c_str(), &plain);
+        Run(plain, "CREATE TABLE busy(member INTEGER, day INTEGER, hour INTEGER, event INTEGER, title TEXT)");
+        Run(plain, "BEGIN");
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(plain, "INSERT INTO busy VALUES(?,?,?,?,?)", -1, &insert, nullptr);
+        int eventId = 0;
+        for (const Event& e : Events()) {
+            AddEvent(store, map, e);
+            ++eventId;
+            for (int day = e.day; day < (e.weekly ? kDays : e.day + 1); day += 7) {
+                sqlite3_bind_int(insert, 1, e.member);
+                sqlite3_bind_int(insert, 2, day);
+                sqlite3_bind_int(insert, 3, e.hour);
+                sqlite3_bind_int(insert, 4, eventId);
+                sqlite3_bind_text(insert, 5, "定例会議", -1, SQLITE_STATIC);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+        }
+        sqlite3_finalize(insert);
+        Run(plain, "CREATE INDEX busy_member_day ON busy(member, day, hour)");
+        Run(plain, "COMMIT");
+        store.Commit(0);
+        store.Close(nullptr);
+        store.Open(path.c_str(), 1, nullptr, 0, nullptr);
+        map = CalendarOf(store);
+    }
+};
+
+Stores& Shared()
+{
+    static Stores stores;
+    return stores;
+}
+
+// The events of each member for each day of the range, every title read.
+int64_t ListDays(int firstMember, int members, int firstDay, int days)
+{
+    HSharedCalendarMap* map = Shared().map;
+    int64_t titles = 0;
+    for (int member = firstMember; member < firstMember + members; ++member) {
+        map->SetProperty("SID", HValue().SetInt(member));
+        for (int day = firstDay; day < firstDay + days; ++day) {
+            HCollection* list =
+                InterfaceOf<HCollection>(map->Lookup(HValue().SetDate(DateOf(kFirstDay + ch::days{day}))));
+            for (HIterator* walk = list->GetIterator(); walk->HasNext();)
+                titles += walk->GetNext()->GetProperty("Title")->GetString()[0] != 0;
+        }
+    }
+    return titles;
+}
+
+int64_t QueryDays(int firstMember, int members, int firstDay, int days)
+{
+    sqlite3* db = Shared().plain;
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT event, title FROM busy WHERE member=? AND day BETWEEN ? AND ? ORDER BY day, hour",
+                       -1, &query, nullptr);
+    int64_t titles = 0;
+    for (int member = firstMember; member < firstMember + members; ++member) {
+        sqlite3_bind_int(query, 1, member);
+        sqlite3_bind_int(query, 2, firstDay);
+        sqlite3_bind_int(query, 3, firstDay + days - 1);
+        while (sqlite3_step(query) == SQLITE_ROW)
+            titles += sqlite3_column_text(query, 1)[0] != 0;
+        sqlite3_reset(query);
+    }
+    sqlite3_finalize(query);
+    return titles;
+}
+
+// With firstListing every run starts as a request that has not listed
+// these dates yet: the map's kept day lists are dropped before it.
+void Compare(benchmark::State& state, int members, int days, bool firstListing)
+{
+    Shared();
+    int64_t ours = 0;
+    int64_t plain = 0;
+    ComparePaired(
+        state, members * days,
+        [&] {
+            if (firstListing)
+                Shared().store.NoteChange();
+            ours = ListDays(100, members, 300, days);
+        },
+        [&] { plain = QueryDays(100, members, 300, days); });
+    if (ours != plain)
+        state.SkipWithError("the listings differ");
+    state.counters["events"] = double(ours);
+}
+
+void BM_ScheduleWeekOf50Members(benchmark::State& state)
+{
+    Compare(state, kWeekMembers, 7, false);
+}
+
+void BM_ScheduleMonthOfOneMember(benchmark::State& state)
+{
+    Compare(state, 1, 30, false);
+}
+
+void BM_ScheduleWeekOf50MembersFirstListing(benchmark::State& state)
+{
+    Compare(state, kWeekMembers, 7, true);
+}
+
+void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
+{
+    Compare(state, 1, 30, true);
+}
+
+// A request that adds one event for a member to a copy of the store and
+// commits, against one row inserted and committed in the plain table: what
+// the commit of a calendar change costs with its member index kept (compare
+// the CPU times; both wait for the same fsync).
+void BM_ScheduleCommitOfOneNewEvent(benchmark::State& state)
+{
+    Stores& shared = Shared();
+    const std::string path = Folder().File("schedule-changed.odbx");
+    std::filesystem::copy_file(Folder().File("schedule.odbx"), path, std::filesystem::copy_options::overwrite_existing);
+    HSQLiteDatabase store;
+    store.Open(path.c_str(), 3, nullptr, 0, nullptr);
+    CalendarBenchSystem system(store, 1);
+    HSharedCalendarMap* map = CalendarOf(store);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(shared.plain, "INSERT INTO busy VALUES(?,?,?,?,?)", -1, &insert, nullptr);
+    std::mt19937 random(7);
+    Event e{};
+    ComparePaired(
+        state, 1,
+        [&] {
+            e = Event{int(random() % kMembers) + 100, int(random() % kDays), int(8 + random() % 10), false};
+            AddEvent(store, map, e);
+            if (!store.Commit(0))
+                state.SkipWithError("the commit failed");
+        },
+        [&] {
+            Run(shared.plain, "BEGIN");
+            sqlite3_bind_int(insert, 1, e.member);
+            sqlite3_bind_int(insert, 2, e.day);
+            sqlite3_bind_int(insert, 3, e.hour);
+            sqlite3_bind_int(insert, 4, 0);
+            sqlite3_bind_text(insert, 5, "定例会議", -1, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+            Run(shared.plain, "COMMIT");
+        });
+    sqlite3_finalize(insert);
+    store.Close(nullptr);
+    SetSystem(shared.system);
+}
+
+} // namespace
+
+BENCHMARK(BM_ScheduleWeekOf50Members)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleMonthOfOneMember)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Last: it adds rows to the plain table that the listings compare with.
+BENCHMARK(BM_ScheduleCommitOfOneNewEvent)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,32 @@
+#!/usr/bin/env python3
+"""The Python baseline of the 1,000-row table benchmark: the same table
+rendered by Jinja2 (autoescaping on, as our pages escape embedded values),
+the template compiled once. Prints the seconds of the best of N renders.
+
+    bench/script/jinja_table.py [renders]
+"""
+import sys
+import time
+
+import jinja2
+
+TEMPLATE = ("<table>\n{% for i in range(1, 1001) %}"
+            "<tr><td>{{ i }}</td><td>{{ field1 }}</td><td>{{ field2 }}</td></tr>\n"
+            "{% endfor %}</table>\n")
+
+
+def main():
+    renders = int(sys.argv[1]) if len(sys.argv) > 1 else 200
+    template = jinja2.Environment(autoescape=True).from_string(TEMPLATE)
+    values = {"field1": "value & <text>", "field2": "value & <text>"}
+    best = None
+    for _ in range(renders):
+        start = time.perf_counter()
+        template.render(**values)
+        elapsed = time.perf_counter() - start
+        best = elapsed if best is None else min(best, elapsed)
+    print(f"{best:.9f}")
+
+
+if __name__ == "__main__":
+    main()

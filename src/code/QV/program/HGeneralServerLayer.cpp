@@ -1,0 +1,112 @@
+// The general server layer's additions to the request run.
+#include "QV/program/HGeneralServerLayer.h"
+
+#include "QV/server/ConfigEntries.h"
+#include "QV/server/HMaintenanceWindow.h"
+#include "QV/system/HGeneralSystemLayer.h"
+#include "QV/system/HSession.h"
+#include "QV/system/HSystem.h"
+#include "TXTools/Environment.h"
+#include "TXTools/HDate.h"
+#include "TXTools/HException.h"
+#include "TXTools/PathNames.h"
+#include "TXTools/ZeroTerminatedText.h"
+
+void HGeneralServerLayer::ReadRequest(int argc, char** argv)
+{
+    HServer::ReadRequest(argc, argv);
+    if (IsCommandLine())
+        return;
+    HCGIArgs& args = GetRequestArgs();
+    if (!args.Find("Date")) {
+        HDate today = HDate::None();
+        today.SetToday();
+        args.Add("Date")->GetValue().SetDate(today);
+    }
+}
+
+void HGeneralServerLayer::ApplyDebugConfig(HConfigFile& file)
+{
+    HServer::ApplyDebugConfig(file);
+    ForEachConfigEntry(file, "System", [](const HBasicString<>& key, const HValue& value) {
+        if (auto* system = dynamic_cast<HSystem*>(GetSystem()))
+            system->SetSetting(key.GetText(), value);
+    });
+    ForEachConfigEntry(file, "MIME", [](const HBasicString<>& key, const HValue& value) {
+        if (auto* system = dynamic_cast<HSystem*>(GetSystem()))
+            system->GetMimeTypes().SetMimeOverride(key.GetText(), value.GetString());
+    });
+}
+
+namespace {
+
+class RequestParameters : public HMaintenanceWindow::Parameters {
+public:
+    void SetInteger(const char* name, int32_t value) override { GetRequestArgs().FindOrAdd(name)->GetValue().SetInt(value); }
+    void SetText(const char* name, const char* text) override
+    {
+        GetRequestArgs().FindOrAdd(name)->GetValue().SetString(text);
+    }
+};
+
+} // namespace
+
+void HGeneralServerLayer::Maintenance()
+{
+    HSystem& system = HSystem::GetInstance();
+    const HTime& now = system.GetRequestDateTime().time;
+    RequestParameters parameters;
+    if (HMaintenanceWindow::IsMaintenance(system.GetDataDirectory(), now.hour, now.minute, parameters))
+        HTHROW(HServerException, 10105);
+}
+
+void HGeneralServerLayer::InitLogin()
+{
+    const HCGIArgs& args = GetRequestArgs();
+    auto* system = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance());
+    if (!system)
+        return;
+    if (!args.Find("_System")) {
+        system->InitLogin();
+        return;
+    }
+    system->RestoreLogin();
+    const char* method = args.GetValue("_SystemMethod").GetText();
+    if (!method || StrICmp(method, "post") != 0)
+        SetRequestMethod(kGet);
+    system->HandleLoginRequest(args.GetValue("_System").GetString());
+}
+
+void HGeneralServerLayer::InitPage()
+{
+    HServer::InitPage();
+    HSession* session = HSystem::GetInstance().GetSession();
+    HObject* root = session ? session->GetRoot() : nullptr;
+    const char* switched = root ? root->GetProperty("_SwitchPage")->GetString() : "";
+    if (*switched)
+        SetPageName(switched);
+}
+
+void HGeneralServerLayer::GetErrorQuery(HBasicString<>& out)
+{
+    if (GetErrorCode() != 0)
+        out.Format("error=%d", GetErrorCode());
+    else
+        out = "error=";
+    HBasicString<> method;
+    if (GetEnv("REQUEST_METHOD", method) && !method.IsEmpty()) {
+        out += "&method=";
+        out += method;
+    }
+    if (!GetPageName().IsEmpty()) {
+        out += "&page=";
+        out += GetPageName();
+    }
+    const HProperty* odb = GetRequestArgs().Find("ODBName");
+    if (odb) {
+        HBasicString<> name;
+        GetFileName(odb->GetValue().GetString(), name);
+        out += "&odb=";
+        out += name;
+    }
+}

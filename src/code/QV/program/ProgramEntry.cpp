@@ -1,0 +1,77 @@
+// The process set-up around the server run: version query, working folder,
+// log channels, output buffer, class registrations, signals, then the run.
+#include "QV/program/ProgramEntry.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "QV/program/HQVServer.h"
+#include "QV/program/ProgramServices.h"
+#include "QV/system/HSystem.h"
+#include "QVObject/mail/MailClasses.h"
+#include "QVObject/message/MessageClasses.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/schedule/ScheduleClasses.h"
+#include "QVObject/schedule/TimeCardClasses.h"
+#include "TXTools/Directories.h"
+#include "TXTools/Environment.h"
+#include "TXTools/HPerfCounter.h"
+#include "TXTools/LogChannels.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/CalendarClasses.h"
+#include "objects/HServerServices.h"
+#include "objects/SQLiteCalls.h"
+
+namespace {
+char g_outputBuffer[65536];
+} // namespace
+
+bool IsCgiRequest()
+{
+    HBasicString<> method;
+    return GetEnv("REQUEST_METHOD", method) != nullptr;
+}
+
+int RunProgram(int argc, char** argv)
+{
+    HQVServer server;
+    HPerfCounter start;
+    start.Start();
+    const bool cgi = IsCgiRequest();
+    if (!cgi && argc > 1 && std::strcmp(argv[1], "-v") == 0) {
+        std::fputs(kBuildNumber, stdout);
+        return 0;
+    }
+    // A client that goes away must not end the process before its commit.
+    std::signal(SIGPIPE, SIG_IGN);
+    HServer::SetProgramDirectory(argc > 0 ? argv[0] : "");
+    ChangeDirectory(HServer::GetProgramDirectory().GetText());
+    HBasicString<> userDir;
+    GetEnv("X_TARVEX_QUADEN_USER_DIR", userDir);
+    ConfigureLogChannels(userDir.IsEmpty() ? nullptr : userDir.GetText(), cgi);
+    std::setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
+    RegisterCalendarClasses();
+    RegisterBTreeApplicationClasses();
+    RegisterMailClasses();
+    RegisterMyFolderClasses();
+    RegisterTimeCardClasses();
+    RegisterScheduleClasses();
+    RegisterMessageClasses();
+    InstallProgramServices();
+    try {
+        server.RunProduct(argc, argv);
+    } catch (...) {
+        // Failures were reported by the run; what escapes it has no reader.
+    }
+    if (HSystem::IsPerformanceCount()) {
+        HPerfCounter end;
+        end.Start();
+        std::printf("Time: %.3lf [sec], Query: %ld", end.SecondsSince(start),
+                    static_cast<long>(GetSQLiteStatementCount()));
+    }
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    return server.GetExitCode();
+}

@@ -1,0 +1,200 @@
+// HGeneralSystemLayer: the layer of the system object that knows users and
+// stores: the request's logged-in user, whether an object is readable to
+// that user, and the primitives that open and create store files for the
+// request (read or write by the store's mode and the request, attached to
+// the request's transaction store where stores must commit together). It
+// owns the main store "Quaden", opened on demand when the object tree asks
+// for one of its named roots. The login itself (HGeneralSystemLogin.cpp)
+// lives in the session: a login replaces the session by a fresh one holding
+// the user id and the scrambled login text with the user's stored digest,
+// so that a later password change ends every other session's login.
+#pragma once
+
+#include <initializer_list>
+
+#include "QV/system/HSystem.h"
+#include "objects/HSQLiteDatabase.h"
+
+class HSQLiteDatabase;
+
+class HGeneralSystemLayer : public HSystem {
+public:
+    // Open modes of a store entry.
+    enum StoreMode { kFollowRequest = 0, kReadMode = 1, kWriteMode = 2 };
+
+    // A store the system opens on demand, with its name and open mode; the
+    // mode can change only while the store is closed.
+    struct StoreEntry {
+        HSQLiteDatabase store;
+        int mode = kFollowRequest;
+        const char* name = "";
+    };
+
+    HGeneralSystemLayer();
+    ~HGeneralSystemLayer() override;
+
+    int IsLoggedIn() override { return m_loginUser != nullptr; }
+    HObject* GetLoginUser() override { return m_loginUser; }
+
+    // "Login": the logged-in user (null for a guest); then the children of
+    // the generic layer; then, unless the script closed it, the main store's
+    // root child of that name (the store opened on demand).
+    HObject* GetObject(const char* name) override;
+    // Closes the main store, then the generic layer's close.
+    void Close() override;
+
+    // "Access" ("Login": a guest is switched to the login page; "Admin":
+    // HServerException 10104 unless in administrator mode), "CloseDatabase"
+    // (a store closed for the rest of a request that is no POST) and
+    // "Readable"; other names go to the generic layer.
+    const HValue* Call(const char* method, HArgs& args) override;
+    // HServerException 10104 unless in administrator mode.
+    virtual void RequireAdmin();
+    // A guest is switched to the page "Login".
+    virtual void RequireLogin();
+
+    // The session's form key (32 lower-case hexadecimal digits), made with
+    // its redirect key when the session has none yet. Without a session:
+    // false, or with create a new session and its cookie (HServerException
+    // 101 when none can be made).
+    bool GetFormKey(HBasicString<>& key, bool create);
+    // A non-empty key equal to the form key of the existing session; never
+    // makes a session or a key.
+    bool CheckFormKey(const char* key);
+
+    // --- Login. A guest's request restores the login its session holds;
+    // the product's layer adds its cookies around these.
+    virtual bool InitLogin() { return RestoreLogin(); }
+    // The session's login: the user of the stored id, while the digest the
+    // session holds is still the user's stored one.
+    virtual bool RestoreLogin();
+    // "Login": the user login of the request; "Admin": the administrator's;
+    // false for anything else, else true once handled.
+    bool HandleLoginRequest(const char* kind);
+    virtual void HandleAdminLogin() {}
+    // "_Login" (and neither "Change" nor "_Change"): the user named by the
+    // request logs in with the request's "Password", else HServerException
+    // 10101; "_Logout": HandleLogout; "_Update": the post-login work again.
+    virtual void HandleUserLogin();
+    virtual void HandleLogout() { Logout(); }
+    // The session and its cookie go, and nobody is logged in.
+    virtual void Logout();
+    // Logs the user of that id in when the digest is the user's stored one
+    // (compared in constant time); HServerException 10107 for a suspended
+    // user. False (nobody logged in) for an unknown user or another digest.
+    bool LoginUser(uint32_t userID, const char* digest);
+    // The same with the password itself. A stored digest of the older
+    // unsalted form is replaced by a salted one when the main store is open
+    // for writing, or, with mayReopen (only while no page holds objects of
+    // the store), after reopening it for writing: once per user.
+    bool LoginWithPassword(uint32_t userID, const char* password, bool mayReopen);
+    // The main store reopened for writing for the rest of the request;
+    // false for a read-only request.
+    bool ReopenMainStoreForWriting();
+    // The API login of the JSON pages: the current login ends, the user of
+    // the account logs in with the password into a session of its own
+    // (its cookie sent with setCookie); its id in sessionId. False when the
+    // account or password is wrong or no session can be made.
+    bool LoginApiSession(const char* account, const char* password, bool setCookie, HBasicString<>& sessionId);
+    // The current login ends; with a user, that user is logged in by the
+    // stored digest into a fresh session.
+    void SwitchUser(HObject* user);
+    // The logged-in user's login kept in a fresh session (or, with
+    // keepSession, in the current one); HServerException 10102 without a
+    // login.
+    void SaveLogin(const char* digest, bool keepSession);
+    // User 0 ends the session with its cookie; any other: the session
+    // (fresh unless keepSession) holds "_UID" and "_Login".
+    virtual void StoreLoginInSession(uint32_t userID, const char* loginText, bool keepSession);
+    // The session's "_Login"; false without a session or login text.
+    bool GetSessionLogin(HBasicString<>& out);
+    // The user the request names by "_ID" or "_Account" (in the group
+    // "_GID" when given, by the property "_PropName" or "Account");
+    // HServerException 10101 when it names none.
+    uint32_t GetLoginUserID();
+    virtual void PrepareLogin() {}
+    virtual void OnLogin(bool /*done*/) {}
+    virtual void OnLogout() {}
+    virtual bool LoginWithoutSession() { return false; }
+
+    // --- Passwords.
+    // A fresh salted digest of the password; false for an empty one.
+    bool HashPassword(const char* password, HBasicString<>& out);
+    // The user's stored digest ("_md5").
+    bool GetPasswordHash(HObject* user, HBasicString<>& out);
+    bool CheckPasswordHash(HObject* user, const char* digest);
+    // "_PasswordTimeStamp" when it is a time stamp, else 0.
+    static int32_t GetPasswordTimeStamp(HObject* user);
+    // The object's "MTime" when it is a time stamp, else 0.
+    static int32_t GetModifiedTime(HObject* object);
+    // Checks a new password and its retype (HServerException 10201 missing
+    // or over 64 bytes, 10203 different); false for the form's unchanged
+    // placeholders and for the user's current password; else true with the
+    // new digest in out.
+    bool CheckNewPassword(HObject* user, const char* password, const char* retype, HBasicString<>& out);
+    // Stores a checked new password (a given current password must be the
+    // stored one, else HServerException 10202); true when stored.
+    virtual bool SetPassword(HObject* user, const char* password, const char* retype, const char* current);
+    // The logged-in user's change from the request's "Password", "Retype"
+    // and "Current" (or current when given); false with "Cancel".
+    virtual bool ChangePassword(const char* current);
+    // "_md5" = digest, "_PasswordTimeStamp" = the request time.
+    void StorePassword(HObject* user, const char* digest);
+    // The scrambled login text "<id>:<digest>:" ("<id>:" without digest).
+    static bool MakeLoginText(uint32_t userID, const char* digest, HBasicString<>& out);
+    static bool ParseLoginText(const char* text, uint32_t& userID, HBasicString<>& digest);
+    // The root collection "Users"; null when the main store has none.
+    HObject* GetUsers() { return GetObject("Users"); }
+
+    // Same, switching to the page prefix + "Login".
+    void RequireLoginPage(const char* prefix);
+    // For a guest only: the named root object may ask for a login to be
+    // read ("vr"), written ("vw", "OW") or viewed ("vc", "oc"); then the
+    // guest is switched to the login page.
+    void CheckGuestRead(const char* name);
+    void CheckGuestWrite(const char* name);
+    void CheckGuestView(const char* name);
+
+    // Readable by the logged-in user: an object that is not "Private", or a
+    // private one whose group ("GID") holds the user.
+    bool IsReadable(HObject* object);
+    // Groups are readable to everyone; other objects as IsReadable says.
+    virtual bool CanRead(HObject* object, const char* kind);
+
+    // --- Store primitives (see HStoreServices).
+    int OpenDatabase(HDatabase* store, const char* name, int mode, uint32_t id, const char* extension, int fullPath,
+                     int retrySeconds, int attach) override;
+    // OpenDatabase with the entry's own name and mode.
+    int OpenStore(StoreEntry& entry, uint32_t id, const char* extension, int retrySeconds, int attach);
+    void CreateDatabase(HDatabase* store, const char* name, uint32_t id, const char* extension) override;
+    // The request's transaction store when stores opened for writing must
+    // commit together; null when a store commits alone.
+    virtual HSQLiteDatabase* GetTransactionDatabase() = 0;
+
+    // Only for a logged-in user; guests read no stored object by id.
+    HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
+    // The entry of a store name (any case): here the main store only.
+    virtual StoreEntry* FindStoreEntry(const char* name);
+
+    StoreEntry& GetMainStore() { return m_main; }
+    // Opens the main store when it is not open and the script did not close
+    // it; false when it cannot be opened (no file).
+    bool OpenMainStore();
+    // True when the main store is open or its file exists; asking does not
+    // record a missing store for the error page.
+    bool HasMainStore();
+    // The main store closed for the rest of the request, as the script's
+    // "CloseDatabase" asks: it is not reopened on demand.
+    void CloseMainStoreForRequest();
+
+protected:
+    void CheckGuest(const char* name, std::initializer_list<const char*> flags);
+    void SetLoginUser(HObject* user) { m_loginUser = user; }
+    // True when a store of that mode is opened for writing in this request.
+    bool OpensForWriting(int mode);
+
+private:
+    StoreEntry m_main;
+    int32_t m_mainStoreClosed = 0;
+    HObject* m_loginUser = nullptr;
+};

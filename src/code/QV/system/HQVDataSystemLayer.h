@@ -1,0 +1,138 @@
+// HQVDataSystemLayer: the layer of the system object that owns the
+// installation's stores: the main store, the thirteen application stores and
+// the message stores' manager. It decides each store's open mode, opens
+// stores when the object tree reaches them, and at the end of the request
+// commits them in a fixed order, and only then touches files, so that a
+// failed commit leaves both stores and stored files as they were.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "QV/system/HDatabaseAccessGate.h"
+#include "QV/system/HGeneralSystemLayer.h"
+
+class HDistDatabaseManager;
+
+class HQVDataSystemLayer : public HGeneralSystemLayer {
+public:
+    enum StoreIndex {
+        kPersonal,
+        kCalendar,
+        kCabinet,
+        kForum,
+        kMessage,
+        kAddress,
+        kProject,
+        kWorkFlow,
+        kBiz,
+        kReport,
+        kDB,
+        kSyslog,
+        kJob,
+        kStoreCount
+    };
+
+    HQVDataSystemLayer();
+    ~HQVDataSystemLayer() override;
+
+    // An application store's root child of its own name ("Personal" only for
+    // a logged-in user, in that user's store; "Syslog" and "Job" made when
+    // missing), else the general layer's children and the main store's.
+    HObject* GetObject(const char* name) override;
+    int SetObject(const char* name, HObject* object) override;
+    int RemoveObject(const char* name) override;
+    // A new object of the class in the store of that name (case-sensitive):
+    // "Quaden", one of the thirteen, or "Dummy" (never stored); null for
+    // other names. HServerException 401 when the store cannot be opened.
+    HPersist* CreateObject(const char* className, const char* storeName) override;
+    const char* GetSessionCookieName() override { return "QVSESSID"; }
+
+    // "Quaden", the thirteen names, "MessageMgr" (the message catalogue);
+    // any case; null for other names.
+    HDatabase* GetStore(const char* name) override;
+    StoreEntry* FindStoreEntry(const char* name) override;
+    // True when an open store holds rows the request has written but not
+    // committed: a store opened now would end their transaction early.
+    bool HasUncommittedWrites();
+    // A user's own store holds that user's objects only: for another owner
+    // the answer is null.
+    HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
+    // "GetObject" with an id and "Personal" reads the logged-in user's own
+    // store; "ChangeDatabaseMode" (store, "rw" or "r") sets a closed store's
+    // mode ("library": the database application's); "RestoreDatabase"
+    // (name, id) opens and closes a store so that an interrupted transaction
+    // is rolled back; "Access" of the database application's kinds goes to
+    // its gate; other names go to the layers below.
+    const HValue* Call(const char* method, HArgs& args) override;
+    // 0 when there is no such store or it is open already (a mode cannot
+    // change then); otherwise the mode is set and 1 returned.
+    int SetStoreMode(const char* name, int mode);
+    // Every store but "Personal" is opened for reading only.
+    void SetReadOnlyExceptPersonal();
+    HSQLiteDatabase* GetTransactionDatabase() override;
+
+    // Read-only system: the generic commit only. Otherwise the free-space
+    // check, then every store open for writing (main, the thirteen in order,
+    // the message stores), and only then the generic commit (session, file
+    // actions) and the flush of the time card's and the presence board's
+    // status files. A failing store raises HServerException 403 (recorded for
+    // the error page); nothing after it is committed or run. A store opened
+    // read-only that the page changed fails the same way, before anything
+    // is committed, rather than letting the change vanish unnoticed.
+    void Commit() override;
+    // The main store and the generic close, then the thirteen stores and the
+    // message stores. After a request that did not commit, what its stores
+    // had written into their transactions is rolled back first.
+    void Close() override;
+
+    HDistDatabaseManager& GetMessageManager();
+    // The checks of the database application's rights for this request.
+    HDatabaseAccessGate& GetDatabaseAccessGate() { return m_databaseGate; }
+    HDistDatabaseManager* GetMessageStoreManager() override { return &GetMessageManager(); }
+
+    // --- Stores of the database application, one file db/<id>.dbmx each,
+    // opened for the request and kept until Close.
+    // The open mode of every such store (0 follow the request, 1, 2).
+    void SetDatabaseOpenMode(int mode) { m_databaseMode = mode; }
+    int GetDatabaseOpenMode() const { return m_databaseMode; }
+    // The root child "Database" of the store of that id, opened in mode
+    // (-1: the common mode) when it is not yet; null for id 0, a missing
+    // file (named for the error page) or a store without that child.
+    HObject* GetDatabaseObject(uint32_t dbid, int mode);
+    // The id of the opened database store holding the object; 0 for none.
+    uint32_t GetDatabaseID(HObject* object);
+    // Closes the store of that id; 0 when it was not open.
+    int CloseDatabase(uint32_t dbid);
+    // A new store file with an empty root child "Database"; a file already
+    // there is moved aside to "<path>-bak<process id>". False (recorded for
+    // the error page, no file left) when it cannot be made.
+    bool CreateDatabaseStoreFile(uint32_t dbid);
+    // The store file and the database's stored files and thumbnails go once
+    // the request has committed.
+    void DeleteDatabaseFiles(uint32_t dbid);
+
+private:
+    HObject* GetStoreRoot(StoreEntry& entry, int index, const char* name);
+    bool OpenEntry(StoreEntry& entry, int index);
+    // A store file holding only a root "Object" registered under the
+    // entry's name, made and committed, then opened as the entry.
+    void CreateEntryStore(StoreEntry& entry, uint32_t id);
+    void CommitStore(HSQLiteDatabase& store);
+    void RefuseChangesToReadOnlyStores();
+    void DiscardUncommittedChanges();
+
+    void RemoveFoldersAfterCommit();
+    void RestoreDatabase(const char* encodedName, uint32_t id);
+
+    StoreEntry m_stores[kStoreCount];
+    // Never opened: its objects are never stored and live until the
+    // system object goes.
+    HSQLiteDatabase m_scratchStore;
+    std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>> m_databases;
+    int m_databaseMode = kFollowRequest;
+    std::vector<HBasicString<>> m_foldersToRemove;
+    bool m_committed = false;
+    HDatabaseAccessGate m_databaseGate{*this};
+};

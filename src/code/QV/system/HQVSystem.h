@@ -1,0 +1,225 @@
+// HQVSystem: the product's root object of the page scripts, "System". The
+// generic layers below give it the request, the stores and the login; this
+// layer adds the product's named root objects (the module table, the layout
+// helpers, the MIME file object, the page error list), the page-kind and
+// installation properties that templates test, and the debug setting
+// "CSRF". The session's form key guards posted forms; where an answer
+// depends on the login state kept in the session, it asks a hook that
+// answers "none" until the login fills it, so no check passes for want of one.
+#pragma once
+
+#include "QV/system/HHolidays.h"
+#include "QV/system/HMIMEFile.h"
+#include "QV/system/HQVAdmin.h"
+#include "QV/system/HQVCommand.h"
+#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/HQVErrorList.h"
+#include "QV/system/HQVLayout.h"
+#include "QVObject/common/HQVModules.h"
+#include "objects/HRecordIterator.h"
+
+class HQVSystem : public HQVDataSystemLayer {
+public:
+    // The product's version as the property "BuildVersion" begins it.
+    static constexpr int32_t kProductVersion = 10851;
+
+    // "x", "Command", "MIME" and "Errors" (any case) are the members
+    // themselves; "MessageMgr" the message stores' catalogue object
+    // (HServerException 401 when the catalogue does not open); other names
+    // go to the data layer.
+    HObject* GetObject(const char* name) override;
+    // The product's properties (see the file), then the generic ones.
+    // "IsPost" of a logged-in user's POST throws HQVException 14011 unless
+    // the request's "csrf_ticket" equals the session's form key.
+    const HValue* GetProperty(const char* name) override;
+    // "CSRF" (any case), when the generic layer does not know the key: a
+    // non-zero integer turns the ticket check of "IsPost" off; answers 1.
+    int SetSetting(const char* key, const HValue& value) override;
+    // The product's script methods (see HQVSystemCall.cpp), then the data
+    // layer's.
+    const HValue* Call(const char* method, HArgs& args) override;
+
+    // The link to the mail composer for an address in page text, when the
+    // logged-in user writes mail here; false to leave the address as it is.
+    // Whether links are made is decided once per process.
+    bool MakeMailLink(const char* address, HBasicString<>& link);
+    // A line feed inside a CSV value, written as the line break itself;
+    // false when the request asks for "&#010;" instead (parameter "csv").
+    bool PutRawLineBreak();
+
+    // --- Login (HQVSystemLogin.cpp). The session's login, then, with the
+    // login cookie switched on in the shared-login settings, the cookie's.
+    bool InitLogin() override;
+    // Also the "QVLOGINID" cookie unless the form's "LoginMethod" is 2.
+    void StoreLoginInSession(uint32_t userID, const char* loginText, bool keepSession) override;
+    // The post-login work is marked for the next page that asks for a
+    // login; a login from the index page goes on to "QVRedirect".
+    void OnLogin(bool done) override;
+    void HandleLogout() override;
+    void Logout() override;
+    // A guest goes to the login page; the first page after a login checks
+    // the password's age and does the post-login work.
+    void RequireLogin() override;
+    // The logged-in user's password change of the page: on
+    // "UserPasswordExpired" it must succeed (HQVException 14203); on
+    // "UserPasswordAlert" "Cancel" postpones it for the session; elsewhere
+    // it may change nothing (false). HQVException 14202 when users may not
+    // change passwords, 14201 for a new password too short.
+    bool ChangePassword(const char* page) override;
+    // The session's administrator login (see HQVAdmin).
+    bool IsAdmin() override { return m_admin.IsAdmin(); }
+    // "_System=Admin": the administrator login of the request's "Password";
+    // the next administration page is marked as the first after it.
+    void HandleAdminLogin() override;
+    // An administration page: HServerException 10104 for a visitor the
+    // access list denies; the administrator's login page ("LoginAdmin")
+    // until the administrator has logged in.
+    void RequireAdmin() override;
+    // A new password must also be long enough (HQVException 14201).
+    bool SetPassword(HObject* user, const char* password, const char* retype, const char* current) override;
+    // The password-age check of the logged-in user: HServerException 10101
+    // without one, 101 without a session. Expired or in its alert period:
+    // quiet gives false, else the age page is shown. Otherwise true.
+    bool CheckUserPasswordAge(bool quiet);
+    // The same for the administrator's password (10104 without the
+    // administrator), whose age pages are "SystemPasswordExpired" and
+    // "SystemPasswordAlert".
+    bool CheckAdminPasswordAge(bool quiet);
+    // The administrator's password change of the page: on
+    // "AdminPasswordExpired" it must succeed (HQVException 14145, also for
+    // the same password); on "AdminPasswordAlert" "Cancel" postpones it for
+    // the session; with no page name the request's "Current" must be the
+    // stored password (HServerException 10202). 14144 for a new password
+    // too short. True when changed.
+    bool ChangeAdminPassword(const char* page);
+
+    // A stored image as the whole response: at one of the thumbnail sizes
+    // (width and height above 0) its PNG thumbnail, made on first use
+    // (fit: the canvas is the scaled image's size, else exactly the size);
+    // otherwise the file itself, sent as SendStoredFile sends an image.
+    // HServerException 10302 for a missing file or another size, 101 for
+    // a file that is no image or a thumbnail that cannot be made.
+    void SendImage(const char* type, const char* subtype, const HStringArray& parts, const char* fileName,
+                   const char* disposition, int width, int height, int fit);
+
+    // True when the administration-page flag is set (it never clears).
+    bool IsAdminPage() const { return m_adminPage != 0; }
+    void SetAdminPage() { m_adminPage = 1; }
+    // Set for a request that carries "_RestoreMode" (a restore of stored
+    // data is running); it never clears.
+    bool IsRestoreMode() const { return m_restoreMode != 0; }
+    void SetRestoreMode() { m_restoreMode = 1; }
+
+protected:
+    // A session value; false when the request has no session.
+    virtual bool GetSessionValue(const char* name, HBasicString<>& value);
+    // The time card's arrival stamp of the first page after a login.
+    virtual void StampTimeCardAtLogin();
+    // The post-login mail count; nothing until the mail application fills
+    // it.
+    virtual void CountNewMailAtLogin(bool /*ignoreMailErrors*/) {}
+    // Whether the application module is switched on.
+    virtual bool IsModuleAvailable(const char* module) { return m_modules.IsAvailable(module); }
+
+private:
+    // Shows the due password-age page (null: none is due) as the password
+    // checks above do.
+    bool ShowPasswordAgePage(const char* page, bool quiet);
+    bool IsPasswordChangeCancelled(HObject* root, const char* resultName, bool alert, bool final);
+    static void EndPasswordAgePage(HObject* root, const char* resultName, const char* result);
+
+    using Method = const HValue* (HQVSystem::*)(HArgs&);
+    struct MethodEntry {
+        const char* name;
+        Method method;
+    };
+    static const MethodEntry kMethods[];
+
+    void PrepareDownload();
+    const HValue* CallFileDownload(HArgs& args);
+    const HValue* CallImageDownload(HArgs& args);
+    const HValue* CallInitFileDownloadHeader(HArgs& args);
+    const HValue* CallAddParameter(HArgs& args);
+    const HValue* CallRemoveParameter(HArgs& args);
+    const HValue* CallChangeOrder(HArgs& args);
+    const HValue* CallChangeOrderAll(HArgs& args);
+    const HValue* CallSaveHolidays(HArgs& args);
+    const HValue* CallGetHolidays(HArgs& args);
+    const HValue* CallHasHolidaysFile(HArgs& args);
+    const HValue* CallQueryShowHoliday(HArgs& args);
+    const HValue* CallQueryHoliday(HArgs& args);
+    const HValue* CallGetRecordIterator(HArgs& args);
+    const HValue* CallGetPasswordPeriod(HArgs& args);
+    const HValue* CallGetPasswordStatus(HArgs& args);
+    const HValue* CallGetPVConnectJsonpKey(HArgs& args);
+
+    // A method that changes a stored list: HServerException 10102 for a
+    // guest, 10103 when the user may not read the list.
+    void RequireListAccess(HObject* list);
+    // The holiday file's path; false when it cannot be formed.
+    bool GetHolidayFilePath(HBasicString<>& path);
+    bool LoadHolidays();
+    int CurrentYear() const { return GetRequestDateTime().date.year; }
+
+    using Property = const HValue* (HQVSystem::*)();
+    struct PropertyEntry {
+        const char* name;
+        Property property;
+    };
+    static const PropertyEntry kProperties[];
+
+    const HValue* GetIsAdminPage();
+    const HValue* GetHasAdminPagePrefix();
+    const HValue* GetIsPersonalAdminPage();
+    const HValue* GetIsManagePage();
+    const HValue* GetIsBizPage();
+    const HValue* GetIsDBPage();
+    const HValue* GetServerProgram();
+    const HValue* GetSystemID();
+    const HValue* GetLocationPath();
+    const HValue* GetHomeURL();
+    const HValue* GetRootURL();
+    const HValue* GetExternalFilePath();
+    const HValue* GetResourceBaseURL();
+    const HValue* GetODBVersion();
+    const HValue* GetBuildVersion();
+    const HValue* GetFalse();
+    const HValue* GetNull();
+    const HValue* GetSmartURL();
+    const HValue* GetFormKeyValue();
+    const HValue* GetPApiVersion();
+    const HValue* GetCheckedIsPost();
+    const HValue* GetUncheckedIsPost();
+    const HValue* GetLoginStatus();
+    const HValue* GetIsRemoteAccess();
+    const HValue* GetServerOS();
+
+    // The home URL: the program folder's URL and the program's name; false
+    // when the URL cannot be formed.
+    bool MakeHomeURL(HBasicString<>& url);
+
+    bool DecideMailLinks();
+    // The session already holds this login (same user and digest).
+    bool IsSessionLogin(const char* loginText);
+    // The shared-login settings ("Config"'s "CommonAuth"); null without.
+    HObject* GetCommonAuthConfig();
+    bool IsCommonAuthEnabled();
+    // The login by the signed login cookie for a guest, its renewal for a
+    // logged-in user.
+    void LoginFromLoginCookie(HObject* settings);
+    // The same with the shared-login cookie of the site's applications.
+    void LoginFromOpenAuthCookie(HObject* settings);
+
+    int32_t m_mailLinks = -1;  // -1 not yet decided, then 0 or 1
+    int32_t m_adminPage = 0;
+    int32_t m_restoreMode = 0;
+    int32_t m_csrfSetting = 0;
+    HQVLayout m_layout;
+    HQVCommand m_command;
+    HMIMEFile m_mime{GetMimeTypes()};
+    HQVErrorList m_errors;
+    HHolidays m_holidays;
+    HRecordIterator m_recordIterator;
+    HQVAdmin m_admin{*this};
+    HQVModules m_modules;
+};

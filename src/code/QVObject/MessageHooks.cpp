@@ -1,8 +1,0 @@
-// The late-bound services of the message code (see MessageHooks.h).
-#include "QVObject/MessageHooks.h"
-
-MessageHooks& GetMessageHooks()
-{
-    static MessageHooks hooks;
-    return hooks;
-}

@@ -1,0 +1,43 @@
+// The notification queue as the schedule hands alerts to it: the queue's
+// operations on the internal alert record. The queue belongs to the
+// notification service, which binds the operations at program start; where
+// one is not bound, nothing is queued and nothing pretends it was.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "QVObject/common/HInternalAlertData.h"
+
+class HObject;
+
+struct HAlertQueueHooks {
+    // One queue file per recipient under the kind and subtype; the number
+    // queued.
+    int (*queueAlertEvent)(int kind, int subtype, const HInternalAlertData& alert,
+                           const std::vector<uint32_t>& recipients) = nullptr;
+    // A notification-list entry for the recipients (the acting user left out).
+    void (*queueMentionAdd)(const HInternalAlertData& alert, const std::vector<uint32_t>& recipients) = nullptr;
+    // Withdraws the entry of that item key from the recipients' lists.
+    void (*queueMentionDelete)(const char* itemKey, uint32_t objectId, const std::vector<uint32_t>& recipients) = nullptr;
+    // Moves the users to the front of the acting user's input history.
+    void (*updateMentionHistory)(const std::vector<uint32_t>& users) = nullptr;
+    // The logged-in user's notification map of the application (items with
+    // "EID", "FID", "TimeStamp"), or null.
+    HObject* (*getNotificationMap)(const char* application) = nullptr;
+};
+
+HAlertQueueHooks& GetAlertQueueHooks();
+
+// The notification-list item id of a schedule alert: "s-<event id>-<m, d, f
+// or a>" for the kinds 5 (modify), 7 (delete), 16 (comment, with "-<comment
+// number>" appended) and any other.
+void SetScheduleAlertId(HInternalAlertData& alert, int kind, uint32_t eventId, uint32_t commentNumber);
+
+// Turns one drained alert of the logged-in user's queue into a change of
+// their own data; answers 1 when the alert was taken.
+using HAlertHandler = int (*)(const HInternalAlertData& alert);
+// The handler of an application's queue kind, which the queue's draining
+// asks for; null when none is registered.
+void RegisterAlertHandler(const char* application, int kind, HAlertHandler handler);
+HAlertHandler FindAlertHandler(const char* application, int kind);

@@ -1,0 +1,78 @@
+// Reading and applying the rows of an import file (see CsvRowImport.h).
+#include "QVObject/common/CsvRowImport.h"
+
+#include "TXTools/HCSVReader.h"
+#include "TXTools/HException.h"
+#include "TXTools/HStringList.h"
+
+namespace {
+
+constexpr int kBadInput = 10204;
+constexpr int kTooManyRows = 14013;
+constexpr size_t kMaxRows = 100000;
+constexpr size_t kMaxFailures = 100;
+
+HCsvRow ToRow(const HStringList& fields)
+{
+    HCsvRow row;
+    row.reserve(fields.GetCount());
+    for (auto* position = fields.GetHeadPosition(); position;)
+        row.emplace_back(fields.GetNext(position).GetText());
+    return row;
+}
+
+// Every record of the file; a syntax error ends the list with a null row
+// flag in syntaxError.
+std::vector<HCsvRow> ReadRows(const char* path, const char* encoding, bool& syntaxError)
+{
+    HCSVReader reader(path, HFile::OpenRead | HFile::ShareDenyNone | HFile::TypeBinary);
+    if (encoding && *encoding)
+        reader.SetEncoding(encoding);
+    const int64_t length = reader.Seek(0, 2);
+    reader.Seek(0, 0);
+    std::vector<HCsvRow> rows;
+    HStringList fields;
+    syntaxError = false;
+    while (true) {
+        fields.RemoveAll();
+        if (!reader.ReadCSVRecord(&fields)) {
+            syntaxError = reader.GetPosition() < length;
+            break;
+        }
+        rows.push_back(ToRow(fields));
+        if (rows.size() > kMaxRows + 1)
+            HTHROW(HQVException, kTooManyRows);
+    }
+    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+    if (!rows.empty() && !rows[0].empty() && rows[0][0].compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
+        rows[0][0].erase(0, kByteOrderMark.size());
+    return rows;
+}
+
+int ApplyRow(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& row)
+{
+    try {
+        return applyRow(row);
+    } catch (const HServerException& e) {
+        return e.GetCode();
+    }
+}
+
+} // namespace
+
+std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                                          const std::function<int(const HCsvRow&)>& applyRow)
+{
+    bool syntaxError = false;
+    const std::vector<HCsvRow> rows = ReadRows(path, encoding, syntaxError);
+    if (rows.size() > kMaxRows + (skipHeader ? 1 : 0))
+        HTHROW(HQVException, kTooManyRows);
+    std::vector<HCsvRowFailure> failures;
+    for (size_t i = skipHeader ? 1 : 0; i < rows.size() && failures.size() < kMaxFailures; ++i) {
+        if (const int code = ApplyRow(applyRow, rows[i]))
+            failures.push_back({static_cast<int32_t>(i + 1), code});
+    }
+    if (syntaxError && failures.size() < kMaxFailures)
+        failures.push_back({static_cast<int32_t>(rows.size() + 1), kBadInput});
+    return failures;
+}

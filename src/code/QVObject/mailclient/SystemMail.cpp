@@ -1,0 +1,145 @@
+// The system's mail account and plain-text sending (see SystemMail.h).
+#include "QVObject/mailclient/SystemMail.h"
+
+#include <chrono>
+#include <thread>
+
+#include "QVObject/common/PropertyText.h"
+#include "QVObject/mailclient/Pop3Client.h"
+#include "QVObject/mailclient/SmtpClient.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HObject.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kSendFailed = 1112;
+constexpr int kPopBeforeSmtpFailed = 1113;
+constexpr int kAuthRefused = 1114;
+constexpr int kRecipientRefused = 1115;
+constexpr int kNoRecipient = 14703;
+constexpr uint16_t kDefaultSmtpPort = 25;
+constexpr uint16_t kDefaultPop3Port = 110;
+
+uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback)
+{
+    const int32_t port = settings->GetProperty(key)->GetInt();
+    return port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : fallback;
+}
+
+bool IsPopBeforeSmtp(HObject* mailConfig)
+{
+    return mailConfig->GetProperty("POPBeforeSMTP")->GetInt() != 0;
+}
+
+// One POP3 login and logout with the settings' receiving account, so that
+// the SMTP server relays for this address for a while.
+void LoginPopBeforeSmtp(HObject* mailConfig)
+{
+    HPop3Client pop;
+    const std::string user = PropertyText(mailConfig, "Name");
+    if (user.empty() ||
+        !pop.SetAccount(user.c_str(), PropertyText(mailConfig, "_Password").c_str(),
+                        PropertyText(mailConfig, "POP3").c_str(), PortOf(mailConfig, "POP3Port", kDefaultPop3Port),
+                        mailConfig->GetProperty("POP3EncryptionType")->GetInt()) ||
+        !pop.CheckLogin(mailConfig->GetProperty("APOP")->GetInt() != 0 ? Pop3Client::Apop : Pop3Client::UserPass))
+        HTHROW(HMailException, kPopBeforeSmtpFailed);
+}
+
+void SleepMilliseconds(int32_t milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+int MailExceptionCode(int32_t clientError)
+{
+    switch (clientError) {
+    case SmtpClient::MailboxUnavailable:
+        return kRecipientRefused;
+    case SmtpClient::AuthRefused:
+        return kAuthRefused;
+    case SmtpClient::NoRecipients:
+        return kNoRecipient;
+    default:
+        return kSendFailed;
+    }
+}
+
+} // namespace
+
+HObject* GetMailConfig()
+{
+    HObject* config = GetGeneralSystem()->GetObject("Config");
+    return config ? config->GetObject("MailConfig") : nullptr;
+}
+
+HSmtpServer PrepareSystemSmtp(HObject* mailConfig)
+{
+    HSmtpServer server;
+    server.host = PropertyText(mailConfig, "SMTP");
+    server.port = PortOf(mailConfig, "SMTPPort", kDefaultSmtpPort);
+    server.encryption = mailConfig->GetProperty("SMTPEncryptionType")->GetInt();
+    if (!server.host.empty() && IsPopBeforeSmtp(mailConfig)) {
+        LoginPopBeforeSmtp(mailConfig);
+        SleepMilliseconds(mailConfig->GetProperty("WaitingTimeBeforeSMTP")->GetInt());
+    }
+    return server;
+}
+
+HSmtpAuth GetSmtpAuthSettings(HObject* mailConfig)
+{
+    HSmtpAuth auth;
+    if (mailConfig->GetProperty("SMTPAuth")->GetInt() == 0)
+        return auth;
+    auth.type = mailConfig->GetProperty("SMTPType")->GetInt();
+    const bool ownAccount = mailConfig->GetProperty("SMTPAccount")->GetInt() != 0;
+    auth.user = PropertyText(mailConfig, ownAccount ? "SMTPName" : "Name");
+    auth.password = PropertyText(mailConfig, ownAccount ? "_SMTPPassword" : "_Password");
+    return auth;
+}
+
+bool IsMailAccountReady(HObject* mailConfig)
+{
+    if (!mailConfig || PropertyText(mailConfig, "SMTP").empty() || PropertyText(mailConfig, "Mail").empty())
+        return false;
+    return !IsPopBeforeSmtp(mailConfig) ||
+           (!PropertyText(mailConfig, "Name").empty() && !PropertyText(mailConfig, "POP3").empty());
+}
+
+std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* switchKey, const char* kindKey,
+                                  const char* addressKey, bool* mobile)
+{
+    if (mobile)
+        *mobile = false;
+    if (!settings || settings->GetProperty(switchKey)->GetInt() == 0)
+        return {};
+    if (PropertyText(settings, kindKey) == "Other")
+        return PropertyText(settings, addressKey);
+    if (user->GetProperty("NotifySmart")->GetInt() != 0) {
+        HObject* smart = user->GetObject("Smart");
+        if (mobile)
+            *mobile = smart != nullptr;
+        return smart ? PropertyText(smart, "Mail") : std::string();
+    }
+    return PropertyText(user, "Mail");
+}
+
+void SendPlainTextMail(const HSmtpServer& server, const HSmtpAuth& auth, const char* sender, const char* to,
+                       const char* bcc, const char* subject, const char* body, const char* replyTo)
+{
+    HSmtpClient client;
+    if (!client.SetServer(server.host.c_str(), server.port, server.encryption))
+        HTHROW(HMailException, kSendFailed);
+    if (auth.type != 0)
+        client.SetAuth(auth.type, auth.user.c_str(), auth.password.c_str());
+    const auto add = [](const char* list, auto addList) { return !list || !*list || addList(list); };
+    const bool composed = client.SetFrom(sender) && add(to, [&](const char* t) { return client.AddTo(t); }) &&
+                          add(bcc, [&](const char* t) { return client.AddBcc(t); }) &&
+                          add(replyTo, [&](const char* t) { return client.SetReplyTo(t); }) &&
+                          client.SetSubject(subject) && client.SetBody(body, "text/plain", nullptr);
+    if (!composed || !client.Send(nullptr, nullptr))
+        HTHROW(HMailException, MailExceptionCode(client.error));
+}

@@ -1,0 +1,79 @@
+// MimeEntity: the reader of one Internet message or body part (RFC 5322 with
+// MIME). It holds the raw text and answers header values (raw or decoded),
+// parameters, the decoded body and the child parts of a multipart, each again
+// an entity, parsed once on first request. Like the rest of the mail client
+// it is a plain record with Init and Free; nothing throws, and failures are
+// return values with a code in error. The text is never modified.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/ByteBuffer.h"
+#include "TXTools/HBasicString.h"
+#include "TXTools/MailTransferEncoding.h"
+
+struct MimeEntity {
+    // Bounds for hostile input: a multipart with more parts, or nested
+    // deeper while its delimiters are searched, is read only that far.
+    static constexpr uint32_t kMaxParts = 1000;
+    static constexpr int kMaxNesting = 10;
+    static constexpr uint32_t kMaxPreview = 512;
+
+    const char* text;        // start of the entity's text inside buffer
+    char* preview;           // owned (malloc), zero-terminated; null without preview
+    uint32_t previewLength;
+    char* buffer;            // owned (malloc) storage the text lies in
+    uint32_t length;         // bytes of text
+    uint32_t headerLength;   // offset of the body; 0 without a header block
+    int32_t localCode;       // the creator's value, handed to child parts
+    char* boundary;          // owned "--" + boundary, set when parts are parsed
+    MimeEntity** parts;      // owned children
+    uint32_t partCount;
+    int32_t partsParsed;     // 1 once GetParts has looked for parts
+    int32_t error;           // 0, 1 memory, 2 no text
+    HBasicString<0, char> detectedCharset;
+    int32_t conversionFailure;  // set, never reset
+
+    void Init();
+    void Free();
+    // Copies length bytes (0: up to the zero byte). False, error 1, without memory.
+    bool SetText(const char* text, uint32_t length, int32_t localCode);
+    // Takes ownership of a malloc'ed text and uses length bytes from start
+    // (length 0: to its zero byte); the byte behind them becomes a zero.
+    bool AdoptText(char* heapText, uint32_t start, uint32_t length, int32_t localCode);
+    // Keeps a copy of at most 512 bytes; false for null bytes.
+    bool SetPreview(const char* bytes, uint32_t length);
+    const char* GetBodyStart() const;
+    bool AppendRawText(ByteBuffer& out) const;
+
+    // The value of the header name (colon optional), found case-insensitively
+    // at a line start inside the header block; with position, the search
+    // starts there and position moves to the value, so repeated calls walk
+    // repeated headers. Raw keeps folding; GetHeader decodes.
+    bool GetRawHeader(const char* name, ByteBuffer& out, uint32_t* position);
+    bool GetHeader(const char* name, ByteBuffer& out, uint32_t* position);
+    // The body with its transfer encoding undone and, with convert, converted
+    // to UTF-8 from charset, else the declared charset, else a detected one.
+    bool GetBody(ByteBuffer& out, bool convert, const char* charset);
+    // Child parts of a multipart entity (0 for any other).
+    uint32_t GetParts();
+    bool GetPart(uint32_t index, MimeEntity** out);
+
+    // A decoded parameter of a header (RFC 2231 and RFC 2047).
+    bool GetHeaderParameter(const char* header, const char* name, ByteBuffer& out, uint32_t* position);
+    // The plain parameter value, undecoded.
+    bool GetParameterRaw(const char* header, const char* name, ByteBuffer& out, uint32_t* position);
+    bool DecodeText(ByteBuffer& out, bool drop, const char* bytes, uint32_t length);
+
+private:
+    void FindHeaderLength();
+    void FreeParts();
+    bool ReadBoundary();
+    void ParseParts();
+    bool AddPart(const char* begin, const char* end);
+};
+
+// Parses a message held in memory and walks every part down to the nesting
+// bound, reading headers, parameters and bodies the way the mail views do:
+// the one entry point for checking the reader against arbitrary bytes.
+void ReadWholeMessage(const char* bytes, uint32_t length);

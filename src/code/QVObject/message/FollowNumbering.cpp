@@ -1,0 +1,76 @@
+// Follow numbers (see FollowNumbering.h).
+#include "QVObject/message/FollowNumbering.h"
+
+#include "QVObject/message/MessageFollowTree.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HPersist.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kListMissing = 101;
+
+void MapNumber(HObject* numbers, int32_t number, HObject* follow)
+{
+    auto* map = InterfaceOf<HMap>(numbers);
+    HValue key;
+    key.SetInt(number);
+    if (map && !map->Contains(key))
+        map->Add(key, follow);
+}
+
+} // namespace
+
+HObject* GetFollowNumbersRelation(HObject* owner, bool isMessage)
+{
+    return GetRelationObject(owner, "FollowNumbers", RELATION_MAP, isMessage ? "Messages" : "EventFollow",
+                             "DWordRelation");
+}
+
+void RenumberFollows(HObject* owner, bool isMessage)
+{
+    auto* follows = InterfaceOf<HCollection>(owner->GetObject("Follows"));
+    const int32_t count = follows ? follows->GetCount() : 0;
+    HObject* numbers = GetFollowNumbersRelation(owner, isMessage);
+    int32_t number = count;
+    for (HIterator* walk = follows ? follows->GetIterator() : nullptr; walk && walk->HasNext() && number > 0;) {
+        HObject* follow = walk->GetNext();
+        if (!follow)
+            continue;
+        follow->SetProperty("No", HValue().SetInt(number));
+        MapNumber(numbers, number, follow);
+        --number;
+    }
+    owner->SetProperty("MaxFollowNum", HValue().SetInt(count));
+}
+
+void EnsureFollowNumbers(HObject* owner, bool isMessage)
+{
+    if (owner->GetProperty("MaxFollowNum")->IsEmpty())
+        RenumberFollows(owner, isMessage);
+}
+
+int32_t NumberNewFollow(HObject* owner, HObject* follow, bool isMessage)
+{
+    const int32_t number = owner->GetProperty("MaxFollowNum")->GetInt() + 1;
+    MapNumber(GetFollowNumbersRelation(owner, isMessage), number, follow);
+    owner->SetProperty("MaxFollowNum", HValue().SetInt(number));
+    follow->SetProperty("No", HValue().SetInt(number));
+    return number;
+}
+
+HObject* AddNumberedFollow(HObject* owner, bool isMessage)
+{
+    EnsureFollowNumbers(owner, isMessage);
+    HObject* tree = GetFollowTree(owner);
+    HPersist* follow = CreateObjectByClassName("Object", tree);
+    if (!InterfaceOf<HCollection>(tree)->Add(follow))
+        HTHROW(HServerException, kListMissing);
+    NumberNewFollow(owner, follow, isMessage);
+    return follow;
+}

@@ -1,0 +1,40 @@
+// Removing the files of messages and follows (see MessageAttachedFiles.h).
+#include "QVObject/message/MessageAttachedFiles.h"
+
+#include <string>
+#include <vector>
+
+#include "QVObject/message/MessageFollowHooks.h"
+#include "TXTools/HValue.h"
+#include "objects/HFileActions.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+const char* AttachedFileApplication(bool isPrivate)
+{
+    return isPrivate ? "Message" : "Forum";
+}
+
+void QueueAttachedFolderRemoval(const char* application, uint32_t id)
+{
+    if (id == 0)
+        return;
+    HGeneralSystem* system = GetGeneralSystem();
+    const std::string path = std::string(system->GetFileDirectory()) + "/" + application + "/" + std::to_string(id);
+    system->GetFileActions().QueueFileRemove(path.c_str());
+}
+
+void RemoveHiddenCabinetFiles(HObject* object, bool administrator)
+{
+    auto* ids = InterfaceOf<HVector>(object->GetObject("FileIDs"));
+    auto remove = GetMessageFollowHooks().removeHiddenCabinetFile;
+    if (!ids || !remove)
+        return;
+    std::vector<uint32_t> files;
+    for (int32_t i = 0; i < ids->GetCount(); ++i)
+        files.push_back(ids->GetAt(i)->GetDWord());
+    for (uint32_t file : files)
+        if (file != 0)
+            remove(file, administrator);
+}

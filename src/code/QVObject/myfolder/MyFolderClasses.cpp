@@ -1,0 +1,44 @@
+// The personal-folder stored classes and their registration (see
+// MyFolderClasses.h).
+#include "QVObject/myfolder/MyFolderClasses.h"
+
+#include <cstdint>
+
+#include "TXTools/NoCaseText.h"
+#include "objects/HObjectRegistry.h"
+#include "objects/SharedValues.h"
+
+namespace {
+
+bool IsName(const char* name, const char* wanted)
+{
+    return name && CompareNoCase(name, wanted, -1, -1) == 0;
+}
+
+}  // namespace
+
+const HValue* HMyFolderElement::GetProperty(const char* name)
+{
+    if (!IsName(name, "SizeKB"))
+        return HTarget::GetProperty(name);
+    const HValue* size = HTarget::GetProperty("Size");
+    if (size->GetTag() == HValue::kEmpty)
+        return &HValue::GetNullValue();
+    const int64_t bytes = size->GetInt();
+    return GetSharedIntegerValue(static_cast<int32_t>((bytes - 1) / 1024 + 1));
+}
+
+const HValue* HMyGroup::GetProperty(const char* name)
+{
+    return IsName(name, "IsMyGroup") ? &GetTrueValue() : HTarget::GetProperty(name);
+}
+
+void RegisterMyFolderClasses()
+{
+    static const HObjectRegister<HMyFolder> folder;
+    static const HObjectRegister<HMyFolderElement> element;
+    static const HObjectRegister<HMyFolderMap> map;
+    static const HObjectRegister<HMyFolderRelation> relation;
+    static const HObjectRegister<HMyGroup> group;
+    static const HObjectRegister<HMyGroups> groups;
+}

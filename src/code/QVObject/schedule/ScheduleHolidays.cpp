@@ -1,0 +1,177 @@
+// Holidays and anniversaries (see ScheduleHolidays.h).
+#include "QVObject/schedule/ScheduleHolidays.h"
+
+#include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/CalendarLogicAccess.h"
+#include "QVObject/schedule/HAnniversaryMap.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "objects/HBannerMap.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kNotFound = 501;
+constexpr int kNotMade = 502;
+constexpr int kBadDate = 10401;
+
+HBannerMap* AsBannerMap(HObject* object)
+{
+    auto* map = dynamic_cast<HBannerMap*>(object);
+    if (!map)
+        HTHROW(HServerException, kNotFound);
+    return map;
+}
+
+HValue DateKey(const HDate& date)
+{
+    return HValue().SetDate(date);
+}
+
+// Month and day in year 0, the anniversaries' key year (a leap year).
+HDate AnniversaryDate(int month, int day)
+{
+    HDate date = HDate::None();
+    if (!date.Set(0, month, day))
+        HTHROW(HServerException, kBadDate);
+    return date;
+}
+
+std::string EntryName(HBannerMap* map, const HDate& date)
+{
+    HObject* entry = map->Lookup(DateKey(date));
+    return entry ? entry->GetProperty("Name")->GetString() : std::string();
+}
+
+bool HasEntry(HBannerMap* map, const HDate& date)
+{
+    return map->Lookup(DateKey(date)) != nullptr;
+}
+
+void AddEntry(HBannerMap* map, const HDate& date, const std::string& name)
+{
+    HPersist* entry = CreateObjectByClassName("Object", map);
+    if (!map->Add(DateKey(date), entry))
+        HTHROW(HServerException, kNotMade);
+    entry->SetProperty("Name", name.c_str());
+}
+
+void AddNewEntry(HBannerMap* map, const HDate& date, const std::string& name)
+{
+    if (HasEntry(map, date))
+        HTHROW(HServerException, kNotMade);
+    AddEntry(map, date, name);
+}
+
+void ReplaceEntry(HBannerMap* map, const HDate& date, const std::string& name)
+{
+    map->RemoveKey(DateKey(date));
+    AddEntry(map, date, name);
+}
+
+} // namespace
+
+HBannerMap* GetHolidayMap()
+{
+    HObject* root = GetGeneralSystem()->GetObject("Calendar");
+    if (!root)
+        HTHROW(HServerException, kNotFound);
+    return AsBannerMap(GetChildObject(root, "Holidays", 0, HBannerMap::kClassName));
+}
+
+HBannerMap* GetAnniversaryMap()
+{
+    return AsBannerMap(GetChildObject(GetPersonalCalendarObject(), "Anniversaries", 0, HAnniversaryMap::kClassName));
+}
+
+void AddHoliday(const HDate& date, const std::string& name)
+{
+    CheckScheduleAdministrator();
+    AddNewEntry(GetHolidayMap(), date, name);
+}
+
+void ModifyHoliday(const HDate& date, const std::string& name)
+{
+    CheckScheduleAdministrator();
+    HBannerMap* map = GetHolidayMap();
+    if (!HasEntry(map, date))
+        HTHROW(HServerException, kNotFound);
+    ReplaceEntry(map, date, name);
+}
+
+bool DeleteHoliday(const HDate& date)
+{
+    CheckScheduleAdministrator();
+    return GetHolidayMap()->RemoveKey(DateKey(date)) != 0;
+}
+
+void DeleteHolidaysOfYear(const HDate& date)
+{
+    CheckScheduleAdministrator();
+    HBannerMap* map = GetHolidayMap();
+    HDate day = HDate::None();
+    for (bool valid = day.Set(date.year, 1, 1); valid && day.year == date.year; valid = day.NextDay())
+        map->RemoveKey(DateKey(day));
+}
+
+std::string GetHolidayName(const HDate& date)
+{
+    return EntryName(GetHolidayMap(), date);
+}
+
+bool IsWorkday(const HDate& date)
+{
+    const int weekday = date.GetDayOfWeek();
+    if (weekday == 0 || weekday == 6)
+        return false;
+    return !HasEntry(GetHolidayMap(), date);
+}
+
+void ReplaceHoliday(const HDate& date, const std::string& name)
+{
+    CheckScheduleAdministrator();
+    ReplaceEntry(GetHolidayMap(), date, name);
+}
+
+HDateTime GetHolidayImportBoundary(const HDateTime& time)
+{
+    constexpr int32_t kTwoHours = 2 * 60 * 60;
+    const int32_t stamp = time.IsValid() ? time.GetTimeT() : GetGeneralSystem()->GetRequestTime();
+    HDateTime earlier = HDateTime::None();
+    earlier.SetTimeT(stamp - kTwoHours);
+    int year = earlier.date.year;
+    int month = earlier.date.month - earlier.date.month % 3;
+    if (month == 0) {
+        month = 12;
+        --year;
+    }
+    HDateTime boundary = HDateTime::None();
+    boundary.Set(year, month, 1, 2, 0, 0, 0);
+    return boundary;
+}
+
+void AddAnniversary(int month, int day, const std::string& name)
+{
+    AddNewEntry(GetAnniversaryMap(), AnniversaryDate(month, day), name);
+}
+
+bool DeleteAnniversary(int month, int day)
+{
+    return GetAnniversaryMap()->RemoveKey(DateKey(AnniversaryDate(month, day))) != 0;
+}
+
+void DeleteAllAnniversaries()
+{
+    GetAnniversaryMap()->RemoveAll();
+}
+
+std::string GetAnniversaryName(int month, int day)
+{
+    return EntryName(GetAnniversaryMap(), AnniversaryDate(month, day));
+}
+
+void ReplaceAnniversary(int month, int day, const std::string& name)
+{
+    ReplaceEntry(GetAnniversaryMap(), AnniversaryDate(month, day), name);
+}

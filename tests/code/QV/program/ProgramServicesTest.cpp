@@ -1,0 +1,172 @@
+// The program's start-up binding, audited hook by hook: every hook whose
+// answer is in this program is bound, and the ones that wait for parts of
+// the system not in it stay unbound (so their steps do not happen rather
+// than pretend). The binding runs in a child process, so the rest of this
+// test program keeps its unbound hooks.
+#include "QV/program/ProgramServices.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ChildProcesses.h"
+#include "QVObject/common/AlertQueue.h"
+#include "QVObject/message/BulletinBoxes.h"
+#include "QVObject/message/BulletinThreads.h"
+#include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/message/MessageHooks.h"
+#include "QVObject/schedule/CalendarEventCreate.h"
+#include "QVObject/schedule/CalendarEventModify.h"
+#include "QVObject/schedule/EventComments.h"
+#include "QVObject/schedule/EventSimpleReply.h"
+#include "QVObject/schedule/PhoneMemos.h"
+#include "QVObject/schedule/ScheduleNotifyMail.h"
+
+namespace {
+
+using HookStates = std::vector<std::pair<std::string, bool>>;
+
+#define HOOK(set, field) {#set "." #field, set.field != nullptr}
+
+HookStates MessageHookStates()
+{
+    const MessageHooks& message = GetMessageHooks();
+    const MessageFollowHooks& follow = GetMessageFollowHooks();
+    return {
+        HOOK(message, getElementMap), HOOK(message, findElement), HOOK(message, getElementFolder), HOOK(message, isTrashFolder),
+        HOOK(message, markElementRead), HOOK(message, addSentMessageElement), HOOK(message, queueMessageEvent),
+        HOOK(message, grantFileAccess), HOOK(message, revokeFileAccess), HOOK(message, getStatusReadTime), HOOK(message, loadReadStatus),
+        HOOK(message, getCabinetFileName), HOOK(message, getHiddenFolder), HOOK(message, copyDraftFile), HOOK(message, storeUpload),
+        HOOK(message, setFileAccess), HOOK(message, resetMessageStatus), HOOK(message, convertStatusFolder),
+        HOOK(message, flushMessageStatus), HOOK(message, discardMessageStatus), HOOK(message, isPostRequest),
+        HOOK(follow, removeHiddenCabinetFile), HOOK(follow, addCabinetFile), HOOK(follow, hiddenFileSizeLimit),
+        HOOK(follow, queueMentions), HOOK(follow, withdrawMentions), HOOK(follow, queueReaction), HOOK(follow, withdrawReaction),
+        HOOK(follow, recordReading), HOOK(follow, updateMessageStatus), HOOK(follow, confirmMessageElements),
+        HOOK(follow, findAlertEntry), HOOK(follow, reindexElement), HOOK(follow, refileBulletinThread),
+        HOOK(follow, setCategoryMembers),
+    };
+}
+
+HookStates BulletinHookStates()
+{
+    const BulletinHooks& box = GetBulletinHooks();
+    const BulletinThreadHooks& thread = GetBulletinThreadHooks();
+    return {HOOK(box, findBoxFileFolder), HOOK(thread, applyTerm), HOOK(thread, attachFiles), HOOK(thread, moveFileToBox)};
+}
+
+HookStates ScheduleHookStates()
+{
+    const HEventCreationHooks& creation = GetEventCreationHooks();
+    const HEventChangeHooks& change = GetEventChangeHooks();
+    const HEventReactionHooks& reaction = GetEventReactionHooks();
+    const HEventCommentHooks& comment = GetEventCommentHooks();
+    const HPhoneMemoHooks& memo = GetPhoneMemoHooks();
+    const HScheduleMailHooks& scheduleMail = GetScheduleMailHooks();
+    const HAlertQueueHooks& alerts = GetAlertQueueHooks();
+    return {
+        HOOK(creation, alert), HOOK(creation, markRead), HOOK(creation, applyRequestOptions), HOOK(creation, eventLimit),
+        HOOK(change, alertModify), HOOK(change, alertDelete), HOOK(change, alertFix), HOOK(change, mailTemporaryChange),
+        HOOK(change, attachDraftFiles), HOOK(change, removeFollowThread), HOOK(change, commitMessageStore),
+        HOOK(change, reportLosesEvent), HOOK(change, noteFirstDate),
+        HOOK(reaction, findComment), HOOK(reaction, queueAdd), HOOK(reaction, queueDelete),
+        HOOK(comment, detachRepeatingOccurrence),
+        HOOK(memo, queueNotice), HOOK(memo, findRoute), HOOK(memo, forwardAddress), HOOK(memo, sendMail),
+        HOOK(scheduleMail, findCompanyCard), HOOK(scheduleMail, canUseAddressBook),
+        HOOK(alerts, queueAlertEvent), HOOK(alerts, queueMentionAdd), HOOK(alerts, queueMentionDelete),
+        HOOK(alerts, updateMentionHistory), HOOK(alerts, getNotificationMap),
+    };
+}
+
+#undef HOOK
+
+// "name bound" per line.
+std::string DescribeHooks()
+{
+    std::ostringstream text;
+    for (const HookStates& states : {MessageHookStates(), BulletinHookStates(), ScheduleHookStates()})
+        for (const auto& [name, bound] : states)
+            text << name << ' ' << bound << '\n';
+    return text.str();
+}
+
+std::map<std::string, bool> ParseHooks(const std::string& text)
+{
+    std::map<std::string, bool> hooks;
+    std::istringstream lines(text);
+    std::string name;
+    int bound = 0;
+    while (lines >> name >> bound)
+        hooks[name] = bound != 0;
+    return hooks;
+}
+
+// The hooks left unbound, with the part of the system that will answer them.
+const std::map<std::string, std::string> kWaiting = {
+    {"message.queueMessageEvent", "notification queue"},
+    {"follow.queueMentions", "notification queue"},
+    {"follow.withdrawMentions", "notification queue"},
+    {"follow.queueReaction", "notification queue"},
+    {"follow.withdrawReaction", "notification queue"},
+    {"follow.findAlertEntry", "notification lists"},
+    {"follow.reindexElement", "what's-new list of messages"},
+    {"reaction.queueAdd", "notification queue"},
+    {"reaction.queueDelete", "notification queue"},
+    {"memo.queueNotice", "notification queue"},
+    {"alerts.queueAlertEvent", "notification queue"},
+    {"alerts.queueMentionAdd", "notification queue"},
+    {"alerts.queueMentionDelete", "notification queue"},
+    {"alerts.updateMentionHistory", "notification queue"},
+    {"alerts.getNotificationMap", "notification lists"},
+    {"message.grantFileAccess", "file cabinet"},
+    {"message.revokeFileAccess", "file cabinet"},
+    {"message.getCabinetFileName", "file cabinet"},
+    {"message.getHiddenFolder", "file cabinet"},
+    {"message.copyDraftFile", "file cabinet"},
+    {"message.storeUpload", "file cabinet"},
+    {"message.setFileAccess", "file cabinet"},
+    {"follow.removeHiddenCabinetFile", "file cabinet"},
+    {"follow.addCabinetFile", "file cabinet"},
+    {"follow.hiddenFileSizeLimit", "file cabinet"},
+    {"box.findBoxFileFolder", "file cabinet"},
+    {"thread.attachFiles", "file cabinet"},
+    {"thread.moveFileToBox", "file cabinet"},
+    {"change.attachDraftFiles", "personal draft files"},
+    {"message.getStatusReadTime", "status files"},
+    {"message.loadReadStatus", "status files"},
+    {"message.resetMessageStatus", "status files"},
+    {"message.convertStatusFolder", "status files"},
+    {"message.flushMessageStatus", "status files"},
+    {"message.discardMessageStatus", "status files"},
+    {"follow.recordReading", "status files"},
+    {"follow.updateMessageStatus", "status files"},
+    {"scheduleMail.findCompanyCard", "address book"},
+    {"scheduleMail.canUseAddressBook", "address book"},
+    {"change.reportLosesEvent", "reports"},
+};
+
+TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)
+{
+    const std::map<std::string, bool> before = ParseHooks(TextFromChildProcess(DescribeHooks));
+    const std::map<std::string, bool> after = ParseHooks(TextFromChildProcess([] {
+        InstallProgramServices();
+        return DescribeHooks();
+    }));
+    ASSERT_FALSE(after.empty());
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, bound] : after) {
+        EXPECT_FALSE(before.at(name)) << name << " is bound before start-up";
+        const auto waiting = kWaiting.find(name);
+        if (waiting == kWaiting.end())
+            EXPECT_TRUE(bound) << name;
+        else
+            EXPECT_FALSE(bound) << name << " waits for the " << waiting->second;
+    }
+    for (const auto& [name, owner] : kWaiting)
+        EXPECT_TRUE(after.count(name)) << name << " is no hook";
+}
+
+}  // namespace

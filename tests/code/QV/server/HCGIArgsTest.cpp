@@ -1,0 +1,109 @@
+// The request parameter list, its lookups and the id value vector.
+#include <gtest/gtest.h>
+
+#include "QV/server/ArgumentLookups.h"
+#include "QV/server/HCGIArgs.h"
+#include "QV/system/HValueVector.h"
+#include "TXTools/HDWordArray.h"
+#include "TXTools/HException.h"
+#include "TXTools/HStringList.h"
+
+namespace {
+
+void AddInt(HCGIArgs& args, const char* name, int32_t number)
+{
+    args.Add(name)->GetValue().SetInt(number);
+}
+
+void AddText(HCGIArgs& args, const char* name, const char* text)
+{
+    args.Add(name)->GetValue().SetString(text);
+}
+
+} // namespace
+
+TEST(HCGIArgs, FirstMatchWithoutRegardToCase)
+{
+    HCGIArgs args;
+    AddInt(args, "a", 1);
+    AddInt(args, "A", 2);
+    EXPECT_EQ(args.GetValue("A").GetInt(), 1);
+    EXPECT_EQ(args.GetValue("missing").GetTag(), HValue::kEmpty);
+    EXPECT_STREQ(args.GetValue("missing").GetString(), "");
+    EXPECT_EQ(args.Remove("A"), 1);
+    EXPECT_EQ(args.GetValue("a").GetInt(), 2);
+    EXPECT_EQ(args.Remove("b"), 0);
+    EXPECT_EQ(args.FindOrAdd("a")->GetValue().GetInt(), 2);
+    EXPECT_EQ(args.FindOrAdd("b")->GetValue().GetTag(), HValue::kEmpty);
+    EXPECT_EQ(args.GetCount(), 2);
+}
+
+TEST(HCGIArgs, SameNameWalk)
+{
+    HCGIArgs args;
+    AddInt(args, "id", 1);
+    AddInt(args, "other", 9);
+    AddInt(args, "ID", 2);
+    args.SetFindName("id");
+    std::vector<int> seen;
+    while (args.FindNextNamed())
+        seen.push_back(args.GetNextNamed()->GetValue().GetInt());
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    EXPECT_THROW(args.GetNextNamed(), HInvalidArgumentException);
+    args.SetFindName(nullptr);
+    EXPECT_EQ(args.FindNextNamed(), 0);
+}
+
+TEST(HCGIArgs, ArgumentLookups)
+{
+    HCGIArgs args;
+    AddInt(args, "id", 5);
+    AddText(args, "id", "x");
+    AddInt(args, "Id", 7);
+    AddText(args, "12", "on");
+    AddText(args, "13", "");
+    AddText(args, "1a", "on");
+    HDWordArray ids;
+    GetArgumentIDs("ID", args, ids);
+    ASSERT_EQ(ids.GetSize(), 2);
+    EXPECT_EQ(ids.GetAt(0), 5u);
+    EXPECT_EQ(ids.GetAt(1), 7u);
+    EXPECT_EQ(FindDWord(ids, 7), 1);
+    EXPECT_EQ(FindDWord(ids, 8), -1);
+
+    HStringList all, textsOnly;
+    GetArgumentStrings("id", args, all, false);
+    GetArgumentStrings("id", args, textsOnly, true);
+    EXPECT_EQ(all.GetCount(), 3);
+    EXPECT_EQ(textsOnly.GetCount(), 1);
+
+    HDWordArray numeric;
+    GetNumericArgIDs(args, numeric);
+    ASSERT_EQ(numeric.GetSize(), 1);
+    EXPECT_EQ(numeric.GetAt(0), 12u);
+
+    const int32_t plain[] = {4, 8, 8};
+    EXPECT_EQ(FindInt(plain, 3, 8), 1);
+    EXPECT_EQ(FindInt(plain, 3, 5), -1);
+    EXPECT_TRUE(IsPasswordArgName("RETYPE"));
+    EXPECT_FALSE(IsPasswordArgName("Passwords"));
+}
+
+TEST(HValueVector, WalksItsIds)
+{
+    HValueVector vector;
+    EXPECT_TRUE(vector.IsEmpty());
+    HValue value;
+    vector.Add(value.SetInt(3));
+    vector.Add(value.SetString("17"));
+    EXPECT_EQ(vector.GetCount(), 2);
+    EXPECT_EQ(vector.IndexOf(value), -1);  // not supported: the default answer
+    HVectorIterator* walk = vector.GetIterator();
+    std::vector<int> seen;
+    while (walk->HasNext())
+        seen.push_back(walk->GetNext()->GetInt());
+    EXPECT_EQ(seen, (std::vector<int>{3, 17}));
+    EXPECT_THROW(walk->GetNext(), HInvalidArgumentException);
+    vector.RemoveAll();
+    EXPECT_EQ(vector.GetCount(), 0);
+}

@@ -1,0 +1,287 @@
+// The server object in this process: settings files, base URLs, header lines
+// (caught through the page output) and the error query. Each test runs in a
+// child process, because the server, the environment cache and the request
+// parameters are process-wide.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "CapturedOutput.h"
+#include "ChildProcesses.h"
+#include "QV/program/HGeneralServerLayer.h"
+#include "QV/program/HQVServer.h"
+#include "QV/system/HSystem.h"
+#include "ScratchDirectory.h"
+#include "TXTools/Directories.h"
+#include "TXTools/Environment.h"
+#include "script/OutputCharsets.h"
+
+namespace {
+
+void SetEnvironment(const std::map<std::string, std::string>& variables)
+{
+    for (const auto& [name, value] : variables)
+        PutEnv((name + "=" + value).c_str());
+}
+
+bool InChild(const std::function<bool()>& body)
+{
+    return RunInChildProcess(body);
+}
+
+} // namespace
+
+TEST(HServerSettings, QvIniKeys)
+{
+    ScratchDirectory scratch;
+    const struct {
+        const char* lines;
+        std::function<bool(const HServerSettings&)> check;
+    } cases[] = {
+        {"PostMaxSize=10M", [](const HServerSettings& s) { return s.postMaxBytes == 10485760; }},
+        {"PostMaxSize=10", [](const HServerSettings& s) { return s.postMaxBytes == 10485760; }},
+        {"PostMaxSize=abc", [](const HServerSettings& s) { return s.postMaxBytes == 0; }},
+        {"ExportMaxFileSize=200M", [](const HServerSettings& s) { return s.exportMaxFileMB == 200; }},
+        {"ExportMaxFileSize=x", [](const HServerSettings& s) { return s.exportMaxFileMB == 0; }},
+        {"UseHttpHost=on", [](const HServerSettings& s) { return s.useHttpHost; }},
+        {"UseHttpHost=1", [](const HServerSettings& s) { return !s.useHttpHost; }},
+        {"usehttphost=On", [](const HServerSettings& s) { return s.useHttpHost; }},
+        {"UsePush=0", [](const HServerSettings& s) { return !s.usePush; }},
+        {"UsePush=yes", [](const HServerSettings& s) { return !s.usePush; }},
+        {"", [](const HServerSettings& s) { return s.usePush && s.mailCount == 1500000 && s.locale.Compare("ja_JP") == 0; }},
+        {"SharedFileDir=/srv/shared", [](const HServerSettings& s) { return s.sharedFileDir.Compare("/srv/shared/") == 0; }},
+        {"UserDir=", [](const HServerSettings& s) { return s.userDir.IsEmpty(); }},
+        {"BaseURL=https://groupware.example/qv", [](const HServerSettings& s) { return s.baseURL.Compare("https://groupware.example/qv/") == 0; }},
+        {"SessionExpires=0", [](const HServerSettings& s) { return s.sessionExpires == 0; }},
+        {"LoginCookieKey=ABCDEFGH12345678", [](const HServerSettings& s) { return s.loginCookieKey.Compare("ABCDEFGH12345678") == 0; }},
+        {"", [](const HServerSettings& s) { return s.loginCookieKey.IsEmpty(); }},
+        {"FormKeySalt=a!b~c", [](const HServerSettings& s) { return s.formKeySalt.Compare("a!b~c") == 0; }},
+        {"RedirectKeySalt=Zz9", [](const HServerSettings& s) { return s.redirectKeySalt.Compare("Zz9") == 0; }},
+        {"", [](const HServerSettings& s) { return s.formKeySalt.IsEmpty() && s.redirectKeySalt.IsEmpty(); }},
+    };
+    for (const auto& c : cases) {
+        const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines + "\n[UpperLimit]\nBulletinCount=7\n");
+        EXPECT_TRUE(InChild([&] {
+            HQVServer server;
+            return server.LoadConfig(path.c_str()) && c.check(server.GetSettings()) &&
+                   server.GetSettings().bulletinCount == 7;
+        })) << c.lines;
+    }
+}
+
+TEST(HServerSettings, LaterFileWinsButAnEmptySizeKeepsTheEarlier)
+{
+    ScratchDirectory scratch;
+    const std::string first = scratch.Write("first.ini", "[Server]\nExportMaxFileSize=200M\nPostMaxSize=2\n");
+    const std::string second = scratch.Write("second.ini", "[Server]\nExportMaxFileSize=\nPostMaxSize=3M\n");
+    EXPECT_TRUE(InChild([&] {
+        HQVServer server;
+        server.LoadConfig(first.c_str());
+        server.LoadConfig(second.c_str());
+        return server.GetSettings().exportMaxFileMB == 200 && server.GetSettings().postMaxBytes == 3 << 20;
+    }));
+}
+
+TEST(HServerSettings, DebugIniSections)
+{
+    ScratchDirectory scratch;
+    const std::string path = scratch.Write("debug.ini",
+                                           "[Server]\nXFrameOptions=  DENY  \nThrowPoint=PreScript\n"
+                                           "[Env]\nQV_TEST_VARIABLE=set\n"
+                                           "[Cookie]\nQVSESSID=abc\n"
+                                           "[AutoReceive]\nDisable=2\n"
+                                           "[Limit]\nIMPORT_UNIT=5\n");
+    EXPECT_TRUE(InChild([&] {
+        SetEnvironment({{"HTTP_COOKIE", "a=1; QVSESSID=old; b=2"}});
+        HQVServer server;
+        HBasicString<> value, cookie;
+        GetEnv("QV_TEST_VARIABLE", value);
+        GetEnv("HTTP_COOKIE", cookie);
+        const HServerSettings& s = server.GetSettings();
+        return server.LoadDebugConfig(path.c_str()) && GetEnv("QV_TEST_VARIABLE", value) &&
+               value.Compare("set") == 0 && GetEnv("HTTP_COOKIE", cookie) &&
+               cookie.Compare("a=1; b=2; QVSESSID=abc") == 0 && s.xFrameOptions.Compare("DENY") == 0 &&
+               !s.autoReceiveDisabled && s.importUnit == 5 && s.throwPoint.Compare("PreScript") == 0;
+    }));
+    EXPECT_TRUE(InChild([] {
+        HQVServer server;
+        return !server.LoadConfig("/nonexistent/qv.ini");
+    }));
+}
+
+TEST(HServerURLs, BaseURL)
+{
+    const struct {
+        std::map<std::string, std::string> environment;
+        const char* settings;
+        const char* expected;  // null: no base URL
+    } cases[] = {
+        {{{"HTTPS", "on"}, {"HTTP_HOST", "h.example"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "UseHttpHost=On",
+         "https://h.example/scripts/"},
+        {{{"HTTP_HOST", "h.example"}, {"SERVER_PORT", "443"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "UseHttpHost=On",
+         "http://h.example/scripts/"},
+        {{{"SERVER_NAME", "s.example"}, {"SERVER_PORT", "8080"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "",
+         "http://s.example:8080/scripts/"},
+        {{{"SERVER_NAME", "s.example"}, {"SERVER_PORT", "443"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "",
+         "https://s.example/scripts/"},
+        {{{"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "qv.cgi"}}, "", nullptr},
+        // A referer of this host names the base; one of another host does not.
+        {{{"HTTP_HOST", "s.example"}, {"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"},
+          {"HTTP_REFERER", "http://s.example/b/qv.cgi?page=x"}},
+         "", "http://s.example/b/"},
+        {{{"HTTP_HOST", "s.example"}, {"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"},
+          {"HTTP_REFERER", "http://evil.example/qv.cgi"}},
+         "", "http://s.example/a/"},
+        // A Host header that is no host name is not used.
+        {{{"HTTP_HOST", "evil.example/x?"}, {"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"}},
+         "UseHttpHost=On", "http://s.example/a/"},
+        // The configured base wins over every request header.
+        {{{"HTTP_HOST", "evil.example"}, {"HTTP_REFERER", "http://evil.example/qv.cgi"}, {"SCRIPT_NAME", "/a/qv.cgi"}},
+         "UseHttpHost=On\nBaseURL=https://gw.example/qv", "https://gw.example/qv/"},
+    };
+    ScratchDirectory scratch;
+    for (const auto& c : cases) {
+        const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.settings + "\n");
+        EXPECT_TRUE(InChild([&] {
+            SetEnvironment(c.environment);
+            HQVServer server;
+            server.LoadConfig(path.c_str());
+            HBasicString<> url;
+            const bool built = server.GetBaseURL(url);
+            return c.expected ? built && url.Compare(c.expected) == 0 : !built;
+        })) << (c.expected ? c.expected : "none");
+    }
+    EXPECT_TRUE(InChild([] {
+        HQVServer server;
+        HBasicString<> address;
+        return !server.GetRemoteAddress(address) && address.IsEmpty();
+    }));
+}
+
+TEST(HServerHeaders, HeaderLines)
+{
+    EXPECT_TRUE(InChild([] {
+        CapturedOutput output;
+        HQVServer server;
+        server.SetCharset("UTF-8;BOM");
+        server.WriteContentType("text/calendar; charset=UTF-8\r\nX-Injected: 1");
+        server.WriteContentType();
+        return output.Text() ==
+               "X-Content-Type-Options: nosniff\nX-Frame-Options: SAMEORIGIN\nX-XSS-Protection: 1; mode=block\n"
+               "X-UA-Compatible: IE=Edge\nContent-Type:text/calendar; charset=UTF-8  X-Injected: 1; charset=UTF-8\n\n"
+               "\xEF\xBB\xBF";
+    }));
+    EXPECT_TRUE(InChild([] {
+        CapturedOutput output;
+        HQVServer server;
+        server.GetSettings().xFrameOptions = "";
+        server.SetCharset("Shift_JIS;NCR");
+        server.WriteContentType();
+        server.WriteContentType();
+        return output.Text() ==
+               "X-Content-Type-Options: nosniff\nX-XSS-Protection: 1; mode=block\nX-UA-Compatible: IE=Edge\n"
+               "Content-Type: text/html; charset=Shift_JIS\n\n";
+    }));
+}
+
+TEST(HServerHeaders, CharsetsSelectTheOutputConverters)
+{
+    EXPECT_TRUE(InChild([] {
+        HQVServer server;
+        server.SetCharset("shift_jis;ncr");
+        const bool shiftJis = GetOutputSlot().GetConverter() && GetOutputSlot().IsNCR();
+        server.SetPreOutputEncoding("EUC-JP");
+        const bool eucJp = GetPreOutputSlot().GetConverter() && !GetPreOutputSlot().IsNCR();
+        server.SetCharset("UTF-8;BOM");
+        server.SetPreOutputEncoding(nullptr);
+        return shiftJis && eucJp && !GetOutputSlot().GetConverter() && !GetPreOutputSlot().GetConverter();
+    }));
+}
+
+// Expires is the system object's request time plus the age, in Greenwich
+// time whatever the zone. The time is set as debug.ini's "TimeStamp" sets
+// it, so the real clock ticking on during the request cannot move it.
+TEST(HServerHeaders, CacheHeadersAtRequestTime)
+{
+    const struct {
+        int32_t requestTime;
+        uint32_t maxAge;
+        const char* expires;
+    } cases[] = {
+        {1709640000, 3600, "Tue, 05-Mar-2024 13:00:00 GMT"},  // 2024-03-05 12:00:00 UTC
+        {1709249400, 3600, "Fri, 01-Mar-2024 00:30:00 GMT"},  // over a leap day's midnight
+        {1767225599, 1, "Thu, 01-Jan-2026 00:00:00 GMT"},     // over a year's end
+        {1709668800, 0, "Tue, 05-Mar-2024 20:00:00 GMT"},     // already the next day in Tokyo
+        {2147483647, 3600, "Tue, 19-Jan-2038 04:14:07 GMT"},  // past the last 32-bit second
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            CapturedOutput output;
+            HQVServer server;
+            HSystem::GetInstance().SetSetting("TimeStamp", HValue().SetTimeStamp(c.requestTime));
+            server.WriteCacheHeaders(true, c.maxAge);
+            server.WriteCacheHeaders(false, 0);  // once per response
+            return output.Text() ==
+                   "Cache-Control: max-age=" + std::to_string(c.maxAge) + "\nExpires: " + c.expires + "\n";
+        })) << c.expires;
+    }
+    EXPECT_TRUE(InChild([] {
+        CapturedOutput output;
+        HQVServer server;
+        server.WriteCacheHeaders(false, 0);
+        return output.Text() == "Cache-Control: no-cache\nPragma: no-cache\nExpires: -1\n";
+    }));
+}
+
+TEST(HServerHeaders, Redirects)
+{
+    const struct {
+        const char* target;
+        const char* expected;
+    } cases[] = {
+        {"https://other.example/x", "Location: https://other.example/x\r\n\r\n"},
+        {"qv.cgi?page=Top\r\nSet-Cookie: x", "Location: http://s.example/a/qv.cgi?page=Top  Set-Cookie: x\r\n\r\n"},
+        {"", "Location: http://s.example/a/qv.cgi?\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            SetEnvironment({{"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"}});
+            CapturedOutput output;
+            HQVServer server;
+            server.SetRedirectURL(c.target);
+            server.WriteRedirect();
+            return output.Text() == c.expected;
+        })) << c.target;
+    }
+}
+
+TEST(HServerErrors, ErrorQuery)
+{
+    EXPECT_TRUE(InChild([] {
+        HQVServer server;
+        GetRequestArgs().Add("ODBName")->GetValue().SetString("db/sub\\data.dbmx");
+        HBasicString<> query;
+        server.GetErrorQuery(query);
+        return query.Compare("error=&odb=data.dbmx") == 0;
+    }));
+}
+
+TEST(HServerPages, PageFilesStayInsideThePageFolder)
+{
+    ScratchDirectory scratch;
+    scratch.Write("qv.ini", "[Server]\n");
+    std::system(("mkdir -p '" + scratch.Path() + "/tx5/page'").c_str());
+    scratch.Write("tx5/page/Top.html", "x");
+    scratch.Write("tx5/page/Top.html.bak", "x");
+    scratch.Write("tx5/page/QVIndex.html", "x");
+    EXPECT_TRUE(InChild([&] {
+        SetEnvironment({{"X_TARVEX_QUADEN_USER_DIR", scratch.Path()}});
+        HQVServer server;
+        server.SetupUserDirectory();
+        HBasicString<> path;
+        return server.FindPageFile("Top", path, true) && path.Compare((scratch / "tx5/page/Top.html").c_str()) == 0 &&
+               server.FindPageFile("Top.html.bak", path, true) && !server.FindPageFile("../tx5/page/Top", path, true) &&
+               !server.FindPageFile("/etc/passwd", path, true) && server.FindPageFile("", path, true) &&
+               !server.FindPageFile("", path, false) && !server.FindPageFile("Missing", path, true);
+    }));
+}

@@ -1,0 +1,158 @@
+// The module switches: a module is on exactly while its switch file is a
+// file, names are found without regard to case, the settings lines read
+// as written in the file, answers are kept per object, and only the
+// administrator switches a module from a template.
+#include "QVObject/common/HQVModules.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "RecordedFileActions.h"
+#include "ScratchDirectory.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HSystemServices.h"
+
+namespace {
+
+class ModuleTestSystem : public HGeneralSystem {
+public:
+    int IsLoggedIn() override { return 1; }
+    HObject* GetLoginUser() override { return nullptr; }
+    int32_t GetRequestTime() override { return 0; }
+    const char* GetFileDirectory() override { return ""; }
+    HFileActions& GetFileActions() override { return actions; }
+    bool IsAdmin() override { return admin; }
+    RecordedFileActions actions;
+    bool admin = false;
+};
+
+class ModuleSwitches : public testing::Test {
+protected:
+    ModuleSwitches()
+    {
+        SetUserDirectory(scratch.Path().c_str());
+        std::filesystem::create_directories(scratch / "tx5/module");
+        SetSystem(&system);
+    }
+    ~ModuleSwitches() override
+    {
+        SetSystem(nullptr);
+        SetUserDirectory(nullptr);
+    }
+
+    void WriteSwitch(const std::string& name, const std::string& text)
+    {
+        std::ofstream(scratch / ("tx5/module/" + name), std::ios::binary) << text;
+    }
+    std::string SwitchText(const std::string& name)
+    {
+        std::ifstream file(scratch / ("tx5/module/" + name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    bool HasSwitch(const std::string& name) { return std::filesystem::exists(scratch / ("tx5/module/" + name)); }
+
+    static std::string Setting(HObject* module, const char* key)
+    {
+        const HValue* value = module->GetProperty(key);
+        return value == &HValue::GetNullValue() ? "(null)" : value->GetString();
+    }
+
+    ScratchDirectory scratch;
+    ModuleTestSystem system;
+};
+
+} // namespace
+
+TEST_F(ModuleSwitches, NamesAreFoundWithoutRegardToCase)
+{
+    WriteSwitch("Mail", "");
+    HQVModules modules;
+    EXPECT_TRUE(modules.IsAvailable("mail"));
+    EXPECT_TRUE(modules.IsUsable("MAIL"));
+    ASSERT_NE(modules.GetObject("mail"), nullptr);
+    EXPECT_EQ(modules.GetObject("mail"), modules.GetObject("Mail"));
+    EXPECT_EQ(Setting(modules.GetObject("mail"), "available"), "1");
+    EXPECT_FALSE(modules.IsAvailable("Schedule"));
+    EXPECT_TRUE(modules.GetObject("Schedule")->GetProperty("Available") == &HValue::GetNullValue()) << "null, not false";
+    EXPECT_EQ(modules.GetObject("Calendar"), nullptr);
+    EXPECT_FALSE(modules.IsAvailable("Calendar"));
+    EXPECT_FALSE(modules.IsUsable(""));
+}
+
+TEST_F(ModuleSwitches, AFolderAtTheSwitchPathIsNoSwitch)
+{
+    std::filesystem::create_directory(scratch / "tx5/module/Mail");
+    HQVModules modules;
+    EXPECT_FALSE(modules.IsAvailable("Mail"));
+    EXPECT_FALSE(modules.IsUsable("Mail"));
+}
+
+TEST_F(ModuleSwitches, SettingsLinesReadAsWritten)
+{
+    WriteSwitch("Address", " Section = Sales = East \r\n; Hidden=1\n=orphan\nno equals sign\nlower=low\r\n"
+                           "Repeat=first\nREPEAT=second\nEmpty=\n");
+    HQVModules modules;
+    HObject* address = modules.GetObject("Address");
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Section", "Sales = East"}, {"; Hidden", "(null)"}, {"Hidden", "(null)"},  {"", "(null)"},
+        {"no equals sign", "(null)"}, {"LOWER", "low"},       {"repeat", "second"}, {"Empty", ""},
+        {"Missing", "(null)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Setting(address, c.key), c.value) << c.key;
+}
+
+TEST_F(ModuleSwitches, SwitchingKeepsOrRemovesTheFile)
+{
+    HQVModules modules;
+    auto* mail = static_cast<HQVModule*>(modules.GetObject("Mail"));
+    EXPECT_TRUE(mail->SetAvailable(false)) << "off without a file";
+    EXPECT_FALSE(HasSwitch("Mail"));
+    ASSERT_TRUE(mail->SetAvailable(true));
+    EXPECT_EQ(SwitchText("Mail"), "");
+    WriteSwitch("Mail", "Port=110\n");
+    EXPECT_TRUE(mail->SetAvailable(true)) << "on twice";
+    EXPECT_EQ(SwitchText("Mail"), "Port=110\n");
+    EXPECT_EQ(Setting(mail, "Port"), "110");
+    EXPECT_TRUE(mail->SetAvailable(false));
+    EXPECT_FALSE(HasSwitch("Mail"));
+    EXPECT_EQ(Setting(mail, "Port"), "(null)") << "read before, but the module is off now";
+    modules.SetAvailable(HQVModules::kModuleCount, true);
+    modules.SetAvailable(-1, true);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch / "tx5/module"));
+    modules.SetAvailable(16, true);
+    EXPECT_TRUE(HasSwitch("Link"));
+}
+
+TEST_F(ModuleSwitches, AnswersAreKeptForTheLifeOfTheObject)
+{
+    HQVModules first;
+    EXPECT_FALSE(first.IsAvailable("ToDo"));
+    WriteSwitch("ToDo", "");
+    EXPECT_FALSE(first.IsAvailable("ToDo")) << "asked once";
+    HQVModules second;
+    EXPECT_TRUE(second.IsAvailable("ToDo"));
+}
+
+// A page of any visitor could otherwise switch an application off for
+// everybody.
+TEST_F(ModuleSwitches, OnlyTheAdministratorSwitchesFromATemplate)
+{
+    for (const bool admin : {false, true}) {
+        system.admin = admin;
+        HQVModules modules;
+        HValue on;
+        on.SetInt(1);
+        modules.GetObject("Bulletin")->SetProperty("Available", on);
+        modules.GetObject("Bulletin")->SetProperty("Other", on);
+        EXPECT_EQ(HasSwitch("Bulletin"), admin) << admin;
+        EXPECT_EQ(HasSwitch("Other"), false);
+    }
+}

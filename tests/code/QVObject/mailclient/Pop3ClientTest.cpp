@@ -1,0 +1,302 @@
+#include "QVObject/mailclient/Pop3Client.h"
+
+#include "QVObject/mailformat/MimeEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "DovecotServer.h"
+#include "LoopbackServer.h"
+#include "ScratchDirectory.h"
+#include "ServerProcess.h"
+#include "TestCertificates.h"
+
+namespace {
+
+// The MIME entity that receives a message, with its text as a string.
+struct CollectedMessage {
+    CollectedMessage() { entity.Init(); }
+    ~CollectedMessage() { entity.Free(); }
+    std::string Text() const { return entity.text ? std::string(entity.text, entity.length) : std::string(); }
+    std::string Preview() const { return entity.preview ? std::string(entity.preview, entity.previewLength) : std::string(); }
+    MimeEntity entity;
+};
+
+const std::string kFirst = "From: a@example.com\r\nSubject: one\r\n\r\nbody one\r\n..two dots\r\n.single\r\n";
+const std::string kSecond = "From: b@example.com\r\nSubject: two\r\n\r\n" + std::string(300000, 'x') + "\r\nend\r\n";
+const std::string kThird = "From: c@example.com\r\nSubject: headers only\r\n";
+
+// Dovecot as a non-daemon process with its own configuration and maildirs.
+class DovecotPop3 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SSL_CERT_FILE", authority.CertificatePath().c_str(), 1);
+        namespace fs = std::filesystem;
+        fs::create_directories(scratch / "home/alice/Maildir/new");
+        scratch.Write("home/alice/Maildir/new/1000.a.host", kFirst);
+        scratch.Write("home/alice/Maildir/new/1001.b.host", kSecond);
+        scratch.Write("home/alice/Maildir/new/1002.c.host", kThird);
+        if (!server.Start(scratch, authority, "alice:{PLAIN}s3cret-Pass\n"))
+            GTEST_SKIP() << "Dovecot cannot start: " << server.Failure();
+    }
+    void TearDown() override { unsetenv("SSL_CERT_FILE"); }
+
+    void Account(HPop3Client& client, int32_t encryption = Pop3Client::Plain, const char* password = "s3cret-Pass")
+    {
+        ASSERT_TRUE(client.SetAccount("alice", password, "localhost",
+                                      encryption == Pop3Client::ImplicitTls ? server.TlsPort() : server.Port(), encryption));
+    }
+
+    std::string RetrieveToString(HPop3Client& client, uint32_t index, CollectedMessage* message = nullptr)
+    {
+        const std::string path = scratch / ("message" + std::to_string(index));
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_TRUE(client.Retrieve(index, fd, message ? &message->entity : nullptr, message != nullptr)) << client.error;
+        close(fd);
+        return ScratchDirectory::Read(path);
+    }
+
+    ScratchDirectory scratch;
+    TestCertificateAuthority authority{scratch.Path(), "pop"};
+    DovecotServer server;
+};
+
+TEST_F(DovecotPop3, ListsRetrievesAndDeletesOverEveryLoginAndEncryption)
+{
+    const struct {
+        int32_t method;
+        int32_t encryption;
+    } cases[] = {{Pop3Client::UserPass, Pop3Client::Plain},
+                 {Pop3Client::Apop, Pop3Client::Plain},
+                 {Pop3Client::UserPass, Pop3Client::StartTls},
+                 {Pop3Client::UserPass, Pop3Client::ImplicitTls}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("method " + std::to_string(c.method) + " encryption " + std::to_string(c.encryption));
+        HPop3Client client;
+        Account(client, c.encryption);
+        const std::string transcript = scratch / "session.log";
+        ASSERT_EQ(client.Open(c.method, transcript.c_str()), 3u)
+            << client.error << " " << (client.GetLastReply() ?: "") << ScratchDirectory::Read(transcript);
+        char** uids = client.GetUidl();
+        ASSERT_NE(uids, nullptr);
+        EXPECT_STREQ(uids[0], "1000.a.host");
+        EXPECT_STREQ(uids[2], "1002.c.host");
+        EXPECT_EQ(uids[3], nullptr);
+        uint32_t* sizes = client.GetSizes();
+        ASSERT_NE(sizes, nullptr);
+        EXPECT_EQ(sizes[0], kFirst.size());
+        EXPECT_EQ(sizes[1], kSecond.size());
+        EXPECT_TRUE(client.Quit());
+    }
+    HPop3Client client;
+    Account(client);
+    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 3u);
+    CollectedMessage first;
+    // the server stuffs the body's leading dots; the file gets them back as written
+    EXPECT_EQ(RetrieveToString(client, 0, &first), kFirst);
+    EXPECT_EQ(first.Text(), "From: a@example.com\r\nSubject: one\r\n\r\n");
+    EXPECT_EQ(first.Preview(), "body one\r\n...two dots\r\n..single\r\n.\r\n");
+    EXPECT_EQ(first.entity.localCode, 3);
+    EXPECT_EQ(RetrieveToString(client, 1), kSecond);
+    EXPECT_EQ(RetrieveToString(client, 2), kThird + "\r\n");
+    CollectedMessage headers;
+    ASSERT_TRUE(client.Fetch(1, headers.entity, true));
+    EXPECT_EQ(headers.Text(), "From: b@example.com\r\nSubject: two\r\n\r\n");
+    CollectedMessage whole;
+    ASSERT_TRUE(client.Fetch(0, whole.entity, false));
+    EXPECT_EQ(whole.Text(), kFirst);
+    ByteBuffer subject;
+    subject.Init();
+    EXPECT_TRUE(whole.entity.GetHeader("Subject", subject, nullptr));
+    EXPECT_STREQ(subject.Text(), "one");
+    subject.Free();
+    const uint32_t doomed[] = {0, 2};
+    ASSERT_TRUE(client.Delete(doomed, 2));
+    ASSERT_TRUE(client.Quit());
+    HPop3Client after;
+    Account(after);
+    ASSERT_EQ(after.Open(Pop3Client::UserPass, nullptr), 1u);
+    ASSERT_NE(after.GetUidl(), nullptr);
+    EXPECT_STREQ(after.uids[0], "1001.b.host");
+}
+
+TEST_F(DovecotPop3, WrongPasswordIsRefusedAndTheTranscriptHidesIt)
+{
+    const std::string transcript = scratch / "pop.log";
+    for (int32_t method : {Pop3Client::UserPass, Pop3Client::Apop}) {
+        HPop3Client client;
+        Account(client, Pop3Client::Plain, "wrong-Secret");
+        EXPECT_EQ(client.Open(method, transcript.c_str()), 0u);
+        EXPECT_EQ(client.error, uint32_t(Pop3Client::LoginRefused)) << method;
+        ASSERT_NE(client.GetLastReply(), nullptr);
+        EXPECT_EQ(client.GetLastReply()[0], '-');
+    }
+    HPop3Client good;
+    Account(good);
+    EXPECT_TRUE(good.CheckLogin(Pop3Client::UserPass));
+    EXPECT_EQ(good.Open(Pop3Client::UserPass, transcript.c_str()), 3u);
+    good.Quit();
+    const std::string text = ScratchDirectory::Read(transcript);
+    EXPECT_EQ(text.find("Secret"), std::string::npos) << text;
+    EXPECT_EQ(text.find("s3cret-Pass"), std::string::npos) << text;
+    EXPECT_NE(text.find("PASS ****"), std::string::npos);
+    EXPECT_NE(text.find("USER alice"), std::string::npos);
+}
+
+TEST_F(DovecotPop3, GreetingCheckAndIndexOutOfRange)
+{
+    HPop3Client client;
+    Account(client);
+    EXPECT_TRUE(client.CheckGreeting(true));  // Dovecot offers APOP, so its greeting has a time stamp
+    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 3u);
+    EXPECT_FALSE(client.Retrieve(3, -1, nullptr, false));
+    EXPECT_EQ(client.error, uint32_t(Pop3Client::MissingArgument));
+}
+
+// Scripted peers for replies no real server gives on request.
+struct ScriptedPop3 {
+    explicit ScriptedPop3(std::vector<std::pair<std::string, std::string>> script, std::string greeting = "+OK ready\r\n")
+        : server([script, greeting, this](int peer) {
+              if (!LoopbackServer::PlayScript(peer, greeting, script, received))
+                  return;
+              received += LoopbackServer::ReadUntil(peer, "QUIT\r\n");
+              LoopbackServer::Write(peer, "+OK bye\r\n");
+          })
+    {
+    }
+    std::string received;
+    LoopbackServer server;
+};
+
+TEST(Pop3Client, ApopWithoutTimeStampSendsNoCredentials)
+{
+    ScriptedPop3 peer({});
+    {
+        HPop3Client client;
+        ASSERT_TRUE(client.SetAccount("alice", "secret", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+        EXPECT_EQ(client.Open(Pop3Client::Apop, nullptr), 0u);
+        EXPECT_EQ(client.error, uint32_t(Pop3Client::NoApopStamp));
+    }
+    EXPECT_EQ(peer.received.find("secret"), std::string::npos);
+    EXPECT_EQ(peer.received.find("APOP"), std::string::npos);
+}
+
+// RFC 1939's APOP example: the digest of the time stamp and "tanstaaf".
+TEST(Pop3Client, ApopDigestOfRfc1939Example)
+{
+    ScriptedPop3 peer({{"APOP mrose c4c9334bac560ecc979e58001b3e22fb\r\n", "+OK maildrop has 0 messages\r\n"},
+                       {"STAT", "+OK 0 0\r\n"}},
+                      "+OK POP3 server ready <1896.697170952@dbc.mtview.ca.us>\r\n");
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("mrose", "tanstaaf", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+    EXPECT_EQ(client.Open(Pop3Client::Apop, nullptr), 0u);
+    EXPECT_EQ(client.error, 0u) << peer.received;
+}
+
+TEST(Pop3Client, BareStatAnswerIsAnEmptyMailbox)
+{
+    ScriptedPop3 peer({{"USER", "+OK\r\n"}, {"PASS", "+OK\r\n"}, {"STAT", "+OK\r\n"}});
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+    EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), 0u);
+    EXPECT_EQ(client.error, 0u);
+}
+
+TEST(Pop3Client, ShortUidListingFailsAndKeepsWhatItRead)
+{
+    ScriptedPop3 peer({{"USER", "+OK\r\n"},
+                       {"PASS", "+OK\r\n"},
+                       {"STAT", "+OK 3 300\r\n"},
+                       {"UIDL", "+OK\r\n1 first\r\n2 second\r\n.\r\n"}});
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 3u);
+    EXPECT_EQ(client.GetUidl(), nullptr);
+    ASSERT_NE(client.uids, nullptr);
+    EXPECT_STREQ(client.uids[0], "first");
+    EXPECT_STREQ(client.uids[1], "second");
+}
+
+TEST(Pop3Client, RefusedTokenIsCancelled)
+{
+    ScriptedPop3 peer({{"AUTH XOAUTH2", "+ \r\n"},
+                       {"dXNlcj1hQGV4YW1wbGUuY29tAWF1dGg9QmVhcmVyIHRva2VuAQE=", "+ eyJzdGF0dXMiOiI0MDEifQ==\r\n"},
+                       {"*", "-ERR authentication failed\r\n"}});
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("a@example.com", "token", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+    EXPECT_EQ(client.Open(Pop3Client::XOAuth2, nullptr), 0u);
+    EXPECT_EQ(client.error, uint32_t(Pop3Client::TokenRefused));
+    EXPECT_STREQ(client.GetLastReply(), "-ERR authentication failed\r\n");
+}
+
+TEST(Pop3Client, RefusedDeletionStopsTheRest)
+{
+    ScriptedPop3 peer({{"USER", "+OK\r\n"},
+                       {"PASS", "+OK\r\n"},
+                       {"STAT", "+OK 3 300\r\n"},
+                       {"DELE 1", "+OK\r\n"},
+                       {"DELE 2", "-ERR no such message\r\n"}});
+    const uint32_t indexes[] = {0, 1, 2};
+    {
+        HPop3Client client;
+        ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+        ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 3u);
+        EXPECT_FALSE(client.Delete(indexes, 3));
+        EXPECT_EQ(client.error, uint32_t(Pop3Client::NoReply));
+    }
+    EXPECT_EQ(peer.received.find("DELE 3"), std::string::npos);
+}
+
+TEST(Pop3Client, ServerDroppingMidReplyFailsWithNoReply)
+{
+    LoopbackServer server([](int peer) {
+        LoopbackServer::Write(peer, "+OK ready\r\n");
+        LoopbackServer::ReadUntil(peer, "\r\n");
+        LoopbackServer::Write(peer, "+OK na");  // and the connection drops
+    });
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", server.Port(), Pop3Client::Plain));
+    EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), 0u);
+    EXPECT_EQ(client.error, uint32_t(Pop3Client::NoReply));
+}
+
+// A full disk must not pass for a received message (the caller would delete it on the server).
+TEST(Pop3Client, MessageThatCannotBeStoredIsNotReceived)
+{
+    ScriptedPop3 peer({{"USER", "+OK\r\n"},
+                       {"PASS", "+OK\r\n"},
+                       {"STAT", "+OK 1 40\r\n"},
+                       {"LIST", "+OK\r\n1 40\r\n.\r\n"},
+                       {"RETR 1", "+OK\r\nSubject: x\r\n\r\nbody\r\n..dot\r\n.\r\n"}});
+    HPop3Client client;
+    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 1u);
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    EXPECT_FALSE(client.Retrieve(0, full, nullptr, false));
+    close(full);
+}
+
+TEST(Pop3Client, MissingHostOrCredentials)
+{
+    HPop3Client client;
+    EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), 0u);
+    EXPECT_EQ(client.error, uint32_t(Pop3Client::MissingArgument));
+    ASSERT_TRUE(client.SetServer("127.0.0.1", 110, Pop3Client::Plain));
+    EXPECT_FALSE(client.CheckLogin(Pop3Client::UserPass));
+    EXPECT_EQ(client.error, uint32_t(Pop3Client::MissingArgument));
+    EXPECT_FALSE(client.Quit());
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+#include "QVObject/mailclient/SmtpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LoopbackServer.h"
+#include "PythonReference.h"
+#include "ScratchDirectory.h"
+#include "ServerProcess.h"
+#include "TestCertificates.h"
+
+namespace {
+
+const char* const kPassword = "s3cret-Pass";
+
+std::string Md5Hex(const std::string& bytes)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+    std::string hex;
+    char pair[3];
+    for (unsigned int index = 0; index < length; ++index) {
+        std::snprintf(pair, sizeof pair, "%02x", digest[index]);
+        hex += pair;
+    }
+    return hex;
+}
+
+// aiosmtpd in plain, STARTTLS and implicit TLS form, trusting a test CA.
+class AiosmtpdServer : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("SSL_CERT_FILE", authority.CertificatePath().c_str(), 1); }
+    void TearDown() override { unsetenv("SSL_CERT_FILE"); }
+
+    // Starts the server in mode; false (and the test skips) when it cannot.
+    // Debian's Python, which has aiosmtpd, whatever python3 comes first in PATH.
+    bool Serve(const std::string& mode)
+    {
+        server.Stop();
+        port = FindFreePort();
+        spool = scratch / ("spool-" + mode);
+        std::filesystem::create_directories(spool);
+        return server.Start({"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/smtp_server.py",
+                             std::to_string(port), mode, certificate.certificatePath, certificate.keyPath, spool},
+                            port, scratch / "smtp.log");
+    }
+
+    void Configure(HSmtpClient& client, int32_t encryption, int32_t auth, const char* password = kPassword)
+    {
+        ASSERT_TRUE(client.SetServer("localhost", port, encryption));
+        client.SetHeloName("client.example");
+        client.timeoutMs = 20000;
+        client.SetAuth(auth, "alice", password);
+    }
+
+    // What Python's email package reads from the n-th stored message.
+    std::string Read(int number)
+    {
+        const std::string path = spool + "/" + std::to_string(number) + ".eml";
+        return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/read_sent_mail.py' '" + path, "");
+    }
+
+    std::string Envelope(int number) { return ScratchDirectory::Read(spool + "/" + std::to_string(number) + ".env"); }
+
+    ScratchDirectory scratch;
+    TestCertificateAuthority authority{scratch.Path(), "smtp"};
+    TestCertificate certificate = authority.Issue("smtp", "localhost");
+    ServerProcess server;
+    uint16_t port = 0;
+    std::string spool;
+};
+
+TEST_F(AiosmtpdServer, PlainMailThroughEveryAuthenticationAndEncryption)
+{
+    int stored = 0;
+    for (const char* mode : {"plain", "starttls", "smtps"}) {
+        if (!Serve(mode))
+            GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+        const int32_t encryption = std::string(mode) == "plain"      ? SmtpClient::Unencrypted
+                                   : std::string(mode) == "starttls" ? SmtpClient::StartTls
+                                                                     : SmtpClient::ImplicitTls;
+        stored = 0;
+        for (int32_t auth : {SmtpClient::NoAuth, SmtpClient::Login, SmtpClient::Plain, SmtpClient::CramMd5}) {
+            SCOPED_TRACE(std::string(mode) + " auth " + std::to_string(auth));
+            HSmtpClient client;
+            Configure(client, encryption, auth);
+            ASSERT_TRUE(client.SetFrom("Sender <sender@example.com>"));
+            ASSERT_TRUE(client.AddTo("ann@example.com, Bob <bob@example.com>"));
+            ASSERT_TRUE(client.AddBcc("hidden@example.com"));
+            ASSERT_TRUE(client.SetSubject("Status report"));
+            ASSERT_TRUE(client.SetBody("Hello\r\n.hidden dot\r\nBye\r\n", "text/plain", nullptr));
+            HByteBuffer copy;
+            const std::string transcript = scratch / "smtp-session.log";
+            ASSERT_TRUE(client.Send(&copy, transcript.c_str()))
+                << client.error << " " << (client.GetLastReply() ?: "") << ScratchDirectory::Read(transcript);
+            ++stored;
+            EXPECT_EQ(Envelope(stored), "sender@example.com\nann@example.com\nbob@example.com\nhidden@example.com\n");
+            const std::string seen = Read(stored);
+            EXPECT_NE(seen.find("Subject: Status report"), std::string::npos) << seen;
+            EXPECT_NE(seen.find("To: ann@example.com, Bob <bob@example.com>"), std::string::npos) << seen;
+            EXPECT_NE(seen.find("'Hello\\n.hidden dot\\nBye\\n'"), std::string::npos) << seen;
+            EXPECT_EQ(seen.find("hidden@"), std::string::npos) << seen;  // Bcc is in no header
+            EXPECT_NE(std::string(copy.Text(), copy.length).find("\r\n..hidden dot\r\n"), std::string::npos);
+            const std::string log = ScratchDirectory::Read(transcript);
+            EXPECT_EQ(log.find(kPassword), std::string::npos) << log;
+            EXPECT_NE(log.find("Data Sent: " + std::to_string(copy.length + 3) + " bytes."), std::string::npos) << log;
+        }
+    }
+}
+
+TEST_F(AiosmtpdServer, JapaneseAndMultipartMail)
+{
+    if (!Serve("starttls"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const std::string subject = "\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xae\xe3\x81\x94\xe6\xa1\x88\xe5\x86\x85";  // 会議のご案内
+    const std::string body = "\xe6\x98\x8e\xe6\x97\xa5\xe3\x81\xaf\xe4\xbc\x9a\xe8\xad\xb0\xe3\x81\xa7\xe3\x81\x99\xe3\x80\x82\n";
+    const std::string name = "\xe8\xb3\x87\xe6\x96\x99.txt";  // 資料.txt
+    const std::string attachment = "\x82\xa0\x82\xa2\x82\xa4 Shift_JIS text\r\n";
+    std::string binary(6000, '\0');
+    for (size_t at = 0; at < binary.size(); ++at)
+        binary[at] = static_cast<char>(at * 7);
+    const struct {
+        const char* charset;
+        const char* expectedCharset;
+        const char* expectedTransfer;
+    } cases[] = {{"ISO-2022-JP", "iso-2022-jp", "7bit"}, {"UTF-8", "utf-8", "8bit"}};
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        HSmtpClient client;
+        Configure(client, SmtpClient::StartTls, SmtpClient::Plain);
+        ASSERT_TRUE(client.SetCharset(c.charset));
+        ASSERT_TRUE(client.SetFrom("\xe5\xb1\xb1\xe7\x94\xb0 <yamada@example.com>"));
+        ASSERT_TRUE(client.AddTo("\"\xe9\x88\xb4\xe6\x9c\xa8\" <suzuki@example.com>"));
+        ASSERT_TRUE(client.SetSubject(subject.c_str()));
+        ASSERT_TRUE(client.SetBody(body.c_str(), "text/plain", nullptr));
+        ASSERT_TRUE(client.AddAttachment(attachment.data(), attachment.size(), "text/plain", name.c_str(), false));
+        ASSERT_TRUE(client.AddAttachment(binary.data(), binary.size(), "application/octet-stream", "data.bin", false));
+        ASSERT_TRUE(client.Send(nullptr, nullptr)) << client.error << " " << (client.GetLastReply() ?: "");
+        EXPECT_STREQ(client.charset, c.charset);
+        const std::string seen = Read(++stored);
+        EXPECT_NE(seen.find("Subject: " + subject), std::string::npos) << seen;
+        EXPECT_NE(seen.find("From: \xe5\xb1\xb1\xe7\x94\xb0 <yamada@example.com>"), std::string::npos) << seen;
+        EXPECT_NE(seen.find(std::string("text text/plain ") + c.expectedCharset + " " + c.expectedTransfer), std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("\\u660e\\u65e5") == std::string::npos ? seen.find("\xe6\x98\x8e\xe6\x97\xa5") : 0,
+                  std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("attachment: " + name + " " + std::to_string(attachment.size()) + " " + Md5Hex(attachment)),
+                  std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("attachment: data.bin 6000 " + Md5Hex(binary)), std::string::npos) << seen;
+    }
+    // a name outside JIS X 0208 switches the whole message to UTF-8
+    HSmtpClient client;
+    ASSERT_TRUE(client.SetCharset("ISO-2022-JP"));
+    ASSERT_TRUE(client.SetSubject(subject.c_str()));
+    EXPECT_STREQ(client.charset, "ISO-2022-JP");
+    ASSERT_TRUE(client.AddTo("\xf0\x9f\x98\x80 <smile@example.com>"));
+    EXPECT_STREQ(client.charset, "UTF-8");
+}
+
+TEST_F(AiosmtpdServer, AlternativeTextAndLongLines)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const std::string longLine(2000, 'a');
+    for (bool withAlternative : {false, true}) {
+        HSmtpClient client;
+        Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+        ASSERT_TRUE(client.SetFrom("a@example.com"));
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        ASSERT_TRUE(client.SetBody(("<p>" + longLine + "</p>\n..\n").c_str(), withAlternative ? "text/html" : "text/plain",
+                                   withAlternative ? "plain text" : nullptr));
+        HByteBuffer copy;
+        ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+        const std::string sent(copy.Text(), copy.length);
+        const std::string seen = Read(withAlternative ? 2 : 1);
+        if (withAlternative) {
+            EXPECT_NE(sent.find("Content-Transfer-Encoding: base64"), std::string::npos);
+            // the line break before a boundary belongs to the boundary
+            EXPECT_NE(seen.find("text text/plain utf-8 7bit: 'plain text'"), std::string::npos) << seen;
+            // base64 carries the lines unstuffed
+            EXPECT_NE(seen.find("text text/html utf-8 base64: '<p>" + longLine + "</p>\\r\\n..\\r\\n'"),
+                      std::string::npos)
+                << seen;
+        } else {
+            // cut into lines of 998, 998 and the rest; the dot line is stuffed on the wire
+            EXPECT_NE(sent.find("\r\n<p>" + std::string(995, 'a') + "\r\n" + std::string(998, 'a') + "\r\n" +
+                                std::string(7, 'a') + "</p>\r\n...\r\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST_F(AiosmtpdServer, WrongPasswordIsAnAuthenticationRefusal)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const std::string transcript = scratch / "refused.log";
+    for (int32_t auth : {SmtpClient::Login, SmtpClient::Plain, SmtpClient::CramMd5}) {
+        HSmtpClient client;
+        Configure(client, SmtpClient::Unencrypted, auth, "Wrong-Secret");
+        ASSERT_TRUE(client.SetFrom("a@example.com"));
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        EXPECT_FALSE(client.Send(nullptr, transcript.c_str()));
+        EXPECT_EQ(client.error, SmtpClient::AuthRefused) << auth;
+        ASSERT_NE(client.GetLastReply(), nullptr);
+        EXPECT_EQ(std::string(client.GetLastReply()).substr(0, 3), "535");
+    }
+    const std::string log = ScratchDirectory::Read(transcript);
+    EXPECT_EQ(log.find("Wrong-Secret"), std::string::npos) << log;
+    EXPECT_EQ(log.find("V3JvbmctU2VjcmV0"), std::string::npos) << log;  // nor its base64
+    EXPECT_NE(log.find("AUTH PLAIN ***"), std::string::npos);
+}
+
+TEST_F(AiosmtpdServer, SendsThroughSocks5Proxy)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const uint16_t proxyPort = FindFreePort();
+    ServerProcess proxy;
+    if (!proxy.Start({FindProgram("microsocks"), "-i", "127.0.0.1", "-p", std::to_string(proxyPort)}, proxyPort,
+                     scratch / "microsocks.log"))
+        GTEST_SKIP() << "SOCKS5 proxy cannot start: " << proxy.Failure();
+    HSmtpClient client;
+    Configure(client, SmtpClient::Unencrypted, SmtpClient::Login);
+    client.SetSocks("127.0.0.1", proxyPort);
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    ASSERT_TRUE(client.SetSubject("via proxy"));
+    ASSERT_TRUE(client.Send(nullptr, nullptr)) << client.error << " " << (client.GetLastReply() ?: "");
+    EXPECT_NE(Read(1).find("Subject: via proxy"), std::string::npos);
+}
+
+// RFC 2195's CRAM-MD5 example, answered by a scripted server.
+TEST(SmtpClient, CramMd5OfRfc2195Example)
+{
+    std::string received;
+    LoopbackServer server([&received](int peer) {
+        LoopbackServer::Write(peer, "220 ready\r\n");
+        received += LoopbackServer::ReadUntil(peer, "\r\n");
+        LoopbackServer::Write(peer, "250-hi\r\n250 AUTH CRAM-MD5\r\n");
+        received += LoopbackServer::ReadUntil(peer, "CRAM-MD5\r\n");
+        LoopbackServer::Write(peer, "334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+\r\n");
+        received += LoopbackServer::ReadUntil(peer, "\r\n");
+        LoopbackServer::Write(peer, "235 ok\r\n");
+        received += LoopbackServer::ReadUntil(peer, "QUIT\r\n");
+        LoopbackServer::Write(peer, "221 bye\r\n");
+    });
+    HSmtpClient client;
+    ASSERT_TRUE(client.SetServer("127.0.0.1", server.Port(), SmtpClient::Unencrypted));
+    client.SetHeloName("client.example");
+    client.SetAuth(SmtpClient::CramMd5, "tim", "tanstaaftanstaaf");
+    ASSERT_TRUE(client.Open(nullptr)) << client.error;
+    EXPECT_TRUE(client.Quit());
+    EXPECT_NE(received.find("EHLO client.example\r\n"), std::string::npos);
+    EXPECT_NE(received.find("dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw\r\n"), std::string::npos) << received;
+}
+
+// Scripted servers for replies and failures a real server gives only by accident.
+struct ScriptedSmtp {
+    ScriptedSmtp(std::string greeting, std::vector<std::pair<std::string, std::string>> script, bool drop = false)
+        : server([this, greeting, script, drop](int peer) {
+              if (LoopbackServer::PlayScript(peer, greeting, script, received) && !drop) {
+                  received += LoopbackServer::ReadUntil(peer, "QUIT\r\n");
+                  LoopbackServer::Write(peer, "221 bye\r\n");
+              }
+          })
+    {
+    }
+    std::string received;
+    LoopbackServer server;
+};
+
+void ConfigureScripted(HSmtpClient& client, uint16_t port)
+{
+    ASSERT_TRUE(client.SetServer("127.0.0.1", port, SmtpClient::Unencrypted));
+    client.SetHeloName("client.example");
+    client.timeoutMs = 5000;
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+}
+
+TEST(SmtpClient, RepliesMapToTheirCodes)
+{
+    const struct {
+        const char* greeting;
+        std::vector<std::pair<std::string, std::string>> script;
+        int32_t error;
+    } cases[] = {
+        {"554 no service here\r\n", {}, SmtpClient::TransactionFailed},
+        {"421 busy\r\n", {}, SmtpClient::NotAvailable},
+        {"220-first\r\n220-second\r\n220 ready\r\n",
+         {{"HELO", "250 hi\r\n"}, {"MAIL FROM", "552 too big\r\n"}},
+         SmtpClient::StorageExceeded},
+        {"220 ready\r\n", {{"HELO", "250 hi\r\n"}, {"MAIL FROM", "451 later\r\n"}}, SmtpClient::LocalError},
+        {"220 ready\r\n", {{"HELO", "250 hi\r\n"}, {"MAIL FROM", "551 elsewhere\r\n"}}, SmtpClient::UserNotLocal},
+        {"220 ready\r\n", {{"HELO", "250 hi\r\n"}, {"MAIL FROM", "599 odd\r\n"}}, SmtpClient::BadReply},
+        {"220 ready\r\n", {{"HELO", "25\r\n"}}, SmtpClient::BadReply},
+    };
+    for (const auto& c : cases) {
+        ScriptedSmtp peer(c.greeting, c.script);
+        HSmtpClient client;
+        ConfigureScripted(client, peer.server.Port());
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        EXPECT_FALSE(client.Send(nullptr, nullptr));
+        EXPECT_EQ(client.error, c.error) << c.greeting;
+        ASSERT_NE(client.GetLastReply(), nullptr);
+    }
+}
+
+TEST(SmtpClient, RefusedRecipientEndsTheTransmission)
+{
+    ScriptedSmtp peer("220 ready\r\n", {{"HELO", "250 hi\r\n"},
+                                        {"MAIL FROM:<a@example.com>", "250 ok\r\n"},
+                                        {"RCPT TO:<b@example.com>", "250 ok\r\n"},
+                                        {"RCPT TO:<c@example.com>", "550 no such user\r\n"},
+                                        {"RSET", "250 ok\r\n"}});
+    {
+        HSmtpClient client;
+        ConfigureScripted(client, peer.server.Port());
+        ASSERT_TRUE(client.AddTo("b@example.com, c@example.com, d@example.com"));
+        HByteBuffer copy;
+        copy.AppendText("old");
+        EXPECT_FALSE(client.Send(&copy, nullptr));
+        EXPECT_EQ(client.error, SmtpClient::MailboxUnavailable);
+        EXPECT_STREQ(client.GetLastReply(), "550 no such user\r\n");
+        EXPECT_EQ(copy.length, 0u);
+    }
+    EXPECT_EQ(peer.received.find("d@example.com"), std::string::npos);
+    EXPECT_EQ(peer.received.find("DATA"), std::string::npos);
+}
+
+TEST(SmtpClient, RefusedTokenIsCancelledWithAnEmptyLine)
+{
+    ScriptedSmtp peer("220 ready\r\n", {{"EHLO", "250 hi\r\n"},
+                                        {"AUTH XOAUTH2 ", "334 eyJzdGF0dXMiOiI0MDEifQ==\r\n"},
+                                        {"\r\n", "535 5.7.8 token refused\r\n"}});
+    HSmtpClient client;
+    ConfigureScripted(client, peer.server.Port());
+    client.SetAuth(SmtpClient::XOAuth2, "a@example.com", "token");
+    EXPECT_FALSE(client.Open(nullptr));
+    EXPECT_EQ(client.error, SmtpClient::AuthRefused);
+    EXPECT_STREQ(client.GetLastReply(), "535 5.7.8 token refused\r\n");
+}
+
+TEST(SmtpClient, StallingServerHitsTheDeadline)
+{
+    LoopbackServer server([](int peer) {
+        LoopbackServer::Write(peer, "220 ready\r\n");
+        LoopbackServer::ReadUntil(peer, "never");  // answers nothing more
+    });
+    HSmtpClient client;
+    ConfigureScripted(client, server.Port());
+    client.timeoutMs = 500;
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Send(nullptr, nullptr));
+    EXPECT_EQ(client.error, SmtpClient::BadReply);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST(SmtpClient, ServerDroppingMidReplyIsABadReply)
+{
+    ScriptedSmtp peer("220 ready\r\n", {{"HELO", "250-hi\r\n250-PIPE"}}, true);
+    HSmtpClient client;
+    ConfigureScripted(client, peer.server.Port());
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    EXPECT_FALSE(client.Send(nullptr, nullptr));
+    EXPECT_EQ(client.error, SmtpClient::BadReply);
+}
+
+TEST(SmtpClient, MissingRecipientsOrSenderFailBeforeConnecting)
+{
+    HSmtpClient client;
+    ASSERT_TRUE(client.SetServer("127.0.0.1", 1, SmtpClient::Unencrypted));
+    EXPECT_FALSE(client.Send(nullptr, nullptr));
+    EXPECT_EQ(client.error, SmtpClient::NoRecipients);
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    EXPECT_FALSE(client.Send(nullptr, nullptr));
+    EXPECT_EQ(client.error, SmtpClient::NoSender);
+    EXPECT_FALSE(client.SetFrom("not an address"));
+    EXPECT_EQ(client.error, SmtpClient::BadArgument);
+    EXPECT_FALSE(client.SetPriority(6));
+    EXPECT_FALSE(client.SetCharset("no-such-charset"));
+    EXPECT_STREQ(client.charset, "UTF-8");
+}
+
+}  // namespace

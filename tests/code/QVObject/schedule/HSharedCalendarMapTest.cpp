@@ -1,0 +1,409 @@
+// The stored schedule event's computed properties, and the listing of a
+// date by the shared event map: the member filter, private events for the
+// request's user (never for a viewer that a page names), the multi-search,
+// and the item view that reads an event only for users who may see it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CapturedOutput.h"
+#include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HAnniversaryMap.h"
+#include "ScheduleTestSupport.h"
+#include "ThrownCode.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
+
+namespace {
+
+constexpr uint32_t kAlice = 11;
+constexpr uint32_t kBob = 12;
+constexpr uint32_t kRoom = 501;
+
+TEST(CalendarEventProperties, ComputedNamesReadTheStoredOnes)
+{
+    ScratchDirectory scratch;
+    HSQLiteDatabase store;
+    RegisterScheduleClasses();
+    ASSERT_TRUE(store.Create((scratch / "c.odbx").c_str(), 3, nullptr));
+    const struct {
+        const char* menu;
+        const char* detail;
+        const char* title;
+    } titles[] = {{"会議", "", "会議"}, {"", "打合せ", "打合せ"}, {"", "", "--"}, {"会議", "予算", "会議:予算"}};
+    for (const auto& c : titles) {
+        auto* event = dynamic_cast<HCalendarEvent*>(store.CreateObject("CalendarEvent"));
+        ASSERT_NE(event, nullptr);
+        event->SetProperty("Event", c.menu);
+        event->SetProperty("Detail", c.detail);
+        EXPECT_STREQ(event->GetProperty("title")->GetString(), c.title);
+    }
+    auto* event = dynamic_cast<HCalendarEvent*>(store.CreateObject("CalendarEvent"));
+    event->SetProperty("Memo", "one\r\ntwo\rthree\nfour");
+    EXPECT_STREQ(event->GetProperty("LineMemo")->GetString(), "one two three four");
+    // Without "Users" there are no member counts at all.
+    EXPECT_TRUE(event->GetProperty("MembersCount")->IsEmpty());
+    EXPECT_TRUE(event->GetProperty("Shared")->IsEmpty());
+    EXPECT_TRUE(event->GetProperty("TempMark")->IsEmpty());
+    event->SetProperty("Temporary", 1);
+    EXPECT_STREQ(event->GetProperty("TempMark")->GetString(), "【仮】");
+}
+
+class MemberCounts : public ScheduleTest {};
+
+TEST_F(MemberCounts, SharedWhenMoreThanOneMemberOrFacility)
+{
+    const struct {
+        std::vector<uint32_t> users, facilities;
+        int count;
+        const char* shared;
+    } cases[] = {{{kAlice}, {}, 1, ""}, {{kAlice}, {kRoom}, 2, "+"}, {{kAlice, kBob}, {}, 2, "+"}, {{}, {}, 0, ""}};
+    for (const auto& c : cases) {
+        HCalendarEvent* event = NewEvent({}, {});
+        for (uint32_t id : c.users)
+            InterfaceOf<HVector>(event->GetObject("Users"))->Add(HValue().SetInt(id));
+        if (!c.facilities.empty())
+            event->SetObject("Facilities", Ids({c.facilities[0]}));
+        EXPECT_EQ(event->GetProperty("MembersCount")->GetInt(), c.count);
+        EXPECT_STREQ(event->GetProperty("Shared")->GetString(), c.shared);
+    }
+}
+
+class DateListing : public ScheduleTest {
+protected:
+    void SetUp() override
+    {
+        ScheduleTest::SetUp();
+        day = Day(2024, 5, 13);
+    }
+
+    // The ids the map lists for the day, in list order.
+    std::vector<uint32_t> Listed()
+    {
+        std::vector<uint32_t> ids;
+        HCollection* list = InterfaceOf<HCollection>(map->Lookup(DateArg(day)));
+        if (!list)
+            return ids;
+        for (HIterator* walk = list->GetIterator(); walk->HasNext();)
+            ids.push_back(walk->GetNext()->GetID());
+        return ids;
+    }
+    uint32_t AddPrivate(uint32_t owner, bool timed)
+    {
+        HCalendarEvent* event = NewEvent({owner}, {});
+        event->SetProperty("Private", 1);
+        event->SetProperty("UID", owner);
+        event->SetProperty("Detail", "secret");
+        if (timed)
+            return Add(event, SpanArgs(At(day, 9), At(day, 10)));
+        return Add(event, ScheduleArgs{DateArg(day), TimeArg(HTime::None()), TimeArg(HTime::None())});
+    }
+
+    HDate day = HDate::None();
+};
+
+TEST_F(DateListing, PrivateEventsAreListedOnlyForThoseWhoMaySeeThem)
+{
+    const uint32_t allDay = AddPrivate(kAlice, false);
+    const uint32_t timed = AddPrivate(kAlice, true);
+    const uint32_t open = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 11), At(day, 12)));
+    map->SetProperty("SID", HValue().SetInt(kAlice));
+    const struct {
+        uint32_t viewer;
+        int noPrivate;
+        std::vector<uint32_t> listed;
+    } cases[] = {
+        {kAlice, 0, {allDay, timed, open}},
+        {kAlice, 1, {allDay, timed, open}},
+        {kBob, 0, {timed, open}},  // a timed private event shows as busy
+        {kBob, 1, {open}},
+        {0, 0, {timed, open}},
+        {0, 1, {open}},
+    };
+    for (const auto& c : cases) {
+        LogIn(c.viewer);
+        map->SetProperty("NoPrivate", HValue().SetInt(c.noPrivate));
+        // A page that names the member as viewer gains nothing.
+        map->SetProperty("LID", HValue().SetInt(kAlice));
+        std::vector<uint32_t> listed = Listed();
+        std::sort(listed.begin(), listed.end());
+        std::vector<uint32_t> expected = c.listed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << "viewer " << c.viewer << " NoPrivate " << c.noPrivate;
+    }
+}
+
+TEST_F(DateListing, TheItemViewReadsAPrivateEventOnlyForItsPeople)
+{
+    const uint32_t timed = AddPrivate(kAlice, true);
+    for (uint32_t viewer : {kBob, uint32_t{0}}) {
+        LogIn(viewer);
+        HObject* view = FindCalendarItem(map, DateArg(day), timed);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->GetProperty("Detail")->IsEmpty()) << viewer;
+        EXPECT_EQ(view->GetObject("Inner"), nullptr);
+        EXPECT_EQ(view->SetProperty("Detail", TextArg("changed")), 0);
+    }
+    LogIn(kAlice);
+    HObject* view = FindCalendarItem(map, DateArg(day), timed);
+    EXPECT_STREQ(view->GetProperty("Detail")->GetString(), "secret");
+}
+
+TEST_F(DateListing, TheMemberFilterAndTheMultiSearch)
+{
+    LogIn(kAlice);
+    const uint32_t alices = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(day, 10)));
+    const uint32_t bobs = Add(NewEvent({kBob}, {}), SpanArgs(At(day, 10), At(day, 11)));
+    const uint32_t room = Add(NewEvent({kBob}, {kRoom}), SpanArgs(At(day, 11), At(day, 12)));
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{alices, bobs, room}));
+    map->SetProperty("SID", HValue().SetInt(kBob));
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{bobs, room}));
+    map->SetProperty("SID", HValue().SetInt(kRoom));
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{room}));
+    map->SetProperty("MultiSearch", HValue().SetInt(1));
+    EXPECT_EQ(map->SetObject("UIDs", Ids({kAlice})), 1);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{alices}));
+    EXPECT_EQ(map->SetObject("FIDs", Ids({kRoom})), 1);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{alices, room}));
+    EXPECT_EQ(map->SetObject("UIDs", nullptr), 0);
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{room}));
+    EXPECT_EQ(map->SetObject("Anything", Ids({})), 0);
+}
+
+// A repeating event's members and facilities are read once for the dates
+// a request lists; a change of them shows at the next lookup, on a date
+// listed before and on one listed for the first time.
+TEST_F(DateListing, AChangeOfARepeatingEventsMembersShowsAtTheNextLookup)
+{
+    LogIn(kAlice);
+    HCalendarEvent* event = NewEvent({kAlice}, {});
+    const uint32_t weekly = Add(event, RuleArgs(day, HDate::None(), Clock(9), Clock(10), "week", day.GetDayOfWeek()));
+    const HDate first = day;
+    HDate later = day;
+    for (int i = 0; i < 7; ++i)
+        later.NextDay();
+    const auto listedAs = [&](uint32_t member, const HDate& date) {
+        map->SetProperty("SID", HValue().SetInt(member));
+        day = date;
+        return Listed();
+    };
+    const std::vector<uint32_t> none;
+    const std::vector<uint32_t> series{weekly};
+    EXPECT_EQ(listedAs(kAlice, first), series);
+    EXPECT_EQ(listedAs(kBob, first), none);
+    InterfaceOf<HVector>(event->GetObject("Users"))->Add(HValue().SetInt(kBob));
+    EXPECT_EQ(listedAs(kBob, first), series);
+    EXPECT_EQ(listedAs(kBob, later), series);
+    InterfaceOf<HVector>(event->GetObject("Users"))->RemoveAt(0);
+    EXPECT_EQ(listedAs(kAlice, later), none);
+    EXPECT_EQ(listedAs(kAlice, first), none);
+    EXPECT_EQ(listedAs(kRoom, later), none);
+    EXPECT_EQ(event->SetObject("Facilities", Ids({kRoom})), 1);
+    EXPECT_EQ(listedAs(kRoom, later), series);
+    EXPECT_EQ(listedAs(kRoom, first), series);
+}
+
+TEST_F(DateListing, LookupsFindEventsByIdAlone)
+{
+    const uint32_t id = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(Day(2024, 5, 15), 10)));
+    EXPECT_EQ(GetSharedCalendarMap(), map);
+    ASSERT_NE(FindCalendarEvent(map, id), nullptr);
+    EXPECT_EQ(FindCalendarEvent(map, id)->GetID(), id);
+    EXPECT_EQ(FindCalendarEvent(map, id + 100), nullptr);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { GetCalendarEvent(map, id + 100); }), 501);
+    EXPECT_NE(FindCalendarItem(map, DateArg(Day(2024, 5, 14)), id), nullptr);
+    EXPECT_EQ(FindCalendarItem(map, DateArg(Day(2024, 5, 16)), id), nullptr);
+    // The users map makes an entry once and finds it again.
+    HObject* entry = GetCalendarUserData(kBob);
+    EXPECT_EQ(entry->GetProperty("UID")->GetDWord(), kBob);
+    EXPECT_EQ(GetCalendarUserData(kBob), entry);
+    EXPECT_EQ(FindCalendarUserEntry(kBob), entry);
+    EXPECT_EQ(FindCalendarUserEntry(kAlice), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class EventLinks : public DateListing {
+protected:
+    std::string View(uint32_t id, const Values& args)
+    {
+        HObject* view = FindCalendarItem(map, DateArg(day), id);
+        EXPECT_NE(view, nullptr);
+        CapturedOutput output;
+        ScheduleArgs list(args);
+        EXPECT_TRUE(view->Call("View", list)->IsEmpty());
+        return output.Text();
+    }
+    std::string TimeText(uint32_t id) { return FindCalendarItem(map, DateArg(day), id)->GetProperty("Time")->GetString(); }
+
+    const Values linkArgs{TextArg("11"), TextArg("3"), TextArg("2024/5/13"), TextArg("2024/5/1")};
+};
+
+TEST_F(EventLinks, FewerThanFourArgumentsWriteNothing)
+{
+    LogIn(kAlice);
+    const uint32_t id = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 9), At(day, 10)));
+    EXPECT_EQ(View(id, Values{TextArg("11"), TextArg("3"), TextArg("2024/5/13")}), "");
+}
+
+TEST_F(EventLinks, ARepeatingSharedEventWithAConflict)
+{
+    LogIn(kBob);
+    HCalendarEvent* event = NewEvent({kAlice, kBob}, {});
+    event->SetProperty("Event", "会議");
+    event->SetProperty("Detail", "a<b&c");
+    const uint32_t id = Add(event, RuleArgs(Day(2024, 5, 1), HDate::None(), Clock(9), Clock(10), "week", 1));
+    map->GetRegularMap().FindByDate(day, id, nullptr)->SetConflict(1);
+    const std::string expected = "<font color=\"red\">×</font><a href=\"qv.exe?page=CalendarView&id=11&gid=3&date=2024%2F5%2F13&eid=" +
+                                 std::to_string(id) + "&bdate=2024%2F5%2F1\" class=event>" + TimeText(id) +
+                                 "会議:a&lt;b&amp;c*+</a>";
+    EXPECT_EQ(View(id, linkArgs), expected);
+    Values more = linkArgs;
+    more.insert(more.end(), {TextArg("t"), HValue(), TextArg("s p"), IntArg(1), TextArg("color=blue"), IntArg(1)});
+    EXPECT_EQ(View(id, more), "<font color=\"red\">×</font><a href=\"qv.exe?page=CalendarView&id=11&gid=3&date=2024%2F5%2F13&eid=" +
+                                  std::to_string(id) + "&tp=t&sp=s+p&bdate=2024%2F5%2F1\" class=event>" +
+                                  "<font color=blue>会議:a&lt;b&amp;c*+</font></a><br>");
+}
+
+TEST_F(EventLinks, PrivateEventsOfOthersShowNoTitleAndNoLink)
+{
+    const uint32_t allDay = AddPrivate(kAlice, false);
+    const uint32_t timed = AddPrivate(kAlice, true);
+    // Naming a group as the first argument grants nothing.
+    Values args = linkArgs;
+    args[0] = IntArg(3);
+    for (uint32_t viewer : {kBob, uint32_t{0}}) {
+        LogIn(viewer);
+        EXPECT_EQ(View(allDay, args), "");
+        EXPECT_EQ(View(timed, args), TimeText(timed) + "<font size=\"-1\">（非公開）</font>");
+    }
+    LogIn(kAlice);
+    EXPECT_NE(View(timed, args).find("secret<font size=\"-1\">（非公開）</font></a>"), std::string::npos);
+    EXPECT_EQ(View(allDay, args).rfind("<li><a href=", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class BannersAndSearch : public DateListing {
+protected:
+    std::vector<uint32_t> Walk(HObject* list)
+    {
+        std::vector<uint32_t> ids;
+        HCollection* collection = InterfaceOf<HCollection>(list);
+        EXPECT_NE(collection, nullptr);
+        for (HIterator* walk = collection->GetIterator(); walk->HasNext();)
+            ids.push_back(walk->GetNext()->GetID());
+        return ids;
+    }
+    uint32_t AddTitled(const char* detail, const HDateTime& start, const HDateTime& end, bool banner = false)
+    {
+        HCalendarEvent* event = NewEvent({kAlice}, {});
+        event->SetProperty("Detail", detail);
+        if (banner)
+            event->SetProperty("Banner", 1);
+        return Add(event, SpanArgs(start, end));
+    }
+};
+
+TEST_F(BannersAndSearch, BannersOfTheRangeOncePerEventEndDateLeftOut)
+{
+    LogIn(kAlice);
+    const uint32_t fair = AddTitled("fair", HDateTime{Day(2024, 5, 12), HTime::None()},
+                                    HDateTime{Day(2024, 5, 14), HTime::None()}, true);
+    AddTitled("meeting", At(day, 9), At(day, 10));
+    const uint32_t late = AddTitled("late", HDateTime{Day(2024, 5, 16), HTime::None()},
+                                    HDateTime{Day(2024, 5, 16), HTime::None()}, true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(Day(2024, 5, 13)));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 16)));
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{fair}));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 17)));
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{fair, late}));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 13)));
+    EXPECT_TRUE(Walk(map->Lookup(DateArg(day))).empty());
+}
+
+TEST_F(BannersAndSearch, SearchPagesStopsAndSkipsWhatTheUserMayNotSee)
+{
+    LogIn(kBob);
+    std::vector<uint32_t> hits;
+    for (int i = 0; i < 12; ++i) {
+        HDate date = Day(2024, 5, 1 + i);
+        hits.push_back(AddTitled("budget review", At(date, 9), At(date, 10)));
+    }
+    const uint32_t threeDays = AddTitled("budget camp", At(Day(2024, 5, 20), 9), At(Day(2024, 5, 22), 17));
+    const uint32_t secret = AddPrivate(kAlice, true);  // "secret" on 13 May, Alice's own
+    map->SetProperty("SearchText", TextArg("budget"));
+    EXPECT_EQ(ThrownCode<HServerException>([&] { map->Lookup(DateArg(day)); }), 10404);
+    map->SetProperty("AddSearchItem", TextArg("Detail"));
+    map->SetProperty("SearchSetDate", DateArg(Day(2024, 5, 1)));
+    map->SetProperty("SearchEndDate", DateArg(Day(2024, 5, 31)));
+    map->SetProperty("Rows", IntArg(10));
+    HObject* result = map->Lookup(DateArg(day));
+    EXPECT_EQ(Walk(result), std::vector<uint32_t>(hits.begin(), hits.begin() + 10));
+    EXPECT_EQ(result->GetProperty("More")->GetInt(), 1);
+    map->SetProperty("Position", IntArg(10));
+    std::vector<uint32_t> rest(hits.begin() + 10, hits.end());
+    rest.insert(rest.end(), {threeDays, threeDays, threeDays});
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), rest);
+    map->SetProperty("IDCheck", IntArg(1));
+    rest.resize(3);
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), rest);
+    EXPECT_TRUE(map->Lookup(DateArg(day))->GetProperty("More")->IsEmpty());
+    map->SetProperty("SearchText", TextArg("secret"));
+    map->SetProperty("Position", IntArg(0));
+    EXPECT_TRUE(Walk(map->Lookup(DateArg(day))).empty());
+    LogIn(kAlice);
+    EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{secret}));
+}
+
+} // namespace
+
+namespace {
+
+class Anniversaries : public ScheduleTest {};
+
+TEST_F(Anniversaries, OneEntryServesEveryYear)
+{
+    auto* anniversaries = dynamic_cast<HAnniversaryMap*>(store.CreateObject("AnniversaryMap"));
+    ASSERT_NE(anniversaries, nullptr);
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Anniversaries", anniversaries), 1);
+    HPersist* leapDay = store.CreateObject("Object");
+    HPersist* march = store.CreateObject("Object");
+    HDate key = HDate::None();
+    key.Set(0, 2, 29);
+    ASSERT_EQ(anniversaries->Add(DateArg(key), leapDay), 1);
+    key.Set(0, 3, 3);
+    ASSERT_EQ(anniversaries->Add(DateArg(key), march), 1);
+    ASSERT_NE(anniversaries->Lookup(DateArg(Day(2024, 2, 29))), nullptr);
+    EXPECT_EQ(anniversaries->Lookup(DateArg(Day(2024, 2, 29)))->GetID(), leapDay->GetID());
+    EXPECT_EQ(anniversaries->Lookup(DateArg(Day(2025, 3, 3)))->GetID(), march->GetID());
+    EXPECT_EQ(anniversaries->Lookup(DateArg(Day(2025, 3, 4))), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DateListing, TheMapKeepsTheExceptionDatesOfEventsTheUserMayNotRead)
+{
+    HCalendarEvent* event = NewEvent({kAlice}, {});
+    event->SetProperty("Private", 1);
+    event->SetProperty("UID", kAlice);
+    const uint32_t id = Add(event, RuleArgs(Day(2024, 5, 1), HDate::None(), Clock(9), Clock(10), "week", 1));
+    ASSERT_EQ(map->AddException(DateArg(day), id, DateArg(day)), 1);
+    LogIn(kBob);
+    HDate from = Day(2024, 5, 1);
+    HDate to = HDate::None();
+    HObject* out = Ids({});
+    EXPECT_EQ(map->GetExceptions(DateArg(Day(2024, 5, 6)), id, from, to, out), 1);
+    EXPECT_EQ(InterfaceOf<HVector>(out)->GetCount(), 1);
+}
+
+} // namespace
