@@ -1,8 +1,8 @@
 // The HTML sanitizer is the boundary between mail and user HTML and the
 // system's pages. Its output, read again by the tokenizer, holds no element
-// that runs or loads script, no event-handler attribute and no script URL in
-// a link or image source as a browser would decode it; it is valid UTF-8;
-// and sanitizing it again changes nothing.
+// that runs or loads script, no event-handler attribute, no script URL in a
+// link or image source as a browser would decode it and no style that loads
+// a URL; it is valid UTF-8; and sanitizing it again changes nothing.
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +68,22 @@ std::string BrowserUrl(const std::string& value)
     return url;
 }
 
+// A style as a browser reads it: with no backslash there are no CSS escapes,
+// and a comment between a name and its "(" makes no function call, so a
+// call that loads a URL would show as its name, blanks and "(".
+void CheckStyle(const std::string& style)
+{
+    FUZZ_CHECK(style.find('\\') == std::string::npos);
+    FUZZ_CHECK(style.find("expression") == std::string::npos && style.find("url") == std::string::npos);
+    FUZZ_CHECK(style.find("@import") == std::string::npos);
+    for (const char* name : {"image-set", "image", "cross-fade", "element", "src"}) {
+        for (size_t at = style.find(name); at != std::string::npos; at = style.find(name, at + 1)) {
+            const size_t after = style.find_first_not_of(' ', at + std::strlen(name));
+            FUZZ_CHECK(after == std::string::npos || style[after] != '(');
+        }
+    }
+}
+
 class OutputCheck : public HHtmlParseEventHandler {
 public:
     int StartElement(HHtmlParser*, const HBasicString<>& name, HHashMapStringToString& attributes) override
@@ -83,10 +99,8 @@ public:
                 for (const char* scheme : {"javascript:", "vbscript:", "data:", "livescript:"})
                     FUZZ_CHECK(url.rfind(scheme, 0) != 0);
             }
-            if (attribute == "style") {
-                const std::string style = Lower(node->value);
-                FUZZ_CHECK(style.find("expression") == std::string::npos && style.find("url") == std::string::npos);
-            }
+            if (attribute == "style")
+                CheckStyle(Lower(node->value));
         }
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "TXTools/HexDigits.h"
 #include "TXTools/ZeroTerminatedText.h"
 
 namespace {
@@ -44,7 +45,11 @@ constexpr const char* kRefusedAttributes[] = {"dynsrc", "id", "name", "srcdoc"};
 // Style words that run script, load resources or take the text out of its box.
 constexpr const char* kRefusedStyleWords[] = {
     "absolute", "behavior", "behaviour", "content", "expression", "fixed", "include-source", "moz-binding", "url",
+    "@import",
 };
+// CSS functions besides url() that load an image or a URL given as a string
+// (the vendor-prefixed forms end in the same names).
+constexpr const char* kUrlFunctions[] = {"image-set", "image", "cross-fade", "element", "src"};
 
 template <size_t N>
 bool InListNoCase(const HBasicString<>& name, const char* const (&list)[N])
@@ -185,9 +190,39 @@ uint32_t FoldLookalike(uint32_t c)
     return c;
 }
 
-// The check copy of a style value: look-alikes folded, control characters
-// 0x01-0x1F and then CSS comments removed, ASCII letters in lower case.
-HBasicString<> StyleCheckCopy(const HBasicString<>& value)
+// A style value with its CSS escapes decoded: a backslash and up to six
+// hexadecimal digits (and one white space after them) give that character,
+// a backslash before anything else gives that character itself.
+HBasicString<> DecodeCssEscapes(const HBasicString<>& value)
+{
+    HBasicString<> out;
+    const char* p = value.GetText();
+    const char* end = p + value.GetLength();
+    while (p < end) {
+        const char* run = p;
+        while (p < end && *p != '\\')
+            ++p;
+        out.Append(run, static_cast<int>(p - run));
+        if (p == end)
+            break;
+        ++p;
+        uint32_t code = 0;
+        int digits = 0;
+        for (; p < end && digits < 6 && HexDigitValue(*p) >= 0; ++p, ++digits)
+            code = code * 16 + uint32_t(HexDigitValue(*p));
+        if (digits == 0)
+            continue;
+        if (p < end && std::strchr(" \t\n\r\f", *p))
+            ++p;
+        const bool valid = code != 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        out.AppendChar(valid ? code : 0xFFFD);
+    }
+    return out;
+}
+
+// A style value as checked: look-alikes folded, control characters
+// 0x01-0x1F removed, ASCII letters in lower case.
+HBasicString<> FoldedStyle(const HBasicString<>& value)
 {
     HBasicString<> folded;
     for (HHtmlParser::Input cursor(value.GetText(), value.GetLength()); cursor.IsValid(); ++cursor) {
@@ -195,19 +230,48 @@ HBasicString<> StyleCheckCopy(const HBasicString<>& value)
         if (c >= 0x20)
             folded.AppendChar(c);
     }
+    folded.MakeLower();
+    return folded;
+}
+
+HBasicString<> WithoutCssComments(const HBasicString<>& text)
+{
     HBasicString<> copy;
-    for (int at = 0; at < folded.GetLength();) {
-        const int open = folded.Find("/*", at);
-        const int close = open < 0 ? -1 : folded.Find("*/", open + 2);
+    for (int at = 0; at < text.GetLength();) {
+        const int open = text.Find("/*", at);
+        const int close = open < 0 ? -1 : text.Find("*/", open + 2);
         if (close < 0) {
-            copy += folded.Mid(at);
+            copy += text.Mid(at);
             break;
         }
-        copy += folded.Mid(at, open - at);
+        copy += text.Mid(at, open - at);
         at = close + 2;
     }
-    copy.MakeLower();
     return copy;
+}
+
+// Whether the text calls one of the functions: its name, blanks, "(".
+template <size_t N>
+bool CallsAny(const HBasicString<>& text, const char* const (&names)[N])
+{
+    for (const char* name : names) {
+        const int length = static_cast<int>(std::strlen(name));
+        for (int at = text.Find(name); at >= 0; at = text.Find(name, at + 1)) {
+            const char* after = text.GetText() + at + length;
+            while (*after == ' ')
+                ++after;
+            if (*after == '(')
+                return true;
+        }
+    }
+    return false;
+}
+
+// A folded style that runs script, loads a URL or leaves its box.
+bool IsRefusedStyle(const HBasicString<>& folded)
+{
+    return ContainsAny(folded, kRefusedStyleWords) || CallsAny(folded, kUrlFunctions) ||
+           (folded.FindChar(':') >= 0 && ContainsAny(folded, kBlockedSchemes));
 }
 
 HBasicString<> LowerCase(HBasicString<> text)
@@ -358,10 +422,15 @@ bool HHtmlSanitizer::FilterStyle(const HBasicString<>& value, HBasicString<>& wr
     // A removed backslash can leave white space at an end, which the
     // tokenizer would trim on the next pass.
     m_parser.Trim(written);
-    const HBasicString<> copy = StyleCheckCopy(written);
-    if (ContainsAny(copy, kRefusedStyleWords))
-        return false;
-    return copy.FindChar(':') < 0 || !ContainsAny(copy, kBlockedSchemes);
+    // Checked as written and as the escapes meant it, each with and without
+    // the comments: "/*" inside a CSS string starts no comment, so cutting
+    // comments alone could hide what stands between two such strings.
+    for (const HBasicString<>& form : {written, DecodeCssEscapes(value)}) {
+        const HBasicString<> folded = FoldedStyle(form);
+        if (IsRefusedStyle(folded) || IsRefusedStyle(WithoutCssComments(folded)))
+            return false;
+    }
+    return true;
 }
 
 bool HHtmlSanitizer::KeepUrl(const HBasicString<>& element, const HBasicString<>& name, const HBasicString<>& value)

@@ -1,11 +1,16 @@
 // The HTTP client. Every text that reaches the request is checked first: a
 // URL with blanks or control bytes, and a setting or header with CR or LF,
-// are refused, so nothing a caller passes can add lines of its own. Cookie
-// and credentials go only to the scheme, host and port of the first URL, not
-// to the places it redirects to.
+// are refused, so nothing a caller passes can add lines of its own. Cookie,
+// credentials and the extra header lines (tokens among them) go only to the
+// scheme, host and port of the first URL, not to the places it redirects
+// to, and a redirect never leaves TLS.
 #include "script/HHttpClient.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -84,6 +89,82 @@ void CookiePath(const HBasicString<>& path, HBasicString<>& out)
         out.SetLength(slash);
 }
 
+// The five parts of a URI reference (RFC 3986, appendix B); has... tell an
+// empty part from a missing one.
+struct UriParts {
+    std::string_view scheme, authority, path, query, fragment;
+    bool hasScheme = false, hasAuthority = false, hasQuery = false, hasFragment = false;
+};
+
+UriParts SplitReference(std::string_view text)
+{
+    UriParts parts;
+    size_t at = 0;
+    if (!text.empty() && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        const size_t end = text.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
+        if (end != std::string_view::npos && text[end] == ':') {
+            parts.scheme = text.substr(0, end);
+            parts.hasScheme = true;
+            at = end + 1;
+        }
+    }
+    if (text.compare(at, 2, "//") == 0) {
+        const size_t end = std::min(text.find_first_of("/?#", at + 2), text.size());
+        parts.authority = text.substr(at + 2, end - at - 2);
+        parts.hasAuthority = true;
+        at = end;
+    }
+    const size_t pathEnd = std::min(text.find_first_of("?#", at), text.size());
+    parts.path = text.substr(at, pathEnd - at);
+    at = pathEnd;
+    if (at < text.size() && text[at] == '?') {
+        const size_t end = std::min(text.find('#', at), text.size());
+        parts.query = text.substr(at + 1, end - at - 1);
+        parts.hasQuery = true;
+        at = end;
+    }
+    if (at < text.size()) {
+        parts.fragment = text.substr(at + 1);
+        parts.hasFragment = true;
+    }
+    return parts;
+}
+
+// RFC 3986, 5.2.4: "." and ".." segments taken out of a path.
+std::string RemoveDotSegments(std::string_view input)
+{
+    std::string output;
+    auto dropLastSegment = [&output] {
+        const size_t slash = output.rfind('/');
+        output.erase(slash == std::string::npos ? 0 : slash);
+    };
+    while (!input.empty()) {
+        if (input.substr(0, 3) == "../")
+            input.remove_prefix(3);
+        else if (input.substr(0, 2) == "./")
+            input.remove_prefix(2);
+        else if (input.substr(0, 3) == "/./")
+            input.remove_prefix(2);
+        else if (input == "/.")
+            input = "/";
+        else if (input.substr(0, 4) == "/../") {
+            input.remove_prefix(3);
+            dropLastSegment();
+        } else if (input == "/..") {
+            input = "/";
+            dropLastSegment();
+        } else if (input == "." || input == "..")
+            input = {};
+        else {
+            const size_t end = std::min(input.find('/', 1), input.size());
+            output.append(input.substr(0, end));
+            input.remove_prefix(end);
+        }
+    }
+    return output;
+}
+
 // Closes the connection however the request ends.
 struct ConnectionCloser {
     MailSocket& connection;
@@ -135,7 +216,7 @@ bool HHttpClient::SplitURL(const char* url, Target& target, int32_t& error)
 }
 
 void HHttpClient::BuildRequest(int method, const char* url, const Target& target, const char* body,
-                               uint32_t length, int version, bool withCredentials,
+                               uint32_t length, int version, bool toFirstOrigin,
                                HBasicString<0, char>& request) const
 {
     static const char* const kMethodNames[] = {"", "HEAD", "GET", "POST"};
@@ -148,7 +229,7 @@ void HHttpClient::BuildRequest(int method, const char* url, const Target& target
         request.Format("%s %s HTTP/1.0\r\nHost: %s\r\n", methodName, requestTarget, target.host.GetText());
     else
         HTHROW(HServerException, 101);
-    if (withCredentials && !m_cookie.IsEmpty()) {
+    if (toFirstOrigin && !m_cookie.IsEmpty()) {
         HBasicString<> path;
         CookiePath(target.path, path);
         request.Append("Cookie: $Version=1; ");
@@ -162,7 +243,7 @@ void HHttpClient::BuildRequest(int method, const char* url, const Target& target
         request.Append(m_userAgent.GetText(), m_userAgent.GetLength());
         request.Append("\r\n");
     }
-    if (withCredentials && !m_userID.IsEmpty()) {
+    if (toFirstOrigin && !m_userID.IsEmpty()) {
         HBasicString<> credentials(m_userID);
         credentials.Append(":");
         credentials.Append(m_password);
@@ -171,7 +252,8 @@ void HHttpClient::BuildRequest(int method, const char* url, const Target& target
         request.Append(credentials.GetText(), credentials.GetLength());
         request.Append("\r\n");
     }
-    request.Append(m_extraHeaders.GetText(), m_extraHeaders.GetLength());
+    if (toFirstOrigin)
+        request.Append(m_extraHeaders.GetText(), m_extraHeaders.GetLength());
     if (method == kPost) {
         HBasicString<0, char> contentLength;
         contentLength.Format("Content-Length: %ld\r\n\r\n", long(length));
@@ -181,6 +263,53 @@ void HHttpClient::BuildRequest(int method, const char* url, const Target& target
     } else {
         request.Append("\r\n");
     }
+}
+
+void HHttpClient::ResolveLocation(const char* base, const char* reference, HBasicString<>& out)
+{
+    const UriParts b = SplitReference(base);
+    const UriParts r = SplitReference(reference);
+    UriParts t = r;
+    std::string path;
+    if (r.hasScheme || r.hasAuthority) {
+        path = RemoveDotSegments(r.path);
+    } else {
+        t.authority = b.authority;
+        t.hasAuthority = b.hasAuthority;
+        if (r.path.empty()) {
+            path = b.path;
+            if (!r.hasQuery) {
+                t.query = b.query;
+                t.hasQuery = b.hasQuery;
+            }
+        } else if (r.path[0] == '/') {
+            path = RemoveDotSegments(r.path);
+        } else {
+            // Merged with the base's directory; a base with an authority and
+            // no path stands for "/".
+            const size_t slash = b.path.rfind('/');
+            std::string merged = b.hasAuthority && b.path.empty() ? "/"
+                                 : slash == std::string_view::npos ? ""
+                                                                   : std::string(b.path.substr(0, slash + 1));
+            merged.append(r.path);
+            path = RemoveDotSegments(merged);
+        }
+    }
+    if (!r.hasScheme) {
+        t.scheme = b.scheme;
+        t.hasScheme = b.hasScheme;
+    }
+    std::string text;
+    if (t.hasScheme)
+        text.append(t.scheme).append(":");
+    if (t.hasAuthority)
+        text.append("//").append(t.authority);
+    text.append(path);
+    if (t.hasQuery)
+        text.append("?").append(t.query);
+    if (t.hasFragment)
+        text.append("#").append(t.fragment);
+    out.Assign(text.c_str(), int(text.size()));
 }
 
 bool HHttpClient::SameOriginAsFirst(const Target& target) const
@@ -219,7 +348,7 @@ bool HHttpClient::Request(int method, const char* url, const char* body, uint32_
         }
         read = ReadResponse(response, false, method != kHead);
     }
-    return read && FollowResponse(response, version, depth);
+    return read && FollowResponse(response, url, target, version, depth);
 }
 
 bool HHttpClient::RequestURL(int method, const char* url, const char* body, HHttpResponse& response, int version)
@@ -297,7 +426,8 @@ bool HHttpClient::ReadResponse(HHttpResponse& response, bool headerOnly, bool bo
            (streamEnd == ClosedWithoutTlsNotify && response.IsBodyComplete());
 }
 
-bool HHttpClient::FollowResponse(HHttpResponse& response, int version, int depth)
+bool HHttpClient::FollowResponse(HHttpResponse& response, const char* url, const Target& from, int version,
+                                 int depth)
 {
     const int status = response.GetStatusCode();
     if (status >= 400) {
@@ -311,7 +441,16 @@ bool HHttpClient::FollowResponse(HHttpResponse& response, int version, int depth
         m_errorCode = kRedirectWithoutLocation;
         return false;
     }
-    return Request(kGet, location.GetText(), nullptr, 0, version, depth + 1, response);
+    HBasicString<> next;
+    ResolveLocation(url, location.GetText(), next);
+    Target to;
+    int32_t error = kNoError;
+    if (from.tls && SplitURL(next.GetText(), to, error) && !to.tls) {
+        // What was asked over TLS is not fetched in the clear.
+        m_errorCode = kBadScheme;
+        return false;
+    }
+    return Request(kGet, next.GetText(), nullptr, 0, version, depth + 1, response);
 }
 
 bool HHttpClient::SetHeader(const char* name, const char* value)

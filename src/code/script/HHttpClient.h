@@ -25,7 +25,7 @@ public:
         kRedirectWithoutLocation = 6,
         kTooManyRedirects = 7,
         kBadURL = 8,
-        kBadScheme = 9,
+        kBadScheme = 9,  // also a redirect from https to http
     };
     static constexpr uint32_t kDefaultTimeoutMs = 60000;
     static constexpr int kMaxRedirects = 4;
@@ -75,16 +75,23 @@ public:
 
     // Splits an http or https URL; false with error 8 or 9 (or 0 for port 0).
     static bool SplitURL(const char* url, Target& target, int32_t& error);
-    // The request text; withCredentials adds the Cookie and Authorization
-    // lines. Throws HServerException 101 for a version other than 0 and 1.
+    // The request text; toFirstOrigin adds the Cookie and Authorization
+    // lines and the extra header lines. Throws HServerException 101 for a
+    // version other than 0 and 1.
     void BuildRequest(int method, const char* url, const Target& target, const char* body, uint32_t length,
-                      int version, bool withCredentials, HBasicString<0, char>& request) const;
+                      int version, bool toFirstOrigin, HBasicString<0, char>& request) const;
+    // The URL a reference (a Location) names, resolved against base as
+    // RFC 3986 section 5.2 does; an absolute reference comes out as it is,
+    // without its dot segments.
+    static void ResolveLocation(const char* base, const char* reference, HBasicString<>& out);
 
 private:
     bool Connect(const Target& target, HHttpResponse& response);
     bool OpenTunnel(const Target& target, HHttpResponse& response);
     bool ReadResponse(HHttpResponse& response, bool headerOnly, bool bodyExpected);
-    bool FollowResponse(HHttpResponse& response, int version, int depth);
+    // Follows a redirect from url (at from): a relative Location resolved
+    // against url, none from https to http (error 9).
+    bool FollowResponse(HHttpResponse& response, const char* url, const Target& from, int version, int depth);
     bool SameOriginAsFirst(const Target& target) const;
 
     HBasicString<> m_proxy;

@@ -58,6 +58,8 @@ const char* JavaScriptRule(const char* text, int i, int length, unsigned, int* u
         return "\\\"";
     case '\'':
         return "\\'";
+    case '<':
+        return "\\x3C";
     case '/':
         return "\\u002f";
     case '>':

@@ -7,9 +7,10 @@
 
 // A JavaScript string literal that is also safe inside HTML and script
 // blocks: backslash doubled, CR removed, LF as "\n", both quotes escaped,
-// "/", ">" and "&" as "\u002f", "\u003e" and "\u0026", and the line and
-// paragraph separators U+2028 and U+2029 (line ends to older engines) as
-// "\u2028" and "\u2029".
+// "<" as "\x3C" (no "<!--", "<script" or "</script" can change how the
+// block ends), "/", ">" and "&" as "\u002f", "\u003e" and "\u0026", and
+// the line and paragraph separators U+2028 and U+2029 (line ends to older
+// engines) as "\u2028" and "\u2029".
 void EscapeJavaScriptString(HBasicString<>& text);
 // "&", "<", ">", '"' and "'" as character references.
 void EscapeHtml(const HBasicString<>& text, HBasicString<>& out);

@@ -60,6 +60,7 @@ inline const std::vector<std::string> kEscapeTexts = {
     "tab\there\r\nnew line\nend\r",
     "\x01\x1F\x7F control",
     "<script>alert(\"x\" + 'y')</script>",
+    "<!--<script a",
     "&amp; &lt; &#39; already escaped",
     "\xC2\xA0nbsp and \xF0\x9F\x98\x80 emoji",
     "line\xE2\x80\xA8separator\xE2\x80\xA9paragraph",

@@ -85,6 +85,68 @@ TEST(HttpClient, SplitURL)
     }
 }
 
+// The examples of RFC 3986, sections 5.4.1 and 5.4.2, and a base without a
+// path.
+TEST(HttpClient, ResolveLocation)
+{
+    const char* const base = "http://a/b/c/d;p?q";
+    const struct {
+        const char* base;
+        const char* reference;
+        const char* resolved;
+    } cases[] = {
+        {base, "g:h", "g:h"},
+        {base, "g", "http://a/b/c/g"},
+        {base, "./g", "http://a/b/c/g"},
+        {base, "g/", "http://a/b/c/g/"},
+        {base, "/g", "http://a/g"},
+        {base, "//g", "http://g"},
+        {base, "?y", "http://a/b/c/d;p?y"},
+        {base, "g?y", "http://a/b/c/g?y"},
+        {base, "#s", "http://a/b/c/d;p?q#s"},
+        {base, "g#s", "http://a/b/c/g#s"},
+        {base, "g?y#s", "http://a/b/c/g?y#s"},
+        {base, ";x", "http://a/b/c/;x"},
+        {base, "g;x", "http://a/b/c/g;x"},
+        {base, "g;x?y#s", "http://a/b/c/g;x?y#s"},
+        {base, "", "http://a/b/c/d;p?q"},
+        {base, ".", "http://a/b/c/"},
+        {base, "./", "http://a/b/c/"},
+        {base, "..", "http://a/b/"},
+        {base, "../", "http://a/b/"},
+        {base, "../g", "http://a/b/g"},
+        {base, "../..", "http://a/"},
+        {base, "../../", "http://a/"},
+        {base, "../../g", "http://a/g"},
+        {base, "../../../g", "http://a/g"},
+        {base, "../../../../g", "http://a/g"},
+        {base, "/./g", "http://a/g"},
+        {base, "/../g", "http://a/g"},
+        {base, "g.", "http://a/b/c/g."},
+        {base, ".g", "http://a/b/c/.g"},
+        {base, "g..", "http://a/b/c/g.."},
+        {base, "..g", "http://a/b/c/..g"},
+        {base, "./../g", "http://a/b/g"},
+        {base, "./g/.", "http://a/b/c/g/"},
+        {base, "g/./h", "http://a/b/c/g/h"},
+        {base, "g/../h", "http://a/b/c/h"},
+        {base, "g;x=1/./y", "http://a/b/c/g;x=1/y"},
+        {base, "g;x=1/../y", "http://a/b/c/y"},
+        {base, "g?y/./x", "http://a/b/c/g?y/./x"},
+        {base, "g?y/../x", "http://a/b/c/g?y/../x"},
+        {base, "g#s/./x", "http://a/b/c/g#s/./x"},
+        {base, "g#s/../x", "http://a/b/c/g#s/../x"},
+        {base, "http:g", "http:g"},
+        {"https://a:8443", "g", "https://a:8443/g"},
+        {"https://a:8443/x/y", "https://b/p/../q", "https://b/q"},
+    };
+    for (const auto& c : cases) {
+        HBasicString<> resolved;
+        HHttpClient::ResolveLocation(c.base, c.reference, resolved);
+        EXPECT_STREQ(resolved.GetText(), c.resolved) << c.base << " + " << c.reference;
+    }
+}
+
 TEST(HttpClient, RequestTextOfTheVersions)
 {
     HHttpClient client;
@@ -112,8 +174,7 @@ TEST(HttpClient, RequestTextWithSettings)
               "Content-Type: application/x-www-form-urlencoded\r\n"
               "Content-Length: 3\r\n\r\nk=v");
     EXPECT_EQ(RequestText(client, HHttpClient::kGet, "http://other.example/top", nullptr, 0, false),
-              "GET /top HTTP/1.0\r\nHost: other.example\r\nUser-Agent: Agent/1.0\r\n"
-              "Content-Type: application/x-www-form-urlencoded\r\n\r\n");
+              "GET /top HTTP/1.0\r\nHost: other.example\r\nUser-Agent: Agent/1.0\r\n\r\n");
     ASSERT_TRUE(client.SetProxy("proxy.example:3128"));
     EXPECT_EQ(RequestText(client, HHttpClient::kGet, "https://example.com/", nullptr, 0).substr(0, 40),
               "GET https://example.com/ HTTP/1.0\r\nHost:");
@@ -235,27 +296,45 @@ TEST_F(HttpClientPython, RedirectsAreBounded)
     EXPECT_EQ(Body(response), "arrived");
     EXPECT_FALSE(Get("/redirect/5"));
     EXPECT_EQ(client.GetErrorCode(), HHttpClient::kTooManyRedirects);
-    EXPECT_FALSE(Get("/relative"));
-    EXPECT_EQ(client.GetErrorCode(), HHttpClient::kBadURL);
+    ASSERT_TRUE(Get("/relative"));
+    EXPECT_EQ(Body(response), "hello");
+    ASSERT_TRUE(Get("/to?../hello"));
+    EXPECT_EQ(Body(response), "hello");
     EXPECT_FALSE(Get("/nolocation"));
     EXPECT_EQ(client.GetErrorCode(), HHttpClient::kRedirectWithoutLocation);
     EXPECT_FALSE(Get("/to?ftp://127.0.0.1/"));
     EXPECT_EQ(client.GetErrorCode(), HHttpClient::kBadScheme);
 }
 
-// Cookie and password go to the host that was asked, not to where it redirects.
-TEST_F(HttpClientPython, CredentialsStayWithTheFirstHost)
+// Cookie, password and added header lines go to the scheme, host and port
+// that were asked, not to where they redirect: another host name, or the
+// same host on another port.
+TEST_F(HttpClientPython, CredentialsAndAddedHeadersStayWithTheFirstOrigin)
 {
+    PythonHttpServer otherPort;
+    if (!otherPort.Start())
+        GTEST_SKIP() << otherPort.Failure();
     ASSERT_TRUE(client.SetUserID("user"));
     ASSERT_TRUE(client.SetPassword("secret"));
     ASSERT_TRUE(client.SetCookie("session=1"));
-    ASSERT_TRUE(Get("/to?" + URL("/echo")));
-    EXPECT_NE(Body(response).find("Authorization: Basic"), std::string::npos);
-    EXPECT_NE(Body(response).find("Cookie: $Version=1; session=1"), std::string::npos);
-    const std::string elsewhere = "http://localhost:" + std::to_string(server.Port()) + "/echo";
-    ASSERT_TRUE(Get("/to?" + elsewhere));
-    EXPECT_EQ(Body(response).find("Authorization"), std::string::npos) << Body(response);
-    EXPECT_EQ(Body(response).find("Cookie"), std::string::npos);
+    ASSERT_TRUE(client.AddHeader("Authorization", "Bearer token-1"));
+    ASSERT_TRUE(client.SetHeader("X-Api-Key", "key-1"));
+    const struct {
+        std::string redirectTo;
+        bool sent;
+    } cases[] = {
+        {URL("/echo"), true},
+        {"/echo", true},
+        {"http://localhost:" + std::to_string(server.Port()) + "/echo", false},
+        {otherPort.URL("/echo"), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Get("/to?" + c.redirectTo)) << c.redirectTo;
+        const std::string head = Body(response);
+        for (const char* line : {"Authorization: Basic", "Cookie: $Version=1; session=1",
+                                 "Authorization: Bearer token-1", "X-Api-Key: key-1"})
+            EXPECT_EQ(head.find(line) != std::string::npos, c.sent) << c.redirectTo << ": " << head;
+    }
 }
 
 // Scripted peers.
@@ -394,6 +473,25 @@ TEST_F(HttpClientTls, TrustedServerAnswersAndRedirects)
     EXPECT_EQ(client.GetErrorCode(), 503);
     ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, URL("https", "/chunked").c_str(), nullptr, response, 1));
     EXPECT_EQ(Body(response), "first second third");
+}
+
+// A redirect from https to http is not followed; one to https is.
+TEST_F(HttpClientTls, RedirectDoesNotLeaveTls)
+{
+    if (!Serve(authority.Issue("good", "localhost")))
+        GTEST_SKIP() << server.Failure();
+    PythonHttpServer plain;
+    if (!plain.Start())
+        GTEST_SKIP() << plain.Failure();
+    client.SetTimeout(10000);
+    const std::string toPlain = URL("https", "/to?" + plain.URL("/hello"));
+    EXPECT_FALSE(client.RequestURL(HHttpClient::kGet, toPlain.c_str(), nullptr, response, 1));
+    EXPECT_EQ(client.GetErrorCode(), HHttpClient::kBadScheme);
+    EXPECT_EQ(response.GetStatusCode(), 302);
+    EXPECT_EQ(Body(response), "");
+    const std::string toTls = URL("https", "/to?" + URL("https", "/hello"));
+    ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, toTls.c_str(), nullptr, response, 1));
+    EXPECT_EQ(Body(response), "hello");
 }
 
 TEST_F(HttpClientTls, RefusesOtherHostExpiredAndUnknownAuthority)

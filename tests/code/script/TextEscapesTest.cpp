@@ -61,13 +61,16 @@ TEST(TextEscapesTest, JavaScriptStringsReadBackAndStayInTheirScript)
         std::string expected = kEscapeTexts[i];
         std::erase(expected, '\r');
         EXPECT_EQ(answers[i], expected) << escaped[i];
-        // Nothing may end the script block, the string or the line.
-        for (const char* breakout : {"</", ">", "\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9", "&"})
+        // Nothing may end the string or the line, nor the script block: in a
+        // script block every way out of plain script text ("</script",
+        // "<!--" and then "<script", which makes the block's own end tag
+        // text) starts with "<".
+        for (const char* breakout : {"<", ">", "\n", "\r", "\xE2\x80\xA8", "\xE2\x80\xA9", "&"})
             EXPECT_EQ(escaped[i].find(breakout), std::string::npos) << escaped[i];
     }
     HBasicString<> script("</script>");
     EscapeJavaScriptString(script);
-    EXPECT_EQ(Text(script), "<\\u002fscript\\u003e");
+    EXPECT_EQ(Text(script), "\\x3C\\u002fscript\\u003e");
 }
 
 TEST(TextEscapesTest, ExactForms)
@@ -88,7 +91,7 @@ TEST(TextEscapesTest, ExactForms)
         {[](HBasicString<>& t) { HBasicString<> o; SanitizeFileName(t, o); t = o; },
          "a\x01" "b\x1F" "c\x7F" "d\tせ.txt", "a_b_c_d_せ.txt"},
         {EscapeJavaScriptString, "a\\b\r\nc\"d'e/f>g&h<i",
-         "a\\\\b\\nc\\\"d\\'e\\u002ff\\u003eg\\u0026h<i"},
+         "a\\\\b\\nc\\\"d\\'e\\u002ff\\u003eg\\u0026h\\x3Ci"},
         {EscapeJavaScriptString, "\xE2\x80\xA8\xE2\x80\xA9\xE2\x80\xA7", "\\u2028\\u2029\xE2\x80\xA7"},
         {EscapeJavaScriptString, "\xE2\x80", "\xE2\x80"},
     };
