@@ -6,8 +6,27 @@
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ScheduleHooks.h"
+#include "QV/system/StoredReadRules.h"
+#include "QVObject/message/MessageReadRules.h"
 #include "QVObject/message/MessageServiceBindings.h"
+#include "QVObject/myfolder/PersonalReadRules.h"
+#include "QVObject/schedule/CalendarReadRule.h"
 #include "QVObject/schedule/ScheduleServiceBindings.h"
+
+namespace {
+
+// The file areas and stores whose applications are in this program; every
+// other one stays the administrator's.
+void InstallReadRules()
+{
+    SetStoredFileReadRule("Personal", &MayReadPersonalFile);
+    SetStoredFileReadRule("Message", &MayReadMessageFile);
+    SetStoredObjectReadRule("Personal", &MayReadPersonalObject);
+    SetStoredObjectReadRule("Message", &MayReadMessageObject);
+    SetStoredObjectReadRule("Calendar", &MayReadCalendarObject);
+}
+
+} // namespace
 
 void InstallProgramServices()
 {
@@ -16,4 +35,5 @@ void InstallProgramServices()
     InstallMessageShellHooks();
     BindMessageServices();
     BindScheduleServices();
+    InstallReadRules();
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 #include <strings.h>
 
 #include "TXTools/HashTableGrowth.h"
@@ -131,4 +132,38 @@ int HMimeTypeTable::FindExtensionInRow(const Row& row, const char* extension)
 bool HMimeTypeTable::IsAllowedContentType(const char* contentType)
 {
     return !contentType || strcasecmp(contentType, "text/x-cross-domain-policy") != 0;
+}
+
+namespace {
+
+// The characters of an RFC 9110 token.
+bool IsTokenChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
+}
+
+} // namespace
+
+bool HMimeTypeTable::IsActiveContentType(const char* contentType)
+{
+    std::string essence = contentType ? contentType : "";
+    essence = essence.substr(0, essence.find(';'));
+    const size_t first = essence.find_first_not_of(" \t");
+    const size_t last = essence.find_last_not_of(" \t");
+    essence = first == std::string::npos ? "" : essence.substr(first, last - first + 1);
+    for (char& c : essence)
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    const size_t slash = essence.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == essence.size() ||
+        essence.find('/', slash + 1) != std::string::npos)
+        return true;
+    for (char c : essence) {
+        if (c != '/' && !IsTokenChar(c))
+            return true;
+    }
+    for (const char* type : {"text/html", "text/xml", "application/xml", "text/xsl"}) {
+        if (essence == type)
+            return true;
+    }
+    return essence.size() > 4 && essence.compare(essence.size() - 4, 4, "+xml") == 0;
 }

@@ -36,6 +36,10 @@ public:
     // False only for the cross-domain policy type, whatever its letter case:
     // senders of stored files send "application/octet-stream" instead.
     static bool IsAllowedContentType(const char* contentType);
+    // Whether a browser would run the content as a page of its own: HTML,
+    // XHTML, SVG, XML and XSL (any "+xml" type too), and any type that is
+    // not a plain "type/subtype", whatever its letter case and parameters.
+    static bool IsActiveContentType(const char* contentType);
 
 private:
     bool FindOverride(const char* extension, HBasicString<>& type, HBasicString<>& subtype) const;

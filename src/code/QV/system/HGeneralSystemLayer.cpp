@@ -2,6 +2,7 @@
 #include "QV/system/HGeneralSystemLayer.h"
 
 #include "QV/server/HServer.h"
+#include "QV/system/StoredReadRules.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -60,7 +61,9 @@ HObject* HGeneralSystemLayer::GetStoredObject(uint32_t id, const char* storeName
         return nullptr;
     int loadedNow = 0;
     int found = 0;
-    return entry->store.LoadObject(id, &loadedNow, &found);
+    HObject* object = entry->store.LoadObject(id, &loadedNow, &found);
+    // An object the user may not read is answered as one that is not there.
+    return MayReadStoredObject(entry->name, object, ownerId) ? object : nullptr;
 }
 
 bool HGeneralSystemLayer::OpenMainStore()

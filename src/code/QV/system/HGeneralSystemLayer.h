@@ -171,7 +171,8 @@ public:
     // commit together; null when a store commits alone.
     virtual HSQLiteDatabase* GetTransactionDatabase() = 0;
 
-    // Only for a logged-in user; guests read no stored object by id.
+    // Only for a logged-in user whom the store's read rule lets read the
+    // object (StoredReadRules.h); null otherwise, as for a missing object.
     HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
     // The entry of a store name (any case): here the main store only.
     virtual StoreEntry* FindStoreEntry(const char* name);

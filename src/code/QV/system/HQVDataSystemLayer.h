@@ -56,8 +56,8 @@ public:
     // True when an open store holds rows the request has written but not
     // committed: a store opened now would end their transaction early.
     bool HasUncommittedWrites();
-    // A user's own store holds that user's objects only: for another owner
-    // the answer is null.
+    // The request's personal store is the logged-in user's, so another
+    // owner's is never opened into it: the answer is null.
     HObject* GetStoredObject(uint32_t id, const char* storeName, uint32_t ownerId) override;
     // "GetObject" with an id and "Personal" reads the logged-in user's own
     // store; "ChangeDatabaseMode" (store, "rw" or "r") sets a closed store's

@@ -135,7 +135,9 @@ private:
     };
     static const MethodEntry kMethods[];
 
-    void PrepareDownload();
+    // A guest gets HServerException 10102, a user whom the file's area does
+    // not let read it 10103; then the stores close and the user is dropped.
+    void PrepareDownload(const HStringArray& parts);
     const HValue* CallFileDownload(HArgs& args);
     const HValue* CallImageDownload(HArgs& args);
     const HValue* CallInitFileDownloadHeader(HArgs& args);

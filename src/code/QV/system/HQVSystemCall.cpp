@@ -10,6 +10,7 @@
 
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
+#include "QV/system/StoredReadRules.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringArray.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -121,12 +122,15 @@ const HValue* HQVSystem::Call(const char* method, HArgs& args)
 }
 
 
-// The stores close before the file goes out, so that a long download holds
-// no store; the file folder is shared by every user, so a guest gets none.
-void HQVSystem::PrepareDownload()
+// The file's area decides who may read it, while the user and the stores
+// the rule may ask are still there; then the stores close before the file
+// goes out, so that a long download holds no store.
+void HQVSystem::PrepareDownload(const HStringArray& parts)
 {
     if (!IsLoggedIn())
         HTHROW(HServerException, kGuestRefused);
+    if (!MayReadStoredFile(parts))
+        HTHROW(HServerException, kNoAccess);
     Close();
     CloseMainStoreForRequest();
 }
@@ -135,9 +139,9 @@ const HValue* HQVSystem::CallFileDownload(HArgs& args)
 {
     if (args.GetCount() < 4)
         return &HValue::GetNullValue();
-    PrepareDownload();
     HStringArray parts;
     StoredFileParts(args, 2, parts);
+    PrepareDownload(parts);
     SendStoredFile(Text(args, 0).GetText(), Text(args, 1).GetText(), parts, Text(args, 5).GetText(),
                    Text(args, 6).GetText(), Argument(args, 7).GetInt());
     return &HValue::GetNullValue();
@@ -147,9 +151,9 @@ const HValue* HQVSystem::CallImageDownload(HArgs& args)
 {
     if (args.GetCount() < 4)
         return &HValue::GetNullValue();
-    PrepareDownload();
     HStringArray parts;
     StoredFileParts(args, 2, parts);
+    PrepareDownload(parts);
     SendImage(Text(args, 0).GetText(), Text(args, 1).GetText(), parts, Text(args, 5).GetText(),
               Text(args, 6).GetText(), Argument(args, 7).GetInt(), Argument(args, 8).GetInt(),
               Argument(args, 9).GetInt());

@@ -100,7 +100,13 @@ void HSystem::SendFile(const char* fileName, const char* path, const char* conte
     server.WriteSecurityHeaders(nullptr);
     server.WriteCacheHeaders(false, 0);
     GetPageOutput().BeginBinaryOutput();
-    WriteContentDisposition(fileName, disposition, true);
+    // A stored file that a browser would run as a page of this site (an
+    // uploaded HTML or SVG file) is only ever saved, and runs nowhere if
+    // it is opened all the same.
+    const bool active = HMimeTypeTable::IsActiveContentType(type.GetText());
+    if (active)
+        std::fputs("Content-Security-Policy: sandbox\r\n", stdout);
+    WriteContentDisposition(fileName, active ? "attachment" : disposition, true);
     std::fprintf(stdout, "Content-Type: %s;\r\n", type.GetText());
     server.MarkHeaderWritten();
     struct stat status;

@@ -1,7 +1,8 @@
 // Stored images through a real lighttpd: thumbnails made once by the image
 // module beside the executable and read back by a PNG decoder written on
-// Python's zlib, sizes outside the nine, files that are no image, and the
-// whole image sent as it is.
+// Python's zlib, sizes outside the nine, files that are no image, another
+// user's image, and the whole image sent as it is. The images are taro's
+// personal files.
 #include "LoginBrowser.h"
 
 using namespace browser_tests;
@@ -14,11 +15,16 @@ protected:
     {
         LoginThroughLighttpd::SetUp();
         std::filesystem::remove_all(Home() + "/tx5/thumbnail");
-        std::filesystem::create_directories(Home() + "/tx5/file/Img/7");
-        MakePng(Home() + "/tx5/file/Img/7/1", 400, 200, {200, 30, 30});
-        WritePage("Image", "'$x = $System.ImageDownload \"image\" \"png\" \"Img\" \"7\" $id \"photo.png\" \"inline\" "
-                           "$w $h $fit\n");
+        std::filesystem::remove_all(Home() + "/tx5/file");
+        std::filesystem::create_directories(Files());
+        MakePng(Files() + "/1", 400, 200, {200, 30, 30});
+        WritePage("Image", "'$x = $System.ImageDownload \"image\" \"png\" \"Personal\" $owner $id \"photo.png\" "
+                           "\"inline\" $w $h $fit\n");
     }
+
+    // taro's personal files, and the thumbnails made of them.
+    std::string Files() { return Home() + "/tx5/file/Personal/" + m_ids["taro"]; }
+    std::string Thumbnails() { return Home() + "/tx5/thumbnail/Personal/" + m_ids["taro"]; }
 
     static void MakePng(const std::string& path, int width, int height, const std::vector<int>& rgb)
     {
@@ -61,9 +67,9 @@ protected:
         return text;
     }
 
-    static Step Image(const std::string& id, int width, int height, int fit)
+    Step Image(const std::string& id, int width, int height, int fit)
     {
-        return {"POST", "", "page=Image&id=" + id + "&w=" + std::to_string(width) + "&h=" + std::to_string(height) +
+        return {"POST", "", "page=Image&owner=" + m_ids["taro"] + "&id=" + id + "&w=" + std::to_string(width) + "&h=" + std::to_string(height) +
                                 "&fit=" + std::to_string(fit)};
     }
 
@@ -79,7 +85,7 @@ TEST_F(ImagesThroughLighttpd, ThumbnailsAreMadeOnceAtTheAskedSize)
     const auto answers = Browse({Login("taro", "secret1", "&page=QVIndex"), Image("1", 100, 100, 0)});
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[1].status, 200) << answers[1].location << answers[1].body.substr(0, 300);
-    const std::string thumbnail = Home() + "/tx5/thumbnail/Img/7/1/100x100.png";
+    const std::string thumbnail = Thumbnails() + "/1/100x100.png";
     ASSERT_TRUE(std::filesystem::exists(thumbnail)) << answers[1].body.substr(0, 300);
     const picojson::object exact = ReadPng(thumbnail, {{50, 5}, {50, 50}, {2, 50}, {50, 94}});
     ASSERT_FALSE(exact.empty());
@@ -93,14 +99,14 @@ TEST_F(ImagesThroughLighttpd, ThumbnailsAreMadeOnceAtTheAskedSize)
 
     // A second request sends the file made by the first, even when the
     // stored image has changed since.
-    MakePng(Home() + "/tx5/file/Img/7/1", 400, 200, {10, 200, 10});
+    MakePng(Files() + "/1", 400, 200, {10, 200, 10});
     const auto again = Browse({Login("taro", "secret1", "&page=QVIndex"), Image("1", 100, 100, 0)});
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[1].bodySha256, FileSha256(thumbnail));
 
     const auto fitted = Browse({Login("taro", "secret1", "&page=QVIndex"), Image("1", 250, 26, 1)});
     ASSERT_EQ(fitted.size(), 2u);
-    const picojson::object fit = ReadPng(Home() + "/tx5/thumbnail/Img/7/1/250x26.png", {{0, 0}, {51, 25}});
+    const picojson::object fit = ReadPng(Thumbnails() + "/1/250x26.png", {{0, 0}, {51, 25}});
     ASSERT_FALSE(fit.empty()) << fitted[1].body.substr(0, 300);
     EXPECT_EQ(fit.at("width").get<double>(), 52) << "26 rows of a 2:1 image";
     EXPECT_EQ(fit.at("height").get<double>(), 26);
@@ -110,9 +116,9 @@ TEST_F(ImagesThroughLighttpd, ThumbnailsAreMadeOnceAtTheAskedSize)
 
 TEST_F(ImagesThroughLighttpd, RefusalsLeaveNoThumbnail)
 {
-    std::ofstream(Home() + "/tx5/file/Img/7/2") << "push graphic-context\nviewbox 0 0 1 1\npop graphic-context\n";
+    std::ofstream(Files() + "/2") << "push graphic-context\nviewbox 0 0 1 1\npop graphic-context\n";
     // The PNG signature followed by damage: the module fails to read it.
-    std::ofstream(Home() + "/tx5/file/Img/7/3", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << "garbage";
+    std::ofstream(Files() + "/3", std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8) << "garbage";
     const struct {
         const char* name;
         Step step;
@@ -131,6 +137,9 @@ TEST_F(ImagesThroughLighttpd, RefusalsLeaveNoThumbnail)
     const auto guest = Browse({Image("1", 100, 100, 0)});
     ASSERT_EQ(guest.size(), 1u);
     EXPECT_EQ(guest[0].error, "10102");
+    const auto other = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), Image("1", 100, 100, 0)});
+    ASSERT_EQ(other.size(), 2u);
+    EXPECT_EQ(other[1].error, "10103") << "taro's image is not hanako's to see";
     // Nothing half-written stays behind to be sent later.
     size_t files = 0;
     if (std::filesystem::exists(Home() + "/tx5/thumbnail"))
@@ -144,6 +153,6 @@ TEST_F(ImagesThroughLighttpd, WithoutASizeTheImageItselfIsSent)
 {
     const auto answers = Browse({Login("taro", "secret1", "&page=QVIndex"), Image("1", 0, 0, 0)});
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[1].bodySha256, FileSha256(Home() + "/tx5/file/Img/7/1"));
-    EXPECT_FALSE(std::filesystem::exists(Home() + "/tx5/thumbnail/Img/7/1"));
+    EXPECT_EQ(answers[1].bodySha256, FileSha256(Files() + "/1"));
+    EXPECT_FALSE(std::filesystem::exists(Thumbnails() + "/1"));
 }

@@ -709,15 +709,17 @@ TEST_F(LoginThroughLighttpd, AChangeToAStoreOpenedReadOnlyFailsInsteadOfVanishin
 // A stored file goes out as the whole response under its Japanese name,
 // which Python's mail reader decodes from Content-Disposition; as an
 // attachment with nosniff, so that HTML a user uploaded never runs as a page
-// of this site. The file folder is shared, so a guest gets nothing.
+// of this site. The file is one of taro's, so a guest gets nothing.
 TEST_F(LoginThroughLighttpd, AStoredFileIsDownloadedUnderItsJapaneseName)
 {
     const std::string stored = "<html><script>alert(1)</script></html>";
-    std::filesystem::create_directories(Home() + "/tx5/file/Doc");
-    std::ofstream(Home() + "/tx5/file/Doc/1") << stored;
-    WritePage("Download", "'$x = $System.FileDownload \"text\" \"html\" \"Doc\" \"1\" \"\" $name \"\" 0\n");
+    const std::string folder = Home() + "/tx5/file/Personal/" + m_ids["taro"];
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/1") << stored;
+    WritePage("Download", "'$x = $System.FileDownload \"text\" \"html\" \"Personal\" $uid \"1\" $name \"\" 0\n");
     // A form value arrives decoded; a query value would stay escaped.
-    const Step download{"POST", "?page=Download&ct=1", "name=%E8%AD%B0%E4%BA%8B%E9%8C%B2%203%E6%9C%88.html"};
+    const Step download{"POST", "?page=Download&ct=1",
+                        "uid=" + m_ids["taro"] + "&name=%E8%AD%B0%E4%BA%8B%E9%8C%B2%203%E6%9C%88.html"};
     const auto answers = Browse({download, Login("taro", "secret1", "&page=QVIndex"), download});
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_NE(answers[0].error, "") << answers[0].body;

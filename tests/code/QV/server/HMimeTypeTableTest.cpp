@@ -83,4 +83,24 @@ TEST(HMimeTypeTable, CrossDomainPolicyIsNeverAllowed)
     EXPECT_TRUE(HMimeTypeTable::IsAllowedContentType("text/plain"));
 }
 
+// The types a browser shows as a page of its own, and texts it might read
+// as one, in any letter case and with parameters.
+TEST(HMimeTypeTable, ActiveContentTypes)
+{
+    const struct {
+        const char* type;
+        bool active;
+    } cases[] = {
+        {"text/html", true},           {"Text/HTML; charset=utf-8", true}, {" text/html ", true},
+        {"application/xhtml+xml", true}, {"image/svg+xml", true},         {"text/xml", true},
+        {"application/xml", true},     {"text/xsl", true},                 {"application/atom+xml", true},
+        {"text/html,image/png", true}, {"text/", true},                    {"/html", true},
+        {"html", true},                {"", true},                         {"text/plain/html", true},
+        {"image/png", false},          {"text/plain", false},              {"application/octet-stream", false},
+        {"application/pdf", false},    {"text/csv; charset=Shift_JIS", false}, {"application/xml-dtd", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HMimeTypeTable::IsActiveContentType(c.type), c.active) << '"' << c.type << '"';
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/HQVScriptHost.h"
 #include "QV/system/HQVSystem.h"
+#include "QV/system/StoredReadRules.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Clock.h"
 #include "TXTools/HDate.h"
@@ -375,6 +376,7 @@ TEST_F(RootMethods, AUserDownloadsAStoredFileWithTheStoresClosed)
         if (descriptor < 0 || dup2(descriptor, 1) < 0)
             return false;
         system.SetLoginUser(&user);
+        SetStoredFileReadRule("Mail", [](const std::vector<std::string>&) { return true; });
         Call("FileDownload", {TextValue("text"), TextValue("plain"), TextValue("Mail"), TextValue("1"), TextValue("2"),
                               TextValue("a.txt"), TextValue("attachment"), IntegerValue(0)});
         std::fflush(stdout);
