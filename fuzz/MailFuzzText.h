@@ -6,12 +6,25 @@
 #include <string>
 #include <string_view>
 
+#include "QVObject/mailformat/MimeEntity.h"
 #include "TXTools/ByteBuffer.h"
 
 inline std::string BufferText(const ByteBuffer& buffer)
 {
     return buffer.data != nullptr ? std::string(buffer.Text(), buffer.length) : std::string();
 }
+
+// An entity that frees itself, over a copy of text when one is given.
+struct OwnedEntity : MimeEntity {
+    OwnedEntity() { Init(); }
+    explicit OwnedEntity(const std::string& text) : OwnedEntity()
+    {
+        SetText(text.data(), static_cast<uint32_t>(text.size()), 257);
+    }
+    ~OwnedEntity() { Free(); }
+    OwnedEntity(const OwnedEntity&) = delete;
+    OwnedEntity& operator=(const OwnedEntity&) = delete;
+};
 
 // RFC 4648 base64 with padding, in lines of 76 characters ending in CR LF.
 std::string Base64Lines(std::string_view bytes);

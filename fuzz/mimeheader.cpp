@@ -2,8 +2,10 @@
 // fault, as header text and as Content-Type and Content-Disposition
 // parameters. Text written as header text by the sending side (folded ASCII
 // or UTF-8 encoded words) decodes to the text itself (up to the blanks at
-// a fold), and any bytes sent as RFC 2231 continuations of a
-// UTF-8 parameter read back unchanged, as far as the segment limit.
+// a fold), also when a writer folded the encoded text of a word; any bytes
+// sent as RFC 2231 continuations of a UTF-8 parameter read back unchanged,
+// as far as the segment limit; a parameter is found by its whole name in any
+// letter case, never by a longer name or inside a quoted value.
 #include <unicode/ucnv.h>
 
 #include <cstdint>
@@ -129,6 +131,36 @@ void CheckIso2022JpWords(const std::string& text)
     ucnv_close(converter);
 }
 
+// The text as one UTF-8 "B" word whose encoded text is folded at foldAt.
+void CheckFoldedWordReadsBack(const std::string& text, size_t foldAt)
+{
+    if (!IsUserText(text))
+        return;
+    std::string encoded = Keep(Base64Lines(text), "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/=");
+    encoded.insert(foldAt % (encoded.size() + 1), "\r\n ");
+    const std::string header = "=?UTF-8?B?" + encoded + "?=";
+    HByteBuffer decoded;
+    int32_t failure = 0;
+    FUZZ_CHECK(DecodeHeaderText(decoded, false, header.data(), static_cast<uint32_t>(header.size()), &failure));
+    FUZZ_CHECK(BufferText(decoded) == text);
+}
+
+void CheckParameterNames(const std::string& bytes)
+{
+    const std::string value = Keep(bytes, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-");
+    if (value.empty())
+        return;
+    const std::string header = "attachment; x=\"; name=" + value + "\"; filename=\"" + value + "\"";
+    HByteBuffer out;
+    int32_t failure = 0;
+    FUZZ_CHECK(!MimeParameters::DecodeParameter("Content-Disposition", header.c_str(), "name", out, &failure));
+    for (const char* name : {"filename", "FILENAME", "FileName"}) {
+        out.Clear();
+        FUZZ_CHECK(MimeParameters::DecodeParameter("Content-Disposition", header.c_str(), name, out, &failure));
+        FUZZ_CHECK(BufferText(out) == value);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -139,8 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t pieceLength = 1 + input.TakeByte() % 16;
     const std::string value = input.TakePart();
     CheckContinuationsReadBack(value, pieceLength);
+    CheckParameterNames(value);
     const std::string text = input.TakeRest();
     CheckHeaderTextReadsBack(text);
     CheckIso2022JpWords(text);
+    CheckFoldedWordReadsBack(text, pieceLength * 7);
     return 0;
 }

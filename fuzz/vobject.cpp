@@ -2,12 +2,19 @@
 // under every transfer encoding and card charset, and every card field read
 // is valid UTF-8. A card written by the sender side (Shift_JIS,
 // quoted-printable) from arbitrary field texts reads back field for field.
+// An event written with attendees of any names reads back the same names,
+// control characters left out, and no other property: a name cannot add a
+// line of its own.
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "MailFuzzText.h"
+#include "QVObject/mailformat/HMailPart.h"
 #include "QVObject/mailformat/HVCard.h"
 #include "QVObject/mailformat/MailVCalendar.h"
 
@@ -65,6 +72,61 @@ void CheckWrittenCardReadsBack(FuzzInput& input)
         FUZZ_CHECK(Text(read.GetField(kFields[i])) == texts[i]);
 }
 
+class Attendee : public HObject {
+public:
+    explicit Attendee(std::string name) : m_name(std::move(name)) {}
+    const HValue* GetProperty(const char* name) override
+    {
+        m_answer.SetString(std::string(name) == "Name" ? m_name.c_str() : "");
+        return &m_answer;
+    }
+
+private:
+    std::string m_name;
+    HValue m_answer;
+};
+
+std::string WithoutControls(const std::string& text)
+{
+    std::string out;
+    for (unsigned char c : text)
+        if (c >= 0x20 && c != 0x7F)
+            out += static_cast<char>(c);
+    return out;
+}
+
+void CheckAttendeesReadBack(FuzzInput& input)
+{
+    std::vector<std::unique_ptr<Attendee>> attendees;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3 && input.Remaining() > 0; ++i) {
+        std::string name = input.TakePart();
+        if (!IsValidUTF8(name.data(), static_cast<int>(name.size())) || name.find('\0') != std::string::npos)
+            continue;
+        attendees.push_back(std::make_unique<Attendee>(name));
+        if (!WithoutControls(name).empty())
+            expected.push_back(WithoutControls(name));
+    }
+    VCalendarEvent event;
+    event.isPrivate = 1;
+    for (const std::unique_ptr<Attendee>& attendee : attendees)
+        event.attendees.push_back(attendee.get());
+    HBasicString<0, char> text;
+    WriteVCalendarEvent(event, text);
+    OwnedEntity entity("Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\nx\r\n"
+                       "--b\r\nContent-Type: text/calendar\r\n\r\n" +
+                       std::string(text.GetText(), static_cast<size_t>(text.GetLength())) + "\r\n--b--\r\n");
+    HMailPart mail(&entity, nullptr, "");
+    MailVCalendar reader;
+    FUZZ_CHECK(reader.Open(7, &mail, ".1") && reader.Parse());
+    VCalendarEvent read;
+    FUZZ_CHECK(reader.GetEventInfo(read));
+    FUZZ_CHECK(read.isPrivate == 1);
+    FUZZ_CHECK(read.attendeeNames.GetSize() == static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        FUZZ_CHECK(Text(read.attendeeNames.GetAt(static_cast<int32_t>(i))) == expected[i]);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -72,5 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseAnyBytes(std::string(reinterpret_cast<const char*>(data), size));
     FuzzInput input(data, size);
     CheckWrittenCardReadsBack(input);
+    CheckAttendeesReadBack(input);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "TXTools/HPageOutput.h"
 #include "TXTools/HRegex.h"
 #include "TXTools/JpegBuffer.h"
+#include "script/TextEscapes.h"
 
 namespace {
 
@@ -53,6 +54,17 @@ HBasicString<> ChildNumber(const HBasicString<>& parent, uint32_t index)
 }
 
 }  // namespace
+
+HBasicString<> CleanAttachmentName(const HBasicString<>& name)
+{
+    HBasicString<> clean;
+    SanitizeFileName(name, clean);
+    clean.ReplaceChar('/', '_');
+    clean.ReplaceChar('\\', '_');
+    while (clean.Replace("..", ".") > 0) {
+    }
+    return strcmp(clean.GetText(), ".") == 0 ? HBasicString<>() : clean;
+}
 
 const char* GetMailPartKindName(int32_t kind)
 {
@@ -129,12 +141,11 @@ int HMailCore::Classify()
     return 1;
 }
 
-// The leaf whose body answers for kind: the entity itself when it is a leaf
-// of that kind, else the first matching child as the walk rules say
-// (sizeWalk: the walk of the size question, which also enters related parts).
-bool HMailCore::FindLeafOfKind(int32_t kind, bool sizeWalk, MimeEntity** leaf)
+// The entity itself when it is a leaf of that kind, else the first matching
+// child as the walk rules say.
+bool HMailCore::FindLeafOfKind(int32_t kind, bool sizeWalk, MimeEntity** leaf, int depth)
 {
-    if (!Classify() || m_kind == kMailUnknown || m_entity == nullptr) {
+    if (depth > kMaxDepth || !Classify() || m_kind == kMailUnknown || m_entity == nullptr) {
         return false;
     }
     bool container = m_kind == kMailAlternative || m_kind == kMailMultipart || (sizeWalk && m_kind == kMailRelated);
@@ -157,7 +168,7 @@ bool HMailCore::FindLeafOfKind(int32_t kind, bool sizeWalk, MimeEntity** leaf)
         bool enters = childKind == kind || childKind == kMailAlternative ||
                       (sizeWalk && (childKind == kMailRelated || childKind == kMailMultipart));
         if (enters) {
-            return childCore.FindLeafOfKind(kind, sizeWalk, leaf);
+            return childCore.FindLeafOfKind(kind, sizeWalk, leaf, depth + 1);
         }
         if (m_kind != kMailAlternative) {
             break;  // a multipart (or related) looks at its first child only
@@ -312,9 +323,14 @@ void HMailCore::ResolveFileName()
         return;
     }
     TakeEntityFlags(m_entity);
-    fileName = HBasicString<>(value.Text(), static_cast<int>(value.length));
-    fileName.RepairUTF8();
-    originalFileName = fileName;
+    HBasicString<> found(value.Text(), static_cast<int>(value.length));
+    found.RepairUTF8();
+    originalFileName = CleanAttachmentName(found);
+    if (originalFileName.IsEmpty()) {
+        fileName = "notitle";
+        return;
+    }
+    fileName = originalFileName;
     fileName.ReplaceChar(' ', '_');
     fileName.ReplaceChar('\t', '_');
 }

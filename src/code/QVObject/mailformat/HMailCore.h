@@ -37,6 +37,11 @@ const char* GetMailPartKindName(int32_t kind);
 // The kind of the first name of kinds 0-11 found in type; 12 when none.
 int32_t GetMailPartKindOfType(const char* type);
 
+// An attachment name from a mail as it may reach a file, a download or a new
+// mail: control characters (CR and LF among them) and both path separators
+// as "_", every run of dots as one dot; empty when nothing but a dot is left.
+HBasicString<> CleanAttachmentName(const HBasicString<>& name);
+
 // What CollectBodies fills for one body kind.
 struct MailBodyAccumulator {
     int32_t taken = 0;        // 1 once the body of this kind is settled
@@ -46,7 +51,8 @@ struct MailBodyAccumulator {
 
 class HMailCore {
 public:
-    // Nesting below which CollectBodies walks.
+    // Nesting below which CollectBodies and the body lookup walk: deeper
+    // parts are not looked at, so hostile nesting costs bounded memory.
     static constexpr int kMaxDepth = 10;
 
     explicit HMailCore(MimeEntity* entity = nullptr) : m_entity(entity) {}
@@ -89,12 +95,16 @@ public:
     int32_t convertFailure = 0;
 
 protected:
+    // The leaf whose body answers for kind (sizeWalk: the walk of the size
+    // question, which also enters related parts); false when there is none
+    // within kMaxDepth levels.
+    bool FindLeafOfKind(int32_t kind, bool sizeWalk, MimeEntity** leaf, int depth = 0);
+
     MimeEntity* m_entity;
     int32_t m_kind = -1;
 
 private:
     bool ReadHeader(const char* name, HBasicString<>& out);
-    bool FindLeafOfKind(int32_t kind, bool sizeWalk, MimeEntity** leaf);
     void Collect(MailBodyAccumulator& plain, MailBodyAccumulator& html, const char* charset, HStringArray& bodyParts,
                 int depth, const HBasicString<>& partNumber, bool inAlternative);
 };

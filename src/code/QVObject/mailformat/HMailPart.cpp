@@ -9,10 +9,20 @@
 #include "TXTools/HException.h"
 #include "TXTools/HRegex.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "script/HHtmlSanitizer.h"
 
 namespace {
 
 void (*g_releasePersonalStore)() = nullptr;
+
+// HTML of a mail part as a page may show it: what the sanitiser keeps,
+// outside images refused.
+HBasicString<> SanitizedHtml(const HBasicString<>& html)
+{
+    HHtmlSanitizer sanitizer;
+    sanitizer.Sanitize(html.GetText());
+    return sanitizer.GetResult();
+}
 
 }  // namespace
 
@@ -129,7 +139,7 @@ const HValue* HMailPart::GetProperty(const char* name)
         if (StrICmp(mainType.GetText(), "text") != 0 || ConvertedBodySize(&body) == 0 || body.GetText()[0] == '\0') {
             return &HValue::GetNullValue();
         }
-        return text(body);
+        return text(m_kind == kMailTextHtml ? SanitizedHtml(body) : body);
     }
     if (StrICmp(name, "Size") == 0) {
         m_answer.SetInt(static_cast<int32_t>(ConvertedBodySize(nullptr)));
@@ -196,8 +206,20 @@ void HMailPart::WriteContents(HArgs& args)
     if (typed) {
         type = args.GetAt(0)->GetString();
     }
+    Classify();
+    int32_t kind = typed ? GetMailPartKindOfType(type.GetText()) : m_kind;
     HByteBuffer body;
-    GetBody(typed ? type.GetText() : nullptr, body);
+    MimeEntity* leaf = nullptr;
+    if (kind != kMailTextHtml) {
+        GetBody(typed ? type.GetText() : nullptr, body);
+    } else if (FindLeafOfKind(kind, false, &leaf)) {
+        // HTML from mail reaches a page only sanitised, and so in UTF-8.
+        HByteBuffer converted;
+        leaf->GetBody(converted, true, nullptr);
+        HBasicString<> html = SanitizedHtml(HBasicString<>(converted.length > 0 ? converted.Text() : "",
+                                                           static_cast<int>(converted.length)));
+        body.Append(html.GetText(), static_cast<uint32_t>(html.GetLength()));
+    }
     if (g_releasePersonalStore != nullptr) {
         g_releasePersonalStore();
     }

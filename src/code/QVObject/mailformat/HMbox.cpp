@@ -55,13 +55,36 @@ int ReadTextLine(FILE* file, MboxBytes& line)
     return any ? 1 : 0;
 }
 
+bool IsBlankLine(const MboxBytes& line)
+{
+    return strcmp(line.GetText(), "\n") == 0 || strcmp(line.GetText(), "\r\n") == 0;
+}
+
+// The line as it was before EscapeMboxLine: one ">" less when it reads
+// "From " after one or more ">".
+void UnescapeMboxLine(MboxBytes& line)
+{
+    const char* p = line.GetText();
+    const char* end = p + line.GetLength();
+    while (p < end && *p == '>') {
+        ++p;
+    }
+    if (p > line.GetText() && end - p >= 5 && memcmp(p, "From ", 5) == 0) {
+        line = MboxBytes(line.GetText() + 1, line.GetLength() - 1);
+    }
+}
+
 bool ReadMboxMessage(FILE* file, int& state, MboxBytes& message)
 {
     message.Empty();
     if (file == nullptr) {
         return false;
     }
+    // The blank line in front of a separator (or at the end) belongs to the
+    // mbox, not to the message: it is held back until a further line shows
+    // that the message goes on.
     MboxBytes line;
+    MboxBytes heldBlank;
     while (ReadTextLine(file, line) != 0) {
         if (IsSeparatorLine(line)) {
             if (state == 1) {
@@ -70,9 +93,17 @@ bool ReadMboxMessage(FILE* file, int& state, MboxBytes& message)
             state = 1;
             continue;
         }
-        if (state == 1) {
-            message.Append(line);
+        if (state != 1) {
+            continue;
         }
+        message.Append(heldBlank);
+        heldBlank.Empty();
+        if (IsBlankLine(line)) {
+            heldBlank = line;
+            continue;
+        }
+        UnescapeMboxLine(line);
+        message.Append(line);
     }
     return !message.IsEmpty();
 }

@@ -1,8 +1,9 @@
 // Mbox files: the reader HMbox that a page script iterates message by
 // message (HMboxMessage), and the writer of one mbox entry to the response.
-// Both see a message only as lines of bytes; neither parses headers. On
-// writing, "From " lines (after any ">") get one more ">"; on reading no ">"
-// is removed, so what a mail program wrote is imported as it stands.
+// Both see a message only as lines of bytes; neither parses headers. The
+// quoting is that of mboxrd, which can be undone: on writing, "From " lines
+// (after any ">") get one more ">", on reading such lines lose one, and the
+// blank line the writer puts behind each message is not read as part of it.
 #pragma once
 
 #include <cstdio>
@@ -51,8 +52,9 @@ private:
 // file (nothing read), else 1.
 int ReadTextLine(FILE* file, MboxBytes& line);
 
-// The next message of an mbox stream into message; state as in HMbox (start
-// with 0). False when no further message text exists.
+// The next message of an mbox stream into message, quoting undone and
+// without the blank line before the next separator (or the end); state as
+// in HMbox (start with 0). False when no further message text exists.
 bool ReadMboxMessage(FILE* file, int& state, MboxBytes& message);
 
 // Calls each for every message of an mbox held in memory (the same reading

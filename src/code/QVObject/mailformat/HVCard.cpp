@@ -51,7 +51,7 @@ bool IsEndLine(const std::string& line)
 std::string NormaliseName(const std::string& namePart, VObjectEncoding& encoding)
 {
     std::string name;
-    encoding = kVObjectQuotedPrintable;
+    encoding = kVObjectPlain;
     for (size_t i = 0; i < namePart.size();) {
         const char* at = namePart.c_str() + i;
         auto dropWord = [&](const char* word, bool withSemicolon) {
@@ -176,8 +176,9 @@ bool HVCard::ParseBody(const char* body, size_t length, const char* transferEnco
         VObjectEncoding encoding;
         line.name = NormaliseName(raw.substr(0, colon + 1), encoding);
         std::string value;
-        // Card values without base64 are always read as quoted-printable.
-        if (DecodeVObjectValue(raw, encoding == kVObjectBase64 ? kVObjectBase64 : kVObjectQuotedPrintable, value)) {
+        // A value is decoded only as its line says: "=41" in a plain value
+        // stays as it is.
+        if (DecodeVObjectValue(raw, encoding, value)) {
             if (utf8) {
                 line.value = HBasicString<>(value.data(), static_cast<int>(value.size()));
                 line.value.RepairUTF8();

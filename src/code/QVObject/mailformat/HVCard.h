@@ -1,6 +1,6 @@
 // HVCard: one business card as eighteen named text fields for the page
 // scripts. It reads a vCard received as a mail part (Shift_JIS, or UTF-8
-// when the part says so; values quoted-printable or base64) and writes the
+// when the part says so; values decoded as their lines say) and writes the
 // sender's card as vCard 2.1 in Shift_JIS with quoted-printable values.
 #pragma once
 

@@ -18,11 +18,16 @@ constexpr int32_t kHeaderBlockMode = 3;
 
 bool TakeMailHeaderBlock(const char* bytes, uint32_t length, MimeEntity& entity, int wantBodyExcerpt)
 {
-    int found = length >= 4 ? FindTextNoCase(bytes, "\r\n\r\n", static_cast<int>(length), 4) : -1;
-    uint32_t headerLength = found < 0 ? 0 : static_cast<uint32_t>(found) + 4;
-    if (length >= 2 && bytes[0] == '\r' && bytes[1] == '\n') {
+    // A file with LF-only lines has its blank line as two LFs; the entity
+    // reads the block in its CRLF form.
+    const char* blankLine = HasLfOnlyLines(bytes, length) ? "\n\n" : "\r\n\r\n";
+    const uint32_t blankLength = static_cast<uint32_t>(strlen(blankLine));
+    const uint32_t lineEnd = blankLength / 2;
+    int found = length >= blankLength ? FindTextNoCase(bytes, blankLine, static_cast<int>(length), static_cast<int>(blankLength)) : -1;
+    uint32_t headerLength = found < 0 ? 0 : static_cast<uint32_t>(found) + blankLength;
+    if (length >= lineEnd && memcmp(bytes, blankLine, lineEnd) == 0) {
         found = 0;
-        headerLength = 2;  // no header lines, as MimeEntity reads it
+        headerLength = lineEnd;  // no header lines, as MimeEntity reads it
     }
     char* block = static_cast<char*>(malloc(headerLength + 1));
     if (block == nullptr) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "QVObject/mailformat/HMailPart.h"
 #include "QVObject/mailformat/MailDate.h"
@@ -55,6 +56,60 @@ void AppendLoopCode(HBasicString<0, char>& out, int kind, int day)
     out.Append("X-ZT-DTLOOP-START:");
     out.Append(code);
     out.Append("\r\n");
+}
+
+// A user's text as it may stand in a property line: without control
+// characters (a line break would end the line and start a property of the
+// sender's choosing) and, inside double quotes, each quote doubled, as the
+// reader takes it back.
+HBasicString<> ParameterText(const HBasicString<>& text, bool quoted)
+{
+    std::string out;
+    for (const char* p = text.GetText(); *p != '\0'; ++p) {
+        if (static_cast<unsigned char>(*p) < 32 || *p == 127) {
+            continue;
+        }
+        if (quoted && *p == '"') {
+            out += '"';
+        }
+        out += *p;
+    }
+    return HBasicString<>(out.c_str(), static_cast<int>(out.size()));
+}
+
+// The first c at or after from (which lies outside double quotes) that is
+// not inside double quotes, or npos.
+size_t FindUnquoted(const std::string& text, char c, size_t from)
+{
+    bool quoted = false;
+    for (size_t at = from; at < text.size(); ++at) {
+        if (text[at] == '"') {
+            quoted = !quoted;
+        } else if (text[at] == c && !quoted) {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
+// A date and time given in UTC (a value ending in "Z") as the server's
+// local date and time, in which the schedule keeps its events.
+void ToLocalTime(HDateTime& when)
+{
+    struct tm utc = {};
+    utc.tm_year = when.date.year - 1900;
+    utc.tm_mon = when.date.month - 1;
+    utc.tm_mday = when.date.day;
+    utc.tm_hour = when.time.hour;
+    utc.tm_min = when.time.minute;
+    time_t stamp = timegm(&utc);
+    struct tm local = {};
+    if (localtime_r(&stamp, &local) == nullptr) {
+        return;
+    }
+    when.date = HDate{static_cast<int16_t>(local.tm_year + 1900), static_cast<uint8_t>(local.tm_mon + 1),
+                      static_cast<uint8_t>(local.tm_mday)};
+    when.time = HTime{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min), 0, 0};
 }
 
 int TwoDigits(const std::string& text, size_t at)
@@ -165,11 +220,11 @@ int WriteVCalendarEvent(const VCalendarEvent& e, HBasicString<0, char>& out)
     }
     out.Append(e.isPrivate ? "CLASS:PRIVATE\r\n" : "CLASS:PUBLIC\r\n");
     for (HObject* attendee : e.attendees) {
-        HBasicString<> name = attendee->GetProperty("Name")->GetString();
+        HBasicString<> name = ParameterText(attendee->GetProperty("Name")->GetString(), true);
         if (name.IsEmpty()) {
             continue;
         }
-        HBasicString<> mail = attendee->GetProperty("Mail")->GetString();
+        HBasicString<> mail = ParameterText(attendee->GetProperty("Mail")->GetString(), false);
         line.Format("ATTENDEE;CN=\"%s\";ROLE=REQ-PARTICIPANT;RSVP=TRUE:", name.GetText());
         out.Append(line);
         if (!mail.IsEmpty()) {
@@ -222,7 +277,14 @@ bool ParseVCalendarDateTime(const HBasicString<>& value, HDateTime& out, int dat
     if (dateOnly) {
         return out.date.IsValid();
     }
-    return timeOnly ? out.time.IsValid() : out.date.IsValid() && out.time.IsValid();
+    if (timeOnly) {
+        return out.time.IsValid();
+    }
+    bool valid = out.date.IsValid() && out.time.IsValid();
+    if (valid && date.size() > 15 && (date[15] == 'Z' || date[15] == 'z')) {
+        ToLocalTime(out);
+    }
+    return valid;
 }
 
 bool MailVCalendar::Open(unsigned userId, HObject* mail, const char* partPath)
@@ -279,7 +341,8 @@ bool MailVCalendar::ParseBody(const char* body, size_t length, const char* trans
     JoinSoftLineBreaks(lines, TransferEncodingOf(transferEncoding) == kVObjectQuotedPrintable);
     m_lines.clear();
     for (const std::string& raw : lines) {
-        size_t colon = raw.find(':');
+        // Quoted parameter values (attendee names) may hold ':' and ';'.
+        size_t colon = FindUnquoted(raw, ':', 0);
         if (colon == std::string::npos) {
             continue;
         }
@@ -289,7 +352,7 @@ bool MailVCalendar::ParseBody(const char* body, size_t length, const char* trans
         line.name = semicolon == std::string::npos ? namePart : namePart.substr(0, semicolon);
         VObjectEncoding encoding = kVObjectPlain;
         for (size_t at = semicolon; at != std::string::npos;) {
-            size_t next = namePart.find(';', at + 1);
+            size_t next = FindUnquoted(namePart, ';', at + 1);
             std::string item = namePart.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
             size_t equals = item.find('=');
             Parameter parameter{equals == std::string::npos ? item : item.substr(0, equals),
@@ -302,7 +365,8 @@ bool MailVCalendar::ParseBody(const char* body, size_t length, const char* trans
             line.parameters.push_back(std::move(parameter));
             at = next;
         }
-        line.hasValue = DecodeVObjectValue(raw, encoding, line.value);
+        // From the colon found above, which a quoted ':' may lie before.
+        line.hasValue = DecodeVObjectValue(raw.substr(colon), encoding, line.value);
         m_lines.push_back(std::move(line));
     }
     CollectAttendees();

@@ -59,8 +59,9 @@ int WriteVCalendarEvent(const VCalendarEvent& event, HBasicString<0, char>& out)
 // empty value.
 void AppendVCalendarText(const HBasicString<>& value, HBasicString<0, char>& out);
 const char* GetVCalendarFileName();
-// A DTSTART / DTEND / X-ZT-DTLOOP-END value (basic form only); whether it
-// gives a valid date (date-only), time (a time-only value) or both.
+// A DTSTART / DTEND / X-ZT-DTLOOP-END value (basic form only; one ending in
+// "Z" is UTC and given as the server's local time); whether it gives a
+// valid date (date-only), time (a time-only value) or both.
 bool ParseVCalendarDateTime(const HBasicString<>& value, HDateTime& out, int dateOnly);
 
 class MailVCalendar {

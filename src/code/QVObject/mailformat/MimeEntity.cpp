@@ -134,6 +134,33 @@ uint32_t SkipNestedMultipart(const char* text, uint32_t length, uint32_t pos)
     return at < 0 ? pos : static_cast<uint32_t>(at) + 1;
 }
 
+// The text with a CR put before every LF that has none (length in and out),
+// or null without memory or beyond the length range.
+char* CopyWithCrLf(const char* bytes, uint32_t& length)
+{
+    uint64_t bare = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        bare += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') ? 1 : 0;
+    }
+    if (length + bare >= UINT32_MAX) {
+        return nullptr;
+    }
+    char* copy = static_cast<char*>(malloc(length + bare + 1));
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    uint32_t out = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+            copy[out++] = '\r';
+        }
+        copy[out++] = bytes[i];
+    }
+    copy[out] = '\0';
+    length = out;
+    return copy;
+}
+
 // Entity storage comes from malloc: a text adopted from the POP3 client is
 // malloc'ed there and freed here.
 char* CopyBytes(const char* bytes, uint32_t length)
@@ -227,8 +254,15 @@ bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t c
     if (n == 0) {
         n = static_cast<uint32_t>(strlen(text));
     }
-    length = n;
     buffer[start + n] = '\0';
+    // Without memory for the CRLF form the text is kept as it stands.
+    char* crlf = HasLfOnlyLines(text, n) ? CopyWithCrLf(text, n) : nullptr;
+    if (crlf != nullptr) {
+        free(buffer);
+        buffer = crlf;
+        text = crlf;
+    }
+    length = n;
     localCode = code;
     error = 0;
     FindHeaderLength();
@@ -480,10 +514,10 @@ void MimeEntity::ParseParts()
         }
         // The part keeps the line break before "--".
         uint32_t partEnd = next.start + 2;
-        if (partEnd <= partStart) {
-            return;  // an empty part ends the parsing
+        // Two delimiter lines in a row hold no part; the parts behind them count.
+        if (partEnd > partStart) {
+            AddPart(text + partStart, text + partEnd);
         }
-        AddPart(text + partStart, text + partEnd);
         delimiter = next;
     }
 }
@@ -557,6 +591,12 @@ void ReadEntity(MimeEntity& entity, int depth)
 }
 
 }  // namespace
+
+bool HasLfOnlyLines(const char* bytes, uint32_t n)
+{
+    const char* lineFeed = bytes != nullptr ? static_cast<const char*>(memchr(bytes, '\n', n)) : nullptr;
+    return lineFeed != nullptr && (lineFeed == bytes || lineFeed[-1] != '\r');
+}
 
 void ReadWholeMessage(const char* bytes, uint32_t n)
 {

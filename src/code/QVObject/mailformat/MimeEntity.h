@@ -3,7 +3,9 @@
 // parameters, the decoded body and the child parts of a multipart, each again
 // an entity, parsed once on first request. Like the rest of the mail client
 // it is a plain record with Init and Free; nothing throws, and failures are
-// return values with a code in error. The text is never modified.
+// return values with a code in error. The text is never modified, except
+// that a text with LF-only lines (mail saved by Unix programs) is held in
+// its CRLF form, so that it is read exactly like mail off the wire.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,7 @@ struct MimeEntity {
     bool SetText(const char* text, uint32_t length, int32_t localCode);
     // Takes ownership of a malloc'ed text and uses length bytes from start
     // (length 0: to its zero byte); the byte behind them becomes a zero.
+    // A text with LF-only lines is replaced by its CRLF copy.
     bool AdoptText(char* heapText, uint32_t start, uint32_t length, int32_t localCode);
     // Keeps a copy of at most 512 bytes; false for null bytes.
     bool SetPreview(const char* bytes, uint32_t length);
@@ -72,6 +75,10 @@ private:
     void ParseParts();
     bool AddPart(const char* begin, const char* end);
 };
+
+// Whether the first line of the text ends in an LF without CR before it:
+// such a text is read with a CR put before each of its bare LFs.
+bool HasLfOnlyLines(const char* bytes, uint32_t length);
 
 // Parses a message held in memory and walks every part down to the nesting
 // bound, reading headers, parameters and bodies the way the mail views do:

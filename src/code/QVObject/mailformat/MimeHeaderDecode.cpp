@@ -38,19 +38,26 @@ struct EncodedWord {
 int ScanEncodedWord(const char* text, uint32_t length, EncodedWord& word)
 {
     uint32_t i = 2;
-    auto findQuestion = [&](uint32_t from, uint32_t& at) {
+    // Writers that fold long headers at a fixed width may break the encoded
+    // text; a line break followed by a blank is a fold there, any other ends
+    // the word.
+    auto findQuestion = [&](uint32_t from, uint32_t& at, bool folds) {
         for (at = from; at < length; ++at) {
             if (text[at] == '?') {
                 return 1;
             }
             if (IsLineBreak(text[at])) {
-                return 0;
+                uint32_t next = at + (text[at] == '\r' && at + 1 < length && text[at + 1] == '\n' ? 2 : 1);
+                if (!folds || (next < length && !IsBlank(text[next]))) {
+                    return 0;
+                }
+                at = next - 1;
             }
         }
         return -1;
     };
     uint32_t charsetEnd = 0;
-    int found = findQuestion(i, charsetEnd);
+    int found = findQuestion(i, charsetEnd, false);
     if (found <= 0) {
         return found;
     }
@@ -61,7 +68,7 @@ int ScanEncodedWord(const char* text, uint32_t length, EncodedWord& word)
         return 0;
     }
     uint32_t textEnd = 0;
-    found = findQuestion(charsetEnd + 3, textEnd);
+    found = findQuestion(charsetEnd + 3, textEnd, true);
     if (found <= 0) {
         return found;
     }
@@ -86,14 +93,32 @@ int ScanEncodedWord(const char* text, uint32_t length, EncodedWord& word)
     return 1;
 }
 
+// The encoded text unfolded: a line break and the blanks behind it become
+// one blank, as everywhere in a header.
+HBasicString<0, char> UnfoldedText(const char* text, uint32_t length)
+{
+    HBasicString<0, char> unfolded;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (!IsLineBreak(text[i])) {
+            unfolded.AppendChar(text[i]);
+            continue;
+        }
+        while (i + 1 < length && (IsLineBreak(text[i + 1]) || IsBlank(text[i + 1]))) {
+            ++i;
+        }
+        unfolded.AppendChar(' ');
+    }
+    return unfolded;
+}
+
 bool AppendEncodedWord(ByteBuffer& out, const EncodedWord& word, int32_t* failure)
 {
     HByteBuffer decoded;
+    HBasicString<0, char> text = UnfoldedText(word.encoded, word.encodedLength);
     if (word.encoding == 'B' || word.encoding == 'b') {
-        Base64Decode(decoded, word.encoded, word.encodedLength);
+        Base64Decode(decoded, text.GetText(), static_cast<uint32_t>(text.GetLength()));
     } else {
         // RFC 2047 "Q": an underscore stands for a blank.
-        HBasicString<0, char> text(word.encoded, static_cast<int>(word.encodedLength));
         text.ReplaceChar('_', ' ');
         QuotedPrintableDecode(decoded, text.GetText(), static_cast<uint32_t>(text.GetLength()));
     }
@@ -242,21 +267,44 @@ namespace MimeParameters {
 
 namespace {
 
-// Start of the value of the first "pattern" in the header value, or null.
+// Start of the value of the first parameter that begins with pattern (a
+// name and its "="), or null. Parameters begin at the start of the value
+// and behind each ';' that is not inside a quoted string, so neither a
+// longer name ("filename" for "name") nor quoted text can match.
 const char* FindValueStart(const char* headerValue, const char* pattern)
 {
-    const char* at = strstr(headerValue, pattern);
-    if (at == nullptr) {
-        return nullptr;
+    const size_t n = strlen(pattern);
+    bool quoted = false;
+    bool parameterStart = true;
+    for (const char* p = headerValue; *p != '\0'; ++p) {
+        if (parameterStart) {
+            while (IsBlank(*p) || IsLineBreak(*p)) {
+                ++p;
+            }
+            if (strncasecmp(p, pattern, n) == 0) {
+                p += n;
+                while (IsLineBreak(*p)) {
+                    ++p;
+                }
+                while (IsBlank(*p)) {
+                    ++p;
+                }
+                return p;
+            }
+            parameterStart = false;
+            if (*p == '\0') {
+                break;
+            }
+        }
+        if (quoted && *p == '\\' && p[1] != '\0') {
+            ++p;  // a quoted pair
+        } else if (*p == '"') {
+            quoted = !quoted;
+        } else if (*p == ';' && !quoted) {
+            parameterStart = true;
+        }
     }
-    const char* p = at + strlen(pattern);
-    while (IsLineBreak(*p)) {
-        ++p;
-    }
-    while (IsBlank(*p)) {
-        ++p;
-    }
-    return p;
+    return nullptr;
 }
 
 HBasicString<0, char> MakePattern(const char* name, int index, bool extended)
@@ -278,8 +326,6 @@ bool FindSegment(const char* headerValue, const char* name, int index, bool exte
                                     : HBasicString<0, char>();
     return found;
 }
-
-bool ContainsNoCase(const char* text, const char* pattern) { return strcasestr(text, pattern) != nullptr; }
 
 }  // namespace
 
@@ -380,11 +426,8 @@ bool DecodeExtendedParameter(const char* headerValue, const char* name, ByteBuff
 
 bool HasExtendedForm(const char* headerValue, const char* name)
 {
-    HBasicString<0, char> single;
-    single.Format("%s*=", name);
-    HBasicString<0, char> first;
-    first.Format("%s*0*=", name);
-    return ContainsNoCase(headerValue, single.GetText()) || ContainsNoCase(headerValue, first.GetText());
+    return FindValueStart(headerValue, MakePattern(name, -1, true).GetText()) != nullptr ||
+           FindValueStart(headerValue, MakePattern(name, 0, true).GetText()) != nullptr;
 }
 
 bool DecodeParameter(const char* headerName, const char* headerValue, const char* name, ByteBuffer& out,

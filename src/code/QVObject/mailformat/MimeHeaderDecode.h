@@ -31,8 +31,8 @@ bool ConvertToUtf8(ByteBuffer& out, const char* charset, const char* bytes, uint
 // The ICU converter name of a mail charset name.
 const char* GetIcuConverterName(const char* charset);
 
-// The parameters of a header value (RFC 2231), case-sensitive as the
-// senders spell them.
+// The parameters of a header value (RFC 2231). Names are whole parameter
+// names matched without regard to case, as RFC 2045 has them.
 namespace MimeParameters {
 
 // The limit on continuation segments of one parameter, so that a hostile
@@ -40,7 +40,9 @@ namespace MimeParameters {
 constexpr int kMaxSegments = 256;
 
 // Appends the value of name= (index < 0) or name*index= (extended: name*=
-// or name*index*=) found anywhere in the header value; false when absent.
+// or name*index*=): the first parameter of that whole name, at the start of
+// the header value or behind a ';' outside double quotes, ASCII case
+// ignored; false when absent.
 bool FindParameter(const char* headerValue, const char* name, int index, bool extended, ByteBuffer& out);
 // The plain value, or the joined plain continuations name*0=, name*1=, ...
 bool GetParameterValue(const char* headerValue, const char* name, ByteBuffer& out);

@@ -84,6 +84,14 @@ TEST(HMailCoreTest, FileNames)
         {"Content-Type: application/pdf; name=\"=?UTF-8?B?6LOH5paZ?=.pdf\"\r\n", "資料.pdf", "資料.pdf"},
         {"Content-Type: message/rfc822\r\n", "notitle.eml", ""},
         {"Content-Type: application/pdf\r\n", "notitle", ""},
+        // Names that would leave their folder, or break a header line of a
+        // mail they are sent on in, lose separators, dot runs and controls.
+        {"Content-Disposition: attachment; filename=\"../../etc/passwd\"\r\n", "._._etc_passwd", "._._etc_passwd"},
+        {"Content-Disposition: attachment; filename*=UTF-8''..%5C..%5Cboot.ini\r\n", "._._boot.ini", "._._boot.ini"},
+        {"Content-Disposition: attachment; filename*=UTF-8''a%0D%0ABcc%3A%20x.txt\r\n", "a__Bcc:_x.txt",
+         "a__Bcc: x.txt"},
+        {"Content-Disposition: attachment; filename=\"=?UTF-8?B?Li4vYQliLnR4dA==?=\"\r\n", "._a_b.txt", "._a_b.txt"},
+        {"Content-Disposition: attachment; filename=\"...\"\r\n", "notitle", ""},
     };
     for (const Case& c : cases) {
         Entity entity(std::string(c.headers) + "\r\nx\r\n");
@@ -176,6 +184,40 @@ TEST(HMailCoreTest, CollectStopsBelowTheDepthLimit)
         message = Multipart("mixed", ("b" + std::to_string(depth)).c_str(), {message});
     }
     EXPECT_EQ(Collect(message).result, 0);
+}
+
+// Parts nested in n alternatives around one text/plain leaf.
+std::string Nested(int levels)
+{
+    std::string message = Part("text/plain", "deep");
+    for (int depth = 0; depth < levels; ++depth) {
+        message = Multipart("alternative", ("b" + std::to_string(depth)).c_str(), {message});
+    }
+    return message;
+}
+
+// The body lookup and the body collection walk to the same nesting limit
+// and no further, so hostile nesting costs bounded memory and time.
+TEST(HMailCoreTest, BodyWalksStopAtTheDepthLimit)
+{
+    struct Case {
+        int levels;
+        std::string body;
+    } cases[] = {
+        {HMailCore::kMaxDepth, "deep"},
+        {HMailCore::kMaxDepth + 1, ""},
+        {4000, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string message = Nested(c.levels);
+        Entity entity(message);
+        HMailCore core(&entity);
+        HByteBuffer out;
+        core.GetBody("text/plain", out);
+        EXPECT_EQ(BufferText(out), c.body) << c.levels;
+        EXPECT_EQ(core.GetBodySize("text/plain"), c.body.size()) << c.levels;
+        EXPECT_EQ(Collect(message).plain, c.body) << c.levels;
+    }
 }
 
 TEST(HMailCoreTest, BodiesOfAKind)

@@ -169,4 +169,42 @@ TEST(HMailPartTest, ContentsWritesTheDecodedBody)
     HMailPart::SetPersonalStoreRelease(nullptr);
 }
 
+// HTML of a mail reaches a page only through the sanitiser: as TextData, and
+// written by Contents from the part itself or from its alternative, in
+// UTF-8 whatever the part's charset. Other parts are written as they are.
+TEST(HMailPartTest, HtmlReachesPagesSanitised)
+{
+    const std::string mail =
+        "Content-Type: multipart/mixed; boundary=mix\r\n\r\n"
+        "--mix\r\nContent-Type: multipart/alternative; boundary=alt\r\n\r\n"
+        "--alt\r\nContent-Type: text/plain\r\n\r\n<script>plain</script>\r\n"
+        "--alt\r\nContent-Type: text/html; charset=Shift_JIS\r\n\r\n"
+        "<p onclick=\"steal()\">\x93\xfa\x96\x7b</p><script>steal()</script>"
+        "<a href=\"javascript:steal()\">link</a>\r\n"
+        "--alt--\r\n"
+        "--mix--\r\n";
+    Entity entity(mail);
+    HMailParts parts;
+    parts.Fill(&entity, nullptr, "");
+    HMailPart* alternative = parts.GetAt(0);
+    HMailParts* sub = alternative->GetParts();
+    ASSERT_EQ(sub->GetCount(), 2);
+    HMailPart* html = sub->GetAt(1);
+    HArgs none;
+    HArgs typed;
+    HValue type;
+    type.SetString("text/html");
+    typed.Add(type);
+    for (const std::string& shown : {Text(html->GetProperty("TextData")), CaptureContents(*html, none),
+                                     CaptureContents(*alternative, typed)}) {
+        EXPECT_NE(shown.find("日本"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("link"), std::string::npos) << shown;
+        for (const char* unsafe : {"<script", "onclick", "javascript:", "steal"}) {
+            EXPECT_EQ(shown.find(unsafe), std::string::npos) << unsafe << " in " << shown;
+        }
+    }
+    EXPECT_EQ(Text(sub->GetAt(0)->GetProperty("TextData")), "<script>plain</script>");
+    EXPECT_EQ(CaptureContents(*sub->GetAt(0), none), "<script>plain</script>");
+}
+
 }  // namespace

@@ -43,8 +43,11 @@ TEST(HMboxTest, SplitsAtSeparatorLines)
         {"preamble\nFrom a Mon\nA: 1\n\nbody\nFrom b Tue\nB: 2\n", V{"A: 1\n\nbody\n", "B: 2\n"}},
         {"no separator at all\n", V{}},
         {"From a\nlast without line feed", V{"last without line feed"}},
-        {"From a\n>From quoted\nFrom: header\n", V{">From quoted\nFrom: header\n"}},
-        {"From a\r\nX: y\r\n\r\n", V{"X: y\r\n\r\n"}},
+        {"From a\n>From quoted\n>>From twice\n> From\nFrom: header\n",
+         V{"From quoted\n>From twice\n> From\nFrom: header\n"}},
+        // The blank line before a separator or at the end is the mbox's own.
+        {"From a\r\nX: y\r\n\r\n", V{"X: y\r\n"}},
+        {"From a\nX: y\n\n\nFrom b\nZ: 1\n", V{"X: y\n\n", "Z: 1\n"}},
         {"", V{}},
     };
     for (const Case& c : cases) {
@@ -113,7 +116,7 @@ TEST(HMboxTest, SeparatorLineStaysOneLine)
     FILE* out = open_memstream(&bytes, &length);
     WriteMboxEntryTo(out, path.c_str(), "broken\r\n <taro\nX-Injected: 1", 0);
     fclose(out);
-    EXPECT_EQ(MessagesOf(std::string(bytes, length)), std::vector<std::string>{"Subject: s\r\n\r\nbody\r\n\r\n"});
+    EXPECT_EQ(MessagesOf(std::string(bytes, length)), std::vector<std::string>{"Subject: s\r\n\r\nbody\r\n"});
     free(bytes);
 }
 
@@ -130,6 +133,7 @@ TEST(HMboxTest, ZeroBytesInsideLinesAreKept)
     FILE* out = open_memstream(&bytes, &length);
     WriteMboxEntryTo(out, path.c_str(), "x@example.jp", 0);
     fclose(out);
+    // The last line has no line feed: the writer's closing line end ends it.
     EXPECT_EQ(MessagesOf(std::string(bytes, length)), std::vector<std::string>{body + "\r\n"});
     free(bytes);
 }
@@ -152,6 +156,8 @@ TEST(HMboxTest, PythonReadsWhatWeWrite)
     WriteMboxEntryTo(out, (scratch / "missing").c_str(), "x", 0);
     fclose(out);
 
+    // Python reads the quoting as it stands (and, its line end being LF,
+    // keeps our CR LF blank line); we undo it.
     std::istringstream lines(RunPythonReference("mbox_reference.py", "read " + mbox + "\n"));
     std::vector<std::string> expected = {
         "Subject: one\r\nFrom: a@example.jp\r\n\r\n>From here on\r\n>>From there\r\n\r\n",
@@ -163,7 +169,8 @@ TEST(HMboxTest, PythonReadsWhatWeWrite)
         EXPECT_EQ(FromBase64Text(line), message);
     }
     EXPECT_FALSE(std::getline(lines, line));
-    EXPECT_EQ(ReadWithHMbox(mbox), expected);
+    // A last line without line end gains one, the rest comes back unchanged.
+    EXPECT_EQ(ReadWithHMbox(mbox), (std::vector<std::string>{mails[0], mails[1] + "\r\n"}));
 }
 
 // We read the mbox files that Python's mailbox.mbox writes.
@@ -188,10 +195,39 @@ TEST(HMboxTest, WeReadWhatPythonWrites)
         std::string line;
         ASSERT_TRUE(std::getline(lines, line));
         std::string theirs = FromBase64Text(line);
-        // Python leaves out the blank line it puts between messages.
-        EXPECT_TRUE(ours[i] == theirs || ours[i] == theirs + "\n") << i << ": " << ours[i];
+        // Both leave out the blank line Python puts behind each message; the
+        // ">" Python's writer put before "From " is taken off by us only.
+        EXPECT_EQ(ours[i], mails[i]) << i;
+        EXPECT_EQ(theirs, i == 1 ? mails[i].substr(0, mails[i].find("From quoted")) + ">" +
+                                       mails[i].substr(mails[i].find("From quoted"))
+                                 : mails[i]);
     }
-    EXPECT_NE(ours[1].find(">From quoted"), std::string::npos);
+}
+
+// A mail downloaded as mbox and imported again is the same mail, however
+// often that is done: quoting and the blank line behind each entry are
+// undone exactly.
+TEST(HMboxTest, TenRoundTripsKeepTheMessage)
+{
+    const std::string mail = "From: a@example.jp\r\nSubject: r\r\n\r\nFrom the start\r\n>From once\r\n"
+                             ">>From twice\r\n\r\n\r\nFrom:colon\r\nlast\r\n\r\n";
+    ScratchDirectory scratch;
+    std::string current = mail;
+    for (int trip = 0; trip < 10; ++trip) {
+        const std::string path = scratch.Write("mail", current);
+        char* bytes = nullptr;
+        size_t length = 0;
+        FILE* out = open_memstream(&bytes, &length);
+        WriteMboxEntryTo(out, path.c_str(), "A <a@example.jp>", 1643678430);
+        WriteMboxEntryTo(out, path.c_str(), "A <a@example.jp>", 1643678430);
+        fclose(out);
+        std::vector<std::string> messages = MessagesOf(std::string(bytes, length));
+        free(bytes);
+        ASSERT_EQ(messages.size(), 2u) << trip;
+        EXPECT_EQ(messages[0], messages[1]);
+        current = messages[0];
+    }
+    EXPECT_EQ(current, mail);
 }
 
 }  // namespace

@@ -63,7 +63,10 @@ TEST(HVCardTest, FieldRules)
         {"ADR;WORK:;;1-2-3 Chuo;Minato;Tokyo;105-0001;Japan\r\n",
          {{HVCard::kCompanyAddress, "TokyoMinato1-2-3 Chuo"}, {HVCard::kCompanyZip, "105-0001"}}},
         {"EMAIL;INTERNET;WORK:w@x\r\nEMAIL;INTERNET:p@x\r\n", {{HVCard::kCompanyMail, "w@x"}, {HVCard::kPersonalMail, "p@x"}}},
-        {"NOTE:=41\r\n", {{HVCard::kCompanyMemo, "A"}}},
+        // Only a value whose line says quoted-printable is decoded as such.
+        {"NOTE:=41\r\nURL:http://x/?a=3D1\r\n", {{HVCard::kCompanyMemo, "=41"}, {HVCard::kPersonalURL, "http://x/?a=3D1"}}},
+        {"NOTE;QUOTED-PRINTABLE:=41\r\n", {{HVCard::kCompanyMemo, "A"}}},
+        {"NOTE;ENCODING=QUOTED-PRINTABLE:=41\r\n", {{HVCard::kCompanyMemo, "A"}}},
         {"NOTE;ENCODING=BASE64:PTQx\r\n", {{HVCard::kCompanyMemo, "=41"}}},
         {"NOTE;ENCODING=QUOTED-PRINTABLE:first=\r\n second\r\n", {{HVCard::kCompanyMemo, "first second"}}},
         {"ORG:Company;Sales;Team\r\nTITLE:Chief\r\nX-ZT-ORG-YOMI:Kana\r\nSORT-STRING:Yamada Taro\r\n",

@@ -22,6 +22,9 @@ TEST(MailHeaderBlockTest, KeepsHeadersAndAnExcerpt)
         {"Subject: a\r\n\r\n" + std::string(600, 'x'), 1, "Subject: a\r\n\r\n", std::string(512, 'x')},
         {std::string("Subject: a\r\n\r\nup to\0zero", 24), 1, "Subject: a\r\n\r\n", "up to"},
         {"no blank line at all\r\n", 1, "", ""},
+        // LF-only files: the block in its CRLF form, the excerpt as stored.
+        {"Subject: a\nFrom: b\n\nbody text\n", 1, "Subject: a\r\nFrom: b\r\n\r\n", "body text\n"},
+        {"\nbody only\n", 1, "\r\n", "body only\n"},
         {"", 1, "", ""},
     };
     for (const Case& c : cases) {

@@ -26,3 +26,15 @@ inline std::string BufferText(const ByteBuffer& buffer)
 
 std::string Base64Text(const std::string& bytes);
 std::string FromBase64Text(const std::string& text);
+
+// The text with every CR LF as LF alone, as Unix mail programs save mail.
+inline std::string WithLfLineEnds(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            out += text[i];
+        }
+    }
+    return out;
+}

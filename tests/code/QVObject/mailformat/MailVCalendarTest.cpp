@@ -62,9 +62,10 @@ TEST(MailVCalendarTest, ReadsTheSpecificationExample)
                      "DESCRIPTION:Steve and John to review newest proposal material\r\nCLASS:PRIVATE\r\n"
                      "END:VEVENT\r\nEND:VCALENDAR\r\n",
                      info));
+    // The times are UTC ("Z"): the suite runs in Japan's time, nine hours on.
     EXPECT_TRUE(info.startDate == Date(1996, 4, 1));
-    EXPECT_TRUE(info.startTime == Time(7, 30));
-    EXPECT_TRUE(info.endTime == Time(8, 30));
+    EXPECT_TRUE(info.startTime == Time(16, 30));
+    EXPECT_TRUE(info.endTime == Time(17, 30));
     EXPECT_STREQ(info.summary.GetText(), "Steve's Proposal Review");
     EXPECT_STREQ(info.description.GetText(), "Steve and John to review newest proposal material");
     EXPECT_EQ(info.isPrivate, 1);
@@ -138,24 +139,34 @@ TEST(MailVCalendarTest, DatesAndTimesRoundTrip)
 
 TEST(MailVCalendarTest, DateTimeValues)
 {
+    constexpr int kUtc = -1;  // the local hour of 10:30 UTC
     struct Case {
         const char* value;
         int dateOnly;
         bool accepted;
         int hour;
     } cases[] = {
-        {"20220201T103000Z", 0, true, 10}, {"20220201T103000", 0, true, 10}, {"2022-02-01T10:30:00", 0, false, 0},
+        {"20220201T103000Z", 0, true, kUtc}, {"20220201T103000", 0, true, 10}, {"2022-02-01T10:30:00", 0, false, 0},
+        {"20220201T103000 ", 0, true, 10},  {"20220201T103000z", 0, true, kUtc},
         {"20220201", 1, true, 99},          {"19690101T000000", 0, false, 0}, {"20221301T000000", 0, false, 0},
         {"20220201T253000", 0, false, 0},   {"2022", 0, false, 0},           {"", 0, false, 0},
         {"x;VALUE=DATE:20220201", 0, true, 99},
     };
+    // 2022-02-01 10:30 UTC in the zone the suite runs under (several).
+    const time_t utcStamp = 1643711400;
+    struct tm local = {};
+    localtime_r(&utcStamp, &local);
     for (const Case& c : cases) {
         HDateTime out = HDateTime::None();
         EXPECT_EQ(ParseVCalendarDateTime(HBasicString<>(c.value), out, c.dateOnly), c.accepted) << c.value;
         if (c.accepted) {
-            EXPECT_EQ(out.time.hour, c.hour) << c.value;
+            EXPECT_EQ(out.time.hour, c.hour == kUtc ? local.tm_hour : c.hour) << c.value;
         }
     }
+    HDateTime utc = HDateTime::None();
+    ASSERT_TRUE(ParseVCalendarDateTime(HBasicString<>("20220201T103000Z"), utc, 0));
+    EXPECT_TRUE(utc.date == Date(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    EXPECT_TRUE(utc.time == Time(local.tm_hour, local.tm_min));
 }
 
 TEST(MailVCalendarTest, TextsAndAttendees)
@@ -180,6 +191,20 @@ TEST(MailVCalendarTest, TextsAndAttendees)
     ASSERT_EQ(info.attendeeNames.GetSize(), 2);
     EXPECT_STREQ(info.attendeeNames.GetAt(0).GetText(), "山田 太郎");
     EXPECT_STREQ(info.attendeeNames.GetAt(1).GetText(), "Hanako");
+
+    // Names with quotes, separators and line breaks come back as written,
+    // the line breaks left out: no line of the sender's choosing appears.
+    Attendee hostile("A \"B\"; C:D\r\nATTENDEE;CN=X:MAILTO:x", "m@x\r\nCLASS:PUBLIC");
+    VCalendarEvent withHostile;
+    withHostile.isPrivate = 1;
+    withHostile.attendees = {&hostile};
+    text.Empty();
+    WriteVCalendarEvent(withHostile, text);
+    VCalendarEvent back;
+    ASSERT_TRUE(Read(text.GetText(), back)) << text.GetText();
+    ASSERT_EQ(back.attendeeNames.GetSize(), 1) << text.GetText();
+    EXPECT_STREQ(back.attendeeNames.GetAt(0).GetText(), "A \"B\"; C:DATTENDEE;CN=X:MAILTO:x");
+    EXPECT_EQ(back.isPrivate, 1);
 
     VCalendarEvent quoted;
     ASSERT_TRUE(Read("BEGIN:VCALENDAR\r\nATTENDEE;CN=\"A \"\"B\"\" C\";ROLE=X:MAILTO:a@x\r\nEND:VCALENDAR\r\n", quoted));

@@ -150,6 +150,41 @@ TEST(MimeEntityTest, NestedMultipartsAreSplitOnce)
     EXPECT_STREQ(m.boundary, "--outer");
 }
 
+// The structure of an entity as text: headers looked for, bodies, parts.
+std::string Shape(MimeEntity& entity)
+{
+    std::string shape;
+    for (const char* header : {"Subject", "Content-Type", "Content-Disposition"}) {
+        HByteBuffer out;
+        shape += entity.GetHeader(header, out, nullptr) ? BufferText(out) : "-";
+        shape += "|";
+    }
+    shape += "[" + BodyOf(&entity) + "]";
+    for (uint32_t i = 0; i < entity.GetParts(); ++i) {
+        shape += "(" + Shape(*Part(entity, i)) + ")";
+    }
+    return shape;
+}
+
+// Mail saved by Unix programs has LF-only lines; it reads like the same mail
+// with CR LF: headers, the blank line, delimiters and bodies.
+TEST(MimeEntityTest, LfOnlyMailReadsLikeCrLfMail)
+{
+    for (const std::string& crlf :
+         {kNested, std::string("Subject: =?UTF-8?B?44GC?=\r\n folded\r\n\r\nline one\r\nline two\r\n"),
+          std::string("Content-Type: text/plain\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\na=\r\nb=3D\r\n"),
+          std::string("Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n--b\r\n\r\none\r\n--b\r\n"
+                      "Content-Disposition: attachment; filename=\"x.txt\"\r\n\r\ntwo\r\n--b--\r\n")}) {
+        Message lf(WithLfLineEnds(crlf));
+        Message reference(crlf);
+        const std::string shape = Shape(reference);
+        EXPECT_EQ(Shape(lf), shape) << crlf;
+    }
+    Message lf(WithLfLineEnds(kNested));
+    ASSERT_EQ(lf.GetParts(), 2u);
+    EXPECT_EQ(BodyOf(Part(*Part(lf, 0), 1)), "<p>html</p>");
+}
+
 TEST(MimeEntityTest, MultipartEdgeCases)
 {
     struct Case {
@@ -162,8 +197,10 @@ TEST(MimeEntityTest, MultipartEdgeCases)
         {"Content-Type: multipart/mixed; boundary=b\r\n\r\npreamble\r\n--b\r\n\r\none\r\n--b--", {"one"}},
         // Cut off before the closing delimiter: the last part is kept.
         {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\none\r\n--b\r\n\r\ntwo", {"one", "two"}},
-        // An empty part ends the parsing.
-        {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\none\r\n--b\r\n--b\r\n\r\nthree\r\n--b--", {"one"}},
+        // Two delimiters in a row hold no part, and the parts behind them
+        // are read (as Python's email reads them).
+        {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\none\r\n--b\r\n--b\r\n\r\nthree\r\n--b--", {"one", "three"}},
+        {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n--b\r\n--b\r\n\r\nthree\r\n--b--", {"three"}},
         // A line that only begins with the boundary is no delimiter.
         {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\n--bx\r\n--b--", {"--bx"}},
         {"Content-Type: multipart/mixed\r\n\r\n--b\r\n\r\none\r\n--b--", {}},
@@ -250,9 +287,10 @@ void CollectLeaves(MimeEntity& entity, std::vector<MimeEntity*>& leaves)
 TEST(MimeEntityTest, AgreesWithPythonEmail)
 {
     std::istringstream lines(RunPythonReference("mime_reference.py", ""));
+    std::string first;
+    ASSERT_TRUE(std::getline(lines, first));
+    Message m(FromBase64Text(first));
     std::string line;
-    ASSERT_TRUE(std::getline(lines, line));
-    Message m(FromBase64Text(line));
     EXPECT_EQ(m.Header("Subject"), "日本語の件名と mixed ASCII");
     std::vector<MimeEntity*> leaves;
     CollectLeaves(m, leaves);
@@ -273,6 +311,14 @@ TEST(MimeEntityTest, AgreesWithPythonEmail)
     }
     EXPECT_EQ(index, leaves.size());
     EXPECT_EQ(index, 5u);
+    // Saved with LF-only lines, the message gives the same leaves.
+    Message lf(WithLfLineEnds(FromBase64Text(first)));
+    std::vector<MimeEntity*> lfLeaves;
+    CollectLeaves(lf, lfLeaves);
+    ASSERT_EQ(lfLeaves.size(), leaves.size());
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        EXPECT_EQ(BodyOf(lfLeaves[i]), BodyOf(leaves[i])) << i;
+    }
 }
 
 }  // namespace

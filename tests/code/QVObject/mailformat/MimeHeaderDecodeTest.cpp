@@ -115,7 +115,14 @@ TEST(MimeHeaderDecodeTest, Parameters)
          "資料.pdf"},
         {"Content-Disposition", "attachment; filename*0*=UTF-8''%E8%B3%87; filename*1=\"-x.pdf\"", "filename", "資-x.pdf"},
         {"Content-Disposition", "attachment; filename*0=\"part\"; filename*1=\"two.txt\"", "filename", "parttwo.txt"},
-        {"Content-Disposition", "attachment; filename=\"only.txt\"", "name", "only.txt"},
+        // Names are whole names, in any case, outside quoted values.
+        {"Content-Type", "text/plain; NAME=\"Upper.txt\"", "name", "Upper.txt"},
+        {"Content-Type", "text/plain; xname=no.txt; name=yes.txt", "name", "yes.txt"},
+        {"Content-Type", "text/plain; filename=no.txt;\r\n\tname=yes.txt", "name", "yes.txt"},
+        {"Content-Type", "text/plain; x=\"a; name=no.txt\"; name=yes.txt", "name", "yes.txt"},
+        {"Content-Type", "text/plain; x=\"q\\\"; name=no.txt\"; name=yes.txt", "name", "yes.txt"},
+        {"Content-Disposition", "attachment; FileName*=UTF-8''%E8%B3%87.pdf", "filename", "資.pdf"},
+        {"Content-Disposition", "attachment; filename*=UTF-8''%E8%B3%87.pdf; name=\"n.txt\"", "name", "n.txt"},
     };
     for (const Case& c : cases) {
         bool found = false;
@@ -125,6 +132,13 @@ TEST(MimeHeaderDecodeTest, Parameters)
     bool found = true;
     Parameter("Content-Type", "text/plain; charset=utf-8", "name", &found);
     EXPECT_FALSE(found);
+    // A longer name that ends in the wanted one is another parameter.
+    for (const char* other : {"attachment; filename=\"only.txt\"", "attachment; filename*=UTF-8''a.txt",
+                              "attachment; x=\"; name=in-quotes.txt\""}) {
+        found = true;
+        Parameter("Content-Disposition", other, "name", &found);
+        EXPECT_FALSE(found) << other;
+    }
     Parameter("Content-Disposition", "attachment; filename*=no-apostrophes", "filename", &found);
     EXPECT_FALSE(found);
 }
@@ -168,6 +182,14 @@ TEST(MimeHeaderDecodeTest, AgreesWithPythonEmail)
         "Subject: x\r\nContent-Type: application/pdf; name=\"=?UTF-8?B?44GG?=.pdf\"\r\n"
         "Content-Disposition: attachment; filename=\"=?UTF-8?B?44GG?=.pdf\"\r\n",
         "Subject: x\r\nContent-Type: application/octet-stream; name=\"a b.bin\"\r\n",
+        // Encoded words folded inside their encoded text by fixed-width writers.
+        "Subject: =?UTF-8?B?5pel5pys\r\n 6Kqe?=\r\n",
+        "Subject: =?UTF-8?Q?a=E6=97=A5\r\n _b?= c\r\n",
+        "Subject: =?ISO-2022-JP?B?GyRCRnxL\r\n\tXBsoQg==?=\r\n",
+        // Parameter names in any case, and a name that only ends in the wanted one.
+        "Subject: x\r\nContent-Type: text/plain; NAME=\"Upper.txt\"\r\n"
+        "Content-Disposition: attachment; FILENAME=\"f.txt\"\r\n",
+        "Subject: x\r\nContent-Type: text/plain; filename=\"no.txt\"; x=\"; name=no\"\r\n",
     };
     std::string input;
     for (const std::string& block : blocks) {
@@ -175,23 +197,25 @@ TEST(MimeHeaderDecodeTest, AgreesWithPythonEmail)
     }
     std::istringstream expected(RunPythonReference("decode_headers.py", input));
     for (const std::string& block : blocks) {
-        std::string message = block + "\r\nbody\r\n";
-        MimeEntity entity;
-        entity.Init();
-        ASSERT_TRUE(entity.SetText(message.data(), static_cast<uint32_t>(message.size()), 257));
         std::string subject, filename, name;
         ASSERT_TRUE(std::getline(expected, subject) && std::getline(expected, filename) && std::getline(expected, name));
-        HByteBuffer out;
-        entity.GetHeader("Subject", out, nullptr);
-        EXPECT_EQ(BufferText(out), FromBase64Text(subject)) << block;
-        out.Clear();
-        entity.GetHeaderParameter("Content-Disposition", "filename", out, nullptr);
-        EXPECT_EQ(BufferText(out), FromBase64Text(filename)) << block;
-        out.Clear();
-        entity.GetHeaderParameter("Content-Type", "name", out, nullptr);
-        EXPECT_EQ(BufferText(out), FromBase64Text(name)) << block;
-        EXPECT_EQ(entity.conversionFailure, 0) << block;
-        entity.Free();
+        // The same headers with LF-only line ends read alike.
+        for (const std::string& message : {block + "\r\nbody\r\n", WithLfLineEnds(block + "\r\nbody\r\n")}) {
+            MimeEntity entity;
+            entity.Init();
+            ASSERT_TRUE(entity.SetText(message.data(), static_cast<uint32_t>(message.size()), 257));
+            HByteBuffer out;
+            entity.GetHeader("Subject", out, nullptr);
+            EXPECT_EQ(BufferText(out), FromBase64Text(subject)) << message;
+            out.Clear();
+            entity.GetHeaderParameter("Content-Disposition", "filename", out, nullptr);
+            EXPECT_EQ(BufferText(out), FromBase64Text(filename)) << message;
+            out.Clear();
+            entity.GetHeaderParameter("Content-Type", "name", out, nullptr);
+            EXPECT_EQ(BufferText(out), FromBase64Text(name)) << message;
+            EXPECT_EQ(entity.conversionFailure, 0) << message;
+            entity.Free();
+        }
     }
 }
 
