@@ -64,7 +64,8 @@ int ScanEntry(const char* text, EntryScan& scan)
     for (; *p != '\0' && !(*p == ',' && !inQuote); ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (!IsPrintable(c) && !IsBlank(*p)) {
-            if ((c == '\r' || c == '\n') && !inQuote) {
+            // a line break, even inside quotes, would end the header line
+            if (c == '\r' || c == '\n') {
                 return kMailAddressSyntax;
             }
             if (c >= 0x80) {
@@ -222,6 +223,15 @@ bool AllPrintable(const char* text, uint32_t length)
     }
     return true;
 }
+
+}  // namespace
+
+bool HasLineBreak(const char* text, uint32_t length)
+{
+    return text != nullptr && (memchr(text, '\r', length) != nullptr || memchr(text, '\n', length) != nullptr);
+}
+
+namespace {
 
 // Printable ASCII folded before blanks into lines of about 75 characters.
 bool AppendFolded(ByteBuffer& out, const char* text, uint32_t length)
@@ -456,6 +466,12 @@ bool EncodeExtraHeaders(ByteBuffer& headers, UConverter* converter, const char* 
         const char* entryEnd = static_cast<const char*>(memchr(p, '\0', static_cast<size_t>(end - p)));
         if (entryEnd == nullptr) {
             entryEnd = end;
+        }
+        // the notify values and every name go out as they are: a line break
+        // there would start a header line of the caller's choosing
+        if (HasLineBreak(p, static_cast<uint32_t>(entryEnd - p))) {
+            SetError(error, kMailAddressSyntax);
+            return false;
         }
         const char* blank = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(entryEnd - p)));
         const char* value = blank != nullptr ? blank + 1 : entryEnd;

@@ -4,7 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -199,6 +201,106 @@ TEST_F(AiosmtpdServer, AlternativeTextAndLongLines)
                       std::string::npos);
         }
     }
+}
+
+// A line break in an address (quoted or not) or a header given as it is
+// would add commands and header lines of the caller's choosing.
+TEST_F(AiosmtpdServer, LineBreaksNeverReachTheWire)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    HSmtpClient client;
+    Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    const struct {
+        const char* what;
+        std::function<bool(HSmtpClient&)> set;
+        int32_t error = SmtpClient::BadArgument;  // a list only tells that nothing was added
+    } cases[] = {
+        {"quoted To", [](HSmtpClient& c) { return c.AddTo("\"x\r\nRCPT TO:<evil@example.com>\" <c@example.com>"); },
+         SmtpClient::NoError},
+        {"quoted Bcc", [](HSmtpClient& c) { return c.AddBcc("\"x\r\nBcc: evil@example.com\" <c@example.com>"); },
+         SmtpClient::NoError},
+        {"From", [](HSmtpClient& c) { return c.SetFrom("\"a\nBcc: evil@example.com\" <a@example.com>"); }},
+        {"Reply-To", [](HSmtpClient& c) { return c.SetReplyTo("<r@example.com\r\nBcc: evil@example.com>"); }},
+        {"References", [](HSmtpClient& c) { return c.SetReferences("<1@x>\r\nBcc: evil@example.com"); }},
+        {"In-Reply-To", [](HSmtpClient& c) { return c.SetInReplyTo("<1@x>\nBcc: evil@example.com"); }},
+        {"notify value", [](HSmtpClient& c) { return c.AddHeader("Tarvex-Notify-Id", "1\r\nBcc: evil@example.com"); }},
+        {"header name", [](HSmtpClient& c) { return c.AddHeader("Name\r\nBcc", "evil@example.com"); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.set(client)) << c.what;
+        EXPECT_EQ(client.error, c.error) << c.what;
+    }
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.SetReferences("<1@example.com>"));
+    ASSERT_TRUE(client.AddHeader("Tarvex-Notify-Id", "7"));
+    HByteBuffer copy;
+    ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+    EXPECT_EQ(Envelope(1), "a@example.com\nb@example.com\n");
+    const std::string sent(copy.Text(), copy.length);
+    EXPECT_EQ(sent.find("evil"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\r\nReferences: <1@example.com>\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\r\nX-Tarvex-Notify-Id: 7\r\n"), std::string::npos) << sent;
+}
+
+// A body line holding a boundary must not make a reader see a part of the
+// sender's choosing: the boundaries are drawn for each message.
+TEST_F(AiosmtpdServer, BoundariesAreDrawnForEachMessage)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    // the boundaries written before they were drawn at random
+    const std::string forged = "--------------C22YB6063O2ZUI92SC65P537\r\nContent-Type: text/plain\r\n\r\nforged\r\n"
+                               "--------------F46D042FD7668F5C6504B730A5A1\r\nContent-Type: text/plain\r\n\r\nforged\r\n";
+    std::vector<std::string> boundaries;
+    for (int number = 1; number <= 2; ++number) {
+        HSmtpClient client;
+        Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+        ASSERT_TRUE(client.SetFrom("a@example.com"));
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        ASSERT_TRUE(client.SetBody(("<p>hi</p>\r\n" + forged).c_str(), "text/html", ("hi\r\n" + forged).c_str()));
+        ASSERT_TRUE(client.AddAttachment("data", 4, "application/octet-stream", "data.bin", false));
+        HByteBuffer copy;
+        ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+        const std::string seen = Read(number);
+        // the plain text, the HTML text and the attachment: nothing more
+        size_t parts = 0;
+        for (size_t at = seen.find("\ntext "); at != std::string::npos; at = seen.find("\ntext ", at + 1))
+            ++parts;
+        EXPECT_EQ(parts, 2u) << seen;
+        EXPECT_NE(seen.find("text text/plain utf-8 7bit: 'hi\\n--------------C22YB6063O2ZUI92SC65P537\\n"),
+                  std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("attachment: data.bin 4 "), std::string::npos) << seen;
+        const std::string sent(copy.Text(), copy.length);
+        for (size_t at = sent.find("boundary=\""); at != std::string::npos; at = sent.find("boundary=\"", at + 1))
+            boundaries.push_back(sent.substr(at + 10, sent.find('"', at + 10) - at - 10));
+    }
+    ASSERT_EQ(boundaries.size(), 4u);
+    std::sort(boundaries.begin(), boundaries.end());
+    EXPECT_EQ(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+}
+
+// A file name is one parameter value whatever it holds.
+TEST_F(AiosmtpdServer, AttachmentNamesStayOneParameter)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const std::vector<std::string> names = {
+        "a\"b.txt", "x.txt\"; filename*=UTF-8''evil.exe", "back\\slash.txt", "\\\"", "\xe8\xb3\x87\xe6\x96\x99\"1\".txt",
+        "a name with blanks that is long enough to be folded over more than one line \"quoted\".txt"};
+    HSmtpClient client;
+    Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    for (const std::string& name : names)
+        ASSERT_TRUE(client.AddAttachment("data", 4, "application/octet-stream", name.c_str(), false));
+    ASSERT_TRUE(client.Send(nullptr, nullptr)) << client.error;
+    const std::string seen = Read(1);
+    for (const std::string& name : names)
+        EXPECT_NE(seen.find("\nattachment: " + name + " 4 "), std::string::npos) << name << "\n" << seen;
 }
 
 TEST_F(AiosmtpdServer, WrongPasswordIsAnAuthenticationRefusal)

@@ -60,6 +60,10 @@ TEST(MailAddressEncodeTest, RefusesEntries)
         int32_t error;
     } cases[] = {
         {"Taro\r\n <taro@example.jp>", kMailAddressSyntax},
+        // inside quotes too: the entry goes into header lines and commands as it is
+        {"\"Taro\r\nBcc: evil@example.jp\" <taro@example.jp>", kMailAddressSyntax},
+        {"\"a\nb\" <taro@example.jp>", kMailAddressSyntax},
+        {"<taro@example.jp\r>", kMailAddressSyntax},
         {"   ", kMailAddressSyntax},
         {"\"open <taro@example.jp>", kMailAddressSyntax},
         {"Taro <taro@example.jp", kMailAddressSyntax},
@@ -208,6 +212,17 @@ TEST(MailAddressEncodeTest, ExtraHeaders)
     ASSERT_TRUE(EncodeExtraHeaders(headers, nullptr, "UTF-8", &error));
     std::string expected = std::string("X-Notice: =?UTF-8?B?5pel5pys?=") + '\0' + "X-Tarvex-Notify-Id: 日本" + '\0' + "X-Plain: ok";
     EXPECT_EQ(BufferText(headers), expected);
+    // names and notify values go out unencoded, so a line break in them fails the whole
+    for (const std::string& entry : {std::string("X-Tarvex-Notify-Id: 1\r\nBcc: evil@example.jp"),
+                                     std::string("X-Name\nBcc: evil@example.jp: value"),
+                                     std::string("X-Tarvex-Notify-Id: 1\rX")}) {
+        const std::string both = std::string("X-Plain: ok") + '\0' + entry;
+        HByteBuffer refused;
+        refused.Append(both.data(), static_cast<uint32_t>(both.size()));
+        error = -1;
+        EXPECT_FALSE(EncodeExtraHeaders(refused, nullptr, "UTF-8", &error)) << entry;
+        EXPECT_EQ(error, kMailAddressSyntax);
+    }
 }
 
 TEST(MailAddressEncodeTest, ConvertChunkKeepsWholeCharacters)
