@@ -14,6 +14,7 @@
 
 #include "LoopbackServer.h"
 #include "PythonReference.h"
+#include "QVObject/mailclient/MailProtocolText.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
 #include "TestCertificates.h"
@@ -452,6 +453,68 @@ TEST(SmtpClient, RefusedTokenIsCancelledWithAnEmptyLine)
     EXPECT_FALSE(client.Open(nullptr));
     EXPECT_EQ(client.error, SmtpClient::AuthRefused);
     EXPECT_STREQ(client.GetLastReply(), "535 5.7.8 token refused\r\n");
+}
+
+TEST(SmtpClient, XOAuth2TokenNeverReachesTheTranscript)
+{
+    ScratchDirectory scratch;
+    HByteBuffer response;
+    ASSERT_TRUE(BuildXOAuth2Response(response, "a@example.com", "ya29.Token-Secret"));
+    const std::string encoded(response.Text(), response.length);
+    for (const char* answer : {"235 2.7.0 accepted\r\n", "334 eyJzdGF0dXMiOiI0MDEifQ==\r\n"}) {
+        ScriptedSmtp peer("220 ready\r\n",
+                          {{"EHLO", "250-hi\r\n250 AUTH XOAUTH2\r\n"}, {"AUTH XOAUTH2 " + encoded, answer}, {"", "535 no\r\n"}});
+        const std::string transcript = scratch / "oauth.log";
+        {
+            HSmtpClient client;
+            ConfigureScripted(client, peer.server.Port());
+            client.SetAuth(SmtpClient::XOAuth2, "a@example.com", "ya29.Token-Secret");
+            EXPECT_EQ(client.Open(transcript.c_str()), answer[0] == '2') << answer;
+        }
+        EXPECT_NE(peer.received.find(encoded), std::string::npos);  // it was sent
+        const std::string log = ScratchDirectory::Read(transcript);
+        EXPECT_NE(log.find("AUTH XOAUTH2 ***"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Token-Secret"), std::string::npos) << log;
+        EXPECT_EQ(log.find(encoded), std::string::npos) << log;
+    }
+}
+
+// Reply lines and whole replies have bounds: a longer one is refused, not
+// read on (and searched again) for as long as the server keeps sending.
+TEST(SmtpClient, OverlongRepliesAreRefused)
+{
+    const auto lines = [](int count) {
+        std::string text;
+        for (int line = 0; line < count; ++line)
+            text += "220-" + std::string(996, 'x') + "\r\n";
+        return text + "220 ok\r\n";
+    };
+    const struct {
+        std::string greeting;
+        bool accepted;
+    } cases[] = {
+        {"220 " + std::string(500, 'x') + "\r\n", true},
+        {"220 " + std::string(4090, 'x') + "\r\n", true},
+        {"220 " + std::string(4091, 'x') + "\r\n", false},
+        {"220-" + std::string(4091, 'x') + "\r\n220 ok\r\n", false},
+        {lines(60), true},
+        {lines(70), false},  // more than 64 KiB in all
+    };
+    for (const auto& c : cases) {
+        std::string first;
+        LoopbackServer server([&](int peer) {
+            LoopbackServer::Write(peer, c.greeting);
+            first = LoopbackServer::ReadUntil(peer, "\r\n");
+            LoopbackServer::Write(peer, "554 no\r\n");
+            LoopbackServer::ReadUntil(peer, "QUIT\r\n");
+        });
+        HSmtpClient client;
+        ConfigureScripted(client, server.Port());
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        EXPECT_FALSE(client.Send(nullptr, nullptr));
+        EXPECT_EQ(client.error, c.accepted ? SmtpClient::TransactionFailed : SmtpClient::BadReply) << c.greeting.size();
+        EXPECT_EQ(first.rfind(c.accepted ? "HELO" : "QUIT", 0), 0u) << c.greeting.size();
+    }
 }
 
 TEST(SmtpClient, StallingServerHitsTheDeadline)
