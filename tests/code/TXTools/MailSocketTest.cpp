@@ -191,6 +191,20 @@ TEST(MailSocket, ProxyRefusingEveryMethodFailsTheExchange)
     connection.Close();
 }
 
+// A SOCKS5 proxy that accepts no authentication and answers a request for
+// port 25 with the pieces, written one by one.
+void PlayProxy(int peer, const std::vector<std::string>& pieces)
+{
+    LoopbackServer::ReadUntil(peer, std::string("\5\1\0", 3));
+    LoopbackServer::Write(peer, std::string("\5\0", 2));
+    LoopbackServer::ReadUntil(peer, std::string("\0\31", 2));  // port 25 ends the request
+    for (const std::string& piece : pieces) {
+        LoopbackServer::Write(peer, piece);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    LoopbackServer::ReadUntil(peer, "never");
+}
+
 // The reply's length is its own address type's (RFC 1928 section 6), not the
 // request's: proxies answer a name with the address they bound.
 TEST(MailSocket, GreetingThatComesWithTheProxyReplyIsKept)
@@ -211,16 +225,7 @@ TEST(MailSocket, GreetingThatComesWithTheProxyReplyIsKept)
         {"mail.example.com", {name.substr(0, 5), name.substr(5, 4), name.substr(9) + "+OK hi\r\n"}, 23},
     };
     for (const auto& c : cases) {
-        LoopbackServer proxy([&c](int peer) {
-            LoopbackServer::ReadUntil(peer, std::string("\5\1\0", 3));
-            LoopbackServer::Write(peer, std::string("\5\0", 2));
-            LoopbackServer::ReadUntil(peer, std::string("\0\31", 2));  // port 25 ends the request
-            for (const std::string& piece : c.pieces) {
-                LoopbackServer::Write(peer, piece);
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            LoopbackServer::ReadUntil(peer, "never");
-        });
+        LoopbackServer proxy([&c](int peer) { PlayProxy(peer, c.pieces); });
         HMailSocket connection;
         connection.SetTimeout(5000);
         ASSERT_TRUE(connection.Connect("127.0.0.1", proxy.Port(), c.target, 25)) << c.offset;
@@ -233,13 +238,7 @@ TEST(MailSocket, GreetingThatComesWithTheProxyReplyIsKept)
 TEST(MailSocket, ProxyReplyOfAnUnknownAddressTypeOrARefusalFails)
 {
     for (const std::string& reply : {std::string("\5\0\0\7\0\0\0\0\0\0", 10), std::string("\5\5\0\1\0\0\0\0\0\0", 10)}) {
-        LoopbackServer proxy([&reply](int peer) {
-            LoopbackServer::ReadUntil(peer, std::string("\5\1\0", 3));
-            LoopbackServer::Write(peer, std::string("\5\0", 2));
-            LoopbackServer::ReadUntil(peer, std::string("\0\31", 2));
-            LoopbackServer::Write(peer, reply);
-            LoopbackServer::ReadUntil(peer, "never");
-        });
+        LoopbackServer proxy([&reply](int peer) { PlayProxy(peer, {reply}); });
         HMailSocket connection;
         connection.SetTimeout(5000);
         EXPECT_FALSE(connection.Connect("127.0.0.1", proxy.Port(), "mail.example.com", 25));

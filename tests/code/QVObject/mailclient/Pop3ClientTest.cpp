@@ -298,18 +298,12 @@ TEST(Pop3Client, OverlongReplyLineIsRefused)
         {"+OK " + std::string(4091, 'x') + "\r\n", false},
     };
     for (const auto& c : cases) {
-        std::string first;
-        LoopbackServer server([&](int peer) {
-            LoopbackServer::Write(peer, c.greeting);
-            first = LoopbackServer::ReadUntil(peer, "\r\n");
-            LoopbackServer::Write(peer, "-ERR no\r\n");
-            LoopbackServer::ReadUntil(peer, "QUIT\r\n");
-        });
+        ScriptedPop3 peer({{"", "-ERR no\r\n"}}, c.greeting);
         HPop3Client client;
-        ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", server.Port(), Pop3Client::Plain));
+        ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
         EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), 0u);
         EXPECT_EQ(client.error, uint32_t(c.accepted ? Pop3Client::UserRefused : Pop3Client::NoReply)) << c.greeting.size();
-        EXPECT_EQ(first.rfind(c.accepted ? "USER u" : "QUIT", 0), 0u) << c.greeting.size();
+        EXPECT_EQ(peer.received.rfind(c.accepted ? "USER u" : "QUIT", 0), 0u) << c.greeting.size();
     }
 }
 

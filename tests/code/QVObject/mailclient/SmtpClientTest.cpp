@@ -501,19 +501,13 @@ TEST(SmtpClient, OverlongRepliesAreRefused)
         {lines(70), false},  // more than 64 KiB in all
     };
     for (const auto& c : cases) {
-        std::string first;
-        LoopbackServer server([&](int peer) {
-            LoopbackServer::Write(peer, c.greeting);
-            first = LoopbackServer::ReadUntil(peer, "\r\n");
-            LoopbackServer::Write(peer, "554 no\r\n");
-            LoopbackServer::ReadUntil(peer, "QUIT\r\n");
-        });
+        ScriptedSmtp peer(c.greeting, {{"", "554 no\r\n"}});
         HSmtpClient client;
-        ConfigureScripted(client, server.Port());
+        ConfigureScripted(client, peer.server.Port());
         ASSERT_TRUE(client.AddTo("b@example.com"));
         EXPECT_FALSE(client.Send(nullptr, nullptr));
         EXPECT_EQ(client.error, c.accepted ? SmtpClient::TransactionFailed : SmtpClient::BadReply) << c.greeting.size();
-        EXPECT_EQ(first.rfind(c.accepted ? "HELO" : "QUIT", 0), 0u) << c.greeting.size();
+        EXPECT_EQ(peer.received.rfind(c.accepted ? "HELO" : "QUIT", 0), 0u) << c.greeting.size();
     }
 }
 
