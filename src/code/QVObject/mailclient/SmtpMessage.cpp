@@ -168,7 +168,7 @@ bool SmtpClient::SetCharset(const char* name)
     SwitchToUtf8();
     if (!name || StrICmp(name, "UTF-8") == 0)
         return true;
-    converter = OpenConverter(GetConverterName(name));
+    converter = OpenConverter(GetMailConverterName(name));
     if (!converter)
         return Fail(BadArgument);
     if (!ReplaceMailText(charset, name)) {

@@ -171,6 +171,56 @@ TEST_F(AiosmtpdServer, JapaneseAndMultipartMail)
     EXPECT_STREQ(client.charset, "UTF-8");
 }
 
+// ISO-2022-JP as mail readers read it: ASCII, JIS Roman and JIS X 0208 in
+// 7 bits. A message with a text that does not fit (half-width katakana, NEC
+// and IBM extensions, the Windows FULLWIDTH TILDE, Hangul) goes out in UTF-8,
+// and either way Python reads back every text as it was given.
+TEST_F(AiosmtpdServer, Iso2022JpMailReadsBackTheSameTexts)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const struct {
+        std::string subject, name, body, file;
+        const char* charset;
+    } cases[] = {
+        {"会議のご案内", "山田", "明日は会議です〜よろしく。", "資料.txt", "ISO-2022-JP"},
+        {"価格", "鈴木", "¥100‾ ‖ − ¢£¬ ―", "a.txt", "ISO-2022-JP"},
+        {"件名", "山田", "ｶﾀｶﾅ", "a.txt", "UTF-8"},
+        {"～", "山田", "本文", "a.txt", "UTF-8"},
+        {"件名", "山田", "①㈱", "a.txt", "UTF-8"},
+        {"件名", "髙橋", "本文", "a.txt", "UTF-8"},
+        {"件名", "山田", "本文", "한국어.txt", "UTF-8"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject + " " + c.name + " " + c.body + " " + c.file);
+        HSmtpClient client;
+        Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+        ASSERT_TRUE(client.SetCharset("ISO-2022-JP"));
+        ASSERT_TRUE(client.SetFrom((c.name + " <a@example.com>").c_str()));
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        ASSERT_TRUE(client.SetSubject(c.subject.c_str()));
+        ASSERT_TRUE(client.SetBody(c.body.c_str(), "text/plain", nullptr));
+        ASSERT_TRUE(client.AddAttachment("data", 4, "application/octet-stream", c.file.c_str(), false));
+        HByteBuffer copy;
+        ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+        EXPECT_STREQ(client.charset, c.charset);
+        const std::string sent(copy.Text(), copy.length);
+        const bool jis = std::string(c.charset) == "ISO-2022-JP";
+        if (jis) {
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](char b) { return (b & 0x80) != 0; }), 0) << sent;
+        }
+        const std::string seen = Read(++stored);
+        EXPECT_NE(seen.find("Subject: " + c.subject + "\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("From: " + c.name + " <a@example.com>\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find(std::string("text text/plain ") + (jis ? "iso-2022-jp 7bit" : "utf-8 8bit") + ": '" +
+                            c.body + "'"),
+                  std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("\nattachment: " + c.file + " 4 "), std::string::npos) << seen;
+    }
+}
+
 TEST_F(AiosmtpdServer, AlternativeTextAndLongLines)
 {
     if (!Serve("plain"))
