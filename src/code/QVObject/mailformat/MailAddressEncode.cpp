@@ -74,8 +74,9 @@ int ScanEntry(const char* text, EntryScan& scan)
                 if (firstWide == nullptr) {
                     firstWide = p;
                 }
+                // only continuation bytes: a stray lead byte must not hide a line break
                 uint32_t n = Utf8Length(c);
-                for (uint32_t k = 1; k < n && p[1] != '\0'; ++k) {
+                for (uint32_t k = 1; k < n && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80; ++k) {
                     ++p;
                 }
             }

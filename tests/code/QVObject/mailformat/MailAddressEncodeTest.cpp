@@ -67,6 +67,7 @@ TEST(MailAddressEncodeTest, RefusesEntries)
         {"\"Taro\r\nBcc: evil@example.jp\" <taro@example.jp>", kMailAddressSyntax},
         {"\"a\nb\" <taro@example.jp>", kMailAddressSyntax},
         {"<taro@example.jp\r>", kMailAddressSyntax},
+        {"\"\xee\r\nBcc: evil@example.jp\" <taro@example.jp>", kMailAddressSyntax},  // behind a stray lead byte
         {"   ", kMailAddressSyntax},
         {"\"open <taro@example.jp>", kMailAddressSyntax},
         {"Taro <taro@example.jp", kMailAddressSyntax},
