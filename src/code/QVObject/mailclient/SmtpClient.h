@@ -120,7 +120,6 @@ struct SmtpClient {
     bool SetReferences(const char* text) { return SetRawHeaderText(references, text); }
     bool SetInReplyTo(const char* text) { return SetRawHeaderText(inReplyTo, text); }
     // A name or value with a CR or LF is refused (error 3).
-
     bool AddHeader(const char* name, const char* value);
     bool SetBody(const char* text, const char* contentType, const char* alternativeText);
     bool SetBodyBytes(const char* bytes, uint32_t length, const char* contentType, const char* alternativeText);
