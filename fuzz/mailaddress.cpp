@@ -1,10 +1,15 @@
 // Address texts from received headers and from users. Any text splits and
 // encodes without fault, each entry of a list moves the scan forward and
 // the list never yields more entries than it has commas and line ends plus
-// one. An entry written by the sending side (display name as encoded words)
+// one. No CR or LF of the text reaches a header line we write: an entry
+// holding one never parses, and what the address, header text and extra
+// header writers give holds line breaks only as folds (CR LF and a blank).
+// An entry written by the sending side (display name as encoded words)
 // splits and decodes back to its name and address; a list of such entries
 // gives its addresses in order.
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,44 @@
 #include "QVObject/mailformat/MailAddressSplit.h"
 
 namespace {
+
+// Line breaks only as folds: each CR followed by LF and a blank or tab,
+// each LF behind a CR.
+bool OnlyFolds(const std::string& written)
+{
+    for (size_t at = 0; at < written.size(); ++at) {
+        if (written[at] == '\r' && !(at + 2 < written.size() && written[at + 1] == '\n' &&
+                                     (written[at + 2] == ' ' || written[at + 2] == '\t')))
+            return false;
+        if (written[at] == '\n' && (at == 0 || written[at - 1] != '\r'))
+            return false;
+    }
+    return true;
+}
+
+// What the writers make of the text as a header text and as the values of
+// an extra header and a notify header (which goes out unencoded).
+void WriteAsHeaders(const std::string& text)
+{
+    const bool breaks = text.find_first_of("\r\n") != std::string::npos;
+    HByteBuffer header;
+    FUZZ_CHECK(header.AppendText(text.c_str()) && header.Terminate());
+    int32_t error = 0;
+    if (EncodeHeaderText(&header, nullptr, "UTF-8", &error))
+        FUZZ_CHECK(OnlyFolds(BufferText(header)));
+    const std::string lines = "X-Note: " + text + std::string(1, '\0') + "X-Tarvex-Notify-Id: " + text;
+    HByteBuffer extra;
+    FUZZ_CHECK(extra.Append(lines.c_str(), static_cast<uint32_t>(std::strlen(lines.c_str()))));
+    if (EncodeExtraHeaders(extra, nullptr, "UTF-8", &error)) {
+        FUZZ_CHECK(!breaks);
+        const std::string written = BufferText(extra);
+        for (size_t at = 0; at <= written.size();) {
+            const size_t end = std::min(written.find('\0', at), written.size());
+            FUZZ_CHECK(OnlyFolds(written.substr(at, end - at)));
+            at = end + 1;
+        }
+    }
+}
 
 void ReadAnyText(const std::string& text)
 {
@@ -38,7 +81,15 @@ void ReadAnyText(const std::string& text)
             FUZZ_CHECK(entry.addressStart >= 0 && entry.addressStart <= entry.addressEnd);
             FUZZ_CHECK(static_cast<uint32_t>(entry.addressEnd) <= entry.length);
             FUZZ_CHECK(static_cast<uint32_t>(entry.addressEnd - entry.addressStart) <= kMaxAddressLength);
-            FUZZ_CHECK(EncodeAddressBuffer(entry, nullptr, "UTF-8", &error) || error != 0);
+            FUZZ_CHECK(!HasLineBreak(entry.Text(), entry.length));
+            if (EncodeAddressBuffer(entry, nullptr, "UTF-8", &error)) {
+                FUZZ_CHECK(OnlyFolds(BufferText(entry)));
+                const std::string proper(entry.Text() + entry.addressStart,
+                                         static_cast<size_t>(entry.addressEnd - entry.addressStart));
+                FUZZ_CHECK(proper.find_first_of("\r\n") == std::string::npos);  // it goes into RCPT TO
+            } else {
+                FUZZ_CHECK(error != 0);
+            }
         }
         FUZZ_CHECK(cursor >= before && cursor <= text.c_str() + text.size());
         FUZZ_CHECK(entries <= separators);
@@ -104,7 +155,9 @@ void CheckWrittenEntriesReadBack(FuzzInput& input)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    ReadAnyText(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    const std::string text = std::string(reinterpret_cast<const char*>(data), size).c_str();
+    ReadAnyText(text);
+    WriteAsHeaders(text);
     FuzzInput input(data, size);
     CheckWrittenEntriesReadBack(input);
     return 0;

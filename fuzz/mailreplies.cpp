@@ -5,7 +5,8 @@
 // A POP3 server that lists sizes and sends a dot-stuffed message: the sizes
 // read back, and the message retrieved to a file and fetched into memory is
 // the message with its body lines unstuffed. A SOCKS5 proxy: the request is
-// the one RFC 1928 prescribes and the outcome follows the proxy's replies.
+// the one RFC 1928 prescribes and the outcome follows the proxy's replies,
+// each read to the length its address type gives.
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -276,8 +277,12 @@ void CheckSocksHandshake(FuzzInput& input)
     const std::string greeting("\x05\x01\x00", 3);
     FUZZ_CHECK(server.Heard().compare(0, 3, greeting) == 0);
     FUZZ_CHECK(!methodAccepted || server.Heard() == greeting + request);
-    FUZZ_CHECK(connected == (methodAccepted && reply.size() >= 2 && reply[0] == 5 && reply[1] == 0));
-    const size_t replyLength = shape & 1 ? 10 : target.size() + 7;
+    // the reply's own address type gives its length (RFC 1928 section 6)
+    size_t replyLength = 0;
+    if (reply.size() >= 5)
+        replyLength = reply[3] == 1 ? 10 : reply[3] == 3 ? 7 + static_cast<uint8_t>(reply[4]) : reply[3] == 4 ? 22 : 0;
+    FUZZ_CHECK(connected == (methodAccepted && replyLength != 0 && reply.size() >= replyLength && reply[0] == 5 &&
+                             reply[1] == 0));
     if (connected)
         FUZZ_CHECK(connection.greetingOffset == (reply.size() > replyLength ? replyLength : 0));
 }

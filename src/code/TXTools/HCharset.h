@@ -13,6 +13,12 @@
 // "ISO-2022-JP" the JIS8 form of ICU's ISO-2022, "GB2312" and "GBK" gb18030;
 // any other name is returned as given.
 const char* GetConverterName(const char* charset);
+// The ICU converter name for writing mail in a charset: "ISO-2022-JP" is
+// ICU's plain form (ASCII, JIS X 0201 Roman, JIS X 0208 only, as RFC 1468
+// has it), every other name as GetConverterName gives it.
+const char* GetMailConverterName(const char* charset);
+// The name GetMailConverterName gives for "ISO-2022-JP".
+extern const char kMailIso2022JpConverter[];
 // A new ICU converter (closed by the caller with ucnv_close) for an ICU
 // converter name; null when ICU has none of that name.
 UConverter* OpenConverter(const char* name);

@@ -1,5 +1,6 @@
 // Charset names as the program's peers spell them, mapped to the ICU converter
-// that reads them the way Japanese Windows clients write them.
+// that reads them the way Japanese Windows clients write them; outgoing mail
+// writes ISO-2022-JP in the plain form every mail reader reads.
 #include "TXTools/HCharset.h"
 
 #include "TXTools/ZeroTerminatedText.h"
@@ -23,6 +24,13 @@ const char* GetConverterName(const char* charset)
             return entry.converter;
     }
     return charset;
+}
+
+const char kMailIso2022JpConverter[] = "ISO_2022,locale=ja,version=0";
+
+const char* GetMailConverterName(const char* charset)
+{
+    return charset && StrICmp(charset, "ISO-2022-JP") == 0 ? kMailIso2022JpConverter : GetConverterName(charset);
 }
 
 UConverter* OpenConverter(const char* name)

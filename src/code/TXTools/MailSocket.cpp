@@ -34,6 +34,18 @@ char* CopyText(const char* text)
     return text ? strdup(text) : nullptr;
 }
 
+// Bytes of a SOCKS5 reply by the address type in its fourth byte (RFC 1928
+// section 6), from its first five bytes; 0 for an unknown type.
+uint32_t Socks5ReplyLength(const unsigned char* reply)
+{
+    switch (reply[3]) {
+    case 1: return 4 + 4 + 2;
+    case 3: return 4 + 1 + reply[4] + 2;
+    case 4: return 4 + 16 + 2;
+    default: return 0;
+    }
+}
+
 }  // namespace
 
 bool IsHostName(const char* text)
@@ -201,28 +213,36 @@ bool MailSocket::Socks5Connect(const char* targetHost, uint16_t port)
         return false;
     unsigned char request[4 + 1 + 255 + 2] = {5, 1, 0};
     size_t length = 3;
-    uint32_t replyLength;
     in_addr address;
     if (ParseDottedIPv4(targetHost, address)) {
         request[length++] = 1;
         std::memcpy(request + length, &address, 4);
         length += 4;
-        replyLength = 10;
     } else {
         request[length++] = 3;
         request[length++] = static_cast<unsigned char>(nameLength);
         std::memcpy(request + length, targetHost, nameLength);
         length += nameLength;
-        replyLength = static_cast<uint32_t>(nameLength + 7);
     }
     request[length++] = static_cast<unsigned char>(port >> 8);
     request[length++] = static_cast<unsigned char>(port & 255);
-    const uint32_t got = SendRaw(request, static_cast<uint32_t>(length), false) ? Receive(0, false) : 0;
-    if (got < 2)
+    if (!SendRaw(request, static_cast<uint32_t>(length), false))
         return false;
-    if (got > replyLength)
-        greetingOffset = replyLength;
-    return static_cast<unsigned char>(receiveBuffer[0]) == 5 && receiveBuffer[1] == 0;
+    // The reply's length follows from the address type it carries, which
+    // need not be the request's (a proxy may answer a name with an address).
+    uint32_t got = 0;
+    uint32_t replyLength = 0;
+    do {
+        if ((got = Receive(got, false)) == 0 ||
+            (got >= 2 && (static_cast<unsigned char>(receiveBuffer[0]) != 5 || receiveBuffer[1] != 0)))
+            return false;
+        if (got >= 5)
+            replyLength = Socks5ReplyLength(reinterpret_cast<const unsigned char*>(receiveBuffer));
+    } while (replyLength == 0 ? got < 5 : got < replyLength);
+    if (replyLength == 0)
+        return false;
+    greetingOffset = got > replyLength ? replyLength : 0;
+    return true;
 }
 
 bool MailSocket::StartTls(const char* serverName)

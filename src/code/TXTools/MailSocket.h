@@ -64,6 +64,8 @@ struct MailSocket {
     bool ConnectDirect(const char* targetHost, uint16_t port) { return Connect(nullptr, 0, targetHost, port); }
     // The SOCKS5 handshake (no authentication, CONNECT) on the open
     // connection to the proxy; Connect runs it, the reply checks call it alone.
+    // The reply is read to the length its own address type gives; bytes
+    // behind it (the server's greeting) begin at greetingOffset.
     bool Socks5Connect(const char* targetHost, uint16_t port);
     // TLS on the open connection; on failure the connection is closed.
     bool StartTls(const char* serverName);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LoopbackServer.h"
 #include "ScratchDirectory.h"
@@ -189,21 +191,60 @@ TEST(MailSocket, ProxyRefusingEveryMethodFailsTheExchange)
     connection.Close();
 }
 
+// A SOCKS5 proxy that accepts no authentication and answers a request for
+// port 25 with the pieces, written one by one.
+void PlayProxy(int peer, const std::vector<std::string>& pieces)
+{
+    LoopbackServer::ReadUntil(peer, std::string("\5\1\0", 3));
+    LoopbackServer::Write(peer, std::string("\5\0", 2));
+    LoopbackServer::ReadUntil(peer, std::string("\0\31", 2));  // port 25 ends the request
+    for (const std::string& piece : pieces) {
+        LoopbackServer::Write(peer, piece);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    LoopbackServer::ReadUntil(peer, "never");
+}
+
+// The reply's length is its own address type's (RFC 1928 section 6), not the
+// request's: proxies answer a name with the address they bound.
 TEST(MailSocket, GreetingThatComesWithTheProxyReplyIsKept)
 {
-    LoopbackServer proxy([](int peer) {
-        LoopbackServer::ReadUntil(peer, std::string("\5\1\0", 3));
-        LoopbackServer::Write(peer, std::string("\5\0", 2));
-        LoopbackServer::ReadUntil(peer, std::string("\0\31", 2));  // port 25 ends the request
-        LoopbackServer::Write(peer, std::string("\5\0\0\1\177\0\0\1\0\31", 10) + "+OK hi\r\n");
-        LoopbackServer::ReadUntil(peer, "never");
-    });
-    HMailSocket connection;
-    connection.SetTimeout(5000);
-    ASSERT_TRUE(connection.Connect("127.0.0.1", proxy.Port(), "10.1.2.3", 25));
-    EXPECT_EQ(connection.greetingOffset, 10u);
-    EXPECT_EQ(Buffer(connection).substr(10), "+OK hi\r\n");
-    connection.Close();
+    const std::string v4("\5\0\0\1\177\0\0\1\0\31", 10);
+    const std::string v6 = std::string("\5\0\0\4", 4) + std::string(15, '\0') + "\1" + std::string("\0\31", 2);
+    const std::string name = std::string("\5\0\0\3\20", 5) + "mail.example.com" + std::string("\0\31", 2);
+    const struct {
+        const char* target;
+        std::vector<std::string> pieces;  // written one by one
+        uint32_t offset;
+    } cases[] = {
+        {"10.1.2.3", {v4 + "+OK hi\r\n"}, 10},
+        {"mail.example.com", {v4 + "+OK hi\r\n"}, 10},
+        {"mail.example.com", {name + "+OK hi\r\n"}, 23},
+        {"mail.example.com", {v6 + "+OK hi\r\n"}, 22},
+        {"mail.example.com", {v4.substr(0, 3), v4.substr(3) + "+OK hi\r\n"}, 10},
+        {"mail.example.com", {name.substr(0, 5), name.substr(5, 4), name.substr(9) + "+OK hi\r\n"}, 23},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer proxy([&c](int peer) { PlayProxy(peer, c.pieces); });
+        HMailSocket connection;
+        connection.SetTimeout(5000);
+        ASSERT_TRUE(connection.Connect("127.0.0.1", proxy.Port(), c.target, 25)) << c.offset;
+        EXPECT_EQ(connection.greetingOffset, c.offset);
+        EXPECT_EQ(Buffer(connection).substr(connection.greetingOffset), "+OK hi\r\n") << c.offset;
+        connection.Close();
+    }
+}
+
+TEST(MailSocket, ProxyReplyOfAnUnknownAddressTypeOrARefusalFails)
+{
+    for (const std::string& reply : {std::string("\5\0\0\7\0\0\0\0\0\0", 10), std::string("\5\5\0\1\0\0\0\0\0\0", 10)}) {
+        LoopbackServer proxy([&reply](int peer) { PlayProxy(peer, {reply}); });
+        HMailSocket connection;
+        connection.SetTimeout(5000);
+        EXPECT_FALSE(connection.Connect("127.0.0.1", proxy.Port(), "mail.example.com", 25));
+        EXPECT_EQ(connection.error, MailSocket::SocksFailed);
+        connection.Close();
+    }
 }
 
 // TLS against Python's ssl server, trusting only a private test CA.
@@ -262,6 +303,27 @@ TEST_F(MailSocketTls, AddressLiteralIsCheckedAgainstTheCertificate)
     if (!Serve(authority.Issue("address", "127.0.0.1")))
         GTEST_SKIP() << server.Failure();
     EXPECT_TRUE(Handshake("127.0.0.1"));
+}
+
+// The host name goes out as SNI (a server with several names picks its
+// certificate by it); an address literal does not (RFC 6066 section 3).
+TEST_F(MailSocketTls, SendsTheHostNameAsServerName)
+{
+    const struct {
+        const char* host;
+        const char* named;
+    } cases[] = {{"localhost", "localhost\r\n"}, {"127.0.0.1", "none\r\n"}};
+    for (const auto& c : cases) {
+        server.Stop();
+        connection.Close();
+        if (!Serve(authority.Issue(std::string("named-") + c.host, c.host)))
+            GTEST_SKIP() << server.Failure();
+        ASSERT_TRUE(Handshake(c.host)) << c.host;
+        ASSERT_GT(connection.Receive(0, false), 0u);
+        ASSERT_TRUE(connection.SendCommand("sni\r\n", 5, false));
+        ASSERT_GT(connection.Receive(0, false), 0u);
+        EXPECT_STREQ(connection.receiveBuffer, c.named) << c.host;
+    }
 }
 
 TEST_F(MailSocketTls, RefusesOtherHostExpiredAndUnknownAuthority)

@@ -1,11 +1,15 @@
 // Small pieces both mail protocol clients share: owned copies of texts, the
-// server reply kept for the caller's error message, and the XOAUTH2 initial
-// response. Plain functions over heap texts (malloc/free), as the client
+// server reply kept for the caller's error message, the XOAUTH2 initial
+// response and the bound on a reply line. Plain functions over heap texts (malloc/free), as the client
 // records own them.
 #pragma once
 
 #include "TXTools/ByteBuffer.h"
 #include "TXTools/MailSocket.h"
+
+// The longest reply line (CR LF included) either client reads. RFC 5321 and
+// RFC 2449 allow 512 bytes; a server sending more than this is not one.
+constexpr uint32_t kMaxReplyLineBytes = 4096;
 
 // A heap copy of text (null for null); freed with free.
 char* CopyMailText(const char* text);

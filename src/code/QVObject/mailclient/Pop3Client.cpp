@@ -30,13 +30,29 @@ void BlankZeroBytes(char* bytes, uint32_t count)
             bytes[at] = ' ';
 }
 
+// Reads on from total bytes until the first CR LF (each byte looked at
+// once); the bytes received, or 0 when the connection failed or no line end
+// came within the longest reply line.
+uint32_t ReceiveReplyLine(MailSocket& connection, uint32_t total)
+{
+    uint32_t searched = 0;
+    for (;;) {
+        const char* lineEnd = connection.FindInReceiveBuffer("\r\n", total, searched ? searched - 1 : 0);
+        if (lineEnd)
+            return lineEnd + 2 - connection.receiveBuffer <= kMaxReplyLineBytes ? total : 0;
+        searched = total;
+        if (total >= kMaxReplyLineBytes || !(total = connection.Receive(total, true)))
+            return 0;
+    }
+}
+
 // One reply line; positive when it begins with '+'. Sets the connection's
 // error to 65 for a negative reply and 64 when no complete line arrived.
 bool ReadPop3Reply(MailSocket& connection)
 {
     uint32_t total = connection.Receive(0, true);
-    while (total && !connection.FindInReceiveBuffer("\r\n", total, 0))
-        total = connection.Receive(total, true);
+    if (total)
+        total = ReceiveReplyLine(connection, total);
     if (!total) {
         connection.error = Pop3Client::NoReply;
         return false;
@@ -442,16 +458,22 @@ bool Pop3Client::Retrieve(uint32_t index, int fd, MimeEntity* entity, bool previ
         if (!total)
             return FailFromConnection(NegativeReply);
         BlankZeroBytes(connection->receiveBuffer + before, total - before);
+        // each search starts where the last one could not have matched
         if (!statusEnd) {
-            const char* lineEnd = connection->FindInReceiveBuffer("\r\n", total, 0);
+            const char* lineEnd = connection->FindInReceiveBuffer("\r\n", total, before ? before - 1 : 0);
+            if (!lineEnd && total >= kMaxReplyLineBytes)
+                return Fail(NoReply);
             if (!lineEnd)
                 continue;
             if (connection->receiveBuffer[0] == '-')
                 return Fail(NegativeReply);
             statusEnd = static_cast<uint32_t>(lineEnd - connection->receiveBuffer) + 2;
+            if (statusEnd > kMaxReplyLineBytes)
+                return Fail(NoReply);
         }
-        headerEnd = connection->FindInReceiveBuffer("\r\n\r\n", total, statusEnd - 2);
-        terminator = connection->FindInReceiveBuffer("\r\n.\r\n", total, statusEnd - 2);
+        const uint32_t from = before > statusEnd + 3 ? before - 4 : statusEnd - 2;
+        headerEnd = connection->FindInReceiveBuffer("\r\n\r\n", total, from);
+        terminator = connection->FindInReceiveBuffer("\r\n.\r\n", total, from);
         if (headerEnd || terminator)
             break;
     }

@@ -82,6 +82,10 @@ struct SmtpClient {
     char* proxyHost;
     uint16_t proxyPort;
     uint64_t dataSent;  // bytes of the message written after DATA
+    // Drawn at random for each message, so that no text of it can end a part.
+    static constexpr uint32_t kBoundarySize = 40;
+    char mixedBoundary[kBoundarySize];
+    char alternativeBoundary[kBoundarySize];
 
     void Init();
     void Free();
@@ -112,8 +116,10 @@ struct SmtpClient {
     bool SetSubject(const char* text) { return SetHeaderText(subject, text); }
     bool SetMailer(const char* text) { return SetHeaderText(mailer, text); }
     bool SetComments(const char* text) { return SetHeaderText(comments, text); }
-    bool SetReferences(const char* text) { return SetHeaderText(references, text); }
-    bool SetInReplyTo(const char* text) { return SetHeaderText(inReplyTo, text); }
+    // Written as given, so a text with a CR or LF is refused (error 3).
+    bool SetReferences(const char* text) { return SetRawHeaderText(references, text); }
+    bool SetInReplyTo(const char* text) { return SetRawHeaderText(inReplyTo, text); }
+    // A name or value with a CR or LF is refused (error 3).
     bool AddHeader(const char* name, const char* value);
     bool SetBody(const char* text, const char* contentType, const char* alternativeText);
     bool SetBodyBytes(const char* bytes, uint32_t length, const char* contentType, const char* alternativeText);
@@ -141,11 +147,13 @@ private:
     bool AddAddresses(ByteBuffer**& list, uint32_t& count, const char* text);
     bool ParseOne(ByteBuffer*& slot, const char* address, bool skipBlanks);
     bool SetHeaderText(ByteBuffer*& slot, const char* text);
+    bool SetRawHeaderText(ByteBuffer*& slot, const char* text);
     void TestCharset(const char* text, uint32_t length);
     void SwitchToUtf8();
     bool EncodeBody(const char* text, uint32_t length, ByteBuffer& out, bool base64Allowed, bool& base64);
     bool WriteOut(ByteBuffer* copy, const void* bytes, uint32_t count);
     bool WriteHeaders(ByteBuffer* copy);
+    bool PickBoundaries(const ByteBuffer& body, const ByteBuffer& alternativeText);
     bool WriteBodyParts(ByteBuffer* copy);
     bool WriteAttachment(ByteBuffer* copy, uint32_t index);
     bool SendEnvelope();

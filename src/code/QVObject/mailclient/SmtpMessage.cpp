@@ -22,14 +22,15 @@
 #include "TXTools/HCharset.h"
 #include "TXTools/MailTransferEncoding.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "platform/SystemRandom.h"
 
 namespace {
 
 constexpr uint32_t kMaxLineBytes = 998;
 constexpr uint32_t kBytesPerBase64Line = 54;
 constexpr uint32_t kLinesPerSend = 110;
-constexpr char kMixedBoundary[] = "------------C22YB6063O2ZUI92SC65P537";
-constexpr char kAlternativeBoundary[] = "------------F46D042FD7668F5C6504B730A5A1";
+constexpr char kBoundaryPrefix[] = "------------";
+constexpr uint32_t kBoundaryRandomChars = 24;  // about 124 bits
 
 ByteBuffer* NewBuffer()
 {
@@ -75,6 +76,41 @@ bool AppendBase64Lines(ByteBuffer& out, const unsigned char* bytes, uint32_t len
             return false;
     }
     return true;
+}
+
+// A boundary of the prefix and random letters and digits into out, which
+// holds SmtpClient::kBoundarySize bytes.
+bool RandomBoundary(char* out)
+{
+    static constexpr char kChars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static_assert(sizeof kBoundaryPrefix - 1 + kBoundaryRandomChars < SmtpClient::kBoundarySize);
+    unsigned char bytes[kBoundaryRandomChars];
+    if (!FillSystemRandom(bytes, sizeof bytes))
+        return false;
+    char* at = out + (sizeof kBoundaryPrefix - 1);
+    std::memcpy(out, kBoundaryPrefix, sizeof kBoundaryPrefix - 1);
+    for (unsigned char byte : bytes)
+        *at++ = kChars[byte % (sizeof kChars - 1)];
+    *at = 0;
+    return true;
+}
+
+bool Contains(const ByteBuffer& text, const char* part)
+{
+    return text.length && memmem(text.data, text.length, part, std::strlen(part)) != nullptr;
+}
+
+// The inside of a quoted parameter value: quotes and backslashes as quoted
+// pairs, so that a name cannot end the value and add a parameter.
+std::string QuotedParameterText(const char* text, uint32_t length)
+{
+    std::string quoted;
+    for (uint32_t at = 0; at < length; ++at) {
+        if (text[at] == '"' || text[at] == '\\')
+            quoted += '\\';
+        quoted += text[at];
+    }
+    return quoted;
 }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -132,7 +168,7 @@ bool SmtpClient::SetCharset(const char* name)
     SwitchToUtf8();
     if (!name || StrICmp(name, "UTF-8") == 0)
         return true;
-    converter = OpenConverter(GetConverterName(name));
+    converter = OpenConverter(GetMailConverterName(name));
     if (!converter)
         return Fail(BadArgument);
     if (!ReplaceMailText(charset, name)) {
@@ -247,9 +283,19 @@ bool SmtpClient::SetHeaderText(ByteBuffer*& slot, const char* text)
     return true;
 }
 
+bool SmtpClient::SetRawHeaderText(ByteBuffer*& slot, const char* text)
+{
+    if (text && HasLineBreak(text, static_cast<uint32_t>(std::strlen(text))))
+        return Fail(BadArgument);
+    return SetHeaderText(slot, text);
+}
+
 bool SmtpClient::AddHeader(const char* name, const char* value)
 {
     error = NoError;
+    if ((name && HasLineBreak(name, static_cast<uint32_t>(std::strlen(name)))) ||
+        (value && HasLineBreak(value, static_cast<uint32_t>(std::strlen(value)))))
+        return Fail(BadArgument);
     if (!extraHeaders && !(extraHeaders = NewBuffer()))
         return Fail(NoMemory);
     if (!extraHeaders->AppendText("X-") || !extraHeaders->AppendText(name) || !extraHeaders->AppendText(": ") ||
@@ -467,12 +513,34 @@ bool SmtpClient::WriteHeaders(ByteBuffer* copy)
     return true;
 }
 
+// Attachments go out as base64 and their headers as header lines, so only
+// the texts can hold a boundary; one that does is drawn again.
+bool SmtpClient::PickBoundaries(const ByteBuffer& bodyText, const ByteBuffer& alternativeText)
+{
+    for (char* boundary : {mixedBoundary, alternativeBoundary}) {
+        do {
+            if (!RandomBoundary(boundary))
+                return Fail(NoMemory);
+        } while (Contains(bodyText, boundary) || Contains(alternativeText, boundary));
+    }
+    return true;
+}
+
 bool SmtpClient::WriteBodyParts(ByteBuffer* copy)
 {
     HByteBuffer encodedBody;
     bool bodyBase64 = false;
     if (!EncodeBody(body, bodyLength, encodedBody, alternative != nullptr, bodyBase64))
         return false;
+    HByteBuffer encodedAlternative;
+    bool unused = false;
+    if (alternative &&
+        !EncodeBody(alternative, static_cast<uint32_t>(std::strlen(alternative)), encodedAlternative, false, unused))
+        return false;
+    if (!PickBoundaries(encodedBody, encodedAlternative))
+        return false;
+    const std::string mixed = mixedBoundary;
+    const std::string alternate = alternativeBoundary;
     std::string part;
     const auto transferLine = [](bool base64, const ByteBuffer& encoded, bool allowEightBit) {
         if (base64)
@@ -483,21 +551,14 @@ bool SmtpClient::WriteBodyParts(ByteBuffer* copy)
     if (untypedBody || eightBitBody || attachmentCount || bodyType || alternative) {
         part += "Mime-Version: 1.0\r\n";
         if (attachmentCount)
-            part += std::string("Content-Type: multipart/mixed; boundary=\"") + kMixedBoundary + "\"\r\n\r\n--" +
-                    kMixedBoundary + "\r\n";
+            part += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"\r\n\r\n--" + mixed + "\r\n";
         if (alternative) {
-            HByteBuffer encodedAlternative;
-            bool unused = false;
-            if (!EncodeBody(alternative, static_cast<uint32_t>(std::strlen(alternative)), encodedAlternative, false,
-                            unused))
-                return false;
-            part += std::string("Content-Type: multipart/alternative; boundary=\"") + kAlternativeBoundary +
-                    "\"\r\n\r\n--" + kAlternativeBoundary + "\r\n";
+            part += "Content-Type: multipart/alternative; boundary=\"" + alternate + "\"\r\n\r\n--" + alternate + "\r\n";
             part += std::string("Content-Type: text/plain; charset=") + charset + "\r\n";
             part += transferLine(false, encodedAlternative, true);
             part += "\r\n";
             part.append(encodedAlternative.Text(), encodedAlternative.length);
-            part += std::string("--") + kAlternativeBoundary + "\r\n";
+            part += "--" + alternate + "\r\n";
         }
         const std::string type = bodyType ? bodyType : "text/plain";
         if (eightBitBody) {
@@ -516,7 +577,7 @@ bool SmtpClient::WriteBodyParts(ByteBuffer* copy)
     part += "\r\n";
     part.append(encodedBody.Text(), encodedBody.length);
     if (alternative)
-        part += std::string("--") + kAlternativeBoundary + "--\r\n";
+        part += "--" + alternate + "--\r\n";
     return WriteOut(copy, part.data(), static_cast<uint32_t>(part.size()));
 }
 
@@ -524,7 +585,7 @@ bool SmtpClient::WriteAttachment(ByteBuffer* copy, uint32_t index)
 {
     const unsigned char* data = attachmentData[index];
     const uint32_t length = attachmentLengths[index];
-    std::string head = std::string("--") + kMixedBoundary + "\r\nContent-Type: " + attachmentTypes[index];
+    std::string head = std::string("--") + mixedBoundary + "\r\nContent-Type: " + attachmentTypes[index];
     if (StrNICmp(attachmentTypes[index], "text/", 5) == 0 && HasHighByte(data, length)) {
         HBasicString<> detected;
         DetectCharset(detected, reinterpret_cast<const char*>(data), static_cast<int>(length));
@@ -538,7 +599,7 @@ bool SmtpClient::WriteAttachment(ByteBuffer* copy, uint32_t index)
         if (!name.AppendText(attachmentNames[index]) || !name.Terminate() ||
             !EncodeHeaderText(&name, converter, charset, &encodeError))
             return Fail(NoMemory);
-        encodedName.assign(name.Text(), name.length);
+        encodedName = QuotedParameterText(name.Text(), name.length);
         head += ";\r\n name=\"" + encodedName + "\"";
     }
     head += "\r\nContent-Transfer-Encoding: base64\r\n";
@@ -590,7 +651,7 @@ bool SmtpClient::Transmit(ByteBuffer* copy)
         if (!WriteAttachment(copy, index))
             return false;
     if (attachmentCount) {
-        const std::string closing = std::string("--") + kMixedBoundary + "--\r\n";
+        const std::string closing = std::string("--") + mixedBoundary + "--\r\n";
         if (!WriteOut(copy, closing.data(), static_cast<uint32_t>(closing.size())))
             return false;
     }

@@ -36,26 +36,30 @@ int32_t ErrorOfReplyCode(int code)
     }
 }
 
-// 1: the final line is complete; 0: more must be read; -1: malformed.
-int FindFinalLine(const char* reply, uint32_t length)
+// The most bytes of one reply, continuation lines included.
+constexpr uint32_t kMaxReplyBytes = 65536;
+
+// 1: the final line is complete; 0: more must be read; -1: malformed or too
+// long. *at is where the first line not yet complete begins; the scan goes
+// on from there, so that each byte is looked at once.
+int FindFinalLine(const char* reply, uint32_t length, uint32_t* at)
 {
-    uint32_t at = 0;
-    while (at < length) {
-        const char* lineFeed = static_cast<const char*>(std::memchr(reply + at, '\n', length - at));
+    while (*at < length) {
+        const char* lineFeed = static_cast<const char*>(std::memchr(reply + *at, '\n', length - *at));
         if (!lineFeed)
-            return 0;
-        const uint32_t lineLength = static_cast<uint32_t>(lineFeed - (reply + at));
-        if (lineLength < 3)
+            return length - *at >= kMaxReplyLineBytes || length >= kMaxReplyBytes ? -1 : 0;
+        const uint32_t lineLength = static_cast<uint32_t>(lineFeed - (reply + *at));
+        if (lineLength < 3 || lineLength + 1 > kMaxReplyLineBytes)
             return -1;
-        if (reply[at + lineLength - 1] == '\r') {
+        if (reply[*at + lineLength - 1] == '\r') {
             if (lineLength < 4)
                 return -1;
-            if (reply[at + 3] != '-')
+            if (reply[*at + 3] != '-')
                 return 1;
         }
-        at += lineLength + 1;
+        *at += lineLength + 1;
     }
-    return 0;
+    return length >= kMaxReplyBytes ? -1 : 0;
 }
 
 }  // namespace
@@ -63,8 +67,9 @@ int FindFinalLine(const char* reply, uint32_t length)
 uint32_t ReadSmtpReply(MailSocket& connection)
 {
     uint32_t total = connection.Receive(0, true);
+    uint32_t scanned = 0;
     int found = 0;
-    while (total && (found = FindFinalLine(connection.receiveBuffer, total)) == 0)
+    while (total && (found = FindFinalLine(connection.receiveBuffer, total, &scanned)) == 0)
         total = connection.Receive(total, true);
     if (!total || found < 0) {
         connection.error = SmtpClient::BadReply;
@@ -202,7 +207,8 @@ bool SmtpClient::Open(const char* transcriptPath)
             connection->received = length;
             connection->greetingOffset = 0;
             connection->Log(MailSocket::Received, connection->receiveBuffer, length);
-            const int found = FindFinalLine(connection->receiveBuffer, length);
+            uint32_t scanned = 0;
+            const int found = FindFinalLine(connection->receiveBuffer, length, &scanned);
             const int code = found > 0 ? std::atoi(std::string(connection->receiveBuffer, 3).c_str()) : 0;
             if (found <= 0 || ErrorOfReplyCode(code) != NoError)
                 return Fail(found <= 0 ? int32_t(BadReply) : ErrorOfReplyCode(code));

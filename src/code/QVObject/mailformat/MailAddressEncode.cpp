@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "TXTools/HCharset.h"
 #include "TXTools/MailTransferEncoding.h"
 
 namespace {
@@ -64,15 +66,17 @@ int ScanEntry(const char* text, EntryScan& scan)
     for (; *p != '\0' && !(*p == ',' && !inQuote); ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (!IsPrintable(c) && !IsBlank(*p)) {
-            if ((c == '\r' || c == '\n') && !inQuote) {
+            // a line break, even inside quotes, would end the header line
+            if (c == '\r' || c == '\n') {
                 return kMailAddressSyntax;
             }
             if (c >= 0x80) {
                 if (firstWide == nullptr) {
                     firstWide = p;
                 }
+                // only continuation bytes: a stray lead byte must not hide a line break
                 uint32_t n = Utf8Length(c);
-                for (uint32_t k = 1; k < n && p[1] != '\0'; ++k) {
+                for (uint32_t k = 1; k < n && (static_cast<unsigned char>(p[1]) & 0xC0) == 0x80; ++k) {
                     ++p;
                 }
             }
@@ -223,6 +227,79 @@ bool AllPrintable(const char* text, uint32_t length)
     return true;
 }
 
+}  // namespace
+
+bool HasLineBreak(const char* text, uint32_t length)
+{
+    return text != nullptr && (memchr(text, '\r', length) != nullptr || memchr(text, '\n', length) != nullptr);
+}
+
+namespace {
+
+// ICU writes ISO-2022-JP from its Windows table, which differs from JIS X
+// 0208 and from the mail readers that follow it at six codes, and fills rows
+// JIS X 0208 leaves empty (NEC and IBM extensions). At those six codes: the
+// character of JIS X 0208 and the one ICU has there.
+constexpr struct {
+    UChar standard;
+    UChar windows;
+} kJisCodeDifferences[] = {{0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D},
+                           {0x00A2, 0xFFE0}, {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}};
+
+bool IsMailIso2022Jp(UConverter* converter)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const char* name = ucnv_getName(converter, &status);
+    return U_SUCCESS(status) && strcmp(name, kMailIso2022JpConverter) == 0;
+}
+
+// Puts for each JIS X 0208 character the one ICU writes at its code; false
+// for a character that a reader would read back as another, and for one ICU
+// would leave out unasked (the default-ignorable ones: soft hyphen, zero
+// width space, variation selectors and the like).
+bool ToIcuJisCharacters(icu::UnicodeString& text)
+{
+    for (int32_t at = 0; at < text.length(); ++at) {
+        if (u_hasBinaryProperty(text[at], UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) {
+            return false;
+        }
+        for (const auto& pair : kJisCodeDifferences) {
+            if (text[at] == pair.windows) {
+                return false;
+            }
+            if (text[at] == pair.standard) {
+                text.setCharAt(at, pair.windows);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether ISO-2022-JP bytes are 7-bit and their two-byte codes lie in the
+// rows of JIS X 0208 (1 to 8 and 16 to 84).
+bool InJisX0208Rows(const char* bytes, int32_t length)
+{
+    bool twoByte = false;
+    for (int32_t at = 0; at < length; ++at) {
+        const unsigned char c = static_cast<unsigned char>(bytes[at]);
+        if (c >= 0x80) {
+            return false;
+        }
+        if (c == 0x1B) {  // ESC ( B, ESC ( J, ESC $ B: three bytes each
+            twoByte = at + 1 < length && bytes[at + 1] == '$';
+            at += 2;
+        } else if (twoByte) {
+            const int row = c - 0x20;
+            if (row < 1 || (row >= 9 && row <= 15) || row > 84) {
+                return false;
+            }
+            ++at;
+        }
+    }
+    return true;
+}
+
 // Printable ASCII folded before blanks into lines of about 75 characters.
 bool AppendFolded(ByteBuffer& out, const char* text, uint32_t length)
 {
@@ -289,17 +366,22 @@ bool ConvertChunk(UConverter* converter, ByteBuffer* out, int32_t limit, const c
     }
     // Converts the first n bytes whole (from the initial state, flushed back
     // to it); the converted size, or -1 when a character cannot be written.
+    const bool plainJis = IsMailIso2022Jp(converter);
     auto convert = [&](uint32_t n, HBasicString<0, char>* bytes) -> int64_t {
         ucnv_resetFromUnicode(converter);
         UErrorCode status = U_ZERO_ERROR;
         ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
         HBasicString<> utf8(text, static_cast<int>(n));
         icu::UnicodeString unicode = utf8.ToUnicode();
+        if (plainJis && !ToIcuJisCharacters(unicode)) {
+            return -1;
+        }
         int32_t capacity = unicode.length() * 8 + 16;
         std::unique_ptr<char[]> target(new char[static_cast<size_t>(capacity)]);
         status = U_ZERO_ERROR;
         int32_t written = ucnv_fromUChars(converter, target.get(), capacity, unicode.getBuffer(), unicode.length(), &status);
-        if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) {
+        if ((U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) ||
+            (plainJis && !InJisX0208Rows(target.get(), written))) {
             return -1;
         }
         if (bytes != nullptr) {
@@ -456,6 +538,12 @@ bool EncodeExtraHeaders(ByteBuffer& headers, UConverter* converter, const char* 
         const char* entryEnd = static_cast<const char*>(memchr(p, '\0', static_cast<size_t>(end - p)));
         if (entryEnd == nullptr) {
             entryEnd = end;
+        }
+        // the notify values and every name go out as they are: a line break
+        // there would start a header line of the caller's choosing
+        if (HasLineBreak(p, static_cast<uint32_t>(entryEnd - p))) {
+            SetError(error, kMailAddressSyntax);
+            return false;
         }
         const char* blank = static_cast<const char*>(memchr(p, ' ', static_cast<size_t>(entryEnd - p)));
         const char* value = blank != nullptr ? blank + 1 : entryEnd;

@@ -23,7 +23,7 @@ constexpr uint32_t kMaxAddressLength = 256;
 // One entry of the list at *cursor: entry buffer = the entry text (first to
 // last non-blank byte) with addressStart/addressEnd around the address
 // proper; *cursor moves to the comma behind the entry or the end. False with
-// error 3 for a syntax error (line break outside quotes, empty entry, quote,
+// error 3 for a syntax error (a CR or LF anywhere, empty entry, quote,
 // comment or angle bracket left open), false without a code when the entry
 // has no usable address proper (none, empty, or longer than 256).
 bool ParseAddress(ByteBuffer& entry, const char** cursor, int32_t* error);
@@ -39,8 +39,12 @@ bool EncodeAddressList(ByteBuffer** list, uint32_t count, UConverter* converter,
 // blanks, anything else as encoded words. A null header slot gives error 3.
 bool EncodeHeaderText(ByteBuffer* header, UConverter* converter, const char* charset, int32_t* error);
 // Encodes the values of zero-separated "X-Name: value" entries, except the
-// notify headers whose values travel as they are.
+// notify headers whose values travel as they are; an entry holding a CR or
+// LF fails the whole with error 3.
 bool EncodeExtraHeaders(ByteBuffer& headers, UConverter* converter, const char* charset, int32_t* error);
+// True when the text holds a CR or LF: such a text must not be written into
+// a header line as it is.
+bool HasLineBreak(const char* text, uint32_t length);
 // Converts the UTF-8 text at *cursor (remaining bytes in *remaining) into
 // out (optional) in whole characters: all of it without a limit (limit < 0),
 // else as much as gives at most limit bytes, a stateful encoding ending in

@@ -17,6 +17,7 @@
 
 #include "DovecotServer.h"
 #include "LoopbackServer.h"
+#include "QVObject/mailclient/MailProtocolText.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
 #include "TestCertificates.h"
@@ -164,6 +165,26 @@ TEST_F(DovecotPop3, GreetingCheckAndIndexOutOfRange)
     EXPECT_EQ(client.error, uint32_t(Pop3Client::MissingArgument));
 }
 
+// microsocks answers a name request with the IPv4 address it bound, a reply
+// shorter than the request; the greeting behind it must stay whole.
+TEST_F(DovecotPop3, LogsInThroughSocks5Proxy)
+{
+    const uint16_t proxyPort = FindFreePort();
+    ServerProcess proxy;
+    if (!proxy.Start({FindProgram("microsocks"), "-i", "127.0.0.1", "-p", std::to_string(proxyPort)}, proxyPort,
+                     scratch / "microsocks.log"))
+        GTEST_SKIP() << "SOCKS5 proxy cannot start: " << proxy.Failure();
+    for (int round = 0; round < 3; ++round) {
+        HPop3Client client;
+        Account(client);
+        client.SetSocks("127.0.0.1", proxyPort);
+        const std::string transcript = scratch / "proxy.log";
+        EXPECT_EQ(client.Open(Pop3Client::UserPass, transcript.c_str()), 3u)
+            << client.error << " " << (client.GetLastReply() ?: "") << ScratchDirectory::Read(transcript);
+        EXPECT_TRUE(client.Quit());
+    }
+}
+
 // Scripted peers for replies no real server gives on request.
 struct ScriptedPop3 {
     explicit ScriptedPop3(std::vector<std::pair<std::string, std::string>> script, std::string greeting = "+OK ready\r\n")
@@ -238,6 +259,52 @@ TEST(Pop3Client, RefusedTokenIsCancelled)
     EXPECT_EQ(client.Open(Pop3Client::XOAuth2, nullptr), 0u);
     EXPECT_EQ(client.error, uint32_t(Pop3Client::TokenRefused));
     EXPECT_STREQ(client.GetLastReply(), "-ERR authentication failed\r\n");
+}
+
+// The token is a credential: neither it nor the response carrying it reaches the transcript.
+TEST(Pop3Client, XOAuth2TokenNeverReachesTheTranscript)
+{
+    ScratchDirectory scratch;
+    HByteBuffer response;
+    ASSERT_TRUE(BuildXOAuth2Response(response, "a@example.com", "ya29.Token-Secret"));
+    const std::string encoded(response.Text(), response.length);
+    for (const char* answer : {"+OK welcome\r\n", "+ eyJzdGF0dXMiOiI0MDEifQ==\r\n"}) {
+        ScriptedPop3 peer({{"AUTH XOAUTH2", "+ \r\n"}, {encoded, answer}, {"", "-ERR no\r\n"}});
+        const std::string transcript = scratch / "oauth.log";
+        {
+            HPop3Client client;
+            ASSERT_TRUE(client.SetAccount("a@example.com", "ya29.Token-Secret", "127.0.0.1", peer.server.Port(),
+                                          Pop3Client::Plain));
+            client.Open(Pop3Client::XOAuth2, transcript.c_str());
+        }
+        EXPECT_NE(peer.received.find(encoded), std::string::npos) << answer;  // it was sent
+        const std::string log = ScratchDirectory::Read(transcript);
+        EXPECT_NE(log.find("AUTH XOAUTH2"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Token-Secret"), std::string::npos) << log;
+        EXPECT_EQ(log.find(encoded), std::string::npos) << log;
+    }
+}
+
+// A reply line has a bound: a longer one is refused, not read on (and
+// searched again) for as long as the server keeps sending.
+TEST(Pop3Client, OverlongReplyLineIsRefused)
+{
+    const struct {
+        std::string greeting;
+        bool accepted;
+    } cases[] = {
+        {"+OK " + std::string(500, 'x') + "\r\n", true},
+        {"+OK " + std::string(4090, 'x') + "\r\n", true},
+        {"+OK " + std::string(4091, 'x') + "\r\n", false},
+    };
+    for (const auto& c : cases) {
+        ScriptedPop3 peer({{"", "-ERR no\r\n"}}, c.greeting);
+        HPop3Client client;
+        ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+        EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), 0u);
+        EXPECT_EQ(client.error, uint32_t(c.accepted ? Pop3Client::UserRefused : Pop3Client::NoReply)) << c.greeting.size();
+        EXPECT_EQ(peer.received.rfind(c.accepted ? "USER u" : "QUIT", 0), 0u) << c.greeting.size();
+    }
 }
 
 TEST(Pop3Client, RefusedDeletionStopsTheRest)

@@ -4,7 +4,9 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <cstdlib>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "LoopbackServer.h"
 #include "PythonReference.h"
+#include "QVObject/mailclient/MailProtocolText.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
 #include "TestCertificates.h"
@@ -168,6 +171,56 @@ TEST_F(AiosmtpdServer, JapaneseAndMultipartMail)
     EXPECT_STREQ(client.charset, "UTF-8");
 }
 
+// ISO-2022-JP as mail readers read it: ASCII, JIS Roman and JIS X 0208 in
+// 7 bits. A message with a text that does not fit (half-width katakana, NEC
+// and IBM extensions, the Windows FULLWIDTH TILDE, Hangul) goes out in UTF-8,
+// and either way Python reads back every text as it was given.
+TEST_F(AiosmtpdServer, Iso2022JpMailReadsBackTheSameTexts)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const struct {
+        std::string subject, name, body, file;
+        const char* charset;
+    } cases[] = {
+        {"会議のご案内", "山田", "明日は会議です〜よろしく。", "資料.txt", "ISO-2022-JP"},
+        {"価格", "鈴木", "¥100‾ ‖ − ¢£¬ ―", "a.txt", "ISO-2022-JP"},
+        {"件名", "山田", "ｶﾀｶﾅ", "a.txt", "UTF-8"},
+        {"～", "山田", "本文", "a.txt", "UTF-8"},
+        {"件名", "山田", "①㈱", "a.txt", "UTF-8"},
+        {"件名", "髙橋", "本文", "a.txt", "UTF-8"},
+        {"件名", "山田", "本文", "한국어.txt", "UTF-8"},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subject + " " + c.name + " " + c.body + " " + c.file);
+        HSmtpClient client;
+        Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+        ASSERT_TRUE(client.SetCharset("ISO-2022-JP"));
+        ASSERT_TRUE(client.SetFrom((c.name + " <a@example.com>").c_str()));
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        ASSERT_TRUE(client.SetSubject(c.subject.c_str()));
+        ASSERT_TRUE(client.SetBody(c.body.c_str(), "text/plain", nullptr));
+        ASSERT_TRUE(client.AddAttachment("data", 4, "application/octet-stream", c.file.c_str(), false));
+        HByteBuffer copy;
+        ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+        EXPECT_STREQ(client.charset, c.charset);
+        const std::string sent(copy.Text(), copy.length);
+        const bool jis = std::string(c.charset) == "ISO-2022-JP";
+        if (jis) {
+            EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](char b) { return (b & 0x80) != 0; }), 0) << sent;
+        }
+        const std::string seen = Read(++stored);
+        EXPECT_NE(seen.find("Subject: " + c.subject + "\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find("From: " + c.name + " <a@example.com>\n"), std::string::npos) << seen;
+        EXPECT_NE(seen.find(std::string("text text/plain ") + (jis ? "iso-2022-jp 7bit" : "utf-8 8bit") + ": '" +
+                            c.body + "'"),
+                  std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("\nattachment: " + c.file + " 4 "), std::string::npos) << seen;
+    }
+}
+
 TEST_F(AiosmtpdServer, AlternativeTextAndLongLines)
 {
     if (!Serve("plain"))
@@ -199,6 +252,106 @@ TEST_F(AiosmtpdServer, AlternativeTextAndLongLines)
                       std::string::npos);
         }
     }
+}
+
+// A line break in an address (quoted or not) or a header given as it is
+// would add commands and header lines of the caller's choosing.
+TEST_F(AiosmtpdServer, LineBreaksNeverReachTheWire)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    HSmtpClient client;
+    Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    const struct {
+        const char* what;
+        std::function<bool(HSmtpClient&)> set;
+        int32_t error = SmtpClient::BadArgument;  // a list only tells that nothing was added
+    } cases[] = {
+        {"quoted To", [](HSmtpClient& c) { return c.AddTo("\"x\r\nRCPT TO:<evil@example.com>\" <c@example.com>"); },
+         SmtpClient::NoError},
+        {"quoted Bcc", [](HSmtpClient& c) { return c.AddBcc("\"x\r\nBcc: evil@example.com\" <c@example.com>"); },
+         SmtpClient::NoError},
+        {"From", [](HSmtpClient& c) { return c.SetFrom("\"a\nBcc: evil@example.com\" <a@example.com>"); }},
+        {"Reply-To", [](HSmtpClient& c) { return c.SetReplyTo("<r@example.com\r\nBcc: evil@example.com>"); }},
+        {"References", [](HSmtpClient& c) { return c.SetReferences("<1@x>\r\nBcc: evil@example.com"); }},
+        {"In-Reply-To", [](HSmtpClient& c) { return c.SetInReplyTo("<1@x>\nBcc: evil@example.com"); }},
+        {"notify value", [](HSmtpClient& c) { return c.AddHeader("Tarvex-Notify-Id", "1\r\nBcc: evil@example.com"); }},
+        {"header name", [](HSmtpClient& c) { return c.AddHeader("Name\r\nBcc", "evil@example.com"); }},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(c.set(client)) << c.what;
+        EXPECT_EQ(client.error, c.error) << c.what;
+    }
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.SetReferences("<1@example.com>"));
+    ASSERT_TRUE(client.AddHeader("Tarvex-Notify-Id", "7"));
+    HByteBuffer copy;
+    ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+    EXPECT_EQ(Envelope(1), "a@example.com\nb@example.com\n");
+    const std::string sent(copy.Text(), copy.length);
+    EXPECT_EQ(sent.find("evil"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\r\nReferences: <1@example.com>\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("\r\nX-Tarvex-Notify-Id: 7\r\n"), std::string::npos) << sent;
+}
+
+// A body line holding a boundary must not make a reader see a part of the
+// sender's choosing: the boundaries are drawn for each message.
+TEST_F(AiosmtpdServer, BoundariesAreDrawnForEachMessage)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    // the boundaries written before they were drawn at random
+    const std::string forged = "--------------C22YB6063O2ZUI92SC65P537\r\nContent-Type: text/plain\r\n\r\nforged\r\n"
+                               "--------------F46D042FD7668F5C6504B730A5A1\r\nContent-Type: text/plain\r\n\r\nforged\r\n";
+    std::vector<std::string> boundaries;
+    for (int number = 1; number <= 2; ++number) {
+        HSmtpClient client;
+        Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+        ASSERT_TRUE(client.SetFrom("a@example.com"));
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        ASSERT_TRUE(client.SetBody(("<p>hi</p>\r\n" + forged).c_str(), "text/html", ("hi\r\n" + forged).c_str()));
+        ASSERT_TRUE(client.AddAttachment("data", 4, "application/octet-stream", "data.bin", false));
+        HByteBuffer copy;
+        ASSERT_TRUE(client.Send(&copy, nullptr)) << client.error;
+        const std::string seen = Read(number);
+        // the plain text, the HTML text and the attachment: nothing more
+        size_t parts = 0;
+        for (size_t at = seen.find("\ntext "); at != std::string::npos; at = seen.find("\ntext ", at + 1))
+            ++parts;
+        EXPECT_EQ(parts, 2u) << seen;
+        EXPECT_NE(seen.find("text text/plain utf-8 7bit: 'hi\\n--------------C22YB6063O2ZUI92SC65P537\\n"),
+                  std::string::npos)
+            << seen;
+        EXPECT_NE(seen.find("attachment: data.bin 4 "), std::string::npos) << seen;
+        const std::string sent(copy.Text(), copy.length);
+        for (size_t at = sent.find("boundary=\""); at != std::string::npos; at = sent.find("boundary=\"", at + 1))
+            boundaries.push_back(sent.substr(at + 10, sent.find('"', at + 10) - at - 10));
+    }
+    ASSERT_EQ(boundaries.size(), 4u);
+    std::sort(boundaries.begin(), boundaries.end());
+    EXPECT_EQ(std::unique(boundaries.begin(), boundaries.end()), boundaries.end());
+}
+
+// A file name is one parameter value whatever it holds.
+TEST_F(AiosmtpdServer, AttachmentNamesStayOneParameter)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const std::vector<std::string> names = {
+        "a\"b.txt", "x.txt\"; filename*=UTF-8''evil.exe", "back\\slash.txt", "\\\"", "\xe8\xb3\x87\xe6\x96\x99\"1\".txt",
+        "a name with blanks that is long enough to be folded over more than one line \"quoted\".txt"};
+    HSmtpClient client;
+    Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+    ASSERT_TRUE(client.SetFrom("a@example.com"));
+    ASSERT_TRUE(client.AddTo("b@example.com"));
+    for (const std::string& name : names)
+        ASSERT_TRUE(client.AddAttachment("data", 4, "application/octet-stream", name.c_str(), false));
+    ASSERT_TRUE(client.Send(nullptr, nullptr)) << client.error;
+    const std::string seen = Read(1);
+    for (const std::string& name : names)
+        EXPECT_NE(seen.find("\nattachment: " + name + " 4 "), std::string::npos) << name << "\n" << seen;
 }
 
 TEST_F(AiosmtpdServer, WrongPasswordIsAnAuthenticationRefusal)
@@ -350,6 +503,62 @@ TEST(SmtpClient, RefusedTokenIsCancelledWithAnEmptyLine)
     EXPECT_FALSE(client.Open(nullptr));
     EXPECT_EQ(client.error, SmtpClient::AuthRefused);
     EXPECT_STREQ(client.GetLastReply(), "535 5.7.8 token refused\r\n");
+}
+
+TEST(SmtpClient, XOAuth2TokenNeverReachesTheTranscript)
+{
+    ScratchDirectory scratch;
+    HByteBuffer response;
+    ASSERT_TRUE(BuildXOAuth2Response(response, "a@example.com", "ya29.Token-Secret"));
+    const std::string encoded(response.Text(), response.length);
+    for (const char* answer : {"235 2.7.0 accepted\r\n", "334 eyJzdGF0dXMiOiI0MDEifQ==\r\n"}) {
+        ScriptedSmtp peer("220 ready\r\n",
+                          {{"EHLO", "250-hi\r\n250 AUTH XOAUTH2\r\n"}, {"AUTH XOAUTH2 " + encoded, answer}, {"", "535 no\r\n"}});
+        const std::string transcript = scratch / "oauth.log";
+        {
+            HSmtpClient client;
+            ConfigureScripted(client, peer.server.Port());
+            client.SetAuth(SmtpClient::XOAuth2, "a@example.com", "ya29.Token-Secret");
+            EXPECT_EQ(client.Open(transcript.c_str()), answer[0] == '2') << answer;
+        }
+        EXPECT_NE(peer.received.find(encoded), std::string::npos);  // it was sent
+        const std::string log = ScratchDirectory::Read(transcript);
+        EXPECT_NE(log.find("AUTH XOAUTH2 ***"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Token-Secret"), std::string::npos) << log;
+        EXPECT_EQ(log.find(encoded), std::string::npos) << log;
+    }
+}
+
+// Reply lines and whole replies have bounds: a longer one is refused, not
+// read on (and searched again) for as long as the server keeps sending.
+TEST(SmtpClient, OverlongRepliesAreRefused)
+{
+    const auto lines = [](int count) {
+        std::string text;
+        for (int line = 0; line < count; ++line)
+            text += "220-" + std::string(996, 'x') + "\r\n";
+        return text + "220 ok\r\n";
+    };
+    const struct {
+        std::string greeting;
+        bool accepted;
+    } cases[] = {
+        {"220 " + std::string(500, 'x') + "\r\n", true},
+        {"220 " + std::string(4090, 'x') + "\r\n", true},
+        {"220 " + std::string(4091, 'x') + "\r\n", false},
+        {"220-" + std::string(4091, 'x') + "\r\n220 ok\r\n", false},
+        {lines(60), true},
+        {lines(70), false},  // more than 64 KiB in all
+    };
+    for (const auto& c : cases) {
+        ScriptedSmtp peer(c.greeting, {{"", "554 no\r\n"}});
+        HSmtpClient client;
+        ConfigureScripted(client, peer.server.Port());
+        ASSERT_TRUE(client.AddTo("b@example.com"));
+        EXPECT_FALSE(client.Send(nullptr, nullptr));
+        EXPECT_EQ(client.error, c.accepted ? SmtpClient::TransactionFailed : SmtpClient::BadReply) << c.greeting.size();
+        EXPECT_EQ(peer.received.rfind(c.accepted ? "HELO" : "QUIT", 0), 0u) << c.greeting.size();
+    }
 }
 
 TEST(SmtpClient, StallingServerHitsTheDeadline)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unicode/unistr.h>
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,7 +20,8 @@ struct ConverterCloser {
 };
 using Converter = std::unique_ptr<UConverter, ConverterCloser>;
 
-Converter Open(const char* charset) { return Converter(OpenConverter(GetConverterName(charset))); }
+// The converters outgoing mail writes with.
+Converter Open(const char* charset) { return Converter(OpenConverter(GetMailConverterName(charset))); }
 
 std::string AddressOf(const ByteBuffer& entry)
 {
@@ -60,6 +63,11 @@ TEST(MailAddressEncodeTest, RefusesEntries)
         int32_t error;
     } cases[] = {
         {"Taro\r\n <taro@example.jp>", kMailAddressSyntax},
+        // inside quotes too: the entry goes into header lines and commands as it is
+        {"\"Taro\r\nBcc: evil@example.jp\" <taro@example.jp>", kMailAddressSyntax},
+        {"\"a\nb\" <taro@example.jp>", kMailAddressSyntax},
+        {"<taro@example.jp\r>", kMailAddressSyntax},
+        {"\"\xee\r\nBcc: evil@example.jp\" <taro@example.jp>", kMailAddressSyntax},  // behind a stray lead byte
         {"   ", kMailAddressSyntax},
         {"\"open <taro@example.jp>", kMailAddressSyntax},
         {"Taro <taro@example.jp", kMailAddressSyntax},
@@ -208,6 +216,17 @@ TEST(MailAddressEncodeTest, ExtraHeaders)
     ASSERT_TRUE(EncodeExtraHeaders(headers, nullptr, "UTF-8", &error));
     std::string expected = std::string("X-Notice: =?UTF-8?B?5pel5pys?=") + '\0' + "X-Tarvex-Notify-Id: 日本" + '\0' + "X-Plain: ok";
     EXPECT_EQ(BufferText(headers), expected);
+    // names and notify values go out unencoded, so a line break in them fails the whole
+    for (const std::string& entry : {std::string("X-Tarvex-Notify-Id: 1\r\nBcc: evil@example.jp"),
+                                     std::string("X-Name\nBcc: evil@example.jp: value"),
+                                     std::string("X-Tarvex-Notify-Id: 1\rX")}) {
+        const std::string both = std::string("X-Plain: ok") + '\0' + entry;
+        HByteBuffer refused;
+        refused.Append(both.data(), static_cast<uint32_t>(both.size()));
+        error = -1;
+        EXPECT_FALSE(EncodeExtraHeaders(refused, nullptr, "UTF-8", &error)) << entry;
+        EXPECT_EQ(error, kMailAddressSyntax);
+    }
 }
 
 TEST(MailAddressEncodeTest, ConvertChunkKeepsWholeCharacters)
@@ -226,6 +245,41 @@ TEST(MailAddressEncodeTest, ConvertChunkKeepsWholeCharacters)
     cursor = bad.c_str();
     remaining = static_cast<uint32_t>(bad.size());
     EXPECT_FALSE(ConvertChunk(sjis.get(), nullptr, -1, &cursor, &remaining));
+}
+
+// Every character of the Basic Multilingual Plane, one at a time: what we
+// write in ISO-2022-JP, Python's codec (which reads JIS X 0208 as its
+// standard maps it, as mail readers do) reads back as that character, and
+// what it can write in plain ISO-2022-JP we do not refuse. Half-width
+// katakana, NEC and IBM extensions and the Windows forms of six JIS codes
+// (FULLWIDTH TILDE for WAVE DASH and so on) are refused, so their texts go
+// out in UTF-8.
+TEST(MailAddressEncodeTest, Iso2022JpIsWhatStandardReadersRead)
+{
+    Converter jis = Open("ISO-2022-JP");
+    std::string lines;
+    for (UChar32 code = 1; code < 0x10000; ++code) {
+        if (code >= 0xD800 && code < 0xE000)
+            continue;
+        std::string utf8;
+        icu::UnicodeString(code).toUTF8String(utf8);
+        const char* cursor = utf8.c_str();
+        uint32_t remaining = static_cast<uint32_t>(utf8.size());
+        HByteBuffer out;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%04X ", static_cast<unsigned>(code));
+        lines += hex;
+        if (ConvertChunk(jis.get(), &out, 75, &cursor, &remaining) && remaining == 0) {
+            for (uint32_t at = 0; at < out.length; ++at) {
+                std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(out.data[at]));
+                lines += hex;
+            }
+        } else {
+            lines += "-";
+        }
+        lines += "\n";
+    }
+    EXPECT_EQ(RunPythonReference("iso2022jp_reference.py", lines), "checked 63487\n");
 }
 
 // Python's email package reads back what we write: the same texts and
