@@ -115,10 +115,12 @@ protected:
         std::ofstream(Home() + "/tx5/page/" + name + ".html") << text;
     }
     static HttpAnswer Get(const std::string& path) { return Fetch("GET", s_server->BaseURL() + path); }
-    static HttpAnswer Post(const std::string& body)
+    // A form, or a JSON document for the JSON API (a path below /v1/).
+    static HttpAnswer Post(const std::string& path, const std::string& body)
     {
-        return Fetch("POST", s_server->BaseURL() + "qv.cgi", {{"Content-Type", "application/x-www-form-urlencoded"}},
-                     body.c_str());
+        const char* type = path.find("/v1/") != std::string::npos ? "application/json"
+                                                                  : "application/x-www-form-urlencoded";
+        return Fetch("POST", s_server->BaseURL() + path, {{"Content-Type", type}}, body.c_str());
     }
 
     static LighttpdServer* s_server;
@@ -216,32 +218,34 @@ TEST_F(ProcessStateEndToEnd, WaitingProcessKeepsItsFilesAndMemoryPrivate)
 
 // Python holds the reserved lock of the log store: a POST that would open it
 // for writing waits and fails with 102 (the store is busy), while "backup"
-// (the whole system read-only) and "rall" (the application stores
-// read-only) read it; what a read-only request changes is not kept.
+// (the whole system read-only), "rall" and the JSON API (the application
+// stores read-only) read it; what a read-only request changes is not kept.
 TEST_F(ProcessStateEndToEnd, StoreModesBesideAnotherProcessLock)
 {
     const struct {
+        const char* path;
         const char* body;
         const char* error;  // X-Tarvex-Error, "" for none
         const char* text;
     } cases[] = {
-        {"page=ReadMark", "102", ""},
-        {"page=ReadMark&backup=", "", "mark []"},
-        {"page=ReadMark&rall=1", "", "mark []"},
-        {"page=WriteMark&mark=5&backup=1", "", "marked"},
+        {"qv.cgi", "page=ReadMark", "102", ""},
+        {"qv.cgi", "page=ReadMark&backup=", "", "mark []"},
+        {"qv.cgi", "page=ReadMark&rall=1", "", "mark []"},
+        {"qv.cgi", "page=WriteMark&mark=5&backup=1", "", "marked"},
+        {"qv.cgi/v1/log?page=ReadMark", "{}", "", "mark []"},
     };
     {
         StoreLock lock(LogStore(), "IMMEDIATE");
         ASSERT_TRUE(lock.IsHeld());
         for (const auto& c : cases) {
-            HttpAnswer answer = Post(c.body);
+            HttpAnswer answer = Post(c.path, c.body);
             EXPECT_EQ(answer.status, 200) << c.body;
             EXPECT_EQ(answer.headers["X-Tarvex-Error"], c.error) << c.body;
             EXPECT_NE(answer.body.find(c.text), std::string::npos) << c.body << "\n" << answer.body;
         }
     }
     EXPECT_NE(Get("qv.cgi?page=ReadMark").body.find("mark []"), std::string::npos);
-    HttpAnswer written = Post("page=WriteMark&mark=6");
+    HttpAnswer written = Post("qv.cgi", "page=WriteMark&mark=6");
     EXPECT_EQ(written.headers["X-Tarvex-Error"], "");
     EXPECT_NE(Get("qv.cgi?page=ReadMark").body.find("mark [6]"), std::string::npos);
 }
