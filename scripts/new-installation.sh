@@ -4,9 +4,11 @@
 # qv.cgi and db.cgi link to the one executable; qv.ini and debug.ini hold the
 # defaults; tx5/ holds the data root, with the default page templates of
 # install/page/ in tx5/page/ (pages already there are kept); lighttpd.conf
-# serves the folder on 127.0.0.1 at the port given in QV_PORT when lighttpd
-# starts.
+# serves the two programs of the folder on 127.0.0.1 at the port given in QV_PORT when lighttpd
+# starts. What the script makes is readable by its owner only, the account
+# lighttpd and qv run as.
 set -euo pipefail
+umask 077
 FOLDER="$1"
 EXECUTABLE="$(readlink -f "$2")"
 mkdir -p "$FOLDER"
@@ -27,6 +29,9 @@ salt() { head -c 1024 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c1-31; }
 [ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
   "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
+# So are the settings and the data of an installation made before.
+chmod 600 "$FOLDER/qv.ini" "$FOLDER/debug.ini"
+chmod -R go-rwx "$FOLDER/tx5"
 cat > "$FOLDER/lighttpd.conf" <<CONF
 server.modules = ("mod_access", "mod_cgi")
 server.bind = "127.0.0.1"
@@ -35,8 +40,10 @@ server.document-root = "$FOLDER"
 server.errorlog = "$FOLDER/tx5/log/lighttpd-error.log"
 server.pid-file = "$FOLDER/tx5/tmp/lighttpd.pid"
 index-file.names = ("qv.cgi")
-url.access-deny = (".ini", ".conf", ".log")
-\$HTTP["url"] =~ "^/tx5/" { url.access-deny = ("") }
+# Only the two programs are served (and / by its index file): no other file
+# of the folder (settings, data, backups, notes) ever goes out.
+url.access-deny = ("")
+\$HTTP["url"] =~ "^/((qv|db)\\.cgi(/.*)?)?\$" { url.access-deny = () }
 cgi.assign = (".cgi" => "")
 cgi.execute-x-only = "enable"
 CONF

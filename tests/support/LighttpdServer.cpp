@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -53,13 +54,16 @@ bool Accepts(int port)
 
 } // namespace
 
-LighttpdServer::LighttpdServer(const std::string& sourceRoot, const std::string& executable)
+LighttpdServer::LighttpdServer(const std::string& sourceRoot, const std::string& executable,
+                               const std::string& extraConfig)
 {
     m_home = m_scratch / "home";
     const std::string command =
         sourceRoot + "/scripts/new-installation.sh '" + m_home + "' '" + executable + "' >/dev/null";
     if (std::system(command.c_str()) != 0)
         throw std::runtime_error("new-installation.sh failed");
+    if (!extraConfig.empty() && !(std::ofstream(m_home + "/lighttpd.conf", std::ios::app) << extraConfig << "\n"))
+        throw std::runtime_error("lighttpd.conf cannot be extended");
     for (int attempt = 0; attempt < 5 && m_pid < 0; ++attempt) {
         m_port = FreeLoopbackPort();
         const std::string port = std::to_string(m_port);

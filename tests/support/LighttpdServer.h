@@ -12,9 +12,11 @@
 
 class LighttpdServer {
 public:
-    // executable: the program that qv.cgi and db.cgi link to. Throws
-    // std::runtime_error when the installation or the server cannot start.
-    LighttpdServer(const std::string& sourceRoot, const std::string& executable);
+    // executable: the program that qv.cgi and db.cgi link to; extraConfig:
+    // lines added to the installation's lighttpd.conf (a test that serves
+    // files of its own allows them there). Throws std::runtime_error when
+    // the installation or the server cannot start.
+    LighttpdServer(const std::string& sourceRoot, const std::string& executable, const std::string& extraConfig = "");
     ~LighttpdServer();
     LighttpdServer(const LighttpdServer&) = delete;
     LighttpdServer& operator=(const LighttpdServer&) = delete;

@@ -70,6 +70,7 @@ bool HDistDatabaseManager::LoadFileList()
 bool HDistDatabaseManager::AddFile(const HValue& key)
 {
     HDatabaseFileInfo* info = m_files.AddNew();
+    info->openMode = m_fileMode;
     info->fileName = m_dataBaseName;
     info->key = key;
     return RefreshStatus(*info);
@@ -223,19 +224,20 @@ int HDistDatabaseManager::CommitFile(const HValue& key)
 
 int HDistDatabaseManager::SetFileMode(const HValue& key, int mode)
 {
-    if (!LoadFileList())
-        return 0;
-    if (!key.IsEmpty()) {
-        HDatabaseFileInfo* info = FindFile(key);
-        if (!info)
-            return 0;
-        info->openMode = mode;
+    if (key.IsEmpty()) {
+        // Kept for the stores listed later, so the catalogue need not be
+        // read (nor exist) to set it.
+        m_fileMode = mode;
+        for (HItems<HDatabaseFileInfo>::Position position = m_files.GetHeadPosition(); position;
+             position = position->pNext)
+            HItems<HDatabaseFileInfo>::ItemAt(position)->openMode = mode;
         return mode;
     }
-    int set = 0;
-    for (HItems<HDatabaseFileInfo>::Position position = m_files.GetHeadPosition(); position; position = position->pNext) {
-        HItems<HDatabaseFileInfo>::ItemAt(position)->openMode = mode;
-        set = mode;
-    }
-    return set;
+    if (!LoadFileList())
+        return 0;
+    HDatabaseFileInfo* info = FindFile(key);
+    if (!info)
+        return 0;
+    info->openMode = mode;
+    return mode;
 }

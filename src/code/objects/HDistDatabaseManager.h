@@ -42,8 +42,8 @@ public:
     virtual int CommitFile(const HValue& key);
     virtual int GetDatabaseMax() { return ReadDatabaseMax(); }
     virtual int SetDatabaseMax(int n) { return WriteDatabaseMax(n); }
-    // An empty key sets the mode of every store (answering it), else of the
-    // store of that key (0 when there is none).
+    // An empty key sets the mode of every store, also of those listed later
+    // (answering it), else of the store of that key (0 when there is none).
     virtual int SetFileMode(const HValue& key, int mode);
     // Read once from the catalogue and kept for the process.
     virtual int ReadDatabaseMax();
@@ -68,5 +68,7 @@ private:
     int RandomBetween(int low, int high);
 
     int m_databaseMax = 0;
+    // The open mode of stores when they are listed; 0 the store services'.
+    int m_fileMode = 0;
     std::vector<HDatabaseFileInfo*> m_table;
 };

@@ -420,7 +420,8 @@ int SaveCompiled(const char* name, uint32_t time, const std::function<void(HComp
     int fd = mkstemp(temporary.data());
     if (fd < 0)
         return 0;
-    bool written = fchmod(fd, 0644) == 0 && WriteFully(fd, bytes.data(), bytes.size());
+    // mkstemp's mode 0600 stays: like everything qv makes, the owner's only.
+    bool written = WriteFully(fd, bytes.data(), bytes.size());
     written = close(fd) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());

@@ -25,16 +25,24 @@ bool IsXmlChar(UChar32 c)
            (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+bool EndsHeaderBlock(const HBasicString<0, char>& head)
+{
+    const std::string_view text(head.GetText(), static_cast<size_t>(head.GetLength()));
+    return text.ends_with("\n\n") || text.ends_with("\n\r\n");
+}
+
 } // namespace
 
 void HScriptOutputSink::Emit(const char* bytes, int length)
 {
     if (length <= 0)
         return;
-    if (m_buffering)
+    if (m_buffering) {
         m_buffer.Append(bytes, length);
-    else
+    } else {
+        WriteHeldHead();
         std::fwrite(bytes, 1, static_cast<size_t>(length), m_stream);
+    }
 }
 
 void HScriptOutputSink::WriteConverted(UConverter* converter, const char* text, int length)
@@ -91,6 +99,7 @@ void HScriptOutputSink::SetBuffering(bool on, int reserve)
 
 void HScriptOutputSink::Flush()
 {
+    WriteHeldHead();
     if (!m_buffer.IsEmpty()) {
         if (m_xmlFilter && !m_filterFailed) {
             HBasicString<0, char> filtered;
@@ -109,8 +118,19 @@ void HScriptOutputSink::Flush()
 
 void HScriptOutputSink::WriteHead(const char* text, int length)
 {
-    if (length > 0)
-        std::fwrite(text, 1, static_cast<size_t>(length), m_stream);
+    if (length <= 0)
+        return;
+    m_head.Append(text, length);
+    if (EndsHeaderBlock(m_head))
+        WriteHeldHead();
+}
+
+void HScriptOutputSink::WriteHeldHead()
+{
+    if (m_head.IsEmpty())
+        return;
+    std::fwrite(m_head.GetText(), 1, static_cast<size_t>(m_head.GetLength()), m_stream);
+    m_head.Truncate(0);
 }
 
 void HScriptOutputSink::BeginBinaryOutput()

@@ -3,6 +3,9 @@
 // written in the response charset (through fixed buffers, in chunks, so a
 // long page costs no allocation per chunk); with buffering on it collects
 // in memory until flushed, optionally passing the XML character filter.
+// Header lines are held until the blank line that ends their block and then
+// written in one piece, so a process that dies in between leaves the web
+// server no half block to send on as a body.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +23,8 @@ public:
     void Write(const char* text, int length) override;
     // Flushes, then writes further bytes unbuffered and unconverted.
     void BeginBinaryOutput() override;
-    // Straight to the stream, ahead of the held text.
+    // Unconverted, ahead of the held text: held until the bytes end the
+    // header block (a blank line), or until body bytes or a flush follow.
     void WriteHead(const char* text, int length) override;
 
     // The converter of the response charset (not owned); null takes the
@@ -42,6 +46,8 @@ private:
     void Emit(const char* bytes, int length);
     UConverter* Converter() const;
     void WriteConverted(UConverter* converter, const char* text, int length);
+    // The held header bytes to the stream in one write.
+    void WriteHeldHead();
 
     FILE* m_stream;
     UConverter* m_converter = nullptr;
@@ -50,6 +56,7 @@ private:
     bool m_xmlFilter = false;
     bool m_filterFailed = false;
     HBasicString<0, char> m_buffer;
+    HBasicString<0, char> m_head;
 };
 
 // Keeps the characters XML allows (tab, LF, U+0020-U+D7FF, U+E000-U+FFFD,

@@ -262,6 +262,19 @@ TEST_F(DistManagerTest, ProcessesChoosingAtOnceNeverShareAStore)
     EXPECT_EQ(objects, 7u);
 }
 
+// A request sets the mode of every store while it is read, before the
+// catalogue is opened (or exists): the stores listed later open in it.
+TEST_F(DistManagerTest, ModeOfEveryStoreHoldsForStoresListedLater)
+{
+    EXPECT_EQ(manager.SetFileMode(HValue(), 1), 1);
+    MakeCatalogue(3);
+    MakeStore(1, 1000);
+    ASSERT_NE(manager.Lookup(Key(1)), nullptr);
+    EXPECT_EQ(manager.FindFile(Key(1))->GetOpenMode(), HDatabase::kReadOnly);
+    for (auto position = manager.GetFiles().GetHeadPosition(); position; position = position->pNext)
+        EXPECT_EQ(HItems<HDatabaseFileInfo>::ItemAt(position)->openMode, 1);
+}
+
 TEST_F(DistManagerTest, SingleStoresAreClosedCommittedAndGivenTheirMode)
 {
     MakeCatalogue(3);

@@ -544,7 +544,10 @@ TEST(HttpClientLighttpd, StaticFileAndCgiOutputArriveWhole)
 {
     if (FindProgram("lighttpd").empty())
         GTEST_SKIP() << "lighttpd is not installed";
-    LighttpdServer server(QV_TEST_SOURCE_DIR "/../../..", FindProgram("true"));
+    // The installation serves its two programs only: the test's own files
+    // are allowed beside them.
+    LighttpdServer server(QV_TEST_SOURCE_DIR "/../../..", FindProgram("true"),
+                          "$HTTP[\"url\"] =~ \"^/(static\\.txt|count\\.cgi|missing\\.txt)$\" { url.access-deny = () }");
     std::string file;
     for (int line = 0; file.size() < 300000; ++line)
         file += "line " + std::to_string(line * 7919) + "\n";

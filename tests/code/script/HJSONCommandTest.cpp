@@ -162,10 +162,35 @@ TEST(HJSONCommandTest, NumbersOutside32BitsStayDoublesAsPythonReadsThem)
 TEST(HJSONCommandTest, ReaderRefusesDeepNestingAndTrailingText)
 {
     picojson::value value;
-    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-    EXPECT_TRUE(ReadJsonDocument(nested(kMaxJsonDepth).data(), kMaxJsonDepth * 2, value));
-    std::string tooDeep = nested(kMaxJsonDepth + 1);
-    EXPECT_FALSE(ReadJsonDocument(tooDeep.data(), static_cast<int>(tooDeep.size()), value));
+    // Objects count as much as arrays: 50,000 nested objects (300 KB) once
+    // overflowed the stack.
+    const struct {
+        const char* name;
+        const char* open[2];   // taken in turn from the outside in
+        const char* close[2];
+    } shapes[] = {
+        {"arrays", {"[", "["}, {"]", "]"}},
+        {"objects", {"{\"a\":", "{\"a\":"}, {"}", "}"}},
+        {"mixed", {"{\"a\":", "[1,"}, {"}", "]"}},
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        auto nested = [&](int depth) {
+            std::string text;
+            for (int level = 0; level < depth; ++level)
+                text += shape.open[level % 2];
+            text += "0";
+            for (int level = depth - 1; level >= 0; --level)
+                text += shape.close[level % 2];
+            return text;
+        };
+        const std::string deepest = nested(kMaxJsonDepth);
+        EXPECT_TRUE(ReadJsonDocument(deepest.data(), static_cast<int>(deepest.size()), value));
+        for (int depth : {kMaxJsonDepth + 1, 50000}) {
+            const std::string tooDeep = nested(depth);
+            EXPECT_FALSE(ReadJsonDocument(tooDeep.data(), static_cast<int>(tooDeep.size()), value)) << depth;
+        }
+    }
     std::string hostile(1 << 20, '[');
     EXPECT_FALSE(ReadJsonDocument(hostile.data(), static_cast<int>(hostile.size()), value));
     const char* cases[] = {"{} x", "", "{\"a\":1,}", "\"\\ud800\"x", "[1e400]", "{\"c\": -1e3001}"};

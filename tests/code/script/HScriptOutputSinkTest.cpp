@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "TXTools/HCharset.h"
 #include "TXTools/HException.h"
@@ -31,6 +32,26 @@ public:
 private:
     char* m_data = nullptr;
     size_t m_size = 0;
+    FILE* m_stream;
+};
+
+// A buffered stream that records each write its buffer makes, as the pipe to
+// the web server would receive them.
+class RecordingStream {
+public:
+    RecordingStream() : m_stream(fopencookie(this, "w", {nullptr, &Record, nullptr, nullptr})) {}
+    ~RecordingStream() { std::fclose(m_stream); }
+    FILE* Get() { return m_stream; }
+    const std::vector<std::string>& Writes() const { return m_writes; }
+
+private:
+    static ssize_t Record(void* cookie, const char* bytes, size_t size)
+    {
+        static_cast<RecordingStream*>(cookie)->m_writes.emplace_back(bytes, size);
+        return static_cast<ssize_t>(size);
+    }
+
+    std::vector<std::string> m_writes;
     FILE* m_stream;
 };
 
@@ -145,4 +166,29 @@ TEST(ScriptOutputSinkTest, HeadBytesGoAheadOfHeldTextAndDroppedTextNeverAppears)
     ucnv_close(converter);
     EXPECT_FALSE(sink.HasBuffered());
     EXPECT_EQ(stream.Contents(), "X: 日\n\n\x93\xFA");
+}
+
+// Header lines written before the page's text is held back (a cookie of the
+// login stage) wait for the rest of their block: the flush that starts the
+// holding, and a process that dies before the blank line, leave nothing on
+// the stream; the block then goes out in one write, and a BOM after it stays
+// ahead of the held text.
+TEST(ScriptOutputSinkTest, HeaderBlockGoesOutWholeInOneWrite)
+{
+    RecordingStream stream;
+    HScriptOutputSink sink(stream.Get());
+    sink.WriteHead("Set-Cookie: QVSESSID=1\r\n", 24);
+    sink.SetBuffering(true, 64);
+    sink.Write("page", 4);
+    sink.WriteHead("X-A: 1\n", 7);
+    std::fflush(stream.Get());
+    EXPECT_TRUE(stream.Writes().empty());
+    sink.WriteHead("Content-Type: text/html\n\n", 25);
+    sink.WriteHead("\xEF\xBB\xBF", 3);
+    std::fflush(stream.Get());
+    ASSERT_EQ(stream.Writes().size(), 1u);
+    EXPECT_EQ(stream.Writes()[0], "Set-Cookie: QVSESSID=1\r\nX-A: 1\nContent-Type: text/html\n\n");
+    sink.Flush();
+    ASSERT_EQ(stream.Writes().size(), 2u);
+    EXPECT_EQ(stream.Writes()[1], "\xEF\xBB\xBFpage");
 }

@@ -15,14 +15,16 @@
 void HGeneralServerLayer::ReadRequest(int argc, char** argv)
 {
     HServer::ReadRequest(argc, argv);
-    if (IsCommandLine())
-        return;
     HCGIArgs& args = GetRequestArgs();
-    if (!args.Find("Date")) {
+    if (!IsCommandLine() && !args.Find("Date")) {
         HDate today = HDate::None();
         today.SetToday();
         args.Add("Date")->GetValue().SetDate(today);
     }
+    // A backup copies the store files while this request runs: none may be
+    // opened for writing.
+    if (args.Find("backup"))
+        HSystem::GetInstance().SetReadOnly(true);
 }
 
 void HGeneralServerLayer::ApplyDebugConfig(HConfigFile& file)

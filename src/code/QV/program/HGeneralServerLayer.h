@@ -13,7 +13,9 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
     int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
-    // Adds "Date" (the request's date) to a CGI request that sent none.
+    // Adds "Date" (the request's date) to a CGI request that sent none; a
+    // parameter "backup" makes the system read-only (no store is opened for
+    // writing).
     void ReadRequest(int argc, char** argv) override;
     // Also debug.ini's [System] settings and [MIME] content types, for the
     // system object.

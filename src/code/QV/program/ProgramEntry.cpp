@@ -1,5 +1,6 @@
-// The process set-up around the server run: version query, working folder,
-// log channels, output buffer, class registrations, signals, then the run.
+// The process set-up around the server run: file mode mask and core limit,
+// version query, working folder, log channels, output buffer, class
+// registrations, signals, then the run.
 #include "QV/program/ProgramEntry.h"
 
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "objects/CalendarClasses.h"
 #include "objects/HServerServices.h"
 #include "objects/SQLiteCalls.h"
+#include "platform/ProcessPrivacy.h"
 
 namespace {
 char g_outputBuffer[65536];
@@ -36,6 +38,7 @@ bool IsCgiRequest()
 
 int RunProgram(int argc, char** argv)
 {
+    KeepProcessPrivate();
     HQVServer server;
     HPerfCounter start;
     start.Start();

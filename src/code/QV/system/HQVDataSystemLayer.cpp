@@ -273,6 +273,7 @@ void HQVDataSystemLayer::SetReadOnlyExceptPersonal()
         if (i != kPersonal)
             m_stores[i].mode = kReadMode;
     }
+    GetMessageManager().SetFileMode(HValue::GetNullValue(), kReadMode);
 }
 
 bool HQVDataSystemLayer::HasUncommittedWrites()

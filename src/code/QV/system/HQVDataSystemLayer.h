@@ -69,7 +69,8 @@ public:
     // 0 when there is no such store or it is open already (a mode cannot
     // change then); otherwise the mode is set and 1 returned.
     int SetStoreMode(const char* name, int mode);
-    // Every store but "Personal" is opened for reading only.
+    // Every store but "Personal" is opened for reading only, the message
+    // store's numbered files among them.
     void SetReadOnlyExceptPersonal();
     HSQLiteDatabase* GetTransactionDatabase() override;
 

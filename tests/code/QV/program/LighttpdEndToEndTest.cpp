@@ -98,6 +98,13 @@ TEST_F(LighttpdEndToEnd, JsonAndSoapBodies)
 
 TEST_F(LighttpdEndToEnd, ErrorAnswers)
 {
+    // 50,000 nested objects in 300 KB: refused, not a stack overflow.
+    const std::string deepObjects = [] {
+        std::string text;
+        for (int level = 0; level < 50000; ++level)
+            text += "{\"a\":";
+        return text + "1" + std::string(50000, '}');
+    }();
     const struct {
         const char* method;
         const char* path;
@@ -109,6 +116,7 @@ TEST_F(LighttpdEndToEnd, ErrorAnswers)
         // An error page keeps the status the web server gives a CGI answer.
         {"POST", "qv.cgi?page=Missing", "application/x-www-form-urlencoded", "a=1", 200, "302"},
         {"POST", "qv.cgi?page=Echo", "application/json", "{broken", 200, "10801"},
+        {"POST", "qv.cgi/v1/schedule?page=Echo", "application/json", deepObjects.c_str(), 200, "10801"},
         // A request the server cannot read is a client error.
         {"POST", "qv.cgi?page=Echo", "application/x-www-form-urlencoded", "a=%zz", 400, "10600"},
     };

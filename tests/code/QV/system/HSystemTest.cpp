@@ -220,8 +220,9 @@ TEST_F(SystemObject, StoresOpenOnDemandInTheModeOfTheRequest)
 
 // The numbered message files through the system object: a POST writes a
 // message into the file chosen for it and the commit at the end of the
-// request keeps it; a later request that switched "Message" to reading
-// finds it there in a file opened for reading only, even as a POST.
+// request keeps it; a later request that switched "Message" to reading, or
+// every store but "Personal" ("rall", SOAP, JSON API), finds it there in a
+// file opened for reading only, even as a POST.
 TEST_F(SystemObject, MessageFilesAreCommittedAndFollowTheMessageStoreMode)
 {
     EXPECT_EQ(RunRequest(HServer::kPost,
@@ -234,28 +235,39 @@ TEST_F(SystemObject, MessageFilesAreCommittedAndFollowTheMessageStoreMode)
                              InterfaceOf<HCollection>(messages)->Add(message);
                          }),
               0);
+    const struct {
+        const char* what;
+        void (*readOnly)(HQVDataSystemLayer&);
+    } switches[] = {
+        {"Message", [](HQVDataSystemLayer& system) { system.SetStoreMode("Message", HGeneralSystemLayer::kReadMode); }},
+        {"all but Personal", [](HQVDataSystemLayer& system) { system.SetReadOnlyExceptPersonal(); }},
+    };
     // The check's failure is the code: 900 plus the messages found. A POST
-    // would open the files for writing, but "Message" was switched.
-    EXPECT_EQ(RunRequest(HServer::kPost,
-                         [](HQVDataSystemLayer& system) {
-                             RegisterMessageClasses();
-                             system.SetStoreMode("Message", HGeneralSystemLayer::kReadMode);
-                             int found = 0;
-                             for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
-                                 HObject* root = FindMessageDatabase(dbid);
-                                 auto* messages =
-                                     InterfaceOf<HCollection>(root ? root->GetObject("PrivateMessages") : nullptr);
-                                 if (!messages)
-                                     continue;
-                                 found += messages->GetCount();
-                                 HDatabaseFileInfo* file = system.GetMessageManager().FindFile(HValue().SetInt(dbid));
-                                 if (file->GetOpenMode() != HDatabase::kReadOnly)
-                                     HTHROW(HServerException, 899);
-                             }
-                             if (found != 1)
-                                 HTHROW(HServerException, 900 + found);
-                         }),
-              0);
+    // would open the files for writing, but the stores were switched.
+    for (const auto& readOnly : switches) {
+        EXPECT_EQ(RunRequest(HServer::kPost,
+                             [&](HQVDataSystemLayer& system) {
+                                 RegisterMessageClasses();
+                                 readOnly.readOnly(system);
+                                 int found = 0;
+                                 for (int32_t dbid = 1; dbid <= GetMessageDatabaseMax(); ++dbid) {
+                                     HObject* root = FindMessageDatabase(dbid);
+                                     auto* messages = InterfaceOf<HCollection>(
+                                         root ? root->GetObject("PrivateMessages") : nullptr);
+                                     if (!messages)
+                                         continue;
+                                     found += messages->GetCount();
+                                     HDatabaseFileInfo* file =
+                                         system.GetMessageManager().FindFile(HValue().SetInt(dbid));
+                                     if (file->GetOpenMode() != HDatabase::kReadOnly)
+                                         HTHROW(HServerException, 899);
+                                 }
+                                 if (found != 1)
+                                     HTHROW(HServerException, 900 + found);
+                             }),
+                  0)
+            << readOnly.what;
+    }
 }
 
 TEST_F(SystemObject, MissingLogStoreIsCreated)
