@@ -5,7 +5,9 @@
 # defaults; tx5/ holds the data root, with the default page templates of
 # install/page/ in tx5/page/ (pages already there are kept); lighttpd.conf
 # serves the folder on 127.0.0.1 at the port given in QV_PORT when lighttpd
-# starts.
+# starts. qv.ini's BaseURL names that address with the QV_PORT given here
+# (default 8080): links and redirects go there, whatever Host a request
+# names.
 set -euo pipefail
 FOLDER="$1"
 EXECUTABLE="$(readlink -f "$2")"
@@ -24,8 +26,8 @@ LOGIN_COOKIE_KEY="$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n' | tr a-f A-F)"
 # So are the salts of the session's form key and redirect key: 31 letters
 # and digits each.
 salt() { head -c 1024 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c1-31; }
-[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
-  "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nBaseURL=http://127.0.0.1:%s/\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
+  "${QV_PORT:-8080}" "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
 cat > "$FOLDER/lighttpd.conf" <<CONF
 server.modules = ("mod_access", "mod_cgi")
