@@ -4,9 +4,11 @@
 # qv.cgi and db.cgi link to the one executable; qv.ini and debug.ini hold the
 # defaults; tx5/ holds the data root, with the default page templates of
 # install/page/ in tx5/page/ (pages already there are kept); lighttpd.conf
-# serves the two programs of the folder on 127.0.0.1 at the port given in QV_PORT when lighttpd
-# starts. What the script makes is readable by its owner only, the account
-# lighttpd and qv run as.
+# serves the two programs of the folder on 127.0.0.1 at the port given in
+# QV_PORT when lighttpd starts. qv.ini's BaseURL names that address with the
+# QV_PORT given here (default 8080): links and redirects go there, whatever
+# Host a request names. What the script makes is readable by its owner only,
+# the account lighttpd and qv run as.
 set -euo pipefail
 umask 077
 FOLDER="$1"
@@ -26,8 +28,8 @@ LOGIN_COOKIE_KEY="$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n' | tr a-f A-F)"
 # So are the salts of the session's form key and redirect key: 31 letters
 # and digits each.
 salt() { head -c 1024 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c1-31; }
-[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
-  "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nBaseURL=http://127.0.0.1:%s/\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
+  "${QV_PORT:-8080}" "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
 # So are the settings and the data of an installation made before.
 chmod 600 "$FOLDER/qv.ini" "$FOLDER/debug.ini"

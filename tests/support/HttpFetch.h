@@ -7,12 +7,15 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "PythonReference.h"
 
 struct HttpAnswer {
     int status = 0;
     std::map<std::string, std::string> headers;
+    // Every Set-Cookie line's value, in order (headers keeps the last only).
+    std::vector<std::string> setCookies;
     std::string body;
 };
 
@@ -26,9 +29,13 @@ inline HttpAnswer ReadAnswer(const std::string& output, bool hexBody)
         return result;
     const picojson::object& object = answer.get<picojson::object>();
     result.status = static_cast<int>(object.at("status").get<double>());
-    for (const picojson::value& pair : object.at("headers").get<picojson::array>())
-        result.headers[pair.get<picojson::array>()[0].get<std::string>()] =
-            pair.get<picojson::array>()[1].get<std::string>();
+    for (const picojson::value& pair : object.at("headers").get<picojson::array>()) {
+        const std::string& name = pair.get<picojson::array>()[0].get<std::string>();
+        const std::string& value = pair.get<picojson::array>()[1].get<std::string>();
+        result.headers[name] = value;
+        if (name == "Set-Cookie")
+            result.setCookies.push_back(value);
+    }
     const std::string& body = object.at("body").get<std::string>();
     if (!hexBody)
         result.body = body;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
@@ -58,16 +59,18 @@ LighttpdServer::LighttpdServer(const std::string& sourceRoot, const std::string&
                                const std::string& extraConfig)
 {
     m_home = m_scratch / "home";
-    const std::string command =
-        sourceRoot + "/scripts/new-installation.sh '" + m_home + "' '" + executable + "' >/dev/null";
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("new-installation.sh failed");
-    if (!extraConfig.empty() && !(std::ofstream(m_home + "/lighttpd.conf", std::ios::app) << extraConfig << "\n"))
-        throw std::runtime_error("lighttpd.conf cannot be extended");
     for (int attempt = 0; attempt < 5 && m_pid < 0; ++attempt) {
         m_port = FreeLoopbackPort();
         const std::string port = std::to_string(m_port);
+        // The installation's BaseURL names the port it is served at.
+        std::filesystem::remove(m_home + "/qv.ini");
+        const std::string command = "QV_PORT=" + port + " " + sourceRoot + "/scripts/new-installation.sh '" + m_home +
+                                    "' '" + executable + "' >/dev/null";
+        if (std::system(command.c_str()) != 0)
+            throw std::runtime_error("new-installation.sh failed");
         const std::string config = m_home + "/lighttpd.conf";
+        if (!extraConfig.empty() && !(std::ofstream(config, std::ios::app) << extraConfig << "\n"))
+            throw std::runtime_error("lighttpd.conf cannot be extended");
         const pid_t child = StartChildProcess([&] {
             setenv("QV_PORT", port.c_str(), 1);
             execlp("lighttpd", "lighttpd", "-D", "-f", config.c_str(), static_cast<char*>(nullptr));

@@ -1,4 +1,4 @@
-// Folder locks with flock on a directory descriptor.
+// Folder and file locks with flock.
 #include "platform/FolderLock.h"
 
 #include <errno.h>
@@ -6,9 +6,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-int LockFolderExclusive(const char* path)
+namespace {
+
+// Waits for the exclusive flock of an open descriptor; on failure closes it.
+int LockDescriptor(int descriptor)
 {
-    const int descriptor = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return -1;
     int result;
@@ -22,6 +24,18 @@ int LockFolderExclusive(const char* path)
         return -1;
     }
     return descriptor;
+}
+
+} // namespace
+
+int LockFolderExclusive(const char* path)
+{
+    return LockDescriptor(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+int LockFileExclusive(const char* path)
+{
+    return LockDescriptor(open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600));
 }
 
 void UnlockFolder(int descriptor)

@@ -7,5 +7,8 @@
 // Opens the folder and waits for the exclusive lock; the descriptor that
 // holds it, or -1 with errno.
 int LockFolderExclusive(const char* path);
+// The same for a file, made (mode 0600) when missing; the descriptor is
+// open for reading and writing.
+int LockFileExclusive(const char* path);
 // Releases the lock and closes the descriptor; -1 does nothing.
 void UnlockFolder(int descriptor);

@@ -73,11 +73,13 @@ bool RequestCookies(HBasicString<>& header)
     return GetEnv("HTTP_COOKIE", header) && !header.IsEmpty();
 }
 
-void AppendWithoutLineBreaks(HBasicString<>& line, const char* text)
+// A text in the line cannot end it early nor add an attribute of its own: a
+// line break or a ';' becomes a blank.
+void AppendInert(HBasicString<>& line, const char* text)
 {
     HBasicString<> clean = text ? text : "";
-    clean.ReplaceChar('\r', ' ');
-    clean.ReplaceChar('\n', ' ');
+    for (const char c : {'\r', '\n', ';'})
+        clean.ReplaceChar(c, ' ');
     line += clean;
 }
 
@@ -104,31 +106,32 @@ void AppendPath(HBasicString<>& line, const char* path)
     if (path) {
         if (*path) {
             line += "; path=";
-            AppendWithoutLineBreaks(line, path);
+            AppendInert(line, path);
         }
         return;
     }
     const HBasicString<>& configured = Server().GetSettings().defaultCookiePath;
     if (!configured.IsEmpty()) {
         line += "; path=";
-        AppendWithoutLineBreaks(line, configured.GetText());
+        AppendInert(line, configured.GetText());
         return;
     }
     HBasicString<> folder;
     if (ReadScriptDirectory(folder) && !IsFrontEndWithoutTLS()) {
         line += "; path=";
-        AppendWithoutLineBreaks(line, folder.GetText());
+        AppendInert(line, folder.GetText());
     }
 }
 
-// Taken once per process: the base URL is https and the request did not
-// come through the front end over plain HTTP.
+// Taken once per process: the request came over HTTPS or the base URL is
+// https, and it did not come through the front end over plain HTTP.
 bool IsSecureCookie()
 {
     static const bool secure = [] {
-        HBasicString<> base;
+        HBasicString<> base, https;
         Server().GetBaseURL(base);
-        return std::strncmp(base.GetText(), "https://", 8) == 0 && !IsFrontEndWithoutTLS();
+        const bool overTLS = GetEnv("HTTPS", https) && StrICmp(https.GetText(), "on") == 0;
+        return (overTLS || std::strncmp(base.GetText(), "https://", 8) == 0) && !IsFrontEndWithoutTLS();
     }();
     return secure;
 }
@@ -198,9 +201,9 @@ HBasicString<> FormatSetCookie(const char* name, const char* value, time_t expir
                                const char* domain, bool httpOnly)
 {
     HBasicString<> line = "Set-Cookie: ";
-    AppendWithoutLineBreaks(line, name);
+    AppendInert(line, name);
     line += '=';
-    AppendWithoutLineBreaks(line, value);
+    AppendInert(line, value);
     line.TrimRight();
     if (!line.IsEmpty() && line.GetText()[line.GetLength() - 1] == ';')
         line = line.Left(line.GetLength() - 1);
@@ -210,13 +213,14 @@ HBasicString<> FormatSetCookie(const char* name, const char* value, time_t expir
     AppendPath(line, path);
     if (domain && *domain) {
         line += "; domain=";
-        AppendWithoutLineBreaks(line, domain);
+        AppendInert(line, domain);
     }
     if (IsSecureCookie())
         line += "; secure";
     if (httpOnly)
         line += "; HttpOnly";
-    line += "\r\n";
+    // No cookie of the program rides along on another site's POST.
+    line += "; SameSite=Lax\r\n";
     return line;
 }
 

@@ -1,8 +1,9 @@
 // Request cookies and Set-Cookie lines for the whole program. The request's
 // HTTP_COOKIE is never parsed into a table: each lookup scans it, since a
 // request asks for few cookies. A ';' inside double quotes does not split.
-// Every text written into a Set-Cookie line has CR and LF turned into
-// blanks, so no value can end the header line early.
+// Every text written into a Set-Cookie line has CR, LF and ';' turned into
+// blanks, so no value can end the header line early or add an attribute;
+// every line carries SameSite=Lax.
 #pragma once
 
 #include <ctime>
@@ -33,7 +34,9 @@ bool ParseCookies(const char* text, HCookieMap& pairs);
 // name. expires 0 means a browser-session cookie; an empty value always
 // expires at 1970-01-01 and so deletes the cookie. A null path takes
 // qv.ini's DefaultCookiePath, else the script's folder; an empty path adds
-// none. A null or empty domain adds none.
+// none. A null or empty domain adds none. "secure" when the request came
+// over HTTPS or the base URL is https, unless the front end relayed it
+// over plain HTTP.
 void SetCookie(const char* name, const char* value, time_t expires, const char* path, const char* domain,
                bool httpOnly);
 // The Set-Cookie line SetCookie writes (with its CR LF).

@@ -125,10 +125,9 @@ public:
 
     // --- CGI environment and URLs.
     bool GetRemoteAddress(HBasicString<>& out) const;
+    // The configured BaseURL, else the script's folder ("/gw/"); false
+    // without either. No request header takes part.
     bool GetBaseURL(HBasicString<>& out) const;
-    bool GetBaseURLFromHost(HBasicString<>& out) const;
-    bool GetBaseURLFromReferer(HBasicString<>& out) const;
-    void GetScheme(HBasicString<>& out, bool forHost) const;
     const HBasicString<>& GetResourceBaseURL() const { return m_settings.resourceBaseURL; }
     const HBasicString<>& GetNetServiceApiBaseURL() const;
 

@@ -11,6 +11,7 @@
 
 struct HServerSettings {
     // qv.ini [Server]
+    // Read for older files only: the Host header never names the base URL.
     bool useHttpHost = false;
     HBasicString<> externalFilePath;
     HBasicString<> defaultCookiePath;
@@ -38,8 +39,8 @@ struct HServerSettings {
     bool usePush = true;
     // The collation and word-break locale of the process.
     HBasicString<> locale = "ja_JP";
-    // The base URL of links built into pages and mails. When set, it wins
-    // over anything the request's Host or Referer header says.
+    // The base URL of links built into pages and mails and of redirects;
+    // without it they are relative to the server the browser asked.
     HBasicString<> baseURL;
 
     // qv.ini [UpperLimit]

@@ -109,9 +109,19 @@ public:
     // The session's "_Login"; false without a session or login text.
     bool GetSessionLogin(HBasicString<>& out);
     // The user the request names by "_ID" or "_Account" (in the group
-    // "_GID" when given, by the property "_PropName" or "Account");
-    // HServerException 10101 when it names none.
+    // "_GID" when given, by the property "_PropName" or "Account"); 0 for
+    // an account no user has, so that it is refused only after a password
+    // check of the same cost. HServerException 10101 without either
+    // parameter.
     uint32_t GetLoginUserID();
+    // The "TXAccount" cookie of a login by "_Account": the account for 5
+    // days with "SaveAccount", else cleared.
+    void RememberAccount();
+    // LoginWithPassword under the slowing of failed logins (see
+    // LoginThrottle.h), by the user's id, or by account for a user that
+    // does not exist: an attempt that comes too early is refused without
+    // looking at the password.
+    bool TryPassword(uint32_t userID, const char* account, const char* password, bool mayReopen);
     virtual void PrepareLogin() {}
     virtual void OnLogin(bool /*done*/) {}
     virtual void OnLogout() {}
@@ -127,6 +137,14 @@ public:
     static int32_t GetPasswordTimeStamp(HObject* user);
     // The object's "MTime" when it is a time stamp, else 0.
     static int32_t GetModifiedTime(HObject* object);
+    // The user's "_LogoutTime" (the last logout) when it is a time stamp,
+    // else 0.
+    static int32_t GetLogoutTime(HObject* user);
+    // The logged-in user's "_LogoutTime" becomes the request time, and
+    // always later than the one before (the main store is reopened for
+    // writing when it must be); false when nobody is logged in or the store
+    // cannot be written.
+    bool RecordLogoutTime();
     // Checks a new password and its retype (HServerException 10201 missing
     // or over 64 bytes, 10203 different); false for the form's unchanged
     // placeholders and for the user's current password; else true with the

@@ -1,6 +1,7 @@
 // The login of the user and store layer of the system object (see
 // HGeneralSystemLayer.h): login requests, the login kept in the session, and
 // password checks and changes.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include "QV/server/HServer.h"
 #include "QV/system/HGeneralSystemLayer.h"
 #include "QV/system/HSession.h"
+#include "QV/system/LoginThrottle.h"
 #include "TXTools/HException.h"
 #include "TXTools/PasswordDigest.h"
 #include "TXTools/TextScrambler.h"
@@ -31,6 +33,7 @@ constexpr int kMaxPasswordBytes = 64;
 constexpr int kOpenForWriting = 3;
 constexpr int32_t kAccountCookieSeconds = 432000;
 constexpr const char* kDigestProperty = "_md5";
+constexpr const char* kLogoutTimeProperty = "_LogoutTime";
 constexpr const char* kLoginPage = "Login";
 
 const char* Parameter(const char* name)
@@ -48,6 +51,18 @@ HObject* UserByID(HObject* users, uint32_t id)
 {
     HCollection* members = InterfaceOf<HCollection>(users);
     return members && id != 0 ? members->GetByID(id) : nullptr;
+}
+
+// A digest of the stored form that no password gives (its key is all
+// zeros), checked in place of a missing user's at the same cost.
+const HBasicString<>& UnmatchableDigest()
+{
+    static const HBasicString<> digest = [] {
+        HBasicString<> text;
+        text.Format("pbkdf2-sha256$%d$%032d$%064d", kPasswordDigestIterations, 0, 0);
+        return text;
+    }();
+    return digest;
 }
 
 } // namespace
@@ -72,7 +87,8 @@ void HGeneralSystemLayer::HandleUserLogin()
         PrepareLogin();
         HBasicString<> password;
         GetRequestParameterText("Password", password);
-        if (LoginWithPassword(id, password.GetText(), true)) {
+        if (TryPassword(id, Parameter("_Account"), password.GetText(), true)) {
+            RememberAccount();
             HBasicString<> digest;
             GetPasswordHash(GetLoginUser(), digest);
             SaveLogin(digest.GetText(), false);
@@ -107,13 +123,39 @@ uint32_t HGeneralSystemLayer::GetLoginUserID()
     if (!GetRequestParameterText("_PropName", property))
         property = "Account";
     HObject* user = FindItemByProperty(users, account.GetText(), property.GetText(), 0);
-    if (!user)
-        HTHROW(HServerException, kLoginFailed);
+    return user ? user->GetID() : 0;
+}
+
+// Written only once the password was right, so that the answer to a wrong
+// one does not tell whether the account exists.
+void HGeneralSystemLayer::RememberAccount()
+{
+    const HBasicString<> account = Parameter("_Account");
+    if (HasRequestParameter("_ID") || account.IsEmpty())
+        return;
     if (HasRequestParameter("SaveAccount"))
         SetCookie("TXAccount", account.GetText(), std::time(nullptr) + kAccountCookieSeconds, nullptr, nullptr, false);
     else
         SetCookie("TXAccount", "", 0, nullptr, nullptr, false);
-    return user->GetID();
+}
+
+bool HGeneralSystemLayer::TryPassword(uint32_t userID, const char* account, const char* password, bool mayReopen)
+{
+    HBasicString<> name, address;
+    if (userID != 0)
+        name.Format("#%lu", static_cast<unsigned long>(userID));
+    else
+        name = account ? account : "";
+    dynamic_cast<HServer&>(*GetServer()).GetRemoteAddress(address);
+    HLoginThrottle throttle(GetTempDirectory(), name.GetText(), address.GetText(), GetRequestTime());
+    if (!throttle.MayTry())
+        return false;
+    if (!LoginWithPassword(userID, password, mayReopen)) {
+        throttle.RecordFailure();
+        return false;
+    }
+    throttle.RecordSuccess();
+    return true;
 }
 
 bool HGeneralSystemLayer::LoginUser(uint32_t userID, const char* digest)
@@ -136,8 +178,11 @@ bool HGeneralSystemLayer::LoginWithPassword(uint32_t userID, const char* passwor
     SetLoginUser(nullptr);
     HObject* user = UserByID(GetUsers(), userID);
     HBasicString<> stored;
-    if (!GetPasswordHash(user, stored))
+    if (!GetPasswordHash(user, stored)) {
+        // An unknown user costs what a known one does.
+        VerifyPasswordDigest(password, UnmatchableDigest().GetText());
         return false;
+    }
     // A user the administration left without a password logs in without one.
     const bool noPassword = stored.IsEmpty() && !*password;
     if (!noPassword && !VerifyPasswordDigest(password, stored.GetText()))
@@ -168,7 +213,7 @@ bool HGeneralSystemLayer::LoginApiSession(const char* account, const char* passw
 {
     Logout();
     HObject* user = FindItemByProperty(GetUsers(), account, "Account", 0);
-    if (!user || !LoginWithPassword(user->GetID(), password, false))
+    if (!TryPassword(user ? user->GetID() : 0, account, password, false))
         return false;
     HBasicString<> digest, text;
     if (!GetOrCreateSession(setCookie) || !GetPasswordHash(user, digest) ||
@@ -268,6 +313,29 @@ int32_t HGeneralSystemLayer::GetPasswordTimeStamp(HObject* user)
 int32_t HGeneralSystemLayer::GetModifiedTime(HObject* object)
 {
     return TimeStampProperty(object, "MTime");
+}
+
+int32_t HGeneralSystemLayer::GetLogoutTime(HObject* user)
+{
+    return TimeStampProperty(user, kLogoutTimeProperty);
+}
+
+bool HGeneralSystemLayer::RecordLogoutTime()
+{
+    if (!IsLoggedIn())
+        return false;
+    const uint32_t id = GetLoginUser()->GetID();
+    if (GetMainStore().store.GetOpenMode() != kOpenForWriting) {
+        if (!ReopenMainStoreForWriting())
+            return false;
+        SetLoginUser(UserByID(GetUsers(), id));
+        if (!IsLoggedIn())
+            return false;
+    }
+    HObject* user = GetLoginUser();
+    const int32_t last = GetLogoutTime(user);
+    user->SetProperty(kLogoutTimeProperty, static_cast<time_t>(std::max(GetRequestTime(), last + 1)));
+    return true;
 }
 
 bool HGeneralSystemLayer::CheckNewPassword(HObject* user, const char* password, const char* retype,

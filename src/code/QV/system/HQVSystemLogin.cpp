@@ -243,6 +243,11 @@ void HQVSystem::OnLogin(bool done)
 
 void HQVSystem::HandleLogout()
 {
+    // The login cookies' key holds the last logout, so none issued before
+    // logs in again; stored now, as the page after a logout may commit
+    // nothing.
+    if (RecordLogoutTime())
+        Commit();
     if (IsLoggedIn() && IsCommonAuthEnabled()) {
         HObject* settings = GetCommonAuthConfig();
         if (IsOpenAuthMode(settings))

@@ -126,7 +126,8 @@ public:
     // there is none.
     HSession* GetSession();
     // The current session, else a new one; with writeCookie a new session's
-    // cookie goes out. Null when none can be made.
+    // cookie goes out. Null when none can be made. A new session's file is
+    // kept only when something was stored in it by the end of the request.
     HSession* GetOrCreateSession(bool writeCookie);
     // The session of the fixed id first + "-" + second, opened or created;
     // HServerException 101 when neither works.
@@ -256,5 +257,9 @@ private:
     std::unique_ptr<HBuiltInObjects> m_builtIns;
     std::unique_ptr<HSession> m_session;
     bool m_sessionLookedUp = false;
+    // The session was made in this request and nothing has been saved in
+    // it; its store's change count when it was made.
+    bool m_sessionUnsaved = false;
+    uint64_t m_newSessionChanges = 0;
     HCookie m_cookie;
 };

@@ -70,6 +70,8 @@ HSession* HSystem::GetOrCreateSession(bool writeCookie)
     if (GetSession())
         return m_session.get();
     m_session = HSessionManager::GetSessionManager().CreateSession();
+    m_sessionUnsaved = m_session && m_session->GetRoot();
+    m_newSessionChanges = m_sessionUnsaved ? m_session->GetStore().GetChangeCount() : 0;
     if (m_session && writeCookie)
         WriteSessionCookie(m_session->GetID().GetText());
     return m_session.get();
@@ -82,6 +84,7 @@ HSession* HSystem::OpenNamedSession(const char* first, const char* second)
     id += second ? second : "";
     m_session = HSessionManager::GetSessionManager().OpenOrCreateSession(id.GetText());
     m_sessionLookedUp = true;
+    m_sessionUnsaved = false;
     if (!m_session)
         HTHROW(HServerException, kNoNamedSession);
     return m_session.get();
@@ -111,17 +114,25 @@ void HSystem::WriteSessionCookie(const char* id)
     SetCookie(GetSessionCookieName(), id, expires, nullptr, nullptr, true);
 }
 
+// A guest's page that made a session but stored nothing in it leaves no
+// file behind.
 void HSystem::SaveSession()
 {
-    if (m_session)
-        m_session->Save();
+    if (!m_session || (m_sessionUnsaved && m_session->GetStore().GetChangeCount() == m_newSessionChanges))
+        return;
+    m_sessionUnsaved = false;
+    m_session->Save();
 }
 
 void HSystem::CloseSession()
 {
     if (m_session) {
+        const HBasicString<> id = m_session->GetID();
         m_session->Close();
         m_session.reset();
+        if (m_sessionUnsaved)
+            HSessionManager::GetSessionManager().RemoveSession(id.GetText());
+        m_sessionUnsaved = false;
     }
     if (Random() % 1000 == 7)
         HSessionManager::GetSessionManager().SweepSessions();

@@ -6,11 +6,13 @@
 
 #include "QV/server/Cookies.h"
 #include "QV/server/HServer.h"
+#include "QV/system/HGeneralSystemLayer.h"
 #include "QV/system/HSystem.h"
 #include "TXTools/HexDigits.h"
 #include "TXTools/SecretCompare.h"
 #include "TXTools/Sha256.h"
 #include "TXTools/TextScrambler.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -29,9 +31,39 @@ HBasicString<> Digest(const char* account, const char* context, const char* expi
     return digest;
 }
 
-const char* SigningKey()
+HGeneralSystemLayer& System()
 {
-    return dynamic_cast<HServer&>(*GetServer()).GetSettings().loginCookieKey.GetText();
+    return dynamic_cast<HGeneralSystemLayer&>(HSystem::GetInstance());
+}
+
+// The key of one user's cookies: the installation's key with the user's
+// stored password digest and last logout, so that a password change or a
+// logout ends every cookie issued before. Empty without an installation key
+// or a user.
+HBasicString<> SigningKeyOf(HObject* user)
+{
+    const HBasicString<>& installation = dynamic_cast<HServer&>(*GetServer()).GetSettings().loginCookieKey;
+    HBasicString<> digest, key;
+    if (installation.IsEmpty() || !System().GetPasswordHash(user, digest))
+        return key;
+    key.Format("%s:%s:%ld", installation.GetText(), digest.GetText(),
+               static_cast<long>(HGeneralSystemLayer::GetLogoutTime(user)));
+    return key;
+}
+
+HObject* UserOfAccount(const char* account)
+{
+    return account && *account ? FindItemByProperty(System().GetUsers(), account, "Account", 0) : nullptr;
+}
+
+// The account a cookie value names, before its signature is checked.
+HBasicString<> AccountNamed(const char* value)
+{
+    HBasicString<> plain;
+    if (!UnscrambleText(plain, value, nullptr))
+        return {};
+    const int colon = plain.Find(":");
+    return colon < 0 ? HBasicString<>() : plain.Left(colon);
 }
 
 // The logged-in user's account; empty for a guest.
@@ -81,25 +113,33 @@ bool ReadLoginCookieValue(const char* value, const char* key, HLoginCookie& cook
     return true;
 }
 
-bool CheckLoginCookie(const char* expectedContext, HBasicString<>& account)
+bool CheckLoginCookieValue(const char* value, const HLoginCookieKeys& keyOf, int64_t now, const char* expectedContext,
+                           HBasicString<>& account)
 {
-    HBasicString<> value;
     HLoginCookie cookie;
-    if (!GetCookie(kLoginCookieName, value) || !ReadLoginCookieValue(value.GetText(), SigningKey(), cookie))
+    if (!value || !*value || !ReadLoginCookieValue(value, keyOf(AccountNamed(value).GetText()).GetText(), cookie))
         return false;
-    if (HSystem::GetInstance().GetRequestTime() > cookie.expires)
-        return false;
-    if (std::strcmp(cookie.context.GetText(), expectedContext ? expectedContext : "") != 0)
+    if (now > cookie.expires || std::strcmp(cookie.context.GetText(), expectedContext ? expectedContext : "") != 0)
         return false;
     account = cookie.account;
     return true;
 }
 
+bool CheckLoginCookie(const char* expectedContext, HBasicString<>& account)
+{
+    HBasicString<> value;
+    return GetCookie(kLoginCookieName, value) &&
+           CheckLoginCookieValue(
+               value.GetText(), [](const char* name) { return SigningKeyOf(UserOfAccount(name)); },
+               HSystem::GetInstance().GetRequestTime(), expectedContext, account);
+}
+
 int WriteLoginCookie(const char* account, const char* context, const char* attributes, time_t expires)
 {
-    if (!*SigningKey())
+    const HBasicString<> key = SigningKeyOf(UserOfAccount(account));
+    if (key.IsEmpty())
         return 0;
-    SetLoginCookie(MakeLoginCookieValue(account, context, expires, SigningKey()).GetText(), attributes);
+    SetLoginCookie(MakeLoginCookieValue(account, context, expires, key.GetText()).GetText(), attributes);
     return 1;
 }
 
@@ -137,7 +177,7 @@ bool RefreshLoginCookie(const char* context, const char* attributes, int32_t lif
     if (CurrentAccount().IsEmpty() || !GetCookie(kLoginCookieName, value) || value.IsEmpty())
         return false;
     HLoginCookie cookie;
-    if (!ReadLoginCookieValue(value.GetText(), SigningKey(), cookie) ||
+    if (!ReadLoginCookieValue(value.GetText(), SigningKeyOf(HSystem::GetInstance().GetLoginUser()).GetText(), cookie) ||
         std::strcmp(cookie.context.GetText(), context ? context : "") != 0 ||
         CurrentAccount().Compare(cookie.account) != 0) {
         DeleteLoginCookie(attributes);

@@ -1,13 +1,17 @@
 // The signed login cookie "TX_CLOGIN", with which a browser that once logged
 // in is recognised again without a password until the cookie expires. Its
 // plain form is account ":" context ":" expiry ":" digest, where the digest
-// is the HMAC-SHA-256 of the first three fields under the installation's
-// signing key; the plain form travels scrambled. Changing the context (the shared-login
-// secret's digest) or the key invalidates every cookie issued before.
+// is the HMAC-SHA-256 of the first three fields under the key of the
+// account's user: the installation's signing key, the user's stored password
+// digest and last logout time (none of which leaves the server); the plain
+// form travels scrambled. Changing the context (the shared-login secret's
+// digest), the installation's key or the user's password, or a logout,
+// invalidates every cookie issued before.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 #include "TXTools/HBasicString.h"
 
@@ -25,11 +29,19 @@ HBasicString<> MakeLoginCookieValue(const char* account, const char* context, ti
 // wrong digest.
 bool ReadLoginCookieValue(const char* value, const char* key, HLoginCookie& cookie);
 
-// The request's login cookie, signed correctly, unexpired at the request
-// time and made for exactly this context; its account in account.
+// The signing key of an account's cookies; empty when it has none.
+using HLoginCookieKeys = std::function<HBasicString<>(const char* account)>;
+// A cookie value signed with the key of the account it names, unexpired at
+// now and made for exactly this context; its account in account.
+bool CheckLoginCookieValue(const char* value, const HLoginCookieKeys& keyOf, int64_t now, const char* expectedContext,
+                           HBasicString<>& account);
+// The request's login cookie, signed correctly for its user, unexpired at
+// the request time and made for exactly this context; its account in
+// account.
 bool CheckLoginCookie(const char* expectedContext, HBasicString<>& account);
 // Signs, scrambles and sets the cookie for the account; 1, or 0 (nothing
-// set) while the installation has no signing key.
+// set) while the installation has no signing key or no user has the
+// account.
 int WriteLoginCookie(const char* account, const char* context, const char* attributes, time_t expires);
 // Sets TX_CLOGIN (HttpOnly) with the "path" and "domain" of the attribute
 // text (a cookie-style text); no path when it names none.

@@ -389,7 +389,8 @@ namespace {
 
 // One exchange through Python's http.client, which follows no redirect; the
 // body comes back byte for byte.
-HttpAnswer Exchange(int port, const std::string& method, const std::string& path, const char* body = nullptr)
+HttpAnswer Exchange(int port, const std::string& method, const std::string& path, const char* body = nullptr,
+                    const std::map<std::string, std::string>& headers = {})
 {
     picojson::object spec;
     spec["port"] = picojson::value(static_cast<double>(port));
@@ -397,6 +398,10 @@ HttpAnswer Exchange(int port, const std::string& method, const std::string& path
     spec["path"] = picojson::value(path);
     if (body)
         spec["body"] = picojson::value(std::string(body));
+    picojson::object headerObject;
+    for (const auto& [name, value] : headers)
+        headerObject[name] = picojson::value(value);
+    spec["headers"] = picojson::value(headerObject);
     return ReadAnswer(RunPythonReference("http_exchange.py", picojson::value(spec).serialize()), true);
 }
 
@@ -433,6 +438,57 @@ TEST_F(PageTemplates, RedirectOfAPage)
         EXPECT_EQ(answer.body.find("before") != std::string::npos, std::string(c.body) == "before\n") << c.path;
         EXPECT_EQ(answer.headers.count("X-Tarvex-Error"), 0u) << c.path;
     }
+}
+
+// The installation names the address it is served at, and redirects go
+// there whatever Host the request names; without a configured base they
+// are relative, so they stay on the server the browser asked.
+TEST_F(PageTemplates, RedirectsIgnoreTheHostHeader)
+{
+    const std::string settings = s_real->Home() + "/qv.ini";
+    std::stringstream text;
+    text << std::ifstream(settings).rdbuf();
+    const std::string original = text.str();
+    ASSERT_NE(original.find("\nBaseURL=" + s_real->BaseURL() + "\n"), std::string::npos) << original;
+    std::ofstream(s_real->Home() + "/tx5/page/Empty.html") << "'$x = 1\n";
+    const std::map<std::string, std::string> evil = {{"Host", "evil.example"}};
+    HttpAnswer configured = Exchange(s_real->Port(), "POST", "/qv.cgi?page=Empty", "a=1", evil);
+    EXPECT_EQ(configured.status, 302);
+    EXPECT_EQ(configured.headers["Location"], s_real->BaseURL() + "qv.cgi?");
+
+    std::ofstream(settings) << std::regex_replace(original, std::regex("BaseURL=[^\n]*\n"), "");
+    for (const char* path : {"/qv.cgi?page=Empty", "/qv.cgi?page=Redirect"}) {
+        HttpAnswer relative = Exchange(s_real->Port(), "POST", path, "a=1", evil);
+        EXPECT_EQ(relative.status, 302) << path;
+        EXPECT_EQ(relative.headers["Location"].rfind("/qv.cgi?", 0), 0u) << relative.headers["Location"];
+    }
+    std::ofstream(settings) << original;
+}
+
+// A guest's "System" page opens a session, but its file stays only when
+// the page stored something in it.
+TEST_F(PageTemplates, AGuestSystemPageLeavesNoEmptySession)
+{
+    const auto sessionFiles = [] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(SessionFolder()))
+            count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    };
+    std::ofstream(s_real->Home() + "/tx5/page/SystemNote.html") << "'$System.Session.Note = $word\n[$System.Session.Note]\n";
+    const int before = sessionFiles();
+    HttpAnswer plain = Get("qv.cgi?page=SystemInfo");
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(sessionFiles(), before);
+
+    HttpAnswer stored = Get("qv.cgi?page=SystemNote&word=kept");
+    EXPECT_EQ(stored.body, "[kept]\n");
+    ASSERT_EQ(sessionFiles(), before + 1);
+    // The cookie the page got finds what it stored.
+    const std::string cookie = stored.headers["Set-Cookie"];
+    const std::string id = cookie.substr(9, cookie.find(';') - 9);
+    EXPECT_EQ(Fetch("GET", s_real->BaseURL() + "qv.cgi?page=Session", {{"Cookie", "QVSESSID=" + id}}).body,
+              "[]|[]|[kept]\n");
 }
 
 // Header lines a page asks for after writing text still reach the header

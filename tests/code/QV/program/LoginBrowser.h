@@ -35,6 +35,10 @@ struct BrowserAnswer {
     std::map<std::string, std::string> headers;
     // The name Python's email reader takes from Content-Disposition.
     std::string filename;
+    // The Set-Cookie header values of the answer, as sent.
+    std::vector<std::string> setCookies;
+    // From sending the request to the end of the answer.
+    double seconds = 0;
 };
 
 struct Step {
@@ -49,6 +53,8 @@ struct Step {
     bool restart = false;
     // Cookies put into the browser before the step.
     std::map<std::string, std::string> set;
+    // Request headers sent with the step.
+    std::map<std::string, std::string> headers;
 };
 
 inline std::string Md5Hex(const std::string& text)
@@ -91,11 +97,20 @@ protected:
     {
         std::filesystem::remove_all(Home() + "/tx5/session");
         std::filesystem::create_directories(Home() + "/tx5/session");
+        ForgetFailedLogins();
         WritePage("Members", "'$x = $System.Access \"Login\"\nmember [$System.Login.Account]\n");
         WriteStore({});
     }
 
     static std::string Home() { return s_server->Home(); }
+    // The records of failed logins go, so that no test is slowed by another's.
+    static void ForgetFailedLogins()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/tmp")) {
+            if (entry.path().filename().string().rfind("login-", 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+    }
     // When set, hanako's "MTime" (her last change).
     int32_t m_hanakoModified = 0;
     // The stored users' ids by account.
@@ -186,6 +201,12 @@ protected:
                     cookies[name] = picojson::value(value);
                 item["set"] = picojson::value(cookies);
             }
+            if (!step.headers.empty()) {
+                picojson::object headers;
+                for (const auto& [name, value] : step.headers)
+                    headers[name] = picojson::value(value);
+                item["headers"] = picojson::value(headers);
+            }
             if (step.restart) {
                 picojson::array keep;
                 for (const std::string& name : step.keep)
@@ -216,6 +237,9 @@ protected:
             for (const auto& [name, value] : object.at("headers").get<picojson::object>())
                 answer.headers[name] = value.get<std::string>();
             answer.filename = object.at("filename").get<std::string>();
+            for (const picojson::value& line : object.at("setCookies").get<picojson::array>())
+                answer.setCookies.push_back(line.get<std::string>());
+            answer.seconds = object.at("seconds").get<double>();
             answers.push_back(answer);
         }
         return answers;

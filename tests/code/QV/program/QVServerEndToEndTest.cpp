@@ -36,6 +36,7 @@ protected:
             WritePage(page, std::string("page ") + page + "\n");
         WritePage("SystemNote", "'$System.Session.Note = $word\n'$x = $System.ThrowError $code\n");
         WritePage("SystemNoteDisable", "'$System.Session.Note = $word\n'$x = $System.ThrowError \"QVDisable\"\n");
+        WritePage("SystemKeep", "'$System.Session.Note = $word\nkept\n");
         WritePage("QVDisable", "disabled\n");
         WritePage("Note", "[$System.Session.Note]\n");
     }
@@ -178,8 +179,9 @@ TEST_F(QVServerEndToEnd, AdministrationPagesGetASession)
         const std::string cookie = answer.headers["Set-Cookie"];
         EXPECT_EQ(cookie.rfind("QVSESSID=", 0) == 0, c.session) << c.page << " " << cookie;
     }
-    // A session the browser already has is used, not replaced.
-    const std::string first = Get("qv.cgi?page=SystemUser").headers["Set-Cookie"];
+    // A session the browser already has is used, not replaced (it lasts
+    // once a page stored something in it).
+    const std::string first = Get("qv.cgi?page=SystemKeep&word=x").headers["Set-Cookie"];
     const std::string id = first.substr(0, first.find(';'));
     EXPECT_EQ(Get("qv.cgi?page=SystemUser", {{"Cookie", id}}).headers.count("Set-Cookie"), 0u);
 }

@@ -15,7 +15,6 @@
 #include "QV/system/HCookie.h"
 #include "QV/system/HSystem.h"
 #include "QV/system/LoginCookie.h"
-#include "TXTools/Clock.h"
 #include "TXTools/Environment.h"
 #include "TXTools/TextScrambler.h"
 
@@ -129,8 +128,8 @@ TEST(SetCookieLine, AttributesAsABrowserReadsThem)
     for (size_t start = 0, end; (end = lines.find("\r\n", start)) != std::string::npos; start = end + 2)
         split.push_back(lines.substr(start, end + 2 - start));
     ASSERT_EQ(split.size(), 4u) << lines;
-    EXPECT_EQ(split[0], "Set-Cookie: n=v; path=/cgi-bin/\r\n");
-    EXPECT_EQ(split[3], "Set-Cookie: n=v; path=/p  \r\n");
+    EXPECT_EQ(split[0], "Set-Cookie: n=v; path=/cgi-bin/; SameSite=Lax\r\n");
+    EXPECT_EQ(split[3], "Set-Cookie: n=v; path=/p  ; SameSite=Lax\r\n");
     const picojson::array read = ReadBack(split);
     ASSERT_EQ(read.size(), 4u);
     auto field = [&](int i, const char* key) { return read[i].get<picojson::object>().at(key); };
@@ -167,13 +166,14 @@ TEST(SetCookieLine, DefaultPathSecureAndTheFrontEnd)
         const char* defaultPath;
         const char* expected;
     } cases[] = {
-        {{{"SCRIPT_NAME", "/gw/qv.cgi"}}, "", "Set-Cookie: n=v; path=/gw/; secure\r\n"},
-        {{{"SCRIPT_NAME", "/gw/qv.cgi"}}, "/configured/", "Set-Cookie: n=v; path=/configured/; secure\r\n"},
-        {{{"SCRIPT_NAME", "/gw/qv.cgi"}, {"HTTP_X_TARVEX_REMOTE_ID", "1"}}, "", "Set-Cookie: n=v\r\n"},
+        {{{"SCRIPT_NAME", "/gw/qv.cgi"}}, "", "Set-Cookie: n=v; path=/gw/; secure; SameSite=Lax\r\n"},
+        {{{"SCRIPT_NAME", "/gw/qv.cgi"}}, "/configured/",
+         "Set-Cookie: n=v; path=/configured/; secure; SameSite=Lax\r\n"},
+        {{{"SCRIPT_NAME", "/gw/qv.cgi"}, {"HTTP_X_TARVEX_REMOTE_ID", "1"}}, "", "Set-Cookie: n=v; SameSite=Lax\r\n"},
         {{{"SCRIPT_NAME", "/gw/qv.cgi"}, {"HTTP_X_TARVEX_REMOTE_ID", "1"}, {"HTTP_X_TARVEX_REMOTE_SSL", "1"}},
          "",
-         "Set-Cookie: n=v; path=/gw/; secure\r\n"},
-        {{}, "", "Set-Cookie: n=v; secure\r\n"},
+         "Set-Cookie: n=v; path=/gw/; secure; SameSite=Lax\r\n"},
+        {{}, "", "Set-Cookie: n=v; secure; SameSite=Lax\r\n"},
     };
     for (const auto& c : cases) {
         const std::string line = InChild(c.environment, [&] {
@@ -184,13 +184,26 @@ TEST(SetCookieLine, DefaultPathSecureAndTheFrontEnd)
         });
         EXPECT_EQ(line, c.expected) << c.defaultPath;
     }
-    EXPECT_EQ(InChild({},
-                      [] {
-                          HQVServer server;
-                          server.GetSettings().baseURL = "HTTPS://gw.example/";
-                          return std::string(FormatSetCookie("n", "v", 0, "", nullptr, false).GetText());
-                      }),
-              "Set-Cookie: n=v\r\n");
+    // Over HTTPS the cookie is secure whatever the base URL says (and an
+    // upper-case scheme does not count as https).
+    const struct {
+        std::map<std::string, std::string> environment;
+        const char* expected;
+    } plain[] = {
+        {{}, "Set-Cookie: n=v; SameSite=Lax\r\n"},
+        {{{"HTTPS", "on"}}, "Set-Cookie: n=v; secure; SameSite=Lax\r\n"},
+        {{{"HTTPS", "off"}}, "Set-Cookie: n=v; SameSite=Lax\r\n"},
+        {{{"HTTPS", "on"}, {"HTTP_X_TARVEX_REMOTE_ID", "1"}}, "Set-Cookie: n=v; SameSite=Lax\r\n"},
+    };
+    for (const auto& c : plain) {
+        EXPECT_EQ(InChild(c.environment,
+                          [] {
+                              HQVServer server;
+                              server.GetSettings().baseURL = "HTTPS://gw.example/";
+                              return std::string(FormatSetCookie("n", "v", 0, "", nullptr, false).GetText());
+                          }),
+                  c.expected);
+    }
 }
 
 TEST(CookieObject, TypedValuesAndAssignmentWhileHeadersAreOpen)
@@ -210,7 +223,30 @@ TEST(CookieObject, TypedValuesAndAssignmentWhileHeadersAreOpen)
         cookies->SetProperty("later", value.SetInt(6));
         return out + output.Text();
     });
-    EXPECT_EQ(got, "int:123|text:abc|text:1234567890|text:|Set-Cookie: late=5\r\n");
+    EXPECT_EQ(got, "int:123|text:abc|text:1234567890|text:|Set-Cookie: late=5; SameSite=Lax\r\n");
+}
+
+// A page's value cannot add attributes of its own, as Python's cookie
+// readers see the line.
+TEST(CookieObject, APageValueAddsNoAttributes)
+{
+    const std::string line = InChild({}, [] {
+        HQVServer server;
+        CapturedOutput output;
+        HValue value;
+        HSystem::GetInstance().GetObject("Cookie")->SetProperty(
+            "note", value.SetString("a; domain=evil.example; Secure;\r\nSet-Cookie: evil=1; path=/x"));
+        return output.Text();
+    });
+    const picojson::array read = ReadBack({line});
+    ASSERT_EQ(read.size(), 1u) << line;
+    const picojson::object& cookie = read[0].get<picojson::object>();
+    EXPECT_EQ(cookie.at("lines").get<double>(), 1.0) << line;
+    const picojson::array& pairs = cookie.at("pairs").get<picojson::array>();
+    ASSERT_EQ(pairs.size(), 2u) << line;
+    EXPECT_EQ(pairs[0].get<picojson::array>()[0].get<std::string>(), "note") << line;
+    EXPECT_EQ(pairs[1].get<picojson::array>()[0].get<std::string>(), "SameSite") << line;
+    EXPECT_EQ(line.find(';'), line.find("; SameSite=Lax")) << line;
 }
 
 TEST(LoginCookie, SignedValueReadsBackOnlyWithItsKey)
@@ -255,7 +291,6 @@ TEST(LoginCookie, AlteredFieldsOrAColonInTheAccountFail)
 TEST(LoginCookie, AcceptedUntilItsExpirySecondForItsContextAndKeyOnly)
 {
     const HBasicString<> value = MakeLoginCookieValue("taro", "ctx", 1700000000, "Q7V2L9C4K8X1M5T3");
-    const std::string header = std::string("TX_CLOGIN=") + value.GetText();
     const struct {
         const char* key;
         int32_t now;
@@ -268,14 +303,12 @@ TEST(LoginCookie, AcceptedUntilItsExpirySecondForItsContextAndKeyOnly)
         {"", 1699999000, "ctx", "-"},
     };
     for (const auto& c : cases) {
-        const std::string got = InChild({{"HTTP_COOKIE", header}}, [&] {
-            SetNow(c.now);
-            HQVServer server;
-            server.GetSettings().loginCookieKey = c.key;
-            HBasicString<> account;
-            return CheckLoginCookie(c.context, account) ? std::string(account.GetText()) : "-";
-        });
-        EXPECT_EQ(got, c.expected) << c.key << " " << c.now << " " << c.context;
+        HBasicString<> account;
+        const bool valid = CheckLoginCookieValue(
+            value.GetText(),
+            [&](const char* name) { return HBasicString<>(std::string(name) == "taro" ? c.key : "other"); }, c.now,
+            c.context, account);
+        EXPECT_EQ(valid ? std::string(account.GetText()) : "-", c.expected) << c.key << " " << c.now << " " << c.context;
     }
     const std::string written = InChild({}, [] {
         HQVServer server;
@@ -297,8 +330,9 @@ TEST(LoginCookie, WrittenHttpOnlyWithTheAttributesPathAndDomain)
         return output.Text() + (deletedNull ? "null deleted" : "null refused");
     });
     EXPECT_EQ(lines,
-              "Set-Cookie: TX_CLOGIN=VALUE; path=/shared/; domain=example.com; HttpOnly\r\n"
-              "Set-Cookie: TX_CLOGIN=VALUE; HttpOnly\r\n"
-              "Set-Cookie: TX_CLOGIN=; expires=Thu, 01-Jan-1970 00:00:00 GMT; domain=example.com; HttpOnly\r\n"
+              "Set-Cookie: TX_CLOGIN=VALUE; path=/shared/; domain=example.com; HttpOnly; SameSite=Lax\r\n"
+              "Set-Cookie: TX_CLOGIN=VALUE; HttpOnly; SameSite=Lax\r\n"
+              "Set-Cookie: TX_CLOGIN=; expires=Thu, 01-Jan-1970 00:00:00 GMT; domain=example.com; HttpOnly; "
+              "SameSite=Lax\r\n"
               "null refused");
 }

@@ -116,28 +116,20 @@ TEST(HServerURLs, BaseURL)
         const char* settings;
         const char* expected;  // null: no base URL
     } cases[] = {
+        // What the client sends names no base: Host (even with UseHttpHost),
+        // the SERVER_NAME a web server takes from it, a Referer. Without a
+        // configured base, links are the script's folder alone.
         {{{"HTTPS", "on"}, {"HTTP_HOST", "h.example"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "UseHttpHost=On",
-         "https://h.example/scripts/"},
-        {{{"HTTP_HOST", "h.example"}, {"SERVER_PORT", "443"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "UseHttpHost=On",
-         "http://h.example/scripts/"},
+         "/scripts/"},
         {{{"SERVER_NAME", "s.example"}, {"SERVER_PORT", "8080"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "",
-         "http://s.example:8080/scripts/"},
-        {{{"SERVER_NAME", "s.example"}, {"SERVER_PORT", "443"}, {"SCRIPT_NAME", "/scripts/qv.cgi"}}, "",
-         "https://s.example/scripts/"},
+         "/scripts/"},
         {{{"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "qv.cgi"}}, "", nullptr},
-        // A referer of this host names the base; one of another host does not.
         {{{"HTTP_HOST", "s.example"}, {"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"},
           {"HTTP_REFERER", "http://s.example/b/qv.cgi?page=x"}},
-         "", "http://s.example/b/"},
-        {{{"HTTP_HOST", "s.example"}, {"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"},
-          {"HTTP_REFERER", "http://evil.example/qv.cgi"}},
-         "", "http://s.example/a/"},
-        // A Host header that is no host name is not used.
-        {{{"HTTP_HOST", "evil.example/x?"}, {"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"}},
-         "UseHttpHost=On", "http://s.example/a/"},
-        // The configured base wins over every request header.
+         "", "/a/"},
         {{{"HTTP_HOST", "evil.example"}, {"HTTP_REFERER", "http://evil.example/qv.cgi"}, {"SCRIPT_NAME", "/a/qv.cgi"}},
          "UseHttpHost=On\nBaseURL=https://gw.example/qv", "https://gw.example/qv/"},
+        {{{"HTTP_HOST", "evil.example"}}, "BaseURL=http://127.0.0.1:8080/", "http://127.0.0.1:8080/"},
     };
     ScratchDirectory scratch;
     for (const auto& c : cases) {
@@ -233,21 +225,26 @@ TEST(HServerHeaders, CacheHeadersAtRequestTime)
     }));
 }
 
+// The target of a relative redirect is the configured base, else a path on
+// the server the browser asked; the Host header never names it.
 TEST(HServerHeaders, Redirects)
 {
     const struct {
         const char* target;
+        const char* baseURL;
         const char* expected;
     } cases[] = {
-        {"https://other.example/x", "Location: https://other.example/x\r\n\r\n"},
-        {"qv.cgi?page=Top\r\nSet-Cookie: x", "Location: http://s.example/a/qv.cgi?page=Top  Set-Cookie: x\r\n\r\n"},
-        {"", "Location: http://s.example/a/qv.cgi?\r\n\r\n"},
+        {"https://other.example/x", "", "Location: https://other.example/x\r\n\r\n"},
+        {"qv.cgi?page=Top\r\nSet-Cookie: x", "", "Location: /a/qv.cgi?page=Top  Set-Cookie: x\r\n\r\n"},
+        {"", "", "Location: /a/qv.cgi?\r\n\r\n"},
+        {"qv.cgi?page=Top", "https://gw.example/a/", "Location: https://gw.example/a/qv.cgi?page=Top\r\n\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(InChild([&] {
-            SetEnvironment({{"SERVER_NAME", "s.example"}, {"SCRIPT_NAME", "/a/qv.cgi"}});
+            SetEnvironment({{"SERVER_NAME", "s.example"}, {"HTTP_HOST", "evil.example"}, {"SCRIPT_NAME", "/a/qv.cgi"}});
             CapturedOutput output;
             HQVServer server;
+            server.GetSettings().baseURL = c.baseURL;
             server.SetRedirectURL(c.target);
             server.WriteRedirect();
             return output.Text() == c.expected;

@@ -133,7 +133,7 @@ TEST_F(FormKey, WithoutASessionNothingIsMadeUnlessAsked)
     });
     const std::smatch parts = [&] {
         std::smatch m;
-        std::regex_match(made, m, std::regex("([0-9a-f]{32})\\|Set-Cookie: QVSESSID=([^;]+); HttpOnly\r\n"));
+        std::regex_match(made, m, std::regex("([0-9a-f]{32})\\|Set-Cookie: QVSESSID=([^;]+); HttpOnly; SameSite=Lax\r\n"));
         return m;
     }();
     ASSERT_EQ(parts.size(), 3u) << made;

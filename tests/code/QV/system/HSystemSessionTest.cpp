@@ -107,10 +107,10 @@ TEST_F(RequestSession, NewSessionWritesItsCookie)
         const char* before;
         const char* after;
     } cases[] = {
-        {0, {}, "Set-Cookie: QVSESSID=", "; HttpOnly\r\n"},
+        {0, {}, "Set-Cookie: QVSESSID=", "; HttpOnly; SameSite=Lax\r\n"},
         {600, {}, "P3P: CP=\"CAO PSA OUR\"\r\nSet-Cookie: QVSESSID=",
-         "; expires=Wed, 13-Nov-2024 22:13:20 GMT; HttpOnly\r\n"},
-        {600, {{"HTTP_X_TARVEX_REMOTE_HOST", "front"}}, "Set-Cookie: QVSESSID=", "; HttpOnly\r\n"},
+         "; expires=Wed, 13-Nov-2024 22:13:20 GMT; HttpOnly; SameSite=Lax\r\n"},
+        {600, {{"HTTP_X_TARVEX_REMOTE_HOST", "front"}}, "Set-Cookie: QVSESSID=", "; HttpOnly; SameSite=Lax\r\n"},
     };
     for (const auto& c : cases) {
         const std::string answer = Request(c.environment, [&](HQVServer& server, HSystem& system) {
@@ -128,6 +128,51 @@ TEST_F(RequestSession, NewSessionWritesItsCookie)
     }
 }
 
+// A session made in a request keeps its file only when something was stored
+// in it by the end of the request, also when that was saved midway.
+TEST_F(RequestSession, ANewSessionHoldingNothingLeavesNoFile)
+{
+    const struct {
+        const char* note;     // null: nothing stored
+        bool commitMidway;    // a commit after the note, before the end
+        bool kept;
+    } cases[] = {
+        {nullptr, false, false},
+        {nullptr, true, false},
+        {"kept", false, true},
+        {"kept", true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string id = Request({}, [&](HQVServer&, HSystem& system) {
+            HSession* session = system.GetOrCreateSession(false);
+            if (!session)
+                return std::string();
+            const std::string made = session->GetID().GetText();
+            if (c.note)
+                session->GetRoot()->SetProperty("Note", c.note);
+            if (c.commitMidway)
+                system.Commit();
+            system.Commit();
+            system.Close();
+            return made;
+        });
+        ASSERT_EQ(id.size(), 48u) << id;
+        EXPECT_EQ(std::filesystem::exists(Folder() + "/" + id), c.kept) << (c.note ? c.note : "nothing");
+        if (c.kept) {
+            EXPECT_EQ(Note(id), c.note);
+        }
+    }
+    // An opened session stays, stored in or not.
+    const std::string id = NewSession();
+    Request({{"HTTP_COOKIE", "QVSESSID=" + id}}, [](HQVServer&, HSystem& system) {
+        system.GetSession();
+        system.Commit();
+        system.Close();
+        return std::string();
+    });
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/" + id));
+}
+
 TEST_F(RequestSession, DeletingRemovesTheFilesAndTheCookie)
 {
     const std::string id = NewSession();
@@ -139,7 +184,7 @@ TEST_F(RequestSession, DeletingRemovesTheFilesAndTheCookie)
         system.DeleteSession(true);
         return output.Text() + (system.GetSession() ? "still" : "gone");
     });
-    EXPECT_EQ(answer, "Set-Cookie: QVSESSID=; expires=Thu, 01-Jan-1970 00:00:00 GMT; HttpOnly\r\ngone");
+    EXPECT_EQ(answer, "Set-Cookie: QVSESSID=; expires=Thu, 01-Jan-1970 00:00:00 GMT; HttpOnly; SameSite=Lax\r\ngone");
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/" + id));
     EXPECT_FALSE(std::filesystem::exists(Folder() + "/" + id + "files"));
 }

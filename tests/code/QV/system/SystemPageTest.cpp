@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
@@ -29,6 +30,14 @@ protected:
     }
 
     void WriteFile(const std::string& name, const std::string& text) { std::ofstream(m_home + "/" + name) << text; }
+    // qv.ini's BaseURL line replaced (empty: removed).
+    void SetBaseURL(const std::string& url)
+    {
+        std::stringstream text;
+        text << std::ifstream(m_home + "/qv.ini").rdbuf();
+        WriteFile("qv.ini", std::regex_replace(text.str(), std::regex("BaseURL=[^\n]*\n"),
+                                               url.empty() ? "" : "BaseURL=" + url + "\n"));
+    }
 
     // The body of a run of the page (the header block cut off), or the whole
     // output when it has no body.
@@ -277,7 +286,8 @@ TEST_F(SystemPage, RootObjectsOfTheProduct)
               "[$System.HomeURL]|[$System.RootURL]|[$System.LocationPath]|[$System.ExternalFilePath]|"
               "[$System.SystemID]|[$System.ODBVersion]\n");
     WriteFile("debug.ini", "; coding: utf-8\n[System]\nTimeStamp=dt.2024.3.14.9.5.0\n");
-    m_extraEnvironment = {{"SERVER_NAME", "groupware.example"}, {"SERVER_PORT", "80"}};
+    SetBaseURL("http://groupware.example/");
+    m_extraEnvironment = {{"SERVER_NAME", "elsewhere.example"}, {"SERVER_PORT", "80"}};
     EXPECT_EQ(Run("GET", "Root&from=tm.9.15.0.0&to=tm.10.0.0.0"),
               "[ 9:05]|[&lt;b&gt;山田&lt;/b&gt; （営業）]|[23]|[none]|[0]|[]|[1085120230227081655]|"
               "[http://groupware.example/qv.cgi]|[http://groupware.example]|[http://groupware.example/]|[/tx1080]|"
@@ -303,11 +313,13 @@ TEST_F(SystemPage, InstallationPropertiesFromTheMainStore)
 TEST_F(SystemPage, RootURLKeepsThePortAndDropsThePath)
 {
     WriteFile("tx5/page/Urls.html", "[$System.HomeURL]|[$System.RootURL]\n");
-    m_extraEnvironment = {{"SERVER_NAME", "groupware.example"}, {"SERVER_PORT", "8080"},
+    SetBaseURL("http://groupware.example:8080/cgi-bin/gw/");
+    m_extraEnvironment = {{"SERVER_NAME", "elsewhere.example"}, {"SERVER_PORT", "80"},
                           {"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
     EXPECT_EQ(Run("GET", "Urls"), "[http://groupware.example:8080/cgi-bin/gw/qv.cgi]|[http://groupware.example:8080]\n");
-    // Without a server name the URL is a path, and the root URL all of it.
-    m_extraEnvironment = {{"SCRIPT_NAME", "/cgi-bin/gw/qv.cgi"}};
+    // Without a configured base the URL is a path, and the root URL all of
+    // it, whatever server name the request carries.
+    SetBaseURL("");
     EXPECT_EQ(Run("GET", "Urls"), "[/cgi-bin/gw/qv.cgi]|[/cgi-bin/gw/qv.cgi]\n");
 }
 
