@@ -68,6 +68,11 @@ const char* PropertyText(HObject* object, const char* name)
     return value ? value->GetString() : "";
 }
 
+void WriteHeadLine(HPageOutput& output, const char* line)
+{
+    output.WriteHead(line, static_cast<int>(std::strlen(line)));
+}
+
 } // namespace
 
 void HSystem::WriteContentDisposition(const char* fileName, const char* disposition, bool withName)
@@ -81,7 +86,7 @@ void HSystem::WriteContentDisposition(const char* fileName, const char* disposit
         line += EncodeDispositionFileName(fileName, Browser().IsAndroid() && Browser().IsChrome());
     }
     line += "\r\n";
-    std::fputs(line.GetText(), stdout);
+    GetPageOutput().WriteHead(line.GetText(), line.GetLength());
 }
 
 void HSystem::SendFile(const char* fileName, const char* path, const char* contentType, const char* disposition)
@@ -99,20 +104,26 @@ void HSystem::SendFile(const char* fileName, const char* path, const char* conte
     type.ReplaceChar('\n', ' ');
     server.WriteSecurityHeaders(nullptr);
     server.WriteCacheHeaders(false, 0);
-    GetPageOutput().BeginBinaryOutput();
     // A stored file that a browser would run as a page of this site (an
     // uploaded HTML or SVG file) is only ever saved, and runs nowhere if
     // it is opened all the same.
     const bool active = HMimeTypeTable::IsActiveContentType(type.GetText());
+    HPageOutput& output = GetPageOutput();
     if (active)
-        std::fputs("Content-Security-Policy: sandbox\r\n", stdout);
+        WriteHeadLine(output, "Content-Security-Policy: sandbox\r\n");
     WriteContentDisposition(fileName, active ? "attachment" : disposition, true);
-    std::fprintf(stdout, "Content-Type: %s;\r\n", type.GetText());
+    HBasicString<> line;
+    line.Format("Content-Type: %s;\r\n", type.GetText());
+    WriteHeadLine(output, line.GetText());
     server.MarkHeaderWritten();
     struct stat status;
-    if (fstat(fileno(file), &status) == 0)
-        std::fprintf(stdout, "Content-Length: %llu\r\n", static_cast<unsigned long long>(status.st_size));
-    std::fputs("\r\n", stdout);
+    if (fstat(fileno(file), &status) == 0) {
+        line.Format("Content-Length: %llu\r\n", static_cast<unsigned long long>(status.st_size));
+        WriteHeadLine(output, line.GetText());
+    }
+    // The blank line ends the held block, which then goes out in one write.
+    WriteHeadLine(output, "\r\n");
+    output.BeginBinaryOutput();
     char buffer[4096];
     for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
         std::fwrite(buffer, 1, got, stdout);
