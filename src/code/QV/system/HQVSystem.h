@@ -187,6 +187,7 @@ private:
     const HValue* GetNull();
     const HValue* GetSmartURL();
     const HValue* GetFormKeyValue();
+    const HValue* GetLoginTokenValue();
     const HValue* GetPApiVersion();
     const HValue* GetCheckedIsPost();
     const HValue* GetUncheckedIsPost();
