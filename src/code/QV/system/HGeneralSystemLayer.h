@@ -86,8 +86,8 @@ public:
     bool HandleLoginRequest(const char* kind);
     virtual void HandleAdminLogin() {}
     // "_Login" (and neither "Change" nor "_Change"): the user named by the
-    // request logs in with the request's "Password", else HServerException
-    // 10101; "_Logout": HandleLogout; "_Update": the post-login work again.
+    // request logs in with the request's "Password" from the login form
+    // (RequirePasswordForm), else HServerException 10101; "_Logout": HandleLogout; "_Update": the post-login work again.
     virtual void HandleUserLogin();
     // A login by password: the password never in the URL (HServerException
     // 10101), and only from a login form posted with the login token

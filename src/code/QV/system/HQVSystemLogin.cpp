@@ -142,15 +142,13 @@ bool HQVSystem::InitLogin()
         (StrICmp(page, "PersonalPasswordExpired") == 0 || StrICmp(page, "PersonalPasswordAlert") == 0))
         GetMainStore().mode = kWriteMode;
     HGeneralSystemLayer::RestoreLogin();
-    if (Server().IsCommandLine())
+    if (Server().IsCommandLine() || !IsCommonAuthEnabled())
         return IsLoggedIn();
-    if (IsCommonAuthEnabled()) {
-        HObject* settings = GetCommonAuthConfig();
-        if (IsOpenAuthMode(settings))
-            LoginFromOpenAuthCookie(settings);
-        else
-            LoginFromLoginCookie(settings);
-    }
+    HObject* settings = GetCommonAuthConfig();
+    if (IsOpenAuthMode(settings))
+        LoginFromOpenAuthCookie(settings);
+    else
+        LoginFromLoginCookie(settings);
     return IsLoggedIn();
 }
 
