@@ -21,6 +21,10 @@ public:
     // True when the logged-in user acts as system administrator; false
     // until the product's layer knows the administrator mode.
     virtual bool IsAdmin() { return false; }
+    // True when the request may change what matters: a form posted with
+    // the session's form key, or no web request at all. False until the
+    // product's layer knows the request.
+    virtual bool IsFormPost() { return false; }
     // The moment the system object was made, seconds since 1970; the same for
     // the whole process.
     virtual int32_t GetRequestTime() = 0;

@@ -68,6 +68,8 @@ void HGeneralServerLayer::InitLogin()
     auto* system = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance());
     if (!system)
         return;
+    if (!IsCommandLine() && !IsJsonApi() && !IsSoapRequest())
+        system->PrepareLoginToken();
     if (!args.Find("_System")) {
         system->InitLogin();
         return;

@@ -61,6 +61,19 @@ public:
     // A non-empty key equal to the form key of the existing session; never
     // makes a session or a key.
     bool CheckFormKey(const char* key);
+    // The browser's request is a POST (whatever "_SystemMethod" made of it
+    // for the stores) whose "csrf_ticket" is the session's form key; a
+    // command-line run, which no other site can start, passes too.
+    bool IsFormPost() override;
+    // The login forms' token, which another site can neither read nor
+    // make the browser keep: a browser with a session has the session's
+    // form key; one without gets a random seed in an HttpOnly cookie, made
+    // at the start of the request, before any header block goes out, and
+    // its token is a salted digest of the seed.
+    void PrepareLoginToken();
+    // The token of this browser's seed, else the session's form key; false
+    // with neither.
+    bool GetLoginToken(HBasicString<>& token);
 
     // --- Login. A guest's request restores the login its session holds;
     // the product's layer adds its cookies around these.
@@ -73,9 +86,14 @@ public:
     bool HandleLoginRequest(const char* kind);
     virtual void HandleAdminLogin() {}
     // "_Login" (and neither "Change" nor "_Change"): the user named by the
-    // request logs in with the request's "Password", else HServerException
-    // 10101; "_Logout": HandleLogout; "_Update": the post-login work again.
+    // request logs in with the request's "Password" from the login form
+    // (RequirePasswordForm), else HServerException 10101; "_Logout": HandleLogout; "_Update": the post-login work again.
     virtual void HandleUserLogin();
+    // A login by password: the password never in the URL (HServerException
+    // 10101), and only from a login form posted with the login token
+    // (HQVException 14011), so another site cannot log the browser into an
+    // account of its choosing.
+    void RequirePasswordForm();
     virtual void HandleLogout() { Logout(); }
     // The session and its cookie go, and nobody is logged in.
     virtual void Logout();
@@ -150,11 +168,16 @@ public:
     // placeholders and for the user's current password; else true with the
     // new digest in out.
     bool CheckNewPassword(HObject* user, const char* password, const char* retype, HBasicString<>& out);
+    // The password is the user's stored one (the empty one for a user
+    // left without a password).
+    bool IsCurrentPassword(HObject* user, const char* password);
     // Stores a checked new password (a given current password must be the
     // stored one, else HServerException 10202); true when stored.
     virtual bool SetPassword(HObject* user, const char* password, const char* retype, const char* current);
     // The logged-in user's change from the request's "Password", "Retype"
-    // and "Current" (or current when given); false with "Cancel".
+    // and "Current" (or current when given), which must be the stored
+    // password (HServerException 10202); false with "Cancel". Only a form
+    // posted with the form key (RequireFormPost).
     virtual bool ChangePassword(const char* current);
     // "_md5" = digest, "_PasswordTimeStamp" = the request time.
     void StorePassword(HObject* user, const char* digest);
@@ -216,4 +239,5 @@ private:
     StoreEntry m_main;
     int32_t m_mainStoreClosed = 0;
     HObject* m_loginUser = nullptr;
+    HBasicString<> m_loginSeed;
 };

@@ -12,6 +12,8 @@
 #include "QV/system/HGeneralSystemLayer.h"
 #include "QV/system/HSession.h"
 #include "QV/system/LoginThrottle.h"
+#include "QVObject/common/FormPost.h"
+#include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "TXTools/PasswordDigest.h"
 #include "TXTools/TextScrambler.h"
@@ -29,6 +31,7 @@ constexpr int kSuspended = 10107;
 constexpr int kBadNewPassword = 10201;
 constexpr int kWrongCurrentPassword = 10202;
 constexpr int kRetypeDiffers = 10203;
+constexpr int kTicketMismatch = 14011;
 constexpr int kMaxPasswordBytes = 64;
 constexpr int kOpenForWriting = 3;
 constexpr int32_t kAccountCookieSeconds = 432000;
@@ -81,6 +84,7 @@ bool HGeneralSystemLayer::HandleLoginRequest(const char* kind)
 void HGeneralSystemLayer::HandleUserLogin()
 {
     if (HasRequestParameter("_Login") && !HasRequestParameter("Change") && !HasRequestParameter("_Change")) {
+        RequirePasswordForm();
         const uint32_t id = GetLoginUserID();
         if (!HasRequestParameter("Password"))
             HTHROW(HServerException, kLoginFailed);
@@ -104,6 +108,18 @@ void HGeneralSystemLayer::HandleUserLogin()
         PrepareLogin();
         OnLogin(true);
     }
+}
+
+void HGeneralSystemLayer::RequirePasswordForm()
+{
+    if (Server().GetQueryArgs().Find("Password"))
+        HTHROW(HServerException, kLoginFailed);
+    if (Server().IsCommandLine())
+        return;
+    HBasicString<> method, token;
+    if (!GetEnv("REQUEST_METHOD", method) || StrICmp(method.GetText(), "POST") != 0 || !GetLoginToken(token) ||
+        !SameSecret(token.GetText(), GetRequestArgs().GetValue("csrf_ticket").GetString()))
+        HTHROW(HQVException, kTicketMismatch);
 }
 
 uint32_t HGeneralSystemLayer::GetLoginUserID()
@@ -363,8 +379,7 @@ bool HGeneralSystemLayer::SetPassword(HObject* user, const char* password, const
     HBasicString<> digest;
     if (!CheckNewPassword(user, password, retype, digest))
         return false;
-    HBasicString<> stored;
-    if (current && (!GetPasswordHash(user, stored) || !VerifyPasswordDigest(current, stored.GetText())))
+    if (current && !IsCurrentPassword(user, current))
         HTHROW(HServerException, kWrongCurrentPassword);
     StorePassword(user, digest.GetText());
     if (user == GetLoginUser())
@@ -372,8 +387,18 @@ bool HGeneralSystemLayer::SetPassword(HObject* user, const char* password, const
     return true;
 }
 
+bool HGeneralSystemLayer::IsCurrentPassword(HObject* user, const char* password)
+{
+    HBasicString<> stored;
+    if (!GetPasswordHash(user, stored))
+        return false;
+    // As at the login: a user left without a password has the empty one.
+    return stored.IsEmpty() ? !*password : VerifyPasswordDigest(password, stored.GetText());
+}
+
 bool HGeneralSystemLayer::ChangePassword(const char* current)
 {
+    RequireFormPost();
     if (GetMainStore().mode == kReadMode)
         HTHROW(HServerException, kNoSession);
     if (!IsLoggedIn())
@@ -383,9 +408,12 @@ bool HGeneralSystemLayer::ChangePassword(const char* current)
     HBasicString<> password, retype, given = current ? current : "";
     const bool hasPassword = GetRequestParameterText("Password", password);
     const bool hasRetype = GetRequestParameterText("Retype", retype);
-    const bool hasCurrent = !given.IsEmpty() || GetRequestParameterText("Current", given);
+    // Without the current password nothing changes: a request made in the
+    // user's name by somebody else does not know it.
+    if (given.IsEmpty())
+        GetRequestParameterText("Current", given);
     return SetPassword(GetLoginUser(), hasPassword ? password.GetText() : nullptr,
-                       hasRetype ? retype.GetText() : nullptr, hasCurrent ? given.GetText() : nullptr);
+                       hasRetype ? retype.GetText() : nullptr, given.GetText());
 }
 
 void HGeneralSystemLayer::StorePassword(HObject* user, const char* digest)

@@ -180,6 +180,7 @@ void HQVAdmin::Login()
     if (!GetRequestParameterText("Password", password) || m_digest.IsEmpty() ||
         !VerifyPasswordDigest(password.GetText(), m_digest.GetText()))
         HTHROW(HServerException, kWrongPassword);
+    m_system.RenewSession();
     SetSessionToken();
     m_admin = kYes;
 }

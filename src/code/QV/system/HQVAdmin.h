@@ -29,6 +29,7 @@ public:
     bool IsAdmin();
     // The administrator login of the request's "Password": HServerException
     // 10104 for a denied visitor, 10202 for a missing or wrong password.
+    // The session goes on under a new id.
     void Login();
     // Stores a new salted digest of the password with the request time as
     // its set time, keeping the access list; false when the password is the

@@ -89,6 +89,7 @@ const HQVSystem::PropertyEntry HQVSystem::kProperties[] = {
     {"ASPVersion", &HQVSystem::GetNull},
     {"SmartURL", &HQVSystem::GetSmartURL},
     {"FormKey", &HQVSystem::GetFormKeyValue},
+    {"LoginToken", &HQVSystem::GetLoginTokenValue},
     {"PApiVersion", &HQVSystem::GetPApiVersion},
     {"IsPost", &HQVSystem::GetCheckedIsPost},
     {"IsPostNoCSRF", &HQVSystem::GetUncheckedIsPost},
@@ -270,6 +271,12 @@ const HValue* HQVSystem::GetFormKeyValue()
 {
     HBasicString<> key;
     return GetFormKey(key, false) ? &Result().SetString(key) : &HValue::GetNullValue();
+}
+
+const HValue* HQVSystem::GetLoginTokenValue()
+{
+    HBasicString<> token;
+    return GetLoginToken(token) ? &Result().SetString(token) : &HValue::GetNullValue();
 }
 
 const HValue* HQVSystem::GetPApiVersion()

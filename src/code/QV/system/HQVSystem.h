@@ -60,7 +60,9 @@ public:
     // A guest goes to the login page; the first page after a login checks
     // the password's age and does the post-login work.
     void RequireLogin() override;
-    // The logged-in user's password change of the page: on
+    // Both password changes: only from a posted form (RequireFormPost), and
+    // with the current password except on the password-age page that the
+    // login showed. The logged-in user's password change of the page: on
     // "UserPasswordExpired" it must succeed (HQVException 14203); on
     // "UserPasswordAlert" "Cancel" postpones it for the session; elsewhere
     // it may change nothing (false). HQVException 14202 when users may not
@@ -68,8 +70,9 @@ public:
     bool ChangePassword(const char* page) override;
     // The session's administrator login (see HQVAdmin).
     bool IsAdmin() override { return m_admin.IsAdmin(); }
-    // "_System=Admin": the administrator login of the request's "Password";
-    // the next administration page is marked as the first after it.
+    // "_System=Admin": the administrator login of the request's "Password"
+    // from the login form (RequirePasswordForm); the next administration
+    // page is marked as the first after it.
     void HandleAdminLogin() override;
     // An administration page: HServerException 10104 for a visitor the
     // access list denies; the administrator's login page ("LoginAdmin")
@@ -88,9 +91,9 @@ public:
     // The administrator's password change of the page: on
     // "AdminPasswordExpired" it must succeed (HQVException 14145, also for
     // the same password); on "AdminPasswordAlert" "Cancel" postpones it for
-    // the session; with no page name the request's "Current" must be the
-    // stored password (HServerException 10202). 14144 for a new password
-    // too short. True when changed.
+    // the session; but on the age page that the login showed, the request's
+    // "Current" must be the stored password (HServerException 10202).
+    // 14144 for a new password too short. True when changed.
     bool ChangeAdminPassword(const char* page);
 
     // A stored image as the whole response: at one of the thumbnail sizes
@@ -189,6 +192,7 @@ private:
     const HValue* GetNull();
     const HValue* GetSmartURL();
     const HValue* GetFormKeyValue();
+    const HValue* GetLoginTokenValue();
     const HValue* GetPApiVersion();
     const HValue* GetCheckedIsPost();
     const HValue* GetUncheckedIsPost();

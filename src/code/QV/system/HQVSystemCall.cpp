@@ -11,6 +11,7 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/system/StoredReadRules.h"
+#include "QVObject/common/FormPost.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringArray.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -254,6 +255,7 @@ const HValue* HQVSystem::CallSaveHolidays(HArgs& args)
     if (!IsLoggedIn())
         HTHROW(HServerException, kGuestRefused);
     RequireAdmin();
+    RequireFormPost();
     HBasicString<> path;
     if (!GetHolidayFilePath(path) ||
         !m_holidays.Save(path.GetText(), CurrentYear(), Argument(args, 0).GetInt() > 0,

@@ -14,6 +14,7 @@
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/LoginCookie.h"
 #include "QV/system/OpenAuthCookie.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/schedule/TimeCardLogic.h"
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
@@ -164,6 +165,7 @@ void HQVSystem::LoginFromOpenAuthCookie(HObject* settings)
     if (openAuth.LoginFromCookie(userMissing)) {
         HBasicString<> digest;
         GetPasswordHash(GetLoginUser(), digest);
+        RenewSession();
         SaveLogin(digest.GetText(), true);
         openAuth.WriteLogin();
         RequireSessionRoot()->SetProperty("_LoginCommand", "_Login");
@@ -335,6 +337,13 @@ const char* PasswordAgePage(const HPasswordAgePages& pages, int32_t setTime, boo
     return nullptr;
 }
 
+// The change on the password-age page that the login itself led to: the
+// user has just given the password, so the current one is not asked again.
+bool IsAgePageOfLogin(HObject* root, const HPasswordAgePages& pages, bool alert, bool final)
+{
+    return final && SessionTextIs(root, "_SwitchPage", alert ? pages.alert : pages.expired);
+}
+
 } // namespace
 
 const HValue* HQVSystem::CallGetPasswordPeriod(HArgs& args)
@@ -421,6 +430,7 @@ bool HQVSystem::SetPassword(HObject* user, const char* password, const char* ret
 
 bool HQVSystem::ChangePassword(const char* page)
 {
+    RequireFormPost();
     if (GetMainStore().mode == kReadMode)
         HTHROW(HServerException, kNoSession);
     if (!IsLoggedIn())
@@ -441,7 +451,12 @@ bool HQVSystem::ChangePassword(const char* page)
         HTHROW(HQVException, kPasswordTooShort);
     if (!checked && final)
         HTHROW(HQVException, kPasswordChangeFailed);
-    if (!HGeneralSystemLayer::ChangePassword(nullptr)) {
+    // A "Cancel" that did not put the change off changes nothing.
+    const bool changed = IsAgePageOfLogin(root, kUserAgePages, alert, final)
+                             ? !HasRequestParameter("Cancel") &&
+                                   SetPassword(GetLoginUser(), password.GetText(), retype.GetText(), nullptr)
+                             : HGeneralSystemLayer::ChangePassword(nullptr);
+    if (!changed) {
         if (final)
             HTHROW(HQVException, kPasswordChangeFailed);
         return false;
@@ -454,6 +469,7 @@ bool HQVSystem::ChangePassword(const char* page)
 
 bool HQVSystem::ChangeAdminPassword(const char* page)
 {
+    RequireFormPost();
     RequireAdmin();
     HObject* root = RequireSessionRoot();
     const bool alert = StrICmp(page, "AdminPasswordAlert") == 0;
@@ -461,7 +477,7 @@ bool HQVSystem::ChangeAdminPassword(const char* page)
     if (IsPasswordChangeCancelled(root, "AdminPasswordResult", alert, final))
         return false;
     HBasicString<> password, retype, current, digest;
-    if (!final && (!page || !*page) &&
+    if (!IsAgePageOfLogin(root, kAdminAgePages, alert, final) &&
         (!GetRequestParameterText("Current", current) ||
          !VerifyPasswordDigest(current.GetText(), m_admin.GetPasswordDigest().GetText())))
         HTHROW(HServerException, kWrongAdminPassword);
@@ -503,6 +519,7 @@ void HQVSystem::EndPasswordAgePage(HObject* root, const char* resultName, const 
 
 void HQVSystem::HandleAdminLogin()
 {
+    RequirePasswordForm();
     m_admin.Login();
     SystemLog("BaseSystem", "AdminLogin");
     RequireSessionRoot()->SetProperty("_AdminCommand", "Admin");

@@ -2,6 +2,10 @@
 #include "QV/system/HSessionManager.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <cstring>
 #include <ctime>
@@ -116,6 +120,41 @@ std::unique_ptr<HSession> HSessionManager::CreateSession()
             session->Create(path.GetText(), nullptr))
             return session;
     }
+    return nullptr;
+}
+
+std::unique_ptr<HSession> HSessionManager::MoveSession(HSession& session)
+{
+    HBasicString<> from;
+    const bool named = GetSessionPath(m_folder.GetText(), session.GetID().GetText(), from);
+    session.Save();
+    session.Close();
+    if (!named)
+        return nullptr;
+    HBasicString<> id, to;
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        if (!MakeSessionID(id) || !GetSessionPath(m_folder.GetText(), id.GetText(), to))
+            break;
+        // A link never replaces a file, so a session made meanwhile under
+        // the new id stays its own.
+        if (link(from.GetText(), to.GetText()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        unlink(from.GetText());
+        HBasicString<> files = from, movedFiles = to;
+        files += "files";
+        movedFiles += "files";
+        if (IsDirectory(files.GetText()))
+            std::rename(files.GetText(), movedFiles.GetText());
+        auto moved = std::make_unique<HSession>();
+        if (moved->Open(to.GetText(), nullptr))
+            return moved;
+        RemoveSessionFiles(to.GetText());
+        return nullptr;
+    }
+    RemoveSessionFiles(from.GetText());
     return nullptr;
 }
 

@@ -43,6 +43,10 @@ public:
     // every attempt sets "ODBName" to "session" and throws HServerException
     // 102.
     std::unique_ptr<HSession> OpenSession(const char* id);
+    // The session's store, saved and closed, moved with its files folder
+    // to a fresh id and opened there; null (the session removed) when that
+    // fails. The old id names nothing afterwards.
+    std::unique_ptr<HSession> MoveSession(HSession& session);
     // The valid session of that id, else a new one under exactly that id.
     std::unique_ptr<HSession> OpenOrCreateSession(const char* id);
     // The file exists and has not expired; an expired or missing one is

@@ -135,6 +135,11 @@ public:
     // Closes and removes the current session; with deleteCookie the
     // browser is told to forget the cookie.
     void DeleteSession(bool deleteCookie);
+    // A login: the current session, contents and all, goes on under a new
+    // id with its cookie (a fresh session when the move fails), so an id
+    // somebody else planted or saw before the login is worth nothing.
+    // Nothing without a session.
+    void RenewSession();
     // The name of the session cookie; empty here (no sessions).
     virtual const char* GetSessionCookieName() { return ""; }
 

@@ -8,10 +8,14 @@
 
 #include "QV/server/HServer.h"
 #include "QV/system/HSession.h"
+#include "QV/server/Cookies.h"
+#include "QV/server/HCGIArgs.h"
+#include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "TXTools/HexDigits.h"
 #include "TXTools/MD5.h"
 #include "TXTools/SecretCompare.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "platform/SystemRandom.h"
 
 namespace {
@@ -20,6 +24,7 @@ constexpr int kNoSession = 101;
 constexpr int kRandomBytes = 16;
 constexpr const char* kFormKeyName = "_FormKey";
 constexpr const char* kRedirectKeyName = "RedirectKey";
+constexpr const char* kLoginSeedCookie = "QVLOGINSEED";
 
 // MD5 of the text followed by the salt, as 32 lower-case hexadecimal digits.
 HBasicString<> SaltedDigest(const HBasicString<>& text, const HBasicString<>& salt)
@@ -29,6 +34,16 @@ HBasicString<> SaltedDigest(const HBasicString<>& text, const HBasicString<>& sa
     HBasicString<> digest;
     MD5Hex(digest, salted.GetText(), salted.GetLength());
     return digest;
+}
+
+// Random bytes as lower-case hexadecimal digits; false without randomness.
+bool RandomHex(HBasicString<>& out)
+{
+    unsigned char bytes[kRandomBytes];
+    if (!FillSystemRandom(bytes, sizeof bytes))
+        return false;
+    AssignHexDigits(out, bytes, sizeof bytes, false);
+    return true;
 }
 
 } // namespace
@@ -50,11 +65,9 @@ bool HGeneralSystemLayer::GetFormKey(HBasicString<>& key, bool create)
     if (!key.IsEmpty())
         return true;
 
-    unsigned char bytes[kRandomBytes];
-    if (!FillSystemRandom(bytes, sizeof bytes))
-        HTHROW(HServerException, kNoSession);
     HBasicString<> random;
-    AssignHexDigits(random, bytes, sizeof bytes, false);
+    if (!RandomHex(random))
+        HTHROW(HServerException, kNoSession);
     const HServerSettings& settings = Server().GetSettings();
     key = SaltedDigest(random, settings.formKeySalt);
     root->SetProperty(kFormKeyName, key);
@@ -69,4 +82,31 @@ bool HGeneralSystemLayer::CheckFormKey(const char* key)
     HSession* session = GetSession();
     HObject* root = session ? session->GetRoot() : nullptr;
     return root && SameSecret(root->GetProperty(kFormKeyName)->GetString(), key);
+}
+
+bool HGeneralSystemLayer::IsFormPost()
+{
+    if (Server().IsCommandLine())
+        return true;
+    HBasicString<> method;
+    return GetEnv("REQUEST_METHOD", method) && StrICmp(method.GetText(), "POST") == 0 &&
+           CheckFormKey(GetRequestArgs().GetValue("csrf_ticket").GetString());
+}
+
+void HGeneralSystemLayer::PrepareLoginToken()
+{
+    if ((GetCookie(kLoginSeedCookie, m_loginSeed) && !m_loginSeed.IsEmpty()) || GetSession())
+        return;
+    if (RandomHex(m_loginSeed))
+        SetCookie(kLoginSeedCookie, m_loginSeed.GetText(), 0, nullptr, nullptr, true);
+}
+
+bool HGeneralSystemLayer::GetLoginToken(HBasicString<>& token)
+{
+    if (m_loginSeed.IsEmpty())
+        return GetFormKey(token, false);
+    HBasicString<> seed = m_loginSeed;
+    seed += ":login";
+    token = SaltedDigest(seed, Server().GetSettings().formKeySalt);
+    return true;
 }

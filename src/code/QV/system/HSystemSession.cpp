@@ -101,6 +101,17 @@ void HSystem::DeleteSession(bool deleteCookie)
         SetCookie(GetSessionCookieName(), "", 0, nullptr, nullptr, true);
 }
 
+void HSystem::RenewSession()
+{
+    if (!GetSession())
+        return;
+    m_session = HSessionManager::GetSessionManager().MoveSession(*m_session);
+    if (m_session)
+        WriteSessionCookie(m_session->GetID().GetText());
+    else
+        GetOrCreateSession(true);
+}
+
 void HSystem::WriteSessionCookie(const char* id)
 {
     time_t expires = 0;

@@ -1,6 +1,7 @@
 // Bulletin boxes, categories and subscriptions (see BulletinBoxes.h).
 #include "QVObject/message/BulletinBoxes.h"
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageLookups.h"
@@ -166,6 +167,7 @@ void RequireBulletinAdministrator()
     RequireLoginUser();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
+    RequireFormPost();
 }
 
 bool WalkBulletinMap(HObject* mapObject, bool release, const std::function<bool(HObject*)>& visit)

@@ -21,7 +21,8 @@ struct BulletinHooks {
 BulletinHooks& GetBulletinHooks();
 
 // The check the administrator's bulletin entry points start with:
-// HServerException 10102 for a guest, 10104 for anybody else.
+// HServerException 10102 for a guest, 10104 for anybody else, and, as
+// each of them changes the boards, RequireFormPost.
 void RequireBulletinAdministrator();
 
 // Visits the objects of a B-tree map (or relation map) in map order until

@@ -1,6 +1,7 @@
 // Bulletin categories (see BulletinCategories.h).
 #include "QVObject/message/BulletinCategories.h"
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/HMessageCategoryMap.h"
 #include "QVObject/message/MessageFollowHooks.h"
@@ -25,6 +26,7 @@ void RequireCategoryAdministrator()
     RequireLoginUserID();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kAdministratorOnly);
+    RequireFormPost();
 }
 
 HObject* BulletinStore()

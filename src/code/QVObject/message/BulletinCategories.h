@@ -12,7 +12,8 @@ class HProperties;
 
 // The new category, named and given the members of the "UID" arguments.
 // HServerException 10102 for a guest, 10104 for anybody but the
-// administrator, 501 without the bulletin store.
+// administrator, HQVException 14011 outside a posted form (RequireFormPost),
+// 501 without the bulletin store.
 HObject* CreateBulletinCategory(const char* name, const HProperties& arguments);
 // 1. HQVException 14814 when the store has no "Categories" or the id is
 // not in it; the same refusals as above.

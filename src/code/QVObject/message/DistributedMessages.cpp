@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageHooks.h"
@@ -191,6 +192,7 @@ int GetMessageDatabaseMax()
 int SetMessageDatabaseMax(int n)
 {
     RequireAdministratorID();
+    RequireFormPost();
     HDistDatabaseManager* manager = GetMessageStoreManager();
     return manager ? manager->SetDatabaseMax(n) : 0;
 }

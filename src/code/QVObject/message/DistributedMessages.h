@@ -35,7 +35,7 @@ int GetMessageDatabaseMax();
 // DatabaseMax only grows: HServerException 101 for a smaller or negative
 // number; the same number changes nothing. A setting of the whole system:
 // HServerException 10102 for a guest, 10104 for anybody but the
-// administrator.
+// administrator; only from a posted form (RequireFormPost).
 int SetMessageDatabaseMax(int n);
 // The open mode (1 read, 2 write) of the file of that number, or of every
 // file for an empty key.

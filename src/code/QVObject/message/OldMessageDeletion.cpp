@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -141,6 +142,8 @@ int32_t DeleteOldPrivateMessages(int32_t limit, bool deleteFlag, bool& outMore)
     outMore = false;
     if (!IsPostRequest())
         return 0;
+    if (deleteFlag)
+        RequireFormPost();
     const int32_t maximum = GetDeleteMax(false);
     const int32_t files = GetMessageDatabaseMax();
     int32_t total = 0;
@@ -162,6 +165,8 @@ int32_t DeleteOldPrivateMessages(int32_t limit, bool deleteFlag, bool& outMore)
 int32_t DeleteOldBulletinThreads(int kind, uint32_t groupID, uint32_t categoryID, int32_t limit, bool deleteFlag)
 {
     RequireAdministratorID();
+    if (deleteFlag)
+        RequireFormPost();
     if (kind != kAllThreads && kind != kGroupBox && kind != kCategoryBox)
         return 0;
     HObject* set = ScopeSet(kind, groupID, categoryID);

@@ -19,11 +19,11 @@ int32_t DeleteOldMessagesInStore(int32_t& runningCount, int32_t maximum, int32_t
 // Over the "Message" store and the files 1 to DatabaseMax, each committed
 // and closed after its portion. Only in a POST request (else 0, nothing
 // changes). HServerException 10102 for a guest, 10104 for anybody but the
-// administrator.
+// administrator; deleting only with the form key (RequireFormPost).
 int32_t DeleteOldPrivateMessages(int32_t limit, bool deleteFlag, bool& outMore);
 // kind 0: every thread; 1: the box of the group; 2: the box of the
 // category; other kinds and a missing box: 0. Threads last changed before
 // the limit are counted, or deleted (looking at no more than 10000).
 // HServerException 10102 for a guest, 10104 for anybody but the
-// administrator.
+// administrator; deleting only from a posted form (RequireFormPost).
 int32_t DeleteOldBulletinThreads(int kind, uint32_t groupID, uint32_t categoryID, int32_t limit, bool deleteFlag);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/schedule/CalendarLogic.h"
@@ -115,6 +116,7 @@ void CheckScheduleAdministrator()
     RequireLoginUser();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
+    RequireFormPost();
 }
 
 void CheckScheduleAdministratorOrSelf(uint32_t userId)

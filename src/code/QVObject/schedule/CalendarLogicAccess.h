@@ -28,8 +28,9 @@ void CheckPrivateAccess(HObject* event, bool orphan, int code, uint32_t user);
 // With "Protected" on, only the creator or a listed member user passes.
 void CheckProtectedAccess(HObject* event, int code);
 
-// The schedule's system-wide data (holidays): an administrator only,
-// 10102 for a guest and 10104 for another user.
+// Changes of the schedule's system-wide data (holidays, facilities, event
+// menus, removals): an administrator only, 10102 for a guest and 10104 for
+// another user, and only from a posted form (RequireFormPost).
 void CheckScheduleAdministrator();
 // Settings of one user: that user or an administrator (10102, 10104).
 void CheckScheduleAdministratorOrSelf(uint32_t userId);

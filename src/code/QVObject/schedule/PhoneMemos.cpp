@@ -8,6 +8,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarLogic.h"
@@ -249,6 +250,7 @@ int SetPrivateMemoUsers(const HProperties& parameters)
     RequireLoginUserID();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
+    RequireFormPost();
     HVector* users = InterfaceOf<HVector>(PrivateMemoUsers(true));
     users->RemoveAll();
     for (auto position = parameters.GetHeadPosition(); position; position = position->pNext) {

@@ -57,7 +57,8 @@ uint32_t AddPhoneMemo(uint32_t recipient, const HProperties& parameters);
 const char* GetMemoReadState(uint32_t userId);
 bool IsPrivateMemoUser(uint32_t userId);
 // Replaces the private memo users by the ids of every "UID" parameter that
-// names a user. The administrator's (10102, 10104).
+// names a user. The administrator's (10102, 10104), from a posted form
+// only (RequireFormPost).
 int SetPrivateMemoUsers(const HProperties& parameters);
 // The logged-in user's own switch, kind and address (10102 for a guest,
 // 10201 for an address above 100 bytes); the entry's id.

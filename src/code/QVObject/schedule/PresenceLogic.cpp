@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
@@ -130,6 +131,7 @@ void SetSyncWhere(int flag)
     RequireLoginUserID();
     if (!GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
+    RequireFormPost();
     if (HObject* root = GetGeneralSystem()->GetObject("Calendar"))
         SetOrRemoveFlag(root, "SyncWhere", flag);
 }

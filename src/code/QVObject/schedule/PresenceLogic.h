@@ -27,5 +27,6 @@ int SetWherePlaces(const char* text, int hide);
 // The logged-in user's own mirroring switch; 0 removes it.
 void SetUserSyncWhere(int flag);
 // The installation's mirroring of stamps into the presence status; 0
-// removes it; nothing without a "Calendar" root.
+// removes it; nothing without a "Calendar" root. The administrator's
+// (10102, 10104), from a posted form only (RequireFormPost).
 void SetSyncWhere(int flag);

@@ -51,6 +51,8 @@ struct Step {
     std::string body;
     std::vector<std::string> keep;
     bool restart = false;
+    // A page (query) loaded first whose form's ticket the POST sends.
+    std::string form;
     // Cookies put into the browser before the step.
     std::map<std::string, std::string> set;
     // Request headers sent with the step.
@@ -99,6 +101,8 @@ protected:
         std::filesystem::create_directories(Home() + "/tx5/session");
         ForgetFailedLogins();
         WritePage("Members", "'$x = $System.Access \"Login\"\nmember [$System.Login.Account]\n");
+        WritePage("Form", "<form method=\"post\"><input type=\"hidden\" name=\"csrf_ticket\" "
+                          "value=\"$System.FormKey\"></form>\n");
         WriteStore({});
     }
 
@@ -195,6 +199,8 @@ protected:
             item["url"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.query);
             if (step.method == "POST")
                 item["body"] = picojson::value(step.body);
+            if (!step.form.empty())
+                item["form"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.form);
             if (!step.set.empty()) {
                 picojson::object cookies;
                 for (const auto& [name, value] : step.set)
@@ -245,9 +251,21 @@ protected:
         return answers;
     }
 
+    // The login form's POST with the token of the login page.
     static Step Login(const std::string& account, const std::string& password, const std::string& more = "")
     {
-        return {"POST", "", "_System=Login&_Login=1&_Account=" + account + "&Password=" + password + more};
+        return Posted("_System=Login&_Login=1&_Account=" + account + "&Password=" + password + more, "?page=Login");
+    }
+    static Step AdminLogin(const std::string& password, const std::string& page)
+    {
+        return Posted("_System=Admin&_SystemMethod=post&Password=" + password + "&page=" + page, "?page=LoginAdmin");
+    }
+    // A POST of the form on the page of that query, with the form's ticket.
+    static Step Posted(const std::string& body, const std::string& formPage)
+    {
+        Step step{"POST", "", body};
+        step.form = formPage;
+        return step;
     }
     static Step Get(const std::string& page) { return {"GET", "?page=" + page}; }
 

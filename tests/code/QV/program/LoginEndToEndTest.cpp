@@ -103,7 +103,7 @@ TEST_F(LoginThroughLighttpd, RefusedLoginsLeaveNobodyLoggedInAndTheStoreUnchange
         {Login("jiro", "jiro-pw", "&page=Members"), "10107"},
         // A suspended user's wrong password says no more than any other.
         {Login("jiro", "wrong", "&page=Members"), "10101"},
-        {{"POST", "", "_System=Login&_Login=1&Password=secret1&page=Members"}, "10101"},
+        {Posted("_System=Login&_Login=1&Password=secret1&page=Members", "?page=Login"), "10101"},
     };
     for (const auto& c : cases) {
         const auto answers = Browse({c.login, Get("Members")});
@@ -164,10 +164,10 @@ TEST_F(LoginThroughLighttpd, AnExpiredPasswordLeadsToThePasswordAgePage)
     // A new password ends the page and replaces the old one, salted.
     const auto changed = Browse({
         Login("taro", "secret1", "&page=Members"),
-        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=other"},
+        Posted("page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=other", "?page=Form"),
         Get("Members"),
-        {"POST", "", "page=PersonalPasswordExpired&Change=1&Cancel=1&Password=&Retype="},
-        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1"},
+        Posted("page=PersonalPasswordExpired&Change=1&Cancel=1&Password=&Retype=", "?page=Form"),
+        Posted("page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1", "?page=Form"),
         Get("Members"),
     });
     ASSERT_EQ(changed.size(), 6u);
@@ -200,7 +200,7 @@ TEST_F(LoginThroughLighttpd, ThePasswordAlertCanBePutOffForTheSession)
     const auto answers = Browse({
         Login("taro", "secret1", "&page=Members"),
         Get("Members"),
-        {"POST", "", "page=PersonalPasswordAlert&Change=1&Cancel=Later"},
+        Posted("page=PersonalPasswordAlert&Change=1&Cancel=Later", "?page=Form"),
         Get("Members"),
     });
     ASSERT_EQ(answers.size(), 4u);
@@ -293,15 +293,15 @@ TEST_F(LoginThroughLighttpd, AccessChecksRefuseAndChangeNoStore)
     // password and an unlisted user do not become administrator.
     std::filesystem::remove(Home() + "/tx5/data/syslog.odbx");
     const auto admin = Browse({Login("hanako", "hana-pw", "&page=QVIndex"),
-                               {"POST", "", "_System=Admin&_SystemMethod=post&Password=wrong&page=ReadMark"},
-                               {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=MarkThenAdmin"},
+                               AdminLogin("wrong", "ReadMark"),
+                               AdminLogin("admin-pw", "MarkThenAdmin"),
                                Get("ReadMark")});
     ASSERT_EQ(admin.size(), 4u);
     EXPECT_EQ(admin[1].error, "10202");
     EXPECT_TRUE(Shows(admin[2], "marked")) << admin[2].body;
     EXPECT_TRUE(Shows(admin[3], "mark [9]")) << admin[3].body;
     const auto unlisted = Browse({Login("taro", "secret1", "&page=QVIndex"),
-                                  {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=ReadMark"}});
+                                  AdminLogin("admin-pw", "ReadMark")});
     ASSERT_EQ(unlisted.size(), 2u);
     EXPECT_EQ(unlisted[1].error, "10104");
     std::filesystem::remove(Home() + "/tx5/data/admin");
@@ -380,13 +380,13 @@ TEST_F(LoginThroughLighttpd, AnExpiredAdministratorPasswordMustBeChanged)
     WriteStore({}, true);
     WritePage("AdminPage", "'$x = $System.Access \"Admin\"\nadmin page\n");
     WriteAdminFile(Home(), m_ids["hanako"], "admin-pw", 40);
-    const Step adminLogin{"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"};
+    const Step adminLogin = AdminLogin("admin-pw", "AdminPage");
     const auto answers = Browse({
         Login("hanako", "hana-pw", "&page=QVIndex"),
         adminLogin,
         Get("AdminPage"),
-        {"POST", "", "page=SystemPasswordExpired&Change=1&Cancel=1&Password=admin-pw&Retype=admin-pw"},
-        {"POST", "", "page=SystemPasswordExpired&Change=1&Password=admin-pw2&Retype=admin-pw2"},
+        Posted("page=SystemPasswordExpired&Change=1&Cancel=1&Password=admin-pw&Retype=admin-pw", "?page=Form"),
+        Posted("page=SystemPasswordExpired&Change=1&Password=admin-pw2&Retype=admin-pw2", "?page=Form"),
         Get("AdminPage"),
     });
     ASSERT_EQ(answers.size(), 6u);
@@ -413,10 +413,10 @@ TEST_F(LoginThroughLighttpd, TheAdministratorPasswordAlertCanBePutOff)
     const std::string before = FileBytes(Home() + "/tx5/data/admin");
     const auto answers = Browse({
         Login("hanako", "hana-pw", "&page=QVIndex"),
-        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
-        {"POST", "", "page=SystemPasswordAlert&Change=1&Cancel=Later"},
+        AdminLogin("admin-pw", "AdminPage"),
+        Posted("page=SystemPasswordAlert&Change=1&Cancel=Later", "?page=Form"),
         Get("AdminPage"),
-        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
+        AdminLogin("admin-pw", "AdminPage"),
     });
     ASSERT_EQ(answers.size(), 5u);
     EXPECT_TRUE(Shows(answers[1], "The administrator password will expire soon")) << answers[1].body;
@@ -439,12 +439,12 @@ TEST_F(LoginThroughLighttpd, ChangingTheAdministratorPasswordNeedsTheCurrentOne)
     const std::string change = "page=AdminChange&Password=admin-new&Retype=admin-new";
     const auto refused = Browse({
         Login("taro", "secret1", "&page=QVIndex"),
-        {"POST", "", change + "&Current=admin-pw"},
+        Posted(change + "&Current=admin-pw", "?page=Form"),
         Login("hanako", "hana-pw", "&page=QVIndex"),
-        {"POST", "", change + "&Current=admin-pw"},
-        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
-        {"POST", "", change + "&Current=wrong"},
-        {"POST", "", change},
+        Posted(change + "&Current=admin-pw", "?page=Form"),
+        AdminLogin("admin-pw", "AdminPage"),
+        Posted(change + "&Current=wrong", "?page=Form"),
+        Posted(change, "?page=Form"),
     });
     ASSERT_EQ(refused.size(), 7u);
     EXPECT_EQ(refused[1].error, "10104") << "not on the access list";
@@ -456,11 +456,11 @@ TEST_F(LoginThroughLighttpd, ChangingTheAdministratorPasswordNeedsTheCurrentOne)
 
     const auto changed = Browse({
         Login("hanako", "hana-pw", "&page=QVIndex"),
-        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
-        {"POST", "", change + "&Current=admin-pw"},
+        AdminLogin("admin-pw", "AdminPage"),
+        Posted(change + "&Current=admin-pw", "?page=Form"),
         Get("AdminPage"),
-        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=AdminPage"},
-        {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-new&page=AdminPage"},
+        AdminLogin("admin-pw", "AdminPage"),
+        AdminLogin("admin-new", "AdminPage"),
     });
     ASSERT_EQ(changed.size(), 6u);
     EXPECT_TRUE(Shows(changed[2], "changed")) << changed[2].body;
@@ -549,8 +549,8 @@ TEST_F(LoginThroughLighttpd, PasswordAgeOfTheUserAndOfTheAdministrator)
     ASSERT_TRUE(MakePasswordDigest(adminDigest, "admin-pw"));
     std::ofstream(Home() + "/tx5/data/admin") << adminDigest.GetText() << ":" << now - 40 * 86400 << "\r\n"
                                               << "All\r\n";
-    const Step putOff{"POST", "", "page=PersonalPasswordAlert&Change=1&Cancel=Later"};
-    const Step adminLogin{"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=QVIndex"};
+    const Step putOff = Posted("page=PersonalPasswordAlert&Change=1&Cancel=Later", "?page=Form");
+    const Step adminLogin = AdminLogin("admin-pw", "QVIndex");
     const struct {
         const char* name;
         int32_t taroSetDaysAgo;
@@ -572,6 +572,57 @@ TEST_F(LoginThroughLighttpd, PasswordAgeOfTheUserAndOfTheAdministrator)
         const auto answers = Browse(c.steps);
         ASSERT_EQ(answers.size(), c.steps.size()) << c.name;
         EXPECT_TRUE(Shows(answers.back(), c.shown)) << c.name << ": " << answers.back().body;
+    }
+    std::filesystem::remove(Home() + "/tx5/data/admin");
+}
+
+// Every kind of login goes on under a session id of its own: an id planted
+// in the browser before the login, or the one the user had before the
+// administrator login, names no session afterwards.
+TEST_F(LoginThroughLighttpd, EveryLoginStartsANewSessionId)
+{
+    WritePage("SystemHello", "hello\n");
+    WritePage("AdminPage", "'$x = $System.Access \"Admin\"\nadmin page [$System.Login.Account]\n");
+    WriteAdminFile(Home(), m_ids["hanako"], "admin-pw", 1);
+    const auto planted = Browse({Get("SystemHello")});
+    ASSERT_EQ(planted.size(), 1u);
+    const std::string plantedId = planted[0].cookies.at("QVSESSID");
+    const int64_t now = time(nullptr);
+    Step openAuth = Get("Members");
+    openAuth.set = {{"QVSESSID", plantedId}, {"TX_OPENAUTH", OpenAuthValue("hanako", "login", now + 300)}};
+    Step loginCookie = Get("Members");
+    loginCookie.restart = true;
+    loginCookie.keep = {"TX_CLOGIN"};
+    loginCookie.set = {{"QVSESSID", plantedId}};
+    Step userLogin = Login("taro", "secret1", "&page=Members");
+    userLogin.set = {{"QVSESSID", plantedId}};
+    const struct {
+        const char* name;
+        std::map<std::string, int> commonAuth;
+        std::vector<Step> before;
+        Step login;
+        const char* shown;
+    } cases[] = {
+        {"user", {}, {}, userLogin, "member [taro]"},
+        {"shared login", {{"Enable", 1}, {"Mode", 1}, {"Expire", 10}}, {}, openAuth, "member [hanako]"},
+        {"login cookie", {{"Enable", 1}, {"Mode", 0}, {"Expire", 60}}, {Login("taro", "secret1", "&page=Members")},
+         loginCookie, "member [taro]"},
+        {"administrator", {}, {Login("hanako", "hana-pw", "&page=QVIndex")}, AdminLogin("admin-pw", "AdminPage"),
+         "admin page [hanako]"},
+    };
+    for (const auto& c : cases) {
+        WriteStore(c.commonAuth);
+        std::vector<Step> steps = c.before;
+        steps.push_back(c.login);
+        const auto answers = Browse(steps);
+        ASSERT_EQ(answers.size(), steps.size()) << c.name;
+        const std::string old = c.before.empty() || c.name == std::string("login cookie")
+                                    ? plantedId
+                                    : answers[answers.size() - 2].cookies.at("QVSESSID");
+        EXPECT_TRUE(Shows(answers.back(), c.shown)) << c.name << ": " << answers.back().body;
+        ASSERT_EQ(answers.back().cookies.count("QVSESSID"), 1u) << c.name;
+        EXPECT_NE(answers.back().cookies.at("QVSESSID"), old) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(Home() + "/tx5/session/" + old)) << c.name;
     }
     std::filesystem::remove(Home() + "/tx5/data/admin");
 }

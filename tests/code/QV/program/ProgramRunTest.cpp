@@ -36,6 +36,10 @@ protected:
     {
         if (!environment.count("REQUEST_METHOD"))
             environment["REQUEST_METHOD"] = "GET";
+        // A browser that already holds its login-form seed: the header
+        // blocks below are those of a returning guest.
+        if (!environment.count("HTTP_COOKIE"))
+            environment["HTTP_COOKIE"] = "QVLOGINSEED=0123456789abcdef0123456789abcdef";
         environment["SCRIPT_NAME"] = "/qv.cgi";
         return RunCgiProcess(m_home + "/" + program, {}, environment, body, m_home);
     }

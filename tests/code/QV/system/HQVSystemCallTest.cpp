@@ -44,7 +44,9 @@ class CallSystem : public HQVSystem {
 public:
     using HGeneralSystemLayer::SetLoginUser;
     bool admin = false;
+    bool formPost = true;
     bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
 };
 
 // A list that records the moves asked of it; "Private" as set.
@@ -248,7 +250,8 @@ TEST_F(RootMethods, WhoMayReorderAListOrSaveTheHolidays)
     RecordingList privateList;
     privateList.isPrivate = 1;
     AddParameter("order", "4");
-    enum Who { kGuest, kUser, kAdmin };
+    // kLinkedAdmin: the administrator's browser sent without the form key.
+    enum Who { kGuest, kUser, kAdmin, kLinkedAdmin };
     constexpr int kToAdminLogin = -2;
     const struct {
         Who who;
@@ -260,11 +263,12 @@ TEST_F(RootMethods, WhoMayReorderAListOrSaveTheHolidays)
         {kGuest, "SaveHolidays", nullptr, 10102},  {kUser, "ChangeOrder", &privateList, 10103},
         {kUser, "ChangeOrderAll", &privateList, 10103}, {kUser, "SaveHolidays", nullptr, kToAdminLogin},
         {kUser, "ChangeOrder", &list, -1},         {kUser, "ChangeOrderAll", &list, -1},
-        {kAdmin, "SaveHolidays", nullptr, -1},
+        {kAdmin, "SaveHolidays", nullptr, -1},     {kLinkedAdmin, "SaveHolidays", nullptr, 14011},
     };
     for (const auto& c : cases) {
         system.SetLoginUser(c.who == kGuest ? nullptr : &user);
-        system.admin = c.who == kAdmin;
+        system.admin = c.who == kAdmin || c.who == kLinkedAdmin;
+        system.formPost = c.who != kLinkedAdmin;
         std::filesystem::remove(HolidayPath());
         if (c.target)
             c.target->moves.clear();

@@ -154,6 +154,14 @@ TEST_F(BulletinBoxesTest, OnlyTheAdministratorChangesCategoriesAndBoxAccess)
         EXPECT_EQ(FindBulletinBox(0, 0), nullptr);
         EXPECT_EQ(FindBulletinBox(GroupID(), 0), nullptr);
     }
+    // The administrator's browser sent by another site: no form key.
+    AsAdministrator();
+    system->formPost = false;
+    for (const auto& action : actions)
+        EXPECT_EQ(ThrownCode<HServerException>(action), 14011);
+    NextRequest();
+    EXPECT_STREQ(GetBulletinCategory(category)->GetProperty("Name")->GetText(), "before");
+    EXPECT_EQ(FindBulletinBox(0, 0), nullptr);
     AsAdministrator();
     system->requestTime = 1700001234;
     for (const auto& action : actions)

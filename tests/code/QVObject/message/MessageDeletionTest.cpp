@@ -365,6 +365,14 @@ TEST_F(BulkDeletionTest, OnlyTheAdministratorInAPostRequestDeletesInBulk)
     EXPECT_FALSE(more);
     EXPECT_EQ(CountPrivate(), before);
     g_post = true;
+    // A POST that another site made the administrator's browser send: it
+    // lacks the form key, so it deletes nothing; counting stays open.
+    system->formPost = false;
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { DeleteOldPrivateMessages(kLimit, true, more); }), 14011);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { DeleteOldBulletinThreads(0, 0, 0, kLimit, true); }), 14011);
+    EXPECT_EQ(CountPrivate(), before);
+    EXPECT_GT(DeleteOldPrivateMessages(kLimit, false, more), 0);
+    system->formPost = true;
     EXPECT_EQ(DeleteOldPrivateMessages(kLimit, true, more), 5);
     EXPECT_EQ(CountPrivate(), before - 5);
 }

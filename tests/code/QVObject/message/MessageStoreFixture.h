@@ -37,6 +37,7 @@ public:
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return fileActions; }
     bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
     // "Users", "Groups" and "Config" of the main store; "Message" and
     // "Forum" the roots of those stores, opened on first use; "Personal" the
@@ -55,6 +56,8 @@ public:
 
     HObject* user = nullptr;
     bool admin = false;
+    // The request is a form posted with the session's form key.
+    bool formPost = true;
     bool hasManager = true;
     int32_t requestTime = 1700000000;
     int32_t messageLimit = kDefaultMessageCount;

@@ -221,6 +221,10 @@ TEST_F(Facilities, OnlyTheAdministratorChangesFacilities)
     for (const auto& [name, call] : calls) {
         EXPECT_EQ(Code(nullptr, call), 10102) << name;
         EXPECT_EQ(Code(bob, call), 10104) << name;
+        // The administrator's browser sent by another site: no form key.
+        system.formPost = false;
+        EXPECT_EQ(Code(alice, call, true), 14011) << name;
+        system.formPost = true;
     }
     EXPECT_EQ(Text(Facility(id), "Name"), "Room");
     EXPECT_EQ(facilityGroups->GetCount(), 1);

@@ -46,6 +46,7 @@ public:
         return user.GetID() != 0 ? &user : nullptr;
     }
     bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return "/nonexistent"; }
     HFileActions& GetFileActions() override { return actions; }
@@ -67,6 +68,8 @@ public:
     HObject* loginUser = nullptr;
     ScheduleTestUser user{0};
     bool admin = false;
+    // The request is a form posted with the session's form key.
+    bool formPost = true;
     int32_t requestTime = 1700000000;
     RecordedFileActions actions;
 

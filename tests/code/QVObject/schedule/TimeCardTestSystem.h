@@ -64,6 +64,7 @@ public:
     int IsLoggedIn() override { return user != nullptr; }
     HObject* GetLoginUser() override { return user; }
     bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return files.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
@@ -77,6 +78,8 @@ public:
 
     HObject* user = nullptr;
     bool admin = false;
+    // The request is a form posted with the session's form key.
+    bool formPost = true;
     int32_t requestTime = 0;
     std::string files;
     RecordedFileActions actions;

@@ -1,0 +1,18 @@
+// The cross-site guard of the changing operations (see FormPost.h).
+#include "QVObject/common/FormPost.h"
+
+#include "TXTools/HException.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kTicketMismatch = 14011;
+
+} // namespace
+
+void RequireFormPost()
+{
+    if (!GetGeneralSystem()->IsFormPost())
+        HTHROW(HQVException, kTicketMismatch);
+}
