@@ -85,7 +85,7 @@ TEST_F(LoginThroughLighttpd, TheLoginCookieEndsWithAPasswordChange)
     EXPECT_TRUE(Shows(beforeChange[0], "member [taro]")) << beforeChange[0].body;
     const auto change = Browse({
         Login("taro", "secret1", "&page=Members"),
-        {"POST", "", "page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1"},
+        Posted("page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1", "?page=Form"),
         ComeBackWith(issued),
     });
     ASSERT_EQ(change.size(), 3u);

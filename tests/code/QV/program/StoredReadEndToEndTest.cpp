@@ -140,8 +140,7 @@ protected:
         case kOwner:
             return {Login("taro", "secret1", "&page=QVIndex")};
         case kAdministrator:
-            return {Login("hanako", "hana-pw", "&page=QVIndex"),
-                    {"POST", "", "_System=Admin&_SystemMethod=post&Password=admin-pw&page=QVIndex"}};
+            return {Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "QVIndex")};
         }
         return {};
     }
