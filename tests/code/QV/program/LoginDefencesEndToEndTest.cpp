@@ -4,9 +4,11 @@
 // a page's value adds none, failed logins are slowed per account and per
 // address, an unknown account answers as a known one does, and the Host
 // header does not decide where the browser goes after a login.
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "LoginBrowser.h"
 
@@ -177,8 +179,11 @@ TEST_F(LoginThroughLighttpd, AnUnknownAccountAnswersAsAKnownOne)
         VerifyPasswordDigest("wrong", digest.GetText());
         derivation = std::min(derivation, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    double known = 1e9, unknown = 1e9;
-    for (int i = 0; i < 5; ++i) {
+    // The two logins of a round run back to back, so a busy machine slows
+    // both alike; the median of the rounds' differences ignores the rounds
+    // it slowed unevenly.
+    std::vector<double> differences;
+    for (int i = 0; i < 9; ++i) {
         ForgetFailedLogins();
         const auto answers = Browse({Login("hanako", "wrong", "&SaveAccount=1"),
                                      Login("ghost" + std::to_string(i), "wrong", "&SaveAccount=1")});
@@ -186,11 +191,11 @@ TEST_F(LoginThroughLighttpd, AnUnknownAccountAnswersAsAKnownOne)
         EXPECT_EQ(answers[0].error, "10101");
         EXPECT_EQ(answers[1].error, "10101");
         EXPECT_EQ(answers[0].setCookies, answers[1].setCookies);
-        known = std::min(known, answers[0].seconds);
-        unknown = std::min(unknown, answers[1].seconds);
+        differences.push_back(answers[1].seconds - answers[0].seconds);
     }
-    EXPECT_GT(unknown, known - derivation / 2) << "known " << known << " s, unknown " << unknown << " s, derivation "
-                                               << derivation << " s";
+    std::sort(differences.begin(), differences.end());
+    const double median = differences[differences.size() / 2];
+    EXPECT_GT(median, -derivation / 2) << "unknown minus known " << median << " s, derivation " << derivation << " s";
 }
 
 // The page after a login leads to the configured address, not to the host
