@@ -51,8 +51,10 @@ struct Step {
     std::string body;
     std::vector<std::string> keep;
     bool restart = false;
-    // A page (query) loaded first whose form's ticket the POST sends.
+    // A page (query) loaded first whose form's ticket the POST sends;
+    // with sameTicket, the ticket last read from that page, not loaded again.
     std::string form;
+    bool sameTicket = false;
     // Cookies put into the browser before the step.
     std::map<std::string, std::string> set;
     // Request headers sent with the step.
@@ -201,6 +203,8 @@ protected:
                 item["body"] = picojson::value(step.body);
             if (!step.form.empty())
                 item["form"] = picojson::value(s_server->BaseURL() + "qv.cgi" + step.form);
+            if (step.sameTicket)
+                item["sameTicket"] = picojson::value(true);
             if (!step.set.empty()) {
                 picojson::object cookies;
                 for (const auto& [name, value] : step.set)

@@ -142,10 +142,14 @@ TEST_F(LoginThroughLighttpd, FailedLoginsSlowTheAccountAndTheAddress)
     };
     for (const auto& c : cases) {
         ForgetFailedLogins();
+        // After the first, the attempts reuse the login form's ticket, so
+        // nothing but the logins themselves runs between them.
         std::vector<Step> steps;
         for (const std::string& account : c.failing)
             steps.push_back(Login(account, "wrong", "&page=Members"));
         steps.push_back(Login("hanako", "hana-pw", "&page=Members"));
+        for (size_t i = 1; i < steps.size(); ++i)
+            steps[i].sameTicket = true;
         const auto answers = Browse(steps);
         ASSERT_EQ(answers.size(), steps.size()) << c.what;
         for (size_t i = 0; i < c.failing.size(); ++i)

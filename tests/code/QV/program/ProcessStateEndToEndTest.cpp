@@ -203,9 +203,15 @@ TEST_F(ProcessStateEndToEnd, WaitingProcessKeepsItsFilesAndMemoryPrivate)
     const pid_t server = std::stoi(ReadText(Home() + "/tx5/tmp/lighttpd.pid"));
     const pid_t qv = WaitForChildOf(server);
     ASSERT_GT(qv, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The child is read once the program has started (its mask set), which
+    // a loaded machine may delay, and long before the store wait ends.
     const std::string proc = "/proc/" + std::to_string(qv);
-    EXPECT_EQ(ProcLine(proc + "/status", "Umask:"), "Umask:\t0077");
+    std::string umask;
+    for (int attempt = 0; attempt < 500 && umask != "Umask:\t0077"; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        umask = ProcLine(proc + "/status", "Umask:");
+    }
+    EXPECT_EQ(umask, "Umask:\t0077");
     std::istringstream core(ProcLine(proc + "/limits", "Max core file size"));
     std::string soft, hard;
     core.ignore(std::string("Max core file size").size()) >> soft >> hard;
