@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/myfolder/MyFolderElements.h"
@@ -460,12 +461,14 @@ int32_t GetUserMemoLimit(uint32_t userID)
 void SetMemoLimit(int32_t mebibytes)
 {
     RequireAdministrator();
+    RequireFormPost();
     GetMyFolderConfig()->SetProperty("UserLimit", mebibytes);
 }
 
 void SetMemoUserLimit(uint32_t userID, int32_t mebibytes)
 {
     RequireAdministrator();
+    RequireFormPost();
     HTarget* user = FindUser(userID);
     if (!user)
         return;

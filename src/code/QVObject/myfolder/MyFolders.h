@@ -58,7 +58,7 @@ int64_t GetElementTotalSize(uint32_t id);
 int64_t GetMemoTotalSize();
 
 // MiB. Another user's limit and every change need the administrator
-// (HServerException 10104).
+// (HServerException 10104), and a change a posted form (RequireFormPost).
 int32_t GetUserMemoLimit(uint32_t userID);
 void SetMemoLimit(int32_t mebibytes);
 void SetMemoUserLimit(uint32_t userID, int32_t mebibytes);

@@ -123,6 +123,7 @@ void CheckScheduleAdministratorOrSelf(uint32_t userId)
 {
     if (RequireLoginUserID() != userId && !GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kNotAdministrator);
+    RequireFormPost();
 }
 
 HIdList GetEventUserIds(HObject* event)

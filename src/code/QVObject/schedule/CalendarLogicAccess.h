@@ -32,7 +32,8 @@ void CheckProtectedAccess(HObject* event, int code);
 // menus, removals): an administrator only, 10102 for a guest and 10104 for
 // another user, and only from a posted form (RequireFormPost).
 void CheckScheduleAdministrator();
-// Settings of one user: that user or an administrator (10102, 10104).
+// Settings of one user (its access rights, its public calendar): that user
+// or an administrator (10102, 10104), and only from a posted form.
 void CheckScheduleAdministratorOrSelf(uint32_t userId);
 // A new event for the members and facilities: 14302.
 void CheckEntryAccess(const HIdList& userIds, const HIdList& facilityIds);

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/OtherPersonalStore.h"
 #include "QVObject/schedule/CardDay.h"
@@ -236,6 +237,8 @@ int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, con
     const bool own = userId == RequireLoginUserID();
     if (!own && !GetGeneralSystem()->IsAdmin())
         HTHROW(HServerException, kOtherUser);
+    if (!own)
+        RequireFormPost();
     const int dateHour = GetDayStartHour();
     const bool keepTimes = !force && GetCalendarRootFlag("TW");
     if (const int error = CheckCardTimes(arrival, leaving, goingOut, back, dateHour); error != 0 && !keepTimes)

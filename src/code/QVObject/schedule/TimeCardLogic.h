@@ -46,7 +46,7 @@ inline void RecordFirstAccessOfDay()
 // valid are removed) unless a locked time card ("TW") keeps them without
 // force. An inconsistent set of times raises HQVException 14401-14407 and
 // changes nothing. Another user's card, in that user's own store, only for
-// the administrator (else HServerException 10103).
+// the administrator (else HServerException 10103) from a posted form.
 int ModifyTimeCard(uint32_t userId, const HDate& date, const HTime& arrival, const HTime& leaving,
                    const HTime& goingOut, const HTime& back, const char* memo, bool force);
 

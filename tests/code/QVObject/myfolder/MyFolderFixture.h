@@ -37,8 +37,10 @@ public:
     const char* GetFileDirectory() override { return files.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
     HObject* GetObject(const char* name) override;
+    bool IsFormPost() override { return formPost; }
 
     uint32_t userID = 0;
+    bool formPost = true;  // the request is a POST with the session's form key
     int32_t now = 1700000000;
     std::string files;
     RecordedFileActions actions;

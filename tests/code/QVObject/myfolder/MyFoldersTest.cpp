@@ -291,6 +291,16 @@ TEST_F(Folders, LimitsOfOtherUsersAreForTheAdministratorOnly)
     EXPECT_EQ(GetUserMemoLimit(owner), 3) << "one's own limit is readable";
 
     services.administrator = true;
+    // Another site's request (no form key) changes no limit, not even the
+    // administrator's.
+    system.formPost = false;
+    for (const auto& [name, action] : refused) {
+        if (std::string(name) != "read another") {
+            EXPECT_EQ(ThrownText(action), "server 14011") << name;
+            EXPECT_FALSE(HasChanges()) << name;
+        }
+    }
+    system.formPost = true;
     SetMemoLimit(4);
     SetMemoUserLimit(other, 9);
     EXPECT_EQ(GetUserMemoLimit(other), 9);

@@ -117,6 +117,12 @@ TEST_F(ScheduleSettings, AnotherUsersRightsAreTheAdministrators)
     EXPECT_EQ(Code(nullptr, [&] { SetUserScheduleAccess(Id(alice), open); }), 10102);
     EXPECT_EQ(Code(bob, [&] { SetUserScheduleAccess(Id(alice), open); }), 10104);
     EXPECT_EQ(Code(bob, [&] { SetUserScheduleAccess(room->GetID(), open); }), 10104);
+    // Another site's request changes no rights: not one's own, not the
+    // administrator's change of another's.
+    system.formPost = false;
+    EXPECT_EQ(Code(alice, [&] { SetUserScheduleAccess(Id(alice), open); }), 14011);
+    EXPECT_EQ(Code(carol, [&] { SetUserScheduleAccess(Id(alice), open); }, true), 14011);
+    system.formPost = true;
     EXPECT_EQ(Rights(Id(alice)), before);
     EXPECT_EQ(SetUserAssistant(), 1);
 }
@@ -147,6 +153,13 @@ TEST_F(ScheduleSettings, PublicCalendarSettingsOfOthersAreRefused)
     for (const auto& [name, call] : calls) {
         EXPECT_EQ(Code(nullptr, call), 10102) << name;
         EXPECT_EQ(Code(bob, call), 10104) << name;
+        // The user's own browser or the administrator's, sent by another
+        // site: no form key.
+        system.formPost = false;
+        if (std::string(name) != "allow")  // the administrator's alone
+            EXPECT_EQ(Code(alice, call), 14011) << name;
+        EXPECT_EQ(Code(bob, call, true), 14011) << name;
+        system.formPost = true;
         EXPECT_EQ(alice->GetObject("Config"), nullptr) << name;
         EXPECT_EQ(Root()->GetObject("PublicUrlKeyMap"), nullptr) << name;
     }

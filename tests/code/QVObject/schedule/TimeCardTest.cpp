@@ -197,6 +197,10 @@ TEST_F(TimeCardTest, AnotherUsersCardIsTheAdministratorsToEditInThatUsersStore)
     EXPECT_EQ(Card(Date(2023, 3, 9)), "-/-/-/-");
 
     system.admin = true;
+    system.formPost = false;  // the administrator's browser sent by another site
+    EXPECT_EQ(edit(Time(18, 0)), 14011);
+    EXPECT_FALSE(std::filesystem::exists(system.PersonalStorePath(8)));
+    system.formPost = true;
     EXPECT_EQ(edit(Time(18, 0)), 0);
     EXPECT_EQ(edit(Time(8, 0)), 14403);  // refused: the saved card stays
     EXPECT_EQ(Card(Date(2023, 3, 9)), "-/-/-/-");  // the administrator's own card is untouched
