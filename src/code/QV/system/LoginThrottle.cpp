@@ -64,7 +64,10 @@ void HLoginThrottle::Open(Record& record, const char* folder, const char* kind, 
 bool HLoginThrottle::MayTry() const
 {
     for (const Record* record : {&m_account, &m_address}) {
-        if (record->failures > 0 && m_now - record->last < WaitAfter(record->failures))
+        // Times are whole seconds: a wait ends only once that many have
+        // passed in full, so the last failure's own second never counts.
+        const int32_t wait = WaitAfter(record->failures);
+        if (wait > 0 && m_now - record->last <= wait)
             return false;
     }
     return true;

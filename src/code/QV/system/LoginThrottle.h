@@ -8,7 +8,8 @@
 // The rule: failures count while each comes within 15 minutes of the one
 // before. Four are free; after the fifth the next attempt must wait 1
 // second, and the wait doubles with each further failure, up to 5 minutes
-// (2^(n-5) seconds after failure n, n >= 5). An attempt that
+// (2^(n-5) seconds after failure n, n >= 5, counted in whole seconds: the
+// second of the failure itself does not count). An attempt that
 // comes too early is refused without looking at the password and counts
 // for nothing. A successful login clears its account's count, not its
 // address's.

@@ -141,7 +141,6 @@ TEST_F(LoginThroughLighttpd, FailedLoginsSlowTheAccountAndTheAddress)
         {"one address", {"ghost1", "ghost2", "taro", "ghost3", "jiro"}},
     };
     for (const auto& c : cases) {
-        ForgetFailedLogins();
         // After the first, the attempts reuse the login form's ticket, so
         // nothing but the logins themselves runs between them.
         std::vector<Step> steps;
@@ -150,13 +149,25 @@ TEST_F(LoginThroughLighttpd, FailedLoginsSlowTheAccountAndTheAddress)
         steps.push_back(Login("hanako", "hana-pw", "&page=Members"));
         for (size_t i = 1; i < steps.size(); ++i)
             steps[i].sameTicket = true;
-        const auto answers = Browse(steps);
-        ASSERT_EQ(answers.size(), steps.size()) << c.what;
-        for (size_t i = 0; i < c.failing.size(); ++i)
-            EXPECT_EQ(answers[i].error, "10101") << c.what << " " << i;
-        EXPECT_EQ(answers.back().error, "10101") << c.what;
-        EXPECT_FALSE(Shows(answers.back(), "member [")) << c.what;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        // The last attempt surely came within the second after the fifth
+        // failure only when the two answers together took less; a round on
+        // a machine too busy for that decides nothing and is run again.
+        bool decided = false;
+        for (int round = 0; round < 5 && !decided; ++round) {
+            ForgetFailedLogins();
+            const auto answers = Browse(steps);
+            ASSERT_EQ(answers.size(), steps.size()) << c.what;
+            for (size_t i = 0; i < c.failing.size(); ++i)
+                EXPECT_EQ(answers[i].error, "10101") << c.what << " " << i;
+            if (answers[answers.size() - 2].seconds + answers.back().seconds >= 0.9)
+                continue;
+            decided = true;
+            EXPECT_EQ(answers.back().error, "10101") << c.what;
+            EXPECT_FALSE(Shows(answers.back(), "member [")) << c.what;
+        }
+        if (!decided)
+            GTEST_SKIP() << "no round fast enough to tell a refusal from an elapsed wait";
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
         const auto later = Browse({Login("hanako", "hana-pw", "&page=Members")});
         ASSERT_EQ(later.size(), 1u);
         EXPECT_TRUE(Shows(later[0], "member [hanako]")) << c.what << later[0].body;

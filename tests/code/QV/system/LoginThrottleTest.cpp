@@ -58,16 +58,21 @@ TEST_F(LoginThrottle, FailuresSlowTheAccountAndTheAddress)
     EXPECT_FALSE(Attempt("taro", "192.0.2.2", kStart, true));
     EXPECT_FALSE(Attempt("hanako", "192.0.2.1", kStart, true));
     EXPECT_TRUE(Attempt("hanako", "192.0.2.2", kStart, true));
-    // A refused attempt counted for nothing: one second on, the next may go.
-    EXPECT_TRUE(Attempt("taro", "192.0.2.1", kStart + 1));
-    EXPECT_FALSE(Attempt("taro", "192.0.2.3", kStart + 2)) << "the sixth failure asks for two seconds";
-    EXPECT_FALSE(Attempt("jiro", "192.0.2.1", kStart + 2));
-    EXPECT_TRUE(Attempt("taro", "192.0.2.3", kStart + 3, true));
+    // The wait is a whole second after the failure's own: the next second
+    // is still too early.
+    EXPECT_FALSE(Attempt("taro", "192.0.2.1", kStart + 1));
+    // A refused attempt counted for nothing: once the second has passed in
+    // full, the next may go.
+    EXPECT_TRUE(Attempt("taro", "192.0.2.1", kStart + 2));
+    EXPECT_FALSE(Attempt("taro", "192.0.2.3", kStart + 4)) << "the sixth failure asks for two seconds";
+    EXPECT_FALSE(Attempt("jiro", "192.0.2.1", kStart + 4));
+    EXPECT_TRUE(Attempt("taro", "192.0.2.3", kStart + 5, true));
     // The success cleared the account's count, not the address's.
-    EXPECT_TRUE(Attempt("taro", "192.0.2.4", kStart + 3));
-    EXPECT_TRUE(Attempt("taro", "192.0.2.5", kStart + 3));
-    Fail("hanako", "192.0.2.1", 1, kStart + 3);
-    EXPECT_FALSE(Attempt("jiro", "192.0.2.1", kStart + 6)) << "the seventh failure asks for four seconds";
+    EXPECT_TRUE(Attempt("taro", "192.0.2.4", kStart + 5));
+    EXPECT_TRUE(Attempt("taro", "192.0.2.5", kStart + 5));
+    Fail("hanako", "192.0.2.1", 1, kStart + 5);
+    EXPECT_FALSE(Attempt("jiro", "192.0.2.1", kStart + 9)) << "the seventh failure asks for four seconds";
+    EXPECT_TRUE(Attempt("jiro", "192.0.2.1", kStart + 10, true));
     // The records name neither the account nor the address.
     for (const auto& entry : std::filesystem::directory_iterator(m_scratch.Path())) {
         const std::string name = entry.path().filename().string();
@@ -81,10 +86,10 @@ TEST_F(LoginThrottle, TheCountEndsAfterAQuarterHourWithoutFailures)
     Fail("taro", "", 5, kStart);
     EXPECT_FALSE(Attempt("taro", "", kStart));
     // Within the window the count goes on.
-    EXPECT_TRUE(Attempt("taro", "", kStart + 1));
-    EXPECT_FALSE(Attempt("taro", "", kStart + 2));
+    EXPECT_TRUE(Attempt("taro", "", kStart + 2));
+    EXPECT_FALSE(Attempt("taro", "", kStart + 4));
     // A quarter of an hour after the last failure it starts again.
-    const int32_t later = kStart + 1 + HLoginThrottle::kWindowSeconds + 1;
+    const int32_t later = kStart + 2 + HLoginThrottle::kWindowSeconds + 1;
     Fail("taro", "", 5, later);
     EXPECT_FALSE(Attempt("taro", "", later));
 }
