@@ -29,11 +29,13 @@ bool IsAvailableName(const char* name)
     return StrICmp(name, "Available") == 0;
 }
 
-// Switching modules changes the system for everybody: the administrator's.
+// Switching modules changes the system for everybody: the administrator's,
+// from a posted form (another site can make the browser send a request but
+// cannot read the session's form key).
 bool MaySwitchModules()
 {
     HGeneralSystem* system = GetGeneralSystem();
-    return system && system->IsAdmin();
+    return system && system->IsAdmin() && system->IsFormPost();
 }
 
 void ReadSetting(const HBasicString<>& line, HHashMapStringToString& settings)

@@ -1,6 +1,7 @@
 // Deleting follows (see FollowRemoval.h).
 #include "QVObject/message/FollowRemoval.h"
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/FollowMentions.h"
@@ -127,8 +128,11 @@ void CheckFollowDeletion(HObject* message, HObject* follow, bool participation)
     const uint32_t me = RequireLoginUserID();
     if (participation)
         CheckMessageAccess(message, "delete");
-    else if (GetGeneralSystem()->IsAdmin())
+    else if (GetGeneralSystem()->IsAdmin()) {
+        if (follow->GetProperty("UID")->GetDWord() != me)
+            RequireFormPost();
         return;
+    }
     if (follow->GetProperty("UID")->GetDWord() != me)
         HTHROW(HQVException, kMayNotDelete);
 }

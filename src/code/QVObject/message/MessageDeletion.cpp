@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/HMessage.h"
@@ -106,12 +107,16 @@ bool IsAdministratorSession()
 }
 
 // Deleting a message for everybody is for its creator and the
-// administrator; a receiver removes only their own copy.
+// administrator (another user's only from a posted form); a receiver
+// removes only their own copy.
 void CheckDeletion(HObject* message, bool isPrivate)
 {
     const uint32_t me = RequireLoginUserID();
-    if (IsAdministratorSession())
+    if (IsAdministratorSession()) {
+        if (message->GetProperty("UID")->GetDWord() != me)
+            RequireFormPost();
         return;
+    }
     if (isPrivate)
         CheckMessageAccess(message, "delete");
     if (message->GetProperty("UID")->GetDWord() != me)

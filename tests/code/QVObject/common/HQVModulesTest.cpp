@@ -26,8 +26,10 @@ public:
     const char* GetFileDirectory() override { return ""; }
     HFileActions& GetFileActions() override { return actions; }
     bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
     RecordedFileActions actions;
     bool admin = false;
+    bool formPost = true;
 };
 
 class ModuleSwitches : public testing::Test {
@@ -142,17 +144,23 @@ TEST_F(ModuleSwitches, AnswersAreKeptForTheLifeOfTheObject)
 }
 
 // A page of any visitor could otherwise switch an application off for
-// everybody.
+// everybody, and another site's request the administrator's browser.
 TEST_F(ModuleSwitches, OnlyTheAdministratorSwitchesFromATemplate)
 {
-    for (const bool admin : {false, true}) {
-        system.admin = admin;
+    const struct {
+        bool admin;
+        bool formPost;
+        bool switched;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        system.admin = c.admin;
+        system.formPost = c.formPost;
         HQVModules modules;
         HValue on;
         on.SetInt(1);
         modules.GetObject("Bulletin")->SetProperty("Available", on);
         modules.GetObject("Bulletin")->SetProperty("Other", on);
-        EXPECT_EQ(HasSwitch("Bulletin"), admin) << admin;
+        EXPECT_EQ(HasSwitch("Bulletin"), c.switched) << c.admin << c.formPost;
         EXPECT_EQ(HasSwitch("Other"), false);
     }
 }

@@ -251,6 +251,7 @@ TEST_F(FollowRemovalTest, OnlyTheWriterDeletesAFollowAndTheAdministratorOnlyOnBu
         bool admin;
         bool receiverDeleted;
         int code;  // -1: deleted
+        bool formPost = true;  // false: another site's request, no form key
     };
     const Case cases[] = {
         {"guest, private", true, nullptr, false, false, 10102},
@@ -262,6 +263,7 @@ TEST_F(FollowRemovalTest, OnlyTheWriterDeletesAFollowAndTheAdministratorOnlyOnBu
         {"writer", true, "Bob", false, false, -1},
         {"another user, bulletin", false, "Carol", false, false, 14809},
         {"administrator, bulletin", false, "Carol", true, false, -1},
+        {"administrator's browser sent by another site, bulletin", false, "Carol", true, false, 14011, false},
         {"writer, bulletin", false, "Bob", false, false, -1},
     };
     for (const Case& c : cases) {
@@ -272,6 +274,7 @@ TEST_F(FollowRemovalTest, OnlyTheWriterDeletesAFollowAndTheAdministratorOnlyOnBu
             AddIds(message, "DeleteUIDs", {UserID("Bob")});
         LogIn(c.user);
         system->admin = c.admin;
+        system->formPost = c.formPost;
         calls.clear();
         const std::string before = Snapshot(message);
         const int code = ThrownCode<HServerException>(

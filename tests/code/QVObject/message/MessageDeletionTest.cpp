@@ -166,6 +166,7 @@ struct DeletionCase {
     const char* who;  // null: a guest
     bool administrator;
     int expected;  // the code thrown, or 1 - the message went
+    bool formPost = true;  // false: another site's request, no form key
 };
 
 // Whoever may not delete finds the message, its files and every hook
@@ -193,6 +194,7 @@ TEST_P(DeletionAccessTest, OnlyTheCreatorOrTheAdministratorDeletesForEverybody)
         calls.clear();
         LogIn(c.who);
         system->admin = c.administrator;
+        system->formPost = c.formPost;
         auto remove = [&] {
             return store == 2 ? DeleteDistributedMessage(dbid, id, true) : DeleteStoreMessage(id, store == 0, true);
         };
@@ -209,13 +211,15 @@ TEST_P(DeletionAccessTest, OnlyTheCreatorOrTheAdministratorDeletesForEverybody)
             EXPECT_TRUE(system->fileActions.actions.empty());
         }
         system->admin = false;
+        system->formPost = true;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeletionAccessTest,
                          ::testing::Values(DeletionCase{nullptr, false, 10102}, DeletionCase{"Carol", false, 10103},
                                            DeletionCase{"Bob", false, 10103}, DeletionCase{"Alice", false, 1},
-                                           DeletionCase{"Carol", true, 1}));
+                                           DeletionCase{"Carol", true, 1}, DeletionCase{"Carol", true, 14011, false},
+                                           DeletionCase{"Alice", false, 1, false}));
 
 TEST_F(MessageDeletionTest, TheAdministratorFlagCountsOnlyInAnAdministratorSession)
 {
