@@ -385,7 +385,10 @@ void MailVCalendar::CollectAttendees()
         std::string name;
         for (const Parameter& parameter : line.parameters) {
             if (StrICmp(parameter.key.c_str(), "CN") == 0) {
-                const std::string& v = parameter.value;
+                // Enclosing quotes go first: inside them a quote is doubled.
+                const std::string& raw = parameter.value;
+                const bool enclosed = raw.size() >= 2 && raw.front() == '"' && raw.back() == '"';
+                const std::string v = enclosed ? raw.substr(1, raw.size() - 2) : raw;
                 for (size_t i = 0; i < v.size(); ++i) {
                     if (v[i] != '"') {
                         name += v[i];

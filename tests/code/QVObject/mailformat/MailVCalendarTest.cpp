@@ -210,6 +210,21 @@ TEST(MailVCalendarTest, TextsAndAttendees)
     ASSERT_TRUE(Read("BEGIN:VCALENDAR\r\nATTENDEE;CN=\"A \"\"B\"\" C\";ROLE=X:MAILTO:a@x\r\nEND:VCALENDAR\r\n", quoted));
     ASSERT_EQ(quoted.attendeeNames.GetSize(), 1);
     EXPECT_STREQ(quoted.attendeeNames.GetAt(0).GetText(), "A \"B\" C");
+
+    // Names that begin or end with a quote: the enclosing quotes are told
+    // from the doubled ones.
+    for (const char* name : {"\"", "\"\"", "\"A\"", "A\"", "\"A"}) {
+        Attendee one(name, "");
+        VCalendarEvent withOne;
+        withOne.isPrivate = 1;
+        withOne.attendees = {&one};
+        text.Empty();
+        WriteVCalendarEvent(withOne, text);
+        VCalendarEvent read;
+        ASSERT_TRUE(Read(text.GetText(), read)) << name;
+        ASSERT_EQ(read.attendeeNames.GetSize(), 1) << name;
+        EXPECT_STREQ(read.attendeeNames.GetAt(0).GetText(), name);
+    }
 }
 
 TEST(MailVCalendarTest, OpenAndParseRefusals)
