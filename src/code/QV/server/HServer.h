@@ -42,7 +42,8 @@ public:
     virtual void WriteContentType(const char* type = nullptr);
     virtual bool CheckUserDirectory() { return true; }
     virtual void ApplyConfig(HConfigFile& file);
-    // False when the file cannot be read (then nothing is applied).
+    // A missing file applies nothing and leaves every value as it was;
+    // false when the file is there but cannot be read (nothing is applied).
     virtual bool LoadConfig(const char* path);
     virtual void ApplyDebugConfig(HConfigFile& file);
     virtual bool LoadDebugConfig(const char* path);

@@ -4,16 +4,20 @@
 // parameters are process-wide.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "CapturedOutput.h"
 #include "ChildProcesses.h"
+#include "LoopbackServer.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/program/HQVServer.h"
 #include "QV/system/HSystem.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
+#include "objects/HSystemServices.h"
+#include "script/HHttpService.h"
 #include "script/OutputCharsets.h"
 
 namespace {
@@ -103,10 +107,46 @@ TEST(HServerSettings, DebugIniSections)
                cookie.Compare("a=1; b=2; QVSESSID=abc") == 0 && s.xFrameOptions.Compare("DENY") == 0 &&
                !s.autoReceiveDisabled && s.importUnit == 5 && s.throwPoint.Compare("PreScript") == 0;
     }));
-    EXPECT_TRUE(InChild([] {
+}
+
+// A missing settings file applies nothing and is no failure; one that is
+// there but cannot be read (a folder in its place) is.
+TEST(HServerSettings, MissingFileKeepsTheDefaults)
+{
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch / "folder.ini");
+    EXPECT_TRUE(InChild([&] {
         HQVServer server;
-        return !server.LoadConfig("/nonexistent/qv.ini");
+        const bool missing = server.LoadConfig((scratch / "missing.ini").c_str()) &&
+                             server.LoadDebugConfig((scratch / "missing.ini").c_str());
+        const bool folder = server.LoadConfig((scratch / "folder.ini").c_str());
+        const HServerSettings& s = server.GetSettings();
+        return missing && !folder && s.usePush && s.mailCount == 1500000 && s.xFrameOptions.Compare("SAMEORIGIN") == 0 &&
+               s.makeIndexUnit == 1000;
     }));
+}
+
+// qv.ini's HttpProxy is the proxy of the system object's HTTP service: a
+// request of the service goes to it with the whole URL.
+TEST(HServerSettings, HttpProxyIsTheHttpServiceProxy)
+{
+    ScratchDirectory scratch;
+    std::string received;
+    LoopbackServer proxy([&received](int peer) {
+        received = LoopbackServer::ReadUntil(peer, "\r\n\r\n");
+        LoopbackServer::Write(peer, "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nvia proxy");
+    });
+    const std::string path =
+        scratch.Write("qv.ini", "[Server]\nHttpProxy=127.0.0.1:" + std::to_string(proxy.Port()) + "\n");
+    EXPECT_TRUE(InChild([&] {
+        HQVServer server;
+        auto* service = dynamic_cast<HHttpService*>(GetSystem()->GetObject("HttpService"));
+        if (!service || !server.LoadConfig(path.c_str()))
+            return false;
+        HHttpResponse* response = service->RequestString(HHttpClient::kGet, "http://www.example.com/page", nullptr, 0);
+        return response && std::string(response->GetProperty("Body")->GetString()) == "via proxy";
+    }));
+    EXPECT_EQ(received.rfind("GET http://www.example.com/page HTTP/1.0\r\n", 0), 0u) << received;
 }
 
 TEST(HServerURLs, BaseURL)
