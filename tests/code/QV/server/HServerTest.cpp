@@ -7,7 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "CapturedOutput.h"
 #include "ChildProcesses.h"
@@ -329,11 +332,13 @@ TEST(HServerPages, PageFilesStayInsideThePageFolder)
 namespace {
 
 // A page of the scripted server: the text it writes, then the switch it
-// throws: none, one without a page (empty name), or one to the named page.
+// throws: none, one without a page (empty name), or one to the named page;
+// or, with raise, whatever raise throws.
 struct ScriptedPage {
     std::string text;
     std::optional<std::string> switchTo;
     int code = 0;
+    std::function<void()> raise;
 };
 using ScriptedPages = std::map<std::string, ScriptedPage>;
 
@@ -357,6 +362,8 @@ public:
         trace += (trace.empty() ? "" : " ") + name;
         const ScriptedPage& page = m_pages.at(name);
         GetPageOutput().Write(page.text.data(), int(page.text.size()));
+        if (page.raise)
+            page.raise();
         if (!page.switchTo)
             return;
         if (page.switchTo->empty())
@@ -473,4 +480,44 @@ TEST(HServerRun, SwitchDropsTheHeldTextOfThePageBefore)
             std::fprintf(stderr, "%s\n%s\n", server.trace.c_str(), output.sent.c_str());
         return dropped;
     }));
+}
+
+// Each kind of failure that reaches the run is reported with its code; a
+// store that is busy or locked (cause 12 of the stores' exception) is the
+// retryable 102, not a file error.
+TEST(HServerRun, FailuresAreReportedWithTheirCodes)
+{
+    const struct {
+        const char* label;
+        std::function<void()> raise;
+        int code;
+    } cases[] = {
+        {"busy store", [] { HTHROW(HDatabaseException, HFileException::lockViolation); }, 102},
+        {"full disk store", [] { HTHROW(HDatabaseException, HFileException::diskFull); }, 3},
+        {"store failure", [] { HTHROW(HDatabaseException, HFileException::genericException); }, 3},
+        {"locked file", [] { HTHROW(HFileException, HFileException::lockViolation); }, 3},
+        {"bad seek", [] { HTHROW(HFileException, HFileException::badSeek); }, 4},
+        {"server code", [] { HTHROW(HServerException, 10105); }, 10105},
+        {"application code", [] { HTHROW(HQVException, 14146); }, 14146},
+        {"not found", [] { HTHROW(HNotFoundException); }, 101},
+        {"invalid argument", [] { HTHROW(HInvalidArgumentException); }, 101},
+        {"bad allocation", [] { HTHROW(HBadAllocException); }, 101},
+        {"memory", [] { throw HMemoryException(); }, 2},
+        {"standard allocation", [] { throw std::bad_alloc(); }, 2},
+        {"integer", [] { throw 7; }, 7},
+        {"anything else", [] { throw std::runtime_error("x"); }, 101},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        const std::string program = MakeInstallation(scratch);
+        const std::string expected = "A error " + std::to_string(c.code);
+        EXPECT_TRUE(InChild([&] {
+            ScriptedPagesServer server({{"A", {"", std::nullopt, 0, c.raise}}}, "A");
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            server.Run(1, argv);
+            if (server.trace != expected)
+                std::fprintf(stderr, "%s\n", server.trace.c_str());
+            return server.trace == expected;
+        })) << c.label;
+    }
 }
