@@ -1,7 +1,7 @@
-// Ini files as users edit them, in either charset: whatever loads, once saved,
-// must read back as saved, so saving what was read back writes the same
-// bytes again and keeps the same sections. A loaded text that holds a line
-// break cannot be written back: its save is refused and writes nothing.
+// Ini files as users edit them, in either charset: whatever loads can be
+// saved (no loaded text holds a line feed, the one thing Save refuses), and
+// once saved must read back as saved, so saving what was read back writes
+// the same bytes again and keeps the same sections.
 #include <cstdint>
 #include <string>
 
@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         saved = LoadAndSave(config, original, first);
     } catch (const HInvalidArgumentException&) {
-        FUZZ_CHECK(access(first.c_str(), F_OK) != 0);
-        return 0;
+        FuzzFailure(__FILE__, __LINE__, "Save refused a text that loaded");
     }
     const int sections = config.GetSectionCount();
     HConfigFile reread;

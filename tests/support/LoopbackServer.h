@@ -1,10 +1,14 @@
 // A scripted one-connection server in a thread of the test, for peers no real
 // server can play: one that stalls, drops the connection mid-reply or answers
-// a fixed byte sequence. The handler gets the accepted socket.
+// a fixed byte sequence. The handler gets the accepted socket. It listens on
+// 127.0.0.1 and, where the machine has it, on ::1 at the same port, so that a
+// client or proxy that resolves "localhost" reaches it whichever address the
+// resolver gives first.
 #pragma once
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,17 +23,22 @@ class LoopbackServer {
 public:
     explicit LoopbackServer(std::function<void(int)> handler)
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_listeners[0] = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(m_listener, 4);
-        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        bind(m_listeners[0], reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listeners[0], 4);
+        getsockname(m_listeners[0], reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
+        m_listeners[1] = ListenOnIPv6Loopback(m_port);
+        (void)!pipe(m_wake);
         m_thread = std::thread([this, handler] {
-            const int peer = accept(m_listener, nullptr, nullptr);
+            pollfd waits[3] = {{m_wake[0], POLLIN, 0}, {m_listeners[0], POLLIN, 0}, {m_listeners[1], POLLIN, 0}};
+            if (poll(waits, m_listeners[1] < 0 ? 2 : 3, -1) <= 0 || waits[0].revents)
+                return;
+            const int peer = accept(waits[1].revents ? m_listeners[0] : m_listeners[1], nullptr, nullptr);
             if (peer >= 0) {
                 handler(peer);
                 close(peer);
@@ -38,9 +47,11 @@ public:
     }
     ~LoopbackServer()
     {
-        shutdown(m_listener, SHUT_RDWR);  // ends a pending accept
+        (void)!::write(m_wake[1], "x", 1);  // ends a pending wait for the connection
         m_thread.join();
-        close(m_listener);
+        for (int descriptor : {m_listeners[0], m_listeners[1], m_wake[0], m_wake[1]})
+            if (descriptor >= 0)
+                close(descriptor);
     }
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -80,7 +91,28 @@ public:
     }
 
 private:
-    int m_listener = -1;
+    // A listener on [::1]:port; -1 where the machine has no IPv6 loopback
+    // or the port is taken there.
+    static int ListenOnIPv6Loopback(uint16_t port)
+    {
+        const int listener = ::socket(AF_INET6, SOCK_STREAM, 0);
+        if (listener < 0)
+            return -1;
+        const int only = 1;
+        setsockopt(listener, IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_addr = in6addr_loopback;
+        address.sin6_port = htons(port);
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 4) != 0) {
+            close(listener);
+            return -1;
+        }
+        return listener;
+    }
+
+    int m_listeners[2] = {-1, -1};
+    int m_wake[2] = {-1, -1};
     uint16_t m_port = 0;
     std::thread m_thread;
 };

@@ -56,6 +56,18 @@ bool WaitForPort(uint16_t port, int timeoutMs)
     return false;
 }
 
+bool HasIPv6Loopback()
+{
+    const int socket = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    const bool bound = socket >= 0 && bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (socket >= 0)
+        close(socket);
+    return bound;
+}
+
 std::string FindProgram(const std::string& name)
 {
     std::string folders = std::getenv("PATH") ? std::getenv("PATH") : "";

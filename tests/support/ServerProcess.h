@@ -14,6 +14,8 @@
 uint16_t FindFreePort();
 // True once 127.0.0.1:port accepts a TCP connection, polling up to timeoutMs.
 bool WaitForPort(uint16_t port, int timeoutMs);
+// True when a server can listen on ::1, where "localhost" may lead first.
+bool HasIPv6Loopback();
 // Full path of a program found in PATH, /usr/sbin or /usr/bin; empty when none.
 std::string FindProgram(const std::string& name);
 

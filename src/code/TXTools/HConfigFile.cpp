@@ -40,11 +40,13 @@ int FailSave(HFileException* error, bool throwWithoutError)
 }
 
 // A key or string value is written on one line and read back by the entry
-// syntax, which has no line breaks and no empty key: such a text would come
-// back changed or not at all, so it is refused before the file is touched.
+// syntax, which has no empty key and whose lines end at a line feed: such a
+// text would come back changed or not at all, so it is refused before the
+// file is touched. A carriage return alone ends no line; it reads back as
+// written (quoted where it would be trimmed), as it was read.
 void RequireWritable(const char* text, bool isKey)
 {
-    if (std::strpbrk(text, "\r\n") || (isKey && !*text))
+    if (std::strchr(text, '\n') || (isKey && !*text))
         HTHROW(HInvalidArgumentException);
 }
 
@@ -220,7 +222,7 @@ HConfigSection& HConfigFile::GetSection(const char* name, bool create)
         return *SectionAt(m_sections.GetValueAt(node));
     if (!create)
         HTHROW(HNotFoundException);
-    if (std::strpbrk(name, "\r\n"))
+    if (std::strchr(name, '\n'))
         HTHROW(HInvalidArgumentException);
     std::unique_ptr<HConfigSection> section = NewSection(name);
     m_sections[name] = section.get();

@@ -31,8 +31,9 @@ public:
     // success; 0 when the file cannot be made, with the cause in error. A
     // write failure is copied into error, or thrown on without one. The old
     // file stays untouched unless the whole new one was written. An empty key,
-    // or a key or string value holding CR or LF, cannot be read back and
-    // throws HInvalidArgumentException before the file is touched.
+    // or a key or string value holding LF, cannot be read back and throws
+    // HInvalidArgumentException before the file is touched; whatever Load
+    // read can be saved and reads back the same.
     virtual int Save(const char* path = nullptr, HFileException* error = nullptr);
     virtual const HBasicString<>& GetPath() const { return m_path; }
     virtual int GetSectionCount() const { return m_sections.GetCount(); }
@@ -43,7 +44,7 @@ public:
     // HInvalidArgumentException, an absent one HNotFoundException.
     virtual HConfigSection& GetSection(const char* name);
     // As above, but with create an absent section is appended empty. A name
-    // holding CR or LF cannot be written as a header and throws
+    // holding LF cannot be written as a header and throws
     // HInvalidArgumentException.
     virtual HConfigSection& GetSection(const char* name, bool create);
     // Deletes the section; an absent one is no error.
@@ -63,8 +64,8 @@ public:
     // at stop or ";", just behind a closing quote, or at the terminating zero.
     static const char* ReadToken(const char* text, char stop, HBasicString<>& out);
     // The text as written for a key or a string value: quoted and escaped
-    // when ReadToken would otherwise read it differently (a text holding CR
-    // or LF cannot be written at all).
+    // when ReadToken would otherwise read it differently (a text holding LF
+    // cannot be written at all).
     static void QuoteText(const char* text, HBasicString<>& out);
 
 private:

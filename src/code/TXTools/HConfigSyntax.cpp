@@ -1,7 +1,7 @@
 // The token syntax of ini entry lines: keys and values, quoted stretches and
 // backslash escapes, and the quoting that makes a written text read back as
 // itself. Within quotes a backslash takes the next character as it is (so
-// 'C:\new' keeps its "n"); a text holding a line break cannot be written.
+// 'C:\new' keeps its "n"); a text holding a line feed cannot be written.
 #include "TXTools/HConfigFile.h"
 
 #include <cstring>

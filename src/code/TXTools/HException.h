@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // Throws Class constructed from the given arguments followed by the source
 // position of the throw: HTHROW(HToolsException, 102).
@@ -75,12 +76,24 @@ public:
     const char* GetName() const override { return "QVException"; }
 };
 
+// Asks the server to run another page in place of the running one. One
+// without a page, or one past the server's limit of switches, is reported
+// as an error with its code.
 class HSwitchPageException : public HServerException {
 public:
     explicit HSwitchPageException(int code) : HServerException(code) {}
     HSwitchPageException(int code, const char* sourceFile, int line) : HServerException(code, sourceFile, line) {}
+    HSwitchPageException(const char* page, int code, const char* sourceFile, int line)
+        : HServerException(code, sourceFile, line), m_page(page ? page : "")
+    {
+    }
     HSwitchPageException(const HSwitchPageException&) = default;
     const char* GetName() const override { return "SwitchPageException"; }
+    // The page to run; null when none was named.
+    const char* GetPage() const { return m_page.empty() ? nullptr : m_page.c_str(); }
+
+private:
+    std::string m_page;
 };
 
 class HBatchException : public HQVException {

@@ -367,6 +367,53 @@ TEST_F(HConfigFileTest, KeyThatLooksLikeAHeaderStaysAnEntry)
     EXPECT_EQ(StringValue(reread, "S", "[x"), "y]");
 }
 
+// Whatever a file gives when it loads, Save writes so that it reads back the
+// same: a carriage return alone ends no line, so it stays in the key, value
+// or section name it was read in (quoted where reading would trim it), while
+// LF and CR LF end the line and so can never be read into a text.
+TEST_F(HConfigFileTest, WhatLoadsSavesAndReadsBackTheSame)
+{
+    const struct {
+        const char* file;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"[S]\nk=a\rb\n", "S", "k", "a\rb"},
+        {"[S]\nk='a\r'\n", "S", "k", "a\r"},
+        {"[S]\r\nk='\r'\r\n", "S", "k", "\r"},
+        {"[S]\nk=\"\rlead\"\n", "S", "k", "\rlead"},
+        {"[S]\na\rb=v\n", "S", "a\rb", "v"},
+        {"[S]\n'k\r'=v\n", "S", "k\r", "v"},
+        {"[S\rT]\nk=v\n", "S\rT", "k", "v"},
+        {"[S]\nk='one\ntwo'\n", "S", "k", "one"},
+        {"[S]\r\nk='one\r\ntwo'\r\n", "S", "k", "one"},
+        {"[S]\nk='trail  '\n", "S", "k", "trail  "},
+        {"[S]\nk=\"\t both \"\n", "S", "k", "\t both "},
+        {"[S]\nk='a=b;c'\n", "S", "k", "a=b;c"},
+        {"[S]\n'a=b;c'=v\n", "S", "a=b;c", "v"},
+        {"[S]\nk=\"it's\"\n", "S", "k", "it's"},
+        {"; coding: utf-8\n[\xE8\xA8\xAD\xE5\xAE\x9A]\n\xE5\x90\x8D=\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE3\x81\xA7\xE3\x81\x99\n",
+         "\xE8\xA8\xAD\xE5\xAE\x9A", "\xE5\x90\x8D", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE3\x81\xA7\xE3\x81\x99"},
+        {"; coding: utf-8\n[S]\nk='\xE6\x97\xA5\r\xE6\x9C\xAC '\n", "S", "k", "\xE6\x97\xA5\r\xE6\x9C\xAC "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HConfigFile file;
+        LoadBytes(file, std::string(c.file) + "after=x\n");
+        ASSERT_TRUE(file.HasSection(c.section));
+        ASSERT_EQ(StringValue(file, c.section, c.key), c.value);
+        const std::string saved = m_dir / "saved.ini";
+        ASSERT_EQ(file.Save(saved.c_str()), 1);
+        HConfigFile reread;
+        ASSERT_EQ(reread.Load(saved.c_str(), nullptr), 1) << ScratchDirectory::Read(saved);
+        ASSERT_EQ(reread.GetSectionCount(), 1) << ScratchDirectory::Read(saved);
+        EXPECT_EQ(Keys(reread.GetSection(c.section)), Keys(file.GetSection(c.section)));
+        EXPECT_EQ(StringValue(reread, c.section, c.key), c.value) << ScratchDirectory::Read(saved);
+        EXPECT_EQ(StringValue(reread, c.section, "after"), "x");
+    }
+}
+
 // A line break in a key or value cannot be written on one entry line; Save
 // refuses it before touching the file rather than writing something that
 // reads back differently. An empty key would be dropped on reading.
@@ -377,10 +424,9 @@ TEST_F(HConfigFileTest, SaveRefusesTextsThatCannotReadBack)
         const char* value;
     } cases[] = {
         {"k", "one\ntwo"},
-        {"k", "cr\r"},
+        {"k", "cr\r\n"},
         {"k", "\n[Other]\nkey=x"},
         {"a\nb", "v"},
-        {"a\rb", "v"},
         {"", "v"},
     };
     const std::string path = m_dir.Write("refused.ini", "[S]\r\nk=old\r\n");
@@ -401,7 +447,7 @@ TEST_F(HConfigFileTest, SaveRefusesTextsThatCannotReadBack)
 TEST_F(HConfigFileTest, SavedFilesLoadBackEqual)
 {
     static const char* const pieces[] = {
-        "'", "\"", "=", ";", "[", "]", "\\", " ", "\t", "\v", "\f", "a", "Z", "0", "7", ".", "ts.", "da.",
+        "'", "\"", "=", ";", "[", "]", "\\", " ", "\t", "\v", "\f", "\r", "a", "Z", "0", "7", ".", "ts.", "da.",
         "-", "#", "\x01", "\x7F", "\xE3\x81\x82", "\xE8\xA1\xA8", "\xF0\x9F\x98\x80", "\xC2\xA0",
     };
     std::mt19937 random(20240601);

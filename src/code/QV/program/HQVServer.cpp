@@ -11,6 +11,7 @@
 
 #include "QV/server/BatchDispatch.h"
 #include "QV/server/HBrowserDetection.h"
+#include "QV/server/HResourceNode.h"
 #include "QV/system/HSession.h"
 #include "QVObject/schedule/LastAccess.h"
 #include "TXTools/Directories.h"
@@ -259,6 +260,7 @@ void HQVServer::RunProduct(int argc, char** argv)
         return;
     }
     LoadSettings();
+    SetUpResourceFolders();
     ApplyLocale();
     SetDataFolderName("tx5/data");
     Run(argc, argv);
@@ -282,6 +284,18 @@ void HQVServer::LoadSettings()
         path.Format("%sdebug.ini", userDirectory.GetText());
         LoadDebugConfig(path.GetText());
     }
+}
+
+// The resource texts of the data root, and of the shared folder where a file
+// of the data root is missing.
+void HQVServer::SetUpResourceFolders()
+{
+    HBasicString<> folder, shared;
+    folder.Format("%s%s", GetUserDirectory().GetText(), "tx5/res");
+    const HBasicString<>& sharedFileDir = GetSettings().sharedFileDir;
+    if (!sharedFileDir.IsEmpty())
+        shared.Format("%s%s", sharedFileDir.GetText(), "tx5/res");
+    SetResourceFolders(folder.GetText(), shared.IsEmpty() ? nullptr : shared.GetText());
 }
 
 // Collators and break iterators take the default locale when they are made,

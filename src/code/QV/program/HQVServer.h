@@ -14,9 +14,10 @@ class HQVServer : public HGeneralServerLayer {
 public:
     HQVServer();
 
-    // Settings, then the request run. A program folder without a readable
-    // qv.ini cannot serve anything: the request gets an error response and
-    // the exit code is 1.
+    // Settings, then the request run. Without qv.ini in the program folder
+    // every setting keeps its default; one that is there but cannot be read
+    // serves nothing: the request gets an error response and the exit code
+    // is 1.
     void RunProduct(int argc, char** argv);
 
     const char* GetDefaultPage() override;
@@ -79,6 +80,7 @@ private:
     // The user's store, opened for the last-access time when that is safe.
     bool HasPersonalStoreNow();
     void LoadSettings();
+    void SetUpResourceFolders();
     void ApplyLocale();
     // "rw": the named stores open for writing.
     void OpenForWriting(const HValue& stores);

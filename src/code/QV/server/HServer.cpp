@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kOutputReserve = 65536;
+// Switches of page one request may make; the next one is an error.
+constexpr int kPageSwitchLimit = 4;
 
 HBasicString<> g_programDirectory;
 
@@ -127,48 +129,41 @@ void HServer::Run(int argc, char** argv)
     RunGuarded(argc, argv);
 }
 
+// A page switch re-enters the run at the page's execution: the request is
+// not read again and the stages do not run again.
 void HServer::RunGuarded(int argc, char** argv)
 {
+    bool requestRead = false;
     bool headOnly = false;
-    try {
-        ReadRequest(argc, argv);
-        HBasicString<> method;
-        GetEnv("REQUEST_METHOD", method);
-        SetLogContext(GetRequestTime(), "", method.GetText(), GetRequestArgs().GetValue("page").GetString());
-        if (const char* forced = GetPageEncoding(GetRequestArgs().GetValue("page").GetText(), m_requestMethod == kPost))
-            SetCharset(forced);
-        SelectEncodingFromParameters();
-
-        RunStage("Maintenance", &HServer::Maintenance);
-        RunStage("InitLogin", &HServer::InitLogin);
-        RunStage("InitPage", &HServer::InitPage);
-        RunStage("InitInstance", &HServer::InitInstance);
-
-        if (!m_commandLine) {
-            const bool hasCt = GetRequestArgs().Find("ct") != nullptr;
-            if (m_requestMethod == kGet && !hasCt)
-                WriteContentType();
-            if (m_requestMethod == kHead) {
-                WriteContentType();
-                headOnly = true;
+    int switches = 0;
+    for (bool again = true; again;) {
+        again = false;
+        try {
+            if (!requestRead) {
+                requestRead = true;
+                headOnly = ReadAndStageRequest(argc, argv);
             }
+            if (!headOnly) {
+                if (!m_commandLine && !m_headerWritten && !m_pageOutputHeld)
+                    HoldPageOutput();
+                RunFromExecute();
+            }
+        } catch (const HSwitchPageException& request) {
+            again = SwitchPage(request, switches);
+            if (!again)
+                ReportFailure(ErrorCodeOf(request));
+        } catch (const HException& error) {
+            ReportFailure(ErrorCodeOf(error));
+        } catch (int code) {
+            ReportFailure(code);
+        } catch (const char* page) {
+            DropHeldOutput();
+            WriteError(page);
+        } catch (const std::bad_alloc&) {
+            ReportFailure(2);
+        } catch (...) {
+            ReportFailure(101);
         }
-        if (!headOnly) {
-            if (!m_commandLine && !m_headerWritten)
-                HoldPageOutput();
-            RunFromExecute();
-        }
-    } catch (const HException& error) {
-        ReportFailure(ErrorCodeOf(error));
-    } catch (int code) {
-        ReportFailure(code);
-    } catch (const char* page) {
-        DropHeldOutput();
-        WriteError(page);
-    } catch (const std::bad_alloc&) {
-        ReportFailure(2);
-    } catch (...) {
-        ReportFailure(101);
     }
     if (headOnly) {
         DiscardTemporaryDatabase();
@@ -180,6 +175,44 @@ void HServer::RunGuarded(int argc, char** argv)
         FinishResponse();
     if (HPageScript* script = GetPageScript())
         script->EndRequest();
+}
+
+bool HServer::ReadAndStageRequest(int argc, char** argv)
+{
+    ReadRequest(argc, argv);
+    HBasicString<> method;
+    GetEnv("REQUEST_METHOD", method);
+    SetLogContext(GetRequestTime(), "", method.GetText(), GetRequestArgs().GetValue("page").GetString());
+    if (const char* forced = GetPageEncoding(GetRequestArgs().GetValue("page").GetText(), m_requestMethod == kPost))
+        SetCharset(forced);
+    SelectEncodingFromParameters();
+
+    RunStage("Maintenance", &HServer::Maintenance);
+    RunStage("InitLogin", &HServer::InitLogin);
+    RunStage("InitPage", &HServer::InitPage);
+    RunStage("InitInstance", &HServer::InitInstance);
+
+    if (m_commandLine)
+        return false;
+    if (m_requestMethod == kGet && !GetRequestArgs().Find("ct"))
+        WriteContentType();
+    if (m_requestMethod != kHead)
+        return false;
+    WriteContentType();
+    return true;
+}
+
+// The page the switch names replaces the page name; what the page before it
+// wrote is dropped while none of it has gone out.
+bool HServer::SwitchPage(const HSwitchPageException& request, int& switches)
+{
+    if (!request.GetPage() || switches >= kPageSwitchLimit)
+        return false;
+    ++switches;
+    m_pageName = request.GetPage();
+    if (m_pageOutputHeld && !m_headerWritten)
+        GetPageOutput().DiscardBuffered();
+    return true;
 }
 
 void HServer::ReportFailure(int code)

@@ -19,6 +19,7 @@
 #include "objects/HServerServices.h"
 
 class HConfigFile;
+class HSwitchPageException;
 
 class HServer : public virtual HServerServices {
 public:
@@ -42,7 +43,8 @@ public:
     virtual void WriteContentType(const char* type = nullptr);
     virtual bool CheckUserDirectory() { return true; }
     virtual void ApplyConfig(HConfigFile& file);
-    // False when the file cannot be read (then nothing is applied).
+    // A missing file applies nothing and leaves every value as it was;
+    // false when the file is there but cannot be read (nothing is applied).
     virtual bool LoadConfig(const char* path);
     virtual void ApplyDebugConfig(HConfigFile& file);
     virtual bool LoadDebugConfig(const char* path);
@@ -185,6 +187,12 @@ private:
     void WriteHeaderOnce(bool& written, const char* name, const char* value, const char* fallback);
     void ThrowIfDebugStop(const char* stage, bool emptyMatches);
     void RunGuarded(int argc, char** argv);
+    // Reads the request and passes its stages; true for a HEAD request,
+    // whose answer is its header block alone.
+    bool ReadAndStageRequest(int argc, char** argv);
+    // Takes the switch when it names a page and the limit allows one more;
+    // switches counts the switches taken.
+    bool SwitchPage(const HSwitchPageException& request, int& switches);
     void RunFromExecute();
     void SelectEncodingFromParameters();
     void ReadBody(int64_t length, const char* contentType);

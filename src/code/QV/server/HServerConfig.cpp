@@ -10,6 +10,8 @@
 #include "TXTools/Environment.h"
 #include "TXTools/HConfigFile.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/HSystemServices.h"
+#include "script/HHttpService.h"
 
 namespace {
 
@@ -67,11 +69,19 @@ HBasicString<> URL(const HValue& value)
     return url;
 }
 
+// The proxy of the system object's HTTP service, when it has one.
+void SetHttpServiceProxy(const HValue& value)
+{
+    if (auto* service = dynamic_cast<HHttpService*>(GetSystem()->GetObject("HttpService")))
+        service->SetProxy(value.GetString());
+}
+
 constexpr HSettingKey kServerKeys[] = {
     {"UseHttpHost", [](HServerSettings& s, const HValue& v) { s.useHttpHost = SwitchOn(v); }},
     {"ExternalFilePath", [](HServerSettings& s, const HValue& v) { s.externalFilePath = Text(v); }},
     {"DefaultCookiePath", [](HServerSettings& s, const HValue& v) { s.defaultCookiePath = Text(v); }},
     {"SessionExpires", [](HServerSettings& s, const HValue& v) { s.sessionExpires = v.GetInt(); }},
+    {"HttpProxy", [](HServerSettings&, const HValue& v) { SetHttpServiceProxy(v); }},
     {"LoginCookieKey", [](HServerSettings& s, const HValue& v) { s.loginCookieKey = Text(v); }},
     {"FormKeySalt", [](HServerSettings& s, const HValue& v) { s.formKeySalt = Text(v); }},
     {"RedirectKeySalt", [](HServerSettings& s, const HValue& v) { s.redirectKeySalt = Text(v); }},
@@ -168,8 +178,9 @@ bool HServer::LoadDebugConfig(const char* path)
 bool HServer::LoadAndApply(const char* path, void (HServer::*apply)(HConfigFile&))
 {
     HConfigFile file;
-    if (!file.Load(path))
-        return false;
+    HFileException failure;
+    if (!file.Load(path, &failure))
+        return failure.GetCause() == HFileException::fileNotFound;
     (this->*apply)(file);
     return true;
 }

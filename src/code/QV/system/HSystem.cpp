@@ -201,6 +201,8 @@ HObject* HSystem::GetObject(const char* name)
         return &m_month;
     if (StrICmp(name, "Week") == 0)
         return &m_week;
+    if (StrICmp(name, "HttpService") == 0)
+        return &m_httpService;
     return BuiltInObjects().Find(name);
 }
 

@@ -21,6 +21,7 @@
 #include "TXTools/HDateTime.h"
 #include "objects/HQVDataSystem.h"
 #include "objects/HStoreServices.h"
+#include "script/HHttpService.h"
 
 class HArgs;
 class HBuiltInObjects;
@@ -267,4 +268,5 @@ private:
     bool m_sessionUnsaved = false;
     uint64_t m_newSessionChanges = 0;
     HCookie m_cookie;
+    HHttpService m_httpService;
 };

@@ -142,20 +142,34 @@ TEST_F(ProgramRun, MissingPageGivesTheErrorPage)
     EXPECT_EQ(head.output, std::string(kGuestHeaders) + kDefaultHeaders);
 }
 
+// Without qv.ini and debug.ini every setting keeps its default: the page
+// runs with the default header block, and the job "task" reports the missing
+// qv.ini by its exit code alone.
+TEST_F(ProgramRun, MissingSettingsFilesLeaveTheDefaults)
+{
+    std::remove((m_home + "/qv.ini").c_str());
+    std::remove((m_home + "/debug.ini").c_str());
+    const CgiResult page = Cgi({{"QUERY_STRING", "page=Echo"}});
+    EXPECT_EQ(page.output.rfind(std::string(kGuestHeaders) + kDefaultHeaders + "{", 0), 0u) << page.output;
+    EXPECT_EQ(page.exitCode, 0);
+    EXPECT_EQ(Parameters(Answer(page)), "page:3:Echo");
+    const CgiResult task = Command({"-x", "task"});
+    EXPECT_EQ(task.output, "");
+    EXPECT_EQ(task.exitCode, 1);
+}
+
 TEST_F(ProgramRun, SetUpFailuresAnswerAndExitNonZero)
 {
-    // Missing, and unreadable even for root: a folder in its place.
+    // A qv.ini that is there but cannot be read, even by root: a folder in
+    // its place.
     std::remove((m_home + "/qv.ini").c_str());
-    for (bool folder : {false, true}) {
-        if (folder)
-            std::filesystem::create_directory(m_home + "/qv.ini");
-        const CgiResult noSettings = Cgi({{"QUERY_STRING", "page=Echo"}});
-        EXPECT_EQ(noSettings.output.rfind("Status: 500 Internal Server Error\nX-Tarvex-Error: 501\r\n", 0), 0u)
-            << noSettings.output;
-        EXPECT_NE(noSettings.output.find("qv.ini cannot be read."), std::string::npos);
-        EXPECT_EQ(noSettings.exitCode, 1);
-        EXPECT_EQ(Command({"-x", "task"}).output, "Error : 501\n");
-    }
+    std::filesystem::create_directory(m_home + "/qv.ini");
+    const CgiResult noSettings = Cgi({{"QUERY_STRING", "page=Echo"}});
+    EXPECT_EQ(noSettings.output.rfind("Status: 500 Internal Server Error\nX-Tarvex-Error: 501\r\n", 0), 0u)
+        << noSettings.output;
+    EXPECT_NE(noSettings.output.find("qv.ini cannot be read."), std::string::npos);
+    EXPECT_EQ(noSettings.exitCode, 1);
+    EXPECT_EQ(Command({"-x", "task"}).output, "Error : 501\n");
     std::filesystem::remove(m_home + "/qv.ini");
 
     WriteFile("qv.ini", "[Server]\n");

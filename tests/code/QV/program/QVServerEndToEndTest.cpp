@@ -13,6 +13,7 @@
 
 #include "HttpFetch.h"
 #include "LighttpdServer.h"
+#include "ScratchDirectory.h"
 #include "QV/system/HSessionManager.h"
 
 namespace {
@@ -244,4 +245,29 @@ TEST_F(QVServerEndToEnd, NoMobileViewLinkForAGuest)
         EXPECT_NE(answer.body.find("<h1>Groupware</h1>"), std::string::npos) << answer.body;
         EXPECT_EQ(answer.body.find("mobileview-link-form"), std::string::npos) << answer.body;
     }
+}
+
+// A page's resource texts come from the data root's tx5/res, where a key a
+// node's file lacks is read from the file above it, and a file missing there
+// from the tx5/res of SharedFileDir.
+TEST_F(QVServerEndToEnd, PagesShowTheResourceTexts)
+{
+    const std::string res = s_server->Home() + "/tx5/res";
+    std::filesystem::create_directories(res + "/notice");
+    std::ofstream(res + "/notice.ini") << "; coding: utf-8\nTitle = \xE3\x81\x8A\xE7\x9F\xA5\xE3\x82\x89\xE3\x81\x9B\nFooter = end\n";
+    std::ofstream(res + "/notice/mail.ini") << "; coding: utf-8\nTitle = \xE6\x96\xB0\xE7\x9D\x80\n";
+    ScratchDirectory shared;
+    std::filesystem::create_directories(shared / "tx5/res");
+    shared.Write("tx5/res/shared.ini", "; coding: utf-8\nName = shared text\n");
+    const std::string settings = s_server->Home() + "/qv.ini";
+    const std::string installed = ScratchDirectory::Read(settings);
+    std::ofstream(settings, std::ios::app) << "SharedFileDir=" << shared.Path() << "\n";
+    WritePage("Resources", "'$a = $System.Command.String.GetResource \"Notice.Mail.Title\"\n"
+                           "'$b = $System.Command.String.GetResource \"notice.mail.footer\"\n"
+                           "'$c = $System.Command.String.GetResource \"Shared.Name\"\n"
+                           "'$d = $System.Command.String.GetResource \"Notice.Missing\"\n"
+                           "[$a][$b][$c][$d]\n");
+    const HttpAnswer answer = Get("qv.cgi?page=Resources");
+    std::ofstream(settings, std::ios::trunc) << installed;
+    EXPECT_EQ(answer.body, "[\xE6\x96\xB0\xE7\x9D\x80][end][shared text][]\n");
 }

@@ -4,16 +4,26 @@
 // parameters are process-wide.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "CapturedOutput.h"
 #include "ChildProcesses.h"
+#include "LoopbackServer.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/program/HQVServer.h"
 #include "QV/system/HSystem.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
+#include "TXTools/HPageOutput.h"
+#include "objects/HSystemServices.h"
+#include "script/HHttpService.h"
 #include "script/OutputCharsets.h"
 
 namespace {
@@ -103,10 +113,46 @@ TEST(HServerSettings, DebugIniSections)
                cookie.Compare("a=1; b=2; QVSESSID=abc") == 0 && s.xFrameOptions.Compare("DENY") == 0 &&
                !s.autoReceiveDisabled && s.importUnit == 5 && s.throwPoint.Compare("PreScript") == 0;
     }));
-    EXPECT_TRUE(InChild([] {
+}
+
+// A missing settings file applies nothing and is no failure; one that is
+// there but cannot be read (a folder in its place) is.
+TEST(HServerSettings, MissingFileKeepsTheDefaults)
+{
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch / "folder.ini");
+    EXPECT_TRUE(InChild([&] {
         HQVServer server;
-        return !server.LoadConfig("/nonexistent/qv.ini");
+        const bool missing = server.LoadConfig((scratch / "missing.ini").c_str()) &&
+                             server.LoadDebugConfig((scratch / "missing.ini").c_str());
+        const bool folder = server.LoadConfig((scratch / "folder.ini").c_str());
+        const HServerSettings& s = server.GetSettings();
+        return missing && !folder && s.usePush && s.mailCount == 1500000 && s.xFrameOptions.Compare("SAMEORIGIN") == 0 &&
+               s.makeIndexUnit == 1000;
     }));
+}
+
+// qv.ini's HttpProxy is the proxy of the system object's HTTP service: a
+// request of the service goes to it with the whole URL.
+TEST(HServerSettings, HttpProxyIsTheHttpServiceProxy)
+{
+    ScratchDirectory scratch;
+    std::string received;
+    LoopbackServer proxy([&received](int peer) {
+        received = LoopbackServer::ReadUntil(peer, "\r\n\r\n");
+        LoopbackServer::Write(peer, "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nvia proxy");
+    });
+    const std::string path =
+        scratch.Write("qv.ini", "[Server]\nHttpProxy=127.0.0.1:" + std::to_string(proxy.Port()) + "\n");
+    EXPECT_TRUE(InChild([&] {
+        HQVServer server;
+        auto* service = dynamic_cast<HHttpService*>(GetSystem()->GetObject("HttpService"));
+        if (!service || !server.LoadConfig(path.c_str()))
+            return false;
+        HHttpResponse* response = service->RequestString(HHttpClient::kGet, "http://www.example.com/page", nullptr, 0);
+        return response && std::string(response->GetProperty("Body")->GetString()) == "via proxy";
+    }));
+    EXPECT_EQ(received.rfind("GET http://www.example.com/page HTTP/1.0\r\n", 0), 0u) << received;
 }
 
 TEST(HServerURLs, BaseURL)
@@ -281,4 +327,197 @@ TEST(HServerPages, PageFilesStayInsideThePageFolder)
                !server.FindPageFile("/etc/passwd", path, true) && server.FindPageFile("", path, true) &&
                !server.FindPageFile("", path, false) && !server.FindPageFile("Missing", path, true);
     }));
+}
+
+namespace {
+
+// A page of the scripted server: the text it writes, then the switch it
+// throws: none, one without a page (empty name), or one to the named page;
+// or, with raise, whatever raise throws.
+struct ScriptedPage {
+    std::string text;
+    std::optional<std::string> switchTo;
+    int code = 0;
+    std::function<void()> raise;
+};
+using ScriptedPages = std::map<std::string, ScriptedPage>;
+
+// A server whose pages are scripted. It records the pages run and the codes
+// reported; switchInStage makes the last stage before the page switch.
+class ScriptedPagesServer : public HQVServer {
+public:
+    ScriptedPagesServer(ScriptedPages pages, const char* first, const char* switchInStage = nullptr)
+        : m_pages(std::move(pages)), m_first(first), m_switchInStage(switchInStage)
+    {
+    }
+    void InitPage() override { SetPageName(m_first); }
+    void InitInstance() override
+    {
+        if (m_switchInStage)
+            throw HSwitchPageException(m_switchInStage, 0, __FILE__, __LINE__);
+    }
+    void Execute() override
+    {
+        const std::string name = GetPageName().GetText();
+        trace += (trace.empty() ? "" : " ") + name;
+        const ScriptedPage& page = m_pages.at(name);
+        GetPageOutput().Write(page.text.data(), int(page.text.size()));
+        if (page.raise)
+            page.raise();
+        if (!page.switchTo)
+            return;
+        if (page.switchTo->empty())
+            throw HSwitchPageException(page.code, __FILE__, __LINE__);
+        throw HSwitchPageException(page.switchTo->c_str(), page.code, __FILE__, __LINE__);
+    }
+    void ReportError(int code) override { trace += " error " + std::to_string(code); }
+
+    std::string trace;
+
+private:
+    ScriptedPages m_pages;
+    const char* m_first;
+    const char* m_switchInStage;
+};
+
+// Pages L0, L1, ... each switching to the next with the code.
+ScriptedPages SwitchLoop(int code)
+{
+    ScriptedPages pages;
+    for (int index = 0; index < 6; ++index)
+        pages["L" + std::to_string(index)] = {"", "L" + std::to_string(index + 1), code};
+    return pages;
+}
+
+// Page output that holds page text while buffering is on and lets header
+// lines go ahead of it, as the program's does, so that text dropped before
+// it went out is seen to go.
+class HeldOutput : public HPageOutput {
+public:
+    HeldOutput() { SetPageOutput(this); }
+    ~HeldOutput() override { SetPageOutput(nullptr); }
+    void Write(const char* text, int length) override { (m_buffering ? m_held : sent).append(text, size_t(length)); }
+    void WriteHead(const char* text, int length) override { sent.append(text, size_t(length)); }
+    void SetBuffering(bool on, int) override
+    {
+        if (!on)
+            Flush();
+        m_buffering = on;
+    }
+    void Flush() override
+    {
+        sent += m_held;
+        m_held.clear();
+    }
+    void DiscardBuffered() override { m_held.clear(); }
+    bool HasBuffered() const override { return !m_held.empty(); }
+
+    std::string sent;
+
+private:
+    std::string m_held;
+    bool m_buffering = false;
+};
+
+// A user folder with the folders the run needs; the program path inside it.
+std::string MakeInstallation(const ScratchDirectory& scratch)
+{
+    std::filesystem::create_directories(scratch / "tx5/data");
+    std::filesystem::create_directories(scratch / "tx5/tmp");
+    return scratch / "qv.cgi";
+}
+
+} // namespace
+
+// A switch runs the named page in place of the running one, also one thrown
+// by a stage before the page; after four switches the fifth is reported
+// with its code (101 for none), and so is a switch that names no page.
+TEST(HServerRun, PageSwitches)
+{
+    const struct {
+        const char* label;
+        ScriptedPages pages;
+        const char* first;
+        const char* switchInStage;
+        const char* trace;
+    } cases[] = {
+        {"one switch", {{"A", {"", "B"}}, {"B", {}}}, "A", nullptr, "A B"},
+        {"from a stage", {{"A", {}}, {"B", {}}}, "A", "B", "B"},
+        {"no page named", {{"A", {"", "", 7}}}, "A", nullptr, "A error 7"},
+        {"no page, no code", {{"A", {"", ""}}}, "A", nullptr, "A error 101"},
+        {"a loop", SwitchLoop(0), "L0", nullptr, "L0 L1 L2 L3 L4 error 101"},
+        {"a loop with a code", SwitchLoop(14146), "L0", nullptr, "L0 L1 L2 L3 L4 error 14146"},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        const std::string program = MakeInstallation(scratch);
+        EXPECT_TRUE(InChild([&] {
+            ScriptedPagesServer server(c.pages, c.first, c.switchInStage);
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            server.Run(1, argv);
+            if (server.trace != c.trace)
+                std::fprintf(stderr, "%s\n", server.trace.c_str());
+            return server.trace == c.trace;
+        })) << c.label;
+    }
+}
+
+// In a request whose text is held until its end, what the page before a
+// switch wrote never goes out.
+TEST(HServerRun, SwitchDropsTheHeldTextOfThePageBefore)
+{
+    ScratchDirectory scratch;
+    const std::string program = MakeInstallation(scratch);
+    EXPECT_TRUE(InChild([&] {
+        SetEnvironment({{"REQUEST_METHOD", "GET"}, {"QUERY_STRING", "ct=1"}});
+        HeldOutput output;
+        ScriptedPagesServer server({{"A", {"first page\n", "B"}}, {"B", {"second page\n"}}}, "A");
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        server.Run(1, argv);
+        const bool dropped = server.trace == "A B" && output.sent.find("first page") == std::string::npos &&
+                             output.sent.size() > 12 && output.sent.substr(output.sent.size() - 12) == "second page\n";
+        if (!dropped)
+            std::fprintf(stderr, "%s\n%s\n", server.trace.c_str(), output.sent.c_str());
+        return dropped;
+    }));
+}
+
+// Each kind of failure that reaches the run is reported with its code; a
+// store that is busy or locked (cause 12 of the stores' exception) is the
+// retryable 102, not a file error.
+TEST(HServerRun, FailuresAreReportedWithTheirCodes)
+{
+    const struct {
+        const char* label;
+        std::function<void()> raise;
+        int code;
+    } cases[] = {
+        {"busy store", [] { HTHROW(HDatabaseException, HFileException::lockViolation); }, 102},
+        {"full disk store", [] { HTHROW(HDatabaseException, HFileException::diskFull); }, 3},
+        {"store failure", [] { HTHROW(HDatabaseException, HFileException::genericException); }, 3},
+        {"locked file", [] { HTHROW(HFileException, HFileException::lockViolation); }, 3},
+        {"bad seek", [] { HTHROW(HFileException, HFileException::badSeek); }, 4},
+        {"server code", [] { HTHROW(HServerException, 10105); }, 10105},
+        {"application code", [] { HTHROW(HQVException, 14146); }, 14146},
+        {"not found", [] { HTHROW(HNotFoundException); }, 101},
+        {"invalid argument", [] { HTHROW(HInvalidArgumentException); }, 101},
+        {"bad allocation", [] { HTHROW(HBadAllocException); }, 101},
+        {"memory", [] { throw HMemoryException(); }, 2},
+        {"standard allocation", [] { throw std::bad_alloc(); }, 2},
+        {"integer", [] { throw 7; }, 7},
+        {"anything else", [] { throw std::runtime_error("x"); }, 101},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory scratch;
+        const std::string program = MakeInstallation(scratch);
+        const std::string expected = "A error " + std::to_string(c.code);
+        EXPECT_TRUE(InChild([&] {
+            ScriptedPagesServer server({{"A", {"", std::nullopt, 0, c.raise}}}, "A");
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            server.Run(1, argv);
+            if (server.trace != expected)
+                std::fprintf(stderr, "%s\n", server.trace.c_str());
+            return server.trace == expected;
+        })) << c.label;
+    }
 }

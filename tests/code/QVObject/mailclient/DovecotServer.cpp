@@ -36,7 +36,8 @@ bool DovecotServer::Start(const ScratchDirectory& scratch, TestCertificateAuthor
         {"@ROOT@", scratch.Path()},     {"@CERT@", certificate.certificatePath},
         {"@KEY@", certificate.keyPath}, {"@UID@", std::to_string(uid)},
         {"@GID@", std::to_string(gid)}, {"@PORT@", std::to_string(m_port)},
-        {"@TLSPORT@", std::to_string(m_tlsPort)}};
+        {"@TLSPORT@", std::to_string(m_tlsPort)},
+        {"@LISTEN@", HasIPv6Loopback() ? "127.0.0.1, ::1" : "127.0.0.1"}};
     for (const auto& [name, value] : fields)
         for (size_t at; (at = config.find(name)) != std::string::npos;)
             config.replace(at, name.size(), value);

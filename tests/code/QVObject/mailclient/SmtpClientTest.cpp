@@ -386,6 +386,9 @@ TEST_F(AiosmtpdServer, SendsThroughSocks5Proxy)
         GTEST_SKIP() << "SOCKS5 proxy cannot start: " << proxy.Failure();
     HSmtpClient client;
     Configure(client, SmtpClient::Unencrypted, SmtpClient::Login);
+    // The proxy resolves the server's name itself and takes its first
+    // address, which may be ::1; the server listens on 127.0.0.1.
+    ASSERT_TRUE(client.SetServer("127.0.0.1", port, SmtpClient::Unencrypted));
     client.SetSocks("127.0.0.1", proxyPort);
     ASSERT_TRUE(client.SetFrom("a@example.com"));
     ASSERT_TRUE(client.AddTo("b@example.com"));
