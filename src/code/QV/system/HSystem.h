@@ -1,10 +1,11 @@
 // HSystem: the generic layer of the process's system object, the root of the
 // page scripts' object tree ("System"). It keeps what belongs to the request
 // as a whole: its time, the data folders, the free-space floor, the debug
-// flags of debug.ini's [System], the queue of file actions, and the
-// end-of-request Commit and Close that the store layers above extend. It
-// implements the object model's system interfaces (whose layers are
-// filled in by the classes derived from it), so that one object is both.
+// flags of debug.ini's [System], the queue of file actions, the outgoing
+// HTTP service, and the end-of-request Commit and Close that the store
+// layers above extend. It implements the object model's system interfaces
+// (whose layers are filled in by the classes derived from it), so that one
+// object is both.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "TXTools/HDateTime.h"
 #include "objects/HQVDataSystem.h"
 #include "objects/HStoreServices.h"
+#include "script/HHttpService.h"
 
 class HArgs;
 class HBuiltInObjects;
@@ -99,6 +101,17 @@ public:
     // free-space minimum, 0 for every other key (the flags included, which
     // are set all the same), so that a derived layer may try its own keys.
     virtual int SetSetting(const char* key, const HValue& value);
+
+    // --- Outgoing HTTP, through the one service that pages reach as
+    // "HttpService".
+    HHttpService& GetHttpService() { return m_httpService; }
+    // A GET that no cache on the way may answer ("Cache-Control" and
+    // "Pragma" no-cache, "Expires" -1, beside the lines set for this
+    // request); HServerException 101 when no request can be made.
+    HHttpResponse& HttpGetNoCache(const char* url);
+    // The failed response becomes the page's error ("ErrorCode"):
+    // "HTTP_CLIENT_<code>" for a client failure, else "HTTP_STATUS_<status>".
+    void SetHttpError(const HHttpResponse& response);
 
     // --- Errors for the error page: "ODBName", "IErrCode" and "IErrMsg" of
     // the request parameters, each set only when given.
@@ -267,4 +280,6 @@ private:
     bool m_sessionUnsaved = false;
     uint64_t m_newSessionChanges = 0;
     HCookie m_cookie;
+    HHttpService m_httpService;
+    HBasicString<> m_pageError;
 };
