@@ -153,6 +153,10 @@ public:
     // somebody else planted or saw before the login is worth nothing.
     // Nothing without a session.
     void RenewSession();
+    // The session saved and closed in the middle of the request, so that
+    // the browser's other requests need not wait for its file; the next use
+    // opens it again. Nothing without a session.
+    void ReleaseSession();
     // The name of the session cookie; empty here (no sessions).
     virtual const char* GetSessionCookieName() { return ""; }
 
@@ -275,6 +279,9 @@ private:
     std::unique_ptr<HBuiltInObjects> m_builtIns;
     std::unique_ptr<HSession> m_session;
     bool m_sessionLookedUp = false;
+    // The session released in this request, whose cookie the browser may
+    // not have yet.
+    HBasicString<> m_releasedSessionID;
     // The session was made in this request and nothing has been saved in
     // it; its store's change count when it was made.
     bool m_sessionUnsaved = false;
