@@ -39,6 +39,16 @@ void SetLogContext(time_t requestTime, const char* domain, const char* method, c
     context.pageFound = false;
 }
 
+const HBasicString<>& GetLogContextMethod()
+{
+    return Context().method;
+}
+
+const HBasicString<>& GetLogContextPage()
+{
+    return Context().page;
+}
+
 void SetLogPageFound(bool found)
 {
     Context().pageFound = found;

@@ -11,6 +11,10 @@
 // is cleared: the page is named only once the server has resolved it.
 void SetLogContext(time_t requestTime, const char* domain, const char* method, const char* page);
 
+// The method and page texts of the current context; empty when unknown.
+const HBasicString<>& GetLogContextMethod();
+const HBasicString<>& GetLogContextPage();
+
 // Set by the server once the requested page name has been resolved to a page
 // template.
 void SetLogPageFound(bool found);

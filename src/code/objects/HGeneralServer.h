@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "TXTools/HBasicString.h"
+
 class HGeneralServer : public virtual HServerServices {
 public:
     // qv.ini [UpperLimit] "MessageCount": messages the distributed message
@@ -18,4 +20,7 @@ public:
     // hold.
     static constexpr int32_t kDefaultBulletinCount = 500000;
     virtual int32_t GetBulletinCountLimit() { return kDefaultBulletinCount; }
+    // The file a mail client logs its conversation with a mail server to,
+    // for that user (0: the logged-in one); false when no log is kept.
+    virtual bool GetMailLogPath(HBasicString<>&, uint32_t) { return false; }
 };

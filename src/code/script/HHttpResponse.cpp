@@ -111,6 +111,13 @@ void HHttpResponse::BeginRead()
     m_gzipDecoder.reset();
 }
 
+void HHttpResponse::Clear()
+{
+    BeginRead();
+    m_body.length = 0;
+    m_errorCode = 0;
+}
+
 void HHttpResponse::Consume(const char* bytes, size_t length, bool headerOnly)
 {
     if (m_headerParsed) {

@@ -42,6 +42,9 @@ public:
     // The reading side, used by HHttpClient.
     // Empties the header text before a new read.
     void BeginRead();
+    // Forgets the last request (header, body, error code), so that one
+    // that fails before anything is read answers status 0.
+    void Clear();
     // Received bytes, cut anywhere: header bytes until the first empty line,
     // which completes the header (ParseHeader runs), then body bytes
     // (AddBody). With headerOnly, bytes after the header are not taken.

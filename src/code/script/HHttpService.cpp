@@ -65,6 +65,7 @@ HHttpResponse* HHttpService::Request(int method, const char* url, const char* bo
     if (InitWinsock() != 1)
         return nullptr;
     ClientDeleter deleter{*this};
+    m_response.Clear();
     HHttpClient& client = GetClient();
     client.Request(method, url, body, length, version, 0, m_response);
     m_response.SetErrorCode(client.GetErrorCode());

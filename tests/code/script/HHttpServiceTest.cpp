@@ -80,6 +80,20 @@ TEST_F(HttpServiceTest, ErrorCodeReachesTheResponse)
     EXPECT_EQ(Body(), "hello");
 }
 
+// The response is the same object for every request: one that cannot even
+// connect keeps nothing of the one before.
+TEST_F(HttpServiceTest, AFailedRequestKeepsNoEarlierAnswer)
+{
+    CallWithTexts(service, "Request", {"GET", URL("/hello").c_str()});
+    ASSERT_EQ(Body(), "hello");
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FindFreePort()) + "/hello";
+    CallWithTexts(service, "Request", {"GET", closed.c_str()});
+    EXPECT_EQ(service.GetResponse().GetProperty("Status")->GetInt(), 0);
+    EXPECT_EQ(Body(), "");
+    EXPECT_STREQ(service.GetResponse().GetProperty("Header")->GetString(), "");
+    EXPECT_EQ(service.GetResponse().GetErrorCode(), HHttpClient::kConnectFailed);
+}
+
 TEST_F(HttpServiceTest, ConfiguredProxyUntilAScriptClearsIt)
 {
     std::string received;

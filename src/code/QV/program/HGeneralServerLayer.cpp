@@ -6,9 +6,9 @@
 #include "QV/system/HGeneralSystemLayer.h"
 #include "QV/system/HSession.h"
 #include "QV/system/HSystem.h"
-#include "TXTools/Environment.h"
 #include "TXTools/HDate.h"
 #include "TXTools/HException.h"
+#include "TXTools/LogContext.h"
 #include "TXTools/PathNames.h"
 #include "TXTools/ZeroTerminatedText.h"
 
@@ -97,14 +97,16 @@ void HGeneralServerLayer::GetErrorQuery(HBasicString<>& out)
         out.Format("error=%d", GetErrorCode());
     else
         out = "error=";
-    HBasicString<> method;
-    if (GetEnv("REQUEST_METHOD", method) && !method.IsEmpty()) {
+    // The request as it came in, not the page it may have been switched to.
+    const HBasicString<>& method = GetLogContextMethod();
+    if (!method.IsEmpty()) {
         out += "&method=";
         out += method;
     }
-    if (!GetPageName().IsEmpty()) {
+    const HBasicString<>& page = GetLogContextPage();
+    if (!page.IsEmpty()) {
         out += "&page=";
-        out += GetPageName();
+        out += page;
     }
     const HProperty* odb = GetRequestArgs().Find("ODBName");
     if (odb) {
@@ -113,4 +115,23 @@ void HGeneralServerLayer::GetErrorQuery(HBasicString<>& out)
         out += "&odb=";
         out += name;
     }
+}
+
+bool HGeneralServerLayer::GetMailLogPath(HBasicString<>& out, uint32_t userID)
+{
+    auto* system = dynamic_cast<HGeneralSystemLayer*>(GetSystem());
+    if (!GetSettings().mailConversationLog || !system)
+        return false;
+    // The id of the request's session, which is a plain file name of the
+    // session folder; a cookie naming no session adds nothing to the path.
+    HSession* session = system->GetSession();
+    const char* sessionID = session ? session->GetID().GetText() : "";
+    if (userID == 0) {
+        HObject* user = system->GetLoginUser();
+        if (!user)
+            return false;
+        userID = user->GetID();
+    }
+    out.Format("%s/mail/u%lu-%s.log", system->GetLogDirectory(), static_cast<unsigned long>(userID), sessionID);
+    return true;
 }

@@ -2,8 +2,8 @@
 // and the product's server. It is the object model's HGeneralServer, so code
 // below the shell reaches it through GetGeneralServer, and it adds the
 // request's "Date", debug.ini's settings of the system object, the
-// maintenance window, the "_System" request handling and the error query of
-// error pages.
+// maintenance window, the "_System" request handling, the error query of
+// error pages and the path of a mail conversation log.
 #pragma once
 
 #include "QV/server/HServer.h"
@@ -34,5 +34,9 @@ public:
     void InitPage() override;
     // "error=<code>", then "&method=", "&page=" and "&odb=" where known.
     void GetErrorQuery(HBasicString<>& out) override;
+    // With qv.ini's MailConversationLog on: the log file of a mail
+    // conversation, "<log folder>/mail/u<user id>-<session id>.log"; user
+    // 0 is the logged-in user (false without one).
+    bool GetMailLogPath(HBasicString<>& out, uint32_t userID) override;
     void SetRequestMethod(int method) { SetRequestMethodValue(method); }
 };

@@ -72,6 +72,7 @@ public:
     const HStringList& GetOtherProgramNames() const { return m_otherProgramNames; }
 
 protected:
+    bool IsUserSyncCredential(const char* auth) override { return m_system.IsUserSyncCredential(auth); }
     // The SOAP endpoint reads the request and logs its user in. No endpoint
     // is installed yet, so a SOAP request stays a guest.
     virtual void ReadSoapRequest() {}

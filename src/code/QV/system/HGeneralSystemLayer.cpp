@@ -112,6 +112,8 @@ const HValue* HGeneralSystemLayer::Call(const char* method, HArgs& args)
                 CloseMainStoreForRequest();
             } else if (HDatabase* store = GetStore(argument)) {
                 store->Close(nullptr);
+            } else if (StrICmp(argument, "Session") == 0) {
+                ReleaseSession();
             }
         }
         return &HValue::GetNullValue();

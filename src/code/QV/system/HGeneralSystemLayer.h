@@ -45,7 +45,8 @@ public:
 
     // "Access" ("Login": a guest is switched to the login page; "Admin":
     // HServerException 10104 unless in administrator mode), "CloseDatabase"
-    // (a store closed for the rest of a request that is no POST) and
+    // (in a request that is no POST: a store closed for the rest of the
+    // request, or "Session" saved and closed until its next use) and
     // "Readable"; other names go to the generic layer.
     const HValue* Call(const char* method, HArgs& args) override;
     // HServerException 10104 unless in administrator mode.

@@ -57,6 +57,11 @@ public:
     void OnLogin(bool done) override;
     void HandleLogout() override;
     void Logout() override;
+    // The credential of a user-sync request: with the shared login enabled
+    // for this request and in its cookie mode, a valid, unexpired login
+    // value of the user-sync account signed with the shared secret for the
+    // configured domain.
+    bool IsUserSyncCredential(const char* auth);
     // A guest goes to the login page; the first page after a login checks
     // the password's age and does the post-login work.
     void RequireLogin() override;

@@ -133,6 +133,14 @@ bool HQVSystem::IsCommonAuthEnabled()
     return settings && settings->GetProperty("Enable")->GetInt() != 0;
 }
 
+bool HQVSystem::IsUserSyncCredential(const char* auth)
+{
+    if (!auth || !IsCommonAuthEnabled())
+        return false;
+    HObject* settings = GetCommonAuthConfig();
+    return IsOpenAuthMode(settings) && OpenAuth(*this, settings).IsUserSyncValue(auth);
+}
+
 bool HQVSystem::InitLogin()
 {
     // The main store is read-only for pages; the password-age pages store

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kNoSystemObject = 501;
 constexpr int kDiskFull = 103;
+constexpr int kNoHttpResponse = 101;
 constexpr int32_t kTempFileLifetime = 86400;
 
 bool g_performanceCount = false;
@@ -43,7 +44,7 @@ int DebugFlagIndex(const char* name)
 
 const HValue& SharedBoolean(bool value)
 {
-    return value ? GetTrueValue() : HValue::GetNullValue();
+    return value ? GetTrueValue() : GetFalseValue();
 }
 
 // The leading decimal number of a version text ("10.8" gives 10).
@@ -134,6 +135,8 @@ const HValue* HSystem::GetProperty(const char* name)
         return &m_result.SetString(Server().GetProgramFileName());
     if (StrICmp(name, "Error") == 0)
         return &m_result.SetInt(Server().GetErrorCode());
+    if (StrICmp(name, "ErrorCode") == 0)
+        return &m_result.SetString(m_pageError);
     if (StrICmp(name, "ErrorLine") == 0)
         return &m_result.SetInt(Server().GetErrorLine());
     if (StrICmp(name, "Version") == 0)
@@ -314,6 +317,27 @@ void HSystem::SetMinimumDiskFreeSpace(const char* text)
     const auto minimum = static_cast<uint64_t>(bytes);
     if (minimum > kDefaultMinimumDiskFreeSpace)
         m_minimumDiskFreeSpace = minimum;
+}
+
+HHttpResponse& HSystem::HttpGetNoCache(const char* url)
+{
+    // The client, and with it these lines, goes with the request.
+    HHttpClient& client = m_httpService.GetClient();
+    client.AddHeader("Cache-Control", "no-cache");
+    client.AddHeader("Pragma", "no-cache");
+    client.AddHeader("Expires", "-1");
+    HHttpResponse* response = m_httpService.RequestString(HHttpClient::kGet, url, nullptr, HHttpClient::kHttp10);
+    if (!response)
+        HTHROW(HServerException, kNoHttpResponse);
+    return *response;
+}
+
+void HSystem::SetHttpError(const HHttpResponse& response)
+{
+    if (response.GetErrorCode() != 0)
+        m_pageError.Format("HTTP_CLIENT_%ld", static_cast<long>(response.GetErrorCode()));
+    else
+        m_pageError.Format("HTTP_STATUS_%ld", static_cast<long>(response.GetStatusCode()));
 }
 
 void HSystem::SetErrorInfo(int code, const char* message, const char* name)

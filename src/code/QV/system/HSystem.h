@@ -1,10 +1,11 @@
 // HSystem: the generic layer of the process's system object, the root of the
 // page scripts' object tree ("System"). It keeps what belongs to the request
 // as a whole: its time, the data folders, the free-space floor, the debug
-// flags of debug.ini's [System], the queue of file actions, and the
-// end-of-request Commit and Close that the store layers above extend. It
-// implements the object model's system interfaces (whose layers are
-// filled in by the classes derived from it), so that one object is both.
+// flags of debug.ini's [System], the queue of file actions, the outgoing
+// HTTP service, and the end-of-request Commit and Close that the store
+// layers above extend. It implements the object model's system interfaces
+// (whose layers are filled in by the classes derived from it), so that one
+// object is both.
 #pragma once
 
 #include <cstdint>
@@ -101,6 +102,17 @@ public:
     // are set all the same), so that a derived layer may try its own keys.
     virtual int SetSetting(const char* key, const HValue& value);
 
+    // --- Outgoing HTTP, through the one service that pages reach as
+    // "HttpService".
+    HHttpService& GetHttpService() { return m_httpService; }
+    // A GET that no cache on the way may answer ("Cache-Control" and
+    // "Pragma" no-cache, "Expires" -1, beside the lines set for this
+    // request); HServerException 101 when no request can be made.
+    HHttpResponse& HttpGetNoCache(const char* url);
+    // The failed response becomes the page's error ("ErrorCode"):
+    // "HTTP_CLIENT_<code>" for a client failure, else "HTTP_STATUS_<status>".
+    void SetHttpError(const HHttpResponse& response);
+
     // --- Errors for the error page: "ODBName", "IErrCode" and "IErrMsg" of
     // the request parameters, each set only when given.
     void SetErrorInfo(int code, const char* message, const char* name);
@@ -141,6 +153,10 @@ public:
     // somebody else planted or saw before the login is worth nothing.
     // Nothing without a session.
     void RenewSession();
+    // The session saved and closed in the middle of the request, so that
+    // the browser's other requests need not wait for its file; the next use
+    // opens it again. Nothing without a session.
+    void ReleaseSession();
     // The name of the session cookie; empty here (no sessions).
     virtual const char* GetSessionCookieName() { return ""; }
 
@@ -263,10 +279,14 @@ private:
     std::unique_ptr<HBuiltInObjects> m_builtIns;
     std::unique_ptr<HSession> m_session;
     bool m_sessionLookedUp = false;
+    // The session released in this request, whose cookie the browser may
+    // not have yet.
+    HBasicString<> m_releasedSessionID;
     // The session was made in this request and nothing has been saved in
     // it; its store's change count when it was made.
     bool m_sessionUnsaved = false;
     uint64_t m_newSessionChanges = 0;
     HCookie m_cookie;
     HHttpService m_httpService;
+    HBasicString<> m_pageError;
 };

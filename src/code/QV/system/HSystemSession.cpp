@@ -59,8 +59,10 @@ HSession* HSystem::GetSession()
     if (m_session || m_sessionLookedUp)
         return m_session.get();
     m_sessionLookedUp = true;
-    HBasicString<> id;
-    if (GetCookie(GetSessionCookieName(), id) && !id.IsEmpty())
+    HBasicString<> id = m_releasedSessionID;
+    if (id.IsEmpty())
+        GetCookie(GetSessionCookieName(), id);
+    if (!id.IsEmpty())
         m_session = HSessionManager::GetSessionManager().OpenSession(id.GetText());
     return m_session.get();
 }
@@ -110,6 +112,18 @@ void HSystem::RenewSession()
         WriteSessionCookie(m_session->GetID().GetText());
     else
         GetOrCreateSession(true);
+}
+
+void HSystem::ReleaseSession()
+{
+    if (!m_session)
+        return;
+    // What the page stored so far is kept, as at the end of the request; a
+    // new session that holds nothing goes with the close.
+    SaveSession();
+    m_releasedSessionID = m_sessionUnsaved ? HBasicString<>() : m_session->GetID();
+    CloseSession();
+    m_sessionLookedUp = false;
 }
 
 void HSystem::WriteSessionCookie(const char* id)

@@ -194,6 +194,11 @@ int64_t HOpenAuthLogin::Now() const
     return m_system.GetRequestTime();
 }
 
+bool HOpenAuthLogin::IsUserSyncValue(const char* value) const
+{
+    return IsUserSyncCookie(value, m_secret.GetText(), m_domainText.GetText(), Now());
+}
+
 bool HOpenAuthLogin::MakeNotificationSummaryKey(HBasicString<>& out) const
 {
     HBasicString<> message;

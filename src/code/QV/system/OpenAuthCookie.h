@@ -71,6 +71,8 @@ public:
     // notification summary: "ApiNotificationSummary:<expiry>" signed as a
     // cookie value is, expiring lifetime seconds after the request time.
     bool MakeNotificationSummaryKey(HBasicString<>& out) const;
+    // A valid login value of the user-sync account under these settings.
+    bool IsUserSyncValue(const char* value) const;
     // True when the request carries the cookie.
     bool HasCookie();
     // A guest logs in from the first value of the request's cookies that

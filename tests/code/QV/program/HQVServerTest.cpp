@@ -1,24 +1,31 @@
 // The product server's request side in this process: which stores a request
 // opens read-only or for writing, the page flags the request sets, the WSDL
-// query and the forced page charsets. Each case runs in a child process,
+// query, the forced page charsets and the user-sync credential. Each case runs in a child process,
 // because the server, the environment and the request parameters are
 // process-wide; the child writes what it saw to a file for the parent.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <utility>
 
 #include "ChildProcesses.h"
+#include "OpenAuthReference.h"
 #include "QV/program/HQVServer.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/HQVSystem.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/DatabasePath.h"
+#include "objects/HPersist.h"
+#include "objects/HSQLiteDatabase.h"
 #include "script/HScript.h"
 
 namespace {
@@ -67,6 +74,26 @@ protected:
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
+    // The main store with the shared-login settings of that switch and mode.
+    void MakeSharedLoginStore(int enable, int mode)
+    {
+        const std::string path = m_scratch / "tx5/data/quaden.odbx";
+        std::filesystem::create_directories(m_scratch / "tx5/data");
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        HPersist* settings = store.CreateObject("Object");
+        ASSERT_EQ(config->SetObject("CommonAuth", settings), 1);
+        settings->SetProperty("Enable", enable);
+        settings->SetProperty("Mode", mode);
+        settings->SetProperty("Domain", " example.jp ");
+        settings->SetProperty("_Password", "shared secret");
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+
     ScratchDirectory m_scratch;
 };
 
@@ -103,6 +130,17 @@ std::string PageFlags(HQVServer& server, HQVSystem& system)
     if (system.IsRestoreMode())
         out += " restore";
     return out;
+}
+
+// "passed", or the code the user-sync check refused auth with.
+std::string UserSyncCheck(HQVServer& server, const char* auth)
+{
+    try {
+        server.CheckUserSyncRequest(auth);
+    } catch (const HServerException& error) {
+        return std::to_string(error.GetCode());
+    }
+    return "passed";
 }
 
 constexpr const char* kAllButPersonalReadOnly = "Calendar=1 Cabinet=1 Message=1 databases=1";
@@ -195,16 +233,52 @@ TEST_F(QVServerRequest, UserSyncCredentialsAreRefusedWithoutTheSharedLogin)
     // No value passes while no shared login is configured, a user-sync
     // request or not.
     const auto check = [](const char* auth) {
-        return [auth](HQVServer& server, HQVSystem&) {
-            try {
-                server.CheckUserSyncRequest(auth);
-            } catch (const HServerException& error) {
-                return std::to_string(error.GetCode());
-            }
-            return std::string("passed");
-        };
+        return [auth](HQVServer& server, HQVSystem&) { return UserSyncCheck(server, auth); };
     };
     EXPECT_EQ(AfterReading({"page=DBWistarUserSync&auth=token"}, check("token")), "10112");
     EXPECT_EQ(AfterReading({"page=DBWistarUserSync"}, check(nullptr)), "10112");
     EXPECT_EQ(AfterReading({"page=QVIndex&auth=token"}, check("token")), "10112");
+}
+
+// The shared login in its cookie mode signs the user-sync client in: only a
+// valid, unexpired login value of the user-sync account, signed with the
+// shared secret for the configured domain (made here by Python's hmac and
+// base64), on a user-sync request that does not ask for "sync".
+TEST_F(QVServerRequest, UserSyncCredentialsOfTheSharedLogin)
+{
+    const time_t now = time(nullptr);
+    const std::string valid = OpenAuthValue("qd_wstsync", "login", now + 3600, "shared secret", ".example.jp");
+    ASSERT_FALSE(valid.empty());
+    const struct {
+        int enable;
+        int mode;
+        const char* query;
+        std::string auth;
+        const char* expected;
+    } cases[] = {
+        {1, 1, "page=DBWistarUserSync", valid, "passed"},
+        {1, 1, "page=DBWistarUserSync", OpenAuthValue("qd_wstsync", "login", now - 3600, "shared secret", ".example.jp"),
+         "10112"},
+        {1, 1, "page=DBWistarUserSync", OpenAuthValue("taro", "login", now + 3600, "shared secret", ".example.jp"), "10112"},
+        {1, 1, "page=DBWistarUserSync", OpenAuthValue("qd_wstsync", "logout", now + 3600, "shared secret", ".example.jp"),
+         "10112"},
+        {1, 1, "page=DBWistarUserSync", OpenAuthValue("qd_wstsync", "login", now + 3600, "guessed", ".example.jp"), "10112"},
+        {1, 1, "page=DBWistarUserSync", OpenAuthValue("qd_wstsync", "login", now + 3600, "shared secret", ".other.jp"),
+         "10112"},
+        {1, 1, "page=DBWistarUserSync", valid.substr(0, valid.size() - 1), "10112"},
+        {1, 1, "page=DBWistarUserSync", "", "10112"},
+        {1, 1, "page=DBWistarUserSync&sync=1", valid, "10112"},
+        {1, 1, "page=QVIndex", valid, "10112"},
+        {1, 0, "page=DBWistarUserSync", valid, "10112"},
+        {0, 1, "page=DBWistarUserSync", valid, "10112"},
+    };
+    for (const auto& c : cases) {
+        MakeSharedLoginStore(c.enable, c.mode);
+        const std::string answer = AfterReading({c.query}, [&](HQVServer& server, HQVSystem&) {
+            SetUserDirectory((m_scratch.Path() + "/").c_str());
+            SetDataFolderName("tx5/data");
+            return UserSyncCheck(server, c.auth.c_str());
+        });
+        EXPECT_EQ(answer, c.expected) << c.query << " " << c.auth << " " << c.enable << c.mode;
+    }
 }

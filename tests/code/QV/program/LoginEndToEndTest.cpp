@@ -3,6 +3,7 @@
 // login cookie of the shared-login settings, refused logins that leave the
 // stores as they were, and the password-age page after a login.
 #include "LoginBrowser.h"
+#include "OpenAuthReference.h"
 
 using namespace browser_tests;
 
@@ -471,24 +472,6 @@ TEST_F(LoginThroughLighttpd, ChangingTheAdministratorPasswordNeedsTheCurrentOne)
 }
 
 namespace {
-
-// A shared-login cookie value as another application of the site makes it.
-std::string OpenAuthValue(const std::string& account, const std::string& kind, int64_t expires,
-                          const std::string& secret = "shared secret", const std::string& domain = "")
-{
-    picojson::object make;
-    make["account"] = picojson::value(account);
-    make["domain"] = picojson::value(domain);
-    make["kind"] = picojson::value(kind);
-    make["expires"] = picojson::value(static_cast<double>(expires));
-    make["secret"] = picojson::value(secret);
-    picojson::object input;
-    input["make"] = picojson::value(make);
-    std::string value = RunPythonReference("openauth_reference.py", picojson::value(input).serialize());
-    while (!value.empty() && value.back() == '\n')
-        value.pop_back();
-    return value;
-}
 
 // The fields of a value as another application reads it; empty when its
 // signature does not hold.

@@ -2,7 +2,7 @@
 // the error page each kind of request gets (status line, X-Tarvex-Error,
 // Content-Type, the installation's default error templates), the pages that
 // may not be asked for, the sessions of administration pages, the
-// maintenance window and the WSDL query.
+// maintenance window, the WSDL query and the pages' outgoing HTTP.
 #include <gtest/gtest.h>
 #include <picojson.h>
 
@@ -14,6 +14,9 @@
 #include "HttpFetch.h"
 #include "LighttpdServer.h"
 #include "ScratchDirectory.h"
+}
+
+#include "ServerProcess.h"
 #include "QV/system/HSessionManager.h"
 
 namespace {
@@ -270,4 +273,27 @@ TEST_F(QVServerEndToEnd, PagesShowTheResourceTexts)
     const HttpAnswer answer = Get("qv.cgi?page=Resources");
     std::ofstream(settings, std::ios::trunc) << installed;
     EXPECT_EQ(answer.body, "[\xE6\x96\xB0\xE7\x9D\x80][end][shared text][]\n");
+}
+
+// A page fetches through the system's HTTP service from Python's
+// http.server; an error status reaches the page in the response, and
+// "IsPost" is 0 on a GET.
+TEST_F(QVServerEndToEnd, PagesFetchThroughTheHttpService)
+{
+    ScratchDirectory files;
+    files.Write("hello.txt", "hello from python");
+    const uint16_t port = FindFreePort();
+    ServerProcess python;
+    if (!python.Start({FindProgram("python3"), "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1",
+                       "--directory", files.Path()},
+                      port, files / "http.log"))
+        GTEST_SKIP() << python.Failure();
+    const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
+    WritePage("HttpFetch", "'set $r = $System.HttpService.Request \"GET\" \"" + base +
+                               "hello.txt\"\n[$r.Status]:[$r.Body]:[$System.IsPost]\n");
+    WritePage("HttpMissing",
+              "'set $r = $System.HttpService.Request \"get\" \"" + base + "missing.txt\"\n[$r.Status]\n");
+    EXPECT_EQ(Get("qv.cgi?page=HttpFetch").body, "[200]:[hello from python]:[0]\n");
+    EXPECT_EQ(Post("qv.cgi", "page=HttpFetch").body, "[200]:[hello from python]:[1]\n");
+    EXPECT_EQ(Get("qv.cgi?page=HttpMissing").body, "[404]\n");
 }

@@ -22,6 +22,7 @@
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPageOutput.h"
+#include "TXTools/LogContext.h"
 #include "objects/HSystemServices.h"
 #include "script/HHttpService.h"
 #include "script/OutputCharsets.h"
@@ -298,15 +299,36 @@ TEST(HServerHeaders, Redirects)
     }
 }
 
+// The method and page are the request's as it came in (the log context),
+// not the environment's method or a page the request was switched to.
 TEST(HServerErrors, ErrorQuery)
 {
-    EXPECT_TRUE(InChild([] {
-        HQVServer server;
-        GetRequestArgs().Add("ODBName")->GetValue().SetString("db/sub\\data.dbmx");
-        HBasicString<> query;
-        server.GetErrorQuery(query);
-        return query.Compare("error=&odb=data.dbmx") == 0;
-    }));
+    const struct {
+        int code;
+        const char* method;
+        const char* page;
+        const char* odb;
+        const char* expected;
+    } cases[] = {
+        {0, "", "", "db/sub\\data.dbmx", "error=&odb=data.dbmx"},
+        {302, "POST", "Top", nullptr, "error=302&method=POST&page=Top"},
+        {10105, "GET", "", "plain.odbx", "error=10105&method=GET&odb=plain.odbx"},
+        {-1, "", "Top", nullptr, "error=-1&page=Top"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(InChild([&] {
+            SetEnvironment({{"REQUEST_METHOD", "HEAD"}});
+            HQVServer server;
+            SetLogContext(0, "", c.method, c.page);
+            server.SetPageName("Login");
+            server.SetErrorCode(c.code);
+            if (c.odb)
+                GetRequestArgs().Add("ODBName")->GetValue().SetString(c.odb);
+            HBasicString<> query;
+            server.GetErrorQuery(query);
+            return query.Compare(c.expected) == 0;
+        })) << c.expected;
+    }
 }
 
 TEST(HServerPages, PageFilesStayInsideThePageFolder)

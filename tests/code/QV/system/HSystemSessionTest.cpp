@@ -173,6 +173,51 @@ TEST_F(RequestSession, ANewSessionHoldingNothingLeavesNoFile)
     EXPECT_TRUE(std::filesystem::exists(Folder() + "/" + id));
 }
 
+// A page that closes the session ("CloseDatabase" "Session") frees its file
+// for the browser's next request at once; what the page stored is kept, and
+// the next use opens it again, also when it was made in this request. A
+// POST keeps it open.
+TEST_F(RequestSession, ThePageClosesTheSessionUntilItsNextUse)
+{
+    const struct {
+        bool fromCookie;  // else made in this request
+        int method;
+        const char* seen;
+    } cases[] = {
+        {true, HServer::kGet, "free before, again before"},
+        {false, HServer::kGet, "free before, again before"},
+        {true, HServer::kPost, "held, again before"},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> environment;
+        if (c.fromCookie)
+            environment["HTTP_COOKIE"] = "QVSESSID=" + NewSession();
+        const std::string answer = Request(environment, [&](HQVServer& server, HSystem& system) {
+            server.SetRequestMethod(c.method);
+            HSession* session = system.GetOrCreateSession(false);
+            const std::string id = session->GetID().GetText();
+            session->GetRoot()->SetProperty("Note", "before");
+            CallWithTexts(system, "CloseDatabase", {"Session"});
+            HSession probe;
+            HDatabaseException error(0);
+            std::string seen = probe.Open((Folder() + "/" + id).c_str(), &error)
+                                   ? std::string("free ") + probe.GetRoot()->GetProperty("Note")->GetString()
+                                   : std::string("held");
+            probe.Close();
+            HObject* root = system.GetObject("Session");
+            seen += std::string(", again ") + (root ? root->GetProperty("Note")->GetString() : "none");
+            if (root)
+                root->SetProperty("Note", "after");
+            system.Commit();
+            system.Close();
+            return id + " " + seen;
+        });
+        ASSERT_GT(answer.size(), 49u) << answer;
+        EXPECT_EQ(answer.substr(49), c.seen) << c.fromCookie << " " << c.method;
+        EXPECT_EQ(Note(answer.substr(0, 48)), "after") << c.fromCookie << " " << c.method;
+    }
+}
+
 TEST_F(RequestSession, DeletingRemovesTheFilesAndTheCookie)
 {
     const std::string id = NewSession();
