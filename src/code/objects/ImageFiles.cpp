@@ -170,14 +170,7 @@ int GetJpegExifOrientation(const char* path)
 int GetFileExifOrientation(const char* fileName, uint32_t a, uint32_t b)
 {
     HStringArray parts;
-    parts.Append(fileName ? fileName : "", -1);
-    HBasicString<> number;
-    for (uint32_t id : {a, b}) {
-        if (id != 0) {
-            number.Format("%u", id);
-            parts.Append(number.GetText(), -1);
-        }
-    }
+    AppendStoredFileParts(parts, fileName, a, b);
     HBasicString<> path;
     return MakeFilePathFromParts(path, parts) ? GetJpegExifOrientation(path.GetText()) : 0;
 }

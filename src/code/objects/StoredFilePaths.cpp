@@ -1,22 +1,82 @@
 // Stored-file paths (see StoredFilePaths.h).
 #include "objects/StoredFilePaths.h"
 
+#include <sys/stat.h>
+
+#include <string>
+
 #include "TXTools/HStringArray.h"
 #include "TXTools/PathChecks.h"
 #include "objects/HFileActions.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/ObjectLookup.h"
 
+namespace {
+
+// A name that may be joined below the file folder: present and safe.
+bool IsJoinable(const char* name)
+{
+    return name && *name && IsSafePath(name);
+}
+
+} // namespace
+
+bool AppendFilePathName(HBasicString<>& path, const char* name)
+{
+    if (!IsJoinable(name))
+        return false;
+    if (path.IsEmpty())
+        path = GetGeneralSystem()->GetFileDirectory();
+    path += '/';
+    path += name;
+    return true;
+}
+
+bool AppendFilePathId(HBasicString<>& path, uint32_t id)
+{
+    if (id == 0)
+        return false;
+    HBasicString<> text;
+    text.Format("%lu", static_cast<unsigned long>(id));
+    if (path.IsEmpty())
+        path = GetGeneralSystem()->GetFileDirectory();
+    path += '/';
+    path += text;
+    return true;
+}
+
 int MakeFilePath(HBasicString<>& path, const char* folder, uint32_t id1, uint32_t id2)
 {
     path.Empty();
-    if (!folder || !*folder || id1 == 0)
+    if (!AppendFilePathName(path, folder) || !AppendFilePathId(path, id1)) {
+        path.Empty();
         return 0;
-    const char* files = GetGeneralSystem()->GetFileDirectory();
-    if (id2 != 0)
-        path.Format("%s/%s/%u/%u", files, folder, id1, id2);
-    else
-        path.Format("%s/%s/%u", files, folder, id1);
+    }
+    AppendFilePathId(path, id2);
+    return 1;
+}
+
+int MakeFilePath(HBasicString<>& path, const char* folder, const char* subfolder, uint32_t id1, uint32_t id2)
+{
+    path.Empty();
+    const bool hasSubfolder = subfolder && *subfolder;
+    if (!AppendFilePathName(path, folder) || (hasSubfolder && !AppendFilePathName(path, subfolder))) {
+        path.Empty();
+        return 0;
+    }
+    if (AppendFilePathId(path, id1))
+        AppendFilePathId(path, id2);
+    return 1;
+}
+
+int MakeFilePath(HBasicString<>& path, const char* folder, uint32_t id, std::string_view name)
+{
+    path.Empty();
+    const std::string text(name);
+    if (!AppendFilePathName(path, folder) || !AppendFilePathId(path, id) || !AppendFilePathName(path, text.c_str())) {
+        path.Empty();
+        return 0;
+    }
     return 1;
 }
 
@@ -35,6 +95,34 @@ bool MakeFilePathFromParts(HBasicString<>& out, const HStringArray& parts)
         relative += part;
     }
     return IsSafePath(relative.GetText());
+}
+
+int64_t GetFileSizeByParts(const HStringArray& parts)
+{
+    HBasicString<> path;
+    struct stat status;
+    if (!MakeFilePathFromParts(path, parts) || stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    return status.st_size;
+}
+
+void AppendStoredFileParts(HStringArray& parts, const char* name, uint32_t id1, uint32_t id2)
+{
+    parts.Append(name ? name : "", -1);
+    HBasicString<> text;
+    for (uint32_t id : {id1, id2}) {
+        if (id != 0) {
+            text.Format("%lu", static_cast<unsigned long>(id));
+            parts.Append(text.GetText(), -1);
+        }
+    }
+}
+
+int64_t GetStoredFileSize(const char* folder, uint32_t id1, uint32_t id2)
+{
+    HStringArray parts;
+    AppendStoredFileParts(parts, folder, id1, id2);
+    return GetFileSizeByParts(parts);
 }
 
 bool QueueStoredFileMove(HFileActions& actions, const char* folder, uint32_t id1, uint32_t id2,

@@ -6,12 +6,14 @@
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ScheduleHooks.h"
+#include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/message/MessageReadRules.h"
 #include "QVObject/message/MessageServiceBindings.h"
 #include "QVObject/myfolder/PersonalReadRules.h"
 #include "QVObject/schedule/CalendarReadRule.h"
 #include "QVObject/schedule/ScheduleServiceBindings.h"
+#include "QVObject/schedule/TimeCardLogic.h"
 
 namespace {
 
@@ -36,4 +38,5 @@ void InstallProgramServices()
     BindMessageServices();
     BindScheduleServices();
     InstallReadRules();
+    GetUserDataHooks().removeStatusFiles = &RemoveUserStatusFiles;
 }

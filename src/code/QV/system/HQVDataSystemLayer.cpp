@@ -5,17 +5,24 @@
 
 #include <unistd.h>
 
+#include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/system/HSession.h"
+#include "QVObject/common/AlertQueue.h"
+#include "QVObject/db/HDBDraftKey.h"
+#include "QVObject/db/PendingDatabaseRemovals.h"
+#include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/message/MessageStoreNames.h"
 #include "QVObject/schedule/HTimeCardStatusFileManager.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
 #include "TXTools/Directories.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
+#include "TXTools/PathChecks.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/DatabasePath.h"
 #include "objects/HArgs.h"
+#include "objects/HCollection.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HPersist.h"
 #include "objects/ObjectLookup.h"
@@ -125,6 +132,10 @@ const HValue* HQVDataSystemLayer::Call(const char* method, HArgs& args)
             m_databaseMode = value;
         else if (value)
             SetStoreMode(args.GetAt(0)->GetString(), value);
+        return &HValue::GetNullValue();
+    }
+    if (StrICmp(method, "ConfirmedConvertResult") == 0) {
+        ConfirmConvertResult();
         return &HValue::GetNullValue();
     }
     if (StrICmp(method, "RestoreDatabase") == 0) {
@@ -328,28 +339,101 @@ void HQVDataSystemLayer::RefuseChangesToReadOnlyStores()
 
 void HQVDataSystemLayer::Commit()
 {
-    if (!IsReadOnly()) {
-        RefuseChangesToReadOnlyStores();
-        CheckDiskFreeSpace();
-        CommitStore(GetMainStore().store);
-        for (StoreEntry& entry : m_stores)
-            CommitStore(entry.store);
-        for (auto& [id, store] : m_databases)
-            CommitStore(*store);
-        GetMessageManager().CommitAll();
+    if (IsReadOnly()) {
+        HSystem::Commit();
+        m_committed = true;
+        return;
     }
+    RefuseChangesToReadOnlyStores();
+    CheckDiskFreeSpace();
+    CommitStore(GetMainStore().store);
+    for (StoreEntry& entry : m_stores)
+        CommitStore(entry.store);
+    for (auto& [id, store] : m_databases)
+        CommitStore(*store);
+    GetMessageManager().CommitAll();
+    if (auto flush = GetAlertQueueHooks().flushAlertQueue)
+        flush(true);
     HSystem::Commit();
     m_committed = true;
+    FlushMessageStatusFiles();
     HTimeCardStatusFileManager::GetInstance().Flush();
     HWhereStatusFileManager::GetInstance().Flush();
-    RemoveFoldersAfterCommit();
+    RunRemovalsAfterCommit();
 }
 
-void HQVDataSystemLayer::RemoveFoldersAfterCommit()
+void HQVDataSystemLayer::RemoveStoreFileAfterCommit(const char* path, bool withMirror)
 {
+    m_storeFilesToRemove.push_back({path, withMirror});
+}
+
+void HQVDataSystemLayer::RemoveFolderAfterCommit(const char* path)
+{
+    m_foldersToRemove.push_back(path);
+}
+
+void HQVDataSystemLayer::EmptyFolderAfterCommit(const char* path)
+{
+    m_foldersToEmpty.push_back(path);
+}
+
+namespace {
+
+void RemoveStoreFile(const HBasicString<>& path, bool withMirror)
+{
+    if (path.IsEmpty())
+        return;
+    HSQLiteDatabase::RemoveStoreFiles(path.GetText());
+    if (withMirror) {
+        HBasicString<> mirror = path;
+        mirror += ".mrr";
+        DeleteFile(mirror.GetText());
+    }
+}
+
+void RemoveFolder(const HBasicString<>& path)
+{
+    if (!path.IsEmpty())
+        RemoveDirectory(path.GetText(), true);
+}
+
+void EmptyFolder(const HBasicString<>& path)
+{
+    if (!path.IsEmpty())
+        DeleteDirectoryContents(path.GetText());
+}
+
+} // namespace
+
+void HQVDataSystemLayer::RunRemovalsAfterCommit()
+{
+    for (const StoreFileRemoval& file : m_storeFilesToRemove)
+        RemoveStoreFile(file.path, file.withMirror);
     for (const HBasicString<>& folder : m_foldersToRemove)
-        RemoveDirectory(folder.GetText(), true);
+        RemoveFolder(folder);
+    for (const HBasicString<>& folder : m_foldersToEmpty)
+        EmptyFolder(folder);
+    m_storeFilesToRemove.clear();
     m_foldersToRemove.clear();
+    m_foldersToEmpty.clear();
+    PendingDatabaseRemovals& database = GetPendingDatabaseRemovals();
+    RemoveStoreFile(database.storeFile, database.storeMirror);
+    RemoveFolder(database.folder);
+    for (const HBasicString<>& folder : database.folders)
+        RemoveFolder(folder);
+    EmptyFolder(database.contentsFolder);
+    database = PendingDatabaseRemovals();
+}
+
+bool HQVDataSystemLayer::RemoveThumbnail(const char* name, bool retry)
+{
+    if (!IsSafePath(name))
+        return false;
+    HBasicString<> path;
+    path.Format("%s/%s", GetThumbnailDirectory(), name);
+    if (!IsDirectory(path.GetText()))
+        return true;
+    return RemoveDirectoryRetry(path.GetText(), true, retry ? 5 : 1, 100) != 0;
 }
 
 // A store closed for writing keeps what was written into its transaction;
@@ -446,6 +530,104 @@ void HQVDataSystemLayer::DeleteDatabaseFiles(uint32_t dbid)
         GetFileActions().QueueFileRemove(path.GetText());
     for (const char* folder : {GetFileDirectory(), GetThumbnailDirectory()}) {
         path.Format("%s/%s/%lu", folder, kDatabaseStoreName, static_cast<unsigned long>(dbid));
-        m_foldersToRemove.push_back(path);
+        GetPendingDatabaseRemovals().folders.push_back(path);
     }
+}
+
+void HQVDataSystemLayer::ReopenMainStore(int mode)
+{
+    const uint32_t userID = GetLoginUser() ? GetLoginUser()->GetID() : 0;
+    GetMainStore().store.Close(nullptr);
+    GetMainStore().mode = mode;
+    if (userID == 0)
+        return;
+    HCollection* users = InterfaceOf<HCollection>(GetUsers());
+    SetLoginUser(users ? users->GetByID(userID) : nullptr);
+}
+
+// The administrator acknowledges the notice of a finished data conversion.
+void HQVDataSystemLayer::ConfirmConvertResult()
+{
+    HObject* config = GetObject("Config");
+    if (!IsAdmin() || !config || config->GetProperty("UnconfirmedConvertResult")->GetInt() == 0)
+        return;
+    StoreEntry& main = GetMainStore();
+    if (main.mode == kReadMode) {
+        ReopenMainStore(kWriteMode);
+        config = GetObject("Config");
+        if (!config)
+            return;
+    }
+    config->RemoveProperty("UnconfirmedConvertResult");
+    CommitStore(main.store);
+    ReopenMainStore(main.mode);
+}
+
+HObject* HQVDataSystemLayer::GetDraftRoot(bool admin, bool create)
+{
+    if (admin && !IsAdmin())
+        return nullptr;
+    HObject* parent = admin ? GetObject("Quaden") : GetObject(m_stores[kPersonal].name);
+    if (!parent)
+        return nullptr;
+    const char* name = admin ? "AdminDraft" : "Draft";
+    return create ? GetChildObject(parent, name, IFACE_TARGET, "Object") : parent->GetObject(name);
+}
+
+namespace {
+
+HBasicString<> SlotName(int32_t slot)
+{
+    HBasicString<> name;
+    name.Format("%d", static_cast<int>(slot));
+    return name;
+}
+
+// Drafts of the slot whose turn comes next were left at least two hours
+// ago; the first request of the hour that touches the current slot drops
+// them.
+void DropNextSlot(HObject* root, const HDBDraftKey& key, int32_t now)
+{
+    const int32_t current = HDBDraftKey::GetCurrentSlot(now);
+    if (key.GetSlot() == current)
+        root->RemoveObject(SlotName(HDBDraftKey::GetNextSlot(current)).GetText());
+}
+
+} // namespace
+
+HObject* HQVDataSystemLayer::GetDraftObject(bool admin)
+{
+    HBasicString<> ssid, record;
+    GetRequestParameterText("SSID", ssid);
+    GetRequestParameterText("DRKey", record);
+    const HDBDraftKey key(ssid.GetText());
+    if (key.GetSlot() == 0)
+        return nullptr;
+    HObject* root = GetDraftRoot(admin, true);
+    if (!root)
+        return nullptr;
+    HObject* slot = GetChildObject(root, SlotName(key.GetSlot()).GetText(), IFACE_TARGET, "Object");
+    HObject* draft = GetChildObject(slot, key.GetText().GetText(), IFACE_TARGET, "Object");
+    if (!record.IsEmpty())
+        draft = GetChildObject(draft, record.GetText(), IFACE_TARGET, "Object");
+    DropNextSlot(root, key, GetRequestTime());
+    return draft;
+}
+
+void HQVDataSystemLayer::DeleteDraftObject(bool admin)
+{
+    HBasicString<> ssid, record;
+    GetRequestParameterText("SSID", ssid);
+    GetRequestParameterText("DRKey", record);
+    const HDBDraftKey key(ssid.GetText());
+    HObject* root = key.GetSlot() != 0 ? GetDraftRoot(admin, false) : nullptr;
+    if (!root)
+        return;
+    if (HObject* slot = root->GetObject(SlotName(key.GetSlot()).GetText())) {
+        if (record.IsEmpty())
+            slot->RemoveObject(key.GetText().GetText());
+        else if (HObject* draft = slot->GetObject(key.GetText().GetText()))
+            draft->RemoveObject(record.GetText());
+    }
+    DropNextSlot(root, key, GetRequestTime());
 }

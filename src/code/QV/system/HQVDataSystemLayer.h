@@ -64,7 +64,8 @@ public:
     // mode ("library": the database application's); "RestoreDatabase"
     // (name, id) opens and closes a store so that an interrupted transaction
     // is rolled back; "Access" of the database application's kinds goes to
-    // its gate; other names go to the layers below.
+    // its gate; "ConfirmedConvertResult" (ConfirmConvertResult); other
+    // names go to the layers below.
     const HValue* Call(const char* method, HArgs& args) override;
     // 0 when there is no such store or it is open already (a mode cannot
     // change then); otherwise the mode is set and 1 returned.
@@ -76,12 +77,14 @@ public:
 
     // Read-only system: the generic commit only. Otherwise the free-space
     // check, then every store open for writing (main, the thirteen in order,
-    // the message stores), and only then the generic commit (session, file
-    // actions) and the flush of the time card's and the presence board's
-    // status files. A failing store raises HServerException 403 (recorded for
-    // the error page); nothing after it is committed or run. A store opened
-    // read-only that the page changed fails the same way, before anything
-    // is committed, rather than letting the change vanish unnoticed.
+    // the database application's, the message stores), the notification
+    // queue's files, and only then the generic commit (session, file
+    // actions), the message, time card and presence status files and the
+    // removals queued for after the commit. A failing store raises
+    // HServerException 403 (recorded for the error page); nothing after it
+    // is committed or run. A store opened read-only that the page changed
+    // fails the same way, before anything is committed, rather than letting
+    // the change vanish unnoticed.
     void Commit() override;
     // The main store and the generic close, then the thirteen stores and the
     // message stores. After a request that did not commit, what its stores
@@ -104,8 +107,10 @@ public:
     HObject* GetDatabaseObject(uint32_t dbid, int mode);
     // The id of the opened database store holding the object; 0 for none.
     uint32_t GetDatabaseID(HObject* object);
-    // Closes the store of that id; 0 when it was not open.
+    // Closes the store of that id; 0 when it was not open. The same for the
+    // store of a database template.
     int CloseDatabase(uint32_t dbid);
+    int CloseTemplateDatabase(uint32_t dbid) { return CloseDatabase(dbid); }
     // A new store file with an empty root child "Database"; a file already
     // there is moved aside to "<path>-bak<process id>". False (recorded for
     // the error page, no file left) when it cannot be made.
@@ -113,6 +118,41 @@ public:
     // The store file and the database's stored files and thumbnails go once
     // the request has committed.
     void DeleteDatabaseFiles(uint32_t dbid);
+
+    // --- Removals carried out once the request has committed (after the
+    // process-wide ones of PendingDatabaseRemovals); their failures are
+    // ignored. A store file goes with its SQLite companions, and with
+    // withMirror with its ".mrr" mirror journal.
+    void RemoveStoreFileAfterCommit(const char* path, bool withMirror);
+    void RemoveFolderAfterCommit(const char* path);
+    // The folder is emptied and kept.
+    void EmptyFolderAfterCommit(const char* path);
+    // The folder of that name below the thumbnail folder, with its
+    // contents, at once (retry: up to 5 tries 100 ms apart); true when
+    // there was no such folder or it is gone.
+    bool RemoveThumbnail(const char* name, bool retry);
+
+    // --- The database application's editing drafts: below the user's
+    // "Personal" "Draft" (admin: the main store's "Quaden" "AdminDraft",
+    // for the administrator only), the slot of the request's "SSID", the
+    // key itself, then the child of "DRKey" when given; missing levels are
+    // made. Null without an "SSID" of a valid key or without the parent.
+    // When the key is of the current slot, the drafts of the slot whose
+    // turn comes next are dropped.
+    HObject* GetDraftObject(bool admin);
+    // The same object removed ("DRKey"'s child, else the key's object),
+    // with the same turn of the slots; nothing is made.
+    void DeleteDraftObject(bool admin);
+    // When the main store's "Config" has a non-zero
+    // "UnconfirmedConvertResult" and the administrator asks, the property
+    // goes and the main store is committed (opened for writing first when
+    // its mode is read) and closed.
+    void ConfirmConvertResult();
+
+protected:
+    // The main store closed, to open next in that mode; a logged-in user
+    // is looked up again (which opens it).
+    void ReopenMainStore(int mode);
 
 private:
     HObject* GetStoreRoot(StoreEntry& entry, int index, const char* name);
@@ -124,7 +164,10 @@ private:
     void RefuseChangesToReadOnlyStores();
     void DiscardUncommittedChanges();
 
-    void RemoveFoldersAfterCommit();
+    void RunRemovalsAfterCommit();
+    // The draft root, or null; made when create.
+    HObject* GetDraftRoot(bool admin, bool create);
+
     void RestoreDatabase(const char* encodedName, uint32_t id);
 
     StoreEntry m_stores[kStoreCount];
@@ -133,7 +176,13 @@ private:
     HSQLiteDatabase m_scratchStore;
     std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>> m_databases;
     int m_databaseMode = kFollowRequest;
+    struct StoreFileRemoval {
+        HBasicString<> path;
+        bool withMirror;
+    };
+    std::vector<StoreFileRemoval> m_storeFilesToRemove;
     std::vector<HBasicString<>> m_foldersToRemove;
+    std::vector<HBasicString<>> m_foldersToEmpty;
     bool m_committed = false;
     HDatabaseAccessGate m_databaseGate{*this};
 };

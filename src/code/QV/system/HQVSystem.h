@@ -110,6 +110,32 @@ public:
     void SendImage(const char* type, const char* subtype, const HStringArray& parts, const char* fileName,
                    const char* disposition, int width, int height, int fit);
 
+    // --- Administration (HQVSystemFirstRun.cpp, HQVSystemUserData.cpp).
+    // Before a login. On the first run after installation ("Config"'s
+    // "Uninitialized"): the main store is opened for writing, the flag
+    // goes, a missing "SystemID" is made and the first-run hooks bring the
+    // data to this version. Otherwise data older than "Ver" 9100 or
+    // "SchemeVer" 12 are refused with HQVException 14012. Then the database
+    // application's root "DB" is stamped "Version" "10.8" when it has
+    // none, and refused (14012) when it is older than 9.0.
+    void PrepareLogin() override;
+    // "Config"'s "Ver" is below this version (with hundreds, only in the
+    // hundreds: 10850 is not below 10851 then).
+    bool IsBelowVersion(bool hundreds);
+    // "Config"'s "SchemeVer" is missing, empty or below 12.
+    bool IsSchemeBelow12();
+    // A deleted user's data, once the user is gone from "Users": the
+    // personal store and personal files after the commit, the user's
+    // stored file and thumbnails, then each application's part (see
+    // AdministrationHooks.h). Only the administrator, from a posted form
+    // (HServerException 10104, HQVException 14011); the current user
+    // becomes none when it was that user.
+    void DeleteUserData(HObject* user);
+    // The same for every user at once: all personal stores and every
+    // user's thumbnails, and the applications' parts for each user still
+    // listed.
+    void DeleteAllUserData();
+
     // True when the administration-page flag is set (it never clears).
     bool IsAdminPage() const { return m_adminPage != 0; }
     void SetAdminPage() { m_adminPage = 1; }
@@ -210,6 +236,12 @@ private:
     bool MakeHomeURL(HBasicString<>& url);
 
     bool DecideMailLinks();
+    void RequireUserDataDeletion();
+    // The applications' parts of a deleted user's data.
+    static void RemoveApplicationData(uint32_t userID);
+    // The store of that name, when it is open read-only, closed and set to
+    // open for writing next; a logged-in user stays.
+    void ReopenForWriting(const char* storeName);
     // The session already holds this login (same user and digest).
     bool IsSessionLogin(const char* loginText);
     // The shared-login settings ("Config"'s "CommonAuth"); null without.

@@ -158,11 +158,7 @@ int64_t HSystem::StoredFileSize(HArgs& args)
 {
     HStringArray parts;
     StoredFileParts(args, 0, parts);
-    HBasicString<> path;
-    struct stat status;
-    if (!MakeFilePathFromParts(path, parts) || stat(path.GetText(), &status) != 0 || !S_ISREG(status.st_mode))
-        return -1;
-    return status.st_size;
+    return GetFileSizeByParts(parts);
 }
 
 const HValue* HSystem::CallExistFile(HArgs& args)

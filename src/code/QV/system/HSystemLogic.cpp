@@ -1,6 +1,11 @@
-// The password constraint (see HSystemLogic.h).
+// The password constraint and the installation's identity and data age
+// (see HSystemLogic.h).
 #include "QV/system/HSystemLogic.h"
 
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "QV/system/HSystem.h"
@@ -93,4 +98,43 @@ int32_t HSystemLogic::GetPasswordDaysLeft(int32_t setTime)
     const uint32_t end = start + static_cast<uint32_t>(Integer(constraint, "ExpirationDays")) * kDaySeconds;
     const uint32_t now = Now();
     return end < now ? 0 : static_cast<int32_t>((end - now) / kDaySeconds + 1);
+}
+
+namespace {
+
+uint32_t FreeSpaceBits()
+{
+    struct statvfs status;
+    if (statvfs(".", &status) != 0)
+        return 0;
+    const uint64_t bytes = static_cast<uint64_t>(status.f_bavail) * status.f_frsize;
+    return static_cast<uint32_t>(bytes >> 32) ^ static_cast<uint32_t>(bytes);
+}
+
+uint32_t UserFolderNumber()
+{
+    const char* folder = std::getenv("X_TARVEX_QUADEN_USER_DIR");
+    const char* slash = folder ? std::strrchr(folder, '/') : nullptr;
+    if (!slash || std::strlen(slash) < 3)
+        return 0;
+    return static_cast<uint32_t>(std::atol(slash + 3));
+}
+
+} // namespace
+
+void HSystemLogic::MakeSystemID(HBasicString<>& out)
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
+    out.Format("%08lx-%08lx-%08lx-%08lx", static_cast<unsigned long>(Now()), static_cast<unsigned long>(milliseconds),
+               static_cast<unsigned long>(FreeSpaceBits()), static_cast<unsigned long>(UserFolderNumber()));
+}
+
+bool HSystemLogic::IsOldDBStore()
+{
+    HObject* database = HSystem::GetInstance().GetObject("DB");
+    const char* version = database ? database->GetProperty("Version")->GetString() : "";
+    char* end = nullptr;
+    const double number = std::strtod(version, &end);
+    return end != version && number < 9.0;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "TXTools/HBasicString.h"
+
 class HObject;
 
 class HSystemLogic {
@@ -23,4 +25,13 @@ public:
     // -1 without constraint or set time, 0 when expired, else the days
     // left, a part of a day counting as a whole one.
     static int32_t GetPasswordDaysLeft(int32_t setTime);
+
+    // A new installation id "%08lx-%08lx-%08lx-%08lx": the request time, the
+    // milliseconds of the clock, the free space of the current folder's file
+    // system (its two 32-bit halves combined by exclusive or) and the number
+    // two characters after the last "/" of X_TARVEX_QUADEN_USER_DIR.
+    static void MakeSystemID(HBasicString<>& out);
+    // The database application's root "DB" has a "Version" that is a number
+    // below 9.0 (data of the older separate product).
+    static bool IsOldDBStore();
 };

@@ -25,6 +25,9 @@ struct HAlertQueueHooks {
     // The logged-in user's notification map of the application (items with
     // "EID", "FID", "TimeStamp"), or null.
     HObject* (*getNotificationMap)(const char* application) = nullptr;
+    // Writes the queue files of the request's alerts (with clear, the
+    // pending list is emptied); called once the stores have committed.
+    void (*flushAlertQueue)(bool clear) = nullptr;
 };
 
 HAlertQueueHooks& GetAlertQueueHooks();

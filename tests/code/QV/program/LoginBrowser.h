@@ -160,6 +160,9 @@ protected:
         }
         HPersist* config = store.CreateObject("Object");
         ASSERT_EQ(store.SetObject("Config", config), 1);
+        // Data of this version: older ones are refused before any login.
+        config->SetProperty("Ver", 10851);
+        config->SetProperty("SchemeVer", 12);
         if (constraint) {
             HPersist* rules = store.CreateObject("Object");
             ASSERT_EQ(config->SetObject("PasswordConstraint", rules), 1);

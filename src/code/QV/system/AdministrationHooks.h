@@ -1,0 +1,32 @@
+// The applications' parts of two administration steps of the root object,
+// bound at program start: removing a deleted user's data from each
+// application, and bringing stored data up to this version on the first
+// run after installation. A part that no application has bound does
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+struct HUserDataHooks {
+    // The user's hidden cabinet folder: its files to the trash, then the
+    // empty folder deleted.
+    void (*removeCabinetFolder)(uint32_t userID) = nullptr;
+    // The user's address cards.
+    void (*removeAddressCards)(uint32_t userID) = nullptr;
+    // The user's time-card and presence status files.
+    void (*removeStatusFiles)(uint32_t userID) = nullptr;
+    // The user's notification queue folder, queued for removal.
+    void (*removeAlertQueue)(uint32_t userID) = nullptr;
+};
+
+struct HFirstRunHooks {
+    // "Config" brought to this version's values.
+    void (*upgradeConfig)() = nullptr;
+    // The stored data brought to the current scheme.
+    void (*upgradeScheme)() = nullptr;
+    // Every data patch of this version recorded as applied.
+    void (*recordAppliedPatches)() = nullptr;
+};
+
+HUserDataHooks& GetUserDataHooks();
+HFirstRunHooks& GetFirstRunHooks();
