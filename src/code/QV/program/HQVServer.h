@@ -67,9 +67,6 @@ public:
     const char* GetPageFolder() override { return "tx5/page/"; }
     const char* GetCompiledPageFolder() override { return "tx5/page/binary/"; }
 
-    // The other names the program is installed under.
-    const HStringList& GetOtherProgramNames() const { return m_otherProgramNames; }
-
 protected:
     // The SOAP endpoint reads the request and logs its user in. No endpoint
     // is installed yet, so a SOAP request stays a guest.
@@ -89,7 +86,6 @@ private:
     // Made with the server, before any settings file is read, since
     // debug.ini's [System] section is handed to it.
     HQVSystem m_system;
-    HStringList m_otherProgramNames;
     HBasicString<> m_startName;
     int32_t m_userSync = 0;
 };

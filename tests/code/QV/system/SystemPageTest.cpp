@@ -459,6 +459,25 @@ TEST_F(SystemPage, BrowserTestsAndTheDesktopClientCookie)
         EXPECT_EQ(RunWith("Browser", c.environment), c.expected);
 }
 
+// "view" writes plain text as HTML: line breaks, visible blanks, links (a
+// link to another program name goes to the program's own file name), and
+// the larger type for Internet Explorer; Netscape 3 shows blanks itself.
+TEST_F(SystemPage, ViewShowsPlainTextWithLinks)
+{
+    WriteFile("tx5/page/View.html", "'view $t 0\n");
+    const char* form = "t=a%0A%20b%09c%20https://x.example/?q=1%26r=%22%3E%20db.cgi?page=Y%20me@x.example";
+    const std::string html =
+        "a<br>&nbsp;b&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;c "
+        "<a href=\"https://x.example/?q=1&amp;r=\">https://x.example/?q=1&amp;r=</a>&quot;&gt; "
+        "<a href=\"qv.cgi?page=Y\">db.cgi?page=Y</a> "
+        "<a href=\"mailto:me@x.example\">me@x.example</a>";
+    EXPECT_EQ(Run("POST", "View", "qv.cgi", form), "<tt>" + html + "</tt>");
+    m_extraEnvironment = {{"HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1)"}};
+    EXPECT_EQ(Run("POST", "View", "qv.cgi", form), "<tt><font size=+1>" + html + "</font></tt>");
+    m_extraEnvironment = {{"HTTP_USER_AGENT", "Mozilla/3.01 (X11; I; Linux)"}};
+    EXPECT_EQ(Run("POST", "View", "qv.cgi", "t=%20a%09b"), "<tt> a\tb</tt>");
+}
+
 TEST_F(SystemPage, ProgramAndUserFolders)
 {
     WriteFile("tx5/page/Dirs.html", "[$System.Env.Dir]\n[$System.Env.UserDir]\n");
