@@ -493,13 +493,14 @@ TEST_F(SystemPage, CalendarWalksInATemplate)
         "'for each $d in $System.Month\n[$d]\n'next\n"
         "'$System.Year.Months = 2\n'$System.Year.Top = 1\n"
         "'for each $d in $System.Year\n<$d>\n'next\n"
-        "'for each $d in $System.Week\n$d \n'next\n");
+        "'for each $d in $System.Week\n$d \n'next\n"
+        "$System.Week.count $System.Week.isempty\n");
     // The start date comes from the request's "Date" parameter.
     EXPECT_EQ(Run("GET", "Cal&Date=da.2015.2.11"),
         "[da.2015.2.1]\n[da.2015.2.8]\n[da.2015.2.15]\n[da.2015.2.22]\n"
         "<da.2015.1.1>\n<da.2015.2.1>\n"
         "da.2015.2.11 \nda.2015.2.12 \nda.2015.2.13 \nda.2015.2.14 \nda.2015.2.15 \nda.2015.2.16 \n"
-        "da.2015.2.17 \n");
+        "da.2015.2.17 \n7 0\n");
 }
 
 TEST_F(SystemPage, CalendarStartsOnTheRequestDateWithoutAParameter)
