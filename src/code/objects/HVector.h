@@ -24,7 +24,7 @@ public:
     static constexpr int kInterfaceKind = IFACE_VECTOR;
 
     virtual int32_t GetCount() { return 0; }
-    virtual int IsEmpty() { return 1; }
+    virtual int IsEmpty() { return GetCount() <= 0; }
     // Int results are nonzero when done.
     virtual int InsertAt(int32_t, const HValue&) { return 0; }
     virtual int Add(const HValue&) { return 0; }

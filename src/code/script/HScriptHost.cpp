@@ -14,11 +14,6 @@ void HScriptHost::WriteEscaped(const char* text, int length)
     PutEmbeddedText(text, length);
 }
 
-void HScriptHost::WritePlainText(const char* text, const char*)
-{
-    PutHtmlEscaped(text, true, false);
-}
-
 namespace {
 HScriptHost* g_host = nullptr;
 constexpr int kNoHost = 501;

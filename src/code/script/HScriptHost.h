@@ -41,9 +41,6 @@ public:
     // Writes an embedded value; the default writes it in the process's embed
     // mode (HTML, CSV, file or JSON; SetEmbedModes in HtmlOutput.h).
     virtual void WriteEscaped(const char* text, int length);
-    // Writes the text of a "view" statement; target, when not null, is the
-    // link target of its links. The default writes it HTML-escaped.
-    virtual void WritePlainText(const char* text, const char* target);
     // Whether the client is Internet Explorer ("view" then enlarges text).
     virtual bool IsInternetExplorer() { return false; }
     // The page-end hooks (footer and mobile link) that go before "</body".

@@ -16,6 +16,7 @@
 #include "script/ScriptNames.h"
 #include "script/ScriptOutput.h"
 #include "script/ScriptVariables.h"
+#include "script/TextWithLinks.h"
 
 namespace {
 
@@ -386,8 +387,9 @@ void HScriptLine::RunView() const
         WriteOutput("<font size=+1>");
     // Copied: the text form of a non-text value lives only until the next one is made.
     HBasicString<> text(GetValueText(GetTokenValue(m_tokens[1].GetText())));
-    HBasicString<> target(GetValueText(GetTokenValue(m_tokens[3].GetText())));
-    host.WritePlainText(text.GetText(), target.IsEmpty() ? nullptr : target.GetText());
+    HBasicString<> replyPrefix(GetValueText(GetTokenValue(m_tokens[3].GetText())));
+    PutTextWithLinks(text.GetText(), replyPrefix.IsEmpty() ? nullptr : replyPrefix.GetText(), false, true, false,
+                     false);
     if (enlarged)
         WriteOutput("</font>");
     if (teletype)

@@ -128,10 +128,10 @@ void PutHtmlEscaped(const char* text, bool escapeAmp, bool escapeApos, int lengt
 {
     HBasicString<> converted;
     length = ThroughPreOutputCharset(text, length, converted);
-    HBasicString<> escaped;
-    EscapeHtmlText(text, length,
-                   (escapeAmp ? kEscapeAmp : 0) | (escapeApos ? kEscapeApos : 0), escaped);
-    WriteString(escaped);
+    const unsigned flags = (escapeAmp ? kEscapeAmp : 0) | (escapeApos ? kEscapeApos : 0);
+    char part[kHtmlEscapePart];
+    for (int position = 0; position < length;)
+        WriteOutput(part, EscapeHtmlTextPart(text, length, position, flags, part));
 }
 
 void PutCsvText(const char* text, int length)

@@ -1,9 +1,12 @@
 // Text escapes (see TextEscapes.h). Each is one pass over the bytes with a
 // rule that names the replacement of the bytes at a position; unreplaced
-// runs are copied whole.
+// runs are copied whole. The HTML text escape, which every embedded value
+// of a page goes through, has its own pass by a byte table into a caller's
+// buffer instead.
 #include "script/TextEscapes.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "TXTools/UTF8Boundary.h"
@@ -99,20 +102,65 @@ const char* HtmlRule(const char* text, int i, int, unsigned, int*)
     return text[i] == '\'' ? "&#39;" : MarkupReference(text[i]);
 }
 
-const char* HtmlTextRule(const char* text, int i, int length, unsigned flags, int* used)
+// What the HTML text escape does with a byte: copies it, or looks at the
+// case (the flags and the next byte decide the ampersand, the apostrophe, a
+// CR and the lead byte of U+00A0).
+enum HtmlTextByte : uint8_t { kCopy, kAmp, kLess, kGreater, kQuote, kApos, kReturn, kNbspLead };
+
+constexpr std::array<uint8_t, 256> kHtmlTextBytes = [] {
+    std::array<uint8_t, 256> bytes{};
+    bytes['&'] = kAmp;
+    bytes['<'] = kLess;
+    bytes['>'] = kGreater;
+    bytes['"'] = kQuote;
+    bytes['\''] = kApos;
+    bytes['\r'] = kReturn;
+    bytes[0xC2] = kNbspLead;
+    return bytes;
+}();
+
+// Each reference padded to 8 bytes, so that one fixed-size copy writes it.
+struct HReference {
+    char text[8];
+    int length;
+};
+constexpr HReference kAmpReference{"&amp;", 5};
+constexpr HReference kLessReference{"&lt;", 4};
+constexpr HReference kGreaterReference{"&gt;", 4};
+constexpr HReference kQuoteReference{"&quot;", 6};
+constexpr HReference kAposReference{"&#39;", 5};
+constexpr HReference kNbspReference{"&nbsp;", 6};
+constexpr HReference kNoReference{"", 0};
+
+// The reference for the byte at text[i] of kind (not kCopy); null copies the
+// byte; *used is the number of bytes replaced.
+const HReference* HtmlTextReference(uint8_t kind, const char* text, int i, int length, unsigned flags, int* used)
 {
-    switch (text[i]) {
-    case '\r':
-        return i + 1 < length && text[i + 1] == '\n' ? "" : nullptr;
-    case '\xC2':
-        return HasBytesAt(text, i, length, "\xC2\xA0", used) ? "&nbsp;" : nullptr;
-    case '&':
-        return (flags & kEscapeAmp) != 0 ? "&amp;" : nullptr;
-    case '\'':
-        return (flags & kEscapeApos) != 0 ? "&#39;" : nullptr;
+    switch (kind) {
+    case kAmp:
+        return (flags & kEscapeAmp) != 0 ? &kAmpReference : nullptr;
+    case kLess:
+        return &kLessReference;
+    case kGreater:
+        return &kGreaterReference;
+    case kQuote:
+        return &kQuoteReference;
+    case kApos:
+        return (flags & kEscapeApos) != 0 ? &kAposReference : nullptr;
+    case kReturn:
+        return i + 1 < length && text[i + 1] == '\n' ? &kNoReference : nullptr;
     default:
-        return MarkupReference(text[i]);
+        if (i + 1 < length && text[i + 1] == '\xA0') {
+            *used = 2;
+            return &kNbspReference;
+        }
+        return nullptr;
     }
+}
+
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 const char* XmlAttributeRule(const char* text, int i, int, unsigned, int*)
@@ -195,9 +243,39 @@ void EscapeHtmlText(const HBasicString<>& text, HBasicString<>& out)
     EscapeHtmlText(text.GetText(), text.GetLength(), kEscapeAmp, out);
 }
 
+int EscapeHtmlTextPart(const char* text, int length, int& position, unsigned flags, char* out)
+{
+    // Room for a reference's fixed-size copy, and for the rest of a
+    // character (at most three bytes), so that a part ends between characters.
+    constexpr int kRestOfCharacter = 3;
+    constexpr int kSlack = sizeof(HReference::text) + kRestOfCharacter;
+    static_assert(kHtmlEscapePart > 2 * kSlack);
+    char* const start = out;
+    char* const full = out + kHtmlEscapePart - kSlack;
+    int i = position;
+    while (i < length && (out < full || (IsContinuationByte(text[i]) && out < full + kRestOfCharacter))) {
+        const uint8_t kind = kHtmlTextBytes[static_cast<unsigned char>(text[i])];
+        int used = 1;
+        const HReference* reference = kind == kCopy ? nullptr : HtmlTextReference(kind, text, i, length, flags, &used);
+        if (reference == nullptr) {
+            *out++ = text[i++];
+            continue;
+        }
+        std::memcpy(out, reference->text, sizeof reference->text);
+        out += reference->length;
+        i += used;
+    }
+    position = i;
+    return static_cast<int>(out - start);
+}
+
 void EscapeHtmlText(const char* text, int length, unsigned flags, HBasicString<>& out)
 {
-    out = Escaped(text, length, HtmlTextRule, flags);
+    HBasicString<> escaped(length + 1);
+    char part[kHtmlEscapePart];
+    for (int position = 0; position < length;)
+        escaped.Append(part, EscapeHtmlTextPart(text, length, position, flags, part));
+    out = escaped;
 }
 
 void EscapeXmlAttribute(HBasicString<>& text)

@@ -20,6 +20,11 @@ void EscapeHtmlText(const HBasicString<>& text, HBasicString<>& out);
 constexpr unsigned kEscapeAmp = 1;
 constexpr unsigned kEscapeApos = 2;
 void EscapeHtmlText(const char* text, int length, unsigned flags, HBasicString<>& out);
+// The same from position on into out, which holds kHtmlEscapePart bytes,
+// until the text ends or out is nearly full (never within a character);
+// position moves past the bytes escaped. The escaped length.
+constexpr int kHtmlEscapePart = 4096;
+int EscapeHtmlTextPart(const char* text, int length, int& position, unsigned flags, char* out);
 // White space as numeric references (so attribute normalisation keeps it),
 // '"', "&", "<" and ">" as references.
 void EscapeXmlAttribute(HBasicString<>& text);

@@ -68,6 +68,7 @@ TEST(HUniqueDWordArrayTest, OnlyTheVectorViewAndItsWalkAreOffered)
     EXPECT_EQ(vector->Add(HValue().SetInt(8)), 0);  // the vector's Add does nothing
     EXPECT_EQ(vector->GetAt(0), &HValue::GetNullValue());
     EXPECT_EQ(vector->GetCount(), 1);
+    EXPECT_FALSE(vector->IsEmpty());
     HVectorIterator* iterator = vector->GetIterator();
     const HValue* value = iterator->GetNext();
     EXPECT_EQ(value->GetTag(), HValue::kInteger);
@@ -83,6 +84,7 @@ TEST(HUniqueDWordArrayTest, RemoveAllLetsARemovedValueBeAddedAgain)
     array.GetIterator()->GetNext();
     array.RemoveAll();
     EXPECT_EQ(array.GetCount(), 0);
+    EXPECT_TRUE(array.IsEmpty());
     EXPECT_FALSE(array.GetIterator()->HasNext());
     EXPECT_EQ(array.Add(2), 1);
     EXPECT_EQ(Walk(array), "2 ");

@@ -264,10 +264,15 @@ TEST_F(CompiledTemplateTest, AnArithmeticSyntaxErrorRunsButIsNeverCompiled)
 
 TEST_F(CompiledTemplateTest, SubroutinesNestedAnywhereAreCallableFromTheFile)
 {
+    // Definitions in every kind of branch, taken or not: each is registered.
     Page("main.html", "'sub Outer\nouter\n'endsub\n'if 1\n'sub Inner $v\ninner $v\n'endsub\n'endif\n"
-                      "'call Outer\n'call Inner 5\n'sub Outer\nsecond definition\n'endsub\n");
+                      "'if 0\n'elif 0\n'sub InElif\nelif\n'endsub\n'else\n'sub InElse\nelse\n'endsub\n'endif\n"
+                      "'select 2\n'case 1\n'sub InCase\ncase\n'endsub\n'default\n'sub InDefault\ndefault\n'endsub\n"
+                      "'endselect\n"
+                      "'call Outer\n'call Inner 5\n'call InElif\n'call InElse\n'call InCase\n'call InDefault\n"
+                      "'sub Outer\nsecond definition\n'endsub\n");
     std::string parsed = Request("main");
-    EXPECT_EQ(parsed, "outer\ninner 5\n");
+    EXPECT_EQ(parsed, "outer\ninner 5\nelif\nelse\ncase\ndefault\n");
     bool fromCache = false;
     EXPECT_EQ(Request("main", &fromCache), parsed);
     EXPECT_TRUE(fromCache);

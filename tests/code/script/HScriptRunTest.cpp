@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "TXTools/HException.h"
@@ -247,7 +248,7 @@ TEST(ScriptRunTest, SmallStatementsDoWhatTheySay)
         {"'\"\"\n'sortcheck\n'sortsearchtest\nok\n", "ok\n"},
         {"'if $missing.Year\nyes\n'else\nno\n'endif\n", "no\n"},
         {"'$t = \"a<b\"\n'view $t 1\n|\n", "<tt>a&lt;b</tt>|\n"},
-        {"'view $t 1 \"\" 0 1\n|\n", "|\n"},
+        {"'view $t 1 \"\" 0 1\n|\n", "<br>\n|\n"},
     };
     for (const auto& c : cases) {
         ScriptTestHost host;
@@ -255,4 +256,46 @@ TEST(ScriptRunTest, SmallStatementsDoWhatTheySay)
         host.m_system.SetObject("Profile", &profile);
         EXPECT_EQ(host.Run(c.page), c.output) << c.page;
     }
+}
+
+TEST(ScriptRunTest, ViewWritesPlainTextAsHtml)
+{
+    struct {
+        const char* text;
+        const char* statement;
+        bool msie;
+        const char* output;
+    } cases[] = {
+        {"one\ntwo\n", "view $t 1", false, "<tt>one<br>two<br></tt>"},
+        {"one&#010;two", "view $t 1 \"\" 0 1", false, "one<br>two"},
+        {"", "view $t", false, "<tt><br>\n</tt>"},
+        {" a\tb", "view $t 1", false, "<tt>&nbsp;a&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;b</tt>"},
+        {"big", "view $t 0", true, "<tt><font size=+1>big</font></tt>"},
+        {"big", "view $t 1", true, "<tt>big</tt>"},
+        {"see https://ex.jp/?a=1&b=2 or db.cgi?page=X", "view $t 1", false,
+         "<tt>see <a href=\"https://ex.jp/?a=1&amp;b=2\">https://ex.jp/?a=1&amp;b=2</a> or "
+         "<a href=\"qv.exe?page=X\">db.cgi?page=X</a></tt>"},
+        {"to me@ex.jp", "view $t 1", false, "<tt>to <a href=\"mailto:me@ex.jp\">me@ex.jp</a></tt>"},
+        // Only http, https, program and mail links are made; nothing leaves its attribute.
+        {"javascript:alert(1) http://a/\"onclick=x<b>", "view $t 1", false,
+         "<tt>javascript:alert(1) <a href=\"http://a/\">http://a/</a>&quot;onclick=x&lt;b&gt;</tt>"},
+        {"re >>12", "view $t 1", false, "<tt>re &gt;&gt;12</tt>"},
+    };
+    for (const auto& c : cases) {
+        ScriptTestHost host;
+        host.m_msie = c.msie;
+        HValue text;
+        host.m_parameters.Add("t")->GetValue() = text.SetString(c.text);
+        EXPECT_EQ(host.Run(std::string("'") + c.statement + "\n"), c.output) << c.text;
+    }
+
+    ScriptTestHost host;
+    HValue text;
+    host.m_parameters.Add("t")->GetValue() = text.SetString("re >>12");
+    const std::string anchored = host.Run("'view $t 1 bbs\n");
+    EXPECT_TRUE(std::regex_match(anchored, std::regex("<tt>re <a id=\"bbs-12:[0-9a-f]{16}\" "
+                                                      "href=\"javascript:void\\(0\\)\" onclick=\"javascript:TX7"
+                                                      "\\.follow\\.showReplied\\(this, 'bbs', 12\\)\">"
+                                                      "&gt;&gt;12</a></tt>")))
+        << anchored;
 }

@@ -20,6 +20,14 @@ TEST(HtmlOutputTest, EmbeddedValuesInEachMode)
     EXPECT_EQ(host.Written([&] { PutHtmlEscaped(text, false, true); }),
               "a&b&lt;c&gt;&quot;d&quot;&#39;e&#39;\nf\rg&nbsp;h");
     EXPECT_EQ(host.Written([&] { PutFileText(text); }), "a&b<c>\"d\"'e'\nfg\xC2\xA0h");
+    // A value longer than one escape part is written whole, in order.
+    std::string longText;
+    std::string longWritten;
+    for (int i = 0; i < 2000; ++i) {
+        longText += "<あ>\r\n";
+        longWritten += "&lt;あ&gt;\n";
+    }
+    EXPECT_EQ(host.Written([&] { PutHtmlEscaped(longText.c_str(), true, false); }), longWritten);
     EXPECT_EQ(host.Written([&] { PutCsvText("say \"hi\"\r\nnext\nlast"); }),
               "say \"\"hi\"\"&#010;next&#010;last");
     host.m_rawLineBreaks = true;

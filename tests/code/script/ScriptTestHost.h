@@ -197,6 +197,7 @@ public:
         return true;
     }
     bool IsNS3() override { return m_ns3; }
+    bool IsInternetExplorer() override { return m_msie; }
     bool PutRawLineBreak() override
     {
         if (m_rawLineBreaks)
@@ -260,6 +261,7 @@ public:
     const char* m_programNames[5] = {"qv.exe", "qv.cgi", "db.exe", "db.cgi", nullptr};
     bool m_mailInUse = false;
     bool m_ns3 = false;
+    bool m_msie = false;
     int m_errorLine = -1;
 };
 

@@ -46,6 +46,35 @@ TEST(TextEscapesTest, HtmlEscapesReadBackByPython)
     }
 }
 
+// Texts of several escape parts, with references, CR LF pairs, U+00A0 and
+// multibyte characters at each offset around a part's end, read back by
+// Python as a whole; a long run of stray continuation bytes stays as it is.
+TEST(TextEscapesTest, LongHtmlTextsEscapeWholeAcrossParts)
+{
+    std::vector<std::string> texts;
+    for (int shift = 0; shift < 16; ++shift) {
+        std::string text(static_cast<size_t>(kHtmlEscapePart - 24 + shift), 'x');
+        while (text.size() < 3 * static_cast<size_t>(kHtmlEscapePart))
+            text += "\"<&>\r\n\xC2\xA0あ\xF0\x9F\x98\x80'";
+        texts.push_back(text);
+    }
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const auto& text : texts) {
+        HBasicString<> out;
+        EscapeHtmlText(text.data(), static_cast<int>(text.size()), kEscapeAmp | kEscapeApos, out);
+        requests.emplace_back("unescape", Text(out));
+        EXPECT_EQ(Text(out).find_first_of("<>\"'"), std::string::npos);
+    }
+    const auto answers = AskPython(requests);
+    for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(answers[i], WithoutCRBeforeLF(texts[i])) << i;
+
+    const std::string stray(3 * static_cast<size_t>(kHtmlEscapePart), '\x80');
+    HBasicString<> out;
+    EscapeHtmlText(stray.data(), static_cast<int>(stray.size()), kEscapeAmp, out);
+    EXPECT_EQ(Text(out), stray);
+}
+
 TEST(TextEscapesTest, JavaScriptStringsReadBackAndStayInTheirScript)
 {
     std::vector<std::pair<std::string, std::string>> requests;

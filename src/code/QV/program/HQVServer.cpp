@@ -86,8 +86,8 @@ HQVServer::HQVServer()
     SetDefaultPageName("QVIndex");
     SetProgramFileName("qv.cgi");
     m_system.SetVersionTexts("10.8", "5", "20230227081655");
-    m_otherProgramNames.AddTail("qv.cgi");
-    m_otherProgramNames.AddTail("db.cgi");
+    AddOtherProgramName("qv.cgi");
+    AddOtherProgramName("db.cgi");
 }
 
 const char* HQVServer::GetDefaultPage()

@@ -68,9 +68,6 @@ public:
     const char* GetPageFolder() override { return "tx5/page/"; }
     const char* GetCompiledPageFolder() override { return "tx5/page/binary/"; }
 
-    // The other names the program is installed under.
-    const HStringList& GetOtherProgramNames() const { return m_otherProgramNames; }
-
 protected:
     bool IsUserSyncCredential(const char* auth) override { return m_system.IsUserSyncCredential(auth); }
     // The SOAP endpoint reads the request and logs its user in. No endpoint
@@ -92,7 +89,6 @@ private:
     // Made with the server, before any settings file is read, since
     // debug.ini's [System] section is handed to it.
     HQVSystem m_system;
-    HStringList m_otherProgramNames;
     HBasicString<> m_startName;
     int32_t m_userSync = 0;
 };

@@ -80,6 +80,16 @@ void HServer::SetProgramDirectory(const char* programPath)
     GetAbsoluteDirectory(programPath, g_programDirectory);
 }
 
+void HServer::AddOtherProgramName(const char* name)
+{
+    int slot = 1;
+    while (m_programNames[slot] != nullptr)
+        ++slot;
+    if (slot > kMaxOtherProgramNames)
+        HTHROW(HInvalidArgumentException);
+    m_programNames[slot] = name;
+}
+
 void HServer::SetupUserDirectory()
 {
     HBasicString<> folder = m_settings.userDir;

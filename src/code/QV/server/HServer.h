@@ -155,7 +155,10 @@ public:
     // The system object's request time, which the debug setting
     // "TimeStamp" may have moved; one time for every part of the request.
     static time_t GetRequestTime();
-    const char* GetProgramFileName() const { return m_programFileName; }
+    const char* GetProgramFileName() const { return m_programNames[0]; }
+    // The file name, then the other names the program is installed under,
+    // null-terminated: plain text links to another name go to the file name.
+    const char* const* GetProgramNames() const { return m_programNames; }
     const HServerSettings& GetSettings() const { return m_settings; }
     HServerSettings& GetSettings() { return m_settings; }
 
@@ -166,7 +169,9 @@ public:
 
 protected:
     void SetRequestMethodValue(int method) { m_requestMethod = method; }
-    void SetProgramFileName(const char* name) { m_programFileName = name; }
+    void SetProgramFileName(const char* name) { m_programNames[0] = name; }
+    // At most kMaxOtherProgramNames; names must outlive the server.
+    void AddOtherProgramName(const char* name);
     void SetDefaultPageName(const char* name) { m_defaultPageName = name; }
     const char* GetDefaultPageName() const { return m_defaultPageName; }
     void SetWsdlRequest() { m_wsdl = true; }
@@ -217,7 +222,8 @@ private:
     HBasicString<> m_redirectURL;
     HBasicString<0, char> m_soapBody;
     picojson::value m_jsonBody;
-    const char* m_programFileName = nullptr;
+    static constexpr int kMaxOtherProgramNames = 3;
+    const char* m_programNames[kMaxOtherProgramNames + 2] = {};
     const char* m_defaultPageName = "index";
     int m_requestMethod = kNoMethod;
     int m_errorCode = 0;

@@ -174,8 +174,8 @@ void HServer::WriteRedirect()
         GetBaseURL(target);
         if (!m_redirectURL.IsEmpty()) {
             target += WithoutLineBreaks(m_redirectURL.GetText());
-        } else if (m_programFileName) {
-            target += m_programFileName;
+        } else if (GetProgramFileName()) {
+            target += GetProgramFileName();
             target += "?";
         }
     }

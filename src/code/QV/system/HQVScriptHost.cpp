@@ -92,6 +92,21 @@ bool HQVScriptHost::MakeMailLink(const char* address, HBasicString<>& link)
     return system && system->MakeMailLink(address, link);
 }
 
+bool HQVScriptHost::IsInternetExplorer()
+{
+    return HBrowserDetection::ForRequest().IsMSIE();
+}
+
+bool HQVScriptHost::IsNS3()
+{
+    return HBrowserDetection::ForRequest().IsNS3();
+}
+
+const char* const* HQVScriptHost::GetProgramNames()
+{
+    return Server().GetProgramNames();
+}
+
 void HQVScriptHost::WritePageEnd()
 {
     Server().WriteFooter();

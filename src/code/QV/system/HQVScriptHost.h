@@ -26,6 +26,10 @@ public:
     bool IsHolidayColouringOn() override;
     bool PutRawLineBreak() override;
     bool MakeMailLink(const char* address, HBasicString<>& link) override;
+    // From the request's user agent.
+    bool IsInternetExplorer() override;
+    bool IsNS3() override;
+    const char* const* GetProgramNames() override;
     // The server's footer, then its mobile link.
     void WritePageEnd() override;
     bool HasDefaultHtmlHeader() override;

@@ -155,6 +155,7 @@ TEST(HSystemCalendar, MonthWeekStartsOutsideTheWeekdayRange)
     month.SetProperty("Date", DateValue("2100-08-20"));
     EXPECT_EQ(Walk(month).substr(0, 10), "2100-07-26");
     EXPECT_EQ(month.GetCount(), 0);
+    EXPECT_TRUE(month.IsEmpty());
 }
 
 TEST(HSystemCalendar, WeekNamesAndInterface)
@@ -166,6 +167,7 @@ TEST(HSystemCalendar, WeekNamesAndInterface)
     EXPECT_TRUE(week.GetAt(7)->IsEmpty());
     EXPECT_TRUE(week.GetAt(-1)->IsEmpty());
     EXPECT_EQ(week.GetCount(), 7);
+    EXPECT_FALSE(week.IsEmpty());
     EXPECT_EQ(InterfaceOf<HVector>(&week), static_cast<HVector*>(&week));
     EXPECT_EQ(week.GetInterface(IFACE_TARGET), nullptr);
     // A start date stays for the next walk.

@@ -459,6 +459,25 @@ TEST_F(SystemPage, BrowserTestsAndTheDesktopClientCookie)
         EXPECT_EQ(RunWith("Browser", c.environment), c.expected);
 }
 
+// "view" writes plain text as HTML: line breaks, visible blanks, links (a
+// link to another program name goes to the program's own file name), and
+// the larger type for Internet Explorer; Netscape 3 shows blanks itself.
+TEST_F(SystemPage, ViewShowsPlainTextWithLinks)
+{
+    WriteFile("tx5/page/View.html", "'view $t 0\n");
+    const char* form = "t=a%0A%20b%09c%20https://x.example/?q=1%26r=%22%3E%20db.cgi?page=Y%20me@x.example";
+    const std::string html =
+        "a<br>&nbsp;b&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;c "
+        "<a href=\"https://x.example/?q=1&amp;r=\">https://x.example/?q=1&amp;r=</a>&quot;&gt; "
+        "<a href=\"qv.cgi?page=Y\">db.cgi?page=Y</a> "
+        "<a href=\"mailto:me@x.example\">me@x.example</a>";
+    EXPECT_EQ(Run("POST", "View", "qv.cgi", form), "<tt>" + html + "</tt>");
+    m_extraEnvironment = {{"HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 8.0; Windows NT 6.1)"}};
+    EXPECT_EQ(Run("POST", "View", "qv.cgi", form), "<tt><font size=+1>" + html + "</font></tt>");
+    m_extraEnvironment = {{"HTTP_USER_AGENT", "Mozilla/3.01 (X11; I; Linux)"}};
+    EXPECT_EQ(Run("POST", "View", "qv.cgi", "t=%20a%09b"), "<tt> a\tb</tt>");
+}
+
 TEST_F(SystemPage, ProgramAndUserFolders)
 {
     WriteFile("tx5/page/Dirs.html", "[$System.Env.Dir]\n[$System.Env.UserDir]\n");
@@ -474,13 +493,14 @@ TEST_F(SystemPage, CalendarWalksInATemplate)
         "'for each $d in $System.Month\n[$d]\n'next\n"
         "'$System.Year.Months = 2\n'$System.Year.Top = 1\n"
         "'for each $d in $System.Year\n<$d>\n'next\n"
-        "'for each $d in $System.Week\n$d \n'next\n");
+        "'for each $d in $System.Week\n$d \n'next\n"
+        "$System.Week.count $System.Week.isempty\n");
     // The start date comes from the request's "Date" parameter.
     EXPECT_EQ(Run("GET", "Cal&Date=da.2015.2.11"),
         "[da.2015.2.1]\n[da.2015.2.8]\n[da.2015.2.15]\n[da.2015.2.22]\n"
         "<da.2015.1.1>\n<da.2015.2.1>\n"
         "da.2015.2.11 \nda.2015.2.12 \nda.2015.2.13 \nda.2015.2.14 \nda.2015.2.15 \nda.2015.2.16 \n"
-        "da.2015.2.17 \n");
+        "da.2015.2.17 \n7 0\n");
 }
 
 TEST_F(SystemPage, CalendarStartsOnTheRequestDateWithoutAParameter)
