@@ -301,6 +301,44 @@ TEST_F(FacilityConflicts, RulePairsAgreeWithADayByDayReference)
     EXPECT_LT(conflicts, kPairs * 9 / 10);
 }
 
+// Every kind with every day parameter against every other, both open-ended:
+// the rare meetings that the kind table decides (the 29th and the last day
+// on a 29 February years ahead; the fourth and the last week of one
+// weekday) must be found, and the pairs that never meet must not be.
+TEST_F(FacilityConflicts, OpenRulesOfEveryKindPairAgreeWithTheReference)
+{
+    std::vector<std::pair<int, int>> kinds;
+    for (int type = 0; type <= 9; ++type) {
+        if (type == 8) {
+            for (int day : {0, 1, 7, 8, 15, 22, 28, 29, 30, 31})
+                kinds.emplace_back(type, day);
+        } else {
+            for (int day = 0; day < (type == 0 || type == 9 ? 1 : 7); ++day)
+                kinds.emplace_back(type, day);
+        }
+    }
+    // First dates after a 29 February, so that the next one is years away.
+    const ch::sys_days leapDay{ch::year{2024} / 2 / 29};
+    int pair = 0;
+    int conflicts = 0;
+    for (const auto& [storedType, storedDay] : kinds) {
+        for (const auto& [addedType, addedDay] : kinds) {
+            ++pair;
+            map->RemoveAll();
+            const Rule stored{leapDay + ch::days{1 + pair % 97}, false, {}, storedType, storedDay, 9, 10};
+            const Rule added{leapDay + ch::days{1 + pair % 89}, false, {}, addedType, addedDay, 9, 11};
+            Add(NewEvent({kMember}, {kRoom}), ArgsOf(stored));
+            const bool expected = ReferenceConflict(stored, {}, added);
+            conflicts += expected;
+            ASSERT_EQ(Conflict(ArgsOf(added)), expected ? 1 : 0)
+                << "stored " << RegularTypeName(storedType) << " " << storedDay << ", added "
+                << RegularTypeName(addedType) << " " << addedDay;
+        }
+    }
+    EXPECT_GT(conflicts, pair / 10);
+    EXPECT_LT(conflicts, pair * 9 / 10);
+}
+
 TEST_F(FacilityConflicts, OneOffEventsAgainstRulesAgreeWithTheReference)
 {
     std::mt19937 random(7);
