@@ -122,11 +122,6 @@ bool KindsMayMeet(int32_t a, int32_t dayA, int32_t b, int32_t dayB)
     return true;
 }
 
-bool UsesWeekdays(int32_t type)
-{
-    return type != REGULAR_DAY && type != REGULAR_MONTH;
-}
-
 } // namespace
 
 bool RepeatRulesCoincide(HRegularItem& a, HRegularItem& b, HCalendarMap& map)
@@ -141,7 +136,7 @@ bool RepeatRulesCoincide(HRegularItem& a, HRegularItem& b, HCalendarMap& map)
         return false;
     HDate horizon = date;
     horizon.year = static_cast<int16_t>(std::min<int>(date.year + kMonthKindYears, INT16_MAX));
-    if (UsesWeekdays(a.GetType()) || UsesWeekdays(b.GetType()))
+    if (RegularKindUsesWeekdays(a.GetType()) || RegularKindUsesWeekdays(b.GetType()))
         horizon = Later(horizon, kLastKnownWeekday);
     HDatabase* store = map.GetStore();
     for (; date.Compare(horizon) <= 0; NextDate(date)) {
