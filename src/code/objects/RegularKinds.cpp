@@ -91,3 +91,8 @@ bool RegularKindMatches(int32_t type, int32_t day, const HDate& date, const HDat
         return false;
     }
 }
+
+bool RegularKindUsesWeekdays(int32_t type)
+{
+    return type != REGULAR_DAY && type != REGULAR_MONTH;
+}

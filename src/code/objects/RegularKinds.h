@@ -38,3 +38,6 @@ const char* RegularTypeCode(int32_t type);
 // towards the past, which has no first week. Weekday kinds give nothing for a
 // date whose weekday is unknown (outside 1970-2037).
 bool RegularKindMatches(int32_t type, int32_t day, const HDate& date, const HDate& first);
+// Whether the kind's dates go by the weekday (every kind but the daily and
+// the monthly one), so that it gives no date outside 1970-2037.
+bool RegularKindUsesWeekdays(int32_t type);

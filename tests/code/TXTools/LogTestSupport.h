@@ -2,22 +2,12 @@
 // state (no open files, no request context).
 #pragma once
 
-#include <string>
+#include "ScopedTimeZone.h"
 
 namespace logtest {
 
 // Pins TZ for the life of the object (the prefix's local time depends on it).
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* zone);
-    ~ScopedTimeZone();
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-private:
-    std::string m_saved;
-    bool m_wasSet;
-};
+using ::ScopedTimeZone;
 
 // Closes every log file and clears the request context.
 void ResetLogState();

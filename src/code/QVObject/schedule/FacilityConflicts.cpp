@@ -36,7 +36,7 @@ const HDate& Later(const HDate& a, const HDate& b)
     return a.Compare(b) >= 0 ? a : b;
 }
 
-// A repeating or one-off entry whose times can be compared: both valid, the
+// A repeating entry whose daily times can be compared: both valid, the
 // start before the end.
 bool HasComparableTimes(const HCalendarItem& entry)
 {
@@ -44,10 +44,12 @@ bool HasComparableTimes(const HCalendarItem& entry)
            entry.GetStart().time.Compare(entry.GetEnd().time) < 0;
 }
 
+// A one-off entry whose span can be compared: dates and times valid, the
+// start before the end as date-times (a span over night ends at an earlier
+// clock time than it began).
 bool HasComparableSpan(const HCalendarItem& entry)
 {
-    return entry.GetStart().date.IsValid() && entry.GetEnd().date.IsValid() && HasComparableTimes(entry) &&
-           entry.GetStart().Compare(entry.GetEnd()) < 0;
+    return entry.GetStart().IsValid() && entry.GetEnd().IsValid() && entry.GetStart().Compare(entry.GetEnd()) < 0;
 }
 
 bool StrictlyBetween(const HDate& date, const HDate& first, const HDate& last)
@@ -120,11 +122,6 @@ bool KindsMayMeet(int32_t a, int32_t dayA, int32_t b, int32_t dayB)
     return true;
 }
 
-bool UsesWeekdays(int32_t type)
-{
-    return type != REGULAR_DAY && type != REGULAR_MONTH;
-}
-
 } // namespace
 
 bool RepeatRulesCoincide(HRegularItem& a, HRegularItem& b, HCalendarMap& map)
@@ -139,7 +136,7 @@ bool RepeatRulesCoincide(HRegularItem& a, HRegularItem& b, HCalendarMap& map)
         return false;
     HDate horizon = date;
     horizon.year = static_cast<int16_t>(std::min<int>(date.year + kMonthKindYears, INT16_MAX));
-    if (UsesWeekdays(a.GetType()) || UsesWeekdays(b.GetType()))
+    if (RegularKindUsesWeekdays(a.GetType()) || RegularKindUsesWeekdays(b.GetType()))
         horizon = Later(horizon, kLastKnownWeekday);
     HDatabase* store = map.GetStore();
     for (; date.Compare(horizon) <= 0; NextDate(date)) {

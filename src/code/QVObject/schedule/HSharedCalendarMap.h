@@ -24,6 +24,8 @@ public:
     explicit HSharedCalendarMap(HDatabase* store)
         : HCalendarMap(store), m_members(*this), m_banners(*this), m_search(*this)
     {
+        // The day list marks overlapping events for the pages.
+        GetCollection().SetConflictState(HCalendarCollection::kConflictsPending);
     }
 
     const char* ClassName() const override { return kClassName; }

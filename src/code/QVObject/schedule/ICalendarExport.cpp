@@ -1,11 +1,15 @@
-// iCalendar export (see ICalendarExport.h). Times are written in the local
-// zone the installation runs in ("Asia/Tokyo"), time stamps and UNTIL in UTC.
-// The UTC conversion is done on 64-bit instants, so a repetition ending after
-// 2037 is written like any other. Every-other-week events get their own
+// iCalendar export (see ICalendarExport.h). Times are written in the zone
+// the installation's dates are kept in ("Asia/Tokyo"), time stamps and UNTIL
+// in UTC; UNTIL is converted from that zone, not the server's, so that
+// clients read the last date the calendar gives. The UTC conversion is done
+// on 64-bit instants, so a repetition ending after 2037 is written like any
+// other; one whose kind goes by the weekday ends where the calendar's
+// weekdays end. Every-other-week events get their own
 // INTERVAL=2 rule, since their first listed date is one of their dates.
 #include "QVObject/schedule/ICalendarExport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <unordered_set>
@@ -25,10 +29,13 @@
 #include "objects/HIterator.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
+#include "objects/RegularKinds.h"
 
 namespace {
 
 constexpr const char* kZone = "Asia/Tokyo";
+// The zone's offset, the same all year (as its VTIMEZONE says).
+constexpr int64_t kZoneOffsetSeconds = 9 * 3600;
 constexpr size_t kFoldLimit = 75;
 constexpr int kNotConvertible = 101;
 
@@ -150,13 +157,30 @@ std::string UtcValue(int64_t instant)
                   utc.tm_min, utc.tm_sec);
 }
 
-std::string LocalToUtcValue(const HDate& date, const HTime& time)
+// A wall-clock time of the document's zone in UTC.
+std::string ZoneToUtcValue(const HDate& date, const HTime& time)
 {
-    int64_t instant = 0;
-    if (!date.IsValid() || !time.IsValid() ||
-        !LocalToInstant(LocalFields{date.year, date.month, date.day, time.hour, time.minute, 0}, instant))
+    if (!date.IsValid() || !time.IsValid())
         HTHROW(HServerException, kNotConvertible);
-    return UtcValue(instant);
+    namespace ch = std::chrono;
+    const ch::sys_days day{ch::year{date.year} / ch::month{date.month} / ch::day{date.day}};
+    const int64_t seconds = int64_t{day.time_since_epoch().count()} * 86400 + time.hour * 3600 + time.minute * 60;
+    return UtcValue(seconds - kZoneOffsetSeconds);
+}
+
+// The last date of the series: its end date, but no later than the last day
+// whose weekday the calendar knows when its kind goes by the weekday; none
+// for an open series of the other kinds.
+HDate LastSeriesDate(const ICalEventRecord& record)
+{
+    const HDate* end = record.EndDate.GetDate();
+    HDate last = end && end->IsValid() ? *end : HDate::None();
+    if (RegularKindUsesWeekdays(RegularTypeFromName(record.RepeatType.c_str()))) {
+        constexpr HDate kLastKnownWeekday{kLastCalendarYear, 12, 31};
+        if (!last.IsValid() || last.Compare(kLastKnownWeekday) > 0)
+            last = kLastKnownWeekday;
+    }
+    return last;
 }
 
 const char* WeekdayCode(int weekday)
@@ -228,9 +252,9 @@ void WriteRepeatingTimes(const ICalEventRecord& record)
     // document; such an event is written as its first listed date alone.
     if (rule.empty())
         return;
-    const HDate* until = record.EndDate.GetDate();
-    if (until && until->IsValid())
-        rule += "UNTIL=" + (allDay ? DateValue(*until) : LocalToUtcValue(*until, HTime{start.hour, start.minute, 0, 0})) + ";";
+    const HDate until = LastSeriesDate(record);
+    if (until.IsValid())
+        rule += "UNTIL=" + (allDay ? DateValue(until) : ZoneToUtcValue(until, HTime{start.hour, start.minute, 0, 0})) + ";";
     WriteICalLine("RRULE", rule + "WKST=SU");
 }
 

@@ -70,6 +70,58 @@ TEST_F(FacilityConflicts, OneOffSpansOverlapOnlyWhenTheyShareTime)
             << c.start.time.hour << ":" << int(c.start.time.minute) << " day " << int(c.start.date.day);
 }
 
+// A reservation from 18:00 to 09:00 (or 18:00) the next day ends at an
+// earlier or equal clock time than it began; it holds the room through the
+// night for the query, the add and change hooks, and series of both kinds.
+TEST_F(FacilityConflicts, AReservationOverNightHoldsTheRoomUntilItsEnd)
+{
+    const HDate monday = Day(2024, 5, 13);
+    const HDate tuesday = Day(2024, 5, 14);
+    for (const int endHour : {9, 18}) {
+        const struct {
+            const char* what;
+            Values args;
+            int expected;
+        } cases[] = {
+            {"the evening", SpanValues(At(monday, 20), At(monday, 21)), 1},
+            {"the next morning", SpanValues(At(tuesday, 8), At(tuesday, 8, 30)), 1},
+            {"up to its start", SpanValues(At(monday, 17), At(monday, 18)), 0},
+            {"from its end", SpanValues(At(tuesday, endHour), At(tuesday, endHour + 1)), 0},
+            {"one day's times", Values{DateArg(tuesday), TimeArg(Clock(8)), TimeArg(Clock(8, 30))}, 1},
+            {"limited series", RuleValues(Day(2024, 5, 1), Day(2024, 5, 31), Clock(8), Clock(8, 30), "week", 2), 1},
+            {"open series", RuleValues(Day(2024, 5, 1), HDate::None(), Clock(20), Clock(21), "week", 1), 1},
+            {"open series from its end",
+             RuleValues(Day(2024, 5, 1), HDate::None(), Clock(endHour), Clock(endHour + 1), "week", 2), 0},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", ending " << endHour << ":00");
+            const bool series = c.args.size() >= 6;
+            const auto reset = [&] {
+                map->RemoveAll();
+                Add(NewEvent({kMember}, {kRoom}), SpanArgs(At(monday, 18), At(tuesday, endHour)));
+            };
+            const int refused = c.expected ? 14312 : -1;
+            reset();
+            EXPECT_EQ(Conflict(ScheduleArgs(c.args)), c.expected);
+
+            ScheduleArgs added(c.args);
+            HCalendarEvent* event = NewEvent({kMember}, {kRoom});
+            EXPECT_EQ(ThrownCode<HServerException>([&] { map->AddNewEvent(added, event); }), refused);
+
+            // The event moved is the room's in June, of the case's kind.
+            reset();
+            const HDate june = Day(2024, 6, 3);
+            const uint32_t moved =
+                Add(NewEvent({kMember}, {kRoom}),
+                    series ? RuleArgs(june, Day(2024, 6, 7), Clock(10), Clock(11), "day", 0)
+                           : SpanArgs(At(june, 10), At(june, 11)));
+            ScheduleArgs changed(c.args);
+            EXPECT_EQ(ThrownCode<HServerException>([&] { map->ChangeEvent(DateArg(june), moved, changed); }),
+                      refused);
+        }
+    }
+}
+
 TEST_F(FacilityConflicts, WithoutAFilterAnyEventOnADayInsideTheSpanCounts)
 {
     // An all-day event of another room, which no timed comparison would see.
@@ -247,6 +299,44 @@ TEST_F(FacilityConflicts, RulePairsAgreeWithADayByDayReference)
     // Both answers must be well represented for the comparison to mean much.
     EXPECT_GT(conflicts, kPairs / 10);
     EXPECT_LT(conflicts, kPairs * 9 / 10);
+}
+
+// Every kind with every day parameter against every other, both open-ended:
+// the rare meetings that the kind table decides (the 29th and the last day
+// on a 29 February years ahead; the fourth and the last week of one
+// weekday) must be found, and the pairs that never meet must not be.
+TEST_F(FacilityConflicts, OpenRulesOfEveryKindPairAgreeWithTheReference)
+{
+    std::vector<std::pair<int, int>> kinds;
+    for (int type = 0; type <= 9; ++type) {
+        if (type == 8) {
+            for (int day : {0, 1, 7, 8, 15, 22, 28, 29, 30, 31})
+                kinds.emplace_back(type, day);
+        } else {
+            for (int day = 0; day < (type == 0 || type == 9 ? 1 : 7); ++day)
+                kinds.emplace_back(type, day);
+        }
+    }
+    // First dates after a 29 February, so that the next one is years away.
+    const ch::sys_days leapDay{ch::year{2024} / 2 / 29};
+    int pair = 0;
+    int conflicts = 0;
+    for (const auto& [storedType, storedDay] : kinds) {
+        for (const auto& [addedType, addedDay] : kinds) {
+            ++pair;
+            map->RemoveAll();
+            const Rule stored{leapDay + ch::days{1 + pair % 97}, false, {}, storedType, storedDay, 9, 10};
+            const Rule added{leapDay + ch::days{1 + pair % 89}, false, {}, addedType, addedDay, 9, 11};
+            Add(NewEvent({kMember}, {kRoom}), ArgsOf(stored));
+            const bool expected = ReferenceConflict(stored, {}, added);
+            conflicts += expected;
+            ASSERT_EQ(Conflict(ArgsOf(added)), expected ? 1 : 0)
+                << "stored " << RegularTypeName(storedType) << " " << storedDay << ", added "
+                << RegularTypeName(addedType) << " " << addedDay;
+        }
+    }
+    EXPECT_GT(conflicts, pair / 10);
+    EXPECT_LT(conflicts, pair * 9 / 10);
 }
 
 TEST_F(FacilityConflicts, OneOffEventsAgainstRulesAgreeWithTheReference)

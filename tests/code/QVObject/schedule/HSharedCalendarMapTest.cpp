@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,45 @@ TEST_F(EventLinks, ARepeatingSharedEventWithAConflict)
     EXPECT_EQ(View(id, more), "<font color=\"red\">×</font><a href=\"qv.exe?page=CalendarView&id=11&gid=3&date=2024%2F5%2F13&eid=" +
                                   std::to_string(id) + "&tp=t&sp=s+p&bdate=2024%2F5%2F1\" class=event>" +
                                   "<font color=blue>会議:a&lt;b&amp;c*+</font></a><br>");
+}
+
+// Walking a day marks its overlapping events: each one a column right of
+// the highest earlier one it overlaps; events without a time take no part.
+TEST_F(EventLinks, OverlappingEventsOfADayGetLevelsAndTheMark)
+{
+    LogIn(kAlice);
+    const uint32_t first = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 10), At(day, 11)));
+    const uint32_t second = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 10, 30), At(day, 11, 30)));
+    const uint32_t series =
+        Add(NewEvent({kAlice}, {}), RuleArgs(Day(2024, 5, 1), HDate::None(), Clock(10, 45), Clock(12), "week", 1));
+    const uint32_t apart = Add(NewEvent({kAlice}, {}), SpanArgs(At(day, 13), At(day, 14)));
+    const uint32_t allDay =
+        Add(NewEvent({kAlice}, {}), ScheduleArgs{DateArg(day), TimeArg(HTime::None()), TimeArg(HTime::None())});
+    map->SetProperty("ConflictString", TextArg("!!"));
+    const struct {
+        uint32_t id;
+        int conflict, position;
+    } expected[] = {{allDay, 0, 0}, {first, 1, 0}, {second, 1, 1}, {series, 1, 2}, {apart, 0, 0}};
+    for (const int member : {0, 1}) {
+        map->SetProperty("SID", member ? HValue().SetInt(kAlice) : HValue());
+        HCollection* list = InterfaceOf<HCollection>(map->Lookup(DateArg(day)));
+        ASSERT_NE(list, nullptr);
+        size_t i = 0;
+        for (HIterator* walk = list->GetIterator(); walk->HasNext(); ++i) {
+            HObject* view = walk->GetNext();
+            ASSERT_LT(i, std::size(expected));
+            const auto& e = expected[i];
+            SCOPED_TRACE(testing::Message() << "entry " << i << (member ? " of the member" : ""));
+            EXPECT_EQ(view->GetID(), e.id);
+            EXPECT_EQ(view->GetProperty("Conflict")->GetInt(), e.conflict);
+            EXPECT_EQ(view->GetProperty("ConflictPos")->GetInt(), e.position);
+            CapturedOutput output;
+            ScheduleArgs args(linkArgs);
+            view->Call("View", args);
+            EXPECT_EQ(output.Text().rfind("<font color=\"red\">!!</font>", 0) == 0, e.conflict == 1) << output.Text();
+        }
+        EXPECT_EQ(i, std::size(expected));
+    }
 }
 
 TEST_F(EventLinks, PrivateEventsOfOthersShowNoTitleAndNoLink)

@@ -14,7 +14,9 @@
 #include "QVObject/schedule/ICalendarExport.h"
 #include "QVObject/schedule/ScheduleSettings.h"
 #include "ScheduleTestSupport.h"
+#include "ScopedTimeZone.h"
 #include "ThrownCode.h"
+#include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/RegularKinds.h"
 
@@ -79,13 +81,13 @@ protected:
     static std::string Uid(uint32_t id) { return "qv-" + std::to_string(id) + "@team.example.jp"; }
 };
 
-// Our dates of a repetition from the first listed date to the end (at most
-// 2037), as the reference prints them.
+// Our dates of a repetition from the first listed date to the end, as the
+// reference prints them.
 std::string OurDates(int32_t type, int32_t day, const HDate& seriesStart, const HDate& from, const HDate& end,
                      const std::vector<HDate>& exceptions)
 {
     std::string dates;
-    for (HDate date = from; date.Compare(end) <= 0 && date.year <= 2037; date.NextDay()) {
+    for (HDate date = from; date.Compare(end) <= 0; date.NextDay()) {
         if (!RegularKindMatches(type, day, date, seriesStart))
             continue;
         bool excluded = false;
@@ -156,6 +158,60 @@ TEST_F(ICalendarExport, RepetitionsEndingAfter2037AreWritten)
     ASSERT_EQ(parsed.count(Uid(monthly)), 1u);
     EXPECT_EQ(parsed.at(Uid(monthly)).at("LAST"), "2040-06-30");
     EXPECT_EQ(parsed.at(Uid(daily)).at("LAST"), "2045-01-02");
+}
+
+// A series expands in the client to the dates the calendar lists: one whose
+// kind goes by the weekday ends with the last weekday the calendar knows
+// (end of 2037), and UNTIL is read in the zone of DTSTART (Asia/Tokyo), so
+// that a server in any zone keeps the last date, a zone ahead of it too.
+TEST_F(ICalendarExport, SeriesExpandToTheListedDatesWhateverTheServersTimeZone)
+{
+    const struct {
+        const char* kind;
+        int32_t day;
+        HDate first, last;
+        bool timed;
+        const char* until;
+    } cases[] = {
+        {"week", 1, Day(2037, 12, 7), Day(2038, 1, 25), true, "2037-12-31T00:30:00+00:00"},
+        {"week", 1, Day(2037, 12, 7), Day(2038, 1, 25), false, "2037-12-31"},
+        {"week", 1, Day(2037, 12, 7), HDate::None(), true, "2037-12-31T00:30:00+00:00"},
+        {"weekday", 0, Day(2037, 12, 28), Day(2038, 1, 8), true, "2037-12-31T00:30:00+00:00"},
+        {"lastweek", 1, Day(2037, 12, 1), Day(2038, 3, 31), true, "2037-12-31T00:30:00+00:00"},
+        {"twoweek", 0, Day(2037, 12, 7), Day(2038, 2, 28), false, "2037-12-31"},
+        {"month", 0, Day(2037, 12, 1), Day(2038, 3, 31), true, "2038-03-31T00:30:00+00:00"},
+        {"week", 1, Day(2037, 11, 2), Day(2037, 11, 30), true, "2037-11-30T00:30:00+00:00"},
+    };
+    std::vector<uint32_t> ids;
+    for (const auto& c : cases) {
+        const HTime start = c.timed ? Clock(9, 30) : HTime::None();
+        const HTime end = c.timed ? Clock(10, 30) : HTime::None();
+        ids.push_back(Add(NewEvent({kAlice}, {}), RuleArgs(c.first, c.last, start, end, c.kind, c.day)));
+    }
+    // The dates on which the calendar lists each series.
+    std::map<uint32_t, std::string> listed;
+    map->SetProperty("SID", HValue().SetInt(kAlice));
+    for (HDate date = Day(2037, 11, 1); date.Compare(Day(2038, 4, 30)) <= 0; date.NextDay()) {
+        HCollection* list = InterfaceOf<HCollection>(map->Lookup(DateArg(date)));
+        for (uint32_t id : ids) {
+            if (list && list->ContainsID(id))
+                listed[id] += (listed[id].empty() ? "" : " ") + IsoDate(date);
+        }
+    }
+    ASSERT_EQ(listed[ids[0]], "2037-12-07 2037-12-14 2037-12-21 2037-12-28");
+    for (const char* zone : {"Asia/Tokyo", "UTC", "Pacific/Kiritimati"}) {
+        const ScopedTimeZone pinned(zone);
+        const std::string document = Export(Day(2037, 11, 1), Day(2037, 12, 31));
+        const Parsed parsed = Read(document);
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(testing::Message() << zone << ": " << cases[i].kind << " from " << IsoDate(cases[i].first)
+                                            << (cases[i].timed ? " at 9:30" : " all day"));
+            ASSERT_EQ(parsed.count(Uid(ids[i])), 1u) << document;
+            const auto& event = parsed.at(Uid(ids[i]));
+            EXPECT_EQ(event.at("DATES"), listed[ids[i]]);
+            EXPECT_EQ(event.count("UNTIL") ? event.at("UNTIL") : "", cases[i].until);
+        }
+    }
 }
 
 TEST_F(ICalendarExport, OneOffEventsTextsAndFolding)
