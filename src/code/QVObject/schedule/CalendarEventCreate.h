@@ -56,6 +56,10 @@ struct HEventCreationHooks {
     void (*applyRequestOptions)(HObject* event, bool isNew) = nullptr;
     // The server's upper limit of events; 1500000 without the hook.
     int32_t (*eventLimit)() = nullptr;
+    // The entry mail of a new temporary event (its first candidate) to its
+    // members; eachFacility: the candidates come from a search facility by
+    // facility.
+    void (*mailTemporaryEntry)(const HIdList& members, HObject* event, bool eachFacility) = nullptr;
 };
 void SetEventCreationHooks(const HEventCreationHooks& hooks);
 const HEventCreationHooks& GetEventCreationHooks();

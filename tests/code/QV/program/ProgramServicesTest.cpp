@@ -69,6 +69,7 @@ HookStates ScheduleHookStates()
     const HAlertQueueHooks& alerts = GetAlertQueueHooks();
     return {
         HOOK(creation, alert), HOOK(creation, markRead), HOOK(creation, applyRequestOptions), HOOK(creation, eventLimit),
+        HOOK(creation, mailTemporaryEntry),
         HOOK(change, alertModify), HOOK(change, alertDelete), HOOK(change, alertFix), HOOK(change, mailTemporaryChange),
         HOOK(change, removeFollowThread), HOOK(change, commitMessageStore),
         HOOK(change, reportLosesEvent), HOOK(change, noteFirstDate),
