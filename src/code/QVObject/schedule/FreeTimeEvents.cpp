@@ -34,12 +34,11 @@ std::vector<HFreeTimeRow> ChosenRows(const std::vector<int32_t>& numbers)
         if (number < 0 || number >= count)
             HTHROW(HServerException, kNotFound);
         const int32_t at = number * kRowValues;
-        const HDate* date = list->GetAt(at + 1)->GetDate();
-        const HTime* start = list->GetAt(at + 2)->GetTime();
-        const HTime* end = list->GetAt(at + 3)->GetTime();
-        if (!date || !start || !end)
+        const HFreeTimeRow row{list->GetAt(at)->GetDWord(), *list->GetAt(at + 1)->GetDate(),
+                               *list->GetAt(at + 2)->GetTime(), *list->GetAt(at + 3)->GetTime()};
+        if (!row.date.IsValid() || !row.start.IsValid() || !row.end.IsValid())
             HTHROW(HServerException, kNotFound);
-        rows.push_back({list->GetAt(at)->GetDWord(), *date, *start, *end});
+        rows.push_back(row);
     }
     return rows;
 }

@@ -5,6 +5,7 @@
 #include "QVObject/schedule/FreeTimeEvents.h"
 
 #include "EventChangeFixture.h"
+#include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarTemporaryEvents.h"
 #include "QVObject/schedule/FreeTimeSearch.h"
 
@@ -152,6 +153,9 @@ TEST_F(FreeTimeEvents, RefusalsMakeNoEvent)
         EXPECT_EQ(Code(c.user, [&] { AddEventsFromFreeTimes(Choice(c.rows, true), Entry({Id(alice)})); }), c.code)
             << c.name;
     }
+    // A row whose values are not a date and times.
+    InterfaceOf<HVector>(GetDraftCalendarObject()->GetObject("FreeTimes"))->SetAt(2 * 4 + 1, HValue().SetString("x"));
+    EXPECT_EQ(Code(alice, [&] { AddEventsFromFreeTimes(Choice({1, 2}, false), Entry({Id(alice)})); }), 501);
     EXPECT_EQ(Map()->GetProperty("Count")->GetInt(), 0);
     EXPECT_TRUE(g_created.alerted.empty());
 }
