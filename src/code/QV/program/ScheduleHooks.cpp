@@ -6,6 +6,7 @@
 
 #include "QV/program/HQVServer.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HResourceNode.h"
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -15,6 +16,7 @@
 #include "QVObject/schedule/EventFollowThreads.h"
 #include "QVObject/schedule/ScheduleAlerts.h"
 #include "QVObject/schedule/ScheduleFollowList.h"
+#include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/ScheduleSettings.h"
 #include "QVObject/schedule/SystemMemoMail.h"
 #include "TXTools/HValue.h"
@@ -76,6 +78,10 @@ void InstallScheduleHooks()
     SetScheduleBaseUrlSource([] {
         const HBasicString<>& url = dynamic_cast<HServer&>(*GetServer()).GetSettings().baseURL;
         return std::string(url.GetText() ? url.GetText() : "");
+    });
+    SetHolidayDataUrlSource([] {
+        const char* url = GetResourceText("%s.%s", "Calendar", "HolidayDataURL");
+        return std::string(url ? url : "");
     });
     RegisterScheduleAlertHandlers();
 }

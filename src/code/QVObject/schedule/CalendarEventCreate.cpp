@@ -7,6 +7,7 @@
 #include "QVObject/common/TextLines.h"
 #include "QVObject/schedule/CalendarEventMenus.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/EventAttachments.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleMonthSpans.h"
 #include "TXTools/HException.h"
@@ -270,6 +271,7 @@ uint32_t CreateCalendarEvent(HArgs& dates, const HNewEvent& entry, const HEventC
         CheckPrivateAllowed();
     if (!AnyOf(entry.users, IsUserOrGroup) && !AnyOf(entry.facilities, IsFacility))
         HTHROW(HQVException, kNoMember);
+    const std::vector<HObject*> drafts = FindAttachableDrafts(how.files);
 
     HPersist* event = CreateObjectByClassName("CalendarEvent", map);
     try {
@@ -298,6 +300,7 @@ uint32_t CreateCalendarEvent(HArgs& dates, const HNewEvent& entry, const HEventC
         AddToEventList(event);
     if (entry.companyId > 0)
         event->SetProperty("CompanyID", entry.companyId);
+    AttachDraftFiles(event, drafts);
     const uint32_t id = event->GetID();
     if (how.notify && g_hooks.alert)
         g_hooks.alert(map, id, dates, how.changed, how.mail);
@@ -320,6 +323,7 @@ uint32_t AddEvent(const HDateTime& start, const HDateTime& end, const HNewEvent&
     MakeSpanDates(dates, start, end);
     HEventCreation how;
     how.notify = notify;
+    how.files = entry.files;
     return CreateCalendarEvent(dates, entry, how);
 }
 
@@ -332,6 +336,7 @@ uint32_t AddBannerEvent(const HDate& first, const HDate& last, const HNewEvent& 
     banner.isPrivate = false;
     HEventCreation how;
     how.banner = true;
+    how.files = entry.files;
     return CreateCalendarEvent(dates, banner, how);
 }
 

@@ -29,6 +29,9 @@ struct HNewEvent {
     HIdList facilities;
     std::optional<std::string> partners;
     int32_t companyId = 0;
+    // The logged-in user's draft files to attach; only AddEvent and
+    // AddBannerEvent take them (changes name theirs in HFileChanges).
+    HIdList files;
 };
 
 // How CreateCalendarEvent reports and marks the event.
@@ -41,6 +44,8 @@ struct HEventCreation {
     HObject* exceptions = nullptr; // exception dates of a split-off series
     // Made on behalf of this user or group instead of the logged-in user.
     HObject* creator = nullptr;
+    // Draft files of the logged-in user to attach (see EventAttachments.h).
+    HIdList files;
 };
 
 // What higher layers do for a new event; a null hook does nothing.
@@ -51,11 +56,16 @@ struct HEventCreationHooks {
     void (*applyRequestOptions)(HObject* event, bool isNew) = nullptr;
     // The server's upper limit of events; 1500000 without the hook.
     int32_t (*eventLimit)() = nullptr;
+    // The entry mail of a new temporary event (its first candidate) to its
+    // members; eachFacility: the candidates come from a search facility by
+    // facility.
+    void (*mailTemporaryEntry)(const HIdList& members, HObject* event, bool eachFacility) = nullptr;
 };
 void SetEventCreationHooks(const HEventCreationHooks& hooks);
 const HEventCreationHooks& GetEventCreationHooks();
 
-// Each answers the new event's id.
+// Each answers the new event's id. The draft files of the entry are looked
+// up and checked before the event is made (501, 14906).
 uint32_t AddEvent(const HDateTime& start, const HDateTime& end, const HNewEvent& entry, bool notify);
 uint32_t AddBannerEvent(const HDate& first, const HDate& last, const HNewEvent& entry);
 // The last date none makes an endless series.

@@ -9,6 +9,7 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/schedule/CalendarEventRemove.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/EventAttachments.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ListedEvent.h"
 #include "QVObject/schedule/ScheduleDataRemoval.h"
@@ -109,6 +110,7 @@ int UpdateCalendarEvent(const HValue& dateKey, uint32_t eventId, bool usersFilte
     CheckMembersChangeAccess(event, entry.users, entry.facilities);
     if (entry.isPrivate)
         CheckPrivateAllowed();
+    const std::vector<HObject*> drafts = FindAttachableDrafts(files.attach);
     SetEventTexts(event, entry.menu, entry.detail, entry.memo, entry.isPrivate);
     const HIdList previous = GetEventUserIds(event);
     const int32_t kept =
@@ -121,8 +123,7 @@ int UpdateCalendarEvent(const HValue& dateKey, uint32_t eventId, bool usersFilte
     SetEventCompany(event, entry.companyId);
     if (map->ChangeEvent(dateKey, eventId, dates) != 1)
         HTHROW(HServerException, kNotFound);
-    if (!files.attach.empty() && g_hooks.attachDraftFiles)
-        g_hooks.attachDraftFiles(event, files.attach);
+    AttachDraftFiles(event, drafts);
     RemoveAttachmentFiles(event, files.remove);
     if (notify && g_hooks.alertModify)
         g_hooks.alertModify(map, eventId, dates, previous, true);

@@ -4,7 +4,7 @@
 // end), makes a new event for them and links the two, so that deleting one
 // of a family later keeps the others' ancestry. Every operation checks the
 // logged-in user's rights before it writes; what lives in higher layers
-// (alerts, mails, comment threads, draft files) is reached through hooks.
+// (alerts, mails, comment threads) is reached through hooks.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +29,6 @@ struct HEventChangeHooks {
     void (*alertFix)(HSharedCalendarMap* map, uint32_t eventId, HArgs& dates, const HIdList& candidates) = nullptr;
     // The change mail of a temporary event to its members.
     void (*mailTemporaryChange)(const HIdList& members, HObject* event, bool last) = nullptr;
-    // Attaches the user's draft files of those ids to the event.
-    void (*attachDraftFiles)(HObject* event, const HIdList& fileIds) = nullptr;
     // Deletes the event's comment thread in its message store.
     void (*removeFollowThread)(HObject* event) = nullptr;
     // Commits the message store of that id after comment threads went.
@@ -51,7 +49,9 @@ enum HSplitMode : int32_t {
 // ASCII case ignored; any other text (also null) is the whole series.
 HSplitMode ParseSplitMode(const char* text);
 
-// Draft files to attach and attachment ids to remove.
+// The logged-in user's draft files to attach (looked up and checked before
+// anything changes: 501, 14906) and attachment ids of the event to remove
+// (ids it does not hold are passed over).
 struct HFileChanges {
     HIdList attach;
     HIdList remove;

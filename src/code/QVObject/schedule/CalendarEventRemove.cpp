@@ -49,6 +49,16 @@ void ReleaseEventData(HObject* event, uint32_t eventId)
     UnlinkSplitEvents(eventId);
 }
 
+bool HSharedCalendarMap::KeepOnPurge(const HValue& date, uint32_t id)
+{
+    HObject* event = GetStore()->LoadObject(id, nullptr, nullptr);
+    if (!event)
+        return true;
+    ReleaseEventData(event, id);
+    RemoveEventReadTimes(date, id);
+    return false;
+}
+
 int RemoveEvent(const HValue& dateKey, uint32_t eventId, bool notify)
 {
     HSharedCalendarMap* map = GetSharedCalendarMap();

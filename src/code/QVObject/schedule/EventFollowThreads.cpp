@@ -5,6 +5,7 @@
 
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/EventAttachments.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kListMissing = 101;
-constexpr int kDraftTooLarge = 14906;
 
 HCollection* Collection(HObject* object)
 {
@@ -75,39 +75,6 @@ std::string FilesFolder()
 std::string CommentFilePath(int32_t dbid, uint32_t entryId)
 {
     return FilesFolder() + "/Calendar/Comment/" + std::to_string(dbid) + "/" + std::to_string(entryId);
-}
-
-// "Config"/"Cabinet" "AttachedFileLimit" in bytes; 0 when there is none.
-double AttachmentSizeLimit()
-{
-    HObject* config = GetGeneralSystem()->GetObject("Config");
-    HObject* cabinet = config ? config->GetObject("Cabinet") : nullptr;
-    return cabinet ? cabinet->GetProperty("AttachedFileLimit")->GetDouble() * 1024.0 : 0.0;
-}
-
-// The logged-in user's draft file entries of the ids (501 for any that is
-// missing).
-std::vector<HObject*> FindDraftFiles(const std::vector<uint32_t>& draftIds)
-{
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    HObject* draft = GetChildObject(personal, "Draft", IFACE_TARGET, nullptr);
-    HObject* files = GetChildObject(draft, "Files", IFACE_COLLECTION, nullptr);
-    std::vector<HObject*> entries;
-    for (uint32_t id : draftIds)
-        entries.push_back(GetItemByID(files, id, IFACE_TARGET));
-    return entries;
-}
-
-// The draft entries, each within the attachment size limit.
-std::vector<HObject*> CheckedDraftFiles(const std::vector<uint32_t>& draftIds)
-{
-    const std::vector<HObject*> drafts = FindDraftFiles(draftIds);
-    const double limit = AttachmentSizeLimit();
-    for (HObject* draft : drafts) {
-        if (limit > 0 && draft->GetProperty("Size")->GetDouble() > limit)
-            HTHROW(HQVException, kDraftTooLarge);
-    }
-    return drafts;
 }
 
 } // namespace
@@ -177,26 +144,23 @@ void RemoveEventCommentFiles(int32_t dbid, HObject* comment)
 
 void CheckEventCommentFiles(const std::vector<uint32_t>& draftIds)
 {
-    if (!draftIds.empty())
-        CheckedDraftFiles(draftIds);
+    FindAttachableDrafts(draftIds);
 }
 
 void AttachEventCommentFiles(int32_t dbid, HObject* comment, const std::vector<uint32_t>& draftIds)
 {
     if (draftIds.empty())
         return;
-    const std::vector<HObject*> drafts = CheckedDraftFiles(draftIds);
+    const std::vector<HObject*> drafts = FindAttachableDrafts(draftIds);
     comment->SetObject("AttachFiles", nullptr);
     HCollection* list = Collection(GetChildObject(comment, "AttachFiles", IFACE_COLLECTION, "List"));
-    const std::string userFolder =
-        FilesFolder() + "/Personal/" + std::to_string(GetGeneralSystem()->GetLoginUser()->GetID()) + "/";
     for (HObject* draft : drafts) {
         HPersist* entry = CreateObjectByClassName("Object", comment);
         if (!list->AddTail(entry))
             HTHROW(HServerException, kListMissing);
         entry->SetProperty("FileName", *draft->GetProperty("FileName"));
         entry->SetProperty("Size", *draft->GetProperty("Size"));
-        const std::string source = userFolder + std::to_string(draft->GetID());
+        const std::string source = DraftSourcePath(draft->GetID());
         GetGeneralSystem()->GetFileActions().QueueFileMove(source.c_str(),
                                                            CommentFilePath(dbid, entry->GetID()).c_str(), false);
         if (const int orientation = GetJpegExifOrientation(source.c_str()))

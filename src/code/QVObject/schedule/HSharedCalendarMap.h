@@ -66,6 +66,10 @@ public:
     const std::string& GetPrivateText() const { return m_privateText; }
 
 protected:
+    // The remove hook of the purge (CalendarEventRemove.cpp): an event that
+    // loads goes with its attachments, comment thread, report link, split
+    // family and the user's read time; one that does not keeps its entry.
+    bool KeepOnPurge(const HValue& date, uint32_t id) override;
     // Events with facilities: a one-off event needs both date-times with a
     // time of day (10404) in order (10411), a repeating one ordered times
     // (10411); a conflict throws HQVException 14312.

@@ -7,11 +7,16 @@
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextLines.h"
+#include "objects/HCalendarItem.h"
+#include "objects/HCalendarWrapper.h"
+#include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
 #include "objects/HTarget.h"
 #include "objects/HValues.h"
 #include "objects/ObjectLookup.h"
@@ -64,7 +69,89 @@ void SetOrRemoveFlag(HObject* object, const char* name, int flag)
         object->RemoveProperty(name);
 }
 
+// The timed entry's span: when neither end is a date-time (a repeating
+// entry's are times) the times fall on the date; an end without a time of
+// day is the start plus the unit.
+bool IsInProgress(HObject& row, const HDateTime& moment, int32_t unitMinutes)
+{
+    const HValue& setTime = *row.GetProperty("SetTime");
+    const HValue& endTime = *row.GetProperty("EndTime");
+    HDateTime start = *setTime.GetDateTime();
+    HDateTime end = *endTime.GetDateTime();
+    if (!start.IsValid() && !end.IsValid()) {
+        start = HDateTime{moment.date, *setTime.GetTime()};
+        end = HDateTime{moment.date, *endTime.GetTime()};
+    }
+    if (!end.time.IsValid()) {
+        const int32_t from = start.GetTimeT();
+        end = HDateTime::None();
+        if (from < 0 || !end.SetTimeT(from + unitMinutes * 60))
+            return false;
+    }
+    return start.Compare(moment) <= 0 && end.Compare(moment) > 0;
+}
+
+bool IsBanner(HObject& row)
+{
+    return row.GetProperty("Banner")->GetInt() != 0;
+}
+
+bool IsPrivateEntry(HSharedCalendarMap& map, HObject& row)
+{
+    HCalendarItem* item = static_cast<HCalendarWrapper&>(row).GetItem();
+    HObject* event = item ? item->GetObject(map.GetStore()) : nullptr;
+    return event && event->GetProperty("Private")->GetInt() != 0;
+}
+
+// The first row of the date's list that passes; the map's view then stands
+// on it.
+template <class Passes>
+HObject* FirstRow(HSharedCalendarMap& map, const HDate& date, Passes passes)
+{
+    HObject* listed = map.Lookup(HValue().SetDate(date));
+    HCollection* rows = InterfaceOf<HCollection>(listed);
+    if (!rows)
+        return nullptr;
+    listed->SetProperty("EndTime", HValue().SetInt(1));
+    for (HIterator* walk = rows->GetIterator(); walk && walk->HasNext();) {
+        HObject* row = walk->GetNext();
+        if (row && passes(*row))
+            return row;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+HObject* FindCurrentEvent(uint32_t userId, const HDateTime& moment, const HCurrentEventQuery& query)
+{
+    HObject* root = GetGeneralSystem()->GetObject("Calendar");
+    auto* map = root ? dynamic_cast<HSharedCalendarMap*>(root->GetObject("SharedCalendar")) : nullptr;
+    if (!moment.IsValid() || !map)
+        return nullptr;
+    map->SetProperty("SID", HValue().SetInt(static_cast<int32_t>(userId)));
+    if (query.hidePrivate)
+        map->SetProperty("NoPrivate", HValue().SetInt(1));
+    const int32_t unit = root->GetProperty("Unit")->GetInt();
+    if (HObject* timed = FirstRow(*map, moment.date, [&](HObject& row) {
+            return row.GetProperty("Critical")->GetInt() != 0 && !IsBanner(row) && IsInProgress(row, moment, unit);
+        }))
+        return timed;
+    const bool ownSchedule = userId == LoginUserID();
+    if (query.allDay) {
+        if (HObject* allDay = FirstRow(*map, moment.date, [&](HObject& row) {
+                return row.GetProperty("Critical")->GetInt() == 0 && !IsBanner(row) &&
+                       (ownSchedule || !IsPrivateEntry(*map, row));
+            }))
+            return allDay;
+    }
+    if (query.banner) {
+        if (HObject* banner = FirstRow(*map, moment.date, [](HObject& row) { return IsBanner(row); }))
+            return banner;
+    }
+    map->SetProperty("NoPrivate", HValue().SetInt(0));
+    return nullptr;
+}
 
 int SetWherePlace(uint32_t userId, const char* place)
 {

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "TXTools/HDateTime.h"
+
+class HObject;
 class HValue;
 
 // "Place" := place, "Detail" := "", "MTime" := the request time; 1.
@@ -30,3 +33,17 @@ void SetUserSyncWhere(int flag);
 // removes it; nothing without a "Calendar" root. The administrator's
 // (10102, 10104), from a posted form only (RequireFormPost).
 void SetSyncWhere(int flag);
+
+// What FindCurrentEvent may answer besides the timed entry in progress.
+struct HCurrentEventQuery {
+    bool hidePrivate = false; // list private entries only for who may read them
+    bool allDay = false;      // else the first all-day entry
+    bool banner = false;      // else the first banner
+};
+// The item view of the user's schedule entry at that moment: the first timed
+// entry (not a banner) that has begun and not ended (one without an end
+// lasts "Unit" minutes of the "Calendar" root), else as the query allows the
+// first all-day entry (another user's private ones passed over) or banner;
+// null for none, an invalid moment, or no event map. The view stands on the
+// entry until the event map lists again.
+HObject* FindCurrentEvent(uint32_t userId, const HDateTime& moment, const HCurrentEventQuery& query);

@@ -367,8 +367,8 @@ void RemoveAttachmentFiles(HObject* event, const HIdList& fileIds)
 {
     HCollection* files = InterfaceOf<HCollection>(event->GetObject("AttachFiles"));
     for (uint32_t id : fileIds) {
-        QueueAttachmentRemoval(id);
-        if (files)
-            files->RemoveByID(id);
+        // The ids come from the request: another event's file is not this one's to remove.
+        if (files && files->ContainsID(id) && files->RemoveByID(id))
+            QueueAttachmentRemoval(id);
     }
 }

@@ -44,6 +44,7 @@ void SetUserEventsTimeBudget(int32_t seconds);
 // 0 when either id is 0. An administrator's, as the clearing it serves.
 int DropUserEventNotifications(uint32_t userId, uint32_t eventId, HObject* personal);
 
-// Queues the removal of the files of those attachment ids (run after the
-// commit) and takes them out of the event's "AttachFiles".
+// Takes those attachment ids out of the event's "AttachFiles" and queues
+// the removal of their files (run after the commit); ids the event does not
+// hold are passed over.
 void RemoveAttachmentFiles(HObject* event, const HIdList& fileIds);

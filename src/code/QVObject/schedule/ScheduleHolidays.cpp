@@ -1,18 +1,61 @@
 // Holidays and anniversaries (see ScheduleHolidays.h).
 #include "QVObject/schedule/ScheduleHolidays.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/HAnniversaryMap.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/DatabasePath.h"
 #include "objects/HBannerMap.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/ObjectLookup.h"
+#include "script/HHttpClient.h"
+#include "script/HHttpResponse.h"
 
 namespace {
 
+constexpr int kFolderOrFile = 101;
 constexpr int kNotFound = 501;
+constexpr int kDownloadFailed = 14327;
+constexpr int kHttpOk = 200;
+
+std::string (*g_holidayDataUrl)() = nullptr;
+
+void MakeFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder))
+        HTHROW(HServerException, kFolderOrFile);
+}
+
+// Writes the bytes beside the file and renames them over it, so that the
+// file is either the old one or the whole new one.
+void ReplaceFile(const std::string& path, const ByteBuffer& bytes)
+{
+    const std::string partial = path + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (bytes.length > 0)
+            out.write(bytes.Text(), static_cast<std::streamsize>(bytes.length));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(partial);
+            HTHROW(HServerException, kFolderOrFile);
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, path, error);
+    if (error) {
+        std::filesystem::remove(partial, error);
+        HTHROW(HServerException, kFolderOrFile);
+    }
+}
 constexpr int kNotMade = 502;
 constexpr int kBadDate = 10401;
 
@@ -132,6 +175,45 @@ void ReplaceHoliday(const HDate& date, const std::string& name)
 {
     CheckScheduleAdministrator();
     ReplaceEntry(GetHolidayMap(), date, name);
+}
+
+void SetHolidayDataUrlSource(std::string (*source)())
+{
+    g_holidayDataUrl = source;
+}
+
+void ImportHolidays()
+{
+    const std::string url = g_holidayDataUrl ? g_holidayDataUrl() : std::string();
+    if (url.empty())
+        HTHROW(HQVException, kDownloadFailed);
+    HHttpClient client;
+    client.SetHeader("Cache-Control", "no-cache");
+    client.SetHeader("Pragma", "no-cache");
+    HHttpResponse response;
+    // The client answers true only for a response read to its announced end,
+    // and throws for one it cannot read at all.
+    bool complete = false;
+    try {
+        complete = client.RequestURL(HHttpClient::kGet, url.c_str(), nullptr, response, HHttpClient::kHttp11);
+    } catch (const HServerException&) {
+        complete = false;
+    }
+    if (!complete || response.GetStatusCode() != kHttpOk)
+        HTHROW(HQVException, kDownloadFailed);
+    const std::string folder = std::string(GetGeneralSystem()->GetFileDirectory()) + "/Calendar";
+    MakeFolder(folder);
+    ReplaceFile(folder + "/Holiday", response.GetBody());
+}
+
+std::string GetAutoImportHolidayMarkerPath()
+{
+    // Without the user folder there is no data folder to guess.
+    if (GetUserDirectory().IsEmpty())
+        HTHROW(HServerException, kFolderOrFile);
+    const std::string folder = std::string(GetUserDirectory().GetText()) + GetDataFolderName() + "/system";
+    MakeFolder(folder);
+    return folder + "/autoImportHoliday";
 }
 
 HDateTime GetHolidayImportBoundary(const HDateTime& time)

@@ -31,6 +31,20 @@ bool IsWorkday(const HDate& date);
 // Removes the date's holiday and adds one of that name.
 void ReplaceHoliday(const HDate& date, const std::string& name);
 
+// Where the address of the holiday data service comes from (the resource
+// text "HolidayDataURL" of "Calendar"; the program shell installs it).
+void SetHolidayDataUrlSource(std::string (*source)());
+// Downloads the holiday data (a GET that asks caches not to answer) into the
+// holiday data file "Calendar/Holiday" of the file folder, which the holiday
+// CSV import reads. Only a complete answer with status 200 replaces the file,
+// all at once; anything else (no address, no connection, another status, a
+// body cut short) is HQVException 14327 with the old file as it was.
+// HServerException 101 when the folder or the file cannot be written.
+void ImportHolidays();
+// The marker of the timed holiday download, in which the job keeps the time
+// of its last import: "system/autoImportHoliday" of the data folder, whose
+// folder is made when missing (HServerException 101 when it cannot be).
+std::string GetAutoImportHolidayMarkerPath();
 // The start of the quarter that the holiday download last fell due: two
 // hours before the time (the request time when invalid), back to day 1 of
 // March, June, September or December at 02:00. The download runs once per

@@ -34,6 +34,9 @@ void BindScheduleServices()
 {
     HEventCreationHooks creation = GetEventCreationHooks();
     creation.markRead = [](HObject* event, uint32_t eventId) { SetEventReadTime(*event->GetProperty("Date"), eventId); };
+    creation.mailTemporaryEntry = [](const HIdList& members, HObject* event, bool eachFacility) {
+        NotifyScheduleByMail(members, event, kScheduleMailEntry, true, eachFacility);
+    };
     SetEventCreationHooks(creation);
 
     HEventChangeHooks change = GetEventChangeHooks();

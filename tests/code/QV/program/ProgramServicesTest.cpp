@@ -69,8 +69,9 @@ HookStates ScheduleHookStates()
     const HAlertQueueHooks& alerts = GetAlertQueueHooks();
     return {
         HOOK(creation, alert), HOOK(creation, markRead), HOOK(creation, applyRequestOptions), HOOK(creation, eventLimit),
+        HOOK(creation, mailTemporaryEntry),
         HOOK(change, alertModify), HOOK(change, alertDelete), HOOK(change, alertFix), HOOK(change, mailTemporaryChange),
-        HOOK(change, attachDraftFiles), HOOK(change, removeFollowThread), HOOK(change, commitMessageStore),
+        HOOK(change, removeFollowThread), HOOK(change, commitMessageStore),
         HOOK(change, reportLosesEvent), HOOK(change, noteFirstDate),
         HOOK(reaction, findComment), HOOK(reaction, queueAdd), HOOK(reaction, queueDelete),
         HOOK(comment, detachRepeatingOccurrence),
@@ -134,7 +135,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"box.findBoxFileFolder", "file cabinet"},
     {"thread.attachFiles", "file cabinet"},
     {"thread.moveFileToBox", "file cabinet"},
-    {"change.attachDraftFiles", "personal draft files"},
     {"message.getStatusReadTime", "status files"},
     {"message.loadReadStatus", "status files"},
     {"message.resetMessageStatus", "status files"},

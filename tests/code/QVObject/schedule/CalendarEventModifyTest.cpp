@@ -54,7 +54,7 @@ TEST_F(EventModify, NormalEventTakesNewDatesTextsAndMembers)
     change.companyId = 0;
     system.requestTime = NoonOf(Day(2024, 2, 1));
     EXPECT_EQ(ModifyEvent(Key(Day(2024, 2, 5)), id, At(Day(2024, 2, 7), 13), At(Day(2024, 2, 7), 14), change,
-                          HFileChanges{{5, 6}, {}}),
+                          HFileChanges{}),
               1);
     HObject* event = Stored(id);
     EXPECT_STREQ(event->GetProperty("Title")->GetString(), "Review:Budget");
@@ -67,7 +67,6 @@ TEST_F(EventModify, NormalEventTakesNewDatesTextsAndMembers)
     EXPECT_TRUE(Occurs(id, Day(2024, 2, 7)));
     EXPECT_EQ(g_changes.modified, (std::vector<uint32_t>{id}));
     EXPECT_EQ(g_changes.previousMembers, (std::vector<HIdList>{{Id(alice)}}));
-    EXPECT_EQ(g_changes.drafts, (std::vector<HIdList>{{5, 6}}));
     HVector* partners = InterfaceOf<HVector>(event->GetObject("Partners"));
     ASSERT_NE(partners, nullptr);
     EXPECT_EQ(partners->GetCount(), 2);

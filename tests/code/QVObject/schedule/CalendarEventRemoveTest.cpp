@@ -244,6 +244,39 @@ TEST_F(EventRemoval, RemovingAnEventTakesItsFilesThreadAndReportLink)
     EXPECT_EQ(g_changes.reports, (std::vector<uint32_t>{42}));
 }
 
+TEST_F(EventRemoval, ThePurgeOfOldEventsTakesWhatHangsOnThem)
+{
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Personal", store.CreateObject("Object")), 1);
+    // Each new event purges before it is made: the old ones come last.
+    const uint32_t child = OneHour(Day(2024, 2, 5), {Id(alice)});
+    const uint32_t old = OneHour(Day(2022, 12, 1), {Id(alice)});
+    const uint32_t series = Weekly(Day(2022, 10, 3), Day(2022, 12, 26), {Id(alice)});
+    ASSERT_EQ(LinkSplitEvent(series, child), 1);
+    Attach(old, 2);
+    Attach(series, 1);
+    Stored(old)->SetProperty("ReportID", 42);
+    auto* times = dynamic_cast<HRecord*>(store.CreateObject("Record"));
+    ASSERT_EQ(GetPersonalCalendarObject()->SetObject("EventReadTimes", times), 1);
+    for (uint32_t id : {old, series, child})
+        times->SetValue(id, HValue().SetTimeStamp(1700000000));
+    system.actions.actions.clear();
+    g_changes = {};
+
+    // Adding an event purges what ended more than "SaveMonths" (12) ago.
+    const uint32_t added = OneHour(Day(2024, 2, 6), {Id(alice)});
+    for (uint32_t id : {old, series})
+        EXPECT_EQ(Stored(id), nullptr) << id;
+    EXPECT_FALSE(FindEventList()->ContainsID(old));
+    EXPECT_EQ(system.actions.actions.size(), 3U);
+    EXPECT_EQ(g_changes.threads, (std::vector<uint32_t>{old, series}));
+    EXPECT_EQ(g_changes.reports, (std::vector<uint32_t>{42}));
+    EXPECT_FALSE(times->HasValue(old));
+    EXPECT_FALSE(times->HasValue(series));
+    EXPECT_TRUE(times->HasValue(child));
+    EXPECT_EQ(GetVectorIds(Stored(child)->GetObject("DeletedSplitParents")), (HIdList{series}));
+    EXPECT_NE(Stored(added), nullptr);
+}
+
 TEST_F(EventRemoval, RemovingAMissingEventDropsItsDanglingEntry)
 {
     const uint32_t id = OneHour(Day(2024, 2, 5), {Id(alice)});

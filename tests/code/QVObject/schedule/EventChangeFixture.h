@@ -28,7 +28,6 @@ struct EventChangeCalls {
     std::vector<uint32_t> threads;
     std::vector<uint32_t> reports;
     std::vector<uint32_t> messageStores;
-    std::vector<HIdList> drafts;
     std::vector<std::string> firstDates;
 };
 inline EventChangeCalls g_changes;
@@ -54,7 +53,6 @@ protected:
             g_changes.mailed.push_back(event->GetID());
             g_changes.mailLast.push_back(last);
         };
-        hooks.attachDraftFiles = [](HObject*, const HIdList& ids) { g_changes.drafts.push_back(ids); };
         hooks.removeFollowThread = [](HObject* event) { g_changes.threads.push_back(event->GetID()); };
         hooks.commitMessageStore = [](uint32_t store) { g_changes.messageStores.push_back(store); };
         hooks.reportLosesEvent = [](uint32_t report) { g_changes.reports.push_back(report); };

@@ -309,6 +309,23 @@ TEST_F(EventLinks, OverlappingEventsOfADayGetLevelsAndTheMark)
     }
 }
 
+TEST_F(EventLinks, HostileTitlesAndArgumentsStayTextAndParameterValues)
+{
+    LogIn(kAlice);
+    HCalendarEvent* event = NewEvent({kAlice}, {});
+    event->SetProperty("Event", "\"><script>x</script>");
+    event->SetProperty("Detail", "'&amp;<b>");
+    const uint32_t id = Add(event, SpanArgs(At(day, 9), At(day, 10)));
+    const Values args{TextArg("1\"><img src=x onerror=y>"), TextArg("&page=Admin"), TextArg("2024/5/13"),
+                      TextArg("' onclick='z"), TextArg("<tp>")};
+    EXPECT_EQ(View(id, Values(args.begin(), args.begin() + 4)),
+              "<a href=\"qv.exe?page=CalendarView&id=1%22%3E%3Cimg+src%3Dx+onerror%3Dy%3E&gid=%26page%3DAdmin"
+              "&date=2024%2F5%2F13&eid=" +
+                  std::to_string(id) + "&bdate=%27+onclick%3D%27z\" class=event>" + TimeText(id) +
+                  "&quot;&gt;&lt;script&gt;x&lt;/script&gt;:'&amp;amp;&lt;b&gt;</a>");
+    EXPECT_NE(View(id, args).find("&tp=%3Ctp%3E&bdate="), std::string::npos);
+}
+
 TEST_F(EventLinks, PrivateEventsOfOthersShowNoTitleAndNoLink)
 {
     const uint32_t allDay = AddPrivate(kAlice, false);

@@ -48,7 +48,7 @@ public:
     bool IsAdmin() override { return admin; }
     bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
     // The store root is "Calendar"; its child "System" holds the system
     // collections ("Users", "Groups", "Facilities") that a test makes, and
@@ -71,6 +71,7 @@ public:
     // The request is a form posted with the session's form key.
     bool formPost = true;
     int32_t requestTime = 1700000000;
+    std::string fileDirectory = "/nonexistent";
     RecordedFileActions actions;
 
 private:

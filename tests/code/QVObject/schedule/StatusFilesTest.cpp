@@ -1,6 +1,6 @@
 // The time card's and the presence board's status files in a scratch file
-// folder: names, card days, the states read back, the flush order, and many
-// processes stamping at once.
+// folder: names, card days, the states read back and the flush order (many
+// processes at once: StatusFilesProcessesTest.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcesses.h"
 #include "QVObject/schedule/CardDay.h"
 #include "QVObject/schedule/HTimeCardStatusFileManager.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
@@ -255,48 +254,6 @@ TEST_F(StatusFiles, AFailedCreationRaisesAFileExceptionAndLeavesNothingQueued)
     timeCard.AddCreateFile("TimeCard", kUser, "202303090900.01");
     EXPECT_THROW(timeCard.Flush(), HFileException);
     EXPECT_FALSE(timeCard.HasPending());
-}
-
-// Twenty processes stamp at once: each for a user of its own and, in turn,
-// all for one shared user. Every user's own files are there, and the shared
-// user's presence folder holds exactly one readable file.
-TEST_F(StatusFiles, TwentyProcessesStampingAtOnceLoseNothing)
-{
-    constexpr int kProcesses = 20;
-    constexpr uint32_t kShared = 1000;
-    const std::string folder = scratch.Path();
-    ASSERT_TRUE(RunChildProcessesTogether(kProcesses, [&](int index) {
-        HTimeCardStatusFileManager card;
-        HWhereStatusFileManager presence;
-        card.SetFileFolder(folder.c_str());
-        presence.SetFileFolder(folder.c_str());
-        const HTime time = Time(8, index);
-        for (uint32_t user : {uint32_t(index + 1), kShared}) {
-            card.StampTimeCardFile(user, "PIn", Date(2023, 3, 9), time, 4);
-            presence.SetWhereStatusFile(user, HDateTime{Date(2023, 3, 9), time}, "PIn");
-        }
-        try {
-            card.Flush();
-            presence.Flush();
-        } catch (const HException&) {
-            return false;
-        }
-        return true;
-    }));
-    for (int index = 0; index < kProcesses; ++index) {
-        const uint32_t user = index + 1;
-        char name[32];
-        snprintf(name, sizeof name, "2023030908%02d", index);
-        EXPECT_EQ(Folder("TimeCard", user), std::set<std::string>{std::string(name) + ".01"});
-        EXPECT_EQ(Folder("Where", user), std::set<std::string>{std::string(name) + "00.01"});
-        HDateTime stamp;
-        EXPECT_STREQ(where.GetWhereStatus(user, stamp), "Come");
-    }
-    EXPECT_EQ(Folder("Where", kShared).size(), 1u);
-    HDateTime stamp;
-    EXPECT_STREQ(where.GetWhereStatus(kShared, stamp), "Come");
-    EXPECT_FALSE(Folder("TimeCard", kShared).empty());
-    EXPECT_STREQ(timeCard.GetTimeCardStatus(kShared, Date(2023, 3, 9), Time(9, 0), 4, stamp), "Come");
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+// The holiday download against a holiday data service of Python's
+// http.server on loopback: the file it writes is the one the holiday CSV
+// import reads, and a refused, failed or cut-short download leaves the old
+// file as it was. Also the marker of the timed download.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "QVObject/schedule/ScheduleCsvImport.h"
+#include "QVObject/schedule/ScheduleHolidays.h"
+#include "ScheduleAccessFixture.h"
+#include "ServerProcess.h"
+#include "TXTools/UserDirectory.h"
+#include "objects/DatabasePath.h"
+
+namespace {
+
+std::string g_url;
+
+class HolidayDownload : public ScheduleAccess {
+protected:
+    void SetUp() override
+    {
+        ScheduleAccess::SetUp();
+        As(alice, true);
+        system.fileDirectory = scratch / "file";
+        port = FindFreePort();
+        if (!server.Start({FindProgram("python3"), QV_TEST_SOURCE_DIR "/fixtures/holiday_server.py",
+                           std::to_string(port)},
+                          port, scratch / "server.log"))
+            GTEST_SKIP() << server.Failure();
+        SetHolidayDataUrlSource([] { return g_url; });
+    }
+    void TearDown() override
+    {
+        SetHolidayDataUrlSource(nullptr);
+        ScheduleAccess::TearDown();
+    }
+    void Serve(const std::string& path) { g_url = path.empty() ? "" : "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string HolidayFile() { return scratch / "file/Calendar/Holiday"; }
+    std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    ServerProcess server;
+    uint16_t port = 0;
+};
+
+TEST_F(HolidayDownload, TheDownloadedFileIsWhatTheHolidayImportReads)
+{
+    Serve("/holidays.csv");
+    ImportHolidays();
+    const std::vector<HCsvRowFailure> failures =
+        ImportCsvRows(HolidayFile().c_str(), "Shift_JIS", false,
+                      [](const HCsvRow& row) { return ImportHolidayCSVRow(row, Day(2025, 1, 1), false); });
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(GetHolidayName(Day(2025, 1, 1)), "元日");
+    EXPECT_EQ(GetHolidayName(Day(2025, 2, 11)), "建国記念の日");
+    EXPECT_EQ(GetHolidayName(Day(2025, 5, 3)), "憲法記念日");
+}
+
+TEST_F(HolidayDownload, AFailedDownloadLeavesTheOldFile)
+{
+    Serve("/holidays.csv");
+    ImportHolidays();
+    const std::string good = Read(HolidayFile());
+    ASSERT_FALSE(good.empty());
+    for (const char* path : {"/missing", "/partial", ""}) {
+        Serve(path);
+        EXPECT_EQ(ThrownCode<HServerException>([] { ImportHolidays(); }), 14327) << path;
+        EXPECT_EQ(Read(HolidayFile()), good) << path;
+    }
+    // Nobody listens there any more.
+    Serve("/holidays.csv");
+    server.Stop();
+    EXPECT_EQ(ThrownCode<HServerException>([] { ImportHolidays(); }), 14327);
+    EXPECT_EQ(Read(HolidayFile()), good);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "file/Calendar"),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST_F(HolidayDownload, AFileFolderThatCannotBeMadeIsRefused)
+{
+    Serve("/holidays.csv");
+    std::ofstream(scratch / "blocker") << "a file where the folder would be";
+    system.fileDirectory = scratch / "blocker";
+    EXPECT_EQ(ThrownCode<HServerException>([] { ImportHolidays(); }), 101);
+}
+
+using HolidayMarker = ScheduleAccess;
+
+TEST_F(HolidayMarker, TheMarkerLiesInTheSystemFolderOfTheDataFolder)
+{
+    SetUserDirectory((scratch.Path() + "/").c_str());
+    SetDataFolderName("data");
+    const std::string marker = GetAutoImportHolidayMarkerPath();
+    EXPECT_EQ(marker, scratch.Path() + "/data/system/autoImportHoliday");
+    EXPECT_TRUE(std::filesystem::is_directory(scratch / "data/system"));
+    SetUserDirectory(nullptr);
+    EXPECT_EQ(ThrownCode<HServerException>([] { GetAutoImportHolidayMarkerPath(); }), 101);
+}
+
+} // namespace
