@@ -10,13 +10,23 @@
 
 namespace {
 
-// Value of a base64 character, -1 for one to skip, -2 for a foreign one.
-int Base64Value(unsigned char c)
+constexpr signed char kSkipped = -1;  // CR, LF and blank
+constexpr signed char kForeign = -2;  // any other byte that is not a digit
+
+// The value of every byte: its digit value, kSkipped or kForeign.
+const signed char* Base64Values()
 {
-    const int value = Base64DigitValue(c);
-    if (value >= 0)
-        return value;
-    return c == '\r' || c == '\n' || c == ' ' ? -1 : -2;
+    static const struct Table {
+        signed char value[256];
+        Table()
+        {
+            for (int c = 0; c < 256; ++c) {
+                const int digit = Base64DigitValue(static_cast<unsigned char>(c));
+                value[c] = digit >= 0 ? static_cast<signed char>(digit) : c == '\r' || c == '\n' || c == ' ' ? kSkipped : kForeign;
+            }
+        }
+    } table;
+    return table.value;
 }
 
 // Upper-case rule for anything that is not a digit or a lower-case hex letter.
@@ -38,6 +48,17 @@ public:
         if (m_used == sizeof(m_block) && !Flush())
             return false;
         m_block[m_used++] = byte;
+        return true;
+    }
+    // The three bytes of a full base64 group, high byte first.
+    bool PutGroup(uint32_t group)
+    {
+        if (m_used + 3 > sizeof(m_block) && !Flush())
+            return false;
+        m_block[m_used] = static_cast<unsigned char>(group >> 16);
+        m_block[m_used + 1] = static_cast<unsigned char>(group >> 8);
+        m_block[m_used + 2] = static_cast<unsigned char>(group);
+        m_used += 3;
         return true;
     }
     // Flushes and terminates; an empty output still gets a terminator. False
@@ -97,18 +118,31 @@ bool Base64Encode(ByteBuffer& out, const void* bytes, uint32_t count)
     return ok && output.Finish();
 }
 
+// A group of four digits in a row, the bulk of any attachment, is read at
+// once; a group broken by a line end or holding other bytes is collected
+// position by position.
 bool Base64Decode(ByteBuffer& out, const char* text, uint32_t count)
 {
     Output output(out);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    const signed char* values = Base64Values();
     uint32_t at = 0;
     while (in && at < count) {
+        if (count - at >= 4) {
+            const int a = values[in[at]], b = values[in[at + 1]], c = values[in[at + 2]], d = values[in[at + 3]];
+            if ((a | b | c | d) >= 0) {
+                const uint32_t group = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+                output.PutGroup(group);
+                at += 4;
+                continue;
+            }
+        }
         uint32_t group = 0;
         int positions = 0;
         int valid = 0;
         while (positions < 4 && at < count && in[at]) {
-            const int value = Base64Value(in[at++]);
-            if (value == -1)
+            const int value = values[in[at++]];
+            if (value == kSkipped)
                 continue;
             group = (group << 6) | (value >= 0 ? value : 0);
             valid += value >= 0 ? 1 : 0;

@@ -105,6 +105,22 @@ TEST(Base64, MatchesPythonBase64)
     }
 }
 
+// Python's encodebytes (LF lines) with blanks and CR LF put in anywhere:
+// base64 skips them wherever they stand, also inside a group and before the
+// padding.
+TEST(Base64, DecodesPythonLinesWithBreaksAndBlanksAnywhere)
+{
+    const std::vector<std::string> samples = SampleBytes();
+    const std::vector<std::string> lines = Reference("b64lines-lf", samples);
+    for (size_t index = 0; index < samples.size(); ++index) {
+        EXPECT_EQ(Decode(Base64Decode, lines[index]), samples[index]) << "length " << samples[index].size();
+        std::string spaced;
+        for (size_t at = 0; at < lines[index].size(); ++at)
+            spaced += (at % 7 == 3 ? " " : at % 11 == 5 ? "\r\n" : "") + lines[index].substr(at, 1);
+        EXPECT_EQ(Decode(Base64Decode, spaced), samples[index]) << "length " << samples[index].size();
+    }
+}
+
 TEST(Base64, ZeroCountEncodesAZeroTerminatedText)
 {
     HByteBuffer out;
@@ -126,6 +142,17 @@ TEST(Base64, DecodingOfDamagedInput)
         {std::string("QUJD\0QUJD", 9), "ABC"},  // a zero byte ends decoding
         {"Q*==", ""},                 // one valid character writes nothing
         {"====", ""},                 // a group without valid characters writes nothing
+        // Foreign characters, a tab, '=' inside a group, bytes above 127 and
+        // the URL-safe digits among them, stand for a zero digit.
+        {"QUJD\tQUJD", "ABC\x01\x05"},
+        {"QU=DQUJD", "A@ABC"},
+        {"Q\x80JDQUJD", "@\x02" "ABC"},
+        {"-_JDQUJD", std::string("\0ABC", 4)},
+        {"QUI=QUJD", "ABABC"},        // decoding goes on behind padding
+        {"QUJ", ""},                  // the end inside a group drops it
+        {"QUJDQ\r\n", "ABC"},
+        {"QUJD QUJD\r\nQUJD", "ABCABCABC"},
+        {std::string("QU\0JD", 5), ""},  // a zero byte inside a group drops it
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decode(Base64Decode, c.encoded), c.plain) << c.encoded;

@@ -46,6 +46,10 @@ TEST(NoCaseText, FindTextNoCase)
         {"Hello World", "WORLD", -1, -1, 6}, {"aab", "AB", -1, -1, 1},  {"abc", "", -1, -1, -1},
         {"abc", "abcd", -1, -1, -1},         {"abcabc", "CA", -1, -1, 2}, {"abcabc", "bc", 2, -1, -1},
         {"abcabc", "bcx", -1, 2, 1},         {nullptr, "a", -1, -1, -1},  {"x[y", "[", -1, -1, 1},
+        // Letters fold, nothing else: '[' is not '{', '@' not '`', 0xC1 not 0xE1.
+        {"x{y", "[", -1, -1, -1},            {"`a@A", "@a", -1, -1, 2},   {"\xe1\xc1", "\xc1", -1, -1, 1},
+        {"a\0bC\0b", "c\0B", 6, 3, 3},     {"aaaaB", "aab", -1, -1, 2}, {"\r\n--B\r\n--b--", "\n--B--", -1, -1, 6},
+        {"abc", "C", -1, -1, 2},             {"abc", "abc", 2, 3, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindTextNoCase(c.text, c.pattern, c.textLength, c.patternLength), c.expected)
