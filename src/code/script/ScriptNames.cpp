@@ -13,6 +13,7 @@
 #include "objects/HCollection.h"
 #include "objects/HMap.h"
 #include "objects/HObject.h"
+#include "objects/HProperties.h"
 #include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
@@ -199,19 +200,67 @@ HValue LookupMember(HObject* object, std::string_view rest, int* found)
     return IdOrProperty(object, member.c_str(), found);
 }
 
-// A request parameter part of a date or time ("Start.Year"); null when absent.
-const HValue* FindPart(const char* name, const char* part)
-{
-    std::string partName(name);
-    partName += '.';
-    partName += part;
-    return FindVariable(partName.c_str());
-}
+// The parts of a date or time ("Start.Year", "Start.Month", ...), each read
+// through the lookup: a name to its value, or null when absent.
+template <class Lookup>
+class DateTimeParts {
+public:
+    DateTimeParts(const char* name, Lookup lookup) : m_name(name), m_lookup(lookup) {}
 
-int PartOr(const char* name, const char* part, int fallback)
+    const HValue* Find(const char* part) const
+    {
+        std::string partName(m_name);
+        partName += '.';
+        partName += part;
+        return m_lookup(partName.c_str());
+    }
+    int IntOr(const char* part, int fallback) const
+    {
+        const HValue* value = Find(part);
+        return value && value->GetTag() == HValue::kInteger ? value->GetInt() : fallback;
+    }
+
+private:
+    const char* m_name;
+    Lookup m_lookup;
+};
+
+// The date, time or date-time the parts spell; false when neither the Year
+// nor the Hour part is there.
+template <class Lookup>
+bool AssembleDateTime(const DateTimeParts<Lookup>& parts, HValue& out)
 {
-    const HValue* value = FindPart(name, part);
-    return value && value->GetTag() == HValue::kInteger ? value->GetInt() : fallback;
+    const HValue* year = parts.Find("Year");
+    const HValue* hour = parts.Find("Hour");
+    if (!year && !hour)
+        return false;
+    HDateTime dateTime = HDateTime::None();
+    if (year && year->GetTag() == HValue::kInteger) {
+        dateTime.date.year = static_cast<int16_t>(year->GetInt());
+        dateTime.date.month = static_cast<uint8_t>(parts.IntOr("Month", -1));
+        dateTime.date.day = static_cast<uint8_t>(parts.IntOr("Day", -1));
+    }
+    if (hour && hour->GetTag() == HValue::kInteger) {
+        int hours = hour->GetInt();
+        int minutes = parts.IntOr("Minute", 0);
+        int seconds = parts.IntOr("Second", 0);
+        int hundredths = parts.IntOr("Decimal", 0);
+        if (hours == 24 && (minutes > 0 || seconds > 0 || hundredths > 0))
+            HTHROW(HServerException, ScriptError::kTimeParts);
+        HTime time{static_cast<uint8_t>(hours), static_cast<uint8_t>(minutes), static_cast<uint8_t>(seconds),
+                   static_cast<uint8_t>(hundredths)};
+        bool inRange = hours >= 0 && hours <= 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 &&
+                       hundredths >= 0 && hundredths < 100;
+        if (inRange && time.IsValid())
+            dateTime.time = time;
+    }
+    if (year && hour)
+        out.SetDateTime(dateTime);
+    else if (year)
+        out.SetDate(dateTime.date);
+    else
+        out.SetTime(dateTime.time);
+    return true;
 }
 
 } // namespace
@@ -306,36 +355,21 @@ HObject* FindObject(const char* path, int* found)
 
 bool GetDateTimeFromParts(const char* name, HValue& out)
 {
-    const HValue* year = FindPart(name, "Year");
-    const HValue* hour = FindPart(name, "Hour");
-    if (!year && !hour)
+    if (!AssembleDateTime(DateTimeParts(name, FindVariable), out))
         return false;
-    HDateTime dateTime = HDateTime::None();
-    if (year && year->GetTag() == HValue::kInteger) {
-        dateTime.date.year = static_cast<int16_t>(year->GetInt());
-        dateTime.date.month = static_cast<uint8_t>(PartOr(name, "Month", -1));
-        dateTime.date.day = static_cast<uint8_t>(PartOr(name, "Day", -1));
-    }
-    if (hour && hour->GetTag() == HValue::kInteger) {
-        int hours = hour->GetInt();
-        int minutes = PartOr(name, "Minute", 0);
-        int seconds = PartOr(name, "Second", 0);
-        int hundredths = PartOr(name, "Decimal", 0);
-        if (hours == 24 && (minutes > 0 || seconds > 0 || hundredths > 0))
-            HTHROW(HServerException, ScriptError::kTimeParts);
-        HTime time{static_cast<uint8_t>(hours), static_cast<uint8_t>(minutes), static_cast<uint8_t>(seconds),
-                   static_cast<uint8_t>(hundredths)};
-        bool inRange = hours >= 0 && hours <= 24 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60 &&
-                       hundredths >= 0 && hundredths < 100;
-        if (inRange && time.IsValid())
-            dateTime.time = time;
-    }
-    if (year && hour)
-        out.SetDateTime(dateTime);
-    else if (year)
-        out.SetDate(dateTime.date);
-    else
-        out.SetTime(dateTime.time);
     SetVariable(name, out);
+    return true;
+}
+
+bool GetDateTimeFromParts(HProperties& parameters, const char* name, HValue& out)
+{
+    const auto find = [&parameters](const char* part) -> const HValue* {
+        const HProperty* parameter = parameters.Find(part);
+        return parameter ? &parameter->GetValue() : nullptr;
+    };
+    if (!AssembleDateTime(DateTimeParts(name, find), out))
+        return false;
+    HProperty* parameter = parameters.Find(name);
+    (parameter ? parameter : parameters.Add(name))->GetValue() = out;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "TXTools/HValue.h"
 
 class HObject;
+class HProperties;
 
 // A token beginning with "$" looked up by LookupValue; any other token is a
 // literal (found), parsed like a request parameter text.
@@ -22,6 +23,9 @@ HObject* FindObject(const char* path, int* found = nullptr);
 // HServerException 10404 for 24 o'clock with a positive minute, second or
 // hundredths part.
 bool GetDateTimeFromParts(const char* name, HValue& out);
+// The same over one parameter list alone, no page variable taking part: the
+// request reading composes the dates and times it was sent.
+bool GetDateTimeFromParts(HProperties& parameters, const char* name, HValue& out);
 // One modifier applied to a value; the empty value when none applies.
 HValue ApplyModifier(const HValue& value, const char* modifier, int* found = nullptr);
 // Whether a value counts as true in a condition.

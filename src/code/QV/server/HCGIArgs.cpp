@@ -1,7 +1,13 @@
-// The request parameter list and its same-name walk.
+// The request parameter list, its same-name walk and the dates and times
+// composed from their parts when the request is read.
 #include "QV/server/HCGIArgs.h"
 
+#include <cstring>
+#include <string>
+
+#include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "script/ScriptNames.h"
 
 const HValue& HCGIArgs::GetValue(const char* name) const
 {
@@ -51,6 +57,27 @@ HProperty* HCGIArgs::GetNextNamed()
     HProperty* item = ItemAt(m_findCursor);
     m_findCursor = m_findCursor->pNext;
     return item;
+}
+
+void ComposeDateTimeArgs(HCGIArgs& args)
+{
+    for (HCGIArgs::Position position = args.GetHeadPosition(); position; position = position->pNext) {
+        const char* name = HCGIArgs::ItemAt(position)->GetName().GetText();
+        const char* dot = std::strchr(name, '.');
+        if (!dot || (StrNICmp(dot + 1, "Year", 4) != 0 && StrNICmp(dot + 1, "Hour", 4) != 0))
+            continue;
+        const std::string bare(name, static_cast<size_t>(dot - name));
+        HValue composed;
+        try {
+            GetDateTimeFromParts(args, bare.c_str(), composed);
+        } catch (const HException&) {
+            // Parts that spell no time leave no value of that name, and the
+            // groups after them stay as sent.
+            if (!bare.empty())
+                args.Remove(bare.c_str());
+            return;
+        }
+    }
 }
 
 HCGIArgs& GetRequestArgs()

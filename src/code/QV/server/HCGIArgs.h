@@ -31,6 +31,12 @@ private:
 // The process's request parameters; created empty on first use.
 HCGIArgs& GetRequestArgs();
 
+// For each item name.Year or name.Hour (ASCII case ignored) in list order,
+// the date, time or date-time its group spells is stored under the bare
+// name. Parts that fail (24 o'clock with minutes) remove the bare name and
+// end the walk there, without an exception.
+void ComposeDateTimeArgs(HCGIArgs& args);
+
 // True when the request has a parameter of that name.
 inline bool HasRequestParameter(const char* name)
 {

@@ -173,8 +173,8 @@ void HMultiPart::Parse(HServer& server, int64_t length, const std::string& bound
     HProperty* lastParameter = nullptr;
     for (ReadPart& part : sink.Parts()) {
         HBasicString<> name, value;
-        decoder.DecodeName(part.pair.name, name);
-        decoder.DecodeValue(part.pair.value, value);
+        if (!decoder.Decode(part.pair, name, value))
+            continue;  // a dropped file part's file goes with the sink
         if (part.item) {
             HFileItem* item = part.item.release();
             AddTail(item);

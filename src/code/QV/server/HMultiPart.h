@@ -15,9 +15,9 @@ class HServer;
 
 class HMultiPart : public HNamedItems<HFileItem> {
 public:
-    // Throws HServerException 10600 for a body that ends early or is
-    // malformed, 10602 for a file above the server's upload limit; then no
-    // item and no parameter is kept.
+    // Throws HServerException 10600 for a body that ends early, 10602 for a
+    // file above the server's upload limit; then no item and no parameter is
+    // kept. A part whose name or value does not convert is dropped alone.
     void Parse(HServer& server, int64_t length, const std::string& boundary);
     // The item named by the number in decimal.
     HFileItem* FindByNumber(uint32_t number) const;

@@ -1,12 +1,12 @@
 // Charset decoding of request names and values.
 #include "QV/server/HRequestDecoder.h"
 
+#include <cstring>
+
 #include <unicode/ucnv.h>
 
-#include "QV/server/RequestPairs.h"
 #include "TXTools/CharRefsInPlace.h"
 #include "TXTools/HCharset.h"
-#include "TXTools/HException.h"
 
 HRequestDecoder::HRequestDecoder(const char* encoding)
 {
@@ -25,19 +25,25 @@ HRequestDecoder::~HRequestDecoder()
         ucnv_close(m_converter);
 }
 
-void HRequestDecoder::DecodeName(const std::string& bytes, HBasicString<>& out) const
+bool HRequestDecoder::Decode(const HRawPair& pair, HBasicString<>& name, HBasicString<>& value) const
 {
-    if (!m_converter || bytes.empty()) {
-        out.Assign(bytes.data(), static_cast<int>(bytes.size()));
-    } else if (out.Decode(m_converter, bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        HTHROW(HServerException, kBadRequestCode);
-    }
-    out.RepairUTF8();
+    if (!DecodeText(pair.name, name) || !DecodeText(pair.value, value))
+        return false;
+    if (m_ncr)
+        DecodeCharRefsInPlace(value, true);
+    return true;
 }
 
-void HRequestDecoder::DecodeValue(const std::string& bytes, HBasicString<>& out) const
+bool HRequestDecoder::DecodeText(const std::string& bytes, HBasicString<>& out) const
 {
-    DecodeName(bytes, out);
-    if (m_ncr)
-        DecodeCharRefsInPlace(out, true);
+    // A text ends at a zero byte: what follows one would be lost.
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    if (!m_converter || bytes.empty())
+        out.Assign(bytes.data(), static_cast<int>(bytes.size()));
+    else if (out.Decode(m_converter, bytes.data(), static_cast<int>(bytes.size())) != 1)
+        return false;
+    out.RepairUTF8();
+    // Some charsets spell U+0000 without a zero byte ("+AAA-" in UTF-7).
+    return std::memchr(out.GetText(), 0, static_cast<size_t>(out.GetLength())) == nullptr;
 }

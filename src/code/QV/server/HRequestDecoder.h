@@ -1,11 +1,10 @@
 // HRequestDecoder: turns the bytes of request names and values into UTF-8
 // text in the request's charset ("Shift_JIS", "Shift_JIS;NCR", ...; empty or
-// unknown: taken as UTF-8 with bad bytes as U+FFFD). Text that the charset
-// does not allow is refused: a request is read whole or not at all.
+// unknown: taken as UTF-8 with bad bytes as U+FFFD). A pair that the charset
+// does not allow is dropped alone; the rest of the request stays.
 #pragma once
 
-#include <string>
-
+#include "QV/server/RequestPairs.h"
 #include "TXTools/HBasicString.h"
 
 struct UConverter;
@@ -17,12 +16,16 @@ public:
     HRequestDecoder(const HRequestDecoder&) = delete;
     HRequestDecoder& operator=(const HRequestDecoder&) = delete;
 
-    // HServerException kBadRequestCode for bytes the charset does not allow.
-    void DecodeName(const std::string& bytes, HBasicString<>& out) const;
-    // As DecodeName; with ";NCR" numeric character references are decoded.
-    void DecodeValue(const std::string& bytes, HBasicString<>& out) const;
+    // The pair's name and value as UTF-8 text, malformed sequences as U+FFFD;
+    // with ";NCR" numeric character references in the value are decoded.
+    // False when the pair is dropped: bytes the charset reports malformed,
+    // or a zero byte in the name or value (texts end there, so it would
+    // read as another name or value).
+    bool Decode(const HRawPair& pair, HBasicString<>& name, HBasicString<>& value) const;
 
 private:
+    bool DecodeText(const std::string& bytes, HBasicString<>& out) const;
+
     UConverter* m_converter = nullptr;
     bool m_ncr = false;
 };

@@ -200,8 +200,9 @@ private:
     bool SwitchPage(const HSwitchPageException& request, int& switches);
     void RunFromExecute();
     void SelectEncodingFromParameters();
+    // The query string and the POST body of a CGI request.
+    void ReadCgiRequest();
     void ReadBody(int64_t length, const char* contentType);
-    void ReadFormBody(const HBasicString<0, char>& body);
     // Page text, and header lines (ahead of page text held back).
     void WriteLine(const char* text);
     void WriteHeadLine(const char* text);

@@ -60,10 +60,15 @@ int64_t ContentLength()
 
 void HServer::ReadRequest(int argc, char** argv)
 {
-    if (m_commandLine) {
+    if (m_commandLine)
         ReadArguments(argc, argv);
-        return;
-    }
+    else
+        ReadCgiRequest();
+    ComposeDateTimeArgs(GetRequestArgs());
+}
+
+void HServer::ReadCgiRequest()
+{
     HBasicString<> pathInfo;
     GetEnv("PATH_INFO", pathInfo);
     m_jsonApi = std::strncmp(pathInfo.GetText(), "/v1/", 4) == 0;
@@ -130,13 +135,13 @@ void HServer::ChooseEncoding(const HRawPairs& pairs, bool isPost, HBasicString<>
 {
     bool chosen = false;
     for (const HRawPair& pair : pairs) {
-        if (!chosen && StrICmp(pair.name.c_str(), "page") == 0) {
+        if (!chosen && NameEqualsNoCase(pair.name, "page")) {
             if (const char* forced = GetPageEncoding(pair.value.c_str(), isPost)) {
                 encoding = forced;
                 chosen = true;
             }
         }
-        if (StrICmp(pair.name.c_str(), "encoding") == 0) {
+        if (NameEqualsNoCase(pair.name, "encoding")) {
             encoding = pair.value.c_str();
             chosen = true;
         }
@@ -151,8 +156,8 @@ void HServer::AddRequestArgs(const HRawPairs& pairs, bool fromQuery, const char*
     HCGIArgs& args = GetRequestArgs();
     for (const HRawPair& pair : pairs) {
         HBasicString<> name, value;
-        decoder.DecodeName(pair.name, name);
-        decoder.DecodeValue(pair.value, value);
+        if (!decoder.Decode(pair, name, value))
+            continue;
         HProperty* item = args.Add(name.GetText());
         if ((fromQuery && StrICmp(name.GetText(), "text") == 0) || IsPasswordArgName(name.GetText()))
             item->GetValue().SetString(value);
@@ -175,7 +180,7 @@ void HServer::ReadArguments(int argc, char** argv)
         if (value.empty())
             continue;
         if (StrICmp(name.c_str(), "text") == 0)
-            item->GetValue().SetString(DecodeUrlComponent(value, true).c_str());
+            item->GetValue().SetString(DecodeUrlComponent(value).c_str());
         else
             SetParameterText(*item, value.c_str());
     }
@@ -190,12 +195,7 @@ void HServer::SelectEncodingFromParameters()
     const HValue& requested = args.GetValue("oencoding");
     if (!wantsEncoding || requested.IsEmpty())
         return;
-    HBasicString<> name;
-    try {
-        name = DecodeUrlComponent(requested.GetString(), true).c_str();
-    } catch (const HServerException&) {
-        return;  // a broken escape names no charset
-    }
+    HBasicString<> name = DecodeUrlComponent(requested.GetString()).c_str();
     if (!args.GetValue("EncodeNCR").IsEmpty() && name.FindNoCase(";NCR") < 0)
         name += ";NCR";
     static const char* const kAllowed[] = {"UTF-8", "UTF-8;BOM", "UTF-8;BOM;NCR", "Shift_JIS", "Shift_JIS;NCR"};

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr size_t kLineLimit = 4096;
-constexpr size_t kMaxBoundaryLength = 200;
 
 // Lines of the body, each with its '\n'; a line longer than the limit comes
 // in pieces, of which only the first counts as a line start.
@@ -36,6 +35,9 @@ public:
         return !line.empty();
     }
 
+    // The input ended before the announced length.
+    bool EndedEarly() const { return m_endedEarly; }
+
 private:
     bool Fill()
     {
@@ -43,8 +45,10 @@ private:
             return false;
         const size_t want = static_cast<size_t>(std::min<int64_t>(m_remaining, sizeof m_buffer));
         const size_t got = m_source.Read(m_buffer, want);
-        if (got == 0)
+        if (got == 0) {
+            m_endedEarly = true;
             return false;
+        }
         m_remaining -= static_cast<int64_t>(got);
         m_position = 0;
         m_filled = got;
@@ -57,6 +61,7 @@ private:
     size_t m_position = 0;
     size_t m_filled = 0;
     bool m_atLineStart = true;
+    bool m_endedEarly = false;
 };
 
 enum class Boundary { None, Next, Last };
@@ -159,17 +164,21 @@ bool GetHeaderParam(std::string_view line, std::string_view key, std::string& ou
 
 void ReadMultipart(HByteSource& source, int64_t length, const std::string& boundary, HMultipartSink& sink)
 {
-    if (boundary.empty() || boundary.size() > kMaxBoundaryLength)
+    if (boundary.empty())
         HTHROW(HServerException, kBadRequestCode);
     const std::string delimiter = "--" + boundary;
     LineReader reader(source, length);
     std::string line;
     bool lineStart = true;
-    // The preamble before the first boundary is ignored.
+    // The preamble before the first boundary is ignored; a whole body
+    // without that boundary has no parts.
     Boundary kind = Boundary::None;
     while (kind == Boundary::None) {
-        if (!reader.Next(line, lineStart))
-            HTHROW(HServerException, kBadRequestCode);
+        if (!reader.Next(line, lineStart)) {
+            if (reader.EndedEarly())
+                HTHROW(HServerException, kBadRequestCode);
+            return;
+        }
         kind = BoundaryKind(line, lineStart, delimiter);
     }
     while (kind == Boundary::Next) {

@@ -36,8 +36,9 @@ public:
 // quoted or not; empty when there is none.
 std::string GetMultipartBoundary(std::string_view contentType);
 // Reads length bytes of body. Parts without a form-data disposition are
-// skipped. A body that ends before its closing boundary, or a boundary
-// longer than 200 bytes, throws HServerException kBadRequestCode.
+// skipped; a body in which no line begins with the boundary has no parts.
+// Input that ends before the length, or a body that ends inside a part
+// (before its closing boundary), throws HServerException kBadRequestCode.
 void ReadMultipart(HByteSource& source, int64_t length, const std::string& boundary, HMultipartSink& sink);
 // A Content-Disposition parameter (name="..."): matched only as a whole
 // parameter name, so "name" is never found inside "filename".

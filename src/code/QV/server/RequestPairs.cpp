@@ -2,8 +2,7 @@
 #include "QV/server/RequestPairs.h"
 
 #include "TXTools/ByteEncodings.h"
-#include "TXTools/HException.h"
-#include "TXTools/HexDigits.h"
+#include "script/TextEncodings.h"
 
 namespace {
 
@@ -11,39 +10,6 @@ bool IsUnreservedQueryByte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_' || c == '~' || c == '+' || c == '%';
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x += 'a' - 'A';
-        if (y >= 'A' && y <= 'Z')
-            y += 'a' - 'A';
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
-void CheckName(std::string_view name)
-{
-    if (name.size() > kMaxParameterNameLength)
-        HTHROW(HServerException, kBadRequestCode);
-}
-
-// A '%' must begin a complete escape even where the value is kept escaped,
-// so that a later decoder never meets a broken one.
-void CheckEscapes(std::string_view text)
-{
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' &&
-            (i + 2 >= text.size() || HexDigitValue(text[i + 1]) < 0 || HexDigitValue(text[i + 2]) < 0))
-            HTHROW(HServerException, kBadRequestCode);
-    }
 }
 
 std::string_view TrimBlanks(std::string_view text)
@@ -82,23 +48,26 @@ void ForEachCookie(std::string_view header, Take take)
 
 } // namespace
 
-std::string DecodeUrlComponent(std::string_view text, bool plusIsBlank)
+bool NameEqualsNoCase(std::string_view name, std::string_view wanted)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%') {
-            const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
-            const int low = high >= 0 ? HexDigitValue(text[i + 2]) : -1;
-            if (low < 0)
-                HTHROW(HServerException, kBadRequestCode);
-            out += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            out += plusIsBlank && c == '+' ? ' ' : c;
-        }
+    if (name.size() != wanted.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        unsigned char x = name[i], y = wanted[i];
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return false;
     }
+    return true;
+}
+
+std::string DecodeUrlComponent(std::string_view text)
+{
+    std::string out(text);
+    out.resize(static_cast<size_t>(UrlDecodeBuffer(out.data(), static_cast<int>(out.size()))));
     return out;
 }
 
@@ -118,10 +87,8 @@ HRawPairs ReadQueryPairs(std::string_view query)
             return;
         const std::string_view name = piece.substr(0, equals);
         const std::string_view value = piece.substr(equals + 1);
-        CheckName(name);
-        CheckEscapes(value);
-        if (EqualsNoCase(name, "text"))
-            pairs.push_back({std::string(name), DecodeUrlComponent(value, true)});
+        if (NameEqualsNoCase(name, "text"))
+            pairs.push_back({std::string(name), DecodeUrlComponent(value)});
         else
             pairs.push_back({std::string(name), EscapeQueryValue(value)});
     });
@@ -137,9 +104,7 @@ HRawPairs ReadFormPairs(std::string_view body)
         const size_t equals = piece.find('=');
         if (equals == std::string_view::npos)
             return;
-        const std::string_view name = piece.substr(0, equals);
-        CheckName(name);
-        pairs.push_back({std::string(name), DecodeUrlComponent(piece.substr(equals + 1), true)});
+        pairs.push_back({std::string(piece.substr(0, equals)), DecodeUrlComponent(piece.substr(equals + 1))});
     });
     return pairs;
 }
@@ -150,7 +115,7 @@ HRawPairs ReadCookiePairs(std::string_view header)
     ForEachCookie(header, [&pairs](std::string_view cookie, std::string_view name) {
         // Any site of the domain can set cookies: an over-long name is
         // dropped rather than failing every request of the browser.
-        if (name.size() > kMaxParameterNameLength)
+        if (name.size() > kMaxCookieNameLength)
             return;
         const std::string_view value = cookie.size() > name.size() ? cookie.substr(name.size() + 1) : "";
         pairs.push_back({std::string(name), std::string(value)});

@@ -1,19 +1,19 @@
 // The byte-level readers of a request's texts: query strings, form bodies and
 // cookie headers become ordered (name, value) pairs before any charset
 // conversion or typing. They are pure functions of their input, so the fuzz
-// targets call them directly; malformed input throws HServerException
-// kBadRequestCode and yields no pairs at all.
+// targets call them directly; they read any bytes, zero bytes included, and
+// never refuse a text.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-// A request text the server refuses to read (a broken percent escape, an
-// over-long name, a body shorter than its announced length).
+// A request the server cannot read: a body shorter than its announced
+// length, a negative length, a multipart body cut off inside a part.
 constexpr int kBadRequestCode = 10600;
-// Longest parameter name accepted, in bytes: real forms stay far below it.
-constexpr size_t kMaxParameterNameLength = 1024;
+// Longest cookie name read, in bytes: real cookies stay far below it.
+constexpr size_t kMaxCookieNameLength = 1024;
 
 struct HRawPair {
     std::string name;
@@ -32,9 +32,11 @@ HRawPairs ReadFormPairs(std::string_view body);
 // The value with every byte outside letters, digits and "-._~+%" escaped as
 // "%XX" and blanks as '+'; existing escapes are kept.
 std::string EscapeQueryValue(std::string_view value);
-// Percent escapes and '+' (as a blank) decoded; a '%' without two hex digits
-// throws kBadRequestCode.
-std::string DecodeUrlComponent(std::string_view text, bool plusIsBlank);
+// UrlDecodeBuffer's decoding: '+' as a blank, '%' with two hexadecimal
+// digits as that byte; any other '%', and "%00", stay as they are.
+std::string DecodeUrlComponent(std::string_view text);
+// Names compared byte for byte, ASCII case ignored.
+bool NameEqualsNoCase(std::string_view name, std::string_view wanted);
 
 // An HTTP_COOKIE text split at ';' into (name, value) pairs, blanks around
 // each cookie dropped; a cookie without '=' has an empty value.

@@ -117,8 +117,6 @@ TEST_F(LighttpdEndToEnd, ErrorAnswers)
         {"POST", "qv.cgi?page=Missing", "application/x-www-form-urlencoded", "a=1", 200, "302"},
         {"POST", "qv.cgi?page=Echo", "application/json", "{broken", 200, "10801"},
         {"POST", "qv.cgi/v1/schedule?page=Echo", "application/json", deepObjects.c_str(), 200, "10801"},
-        // A request the server cannot read is a client error.
-        {"POST", "qv.cgi?page=Echo", "application/x-www-form-urlencoded", "a=%zz", 400, "10600"},
     };
     for (const auto& c : cases) {
         std::map<std::string, std::string> headers;
@@ -128,11 +126,25 @@ TEST_F(LighttpdEndToEnd, ErrorAnswers)
         EXPECT_EQ(answer.status, c.status) << c.path << " " << (c.body ? c.body : "");
         EXPECT_EQ(answer.headers["X-Tarvex-Error"], c.errorCode) << c.path;
     }
-    // lighttpd itself re-escapes broken escapes and refuses bad UTF-8 in a
-    // query string; an over-long name still reaches qv.
-    HttpAnswer longName = Request("GET", "qv.cgi?page=Echo&" + std::string(2000, 'n') + "=1");
-    EXPECT_EQ(longName.status, 400);
-    EXPECT_EQ(longName.headers["X-Tarvex-Error"], "10600");
+}
+
+// Bad text in a form costs its own pair only, and dates sent as their
+// parts are composed before the page runs.
+TEST_F(LighttpdEndToEnd, BadTextCostsOnlyItsPair)
+{
+    const std::string longName(2000, 'n');
+    const HttpAnswer post =
+        Request("POST", "qv.cgi?page=Echo", {{"Content-Type", "application/x-www-form-urlencoded"}},
+                ("encoding=Shift_JIS&a=%zz&bad=%82&v=%8E%52%93%63&d.Year=2024&d.Month=3&d.Day=5&" + longName + "=1")
+                    .c_str());
+    EXPECT_EQ(post.status, 200);
+    EXPECT_EQ(post.headers.count("X-Tarvex-Error"), 0u);
+    EXPECT_EQ(Names(Echo(post)), "page=Echo encoding=Shift_JIS a=%zz v=\xE5\xB1\xB1\xE7\x94\xB0 d.Year=2024 d.Month=3 "
+                                 "d.Day=5 " + longName + "=1 d=da.2024.3.5");
+    // A long name in the query string reaches the page too.
+    const HttpAnswer get = Request("GET", "qv.cgi?page=Echo&" + longName + "=1");
+    EXPECT_EQ(get.status, 200);
+    EXPECT_EQ(Names(Echo(get)), "page=Echo " + longName + "=1");
 }
 
 // The body is built by Python's email package, as a mail client would build

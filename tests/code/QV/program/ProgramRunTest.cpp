@@ -13,6 +13,8 @@
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
 
+using namespace std::string_literals;
+
 namespace {
 
 class ProgramRun : public testing::Test {
@@ -264,8 +266,6 @@ TEST_F(ProgramRun, BodiesAreReadToTheirLengthOrRefused)
     } cases[] = {
         {"a=1", "3", 0},
         {"a=1&b=2", "100", 10600},  // the body ends early
-        {"a=%zz", "5", 10600},
-        {std::string(2000, 'n') + "=1", "2002", 10600},
         {"a=1", "-5", 10600},
         {"a=1&tail=ignored", "3", 0},  // bytes past the length are not read
     };
@@ -277,6 +277,58 @@ TEST_F(ProgramRun, BodiesAreReadToTheirLengthOrRefused)
             EXPECT_EQ(result.output.rfind(std::string(kGuestHeaders) + "Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u) << c.length;
         }
     }
+}
+
+// Text that is not what it should be costs the pair it is in, never the
+// request: broken escapes stay as sent, long names are names, a pair the
+// charset reports malformed is dropped alone, and a zero byte never makes
+// a name or value into another one.
+TEST_F(ProgramRun, BadTextCostsOnlyItsPair)
+{
+    const std::string longName(2000, 'n');
+    const struct {
+        std::string query;
+        std::string body;
+        std::string expected;
+    } cases[] = {
+        {"page=Echo", "a=%zz&b=100%&c=%4", "page:3:Echo a:3:%zz b:3:100% c:3:%4"},
+        {"page=Echo&q=%zz&text=%G0%41", "", "page:3:Echo q:3:%zz text:3:%G0A"},
+        {"page=Echo", longName + "=1", "page:3:Echo " + longName + ":1:1"},
+        {"page=Echo&" + longName + "=2", "", "page:3:Echo " + longName + ":1:2"},
+        // Not UTF-8 in the output charset: malformed, dropped.
+        {"page=Echo", "v=%FF&w=1&\xC3=2", "page:3:Echo w:1:1"},
+        {"page=Echo&text=%FF&x=1", "", "page:3:Echo x:1:1"},
+        // "\x82" alone is not Shift_JIS.
+        {"", "v=%82%A0&bad=%82&encoding=Shift_JIS&page=Echo",
+         "v:3:\xE3\x81\x82 encoding:3:Shift_JIS page:3:Echo"},
+        // No converter (the escaped ";" names no charset): U+FFFD.
+        {"page=Echo&text=%FF&encoding=Shift_JIS%3BNCR", "",
+         "page:3:Echo text:3:\xEF\xBF\xBD encoding:3:Shift_JIS%3BNCR"},
+        {"page=Echo", "encoding=&v=%FF", "page:3:Echo encoding:3: v:3:\xEF\xBF\xBD"},
+        {"page=Echo", "x\0y=1&v=a\0b&w=2&\0=3"s, "page:3:Echo w:1:2"},
+        // UTF-7 spells U+0000 without a zero byte.
+        {"page=Echo", "encoding=UTF-7&v=%2BAAA-&w=%2BMEI-", "page:3:Echo encoding:3:UTF-7 w:3:\xE3\x81\x82"},
+    };
+    for (const auto& c : cases) {
+        const CgiResult result = Post(c.body, {{"QUERY_STRING", c.query}});
+        EXPECT_EQ(result.output.find("X-Tarvex-Error"), std::string::npos) << c.body << result.output;
+        EXPECT_EQ(Parameters(Answer(result)), c.expected) << c.query << " " << c.body;
+    }
+}
+
+// The dates and times sent as their parts are there before any page runs,
+// whatever carried them.
+TEST_F(ProgramRun, DatesAndTimesAreComposedFromTheirParts)
+{
+    const CgiResult query = Cgi({{"QUERY_STRING", "page=Echo&d.Year=2024&d.Month=3&d.Day=5"}});
+    EXPECT_EQ(Parameters(Answer(query)), "page:3:Echo d.Year:1:2024 d.Month:1:3 d.Day:1:5 d:5:da.2024.3.5");
+    EXPECT_EQ(Parameters(Answer(query), "query"), "page:3:Echo d.Year:1:2024 d.Month:1:3 d.Day:1:5");
+    const CgiResult form = Post("t=x&t.Hour=24&t.Minute=30&s.Hour=9&s.Minute=5");
+    EXPECT_EQ(Parameters(Answer(form)), "page:3:Echo t.Hour:1:24 t.Minute:1:30 s.Hour:1:9 s.Minute:1:5");
+    const CgiResult upload =
+        Post("--B0\r\nContent-Disposition: form-data; name=\"s.Hour\"\r\n\r\n9\r\n--B0--\r\n",
+             {{"CONTENT_TYPE", "multipart/form-data; boundary=B0"}});
+    EXPECT_EQ(Parameters(Answer(upload)), "page:3:Echo s.Hour:1:9 s:6:tm.9.0.0");
 }
 
 TEST_F(ProgramRun, PostMaxSizeBoundary)
@@ -306,16 +358,6 @@ TEST_F(ProgramRun, JsonAndSoapBodies)
     const picojson::object soap = Answer(Post(envelope, {{"CONTENT_TYPE", "application/soap+xml; charset=utf-8"}}));
     EXPECT_EQ(soap.at("soap").get<std::string>(), envelope);
     EXPECT_EQ(Parameters(soap), "page:3:Echo");  // a SOAP body is no form
-}
-
-TEST_F(ProgramRun, TextNotInTheRequestCharsetIsRefused)
-{
-    for (const char* body : {"v=%FF&page=Echo", "v=%82%A0&bad=%82&encoding=Shift_JIS&page=Echo", "\xC3=1&page=Echo"}) {
-        const CgiResult result = Post(body, {{"QUERY_STRING", ""}});
-        EXPECT_EQ(result.output.rfind(std::string(kGuestHeaders) + "Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u) << body;
-    }
-    const CgiResult query = Cgi({{"QUERY_STRING", "page=Echo&text=%FF"}});
-    EXPECT_NE(query.output.find("X-Tarvex-Error: 10600"), std::string::npos);
 }
 
 TEST_F(ProgramRun, EncodingOfFormParameters)
@@ -385,5 +427,28 @@ TEST_F(ProgramRun, UploadLimitsAndBrokenBodies)
     EXPECT_EQ(upload(std::string(1048577, 'a')).output.rfind(std::string(kGuestHeaders) + "X-Tarvex-Error: 10602\r\n", 0), 0u);
     EXPECT_EQ(upload("abc", "").output.rfind(std::string(kGuestHeaders) + "Status: 400 Bad Request\nX-Tarvex-Error: 10600\r\n", 0), 0u);
     // Nothing of a refused upload stays in the temporary folder.
+    EXPECT_EQ(std::system(("test -z \"$(ls -A '" + m_home + "/tx5/tmp')\"").c_str()), 0);
+}
+
+// Parts whose name or value cannot be a parameter are dropped alone, their
+// files with them; a body whose parts use another boundary has no parts.
+TEST_F(ProgramRun, UploadPartsThatCannotBeParametersAreDropped)
+{
+    const std::string body = FieldPart("page", "Echo") + FieldPart("x\0y"s, "1") +
+                             FilePart("f", "a\0b.txt"s, "text/plain", "data") +
+                             FieldPart("v", "4\0" "2"s) + FieldPart("bad", "\xFF") +
+                             FilePart("g", "g.txt", "text/plain", "kept") + FieldPart("w", "2") + "--B0--\r\n";
+    const picojson::object answer =
+        Answer(Post(body, {{"CONTENT_TYPE", "multipart/form-data; boundary=B0"}, {"QUERY_STRING", ""}}));
+    EXPECT_EQ(Parameters(answer), "page:3:Echo g:3:g.txt w:1:2");
+    ASSERT_EQ(answer.at("files").get<picojson::array>().size(), 1u);
+    EXPECT_EQ(answer.at("files").get<picojson::array>()[0].get<picojson::object>().at("content").get<std::string>(),
+              "kept");
+
+    const std::string other = "--B1\r\nContent-Disposition: form-data; name=\"n\"\r\n\r\n1\r\n--B1--\r\n";
+    const CgiResult result = Post(other, {{"CONTENT_TYPE", "multipart/form-data; boundary=B0"}});
+    EXPECT_EQ(result.output.find("X-Tarvex-Error"), std::string::npos) << result.output;
+    EXPECT_EQ(Parameters(Answer(result)), "page:3:Echo");
+    EXPECT_EQ(Answer(result).at("files").get<picojson::array>().size(), 0u);
     EXPECT_EQ(std::system(("test -z \"$(ls -A '" + m_home + "/tx5/tmp')\"").c_str()), 0);
 }

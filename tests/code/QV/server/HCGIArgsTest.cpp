@@ -1,6 +1,9 @@
 // The request parameter list, its lookups and the id value vector.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "QV/server/ArgumentLookups.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/HValueVector.h"
@@ -106,4 +109,57 @@ TEST(HValueVector, WalksItsIds)
     EXPECT_THROW(walk->GetNext(), HInvalidArgumentException);
     vector.RemoveAll();
     EXPECT_EQ(vector.GetCount(), 0);
+}
+
+namespace {
+
+// "a=1&b=x" as parameters whose texts are parsed as the request reading
+// parses them; back as "name:tag:text" joined by blanks.
+HCGIArgs& Parameters(HCGIArgs& args, const std::string& list)
+{
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find('&', start), list.size());
+        const std::string piece = list.substr(start, end - start);
+        const size_t equals = piece.find('=');
+        const std::string value = piece.substr(equals + 1);
+        args.Add(piece.substr(0, equals).c_str())->GetValue().Parse(value.c_str(), static_cast<int>(value.size()));
+        start = end + 1;
+    }
+    return args;
+}
+
+std::string Listed(const HCGIArgs& args)
+{
+    std::string out;
+    for (HCGIArgs::Position position = args.GetHeadPosition(); position; position = position->pNext) {
+        const HProperty* item = HCGIArgs::ItemAt(position);
+        out += (out.empty() ? "" : " ") + std::string(item->GetName().GetText()) + ":" +
+               std::to_string(item->GetValue().GetTag()) + ":" + item->GetValue().GetString();
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(HCGIArgs, ComposeDateTimeArgs)
+{
+    const struct {
+        const char* sent;
+        const char* composed;
+    } cases[] = {
+        {"d.Year=2024&d.Month=3&d.Day=5", "d.Year:1:2024 d.Month:1:3 d.Day:1:5 d:5:da.2024.3.5"},
+        {"t.Hour=9&t.Minute=30", "t.Hour:1:9 t.Minute:1:30 t:6:tm.9.30.0"},
+        // Both parts: composed once for each, into the one item.
+        {"s.Hour=9&s.Year=2024&s.Month=3&s.Day=5", "s.Hour:1:9 s.Year:1:2024 s.Month:1:3 s.Day:1:5 s:7:dt.2024.3.5.9.0.0"},
+        // A value sent under the bare name is replaced where it stands.
+        {"d=old&D.YEAR=2024", "d:5:da.2024.-1.-1 D.YEAR:1:2024"},
+        // 24 o'clock with minutes: the bare name goes, later groups stay parts.
+        {"t=x&t.Hour=24&t.Minute=30&u.Year=2024", "t.Hour:1:24 t.Minute:1:30 u.Year:1:2024"},
+        {"a.b.Year=1&c.Yearly=2&n.Day=5", "a.b.Year:1:1 c.Yearly:1:2 n.Day:1:5"},
+    };
+    for (const auto& c : cases) {
+        HCGIArgs args;
+        ComposeDateTimeArgs(Parameters(args, c.sent));
+        EXPECT_EQ(Listed(args), c.composed) << c.sent;
+    }
 }

@@ -97,22 +97,48 @@ TEST(MultipartReader, BoundaryFromContentType)
         EXPECT_EQ(GetMultipartBoundary(c.contentType), c.expected) << c.contentType;
 }
 
+// Only a body cut off before its end is refused; one whose lines never
+// begin with the header's boundary is read whole and has no parts.
 TEST(MultipartReader, BodiesThatEndEarlyAreRefused)
 {
-    const std::string bodies[] = {
-        "",
-        "no boundary at all\r\n",
-        "--XyZ\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nabc\r\n",
-        "--XyZ\r\nContent-Disposition: form-data; name=\"t\"\r\n",
+    const std::string part = "--XyZ\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nabc\r\n";
+    const struct {
+        std::string body;
+        int64_t length;  // -1: the body's own
+        int code;
+        std::string parts;
+    } cases[] = {
+        {"", -1, 0, ""},
+        {"no boundary at all\r\n", -1, 0, ""},
+        {"--Other\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nabc\r\n--Other--\r\n", -1, 0, ""},
+        {"--XyZ--\r\n", -1, 0, ""},
+        {part + "--XyZ--\r\n", -1, 0, "{t:abc}"},
+        {part, -1, kBadRequestCode, ""},
+        {"--XyZ\r\nContent-Disposition: form-data; name=\"t\"\r\n", -1, kBadRequestCode, ""},
+        // The input ends before the announced length, boundary or not.
+        {"no boundary at all\r\n", 100, kBadRequestCode, ""},
     };
-    for (const std::string& body : bodies) {
+    for (const auto& c : cases) {
+        MemorySource source(c.body);
+        Collect sink;
         int code = 0;
         try {
-            Read(body);
+            ReadMultipart(source, c.length < 0 ? static_cast<int64_t>(c.body.size()) : c.length, "XyZ", sink);
         } catch (const HServerException& error) {
             code = error.GetCode();
         }
-        EXPECT_EQ(code, kBadRequestCode) << body;
+        EXPECT_EQ(code, c.code) << c.body;
+        if (c.code == 0)
+            EXPECT_EQ(sink.m_text, c.parts) << c.body;
     }
-    EXPECT_THROW(Read("--x--\r\n", std::string(201, 'x')), HServerException);
+}
+
+TEST(MultipartReader, LongBoundariesAreRead)
+{
+    const std::string boundary(300, 'b');
+    EXPECT_EQ(Read("--" + boundary + "\r\nContent-Disposition: form-data; name=\"t\"\r\n\r\nabc\r\n--" + boundary +
+                       "--\r\n",
+                   boundary),
+              "{t:abc}");
+    EXPECT_THROW(Read("--x--\r\n", ""), HServerException);
 }

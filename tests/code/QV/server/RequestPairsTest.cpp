@@ -1,11 +1,10 @@
 // The byte-level request readers: query strings, form bodies, cookies.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "PythonReference.h"
 #include "QV/server/RequestPairs.h"
-#include "TXTools/HException.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -15,16 +14,6 @@ std::string Joined(const HRawPairs& pairs)
     for (const HRawPair& pair : pairs)
         out += "[" + pair.name + "|" + pair.value + "]";
     return out;
-}
-
-int BadRequestCode(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const HServerException& error) {
-        return error.GetCode();
-    }
-    return 0;
 }
 
 } // namespace
@@ -63,29 +52,44 @@ TEST(RequestPairs, FormBodyPairs)
         {"a+b=c+d", "[a+b|c d]"},  // names as sent, values decoded
         {"encoding=Shift_JIS%3BNCR", "[encoding|Shift_JIS;NCR]"},
         {"lonely&=v", "[|v]"},
-        {"p=%00", std::string("[p|\0]", 5)},
+        // Zero bytes stay in names and values; "%00" is no escape.
+        {"p=%00", "[p|%00]"},
+        {"x\0y=1&v=a\0b"s, "[x\0y|1][v|a\0b]"s},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Joined(ReadFormPairs(c.body)), c.expected) << c.body;
 }
 
-TEST(RequestPairs, MalformedTextIsRefusedAsAWhole)
+// A '%' that begins no escape stays as sent, and a long name is a name like
+// any other: no text is refused.
+TEST(RequestPairs, BrokenEscapesAndLongNamesAreRead)
 {
-    const std::string longName(kMaxParameterNameLength + 1, 'n');
-    const char* bodies[] = {"a=%zz", "a=1&b=%4", "a=%", "b=%G0"};
-    for (const char* body : bodies) {
-        EXPECT_EQ(BadRequestCode([&] { ReadFormPairs(body); }), kBadRequestCode) << body;
-        EXPECT_EQ(BadRequestCode([&] { ReadQueryPairs(body); }), kBadRequestCode) << body;
+    const std::string longName(5000, 'n');
+    const struct {
+        std::string text;
+        std::string form;
+        std::string query;
+    } cases[] = {
+        {"a=%zz", "[a|%zz]", "[a|%zz]"},
+        {"a=1&b=%4", "[a|1][b|%4]", "[a|1][b|%4]"},
+        {"a=%", "[a|%]", "[a|%]"},
+        {"b=%G0%41", "[b|%G0A]", "[b|%G0%41]"},
+        {"text=%zz%41+", "[text|%zzA ]", "[text|%zzA ]"},
+        {"c=100%", "[c|100%]", "[c|100%]"},
+        {longName + "=1", "[" + longName + "|1]", "[" + longName + "|1]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Joined(ReadFormPairs(c.text)), c.form) << c.text;
+        EXPECT_EQ(Joined(ReadQueryPairs(c.text)), c.query) << c.text;
     }
-    EXPECT_EQ(BadRequestCode([&] { ReadFormPairs(longName + "=1"); }), kBadRequestCode);
-    EXPECT_EQ(BadRequestCode([&] { ReadQueryPairs(longName + "=1"); }), kBadRequestCode);
-    EXPECT_EQ(BadRequestCode([&] { ReadFormPairs(std::string(kMaxParameterNameLength, 'n') + "=1"); }), 0);
 }
 
 // Reference: Python's urllib.parse.unquote_plus decodes form values.
 TEST(RequestPairs, FormValuesDecodeAsPythonDoes)
 {
-    const std::string values[] = {"a%20b+c", "%E3%81%82%E3%81%84", "100%25", "%2B%26%3D", "x+y+%2B"};
+    // Python, too, keeps a '%' that begins no escape.
+    const std::string values[] = {"a%20b+c", "%E3%81%82%E3%81%84", "100%25", "%2B%26%3D", "x+y+%2B",
+                                  "%zz", "%4", "100%", "%G0%41", "%%41"};
     std::string input, expected;
     for (const std::string& value : values) {
         input += value + "\n";
@@ -117,7 +121,7 @@ TEST(RequestPairs, CookieReplacement)
     for (const auto& c : cases)
         EXPECT_EQ(ReplaceCookie(c.header, c.name, c.value), c.expected) << c.header;
     EXPECT_EQ(Joined(ReadCookiePairs(" a=1;b=x=y; flag ;")), "[a|1][b|x=y][flag|]");
-    const std::string longName(kMaxParameterNameLength + 1, 'n');
+    const std::string longName(kMaxCookieNameLength + 1, 'n');
     EXPECT_EQ(Joined(ReadCookiePairs("a=1; " + longName + "=2; " + longName.substr(1) + "=3")),
               "[a|1][" + longName.substr(1) + "|3]");
 }
