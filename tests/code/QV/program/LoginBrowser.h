@@ -119,6 +119,8 @@ protected:
     }
     // When set, hanako's "MTime" (her last change).
     int32_t m_hanakoModified = 0;
+    // The data version "Config" holds.
+    int32_t m_storedVersion = 10851;
     // The stored users' ids by account.
     std::map<std::string, std::string> m_ids;
     static void WritePage(const std::string& name, const std::string& text)
@@ -161,7 +163,7 @@ protected:
         HPersist* config = store.CreateObject("Object");
         ASSERT_EQ(store.SetObject("Config", config), 1);
         // Data of this version: older ones are refused before any login.
-        config->SetProperty("Ver", 10851);
+        config->SetProperty("Ver", m_storedVersion);
         config->SetProperty("SchemeVer", 12);
         if (constraint) {
             HPersist* rules = store.CreateObject("Object");

@@ -117,6 +117,18 @@ TEST_F(LoginThroughLighttpd, RefusedLoginsLeaveNobodyLoggedInAndTheStoreUnchange
     EXPECT_EQ(FileBytes(store), before);
 }
 
+// Data that this program cannot read yet let nobody in until they are
+// upgraded, whatever the password.
+TEST_F(LoginThroughLighttpd, DataOlderThanTheProgramCanReadAreRefusedAtTheLogin)
+{
+    m_storedVersion = 9000;
+    WriteStore({});
+    const auto answers = Browse({Login("taro", "secret1", "&page=Members"), Get("Members")});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].error, "14012") << answers[0].body;
+    EXPECT_TRUE(Shows(answers[1], "<h1>Login</h1>")) << answers[1].body;
+}
+
 TEST_F(LoginThroughLighttpd, TheLoginIdCookieFollowsTheLoginMethod)
 {
     const auto withMethod = Browse({Login("taro", "secret1", "&page=Members&LoginMethod=1")});

@@ -52,10 +52,11 @@ protected:
     }
     void TearDown() override { SetUserDirectory(nullptr); }
 
-    // The main store with "Config" (the properties given) and "Users"
-    // holding the named users; their ids in userIDs.
+    // A new main store with "Config" (the properties given), "Quaden" and
+    // "Users" holding the named users; their ids in userIDs.
     void MakeMainStore(const std::map<std::string, int>& config, std::initializer_list<const char*> accounts = {})
     {
+        std::filesystem::remove(scratch / "tx5/data/quaden.odbx");
         HSQLiteDatabase store;
         ASSERT_TRUE(store.Create((scratch / "tx5/data/quaden.odbx").c_str(), 3, nullptr));
         HPersist* settings = store.CreateObject("Object");

@@ -58,19 +58,24 @@ TEST_F(DataSystemLayer, TheAdministratorConfirmsTheConversionResult)
 {
     MakeMainStore({{"UnconfirmedConvertResult", 1}, {"Ver", 10851}}, {"taro"});
     const uint32_t taro = userIDs["taro"];
-    auto confirm = [&](bool admin) {
-        return [&, admin](TestRootSystem& system) {
+    auto confirm = [&](bool admin, bool loggedIn) {
+        return [&, admin, loggedIn](TestRootSystem& system) {
             system.admin = admin;
-            system.LogIn(taro);
+            if (loggedIn)
+                system.LogIn(taro);
             CallMethod(system, "ConfirmedConvertResult");
             Note(system.GetLoginUser() ? system.GetLoginUser()->GetProperty("Account")->GetString() : "(nobody)");
         };
     };
-    EXPECT_EQ(RunRequest(HServer::kGet, {}, confirm(false)), 0);
+    EXPECT_EQ(RunRequest(HServer::kGet, {}, confirm(false, true)), 0);
     EXPECT_EQ(ReadStore("quaden.odbx", ConfigFlag), "1");
-    EXPECT_EQ(RunRequest(HServer::kGet, {}, confirm(true)), 0);
+    EXPECT_EQ(RunRequest(HServer::kGet, {}, confirm(true, true)), 0);
     EXPECT_EQ(ReadStore("quaden.odbx", ConfigFlag), "none");
-    EXPECT_EQ(Notes(), "taro\ntaro\n");
+    // The administrator needs no user login.
+    MakeMainStore({{"UnconfirmedConvertResult", 1}});
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, confirm(true, false)), 0);
+    EXPECT_EQ(ReadStore("quaden.odbx", ConfigFlag), "none");
+    EXPECT_EQ(Notes(), "taro\ntaro\n(nobody)\n");
 }
 
 // Drafts lie below the user's personal "Draft": slot, key, "DRKey". At
