@@ -118,22 +118,28 @@ BENCHMARK(BM_RunPageTemplate);
 
 
 // 1,000 rows of three cells, two of them escaped values; its Jinja2 twin is
-// bench/script/jinja_table.py.
+// bench/script/jinja_table.py, run in alternating pairs with ours.
 void BM_RunTable1000Rows(benchmark::State& state)
 {
     BenchHost host;
     const std::string page = "<table>\n'for $i = 1 to 1000\n<tr><td>$i</td><td>$field1</td><td>$field2</td></tr>\n"
                              "'next\n</table>\n";
     GetScript().Load(page.data(), page.size());
-    double best = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
         GetScript().Output();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best = best == 0 ? seconds : std::min(best, seconds);
-    }
+    // Best of as many renders as the baseline makes, paired with its runs.
+    auto best = [] {
+        double best = 0;
+        for (int render = 0; render < 200; ++render) {
+            const auto start = std::chrono::steady_clock::now();
+            GetScript().Output();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            best = best == 0 ? seconds : std::min(best, seconds);
+        }
+        return best;
+    };
+    ReportPairedPythonBaseline(state, best, "script/jinja_table.py", "200");
     benchmark::DoNotOptimize(host.m_output.m_bytes);
-    ReportPythonBaseline(state, best, RunPythonBaseline("script/jinja_table.py", "200"));
 }
 BENCHMARK(BM_RunTable1000Rows);
 

@@ -4,6 +4,7 @@
 // and copying follow the string class's own rules.
 #include "TXTools/HValue.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -44,6 +45,17 @@ HDateTime& SharedDateTime()
 {
     static HDateTime dateTime;
     return dateTime;
+}
+
+// The decimal form of an integer, written without a format call (the text
+// form most often asked for).
+const char* FormatSharedInteger(int32_t number)
+{
+    char buffer[16];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    HBasicString<>& text = SharedText();
+    text.Assign(buffer, static_cast<int>(end - buffer));
+    return text.GetText();
 }
 
 const char* FormatShared(const char* format, ...)
@@ -289,7 +301,7 @@ const char* HValue::GetString() const
     case kString:
         return GetText();
     case kInteger:
-        return FormatShared("%ld", static_cast<long>(m_payload.integer));
+        return FormatSharedInteger(m_payload.integer);
     case kReal:
         return FormatShared("%f", m_payload.real);
     case kTimeStamp:

@@ -3,6 +3,8 @@
 // a name wins a lookup; names need not be unique.
 #pragma once
 
+#include <cstring>
+
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HItems.h"
 
@@ -23,8 +25,10 @@ public:
     // there is none.
     virtual T* Find(const char* name, Position* out = nullptr) const
     {
+        // Lengths first: names of another length cost no letter comparison.
+        const int length = name != nullptr ? static_cast<int>(std::strlen(name)) : 0;
         for (Position position = this->GetHeadPosition(); position; position = position->pNext) {
-            if (HasName(position, name)) {
+            if (HasName(position, name, length)) {
                 if (out)
                     *out = position;
                 return HItems<T>::ItemAt(position);
@@ -39,5 +43,11 @@ protected:
     static bool HasName(Position position, const char* name)
     {
         return StrICmp(HItems<T>::ItemAt(position)->GetName().GetText(), name) == 0;
+    }
+    // The same for a name of length bytes.
+    static bool HasName(Position position, const char* name, int length)
+    {
+        const auto& itemName = HItems<T>::ItemAt(position)->GetName();
+        return itemName.GetLength() == length && StrNICmp(itemName.GetText(), name, length) == 0;
     }
 };

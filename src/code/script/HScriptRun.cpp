@@ -112,9 +112,15 @@ int HScriptItem::Run()
 
 void WriteEmbedded(const char* name)
 {
-    bool raw = name[0] == '_';
-    HValue value = LookupValue(raw ? name + 1 : name);
-    const char* text = GetValueText(value);
+    const bool raw = name[0] == '_';
+    if (raw)
+        ++name;
+    // A plain variable is written from where it is held, without a copy.
+    const HValue* variable = std::strchr(name, '.') == nullptr ? FindVariable(name) : nullptr;
+    HValue looked;
+    if (!variable)
+        looked = LookupValue(name);
+    const char* text = GetValueText(variable ? *variable : looked);
     int length = static_cast<int>(std::strlen(text));
     if (length == 0)
         return;

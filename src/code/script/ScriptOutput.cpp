@@ -1,7 +1,7 @@
 // Page text output of the template language (see ScriptOutput.h).
 #include "script/ScriptOutput.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "TXTools/HPageOutput.h"
@@ -20,6 +20,6 @@ void WriteOutput(const char* text)
 void WriteNumber(long number)
 {
     char digits[24];
-    int length = std::snprintf(digits, sizeof digits, "%ld", number);
-    WriteOutput(digits, length);
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    WriteOutput(digits, static_cast<int>(end - digits));
 }

@@ -51,6 +51,13 @@ TEST(HPropertiesTest, FindIgnoresAsciiCaseAndAnswersTheFirstOfEqualNames)
     position = list.GetHeadPosition();
     EXPECT_EQ(list.Find("c", &position), nullptr);
     EXPECT_EQ(position, nullptr);
+    // A name is never found by a longer or shorter one that shares its letters.
+    HProperties prefixes;
+    AddNumbered(prefixes, {"abc", "Ab", "a", ""});
+    EXPECT_EQ(prefixes.Find("AB")->GetValue().GetInt(), 2);
+    EXPECT_EQ(prefixes.Find("A")->GetValue().GetInt(), 3);
+    EXPECT_EQ(prefixes.Find("")->GetValue().GetInt(), 4);
+    EXPECT_EQ(prefixes.Find("abcd"), nullptr);
 }
 
 TEST(HPropertiesTest, CaseFoldingIsAsciiOnly)
