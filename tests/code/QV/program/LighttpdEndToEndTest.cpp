@@ -297,7 +297,7 @@ TEST_F(PageTemplates, UnsafeOrUnknownPageIsTheMissingPageError)
 
 TEST_F(PageTemplates, SystemObjectAnswersThroughTheWebServer)
 {
-    EXPECT_EQ(Get("qv.cgi?page=SystemInfo").body, "[10.8]|[]|[1]|[0]|[qv.cgi]\n");
+    EXPECT_EQ(Get("qv.cgi?page=SystemInfo").body, "[10.8]|[0]|[1]|[0]|[qv.cgi]\n");
     EXPECT_EQ(Fetch("POST", s_real->BaseURL() + "db.cgi?page=SystemInfo", {}, "x=1").body,
               "[10.8]|[1]|[1]|[0]|[db.cgi]\n");
 }

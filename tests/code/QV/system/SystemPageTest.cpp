@@ -79,7 +79,7 @@ TEST_F(SystemPage, PropertiesOfTheRequest)
     WriteFile("tx5/page/Sys.html", "[$System.Version]|[$System.MajorVersion]|[$System.Build]|[$System.BuildTimestamp]|"
                                    "[$System.Server]|[$System.IsPost]|[$System.Release]|[$System.Pages.Sys]|"
                                    "[$System.Pages.Nowhere]|[$System.ErrorLine]|[$System.Nothing]\n");
-    EXPECT_EQ(Run("GET", "Sys"), "[10.8]|[10]|[5]|[20230227081655]|[qv.cgi]|[]|[1]|[1]|[0]|[-1]|[]\n");
+    EXPECT_EQ(Run("GET", "Sys"), "[10.8]|[10]|[5]|[20230227081655]|[qv.cgi]|[0]|[1]|[1]|[0]|[-1]|[]\n");
     EXPECT_EQ(Run("POST", "Sys", "db.cgi"), "[10.8]|[10]|[5]|[20230227081655]|[db.cgi]|[1]|[1]|[1]|[0]|[-1]|[]\n");
 }
 
