@@ -14,8 +14,6 @@
 #include "HttpFetch.h"
 #include "LighttpdServer.h"
 #include "ScratchDirectory.h"
-}
-
 #include "ServerProcess.h"
 #include "QV/system/HSessionManager.h"
 
