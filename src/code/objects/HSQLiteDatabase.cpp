@@ -333,6 +333,23 @@ sqlite3_stmt* HSQLiteDatabase::WritingStatement(Statement which)
     return m_statements[which];
 }
 
+sqlite3_stmt* HSQLiteDatabase::KeptStatement(const char* format)
+{
+    for (const auto& [key, statement] : m_kept) {
+        if (key == format)
+            return statement;
+    }
+    HBasicString<> text;
+    text.Format(format, GetSchemaName());
+    sqlite3_stmt* statement = nullptr;
+    if (!m_connection || sqlite3_prepare_v2(m_connection, text.GetText(), -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    m_kept.emplace_back(format, statement);
+    return statement;
+}
+
 void HSQLiteDatabase::FinalizeStatements(bool& ok)
 {
     CloseRowHandle();
@@ -342,6 +359,11 @@ void HSQLiteDatabase::FinalizeStatements(bool& ok)
             ok = false;
         statement = nullptr;
     }
+    for (const auto& kept : m_kept) {
+        if (sqlite3_finalize(kept.second) != SQLITE_OK)
+            ok = false;
+    }
+    m_kept.clear();
 }
 
 bool HSQLiteDatabase::Exec(const char* sql)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "TXTools/HBasicString.h"
@@ -101,6 +102,12 @@ public:
     // The name of the store's schema on its connection ("main", or the
     // alias it is attached under), to be put between backquotes.
     const char* GetSchemaName() const { return m_parent ? m_alias.GetText() : "main"; }
+    // A reading statement of another part of the program, prepared from the
+    // format (its first argument the schema name) at its first use and kept,
+    // under the format's address, until the store closes; null while it
+    // cannot be prepared, tried again at the next call. The caller resets
+    // it after each use.
+    sqlite3_stmt* KeptStatement(const char* format);
     // True while the transaction of this store's connection holds written
     // rows that are not committed yet.
     bool HasUncommittedWrites() const { return (m_parent ? m_parent : this)->m_pending != 0; }
@@ -248,6 +255,7 @@ private:
     HBasicString<> m_path;
     HBasicString<> m_alias;
     sqlite3_stmt* m_statements[STATEMENT_COUNT] = {};
+    std::vector<std::pair<const char*, sqlite3_stmt*>> m_kept;
     sqlite3_blob* m_rowHandle = nullptr;
     int m_rowHandleFailures = 0;
     std::vector<char> m_rowBytes;

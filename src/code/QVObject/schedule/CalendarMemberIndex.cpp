@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <span>
 #include <tuple>
 #include <unordered_map>
@@ -584,18 +585,23 @@ bool ReadMemberObjects(HDatabase* store, uint32_t id, std::vector<uint32_t>& obj
     auto* sqlite = dynamic_cast<HSQLiteDatabase*>(store);
     if (!sqlite || !sqlite->IsOpen() || sqlite->HasChanges())
         return false;
-    // Fails to prepare while the tables do not exist.
-    Statement query(*sqlite, "SELECT o.objects, d.entries FROM `%1$s`.tx_member_objects o "
-                             "LEFT JOIN `%1$s`.tx_member_days d ON d.member = o.member WHERE o.member=?1");
-    if (!query.IsPrepared())
+    // Kept by the store, since every listing of a member asks it; it fails
+    // to prepare while the tables do not exist.
+    static constexpr const char* kMemberQuery =
+        "SELECT o.objects, d.entries FROM `%1$s`.tx_member_objects o "
+        "LEFT JOIN `%1$s`.tx_member_days d ON d.member = o.member WHERE o.member=?1";
+    sqlite3_stmt* query = sqlite->KeptStatement(kMemberQuery);
+    if (!query)
         return false;
-    sqlite3_bind_int64(query.Get(), 1, id);
+    // Reset at once, so that no read stays open on the connection.
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> reset(query, sqlite3_reset);
+    sqlite3_bind_int64(query, 1, id);
     objects.clear();
     days.clear();
-    const int result = StepSQL(query.Get());
+    const int result = StepSQL(query);
     if (result == SQLITE_ROW) {
-        UnpackIds(sqlite3_column_blob(query.Get(), 0), sqlite3_column_bytes(query.Get(), 0), objects);
-        UnpackEntries(sqlite3_column_blob(query.Get(), 1), sqlite3_column_bytes(query.Get(), 1), days);
+        UnpackIds(sqlite3_column_blob(query, 0), sqlite3_column_bytes(query, 0), objects);
+        UnpackEntries(sqlite3_column_blob(query, 1), sqlite3_column_bytes(query, 1), days);
     }
     return result == SQLITE_ROW || result == SQLITE_DONE;
 }

@@ -5,6 +5,8 @@
 // the index must equal the listing of a copy of the store without it.
 #include "QVObject/schedule/CalendarMemberIndex.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -424,6 +426,40 @@ TEST_F(MemberIndex, ListingThroughTheIndexEqualsTheListingOfAStoreWithoutIt)
         ASSERT_TRUE(store.Close(nullptr));
         EXPECT_EQ(ReadIndex(path), index) << path;
     }
+}
+
+// Every listing of a member asks the index: the store prepares that query
+// once and keeps it, reset between uses, so that it never holds a read
+// open and the store still closes.
+TEST_F(MemberIndex, TheMemberQueryIsPreparedOnceAndKeptReset)
+{
+    std::mt19937 random(5);
+    std::vector<Made> made;
+    for (int i = 0; i < 20; ++i)
+        RandomChange(random, made);
+    CommitAndClose();
+    Reopen(HDatabase::kReadOnly);
+    const auto memberQueries = [&] {
+        std::vector<sqlite3_stmt*> found;
+        for (sqlite3_stmt* at = sqlite3_next_stmt(store.GetConnection(), nullptr); at;
+             at = sqlite3_next_stmt(store.GetConnection(), at)) {
+            const char* sql = sqlite3_sql(at);
+            if (sql && std::string(sql).find("tx_member_objects") != std::string::npos) {
+                EXPECT_EQ(sqlite3_stmt_busy(at), 0);
+                found.push_back(at);
+            }
+        }
+        return found;
+    };
+    const std::string listed = Listings();
+    const std::vector<sqlite3_stmt*> kept = memberQueries();
+    EXPECT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Listings(), listed);
+    EXPECT_EQ(memberQueries(), kept);
+    ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+    Reopen(HDatabase::kReadOnly);
+    EXPECT_EQ(Listings(), listed);
+    ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
 }
 
 // Enough events for leaves to split (entries move between leaves) and then
