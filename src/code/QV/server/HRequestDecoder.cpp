@@ -17,6 +17,12 @@ HRequestDecoder::HRequestDecoder(const char* encoding)
         name.Truncate(semicolon);
     if (!name.IsEmpty())
         m_converter = OpenConverter(GetConverterName(name.GetText()));
+    // UTF-8 needs no conversion, and its bad bytes become U+FFFD rather than
+    // costing the pair.
+    if (m_converter && ucnv_getType(m_converter) == UCNV_UTF8) {
+        ucnv_close(m_converter);
+        m_converter = nullptr;
+    }
 }
 
 HRequestDecoder::~HRequestDecoder()

@@ -1,7 +1,8 @@
 // HRequestDecoder: turns the bytes of request names and values into UTF-8
-// text in the request's charset ("Shift_JIS", "Shift_JIS;NCR", ...; empty or
-// unknown: taken as UTF-8 with bad bytes as U+FFFD). A pair that the charset
-// does not allow is dropped alone; the rest of the request stays.
+// text in the request's charset ("Shift_JIS", "Shift_JIS;NCR", ...; UTF-8,
+// empty or unknown: taken as UTF-8 with bad bytes as U+FFFD). A pair that
+// another charset does not allow is dropped alone; the rest of the request
+// stays.
 #pragma once
 
 #include "QV/server/RequestPairs.h"

@@ -295,9 +295,9 @@ TEST_F(ProgramRun, BadTextCostsOnlyItsPair)
         {"page=Echo&q=%zz&text=%G0%41", "", "page:3:Echo q:3:%zz text:3:%G0A"},
         {"page=Echo", longName + "=1", "page:3:Echo " + longName + ":1:1"},
         {"page=Echo&" + longName + "=2", "", "page:3:Echo " + longName + ":1:2"},
-        // Not UTF-8 in the output charset: malformed, dropped.
-        {"page=Echo", "v=%FF&w=1&\xC3=2", "page:3:Echo w:1:1"},
-        {"page=Echo&text=%FF&x=1", "", "page:3:Echo x:1:1"},
+        // Not UTF-8 in the UTF-8 output charset: U+FFFD, the pair stays.
+        {"page=Echo", "v=%FF&w=1&\xC3=2", "page:3:Echo v:3:\xEF\xBF\xBD w:1:1 \xEF\xBF\xBD:1:2"},
+        {"page=Echo&text=%FF&x=1", "", "page:3:Echo text:3:\xEF\xBF\xBD x:1:1"},
         // "\x82" alone is not Shift_JIS.
         {"", "v=%82%A0&bad=%82&encoding=Shift_JIS&page=Echo",
          "v:3:\xE3\x81\x82 encoding:3:Shift_JIS page:3:Echo"},
@@ -431,7 +431,7 @@ TEST_F(ProgramRun, UploadLimitsAndBrokenBodies)
 }
 
 // Parts whose name or value cannot be a parameter are dropped alone, their
-// files with them; a body whose parts use another boundary has no parts.
+// files with them (bad UTF-8 only becomes U+FFFD); a body whose parts use another boundary has no parts.
 TEST_F(ProgramRun, UploadPartsThatCannotBeParametersAreDropped)
 {
     const std::string body = FieldPart("page", "Echo") + FieldPart("x\0y"s, "1") +
@@ -440,7 +440,7 @@ TEST_F(ProgramRun, UploadPartsThatCannotBeParametersAreDropped)
                              FilePart("g", "g.txt", "text/plain", "kept") + FieldPart("w", "2") + "--B0--\r\n";
     const picojson::object answer =
         Answer(Post(body, {{"CONTENT_TYPE", "multipart/form-data; boundary=B0"}, {"QUERY_STRING", ""}}));
-    EXPECT_EQ(Parameters(answer), "page:3:Echo g:3:g.txt w:1:2");
+    EXPECT_EQ(Parameters(answer), "page:3:Echo bad:3:\xEF\xBF\xBD g:3:g.txt w:1:2");
     ASSERT_EQ(answer.at("files").get<picojson::array>().size(), 1u);
     EXPECT_EQ(answer.at("files").get<picojson::array>()[0].get<picojson::object>().at("content").get<std::string>(),
               "kept");
