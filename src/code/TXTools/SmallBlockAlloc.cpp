@@ -7,7 +7,11 @@
 // torn down in key order) is put back in address order before it hands out
 // the next block, so that what is built next lies together instead of
 // across the whole pool; blocks freed in the order they were handed out, the
-// usual case, keep their cheap last-in-first-out reuse.
+// usual case, keep their cheap last-in-first-out reuse. A sort orders only
+// the head of the list that pops have reached since the last sort: the
+// blocks deeper in a long-lived list stay as they lie, since sorting the
+// whole list again and again paused a long process for as long as the list
+// had grown.
 #include "TXTools/SmallBlockAlloc.h"
 
 #include <algorithm>
@@ -90,6 +94,8 @@ struct Pool {
     FreeBlock* freeLists[kClassCount] = {};
     uint32_t freeCounts[kClassCount] = {};
     uint32_t scatteredSinceSorted[kClassCount] = {};
+    // Blocks at the end of the list that no pop has reached since its last sort.
+    uint32_t untouchedSinceSorted[kClassCount] = {};
     uintptr_t lastFreed[kClassCount] = {};
     char* chunkStart = nullptr;
     char* chunkEnd = nullptr;
@@ -123,19 +129,24 @@ void PushFree(int classIndex, char* block)
     g_pool.lastFreed[classIndex] = address;
 }
 
+// Puts the head of the list that pops have reached since the last sort in
+// address order.
 void SortFreeList(int classIndex)
 {
+    const uint32_t count = g_pool.freeCounts[classIndex] - g_pool.untouchedSinceSorted[classIndex];
     g_pool.scatteredSinceSorted[classIndex] = 0;
+    g_pool.untouchedSinceSorted[classIndex] = g_pool.freeCounts[classIndex];
     std::vector<FreeBlock*> blocks;
     try {
-        blocks.reserve(g_pool.freeCounts[classIndex]);
+        blocks.reserve(count);
     } catch (const std::bad_alloc&) {
         return;  // the order only speeds things up
     }
-    for (FreeBlock* block = g_pool.freeLists[classIndex]; block != nullptr; block = block->next)
-        blocks.push_back(block);
+    FreeBlock* rest = g_pool.freeLists[classIndex];
+    for (; rest != nullptr && blocks.size() < count; rest = rest->next)
+        blocks.push_back(rest);
     std::sort(blocks.begin(), blocks.end(), std::less<FreeBlock*>());
-    FreeBlock* next = nullptr;
+    FreeBlock* next = rest;
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
         (*block)->next = next;
         next = *block;
@@ -159,7 +170,8 @@ char* PopFree(int classIndex)
     if (head != nullptr) {
         FreeBlock* next = head->next;
         g_pool.freeLists[classIndex] = next;
-        --g_pool.freeCounts[classIndex];
+        const uint32_t left = --g_pool.freeCounts[classIndex];
+        g_pool.untouchedSinceSorted[classIndex] = std::min(g_pool.untouchedSinceSorted[classIndex], left);
         // The next block of the class is likely cold: fetch all its cache
         // lines ahead of its use (an object's constructor writes them all).
         if (next != nullptr)

@@ -4,6 +4,7 @@
 #include "TXTools/SmallBlockAlloc.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -240,6 +241,62 @@ TEST(SmallBlockAlloc, ScatteredFreesAreReusedInAddressOrder)
         for (uintptr_t block : reused)
             SmallBlockFree(reinterpret_cast<void*>(block));
     }
+}
+
+std::vector<size_t> Shuffled(size_t count, uint32_t seed)
+{
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    for (size_t i = count - 1; i > 0; --i) {
+        seed = seed * 1103515245u + 12345u;
+        std::swap(order[i], order[(seed >> 8) % (i + 1)]);
+    }
+    return order;
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// A long free list in address order whose head is used and freed in
+// scattered order again and again, as a long process repeats one listing:
+// putting the head back in order costs about as much as the round that
+// scattered it, not as much as the whole list, so no round pauses far
+// beyond the others. The rounds' own blocks still come back in order after
+// every few rounds.
+TEST(SmallBlockAlloc, ReorderingTheHeadOfALongFreeListCostsNoPause)
+{
+    REQUIRE_POOL();
+    constexpr size_t kSize = 360;
+    constexpr size_t kResting = 30000;
+    constexpr size_t kRound = 4096;
+    std::vector<void*> blocks(kResting);
+    for (void*& block : blocks)
+        block = SmallBlockAlloc(kSize);
+    for (size_t i : Shuffled(kResting, 5))
+        SmallBlockFree(blocks[i]);
+    SmallBlockFree(SmallBlockAlloc(kSize));  // the scattered teardown is put in order
+    const std::vector<size_t> order = Shuffled(kRound, 11);
+    std::vector<double> seconds;
+    int roundsInOrder = 0;
+    for (int round = 0; round < 120; ++round) {
+        const double start = ThreadCpuSeconds();
+        for (size_t i = 0; i < kRound; ++i)
+            blocks[i] = SmallBlockAlloc(kSize);
+        roundsInOrder += round > 0 && std::is_sorted(blocks.begin(), blocks.begin() + kRound);
+        for (size_t i : order)
+            SmallBlockFree(blocks[i]);
+        seconds.push_back(ThreadCpuSeconds() - start);
+    }
+    EXPECT_GE(roundsInOrder, 15);
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    const double p90 = seconds[seconds.size() * 9 / 10];
+    EXPECT_LT(p90, 6 * median) << "median " << median * 1e6 << " us, 90th percentile " << p90 * 1e6 << " us";
 }
 
 TEST(SmallBlockAlloc, ExhaustedHeapThrowsBadAlloc)
