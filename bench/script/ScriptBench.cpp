@@ -133,7 +133,8 @@ void BM_RunTable1000Rows(benchmark::State& state)
         best = best == 0 ? seconds : std::min(best, seconds);
     }
     benchmark::DoNotOptimize(host.m_output.m_bytes);
-    ReportPythonBaseline(state, best, RunPythonBaseline("script/jinja_table.py", "200"));
+    if (HasPythonBaseline(state, "jinja2"))
+        ReportPythonBaseline(state, best, RunPythonBaseline("script/jinja_table.py", "200"));
 }
 BENCHMARK(BM_RunTable1000Rows);
 
