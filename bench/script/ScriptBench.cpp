@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "BenchSize.h"
 #include "PythonBaseline.h"
 #include "TXTools/HPageOutput.h"
 #include "objects/HObject.h"
@@ -125,23 +126,22 @@ void BM_RunTable1000Rows(benchmark::State& state)
     const std::string page = "<table>\n'for $i = 1 to 1000\n<tr><td>$i</td><td>$field1</td><td>$field2</td></tr>\n"
                              "'next\n</table>\n";
     GetScript().Load(page.data(), page.size());
-    for (auto _ : state)
-        GetScript().Output();
+    if (!RequirePythonModule(state, "jinja2"))
+        return;
     // Best of as many renders as the baseline makes, paired with its runs.
-    auto best = [] {
+    const int renders = BenchSize(200, 5);
+    const auto best = [&] {
         double best = 0;
-        for (int render = 0; render < 200; ++render) {
-            const auto start = std::chrono::steady_clock::now();
-            GetScript().Output();
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (int render = 0; render < renders; ++render) {
+            const double seconds = SecondsOf([] { GetScript().Output(); });
             best = best == 0 ? seconds : std::min(best, seconds);
         }
         return best;
     };
-    ReportPairedPythonBaseline(state, best, "script/jinja_table.py", "200");
+    ComparePythonPaired(state, best, "script/jinja_table.py", std::to_string(renders));
     benchmark::DoNotOptimize(host.m_output.m_bytes);
 }
-BENCHMARK(BM_RunTable1000Rows);
+BENCHMARK(BM_RunTable1000Rows)->UseManualTime()->Iterations(BenchSize(5, 1));
 
 // A whole request's page work, parsed: read the template, parse, run.
 void BM_RequestParsed(benchmark::State& state)

@@ -1,6 +1,7 @@
 // Mail at the sizes users send and receive, each beside Python's email
 // package on the same input (mail_bench.py beside this file, run as a child;
-// the "python_ms" counter is its best run, "vs_python" our time over it):
+// the "python_ms" counter is its best run, "vs_python" our time over it; the
+// parse takes turns with Python and reports the medians of the pairs):
 // reading a 20 MB nested mail down to every decoded leaf, composing and
 // sending a 20 MB attachment to an SMTP server on loopback (aiosmtpd, with
 // the peak RSS of this process, which must not grow from send to send), and
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchSize.h"
 #include "PythonBaseline.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailformat/HMailCore.h"
@@ -83,7 +85,7 @@ const std::string& NestedMailFile()
         std::ofstream(file, std::ios::binary)
             << "From: sender@example.jp\r\nTo: receiver@example.jp\r\nSubject: =?ISO-2022-JP?B?GyRCRnxLXBsoQg==?=\r\n"
                "MIME-Version: 1.0\r\n"
-            << NestedLevel(5, 1000 * 1000);
+            << NestedLevel(5, BenchSize(1000 * 1000, 20 * 1000));
         return file;
     }();
     return path;
@@ -128,20 +130,21 @@ void ReadTree(MimeEntity& entity, int depth)
 void BM_ParseNested20MB(benchmark::State& state)
 {
     const std::string message = ReadFile(NestedMailFile());
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        MimeEntity entity;
-        entity.Init();
-        entity.SetText(message.data(), static_cast<uint32_t>(message.size()), 257);
-        ReadTree(entity, 0);
-        entity.Free();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    ComparePythonPaired(
+        state,
+        [&] {
+            return SecondsOf([&] {
+                MimeEntity entity;
+                entity.Init();
+                entity.SetText(message.data(), static_cast<uint32_t>(message.size()), 257);
+                ReadTree(entity, 0);
+                entity.Free();
+            });
+        },
+        "QVObject/mailclient/mail_bench.py", "parse " + NestedMailFile() + " 1");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
-    ReportPythonBaseline(state, SecondsPerIteration(state, total), RunPython("parse " + NestedMailFile() + " 3"));
 }
-BENCHMARK(BM_ParseNested20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ParseNested20MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchSize(7, 1));
 
 uint16_t FreePort()
 {
@@ -198,10 +201,12 @@ double PeakRssMb()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-constexpr uint32_t kAttachmentBytes = 20 * 1000 * 1000;
+const uint32_t kAttachmentBytes = BenchSize(20 * 1000 * 1000, 200 * 1000);
 
 void BM_Send20MB(benchmark::State& state)
 {
+    if (!RequirePythonModule(state, "aiosmtpd"))
+        return;
     SmtpSink sink;
     if (!sink.Ready()) {
         state.SkipWithError("aiosmtpd cannot start");
@@ -237,11 +242,11 @@ void BM_Send20MB(benchmark::State& state)
     state.counters["rss_after_first_mb"] = firstRss;
     state.counters["rss_peak_mb"] = PeakRssMb();
     const std::string reply = RunPython("send " + std::to_string(sink.Port()) + " " +
-                                        std::to_string(kAttachmentBytes) + " 3");
+                                        std::to_string(kAttachmentBytes) + " " + std::to_string(BenchSize(3, 1)));
     state.counters["python_rss_peak_mb"] = std::atof(reply.substr(reply.find(' ') + 1).c_str());
     ReportPythonBaseline(state, SecondsPerIteration(state, total), reply);
 }
-BENCHMARK(BM_Send20MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Send20MB)->Unit(benchmark::kMillisecond)->Iterations(BenchSize(5, 1));
 
 // Mixed Japanese mails as Japanese mail software writes them.
 std::string JapaneseMail(int n)
@@ -268,7 +273,7 @@ std::string JapaneseMail(int n)
     return mail;
 }
 
-constexpr int kCorpusMails = 1000;
+const int kCorpusMails = BenchSize(1000, 100);
 
 // Python's email test messages, then generated Japanese mails up to 1,000.
 const std::string& CorpusFolder()
@@ -323,7 +328,8 @@ void BM_ClassifyCorpus(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * mails.size()));
-    ReportPythonBaseline(state, SecondsPerIteration(state, total), RunPython("classify " + CorpusFolder() + " 5"));
+    const std::string runs = std::to_string(BenchSize(5, 1));
+    ReportPythonBaseline(state, SecondsPerIteration(state, total), RunPython("classify " + CorpusFolder() + " " + runs));
 }
 BENCHMARK(BM_ClassifyCorpus)->Unit(benchmark::kMillisecond);
 

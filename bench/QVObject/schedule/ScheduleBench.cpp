@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchSize.h"
 #include "CalendarBenchDates.h"
 #include "CalendarBenchSystem.h"
 #include "PairedTiming.h"
@@ -35,8 +37,8 @@ namespace {
 namespace ch = std::chrono;
 
 constexpr int kMembers = 200;
-constexpr int kEvents = 100000;
-constexpr int kSeries = 2000;
+const int kEvents = BenchSize(100000, 2000);
+const int kSeries = BenchSize(2000, 50);
 constexpr int kDays = 730;
 constexpr int kWeekMembers = 50;
 const ch::sys_days kFirstDay = ch::sys_days{ch::year{2024} / 1 / 1};
@@ -217,6 +219,34 @@ void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
     Compare(state, 1, 30, true);
 }
 
+// The week listing repeated as a long-running process repeats it, each run
+// timed alone in the thread's CPU time (a busy machine's preemptions are
+// not ours): a pause of the allocator shows as a tail far above the median
+// ("p99_vs_median", "p999_vs_median", "max_vs_median"). One untimed listing first loads
+// what every listing reads.
+void BM_ScheduleWeekOf50MembersRepeatedTail(benchmark::State& state)
+{
+    Shared();
+    Shared().store.NoteChange();
+    ListDays(100, kWeekMembers, 300, 7);
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const double start = ThreadCPUSeconds();
+        Shared().store.NoteChange();
+        benchmark::DoNotOptimize(ListDays(100, kWeekMembers, 300, 7));
+        const double elapsed = ThreadCPUSeconds() - start;
+        seconds.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double median = seconds[seconds.size() / 2];
+    state.counters["median_ms"] = median * 1000;
+    state.counters["p99_ms"] = seconds[seconds.size() * 99 / 100] * 1000;
+    state.counters["p99_vs_median"] = seconds[seconds.size() * 99 / 100] / median;
+    state.counters["p999_vs_median"] = seconds[seconds.size() * 999 / 1000] / median;
+    state.counters["max_vs_median"] = seconds.back() / median;
+}
+
 // A request that adds one event for a member to a copy of the store and
 // commits, against one row inserted and committed in the plain table: what
 // the commit of a calendar change costs with its member index kept (compare
@@ -264,5 +294,6 @@ BENCHMARK(BM_ScheduleWeekOf50Members)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_ScheduleMonthOfOneMember)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleWeekOf50MembersRepeatedTail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchSize(2000, 20));
 // Last: it adds rows to the plain table that the listings compare with.
 BENCHMARK(BM_ScheduleCommitOfOneNewEvent)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -8,10 +8,10 @@
 // the next block, so that what is built next lies together instead of
 // across the whole pool; blocks freed in the order they were handed out, the
 // usual case, keep their cheap last-in-first-out reuse. A sort orders only
-// the head of the list that pops have reached since the last sort, and at
-// most a bounded number of blocks: the blocks deeper in a long-lived list
-// are left as they lie, since sorting the whole list paused a long process
-// for as long as the list had grown.
+// the head of the list that pops have reached since the last sort: the
+// blocks deeper in a long-lived list stay as they lie, since sorting the
+// whole list again and again paused a long process for as long as the list
+// had grown.
 #include "TXTools/SmallBlockAlloc.h"
 
 #include <algorithm>
@@ -80,8 +80,6 @@ constexpr size_t kPage = 4096;
 // by as many scattered frees as it orders.
 constexpr uint32_t kSortAfterScatteredFrees = 64;
 constexpr uintptr_t kNearby = 4096;
-// The most blocks one sort orders (well below a millisecond).
-constexpr uint32_t kMaxSortedBlocks = 8192;
 
 struct FreeBlock {
     FreeBlock* next;
@@ -131,12 +129,11 @@ void PushFree(int classIndex, char* block)
     g_pool.lastFreed[classIndex] = address;
 }
 
-// Puts the head of the list that pops have reached since the last sort (at
-// most kMaxSortedBlocks of it) in address order.
+// Puts the head of the list that pops have reached since the last sort in
+// address order.
 void SortFreeList(int classIndex)
 {
-    const uint32_t changed = g_pool.freeCounts[classIndex] - g_pool.untouchedSinceSorted[classIndex];
-    const uint32_t count = std::min(changed, kMaxSortedBlocks);
+    const uint32_t count = g_pool.freeCounts[classIndex] - g_pool.untouchedSinceSorted[classIndex];
     g_pool.scatteredSinceSorted[classIndex] = 0;
     g_pool.untouchedSinceSorted[classIndex] = g_pool.freeCounts[classIndex];
     std::vector<FreeBlock*> blocks;
