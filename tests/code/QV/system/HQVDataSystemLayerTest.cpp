@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DataSystemFixture.h"
+#include "ValueMakers.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/db/PendingDatabaseRemovals.h"
 #include "QVObject/message/MessageHooks.h"
@@ -87,7 +88,7 @@ TEST_F(DataSystemLayer, DraftObjectsTakeTurnsBySlot)
     const uint32_t taro = userIDs["taro"];
     auto asTaro = [&](const std::function<void(TestRootSystem&)>& body) {
         return [&, body](TestRootSystem& system) {
-            system.SetSetting("TimeStamp", Text("dt.2024.3.14.10.0.0"));
+            system.SetSetting("TimeStamp", ParsedValue("dt.2024.3.14.10.0.0"));
             system.LogIn(taro);
             body(system);
         };
@@ -131,7 +132,7 @@ TEST_F(DataSystemLayer, TheAdministratorsDraftsLieInTheMainStore)
     MakeMainStore({});
     EXPECT_EQ(RunRequest(HServer::kPost, {{"SSID", "1-a"}}, [&](TestRootSystem& system) {
                   system.admin = true;
-                  system.SetSetting("TimeStamp", Text("dt.2024.3.14.9.0.0"));
+                  system.SetSetting("TimeStamp", ParsedValue("dt.2024.3.14.9.0.0"));
                   system.SetStoreMode("Quaden", HGeneralSystemLayer::kWriteMode);
                   HObject* draft = system.GetDraftObject(true);
                   Note(draft && system.GetObject("Quaden")->GetObject("AdminDraft")->GetObject("1")->GetObject("1-a") ==
