@@ -1,7 +1,8 @@
-// Benchmarks of the schedule's date listing over 100,000 one-off events and
-// 2,000 weekly series of 200 members in an SQLite store file: a week view of
-// 50 members (each day listed for each member, every listed title read) and
-// a month of one member. The baseline is the same answer from plain SQLite:
+// Benchmarks of the schedule's date listing over 100,000 one-off events
+// (the first listing of a month also over 300,000) and 2,000 weekly series
+// of 200 members in an SQLite store file: a week view of 50 members (each
+// day listed for each member, every listed title read) and a month of one
+// member. The baseline is the same answer from plain SQLite:
 // one row per event and member (series expanded into their occurrences) in a
 // table indexed by member and day, read with one range query per member.
 // The map keeps the day lists of a request; the first-listing variants
@@ -13,6 +14,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,7 +40,9 @@ namespace {
 namespace ch = std::chrono;
 
 constexpr int kMembers = 200;
-const int kEvents = BenchSize(100000, 2000);
+// The one-off event counts of the stores: the first is every benchmark's,
+// the month's first listing runs at each.
+const int kEventCounts[] = {BenchSize(100000, 2000), BenchSize(300000, 4000)};
 const int kSeries = BenchSize(2000, 50);
 constexpr int kDays = 730;
 constexpr int kWeekMembers = 50;
@@ -50,13 +55,13 @@ struct Event {
     bool weekly;
 };
 
-std::vector<Event> Events()
+std::vector<Event> Events(int oneOffs)
 {
     std::mt19937 random(42);
     std::vector<Event> events;
-    for (int i = 0; i < kEvents + kSeries; ++i)
+    for (int i = 0; i < oneOffs + kSeries; ++i)
         events.push_back(Event{int(random() % kMembers) + 100, int(random() % kDays), int(8 + random() % 10),
-                               i >= kEvents});
+                               i >= oneOffs});
     return events;
 }
 
@@ -99,22 +104,22 @@ struct Stores {
     HSharedCalendarMap* map = nullptr;
     CalendarBenchSystem* system = nullptr;
 
-    Stores()
+    explicit Stores(int oneOffs)
     {
         RegisterCalendarClasses();
         RegisterScheduleClasses();
-        const std::string path = Folder().File("schedule.odbx");
+        const std::string path = Folder().File(StoreName(oneOffs));
         store.Create(path.c_str(), 3, nullptr);
         system = new CalendarBenchSystem(store, 1);
         map = static_cast<HSharedCalendarMap*>(store.CreateObject(HSharedCalendarMap::kClassName));
         static_cast<HTarget*>(store.GetRoot())->SetObject("SharedCalendar", map);
-        sqlite3_open(Folder().File("plain.db").c_str(), &plain);
+        sqlite3_open(Folder().File("plain-" + std::to_string(oneOffs) + ".db").c_str(), &plain);
         Run(plain, "CREATE TABLE busy(member INTEGER, day INTEGER, hour INTEGER, event INTEGER, title TEXT)");
         Run(plain, "BEGIN");
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(plain, "INSERT INTO busy VALUES(?,?,?,?,?)", -1, &insert, nullptr);
         int eventId = 0;
-        for (const Event& e : Events()) {
+        for (const Event& e : Events(oneOffs)) {
             AddEvent(store, map, e);
             ++eventId;
             for (int day = e.day; day < (e.weekly ? kDays : e.day + 1); day += 7) {
@@ -135,18 +140,28 @@ struct Stores {
         store.Open(path.c_str(), 1, nullptr, 0, nullptr);
         map = CalendarOf(store);
     }
+
+    static std::string StoreName(int oneOffs) { return "schedule-" + std::to_string(oneOffs) + ".odbx"; }
 };
 
-Stores& Shared()
+// The stores of the one-off event count, made at the first call, their
+// system the current one.
+Stores& Shared(int oneOffs = kEventCounts[0])
 {
-    static Stores stores;
-    return stores;
+    // The folder outlives the stores in it.
+    Folder();
+    static std::map<int, std::unique_ptr<Stores>> stores;
+    std::unique_ptr<Stores>& made = stores[oneOffs];
+    if (!made)
+        made = std::make_unique<Stores>(oneOffs);
+    SetSystem(made->system);
+    return *made;
 }
 
 // The events of each member for each day of the range, every title read.
-int64_t ListDays(int firstMember, int members, int firstDay, int days)
+int64_t ListDays(Stores& stores, int firstMember, int members, int firstDay, int days)
 {
-    HSharedCalendarMap* map = Shared().map;
+    HSharedCalendarMap* map = stores.map;
     int64_t titles = 0;
     for (int member = firstMember; member < firstMember + members; ++member) {
         map->SetProperty("SID", HValue().SetInt(member));
@@ -160,9 +175,9 @@ int64_t ListDays(int firstMember, int members, int firstDay, int days)
     return titles;
 }
 
-int64_t QueryDays(int firstMember, int members, int firstDay, int days)
+int64_t QueryDays(Stores& stores, int firstMember, int members, int firstDay, int days)
 {
-    sqlite3* db = Shared().plain;
+    sqlite3* db = stores.plain;
     sqlite3_stmt* query = nullptr;
     sqlite3_prepare_v2(db, "SELECT event, title FROM busy WHERE member=? AND day BETWEEN ? AND ? ORDER BY day, hour",
                        -1, &query, nullptr);
@@ -181,19 +196,19 @@ int64_t QueryDays(int firstMember, int members, int firstDay, int days)
 
 // With firstListing every run starts as a request that has not listed
 // these dates yet: the map's kept day lists are dropped before it.
-void Compare(benchmark::State& state, int members, int days, bool firstListing)
+void Compare(benchmark::State& state, int members, int days, bool firstListing, int oneOffs = kEventCounts[0])
 {
-    Shared();
+    Stores& stores = Shared(oneOffs);
     int64_t ours = 0;
     int64_t plain = 0;
     ComparePaired(
         state, members * days,
         [&] {
             if (firstListing)
-                Shared().store.NoteChange();
-            ours = ListDays(100, members, 300, days);
+                stores.store.NoteChange();
+            ours = ListDays(stores, 100, members, 300, days);
         },
-        [&] { plain = QueryDays(100, members, 300, days); });
+        [&] { plain = QueryDays(stores, 100, members, 300, days); });
     if (ours != plain)
         state.SkipWithError("the listings differ");
     state.counters["events"] = double(ours);
@@ -214,9 +229,16 @@ void BM_ScheduleWeekOf50MembersFirstListing(benchmark::State& state)
     Compare(state, kWeekMembers, 7, true);
 }
 
+// The argument is the one-off event count.
 void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
 {
-    Compare(state, 1, 30, true);
+    Compare(state, 1, 30, true, static_cast<int>(state.range(0)));
+}
+
+void EachEventCount(benchmark::internal::Benchmark* benchmark)
+{
+    for (int oneOffs : kEventCounts)
+        benchmark->Arg(oneOffs);
 }
 
 // The week listing repeated as a long-running process repeats it, each run
@@ -226,14 +248,14 @@ void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
 // what every listing reads.
 void BM_ScheduleWeekOf50MembersRepeatedTail(benchmark::State& state)
 {
-    Shared();
-    Shared().store.NoteChange();
-    ListDays(100, kWeekMembers, 300, 7);
+    Stores& stores = Shared();
+    stores.store.NoteChange();
+    ListDays(stores, 100, kWeekMembers, 300, 7);
     std::vector<double> seconds;
     for (auto _ : state) {
         const double start = ThreadCPUSeconds();
-        Shared().store.NoteChange();
-        benchmark::DoNotOptimize(ListDays(100, kWeekMembers, 300, 7));
+        stores.store.NoteChange();
+        benchmark::DoNotOptimize(ListDays(stores, 100, kWeekMembers, 300, 7));
         const double elapsed = ThreadCPUSeconds() - start;
         seconds.push_back(elapsed);
         state.SetIterationTime(elapsed);
@@ -255,7 +277,7 @@ void BM_ScheduleCommitOfOneNewEvent(benchmark::State& state)
 {
     Stores& shared = Shared();
     const std::string path = Folder().File("schedule-changed.odbx");
-    std::filesystem::copy_file(Folder().File("schedule.odbx"), path, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Folder().File(Stores::StoreName(kEventCounts[0])), path, std::filesystem::copy_options::overwrite_existing);
     HSQLiteDatabase store;
     store.Open(path.c_str(), 3, nullptr, 0, nullptr);
     CalendarBenchSystem system(store, 1);
@@ -293,7 +315,10 @@ void BM_ScheduleCommitOfOneNewEvent(benchmark::State& state)
 BENCHMARK(BM_ScheduleWeekOf50Members)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMember)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)
+    ->Apply(EachEventCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleWeekOf50MembersRepeatedTail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(BenchSize(2000, 20));
 // Last: it adds rows to the plain table that the listings compare with.
 BENCHMARK(BM_ScheduleCommitOfOneNewEvent)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -2,25 +2,10 @@
 #include "objects/HCalendarDays.h"
 
 #include <cstdint>
-#include <tuple>
 
 #include "TXTools/HPtrList.h"
 #include "objects/HCalendarMap.h"
 #include "objects/HDatabase.h"
-
-namespace {
-
-// The order of the one-off index, in the numbers the day order compares:
-// a list in this order is in the day order of each date it holds.
-using IndexKey = std::tuple<int64_t, int64_t, int64_t, int64_t>;
-
-inline IndexKey IndexKeyOf(const HSpotItem& entry)
-{
-    return {entry.GetStart().date.OrderKey(), entry.GetStart().time.OrderKey(), entry.GetEnd().date.OrderKey(),
-            entry.GetEnd().time.OrderKey()};
-}
-
-} // namespace
 
 const std::vector<HCalendarItem*>& HCalendarDays::Entries(const HDate& date)
 {
@@ -41,10 +26,11 @@ std::vector<std::vector<HCalendarItem*>> HCalendarDays::EntriesAmong(std::span<c
     const auto walked = [withOneOffs](size_t i) { return !withOneOffs || (*withOneOffs)[i]; };
     std::vector<std::vector<HCalendarItem*>> spot(dates.size());
     // Every date's one-off list is in day order when all that the walk of
-    // its run met is in index order; only then may the repeating entries be
-    // placed among the set's entries alone. A date not walked holds none of
-    // the set's one-off entries, and the repeating entries' order among
-    // themselves does not depend on the others.
+    // its run met is in index order (by start, then by end: a list in this
+    // order is in the day order of each date it holds); only then may the
+    // repeating entries be placed among the set's entries alone. A date not
+    // walked holds none of the set's one-off entries, and the repeating
+    // entries' order among themselves does not depend on the others.
     bool inIndexOrder = true;
     for (size_t first = 0; first < dates.size();) {
         if (!walked(first)) {
@@ -54,19 +40,17 @@ std::vector<std::vector<HCalendarItem*>> HCalendarDays::EntriesAmong(std::span<c
         size_t last = first;
         while (last + 1 < dates.size() && walked(last + 1))
             ++last;
-        IndexKey previous{INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN};
-        m_owner.GetSpotMap().VisitDays(dates[first], dates[last], [&](HSpotItem* entry, int64_t from, int64_t to) {
-            const IndexKey key = IndexKeyOf(*entry);
-            inIndexOrder = inIndexOrder && !(key < previous);
-            previous = key;
-            if (!ids.Contains(entry->GetID()))
-                return;
-            for (size_t i = first; i <= last; ++i) {
-                const int64_t day = dates[i].OrderKey();
-                if (day >= from && day <= to)
-                    spot[i].push_back(entry);
-            }
-        });
+        const bool inOrder = m_owner.GetSpotMap().VisitDays(
+            dates[first], dates[last], [&](HSpotItem* entry, uint32_t id, int64_t from, int64_t to) {
+                if (!ids.Contains(id))
+                    return;
+                for (size_t i = first; i <= last; ++i) {
+                    const int64_t day = dates[i].OrderKey();
+                    if (day >= from && day <= to)
+                        spot[i].push_back(entry);
+                }
+            });
+        inIndexOrder = inIndexOrder && inOrder;
         first = last + 1;
     }
     const auto among = [&ids](const HCalendarItem& entry) { return ids.Contains(entry.GetID()); };

@@ -44,14 +44,16 @@ public:
     // pass EntersForDay.
     template <class Visit>
     void VisitLeaves(std::vector<T*>& separators, Visit&& visit);
-    // Calls visit(item, from, to) for each leaf entry, in list order, that
-    // VisitDay visits for some day from first to last (OrderKeys of dates),
-    // from and to being the first and last of those days: the days that the
-    // entry and all its separators span, within the range. One walk serves a
-    // range of dates as one VisitDay per date would; for items in start
-    // order whose day test is their span (T::kOrderedByStart).
+    // Calls visit(item, id, from, to) for each leaf entry, in list order,
+    // that VisitDay visits for some day from first to last (OrderKeys of
+    // dates), id being the item's and from and to the first and last of
+    // those days: the days that the entry and all its separators span,
+    // within the range. One walk serves a range of dates as one VisitDay per
+    // date would; for items in start order whose day test is their span
+    // (T::kOrderedByStart). Returns whether the entries visited came in key
+    // order (T::CompareKeys).
     template <class Visit>
-    void VisitDays(int64_t first, int64_t last, Visit&& visit);
+    bool VisitDays(int64_t first, int64_t last, Visit&& visit);
     // Whether VisitDay for the date enters the item (a subtree or an entry).
     bool EntersForDay(T* item, const HDate& date) { return Covers(item, date, false); }
     // Calls visit(item) for each leaf entry in list order, entering only
@@ -122,7 +124,52 @@ private:
     uint64_t m_daySpansListChanges = ~uint64_t{0};
     uint64_t m_daySpansStoreChanges = ~uint64_t{0};
     bool m_daySpansOrdered = false;
+
+    // A range walk over a leaf reads these instead of the items, which lie
+    // all over the heap: a month of a large index meets thousands of
+    // entries of other members. Made again only when the list changed, since
+    // a leaf entry never changes in place (a moved event's entry is taken
+    // out and a new one added) and a store change elsewhere leaves them be.
+    struct LeafDay {
+        T* item;
+        int64_t startDay;
+        int64_t endDay;
+        uint32_t id;
+    };
+    const std::vector<LeafDay>& LeafDays();
+    // Where a range walk stands: the last entry visited, and whether all
+    // visited so far came in key order.
+    struct RangeWalk {
+        const T* previous = nullptr;
+        bool ordered = true;
+    };
+    template <class Visit>
+    void VisitDaysFrom(int64_t first, int64_t last, Visit& visit, RangeWalk& walk);
+    std::vector<LeafDay> m_leafDays;
+    uint64_t m_leafDaysListChanges = ~uint64_t{0};
+    // Whether the leaf's entries are in key order.
+    bool m_leafDaysOrdered = false;
 };
+
+template <class T>
+auto HCalendarNode<T>::LeafDays() -> const std::vector<LeafDay>&
+{
+    const auto& items = this->GetItems();
+    if (m_leafDaysListChanges != items.GetChangeCount()) {
+        m_leafDays.clear();
+        m_leafDays.reserve(static_cast<size_t>(items.GetCount()));
+        m_leafDaysOrdered = true;
+        for (Position position = items.GetHeadPosition(); position; position = position->pNext) {
+            T* item = Base::Items::ItemAt(position);
+            if (!m_leafDays.empty() && item->CompareKeys(*m_leafDays.back().item) < 0)
+                m_leafDaysOrdered = false;
+            m_leafDays.push_back(
+                LeafDay{item, item->GetStart().date.OrderKey(), item->GetEnd().date.OrderKey(), item->GetID()});
+        }
+        m_leafDaysListChanges = items.GetChangeCount();
+    }
+    return m_leafDays;
+}
 
 template <class T>
 auto HCalendarNode<T>::DaySpans() -> const std::vector<DaySpan>*
@@ -280,9 +327,39 @@ void HCalendarNode<T>::VisitDay(const HDate& date, Visit&& visit)
 
 template <class T>
 template <class Visit>
-void HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
+bool HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
+{
+    RangeWalk walk;
+    VisitDaysFrom(first, last, visit, walk);
+    return walk.ordered;
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, Visit& visit, RangeWalk& walk)
 {
     static_assert(T::kOrderedByStart, "a range walk skips by start");
+    if (this->IsLeaf()) {
+        bool firstVisited = true;
+        for (const LeafDay& entry : LeafDays()) {
+            // In key order, no entry after one that starts past the range
+            // reaches it.
+            if (entry.startDay > last && m_leafDaysOrdered)
+                break;
+            const int64_t spanFrom = std::max(first, entry.startDay);
+            const int64_t spanTo = std::min(last, entry.endDay);
+            if (spanFrom > spanTo)
+                continue;
+            // Within a leaf in key order only its first visited entry needs
+            // a comparison, with the one before it.
+            if (walk.ordered && walk.previous && (firstVisited || !m_leafDaysOrdered))
+                walk.ordered = entry.item->CompareKeys(*walk.previous) >= 0;
+            firstVisited = false;
+            walk.previous = entry.item;
+            visit(entry.item, entry.id, spanFrom, spanTo);
+        }
+        return;
+    }
     const auto& items = this->GetItems();
     Position from = items.GetHeadPosition();
     Position to = nullptr;
@@ -304,10 +381,7 @@ void HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
         const int64_t spanTo = std::min(last, item->GetEnd().date.OrderKey());
         if (spanFrom > spanTo)
             continue;
-        if (this->IsLeaf())
-            visit(item, spanFrom, spanTo);
-        else
-            LoadCalendarChild(item)->VisitDays(spanFrom, spanTo, visit);
+        LoadCalendarChild(item)->VisitDaysFrom(spanFrom, spanTo, visit, walk);
     }
 }
 

@@ -27,13 +27,15 @@ public:
     void CollectDay(HPtrList& list, const HDate& date);
     // The same entries in the same order, appended.
     void CollectDay(std::vector<HCalendarItem*>& entries, const HDate& date);
-    // Calls visit(entry, from, to) for each entry that CollectDay lists for
-    // some date from first to last, in map order, from and to being the
-    // OrderKeys of the first and last such date.
+    // Calls visit(entry, id, from, to) for each entry that CollectDay lists
+    // for some date from first to last, in map order, id being the entry's
+    // and from and to the OrderKeys of the first and last such date.
+    // Returns whether those entries came in index order (by start, then by
+    // end).
     template <class Visit>
-    void VisitDays(const HDate& first, const HDate& last, Visit&& visit)
+    bool VisitDays(const HDate& first, const HDate& last, Visit&& visit)
     {
-        if (CalendarNode* root = GetCalendarRoot())
-            root->VisitDays(first.OrderKey(), last.OrderKey(), visit);
+        CalendarNode* root = GetCalendarRoot();
+        return !root || root->VisitDays(first.OrderKey(), last.OrderKey(), visit);
     }
 };

@@ -137,12 +137,20 @@ TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
             for (size_t i = 1; i < range.size(); ++i)
                 (range[i] = range[i - 1]).NextDay();
             std::vector<std::vector<uint32_t>> ranged(range.size());
-            Spot().VisitDays(range.front(), range.back(), [&](HSpotItem* entry, int64_t from, int64_t to) {
-                for (size_t i = 0; i < range.size(); ++i) {
-                    if (range[i].OrderKey() >= from && range[i].OrderKey() <= to)
-                        ranged[i].push_back(entry->GetID());
-                }
-            });
+            std::vector<HSpotItem*> visited;
+            const bool inOrder = Spot().VisitDays(
+                range.front(), range.back(), [&](HSpotItem* entry, uint32_t id, int64_t from, int64_t to) {
+                    ASSERT_EQ(id, entry->GetID());
+                    visited.push_back(entry);
+                    for (size_t i = 0; i < range.size(); ++i) {
+                        if (range[i].OrderKey() >= from && range[i].OrderKey() <= to)
+                            ranged[i].push_back(entry->GetID());
+                    }
+                });
+            // What the walk says of its order is that of the entries it visited.
+            EXPECT_EQ(inOrder, std::is_sorted(visited.begin(), visited.end(), [](HSpotItem* a, HSpotItem* b) {
+                          return a->CompareKeys(*b) < 0;
+                      })) << stage << " " << DateText(date);
             for (size_t i = 0; i < range.size(); ++i)
                 ASSERT_EQ(ranged[i], walkOf(range[i])) << stage << " " << DateText(range[i]);
         }
