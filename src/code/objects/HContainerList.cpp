@@ -4,6 +4,7 @@
 // freed node.
 #include "objects/HContainerList.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "TXTools/HException.h"
@@ -35,17 +36,75 @@ int HContainerList::SetProperty(const char* name, const HValue& value)
 
 void HContainerList::Read(HDatabaseBuffer& stream)
 {
-    m_members.Read(stream);
+    m_unreadIDs.clear();
+    stream.ReadCountedEntries([&] { m_unreadIDs.push_back(stream.ReadDWord()); });
+    m_unread = true;
+    // Ids read behind members already held join them at once.
+    if (m_members.GetCount() > 0)
+        Members();
 }
 
 void HContainerList::Write(HDatabaseBuffer& stream)
 {
-    m_members.Write(stream);
+    if (!m_unread) {
+        m_members.Write(stream);
+        return;
+    }
+    stream.WriteInt(static_cast<int32_t>(m_unreadIDs.size()));
+    for (uint32_t id : m_unreadIDs)
+        stream.WriteDWord(id);
+}
+
+HContainerList::MemberList& HContainerList::Members()
+{
+    if (!m_unread)
+        return m_members;
+    m_unread = false;
+    try {
+        for (uint32_t id : m_unreadIDs) {
+            auto item = std::make_unique<HCollectionItem>(id);
+            const auto lookedUp = m_lookedUp.find(id);
+            if (lookedUp != m_lookedUp.end()) {
+                item = std::move(lookedUp->second);
+                m_lookedUp.erase(lookedUp);
+            }
+            m_members.AddTail(item.get());
+            item.release();
+        }
+    } catch (const HBadAllocException&) {
+        HTHROW(HToolsException, kNoMemory);
+    }
+    m_unreadIDs = std::vector<uint32_t>();
+    return m_members;
+}
+
+int32_t HContainerList::GetCount()
+{
+    return m_unread ? static_cast<int32_t>(m_unreadIDs.size()) : m_members.GetCount();
+}
+
+int HContainerList::ContainsID(uint32_t id)
+{
+    if (m_unread)
+        return std::find(m_unreadIDs.begin(), m_unreadIDs.end(), id) != m_unreadIDs.end();
+    return FindFromHead(id) != nullptr;
+}
+
+HObject* HContainerList::GetByID(uint32_t id)
+{
+    if (!m_unread)
+        return Load(FindFromHead(id));
+    if (std::find(m_unreadIDs.begin(), m_unreadIDs.end(), id) == m_unreadIDs.end())
+        return nullptr;
+    std::unique_ptr<HCollectionItem>& item = m_lookedUp[id];
+    if (!item)
+        item = std::make_unique<HCollectionItem>(id);
+    return item->GetObject(GetStore());
 }
 
 void HContainerList::Delete()
 {
-    for (Position position = m_members.GetHeadPosition(); position; position = position->pNext)
+    for (Position position = Members().GetHeadPosition(); position; position = position->pNext)
         ReleaseMember(Load(position));
     HPersist::Delete();
 }
@@ -70,17 +129,17 @@ HPersist* HContainerList::SameStore(HObject* object) const
     return stored && stored->GetStore() == GetStore() ? stored : nullptr;
 }
 
-HContainerList::Position HContainerList::FindFromHead(uint32_t id) const
+HContainerList::Position HContainerList::FindFromHead(uint32_t id)
 {
-    for (Position position = m_members.GetHeadPosition(); position; position = position->pNext)
+    for (Position position = Members().GetHeadPosition(); position; position = position->pNext)
         if (MemberList::ItemAt(position)->GetID() == id)
             return position;
     return nullptr;
 }
 
-HContainerList::Position HContainerList::FindFromTail(uint32_t id) const
+HContainerList::Position HContainerList::FindFromTail(uint32_t id)
 {
-    for (Position position = m_members.GetTailPosition(); position; position = position->pPrev)
+    for (Position position = Members().GetTailPosition(); position; position = position->pPrev)
         if (MemberList::ItemAt(position)->GetID() == id)
             return position;
     return nullptr;
@@ -100,9 +159,9 @@ int HContainerList::Insert(HObject* object, bool atHead)
     try {
         item = std::make_unique<HCollectionItem>(member->GetID());
         if (atHead)
-            m_members.AddHead(item.get());
+            Members().AddHead(item.get());
         else
-            m_members.AddTail(item.get());
+            Members().AddTail(item.get());
     } catch (const HBadAllocException&) {
         HTHROW(HToolsException, kNoMemory);
     }
@@ -115,7 +174,7 @@ void HContainerList::DropNode(Position position)
 {
     if (m_position == position)
         m_position = Step(position);
-    m_members.DeleteAt(position);
+    Members().DeleteAt(position);
 }
 
 int HContainerList::RemoveAt(Position position)
@@ -135,9 +194,9 @@ int HContainerList::Remove(HObject* object)
 
 void HContainerList::RemoveAll()
 {
-    for (Position position = m_members.GetHeadPosition(); position; position = position->pNext)
+    for (Position position = Members().GetHeadPosition(); position; position = position->pNext)
         ReleaseMember(Load(position));
-    m_members.DeleteAll();
+    Members().DeleteAll();
     m_position = nullptr;
     SetModified();
 }
@@ -151,10 +210,10 @@ int HContainerList::Contains(HObject* object)
 void HContainerList::MoveBefore(Position position, Position next)
 {
     HCollectionItem* item = MemberList::ItemAt(position);
-    Position moved = next ? m_members.HPtrList::InsertBefore(next, item) : m_members.HPtrList::AddTail(item);
+    Position moved = next ? Members().HPtrList::InsertBefore(next, item) : Members().HPtrList::AddTail(item);
     if (m_position == position)
         m_position = moved;
-    m_members.HPtrList::RemoveAt(position);
+    Members().HPtrList::RemoveAt(position);
 }
 
 int HContainerList::SetOrder(const HDWordArray& ids)
@@ -163,7 +222,7 @@ int HContainerList::SetOrder(const HDWordArray& ids)
         return 0;
     for (int32_t i = 0; i < ids.GetSize(); ++i) {
         Position position = FindFromHead(ids.GetAt(i));
-        if (position && position != m_members.GetTailPosition())
+        if (position && position != Members().GetTailPosition())
             MoveBefore(position, nullptr);
     }
     SetModified();
@@ -192,7 +251,7 @@ int HContainerList::MoveDown(uint32_t id)
 int HContainerList::MoveToHead(uint32_t id)
 {
     Position position = FindFromTail(id);
-    return position && position->pPrev ? MoveAndMark(position, m_members.GetHeadPosition()) : 0;
+    return position && position->pPrev ? MoveAndMark(position, Members().GetHeadPosition()) : 0;
 }
 
 int HContainerList::MoveToTail(uint32_t id)
@@ -203,7 +262,7 @@ int HContainerList::MoveToTail(uint32_t id)
 
 HIterator* HContainerList::GetIterator()
 {
-    m_position = m_reverse ? m_members.GetTailPosition() : m_members.GetHeadPosition();
+    m_position = m_reverse ? Members().GetTailPosition() : Members().GetHeadPosition();
     return this;
 }
 
@@ -230,7 +289,7 @@ int HContainerList::AddStored(HObject* object)
         return 0;
     // Only the id: the member is loaded through the item when asked for.
     auto item = std::make_unique<HCollectionItem>(member->GetID());
-    m_members.AddTail(item.get());
+    Members().AddTail(item.get());
     item.release();
     SetModified();
     return 1;

@@ -3,9 +3,15 @@
 // member on demand. A container list owns its members: adding attaches a new
 // object to the store, removing deletes it. Subclasses decide what taking in
 // and letting go of a member means through AcceptMember and ReleaseMember.
+// A list read from the store keeps its ids in one array until something
+// needs the members in order: finding one member of a large list (a login
+// among all users) then loads that member alone.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "objects/HCollection.h"
 #include "objects/HCollectionItem.h"
@@ -41,8 +47,8 @@ public:
     // Lets a member go: a container list deletes it (when it still loads).
     virtual int ReleaseMember(HPersist* object);
 
-    int32_t GetCount() override { return m_members.GetCount(); }
-    int IsEmpty() override { return m_members.GetCount() == 0; }
+    int32_t GetCount() override;
+    int IsEmpty() override { return GetCount() == 0; }
     int Add(HObject* object) override { return AddTail(object); }
     // Only on a list with an id, for an object of its store that is not a
     // member and that AcceptMember takes. HToolsException 2 when memory runs
@@ -52,16 +58,16 @@ public:
     // Removing asks ReleaseMember first; its refusal leaves the list alone.
     int RemoveByID(uint32_t id) override { return RemoveAt(FindFromHead(id)); }
     int Remove(HObject* object) override;
-    int RemoveHead() override { return RemoveAt(m_members.GetHeadPosition()); }
-    int RemoveTail() override { return RemoveAt(m_members.GetTailPosition()); }
+    int RemoveHead() override { return RemoveAt(Members().GetHeadPosition()); }
+    int RemoveTail() override { return RemoveAt(Members().GetTailPosition()); }
     // Releases every member, then drops them all whatever ReleaseMember says.
     void RemoveAll() override;
-    int ContainsID(uint32_t id) override { return FindFromHead(id) != nullptr; }
+    int ContainsID(uint32_t id) override;
     int Contains(HObject* object) override;
     // Loaded through the member's item; null when absent.
-    HObject* GetByID(uint32_t id) override { return Load(FindFromHead(id)); }
-    HObject* GetHead() override { return Load(m_members.GetHeadPosition()); }
-    HObject* GetTail() override { return Load(m_members.GetTailPosition()); }
+    HObject* GetByID(uint32_t id) override;
+    HObject* GetHead() override { return Load(Members().GetHeadPosition()); }
+    HObject* GetTail() override { return Load(Members().GetTailPosition()); }
     // Moves each named member in turn to the tail; 0 for an empty array.
     int SetOrder(const HDWordArray& ids) override;
     int MoveUp(uint32_t id) override;
@@ -81,7 +87,7 @@ public:
     // HInvalidArgumentException without a current member.
     HObject* GetNext() override;
 
-    const MemberList& GetMembers() const { return m_members; }
+    const MemberList& GetMembers() { return Members(); }
 
 private:
     // The object seen as a stored object of this list's store, or null.
@@ -90,8 +96,8 @@ private:
     int RemoveAt(Position position);
     // Unlinks the node and frees its item; the iteration moves past it.
     void DropNode(Position position);
-    Position FindFromHead(uint32_t id) const;
-    Position FindFromTail(uint32_t id) const;
+    Position FindFromHead(uint32_t id);
+    Position FindFromTail(uint32_t id);
     HPersist* Load(Position position);
     // Moves the member at position before next (to the tail for null).
     void MoveBefore(Position position, Position next);
@@ -99,7 +105,15 @@ private:
     int MoveAndMark(Position position, Position next);
     Position Step(Position position) const { return m_reverse ? position->pPrev : position->pNext; }
 
+    // The members in order, made from the ids read when first asked for.
+    MemberList& Members();
+
     MemberList m_members;
+    // Read but not yet made into members, and the items of those looked up
+    // alone (each holds its loaded member as a member's item does).
+    std::vector<uint32_t> m_unreadIDs;
+    bool m_unread = false;
+    std::map<uint32_t, std::unique_ptr<HCollectionItem>> m_lookedUp;
     Position m_position = nullptr;
     int32_t m_reverse = 0;
 };

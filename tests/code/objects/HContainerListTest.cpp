@@ -9,6 +9,7 @@
 
 #include "StoreFixture.h"
 #include "ValueRecordReader.h"
+#include "TXTools/SmallBlockAlloc.h"
 #include "objects/HRelationList.h"
 
 namespace {
@@ -417,4 +418,55 @@ TEST_F(HContainerListTest, AMemberNamingItsListOrTheRootIsLetGoButNeverDeleted)
         EXPECT_FALSE(store.Contains(id)) << id;
     Reload();
     EXPECT_EQ(Root()->GetObject("L1"), nullptr);
+}
+
+// A login finds one user among all of them: a list read from the store
+// answers one member, its count and whether it holds an id without making
+// an entry for every member; asked for them in order, it has them all, the
+// member looked up among them, and it is stored as it was read.
+TEST_F(HContainerListTest, OneMemberOfALargeStoredListIsFoundWithoutTheOthers)
+{
+    constexpr int kMembers = 3000;
+    HContainerList* list = StoredList();
+    std::string names;
+    for (int i = 0; i < kMembers; ++i) {
+        names += static_cast<char>('a' + i % 26);
+        ASSERT_EQ(list->AddTail(Named(names.substr(i, 1))), 1);
+    }
+    const uint32_t listID = list->GetID();
+    uint32_t ids[kMembers];
+    int index = 0;
+    for (auto position = list->GetMembers().GetHeadPosition(); position; position = position->pNext)
+        ids[index++] = HContainerList::MemberList::ItemAt(position)->GetID();
+    Reload();
+    const size_t inUseBefore = GetSmallBlockTotalBytes() - GetSmallBlockFreeBytes();
+    auto* stored = dynamic_cast<HContainerList*>(Root()->GetObject("L1"));
+    ASSERT_NE(stored, nullptr);
+    HObject* member = stored->GetByID(ids[1234]);
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(std::string(member->GetProperty("Name")->GetString()), names.substr(1234, 1));
+    EXPECT_EQ(stored->GetByID(ids[1234]), member);
+    EXPECT_EQ(stored->GetByID(listID), nullptr);
+    EXPECT_EQ(stored->ContainsID(ids[kMembers - 1]), 1);
+    EXPECT_EQ(stored->ContainsID(listID), 0);
+    EXPECT_EQ(stored->GetCount(), kMembers);
+    // One entry of a list costs some 80 bytes of the pool; the few objects
+    // loaded here cost far less than the entries of all members would.
+    if (GetSmallBlockTotalBytes() > 0) {
+        EXPECT_LT(GetSmallBlockTotalBytes() - GetSmallBlockFreeBytes() - inUseBefore, kMembers * 20u);
+    }
+    EXPECT_FALSE(stored->IsModified());
+    store.Commit(0);
+    EXPECT_EQ(Walk(stored), names);
+    EXPECT_EQ(stored->GetByID(ids[1234]), member);
+    ASSERT_EQ(stored->AddTail(Named("z")), 1);
+    Reload();
+    stored = dynamic_cast<HContainerList*>(Root()->GetObject("L1"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(Walk(stored), names + "z");
+    Reload();
+    stored = dynamic_cast<HContainerList*>(Root()->GetObject("L1"));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->RemoveTail(), 1);
+    EXPECT_EQ(Walk(stored), names);
 }
