@@ -1,6 +1,7 @@
 // Events from free-time rows (see FreeTimeEvents.h).
 #include "QVObject/schedule/FreeTimeEvents.h"
 
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarEventModify.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
@@ -64,6 +65,7 @@ void MarkCandidates(const std::vector<HFreeTimeRow>& rows, const HIdList& ids, b
 
 uint32_t AddEventsFromFreeTimes(const HFreeTimeChoice& choice, const HNewEvent& entry)
 {
+    RequireLoginUser();
     if (choice.rows.empty())
         HTHROW(HQVException, kNoRowChosen);
     CheckEntryAccess(entry.users, entry.facilities);

@@ -172,14 +172,16 @@ TEST_F(Administration, OnlyTheAdministratorDeletesUserDataFromAPostedForm)
         bool admin;
         bool formPost;
         int code;
-    } cases[] = {{false, true, 10104}, {true, false, 14011}, {false, false, 10104}};
+        bool guest = false;
+    } cases[] = {{false, true, 10104}, {true, false, 14011}, {false, false, 10104}, {false, true, 10104, true}};
     for (const auto& c : cases) {
         for (bool all : {false, true}) {
             EXPECT_EQ(RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
                           InstallUserDataHooks();
                           system.admin = c.admin;
                           system.formPost = c.formPost;
-                          system.LogIn(taro);
+                          if (!c.guest)
+                              system.LogIn(taro);
                           if (all)
                               system.DeleteAllUserData();
                           else

@@ -144,6 +144,7 @@ TEST_F(FreeTimeEvents, RefusalsMakeNoEvent)
         std::vector<int32_t> rows;
         int code;
     } cases[] = {
+        {"a guest", nullptr, {1}, 10102},
         {"no row chosen", alice, {}, 14314},
         {"a row the list does not hold", alice, {1, 6}, 501},
         {"a negative row number", alice, {-1}, 501},
