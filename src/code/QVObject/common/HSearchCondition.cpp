@@ -147,7 +147,9 @@ void HSearchCondition::NormalizeValue(const HValue& value, HValue& result)
         result = value;
         return;
     }
-    const char* text = value.GetText();
+    // A copy, so that result may be the value itself.
+    const HBasicString<> whole(value.GetText());
+    const char* text = whole.GetText();
     if (text[0] == '0' && text[1] != '\0')
         text += std::strspn(text, "0");
     // Only an integer is taken from the general text forms: a "ts." or

@@ -128,6 +128,11 @@ TEST(HSearchCondition, NormalizeValue)
         HSearchCondition::NormalizeValue(c.input, result);
         EXPECT_EQ(result.GetTag(), c.tag) << c.input.GetString();
         EXPECT_STREQ(result.GetString(), c.text) << c.tag;
+        // In place.
+        HValue same = c.input;
+        HSearchCondition::NormalizeValue(same, same);
+        EXPECT_EQ(same.GetTag(), c.tag);
+        EXPECT_STREQ(same.GetString(), c.text) << c.tag;
     }
 }
 
