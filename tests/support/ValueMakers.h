@@ -20,6 +20,13 @@ inline HValue IntegerValue(int32_t number)
     return value;
 }
 
+inline HValue RealValue(double number)
+{
+    HValue value;
+    value.SetReal(number);
+    return value;
+}
+
 // From the text form: "dt.", "da.", "tm." and "ts." forms, integers, text.
 inline HValue ParsedValue(const char* text)
 {

@@ -20,6 +20,10 @@ public:
     // hold.
     static constexpr int32_t kDefaultBulletinCount = 500000;
     virtual int32_t GetBulletinCountLimit() { return kDefaultBulletinCount; }
+    // debug.ini [Limit] "IMPORT_UNIT": rows an import applies between two
+    // commits of its store.
+    static constexpr int32_t kDefaultImportUnit = 1000;
+    virtual int32_t GetImportUnit() { return kDefaultImportUnit; }
     // The file a mail client logs its conversation with a mail server to,
     // for that user (0: the logged-in one); false when no log is kept.
     virtual bool GetMailLogPath(HBasicString<>&, uint32_t) { return false; }

@@ -73,6 +73,20 @@ public:
     void UnloadAll() override;
     HPersist* LoadRoot() override;
 
+    // Savepoints of a writer, named by the caller's code (never by outside
+    // input). SetSavepoint first writes the changes, so that the savepoint
+    // holds everything done before it; HDatabaseException (context
+    // "Database write") on failure.
+    void SetSavepoint(const char* name);
+    // Keeps what was done since the savepoint and forgets it; false when
+    // SQLite refuses.
+    bool ReleaseSavepoint(const char* name);
+    // Undoes every row written since the savepoint and forgets it, drops
+    // every loaded and unwritten object and loads the root again: every
+    // object pointer taken before is void. False when the rollback or the
+    // reload failed.
+    bool RollBackToSavepoint(const char* name);
+
     // Copies the open store into memory and reads on from the copy, open for
     // reading; the file is no longer locked by this process.
     virtual bool CopyToMemory();

@@ -1,4 +1,4 @@
-// Writing and committing. Before the final phase a commit only moves the
+// Writing, committing and savepoints. Before the final phase a commit only moves the
 // changed objects into rows of the open exclusive transaction (the pending
 // flag remembers that); the first final-phase commit of a connection writes
 // every store sharing it and commits them in one transaction.
@@ -209,4 +209,31 @@ void HSQLiteDatabase::ClearFlags()
     HSQLiteDatabase* owner = ConnectionOwner();
     owner->m_pending = 0;
     owner->m_rollback = 0;
+}
+
+void HSQLiteDatabase::SetSavepoint(const char* name)
+{
+    WriteChanges();
+    if (!ExecFormat("SAVEPOINT \"%s\"", name))
+        Throw(kWriteContext, "Failed to set a savepoint");
+}
+
+bool HSQLiteDatabase::ReleaseSavepoint(const char* name)
+{
+    if (ExecFormat("RELEASE \"%s\"", name))
+        return true;
+    RecordFailure(kWriteContext, "Failed to release a savepoint");
+    return false;
+}
+
+bool HSQLiteDatabase::RollBackToSavepoint(const char* name)
+{
+    const bool rolledBack = ExecFormat("ROLLBACK TO \"%s\"", name) && ExecFormat("RELEASE \"%s\"", name);
+    if (!rolledBack)
+        RecordFailure(kWriteContext, "Failed to roll back to a savepoint");
+    // What the objects held since the savepoint is gone with the rows: the
+    // objects are read again from what the rows now hold.
+    Reset();
+    m_root = LoadRoot();
+    return rolledBack && m_root != nullptr;
 }

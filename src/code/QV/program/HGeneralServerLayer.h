@@ -13,6 +13,7 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
     int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
+    int32_t GetImportUnit() override { return GetSettings().importUnit; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a
     // parameter "backup" makes the system read-only (no store is opened for
     // writing).

@@ -4,6 +4,9 @@
 #include "TXTools/HCSVReader.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringList.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -11,6 +14,7 @@ constexpr int kBadInput = 10204;
 constexpr int kTooManyRows = 14013;
 constexpr size_t kMaxRows = 100000;
 constexpr size_t kMaxFailures = 100;
+constexpr const char* kRowSavepoint = "csv_row";
 
 HCsvRow ToRow(const HStringList& fields)
 {
@@ -58,10 +62,10 @@ int ApplyRow(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& 
     }
 }
 
-} // namespace
-
-std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
-                                          const std::function<int(const HCsvRow&)>& applyRow)
+// Reads the file whole and hands each data row to apply, which answers the
+// row's result; failures carry the record number, the header counted.
+std::vector<HCsvRowFailure> ImportRows(const char* path, const char* encoding, bool skipHeader,
+                                       const std::function<int(const HCsvRow&)>& apply)
 {
     bool syntaxError = false;
     const std::vector<HCsvRow> rows = ReadRows(path, encoding, syntaxError);
@@ -69,10 +73,61 @@ std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding
         HTHROW(HQVException, kTooManyRows);
     std::vector<HCsvRowFailure> failures;
     for (size_t i = skipHeader ? 1 : 0; i < rows.size() && failures.size() < kMaxFailures; ++i) {
-        if (const int code = ApplyRow(applyRow, rows[i]))
+        if (const int code = apply(rows[i]))
             failures.push_back({static_cast<int32_t>(i + 1), code});
     }
     if (syntaxError && failures.size() < kMaxFailures)
         failures.push_back({static_cast<int32_t>(rows.size() + 1), kBadInput});
     return failures;
+}
+
+void RollBackRow(HSQLiteDatabase& store)
+{
+    if (!store.RollBackToSavepoint(kRowSavepoint))
+        HTHROW(HDatabaseException, HFileException::genericException);
+}
+
+// The row between a savepoint and its release, or its rollback when it
+// fails or throws.
+int ApplyRowKeepingWhole(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& row,
+                         HSQLiteDatabase& store)
+{
+    store.SetSavepoint(kRowSavepoint);
+    int code = 0;
+    try {
+        code = ApplyRow(applyRow, row);
+    } catch (...) {
+        RollBackRow(store);
+        throw;
+    }
+    if (code != 0)
+        RollBackRow(store);
+    else if (!store.ReleaseSavepoint(kRowSavepoint))
+        HTHROW(HDatabaseException, HFileException::genericException);
+    return code;
+}
+
+} // namespace
+
+std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                                          const std::function<int(const HCsvRow&)>& applyRow)
+{
+    return ImportRows(path, encoding, skipHeader, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); });
+}
+
+std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                                          const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase& store)
+{
+    const int32_t configured = GetGeneralServer()->GetImportUnit();
+    const int32_t unit = configured > 0 ? configured : HGeneralServer::kDefaultImportUnit;
+    int32_t applied = 0;
+    return ImportRows(path, encoding, skipHeader, [&](const HCsvRow& row) {
+        if (applied == unit) {
+            if (!store.CommitAndReload(0))
+                HTHROW(HDatabaseException, HFileException::genericException);
+            applied = 0;
+        }
+        ++applied;
+        return ApplyRowKeepingWhole(applyRow, row, store);
+    });
 }

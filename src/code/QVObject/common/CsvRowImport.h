@@ -3,7 +3,8 @@
 // bulletin threads). The file is read whole before the first row is
 // applied, so a file that cannot be read or has too many rows changes
 // nothing; each row is then applied on its own. Row handlers answer 0 for a
-// row taken or skipped, else the row's error code.
+// row taken or skipped, else the row's error code. An import into a store
+// keeps whole rows: a failed row leaves nothing behind.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 using HCsvRow = std::vector<std::string>;
+
+class HSQLiteDatabase;
 
 struct HCsvRowFailure {
     int32_t row; // 1 for the file's first record, the header counted
@@ -26,3 +29,14 @@ struct HCsvRowFailure {
 // exception fails with that exception's code.
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow);
+// The same for rows that write to the store (open for writing). Before
+// each row the store's changes are written and a savepoint taken; a row
+// that fails (or throws) is rolled back to it and the store reloaded, so
+// that a commit only ever holds whole rows. The store is committed and
+// reloaded before each row that follows IMPORT_UNIT applied rows
+// (HGeneralServer::GetImportUnit; the default below 1). Every object
+// pointer is void after a failed row and after a unit commit: the handler
+// looks up what it needs for each row. A failed commit or rollback is
+// HDatabaseException.
+std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                                          const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase& store);

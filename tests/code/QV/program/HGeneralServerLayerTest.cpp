@@ -1,7 +1,8 @@
-// The general server layer's path of a mail conversation log: only with the
-// switch on, for the given or the logged-in user, named by the request's
-// session. Each case runs in a child process, since the server, the session
-// manager and the environment are process-wide.
+// The general server layer: the path of a mail conversation log, only with
+// the switch on, for the given or the logged-in user, named by the request's
+// session; and debug.ini's import unit. Each case runs in a child process,
+// since the server, the session manager and the environment are
+// process-wide.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,4 +93,17 @@ TEST_F(MailLogPath, ByUserAndSession)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PathFor(c.logSwitch, c.loggedIn, c.cookie, c.userID), c.expected) << c.cookie << " " << c.userID;
+}
+
+// debug.ini [Limit] "IMPORT_UNIT" reaches the code below the shell; without
+// it an import commits every 1000 rows.
+TEST(GeneralServerImportUnit, FromDebugIni)
+{
+    ScratchDirectory scratch;
+    const std::string ini = scratch.Write("debug.ini", "[Limit]\nIMPORT_UNIT=7\n");
+    EXPECT_TRUE(RunInChildProcess([&] {
+        HGeneralServerLayer server;
+        const int32_t before = GetGeneralServer()->GetImportUnit();
+        return before == 1000 && server.LoadDebugConfig(ini.c_str()) && GetGeneralServer()->GetImportUnit() == 7;
+    }));
 }

@@ -1,0 +1,13 @@
+// Leading zeros of digit texts.
+#include "QVObject/common/DigitTexts.h"
+
+#include <cstring>
+
+#include "TXTools/TextChecks.h"
+
+void DigitsWithoutLeadingZeros(const char* text, HBasicString<>& out)
+{
+    out.Empty();
+    if (IsDigits(text))
+        out = text + std::strspn(text, "0");
+}

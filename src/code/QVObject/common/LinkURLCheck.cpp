@@ -1,0 +1,52 @@
+// The link-scheme check: a fixed list of schemes and the administrator's
+// extra ones.
+#include "QVObject/common/LinkURLCheck.h"
+
+#include <cstring>
+#include <string>
+
+#include "TXTools/TextChecks.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+bool IsExtraScheme(const std::string& scheme)
+{
+    HObject* config = GetGeneralSystem()->GetObject("Config");
+    HCollection* extras = config ? InterfaceOf<HCollection>(config->GetObject("ExtraWhiteList")) : nullptr;
+    for (HIterator* it = extras ? extras->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* entry = it->GetNext();
+        const char* name = entry ? entry->GetProperty("Name")->GetString() : nullptr;
+        // An entry that is no scheme ("", "java script") must not let
+        // ":..." or a broken scheme through.
+        if (IsURLScheme(name) && StrICmp(name, scheme.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsAllowedLinkURL(const char* url, bool allowExtra)
+{
+    if (url == nullptr)
+        return false;
+    // Browsers skip leading blanks and control characters before the
+    // scheme, so the check does too.
+    while (*url != '\0' && static_cast<unsigned char>(*url) <= 0x20)
+        ++url;
+    const char* colon = std::strchr(url, ':');
+    if (colon == nullptr)
+        return true;
+    const std::string scheme(url, colon);
+    static const char* const kAllowed[] = {"file", "ftp", "http", "https", "mailto"};
+    for (const char* allowed : kAllowed) {
+        if (StrICmp(scheme.c_str(), allowed) == 0)
+            return true;
+    }
+    return allowExtra && IsURLScheme(scheme.c_str()) && IsExtraScheme(scheme);
+}
