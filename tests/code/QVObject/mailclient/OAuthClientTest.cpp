@@ -12,6 +12,9 @@
 #include <tuple>
 
 #include "PythonReference.h"
+#include "QVObject/mailclient/Pop3Client.h"
+#include "QVObject/mailclient/SmtpClient.h"
+#include "QVObject/mailformat/MimeEntity.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
 #include "TXTools/HException.h"
@@ -363,6 +366,132 @@ TEST_F(FakeOAuthProvider, CertificateOfAnotherCaIsRefused)
     EXPECT_EQ(ThrownCode<HMailException>([&] { ExchangeOAuthCode(http, config, kRedirect, "code-good", access, refresh); }), 1125);
     EXPECT_FALSE(RefreshOAuthAccessToken(http, config, "static-refresh", access, refresh));
     EXPECT_EQ(Requests(), "");  // nothing, not even the client secret, went to the untrusted peer
+}
+
+// XOAUTH2 logins with the provider's tokens: fixtures/pop3_xoauth2_server.py
+// and aiosmtpd (fixtures/smtp_server.py) accept exactly the access tokens
+// the fake provider has issued.
+class XOAuth2Logins : public FakeOAuthProvider {
+protected:
+    void SetUp() override
+    {
+        FakeOAuthProvider::SetUp();
+        if (IsSkipped())
+            return;
+        std::filesystem::create_directories(scratch / "maildrop");
+        scratch.Write("maildrop/a-1", "From: a@example.com\r\nSubject: first\r\n\r\n.dot line\r\n");
+        scratch.Write("maildrop/b-2", "From: b@example.com\r\nSubject: second\r\n\r\nbody\r\n");
+        popPort = FindFreePort();
+        if (!pop.Start({"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/pop3_xoauth2_server.py",
+                        std::to_string(popPort), scratch / "access_tokens.txt", scratch / "maildrop"},
+                       popPort, scratch / "pop3-server.log"))
+            GTEST_SKIP() << "the POP3 server cannot start: " << pop.Failure();
+        smtpPort = FindFreePort();
+        std::filesystem::create_directories(scratch / "spool");
+        if (!smtp.Start({"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/smtp_server.py", std::to_string(smtpPort),
+                         "plain", certificate.certificatePath, certificate.keyPath, scratch / "spool",
+                         "--xoauth2-tokens=" + scratch / "access_tokens.txt"},
+                        smtpPort, scratch / "smtp-server.log"))
+            GTEST_SKIP() << "aiosmtpd cannot start: " << smtp.Failure();
+    }
+
+    // Logs in with token and counts the messages; 0 with the client's error on failure.
+    uint32_t PopLogin(HPop3Client& client, const char* user, const std::string& token, const std::string& transcript = "")
+    {
+        EXPECT_TRUE(client.SetAccount(user, token.c_str(), "localhost", popPort, Pop3Client::Plain));
+        return client.Open(Pop3Client::XOAuth2, transcript.empty() ? nullptr : transcript.c_str());
+    }
+
+    bool SendWith(const char* user, const std::string& token, HSmtpClient& client, const std::string& transcript)
+    {
+        EXPECT_TRUE(client.SetServer("localhost", smtpPort, SmtpClient::Unencrypted));
+        client.SetHeloName("client.example");
+        client.timeoutMs = 20000;
+        client.SetAuth(SmtpClient::XOAuth2, user, token.c_str());
+        EXPECT_TRUE(client.SetFrom("alice@example.com"));
+        EXPECT_TRUE(client.AddTo("bob@example.com"));
+        EXPECT_TRUE(client.SetSubject("token mail"));
+        EXPECT_TRUE(client.SetBody("sent with a bearer token\r\n", "text/plain", nullptr));
+        return client.Send(nullptr, transcript.c_str());
+    }
+
+    ServerProcess pop;
+    ServerProcess smtp;
+    uint16_t popPort = 0;
+    uint16_t smtpPort = 0;
+};
+
+TEST_F(XOAuth2Logins, Pop3WithTheProvidersTokens)
+{
+    std::string access, refresh;
+    ExchangeOAuthCode(http, config, kRedirect, "code-good", access, refresh);
+    {
+        HPop3Client client;
+        ASSERT_EQ(PopLogin(client, "alice@example.com", access), 2u) << client.error;
+        char** uids = client.GetUidl();
+        ASSERT_NE(uids, nullptr);
+        EXPECT_STREQ(uids[0], "a-1");
+        EXPECT_STREQ(uids[1], "b-2");
+        MimeEntity message;
+        message.Init();
+        ASSERT_TRUE(client.Fetch(0, message, false)) << client.error;
+        EXPECT_EQ(std::string(message.text, message.length), "From: a@example.com\r\nSubject: first\r\n\r\n.dot line\r\n");
+        message.Free();
+        client.Quit();
+    }
+    // the refreshed token logs in as well
+    std::string refreshed, rotated;
+    ASSERT_TRUE(RefreshOAuthAccessToken(http, config, refresh, refreshed, rotated));
+    HPop3Client again;
+    EXPECT_EQ(PopLogin(again, "alice@example.com", refreshed), 2u) << again.error;
+    again.Quit();
+
+    const struct {
+        const char* user;
+        std::string token;
+        const char* why;
+    } refused[] = {
+        {"alice@example.com", "ya29.never-issued", "a token the provider never issued"},
+        {"alice@example.com", refresh, "the refresh token in place of an access token"},
+        {"bob@example.com", access, "another user's login"},
+    };
+    for (const auto& entry : refused) {
+        HPop3Client client;
+        const std::string transcript = scratch / "pop-refused.log";
+        EXPECT_EQ(PopLogin(client, entry.user, entry.token, transcript), 0u) << entry.why;
+        EXPECT_EQ(client.error, uint32_t(Pop3Client::TokenRefused)) << entry.why;
+        EXPECT_EQ(ScratchDirectory::Read(transcript).find(entry.token), std::string::npos) << entry.why;
+    }
+    EXPECT_EQ(ScratchDirectory::Read(scratch / "pop3.log"), "login\nlogin\nrefused\nrefused\nrefused\n");
+}
+
+TEST_F(XOAuth2Logins, SmtpWithTheProvidersTokens)
+{
+    std::string access, refresh;
+    ExchangeOAuthCode(http, config, kRedirect, "code-good", access, refresh);
+    const std::string transcript = scratch / "smtp-session.log";
+    {
+        HSmtpClient client;
+        ASSERT_TRUE(SendWith("alice@example.com", access, client, transcript))
+            << client.error << " " << (client.GetLastReply() ?: "");
+    }
+    std::string refreshed, rotated;
+    ASSERT_TRUE(RefreshOAuthAccessToken(http, config, refresh, refreshed, rotated));
+    {
+        HSmtpClient client;
+        ASSERT_TRUE(SendWith("alice@example.com", refreshed, client, transcript)) << client.error;
+    }
+    EXPECT_TRUE(std::filesystem::exists(scratch / "spool/2.eml"));
+    for (const auto& [user, token] : {std::pair<const char*, std::string>{"alice@example.com", "ya29.never-issued"},
+                                      std::pair<const char*, std::string>{"bob@example.com", access}}) {
+        HSmtpClient client;
+        EXPECT_FALSE(SendWith(user, token, client, transcript)) << user;
+        EXPECT_EQ(client.error, SmtpClient::AuthRefused) << user;
+    }
+    EXPECT_FALSE(std::filesystem::exists(scratch / "spool/3.eml"));
+    const std::string log = ScratchDirectory::Read(transcript);
+    EXPECT_EQ(log.find(access), std::string::npos);
+    EXPECT_EQ(log.find(refreshed), std::string::npos);
 }
 
 }  // namespace
