@@ -1,10 +1,9 @@
-// OAuth 2.0 client of the mail accounts: provider table, "oauth.json" read
-// with picojson, the signed state, and the form-encoded token requests.
+// OAuth 2.0 client of the mail accounts: provider table, "oauth.json" and
+// token responses read as bounded JSON documents (picojson), the signed
+// state, and the form-encoded token requests.
 #include "QVObject/mailclient/OAuthClient.h"
 
-#include <picojson.h>
-
-#include <cstring>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -17,6 +16,7 @@
 #include "platform/SystemRandom.h"
 #include "script/HHttpClient.h"
 #include "script/HHttpService.h"
+#include "script/JsonDocument.h"
 #include "script/TextEncodings.h"
 
 namespace {
@@ -61,19 +61,6 @@ bool IsOAuthSessionId(const std::string& text)
     return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-// One JSON value filling the whole text (blanks around it allowed), parsed
-// within picojson's nesting bound.
-bool ParseJson(const char* text, size_t length, picojson::value& out)
-{
-    std::string error;
-    const char* end = picojson::parse(out, text, text + length, &error);
-    if (!error.empty())
-        return false;
-    while (end != text + length && std::strchr(" \t\r\n", *end) && *end)
-        ++end;
-    return end == text + length;
-}
-
 const picojson::value& Member(const picojson::value& object, const char* name)
 {
     static const picojson::value kNull;
@@ -93,7 +80,7 @@ std::string RequiredString(const picojson::value& object, const char* name)
 picojson::value ParseOAuthJsonObject(const std::string& text)
 {
     picojson::value root;
-    if (!ParseJson(text.data(), text.size(), root) || !root.is<picojson::object>())
+    if (!ReadJsonDocument(text.data(), static_cast<int>(text.size()), root) || !root.is<picojson::object>())
         HTHROW(HServerException, 101);
     return root;
 }
@@ -261,7 +248,8 @@ bool RefreshOAuthAccessToken(HHttpService& http, const HOAuthClientConfig& confi
 bool ParseOAuthTokenResponse(const char* body, size_t length, std::string& accessToken, std::string& refreshToken)
 {
     picojson::value root;
-    if (!body || !ParseJson(body, length, root) || !root.is<picojson::object>())
+    if (!body || length > INT32_MAX || !ReadJsonDocument(body, static_cast<int>(length), root) ||
+        !root.is<picojson::object>())
         return false;
     const picojson::value& access = Member(root, "access_token");
     if (!access.is<std::string>())

@@ -99,6 +99,7 @@ TEST(OAuthJson, ParsesTheProvidersEntry)
         {R"({"clients": {"google_quaden": [{"client_id": "a", "client_secret": "b"}]}})", "no key"},
         {R"({"clients": {"google_quaden": [{"client_id": "a", "client_secret": "b"}]}, "redirector_shared_key": null})", "null key"},
         {R"({"clients": {"google_quaden": [{"client_id": "a", "client_secret": "b"}]}, "redirector_shared_key": "k"} x)", "trailing text"},
+        {R"({"clients": {"google_quaden": [{"client_id": "a", "client_secret": "b", "n": -1e999}]}, "redirector_shared_key": "k"})", "a number beyond a double"},
         {"", "empty"},
     };
     for (const auto& entry : broken)
@@ -231,6 +232,7 @@ TEST(OAuthTokenResponse, Parses)
         {R"("access_token")", false, "", ""},
         {R"({"access_token": "a"} {"access_token": "b"})", false, "", ""},
         {R"({"access_token": "a")", false, "", ""},
+        {R"({"access_token": "a", "expires_in": 1e400})", false, "", ""},
         {"<html>sign in</html>", false, "", ""},
         {"", false, "", ""},
     };
