@@ -189,12 +189,31 @@ bool MailSocket::ConnectTcp(const char* to, uint16_t port)
 
 bool MailSocket::Connect(const char* proxyHost, uint16_t proxyPort, const char* targetHost, uint16_t port)
 {
-    std::free(host);
-    host = CopyText(targetHost);
-    greetingOffset = 0;
-    if (!ConnectTcp(proxyHost ? proxyHost : targetHost, proxyHost ? proxyPort : port))
+    return Open(proxyHost, proxyPort, targetHost, targetHost, port);
+}
+
+bool MailSocket::ConnectAddress(const char* proxyHost, uint16_t proxyPort, const char* targetHost,
+                                const char* address, uint16_t port)
+{
+    in_addr parsed;
+    if (!address || !ParseDottedIPv4(address, parsed)) {
+        std::free(host);
+        host = CopyText(targetHost);
+        error = HostUnknown;
         return false;
-    if (proxyHost && !Socks5Connect(targetHost, port)) {
+    }
+    return Open(proxyHost, proxyPort, targetHost, address, port);
+}
+
+bool MailSocket::Open(const char* proxyHost, uint16_t proxyPort, const char* hostName, const char* connectTo,
+                      uint16_t port)
+{
+    std::free(host);
+    host = CopyText(hostName);
+    greetingOffset = 0;
+    if (!ConnectTcp(proxyHost ? proxyHost : connectTo, proxyHost ? proxyPort : port))
+        return false;
+    if (proxyHost && !Socks5Connect(connectTo, port)) {
         error = SocksFailed;
         Log(Note, "Failed to communicate with the SOCKS server.\r\n", -1);
         return false;

@@ -62,6 +62,12 @@ struct MailSocket {
     // Through the SOCKS5 proxy when proxyHost is given.
     bool Connect(const char* proxyHost, uint16_t proxyPort, const char* targetHost, uint16_t port);
     bool ConnectDirect(const char* targetHost, uint16_t port) { return Connect(nullptr, 0, targetHost, port); }
+    // Connects to address, a dotted IPv4 address the caller resolved and
+    // checked, without a lookup of its own (else error 17); a SOCKS5 proxy is
+    // given that address, never the name. targetHost stays the host that TLS
+    // names and whose certificate it verifies.
+    bool ConnectAddress(const char* proxyHost, uint16_t proxyPort, const char* targetHost, const char* address,
+                        uint16_t port);
     // The SOCKS5 handshake (no authentication, CONNECT) on the open
     // connection to the proxy; Connect runs it, the reply checks call it alone.
     // The reply is read to the length its own address type gives; bytes
@@ -95,6 +101,8 @@ struct MailSocket {
     bool GetTlsProtocolName(char*& name) const;
 
 private:
+    // hostName is kept as host; the connection goes to connectTo (through the proxy when given).
+    bool Open(const char* proxyHost, uint16_t proxyPort, const char* hostName, const char* connectTo, uint16_t port);
     bool ConnectTcp(const char* to, uint16_t port);
     bool EnsureReceiveRoom(uint64_t size);
     void DropReceiveBuffer();

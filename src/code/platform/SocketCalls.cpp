@@ -36,6 +36,34 @@ bool ResolveIPv4(const char* host, in_addr& address)
     return true;
 }
 
+bool ResolveAllIPv4(const char* host, std::vector<in_addr>& addresses)
+{
+    addresses.clear();
+    in_addr address;
+    if (!host || !*host)
+        return false;
+    if (ParseDottedIPv4(host, address)) {
+        addresses.push_back(address);
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0)
+        return false;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+        bool known = false;
+        for (const in_addr& seen : addresses)
+            known = known || seen.s_addr == address.s_addr;
+        if (!known)
+            addresses.push_back(address);
+    }
+    freeaddrinfo(found);
+    return !addresses.empty();
+}
+
 int ConnectTcp(const in_addr& address, uint16_t port, uint32_t timeoutMs)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

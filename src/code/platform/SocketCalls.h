@@ -7,11 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // True for a dotted IPv4 address, which is then written to address.
 bool ParseDottedIPv4(const char* text, in_addr& address);
 // The dotted address itself, else the first IPv4 address of a name lookup.
 bool ResolveIPv4(const char* host, in_addr& address);
+// The dotted address itself, else every IPv4 address a name lookup gives
+// (each once, in the resolver's order); false when there is none.
+bool ResolveAllIPv4(const char* host, std::vector<in_addr>& addresses);
 
 // A connected blocking TCP socket whose sends and receives time out after
 // timeoutMs (0: never); -1 on failure.

@@ -40,3 +40,11 @@ bool BuildXOAuth2Response(ByteBuffer& out, const char* user, const char* token)
     const std::string plain = std::string("user=") + (user ? user : "") + "\1auth=Bearer " + (token ? token : "") + "\1\1";
     return Base64Encode(out, plain.data(), static_cast<uint32_t>(plain.size()));
 }
+
+bool ConnectMailHost(MailSocket& connection, const char* proxyHost, uint16_t proxyPort, const char* host,
+                     const char* checkedAddress, uint16_t port)
+{
+    return checkedAddress && *checkedAddress
+               ? connection.ConnectAddress(proxyHost, proxyPort, host, checkedAddress, port)
+               : connection.Connect(proxyHost, proxyPort, host, port);
+}

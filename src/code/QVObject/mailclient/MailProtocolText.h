@@ -19,3 +19,7 @@ bool ReplaceMailText(char*& owned, const char* text);
 void KeepLastReply(char*& reply, const MailSocket* connection);
 // base64 of "user=<user>^Aauth=Bearer <token>^A^A" (RFC 7628 style XOAUTH2).
 bool BuildXOAuth2Response(ByteBuffer& out, const char* user, const char* token);
+// Connects to host: at checkedAddress when the host check gave one (the
+// name still serves TLS), else by a lookup of the name.
+bool ConnectMailHost(MailSocket& connection, const char* proxyHost, uint16_t proxyPort, const char* host,
+                     const char* checkedAddress, uint16_t port);

@@ -153,6 +153,7 @@ void Pop3Client::Init()
     encryption = Plain;
     proxyHost = nullptr;
     proxyPort = 0;
+    checkedAddress = nullptr;
 }
 
 void Pop3Client::Free()
@@ -161,7 +162,7 @@ void Pop3Client::Free()
         Quit();
     DropConnection();
     DropTables();
-    for (char** text : {&host, &user, &password, &lastReply, &proxyHost}) {
+    for (char** text : {&host, &user, &password, &lastReply, &proxyHost, &checkedAddress}) {
         std::free(*text);
         *text = nullptr;
     }
@@ -177,11 +178,16 @@ bool Pop3Client::SetAccount(const char* newUser, const char* newPassword, const 
 
 bool Pop3Client::SetServer(const char* newHost, uint16_t newPort, int32_t newEncryption)
 {
-    if (!ReplaceMailText(host, newHost))
+    if (!ReplaceMailText(host, newHost) || !ReplaceMailText(checkedAddress, nullptr))
         return Fail(NoMemory);
     port = newPort;
     encryption = newEncryption;
     return true;
+}
+
+bool Pop3Client::SetCheckedAddress(const char* address)
+{
+    return ReplaceMailText(checkedAddress, address) || Fail(NoMemory);
 }
 
 void Pop3Client::SetSocks(const char* newProxyHost, uint16_t newProxyPort)
@@ -255,7 +261,7 @@ bool Pop3Client::Login(int32_t method, bool authenticate)
     if (!host || !*host || (authenticate && (!user || !password)))
         return Fail(MissingArgument);
     connection->SetTimeout(authenticate ? kLoginTimeoutMs : kGreetingTimeoutMs);
-    if (!connection->Connect(proxyHost, proxyPort, host, port))
+    if (!ConnectMailHost(*connection, proxyHost, proxyPort, host, checkedAddress, port))
         return FailFromConnection(NegativeReply);
     if (encryption == ImplicitTls && !connection->StartTls(nullptr))
         return Fail(MailSocket::TlsFailed);

@@ -42,11 +42,16 @@ struct Pop3Client {
     int32_t encryption;
     char* proxyHost;
     uint16_t proxyPort;
+    char* checkedAddress;  // where the host check found the host; null: resolve the name
 
     void Init();
     void Free();
     bool SetAccount(const char* user, const char* password, const char* host, uint16_t port, int32_t encryption);
+    // Also forgets the checked address of an earlier host.
     bool SetServer(const char* host, uint16_t port, int32_t encryption);
+    // The dotted address that CheckMailServerHost gave for the host: every
+    // connection goes there.
+    bool SetCheckedAddress(const char* address);
     void SetSocks(const char* proxyHost, uint16_t proxyPort);
     bool SetLocalCode(const char* charset);
 

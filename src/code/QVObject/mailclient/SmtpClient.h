@@ -81,6 +81,7 @@ struct SmtpClient {
     UConverter* converter;  // none for UTF-8
     char* proxyHost;
     uint16_t proxyPort;
+    char* checkedAddress;  // where the host check found the host; null: resolve the name
     uint64_t dataSent;  // bytes of the message written after DATA
     // Drawn at random for each message, so that no text of it can end a part.
     static constexpr uint32_t kBoundarySize = 40;
@@ -91,7 +92,11 @@ struct SmtpClient {
     void Free();
 
     // Session.
+    // Also forgets the checked address of an earlier host.
     bool SetServer(const char* host, uint16_t port, int32_t encryption);
+    // The dotted address that CheckMailServerHostAllowed gave for the host:
+    // every connection goes there.
+    bool SetCheckedAddress(const char* address);
     void SetSocks(const char* proxyHost, uint16_t proxyPort);
     // The type for 1-4 (-1 when the copies cannot be made), 0 for anything else.
     int32_t SetAuth(int32_t type, const char* user, const char* password);

@@ -135,7 +135,7 @@ void SmtpClient::Free()
     if (connection)
         Quit();
     for (char** text : {&host, &body, &bodyType, &alternative, &charset, &lastReply, &authUser, &authPassword,
-                        &proxyHost}) {
+                        &proxyHost, &checkedAddress}) {
         std::free(*text);
         *text = nullptr;
     }

@@ -120,11 +120,16 @@ bool SmtpClient::Command(const char* text, bool toTranscript)
 
 bool SmtpClient::SetServer(const char* newHost, uint16_t newPort, int32_t newEncryption)
 {
-    if (!ReplaceMailText(host, newHost))
+    if (!ReplaceMailText(host, newHost) || !ReplaceMailText(checkedAddress, nullptr))
         return Fail(NoMemory);
     port = newPort;
     encryption = newEncryption;
     return true;
+}
+
+bool SmtpClient::SetCheckedAddress(const char* address)
+{
+    return ReplaceMailText(checkedAddress, address) || Fail(NoMemory);
 }
 
 void SmtpClient::SetSocks(const char* newProxyHost, uint16_t newProxyPort)
@@ -190,7 +195,7 @@ bool SmtpClient::Open(const char* transcriptPath)
     if (transcriptPath)
         connection->OpenTranscript(transcriptPath);
     connection->SetTimeout(timeoutMs);
-    if (!connection->Connect(proxyHost, proxyPort, host, port)) {
+    if (!ConnectMailHost(*connection, proxyHost, proxyPort, host, checkedAddress, port)) {
         FailFromConnection();
         connection->DestroyWithOutputBuffer();
         std::free(connection);
