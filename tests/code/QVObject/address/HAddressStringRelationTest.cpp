@@ -45,13 +45,16 @@ TEST_F(AddressIndexTest, ListsInTheAddressKeyOrderAndKeepsEqualKeysInArrivalOrde
     const uint32_t second = AddCard(kKa);
     ASSERT_NE(AddCard(kA + kI), 0u);
     ASSERT_NE(AddCard(kA), 0u);
+    // The blank sorts before the bytes of multi-byte characters too.
+    ASSERT_NE(AddCard(kA + " "), 0u);
 
-    const std::vector<std::string> expected = {"", kA, kA + kI, kKa, kKa, "1", "B", "a", "ab", "ab ", "abc", "b"};
+    const std::vector<std::string> expected = {"",  kA,  kA + " ", kA + kI, kKa,   kKa, "1",
+                                               "B", "a", "ab",     "ab ",   "abc", "b"};
     const Entries walked = Walk(Index());
     EXPECT_EQ(KeysOf(walked), expected);
-    EXPECT_EQ(walked[3].first, first);
-    EXPECT_EQ(walked[4].first, second);
-    EXPECT_EQ(Index()->GetProperty("Count")->GetInt(), 12);
+    EXPECT_EQ(walked[4].first, first);
+    EXPECT_EQ(walked[5].first, second);
+    EXPECT_EQ(Index()->GetProperty("Count")->GetInt(), 13);
 
     store.Reload();
     EXPECT_EQ(Walk(Index()), walked);
