@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AddressIndexFixture.h"
+#include "ThrownCode.h"
 
 namespace {
 
@@ -59,6 +60,33 @@ TEST_F(AddressIndexTest, ListsInTheAddressKeyOrderAndKeepsEqualKeysInArrivalOrde
     store.Reload();
     EXPECT_EQ(Walk(Index()), walked);
     EXPECT_EQ(StoredTree(Index()->GetID()), Json(walked));
+
+    // Its iterator hands out the cards, loaded, in the same order.
+    HAddressStringRelation* index = Index();
+    ASSERT_EQ(index->SetProperty("CanIterate", AddressKey("1")), 1);
+    std::vector<uint32_t> iterated;
+    for (HIterator* it = index->Iterate(); it->HasNext();)
+        iterated.push_back(it->GetNext()->GetID());
+    ASSERT_EQ(iterated.size(), walked.size());
+    for (size_t i = 0; i < walked.size(); ++i)
+        EXPECT_EQ(iterated[i], walked[i].first) << i;
+    EXPECT_NE(index->GetInterface(IFACE_RELATION), nullptr);
+    EXPECT_NE(index->GetInterface(IFACE_MAP), nullptr);
+}
+
+TEST_F(AddressIndexTest, ANodeThatDoesNotLoadBreaksTheWalkWithCode1)
+{
+    for (int i = 0; i < 150; ++i)
+        ASSERT_NE(AddCard("k" + std::to_string(1000 + i)), 0u);
+    HAddressStringRelation* index = Index();
+    ASSERT_EQ(index->LoadRoot(), 1);
+    ASSERT_FALSE(index->GetRoot()->IsLeaf());
+    const uint32_t leaf = HAddressNode::Items::ItemAt(index->GetRoot()->GetItems().GetTailPosition())->GetID();
+    store.Reload();
+    ASSERT_TRUE(store.Get().DeleteID(leaf));
+    store.Reload();
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { Walk(Index()); }), 1);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { AddCard("k2000"); }), 1);
 }
 
 TEST_F(AddressIndexTest, TheRecordIsTheTextMapFormWithItsFormatState)
