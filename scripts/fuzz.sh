@@ -23,6 +23,7 @@ TARGETS=(
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens
   oauthtoken oauthjson
+  addressindex
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
