@@ -5,6 +5,7 @@
 // stored forms are those of the bases.
 #pragma once
 
+#include "QVObject/address/HAddressCompanyCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HRelationList.h"
 #include "objects/HStringMap.h"
@@ -41,11 +42,17 @@ public:
 };
 
 // The company name index: companies by "NameKey", linked back as members.
+// Its page view, and so its lookup by key, lists the readable companies
+// whose keys begin with the key.
 class HAddressCompanyRelation : public HRelationMap<HStringMap> {
 public:
     static constexpr const char* kClassName = "AddressCompanyRelation";
     using HRelationMap::HRelationMap;
     const char* ClassName() const override { return kClassName; }
+    HBTreeCollection<HStringItem>* GetRowSet() override { return &m_collection; }
+
+private:
+    HAddressCompanyCollection m_collection{this};
 };
 
 // The sign index: companies by "Sign". Looking a sign up answers the first
