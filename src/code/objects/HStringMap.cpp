@@ -2,12 +2,10 @@
 #include "objects/HStringMap.h"
 
 #include "objects/TextKeyOrder.h"
+#include "objects/TextMapRecord.h"
 
 namespace {
 
-// The high half of the format marker that starts the current record form.
-constexpr uint32_t kFormatMarker = 0xFFFE;
-constexpr int16_t kFormatVersion = 1;
 // A key sought in a map of the legacy order.
 constexpr int kLegacyOrderLine = 89;
 
@@ -25,27 +23,21 @@ const char* HStringMap::ClassName() const
 
 void HStringMap::Read(HDatabaseBuffer& stream)
 {
-    const int32_t first = stream.ReadInt();
-    const uint32_t rootID = stream.ReadDWord();
-    if (static_cast<uint32_t>(first) >> 16 != kFormatMarker) {
-        SetStoredState(first, rootID);
+    HTextMapRecord record;
+    if (!ReadTextMapRecord(stream, record)) {
+        SetStoredState(record.count, record.rootID);
         m_comparisonKind = kLegacyOrder;
         return;
     }
-    const int32_t count = stream.ReadInt();
-    SetStoredState(count, rootID);
-    m_normalizationKind = static_cast<uint16_t>(stream.ReadShort());
-    m_comparisonKind = static_cast<uint16_t>(stream.ReadShort());
+    SetStoredState(record.count, record.rootID);
+    m_normalizationKind = record.normalization;
+    m_comparisonKind = record.kind;
 }
 
 void HStringMap::Write(HDatabaseBuffer& stream)
 {
-    stream.WriteShort(kFormatVersion);
-    stream.WriteShort(static_cast<int16_t>(kFormatMarker));
-    stream.WriteDWord(GetRootID());
-    stream.WriteInt(GetEntryCount());
-    stream.WriteShort(static_cast<int16_t>(m_normalizationKind));
-    stream.WriteShort(static_cast<int16_t>(m_comparisonKind));
+    WriteTextMapRecord(stream, {GetEntryCount(), GetRootID(), static_cast<uint16_t>(m_normalizationKind),
+                                static_cast<uint16_t>(m_comparisonKind)});
 }
 
 int HStringMap::CompareKey(HStringItem* item, const HValue& key)
@@ -62,11 +54,7 @@ int HStringMap::CompareItems(HStringItem* a, HStringItem* b)
 
 void HStringMap::NormalizeKey(HValue& key)
 {
-    if (key.GetTag() != HValue::kString || !HasNormalForm(m_normalizationKind))
-        return;
-    HBasicString<> text(key.GetText());
-    NormalizeText(m_normalizationKind, text);
-    key.SetString(text);
+    NormalizeTextValue(m_normalizationKind, key);
 }
 
 void HStringMap::ConvertLegacyOrder()

@@ -67,3 +67,12 @@ void NormalizeText(int kind, HBasicString<>& text)
     if (U_SUCCESS(status))
         text.AssignUnicode(normalized);
 }
+
+void NormalizeTextValue(int kind, HValue& key)
+{
+    if (key.GetTag() != HValue::kString || !HasNormalForm(kind))
+        return;
+    HBasicString<> text(key.GetText());
+    NormalizeText(kind, text);
+    key.SetString(text);
+}

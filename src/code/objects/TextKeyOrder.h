@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "TXTools/HBasicString.h"
+#include "TXTools/HValue.h"
 
 // -1, 0 or 1 by the kind's order; INT32_MIN when the collator fails, which
 // every caller takes as "smaller". Byte order puts the empty text first and
@@ -19,3 +20,6 @@ bool HasNormalForm(int kind);
 // The text in the kind's normal form; unchanged for the kinds without one,
 // when it is normalised already, or when normalising fails.
 void NormalizeText(int kind, HBasicString<>& text);
+
+// NormalizeText on a text value; a value of another tag stays as it is.
+void NormalizeTextValue(int kind, HValue& key);

@@ -1,13 +1,18 @@
-// Tests of the reading and search keys of Japanese text: the examples that
-// define them, and every kana and full-width character checked against
-// Unicode's compatibility mappings through Python's unicodedata.
+// Tests of the reading and search keys of Japanese text and of the kana-text
+// test: the examples that define them, and every kana and full-width
+// character and random mixed text checked against Unicode's compatibility
+// mappings and character names through Python's unicodedata.
 #include "TXTools/KanaFold.h"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "PythonReference.h"
+#include "TXTools/TextChecks.h"
 #include "TXTools/UTF8Boundary.h"
 
 namespace {
@@ -118,6 +123,51 @@ TEST(KanaFold, EveryKanaAndFullWidthCharacterMatchesUnicode)
             AddLines(input, kind, range[0], range[1]);
             lines += static_cast<int>(range[1] - range[0] + 1);
         }
+    }
+    EXPECT_EQ(RunPythonReference("kana_fold_reference.py", input), "checked " + std::to_string(lines) + "\n");
+}
+
+std::string Utf8(uint32_t c)
+{
+    char bytes[4];
+    return std::string(bytes, EncodeUTF8Text(c, bytes));
+}
+
+std::string KanaLine(const std::string& text)
+{
+    return "K\t" + text + "\t" + (IsKanaText(text.c_str(), -1) ? "1" : "0") + "\n";
+}
+
+std::string ReadingLine(const std::string& text)
+{
+    return "R\t" + text + "\t" + Reading(text.c_str()) + "\n";
+}
+
+TEST(KanaFold, ReadingsAndKanaTextMatchUnicodeOnEveryKanaCodePointAndMixedText)
+{
+    // The code points ICU assigns (the reference skips what Python's tables
+    // do not, and then counts fewer lines).
+    std::vector<std::string> characters;
+    const uint32_t ranges[][2] = {{0x20, 0x7E}, {0xB0, 0xB0}, {0x3000, 0x30FF}, {0xFF00, 0xFFEF}};
+    for (const auto& range : ranges)
+        for (uint32_t c = range[0]; c <= range[1]; ++c)
+            if (u_isdefined(static_cast<UChar32>(c)))
+                characters.push_back(Utf8(c));
+    std::string input;
+    int lines = 0;
+    for (const std::string& c : characters) {
+        // Alone, and after a kana, where the marks and blanks may stand.
+        input += ReadingLine(c) + KanaLine(c) + KanaLine("\xE3\x82\xA2" + c);
+        lines += 3;
+    }
+    std::mt19937 random(3);
+    characters.insert(characters.end(), {"\xE5\xB1\xB1", "\xE7\x94\xB0", "\xC3\xA9"});
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int length = 1 + static_cast<int>(random() % 8); length > 0; --length)
+            text += characters[random() % characters.size()];
+        input += ReadingLine(text) + KanaLine(text);
+        lines += 2;
     }
     EXPECT_EQ(RunPythonReference("kana_fold_reference.py", input), "checked " + std::to_string(lines) + "\n");
 }
