@@ -2,6 +2,7 @@
 #include "QVObject/address/AddressClasses.h"
 
 #include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressIndexClasses.h"
 #include "QVObject/address/AddressLists.h"
 #include "objects/HObjectRegistry.h"
 
@@ -14,4 +15,5 @@ void RegisterAddressClasses()
     static const HObjectRegister<HAddressDateList> dateList;
     static const HObjectRegister<HAddressCompanyRelation> companyRelation;
     static const HObjectRegister<HAddressSignRelation> signRelation;
+    RegisterAddressIndexClasses();
 }

@@ -3,6 +3,7 @@
 #include "AddressAccessFixture.h"
 #include "QVObject/address/AddressLists.h"
 #include "QVObject/address/AddressRights.h"
+#include "QVObject/address/HAddressStringRelation.h"
 #include "objects/HAccess.h"
 #include "objects/HObjectItem.h"
 
@@ -32,6 +33,34 @@ TEST_F(AddressStoreTest, IndexesCarryTheirExactReverseNames)
     EXPECT_NE(company->GetRelation("ACI"), nullptr);
     EXPECT_EQ(InterfaceOf<HMap>(GetAddressSignIndex())->Lookup(sign), company);
     EXPECT_EQ(InterfaceOf<HMap>(GetAddressSignIndex())->Lookup(HValue().SetString("0042")), nullptr);
+}
+
+TEST_F(AddressStoreTest, ReadingIndexesOfRootAndUsersCarryTheirKeys)
+{
+    HTarget* book = NewBook("Sales");
+    const uint32_t user = second->GetID();
+    struct Case {
+        const char* what;
+        HObject* index;
+        HObject* owner;
+        const char* name;
+        std::string key;
+    };
+    const Case cases[] = {
+        {"companies", GetAddressCompanyIndex(), GetAddressRoot(), "CompanyIndex", "AC"},
+        {"persons", GetAddressPersonIndex(), GetAddressRoot(), "PersonIndex", "AP"},
+        {"private persons", GetAddressUserPersonIndex(user), GetAddressUserObject(0, user), "PersonIndex", "AUP"},
+        {"member companies", GetAddressUserCompanyIndex(book->GetID(), user),
+         GetAddressUserObject(book->GetID(), user), "CompanyIndex", "User" + std::to_string(user)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(dynamic_cast<HAddressStringRelation*>(c.index), nullptr) << c.what;
+        EXPECT_EQ(static_cast<HTarget*>(InterfaceOf<HTarget>(c.owner))->GetRelation(c.name), c.index) << c.what;
+        EXPECT_EQ(ReverseKey(c.owner, c.name), c.key) << c.what;
+        HAddressPerson* card = NewPerson();
+        ASSERT_EQ(InterfaceOf<HMap>(c.index)->Add(HValue().SetString("KEY"), card), 1) << c.what;
+        EXPECT_EQ(card->GetRelation(c.key.c_str()), c.owner) << c.what;
+    }
 }
 
 TEST_F(AddressStoreTest, LinksFileCardsInBooksAndCompanies)
