@@ -101,7 +101,8 @@ bool CanAccessAddressCard(uint32_t personID, int32_t level, uint32_t userID, int
     if (!card)
         return false;
     const bool isPrivate = card->GetProperty("Private")->GetInt() == 1;
-    if ((mode == 1 || mode == 3) && isPrivate && userID != 0 && card->GetProperty("UID")->GetDWord() == userID)
+    const uint32_t owner = userID != 0 ? userID : LoginUserID();
+    if ((mode == 1 || mode == 3) && isPrivate && owner != 0 && card->GetProperty("UID")->GetDWord() == owner)
         return true;
     if (mode != 2 && mode != 3)
         return false;

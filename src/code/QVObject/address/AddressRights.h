@@ -20,8 +20,9 @@ constexpr int32_t kAddressFull = 100;
 bool IsAddressBookAllowed(uint32_t bookID, int32_t level, uint32_t userID);
 // Mode 1 allows the shared book only; any other mode is the test above.
 bool IsAddressBookAllowedFor(uint32_t bookID, int32_t level, uint32_t userID, int mode);
-// The person card may be reached: mode 1 the owner of a private card,
-// 2 the rights of its book, 3 either. A missing card is false.
+// The person card may be reached by the user (0: the logged-in one): mode
+// 1 the owner of a private card, 2 the rights of its book, 3 either. A
+// missing card is false.
 bool CanAccessAddressCard(uint32_t personID, int32_t level, uint32_t userID, int mode);
 // The read right of the book (the root's for 0); false for a book id that
 // "Books" does not hold.

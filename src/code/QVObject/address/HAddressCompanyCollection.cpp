@@ -36,6 +36,10 @@ const HValue* HAddressCompanyCollection::GetProperty(const char* name)
         Load();
         return GetSharedIntegerValue(GetPageItems().GetCount());
     }
+    if (name && (StrICmp(name, "Last") == 0 || StrICmp(name, "LID") == 0)) {
+        Load();
+        return StrICmp(name, "LID") == 0 ? &m_lastID : &m_last;
+    }
     return HBTreeCollection::GetProperty(name);
 }
 
@@ -94,16 +98,23 @@ void HAddressCompanyCollection::LoadPage(const Range& range)
     }
     for (size_t i = start; i < count && i < start + rows; ++i)
         GetPageItems().AddTail(range[i]);
-    if (start + rows < count)
+    if (start + rows < count) {
         SetNext(range[start + rows]);
+        KeyToValue(range[count - rows], m_last);
+        IDToValue(range[count - rows], m_lastID);
+    }
     if (start > 0)
         SetPrevious(range[start > rows ? start - rows : 0]);
 }
 
 void HAddressCompanyCollection::Load()
 {
+    if (GetPageItems().GetCount() > 0)
+        return;
+    m_last.Clear();
+    m_lastID.Clear();
     Map* map = GetMap();
-    if (GetPageItems().GetCount() > 0 || !map || !map->LoadRoot())
+    if (!map || !map->LoadRoot())
         return;
     const char* head = GetHeadKey().GetString();
     if (!head || !*head)

@@ -17,8 +17,10 @@ class HAddressCompanyCollection : public HBTreeCollection<HStringItem> {
 public:
     using HBTreeCollection::HBTreeCollection;
 
-    // "Size": the entries on the page (built first); the navigation values
-    // and "Pos", "Initialized" as every page view; other names are empty.
+    // "Size": the entries on the page (built first); "Last" and "LID" the
+    // start of the last page of the visible companies while there is a
+    // next page; "Prev", "Next", "PID", "NID", "Pos" and "Initialized" as
+    // every page view; other names are empty.
     const HValue* GetProperty(const char* name) override;
     // Builds the page once: with "Rows" 0 or less every accepted entry of
     // the prefix, else one page of them from "HID" (0 the first, -1 the
@@ -32,4 +34,7 @@ private:
     Range CollectRange(const std::string& prefix, uint32_t bookID, bool mayUnload);
     bool Accept(HStringItem* item, uint32_t bookID, bool mayUnload);
     void LoadPage(const Range& range);
+
+    HValue m_last;
+    HValue m_lastID;
 };

@@ -184,6 +184,9 @@ TEST_F(AddressBooksTest, ABookOf250PersonsGoesIn101And101And48WithACommitEach)
         persons.insert(PersonIn(Book())->GetID());
     const uint32_t outside = PersonIn(0)->GetID();
     const uint32_t company = CompanyIn(Book())->GetID();
+    // What the book holds goes with it.
+    const uint32_t userObject = GetAddressUserObject(Book(), second->GetID())->GetID();
+    const uint32_t queries = GetAddressQueries(Book())->GetID();
     ASSERT_TRUE(address.Commit(0));
     std::set<uint32_t> prepared;
     static std::set<uint32_t>* seen;
@@ -203,6 +206,8 @@ TEST_F(AddressBooksTest, ABookOf250PersonsGoesIn101And101And48WithACommitEach)
     EXPECT_NE(FindAddressPersonCard(outside), nullptr);
     // Each batch was committed: the rows are gone from the file too.
     ASSERT_TRUE(address.Commit(0));
+    EXPECT_FALSE(address.Contains(userObject));
+    EXPECT_FALSE(address.Contains(queries));
     ReopenAddress(HDatabase::kReadOnly);
     EXPECT_EQ(InterfaceOf<HCollection>(GetAddressPersonCards())->GetCount(), 1);
 }

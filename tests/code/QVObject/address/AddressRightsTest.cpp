@@ -102,13 +102,18 @@ TEST_F(AddressRightsTest, CardAccessByModeAndPrivateOwner)
         {mine, me, 1, true},       {mine, other, 1, false},   {mine, me, 2, false},
         {mine, me, 3, true},       {mine, other, 3, false},   {shared, other, 1, false},
         {shared, other, 2, true},  {inBook, me, 2, true},     {inBook, other, 2, false},
-        {inBook, other, 3, false}, {inBook, me, 1, false},
+        {inBook, other, 3, false}, {inBook, me, 1, false},     {mine, 0, 1, true},
+        {inBook, 0, 2, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CanAccessAddressCard(c.card->GetID(), kAddressRead, c.user, c.mode), c.expected)
             << "card " << c.card->GetID() << " user " << c.user << " mode " << c.mode;
     }
     EXPECT_FALSE(CanAccessAddressCard(inBook->GetID() + 1000, kAddressRead, me, 3));
+    ActAs(AddressActor::kGuest);
+    EXPECT_FALSE(CanAccessAddressCard(mine->GetID(), kAddressRead, 0, 3));
+    EXPECT_FALSE(CanAccessAddressCard(inBook->GetID(), kAddressRead, 0, 2));
+    ActAs(AddressActor::kOwner);
 
     EXPECT_TRUE(CanReadPrivateAddressCard(mine->GetID()));
     EXPECT_TRUE(CanReadPrivateAddressCard(shared->GetID()));

@@ -106,16 +106,17 @@ TEST_F(HAddressCompanyCollectionTest, PagesRunOverTheVisibleCompaniesOnly)
         std::vector<uint32_t> page;
         uint32_t prev;
         uint32_t next;
+        uint32_t last;
     };
     const Case cases[] = {
-        {0, {a, b}, 0, c},
-        {static_cast<int32_t>(b), {b, c}, a, d},
-        {static_cast<int32_t>(d), {d, e}, b, x},
-        {static_cast<int32_t>(e), {e, x}, c, 0},  // the hidden cards between them do not count
-        {static_cast<int32_t>(x), {x}, d, 0},
-        {-1, {e, x}, c, 0},
-        {static_cast<int32_t>(privateOne), {}, e, 0},  // a hidden card is no start
-        {static_cast<int32_t>(Id("ac")), {}, e, 0},    // nor a card outside the prefix
+        {0, {a, b}, 0, c, e},
+        {static_cast<int32_t>(b), {b, c}, a, d, e},
+        {static_cast<int32_t>(d), {d, e}, b, x, e},
+        {static_cast<int32_t>(e), {e, x}, c, 0, 0},  // the hidden cards between them do not count
+        {static_cast<int32_t>(x), {x}, d, 0, 0},
+        {-1, {e, x}, c, 0, 0},
+        {static_cast<int32_t>(privateOne), {}, e, 0, 0},  // a hidden card is no start
+        {static_cast<int32_t>(Id("ac")), {}, e, 0, 0},    // nor a card outside the prefix
     };
     for (const Case& t : cases) {
         view->SetProperty("Rows", HValue().SetInt(2));
@@ -125,6 +126,7 @@ TEST_F(HAddressCompanyCollectionTest, PagesRunOverTheVisibleCompaniesOnly)
         EXPECT_EQ(view->GetProperty("Size")->GetInt(), static_cast<int32_t>(t.page.size())) << "HID " << t.hid;
         EXPECT_EQ(view->GetProperty("PID")->GetDWord(), t.prev) << "HID " << t.hid;
         EXPECT_EQ(view->GetProperty("NID")->GetDWord(), t.next) << "HID " << t.hid;
+        EXPECT_EQ(view->GetProperty("LID")->GetDWord(), t.last) << "HID " << t.hid;
         const char* prevKey = view->GetProperty("Prev")->GetString();
         if (t.prev != 0) {
             EXPECT_STREQ(prevKey, FindAddressCompanyCard(t.prev)->GetProperty("NameKey")->GetString());
