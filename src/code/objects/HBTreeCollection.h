@@ -105,6 +105,27 @@ public:
 protected:
     bool IsSearching() { return !GetSearchText().IsEmpty() || m_example; }
 
+    // For views that build their pages themselves: the page, where it
+    // starts, and the navigation values named after an entry.
+    HPtrList& GetPageItems() { return m_page; }
+    int32_t GetRows() const { return m_rows; }
+    const HValue& GetHeadKey() const { return m_head; }
+    void SetHeadKey(const HValue& key) { m_head = key; }
+    const HValue& GetHeadID() const { return m_headID; }
+    void SetPrevious(T* item)
+    {
+        KeyToValue(item, m_prev);
+        IDToValue(item, m_prevID);
+    }
+    void SetNext(T* item)
+    {
+        KeyToValue(item, m_next);
+        IDToValue(item, m_nextID);
+    }
+    void ClearNavigation();
+    // The entry the map's cursor takes next, in or against the iteration order.
+    T* Take(bool forward);
+
 private:
     void ForgetItem(T* item) override;
     void ForgetAllItems() override { EmptyPage(); }
@@ -116,10 +137,7 @@ private:
 
     // Empties the page and all that was derived from it.
     void EmptyPage();
-    void ClearNavigation();
     const HValue* GetLast(bool id);
-    // The entry the map's cursor takes next, in or against the iteration order.
-    T* Take(bool forward);
     // Fills the page with every entry whose key is the start key.
     void LoadKeyPage();
     // The item's object, loaded when needed (loadedNow tells); and the undo

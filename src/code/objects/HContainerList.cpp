@@ -152,14 +152,24 @@ HPersist* HContainerList::Load(Position position)
 
 int HContainerList::Insert(HObject* object, bool atHead)
 {
+    return InsertAt(object, atHead ? Members().GetHeadPosition() : nullptr);
+}
+
+int HContainerList::InsertObject(Position before, HObject* object)
+{
+    return InsertAt(object, before);
+}
+
+int HContainerList::InsertAt(HObject* object, Position before)
+{
     HPersist* member = SameStore(object);
     if (GetID() == 0 || !member || FindFromHead(member->GetID()) || !AcceptMember(member))
         return 0;
     std::unique_ptr<HCollectionItem> item;
     try {
         item = std::make_unique<HCollectionItem>(member->GetID());
-        if (atHead)
-            Members().AddHead(item.get());
+        if (before)
+            Members().InsertBefore(before, item.get());
         else
             Members().AddTail(item.get());
     } catch (const HBadAllocException&) {

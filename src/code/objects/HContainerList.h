@@ -55,6 +55,9 @@ public:
     // out.
     int AddHead(HObject* object) override { return Insert(object, true); }
     int AddTail(HObject* object) override { return Insert(object, false); }
+    // The same insertion before the member at the position (null: at the
+    // tail), for lists that keep an order of their own.
+    int InsertObject(Position before, HObject* object);
     // Removing asks ReleaseMember first; its refusal leaves the list alone.
     int RemoveByID(uint32_t id) override { return RemoveAt(FindFromHead(id)); }
     int Remove(HObject* object) override;
@@ -93,6 +96,7 @@ private:
     // The object seen as a stored object of this list's store, or null.
     HPersist* SameStore(HObject* object) const;
     int Insert(HObject* object, bool atHead);
+    int InsertAt(HObject* object, Position before);
     int RemoveAt(Position position);
     // Unlinks the node and frees its item; the iteration moves past it.
     void DropNode(Position position);

@@ -110,6 +110,10 @@ public:
     const HObjectItemMap& GetChildren() const { return m_children; }
     const HRelationItemMap& GetRelations() const { return m_relations; }
 
+protected:
+    // For a class whose computed entries must not mark it modified.
+    HPropertyMap& MutableProperties() { return m_properties; }
+
 private:
     void StoreProperty(const char* name, const HValue& value);
     // The value slot of the name, entered under the store's shared name.

@@ -1,0 +1,180 @@
+// Test fixture of the address book: a real SQLite "Address" store whose
+// root the system object hands out as "Address", a main store with the
+// system's "Users" list, "Config" and the logged-in user's "Personal" root,
+// a request argument list installed as the script host's parameters, and
+// makers of users, books and cards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressClasses.h"
+#include "QVObject/address/AddressStore.h"
+#include "RecordedFileActions.h"
+#include "ScratchDirectory.h"
+#include "objects/HContainerList.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HProperties.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/ObjectLookup.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateLoader.h"
+
+class AddressTestSystem : public HGeneralSystem {
+public:
+    AddressTestSystem(HDatabase& main, HDatabase& address) : m_main(main), m_address(address) { SetSystem(this); }
+    ~AddressTestSystem() override { SetSystem(nullptr); }
+
+    int IsLoggedIn() override { return loginUser != nullptr; }
+    HObject* GetLoginUser() override { return loginUser; }
+    bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
+    int32_t GetRequestTime() override { return requestTime; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
+    HFileActions& GetFileActions() override { return actions; }
+    // "Address" is the address store's root; "Personal" the logged-in
+    // user's child of the main root's "Personal"; other names the main
+    // root's children ("Users", "Config").
+    HObject* GetObject(const char* name) override
+    {
+        if (std::strcmp(name, "Address") == 0)
+            return addressHidden ? nullptr : m_address.GetRoot();
+        HObject* root = m_main.GetRoot();
+        if (std::strcmp(name, "Personal") == 0) {
+            HObject* personal = root->GetObject("Personal");
+            return personal && loginUser ? personal->GetObject(std::to_string(loginUser->GetID()).c_str()) : nullptr;
+        }
+        return root->GetObject(name);
+    }
+
+    HObject* loginUser = nullptr;
+    // The system has no "Address" root.
+    bool addressHidden = false;
+    bool admin = false;
+    bool formPost = true;
+    int32_t requestTime = 1700000000;
+    std::string fileDirectory = "/nonexistent";
+    RecordedFileActions actions;
+
+private:
+    HDatabase& m_main;
+    HDatabase& m_address;
+};
+
+// The script host of a request whose only part the address book reads is
+// its argument list.
+class AddressTestHost : public HScriptHost {
+public:
+    AddressTestHost() { SetScriptHost(this); }
+    ~AddressTestHost() override { SetScriptHost(nullptr); }
+    HProperties& GetRequestParameters() override { return parameters; }
+    HObject* GetSystemObject() override { return nullptr; }
+    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
+    HDate GetToday() override { return HDate::None(); }
+
+    HProperties parameters;
+
+private:
+    class NoTemplates : public HTemplateLoader {
+    public:
+        bool Load(const char*, HBasicString<0, char>&) override { return false; }
+    } m_loader;
+};
+
+class AddressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAddressClasses();
+        ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
+        ASSERT_TRUE(address.Create(AddressPath().c_str(), 3, nullptr)) << address.GetErrorText();
+        users = MainList("Users");
+        MainChild("Config");
+        MainChild("Personal");
+        ASSERT_TRUE(main.Commit(0));
+    }
+
+    std::string AddressPath() const { return scratch / "address.odbx"; }
+
+    HTarget* MainChild(const char* name)
+    {
+        auto* child = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, child), 1);
+        return child;
+    }
+    HContainerList* MainList(const char* name)
+    {
+        auto* list = dynamic_cast<HContainerList*>(main.CreateObject("List"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, list), 1);
+        return list;
+    }
+    // A stored user named so, with a "Personal" root of its own.
+    HTarget* NewUser(const char* name)
+    {
+        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(users->AddTail(user), 1);
+        user->SetProperty("Name", name);
+        auto* personal = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot()->GetObject("Personal"))
+                      ->SetObject(std::to_string(user->GetID()).c_str(), personal),
+                  1);
+        return user;
+    }
+    void As(HTarget* user, bool admin = false)
+    {
+        system.loginUser = user;
+        system.admin = admin;
+    }
+    // Closes the address store and opens it again read-only (as a GET does)
+    // or for writing.
+    void ReopenAddress(int mode)
+    {
+        ASSERT_TRUE(address.Close(nullptr));
+        HDatabaseException error(0);
+        ASSERT_TRUE(address.Open(AddressPath().c_str(), mode, &error, 0, nullptr));
+    }
+    // A new card of the class in the cards set, with the properties.
+    template <class Card>
+    Card* NewCard(HObject* cards, std::initializer_list<std::pair<const char*, const char*>> properties)
+    {
+        auto* card = dynamic_cast<Card*>(address.CreateObject(Card::kClassName));
+        EXPECT_EQ(InterfaceOf<HCollection>(cards)->Add(card), 1);
+        for (const auto& [name, value] : properties)
+            card->SetProperty(name, value);
+        return card;
+    }
+    HAddressPerson* NewPerson(std::initializer_list<std::pair<const char*, const char*>> properties = {})
+    {
+        return NewCard<HAddressPerson>(GetAddressPersonCards(), properties);
+    }
+    HAddressCompany* NewCompany(std::initializer_list<std::pair<const char*, const char*>> properties = {})
+    {
+        return NewCard<HAddressCompany>(GetAddressCompanyCards(), properties);
+    }
+    // A private card of the owner.
+    template <class Card>
+    Card* MakePrivate(Card* card, HObject* owner)
+    {
+        card->SetProperty("Private", 1);
+        card->SetProperty("UID", owner->GetID());
+        return card;
+    }
+    // A book made directly in "Books", as a stored book reads.
+    HTarget* NewBook(const char* name)
+    {
+        auto* book = dynamic_cast<HTarget*>(address.CreateObject("Object"));
+        EXPECT_EQ(InterfaceOf<HCollection>(GetAddressBooks())->Add(book), 1);
+        book->SetProperty("Name", name);
+        return book;
+    }
+
+    ScratchDirectory scratch;
+    HSQLiteDatabase main;
+    HSQLiteDatabase address;
+    AddressTestSystem system{main, address};
+    AddressTestHost host;
+    HContainerList* users = nullptr;
+};
