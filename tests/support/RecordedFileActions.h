@@ -7,12 +7,24 @@
 #include <vector>
 
 #include "objects/HFileActions.h"
+#include "objects/HUploadedFile.h"
 
 class RecordedFileActions : public HFileActions {
 public:
     void QueueFileMove(const char* source, const char* destination, bool force) override
     {
         actions.push_back("move " + std::string(source) + " -> " + destination + (force ? " (forced)" : ""));
+    }
+    bool QueueFileCopy(const char* source, const char* destination) override
+    {
+        actions.push_back("copy " + std::string(source) + " -> " + destination);
+        return true;
+    }
+    // The upload is named by its part name.
+    bool QueueUploadSave(HUploadedFile* upload, const char* destination) override
+    {
+        actions.push_back("save " + std::string(upload ? upload->GetPartName() : "(none)") + " -> " + destination);
+        return true;
     }
     void QueueFileRemove(const char* path) override { actions.push_back("remove " + std::string(path)); }
 

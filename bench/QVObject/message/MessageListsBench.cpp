@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "NoFileActions.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/message/MessageHooks.h"
@@ -44,12 +45,6 @@ namespace {
 constexpr int kNewMessages = 10;
 constexpr int kReceivers = 500;
 constexpr int32_t kNow = 1700000000;
-
-class NoFileActions : public HFileActions {
-public:
-    void QueueFileMove(const char*, const char*, bool) override {}
-    void QueueFileRemove(const char*) override {}
-};
 
 // One store file holds the users, the "Message" store and the login user's
 // "Personal"; the numbered message files come from the manager, opened

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "NoFileActions.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderElements.h"
@@ -28,12 +29,6 @@ constexpr int kRows = 100;
 constexpr int32_t kFirstStamp = 1600000000;
 
 // File actions are never queued while listing.
-class NoFileActions : public HFileActions {
-public:
-    void QueueFileMove(const char*, const char*, bool) override {}
-    void QueueFileRemove(const char*) override {}
-};
-
 // The folder's owner; the folder code only asks who is logged in.
 class BenchUser : public HObject {
 public:

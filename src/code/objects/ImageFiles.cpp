@@ -12,6 +12,8 @@
 #include "TXTools/HFile.h"
 #include "TXTools/HStringArray.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/FileNameTypes.h"
+#include "objects/HUploadedFile.h"
 #include "objects/StoredFilePaths.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr uint32_t kTiffMagic = 42;
 constexpr uint32_t kOrientationTag = 274;
 constexpr uint32_t kShortType = 3;
 constexpr int kMaxOrientation = 8;
+constexpr int kNotAnImage = 14002;
 
 // Numbers of 2 or 4 bytes in the file's byte order; missing bytes read as 0.
 class NumberReader {
@@ -110,28 +113,33 @@ int ReadJpegOrientation(HFile& file, int64_t size)
 
 } // namespace
 
+HImageType GetImageType(std::string_view firstBytes)
+{
+    auto startsWith = [&](std::string_view signature) { return firstBytes.substr(0, signature.size()) == signature; };
+    if (startsWith("\xFF\xD8\xFF"))
+        return HImageType::kJpeg;
+    if (startsWith("\x89PNG\r\n\x1A\n"))
+        return HImageType::kPng;
+    if (firstBytes.size() >= 4 && StrNICmp(firstBytes.data(), "GIF8", 4) == 0)
+        return HImageType::kGif;
+    return HImageType::kNone;
+}
+
 HImageType GetImageFileType(const char* path)
 {
     HFile file;
     if (!file.Open(path, kReadBinary))
         return HImageType::kNone;
-    unsigned char head[8] = {};
+    constexpr int32_t kWanted = static_cast<int32_t>(kImageSignatureBytes);
+    char head[kWanted] = {};
     int32_t got = 0;
     try {
-        for (int32_t n; got < 8 && (n = file.Read(head + got, 8 - got)) > 0;)
+        for (int32_t n; got < kWanted && (n = file.Read(head + got, kWanted - got)) > 0;)
             got += n;
     } catch (const HFileException&) {
         return HImageType::kNone;
     }
-    static const unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
-    static const unsigned char kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (got >= 3 && std::memcmp(head, kJpeg, 3) == 0)
-        return HImageType::kJpeg;
-    if (got >= 8 && std::memcmp(head, kPng, 8) == 0)
-        return HImageType::kPng;
-    if (got >= 4 && StrNICmp(reinterpret_cast<char*>(head), "GIF8", 4) == 0)
-        return HImageType::kGif;
-    return HImageType::kNone;
+    return GetImageType(std::string_view(head, static_cast<size_t>(got)));
 }
 
 const char* GetImageTypeName(HImageType type)
@@ -152,6 +160,18 @@ const char* GetImageTypeName(HImageType type)
 bool IsImageFile(const char* path)
 {
     return GetImageFileType(path) != HImageType::kNone;
+}
+
+void CheckImageFileName(const char* name)
+{
+    if (!IsImageFileName(name))
+        HTHROW(HQVException, kNotAnImage);
+}
+
+void CheckImageFileContent(const HUploadedFile& upload)
+{
+    if (GetImageType(upload.ReadFirstBytes(kImageSignatureBytes)) == HImageType::kNone)
+        HTHROW(HQVException, kNotAnImage);
 }
 
 int GetJpegExifOrientation(const char* path)

@@ -19,6 +19,13 @@ bool IsJoinable(const char* name)
     return name && *name && IsSafePath(name);
 }
 
+// The paths of folder/id1/id2 and folder2 (folder when null)/id3/id4.
+bool MakeStoredFilePaths(HBasicString<>& source, HBasicString<>& destination, const char* folder, uint32_t id1,
+                         uint32_t id2, const char* folder2, uint32_t id3, uint32_t id4)
+{
+    return MakeFilePath(source, folder, id1, id2) && MakeFilePath(destination, folder2 ? folder2 : folder, id3, id4);
+}
+
 } // namespace
 
 bool AppendFilePathName(HBasicString<>& path, const char* name)
@@ -130,8 +137,17 @@ bool QueueStoredFileMove(HFileActions& actions, const char* folder, uint32_t id1
 {
     HBasicString<> source;
     HBasicString<> destination;
-    if (!MakeFilePath(source, folder, id1, id2) || !MakeFilePath(destination, folder2 ? folder2 : folder, id3, id4))
+    if (!MakeStoredFilePaths(source, destination, folder, id1, id2, folder2, id3, id4))
         return false;
     actions.QueueFileMove(source.GetText(), destination.GetText(), false);
     return true;
+}
+
+bool QueueStoredFileCopy(HFileActions& actions, const char* folder, uint32_t id1, uint32_t id2,
+                         const char* folder2, uint32_t id3, uint32_t id4)
+{
+    HBasicString<> source;
+    HBasicString<> destination;
+    return MakeStoredFilePaths(source, destination, folder, id1, id2, folder2, id3, id4) &&
+           actions.QueueFileCopy(source.GetText(), destination.GetText());
 }

@@ -47,3 +47,6 @@ int64_t GetStoredFileSize(const char* folder, uint32_t id1, uint32_t id2);
 // built. True when queued.
 bool QueueStoredFileMove(HFileActions& actions, const char* folder, uint32_t id1, uint32_t id2,
                          const char* folder2, uint32_t id3, uint32_t id4);
+// The same for a copy (HFileActions::QueueFileCopy).
+bool QueueStoredFileCopy(HFileActions& actions, const char* folder, uint32_t id1, uint32_t id2,
+                         const char* folder2, uint32_t id3, uint32_t id4);

@@ -116,6 +116,7 @@ void HHttpResponse::Clear()
     BeginRead();
     m_body.length = 0;
     m_errorCode = 0;
+    m_complete = false;
 }
 
 void HHttpResponse::Consume(const char* bytes, size_t length, bool headerOnly)

@@ -30,6 +30,10 @@ public:
     const ByteBuffer& GetBody() const { return m_body; }
     int32_t GetErrorCode() const { return m_errorCode; }
     void SetErrorCode(int32_t code) { m_errorCode = code; }
+    // True when the request was answered and the answer read to its end (a
+    // body cut short, a stream that broke off, or no answer are not).
+    bool IsComplete() const { return m_complete; }
+    void SetComplete(bool complete) { m_complete = complete; }
 
     // The number after the status line's first blank; 0 when there is none.
     int GetStatusCode() const;
@@ -42,7 +46,7 @@ public:
     // The reading side, used by HHttpClient.
     // Empties the header text before a new read.
     void BeginRead();
-    // Forgets the last request (header, body, error code), so that one
+    // Forgets the last request (header, body, error code, completeness), so that one
     // that fails before anything is read answers status 0.
     void Clear();
     // Received bytes, cut anywhere: header bytes until the first empty line,
@@ -81,6 +85,7 @@ private:
     HBasicString<0, char> m_header;
     HByteBuffer m_body;
     int32_t m_errorCode = 0;
+    bool m_complete = false;
     bool m_headerParsed = false;
     bool m_gzip = false;
     bool m_chunked = false;

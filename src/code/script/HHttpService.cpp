@@ -67,7 +67,7 @@ HHttpResponse* HHttpService::Request(int method, const char* url, const char* bo
     ClientDeleter deleter{*this};
     m_response.Clear();
     HHttpClient& client = GetClient();
-    client.Request(method, url, body, length, version, 0, m_response);
+    m_response.SetComplete(client.Request(method, url, body, length, version, 0, m_response));
     m_response.SetErrorCode(client.GetErrorCode());
     return &m_response;
 }

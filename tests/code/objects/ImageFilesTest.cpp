@@ -1,6 +1,7 @@
 // Image signatures and the Exif orientation of JPEG photos, on small files
 // built here segment by segment: both TIFF byte orders, the first APP1 rule,
-// and damaged files (a zero segment length must not make the walk hang).
+// and damaged files (a zero segment length must not make the walk hang);
+// the name and content checks that an uploaded picture passes.
 #include "objects/ImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 #include "FakeSystem.h"
 #include "MemoryStore.h"
 #include "ScratchDirectory.h"
+#include "ThrownCode.h"
+#include "objects/HUploadedFile.h"
 
 namespace {
 
@@ -66,6 +69,28 @@ std::string Jpeg(const std::string& segments)
 
 const std::string kJfif = Segment(0xFFE0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
 const std::string kXmp = Segment(0xFFE1, std::string("http://ns.adobe.com/xap/1.0/\0<x/>", 33));
+
+// An upload whose file holds the given bytes; it counts how many bytes a
+// check asks for.
+class BytesUpload : public HUploadedFile {
+public:
+    explicit BytesUpload(std::string bytes) : m_bytes(std::move(bytes)) {}
+    const char* GetPartName() const override { return "Image"; }
+    const char* GetFileName() const override { return "picture"; }
+    int32_t GetSize() const override { return static_cast<int32_t>(m_bytes.size()); }
+    std::string ReadFirstBytes(size_t count) const override
+    {
+        asked = count;
+        return m_bytes.substr(0, count);
+    }
+    const char* GetTemporaryPath() const override { return ""; }
+    int MoveTo(const char*) override { return 0; }
+
+    mutable size_t asked = 0;
+
+private:
+    std::string m_bytes;
+};
 
 } // namespace
 
@@ -169,5 +194,59 @@ TEST(ImageFilesTest, GetFileExifOrientationReadsOnlyBelowTheFileFolder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name ? c.name : "(null)");
         EXPECT_EQ(GetFileExifOrientation(c.name, c.a, c.b), c.orientation);
+    }
+}
+
+TEST(ImageFilesTest, AnUploadedPictureNeedsAnImageSignature)
+{
+    // A PNG signature and IHDR chunk of a 1x1 picture, a GIF89a screen
+    // descriptor and a JFIF start, as the formats define them.
+    const std::string png = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29);
+    const std::string gif = std::string("GIF89a\x01\0\x01\0\x80\0\0", 13);
+    const std::string jpeg = "\xFF\xD8" + kJfif + "\xFF\xD9";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;  // -1: accepted
+    } cases[] = {
+        {"PNG", png, -1},
+        {"GIF89a", gif, -1},
+        {"GIF87a", "GIF87a" + gif.substr(6), -1},
+        {"JPEG with JFIF", jpeg, -1},
+        {"JPEG with Exif", Jpeg(Exif(Tiff(false, {{274, 3, 1, 6}}))), -1},
+        {"JPEG start alone", "\xFF\xD8\xFF", -1},
+        {"PNG cut in its signature", png.substr(0, 7), 14002},
+        {"JPEG cut after its start", "\xFF\xD8", 14002},
+        {"GIF cut before the version", "GIF", 14002},
+        {"PNG with a line end changed", "\x89PNG\n\n\x1A\n" + png.substr(8), 14002},
+        {"PNG signature late", " " + png, 14002},
+        {"bitmap", "BM\x36\0\0\0\0\0\0\0", 14002},
+        {"HTML", "<html><script>alert(1)</script>", 14002},
+        {"SVG", "<?xml version=\"1.0\"?><svg/>", 14002},
+        {"empty", "", 14002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BytesUpload upload(c.bytes);
+        EXPECT_EQ(ThrownCode<HQVException>([&] { CheckImageFileContent(upload); }), c.code);
+        EXPECT_GE(upload.asked, 8u);
+    }
+}
+
+TEST(ImageFilesTest, AnUploadedPictureNeedsAnImageName)
+{
+    struct Case {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"photo.gif", true},     {"photo.png", true},      {"photo.jpg", true},      {"photo.jpeg", true},
+        {"photo.jpe", true},     {"photo.pjpeg", true},    {"PHOTO.JPG", true},      {"写真.Png", true},
+        {"a.b.gif", true},       {".png", true},           {"photo.png.html", false}, {"photo.svg", false},
+        {"photo.bmp", false},    {"photo.tiff", false},    {"photo.", false},         {"photo", false},
+        {"png", false},          {"photo.jpg ", false},    {"", false},               {nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        EXPECT_EQ(ThrownCode<HQVException>([&] { CheckImageFileName(c.name); }), c.accepted ? -1 : 14002);
     }
 }

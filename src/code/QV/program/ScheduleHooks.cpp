@@ -1,12 +1,14 @@
 // The schedule's hooks (see ScheduleHooks.h): the request's settings and
 // notes, the alerts of entries, changes, deletions and fixes, and the
-// comment threads and message files that go with a changed event, and the
-// phone memos forwarded by mail.
+// comment threads and message files that go with a changed event, the
+// phone memos forwarded by mail, and the holiday download through the
+// system's HTTP service.
 #include "QV/program/ScheduleHooks.h"
 
 #include "QV/program/HQVServer.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HResourceNode.h"
+#include "QV/system/HSystem.h"
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -83,5 +85,7 @@ void InstallScheduleHooks()
         const char* url = GetResourceText("%s.%s", "Calendar", "HolidayDataURL");
         return std::string(url ? url : "");
     });
+    SetHolidayHttpHooks({[](const char* url) -> HHttpResponse& { return HSystem::GetInstance().HttpGetNoCache(url); },
+                         [](const HHttpResponse& response) { HSystem::GetInstance().SetHttpError(response); }});
     RegisterScheduleAlertHandlers();
 }

@@ -4,5 +4,5 @@
 
 // Binds the event creation, change and comment hooks, the request-note
 // writer, the phone memos' mail forwarding and the alert handlers of the
-// follow list.
+// follow list, and the holiday download's HTTP calls.
 void InstallScheduleHooks();

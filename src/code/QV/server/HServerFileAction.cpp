@@ -1,11 +1,11 @@
 // The execution of one queued file action (see HServerFileAction.h).
 #include "QV/server/HServerFileAction.h"
 
-#include "QV/server/HFileItem.h"
 #include "TXTools/Directories.h"
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "TXTools/PathNames.h"
+#include "objects/HUploadedFile.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void RequireSource(const HBasicString<>& path)
 
 } // namespace
 
-bool HServerFileAction::Set(Kind kind, const char* first, const char* second, HFileItem* upload)
+bool HServerFileAction::Set(Kind kind, const char* first, const char* second, HUploadedFile* upload)
 {
     const bool twoPaths = kind == kCopy || kind == kMove;
     if (!first || !*first || (twoPaths && (!second || !*second)))

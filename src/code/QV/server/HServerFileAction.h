@@ -6,14 +6,14 @@
 
 #include "TXTools/HBasicString.h"
 
-class HFileItem;
+class HUploadedFile;
 
 class HServerFileAction {
 public:
     enum Kind { kNone = 0, kSaveUpload = 1, kCopy = 2, kMove = 3, kRemove = 4 };
 
     // False, nothing kept, when a path the kind needs is empty.
-    bool Set(Kind kind, const char* first, const char* second, HFileItem* upload);
+    bool Set(Kind kind, const char* first, const char* second, HUploadedFile* upload);
     // Carries the action out. HServerException 201 (upload), 202 (copy) or
     // 203 (move) when the target's folder cannot be made or the file not put
     // there, 10302 when a copied or moved source is gone; a failed removal is
@@ -33,5 +33,5 @@ private:
     Kind m_kind = kNone;
     HBasicString<> m_first;
     HBasicString<> m_second;
-    HFileItem* m_upload = nullptr;
+    HUploadedFile* m_upload = nullptr;
 };

@@ -37,7 +37,7 @@ bool IsEmptyPath(const char* path)
 } // namespace
 
 bool HServerFileActions::Append(HServerFileAction::Kind kind, const char* first, const char* second,
-                                HFileItem* upload)
+                                HUploadedFile* upload)
 {
     HServerFileAction* action = m_actions.AddNew();
     if (action->Set(kind, first, second, upload))
@@ -56,7 +56,7 @@ void HServerFileActions::CheckSource(const char* source, bool exemptPending, int
         HTHROW(HServerException, unreadableCode);
 }
 
-bool HServerFileActions::QueueUploadSave(HFileItem* upload, const char* destination)
+bool HServerFileActions::QueueUploadSave(HUploadedFile* upload, const char* destination)
 {
     if (IsEmptyPath(destination))
         return false;

@@ -9,17 +9,15 @@
 #include "objects/HFileActions.h"
 #include "objects/HItems.h"
 
-class HFileItem;
-
 class HServerFileActions : public HFileActions {
 public:
     // Queues saving the upload at destination; an existing destination must
     // open for writing (HServerException 201). False for an empty path.
-    bool QueueUploadSave(HFileItem* upload, const char* destination);
+    bool QueueUploadSave(HUploadedFile* upload, const char* destination) override;
     // Queues a copy. Unless the source is the target of an action already
     // queued, it must exist (10302) and open for reading (202); an existing
     // destination must open for writing (202). False for an empty path.
-    bool QueueFileCopy(const char* source, const char* destination);
+    bool QueueFileCopy(const char* source, const char* destination) override;
     // The same checks for a move, 203 for the destination. With force the
     // source must exist even when a queued action would make it.
     void QueueFileMove(const char* source, const char* destination, bool force) override;
@@ -34,7 +32,7 @@ public:
     bool IsEmpty() const { return m_actions.GetCount() == 0; }
 
 private:
-    bool Append(HServerFileAction::Kind kind, const char* first, const char* second, HFileItem* upload);
+    bool Append(HServerFileAction::Kind kind, const char* first, const char* second, HUploadedFile* upload);
     void CheckSource(const char* source, bool exemptPending, int unreadableCode) const;
 
     HItems<HServerFileAction> m_actions;

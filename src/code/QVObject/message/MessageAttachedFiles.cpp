@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/AttachedFiles.h"
 #include "QVObject/message/MessageFollowHooks.h"
 #include "TXTools/HValue.h"
 #include "objects/HFileActions.h"
@@ -18,11 +19,7 @@ const char* AttachedFileApplication(bool isPrivate)
 
 void QueueAttachedFolderRemoval(const char* application, uint32_t id)
 {
-    if (id == 0)
-        return;
-    HGeneralSystem* system = GetGeneralSystem();
-    const std::string path = std::string(system->GetFileDirectory()) + "/" + application + "/" + std::to_string(id);
-    system->GetFileActions().QueueFileRemove(path.c_str());
+    RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), application, id, 0);
 }
 
 void RemoveHiddenCabinetFiles(HObject* object, bool administrator)

@@ -14,7 +14,6 @@
 #include "objects/HBannerMap.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/ObjectLookup.h"
-#include "script/HHttpClient.h"
 #include "script/HHttpResponse.h"
 
 namespace {
@@ -25,6 +24,7 @@ constexpr int kDownloadFailed = 14327;
 constexpr int kHttpOk = 200;
 
 std::string (*g_holidayDataUrl)() = nullptr;
+HHolidayHttpHooks g_httpHooks;
 
 void MakeFolder(const std::string& folder)
 {
@@ -182,28 +182,37 @@ void SetHolidayDataUrlSource(std::string (*source)())
     g_holidayDataUrl = source;
 }
 
+void SetHolidayHttpHooks(const HHolidayHttpHooks& hooks)
+{
+    g_httpHooks = hooks;
+}
+
+const HHolidayHttpHooks& GetHolidayHttpHooks()
+{
+    return g_httpHooks;
+}
+
 void ImportHolidays()
 {
     const std::string url = g_holidayDataUrl ? g_holidayDataUrl() : std::string();
-    if (url.empty())
+    if (url.empty() || !g_httpHooks.getNoCache)
         HTHROW(HQVException, kDownloadFailed);
-    HHttpClient client;
-    client.SetHeader("Cache-Control", "no-cache");
-    client.SetHeader("Pragma", "no-cache");
-    HHttpResponse response;
-    // The client answers true only for a response read to its announced end,
-    // and throws for one it cannot read at all.
-    bool complete = false;
+    const HHttpResponse* response = nullptr;
     try {
-        complete = client.RequestURL(HHttpClient::kGet, url.c_str(), nullptr, response, HHttpClient::kHttp11);
+        response = &g_httpHooks.getNoCache(url.c_str());
     } catch (const HServerException&) {
-        complete = false;
+        HTHROW(HQVException, kDownloadFailed);
     }
-    if (!complete || response.GetStatusCode() != kHttpOk)
+    if (response->GetStatusCode() != kHttpOk) {
+        if (g_httpHooks.recordHttpError)
+            g_httpHooks.recordHttpError(*response);
+        HTHROW(HQVException, kDownloadFailed);
+    }
+    if (!response->IsComplete())
         HTHROW(HQVException, kDownloadFailed);
     const std::string folder = std::string(GetGeneralSystem()->GetFileDirectory()) + "/Calendar";
     MakeFolder(folder);
-    ReplaceFile(folder + "/Holiday", response.GetBody());
+    ReplaceFile(folder + "/Holiday", response->GetBody());
 }
 
 std::string GetAutoImportHolidayMarkerPath()

@@ -10,6 +10,7 @@
 #include "TXTools/HDateTime.h"
 
 class HBannerMap;
+class HHttpResponse;
 
 HBannerMap* GetHolidayMap();
 // The logged-in user's anniversaries (HServerException 10102 for a guest).
@@ -34,12 +35,23 @@ void ReplaceHoliday(const HDate& date, const std::string& name);
 // Where the address of the holiday data service comes from (the resource
 // text "HolidayDataURL" of "Calendar"; the program shell installs it).
 void SetHolidayDataUrlSource(std::string (*source)());
-// Downloads the holiday data (a GET that asks caches not to answer) into the
-// holiday data file "Calendar/Holiday" of the file folder, which the holiday
-// CSV import reads. Only a complete answer with status 200 replaces the file,
-// all at once; anything else (no address, no connection, another status, a
-// body cut short) is HQVException 14327 with the old file as it was.
-// HServerException 101 when the folder or the file cannot be written.
+// The system's HTTP service as the download uses it, bound at program start:
+// its GET that no cache may answer (HServerException when no request can be
+// made) and the record of a failed response for the error page. Unbound,
+// every download fails.
+struct HHolidayHttpHooks {
+    HHttpResponse& (*getNoCache)(const char* url) = nullptr;
+    void (*recordHttpError)(const HHttpResponse& response) = nullptr;
+};
+void SetHolidayHttpHooks(const HHolidayHttpHooks& hooks);
+const HHolidayHttpHooks& GetHolidayHttpHooks();
+// Downloads the holiday data into the holiday data file "Calendar/Holiday"
+// of the file folder, which the holiday CSV import reads. Only a complete
+// answer with status 200 replaces the file, all at once; anything else (no
+// address, no connection, another status, a body cut short) is HQVException
+// 14327 with the old file as it was, and an answer that is no 200 is
+// recorded as the request's HTTP error first. HServerException 101 when the
+// folder or the file cannot be written.
 void ImportHolidays();
 // The marker of the timed holiday download, in which the job keeps the time
 // of its last import: "system/autoImportHoliday" of the data folder, whose

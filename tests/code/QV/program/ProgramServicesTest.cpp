@@ -24,6 +24,7 @@
 #include "QVObject/schedule/EventComments.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/PhoneMemos.h"
+#include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 
 namespace {
@@ -67,6 +68,7 @@ HookStates ScheduleHookStates()
     const HPhoneMemoHooks& memo = GetPhoneMemoHooks();
     const HScheduleMailHooks& scheduleMail = GetScheduleMailHooks();
     const HAlertQueueHooks& alerts = GetAlertQueueHooks();
+    const HHolidayHttpHooks& holiday = GetHolidayHttpHooks();
     return {
         HOOK(creation, alert), HOOK(creation, markRead), HOOK(creation, applyRequestOptions), HOOK(creation, eventLimit),
         HOOK(creation, mailTemporaryEntry),
@@ -79,6 +81,7 @@ HookStates ScheduleHookStates()
         HOOK(scheduleMail, findCompanyCard), HOOK(scheduleMail, canUseAddressBook),
         HOOK(alerts, queueAlertEvent), HOOK(alerts, queueMentionAdd), HOOK(alerts, queueMentionDelete),
         HOOK(alerts, updateMentionHistory), HOOK(alerts, getNotificationMap),
+        HOOK(holiday, getNoCache), HOOK(holiday, recordHttpError),
     };
 }
 

@@ -9,10 +9,13 @@
 
 #include "DataSystemFixture.h"
 #include "ValueMakers.h"
+#include "QV/server/HFileItem.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/db/PendingDatabaseRemovals.h"
 #include "QVObject/message/MessageHooks.h"
 #include "objects/HArgs.h"
+#include "objects/HFileActions.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -195,6 +198,51 @@ TEST_F(DataSystemLayer, NotificationAndStatusFilesFollowTheCommit)
     std::filesystem::remove(g_target);
     EXPECT_EQ(RunRequest(HServer::kPost, {}, request("1", false)), 0);
     EXPECT_EQ(Notes(), "alerts before the file actions\nmessage status after the file actions\n");
+}
+
+// A copy and an upload queued through the object model's view of the queue
+// are made by the commit, and not at all when the request fails; a copy
+// whose source went before the commit fails the request with its code.
+TEST_F(DataSystemLayer, QueuedCopiesAndUploadsWaitForTheCommit)
+{
+    std::filesystem::create_directories(scratch / "tx5/file/Address");
+    const std::string source = scratch.Write("tx5/file/Address/7", "picture");
+    const std::string copy = scratch / "tx5/file/Personal/2/9";
+    const std::string saved = scratch / "tx5/file/Address/8";
+    const std::string temporary = scratch / "tx5/tmp/upload";
+    HFileItem upload;  // given its file in the child only
+    auto request = [&](int failure, bool removeSource) {
+        return [&, failure, removeSource](TestRootSystem&) {
+            upload.SetName("Image");
+            scratch.Write("tx5/tmp/upload", "uploaded");
+            if (upload.SetFile("image/png", temporary.c_str()) != 1)
+                HTHROW(HServerException, 1);
+            HFileActions& actions = GetGeneralSystem()->GetFileActions();
+            Note(actions.QueueFileCopy(source.c_str(), copy.c_str()) ? "copy queued" : "copy refused");
+            Note(actions.QueueUploadSave(&upload, saved.c_str()) ? "save queued" : "save refused");
+            if (removeSource)
+                std::filesystem::remove(source);
+            if (failure)
+                HTHROW(HServerException, failure);
+        };
+    };
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, request(10204, false)), 10204);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_EQ(ScratchDirectory::Read(temporary), "uploaded");
+
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, request(0, false)), 0);
+    EXPECT_EQ(ScratchDirectory::Read(copy), "picture");
+    EXPECT_EQ(ScratchDirectory::Read(saved), "uploaded");
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(ScratchDirectory::Read(source), "picture");
+
+    std::filesystem::remove(copy);
+    std::filesystem::remove(saved);
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, request(0, true)), 10302);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    EXPECT_EQ(Notes(), "copy queued\nsave queued\ncopy queued\nsave queued\ncopy queued\nsave queued\n");
 }
 
 // Store files (with their mirror journals when asked), folders and folder

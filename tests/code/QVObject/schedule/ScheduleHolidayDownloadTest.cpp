@@ -1,7 +1,9 @@
 // The holiday download against a holiday data service of Python's
-// http.server on loopback: the file it writes is the one the holiday CSV
-// import reads, and a refused, failed or cut-short download leaves the old
-// file as it was. Also the marker of the timed download.
+// http.server on loopback, through an HTTP service bound as the program
+// binds the system's: the file it writes is the one the holiday CSV import
+// reads, a refused, failed or cut-short download leaves the old file as it
+// was, and an answer other than 200 is recorded as the HTTP error. Also the
+// marker of the timed download.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,10 +14,28 @@
 #include "ServerProcess.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/DatabasePath.h"
+#include "script/HHttpClient.h"
+#include "script/HHttpResponse.h"
+#include "script/HHttpService.h"
 
 namespace {
 
 std::string g_url;
+std::vector<std::string> g_recorded;  // status and client error of each recorded response
+
+HHttpResponse& GetNoCache(const char* url)
+{
+    static HHttpService service;
+    HHttpClient& client = service.GetClient();
+    client.AddHeader("Cache-Control", "no-cache");
+    client.AddHeader("Pragma", "no-cache");
+    return *service.RequestString(HHttpClient::kGet, url, nullptr, HHttpClient::kHttp10);
+}
+
+void RecordHttpError(const HHttpResponse& response)
+{
+    g_recorded.push_back(std::to_string(response.GetStatusCode()) + "/" + std::to_string(response.GetErrorCode()));
+}
 
 class HolidayDownload : public ScheduleAccess {
 protected:
@@ -30,10 +50,13 @@ protected:
                           port, scratch / "server.log"))
             GTEST_SKIP() << server.Failure();
         SetHolidayDataUrlSource([] { return g_url; });
+        SetHolidayHttpHooks({&GetNoCache, &RecordHttpError});
+        g_recorded.clear();
     }
     void TearDown() override
     {
         SetHolidayDataUrlSource(nullptr);
+        SetHolidayHttpHooks({});
         ScheduleAccess::TearDown();
     }
     void Serve(const std::string& path) { g_url = path.empty() ? "" : "http://127.0.0.1:" + std::to_string(port) + path; }
@@ -82,6 +105,30 @@ TEST_F(HolidayDownload, AFailedDownloadLeavesTheOldFile)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "file/Calendar"),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// The error page learns why: a refusal and a failed connection are recorded
+// as the responses they were; a 200 cut short and a missing address are
+// failures with nothing to record.
+TEST_F(HolidayDownload, AnAnswerOtherThan200IsRecorded)
+{
+    for (const char* path : {"/missing", "/partial", ""}) {
+        Serve(path);
+        EXPECT_EQ(ThrownCode<HQVException>([] { ImportHolidays(); }), 14327) << path;
+    }
+    Serve("/holidays.csv");
+    ImportHolidays();
+    server.Stop();
+    EXPECT_EQ(ThrownCode<HQVException>([] { ImportHolidays(); }), 14327);
+    EXPECT_EQ(g_recorded, (std::vector<std::string>{"404/404", "0/3"}));
+}
+
+TEST_F(HolidayDownload, WithoutTheSystemsServiceNothingIsFetched)
+{
+    Serve("/holidays.csv");
+    SetHolidayHttpHooks({});
+    EXPECT_EQ(ThrownCode<HQVException>([] { ImportHolidays(); }), 14327);
+    EXPECT_FALSE(std::filesystem::exists(HolidayFile()));
 }
 
 TEST_F(HolidayDownload, AFileFolderThatCannotBeMadeIsRefused)

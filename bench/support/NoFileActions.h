@@ -1,0 +1,13 @@
+// A file-action queue for benchmarks that queues nothing: what is timed is
+// the object work, never a file operation after a commit.
+#pragma once
+
+#include "objects/HFileActions.h"
+
+class NoFileActions : public HFileActions {
+public:
+    void QueueFileMove(const char*, const char*, bool) override {}
+    bool QueueFileCopy(const char*, const char*) override { return true; }
+    bool QueueUploadSave(HUploadedFile*, const char*) override { return true; }
+    void QueueFileRemove(const char*) override {}
+};

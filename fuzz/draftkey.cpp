@@ -1,0 +1,59 @@
+// Draft keys come from the "SSID" request text: whatever it holds, a key is
+// either the empty key of slot 0 or the text as sent, led by its slot's
+// digit 1 to 3, and joined below a folder it names a place inside it. The
+// slots take turns: an hour later the slot is the one after.
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "QVObject/db/HDBDraftKey.h"
+
+namespace {
+
+// The folder's own path joined with the key, both separators read as one,
+// resolved lexically: it must stay strictly inside the folder.
+bool StaysInside(std::string key)
+{
+    for (char& c : key)
+        c = c == '\\' ? '/' : c;
+    const std::filesystem::path folder("/drafts/1");
+    const std::filesystem::path joined = (folder / key).lexically_normal();
+    const std::string text = joined.string();
+    return text.rfind("/drafts/1/", 0) == 0 && text.size() > std::strlen("/drafts/1/");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzInput input(data, size);
+    int32_t now = 0;
+    for (int i = 0; i < 4; ++i)
+        now = static_cast<int32_t>(static_cast<uint32_t>(now) << 8 | input.TakeByte());
+    const std::string text = input.TakePart();
+
+    const HDBDraftKey key(text.c_str());
+    const int32_t slot = key.GetSlot();
+    FUZZ_CHECK(slot >= 0 && slot <= 3);
+    if (slot == 0) {
+        FUZZ_CHECK(key.GetText().IsEmpty());
+    } else {
+        FUZZ_CHECK(Text(key.GetText()) == text);
+        FUZZ_CHECK(text[0] == '0' + slot);
+        FUZZ_CHECK(StaysInside(text));
+    }
+    // A key that names a place inside the folder and starts with a slot
+    // digit is not refused.
+    if (!text.empty() && text[0] >= '1' && text[0] <= '3' && text.find("..") == std::string::npos &&
+        text[0] != '/' && text[0] != '\\')
+        FUZZ_CHECK(slot == text[0] - '0');
+
+    const int32_t current = HDBDraftKey::GetCurrentSlot(now);
+    FUZZ_CHECK(current >= 1 && current <= 3);
+    if (now <= std::numeric_limits<int32_t>::max() - 3600)
+        FUZZ_CHECK(HDBDraftKey::GetCurrentSlot(now + 3600) == HDBDraftKey::GetNextSlot(current));
+    return 0;
+}
