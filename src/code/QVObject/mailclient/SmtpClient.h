@@ -86,6 +86,12 @@ struct SmtpClient {
     static constexpr uint32_t kBoundarySize = 40;
     char mixedBoundary[kBoundarySize];
     char alternativeBoundary[kBoundarySize];
+    // The recipients (address proper, each ended by a zero byte) that the
+    // last Transmit did not reach: the refused ones when the message went to
+    // the others, every recipient when it went to none; null when it reached
+    // all. A refusal fails Transmit even when others got the message.
+    ByteBuffer* unreached;
+    uint32_t unreachedCount;
 
     void Init();
     void Free();
@@ -156,7 +162,12 @@ private:
     bool PickBoundaries(const ByteBuffer& body, const ByteBuffer& alternativeText);
     bool WriteBodyParts(ByteBuffer* copy);
     bool WriteAttachment(ByteBuffer* copy, uint32_t index);
-    bool SendEnvelope();
+    // MAIL, every RCPT and DATA; refused recipients are noted as unreached
+    // and the last refusal's code kept in refusal. False when the server
+    // took none or the session failed.
+    bool SendEnvelope(int32_t& refusal);
+    bool TransmitMessage(ByteBuffer* copy, int32_t& refusal);
+    bool AddUnreached(const ByteBuffer* entry);
 };
 
 class HSmtpClient : public SmtpClient {

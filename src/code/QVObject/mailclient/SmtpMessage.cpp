@@ -140,8 +140,9 @@ void SmtpClient::Free()
         *text = nullptr;
     }
     for (ByteBuffer** buffer : {&sender, &from, &replyTo, &subject, &comments, &mailer, &references, &inReplyTo,
-                                &extraHeaders})
+                                &extraHeaders, &unreached})
         DeleteBuffer(*buffer);
+    unreachedCount = 0;
     DeleteList(to, toCount);
     DeleteList(cc, ccCount);
     DeleteList(bcc, bccCount);
@@ -447,17 +448,43 @@ bool SmtpClient::EncodeBody(const char* text, uint32_t length, ByteBuffer& out, 
     return out.length || out.AppendText("") || Fail(NoMemory);
 }
 
-bool SmtpClient::SendEnvelope()
+bool SmtpClient::AddUnreached(const ByteBuffer* entry)
+{
+    if ((!unreached && !(unreached = NewBuffer())) ||
+        !unreached->Append(entry->Text() + entry->addressStart,
+                          static_cast<uint32_t>(entry->addressEnd - entry->addressStart)) ||
+        !unreached->Append("", 1))
+        return Fail(NoMemory);
+    ++unreachedCount;
+    return true;
+}
+
+bool SmtpClient::SendEnvelope(int32_t& refusal)
 {
     const auto addressProper = [](const ByteBuffer* entry) {
         return std::string(entry->Text() + entry->addressStart, entry->addressEnd - entry->addressStart);
     };
     if (!Command(("MAIL FROM:<" + addressProper(from) + ">\r\n").c_str()))
         return false;
+    bool accepted = false;
     for (const auto& [list, count] : {std::pair{to, toCount}, std::pair{cc, ccCount}, std::pair{bcc, bccCount}})
-        for (uint32_t index = 0; index < count; ++index)
-            if (!Command(("RCPT TO:<" + addressProper(list[index]) + ">\r\n").c_str()))
+        for (uint32_t index = 0; index < count; ++index) {
+            if (Command(("RCPT TO:<" + addressProper(list[index]) + ">\r\n").c_str())) {
+                accepted = true;
+                continue;
+            }
+            // a refusal is a 4xx or 5xx answer; no answer ends the session
+            const char* reply = connection->receiveBuffer;
+            if (!reply || !connection->received || (reply[0] != '4' && reply[0] != '5'))
                 return false;
+            refusal = error;  // with the reply Command kept
+            if (!AddUnreached(list[index]))
+                return false;
+        }
+    if (!accepted) {
+        error = refusal;
+        return false;
+    }
     return Command("DATA\r\n");
 }
 
@@ -625,6 +652,30 @@ bool SmtpClient::WriteAttachment(ByteBuffer* copy, uint32_t index)
 
 bool SmtpClient::Transmit(ByteBuffer* copy)
 {
+    DeleteBuffer(unreached);
+    unreachedCount = 0;
+    int32_t refusal = NoError;
+    if (!TransmitMessage(copy, refusal)) {
+        const int32_t failure = error;
+        DeleteBuffer(unreached);
+        unreachedCount = 0;
+        for (const auto& [list, count] : {std::pair{to, toCount}, std::pair{cc, ccCount}, std::pair{bcc, bccCount}})
+            for (uint32_t index = 0; index < count; ++index)
+                if (!AddUnreached(list[index]))
+                    return false;
+        error = failure;
+        return false;
+    }
+    // the message went out, but not to everyone: the reply of the refusal stays
+    if (refusal != NoError) {
+        error = refusal;
+        return false;
+    }
+    return true;
+}
+
+bool SmtpClient::TransmitMessage(ByteBuffer* copy, int32_t& refusal)
+{
     if (!connection)
         return Fail(NotAvailable);
     int32_t encodeError = 0;
@@ -641,7 +692,7 @@ bool SmtpClient::Transmit(ByteBuffer* copy)
         (!extraHeaders || EncodeExtraHeaders(*extraHeaders, converter, charset, &encodeError));
     if (!encoded)
         return Fail(encodeError ? encodeError : int32_t(NoMemory));
-    if (!SendEnvelope())
+    if (!SendEnvelope(refusal))
         return false;
     dataSent = 0;
     connection->output->length = 0;

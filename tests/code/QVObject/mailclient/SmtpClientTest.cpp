@@ -37,6 +37,18 @@ std::string Md5Hex(const std::string& bytes)
     return hex;
 }
 
+// The recipients the client reports as not reached, in order.
+std::vector<std::string> Unreached(const SmtpClient& client)
+{
+    std::vector<std::string> names;
+    for (uint32_t at = 0; client.unreached != nullptr && at < client.unreached->length;) {
+        names.emplace_back(client.unreached->Text() + at);
+        at += static_cast<uint32_t>(names.back().size()) + 1;
+    }
+    EXPECT_EQ(names.size(), client.unreachedCount);
+    return names;
+}
+
 // aiosmtpd in plain, STARTTLS and implicit TLS form, trusting a test CA.
 class AiosmtpdServer : public ::testing::Test {
 protected:
@@ -354,6 +366,37 @@ TEST_F(AiosmtpdServer, AttachmentNamesStayOneParameter)
         EXPECT_NE(seen.find("\nattachment: " + name + " 4 "), std::string::npos) << name << "\n" << seen;
 }
 
+// aiosmtpd refuses every address that begins with "refused": the others get
+// the message, and the send still fails, naming the ones it did not reach.
+TEST_F(AiosmtpdServer, RefusedRecipientsAreNamedAndTheOthersGetTheMail)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    HSmtpClient client;
+    Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+    ASSERT_TRUE(client.SetFrom("sender@example.com"));
+    ASSERT_TRUE(client.AddTo("ann@example.com, Refused One <refused1@example.com>"));
+    ASSERT_TRUE(client.AddCc("bob@example.com"));
+    ASSERT_TRUE(client.AddBcc("refused2@example.com"));
+    ASSERT_TRUE(client.SetSubject("partly delivered"));
+    ASSERT_TRUE(client.SetBody("body\r\n", "text/plain", nullptr));
+    EXPECT_FALSE(client.Send(nullptr, nullptr));
+    EXPECT_EQ(client.error, SmtpClient::MailboxUnavailable);
+    ASSERT_NE(client.GetLastReply(), nullptr);
+    EXPECT_EQ(std::string(client.GetLastReply()).rfind("550 5.1.1", 0), 0u);
+    EXPECT_EQ(Unreached(client), (std::vector<std::string>{"refused1@example.com", "refused2@example.com"}));
+    EXPECT_EQ(Envelope(1), "sender@example.com\nann@example.com\nbob@example.com\n");
+    EXPECT_NE(Read(1).find("Subject: partly delivered"), std::string::npos);
+
+    HSmtpClient everyone;
+    Configure(everyone, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+    ASSERT_TRUE(everyone.SetFrom("sender@example.com"));
+    ASSERT_TRUE(everyone.AddTo("ann@example.com"));
+    ASSERT_TRUE(everyone.Send(nullptr, nullptr));
+    EXPECT_EQ(everyone.unreached, nullptr);
+    EXPECT_EQ(everyone.unreachedCount, 0u);
+}
+
 TEST_F(AiosmtpdServer, WrongPasswordIsAnAuthenticationRefusal)
 {
     if (!Serve("plain"))
@@ -473,26 +516,51 @@ TEST(SmtpClient, RepliesMapToTheirCodes)
     }
 }
 
-TEST(SmtpClient, RefusedRecipientEndsTheTransmission)
+TEST(SmtpClient, RecipientsNotReachedWhenNoneIsTakenOrTheServerStopsAnswering)
 {
-    ScriptedSmtp peer("220 ready\r\n", {{"HELO", "250 hi\r\n"},
-                                        {"MAIL FROM:<a@example.com>", "250 ok\r\n"},
-                                        {"RCPT TO:<b@example.com>", "250 ok\r\n"},
-                                        {"RCPT TO:<c@example.com>", "550 no such user\r\n"},
-                                        {"RSET", "250 ok\r\n"}});
-    {
-        HSmtpClient client;
-        ConfigureScripted(client, peer.server.Port());
-        ASSERT_TRUE(client.AddTo("b@example.com, c@example.com, d@example.com"));
-        HByteBuffer copy;
-        copy.AppendText("old");
-        EXPECT_FALSE(client.Send(&copy, nullptr));
-        EXPECT_EQ(client.error, SmtpClient::MailboxUnavailable);
-        EXPECT_STREQ(client.GetLastReply(), "550 no such user\r\n");
-        EXPECT_EQ(copy.length, 0u);
+    const struct {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> script;
+        int32_t error;
+        const char* reply;
+        bool dSent;
+    } cases[] = {
+        {"all refused",
+         {{"HELO", "250 hi\r\n"},
+          {"MAIL FROM:<a@example.com>", "250 ok\r\n"},
+          {"RCPT TO:<b@example.com>", "551 elsewhere\r\n"},
+          {"RCPT TO:<c@example.com>", "452 too many\r\n"},
+          {"RCPT TO:<d@example.com>", "550 no such user\r\n"}},
+         SmtpClient::MailboxUnavailable,
+         "550 no such user\r\n",
+         true},
+        {"no answer",
+         {{"HELO", "250 hi\r\n"}, {"MAIL FROM:<a@example.com>", "250 ok\r\n"}, {"RCPT TO:<b@example.com>", "250 ok\r\n"}},
+         SmtpClient::BadReply,
+         nullptr,
+         false},
+    };
+    for (const auto& c : cases) {
+        ScriptedSmtp peer("220 ready\r\n", c.script, std::string(c.label) == "no answer");
+        {
+            HSmtpClient client;
+            ConfigureScripted(client, peer.server.Port());
+            ASSERT_TRUE(client.AddTo("b@example.com, c@example.com"));
+            ASSERT_TRUE(client.AddBcc("d@example.com"));
+            HByteBuffer copy;
+            copy.AppendText("old");
+            EXPECT_FALSE(client.Send(&copy, nullptr)) << c.label;
+            EXPECT_EQ(client.error, c.error) << c.label;
+            if (c.reply != nullptr) {
+                EXPECT_STREQ(client.GetLastReply(), c.reply) << c.label;
+            }
+            EXPECT_EQ(Unreached(client), (std::vector<std::string>{"b@example.com", "c@example.com", "d@example.com"}))
+                << c.label;
+            EXPECT_EQ(copy.length, 0u) << c.label;
+        }
+        EXPECT_EQ(peer.received.find("d@example.com") != std::string::npos, c.dSent) << c.label;
+        EXPECT_EQ(peer.received.find("DATA"), std::string::npos) << c.label;
     }
-    EXPECT_EQ(peer.received.find("d@example.com"), std::string::npos);
-    EXPECT_EQ(peer.received.find("DATA"), std::string::npos);
 }
 
 TEST(SmtpClient, RefusedTokenIsCancelledWithAnEmptyLine)
