@@ -362,6 +362,32 @@ TEST_F(HMimeMailWriterTest, HeaderTextsFoldWithinTheLineLimit)
     EXPECT_GT(words, 2u);
 }
 
+// Entries of an address list go one to a line; a long display name is
+// folded into several encoded words and its address moves to a line of its own.
+TEST_F(HMimeMailWriterTest, AddressListsOneEntryToALine)
+{
+    const std::string longName = "とても長い表示名を持つ宛先の人で名前だけで一行を超えてしまう方";
+    const std::string to = "山田 太郎 <taro@example.jp>, " + longName + " <long.name.person@example.co.jp>, "
+                           "bare@example.com, \"Quoted, Name\" <q@example.jp>, (コメント) c@example.jp";
+    HMimeMailWriter writer;
+    writer.AddTo(to.c_str());
+    writer.AddContents("");
+    const std::string path = Save(writer);
+    const std::string saved = ReadAll(path);
+    size_t toLines = 0;
+    for (const std::string& line : HeaderLines(saved)) {
+        EXPECT_LE(line.size(), 78u) << line;
+        toLines += line.rfind("To:", 0) == 0 || line[0] == ' ' ? 1 : 0;
+    }
+    EXPECT_GE(toLines, 6u) << saved;
+    const std::string expected = "山田 太郎 <taro@example.jp>, " + longName +
+                                 " <long.name.person@example.co.jp>, bare@example.com, \"Quoted, Name\" <q@example.jp>, "
+                                 "コメント <c@example.jp>";
+    EXPECT_EQ(Get(PythonReads(path).get("decoded"), "To"), expected);
+    TestEntity entity(saved);
+    EXPECT_EQ(EntityHeader(entity, "To"), expected);
+}
+
 TEST_F(HMimeMailWriterTest, FileNameParameters)
 {
     const std::string longName =
