@@ -140,9 +140,9 @@ void SmtpClient::Free()
         *text = nullptr;
     }
     for (ByteBuffer** buffer : {&sender, &from, &replyTo, &subject, &comments, &mailer, &references, &inReplyTo,
-                                &extraHeaders, &unreached})
+                                &extraHeaders, &refused})
         DeleteBuffer(*buffer);
-    unreachedCount = 0;
+    refusedCount = 0;
     DeleteList(to, toCount);
     DeleteList(cc, ccCount);
     DeleteList(bcc, bccCount);
@@ -448,40 +448,38 @@ bool SmtpClient::EncodeBody(const char* text, uint32_t length, ByteBuffer& out, 
     return out.length || out.AppendText("") || Fail(NoMemory);
 }
 
-bool SmtpClient::AddUnreached(const ByteBuffer* entry)
+bool SmtpClient::AddRefused(const ByteBuffer* entry)
 {
-    if ((!unreached && !(unreached = NewBuffer())) ||
-        !unreached->Append(entry->Text() + entry->addressStart,
-                          static_cast<uint32_t>(entry->addressEnd - entry->addressStart)) ||
-        !unreached->Append("", 1))
+    if ((!refused && !(refused = NewBuffer())) ||
+        !refused->Append(entry->Text() + entry->addressStart,
+                         static_cast<uint32_t>(entry->addressEnd - entry->addressStart)) ||
+        !refused->Append("", 1))
         return Fail(NoMemory);
-    ++unreachedCount;
+    ++refusedCount;
     return true;
 }
 
-bool SmtpClient::SendEnvelope(int32_t& refusal)
+bool SmtpClient::SendEnvelope()
 {
     const auto addressProper = [](const ByteBuffer* entry) {
         return std::string(entry->Text() + entry->addressStart, entry->addressEnd - entry->addressStart);
     };
     if (!Command(("MAIL FROM:<" + addressProper(from) + ">\r\n").c_str()))
         return false;
-    bool accepted = false;
+    int32_t refusal = NoError;
     for (const auto& [list, count] : {std::pair{to, toCount}, std::pair{cc, ccCount}, std::pair{bcc, bccCount}})
         for (uint32_t index = 0; index < count; ++index) {
-            if (Command(("RCPT TO:<" + addressProper(list[index]) + ">\r\n").c_str())) {
-                accepted = true;
+            if (Command(("RCPT TO:<" + addressProper(list[index]) + ">\r\n").c_str()))
                 continue;
-            }
             // a refusal is a 4xx or 5xx answer; no answer ends the session
             const char* reply = connection->receiveBuffer;
             if (!reply || !connection->received || (reply[0] != '4' && reply[0] != '5'))
                 return false;
-            refusal = error;  // with the reply Command kept
-            if (!AddUnreached(list[index]))
+            refusal = error;
+            if (!AddRefused(list[index]))
                 return false;
         }
-    if (!accepted) {
+    if (refusal != NoError) {
         error = refusal;
         return false;
     }
@@ -652,30 +650,8 @@ bool SmtpClient::WriteAttachment(ByteBuffer* copy, uint32_t index)
 
 bool SmtpClient::Transmit(ByteBuffer* copy)
 {
-    DeleteBuffer(unreached);
-    unreachedCount = 0;
-    int32_t refusal = NoError;
-    if (!TransmitMessage(copy, refusal)) {
-        const int32_t failure = error;
-        DeleteBuffer(unreached);
-        unreachedCount = 0;
-        for (const auto& [list, count] : {std::pair{to, toCount}, std::pair{cc, ccCount}, std::pair{bcc, bccCount}})
-            for (uint32_t index = 0; index < count; ++index)
-                if (!AddUnreached(list[index]))
-                    return false;
-        error = failure;
-        return false;
-    }
-    // the message went out, but not to everyone: the reply of the refusal stays
-    if (refusal != NoError) {
-        error = refusal;
-        return false;
-    }
-    return true;
-}
-
-bool SmtpClient::TransmitMessage(ByteBuffer* copy, int32_t& refusal)
-{
+    DeleteBuffer(refused);
+    refusedCount = 0;
     if (!connection)
         return Fail(NotAvailable);
     int32_t encodeError = 0;
@@ -692,7 +668,7 @@ bool SmtpClient::TransmitMessage(ByteBuffer* copy, int32_t& refusal)
         (!extraHeaders || EncodeExtraHeaders(*extraHeaders, converter, charset, &encodeError));
     if (!encoded)
         return Fail(encodeError ? encodeError : int32_t(NoMemory));
-    if (!SendEnvelope(refusal))
+    if (!SendEnvelope())
         return false;
     dataSent = 0;
     connection->output->length = 0;
