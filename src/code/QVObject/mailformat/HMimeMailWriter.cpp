@@ -47,8 +47,9 @@ std::string Lower(std::string text)
     return text;
 }
 
-// A field name that can stand before a colon: printable ASCII without the colon.
-bool IsHeaderName(const std::string& name)
+// Printable ASCII without blanks or colons: a field name, or a type that
+// cannot break the header line it stands in.
+bool IsPlainToken(const std::string& name)
 {
     if (name.empty()) {
         return false;
@@ -69,7 +70,7 @@ bool IsWritten(const std::string& name)
             return false;
         }
     }
-    return IsHeaderName(name);
+    return IsPlainToken(name);
 }
 
 void Put(HFile& out, const std::string& text) { out.Write(text.data(), static_cast<int32_t>(text.size())); }
@@ -240,7 +241,7 @@ bool HMimeMailWriter::WriteAttachmentPart(HFile& out, const std::string& boundar
         type = TypeFromExtension(path.c_str(), m_lookup);
     }
     type = Lower(type);
-    if (!IsHeaderName(type)) {
+    if (!IsPlainToken(type)) {
         type = "application/octet-stream";  // a type with blanks or line breaks would break the header
     }
     if (type == "message/rfc822") {
