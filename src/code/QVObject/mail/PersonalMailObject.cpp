@@ -1,6 +1,7 @@
 // The personal mail object (see PersonalMailObject.h).
 #include "QVObject/mail/PersonalMailObject.h"
 
+#include "TXTools/HException.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr int32_t kNotifyMailFiles = 10;
+// Far beyond what any user leaves unread; a bound, so a broken folder ends.
+constexpr int32_t kMaxNotifyMailNumber = 100000;
 
 }  // namespace
 
@@ -26,4 +29,19 @@ int32_t GetNextNotifyMailID()
 void SetNotifyMailLastID(int32_t n)
 {
     GetPersonalMailObject()->SetProperty("NotifyMailLastID", n >= 1 && n <= kNotifyMailFiles ? n : 1);
+}
+
+int32_t ClaimNotifyMailID(const std::function<bool(int32_t)>& claim)
+{
+    const int32_t next = GetNextNotifyMailID();
+    SetNotifyMailLastID(next);
+    if (claim(next)) {
+        return next;
+    }
+    for (int32_t number = kNotifyMailFiles + 1; number <= kMaxNotifyMailNumber; ++number) {
+        if (claim(number)) {
+            return number;
+        }
+    }
+    HTHROW(HServerException, 101);
 }

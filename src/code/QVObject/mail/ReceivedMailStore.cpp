@@ -4,7 +4,11 @@
 // request that fails leaves the downloaded file where it was.
 #include "QVObject/mail/ReceivedMailStore.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdint>
@@ -138,11 +142,30 @@ void QueueMoveInto(const char* messageFile, const HBasicString<>& target)
     actions.QueueFileMove(messageFile, target.GetText(), false);
 }
 
+// Creates the file empty unless it exists (O_EXCL): the claim that keeps a
+// notification nobody has read yet from being overwritten. HServerException
+// 101 when it can neither be made nor found.
+bool ClaimFile(const HBasicString<>& path)
+{
+    const int fd = open(path.GetText(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    if (errno != EEXIST) {
+        HTHROW(HServerException, 101);
+    }
+    return false;
+}
+
 void QueueNotificationMail(const char* messageFile, const char* userIdText)
 {
-    int32_t number = GetNextNotifyMailID();
-    QueueMoveInto(messageFile, StoredMailPath("NotifyMail", userIdText, static_cast<uint32_t>(number), true));
-    SetNotifyMailLastID(number);
+    const int32_t number = ClaimNotifyMailID([userIdText](int32_t n) {
+        return ClaimFile(StoredMailPath("NotifyMail", userIdText, static_cast<uint32_t>(n), true));
+    });
+    // one rename puts the mail in place of the empty claim
+    GetGeneralSystem()->GetFileActions().QueueFileMove(
+        messageFile, StoredMailPath("NotifyMail", userIdText, static_cast<uint32_t>(number), false).GetText(), false);
 }
 
 // The file's size in bytes, or size unchanged when it cannot be read.

@@ -46,6 +46,26 @@ uint32_t ReceiveReplyLine(MailSocket& connection, uint32_t total)
     }
 }
 
+// The count of a STAT answer "+OK count size": digits right behind "+OK ",
+// ended by a blank or the line end, within 32 bits. False for anything else
+// (a bare "+OK" included), which must not pass for an empty maildrop.
+bool ReadStatCount(const char* reply, uint32_t length, uint32_t& count)
+{
+    if (length < 5 || std::strncmp(reply, "+OK ", 4) != 0)
+        return false;
+    uint64_t value = 0;
+    uint32_t at = 4;
+    for (; at < length && reply[at] >= '0' && reply[at] <= '9'; ++at) {
+        value = value * 10 + static_cast<uint32_t>(reply[at] - '0');
+        if (value > UINT32_MAX)
+            return false;
+    }
+    if (at == 4 || at == length || (reply[at] != ' ' && reply[at] != '\r'))
+        return false;
+    count = static_cast<uint32_t>(value);
+    return true;
+}
+
 // One reply line; positive when it begins with '+'. Sets the connection's
 // error to 65 for a negative reply and 64 when no complete line arrived.
 bool ReadPop3Reply(MailSocket& connection)
@@ -356,11 +376,12 @@ uint32_t Pop3Client::Open(int32_t method, const char* transcriptPath)
         Quit();
         return 0;
     }
-    if (Command("STAT\r\n") && connection->received > 5) {
-        messageCount = static_cast<uint32_t>(std::strtoul(connection->receiveBuffer + 4, nullptr, 10));
+    if (!Command("STAT\r\n"))
+        FailFromConnection(NegativeReply);
+    else if (ReadStatCount(connection->receiveBuffer, connection->received, messageCount))
         return messageCount;
-    }
-    FailFromConnection(NegativeReply);
+    else
+        Fail(NoReply);
     Quit();
     return 0;
 }
@@ -561,18 +582,22 @@ bool Pop3Client::Fetch(uint32_t index, MimeEntity& entity, bool headersOnly)
     return true;
 }
 
-bool Pop3Client::Delete(const uint32_t* indexes, uint32_t count)
+uint32_t Pop3Client::DeleteConfirmed(const uint32_t* indexes, uint32_t count)
 {
     error = NoError;
-    if (!connection)
-        return Fail(NoConnection);
+    if (!connection) {
+        Fail(NoConnection);
+        return 0;
+    }
     for (uint32_t at = 0; at < count; ++at) {
         char command[32];
         std::snprintf(command, sizeof command, "DELE %lu\r\n", static_cast<unsigned long>(indexes[at]) + 1);
-        if (!Command(command))
-            return Fail(NoReply);
+        if (!Command(command)) {
+            Fail(NoReply);
+            return at;
+        }
     }
-    return true;
+    return count;
 }
 
 bool Pop3Client::Quit()

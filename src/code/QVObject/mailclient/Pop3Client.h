@@ -58,7 +58,8 @@ struct Pop3Client {
     bool CheckLogin(int32_t method);
     bool CheckGreeting(bool apop);
     // Logs in and counts the messages; 0 with the error set on failure (0 with
-    // error 0 is an empty mailbox). The connection stays open.
+    // error 0 is an empty mailbox; a STAT answer without a readable count is
+    // error 64, never an empty mailbox). The connection stays open.
     uint32_t Open(int32_t method, const char* transcriptPath);
     char** GetUidl();
     uint32_t* GetSizes();
@@ -72,7 +73,15 @@ struct Pop3Client {
     }
     // The whole message, or with headersOnly its header block, into the entity.
     bool Fetch(uint32_t index, MimeEntity& entity, bool headersOnly);
-    bool Delete(const uint32_t* indexes, uint32_t count);
+    // Sends DELE for each index in order up to the first refusal or failure
+    // (error 64; the later indexes are not sent). Returns how many the server
+    // confirmed: indexes[0] to indexes[n - 1], the messages QUIT removes.
+    uint32_t DeleteConfirmed(const uint32_t* indexes, uint32_t count);
+    // True when every DELE was confirmed.
+    bool Delete(const uint32_t* indexes, uint32_t count)
+    {
+        return DeleteConfirmed(indexes, count) == count && error == NoError;
+    }
     bool Quit();
     const char* GetLastReply() const { return lastReply && *lastReply ? lastReply : nullptr; }
 

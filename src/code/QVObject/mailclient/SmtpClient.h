@@ -87,6 +87,12 @@ struct SmtpClient {
     static constexpr uint32_t kBoundarySize = 40;
     char mixedBoundary[kBoundarySize];
     char alternativeBoundary[kBoundarySize];
+    // The recipients (address proper, each ended by a zero byte) that the
+    // server refused in the last Transmit, or null. Every recipient is asked
+    // for, and when any is refused the message goes to none of them: a
+    // resend after the fix then reaches nobody twice.
+    ByteBuffer* refused;
+    uint32_t refusedCount;
 
     void Init();
     void Free();
@@ -106,7 +112,8 @@ struct SmtpClient {
     bool Quit();
     bool CheckConnection();
     // Sends the message in a session of its own; copy, when given, receives
-    // the message text exactly as sent after DATA.
+    // the message text exactly as sent after DATA. A refused recipient fails
+    // it with nothing sent; refused names them.
     bool Send(ByteBuffer* copy, const char* transcriptPath);
     const char* GetLastReply() const { return lastReply && *lastReply ? lastReply : nullptr; }
 
@@ -161,7 +168,10 @@ private:
     bool PickBoundaries(const ByteBuffer& body, const ByteBuffer& alternativeText);
     bool WriteBodyParts(ByteBuffer* copy);
     bool WriteAttachment(ByteBuffer* copy, uint32_t index);
+    // MAIL, every RCPT, and DATA only when none was refused; false with the
+    // refused ones listed (the code and reply of the last refusal kept).
     bool SendEnvelope();
+    bool AddRefused(const ByteBuffer* entry);
 };
 
 class HSmtpClient : public SmtpClient {

@@ -140,8 +140,9 @@ void SmtpClient::Free()
         *text = nullptr;
     }
     for (ByteBuffer** buffer : {&sender, &from, &replyTo, &subject, &comments, &mailer, &references, &inReplyTo,
-                                &extraHeaders})
+                                &extraHeaders, &refused})
         DeleteBuffer(*buffer);
+    refusedCount = 0;
     DeleteList(to, toCount);
     DeleteList(cc, ccCount);
     DeleteList(bcc, bccCount);
@@ -447,6 +448,17 @@ bool SmtpClient::EncodeBody(const char* text, uint32_t length, ByteBuffer& out, 
     return out.length || out.AppendText("") || Fail(NoMemory);
 }
 
+bool SmtpClient::AddRefused(const ByteBuffer* entry)
+{
+    if ((!refused && !(refused = NewBuffer())) ||
+        !refused->Append(entry->Text() + entry->addressStart,
+                         static_cast<uint32_t>(entry->addressEnd - entry->addressStart)) ||
+        !refused->Append("", 1))
+        return Fail(NoMemory);
+    ++refusedCount;
+    return true;
+}
+
 bool SmtpClient::SendEnvelope()
 {
     const auto addressProper = [](const ByteBuffer* entry) {
@@ -454,10 +466,23 @@ bool SmtpClient::SendEnvelope()
     };
     if (!Command(("MAIL FROM:<" + addressProper(from) + ">\r\n").c_str()))
         return false;
+    int32_t refusal = NoError;
     for (const auto& [list, count] : {std::pair{to, toCount}, std::pair{cc, ccCount}, std::pair{bcc, bccCount}})
-        for (uint32_t index = 0; index < count; ++index)
-            if (!Command(("RCPT TO:<" + addressProper(list[index]) + ">\r\n").c_str()))
+        for (uint32_t index = 0; index < count; ++index) {
+            if (Command(("RCPT TO:<" + addressProper(list[index]) + ">\r\n").c_str()))
+                continue;
+            // a refusal is a 4xx or 5xx answer; no answer ends the session
+            const char* reply = connection->receiveBuffer;
+            if (!reply || !connection->received || (reply[0] != '4' && reply[0] != '5'))
                 return false;
+            refusal = error;
+            if (!AddRefused(list[index]))
+                return false;
+        }
+    if (refusal != NoError) {
+        error = refusal;
+        return false;
+    }
     return Command("DATA\r\n");
 }
 
@@ -625,6 +650,8 @@ bool SmtpClient::WriteAttachment(ByteBuffer* copy, uint32_t index)
 
 bool SmtpClient::Transmit(ByteBuffer* copy)
 {
+    DeleteBuffer(refused);
+    refusedCount = 0;
     if (!connection)
         return Fail(NotAvailable);
     int32_t encodeError = 0;

@@ -93,14 +93,14 @@ bool HMailPart::IsInline() const
     return !contentDisposition.IsEmpty() && pattern.Search(contentDisposition.GetText(), nullptr, nullptr, nullptr) == 1;
 }
 
-uint32_t HMailPart::ConvertedBodySize(HBasicString<>* text)
+uint32_t HMailPart::BodySize(HBasicString<>* text, bool convert)
 {
     MimeEntity* entity = GetEntity();
     if (entity == nullptr) {
         return 0;
     }
     HByteBuffer body;
-    entity->GetBody(body, true, nullptr);
+    entity->GetBody(body, convert, nullptr);
     TakeEntityFlags(entity);
     if (text != nullptr && body.length > 0) {
         *text = HBasicString<>(body.Text(), static_cast<int>(body.length));
@@ -136,13 +136,15 @@ const HValue* HMailPart::GetProperty(const char* name)
     }
     if (StrICmp(name, "TextData") == 0) {
         HBasicString<> body;
-        if (StrICmp(mainType.GetText(), "text") != 0 || ConvertedBodySize(&body) == 0 || body.GetText()[0] == '\0') {
+        if (StrICmp(mainType.GetText(), "text") != 0 || BodySize(&body, true) == 0 || body.GetText()[0] == '\0') {
             return &HValue::GetNullValue();
         }
         return text(m_kind == kMailTextHtml ? SanitizedHtml(body) : body);
     }
     if (StrICmp(name, "Size") == 0) {
-        m_answer.SetInt(static_cast<int32_t>(ConvertedBodySize(nullptr)));
+        // A file's size is its bytes: only text is measured as the page shows it.
+        const bool text = StrICmp(mainType.GetText(), "text") == 0;
+        m_answer.SetInt(static_cast<int32_t>(BodySize(nullptr, text)));
         return &m_answer;
     }
     if (StrICmp(name, "ParentType") == 0) {

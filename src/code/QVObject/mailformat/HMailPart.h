@@ -74,7 +74,9 @@ public:
 
 private:
     bool IsInline() const;
-    uint32_t ConvertedBodySize(HBasicString<>* text);
+    // The transfer-decoded body's length, with convert after its conversion
+    // to UTF-8 (the text then goes to text when given).
+    uint32_t BodySize(HBasicString<>* text, bool convert);
 
     HMailParts m_parts;
     HObject* m_owner;

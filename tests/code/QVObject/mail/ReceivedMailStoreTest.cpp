@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -245,24 +246,70 @@ TEST_F(ReceivedMailStoreTest, AMessageIdSeenUnderTheSameTimeStampIsADuplicate)
     }
 }
 
-TEST_F(ReceivedMailStoreTest, NotificationMailsTakeTheTenFilesInTurn)
+// Each request's queued move is carried out, as after its commit: eleven
+// notifications nobody has read yet lie in eleven files, the last one above
+// the ten that are taken in turn.
+TEST_F(ReceivedMailStoreTest, ElevenUnreadNotificationsAreAllKept)
 {
     RecordingRecogniser recogniser(true, true);
-    const std::string file = scratch.Write("download", SimpleMail("Tue, 1 Feb 2022 10:20:30 +0900", "<n@x>"));
+    const std::string folder = Files() + "/NotifyMail/7/";
     for (int i = 1; i <= 11; ++i) {
         SCOPED_TRACE(i);
+        const std::string mail = SimpleMail("Tue, 1 Feb 2022 10:20:30 +0900", ("<n" + std::to_string(i) + "@x>").c_str());
+        const std::string file = scratch.Write("download", mail);
         system.actions.actions.clear();
         EXPECT_EQ(Store(file, &recogniser), kNotificationMail);
-        const int number = (i - 1) % 10 + 1;
-        EXPECT_EQ(system.actions.actions, MoveInto(file, Files() + "/NotifyMail/7/" + std::to_string(number)));
-        EXPECT_EQ(GetPersonalMailObject()->GetProperty("NotifyMailLastID")->GetInt(), number);
+        const std::string target = folder + std::to_string(i);
+        ASSERT_EQ(system.actions.actions, std::vector<std::string>{"move " + file + " -> " + target});
+        EXPECT_EQ(GetPersonalMailObject()->GetProperty("NotifyMailLastID")->GetInt(), (i - 1) % 10 + 1);
+        std::filesystem::rename(file, target);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(Files() + "/NotifyMail/7"));
+    for (int i = 1; i <= 11; ++i) {
+        EXPECT_NE(ScratchDirectory::Read(folder + std::to_string(i)).find("<n" + std::to_string(i) + "@x>"),
+                  std::string::npos)
+            << i;
+    }
     EXPECT_EQ(ElementCount(), 0);
-    EXPECT_EQ(recogniser.header, "Date: Tue, 1 Feb 2022 10:20:30 +0900\r\nMessage-Id: <n@x>\r\nSubject: plain\r\n\r\n");
+    EXPECT_EQ(recogniser.header, "Date: Tue, 1 Feb 2022 10:20:30 +0900\r\nMessage-Id: <n11@x>\r\nSubject: plain\r\n\r\n");
     EXPECT_EQ(recogniser.excerpt, "body line\r\n");
     EXPECT_EQ(recogniser.now, kRequestTime);
     EXPECT_EQ(recogniser.mode, 3);
+}
+
+// A number of 1 to 10 is taken again only once its file is gone; until then
+// the mail gets the first free number above 10, and nothing is removed.
+TEST_F(ReceivedMailStoreTest, NotificationNumberIsReusedOnlyOnceItsFileIsGone)
+{
+    struct Case {
+        int32_t lastId;
+        std::vector<int> present;
+        int expected;
+    } cases[] = {
+        {2, {1, 2, 4, 5, 6, 7, 8, 9, 10}, 3},
+        {2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 11},
+        {10, {1, 11, 12, 14}, 13},
+        {5, {}, 6},
+    };
+    RecordingRecogniser recogniser(true, true);
+    const std::string folder = Files() + "/NotifyMail/7/";
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (int n : c.present) {
+            std::ofstream(folder + std::to_string(n)) << "unread " << n;
+        }
+        GetPersonalMailObject()->SetProperty("NotifyMailLastID", c.lastId);
+        const std::string file = scratch.Write("download", SimpleMail("Tue, 1 Feb 2022 10:20:30 +0900", "<m@x>"));
+        system.actions.actions.clear();
+        EXPECT_EQ(Store(file, &recogniser), kNotificationMail);
+        EXPECT_EQ(system.actions.actions,
+                  std::vector<std::string>{"move " + file + " -> " + folder + std::to_string(c.expected)})
+            << c.expected;
+        EXPECT_EQ(GetPersonalMailObject()->GetProperty("NotifyMailLastID")->GetInt(), c.lastId % 10 + 1);
+        for (int n : c.present) {
+            EXPECT_EQ(ScratchDirectory::Read(folder + std::to_string(n)), "unread " + std::to_string(n));
+        }
+    }
 }
 
 TEST_F(ReceivedMailStoreTest, AMailNotRecognisedOrNotForTheUserIsStored)

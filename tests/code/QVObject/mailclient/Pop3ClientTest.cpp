@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,6 +133,30 @@ TEST_F(DovecotPop3, ListsRetrievesAndDeletesOverEveryLoginAndEncryption)
     EXPECT_STREQ(after.uids[0], "1001.b.host");
 }
 
+// Dovecot refuses a second DELE of one message: the count stops at the
+// deletions it confirmed, and only those are gone after QUIT.
+TEST_F(DovecotPop3, DeletionCountsOnlyWhatTheServerConfirmed)
+{
+    HPop3Client client;
+    Account(client);
+    ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 3u);
+    const uint32_t all[] = {1, 1, 2};
+    EXPECT_EQ(client.DeleteConfirmed(all, 3), 1u);
+    EXPECT_EQ(client.error, uint32_t(Pop3Client::NoReply));
+    ASSERT_TRUE(client.Quit());
+    HPop3Client after;
+    Account(after);
+    ASSERT_EQ(after.Open(Pop3Client::UserPass, nullptr), 2u);
+    ASSERT_NE(after.GetUidl(), nullptr);
+    EXPECT_STREQ(after.uids[0], "1000.a.host");
+    EXPECT_STREQ(after.uids[1], "1002.c.host");
+    const uint32_t rest[] = {0, 1};
+    EXPECT_EQ(after.DeleteConfirmed(rest, 2), 2u);
+    EXPECT_EQ(after.error, uint32_t(Pop3Client::NoError));
+    EXPECT_EQ(after.DeleteConfirmed(rest, 0), 0u);
+    EXPECT_EQ(after.error, uint32_t(Pop3Client::NoError));
+}
+
 TEST_F(DovecotPop3, WrongPasswordIsRefusedAndTheTranscriptHidesIt)
 {
     const std::string transcript = scratch / "pop.log";
@@ -225,13 +250,37 @@ TEST(Pop3Client, ApopDigestOfRfc1939Example)
     EXPECT_EQ(client.error, 0u) << peer.received;
 }
 
-TEST(Pop3Client, BareStatAnswerIsAnEmptyMailbox)
+// Only a readable count is a count: a bare "+OK" taken for an empty maildrop
+// would make the receiving clear its list of the messages kept on the server.
+TEST(Pop3Client, StatAnswerWithoutReadableCountIsAnError)
 {
-    ScriptedPop3 peer({{"USER", "+OK\r\n"}, {"PASS", "+OK\r\n"}, {"STAT", "+OK\r\n"}});
-    HPop3Client client;
-    ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
-    EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), 0u);
-    EXPECT_EQ(client.error, 0u);
+    const struct {
+        const char* answer;
+        uint32_t count;
+        uint32_t error;
+    } cases[] = {
+        {"+OK 0 0\r\n", 0, Pop3Client::NoError},
+        {"+OK 7 4096\r\n", 7, Pop3Client::NoError},
+        {"+OK 4294967295 1\r\n", 4294967295u, Pop3Client::NoError},
+        {"+OK\r\n", 0, Pop3Client::NoReply},
+        {"+OK \r\n", 0, Pop3Client::NoReply},
+        {"+OK maildrop has 3 messages\r\n", 0, Pop3Client::NoReply},
+        {"+OK 3x 300\r\n", 0, Pop3Client::NoReply},
+        {"+OK 4294967296 1\r\n", 0, Pop3Client::NoReply},
+        {"+OK -1 0\r\n", 0, Pop3Client::NoReply},
+        {"-ERR locked\r\n", 0, Pop3Client::NegativeReply},
+    };
+    for (const auto& c : cases) {
+        ScriptedPop3 peer({{"USER", "+OK\r\n"}, {"PASS", "+OK\r\n"}, {"STAT", c.answer}});
+        HPop3Client client;
+        ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
+        EXPECT_EQ(client.Open(Pop3Client::UserPass, nullptr), c.count) << c.answer;
+        EXPECT_EQ(client.error, c.error) << c.answer;
+        if (c.error != Pop3Client::NoError) {
+            ASSERT_NE(client.GetLastReply(), nullptr) << c.answer;
+            EXPECT_EQ(std::string(client.GetLastReply()).rfind(std::string(c.answer, std::strlen(c.answer) - 2), 0), 0u);
+        }
+    }
 }
 
 TEST(Pop3Client, ShortUidListingFailsAndKeepsWhatItRead)
@@ -319,8 +368,10 @@ TEST(Pop3Client, RefusedDeletionStopsTheRest)
         HPop3Client client;
         ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", peer.server.Port(), Pop3Client::Plain));
         ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 3u);
-        EXPECT_FALSE(client.Delete(indexes, 3));
+        EXPECT_EQ(client.DeleteConfirmed(indexes, 3), 1u);
         EXPECT_EQ(client.error, uint32_t(Pop3Client::NoReply));
+        ASSERT_NE(client.GetLastReply(), nullptr);
+        EXPECT_EQ(std::string(client.GetLastReply()).rfind("-ERR no such message", 0), 0u);
     }
     EXPECT_EQ(peer.received.find("DELE 3"), std::string::npos);
 }

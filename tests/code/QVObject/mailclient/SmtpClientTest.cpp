@@ -37,6 +37,18 @@ std::string Md5Hex(const std::string& bytes)
     return hex;
 }
 
+// The recipients the client reports as refused, in order.
+std::vector<std::string> Refused(const SmtpClient& client)
+{
+    std::vector<std::string> names;
+    for (uint32_t at = 0; client.refused != nullptr && at < client.refused->length;) {
+        names.emplace_back(client.refused->Text() + at);
+        at += static_cast<uint32_t>(names.back().size()) + 1;
+    }
+    EXPECT_EQ(names.size(), client.refusedCount);
+    return names;
+}
+
 // aiosmtpd in plain, STARTTLS and implicit TLS form, trusting a test CA.
 class AiosmtpdServer : public ::testing::Test {
 protected:
@@ -354,6 +366,43 @@ TEST_F(AiosmtpdServer, AttachmentNamesStayOneParameter)
         EXPECT_NE(seen.find("\nattachment: " + name + " 4 "), std::string::npos) << name << "\n" << seen;
 }
 
+// aiosmtpd refuses every address that begins with "refused": the send fails
+// naming both refused recipients, nobody gets the mail, and the resend to
+// the others reaches each of them once.
+TEST_F(AiosmtpdServer, RefusedRecipientsAreNamedAndNobodyGetsTheMailTwice)
+{
+    if (!Serve("plain"))
+        GTEST_SKIP() << "aiosmtpd cannot start: " << server.Failure();
+    const auto compose = [this](HSmtpClient& client, const char* to, const char* bcc) {
+        Configure(client, SmtpClient::Unencrypted, SmtpClient::NoAuth);
+        ASSERT_TRUE(client.SetFrom("sender@example.com"));
+        ASSERT_TRUE(client.AddTo(to));
+        ASSERT_TRUE(client.AddCc("bob@example.com"));
+        if (bcc != nullptr) {
+            ASSERT_TRUE(client.AddBcc(bcc));
+        }
+        ASSERT_TRUE(client.SetSubject("team news"));
+        ASSERT_TRUE(client.SetBody("body\r\n", "text/plain", nullptr));
+    };
+    HSmtpClient client;
+    compose(client, "ann@example.com, Refused One <refused1@example.com>", "refused2@example.com");
+    EXPECT_FALSE(client.Send(nullptr, nullptr));
+    EXPECT_EQ(client.error, SmtpClient::MailboxUnavailable);
+    ASSERT_NE(client.GetLastReply(), nullptr);
+    EXPECT_EQ(std::string(client.GetLastReply()).rfind("550 5.1.1", 0), 0u);
+    EXPECT_EQ(Refused(client), (std::vector<std::string>{"refused1@example.com", "refused2@example.com"}));
+    EXPECT_FALSE(std::filesystem::exists(spool + "/1.eml"));
+
+    HSmtpClient resend;
+    compose(resend, "ann@example.com", nullptr);
+    ASSERT_TRUE(resend.Send(nullptr, nullptr)) << resend.error;
+    EXPECT_EQ(resend.refused, nullptr);
+    EXPECT_EQ(resend.refusedCount, 0u);
+    EXPECT_EQ(Envelope(1), "sender@example.com\nann@example.com\nbob@example.com\n");
+    EXPECT_NE(Read(1).find("Subject: team news"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(spool + "/2.eml"));
+}
+
 TEST_F(AiosmtpdServer, WrongPasswordIsAnAuthenticationRefusal)
 {
     if (!Serve("plain"))
@@ -473,26 +522,60 @@ TEST(SmtpClient, RepliesMapToTheirCodes)
     }
 }
 
-TEST(SmtpClient, RefusedRecipientEndsTheTransmission)
+// Every recipient is asked for, so the failure names all that were refused;
+// with one refused nothing is sent. A server that stops answering ends it.
+TEST(SmtpClient, RefusedRecipientsAreAllNamedAndNothingIsSent)
 {
-    ScriptedSmtp peer("220 ready\r\n", {{"HELO", "250 hi\r\n"},
-                                        {"MAIL FROM:<a@example.com>", "250 ok\r\n"},
-                                        {"RCPT TO:<b@example.com>", "250 ok\r\n"},
-                                        {"RCPT TO:<c@example.com>", "550 no such user\r\n"},
-                                        {"RSET", "250 ok\r\n"}});
-    {
-        HSmtpClient client;
-        ConfigureScripted(client, peer.server.Port());
-        ASSERT_TRUE(client.AddTo("b@example.com, c@example.com, d@example.com"));
-        HByteBuffer copy;
-        copy.AppendText("old");
-        EXPECT_FALSE(client.Send(&copy, nullptr));
-        EXPECT_EQ(client.error, SmtpClient::MailboxUnavailable);
-        EXPECT_STREQ(client.GetLastReply(), "550 no such user\r\n");
-        EXPECT_EQ(copy.length, 0u);
+    using Script = std::vector<std::pair<std::string, std::string>>;
+    const Script start = {{"HELO", "250 hi\r\n"}, {"MAIL FROM:<a@example.com>", "250 ok\r\n"}};
+    const struct {
+        const char* label;
+        Script rcpt;
+        int32_t error;
+        const char* reply;
+        std::vector<std::string> refused;
+        bool dAsked;
+    } cases[] = {
+        {"one refused",
+         {{"RCPT TO:<b@example.com>", "250 ok\r\n"},
+          {"RCPT TO:<c@example.com>", "550 no such user\r\n"},
+          {"RCPT TO:<d@example.com>", "250 ok\r\n"}},
+         SmtpClient::MailboxUnavailable,
+         "550 no such user\r\n",
+         {"c@example.com"},
+         true},
+        {"all refused",
+         {{"RCPT TO:<b@example.com>", "551 elsewhere\r\n"},
+          {"RCPT TO:<c@example.com>", "452 too many\r\n"},
+          {"RCPT TO:<d@example.com>", "501 bad address\r\n"}},
+         SmtpClient::BadReply,
+         "501 bad address\r\n",
+         {"b@example.com", "c@example.com", "d@example.com"},
+         true},
+        {"no answer", {{"RCPT TO:<b@example.com>", "250 ok\r\n"}}, SmtpClient::BadReply, nullptr, {}, false},
+    };
+    for (const auto& c : cases) {
+        Script script = start;
+        script.insert(script.end(), c.rcpt.begin(), c.rcpt.end());
+        ScriptedSmtp peer("220 ready\r\n", script, std::string(c.label) == "no answer");
+        {
+            HSmtpClient client;
+            ConfigureScripted(client, peer.server.Port());
+            ASSERT_TRUE(client.AddTo("b@example.com, c@example.com"));
+            ASSERT_TRUE(client.AddBcc("d@example.com"));
+            HByteBuffer copy;
+            copy.AppendText("old");
+            EXPECT_FALSE(client.Send(&copy, nullptr)) << c.label;
+            EXPECT_EQ(client.error, c.error) << c.label;
+            if (c.reply != nullptr) {
+                EXPECT_STREQ(client.GetLastReply(), c.reply) << c.label;
+            }
+            EXPECT_EQ(Refused(client), c.refused) << c.label;
+            EXPECT_EQ(copy.length, 0u) << c.label;
+        }
+        EXPECT_EQ(peer.received.find("RCPT TO:<d@example.com>") != std::string::npos, c.dAsked) << c.label;
+        EXPECT_EQ(peer.received.find("DATA"), std::string::npos) << c.label;
     }
-    EXPECT_EQ(peer.received.find("d@example.com"), std::string::npos);
-    EXPECT_EQ(peer.received.find("DATA"), std::string::npos);
 }
 
 TEST(SmtpClient, RefusedTokenIsCancelledWithAnEmptyLine)

@@ -83,6 +83,36 @@ TEST(HMailPartTest, SizeIsTheDecodedLength)
     EXPECT_TRUE(part.GetProperty("TextData")->IsEmpty());
 }
 
+// A file's size is its decoded bytes, whatever charset it claims or seems to
+// have; only a text part is measured in the UTF-8 a page shows.
+TEST(HMailPartTest, SizeOfABinaryPartIsTakenBeforeAnyConversion)
+{
+    const std::string sjisBase64 = "k/qWe4zqgsyDZYNMg1iDZ4LFgreBQg==";  // 22 bytes of Shift_JIS text
+    const std::string sjisQuoted = "=93=FA=96{=8C=EA=82=CC=83e=83L=83X=83g=82=C5=82=B7=81B";
+    const std::string brokenUtf8 = "5pel5pys6Kqe//4=";  // 9 bytes of UTF-8 and two that are none
+    const struct {
+        const char* type;
+        const char* encoding;
+        std::string body;
+        int size;
+    } cases[] = {
+        {"application/octet-stream; charset=Shift_JIS", "base64", sjisBase64, 22},
+        {"application/octet-stream; charset=shift_jis", "quoted-printable", sjisQuoted, 22},
+        {"application/pdf", "base64", sjisBase64, 22},
+        {"image/png; charset=utf-8", "base64", brokenUtf8, 11},
+        {"application/octet-stream; charset=UTF-8", "quoted-printable", "=E6=97=A5=FF", 4},
+        {"text/plain; charset=Shift_JIS", "base64", sjisBase64, 33},
+        {"text/plain; charset=shift_jis", "quoted-printable", sjisQuoted, 33},
+        {"text/plain; charset=utf-8", "quoted-printable", "=E6=97=A5=E6=9C=AC", 6},
+    };
+    for (const auto& c : cases) {
+        Entity entity("Content-Type: " + std::string(c.type) + "\r\nContent-Transfer-Encoding: " + c.encoding +
+                      "\r\n\r\n" + c.body + "\r\n");
+        HMailPart part(&entity, nullptr, ".1");
+        EXPECT_EQ(part.GetProperty("Size")->GetInt(), c.size) << c.type << " " << c.encoding;
+    }
+}
+
 TEST(HMailPartTest, SinglePartMailHasNoParts)
 {
     Entity entity("Content-Type: text/plain\r\n\r\nhello\r\n");
