@@ -1,5 +1,5 @@
 // Benchmarks of the schedule's date listing over 100,000 one-off events
-// (the first listing of a month also over 300,000) and 2,000 weekly series
+// (the first listing of a week and of a month also over 300,000) and 2,000 weekly series
 // of 200 members in an SQLite store file: a week view of 50 members (each
 // day listed for each member, every listed title read) and a month of one
 // member. The baseline is the same answer from plain SQLite:
@@ -214,6 +214,12 @@ void Compare(benchmark::State& state, int members, int days, bool firstListing, 
     state.counters["events"] = double(ours);
 }
 
+void EachEventCount(benchmark::internal::Benchmark* benchmark)
+{
+    for (int oneOffs : kEventCounts)
+        benchmark->Arg(oneOffs);
+}
+
 void BM_ScheduleWeekOf50Members(benchmark::State& state)
 {
     Compare(state, kWeekMembers, 7, false);
@@ -224,9 +230,10 @@ void BM_ScheduleMonthOfOneMember(benchmark::State& state)
     Compare(state, 1, 30, false);
 }
 
+// The argument is the one-off event count: how the week grows with the data.
 void BM_ScheduleWeekOf50MembersFirstListing(benchmark::State& state)
 {
-    Compare(state, kWeekMembers, 7, true);
+    Compare(state, kWeekMembers, 7, true, static_cast<int>(state.range(0)));
 }
 
 // The argument is the one-off event count.
@@ -235,11 +242,6 @@ void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
     Compare(state, 1, 30, true, static_cast<int>(state.range(0)));
 }
 
-void EachEventCount(benchmark::internal::Benchmark* benchmark)
-{
-    for (int oneOffs : kEventCounts)
-        benchmark->Arg(oneOffs);
-}
 
 // The week listing repeated as a long-running process repeats it, each run
 // timed alone in the thread's CPU time (a busy machine's preemptions are
@@ -314,7 +316,10 @@ void BM_ScheduleCommitOfOneNewEvent(benchmark::State& state)
 
 BENCHMARK(BM_ScheduleWeekOf50Members)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMember)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScheduleWeekOf50MembersFirstListing)
+    ->Apply(EachEventCount)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScheduleMonthOfOneMemberFirstListing)
     ->Apply(EachEventCount)
     ->UseManualTime()

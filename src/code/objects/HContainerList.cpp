@@ -37,7 +37,9 @@ int HContainerList::SetProperty(const char* name, const HValue& value)
 void HContainerList::Read(HDatabaseBuffer& stream)
 {
     m_unreadIDs.clear();
-    stream.ReadCountedEntries([&] { m_unreadIDs.push_back(stream.ReadDWord()); });
+    m_idCounts.clear();
+    m_counted = false;
+    stream.ReadCountedDWords(m_unreadIDs);
     m_unread = true;
     // Ids read behind members already held join them at once.
     if (m_members.GetCount() > 0)
@@ -69,13 +71,40 @@ HContainerList::MemberList& HContainerList::Members()
                 m_lookedUp.erase(lookedUp);
             }
             m_members.AddTail(item.get());
-            item.release();
+            CountIn(item.release()->GetID());
         }
     } catch (const HBadAllocException&) {
         HTHROW(HToolsException, kNoMemory);
     }
     m_unreadIDs = std::vector<uint32_t>();
     return m_members;
+}
+
+bool HContainerList::IsMember(uint32_t id)
+{
+    if (!m_counted) {
+        const MemberList& members = Members();
+        m_idCounts.reserve(static_cast<size_t>(members.GetCount()));
+        for (Position position = members.GetHeadPosition(); position; position = position->pNext)
+            ++m_idCounts[MemberList::ItemAt(position)->GetID()];
+        m_counted = true;
+    }
+    return m_idCounts.count(id) != 0;
+}
+
+void HContainerList::CountIn(uint32_t id)
+{
+    if (m_counted)
+        ++m_idCounts[id];
+}
+
+void HContainerList::CountOut(uint32_t id)
+{
+    if (!m_counted)
+        return;
+    const auto counted = m_idCounts.find(id);
+    if (counted != m_idCounts.end() && --counted->second == 0)
+        m_idCounts.erase(counted);
 }
 
 int32_t HContainerList::GetCount()
@@ -87,7 +116,7 @@ int HContainerList::ContainsID(uint32_t id)
 {
     if (m_unread)
         return std::find(m_unreadIDs.begin(), m_unreadIDs.end(), id) != m_unreadIDs.end();
-    return FindFromHead(id) != nullptr;
+    return IsMember(id);
 }
 
 HObject* HContainerList::GetByID(uint32_t id)
@@ -163,7 +192,7 @@ int HContainerList::InsertObject(Position before, HObject* object)
 int HContainerList::InsertAt(HObject* object, Position before)
 {
     HPersist* member = SameStore(object);
-    if (GetID() == 0 || !member || FindFromHead(member->GetID()) || !AcceptMember(member))
+    if (GetID() == 0 || !member || IsMember(member->GetID()) || !AcceptMember(member))
         return 0;
     std::unique_ptr<HCollectionItem> item;
     try {
@@ -176,6 +205,7 @@ int HContainerList::InsertAt(HObject* object, Position before)
         HTHROW(HToolsException, kNoMemory);
     }
     item.release()->SetObject(member);
+    CountIn(member->GetID());
     SetModified();
     return 1;
 }
@@ -184,6 +214,7 @@ void HContainerList::DropNode(Position position)
 {
     if (m_position == position)
         m_position = Step(position);
+    CountOut(MemberList::ItemAt(position)->GetID());
     Members().DeleteAt(position);
 }
 
@@ -207,6 +238,7 @@ void HContainerList::RemoveAll()
     for (Position position = Members().GetHeadPosition(); position; position = position->pNext)
         ReleaseMember(Load(position));
     Members().DeleteAll();
+    m_idCounts.clear();
     m_position = nullptr;
     SetModified();
 }
@@ -295,12 +327,12 @@ HObject* HContainerList::GetNext()
 int HContainerList::AddStored(HObject* object)
 {
     HPersist* member = SameStore(object);
-    if (GetID() == 0 || !member || member->GetID() == 0 || FindFromHead(member->GetID()))
+    if (GetID() == 0 || !member || member->GetID() == 0 || IsMember(member->GetID()))
         return 0;
     // Only the id: the member is loaded through the item when asked for.
     auto item = std::make_unique<HCollectionItem>(member->GetID());
     Members().AddTail(item.get());
-    item.release();
+    CountIn(item.release()->GetID());
     SetModified();
     return 1;
 }

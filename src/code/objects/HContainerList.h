@@ -5,12 +5,15 @@
 // and letting go of a member means through AcceptMember and ReleaseMember.
 // A list read from the store keeps its ids in one array until something
 // needs the members in order: finding one member of a large list (a login
-// among all users) then loads that member alone.
+// among all users) then loads that member alone. Whether an id is a member
+// is answered from a count per id, made when first asked, so building a
+// list does not search it once per member added.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/HCollection.h"
@@ -111,6 +114,12 @@ private:
 
     // The members in order, made from the ids read when first asked for.
     MemberList& Members();
+    // Whether a member has the id, from the members' counts per id.
+    bool IsMember(uint32_t id);
+    // Keeps the counts per id, once made, in step with a member added or
+    // dropped.
+    void CountIn(uint32_t id);
+    void CountOut(uint32_t id);
 
     MemberList m_members;
     // Read but not yet made into members, and the items of those looked up
@@ -118,6 +127,9 @@ private:
     std::vector<uint32_t> m_unreadIDs;
     bool m_unread = false;
     std::map<uint32_t, std::unique_ptr<HCollectionItem>> m_lookedUp;
+    // The members per id, made at the first IsMember.
+    std::unordered_map<uint32_t, uint32_t> m_idCounts;
+    bool m_counted = false;
     Position m_position = nullptr;
     int32_t m_reverse = 0;
 };

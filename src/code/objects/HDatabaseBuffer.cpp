@@ -4,6 +4,7 @@
 // off) sees zeros instead of running past the record.
 #include "objects/HDatabaseBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "TXTools/HException.h"
@@ -294,6 +295,25 @@ bool HDatabaseBuffer::HasMoreData()
         return true;
     ReadFailed(STREAM_BYTES, 1);
     return false;
+}
+
+void HDatabaseBuffer::ReadCountedDWords(std::vector<uint32_t>& out)
+{
+    const int32_t count = ReadInt();
+    if (count <= 0)
+        return;
+    const int32_t whole = std::min(count, GetRemaining() / 4);
+    const size_t first = out.size();
+    out.resize(first + static_cast<size_t>(whole));
+    // Through local pointers, so that the compiler reads each id at once.
+    const auto* in = reinterpret_cast<const unsigned char*>(m_cursor);
+    uint32_t* ids = out.data() + first;
+    for (int32_t i = 0; i < whole; ++i, in += 4)
+        ids[i] = uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+    m_cursor += 4 * static_cast<ptrdiff_t>(whole);
+    // The count goes past the bytes: the entry cut short fails and ends it.
+    if (whole < count && HasMoreData())
+        out.push_back(ReadDWord());
 }
 
 void HDatabaseBuffer::ReadFailed(int kind, int32_t n)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/HBasicString.h"
 
@@ -104,6 +105,11 @@ public:
                 return;
         }
     }
+
+    // ReadCountedEntries with one ReadDWord per entry, appending to out,
+    // the whole entries read in one pass (a large id list reads at memory
+    // speed).
+    void ReadCountedDWords(std::vector<uint32_t>& out);
 
     void Rewind() { m_cursor = m_start; }
     // Overwrites the first four bytes (the record's length field).

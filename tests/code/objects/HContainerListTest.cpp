@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "StoreFixture.h"
@@ -469,4 +470,60 @@ TEST_F(HContainerListTest, OneMemberOfALargeStoredListIsFoundWithoutTheOthers)
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->RemoveTail(), 1);
     EXPECT_EQ(Walk(stored), names);
+}
+
+// Whether an id is a member follows every change of the list: adding,
+// removing, detaching, emptying, a reload, and a stored list that names an
+// id twice (it stays a member until both entries go).
+TEST_F(HContainerListTest, MembershipFollowsEveryChange)
+{
+    HContainerList* list = StoredList("abc");
+    const uint32_t a = IdOf(list, 'a');
+    const uint32_t c = IdOf(list, 'c');
+    HObject* stored = list->GetByID(a);
+    EXPECT_EQ(list->AddStored(stored), 0);
+    EXPECT_EQ(list->Detach(stored), 1);
+    EXPECT_EQ(list->ContainsID(a), 0);
+    EXPECT_EQ(list->AddStored(stored), 1);
+    EXPECT_EQ(list->ContainsID(a), 1);
+    EXPECT_EQ(Walk(list), "bca");
+    // The payload ends with the last member's id: name a in c's place.
+    Reload();
+    list = dynamic_cast<HContainerList*>(Root()->GetObject("L1"));
+    ASSERT_NE(list, nullptr);
+    std::string& record = store.GetRecords().at(list->GetID());
+    ASSERT_EQ(record.compare(record.size() - 4, 4, reinterpret_cast<const char*>(&a), 4), 0);
+    record.replace(record.size() - 8, 4, reinterpret_cast<const char*>(&a), 4);
+    ASSERT_TRUE(store.Close(nullptr));
+    ASSERT_TRUE(store.Open("memory", 3, nullptr, 0, nullptr));
+    list = dynamic_cast<HContainerList*>(Root()->GetObject("L1"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->ContainsID(c), 0);
+    stored = list->GetByID(a);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(list->Detach(stored), 1);
+    EXPECT_EQ(list->ContainsID(a), 1);
+    EXPECT_EQ(list->AddStored(stored), 0);
+    EXPECT_EQ(list->Detach(stored), 1);
+    EXPECT_EQ(list->ContainsID(a), 0);
+    EXPECT_EQ(list->AddStored(stored), 1);
+    list->RemoveAll();
+    EXPECT_EQ(list->ContainsID(a), 0);
+    EXPECT_EQ(list->AddTail(Named("d")), 1);
+    EXPECT_EQ(Walk(list), "d");
+}
+
+// Adding a member does not search the members already there: a list of
+// 200,000 is built in well under a second, where a search per member took
+// minutes.
+TEST_F(HContainerListTest, BuildingALargeListTakesTimeInProportionToItsMembers)
+{
+    constexpr int kMembers = 200000;
+    HContainerList* list = StoredList();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kMembers; ++i)
+        ASSERT_EQ(list->AddTail(New()), 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(list->GetCount(), kMembers);
+    EXPECT_LT(seconds, 20.0);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "StreamSettings.h"
 #include "ThrownCode.h"
@@ -419,4 +420,47 @@ TEST(HDatabaseBufferTest, PatchLengthOverwritesTheFirstFourBytes)
     stream.PatchLength(0x01020304);
     EXPECT_EQ(Written(stream).substr(0, 4), "\x04\x03\x02\x01");
     EXPECT_EQ(stream.GetPosition(), 11);
+}
+
+// The counted ids read in one pass answer what one ReadDWord per counted
+// entry answers: the ids, where the cursor stops and whether strict reading
+// throws, also for a count that the bytes do not fill.
+TEST(HDatabaseBufferTest, CountedDWordsReadAsOneReadPerEntry)
+{
+    const auto ids = [](int32_t count, const std::string& tail) {
+        std::string bytes(reinterpret_cast<const char*>(&count), 4);
+        for (uint32_t id : {7u, 0x01020304u, 9u})
+            bytes.append(reinterpret_cast<const char*>(&id), 4);
+        return bytes + tail;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"count as the ids", ids(3, "")},
+        {"count below the ids", ids(2, "")},
+        {"count past the ids", ids(5, "")},
+        {"count past the ids, a cut-off id", ids(5, "ab")},
+        {"zero count", ids(0, "")},
+        {"negative count", ids(-4, "")},
+        {"no count", "ab"},
+        {"nothing", ""},
+    };
+    for (bool strict : {true, false}) {
+        StreamSettings settings(strict, -1);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (strict ? ", strict" : ", lenient"));
+            HDatabaseBuffer expected;
+            Load(expected, c.bytes);
+            std::vector<uint32_t> one{42};
+            const int expectedCode = ThrownCode<HToolsException>(
+                [&] { expected.ReadCountedEntries([&] { one.push_back(expected.ReadDWord()); }); });
+            HDatabaseBuffer stream;
+            Load(stream, c.bytes);
+            std::vector<uint32_t> bulk{42};
+            EXPECT_EQ(ThrownCode<HToolsException>([&] { stream.ReadCountedDWords(bulk); }), expectedCode);
+            EXPECT_EQ(bulk, one);
+            EXPECT_EQ(stream.GetPosition(), expected.GetPosition());
+        }
+    }
 }

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "FixtureFile.h"
 #include "MailTestSupport.h"
 #include "PythonReference.h"
 
@@ -138,20 +138,12 @@ std::string DumpOf(const std::string& mail)
     return out;
 }
 
-std::string Fixture(const char* name)
-{
-    std::ifstream in(std::string(QV_TEST_SOURCE_DIR "/fixtures/") + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(MimeNestedTree, SameTreeAndBodiesAsTheKeptDump)
 {
     const std::string dump = "== well-formed\n" + DumpOf(WellFormedMail()) + "== well-formed, LF lines\n" +
                              DumpOf(WithLfLineEnds(WellFormedMail())) + "== awkward\n" + DumpOf(AwkwardMail()) +
                              "== awkward, LF lines\n" + DumpOf(WithLfLineEnds(AwkwardMail()));
-    const std::string expected = Fixture("nested_mime_tree.txt");
+    const std::string expected = FixtureFile("nested_mime_tree.txt");
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(dump, expected);
 }

@@ -38,13 +38,6 @@ constexpr const char* kDropIndex = "DROP TABLE tx_member_objects; DROP TABLE tx_
                                    "DROP TABLE tx_member_vectors; DROP TABLE tx_member_leaves; "
                                    "DROP TABLE tx_member_spans; DROP TABLE tx_member_days;";
 
-HDate Later(HDate date, int days)
-{
-    while (days-- > 0)
-        date.NextDay();
-    return date;
-}
-
 class MemberIndex : public EventChange {
 protected:
     void SetUp() override

@@ -85,6 +85,14 @@ inline HDate Day(int year, int month, int day)
     return date;
 }
 
+// The day that many days after the date.
+inline HDate Later(HDate date, int days)
+{
+    while (days-- > 0)
+        date.NextDay();
+    return date;
+}
+
 inline HTime Clock(int hour, int minute = 0)
 {
     HTime time = HTime::None();
