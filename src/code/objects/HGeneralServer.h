@@ -23,4 +23,9 @@ public:
     // The file a mail client logs its conversation with a mail server to,
     // for that user (0: the logged-in one); false when no log is kept.
     virtual bool GetMailLogPath(HBasicString<>&, uint32_t) { return false; }
+    // qv.ini [Server] "MailSecretKey": the 64 hexadecimal digits of the key
+    // that seals the mail passwords and tokens at rest; empty without one.
+    virtual const char* GetMailSecretKey() { return ""; }
+    // qv.ini [Server] "Cloud": true when the server runs as a cloud service.
+    virtual bool IsCloudMode() { return false; }
 };

@@ -13,6 +13,8 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
     int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
+    const char* GetMailSecretKey() override { return GetSettings().mailSecretKey.GetText(); }
+    bool IsCloudMode() override { return GetSettings().cloud; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a
     // parameter "backup" makes the system read-only (no store is opened for
     // writing).

@@ -42,6 +42,11 @@ struct HServerSettings {
     // The base URL of links built into pages and mails and of redirects;
     // without it they are relative to the server the browser asked.
     HBasicString<> baseURL;
+    // Seals the mail passwords and tokens at rest; never written out. There
+    // is no built-in key: a new installation gets a random one, and without
+    // one no mail secret is saved.
+    HBasicString<> mailSecretKey;
+    bool cloud = false;
 
     // qv.ini [UpperLimit]
     int32_t mailCount = 1500000;

@@ -69,6 +69,10 @@ TEST(HServerSettings, QvIniKeys)
         {"FormKeySalt=a!b~c", [](const HServerSettings& s) { return s.formKeySalt.Compare("a!b~c") == 0; }},
         {"RedirectKeySalt=Zz9", [](const HServerSettings& s) { return s.redirectKeySalt.Compare("Zz9") == 0; }},
         {"", [](const HServerSettings& s) { return s.formKeySalt.IsEmpty() && s.redirectKeySalt.IsEmpty(); }},
+        {"MailSecretKey=00ff00ff", [](const HServerSettings& s) { return s.mailSecretKey.Compare("00ff00ff") == 0; }},
+        {"", [](const HServerSettings& s) { return s.mailSecretKey.IsEmpty() && !s.cloud; }},
+        {"Cloud=1", [](const HServerSettings& s) { return s.cloud; }},
+        {"Cloud=0", [](const HServerSettings& s) { return !s.cloud; }},
     };
     for (const auto& c : cases) {
         const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines + "\n[UpperLimit]\nBulletinCount=7\n");
