@@ -11,6 +11,9 @@
 #include <string>
 
 #include "RecordedFileActions.h"
+#include "objects/HProperties.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateLoader.h"
 #include "ScratchDirectory.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
@@ -96,6 +99,27 @@ private:
 
     HSQLiteDatabase& m_store;
     std::map<uint32_t, MailTestUser> m_users;
+};
+
+// The request parameters of a page, for methods that leave values there.
+class MailScriptHost : public HScriptHost, private HTemplateLoader {
+public:
+    MailScriptHost()
+    {
+        parameters.SetSortedMode(true);
+        SetScriptHost(this);
+    }
+    ~MailScriptHost() override { SetScriptHost(nullptr); }
+
+    HProperties& GetRequestParameters() override { return parameters; }
+    HObject* GetSystemObject() override { return nullptr; }
+    HTemplateLoader& GetTemplateLoader() override { return *this; }
+    HDate GetToday() override { return HDate(); }
+
+    HProperties parameters;
+
+private:
+    bool Load(const char*, HBasicString<0, char>&) override { return false; }
 };
 
 } // namespace mailtest
