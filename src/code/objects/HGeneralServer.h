@@ -20,6 +20,20 @@ public:
     // hold.
     static constexpr int32_t kDefaultBulletinCount = 500000;
     virtual int32_t GetBulletinCountLimit() { return kDefaultBulletinCount; }
+    // qv.ini [UpperLimit] "MailCount": mails one user may keep stored.
+    static constexpr int32_t kDefaultMailCount = 1500000;
+    virtual int32_t GetMailCountLimit() { return kDefaultMailCount; }
+    // qv.ini [UpperLimit] "ServerMailCount": messages left on a POP3 server
+    // that receiving keeps track of.
+    static constexpr int32_t kDefaultServerMailCount = 500000;
+    virtual int32_t GetServerMailCountLimit() { return kDefaultServerMailCount; }
+    // qv.ini [Server] "MailSendAndReceiveMaxSize" in megabytes: the server's
+    // cap on the mail sizes users set; 0 without one.
+    virtual int32_t GetMailSendAndReceiveMaxMB() { return 0; }
+    // qv.ini [Server] "BaseURL", ending in "/"; empty without one. Links in
+    // mails and redirect addresses come from here, never from the request's
+    // Host header.
+    virtual const char* GetConfiguredBaseURL() { return ""; }
     // The file a mail client logs its conversation with a mail server to,
     // for that user (0: the logged-in one); false when no log is kept.
     virtual bool GetMailLogPath(HBasicString<>&, uint32_t) { return false; }

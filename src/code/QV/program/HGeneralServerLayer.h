@@ -13,6 +13,10 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
     int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
+    int32_t GetMailCountLimit() override { return GetSettings().mailCount; }
+    int32_t GetServerMailCountLimit() override { return GetSettings().serverMailCount; }
+    int32_t GetMailSendAndReceiveMaxMB() override { return GetSettings().mailSendAndReceiveMaxMB; }
+    const char* GetConfiguredBaseURL() override { return GetSettings().baseURL.GetText(); }
     const char* GetMailSecretKey() override { return GetSettings().mailSecretKey.GetText(); }
     bool IsCloudMode() override { return GetSettings().cloud; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a

@@ -49,8 +49,8 @@ struct HServerSettings {
     bool cloud = false;
 
     // qv.ini [UpperLimit]
-    int32_t mailCount = 1500000;
-    int32_t serverMailCount = 500000;
+    int32_t mailCount = HGeneralServer::kDefaultMailCount;
+    int32_t serverMailCount = HGeneralServer::kDefaultServerMailCount;
     int32_t scheduleCount = 1500000;
     int32_t fileCount = 1500000;
     int32_t customappRecordCount = 1500000;

@@ -17,6 +17,7 @@
 namespace {
 
 constexpr int kTopLevelSteps = 50;
+// Levels the hidden test may climb to reach a root.
 constexpr int kHiddenRootLevels = 51;
 constexpr double kBytesPerMB = 1048576.0;
 
@@ -156,7 +157,7 @@ bool HFolder::IsHidden()
 {
     HObject* hiddenRoot = g_hiddenCabinetRoot ? g_hiddenCabinetRoot() : nullptr;
     HObject* current = this;
-    for (int level = 0; level < kHiddenRootLevels; ++level) {
+    for (int level = 0; level <= kHiddenRootLevels; ++level) {
         HObject* parent = ParentOf(current);
         if (!parent)
             return hiddenRoot && current == hiddenRoot;

@@ -234,6 +234,13 @@ TEST_F(HFolderTest, DeepChainStopsAtTheWalkAndTopLevelBounds)
     // Fifty steps up from F60 reach F10.
     EXPECT_EQ(chain[60]->GetTopLevel(), chain[10]);
     EXPECT_EQ(chain[5]->GetTopLevel(), chain[1]);
+    EXPECT_EQ(Text(chain[60], "Path").rfind("F1 > F2 > ", 0), 0u);
+    // The hidden test climbs at most 51 levels to a root.
+    g_hiddenRoot = top;
+    HFolder::SetHiddenCabinetRootLookup([] { return g_hiddenRoot; });
+    EXPECT_EQ(Int(chain[50], "IsHidden"), 1);
+    EXPECT_EQ(Int(chain[51], "IsHidden"), 1);
+    EXPECT_EQ(Int(chain[52], "IsHidden"), 0);
 }
 
 TEST_F(HFolderTest, StoredFoldersComeBackAsFolders)
