@@ -1,5 +1,5 @@
 // Sealed secrets: AES-256-GCM against the published known-answer vectors
-// (test case 16 of the GCM specification of McGrew and Viega, and a NIST
+// (test case 16 of McGrew and Viega's GCM paper, and a NIST
 // CAVP GCMVS vector), then the "enc1:" text: round trip, and refusal of
 // another key, other associated data and every changed byte.
 #include "TXTools/SecretBox.h"
@@ -38,7 +38,7 @@ struct KnownAnswer {
 };
 
 const KnownAnswer kKnownAnswers[] = {
-    {"gcm-spec test case 16", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308",
+    {"McGrew-Viega test case 16", "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308",
      "cafebabefacedbaddecaf888", "feedfacedeadbeeffeedfacedeadbeefabaddad2",
      "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39",
      "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662",
