@@ -28,8 +28,11 @@ LOGIN_COOKIE_KEY="$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n' | tr a-f A-F)"
 # So are the salts of the session's form key and redirect key: 31 letters
 # and digits each.
 salt() { head -c 1024 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c1-31; }
-[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nBaseURL=http://127.0.0.1:%s/\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\n' \
-  "${QV_PORT:-8080}" "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" > "$FOLDER/qv.ini"
+# And the key that seals the mail passwords and tokens: 32 random bytes as
+# 64 hexadecimal digits.
+MAIL_SECRET_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nBaseURL=http://127.0.0.1:%s/\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\nMailSecretKey=%s\n' \
+  "${QV_PORT:-8080}" "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" "$MAIL_SECRET_KEY" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
 # So are the settings and the data of an installation made before.
 chmod 600 "$FOLDER/qv.ini" "$FOLDER/debug.ini"

@@ -24,6 +24,20 @@ int HexDigitValue(char digit)
     return -1;
 }
 
+bool ReadHexDigits(const char* text, size_t length, unsigned char* bytes, size_t count)
+{
+    if (length != 2 * count)
+        return false;
+    for (size_t i = 0; i < count; ++i) {
+        const int high = HexDigitValue(text[2 * i]);
+        const int low = HexDigitValue(text[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return true;
+}
+
 void AssignHexDigits(HBasicString<>& out, const unsigned char* bytes, size_t count, bool upper)
 {
     char text[2 * kMaxHexBytes];

@@ -11,6 +11,9 @@ void FormatHexDigits(char* out, const unsigned char* bytes, size_t count, bool u
 
 // The value of one hexadecimal digit of either case; -1 for any other byte.
 int HexDigitValue(char digit);
+// bytes = the count bytes that exactly the length digits of text spell
+// (either case); false for another length or any other byte.
+bool ReadHexDigits(const char* text, size_t length, unsigned char* bytes, size_t count);
 
 // out becomes the 2 * count digits of bytes; count is at most kMaxHexBytes
 // (the longest digest).

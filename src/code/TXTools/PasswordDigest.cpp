@@ -10,6 +10,7 @@
 
 #include "TXTools/HexDigits.h"
 #include "TXTools/MD5.h"
+#include "TXTools/SecretCompare.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ void FormatDigest(HBasicString<>& out, long iterations, const unsigned char* sal
 // Reads exactly size bytes of hexadecimal digits ending at end.
 bool ReadHex(const char* text, const char* end, unsigned char* bytes, int size)
 {
-    if (end - text != 2 * size)
-        return false;
-    for (int i = 0; i < size; ++i) {
-        const int high = HexDigitValue(text[2 * i]);
-        const int low = HexDigitValue(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return true;
+    return ReadHexDigits(text, static_cast<size_t>(end - text), bytes, static_cast<size_t>(size));
 }
 
 bool VerifySalted(const char* password, const char* stored)
@@ -102,10 +94,4 @@ bool VerifyPasswordDigest(const char* password, const char* stored)
     HBasicString<> lowered = stored;
     lowered.MakeLower();
     return SameSecret(md5.GetText(), lowered.GetText());
-}
-
-bool SameSecret(const char* a, const char* b)
-{
-    const size_t length = std::strlen(a);
-    return length == std::strlen(b) && CRYPTO_memcmp(a, b, length) == 0;
 }

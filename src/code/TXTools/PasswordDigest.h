@@ -17,5 +17,3 @@ bool MakePasswordDigest(HBasicString<>& out, const char* password);
 bool VerifyPasswordDigest(const char* password, const char* stored);
 // True for the older unsalted MD5 form.
 bool IsLegacyPasswordDigest(const char* stored);
-// Byte comparison whose time does not depend on where the texts differ.
-bool SameSecret(const char* a, const char* b);

@@ -24,7 +24,26 @@ public:
     // commits of its store.
     static constexpr int32_t kDefaultImportUnit = 1000;
     virtual int32_t GetImportUnit() { return kDefaultImportUnit; }
+    // qv.ini [UpperLimit] "MailCount": mails one user may keep stored.
+    static constexpr int32_t kDefaultMailCount = 1500000;
+    virtual int32_t GetMailCountLimit() { return kDefaultMailCount; }
+    // qv.ini [UpperLimit] "ServerMailCount": messages left on a POP3 server
+    // that receiving keeps track of.
+    static constexpr int32_t kDefaultServerMailCount = 500000;
+    virtual int32_t GetServerMailCountLimit() { return kDefaultServerMailCount; }
+    // qv.ini [Server] "MailSendAndReceiveMaxSize" in megabytes: the server's
+    // cap on the mail sizes users set; 0 without one.
+    virtual int32_t GetMailSendAndReceiveMaxMB() { return 0; }
+    // qv.ini [Server] "BaseURL", ending in "/"; empty without one. Links in
+    // mails and redirect addresses come from here, never from the request's
+    // Host header.
+    virtual const char* GetConfiguredBaseURL() { return ""; }
     // The file a mail client logs its conversation with a mail server to,
     // for that user (0: the logged-in one); false when no log is kept.
     virtual bool GetMailLogPath(HBasicString<>&, uint32_t) { return false; }
+    // qv.ini [Server] "MailSecretKey": the 64 hexadecimal digits of the key
+    // that seals the mail passwords and tokens at rest; empty without one.
+    virtual const char* GetMailSecretKey() { return ""; }
+    // qv.ini [Server] "Cloud": true when the server runs as a cloud service.
+    virtual bool IsCloudMode() { return false; }
 };

@@ -7,6 +7,7 @@
 
 #include "PythonReference.h"
 #include "TXTools/PasswordDigest.h"
+#include "TXTools/SecretCompare.h"
 
 namespace {
 
@@ -74,4 +75,6 @@ TEST(PasswordDigest, MalformedOrTamperedDigestsAreRefused)
     EXPECT_FALSE(VerifyPasswordDigest("pw", text.substr(0, keyStart + 10).c_str()));
     EXPECT_TRUE(SameSecret("abc", "abc"));
     EXPECT_FALSE(SameSecret("abc", "abcd"));
+    EXPECT_FALSE(SameSecret(nullptr, "abc"));
+    EXPECT_FALSE(SameSecret("abc", nullptr));
 }

@@ -14,6 +14,12 @@ public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
     int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
     int32_t GetImportUnit() override { return GetSettings().importUnit; }
+    int32_t GetMailCountLimit() override { return GetSettings().mailCount; }
+    int32_t GetServerMailCountLimit() override { return GetSettings().serverMailCount; }
+    int32_t GetMailSendAndReceiveMaxMB() override { return GetSettings().mailSendAndReceiveMaxMB; }
+    const char* GetConfiguredBaseURL() override { return GetSettings().baseURL.GetText(); }
+    const char* GetMailSecretKey() override { return GetSettings().mailSecretKey.GetText(); }
+    bool IsCloudMode() override { return GetSettings().cloud; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a
     // parameter "backup" makes the system read-only (no store is opened for
     // writing).

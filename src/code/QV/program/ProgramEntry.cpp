@@ -11,6 +11,7 @@
 #include "QV/program/HQVServer.h"
 #include "QV/program/ProgramServices.h"
 #include "QV/system/HSystem.h"
+#include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
@@ -57,6 +58,7 @@ int RunProgram(int argc, char** argv)
     std::setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
     RegisterCalendarClasses();
     RegisterBTreeApplicationClasses();
+    RegisterFolderClasses();
     RegisterMailClasses();
     RegisterMyFolderClasses();
     RegisterTimeCardClasses();

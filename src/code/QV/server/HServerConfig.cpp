@@ -104,6 +104,8 @@ constexpr HSettingKey kServerKeys[] = {
     {"Locale", [](HServerSettings& s, const HValue& v) { s.locale = Text(v); }},
     {"BaseURL",
      [](HServerSettings& s, const HValue& v) { s.baseURL = *v.GetString() ? URL(v) : HBasicString<>(); }},
+    {"MailSecretKey", [](HServerSettings& s, const HValue& v) { s.mailSecretKey = Text(v); }},
+    {"Cloud", [](HServerSettings& s, const HValue& v) { s.cloud = SwitchOne(v); }},
 };
 
 constexpr HSettingKey kUpperLimitKeys[] = {

@@ -42,10 +42,15 @@ struct HServerSettings {
     // The base URL of links built into pages and mails and of redirects;
     // without it they are relative to the server the browser asked.
     HBasicString<> baseURL;
+    // Seals the mail passwords and tokens at rest; never written out. There
+    // is no built-in key: a new installation gets a random one, and without
+    // one no mail secret is saved.
+    HBasicString<> mailSecretKey;
+    bool cloud = false;
 
     // qv.ini [UpperLimit]
-    int32_t mailCount = 1500000;
-    int32_t serverMailCount = 500000;
+    int32_t mailCount = HGeneralServer::kDefaultMailCount;
+    int32_t serverMailCount = HGeneralServer::kDefaultServerMailCount;
     int32_t scheduleCount = 1500000;
     int32_t fileCount = 1500000;
     int32_t customappRecordCount = 1500000;

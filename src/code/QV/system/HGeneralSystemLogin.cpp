@@ -16,6 +16,7 @@
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "TXTools/PasswordDigest.h"
+#include "TXTools/SecretCompare.h"
 #include "TXTools/TextScrambler.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"

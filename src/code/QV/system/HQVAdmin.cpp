@@ -13,6 +13,7 @@
 #include "QV/system/HSession.h"
 #include "TXTools/HException.h"
 #include "TXTools/PasswordDigest.h"
+#include "TXTools/SecretCompare.h"
 #include "TXTools/TextScrambler.h"
 #include "TXTools/UserDirectory.h"
 #include "TXTools/ZeroTerminatedText.h"

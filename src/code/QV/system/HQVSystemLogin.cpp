@@ -19,6 +19,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
 #include "TXTools/PasswordDigest.h"
+#include "TXTools/SecretCompare.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HArgs.h"
 #include "objects/ObjectLookup.h"

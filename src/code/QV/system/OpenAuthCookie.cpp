@@ -13,6 +13,7 @@
 #include "TXTools/HexDigits.h"
 #include "TXTools/MailTransferEncoding.h"
 #include "TXTools/PasswordDigest.h"
+#include "TXTools/SecretCompare.h"
 #include "TXTools/Sha256.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/ObjectLookup.h"

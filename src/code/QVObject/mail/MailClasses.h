@@ -2,5 +2,6 @@
 // start-up before any store loads an object.
 #pragma once
 
-// Registers "Mail"; calling it again changes nothing.
+// Registers "Mail", "SentMail" and "MailDWordRelation"; calling it again
+// changes nothing.
 void RegisterMailClasses();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "QVObject/common/OffsetItem.h"
 #include "TXTools/NoCaseText.h"
 #include "objects/HObjectRegistry.h"
 #include "objects/SharedValues.h"
@@ -26,6 +27,13 @@ const HValue* HMyFolderElement::GetProperty(const char* name)
         return &HValue::GetNullValue();
     const int64_t bytes = size->GetInt();
     return GetSharedIntegerValue(static_cast<int32_t>((bytes - 1) / 1024 + 1));
+}
+
+const HValue* HMyFolderCollection::Call(const char* method, HArgs& args)
+{
+    if (CompareNoCase(method, "GetOffsetItem", -1, -1) != 0)
+        return &HValue::GetNullValue();
+    return GetOffsetItem(*this, args, m_answer);
 }
 
 const HValue* HMyGroup::GetProperty(const char* name)

@@ -37,6 +37,12 @@ public:
 class HMyFolderCollection : public HBTreeCollection<HTimeStampItem> {
 public:
     using HBTreeCollection::HBTreeCollection;
+    // "GetOffsetItem"(offset, name) (see OffsetItem.h; the key is the
+    // element's time stamp); other methods the empty value.
+    const HValue* Call(const char* method, HArgs& args) override;
+
+private:
+    HValue m_answer;
 };
 
 class HMyFolderRelation : public HTimeStampRelation {

@@ -17,6 +17,8 @@
 #include "LoopbackServer.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/program/HQVServer.h"
+#include "objects/HGeneralServer.h"
+#include "objects/ObjectLookup.h"
 #include "QV/system/HSystem.h"
 #include "ScratchDirectory.h"
 #include "TXTools/Directories.h"
@@ -69,6 +71,10 @@ TEST(HServerSettings, QvIniKeys)
         {"FormKeySalt=a!b~c", [](const HServerSettings& s) { return s.formKeySalt.Compare("a!b~c") == 0; }},
         {"RedirectKeySalt=Zz9", [](const HServerSettings& s) { return s.redirectKeySalt.Compare("Zz9") == 0; }},
         {"", [](const HServerSettings& s) { return s.formKeySalt.IsEmpty() && s.redirectKeySalt.IsEmpty(); }},
+        {"MailSecretKey=00ff00ff", [](const HServerSettings& s) { return s.mailSecretKey.Compare("00ff00ff") == 0; }},
+        {"", [](const HServerSettings& s) { return s.mailSecretKey.IsEmpty() && !s.cloud; }},
+        {"Cloud=1", [](const HServerSettings& s) { return s.cloud; }},
+        {"Cloud=0", [](const HServerSettings& s) { return !s.cloud; }},
     };
     for (const auto& c : cases) {
         const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines + "\n[UpperLimit]\nBulletinCount=7\n");
@@ -78,6 +84,34 @@ TEST(HServerSettings, QvIniKeys)
                    server.GetSettings().bulletinCount == 7;
         })) << c.lines;
     }
+}
+
+// What the mail application reads of the settings, through the object
+// model's view of the server; without the keys, the defaults.
+TEST(HServerSettings, MailSettingsAsTheObjectModelSeesThem)
+{
+    ScratchDirectory scratch;
+    const std::string set = scratch.Write("set.ini",
+                                          "[Server]\nMailSecretKey=0a1b\nCloud=1\nMailSendAndReceiveMaxSize=25M\n"
+                                          "BaseURL=https://mail.example/qv\n[UpperLimit]\nMailCount=900\nServerMailCount=40\n");
+    const std::string empty = scratch.Write("empty.ini", "[Server]\n");
+    EXPECT_TRUE(InChild([&] {
+        HQVServer server;
+        server.LoadConfig(set.c_str());
+        HGeneralServer* general = GetGeneralServer();
+        return std::string(general->GetMailSecretKey()) == "0a1b" && general->IsCloudMode() &&
+               general->GetMailSendAndReceiveMaxMB() == 25 && general->GetMailCountLimit() == 900 &&
+               general->GetServerMailCountLimit() == 40 &&
+               std::string(general->GetConfiguredBaseURL()) == "https://mail.example/qv/";
+    }));
+    EXPECT_TRUE(InChild([&] {
+        HQVServer server;
+        server.LoadConfig(empty.c_str());
+        HGeneralServer* general = GetGeneralServer();
+        return *general->GetMailSecretKey() == 0 && !general->IsCloudMode() &&
+               general->GetMailSendAndReceiveMaxMB() == 0 && general->GetMailCountLimit() == 1500000 &&
+               general->GetServerMailCountLimit() == 500000 && *general->GetConfiguredBaseURL() == 0;
+    }));
 }
 
 TEST(HServerSettings, LaterFileWinsButAnEmptySizeKeepsTheEarlier)

@@ -30,6 +30,7 @@
 #include "ThrownText.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/HTarget.h"
 
 namespace {
 
@@ -106,9 +107,12 @@ struct PropertyNames : HObject {
     std::vector<std::string> names;
 };
 
+// The stored property: a mail's script properties ("ReplyTo", "CharSet")
+// answer computed values.
 std::string Text(HObject* object, const char* name)
 {
-    const HValue* value = object->GetProperty(name);
+    auto* target = dynamic_cast<HTarget*>(object);
+    const HValue* value = target ? target->HTarget::GetProperty(name) : object->GetProperty(name);
     return value->GetTag() == HValue::kString ? value->GetText() : "<absent>";
 }
 

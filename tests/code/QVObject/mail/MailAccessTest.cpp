@@ -1,0 +1,140 @@
+// Who may call the mail operations: one table of operations, each run as a
+// guest, as a second user without rights, as the owner of the data and as
+// the administrator, and, for those that change what matters, once more
+// without a form post. A refused call must throw the code of its kind of
+// check and leave the store as it was; an allowed call must pass.
+//
+// An operation joins the table with one row: its name, the rule it follows
+// and a call that acts on the owner's data (kOwner) through the fixture.
+#include "QVObject/mail/MailAccess.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "MailTestSupport.h"
+#include "TXTools/HException.h"
+
+using namespace mailtest;
+
+namespace {
+
+enum class Rule {
+    AnyUser,       // every logged-in user, each on their own data
+    SelfOrAdmin,   // the owner and the administrator
+    AdminOnly,     // the administrator alone
+};
+
+class MailAccessTest : public ::testing::Test {
+protected:
+    MailAccessTest()
+    {
+        EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
+        system.GetObject("Personal");
+        EXPECT_TRUE(store.Commit(1)) << store.GetErrorText();
+    }
+    ~MailAccessTest() override { store.Close(nullptr); }
+
+    ScratchDirectory scratch;
+    HSQLiteDatabase store;
+    MailTestServer server;
+    MailTestSystem system{store, scratch / "files"};
+};
+
+struct Row {
+    const char* name;
+    Rule rule;
+    bool formPost;  // refused without the session's form post
+    std::function<void(MailTestSystem&)> call;
+};
+
+const Row kRows[] = {
+    {"RequireMailLogin", Rule::AnyUser, false, [](MailTestSystem&) { RequireMailLogin(); }},
+    {"RequireMailSelfOrAdmin", Rule::SelfOrAdmin, false,
+     [](MailTestSystem&) { RequireMailSelfOrAdmin(kOwner); }},
+    {"RequireMailAdmin", Rule::AdminOnly, false, [](MailTestSystem&) { RequireMailAdmin(); }},
+    {"RequireMailFormPost", Rule::AnyUser, true,
+     [](MailTestSystem&) {
+         RequireMailLogin();
+         RequireMailFormPost();
+     }},
+};
+
+// The code a call throws (0: none), as the server's error page would get it.
+int Outcome(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const HToolsException& e) {
+        return e.GetCode();
+    }
+    return 0;
+}
+
+int Expected(Rule rule, uint32_t actor)
+{
+    if (actor == 0)
+        return 10102;
+    switch (rule) {
+    case Rule::AnyUser:
+        return 0;
+    case Rule::SelfOrAdmin:
+        return actor == kOwner || actor == kAdministrator ? 0 : 10103;
+    case Rule::AdminOnly:
+        return actor == kAdministrator ? 0 : 10104;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST_F(MailAccessTest, EveryOperationRefusesWhoMayNotAndChangesNothing)
+{
+    for (const Row& row : kRows) {
+        for (uint32_t actor : {0u, kSecondUser, kOwner, kAdministrator}) {
+            for (bool formPost : {true, false}) {
+                SCOPED_TRACE(std::string(row.name) + " as user " + std::to_string(actor) +
+                             (formPost ? " (form post)" : " (GET)"));
+                system.ActAs(actor);
+                system.formPost = formPost;
+                int expected = Expected(row.rule, actor);
+                if (expected == 0 && row.formPost && !formPost)
+                    expected = 14011;
+                const uint64_t changes = store.GetChangeCount();
+                EXPECT_EQ(Outcome([&] { row.call(system); }), expected);
+                if (expected != 0) {
+                    EXPECT_EQ(store.GetChangeCount(), changes);
+                    EXPECT_FALSE(store.HasChanges());
+                }
+                // The next call starts from the committed store again.
+                store.Reopen();
+                ASSERT_NE(store.GetRoot(), nullptr);
+            }
+        }
+    }
+}
+
+TEST_F(MailAccessTest, TargetZeroIsTheActorAndTheAdministratorMayNameAnyone)
+{
+    const struct {
+        uint32_t actor, target, expected;
+    } cases[] = {
+        {kOwner, 0, kOwner},
+        {kOwner, kOwner, kOwner},
+        {kSecondUser, 0, kSecondUser},
+        {kAdministrator, kOwner, kOwner},
+        {kAdministrator, 0, kAdministrator},
+        {kAdministrator, 4242, 4242},
+    };
+    for (const auto& c : cases) {
+        system.ActAs(c.actor);
+        EXPECT_EQ(RequireMailSelfOrAdmin(c.target), c.expected) << c.actor << " -> " << c.target;
+    }
+    // Being logged in as the administrator's account without the
+    // administrator mode is not enough.
+    system.ActAs(kAdministrator);
+    system.admin = false;
+    EXPECT_EQ(Outcome([] { RequireMailSelfOrAdmin(kOwner); }), 10103);
+    EXPECT_EQ(Outcome([] { RequireMailAdmin(); }), 10104);
+}

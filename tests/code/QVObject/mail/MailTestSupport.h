@@ -1,0 +1,125 @@
+// Test support of the mail application: the users who act in the access
+// table (an administrator, the owner of the mail data and a second user),
+// and a system object over one SQLite store whose login user,
+// administrator mode and form post a test sets before each call. The
+// system's named objects ("Personal", ...) are the children of the store's
+// root, made on first use.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "RecordedFileActions.h"
+#include "objects/HProperties.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateLoader.h"
+#include "ScratchDirectory.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HTarget.h"
+
+namespace mailtest {
+
+constexpr uint32_t kAdministrator = 1;
+constexpr uint32_t kOwner = 7;
+constexpr uint32_t kSecondUser = 8;
+// A key of a test installation (qv.ini MailSecretKey).
+constexpr char kMailSecretKey[] = "8f2c1e0d4b6a39587766554433221100ffeeddccbbaa99887766554433221100";
+
+class MailTestServer : public HGeneralServer {
+public:
+    MailTestServer() { SetServer(this); }
+    ~MailTestServer() override { SetServer(nullptr); }
+    const char* GetMailSecretKey() override { return key.c_str(); }
+    bool IsCloudMode() override { return cloud; }
+
+    std::string key = kMailSecretKey;
+    bool cloud = false;
+};
+
+// A user as the session knows it: only its id.
+class MailTestUser : public HObject {
+public:
+    explicit MailTestUser(uint32_t id = 0) : m_id(id) {}
+    uint32_t GetID() const override { return m_id; }
+
+private:
+    uint32_t m_id;
+};
+
+class MailTestSystem : public HGeneralSystem {
+public:
+    explicit MailTestSystem(HSQLiteDatabase& store, std::string fileFolder)
+        : files(std::move(fileFolder)), m_store(store)
+    {
+        SetSystem(this);
+    }
+    ~MailTestSystem() override { SetSystem(nullptr); }
+
+    int IsLoggedIn() override { return userID != 0; }
+    HObject* GetLoginUser() override { return userID ? User(userID) : nullptr; }
+    bool IsAdmin() override { return userID != 0 && admin; }
+    bool IsFormPost() override { return formPost; }
+    int32_t GetRequestTime() override { return now; }
+    const char* GetFileDirectory() override { return files.c_str(); }
+    HFileActions& GetFileActions() override { return actions; }
+    HObject* GetObject(const char* name) override { return Child(name); }
+
+    // Acts as that user (0: a guest), as administrator only for kAdministrator.
+    void ActAs(uint32_t id)
+    {
+        userID = id;
+        admin = id == kAdministrator;
+    }
+    HObject* User(uint32_t id)
+    {
+        return &m_users.try_emplace(id, id).first->second;
+    }
+
+    uint32_t userID = 0;
+    bool admin = false;
+    bool formPost = true;  // a POST carrying the session's form key
+    int32_t now = 1700000000;
+    std::string files;
+    RecordedFileActions actions;
+
+private:
+    HObject* Child(const char* name)
+    {
+        auto* root = static_cast<HTarget*>(m_store.GetRoot());
+        HObject* child = root->GetObject(name);
+        if (!child) {
+            child = m_store.CreateObject("Object");
+            root->SetObject(name, child);
+        }
+        return child;
+    }
+
+    HSQLiteDatabase& m_store;
+    std::map<uint32_t, MailTestUser> m_users;
+};
+
+// The request parameters of a page, for methods that leave values there.
+class MailScriptHost : public HScriptHost, private HTemplateLoader {
+public:
+    MailScriptHost()
+    {
+        parameters.SetSortedMode(true);
+        SetScriptHost(this);
+    }
+    ~MailScriptHost() override { SetScriptHost(nullptr); }
+
+    HProperties& GetRequestParameters() override { return parameters; }
+    HObject* GetSystemObject() override { return nullptr; }
+    HTemplateLoader& GetTemplateLoader() override { return *this; }
+    HDate GetToday() override { return HDate(); }
+
+    HProperties parameters;
+
+private:
+    bool Load(const char*, HBasicString<0, char>&) override { return false; }
+};
+
+} // namespace mailtest
