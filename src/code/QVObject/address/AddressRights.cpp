@@ -146,7 +146,8 @@ bool IsAddressManager()
     HTarget* root = GetAddressRoot();
     if (!IsAuthorized(root) || IsListedManager(root))
         return true;
-    auto* books = InterfaceOf<HCollection>(GetAddressBooks());
+    // Asked before a refusal, so "Books" is not made here.
+    auto* books = InterfaceOf<HCollection>(root->GetObject("Books"));
     if (!books)
         return false;
     for (HIterator* it = books->GetIterator(); it->HasNext();) {

@@ -34,7 +34,7 @@ public:
     bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
-    HFileActions& GetFileActions() override { return actions; }
+    HFileActions& GetFileActions() override { return runner ? *runner : actions; }
     // "Address" is the address store's root; "Personal" the logged-in
     // user's child of the main root's "Personal"; other names the main
     // root's children ("Users", "Config").
@@ -58,6 +58,8 @@ public:
     int32_t requestTime = 1700000000;
     std::string fileDirectory = "/nonexistent";
     RecordedFileActions actions;
+    // A queue that really runs, instead of the recorded one.
+    HFileActions* runner = nullptr;
 
 private:
     HDatabase& m_main;
