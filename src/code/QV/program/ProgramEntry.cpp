@@ -11,6 +11,7 @@
 #include "QV/program/HQVServer.h"
 #include "QV/program/ProgramServices.h"
 #include "QV/system/HSystem.h"
+#include "QVObject/address/AddressClasses.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
@@ -62,6 +63,7 @@ int RunProgram(int argc, char** argv)
     RegisterTimeCardClasses();
     RegisterScheduleClasses();
     RegisterMessageClasses();
+    RegisterAddressClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);
