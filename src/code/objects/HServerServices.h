@@ -8,6 +8,9 @@
 class HServerServices {
 public:
     virtual ~HServerServices() = default;
+    // The hosted edition runs in cloud mode, where users' own connection
+    // and contact settings are kept by the host; off otherwise.
+    virtual bool IsCloudMode() const { return false; }
 };
 
 // The process's one server object; HServerException 501 when none exists.

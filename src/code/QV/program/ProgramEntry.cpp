@@ -11,6 +11,7 @@
 #include "QV/program/HQVServer.h"
 #include "QV/program/ProgramServices.h"
 #include "QV/system/HSystem.h"
+#include "QVObject/address/AddressClasses.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
@@ -64,6 +65,7 @@ int RunProgram(int argc, char** argv)
     RegisterTimeCardClasses();
     RegisterScheduleClasses();
     RegisterMessageClasses();
+    RegisterAddressClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

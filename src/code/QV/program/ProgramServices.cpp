@@ -3,6 +3,7 @@
 // the application's binders then fill in their own fields of those sets.
 #include "QV/program/ProgramServices.h"
 
+#include "QV/program/AddressHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ScheduleHooks.h"
@@ -38,5 +39,6 @@ void InstallProgramServices()
     BindMessageServices();
     BindScheduleServices();
     InstallReadRules();
+    InstallAddressHooks();
     GetUserDataHooks().removeStatusFiles = &RemoveUserStatusFiles;
 }

@@ -13,6 +13,7 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HObject.h"
+#include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -56,6 +57,15 @@ HObject* FindCompanyCard(HObject* event)
 {
     const uint32_t companyId = event->GetProperty("CompanyID")->GetDWord();
     return companyId != 0 && g_hooks.findCompanyCard ? g_hooks.findCompanyCard(companyId) : nullptr;
+}
+
+// The id of the card's address book: the card links to its book by the
+// relation "Book"; 0 without card or book.
+uint32_t CompanyBookID(HObject* card)
+{
+    auto* target = InterfaceOf<HTarget>(card);
+    HObject* book = target ? target->GetRelation("Book") : nullptr;
+    return book ? book->GetID() : 0;
 }
 
 std::string CompanyLines(HObject* card, bool company)
@@ -186,7 +196,7 @@ bool NotifyScheduleByMail(const std::vector<uint32_t>& userIds, HObject* event, 
 {
     try {
         HObject* card = FindCompanyCard(event);
-        const uint32_t bookId = card ? card->GetProperty("Book")->GetDWord() : 0;
+        const uint32_t bookId = CompanyBookID(card);
         if (bookId == 0 || !g_hooks.canUseAddressBook)
             return SendScheduleMails(userIds, event, kind, temporary, noFacility, true, unreached);
         std::vector<uint32_t> readers;

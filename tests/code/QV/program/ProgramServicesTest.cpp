@@ -146,8 +146,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"message.discardMessageStatus", "status files"},
     {"follow.recordReading", "status files"},
     {"follow.updateMessageStatus", "status files"},
-    {"scheduleMail.findCompanyCard", "address book"},
-    {"scheduleMail.canUseAddressBook", "address book"},
     {"change.reportLosesEvent", "reports"},
 };
 

@@ -268,6 +268,7 @@ TEST_F(ScheduleNotifyMailTest, UnreachableServerIsAFailure)
 // which only user ids listed in g_bookReaders may read.
 std::vector<uint32_t> g_bookReaders;
 HObject* g_card = nullptr;
+uint32_t g_bookId = 0;
 
 HObject* FindCard(uint32_t id)
 {
@@ -276,7 +277,7 @@ HObject* FindCard(uint32_t id)
 
 bool CanUseBook(uint32_t book, uint32_t user)
 {
-    return book == 5 && std::find(g_bookReaders.begin(), g_bookReaders.end(), user) != g_bookReaders.end();
+    return book == g_bookId && std::find(g_bookReaders.begin(), g_bookReaders.end(), user) != g_bookReaders.end();
 }
 
 TEST_F(ScheduleNotifyMailTest, CompanyDetailsGoOnlyToThoseWhoMayReadTheAddressBook)
@@ -285,12 +286,19 @@ TEST_F(ScheduleNotifyMailTest, CompanyDetailsGoOnlyToThoseWhoMayReadTheAddressBo
         GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
     const uint32_t reader = Member("Reader", "reader@example.jp");
     const uint32_t outsider = Member("Outsider", "outsider@example.jp");
-    g_card = store.CreateObject("Object");
+    // A card linked to its book as the address book links them.
+    auto* root = static_cast<HTarget*>(store.GetRoot());
+    auto* card = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    HObject* book = store.CreateObject("Object");
+    ASSERT_EQ(root->SetObject("Company", card), 1);
+    ASSERT_EQ(root->SetObject("Book", book), 1);
+    ASSERT_EQ(card->AddRelation("Book", book, "Companies", RELATION_PEER), 1);
+    g_card = card;
+    g_bookId = book->GetID();
     g_card->SetProperty("Name", "株式会社サンプル");
     g_card->SetProperty("Zip", "100-0001");
     g_card->SetProperty("Address", "東京都千代田区");
     g_card->SetProperty("Tel", "03-0000-0000");
-    g_card->SetProperty("Book", HValue().SetInt(5));
     g_bookReaders = {reader};
     HScheduleMailHooks hooks;
     hooks.findCompanyCard = &FindCard;

@@ -1,0 +1,121 @@
+// The address book's bindings (see AddressHooks.h). A file entry does not
+// know its card, so a file read finds the card holding the entry by walking
+// the cards; file reads of the address book are rare beside page reads.
+#include "QV/program/AddressHooks.h"
+
+#include "QV/system/StoredReadRules.h"
+#include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressRights.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/schedule/ScheduleNotifyMail.h"
+#include "TXTools/DecimalDWord.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+bool IsAdministrator()
+{
+    return GetGeneralSystem()->IsAdmin();
+}
+
+bool IsCard(HObject* object)
+{
+    return dynamic_cast<HAddressCompany*>(object) || dynamic_cast<HAddressPerson*>(object);
+}
+
+bool MayReadCard(HObject* card)
+{
+    return !card->GetProperty("Readable")->IsEmpty() && CanUseAddressBook(GetCardBookID(card), 0);
+}
+
+bool HoldsFile(HObject* owner, uint32_t entryID)
+{
+    auto* files = InterfaceOf<HCollection>(owner->GetObject("Files"));
+    return files && files->ContainsID(entryID);
+}
+
+// The card of either kind whose "Files" holds the entry, or null.
+HObject* FindCardOfFile(uint32_t entryID)
+{
+    for (HObject* cards : {GetAddressCompanyCards(), GetAddressPersonCards()}) {
+        auto* set = InterfaceOf<HCollection>(cards);
+        if (!set)
+            continue;
+        for (HIterator* it = set->GetIterator(); it->HasNext();) {
+            HObject* card = it->GetNext();
+            if (card && HoldsFile(card, entryID))
+                return card;
+        }
+    }
+    return nullptr;
+}
+
+// The entry id of "<area>/<id>" when the id is written as the folders are
+// ("%lu"), else 0.
+uint32_t EntryID(const std::vector<std::string>& path)
+{
+    uint32_t id = 0;
+    if (path.size() != 2 || !ParseDecimalDWord(path[1].c_str(), id) || path[1] != std::to_string(id))
+        return 0;
+    return id;
+}
+
+bool IsUserListFile(uint32_t entryID)
+{
+    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    if (!users)
+        return false;
+    for (HIterator* it = users->GetIterator(); it->HasNext();) {
+        HObject* user = it->GetNext();
+        if (user && HoldsFile(user, entryID))
+            return true;
+    }
+    return false;
+}
+
+// None in an installation without an address store.
+HObject* FindCompanyCard(uint32_t companyID)
+{
+    return GetGeneralSystem()->GetObject("Address") ? FindAddressCompanyCard(companyID) : nullptr;
+}
+
+}  // namespace
+
+bool MayReadAddressObject(HObject* object, uint32_t)
+{
+    if (IsCard(object))
+        return MayReadCard(object);
+    if (object && FindAddressBook(object->GetID()) == object)
+        return CanUseAddressBook(object->GetID(), 0);
+    if (HObject* card = object ? FindCardOfFile(object->GetID()) : nullptr)
+        return MayReadCard(card);
+    return IsAdministrator();
+}
+
+bool MayReadAddressFile(const std::vector<std::string>& path)
+{
+    const uint32_t entryID = EntryID(path);
+    if (HObject* card = entryID != 0 ? FindCardOfFile(entryID) : nullptr)
+        return MayReadCard(card);
+    return IsAdministrator();
+}
+
+bool MayReadUserListFile(const std::vector<std::string>& path)
+{
+    const uint32_t entryID = EntryID(path);
+    return (entryID != 0 && IsUserListFile(entryID)) || IsAdministrator();
+}
+
+void InstallAddressHooks()
+{
+    SetStoredFileReadRule("Address", &MayReadAddressFile);
+    SetStoredFileReadRule("Quaden", &MayReadUserListFile);
+    SetStoredObjectReadRule("Address", &MayReadAddressObject);
+    HScheduleMailHooks mail = GetScheduleMailHooks();
+    mail.findCompanyCard = &FindCompanyCard;
+    mail.canUseAddressBook = &CanUseAddressBook;
+    SetScheduleMailHooks(mail);
+}

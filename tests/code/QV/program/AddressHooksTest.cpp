@@ -1,0 +1,139 @@
+// The address book's bindings as the program installs them: who may read
+// a card's stored files and objects (a private card of another user, a
+// book closed to the reader), the user list files, and the schedule mail's
+// company lookups over a real address store.
+#include "QV/program/AddressHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../../QVObject/address/AddressAccessFixture.h"
+#include "QV/system/StoredReadRules.h"
+#include "QVObject/address/AddressRights.h"
+#include "QVObject/schedule/ScheduleNotifyMail.h"
+#include "TXTools/HStringArray.h"
+
+namespace {
+
+class AddressHooks : public AddressAccess {
+protected:
+    void SetUp() override
+    {
+        AddressAccess::SetUp();
+        InstallAddressHooks();
+    }
+    void TearDown() override
+    {
+        SetStoredFileReadRule("Address", nullptr);
+        SetStoredFileReadRule("Quaden", nullptr);
+        SetStoredObjectReadRule("Address", nullptr);
+        SetScheduleMailHooks(HScheduleMailHooks());
+    }
+    // A new file entry in the owner's "Files", made in the store.
+    HObject* NewFileEntry(HObject* owner, HDatabase& store)
+    {
+        HObject* entry = store.CreateObject("Object");
+        EXPECT_EQ(InterfaceOf<HCollection>(GetChildObject(owner, "Files", IFACE_COLLECTION, "List"))->Add(entry), 1);
+        return entry;
+    }
+    bool MayRead(AddressActor actor, const std::string& area, const std::string& name)
+    {
+        ActAs(actor);
+        HStringArray parts;
+        parts.Add(HBasicString<>(area.c_str()));
+        parts.Add(HBasicString<>(name.c_str()));
+        const bool allowed = MayReadStoredFile(parts);
+        ActAs(AddressActor::kOwner);
+        return allowed;
+    }
+    bool MayReadObject(AddressActor actor, HObject* object)
+    {
+        ActAs(actor);
+        const bool allowed = MayReadStoredObject("Address", object, 0);
+        ActAs(AddressActor::kOwner);
+        return allowed;
+    }
+};
+
+constexpr AddressActor kActors[] = {AddressActor::kGuest, AddressActor::kSecond, AddressActor::kOwner,
+                                    AddressActor::kAdmin};
+
+}  // namespace
+
+TEST_F(AddressHooks, CardFilesAndObjectsFollowTheCard)
+{
+    HTarget* closed = NewBook("Closed");
+    SetAccess(closed, {{owner, kAddressFull}});
+    HAddressPerson* mine = MakePrivate(NewPerson({{"LastName", "Mine"}}), owner);
+    HAddressPerson* shared = NewPerson({{"LastName", "Shared"}});
+    HAddressCompany* inClosed = NewCompany({{"Name", "Closed Co"}});
+    ASSERT_EQ(LinkCompanyToBook(closed->GetID(), inClosed), 1);
+    HObject* mineFile = NewFileEntry(mine, address);
+    HObject* sharedFile = NewFileEntry(shared, address);
+    HObject* closedFile = NewFileEntry(inClosed, address);
+    HObject* settings = GetAddressPersonObject();
+    ASSERT_TRUE(address.Commit(0));
+
+    const struct {
+        const char* label;
+        HObject* card;
+        HObject* file;
+        bool readable[4];  // guest, second user, owner, administrator
+    } cases[] = {
+        {"private person", mine, mineFile, {false, false, true, false}},
+        {"shared person", shared, sharedFile, {false, true, true, true}},
+        {"company of a closed book", inClosed, closedFile, {false, false, true, false}},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 4; ++i) {
+            const AddressActor actor = kActors[i];
+            const std::string label = std::string(c.label) + " for the " + ActorName(actor);
+            EXPECT_EQ(MayRead(actor, "Address", std::to_string(c.file->GetID())), c.readable[i]) << label;
+            EXPECT_EQ(MayReadObject(actor, c.card), c.readable[i]) << label;
+            EXPECT_EQ(MayReadObject(actor, c.file), c.readable[i]) << label;
+        }
+    }
+    // A file no card holds, an id spelt otherwise, an unknown object and a
+    // book: the book by its read right, the rest the administrator's.
+    for (int i = 0; i < 4; ++i) {
+        const AddressActor actor = kActors[i];
+        const bool admin = actor == AddressActor::kAdmin;
+        EXPECT_EQ(MayRead(actor, "Address", "999999"), admin) << ActorName(actor);
+        EXPECT_EQ(MayRead(actor, "Address", "0" + std::to_string(mineFile->GetID())), admin) << ActorName(actor);
+        EXPECT_EQ(MayReadObject(actor, settings), admin) << ActorName(actor);
+        // The book's "Access" names the owner alone, the administrator too.
+        EXPECT_EQ(MayReadObject(actor, closed), actor == AddressActor::kOwner) << ActorName(actor);
+    }
+}
+
+TEST_F(AddressHooks, UserListFilesAreEveryUsersToRead)
+{
+    HObject* entry = NewFileEntry(owner, main);
+    ASSERT_TRUE(main.Commit(0));
+    for (int i = 0; i < 4; ++i) {
+        const AddressActor actor = kActors[i];
+        EXPECT_EQ(MayRead(actor, "Quaden", std::to_string(entry->GetID())), actor != AddressActor::kGuest)
+            << ActorName(actor);
+        EXPECT_EQ(MayRead(actor, "Quaden", "424242"), actor == AddressActor::kAdmin) << ActorName(actor);
+    }
+}
+
+TEST_F(AddressHooks, ScheduleMailFindsTheCompanyAndItsBookRight)
+{
+    HTarget* closed = NewBook("Closed");
+    SetAccess(closed, {{owner, kAddressRead}});
+    HAddressCompany* company = NewCompany({{"Name", "Sample"}});
+    ASSERT_EQ(LinkCompanyToBook(closed->GetID(), company), 1);
+    const HScheduleMailHooks& hooks = GetScheduleMailHooks();
+    ASSERT_NE(hooks.findCompanyCard, nullptr);
+    ASSERT_NE(hooks.canUseAddressBook, nullptr);
+    EXPECT_EQ(hooks.findCompanyCard(company->GetID()), company);
+    EXPECT_EQ(hooks.findCompanyCard(999999), nullptr);
+    EXPECT_EQ(GetCardBookID(hooks.findCompanyCard(company->GetID())), closed->GetID());
+    EXPECT_TRUE(hooks.canUseAddressBook(closed->GetID(), owner->GetID()));
+    EXPECT_FALSE(hooks.canUseAddressBook(closed->GetID(), second->GetID()));
+
+    system.addressHidden = true;
+    EXPECT_EQ(hooks.findCompanyCard(company->GetID()), nullptr);
+}
