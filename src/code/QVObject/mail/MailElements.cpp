@@ -18,6 +18,7 @@
 #include "QVObject/myfolder/MyFolderServices.h"
 #include "TXTools/HException.h"
 #include "TXTools/NoCaseText.h"
+#include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HFileActions.h"
 #include "objects/HGeneralServer.h"
@@ -184,6 +185,21 @@ void StripReceivedMail(HTarget* element)
     QueueRemove(element->GetID());
 }
 
+// The personal store also holds the elements of the personal folders: an id
+// counts as a mail only when the element map holds it.
+bool IsEnteredInMap(HTimeStampMap* map, HTarget* element)
+{
+    HObject* found = map->Lookup(MyFolderStamp(GetElementCTime(element)));
+    if (found == element)
+        return true;
+    HCollection* rows = InterfaceOf<HCollection>(found);
+    for (HIterator* it = rows ? rows->GetIterator() : nullptr; it && it->HasNext();) {
+        if (it->GetNext() == element)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 HTimeStampMap* GetMailElementMap()
@@ -198,7 +214,9 @@ HTimeStampMap* GetMailElementMap()
 
 HTarget* FindMailElement(uint32_t elementID)
 {
-    return LoadMyFolderElement(GetMailElementMap(), elementID);
+    HTimeStampMap* map = GetMailElementMap();
+    HTarget* element = LoadMyFolderElement(map, elementID);
+    return element && IsEnteredInMap(map, element) ? element : nullptr;
 }
 
 HTarget* GetMailElement(uint32_t elementID)
@@ -341,7 +359,7 @@ bool MoveMailElements(const std::vector<uint32_t>& elementIDs, uint32_t folderID
 bool DeleteMailElement(HTimeStampMap* map, uint32_t elementID)
 {
     HTarget* element = LoadMyFolderElement(map, elementID);
-    if (!element)
+    if (!element || !IsEnteredInMap(map, element))
         return true;
     HFolder* folder = GetMailElementFolder(element);
     const bool unread = IsUnreadReceivedMail(element);

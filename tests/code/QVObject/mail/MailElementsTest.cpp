@@ -316,3 +316,19 @@ TEST_F(MailFolderTest, RandomSequencesAgreeWithAModelOfFoldersAndCounters)
         ASSERT_EQ(GetReceptSize(), received);
     }
 }
+
+// The personal store holds the personal folders' elements too: their ids
+// are no mails, and nothing mail does may move or delete them.
+TEST_F(MailFolderTest, AnElementOfThePersonalFoldersIsNoMail)
+{
+    HTimeStampMap* cabinet = dynamic_cast<HTimeStampMap*>(store.CreateObject("MyFolderMap"));
+    system.GetObject("Personal")->SetObject("CabinetElements", cabinet);
+    HTarget* memo = CreateMyFolderElement(cabinet, "Memo", 1600000000, 1600000000);
+    const uint32_t id = memo->GetID();
+    EXPECT_EQ(FindMailElement(id), nullptr);
+    EXPECT_EQ(Code([&] { MoveMailElements({id}, GetMailTrashFolder()->GetID()); }), 501);
+    EXPECT_TRUE(DeleteMail(id, false));
+    EXPECT_EQ(cabinet->GetEntryCount(), 1);
+    EXPECT_EQ(Count(GetMailTrashFolder()), 0);
+    EXPECT_TRUE(records().empty());
+}

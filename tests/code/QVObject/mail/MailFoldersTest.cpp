@@ -19,6 +19,8 @@ int Code(const std::function<void()>& call)
         call();
     } catch (const HToolsException& e) {
         return e.GetCode();
+    } catch (...) {
+        return -1;
     }
     return 0;
 }
@@ -218,4 +220,50 @@ TEST_F(MailFolderTest, EmptyingTrashOrWithoutTrashDeletesForGood)
     EXPECT_EQ(Count(GetMailFolder(sub)), 0) << "kept and emptied";
     EXPECT_EQ(Count(GetMailTrashFolder()), 0);
     EXPECT_EQ(GetMailElementMap()->GetEntryCount(), 0);
+}
+
+// Another user's folder and mail ids name nothing in the actor's own mail
+// data, and a guest is refused before anything is made: the owner's folder
+// and mail stay as they were.
+TEST_F(MailFolderTest, AnotherUsersFoldersAndMailsAreRefusedAndStayAsTheyWere)
+{
+    const uint32_t folder = AddMailFolder("private", "memo", 0);
+    const uint32_t mail = AddMail(GetMailFolder(folder), 1600000000);
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        int otherUserCode;  // 0: no error, but nothing of the owner's changes
+    } rows[] = {
+        {"GetMailFolder", [&] { GetMailFolder(folder); }, 501},
+        {"ModifyMailFolder", [&] { ModifyMailFolder(folder, "mine", "x", 0); }, 501},
+        {"MoveMailFolder", [&] { MoveMailFolder(folder, 0); }, 501},
+        {"DeleteMailFolder", [&] { bool t = false; DeleteMailFolder(folder, &t); }, 501},
+        {"EmptyMailFolder", [&] { bool t = false; EmptyMailFolder(folder, true, false, &t); }, 501},
+        {"GetMailElement", [&] { GetMailElement(mail); }, 501},
+        {"MoveMailElements", [&] { MoveMailElements({mail}, GetMailTrashFolder()->GetID()); }, 501},
+        {"DeleteMail", [&] { EXPECT_TRUE(DeleteMail(mail, false)); }, 0},
+        {"DeleteMailElements", [&] { std::vector<uint32_t> ids{mail}; bool t = false; DeleteMailElements(ids, &t, false); }, 0},
+        {"SetMailFlag", [&] { EXPECT_FALSE(SetMailFlag(mail, true)); }, 0},
+        {"MarkMailRead", [&] { MarkMailRead(mail); }, 0},
+        {"StripMailAttachments", [&] { EXPECT_FALSE(StripMailAttachments(mail)); }, 0},
+        {"RestoreMailFromTrash", [&] { RestoreMailFromTrash(mail, 0); }, 501},
+        {"MoveMailToTrash", [&] { MoveMailToTrash(mail); }, 501},
+    };
+    for (const auto& row : rows) {
+        for (uint32_t actor : {0u, kSecondUser}) {
+            SCOPED_TRACE(std::string(row.name) + " as user " + std::to_string(actor));
+            system.ActAs(actor);
+            const uint64_t changes = store.GetChangeCount();
+            EXPECT_EQ(Code(row.call), actor == 0 ? 10102 : row.otherUserCode);
+            if (actor == 0)
+                EXPECT_EQ(store.GetChangeCount(), changes);
+            system.ActAs(kOwner);
+            HFolder* kept = GetMailFolder(folder);
+            EXPECT_STREQ(kept->GetProperty("Name")->GetText(), "private");
+            EXPECT_STREQ(kept->GetProperty("Memo")->GetText(), "memo");
+            EXPECT_EQ(GetMailElementFolderId(mail), folder);
+            EXPECT_EQ(Unread(kept), 1);
+            EXPECT_FALSE(IsMailElementFlagged(GetMailElement(mail)));
+        }
+    }
 }
