@@ -5,6 +5,8 @@
 #include "MailFolderFixture.h"
 #include "TXTools/HDate.h"
 
+#include <cstdlib>
+
 using namespace mailtest;
 
 namespace {
@@ -33,6 +35,9 @@ TEST_F(MailFolderTest, MailTextsNameIdSubjectAndTheDateOfTheirKind)
         {"Note", "CTime", "<CreateDate>", "2023-11-15 07:13:20"},
         {"Other", "RTime", "", ""},
     };
+    // The dates are local: read them in Tokyo, whatever zone the run has.
+    const char* zone = std::getenv("TZ");
+    const std::string saved = zone ? zone : "";
     setenv("TZ", "Asia/Tokyo", 1);
     tzset();
     for (const auto& c : cases) {
@@ -47,6 +52,11 @@ TEST_F(MailFolderTest, MailTextsNameIdSubjectAndTheDateOfTheirKind)
         MailDeleteLogText(element, text);
         EXPECT_EQ(text, "(<EID>)" + std::to_string(element->GetID()) + "(<Subject>)Re: 会議(" + c.label + ")" + c.date);
     }
+    if (zone)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(MailFolderTest, FolderTextsShowTheSpecialNameOrTheRecursiveSwitch)
