@@ -1,0 +1,463 @@
+// The mail folder tree (see MailFolders.h).
+#include "QVObject/mail/MailFolders.h"
+
+#include <set>
+
+#include "QVObject/common/HFolder.h"
+#include "QVObject/mail/MailAccess.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/PersonalMailObject.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/myfolder/MyFolderElements.h"
+#include "QVObject/myfolder/MyFolderLookups.h"
+#include "QVObject/myfolder/MyFolderServices.h"
+#include "TXTools/HException.h"
+#include "TXTools/NoCaseText.h"
+#include "objects/InputParsing.h"
+#include "objects/HContainerList.h"
+#include "objects/HIterator.h"
+#include "objects/HRelationList.h"
+#include "objects/HTimeStampMap.h"
+#include "objects/HValues.h"
+#include "objects/ObjectLookup.h"
+#include "objects/SharedValues.h"
+
+namespace {
+
+constexpr int kServerError = 101;
+constexpr int kNotFound = 501;
+
+const char* const kSpecialNames[] = {"Inbox", "Sent", "Unsent", "Trash", "Root"};
+
+const char* Text(const char* text)
+{
+    return text ? text : "";
+}
+
+HObject* MailObject()
+{
+    RequireMailLogin();
+    return GetPersonalMailObject();
+}
+
+HTarget* MailTarget()
+{
+    auto* target = InterfaceOf<HTarget>(MailObject());
+    if (!target)
+        HTHROW(HServerException, kNotFound);
+    return target;
+}
+
+HTimeStampMap* MapRelation(HObject* owner, const char* name, const char* key)
+{
+    auto* map = dynamic_cast<HTimeStampMap*>(
+        GetRelationObject(owner, name, RELATION_MAP, key, HMyFolderRelation::kClassName));
+    if (!map)
+        HTHROW(HServerException, kNotFound);
+    return map;
+}
+
+HFolder* ParentOf(HFolder* folder)
+{
+    return dynamic_cast<HFolder*>(folder->GetRelation("Parent", RELATION_LIST_LINK, nullptr));
+}
+
+std::vector<uint32_t> ChildFolderIDs(HObject* folder)
+{
+    std::vector<uint32_t> ids;
+    auto* target = InterfaceOf<HTarget>(folder);
+    auto* children = target ? dynamic_cast<HContainerList*>(target->GetRelation("Folders", RELATION_LIST, nullptr))
+                            : nullptr;
+    for (HIterator* it = children ? children->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* child = it->GetNext())
+            ids.push_back(child->GetID());
+    }
+    return ids;
+}
+
+void LinkToParent(HFolder* folder, HFolder* parent)
+{
+    GetRelationObject(parent, "Folders", RELATION_LIST, "Parent", HRelationList::kClassName);
+    if (!folder->AddRelation("Parent", parent, "Folders", RELATION_LIST_LINK))
+        HTHROW(HServerException, kServerError);
+}
+
+// The key of the folder in the subscribe set; empty for Trash and the root.
+HValue SubscribeKey(HFolder* folder)
+{
+    HValue key;
+    if (!folder || IsMailTrashFolderObject(folder) || IsMailRootFolder(folder))
+        return key;
+    if (!IsSpecialMailFolder(folder))
+        return key.SetInt(static_cast<int32_t>(folder->GetID()));
+    for (const char* name : {"Inbox", "Sent", "Unsent"}) {
+        if (FindSpecialMailFolder(name) == folder) {
+            std::string lower(name);
+            lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
+            return key.SetString(lower.c_str());
+        }
+    }
+    return key;
+}
+
+bool IsSubscribed(HFolder* folder)
+{
+    const HValue key = SubscribeKey(folder);
+    return !key.IsEmpty() && GetMailSubscribeSet()->Contains(key);
+}
+
+HObject* FirstMail(uint32_t folderID)
+{
+    HTimeStampMap* elements = GetMailFolderElements(GetMailFolder(folderID));
+    if (elements->GetEntryCount() == 0)
+        return nullptr;
+    elements->SetProperty("CanIterate", GetTrueValue());
+    HIterator* it = elements->Iterate();
+    HObject* first = it && it->HasNext() ? it->GetNext() : nullptr;
+    elements->SetProperty("CanIterate", GetFalseValue());
+    return first;
+}
+
+bool IsEmptyFolder(HFolder* folder)
+{
+    return ChildFolderIDs(folder).empty() && GetMailFolderElements(folder)->GetEntryCount() == 0;
+}
+
+}  // namespace
+
+HContainerList* GetMailFolderList()
+{
+    auto* list = dynamic_cast<HContainerList*>(
+        GetChildObject(MailObject(), "Folders", IFACE_COLLECTION, HContainerList::kClassName));
+    if (!list)
+        HTHROW(HServerException, kNotFound);
+    return list;
+}
+
+HFolder* FindSpecialMailFolder(const char* name)
+{
+    return dynamic_cast<HFolder*>(MailTarget()->GetRelation(name, RELATION_PEER, nullptr));
+}
+
+HFolder* GetSpecialMailFolder(const char* name)
+{
+    if (HFolder* folder = FindSpecialMailFolder(name))
+        return folder;
+    HContainerList* folders = GetMailFolderList();
+    auto* folder = dynamic_cast<HFolder*>(CreateObjectByClassName(HMyFolder::kClassName, folders));
+    if (!folder || !folders->AddTail(folder) || !MailTarget()->AddRelation(name, folder, "MailTop", RELATION_PEER))
+        HTHROW(HServerException, kServerError);
+    return folder;
+}
+
+HFolder* GetMailInboxFolder() { return GetSpecialMailFolder("Inbox"); }
+HFolder* GetMailSentFolder() { return GetSpecialMailFolder("Sent"); }
+HFolder* GetMailUnsentFolder() { return GetSpecialMailFolder("Unsent"); }
+HFolder* GetMailTrashFolder() { return GetSpecialMailFolder("Trash"); }
+HFolder* GetMailRootFolder() { return GetSpecialMailFolder("Root"); }
+
+HFolder* FindMailFolder(uint32_t folderID)
+{
+    return folderID ? dynamic_cast<HFolder*>(GetMailFolderList()->GetByID(folderID)) : nullptr;
+}
+
+HFolder* GetMailFolder(uint32_t folderID)
+{
+    HFolder* folder = FindMailFolder(folderID);
+    if (!folder)
+        HTHROW(HServerException, kNotFound);
+    return folder;
+}
+
+bool IsSpecialMailFolder(HObject* folder)
+{
+    return folder && folder->GetProperty("Name")->IsEmpty();
+}
+
+bool IsSpecialMailFolderId(uint32_t folderID)
+{
+    return folderID == 0 || IsSpecialMailFolder(GetMailFolder(folderID));
+}
+
+bool IsMailTrashFolderObject(HObject* folder)
+{
+    return folder && folder == FindSpecialMailFolder("Trash");
+}
+
+bool IsMailTrashFolder(uint32_t folderID)
+{
+    HFolder* trash = FindSpecialMailFolder("Trash");
+    return folderID && trash && trash->GetID() == folderID;
+}
+
+bool IsMailRootFolder(HObject* folder)
+{
+    return folder && folder == FindSpecialMailFolder("Root");
+}
+
+bool IsMailRootFolderId(uint32_t folderID)
+{
+    HFolder* root = FindSpecialMailFolder("Root");
+    return folderID && root && root->GetID() == folderID;
+}
+
+bool IsInMailFolderTree(uint32_t folderID, HFolder* folder)
+{
+    std::vector<uint32_t> pending{folder->GetID()};
+    std::set<uint32_t> seen;
+    while (!pending.empty()) {
+        const uint32_t current = pending.back();
+        pending.pop_back();
+        if (current == folderID)
+            return true;
+        if (!seen.insert(current).second)
+            continue;
+        for (uint32_t child : ChildFolderIDs(FindMailFolder(current)))
+            pending.push_back(child);
+    }
+    return false;
+}
+
+HTimeStampMap* GetMailFolderElements(HObject* folder) { return MapRelation(folder, "Elements", "Folder"); }
+HTimeStampMap* GetMailFolderWhatsNew(HObject* folder) { return MapRelation(folder, "WhatsNew", "WFolder"); }
+HTimeStampMap* GetMailFolderFlagged(HObject* folder) { return MapRelation(folder, "FlaggedMails", "FFolder"); }
+HTimeStampMap* GetMailTrashDeletes() { return MapRelation(GetMailTrashFolder(), "Deletes", "DFolder"); }
+
+HObject* FindMailFolderSizeIndex(HObject* folder)
+{
+    auto* target = InterfaceOf<HTarget>(folder);
+    return target ? target->GetRelation("SizeIndex", RELATION_MAP, nullptr) : nullptr;
+}
+
+HFolder* GetMailElementFolder(HObject* element)
+{
+    auto* target = InterfaceOf<HTarget>(element);
+    return target ? dynamic_cast<HFolder*>(target->GetRelation("Folder", RELATION_MAP_LINK, nullptr)) : nullptr;
+}
+
+uint32_t GetMailElementFolderId(uint32_t elementID)
+{
+    HFolder* folder = GetMailElementFolder(FindMailElement(elementID));
+    return folder ? folder->GetID() : 0;
+}
+
+void SetMailFolderNameMemo(HFolder* folder, const char* name, const char* memo)
+{
+    CheckUTF8Input(name);
+    folder->SetProperty("Name", Text(name));
+    folder->SetProperty("Memo", Text(memo));
+}
+
+uint32_t AddMailFolder(const char* name, const char* memo, uint32_t parentID)
+{
+    CheckUTF8Input(name);
+    HFolder* parent = parentID ? GetMailFolder(parentID) : GetMailRootFolder();
+    HContainerList* folders = GetMailFolderList();
+    auto* folder = dynamic_cast<HFolder*>(CreateObjectByClassName(HMyFolder::kClassName, folders));
+    if (!folder || !folders->AddTail(folder))
+        HTHROW(HServerException, kServerError);
+    SetMailFolderNameMemo(folder, name, memo);
+    LinkToParent(folder, parent);
+    SetMailFolderSubscribe(folder, true, false);
+    StampMyFolderVersion(folder);
+    StampMyFolderVersion(parent);
+    return folder->GetID();
+}
+
+bool ModifyMailFolder(uint32_t folderID, const char* name, const char* memo, uint32_t parentID)
+{
+    HFolder* folder = GetMailFolder(folderID);
+    if (IsSpecialMailFolder(folder)) {
+        StampMyFolderVersion(folder);
+        folder->SetProperty("Memo", Text(memo));
+        return true;
+    }
+    SetMailFolderNameMemo(folder, name, memo);
+    StampMyFolderVersion(folder);
+    return MoveMailFolder(folderID, parentID);
+}
+
+bool MoveMailFolder(uint32_t folderID, uint32_t parentID)
+{
+    HFolder* folder = GetMailFolder(folderID);
+    if (IsSpecialMailFolder(folder))
+        return false;
+    if (parentID == 0)
+        return true;
+    HFolder* current = ParentOf(folder);
+    if (!current)
+        return false;
+    if (current->GetID() == parentID)
+        return true;
+    if (IsInMailFolderTree(parentID, folder))
+        return false;
+    HFolder* parent = GetMailFolder(parentID);
+    if (!folder->RemoveRelation("Parent"))
+        HTHROW(HServerException, kServerError);
+    LinkToParent(folder, parent);
+    StampMyFolderVersion(current);
+    StampMyFolderVersion(parent);
+    return true;
+}
+
+HRemovalDeadline& GetMailFolderDeadline()
+{
+    static HRemovalDeadline deadline;
+    return deadline;
+}
+
+bool EmptyMailFolder(uint32_t folderID, bool withSubfolders, bool keepSubfolders, bool* timedOut)
+{
+    HRemovalDeadline& deadline = GetMailFolderDeadline();
+    deadline.HasPassed();
+    if (withSubfolders) {
+        for (uint32_t child : ChildFolderIDs(GetMailFolder(folderID))) {
+            const bool done = keepSubfolders ? EmptyMailFolder(child, true, true, timedOut)
+                                             : DeleteMailFolder(child, timedOut);
+            if (!done)
+                return false;
+            if (timedOut && *timedOut)
+                return true;
+        }
+    }
+    HMyFolderServices& services = GetMyFolderServices();
+    if (!services.AreRemovalStoresOpen())
+        HTHROW(HServerException, kServerError);
+    const bool purge = IsMailTrashFolder(folderID) || !IsMailTrashUsed();
+    for (int sinceCommit = 0;;) {
+        // Looked up again each time: a commit may have reloaded the objects.
+        HObject* first = FirstMail(folderID);
+        if (!first)
+            return true;
+        if (timedOut && deadline.HasPassed()) {
+            *timedOut = true;
+            return true;
+        }
+        const uint32_t elementID = first->GetID();
+        if (purge) {
+            // A refused deletion would hand back the same mail for ever.
+            if (!DeleteMailElement(GetMailElementMap(), elementID))
+                return false;
+        } else {
+            MoveMailToTrash(elementID);
+        }
+        if (++sinceCommit == kRemovalPortion) {
+            services.CommitRemovalPortion();
+            sinceCommit = 0;
+        }
+    }
+}
+
+bool DeleteMailFolder(uint32_t folderID, bool* timedOut)
+{
+    if (IsSpecialMailFolderId(folderID))
+        return false;
+    if (!EmptyMailFolder(folderID, true, false, timedOut))
+        return false;
+    if (timedOut && *timedOut)
+        return true;
+    HFolder* folder = GetMailFolder(folderID);
+    if (!IsEmptyFolder(folder))
+        return false;
+    StampMyFolderVersion(ParentOf(folder));
+    SetMailFolderSubscribe(folder, false, false);
+    return GetMailFolderList()->Remove(folder) != 0;
+}
+
+uint32_t ResolveMailFolder(const HValue& value, bool strict)
+{
+    if (value.GetTag() == HValue::kInteger && value.GetInt() != 0)
+        return value.GetDWord();
+    if (value.IsEmpty() || value.GetTag() == HValue::kInteger)
+        return GetMailInboxFolder()->GetID();
+    const char* text = value.GetText();
+    for (const char* name : kSpecialNames) {
+        if (text && *text && CompareNoCase(text, name, -1, -1) == 0)
+            return GetSpecialMailFolder(name)->GetID();
+    }
+    if (strict)
+        HTHROW(HServerException, kNotFound);
+    return 0;
+}
+
+HFolder* ResolveMailFolderObject(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger && value.GetInt() != 0)
+        return GetMailFolder(value.GetDWord());
+    const uint32_t id = ResolveMailFolder(value, false);
+    return id ? GetMailFolder(id) : nullptr;
+}
+
+HValues* GetMailSubscribeSet()
+{
+    HObject* mail = MailObject();
+    if (auto* set = dynamic_cast<HValues*>(mail->GetObject("Subscribe")))
+        return set;
+    auto* set = dynamic_cast<HValues*>(GetChildObject(mail, "Subscribe", IFACE_VECTOR, HValues::kClassName));
+    if (!set)
+        HTHROW(HServerException, kNotFound);
+    HValue key;
+    set->Add(key.SetString("inbox"));
+    set->Add(key.SetString("sent"));
+    return set;
+}
+
+void SetMailFolderSubscribe(HFolder* folder, bool on, bool withSubfolders)
+{
+    const HValue key = SubscribeKey(folder);
+    if (key.IsEmpty())
+        return;
+    HValues* set = GetMailSubscribeSet();
+    if (on && !set->Contains(key))
+        set->Add(key);
+    else if (!on)
+        set->RemoveEqual(key);
+    if (!withSubfolders || IsSpecialMailFolder(folder))
+        return;
+    for (uint32_t child : ChildFolderIDs(folder))
+        SetMailFolderSubscribe(FindMailFolder(child), on, true);
+}
+
+void SetMailSubscribeSet(const std::vector<std::string>& specialKeys, const std::vector<uint32_t>& folderIDs)
+{
+    HValues* set = GetMailSubscribeSet();
+    set->RemoveAll();
+    HValue value;
+    for (const char* special : {"inbox", "sent", "unsent"}) {
+        for (const std::string& key : specialKeys) {
+            if (key == special) {
+                set->Add(value.SetString(special));
+                break;
+            }
+        }
+    }
+    for (uint32_t id : folderIDs)
+        set->Add(value.SetInt(static_cast<int32_t>(id)));
+}
+
+bool IsMailFolderSubscribed(uint32_t folderID)
+{
+    return IsSubscribed(FindMailFolder(folderID));
+}
+
+bool IsMailElementSubscribed(HObject* element)
+{
+    return IsSubscribed(GetMailElementFolder(element));
+}
+
+bool IsMailElementSubscribed(uint32_t elementID)
+{
+    return IsMailElementSubscribed(FindMailElement(elementID));
+}
+
+void IncrementMailUnreadCount(HFolder* folder)
+{
+    if (folder)
+        folder->IncrementUnreadCount();
+}
+
+void DecrementMailUnreadCount(HFolder* folder)
+{
+    if (folder)
+        folder->DecrementUnreadCount();
+}
