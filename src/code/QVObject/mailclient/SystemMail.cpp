@@ -10,7 +10,6 @@
 #include "QVObject/mailclient/SmtpClient.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
-#include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
@@ -25,10 +24,9 @@ constexpr int kNoRecipient = 14703;
 constexpr uint16_t kDefaultSmtpPort = 25;
 constexpr uint16_t kDefaultPop3Port = 110;
 
-// In cloud mode the mail servers relay without a POP3 login first.
 bool IsPopBeforeSmtp(HObject* mailConfig)
 {
-    return mailConfig->GetProperty("POPBeforeSMTP")->GetInt() != 0 && !GetGeneralServer()->IsCloudMode();
+    return mailConfig->GetProperty("POPBeforeSMTP")->GetInt() != 0;
 }
 
 // One POP3 login and logout with the settings' receiving account, so that

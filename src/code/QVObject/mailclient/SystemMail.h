@@ -37,8 +37,7 @@ void SleepMilliseconds(int32_t milliseconds);
 // "Config"/"MailConfig" of the system, or null; nothing is created.
 HObject* GetMailConfig();
 // The SMTP server of the mail settings (port 0 becomes 25); the host is
-// empty when none is set. With "POPBeforeSMTP" on (ignored in cloud mode)
-// and a host set, first logs
+// empty when none is set. With "POPBeforeSMTP" on and a host set, first logs
 // in once to the settings' POP3 server ("POP3", "POP3Port" 0 = 110,
 // "POP3EncryptionType", APOP when "APOP" is on, "Name"/"_Password") and then
 // waits "WaitingTimeBeforeSMTP" milliseconds; HMailException 1124 for a denied
@@ -50,7 +49,7 @@ HSmtpServer PrepareSystemSmtp(HObject* mailConfig);
 // "Name"/"_Password".
 SmtpAuthSettings GetSmtpAuthSettings(HObject* mailConfig);
 // The settings name an SMTP server and a sender address ("Mail"), and with
-// "POPBeforeSMTP" on (outside cloud mode) also a POP3 server and a user name.
+// "POPBeforeSMTP" on also a POP3 server and a user name.
 bool IsMailAccountReady(HObject* mailConfig);
 // The address a user's forwarding settings of these keys point at: empty
 // when the switch is off; the stored address for the kind "Other"; else the

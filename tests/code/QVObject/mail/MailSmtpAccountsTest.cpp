@@ -1,7 +1,7 @@
 // The SMTP side of mail accounts: which server an account sends through, POP
 // before SMTP against Dovecot with aiosmtpd relaying only after that login,
 // the authentication of the send from sealed secrets, and the sender line.
-// Also the system's settings: the deny list and cloud mode in SystemMail.
+// Also the system's settings: the deny list in SystemMail.
 #include "QVObject/mail/MailSmtpAccounts.h"
 
 #include <gtest/gtest.h>
@@ -317,9 +317,6 @@ TEST_F(PopBeforeSmtp, SystemMailGoesOnlyToAnAllowedHost)
     EXPECT_TRUE(IsMailAccountReady(settings));
     settings->SetProperty("POPBeforeSMTP", 1);
     EXPECT_FALSE(IsMailAccountReady(settings));  // no POP3 host or user
-    server.cloud = true;
-    EXPECT_TRUE(IsMailAccountReady(settings));
-    server.cloud = false;
     settings->SetProperty("POPBeforeSMTP", 0);
 
     HSmtpServer target{"localhost", receiver.Port(), 0};
