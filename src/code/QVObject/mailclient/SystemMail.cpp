@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "QVObject/common/PropertyText.h"
+#include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "TXTools/HException.h"
@@ -23,12 +24,6 @@ constexpr int kNoRecipient = 14703;
 constexpr uint16_t kDefaultSmtpPort = 25;
 constexpr uint16_t kDefaultPop3Port = 110;
 
-uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback)
-{
-    const int32_t port = settings->GetProperty(key)->GetInt();
-    return port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : fallback;
-}
-
 bool IsPopBeforeSmtp(HObject* mailConfig)
 {
     return mailConfig->GetProperty("POPBeforeSMTP")->GetInt() != 0;
@@ -40,18 +35,15 @@ void LoginPopBeforeSmtp(HObject* mailConfig)
 {
     HPop3Client pop;
     const std::string user = PropertyText(mailConfig, "Name");
+    const std::string host = PropertyText(mailConfig, "POP3");
+    const uint16_t port = PortOf(mailConfig, "POP3Port", kDefaultPop3Port);
+    const std::string address = CheckMailServerHost(host.c_str(), port);
     if (user.empty() ||
-        !pop.SetAccount(user.c_str(), PropertyText(mailConfig, "_Password").c_str(),
-                        PropertyText(mailConfig, "POP3").c_str(), PortOf(mailConfig, "POP3Port", kDefaultPop3Port),
+        !pop.SetAccount(user.c_str(), PropertyText(mailConfig, "_Password").c_str(), host.c_str(), port,
                         mailConfig->GetProperty("POP3EncryptionType")->GetInt()) ||
+        (!address.empty() && !pop.SetCheckedAddress(address.c_str())) ||
         !pop.CheckLogin(mailConfig->GetProperty("APOP")->GetInt() != 0 ? Pop3Client::Apop : Pop3Client::UserPass))
         HTHROW(HMailException, kPopBeforeSmtpFailed);
-}
-
-void SleepMilliseconds(int32_t milliseconds)
-{
-    if (milliseconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 int MailExceptionCode(int32_t clientError)
@@ -69,6 +61,18 @@ int MailExceptionCode(int32_t clientError)
 }
 
 } // namespace
+
+uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback)
+{
+    const int32_t port = settings->GetProperty(key)->GetInt();
+    return port > 0 && port <= 65535 ? static_cast<uint16_t>(port) : fallback;
+}
+
+void SleepMilliseconds(int32_t milliseconds)
+{
+    if (milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 HObject* GetMailConfig()
 {
@@ -89,11 +93,12 @@ HSmtpServer PrepareSystemSmtp(HObject* mailConfig)
     return server;
 }
 
-HSmtpAuth GetSmtpAuthSettings(HObject* mailConfig)
+SmtpAuthSettings GetSmtpAuthSettings(HObject* mailConfig)
 {
-    HSmtpAuth auth;
+    SmtpAuthSettings auth;
     if (mailConfig->GetProperty("SMTPAuth")->GetInt() == 0)
         return auth;
+    auth.enabled = 1;
     auth.type = mailConfig->GetProperty("SMTPType")->GetInt();
     const bool ownAccount = mailConfig->GetProperty("SMTPAccount")->GetInt() != 0;
     auth.user = PropertyText(mailConfig, ownAccount ? "SMTPName" : "Name");
@@ -127,13 +132,15 @@ std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* 
     return PropertyText(user, "Mail");
 }
 
-void SendPlainTextMail(const HSmtpServer& server, const HSmtpAuth& auth, const char* sender, const char* to,
+void SendPlainTextMail(const HSmtpServer& server, const SmtpAuthSettings& auth, const char* sender, const char* to,
                        const char* bcc, const char* subject, const char* body, const char* replyTo)
 {
+    const std::string address = CheckMailServerHostAllowed(server.host.c_str(), server.port);
     HSmtpClient client;
-    if (!client.SetServer(server.host.c_str(), server.port, server.encryption))
+    if (!client.SetServer(server.host.c_str(), server.port, server.encryption) ||
+        (!address.empty() && !client.SetCheckedAddress(address.c_str())))
         HTHROW(HMailException, kSendFailed);
-    if (auth.type != 0)
+    if (auth.enabled)
         client.SetAuth(auth.type, auth.user.c_str(), auth.password.c_str());
     const auto add = [](const char* list, auto addList) { return !list || !*list || addList(list); };
     const bool composed = client.SetFrom(sender) && add(to, [&](const char* t) { return client.AddTo(t); }) &&

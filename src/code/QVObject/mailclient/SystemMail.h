@@ -13,10 +13,14 @@
 
 class HObject;
 
-struct HSmtpAuth {
-    int32_t type = 0;  // 0 none, else the SmtpClient::Auth type
+// The authentication of one send. A disabled record carries nothing else.
+struct SmtpAuthSettings {
+    int32_t enabled = 0;
+    int32_t type = 0;  // the SmtpClient::Auth type
     std::string user;
-    std::string password;
+    std::string password;  // for XOAUTH2 the access token, set before the send
+    std::string provider;  // the OAuth provider key of an XOAUTH2 login
+    std::string refreshToken;
 };
 
 struct HSmtpServer {
@@ -25,19 +29,25 @@ struct HSmtpServer {
     int32_t encryption = 0;
 };
 
+// The port stored under key; fallback for 0 or a value that is no port.
+uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback);
+// Waits that long when milliseconds is positive, else returns at once.
+void SleepMilliseconds(int32_t milliseconds);
+
 // "Config"/"MailConfig" of the system, or null; nothing is created.
 HObject* GetMailConfig();
 // The SMTP server of the mail settings (port 0 becomes 25); the host is
 // empty when none is set. With "POPBeforeSMTP" on and a host set, first logs
 // in once to the settings' POP3 server ("POP3", "POP3Port" 0 = 110,
 // "POP3EncryptionType", APOP when "APOP" is on, "Name"/"_Password") and then
-// waits "WaitingTimeBeforeSMTP" milliseconds; HMailException 1113 when that
+// waits "WaitingTimeBeforeSMTP" milliseconds; HMailException 1124 for a denied
+// POP3 host, 1113 when that
 // login fails.
 HSmtpServer PrepareSystemSmtp(HObject* mailConfig);
 // The authentication of the mail settings: none unless "SMTPAuth" is on;
 // "SMTPName"/"_SMTPPassword" when "SMTPAccount" is set, else
 // "Name"/"_Password".
-HSmtpAuth GetSmtpAuthSettings(HObject* mailConfig);
+SmtpAuthSettings GetSmtpAuthSettings(HObject* mailConfig);
 // The settings name an SMTP server and a sender address ("Mail"), and with
 // "POPBeforeSMTP" on also a POP3 server and a user name.
 bool IsMailAccountReady(HObject* mailConfig);
@@ -47,7 +57,8 @@ bool IsMailAccountReady(HObject* mailConfig);
 // "NotifySmart" is on, otherwise the user's "Mail".
 std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* switchKey, const char* kindKey,
                                   const char* addressKey, bool* mobile = nullptr);
-// Sends one text/plain mail; to and bcc are comma-separated lists. A
+// Sends one text/plain mail to the address the deny list passed (1123 for
+// a denied host); to and bcc are comma-separated lists. A
 // Reply-To is added when replyTo is not empty.
-void SendPlainTextMail(const HSmtpServer& server, const HSmtpAuth& auth, const char* sender, const char* to,
+void SendPlainTextMail(const HSmtpServer& server, const SmtpAuthSettings& auth, const char* sender, const char* to,
                        const char* bcc, const char* subject, const char* body, const char* replyTo = nullptr);

@@ -158,7 +158,7 @@ bool SendScheduleMails(const std::vector<uint32_t>& userIds, HObject* event, int
     std::string subject;
     std::string body;
     HSmtpServer server;
-    HSmtpAuth auth;
+    SmtpAuthSettings auth;
     std::string sender;
     try {
         HObject* mailConfig = GetMailConfig();

@@ -14,7 +14,10 @@
 #include <string>
 
 #include "MailTestSupport.h"
+#include "QVObject/mail/MailServers.h"
 #include "TXTools/HException.h"
+#include "objects/HCollection.h"
+#include "objects/HProperties.h"
 
 using namespace mailtest;
 
@@ -32,9 +35,16 @@ protected:
     {
         EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
         system.GetObject("Personal");
+        AddGmailServer();
         EXPECT_TRUE(store.Commit(1)) << store.GetErrorText();
     }
     ~MailAccessTest() override { store.Close(nullptr); }
+    // Back to the last commit, as after an aborted request.
+    void ReopenStore()
+    {
+        store.Close(nullptr);
+        ASSERT_TRUE(store.Open((scratch / "main.odbx").c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
+    }
 
     ScratchDirectory scratch;
     HSQLiteDatabase store;
@@ -49,6 +59,17 @@ struct Row {
     std::function<void(MailTestSystem&)> call;
 };
 
+// The first of the system's mail servers (a preset the fixture made).
+uint32_t FirstServer()
+{
+    return InterfaceOf<HCollection>(GetMailServerList())->GetHead()->GetID();
+}
+
+// The arguments of a server form that renames the server.
+struct ServerArgs : HProperties {
+    ServerArgs() { Add("Name")->GetValue().SetString("Renamed"); }
+};
+
 const Row kRows[] = {
     {"RequireMailLogin", Rule::AnyUser, false, [](MailTestSystem&) { RequireMailLogin(); }},
     {"RequireMailSelfOrAdmin", Rule::SelfOrAdmin, false,
@@ -59,18 +80,13 @@ const Row kRows[] = {
          RequireMailLogin();
          RequireMailFormPost();
      }},
+    {"AddMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { AddMailServer(ServerArgs()); }},
+    {"ModifyMailServer", Rule::AdminOnly, true,
+     [](MailTestSystem&) { ModifyMailServer(FirstServer(), ServerArgs()); }},
+    {"DeleteMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { DeleteMailServer(FirstServer()); }},
+    {"SetMailServerSuspend", Rule::AdminOnly, true,
+     [](MailTestSystem&) { SetMailServerSuspend(FirstServer(), false); }},
 };
-
-// The code a call throws (0: none), as the server's error page would get it.
-int Outcome(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const HToolsException& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 int Expected(Rule rule, uint32_t actor)
 {
@@ -108,7 +124,7 @@ TEST_F(MailAccessTest, EveryOperationRefusesWhoMayNotAndChangesNothing)
                     EXPECT_FALSE(store.HasChanges());
                 }
                 // The next call starts from the committed store again.
-                store.Reopen();
+                ReopenStore();
                 ASSERT_NE(store.GetRoot(), nullptr);
             }
         }

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "RecordedFileActions.h"
+#include "TXTools/HException.h"
 #include "objects/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/HTemplateLoader.h"
@@ -112,6 +114,12 @@ public:
     ~MailScriptHost() override { SetScriptHost(nullptr); }
 
     HProperties& GetRequestParameters() override { return parameters; }
+    // The request parameter "ReplyString", empty when it is not set.
+    std::string ReplyString() const
+    {
+        const HProperty* reply = parameters.Find("ReplyString");
+        return reply ? reply->GetValue().GetString() : "";
+    }
     HObject* GetSystemObject() override { return nullptr; }
     HTemplateLoader& GetTemplateLoader() override { return *this; }
     HDate GetToday() override { return HDate(); }
@@ -121,5 +129,16 @@ public:
 private:
     bool Load(const char*, HBasicString<0, char>&) override { return false; }
 };
+
+// The code a call throws (0: none), as the server's error page would get it.
+inline int Outcome(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const HToolsException& e) {
+        return e.GetCode();
+    }
+    return 0;
+}
 
 } // namespace mailtest
