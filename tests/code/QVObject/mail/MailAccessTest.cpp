@@ -14,6 +14,7 @@
 #include <string>
 
 #include "MailTestSupport.h"
+#include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
 
 using namespace mailtest;
@@ -58,6 +59,12 @@ const Row kRows[] = {
      [](MailTestSystem&) {
          RequireMailLogin();
          RequireMailFormPost();
+     }},
+    {"SetMailGeneralProperties", Rule::AdminOnly, true,
+     [](MailTestSystem&) {
+         HProperties args;
+         args.Add("DLWarning")->GetValue().SetInt(1);
+         SetMailGeneralProperties(args);
      }},
 };
 
