@@ -14,6 +14,10 @@
 #include <string>
 
 #include "MailTestSupport.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailSettings.h"
+#include "objects/HCollection.h"
+#include "objects/ObjectLookup.h"
 #include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
 
@@ -32,7 +36,17 @@ protected:
     MailAccessTest()
     {
         EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
+        Populate();
+    }
+    // The data every call starts from, made again after each reopen (the
+    // test's commits stay inside the open transaction): the personal store
+    // and the owner with one mail account.
+    void Populate()
+    {
         system.GetObject("Personal");
+        AddStoredUsers(store, {kOwner});
+        HObject* owner = InterfaceOf<HCollection>(store.GetRoot()->GetObject("Users"))->GetByID(kOwner);
+        InterfaceOf<HCollection>(GetMailAccountList(owner))->AddTail(store.CreateObject("Object"));
         EXPECT_TRUE(store.Commit(1)) << store.GetErrorText();
     }
     ~MailAccessTest() override { store.Close(nullptr); }
@@ -42,6 +56,14 @@ protected:
     MailTestServer server;
     MailTestSystem system{store, scratch / "files"};
 };
+
+// The owner's first account, read past every check.
+uint32_t OwnersAccount()
+{
+    HObject* users = GetGeneralSystem()->GetObject("Users");
+    HObject* owner = InterfaceOf<HCollection>(users)->GetByID(kOwner);
+    return InterfaceOf<HCollection>(GetMailAccountList(owner))->GetHead()->GetID();
+}
 
 struct Row {
     const char* name;
@@ -117,6 +139,7 @@ TEST_F(MailAccessTest, EveryOperationRefusesWhoMayNotAndChangesNothing)
                 // The next call starts from the committed store again.
                 store.Reopen();
                 ASSERT_NE(store.GetRoot(), nullptr);
+                Populate();
             }
         }
     }
