@@ -9,6 +9,7 @@
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailDeleteLog.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailformat/HMailPart.h"
@@ -37,8 +38,6 @@ constexpr int kNotFound = 501;
 constexpr int kTooManyMails = 14714;
 constexpr int32_t kTrashCleanInterval = 300;
 constexpr int kTrashCleanAtMost = 100;
-constexpr int32_t kDefaultDustDays = 5;
-constexpr int32_t kMaxDustDays = 10;
 constexpr int32_t kSecondsPerDay = 86400;
 
 bool IsKind(HObject* element, const char* kind)
@@ -58,12 +57,6 @@ HValue DWordKey(uint32_t value)
     return key.SetInt(static_cast<int32_t>(value));
 }
 
-HObject* MailSettings()
-{
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    HObject* config = GetChildObject(personal, "Config", IFACE_TARGET, "Object");
-    return GetChildObject(config, "Mail", IFACE_TARGET, "Object");
-}
 
 void Require(bool done)
 {
@@ -249,18 +242,6 @@ bool IsMailElementFlagged(HObject* element)
 {
     auto* target = InterfaceOf<HTarget>(element);
     return target && target->GetRelation("Flag", RELATION_MAP_LINK, nullptr) != nullptr;
-}
-
-bool IsMailTrashUsed()
-{
-    const HValue* use = MailSettings()->GetProperty("UseTrash");
-    return use->IsEmpty() || use->GetInt() != 0;
-}
-
-int32_t GetMailTrashDustDays()
-{
-    const int32_t days = MailSettings()->GetProperty("Dusts")->GetInt();
-    return days <= 0 ? kDefaultDustDays : days > kMaxDustDays ? kMaxDustDays : days;
 }
 
 void CheckMailElementCount()
@@ -467,7 +448,7 @@ bool CleanMailTrash()
     if (last->GetTag() == HValue::kTimeStamp && static_cast<int64_t>(now) - last->GetTimeStamp() <= kTrashCleanInterval)
         return true;
     mail->SetProperty("CleanTrashTime", MyFolderStamp(now));
-    const int64_t cutOff = static_cast<int64_t>(now) - static_cast<int64_t>(GetMailTrashDustDays()) * kSecondsPerDay;
+    const int64_t cutOff = static_cast<int64_t>(now) - static_cast<int64_t>(GetTrashDustDays()) * kSecondsPerDay;
     std::vector<uint32_t> expired;
     deletes->SetProperty("CanIterate", GetTrueValue());
     deletes->SetProperty("Reverse", GetFalseValue());

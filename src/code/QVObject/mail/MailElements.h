@@ -31,11 +31,6 @@ bool IsUnreadReceivedMail(HObject* element);
 bool IsMailElementInTrash(HObject* element);
 bool IsMailElementFlagged(HObject* element);
 
-// The mail application settings of Trash: "UseTrash" unset or non-zero, and
-// the days a mail stays ("Dusts", 5 when unset, within 1 to 10).
-bool IsMailTrashUsed();
-int32_t GetMailTrashDustDays();
-
 // HQVException 14714 when the map holds the server's "MailCount" already.
 void CheckMailElementCount();
 // A new element (class "MyFolderElement" when none is given) with

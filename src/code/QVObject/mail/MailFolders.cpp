@@ -6,6 +6,7 @@
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderElements.h"

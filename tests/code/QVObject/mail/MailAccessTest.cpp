@@ -14,10 +14,13 @@
 #include <string>
 
 #include "MailTestSupport.h"
+#include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
+#include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HProperties.h"
+#include "objects/ObjectLookup.h"
 
 using namespace mailtest;
 
@@ -34,8 +37,13 @@ protected:
     MailAccessTest()
     {
         EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
+        // The data every call starts from: the owner (first, for its fixed
+        // id) with one mail account, the personal store and a mail server.
+        AddStoredUsers(store, {kOwner});
         system.GetObject("Personal");
         AddGmailServer();
+        HObject* owner = InterfaceOf<HCollection>(store.GetRoot()->GetObject("Users"))->GetByID(kOwner);
+        InterfaceOf<HCollection>(GetMailAccountList(owner))->AddTail(store.CreateObject("Object"));
         EXPECT_TRUE(store.Commit(1)) << store.GetErrorText();
     }
     ~MailAccessTest() override { store.Close(nullptr); }
@@ -51,6 +59,14 @@ protected:
     MailTestServer server;
     MailTestSystem system{store, scratch / "files"};
 };
+
+// The owner's first account, read past every check.
+uint32_t OwnersAccount()
+{
+    HObject* users = GetGeneralSystem()->GetObject("Users");
+    HObject* owner = InterfaceOf<HCollection>(users)->GetByID(kOwner);
+    return InterfaceOf<HCollection>(GetMailAccountList(owner))->GetHead()->GetID();
+}
 
 struct Row {
     const char* name;
@@ -86,6 +102,12 @@ const Row kRows[] = {
     {"DeleteMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { DeleteMailServer(FirstServer()); }},
     {"SetMailServerSuspend", Rule::AdminOnly, true,
      [](MailTestSystem&) { SetMailServerSuspend(FirstServer(), false); }},
+    {"SetMailGeneralProperties", Rule::AdminOnly, true,
+     [](MailTestSystem&) {
+         HProperties args;
+         args.Add("DLWarning")->GetValue().SetInt(1);
+         SetMailGeneralProperties(args);
+     }},
 };
 
 int Expected(Rule rule, uint32_t actor)

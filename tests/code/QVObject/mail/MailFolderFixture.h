@@ -17,6 +17,7 @@
 #include "QVObject/mail/MailDeleteLog.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -122,19 +123,8 @@ protected:
     int32_t Unread(HFolder* folder) { return folder->GetProperty("UnreadCount")->GetInt(); }
     void UseTrash(bool on)
     {
-        HObject* personal = system.GetObject("Personal");
-        HObject* config = personal->GetObject("Config");
-        if (!config) {
-            config = store.CreateObject("Object");
-            static_cast<HTarget*>(personal)->SetObject("Config", config);
-        }
-        HObject* mail = config->GetObject("Mail");
-        if (!mail) {
-            mail = store.CreateObject("Object");
-            static_cast<HTarget*>(config)->SetObject("Mail", mail);
-        }
         HValue value;
-        mail->SetProperty("UseTrash", value.SetInt(on ? 1 : 0));
+        GetPersonalMailObject()->SetProperty("UseTrash", value.SetInt(on ? 1 : 0));
     }
 
     ScratchDirectory scratch;

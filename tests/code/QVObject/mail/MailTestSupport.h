@@ -8,8 +8,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "RecordedFileActions.h"
 #include "TXTools/HException.h"
@@ -17,6 +20,7 @@
 #include "script/HScriptHost.h"
 #include "script/HTemplateLoader.h"
 #include "ScratchDirectory.h"
+#include "objects/HCollection.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HSQLiteDatabase.h"
@@ -102,6 +106,33 @@ private:
     HSQLiteDatabase& m_store;
     std::map<uint32_t, MailTestUser> m_users;
 };
+
+// Stores the users of those ids (ascending, above the store's last id) in
+// the root's "Users" list, the ids below them taken by spare objects; the
+// session's users are found there by id.
+inline void AddStoredUsers(HSQLiteDatabase& store, std::initializer_list<uint32_t> ids)
+{
+    HObject* root = store.GetRoot();
+    root->SetObject("Users", store.CreateObject("List"));
+    root->SetObject("Spare", store.CreateObject("List"));
+    auto* users = InterfaceOf<HCollection>(root->GetObject("Users"));
+    auto* spare = InterfaceOf<HCollection>(root->GetObject("Spare"));
+    for (uint32_t id : ids) {
+        while (store.GetLastID() + 1 < id)
+            spare->AddTail(store.CreateObject("Object"));
+        HPersist* user = store.CreateObject("Object");
+        users->AddTail(user);
+        if (user->GetID() != id)
+            throw std::logic_error("user id " + std::to_string(user->GetID()) + " instead of " + std::to_string(id));
+    }
+}
+
+// Appends the named texts to a request's argument list.
+inline void AddArguments(HProperties& args, std::initializer_list<std::pair<const char*, const char*>> values)
+{
+    for (const auto& [name, value] : values)
+        args.Add(name)->GetValue().SetString(value);
+}
 
 // The request parameters of a page, for methods that leave values there.
 class MailScriptHost : public HScriptHost, private HTemplateLoader {
