@@ -48,6 +48,12 @@ protected:
     static bool HasName(Position position, const char* name, int length)
     {
         const auto& itemName = HItems<T>::ItemAt(position)->GetName();
-        return itemName.GetLength() == length && StrNICmp(itemName.GetText(), name, length) == 0;
+        if (itemName.GetLength() != length)
+            return false;
+        // Names of a series (field1, field2, ...) differ in their last letter.
+        const char* text = itemName.GetText();
+        return length == 0 || (FoldAsciiCase(static_cast<unsigned char>(text[length - 1])) ==
+                                   FoldAsciiCase(static_cast<unsigned char>(name[length - 1])) &&
+                               StrNICmp(text, name, length) == 0);
     }
 };

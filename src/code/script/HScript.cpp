@@ -143,6 +143,7 @@ void HScript::EndRequest()
     FreeCompiledPages();
     GetScriptScope().Clear();
     GetReferenceMap().Clear();
+    ForgetVariableSlots();
     m_footerDone = false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "TXTools/HException.h"
 #include "script/HtmlOutput.h"
+#include "script/ScriptVariables.h"
 
 bool HScriptHost::AcceptElement(HObject*, const char*)
 {
@@ -28,5 +29,7 @@ HScriptHost& GetScriptHost()
 
 void SetScriptHost(HScriptHost* host)
 {
+    // Another host has other parameters, perhaps where the old ones were.
+    ForgetVariableSlots();
     g_host = host;
 }

@@ -15,6 +15,7 @@
 #include "TXTools/HBasicString.h"
 #include "script/HEvalItems.h"
 #include "script/HScriptTokens.h"
+#include "script/ScriptVariables.h"
 
 class HArgs;
 class HCompiledWriter;
@@ -51,6 +52,9 @@ public:
     using HScriptItem::HScriptItem;
     int Run() override;
     bool Save(HCompiledWriter& writer) const override;
+
+private:
+    mutable HVariableSlot m_slot;
 };
 
 // One statement line.
@@ -292,8 +296,9 @@ int RunForEachLoop(const HScriptTokens& tokens, const std::function<int()>& body
 // they ran from; the subroutines they registered must be gone first.
 void FreeCompiledIncludes();
 
-// Writes the value of an embedded name ("_name": unescaped).
-void WriteEmbedded(const char* name);
+// Writes the value of an embedded name ("_name": unescaped), a plain name's
+// parameter found through the slot when one is given.
+void WriteEmbedded(const char* name, HVariableSlot* slot = nullptr);
 
 // Checks the line of a for or for each loop as the parser does
 // (HServerException 301): its words and its variable and list names.

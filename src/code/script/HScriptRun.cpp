@@ -110,13 +110,15 @@ int HScriptItem::Run()
     return kRunGoOn;
 }
 
-void WriteEmbedded(const char* name)
+void WriteEmbedded(const char* name, HVariableSlot* slot)
 {
     const bool raw = name[0] == '_';
     if (raw)
         ++name;
     // A plain variable is written from where it is held, without a copy.
-    const HValue* variable = std::strchr(name, '.') == nullptr ? FindVariable(name) : nullptr;
+    const HValue* variable = nullptr;
+    if (std::strchr(name, '.') == nullptr)
+        variable = slot ? FindVariableBySlot(name, *slot) : FindVariable(name);
     HValue looked;
     if (!variable)
         looked = LookupValue(name);
@@ -132,7 +134,7 @@ void WriteEmbedded(const char* name)
 
 int HScriptEmbed::Run()
 {
-    WriteEmbedded(m_text.GetText());
+    WriteEmbedded(m_text.GetText(), &m_slot);
     return kRunGoOn;
 }
 
@@ -191,8 +193,10 @@ int RunForLoop(const HScriptTokens& tokens, const std::function<int()>& body)
 {
     const char* variable = tokens[1].GetText() + 1;
     int64_t last = GetTokenValue(tokens[5].GetText()).GetInt();
+    HVariableSlot slot;
+    HValue number;
     for (int64_t i = GetTokenValue(tokens[3].GetText()).GetInt(); i <= last; ++i) {
-        SetIntVariable(variable, static_cast<int32_t>(i));
+        SetVariableBySlot(variable, number.SetInt(static_cast<int32_t>(i)), slot);
         int step = LoopStep(body());
         if (step >= 0)
             return step;

@@ -135,6 +135,18 @@ void ForgetObject(const char* name)
         *GetReferenceMap().GetCell(name) = nullptr;
 }
 
+uint64_t g_slotRound = 1;
+
+HProperty* FindParameter(const char* name, HVariableSlot& slot)
+{
+    const HProperties& parameters = Parameters();
+    if (slot.list != &parameters || slot.changes != parameters.GetChangeCount() || slot.round != g_slotRound ||
+        slot.sorted != parameters.IsSortedMode())
+        slot = HVariableSlot{&parameters, parameters.GetChangeCount(), g_slotRound, parameters.IsSortedMode(),
+                             parameters.Find(name)};
+    return slot.parameter;
+}
+
 void RemoveParameter(const char* name)
 {
     HProperties::Position position = nullptr;
@@ -152,6 +164,19 @@ const HValue* FindVariable(const char* name)
     return parameter ? &parameter->GetValue() : nullptr;
 }
 
+const HValue* FindVariableBySlot(const char* name, HVariableSlot& slot)
+{
+    if (const HValue* local = GetScriptScope().FindLocal(name))
+        return local->GetTag() == HValue::kObject ? nullptr : local;
+    HProperty* parameter = FindParameter(name, slot);
+    return parameter ? &parameter->GetValue() : nullptr;
+}
+
+void ForgetVariableSlots()
+{
+    ++g_slotRound;
+}
+
 HObject* FindObjectVariable(const char* name)
 {
     if (const HValue* local = GetScriptScope().FindLocal(name))
@@ -161,6 +186,12 @@ HObject* FindObjectVariable(const char* name)
 
 void SetVariable(const char* name, const HValue& value)
 {
+    HVariableSlot once;
+    SetVariableBySlot(name, value, once);
+}
+
+void SetVariableBySlot(const char* name, const HValue& value, HVariableSlot& slot)
+{
     if (HValue* local = GetScriptScope().FindLocal(name)) {
         *local = value;
         return;
@@ -168,7 +199,7 @@ void SetVariable(const char* name, const HValue& value)
     if (value.IsEmpty()) {
         RemoveParameter(name);
     } else {
-        HProperty* parameter = Parameters().Find(name);
+        HProperty* parameter = FindParameter(name, slot);
         if (!parameter)
             parameter = Parameters().Add(name);
         parameter->GetValue() = value;
@@ -238,4 +269,5 @@ void SortRequestParameters()
         position = position->pNext;
     }
     parameters.SetSortedMode(true);
+    ForgetVariableSlots();
 }

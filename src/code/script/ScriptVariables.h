@@ -11,6 +11,7 @@
 #include "TXTools/HValue.h"
 
 class HObject;
+class HProperty;
 class HReferenceMap;
 
 class HScriptScope {
@@ -54,6 +55,24 @@ HReferenceMap& GetReferenceMap();
 // A local decides alone (one holding an object gives null); otherwise the
 // request parameter.
 const HValue* FindVariable(const char* name);
+// The request parameter a name found last, for a place that reads or writes
+// one name many times (an embed, a loop variable). It holds while the
+// parameters are the same list, unchanged (no item linked or unlinked, the
+// same sort mode) and under the same host; otherwise the name is looked up
+// again. A zero-initialised slot holds nothing.
+struct HVariableSlot {
+    const void* list = nullptr;
+    uint64_t changes = 0;
+    uint64_t round = 0;
+    bool sorted = false;
+    HProperty* parameter = nullptr;
+};
+// FindVariable and SetVariable, through the slot kept for the name.
+const HValue* FindVariableBySlot(const char* name, HVariableSlot& slot);
+void SetVariableBySlot(const char* name, const HValue& value, HVariableSlot& slot);
+// Every slot looks its name up again (a host installed or removed, the
+// parameters reordered).
+void ForgetVariableSlots();
 // A local decides alone (only an object local gives an object); otherwise
 // the reference map.
 HObject* FindObjectVariable(const char* name);

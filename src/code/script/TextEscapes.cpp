@@ -253,10 +253,20 @@ int EscapeHtmlTextPart(const char* text, int length, int& position, unsigned fla
     char* const start = out;
     char* const full = out + kHtmlEscapePart - kSlack;
     int i = position;
-    while (i < length && (out < full || (IsContinuationByte(text[i]) && out < full + kRestOfCharacter))) {
-        const uint8_t kind = kHtmlTextBytes[static_cast<unsigned char>(text[i])];
+    while (i < length && out < full) {
+        // The bytes up to the next one to look at go in one copy.
+        const int end = std::min(length, i + static_cast<int>(full - out));
+        int run = i;
+        while (run < end && kHtmlTextBytes[static_cast<unsigned char>(text[run])] == kCopy)
+            ++run;
+        std::memcpy(out, text + i, static_cast<size_t>(run - i));
+        out += run - i;
+        i = run;
+        if (i == end)
+            continue;
         int used = 1;
-        const HReference* reference = kind == kCopy ? nullptr : HtmlTextReference(kind, text, i, length, flags, &used);
+        const uint8_t kind = kHtmlTextBytes[static_cast<unsigned char>(text[i])];
+        const HReference* reference = HtmlTextReference(kind, text, i, length, flags, &used);
         if (reference == nullptr) {
             *out++ = text[i++];
             continue;
@@ -265,6 +275,8 @@ int EscapeHtmlTextPart(const char* text, int length, int& position, unsigned fla
         out += reference->length;
         i += used;
     }
+    while (i < length && IsContinuationByte(text[i]) && out < full + kRestOfCharacter)
+        *out++ = text[i++];
     position = i;
     return static_cast<int>(out - start);
 }

@@ -60,6 +60,25 @@ TEST(HPropertiesTest, FindIgnoresAsciiCaseAndAnswersTheFirstOfEqualNames)
     EXPECT_EQ(prefixes.Find("abcd"), nullptr);
 }
 
+// A series of names of one length, differing in one letter at the start, the
+// middle or the end, found in either case.
+TEST(HPropertiesTest, NamesOfOneLengthAreTellingApartByEveryLetter)
+{
+    HProperties list;
+    AddNumbered(list, {"field1", "FIELD2", "xield1", "fiEld3", "fielD1", "fie1d1"});
+    const struct {
+        const char* name;
+        int found;  // 0: none
+    } cases[] = {
+        {"FIELD1", 1}, {"field2", 2}, {"Xield1", 3}, {"field3", 4}, {"fie1d1", 6},
+        {"field4", 0}, {"fielE1", 0}, {"yield1", 0}, {"field", 0}, {"field11", 0},
+    };
+    for (const auto& c : cases) {
+        const HProperty* found = list.Find(c.name);
+        EXPECT_EQ(found ? found->GetValue().GetInt() : 0, c.found) << c.name;
+    }
+}
+
 TEST(HPropertiesTest, CaseFoldingIsAsciiOnly)
 {
     HProperties list;

@@ -25,7 +25,77 @@ int ErrorCode(ScriptTestHost& host, const std::string& page)
     return 0;
 }
 
+// Request parameters that count how often a name is looked up in them.
+class CountingParameters : public HProperties {
+public:
+    HProperty* Find(const char* name, Position* out = nullptr) const override
+    {
+        ++m_finds;
+        return HProperties::Find(name, out);
+    }
+    mutable int m_finds = 0;
+};
+
+class CountingHost : public ScriptTestHost {
+public:
+    HProperties& GetRequestParameters() override { return m_counted; }
+    CountingParameters m_counted;
+};
+
 } // namespace
+
+// A table of rows embeds the same names in every row: each is looked up in
+// the parameters once while they stay as they are, not once a row.
+TEST(ScriptRunTest, EmbedsAndTheLoopVariableLookTheirParameterUpOnce)
+{
+    CountingHost host;
+    for (int i = 0; i < 20; ++i)
+        host.m_counted.Add(("field" + std::to_string(i)).c_str())->GetValue().SetString(("v" + std::to_string(i)).c_str());
+    std::string expected;
+    for (int i = 1; i <= 500; ++i)
+        expected += std::to_string(i) + " v1 v17\n";
+    host.m_counted.m_finds = 0;
+    EXPECT_EQ(host.Run("'for $i = 1 to 500\n$i $field1 $FIELD17\n'next\n"), expected);
+    EXPECT_LT(host.m_counted.m_finds, 20);
+}
+
+// An embed or a loop variable that found its parameter once sees the
+// parameters change under it: a name that appears, goes, is hidden by a
+// local, or is set again after the body removed it.
+TEST(ScriptRunTest, EmbedsInALoopFollowTheParametersAsTheyChange)
+{
+    const struct {
+        const char* page;
+        const char* output;
+    } cases[] = {
+        {"'for $i = 1 to 3\n[$v]\n'$v = $i\n'next\n", "[]\n[1]\n[2]\n"},
+        {"'$v = x\n'for $i = 1 to 2\n[$v]\n'$v = \"\"\n'next\n", "[x]\n[]\n"},
+        {"'for $i = 1 to 3\n[$i]\n'$i = \"\"\n[$i]\n'next\n", "[1]\n[]\n[2]\n[]\n[3]\n[]\n"},
+        {"'$v = global\n'sub s $v\n<$v>\n'endsub\n'for $i = 1 to 2\n'call s $i\n'call s\n'next\n",
+         "<1>\n<>\n<2>\n<>\n"},
+    };
+    for (const auto& c : cases) {
+        ScriptTestHost host;
+        for (int i = 0; i < 5; ++i)
+            host.SetParameter(("p" + std::to_string(i)).c_str(), "x");
+        EXPECT_EQ(host.Run(c.page), c.output) << c.page;
+    }
+}
+
+// Of two parameters of a name the unsorted list answers the first and the
+// sorted list the last; a page run again after the sort sees the change.
+TEST(ScriptRunTest, AnEmbedSeesTheParametersSortedBetweenRuns)
+{
+    ScriptTestHost host;
+    host.SetParameter("v", "first");
+    host.SetParameter("a", "x");
+    host.SetParameter("v", "last");
+    const std::string page = "[$v]\n";
+    GetScript().Load(page.data(), page.size());
+    EXPECT_EQ(host.Written([] { GetScript().Output(); }), "[first]\n");
+    SortRequestParameters();
+    EXPECT_EQ(host.Written([] { GetScript().Output(); }), "[last]\n");
+}
 
 TEST(ScriptRunTest, PageEndHooksRunBeforeTheClosingBodyTagOfTheTopLevel)
 {
