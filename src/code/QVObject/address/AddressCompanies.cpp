@@ -90,23 +90,14 @@ HObject* CompanySetting(const char* name)
     return GetChildObject(GetAddressCompanyObject(), name, IFACE_TARGET, "Object");
 }
 
-// A field of the company settings whose "Disable" is set, or that is
-// required ("Necessary"); neither when the settings have no such child.
 bool IsFieldFlag(const char* field, const char* flag)
 {
-    HObject* settings = GetAddressCompanyObject()->GetObject(field);
-    return settings && settings->GetProperty(flag)->GetInt() != 0;
+    return IsAddressFieldFlag(GetAddressCompanyObject(), field, flag);
 }
 
-// A standard field: left alone while switched off, 10204 when required and
-// blank, else the value as given.
 void SetField(HObject* company, const char* field, const std::string& value)
 {
-    if (IsFieldFlag(field, "Disable"))
-        return;
-    if (IsBlank(value.c_str()) && IsFieldFlag(field, "Necessary"))
-        HTHROW(HServerException, kBlank);
-    company->SetProperty(field, value.c_str());
+    SetAddressStandardField(GetAddressCompanyObject(), company, field, value);
 }
 
 bool IsRouteOn()
@@ -518,14 +509,18 @@ bool DeleteAddressCompany(uint32_t companyID)
     return InterfaceOf<HCollection>(GetAddressCompanyCards())->Remove(company) != 0;
 }
 
+void QueueAddressCardFilesRemoval(HObject* card)
+{
+    auto* files = InterfaceOf<HCollection>(card->GetObject("Files"));
+    for (HIterator* it = files ? files->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* entry = it->GetNext())
+            RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), "Address", entry->GetID(), 0);
+    }
+}
+
 void PrepareCompanyRemoval(HObject* company)
 {
-    if (auto* files = InterfaceOf<HCollection>(company->GetObject("Files"))) {
-        for (HIterator* it = files->GetIterator(); it->HasNext();) {
-            if (HObject* entry = it->GetNext())
-                RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), "Address", entry->GetID(), 0);
-        }
-    }
+    QueueAddressCardFilesRemoval(company);
     SetPersonsSearchCompany(company, "\n");
 }
 
@@ -670,4 +665,19 @@ bool RemoveCompanyReport(uint32_t companyID, int32_t reportID)
     if (!link)
         return false;
     return InterfaceOf<HCollection>(FindAddressCompanyCard(companyID)->GetObject("Reports"))->Remove(link) != 0;
+}
+
+bool IsAddressFieldFlag(HObject* settings, const char* field, const char* flag)
+{
+    HObject* fieldSettings = settings ? settings->GetObject(field) : nullptr;
+    return fieldSettings && fieldSettings->GetProperty(flag)->GetInt() != 0;
+}
+
+void SetAddressStandardField(HObject* settings, HObject* card, const char* field, const std::string& value)
+{
+    if (IsAddressFieldFlag(settings, field, "Disable"))
+        return;
+    if (IsBlank(value.c_str()) && IsAddressFieldFlag(settings, field, "Necessary"))
+        HTHROW(HServerException, kBlank);
+    card->SetProperty(field, value.c_str());
 }

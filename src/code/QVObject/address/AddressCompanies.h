@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class HAddressCompany;
 class HDate;
@@ -59,6 +60,8 @@ void SetPersonsSearchCompany(HObject* company, const char* text);
 // The company's "SearchPerson" (shared persons) and "Search<owner id>"
 // (each owner's private persons) from its persons.
 void UpdateCompanySearchPerson(HObject* company);
+// Queues the removal of the folder of every attached file of the card.
+void QueueAddressCardFilesRemoval(HObject* card);
 // Queued removal of the company's files; its persons' "SearchCompany" "\n".
 void PrepareCompanyRemoval(HObject* company);
 
@@ -67,3 +70,10 @@ void PrepareCompanyRemoval(HObject* company);
 int AddCompanyReport(uint32_t companyID, const HDate& date, int32_t reportID);
 HObject* FindCompanyReport(uint32_t companyID, int32_t reportID);
 bool RemoveCompanyReport(uint32_t companyID, int32_t reportID);
+
+// The settings' child of the field name has the flag ("Disable",
+// "Necessary") non-zero; false without such a child.
+bool IsAddressFieldFlag(HObject* settings, const char* field, const char* flag);
+// The standard field rule: nothing while the field is off, 10204 for a
+// blank value of a required field, else the value as given.
+void SetAddressStandardField(HObject* settings, HObject* card, const char* field, const std::string& value);

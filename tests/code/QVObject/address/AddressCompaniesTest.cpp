@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "AddressAccessFixture.h"
+#include "AddressActorTable.h"
+#include "AddressArgList.h"
 #include "QVObject/address/AddressCompanies.h"
 #include "QVObject/address/AddressLists.h"
 #include "TXTools/HDate.h"
@@ -16,28 +18,8 @@
 
 namespace {
 
-// A request's argument list of the pairs, in order.
-class ArgList : public HProperties {
-public:
-    ArgList(std::initializer_list<std::pair<const char*, const char*>> values)
-    {
-        for (const auto& [name, value] : values)
-            Add(name)->GetValue().SetString(value);
-    }
-};
-
-class AddressCompaniesTest : public AddressAccess {
+class AddressCompaniesTest : public AddressTwoBooks {
 protected:
-    void SetUp() override
-    {
-        AddressAccess::SetUp();
-        HTarget* open = NewBook("Open");
-        HTarget* closed = NewBook("Closed");
-        SetAccess(closed, {{owner, HAccess::kFull}, {admin, HAccess::kFull}, {second, HAccess::kRead}});
-        openBook = open->GetID();
-        closedBook = closed->GetID();
-        ASSERT_TRUE(address.Commit(0));
-    }
     static ArgList Args(std::initializer_list<std::pair<const char*, const char*>> values) { return ArgList(values); }
     static ArgList Acme(const char* sign = "")
     {
@@ -67,9 +49,6 @@ protected:
         EXPECT_TRUE(LinkPersonToCompany(person, company));
         return person;
     }
-
-    uint32_t openBook = 0;
-    uint32_t closedBook = 0;
 };
 
 TEST_F(AddressCompaniesTest, AssignedSignsArePaddedToTheOrderAndSkipTakenNumbers)
@@ -337,16 +316,9 @@ TEST_F(AddressCompaniesTest, OnlyTheBooksWritersChangeItsCompanies)
     const uint32_t id = AddAddressCompany(closedBook, Acme());
     HAddressCompany* mine = MakePrivate(GetAddressCompanyCard(AddAddressCompany(0, Acme())), owner);
     const uint32_t mineID = mine->GetID();
-    struct Case {
-        const char* what;
-        std::function<void()> call;
-        int guest;
-        int second;
-        int admin;
-    };
     const uint32_t ids[] = {id};
     const uint32_t privateIDs[] = {mineID};
-    const Case cases[] = {
+    const ActorCase cases[] = {
         {"add", [&] { AddAddressCompany(closedBook, Acme()); }, 10102, 15122, -1},
         {"modify", [&] { ModifyAddressCompany(id, Acme()); }, 10102, 15122, -1},
         {"members", [&] { SetCompanyMembers(id, Args({{"Members", "1"}})); }, 10102, 15122, -1},
@@ -359,14 +331,8 @@ TEST_F(AddressCompaniesTest, OnlyTheBooksWritersChangeItsCompanies)
         {"move a private one", [&] { MoveAddressCompanies(openBook, privateIDs, 1); }, 10102, 10103, 10103},
         {"delete", [&] { DeleteAddressCompany(id); }, 10102, 15122, -1},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Code(AddressActor::kGuest, c.call), c.guest) << c.what;
-        EXPECT_EQ(Code(AddressActor::kSecond, c.call), c.second) << c.what;
-    }
-    for (const Case& c : cases) {
-        EXPECT_EQ(Code(AddressActor::kAdmin, c.call), c.admin) << c.what;
-        EXPECT_EQ(Code(AddressActor::kOwner, c.call), -1) << c.what;
-    }
+    ExpectActorCodes(cases, [&](AddressActor actor, const std::function<void()>& call) { return Code(actor, call); },
+                     true);
 }
 
 }  // namespace
