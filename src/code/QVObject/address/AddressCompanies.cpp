@@ -38,6 +38,7 @@ namespace {
 
 constexpr int kRefused = 101;
 constexpr int kNotFound = 501;
+constexpr int kNoRight = 10103;
 constexpr int kEmptyKey = 10201;
 constexpr int kBlank = 10204;
 constexpr int kBadDate = 10401;
@@ -64,13 +65,6 @@ HValue Text(const std::string& text)
 {
     HValue value;
     value.SetString(text.c_str());
-    return value;
-}
-
-HValue RequestTime()
-{
-    HValue value;
-    value.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
     return value;
 }
 
@@ -129,7 +123,7 @@ void CheckYomi(CompanyNames& names)
     const std::string trimmed = Trimmed(names.yomi.c_str());
     if (trimmed.empty())
         HTHROW(HServerException, kBlank);
-    if (!IsKanaText(names.yomi.c_str(), -1))
+    if (!IsKanaText(trimmed.c_str(), -1))
         HTHROW(HQVException, kNotKana);
     if (!MakeReadingKey(trimmed.c_str(), names.key))
         HTHROW(HServerException, kEmptyKey);
@@ -344,7 +338,7 @@ uint32_t RequireWritableCompany(HObject* company)
 {
     RequireAddressLogin();
     if (company->GetProperty("Readable")->IsEmpty())
-        HTHROW(HServerException, 10103);
+        HTHROW(HServerException, kNoRight);
     const uint32_t bookID = GetCardBookID(company);
     CheckAddressBookWritable(bookID);
     return bookID;
@@ -444,7 +438,7 @@ HAddressCompany* CopyAddressCompanyToBook(uint32_t bookID, HObject* company, con
     if (!company || !GetAddressCompanyAndBook(company->GetID(), sourceBook, readable))
         HTHROW(HServerException, kNotFound);
     if (!readable || !CanUseAddressBook(sourceBook, 0))
-        HTHROW(HServerException, 10103);
+        HTHROW(HServerException, kNoRight);
     const CompanyNames names = CheckCompanySource(company, arguments);
     HAddressCompany* copy = NewCompany();
     WriteCompanySource(copy, company, names);
@@ -533,7 +527,7 @@ void MoveAddressCompanies(uint32_t bookID, const uint32_t* ids, int count)
         if (!company)
             HTHROW(HQVException, kMissingCompany);
         if (company->GetProperty("Readable")->IsEmpty())
-            HTHROW(HServerException, 10103);
+            HTHROW(HServerException, kNoRight);
         const uint32_t sourceBook = GetCardBookID(company);
         if (sourceBook == bookID)
             continue;
@@ -550,7 +544,7 @@ void MoveAddressCompanies(uint32_t bookID, const uint32_t* ids, int count)
             Target(person)->RemoveRelation("Company");
             person->SetProperty("SearchCompany", "\n");
             SetModifierInfo(person, nullptr);
-            person->SetProperty("Version", RequestTime());
+            person->SetProperty("Version", AddressVersionStamp());
             unlinked = true;
         }
         if (unlinked)
@@ -591,7 +585,7 @@ void SetPersonsSearchCompany(HObject* company, const char* text)
 {
     for (HObject* person : Persons(company)) {
         person->SetProperty("SearchCompany", text ? text : "");
-        person->SetProperty("Version", RequestTime());
+        person->SetProperty("Version", AddressVersionStamp());
     }
 }
 
@@ -680,4 +674,11 @@ void SetAddressStandardField(HObject* settings, HObject* card, const char* field
     if (IsBlank(value.c_str()) && IsAddressFieldFlag(settings, field, "Necessary"))
         HTHROW(HServerException, kBlank);
     card->SetProperty(field, value.c_str());
+}
+
+HValue AddressVersionStamp()
+{
+    HValue value;
+    value.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
+    return value;
 }

@@ -13,6 +13,7 @@ class HAddressCompany;
 class HDate;
 class HObject;
 class HProperties;
+class HValue;
 
 // The next free sign from the settings' "Max" (raised past taken numbers),
 // zero-padded to "Order" digits (0: 5; 1 or less: none), as the company's
@@ -77,3 +78,6 @@ bool IsAddressFieldFlag(HObject* settings, const char* field, const char* flag);
 // The standard field rule: nothing while the field is off, 10204 for a
 // blank value of a required field, else the value as given.
 void SetAddressStandardField(HObject* settings, HObject* card, const char* field, const std::string& value);
+
+// The request time as a time stamp, the "Version" of a changed card or group.
+HValue AddressVersionStamp();

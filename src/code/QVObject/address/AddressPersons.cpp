@@ -6,6 +6,7 @@
 
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressCompanies.h"
+#include "QVObject/address/AddressGroups.h"
 #include "QVObject/address/AddressKeys.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
@@ -39,13 +40,6 @@ constexpr int kMissingPerson = 15105;
 constexpr int kPrivateInBook = 15123;
 constexpr int kPrivateMove = 15137;
 constexpr int kMoveWithCompany = 15138;
-
-HValue RequestTime()
-{
-    HValue value;
-    value.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
-    return value;
-}
 
 HValue Text(const std::string& text)
 {
@@ -184,7 +178,7 @@ void FileInOwnerIndex(HObject* person, uint32_t owner)
 void Stamp(HObject* person)
 {
     SetModifierInfo(person, nullptr);
-    person->SetProperty("Version", RequestTime());
+    person->SetProperty("Version", AddressVersionStamp());
 }
 
 void TakeCompanySearch(HObject* person)
@@ -344,10 +338,14 @@ void MakeAddressPersonPrivate(uint32_t personID)
     if (IsPrivate(person))
         return;
     RequirePersonWriter(person);
+    // Of the groups only the user's first one that holds the card stays.
+    const uint32_t kept = person->GetRelation("AUGPs") ? FindAddressPersonGroup(0, person) : 0;
     person->SetProperty("Private", 1);
     // The card is the acting user's from now on, and filed as such.
     person->SetProperty("UID", user);
     person->RemoveRelation("AUGPs");
+    if (kept != 0)
+        SetAddressPersonGroup(personID, kept);
     FileInOwnerIndex(person, user);
 }
 
