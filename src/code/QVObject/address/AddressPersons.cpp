@@ -396,7 +396,7 @@ void MoveAddressPersons(uint32_t bookID, const uint32_t* ids, int count)
         if (!person)
             HTHROW(HQVException, kMissingPerson);
         const uint32_t sourceBook = GetCardBookID(person);
-        if (sourceBook == bookID && !IsPrivate(person))
+        if (sourceBook == bookID)
             continue;
         CheckAddressBookWritableForMove(sourceBook);
         if (person->GetRelation("Company"))

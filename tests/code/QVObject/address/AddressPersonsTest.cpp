@@ -143,6 +143,9 @@ TEST_F(AddressPersonsTest, PrivateCardsAreFiledInTheirOwnersIndex)
     EXPECT_TRUE(Holds(second->GetID(), "ﾔﾏﾀﾞ ﾀﾛｳ", id));
     EXPECT_EQ(Count(second->GetID()), 1);
     EXPECT_EQ(Count(owner->GetID()), 0);
+    // Already without a book: a move there passes it over.
+    const uint32_t ids[] = {id};
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { MoveAddressPersons(0, ids, 1); }), -1);
     ASSERT_TRUE(address.Commit(0));
     // The administrator opens it: out of its owner's index, not the admin's.
     As(admin, true);
