@@ -1,0 +1,460 @@
+// Person cards and their indexes (see AddressPersons.h). Every check that
+// can refuse a change runs before the card is touched.
+#include "QVObject/address/AddressPersons.h"
+
+#include <algorithm>
+
+#include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressCompanies.h"
+#include "QVObject/address/AddressGroups.h"
+#include "QVObject/address/AddressKeys.h"
+#include "QVObject/address/AddressRights.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/address/HAddressStringRelation.h"
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/PropertyText.h"
+#include "QVObject/common/RequestArguments.h"
+#include "QVObject/mailformat/MailAddressSplit.h"
+#include "TXTools/HException.h"
+#include "TXTools/TextChecks.h"
+#include "TXTools/Words.h"
+#include "objects/CreatorInfo.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HProperties.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+#include "objects/SharedValues.h"
+
+namespace {
+
+constexpr int kRefused = 101;
+constexpr int kNotFound = 501;
+constexpr int kNoRight = 10103;
+constexpr int kEmptyKey = 10201;
+constexpr int kBlank = 10204;
+constexpr int kNotKana = 14003;
+constexpr int kMissingPerson = 15105;
+constexpr int kPrivateInBook = 15123;
+constexpr int kPrivateMove = 15137;
+constexpr int kMoveWithCompany = 15138;
+
+HValue Text(const std::string& text)
+{
+    HValue value;
+    value.SetString(text.c_str());
+    return value;
+}
+
+std::string Argument(const HProperties& arguments, const char* name)
+{
+    const char* text = ArgumentValue(arguments, name).GetString();
+    return text ? text : "";
+}
+
+HMap* Map(HObject* object)
+{
+    return InterfaceOf<HMap>(object);
+}
+
+bool IsPrivate(HObject* person)
+{
+    return !person->GetProperty("Private")->IsEmpty();
+}
+
+uint32_t Owner(HObject* person)
+{
+    return person->GetProperty("UID")->GetDWord();
+}
+
+// The private person is its owner's or the administrator's to change; a
+// person of a book needs the book's full right. Its book id.
+uint32_t RequirePersonWriter(HObject* person)
+{
+    const uint32_t user = RequireAddressLogin();
+    if (IsPrivate(person) && Owner(person) != user && !IsAddressAdministrator())
+        HTHROW(HServerException, kNoRight);
+    const uint32_t bookID = GetCardBookID(person);
+    CheckAddressBookWritable(bookID);
+    return bookID;
+}
+
+// The reading key of the names of the arguments, checked before anything
+// is written.
+std::string CheckPersonArgs(const HProperties& arguments)
+{
+    const std::string joined = Argument(arguments, "LastName") + Argument(arguments, "FirstName");
+    if (!IsWellFormedUTF8(joined.c_str(), static_cast<int32_t>(joined.size())))
+        HTHROW(HServerException, kBlank);
+    HBasicString<> yomi((Argument(arguments, "LastYomi") + " " + Argument(arguments, "FirstYomi")).c_str());
+    TrimSpaces(yomi, true);
+    if (yomi.GetLength() == 0)
+        HTHROW(HServerException, kBlank);
+    if (!IsKanaText(yomi.GetText(), -1))
+        HTHROW(HQVException, kNotKana);
+    std::string key;
+    if (!MakeReadingKey(yomi.GetText(), key))
+        HTHROW(HServerException, kEmptyKey);
+    HObject* settings = GetAddressPersonObject();
+    for (const char* field : {"Post", "Tel", "Mail", "Memo"}) {
+        if (!IsAddressFieldFlag(settings, field, "Disable") && IsAddressFieldFlag(settings, field, "Necessary") &&
+            IsBlank(Argument(arguments, field).c_str()))
+            HTHROW(HServerException, kBlank);
+    }
+    return key;
+}
+
+void WritePersonArgs(HObject* person, const std::string& key, const HProperties& arguments)
+{
+    for (const char* name : {"LastName", "FirstName", "LastYomi", "FirstYomi"})
+        person->SetProperty(name, Argument(arguments, name).c_str());
+    person->SetProperty("Key", key.c_str());
+    HObject* settings = GetAddressPersonObject();
+    for (const char* field : {"Post", "Tel", "Mail", "Memo"})
+        SetAddressStandardField(settings, person, field, Argument(arguments, field));
+}
+
+void FileMails(HObject* person, const std::vector<std::string>& addresses)
+{
+    HObject* mails = GetAddressMailMap();
+    for (const std::string& address : addresses) {
+        HPersist* entry = CreateObjectByClassName("Object", mails);
+        entry->SetProperty("PID", person->GetID());
+        if (!Map(mails)->Add(Text(address), entry))
+            HTHROW(HServerException, kRefused);
+    }
+}
+
+// The entries filed under the address, loaded, in map order.
+std::vector<HObject*> MailEntries(const std::string& address)
+{
+    std::vector<HObject*> entries;
+    HMap* mails = Map(GetAddressMailMap());
+    auto* rows = mails ? InterfaceOf<HCollection>(mails->Lookup(Text(address))) : nullptr;
+    for (HIterator* it = rows ? rows->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* entry = it->GetNext())
+            entries.push_back(entry);
+    }
+    return entries;
+}
+
+void UnfileMails(HObject* person, const std::vector<std::string>& addresses)
+{
+    for (const std::string& address : addresses) {
+        for (HObject* entry : MailEntries(address)) {
+            if (entry->GetProperty("PID")->GetDWord() == person->GetID())
+                Map(GetAddressMailMap())->Remove(Text(address), entry->GetID());
+        }
+    }
+}
+
+std::vector<std::string> MailsOf(const std::string& text)
+{
+    std::vector<std::string> list;
+    SplitMailAddressList(text.c_str(), list);
+    return list;
+}
+
+// The addresses of from that to does not hold.
+std::vector<std::string> Missing(const std::vector<std::string>& from, const std::vector<std::string>& to)
+{
+    std::vector<std::string> missing;
+    for (const std::string& address : from) {
+        if (std::find(to.begin(), to.end(), address) == to.end())
+            missing.push_back(address);
+    }
+    return missing;
+}
+
+void FileInOwnerIndex(HObject* person, uint32_t owner)
+{
+    HObject* index = GetAddressUserPersonIndex(owner);
+    if (!index || !Map(index)->Add(Text(PropertyText(person, "Key")), person))
+        HTHROW(HServerException, kRefused);
+}
+
+void Stamp(HObject* person)
+{
+    SetModifierInfo(person, nullptr);
+    person->SetProperty("Version", AddressVersionStamp());
+}
+
+void TakeCompanySearch(HObject* person)
+{
+    HObject* company = InterfaceOf<HTarget>(person)->GetRelation("Company");
+    if (!company) {
+        person->SetProperty("SearchCompany", "\n");
+        return;
+    }
+    person->SetProperty("SearchCompany", PropertyText(company, "SearchCompany").c_str());
+    UpdateCompanySearchPerson(company);
+}
+
+void PreparePersonRemoval(HObject* person)
+{
+    QueueAddressCardFilesRemoval(person);
+    auto* target = InterfaceOf<HTarget>(person);
+    if (HObject* company = target->GetRelation("Company")) {
+        target->RemoveRelation("Company");
+        UpdateCompanySearchPerson(company);
+    }
+    UnfileMails(person, MailsOf(PropertyText(person, "Mail")));
+}
+
+}  // namespace
+
+void SplitMailAddressList(const char* text, std::vector<std::string>& list)
+{
+    list.clear();
+    const std::string all = text ? text : "";
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t end = std::min(all.find_first_of(", ", start), all.size());
+        const std::string piece = all.substr(start, end - start);
+        HBasicString<> name;
+        HBasicString<> address;
+        SplitMailAddress(piece.c_str(), name, address);
+        const std::string found(address.GetText(), static_cast<size_t>(address.GetLength()));
+        if (!found.empty() && std::find(list.begin(), list.end(), found) == list.end())
+            list.push_back(found);
+        start = end + 1;
+    }
+}
+
+void SetPersonFromArgs(HObject* person, const HProperties& arguments)
+{
+    WritePersonArgs(person, CheckPersonArgs(arguments), arguments);
+}
+
+uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate)
+{
+    const uint32_t user = RequireAddressLogin();
+    if (bookID != 0 && makePrivate)
+        HTHROW(HQVException, kPrivateInBook);
+    RequireAddressBookWrite(bookID);
+    const std::string key = CheckPersonArgs(arguments);
+    HObject* company = nullptr;
+    if (companyID != 0) {
+        uint32_t companyBook = 0;
+        int readable = 1;
+        company = GetAddressCompanyAndBook(companyID, companyBook, readable);
+        if (!company)
+            HTHROW(HServerException, kNotFound);
+        if (!readable)
+            HTHROW(HServerException, kNoRight);
+    }
+    HObject* cards = GetAddressPersonCards();
+    auto* person = dynamic_cast<HAddressPerson*>(CreateObjectByClassName(HAddressPerson::kClassName, cards));
+    if (!person || !InterfaceOf<HCollection>(cards)->Add(person))
+        HTHROW(HServerException, kRefused);
+    SetCreatorInfo(person, nullptr);
+    Stamp(person);
+    WritePersonArgs(person, key, arguments);
+    if (!Map(GetAddressPersonIndex())->Add(Text(key), person))
+        HTHROW(HServerException, kRefused);
+    if (makePrivate) {
+        person->SetProperty("Private", GetTrueValue());
+        FileInOwnerIndex(person, user);
+    }
+    if (bookID != 0 && !LinkPersonToBook(bookID, person))
+        HTHROW(HServerException, kRefused);
+    if (company && !LinkPersonToCompany(person, company))
+        HTHROW(HServerException, kRefused);
+    TakeCompanySearch(person);
+    FileMails(person, MailsOf(PropertyText(person, "Mail")));
+    return person->GetID();
+}
+
+int ModifyAddressPerson(uint32_t personID, const HProperties& arguments)
+{
+    HAddressPerson* person = GetAddressPersonCard(personID);
+    const uint32_t bookID = RequirePersonWriter(person);
+    const std::string key = CheckPersonArgs(arguments);
+    const std::string oldKey = PropertyText(person, "Key");
+    const std::string oldMail = PropertyText(person, "Mail");
+    Stamp(person);
+    WritePersonArgs(person, key, arguments);
+    if (key != oldKey) {
+        if (!Map(GetAddressPersonIndex())->ChangeKey(Text(oldKey), personID, Text(key)))
+            HTHROW(HServerException, kRefused);
+        ReindexAddressPerson(person, oldKey.c_str(), key.c_str());
+    }
+    TakeCompanySearch(person);
+    if (bookID == 0) {
+        if (ArgumentValue(arguments, "Private").GetInt() != 0)
+            MakeAddressPersonPrivate(personID);
+        else
+            MakeAddressPersonPublic(personID);
+    }
+    const std::string mail = PropertyText(person, "Mail");
+    if (mail != oldMail) {
+        const std::vector<std::string> before = MailsOf(oldMail);
+        const std::vector<std::string> after = MailsOf(mail);
+        UnfileMails(person, Missing(before, after));
+        FileMails(person, Missing(after, before));
+    }
+    return 1;
+}
+
+void DeleteAddressPerson(uint32_t personID)
+{
+    RequireAddressLogin();
+    HAddressPerson* person = FindAddressPersonCard(personID);
+    if (!person)
+        return;
+    RequirePersonWriter(person);
+    PreparePersonRemoval(person);
+    InterfaceOf<HCollection>(GetAddressPersonCards())->Remove(person);
+}
+
+void ReindexAddressPerson(HObject* person, const char* oldKey, const char* newKey)
+{
+    if (IsPrivate(person)) {
+        HObject* index = GetAddressUserPersonIndex(Owner(person));
+        if (!index || !Map(index)->ChangeKey(Text(oldKey), person->GetID(), Text(newKey)))
+            HTHROW(HServerException, kRefused);
+    }
+    auto* groups = InterfaceOf<HCollection>(InterfaceOf<HTarget>(person)->GetRelation("AUGPs"));
+    if (!groups)
+        return;
+    std::vector<HObject*> lists;
+    for (HIterator* it = groups->GetIterator(); it->HasNext();) {
+        HObject* group = it->GetNext();
+        if (HObject* list = group ? InterfaceOf<HTarget>(group)->GetRelation("PersonIndex") : nullptr)
+            lists.push_back(list);
+    }
+    for (HObject* list : lists) {
+        InterfaceOf<HCollection>(list)->Remove(person);
+        InterfaceOf<HCollection>(list)->Add(person);
+    }
+}
+
+void MakeAddressPersonPrivate(uint32_t personID)
+{
+    HAddressPerson* person = GetAddressPersonCard(personID);
+    const uint32_t user = RequireAddressLogin();
+    if (IsPrivate(person))
+        return;
+    RequirePersonWriter(person);
+    // Of the groups only the user's first one that holds the card stays.
+    const uint32_t kept = person->GetRelation("AUGPs") ? FindAddressPersonGroup(0, person) : 0;
+    person->SetProperty("Private", 1);
+    // The card is the acting user's from now on, and filed as such.
+    person->SetProperty("UID", user);
+    person->RemoveRelation("AUGPs");
+    if (kept != 0)
+        SetAddressPersonGroup(personID, kept);
+    FileInOwnerIndex(person, user);
+}
+
+int MakeAddressPersonPublic(uint32_t personID)
+{
+    HAddressPerson* person = GetAddressPersonCard(personID);
+    RequireAddressLogin();
+    if (!IsPrivate(person))
+        return 0;
+    RequirePersonWriter(person);
+    person->RemoveProperty("Private");
+    if (HObject* index = GetAddressUserPersonIndex(Owner(person)))
+        Map(index)->Remove(Text(PropertyText(person, "Key")), personID);
+    if (HObject* company = person->GetRelation("Company"))
+        UpdateCompanySearchPerson(company);
+    return 1;
+}
+
+int SetAddressPersonCompany(uint32_t personID, uint32_t companyID)
+{
+    HAddressPerson* person = GetAddressPersonCard(personID);
+    RequirePersonWriter(person);
+    if (companyID != 0) {
+        HAddressCompany* company = GetAddressCompanyCard(companyID);
+        if (company->GetProperty("Readable")->IsEmpty())
+            HTHROW(HServerException, kNoRight);
+        if (!LinkPersonToCompany(person, company))
+            HTHROW(HServerException, kRefused);
+        TakeCompanySearch(person);
+    } else {
+        HObject* company = person->GetRelation("Company");
+        if (!company)
+            return 1;
+        person->RemoveRelation("Company");
+        UpdateCompanySearchPerson(company);
+        person->SetProperty("SearchCompany", "\n");
+    }
+    Stamp(person);
+    return 1;
+}
+
+void MoveAddressPersons(uint32_t bookID, const uint32_t* ids, int count)
+{
+    RequireAddressLogin();
+    CheckAddressBookWritableForMove(bookID);
+    for (int i = 0; i < count; ++i) {
+        HAddressPerson* person = FindAddressPersonCard(ids[i]);
+        if (!person)
+            HTHROW(HQVException, kMissingPerson);
+        const uint32_t sourceBook = GetCardBookID(person);
+        if (sourceBook == bookID)
+            continue;
+        CheckAddressBookWritableForMove(sourceBook);
+        if (person->GetRelation("Company"))
+            HTHROW(HQVException, kMoveWithCompany);
+        MoveAddressPersonToBook(bookID, sourceBook, person);
+    }
+}
+
+void MoveAddressPersonToBook(uint32_t targetBookID, uint32_t sourceBookID, HObject* person)
+{
+    if (IsPrivate(person))
+        HTHROW(HQVException, kPrivateMove);
+    auto* target = InterfaceOf<HTarget>(person);
+    if (sourceBookID != 0)
+        target->RemoveRelation("Book");
+    if (targetBookID != 0 && !LinkPersonToBook(targetBookID, person))
+        HTHROW(HServerException, kRefused);
+    target->RemoveRelation("AUGPs");
+    Stamp(person);
+}
+
+int DeleteUserPersonAddresses(uint32_t userID)
+{
+    const uint32_t user = RequireAddressLogin();
+    const uint32_t owner = userID != 0 ? userID : user;
+    if (owner != user)
+        RequireAddressAdmin();
+    HActingAddressOwner acting(owner);
+    for (;;) {
+        // The first card of the owner's index, while there is one.
+        auto* index = dynamic_cast<HAddressStringRelation*>(GetAddressUserPersonIndex(owner));
+        if (!index)
+            break;
+        index->SetCanIterate(1);
+        HIterator* it = index->Iterate();
+        HObject* first = it && it->HasNext() ? it->GetNext() : nullptr;
+        if (!first)
+            break;
+        DeleteAddressPerson(first->GetID());
+    }
+    return 1;
+}
+
+uint32_t FindAddressPersonByMail(const char* text)
+{
+    HBasicString<> name;
+    HBasicString<> address;
+    SplitMailAddress(text ? text : "", name, address);
+    if (address.GetLength() == 0)
+        return 0;
+    const uint32_t user = LoginUserID();
+    for (HObject* entry : MailEntries(address.GetText())) {
+        HAddressPerson* person = FindAddressPersonCard(entry->GetProperty("PID")->GetDWord());
+        if (!person || !CanUseAddressBook(GetCardBookID(person), user))
+            continue;
+        if (IsPrivate(person) && (user == 0 || Owner(person) != user))
+            continue;
+        return person->GetID();
+    }
+    return 0;
+}

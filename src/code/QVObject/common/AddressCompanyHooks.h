@@ -1,0 +1,47 @@
+// AddressCompanyHooks: what the reports need of the address book's companies
+// (their report links, a company found by its number, its book and name),
+// bound at start-up by the program when the address book is there, so that
+// the reports never depend on the address book itself. Unbound, every entry
+// is null and a report names no company.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class HDate;
+class HObject;
+
+struct HAddressCompanyHooks {
+    // A link from the company to the report on the date; 0 for a missing
+    // company, HServerException 10401 for an invalid date.
+    int (*addCompanyReport)(uint32_t companyID, const HDate& date, int32_t reportID) = nullptr;
+    // The company's link to the report, or null.
+    HObject* (*findCompanyReport)(uint32_t companyID, int32_t reportID) = nullptr;
+    // Whether a link was removed.
+    bool (*removeCompanyReport)(uint32_t companyID, int32_t reportID) = nullptr;
+    // The company of that number (retrying zero-padded forms), or null.
+    HObject* (*findCompanyBySign)(const char* sign, bool retry) = nullptr;
+    // The company or null; its book's id to bookID, readable cleared when
+    // the logged-in user may not read it.
+    HObject* (*getCompanyAndBook)(uint32_t companyID, uint32_t& bookID, int& readable) = nullptr;
+    // The name shown for the company (name and section).
+    void (*companyDisplayName)(HObject* company, std::string& text) = nullptr;
+    // Whether the user may read the address book of that id.
+    bool (*canUseAddressBook)(uint32_t bookID, uint32_t userID) = nullptr;
+};
+
+inline HAddressCompanyHooks& AddressCompanyHookSlot()
+{
+    static HAddressCompanyHooks hooks;
+    return hooks;
+}
+
+inline void SetAddressCompanyHooks(const HAddressCompanyHooks& hooks)
+{
+    AddressCompanyHookSlot() = hooks;
+}
+
+inline const HAddressCompanyHooks& GetAddressCompanyHooks()
+{
+    return AddressCompanyHookSlot();
+}
