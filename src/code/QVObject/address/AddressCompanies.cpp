@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressKeys.h"
 #include "QVObject/address/AddressLists.h"
 #include "QVObject/address/AddressPersons.h"
@@ -91,7 +92,7 @@ bool IsFieldFlag(const char* field, const char* flag)
 
 void SetField(HObject* company, const char* field, const std::string& value)
 {
-    SetAddressStandardField(GetAddressCompanyObject(), company, field, value);
+    SetAddressTextField(GetAddressCompanyObject(), company, field, value);
 }
 
 bool IsRouteOn()
@@ -667,13 +668,11 @@ bool IsAddressFieldFlag(HObject* settings, const char* field, const char* flag)
     return fieldSettings && fieldSettings->GetProperty(flag)->GetInt() != 0;
 }
 
-void SetAddressStandardField(HObject* settings, HObject* card, const char* field, const std::string& value)
+void SetAddressTextField(HObject* settings, HObject* card, const char* field, const std::string& value)
 {
-    if (IsAddressFieldFlag(settings, field, "Disable"))
-        return;
-    if (IsBlank(value.c_str()) && IsAddressFieldFlag(settings, field, "Necessary"))
-        HTHROW(HServerException, kBlank);
-    card->SetProperty(field, value.c_str());
+    HValue text;
+    text.SetString(value.c_str());
+    SetAddressField(card, field, text, settings);
 }
 
 HValue AddressVersionStamp()

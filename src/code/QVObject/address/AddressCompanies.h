@@ -75,9 +75,8 @@ bool RemoveCompanyReport(uint32_t companyID, int32_t reportID);
 // The settings' child of the field name has the flag ("Disable",
 // "Necessary") non-zero; false without such a child.
 bool IsAddressFieldFlag(HObject* settings, const char* field, const char* flag);
-// The standard field rule: nothing while the field is off, 10204 for a
-// blank value of a required field, else the value as given.
-void SetAddressStandardField(HObject* settings, HObject* card, const char* field, const std::string& value);
+// The field rule of the card fields (SetAddressField) for a text value.
+void SetAddressTextField(HObject* settings, HObject* card, const char* field, const std::string& value);
 
 // The request time as a time stamp, the "Version" of a changed card or group.
 HValue AddressVersionStamp();

@@ -113,7 +113,7 @@ void WritePersonArgs(HObject* person, const std::string& key, const HProperties&
     person->SetProperty("Key", key.c_str());
     HObject* settings = GetAddressPersonObject();
     for (const char* field : {"Post", "Tel", "Mail", "Memo"})
-        SetAddressStandardField(settings, person, field, Argument(arguments, field));
+        SetAddressTextField(settings, person, field, Argument(arguments, field));
 }
 
 void FileMails(HObject* person, const std::vector<std::string>& addresses)
