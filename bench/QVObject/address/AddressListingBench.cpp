@@ -105,7 +105,9 @@ public:
         RegisterAddressClasses();
         const int persons = BenchSize(10000, 200);
         const int companies = BenchSize(2000, 40);
-        store.Create(Folder().File("address.odbx").c_str(), 3, nullptr);
+        ready = store.Create(Folder().File("address.odbx").c_str(), 3, nullptr);
+        if (!ready)
+            return;
         auto* user = dynamic_cast<HTarget*>(store.CreateObject("Object"));
         static_cast<HTarget*>(store.GetRoot())->SetObject("User", user);
         system.user = user;
@@ -135,6 +137,13 @@ public:
         BuildTable();
     }
 
+    // The benchmarks of other files install their own system and host.
+    bool Install()
+    {
+        SetSystem(&system);
+        SetScriptHost(&host);
+        return ready;
+    }
     HAddressCollection* View()
     {
         return dynamic_cast<HAddressStringRelation*>(GetAddressPersonIndex())->GetCollection();
@@ -145,6 +154,7 @@ public:
     ListingHost host;
     std::vector<Row> rows;
     sqlite3* table = nullptr;
+    bool ready = false;
 
 private:
     void BuildTable()
@@ -221,6 +231,10 @@ void CompareChecked(benchmark::State& state, int64_t items, OurWork ours, PlainW
 void Page(benchmark::State& state, const char* where)
 {
     ListingData& data = Data();
+    if (!data.Install()) {
+        state.SkipWithError("the address store could not be made");
+        return;
+    }
     HAddressCollection* view = data.View();
     view->SetProperty("Head", HValue().SetInt(0));
     const std::string place = where;
@@ -249,6 +263,10 @@ void Page(benchmark::State& state, const char* where)
 void Search(benchmark::State& state, const char* property, const char* column)
 {
     ListingData& data = Data();
+    if (!data.Install()) {
+        state.SkipWithError("the address store could not be made");
+        return;
+    }
     HAddressCollection* view = data.View();
     view->RemoveAll();
     view->GetSearchItems().Add(HValue().SetString(property));
