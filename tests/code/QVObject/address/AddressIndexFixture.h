@@ -53,6 +53,8 @@ protected:
     {
         HTarget* card = NewObject();
         EXPECT_EQ(Cards()->Add(card), 1);
+        // As an address card its viewer may read answers it.
+        card->SetProperty("Readable", 1);
         return card->GetID();
     }
     HTarget* Card(uint32_t id) { return dynamic_cast<HTarget*>(Cards()->GetByID(id)); }

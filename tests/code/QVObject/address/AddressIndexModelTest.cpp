@@ -19,72 +19,18 @@
 #include <vector>
 
 #include "AddressIndexFixture.h"
+#include "AddressKeyGenerator.h"
 #include "TXTools/KanaFold.h"
 
 namespace {
 
-using Random = std::mt19937;
-
-int Pick(Random& random, int count)
-{
-    return std::uniform_int_distribution<int>(0, count - 1)(random);
-}
-
-// The rule of the address key order, apart from its code: bytes weigh their
-// signed value, a blank weighs less than any byte; a prefix comes first,
-// which the lexicographic order of the weights gives.
-std::vector<int> Weights(const std::string& key)
-{
-    std::vector<int> weights;
-    for (char byte : key)
-        weights.push_back(byte == ' ' ? -1000 : static_cast<signed char>(byte));
-    return weights;
-}
-
-bool PlainLess(const std::string& a, const std::string& b)
-{
-    return Weights(a) < Weights(b);
-}
+using namespace address_keys;
 
 struct Entry {
     std::string key;
     uint32_t id;
     bool operator==(const Entry&) const = default;
 };
-
-const std::vector<std::string> kHiragana = {"あ", "い", "か", "が", "さ", "ぱ", "ゃ", "ん"};
-const std::vector<std::string> kKatakana = {"ア", "イ", "カ", "ガ", "ヴ", "ッ", "ー", "ン"};
-const std::vector<std::string> kHalfWidth = {"ｱ", "ｲ", "ｶ", "ﾞ", "ﾟ", "ｯ", "ﾝ", "ｰ"};
-const std::vector<std::string> kKanji = {"山", "田", "川", "本", "佐", "藤"};
-const std::vector<std::string> kLatin = {"A", "a", "B", "b", "Z", "z", "Ａ", "ｂ"};
-const std::vector<std::string> kDigits = {"0", "1", "9", "１"};
-const std::vector<std::string> kBlanks = {" ", "　"};
-
-using PieceSets = std::vector<const std::vector<std::string>*>;
-
-std::string Piece(Random& random, const PieceSets& sets)
-{
-    const std::vector<std::string>& set = *sets[Pick(random, static_cast<int>(sets.size()))];
-    return set[Pick(random, static_cast<int>(set.size()))];
-}
-
-std::string MakeKey(Random& random)
-{
-    static const PieceSets raw = {&kHiragana, &kKatakana, &kHalfWidth, &kKanji, &kLatin, &kDigits, &kBlanks};
-    static const PieceSets readings = {&kHiragana, &kKatakana, &kLatin, &kBlanks};
-    const int kind = Pick(random, 10);
-    if (kind == 0)
-        return "";
-    std::string text;
-    for (int length = 1 + Pick(random, 4); length > 0; --length)
-        text += Piece(random, kind < 5 ? readings : raw);
-    if (kind >= 5)
-        return text;
-    // The reading key a card with this reading gets.
-    HBasicString<> key;
-    NormalizeReading(key, text.c_str());
-    return key.GetText();
-}
 
 std::string Json(const std::vector<Entry>& entries)
 {
@@ -236,7 +182,7 @@ protected:
     }
 
     // A navigation value of the row set against the model entry it names.
-    void ExpectNamed(HAddressCollection* rows, const char* keyName, const char* idName, long at)
+    void ExpectNamed(HBTreeCollection<HAddressItem>* rows, const char* keyName, const char* idName, long at)
     {
         const HValue* key = rows->GetProperty(keyName);
         const HValue* id = rows->GetProperty(idName);
@@ -249,7 +195,7 @@ protected:
         ASSERT_EQ(std::string(key->GetString()), model[at].key) << keyName;
     }
     // One page from (head, id) of the size; answers where it started.
-    size_t ExpectPage(HAddressCollection* rows, const std::string& head, uint32_t id, int size)
+    size_t ExpectPage(HBTreeCollection<HAddressItem>* rows, const std::string& head, uint32_t id, int size)
     {
         rows->SetProperty("Rows", IdValue(size));
         rows->SetProperty("Head", AddressKey(head));
@@ -277,7 +223,10 @@ protected:
     // page by the previous pages; page sizes from 1 to 60.
     void ExpectPages(Random& random, HAddressStringRelation* index)
     {
-        HAddressCollection* rows = index->GetCollection();
+        // The generic page view over the index: the address view lists by
+        // tabs and cards instead.
+        HBTreeCollection<HAddressItem> view(index);
+        HBTreeCollection<HAddressItem>* rows = &view;
         const int size = 1 + Pick(random, 60);
         ExpectPage(rows, "", 0, size);
         // An empty key seeks to the first entry: a walk by keys starts after

@@ -296,12 +296,13 @@ TEST_F(AddressIndexTest, TheLookupByKeyListsExactlyThatKey)
     EXPECT_EQ(index->GetCollection()->GetIterator()->HasNext(), 0);
 }
 
-TEST_F(AddressIndexTest, TheRowSetPagesInKeyOrder)
+TEST_F(AddressIndexTest, AGenericPageViewPagesTheIndexInKeyOrder)
 {
     std::vector<uint32_t> ids;
     for (const char* key : {"e", "a", "d", "b", "c"})
         ids.push_back(AddCard(key));
-    HAddressCollection* rows = Index()->GetCollection();
+    HBTreeCollection<HAddressItem> view(Index());
+    HBTreeCollection<HAddressItem>* rows = &view;
     rows->SetProperty("Rows", AddressKey("2"));
     rows->SetProperty("Head", AddressKey("b"));
     std::vector<uint32_t> page;

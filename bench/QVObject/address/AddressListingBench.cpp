@@ -1,0 +1,314 @@
+// The person listing of the address book beside SQLite: 10,000 persons and
+// 2,000 companies in an address store, and the same rows in a table (id,
+// key, name, yomi, book, private) with an index on (key, id). The first, a
+// middle and the last page of 20 through the index's page view against
+// ORDER BY key, id LIMIT with a keyset; a search by name and one by reading
+// that find ten cards, so that the page walks every card, against LIKE,
+// which scans the table as well.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "BenchSize.h"
+#include "NoFileActions.h"
+#include "PairedTiming.h"
+#include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressClasses.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/address/HAddressStringRelation.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HProperties.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HTarget.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateLoader.h"
+
+namespace {
+
+constexpr int kRows = 20;
+
+class ListingSystem : public HGeneralSystem {
+public:
+    explicit ListingSystem(HSQLiteDatabase& store) : m_store(store) { SetSystem(this); }
+    int IsLoggedIn() override { return user != nullptr; }
+    HObject* GetLoginUser() override { return user; }
+    int32_t GetRequestTime() override { return 1700000000; }
+    const char* GetFileDirectory() override { return "/nonexistent"; }
+    HFileActions& GetFileActions() override { return m_actions; }
+    HObject* GetObject(const char* name) override
+    {
+        return std::string(name) == "Address" ? m_store.GetRoot() : nullptr;
+    }
+
+    HObject* user = nullptr;
+
+private:
+    HSQLiteDatabase& m_store;
+    NoFileActions m_actions;
+};
+
+class ListingHost : public HScriptHost {
+public:
+    ListingHost() { SetScriptHost(this); }
+    HProperties& GetRequestParameters() override { return m_parameters; }
+    HObject* GetSystemObject() override { return nullptr; }
+    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
+    HDate GetToday() override { return HDate::None(); }
+
+private:
+    class NoTemplates : public HTemplateLoader {
+    public:
+        bool Load(const char*, HBasicString<0, char>&) override { return false; }
+    } m_loader;
+    HProperties m_parameters;
+};
+
+// A reading key of half-width katakana, spread over the syllabary.
+std::string Reading(int number)
+{
+    std::string key;
+    for (int n = number * 7919 % 100000, digits = 0; digits < 4; ++digits, n /= 46) {
+        const uint32_t kana = 0xFF71 + static_cast<uint32_t>(n % 45);
+        key += static_cast<char>(0xE0 | (kana >> 12));
+        key += static_cast<char>(0x80 | ((kana >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (kana & 0x3F));
+    }
+    return key;
+}
+
+std::string Numbered(const char* prefix, int number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%s-%05d", prefix, number);
+    return text;
+}
+
+struct Row {
+    uint32_t id;
+    std::string key;
+    std::string name;
+    std::string yomi;
+};
+
+// The address store and the table, built once per process.
+class ListingData {
+public:
+    ListingData()
+    {
+        RegisterAddressClasses();
+        const int persons = BenchSize(10000, 200);
+        const int companies = BenchSize(2000, 40);
+        ready = store.Create(Folder().File("address.odbx").c_str(), 3, nullptr);
+        if (!ready)
+            return;
+        auto* user = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        static_cast<HTarget*>(store.GetRoot())->SetObject("User", user);
+        system.user = user;
+        HMap* companyIndex = InterfaceOf<HMap>(GetAddressCompanyIndex());
+        for (int i = 0; i < companies; ++i) {
+            auto* company = dynamic_cast<HAddressCompany*>(store.CreateObject(HAddressCompany::kClassName));
+            InterfaceOf<HCollection>(GetAddressCompanyCards())->Add(company);
+            company->SetProperty("Name", Numbered("Company", i).c_str());
+            company->SetProperty("Key", Reading(i).c_str());
+            companyIndex->Add(*company->GetProperty("Key"), company);
+        }
+        HMap* personIndex = InterfaceOf<HMap>(GetAddressPersonIndex());
+        for (int i = 0; i < persons; ++i) {
+            auto* person = dynamic_cast<HAddressPerson*>(store.CreateObject(HAddressPerson::kClassName));
+            InterfaceOf<HCollection>(GetAddressPersonCards())->Add(person);
+            Row row{0, Reading(i), Numbered("Name", i), Numbered("yomi", i)};
+            person->SetProperty("LastName", row.name.c_str());
+            person->SetProperty("LastYomi", row.yomi.c_str());
+            person->SetProperty("Key", row.key.c_str());
+            personIndex->Add(*person->GetProperty("Key"), person);
+            row.id = person->GetID();
+            rows.push_back(row);
+            if (i % 1000 == 999)
+                store.Commit(0);
+        }
+        store.Commit(0);
+        BuildTable();
+    }
+
+    // The benchmarks of other files install their own system and host.
+    bool Install()
+    {
+        SetSystem(&system);
+        SetScriptHost(&host);
+        return ready;
+    }
+    HAddressCollection* View()
+    {
+        return dynamic_cast<HAddressStringRelation*>(GetAddressPersonIndex())->GetCollection();
+    }
+
+    HSQLiteDatabase store;
+    ListingSystem system{store};
+    ListingHost host;
+    std::vector<Row> rows;
+    sqlite3* table = nullptr;
+    bool ready = false;
+
+private:
+    void BuildTable()
+    {
+        sqlite3_open(":memory:", &table);
+        sqlite3_exec(table,
+                     "CREATE TABLE persons (id INTEGER PRIMARY KEY, key TEXT, name TEXT, yomi TEXT, book INTEGER, "
+                     "private INTEGER); CREATE INDEX persons_key ON persons (key, id); BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(table, "INSERT INTO persons VALUES (?, ?, ?, ?, 0, 0)", -1, &insert, nullptr);
+        for (const Row& row : rows) {
+            sqlite3_bind_int64(insert, 1, row.id);
+            sqlite3_bind_text(insert, 2, row.key.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 3, row.name.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_text(insert, 4, row.yomi.c_str(), -1, SQLITE_STATIC);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        sqlite3_exec(table, "COMMIT", nullptr, nullptr, nullptr);
+    }
+};
+
+ListingData& Data()
+{
+    static ListingData data;
+    return data;
+}
+
+// The ids of a page of the view, built anew.
+int64_t ListPage(HAddressCollection* view, int32_t first)
+{
+    view->SetProperty("First", HValue().SetInt(first));
+    view->SetProperty("Rows", HValue().SetInt(kRows));
+    int64_t sum = 0;
+    for (HIterator* it = view->GetIterator(); it->HasNext();)
+        sum += it->GetNext()->GetID();
+    benchmark::DoNotOptimize(view->GetProperty("Prev"));
+    return sum;
+}
+
+// The statement's ids summed, read to the end.
+int64_t Query(sqlite3_stmt* statement)
+{
+    int64_t sum = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        sum += sqlite3_column_int64(statement, 0);
+    sqlite3_reset(statement);
+    return sum;
+}
+
+sqlite3_stmt* Prepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(Data().table, sql, -1, &statement, nullptr);
+    return statement;
+}
+
+// Both sides list the same cards, or the figures compare nothing.
+template <class OurWork, class PlainWork>
+void CompareChecked(benchmark::State& state, int64_t items, OurWork ours, PlainWork plain)
+{
+    if (ours() != plain()) {
+        state.SkipWithError("the page and the query differ");
+        return;
+    }
+    ComparePaired(
+        state, items, [&] { benchmark::DoNotOptimize(ours()); }, [&] { benchmark::DoNotOptimize(plain()); });
+}
+
+// The page's rows where the keyset (key, id) starts it; the row of that
+// id is the start for "middle", none for "first", and "last" reads back.
+void Page(benchmark::State& state, const char* where)
+{
+    ListingData& data = Data();
+    if (!data.Install()) {
+        state.SkipWithError("the address store could not be made");
+        return;
+    }
+    HAddressCollection* view = data.View();
+    view->SetProperty("Head", HValue().SetInt(0));
+    const std::string place = where;
+    const Row& middle = data.rows[data.rows.size() / 2];
+    int32_t first = 0;
+    sqlite3_stmt* statement = nullptr;
+    if (place == "first") {
+        statement = Prepare("SELECT id FROM persons WHERE book = 0 AND private = 0 ORDER BY key, id LIMIT 20");
+    } else if (place == "middle") {
+        first = static_cast<int32_t>(middle.id);
+        statement = Prepare(
+            "SELECT id FROM persons WHERE (key, id) >= (?, ?) AND book = 0 AND private = 0 ORDER BY key, id LIMIT 20");
+        sqlite3_bind_text(statement, 1, middle.key.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int64(statement, 2, middle.id);
+    } else {
+        first = -1;
+        statement =
+            Prepare("SELECT id FROM persons WHERE book = 0 AND private = 0 ORDER BY key DESC, id DESC LIMIT 20");
+    }
+    CompareChecked(
+        state, kRows, [&] { return ListPage(view, first); }, [&] { return Query(statement); });
+    sqlite3_finalize(statement);
+}
+
+// A word of ten cards' names or readings: the page walks every card.
+void Search(benchmark::State& state, const char* property, const char* column)
+{
+    ListingData& data = Data();
+    if (!data.Install()) {
+        state.SkipWithError("the address store could not be made");
+        return;
+    }
+    HAddressCollection* view = data.View();
+    view->RemoveAll();
+    view->GetSearchItems().Add(HValue().SetString(property));
+    const char* word = IsSmokeRun() ? "-0001" : "-0012";
+    view->SetProperty("SearchText", HValue().SetString(word));
+    const std::string sql = std::string("SELECT id FROM persons WHERE ") + column +
+                            " LIKE ? AND book = 0 AND private = 0 ORDER BY key, id LIMIT 20";
+    sqlite3_stmt* statement = Prepare(sql.c_str());
+    const std::string pattern = std::string("%") + word + "%";
+    sqlite3_bind_text(statement, 1, pattern.c_str(), -1, SQLITE_STATIC);
+    CompareChecked(
+        state, static_cast<int64_t>(data.rows.size()), [&] { return ListPage(view, 0); },
+        [&] { return Query(statement); });
+    sqlite3_finalize(statement);
+    view->RemoveAll();
+}
+
+void BM_AddressFirstPage(benchmark::State& state)
+{
+    Page(state, "first");
+}
+void BM_AddressMiddlePage(benchmark::State& state)
+{
+    Page(state, "middle");
+}
+void BM_AddressLastPage(benchmark::State& state)
+{
+    Page(state, "last");
+}
+void BM_AddressSearchByName(benchmark::State& state)
+{
+    Search(state, "LastName", "name");
+}
+void BM_AddressSearchByReading(benchmark::State& state)
+{
+    Search(state, "LastYomi", "yomi");
+}
+
+BENCHMARK(BM_AddressFirstPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddressMiddlePage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddressLastPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddressSearchByName)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddressSearchByReading)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
