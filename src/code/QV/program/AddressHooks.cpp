@@ -3,8 +3,10 @@
 // the cards; file reads of the address book are rare beside page reads.
 #include "QV/program/AddressHooks.h"
 
+#include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
@@ -15,6 +17,13 @@
 #include "objects/ObjectLookup.h"
 
 namespace {
+
+// The administrator's deletion of a user's data takes the user's private
+// persons with it.
+void RemoveUserAddressCards(uint32_t userID)
+{
+    DeleteUserPersonAddresses(userID);
+}
 
 bool IsAdministrator()
 {
@@ -118,4 +127,5 @@ void InstallAddressHooks()
     mail.findCompanyCard = &FindCompanyCard;
     mail.canUseAddressBook = &CanUseAddressBook;
     SetScheduleMailHooks(mail);
+    GetUserDataHooks().removeAddressCards = &RemoveUserAddressCards;
 }

@@ -9,8 +9,12 @@
 #include <string>
 
 #include "../../QVObject/address/AddressAccessFixture.h"
+#include "../../QVObject/address/AddressArgList.h"
+#include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
+#include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
+#include "QVObject/address/AddressStore.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 #include "TXTools/HStringArray.h"
 
@@ -29,6 +33,7 @@ protected:
         SetStoredFileReadRule("Quaden", nullptr);
         SetStoredObjectReadRule("Address", nullptr);
         SetScheduleMailHooks(HScheduleMailHooks());
+        GetUserDataHooks().removeAddressCards = nullptr;
     }
     // A new file entry in the owner's "Files", made in the store.
     HObject* NewFileEntry(HObject* owner, HDatabase& store)
@@ -136,4 +141,20 @@ TEST_F(AddressHooks, ScheduleMailFindsTheCompanyAndItsBookRight)
 
     system.addressHidden = true;
     EXPECT_EQ(hooks.findCompanyCard(company->GetID()), nullptr);
+}
+
+TEST_F(AddressHooks, DeletingAUsersDataTakesOnlyThatUsersPrivatePersons)
+{
+    const ArgList person({{"LastName", "Yamada"}, {"LastYomi", "やまだ"}, {"Mail", "y@example.jp"}});
+    const uint32_t shared = AddAddressPerson(0, person, 0, false);
+    const uint32_t own = AddAddressPerson(0, person, 0, true);
+    ActAs(AddressActor::kSecond);
+    const uint32_t others = AddAddressPerson(0, person, 0, true);
+
+    ActAs(AddressActor::kAdmin);
+    ASSERT_NE(GetUserDataHooks().removeAddressCards, nullptr);
+    GetUserDataHooks().removeAddressCards(owner->GetID());
+    EXPECT_EQ(FindAddressPersonCard(own), nullptr);
+    EXPECT_NE(FindAddressPersonCard(shared), nullptr);
+    EXPECT_NE(FindAddressPersonCard(others), nullptr);
 }
