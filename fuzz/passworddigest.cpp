@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "TXTools/PasswordDigest.h"
+#include "TXTools/SecretCompare.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ TARGETS=(
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath
   openauth holidays passworddigest schedulecsv modules
-  base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens
+  base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson
   addressindex addresssearch
 )
