@@ -110,7 +110,7 @@ TEST_F(AddressDraftsTest, PrivatePersonForABookIsRefusedBeforeAnythingChanges)
 {
     Set("LastName", "Before");
     UpdatePersonDraft(arguments, {}, 0, false);
-    arguments.RemoveAll();
+    arguments.DeleteAll();
     Set("BID", "3");
     Set("LastName", "After");
     AddressUpload picture("Image", "me.png", kPngBytes);

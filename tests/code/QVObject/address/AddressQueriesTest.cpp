@@ -27,7 +27,7 @@ protected:
     // The arguments of conditions (IID, Expr, Text) in order.
     HProperties& Arguments(std::initializer_list<std::tuple<const char*, const char*, const char*>> conditions)
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         int d = 0;
         for (const auto& [field, op, text] : conditions) {
             const std::string n = std::to_string(d++);

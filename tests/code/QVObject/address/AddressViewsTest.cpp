@@ -69,7 +69,7 @@ TEST_F(AddressViews, EveryColumnComesFromItsArgument)
     EXPECT_TRUE(GetCompanyViewRecord()->GetProperty("User")->IsEmpty());
 
     // A second call without the arguments removes the columns.
-    host.parameters.RemoveAll();
+    host.parameters.DeleteAll();
     SetAddressViewFromArgs(host.parameters);
     for (const auto& column : columns) {
         HObject* view = column.company ? GetCompanyViewRecord() : GetAddressViewRecord();
@@ -84,7 +84,7 @@ TEST_F(AddressViews, CompanyNameIsStoredInverted)
         int32_t stored;
     } cases[] = {{nullptr, 1}, {"0", 1}, {"", 1}, {"1", 0}, {"2", 0}};
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         if (c.argument)
             Argument("CompanyName", c.argument);
         SetAddressViewFromArgs(host.parameters);
@@ -101,7 +101,7 @@ TEST_F(AddressViews, UserColumnsOnlyInReportMode)
         bool report;
     } cases[] = {{"Report", true}, {"rEPORT", true}, {"Reports", false}, {"", false}, {"Schedule", false}};
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         Argument("Available", c.available);
         Argument("CompanyUser", "cu");
         Argument("User", "u");
@@ -133,7 +133,7 @@ TEST_F(AddressViews, CustomFieldValuesByID)
     EXPECT_FALSE(dynamic_cast<HRecord*>(GetCompanyViewRecord())->HasValue(person));
     EXPECT_EQ(ValueText(GetUserViewRecord(), user), "user column");
 
-    host.parameters.RemoveAll();
+    host.parameters.DeleteAll();
     SetAddressViewFromArgs(host.parameters);
     SetUserViewFromArgs(host.parameters);
     EXPECT_FALSE(dynamic_cast<HRecord*>(GetAddressViewRecord())->HasValue(company));
@@ -178,7 +178,7 @@ TEST_F(AddressViews, AViewIsOnlyItsOwners)
     SetPersonalAddressValue("Rows", 40);
 
     ActAs(AddressActor::kSecond);
-    host.parameters.RemoveAll();
+    host.parameters.DeleteAll();
     Argument("PersonYomi", "second's");
     SetAddressViewFromArgs(host.parameters);
     SetPersonalAddressValue("Rows", 10);

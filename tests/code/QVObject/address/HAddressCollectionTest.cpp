@@ -242,7 +242,7 @@ protected:
 
     void SetBook(const char* bid)
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         if (bid)
             host.parameters.Add("BID")->GetValue().SetString(bid);
     }

@@ -60,7 +60,7 @@ protected:
     }
     void SetBook(uint32_t bookID)
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         if (bookID != 0)
             host.parameters.Add("BID")->GetValue().SetInt(static_cast<int32_t>(bookID));
     }

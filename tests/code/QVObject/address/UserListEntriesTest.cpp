@@ -187,7 +187,7 @@ TEST_F(UserListEntries, RefusalsChangeNothing)
         {kKana, "https://example.com", "", 10204},
     };
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         Argument("Yomi", c.yomi);
         Argument("URL", c.url);
         Argument("Mail", "changed@example.com");

@@ -153,10 +153,11 @@ TEST_F(MailFolderTest, SentMailAndDraftDeletesTakeTheirOwnFiles)
     dynamic_cast<HValues*>(ids)->Add(v.SetInt(12));  // not in the hidden folder
     AdjustMailSize(false, true, false, false, 300);
     AdjustMailSize(false, false, true, false, 50);
+    const uint32_t fileID = file->GetID();  // the deletion frees the entry
     ASSERT_TRUE(DeleteMail(mailID, false));
     ASSERT_TRUE(DeleteMail(draftID, false));
     const std::string base = system.files + "/Personal/" + std::to_string(kOwner) + "/";
-    EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + base + std::to_string(file->GetID())}));
+    EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + base + std::to_string(fileID)}));
     EXPECT_EQ(services.removedFiles, (std::vector<uint32_t>{9001}));
     EXPECT_EQ(GetSentSize(), 0u);
     EXPECT_EQ(GetNoteSize(), 0u);

@@ -281,7 +281,7 @@ TEST_F(MailServersTest, SmtpChecksAgainstAiosmtpd)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE("type " + std::to_string(c.type) + " " + c.password);
-            host.parameters.RemoveAll();
+            host.parameters.DeleteAll();
             MailSmtpSettings settings;
             settings.host = "localhost";
             settings.port = smtpPort;
