@@ -441,10 +441,12 @@ bool MimeEntity::GetBody(ByteBuffer& out, bool convert, const char* charset)
     return true;
 }
 
+// The boundary comes from the raw header: it is never an encoded word, and
+// its alphabet holds "=?", which the header decoder would cut away.
 bool MimeEntity::ReadBoundary()
 {
     HByteBuffer contentType;
-    bool multipart = GetHeader("Content-Type", contentType, nullptr) &&
+    bool multipart = GetRawHeader("Content-Type", contentType, nullptr) &&
                      FindNoCase(TextOf(contentType), contentType.length, 0, "multipart/") >= 0;
     HBasicString<0, char> value = multipart ? ExtractBoundary(TextOf(contentType), contentType.length) : HBasicString<0, char>();
     if (value.IsEmpty()) {

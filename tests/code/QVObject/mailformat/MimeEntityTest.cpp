@@ -203,6 +203,9 @@ TEST(MimeEntityTest, MultipartEdgeCases)
         {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n--b\r\n--b\r\n\r\nthree\r\n--b--", {"three"}},
         // A line that only begins with the boundary is no delimiter.
         {"Content-Type: multipart/mixed; boundary=b\r\n\r\n--b\r\n\r\n--bx\r\n--b--", {"--bx"}},
+        // "=?" in a boundary starts no encoded word.
+        {"Content-Type: multipart/mixed; boundary=\"a=?b\"\r\n\r\n--a=?b\r\n\r\none\r\n--a=?b--", {"one"}},
+        {"Content-Type: multipart/mixed;\r\n boundary=\"x=?q?y\"\r\n\r\n--x=?q?y\r\n\r\none\r\n--x=?q?y--", {"one"}},
         {"Content-Type: multipart/mixed\r\n\r\n--b\r\n\r\none\r\n--b--", {}},
         {"Content-Type: text/plain; boundary=b\r\n\r\n--b\r\n\r\none\r\n--b--", {}},
     };
