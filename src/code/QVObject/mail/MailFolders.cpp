@@ -1,13 +1,13 @@
 // The mail folder tree (see MailFolders.h).
 #include "QVObject/mail/MailFolders.h"
 
-#include <set>
 
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/PersonalMailObject.h"
+#include "QVObject/myfolder/FolderTree.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -17,7 +17,6 @@
 #include "objects/InputParsing.h"
 #include "objects/HContainerList.h"
 #include "objects/HIterator.h"
-#include "objects/HRelationList.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/HValues.h"
 #include "objects/ObjectLookup.h"
@@ -56,31 +55,6 @@ HTimeStampMap* MapRelation(HObject* owner, const char* name, const char* key)
     if (!map)
         HTHROW(HServerException, kNotFound);
     return map;
-}
-
-HFolder* ParentOf(HFolder* folder)
-{
-    return dynamic_cast<HFolder*>(folder->GetRelation("Parent", RELATION_LIST_LINK, nullptr));
-}
-
-std::vector<uint32_t> ChildFolderIDs(HObject* folder)
-{
-    std::vector<uint32_t> ids;
-    auto* target = InterfaceOf<HTarget>(folder);
-    auto* children = target ? dynamic_cast<HContainerList*>(target->GetRelation("Folders", RELATION_LIST, nullptr))
-                            : nullptr;
-    for (HIterator* it = children ? children->GetIterator() : nullptr; it && it->HasNext();) {
-        if (HObject* child = it->GetNext())
-            ids.push_back(child->GetID());
-    }
-    return ids;
-}
-
-void LinkToParent(HFolder* folder, HFolder* parent)
-{
-    GetRelationObject(parent, "Folders", RELATION_LIST, "Parent", HRelationList::kClassName);
-    if (!folder->AddRelation("Parent", parent, "Folders", RELATION_LIST_LINK))
-        HTHROW(HServerException, kServerError);
 }
 
 // The key of the folder in the subscribe set; empty for Trash and the root.
@@ -204,19 +178,7 @@ bool IsMailRootFolderId(uint32_t folderID)
 
 bool IsInMailFolderTree(uint32_t folderID, HFolder* folder)
 {
-    std::vector<uint32_t> pending{folder->GetID()};
-    std::set<uint32_t> seen;
-    while (!pending.empty()) {
-        const uint32_t current = pending.back();
-        pending.pop_back();
-        if (current == folderID)
-            return true;
-        if (!seen.insert(current).second)
-            continue;
-        for (uint32_t child : ChildFolderIDs(FindMailFolder(current)))
-            pending.push_back(child);
-    }
-    return false;
+    return IsFolderInSubtree(folder, folderID);
 }
 
 HTimeStampMap* GetMailFolderElements(HObject* folder) { return MapRelation(folder, "Elements", "Folder"); }
@@ -253,12 +215,8 @@ uint32_t AddMailFolder(const char* name, const char* memo, uint32_t parentID)
 {
     CheckUTF8Input(name);
     HFolder* parent = parentID ? GetMailFolder(parentID) : GetMailRootFolder();
-    HContainerList* folders = GetMailFolderList();
-    auto* folder = dynamic_cast<HFolder*>(CreateObjectByClassName(HMyFolder::kClassName, folders));
-    if (!folder || !folders->AddTail(folder))
-        HTHROW(HServerException, kServerError);
+    HFolder* folder = CreateChildFolder(GetMailFolderList(), parent);
     SetMailFolderNameMemo(folder, name, memo);
-    LinkToParent(folder, parent);
     SetMailFolderSubscribe(folder, true, false);
     StampMyFolderVersion(folder);
     StampMyFolderVersion(parent);
@@ -285,7 +243,7 @@ bool MoveMailFolder(uint32_t folderID, uint32_t parentID)
         return false;
     if (parentID == 0)
         return true;
-    HFolder* current = ParentOf(folder);
+    HFolder* current = ParentFolder(folder);
     if (!current)
         return false;
     if (current->GetID() == parentID)
@@ -360,7 +318,7 @@ bool DeleteMailFolder(uint32_t folderID, bool* timedOut)
     HFolder* folder = GetMailFolder(folderID);
     if (!IsEmptyFolder(folder))
         return false;
-    StampMyFolderVersion(ParentOf(folder));
+    StampMyFolderVersion(ParentFolder(folder));
     SetMailFolderSubscribe(folder, false, false);
     return GetMailFolderList()->Remove(folder) != 0;
 }
@@ -391,16 +349,7 @@ HFolder* ResolveMailFolderObject(const HValue& value)
 
 HValues* GetMailSubscribeSet()
 {
-    HObject* mail = MailObject();
-    if (auto* set = dynamic_cast<HValues*>(mail->GetObject("Subscribe")))
-        return set;
-    auto* set = dynamic_cast<HValues*>(GetChildObject(mail, "Subscribe", IFACE_VECTOR, HValues::kClassName));
-    if (!set)
-        HTHROW(HServerException, kNotFound);
-    HValue key;
-    set->Add(key.SetString("inbox"));
-    set->Add(key.SetString("sent"));
-    return set;
+    return GetSubscribeSetOf(MailObject());
 }
 
 void SetMailFolderSubscribe(HFolder* folder, bool on, bool withSubfolders)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/myfolder/FolderTree.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "TXTools/HException.h"
 #include "TXTools/NoCaseText.h"
@@ -294,16 +295,7 @@ HTarget* GetSenderObject(uint32_t userID)
 
 HValues* GetSubscribeSet()
 {
-    HTarget* root = GetMyFolderObject();
-    if (auto* set = dynamic_cast<HValues*>(root->GetObject("Subscribe")))
-        return set;
-    auto* set = dynamic_cast<HValues*>(GetChildObject(root, "Subscribe", IFACE_VECTOR, HValues::kClassName));
-    if (!set)
-        HTHROW(HServerException, kNotFound);
-    HValue key;
-    set->Add(key.SetString("inbox"));
-    set->Add(key.SetString("sent"));
-    return set;
+    return GetSubscribeSetOf(GetMyFolderObject());
 }
 
 HTarget* GetMyFolderConfig()

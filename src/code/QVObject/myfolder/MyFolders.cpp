@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <set>
 
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/myfolder/FolderTree.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -20,7 +20,6 @@
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
-#include "objects/HRelationList.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/HValues.h"
 #include "objects/InputParsing.h"
@@ -65,36 +64,6 @@ const char* RequestText(HObject* request, const char* name)
 {
     const char* text = request ? request->GetProperty(name)->GetString() : "";
     return Text(text);
-}
-
-HFolder* GetParentFolder(HFolder* folder)
-{
-    return dynamic_cast<HFolder*>(folder->GetRelation("Parent", RELATION_LIST_LINK, nullptr));
-}
-
-HContainerList* FindSubFolders(HObject* folder)
-{
-    HTarget* target = InterfaceOf<HTarget>(folder);
-    return target ? dynamic_cast<HContainerList*>(target->GetRelation("Folders", RELATION_LIST, nullptr)) : nullptr;
-}
-
-std::vector<uint32_t> SubFolderIDs(HObject* folder)
-{
-    std::vector<uint32_t> ids;
-    HContainerList* subs = FindSubFolders(folder);
-    HIterator* it = subs ? subs->GetIterator() : nullptr;
-    while (it && it->HasNext()) {
-        if (HObject* sub = it->GetNext())
-            ids.push_back(sub->GetID());
-    }
-    return ids;
-}
-
-void LinkToParent(HFolder* folder, HFolder* parent)
-{
-    GetRelationObject(parent, "Folders", RELATION_LIST, "Parent", HRelationList::kClassName);
-    if (!folder->AddRelation("Parent", parent, "Folders", RELATION_LIST_LINK))
-        HTHROW(HServerException, kServerError);
 }
 
 void SetMyFolderNameMemo(HFolder* folder, const char* name, const char* memo)
@@ -181,12 +150,8 @@ uint32_t AddMyFolder(const char* name, const char* memo, uint32_t parentID)
 {
     CheckUTF8Input(name);
     HFolder* parent = parentID ? GetMyFolder(parentID) : GetMyFolderRoot();
-    HContainerList* folders = GetMyFolderList();
-    auto* folder = dynamic_cast<HFolder*>(CreateObjectByClassName("MyFolder", folders));
-    if (!folder || !folders->AddTail(folder))
-        HTHROW(HServerException, kServerError);
+    HFolder* folder = CreateChildFolder(GetMyFolderList(), parent);
     SetMyFolderNameMemo(folder, name, memo);
-    LinkToParent(folder, parent);
     SetMyFolderSubscribe(folder, true, false);
     StampMyFolderVersion(folder);
     StampMyFolderVersion(parent);
@@ -207,26 +172,9 @@ int ModifyMyFolder(uint32_t id, const char* name, const char* memo, uint32_t par
     return parentID ? MoveMyFolder(folder, parentID) : 1;
 }
 
-bool IsFolderInSubtree(HFolder* folder, uint32_t id)
-{
-    std::vector<uint32_t> pending{folder->GetID()};
-    std::set<uint32_t> seen;
-    while (!pending.empty()) {
-        const uint32_t current = pending.back();
-        pending.pop_back();
-        if (current == id)
-            return true;
-        if (!seen.insert(current).second)
-            continue;
-        for (uint32_t sub : SubFolderIDs(FindMyFolder(current)))
-            pending.push_back(sub);
-    }
-    return false;
-}
-
 int MoveMyFolder(HFolder* folder, uint32_t newParentID)
 {
-    HFolder* current = GetParentFolder(folder);
+    HFolder* current = ParentFolder(folder);
     if (!current)
         return 0;
     if (current->GetID() == newParentID)
@@ -258,7 +206,7 @@ int DeleteAllElements(uint32_t id, bool purge, bool recurse, bool emptySubFolder
     HRemovalDeadline& deadline = GetFolderEmptyingDeadline();
     deadline.HasPassed();
     if (recurse) {
-        for (uint32_t sub : SubFolderIDs(GetMyFolder(id))) {
+        for (uint32_t sub : ChildFolderIDs(GetMyFolder(id))) {
             const int done = emptySubFolders ? DeleteAllElements(sub, purge, true, true, timedOut)
                                              : DeleteMyFolder(sub, purge, timedOut);
             if (!done)
@@ -298,9 +246,9 @@ int DeleteAllElements(uint32_t id, bool purge, bool recurse, bool emptySubFolder
 int RemoveEmptyMyFolder(uint32_t id)
 {
     HFolder* folder = GetMyFolder(id);
-    if (IsSpecialMyFolder(folder) || !SubFolderIDs(folder).empty() || FirstFolderElement(folder))
+    if (IsSpecialMyFolder(folder) || !ChildFolderIDs(folder).empty() || FirstFolderElement(folder))
         return 0;
-    StampMyFolderVersion(GetParentFolder(folder));
+    StampMyFolderVersion(ParentFolder(folder));
     // The subscribe set must not keep the id of a folder that is gone.
     SetMyFolderSubscribe(folder, false, false);
     return GetMyFolderList()->RemoveByID(id);

@@ -24,7 +24,6 @@ uint32_t AddMyFolder(const char* name, const char* memo, uint32_t parentID);
 int ModifyMyFolder(uint32_t id, const char* name, const char* memo, uint32_t parentID);
 // 0 when the folder has no parent or the new parent lies in its subtree.
 int MoveMyFolder(HFolder* folder, uint32_t newParentID);
-bool IsFolderInSubtree(HFolder* folder, uint32_t id);
 // 1 when deleted or when time ran out (timedOut then says so); 0 when refused.
 int DeleteMyFolder(uint32_t id, bool purge, bool* timedOut);
 int DeleteAllElements(uint32_t id, bool purge, bool recurse, bool emptySubFolders, bool* timedOut);

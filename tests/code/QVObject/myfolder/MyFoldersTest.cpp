@@ -8,6 +8,7 @@
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
+#include "QVObject/myfolder/FolderTree.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
 #include "TXTools/Clock.h"
