@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ArgumentsHost.h"
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
 #include "QVObject/address/AddressCards.h"
@@ -26,8 +27,6 @@
 #include "objects/HMap.h"
 #include "objects/HProperties.h"
 #include "objects/HTarget.h"
-#include "script/HScriptHost.h"
-#include "script/HTemplateLoader.h"
 
 namespace {
 
@@ -59,24 +58,6 @@ public:
 private:
     HDatabase& m_store;
     NoFiles m_files;
-};
-
-class SearchHost : public HScriptHost {
-public:
-    SearchHost() { SetScriptHost(this); }
-    ~SearchHost() override { SetScriptHost(nullptr); }
-    HProperties& GetRequestParameters() override { return parameters; }
-    HObject* GetSystemObject() override { return nullptr; }
-    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
-    HDate GetToday() override { return HDate::None(); }
-
-    HProperties parameters;
-
-private:
-    class NoTemplates : public HTemplateLoader {
-    public:
-        bool Load(const char*, HBasicString<0, char>&) override { return false; }
-    } m_loader;
 };
 
 void ReadRequestText(const std::string& text, HProperties& arguments)
@@ -145,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemoryStore store;
     FUZZ_CHECK(store.Create("", 3, nullptr));
     SearchSystem system(store);
-    SearchHost host;
+    ArgumentsHost host;
     HTarget* user = NewObject(store);
     static_cast<HTarget*>(store.GetRoot())->SetObject("User", user);
     system.user = user;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ArgumentsHost.h"
 #include "BenchFolder.h"
 #include "BenchSize.h"
 #include "NoFileActions.h"
@@ -27,8 +28,6 @@
 #include "objects/HProperties.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
-#include "script/HScriptHost.h"
-#include "script/HTemplateLoader.h"
 
 namespace {
 
@@ -52,22 +51,6 @@ public:
 private:
     HSQLiteDatabase& m_store;
     NoFileActions m_actions;
-};
-
-class ListingHost : public HScriptHost {
-public:
-    ListingHost() { SetScriptHost(this); }
-    HProperties& GetRequestParameters() override { return m_parameters; }
-    HObject* GetSystemObject() override { return nullptr; }
-    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
-    HDate GetToday() override { return HDate::None(); }
-
-private:
-    class NoTemplates : public HTemplateLoader {
-    public:
-        bool Load(const char*, HBasicString<0, char>&) override { return false; }
-    } m_loader;
-    HProperties m_parameters;
 };
 
 // A reading key of half-width katakana, spread over the syllabary.
@@ -151,7 +134,7 @@ public:
 
     HSQLiteDatabase store;
     ListingSystem system{store};
-    ListingHost host;
+    ArgumentsHost host;
     std::vector<Row> rows;
     sqlite3* table = nullptr;
     bool ready = false;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "ArgumentsHost.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressStore.h"
@@ -20,8 +21,6 @@
 #include "objects/HProperties.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/ObjectLookup.h"
-#include "script/HScriptHost.h"
-#include "script/HTemplateLoader.h"
 
 class AddressTestSystem : public HGeneralSystem {
 public:
@@ -64,26 +63,6 @@ public:
 private:
     HDatabase& m_main;
     HDatabase& m_address;
-};
-
-// The script host of a request whose only part the address book reads is
-// its argument list.
-class AddressTestHost : public HScriptHost {
-public:
-    AddressTestHost() { SetScriptHost(this); }
-    ~AddressTestHost() override { SetScriptHost(nullptr); }
-    HProperties& GetRequestParameters() override { return parameters; }
-    HObject* GetSystemObject() override { return nullptr; }
-    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
-    HDate GetToday() override { return HDate::None(); }
-
-    HProperties parameters;
-
-private:
-    class NoTemplates : public HTemplateLoader {
-    public:
-        bool Load(const char*, HBasicString<0, char>&) override { return false; }
-    } m_loader;
 };
 
 class AddressTest : public ::testing::Test {
@@ -177,6 +156,6 @@ protected:
     HSQLiteDatabase main;
     HSQLiteDatabase address;
     AddressTestSystem system{main, address};
-    AddressTestHost host;
+    ArgumentsHost host;  // the address book reads only the argument list
     HContainerList* users = nullptr;
 };

@@ -14,11 +14,10 @@
 #include <string>
 #include <utility>
 
+#include "ArgumentsHost.h"
 #include "RecordedFileActions.h"
 #include "TXTools/HException.h"
 #include "objects/HProperties.h"
-#include "script/HScriptHost.h"
-#include "script/HTemplateLoader.h"
 #include "ScratchDirectory.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralServer.h"
@@ -135,30 +134,16 @@ inline void AddArguments(HProperties& args, std::initializer_list<std::pair<cons
 }
 
 // The request parameters of a page, for methods that leave values there.
-class MailScriptHost : public HScriptHost, private HTemplateLoader {
+class MailScriptHost : public ArgumentsHost {
 public:
-    MailScriptHost()
-    {
-        parameters.SetSortedMode(true);
-        SetScriptHost(this);
-    }
-    ~MailScriptHost() override { SetScriptHost(nullptr); }
+    MailScriptHost() { parameters.SetSortedMode(true); }
 
-    HProperties& GetRequestParameters() override { return parameters; }
     // The request parameter "ReplyString", empty when it is not set.
     std::string ReplyString() const
     {
         const HProperty* reply = parameters.Find("ReplyString");
         return reply ? reply->GetValue().GetString() : "";
     }
-    HObject* GetSystemObject() override { return nullptr; }
-    HTemplateLoader& GetTemplateLoader() override { return *this; }
-    HDate GetToday() override { return HDate(); }
-
-    HProperties parameters;
-
-private:
-    bool Load(const char*, HBasicString<0, char>&) override { return false; }
 };
 
 // The code a call throws (0: none), as the server's error page would get it.
