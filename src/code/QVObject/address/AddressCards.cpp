@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "QVObject/address/AddressFields.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
 #include "TXTools/NoCaseText.h"
@@ -59,7 +60,7 @@ void AppendItems(std::string& text, HRecord* card, HObject* settings)
         return;
     for (HIterator* it = items->GetIterator(); it->HasNext();) {
         HObject* field = it->GetNext();
-        if (PropertyText(field, "Type") == "File")
+        if (IsAddressFileItem(field))
             continue;
         const char* value = card->GetValue(field->GetID())->GetString();
         AppendLine(text, value ? value : "");

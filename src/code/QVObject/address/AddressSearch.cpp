@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "QVObject/address/AddressFields.h"
 #include "QVObject/address/HAddressCollection.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
@@ -76,7 +77,7 @@ bool FieldsContain(HObject* card, bool company, const char* word)
         return false;
     for (HIterator* it = items->GetIterator(); it->HasNext();) {
         HObject* item = it->GetNext();
-        if (PropertyText(item, "Type") != "File" && ValueContainsText(*record->GetValue(item->GetID()), word))
+        if (!IsAddressFileItem(item) && ValueContainsText(*record->GetValue(item->GetID()), word))
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/AttachedFiles.h"
@@ -35,12 +36,6 @@ constexpr int kLinkNotAllowed = 14005;
 constexpr int kValueMissing = 10204;
 constexpr int kNotAllowed = 10104;
 constexpr const char* kFileFolder = "Quaden";
-
-bool IsFileField(HObject* field)
-{
-    const char* type = field->GetProperty("Type")->GetString();
-    return type && StrICmp(type, "File") == 0;
-}
 
 const char* ArgumentText(const HProperties& arguments, const char* name)
 {
@@ -86,7 +81,7 @@ void CheckArguments(const HProperties& arguments, bool contacts)
     }
     for (HIterator* it = CustomFields()->GetIterator(); it->HasNext();) {
         HObject* field = it->GetNext();
-        if (!IsFileField(field) && !field->GetProperty("Necessary")->IsEmpty() &&
+        if (!IsAddressFileItem(field) && !field->GetProperty("Necessary")->IsEmpty() &&
             !*ArgumentText(arguments, FieldName(field).c_str()))
             HTHROW(HServerException, kValueMissing);
     }
@@ -141,7 +136,7 @@ void SetCustomValues(HRecord* items, HObject* files, const HProperties& argument
     for (HIterator* it = CustomFields()->GetIterator(); it->HasNext();) {
         HObject* field = it->GetNext();
         const std::string name = FieldName(field);
-        if (!IsFileField(field))
+        if (!IsAddressFileItem(field))
             items->SetValue(field->GetID(), ArgumentValue(arguments, name.c_str()));
         else if (HUploadedFile* upload = FindUpload(uploads, name))
             SaveUpload(items, files, field, upload);

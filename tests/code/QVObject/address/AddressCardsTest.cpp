@@ -162,10 +162,12 @@ TEST_F(AddressCardsTest, SearchTextsFollowFieldSettingsAndSkipFileFields)
     HTarget* companySettings = GetAddressCompanyObject();
     const uint32_t text = AddItem(companySettings, "Text");
     const uint32_t file = AddItem(companySettings, "File");
+    const uint32_t lowerCaseFile = AddItem(companySettings, "file");  // the type's case does not count
     const uint32_t empty = AddItem(companySettings, "Text");
     HAddressCompany* company =
         NewCompany({{"Name", "Acme"}, {"Yomi", "akume"}, {"Section", "Sales"}, {"Zip", "100"}, {"URL", "http://a"}});
     company->SetValue(file, HValue().SetString("plan.pdf"));
+    company->SetValue(lowerCaseFile, HValue().SetString("map.png"));
     company->SetValue(text, HValue().SetString("note"));
     company->SetValue(empty, HValue().SetString(""));
     SwitchOff(companySettings, "Zip");

@@ -64,7 +64,7 @@ protected:
     {
         AddressViewers::SetUp();
         personText = Field(1, "Text");
-        personFile = Field(1, "File");
+        personFile = Field(1, "file");  // a file item whatever the case of its type
         companyText = Field(0, "Text");
         // Switched off: a word or a condition never finds them.
         Off(GetAddressPersonObject(), "Memo");
