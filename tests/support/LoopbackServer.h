@@ -48,7 +48,7 @@ public:
     ~LoopbackServer()
     {
         (void)!::write(m_wake[1], "x", 1);  // ends a pending wait for the connection
-        m_thread.join();
+        Join();
         for (int descriptor : {m_listeners[0], m_listeners[1], m_wake[0], m_wake[1]})
             if (descriptor >= 0)
                 close(descriptor);
@@ -57,6 +57,13 @@ public:
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
     uint16_t Port() const { return m_port; }
+    // Waits until the connection's handler has returned, so that what it
+    // recorded can be read; the client must have connected (or be gone).
+    void Join()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
     static void Write(int socket, const std::string& bytes) { (void)!::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     // Reads until text has arrived (or the peer closes); what was read.

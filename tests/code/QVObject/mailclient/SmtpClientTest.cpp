@@ -482,6 +482,12 @@ struct ScriptedSmtp {
           })
     {
     }
+    // What the peer received, once its session is over.
+    const std::string& Received()
+    {
+        server.Join();
+        return received;
+    }
     std::string received;
     LoopbackServer server;
 };
@@ -573,8 +579,8 @@ TEST(SmtpClient, RefusedRecipientsAreAllNamedAndNothingIsSent)
             EXPECT_EQ(Refused(client), c.refused) << c.label;
             EXPECT_EQ(copy.length, 0u) << c.label;
         }
-        EXPECT_EQ(peer.received.find("RCPT TO:<d@example.com>") != std::string::npos, c.dAsked) << c.label;
-        EXPECT_EQ(peer.received.find("DATA"), std::string::npos) << c.label;
+        EXPECT_EQ(peer.Received().find("RCPT TO:<d@example.com>") != std::string::npos, c.dAsked) << c.label;
+        EXPECT_EQ(peer.Received().find("DATA"), std::string::npos) << c.label;
     }
 }
 
@@ -607,7 +613,7 @@ TEST(SmtpClient, XOAuth2TokenNeverReachesTheTranscript)
             client.SetAuth(SmtpClient::XOAuth2, "a@example.com", "ya29.Token-Secret");
             EXPECT_EQ(client.Open(transcript.c_str()), answer[0] == '2') << answer;
         }
-        EXPECT_NE(peer.received.find(encoded), std::string::npos);  // it was sent
+        EXPECT_NE(peer.Received().find(encoded), std::string::npos);  // it was sent
         const std::string log = ScratchDirectory::Read(transcript);
         EXPECT_NE(log.find("AUTH XOAUTH2 ***"), std::string::npos) << log;
         EXPECT_EQ(log.find("Token-Secret"), std::string::npos) << log;
@@ -638,12 +644,15 @@ TEST(SmtpClient, OverlongRepliesAreRefused)
     };
     for (const auto& c : cases) {
         ScriptedSmtp peer(c.greeting, {{"", "554 no\r\n"}});
-        HSmtpClient client;
-        ConfigureScripted(client, peer.server.Port());
-        ASSERT_TRUE(client.AddTo("b@example.com"));
-        EXPECT_FALSE(client.Send(nullptr, nullptr));
-        EXPECT_EQ(client.error, c.accepted ? SmtpClient::TransactionFailed : SmtpClient::BadReply) << c.greeting.size();
-        EXPECT_EQ(peer.received.rfind(c.accepted ? "HELO" : "QUIT", 0), 0u) << c.greeting.size();
+        {
+            HSmtpClient client;
+            ConfigureScripted(client, peer.server.Port());
+            ASSERT_TRUE(client.AddTo("b@example.com"));
+            EXPECT_FALSE(client.Send(nullptr, nullptr));
+            EXPECT_EQ(client.error, c.accepted ? SmtpClient::TransactionFailed : SmtpClient::BadReply)
+                << c.greeting.size();
+        }
+        EXPECT_EQ(peer.Received().rfind(c.accepted ? "HELO" : "QUIT", 0), 0u) << c.greeting.size();
     }
 }
 
