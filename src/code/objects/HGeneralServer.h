@@ -38,6 +38,9 @@ public:
     // mails and redirect addresses come from here, never from the request's
     // Host header.
     virtual const char* GetConfiguredBaseURL() { return ""; }
+    // The program's script file name as the web server runs it ("qv.cgi"),
+    // the part of a link between the base URL and a request path.
+    virtual const char* GetScriptFileName() { return ""; }
     // The file a mail client logs its conversation with a mail server to,
     // for that user (0: the logged-in one); false when no log is kept.
     virtual bool GetMailLogPath(HBasicString<>&, uint32_t) { return false; }

@@ -32,4 +32,7 @@ public:
     virtual const char* GetFileDirectory() = 0;
     // The request's queue of file actions, run after every store has committed.
     virtual HFileActions& GetFileActions() = 0;
+    // The installation's own id (Config's "SystemID"), never the same in two
+    // installations; empty before the first run made it.
+    virtual const char* GetInstallationID() { return ""; }
 };

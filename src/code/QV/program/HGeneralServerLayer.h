@@ -18,6 +18,7 @@ public:
     int32_t GetServerMailCountLimit() override { return GetSettings().serverMailCount; }
     int32_t GetMailSendAndReceiveMaxMB() override { return GetSettings().mailSendAndReceiveMaxMB; }
     const char* GetConfiguredBaseURL() override { return GetSettings().baseURL.GetText(); }
+    const char* GetScriptFileName() override { return GetProgramFileName() ? GetProgramFileName() : ""; }
     const char* GetMailSecretKey() override { return GetSettings().mailSecretKey.GetText(); }
     bool IsCloudMode() override { return GetSettings().cloud; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a

@@ -178,12 +178,16 @@ const HValue* HQVSystem::GetServerProgram()
     return &Result().SetString("qv.exe");
 }
 
-const HValue* HQVSystem::GetSystemID()
+const char* HQVSystem::GetInstallationID()
 {
     HObject* config = GetObject("Config");
-    if (!config)
-        return &Result().SetString("");
-    const HBasicString<> id(config->GetProperty("SystemID")->GetString());
+    const char* id = config ? config->GetProperty("SystemID")->GetString() : nullptr;
+    return id ? id : "";
+}
+
+const HValue* HQVSystem::GetSystemID()
+{
+    const HBasicString<> id(GetInstallationID());
     return &Result().SetString(id);
 }
 

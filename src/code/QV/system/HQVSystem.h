@@ -38,6 +38,8 @@ public:
     // The product's script methods (see HQVSystemCall.cpp), then the data
     // layer's.
     const HValue* Call(const char* method, HArgs& args) override;
+    // Config's "SystemID".
+    const char* GetInstallationID() override;
 
     // The link to the mail composer for an address in page text, when the
     // logged-in user writes mail here; false to leave the address as it is.

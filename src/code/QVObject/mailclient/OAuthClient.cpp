@@ -220,6 +220,19 @@ std::string VerifyOAuthState(const std::string& state, const std::string& key, c
     return sessionId;
 }
 
+std::string MakeOAuthAuthorizationURL(const HOAuthClientConfig& config, const std::string& redirectUri,
+                                      const std::string& state, const std::string& loginHint)
+{
+    const std::string hint = FormEncoded(loginHint);
+    std::string extra = config.extraQuery;
+    static const std::string kUserName = "%%__USERNAME__%%";
+    for (size_t at = extra.find(kUserName); at != std::string::npos; at = extra.find(kUserName, at + hint.size()))
+        extra.replace(at, kUserName.size(), hint);
+    return config.authorizationEndpoint + "?client_id=" + FormEncoded(config.clientId) +
+           "&redirect_uri=" + FormEncoded(redirectUri) + "&scope=" + FormEncoded(config.scope) +
+           "&response_type=code&state=" + FormEncoded(state) + "&" + extra;
+}
+
 void ExchangeOAuthCode(HHttpService& http, const HOAuthClientConfig& config, const std::string& redirectUri,
                        const std::string& code, std::string& accessToken, std::string& refreshToken)
 {

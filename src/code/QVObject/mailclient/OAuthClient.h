@@ -62,6 +62,13 @@ std::string MakeOAuthState(const std::string& sessionId, const std::string& redi
 std::string VerifyOAuthState(const std::string& state, const std::string& key, const std::string& installationId,
                              std::time_t now, const std::function<bool(const std::string&)>& takeSessionId);
 
+// The provider's sign-in page for the browser: the authorization endpoint
+// with the client id, redirect URI, scope, "response_type=code", the state
+// and the extra query, every value form-encoded (the login hint in place of
+// "%%__USERNAME__%%").
+std::string MakeOAuthAuthorizationURL(const HOAuthClientConfig& config, const std::string& redirectUri,
+                                      const std::string& state, const std::string& loginHint);
+
 // Trades an authorization code for tokens at config's token endpoint.
 // HMailException 1121 without network, 1125 when the answer is not status
 // 200 with an access token and a refresh token.

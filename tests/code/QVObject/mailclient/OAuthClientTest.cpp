@@ -10,7 +10,12 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include <picojson.h>
+
+#include "CurrentDirectory.h"
 #include "PythonReference.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
@@ -35,19 +40,6 @@ std::function<bool(const std::string&)> Accepts(const std::string& id)
     return [id](const std::string& candidate) { return candidate == id; };
 }
 
-// Runs in a scratch folder, where "oauth.json" is read from.
-class InFolder {
-public:
-    explicit InFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
-
 TEST(OAuthEndpoints, ProvidersPublishedValues)
 {
     for (const char* name : {"google", "Google", "GOOGLE"}) {
@@ -67,6 +59,29 @@ TEST(OAuthEndpoints, ProvidersPublishedValues)
     for (const char* name : {"yahoo", "", "googl", "google "})
         EXPECT_EQ(ThrownCode<HServerException>([name] { GetOAuthEndpoints(name); }), 101) << name;
     EXPECT_EQ(ThrownCode<HServerException>([] { GetOAuthEndpoints(nullptr); }), 101);
+}
+
+// Python's urllib reads back every value as it went in, the login hint also
+// inside the provider's extra query.
+TEST(OAuthAuthorizationURL, PythonReadsBackEveryValue)
+{
+    HOAuthClientConfig config;
+    static_cast<HOAuthEndpoints&>(config) = GetOAuthEndpoints("microsoft");
+    config.clientId = "client id/+&=";
+    const std::string hint = "山田 taro+x@example.jp&a=b";
+    const std::string state = MakeOAuthState(kSession, kRedirect, kKey, kInstallation, kIssued);
+    const std::string url = MakeOAuthAuthorizationURL(config, kRedirect, state, hint);
+    picojson::value read;
+    ASSERT_TRUE(picojson::parse(read, RunPythonReference("read_query_url.py", url)).empty()) << url;
+    EXPECT_EQ(read.get("base").get<std::string>(), config.authorizationEndpoint);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"client_id", config.clientId}, {"redirect_uri", kRedirect}, {"scope", config.scope},
+        {"response_type", "code"},      {"state", state},            {"prompt", "consent"},
+        {"login_hint", hint}};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const picojson::value& pair : read.get("query").get<picojson::array>())
+        pairs.emplace_back(pair.get(0).get<std::string>(), pair.get(1).get<std::string>());
+    EXPECT_EQ(pairs, expected) << url;
 }
 
 TEST(OAuthJson, ParsesTheProvidersEntry)
@@ -111,7 +126,8 @@ TEST(OAuthJson, ParsesTheProvidersEntry)
 TEST(OAuthJson, ReadsTheFileOfTheWorkingFolder)
 {
     ScratchDirectory scratch;
-    InFolder inside(scratch.Path());
+    CurrentDirectory inside(scratch.Path());  // where "oauth.json" is read from
+    ASSERT_TRUE(inside.IsOk());
     HOAuthClientConfig config;
     EXPECT_EQ(ThrownCode<HServerException>([&] { GetOAuthClientSettings("google", config); }), 10302);
     EXPECT_EQ(ThrownCode<HServerException>([] { ReadOAuthRedirectorKey(); }), 10302);
