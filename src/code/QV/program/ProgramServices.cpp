@@ -9,6 +9,8 @@
 #include "QV/program/ScheduleHooks.h"
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
+#include "QVObject/mail/MailSecrets.h"
+#include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/MessageReadRules.h"
 #include "QVObject/message/MessageServiceBindings.h"
 #include "QVObject/myfolder/PersonalReadRules.h"
@@ -41,4 +43,5 @@ void InstallProgramServices()
     InstallReadRules();
     InstallAddressHooks();
     GetUserDataHooks().removeStatusFiles = &RemoveUserStatusFiles;
+    SetSystemMailSecretReader(&ReadSystemMailSecret);
 }

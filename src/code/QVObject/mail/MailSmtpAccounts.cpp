@@ -30,13 +30,6 @@ bool IsOn(HObject* object, const char* key)
     return object->GetProperty(key)->GetInt() != 0;
 }
 
-std::string Secret(HObject* object, const char* name, uint32_t ownerUserID)
-{
-    HBasicString<> plain;
-    ReadMailSecret(object, name, ownerUserID, plain);
-    return std::string(plain.GetText(), plain.GetLength());
-}
-
 // The account's server record while it may be used, else null.
 HObject* UsableServer(HObject* account)
 {
@@ -101,8 +94,9 @@ bool LoginPopBeforeSmtp(HObject* account, uint32_t ownerUserID)
         return false;
     const uint16_t port = PortOf(server, "POP3Port", kDefaultPop3Port);
     const std::string address = CheckMailServerHost(pop3.c_str(), port);
+    const std::string password = ReadMailSecretText(account, "_Password", ownerUserID);
     HPop3Client client;
-    if (!client.SetAccount(user.c_str(), Secret(account, "_Password", ownerUserID).c_str(), pop3.c_str(), port,
+    if (!client.SetAccount(user.c_str(), password.c_str(), pop3.c_str(), port,
                            server->GetProperty("POP3EncryptionType")->GetInt()) ||
         (!address.empty() && !client.SetCheckedAddress(address.c_str())))
         HTHROW(HToolsException, kClientSetup);
@@ -127,9 +121,9 @@ bool GetSmtpAuthSettings(HObject* source, uint32_t ownerUserID, SmtpAuthSettings
         auth.enabled = 1;
         auth.type = SmtpClient::XOAuth2;
         auth.user = PropertyText(source, "Name");
-        auth.password = Secret(source, "_Password", owner);
+        auth.password = ReadMailSecretText(source, "_Password", owner);
         auth.provider = provider;
-        auth.refreshToken = Secret(source, "_OAuthRefreshToken", owner);
+        auth.refreshToken = ReadMailSecretText(source, "_OAuthRefreshToken", owner);
         return true;
     }
     if (!IsOn(settings, "SMTPAuth"))
@@ -138,7 +132,7 @@ bool GetSmtpAuthSettings(HObject* source, uint32_t ownerUserID, SmtpAuthSettings
     auth.type = settings->GetProperty("SMTPType")->GetInt();
     const bool ownLogin = IsOn(settings, "SMTPAccount");
     auth.user = PropertyText(source, ownLogin ? "SMTPName" : "Name");
-    auth.password = Secret(source, ownLogin ? "_SMTPPassword" : "_Password", owner);
+    auth.password = ReadMailSecretText(source, ownLogin ? "_SMTPPassword" : "_Password", owner);
     return true;
 }
 

@@ -24,6 +24,13 @@ constexpr int kNoRecipient = 14703;
 constexpr uint16_t kDefaultSmtpPort = 25;
 constexpr uint16_t kDefaultPop3Port = 110;
 
+SystemMailSecretReader g_secretReader = nullptr;
+
+std::string SystemMailSecret(HObject* mailConfig, const char* name)
+{
+    return g_secretReader ? g_secretReader(mailConfig, name) : PropertyText(mailConfig, name);
+}
+
 bool IsPopBeforeSmtp(HObject* mailConfig)
 {
     return mailConfig->GetProperty("POPBeforeSMTP")->GetInt() != 0;
@@ -39,7 +46,7 @@ void LoginPopBeforeSmtp(HObject* mailConfig)
     const uint16_t port = PortOf(mailConfig, "POP3Port", kDefaultPop3Port);
     const std::string address = CheckMailServerHost(host.c_str(), port);
     if (user.empty() ||
-        !pop.SetAccount(user.c_str(), PropertyText(mailConfig, "_Password").c_str(), host.c_str(), port,
+        !pop.SetAccount(user.c_str(), SystemMailSecret(mailConfig, "_Password").c_str(), host.c_str(), port,
                         mailConfig->GetProperty("POP3EncryptionType")->GetInt()) ||
         (!address.empty() && !pop.SetCheckedAddress(address.c_str())) ||
         !pop.CheckLogin(mailConfig->GetProperty("APOP")->GetInt() != 0 ? Pop3Client::Apop : Pop3Client::UserPass))
@@ -93,6 +100,16 @@ HSmtpServer PrepareSystemSmtp(HObject* mailConfig)
     return server;
 }
 
+void SetSystemMailSecretReader(SystemMailSecretReader reader)
+{
+    g_secretReader = reader;
+}
+
+SystemMailSecretReader GetSystemMailSecretReader()
+{
+    return g_secretReader;
+}
+
 SmtpAuthSettings GetSmtpAuthSettings(HObject* mailConfig)
 {
     SmtpAuthSettings auth;
@@ -102,7 +119,7 @@ SmtpAuthSettings GetSmtpAuthSettings(HObject* mailConfig)
     auth.type = mailConfig->GetProperty("SMTPType")->GetInt();
     const bool ownAccount = mailConfig->GetProperty("SMTPAccount")->GetInt() != 0;
     auth.user = PropertyText(mailConfig, ownAccount ? "SMTPName" : "Name");
-    auth.password = PropertyText(mailConfig, ownAccount ? "_SMTPPassword" : "_Password");
+    auth.password = SystemMailSecret(mailConfig, ownAccount ? "_SMTPPassword" : "_Password");
     return auth;
 }
 

@@ -44,6 +44,13 @@ HObject* GetMailConfig();
 // POP3 host, 1113 when that
 // login fails.
 HSmtpServer PrepareSystemSmtp(HObject* mailConfig);
+// How the passwords of the system's mail settings ("_Password",
+// "_SMTPPassword") are read: the mail application binds its reader of the
+// sealed form at start-up. Unbound (or null), the stored text as it is.
+using SystemMailSecretReader = std::string (*)(HObject* mailConfig, const char* name);
+void SetSystemMailSecretReader(SystemMailSecretReader reader);
+SystemMailSecretReader GetSystemMailSecretReader();
+
 // The authentication of the mail settings: none unless "SMTPAuth" is on;
 // "SMTPName"/"_SMTPPassword" when "SMTPAccount" is set, else
 // "Name"/"_Password".

@@ -15,6 +15,7 @@
 
 #include "ChildProcesses.h"
 #include "QVObject/common/AlertQueue.h"
+#include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/BulletinThreads.h"
 #include "QVObject/message/MessageFollowHooks.h"
@@ -91,7 +92,8 @@ HookStates ScheduleHookStates()
 std::string DescribeHooks()
 {
     std::ostringstream text;
-    for (const HookStates& states : {MessageHookStates(), BulletinHookStates(), ScheduleHookStates()})
+    const HookStates mail = {{"systemMail.secretReader", GetSystemMailSecretReader() != nullptr}};
+    for (const HookStates& states : {MessageHookStates(), BulletinHookStates(), ScheduleHookStates(), mail})
         for (const auto& [name, bound] : states)
             text << name << ' ' << bound << '\n';
     return text.str();

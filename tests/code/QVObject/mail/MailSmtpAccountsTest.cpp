@@ -15,6 +15,7 @@
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/SmtpClient.h"
+#include "QVObject/mailclient/SystemMail.h"
 #include "TXTools/HException.h"
 #include "mailclient/DovecotServer.h"
 #include "mailclient/SmtpReceiver.h"
@@ -207,6 +208,25 @@ TEST_F(MailSmtpAccountsTest, AuthenticationOfTheSend)
     EXPECT_EQ(auth.password, "system-Pass");
 }
 
+// The system's own mail account (notices, POP before SMTP) reads the same
+// sealed passwords once the program binds the reader.
+TEST_F(MailSmtpAccountsTest, SystemMailAccountReadsItsSealedPasswords)
+{
+    HObject* settings = system.GetObject("MailConfig");
+    settings->SetProperty("SMTPAuth", 1);
+    settings->SetProperty("Name", "system");
+    settings->SetProperty("SMTPName", "relay");
+    WriteMailSecret(settings, "_Password", 0, Text("pop-Pass"));
+    WriteMailSecret(settings, "_SMTPPassword", 0, Text("smtp-Pass"));
+    EXPECT_EQ(GetSmtpAuthSettings(settings).password.rfind("enc1:", 0), 0u);  // unbound: the stored text
+    SetSystemMailSecretReader(&ReadSystemMailSecret);
+    EXPECT_EQ(GetSmtpAuthSettings(settings).password, "pop-Pass");
+    settings->SetProperty("SMTPAccount", 1);
+    EXPECT_EQ(GetSmtpAuthSettings(settings).user, "relay");
+    EXPECT_EQ(GetSmtpAuthSettings(settings).password, "smtp-Pass");
+    SetSystemMailSecretReader(nullptr);
+}
+
 TEST_F(MailSmtpAccountsTest, SenderLine)
 {
     const struct {
@@ -307,6 +327,22 @@ TEST_F(PopBeforeSmtp, LoginOpensTheRelay)
     // A denied POP3 host is never asked.
     scratch.Write("mailserver.ini", "[Black]\nSubnet=127.0.0.0/8:" + std::to_string(dovecot.Port()) + "\n");
     EXPECT_EQ(Outcome([&] { PrepareAccountSmtp(account, kOwner, smtpHost, port, encryption); }), 1124);
+}
+
+TEST_F(PopBeforeSmtp, SystemMailAccountLogsInWithItsSealedPassword)
+{
+    HObject* settings = system.GetObject("MailConfig");
+    settings->SetProperty("SMTP", "localhost");
+    settings->SetProperty("SMTPPort", static_cast<int>(receiver.Port()));
+    settings->SetProperty("POP3", "localhost");
+    settings->SetProperty("POP3Port", static_cast<int>(dovecot.Port()));
+    settings->SetProperty("POPBeforeSMTP", 1);
+    settings->SetProperty("Name", "alice");
+    WriteMailSecret(settings, "_Password", 0, Text(kPassword));
+    SetSystemMailSecretReader(&ReadSystemMailSecret);
+    EXPECT_EQ(Outcome([&] { PrepareSystemSmtp(settings); }), 0);
+    SetSystemMailSecretReader(nullptr);
+    EXPECT_NE(dovecot.Log().find("Login: user=<alice>"), std::string::npos) << dovecot.Log();
 }
 
 TEST_F(PopBeforeSmtp, SystemMailGoesOnlyToAnAllowedHost)
