@@ -29,13 +29,6 @@ constexpr char kOAuthJson[] =
     R"({"clients": {"google_quaden": [{"client_id": "qv-client", "client_secret": "s3cret"}]},)"
     R"( "redirector_shared_key": "redirector-key"})";
 
-class OAuthTestServer : public MailTestServer {
-public:
-    const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
-    const char* GetScriptFileName() override { return "qv.cgi"; }
-    std::string baseURL = "https://qv.example/cgi-bin/";
-};
-
 class OAuthTestSystem : public MailTestSystem {
 public:
     using MailTestSystem::MailTestSystem;
@@ -85,7 +78,7 @@ protected:
     ScratchDirectory scratch;
     CurrentDirectory inside{scratch.Path()};  // where "oauth.json" is read from
     HSQLiteDatabase store;
-    OAuthTestServer server;
+    MailTestServer server;
     OAuthTestSystem system{store, scratch.Path()};
 };
 

@@ -39,9 +39,12 @@ public:
     ~MailTestServer() override { SetServer(nullptr); }
     const char* GetMailSecretKey() override { return key.c_str(); }
     bool IsCloudMode() override { return cloud; }
+    const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
+    const char* GetScriptFileName() override { return "qv.cgi"; }
 
     std::string key = kMailSecretKey;
     bool cloud = false;
+    std::string baseURL = "https://qv.example/cgi-bin/";
 };
 
 // A user as the session knows it: only its id.
