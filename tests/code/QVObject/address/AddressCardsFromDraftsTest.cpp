@@ -231,6 +231,7 @@ TEST_F(AddressCardsFromDraftsTest, PrivateDraftBecomesTheOwnersPrivateCard)
 TEST_F(AddressCardsFromDraftsTest, RefusedDraftsChangeNothing)
 {
     HAddressCompany* theirs = MakePrivate(NewCompany({{"Name", "T"}, {"Yomi", "て"}}), second);
+    ASSERT_EQ(InterfaceOf<HMap>(GetAddressSignIndex())->Add(HValue().SetString("00001"), theirs), 1);
     const uint32_t theirsID = theirs->GetID();
     struct Case {
         const char* what;
@@ -254,6 +255,16 @@ TEST_F(AddressCardsFromDraftsTest, RefusedDraftsChangeNothing)
              draft->SetProperty("LastYomi", " ");
          },
          [&] { AddAddressPersonFromDraft(0, words, true); }, AddressActor::kOwner, 10204},
+        {"person reading not kana", [&] { FillPersonDraft(0, 0, false)->SetProperty("LastYomi", "山田"); },
+         [&] { AddAddressPersonFromDraft(0, words, true); }, AddressActor::kOwner, 14003},
+        {"person name not UTF-8", [&] { FillPersonDraft(0, 0, false)->SetProperty("LastName", "\xff"); },
+         [&] { AddAddressPersonFromDraft(0, words, true); }, AddressActor::kOwner, 10204},
+        {"company reading not kana", [&] { FillCompanyDraft()->SetProperty("Yomi", "漢字"); },
+         [&] { AddAddressCompanyFromDraft(0, words); }, AddressActor::kOwner, 14003},
+        {"company link not allowed", [&] { FillCompanyDraft()->SetProperty("URL", "javascript:alert(1)"); },
+         [&] { AddAddressCompanyFromDraft(0, words); }, AddressActor::kOwner, 14005},
+        {"draft sign taken", [&] { FillCompanyDraft()->SetProperty("Sign", "00001"); },
+         [&] { AddAddressCompanyFromDraft(0, ArgList({{"CompanySign", "x"}})); }, AddressActor::kOwner, 15102},
         {"blank company name in the company draft",
          [&] {
              FillCompanyDraft(" ");
