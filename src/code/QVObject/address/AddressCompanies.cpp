@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressDrafts.h"
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressKeys.h"
 #include "QVObject/address/AddressLists.h"
@@ -31,6 +32,7 @@
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HProperties.h"
+#include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -77,6 +79,15 @@ HTarget* Target(HObject* object)
 HMap* Map(HObject* object)
 {
     return InterfaceOf<HMap>(object);
+}
+
+// The card or draft with its custom values.
+HRecord* Record(HObject* object)
+{
+    auto* record = dynamic_cast<HRecord*>(object);
+    if (!record)
+        HTHROW(HServerException, kNotFound);
+    return record;
 }
 
 // The company settings' child (made).
@@ -170,6 +181,7 @@ CompanyNames CheckCompanyArgs(const HProperties& arguments)
     CheckURL(Argument(arguments, "CompanyURL"));
     CheckYomi(names);
     CheckRequiredFields([&](const char* field) { return ArgumentField(arguments, field); });
+    CheckAddressItemValues(0, AddressItemArguments(arguments));
     return names;
 }
 
@@ -187,10 +199,17 @@ void WriteCompany(HObject* company, const CompanyNames& names, FieldOf fieldOf, 
     }
 }
 
-void WriteCompanyArgs(HObject* company, const CompanyNames& names, const HProperties& arguments)
+// The removals the request names go first, so that an upload for the same
+// field is not taken away again.
+void WriteCompanyArgs(HObject* company, const CompanyNames& names, const HProperties& arguments,
+                      HAddressUploads uploads)
 {
+    HRecord* card = Record(company);
+    RemoveCardFiles(card, arguments);
     auto fromArgs = [&](const char* field) { return ArgumentField(arguments, field); };
     WriteCompany(company, names, fromArgs, fromArgs);
+    SetAddressItemValues(card, 0, AddressItemArguments(arguments));
+    SetAddressFileItems(card, 0, uploads);
 }
 
 // A source card's field as copied: the URL trimmed.
@@ -207,14 +226,18 @@ CompanyNames CheckCompanySource(HObject* source, const HProperties& arguments)
     CheckYomi(names);
     CheckURL(PropertyText(source, "URL"));
     CheckRequiredFields([&](const char* field) { return SourceField(source, field); });
+    CheckAddressItemValues(0, AddressItemValuesOf(Record(source)));
     return names;
 }
 
+// The fields and the non-file custom values of the source; its files are
+// the caller's, as a draft's move and a card's are copied.
 void WriteCompanySource(HObject* company, HObject* source, const CompanyNames& names)
 {
     WriteCompany(
         company, names, [&](const char* field) { return SourceField(source, field); },
         [&](const char* field) { return PropertyText(source, field); });
+    SetAddressItemValues(Record(company), 0, AddressItemValuesOf(Record(source)));
 }
 
 // The sign settings; made only when a sign is handed out, so that a
@@ -333,6 +356,18 @@ void FileInMemberIndex(uint32_t bookID, HObject* company, uint32_t userID, const
         HTHROW(HServerException, kRefused);
 }
 
+// The company where it really lies must be readable by the logged-in user:
+// the card itself and its book. 501 when it is not a card.
+void RequireReadableCompany(HObject* company)
+{
+    uint32_t bookID = 0;
+    int readable = 1;
+    if (!GetAddressCompanyAndBook(company->GetID(), bookID, readable))
+        HTHROW(HServerException, kNotFound);
+    if (!readable || !CanUseAddressBook(bookID, 0))
+        HTHROW(HServerException, kNoRight);
+}
+
 // The company must be readable, and its book writable, by the logged-in
 // user; its book id.
 uint32_t RequireWritableCompany(HObject* company)
@@ -406,50 +441,76 @@ uint32_t FindCompanyByName(uint32_t bookID, const char* name, const char* sectio
     return 0;
 }
 
-void SetCompanyFromArgs(HObject* company, const HProperties& arguments)
+void SetCompanyFromArgs(HObject* company, const HProperties& arguments, HAddressUploads uploads)
 {
-    WriteCompanyArgs(company, CheckCompanyArgs(arguments), arguments);
+    WriteCompanyArgs(company, CheckCompanyArgs(arguments), arguments, uploads);
 }
 
 void SetCompanyFromDraft(HObject* company, HObject* source, const HProperties& arguments)
 {
     WriteCompanySource(company, source, CheckCompanySource(source, arguments));
+    MoveDraftFilesToCard(Record(company), Record(source), 0);
 }
 
-uint32_t AddAddressCompany(uint32_t bookID, const HProperties& arguments)
+uint32_t AddAddressCompany(uint32_t bookID, const HProperties& arguments, HAddressUploads uploads,
+                           uint32_t copyFromID)
 {
     RequireAddressBookWrite(bookID);
     const std::string sign = Argument(arguments, "CompanySign");
     const bool automatic = sign.empty() && !IsManualSign();
     CheckNewSign(sign, automatic);
     const CompanyNames names = CheckCompanyArgs(arguments);
+    HAddressCompany* copyFrom = copyFromID != 0 ? FindAddressCompanyCard(copyFromID) : nullptr;
+    if (copyFrom)
+        RequireReadableCompany(copyFrom);
     HAddressCompany* company = NewCompany();
-    WriteCompanyArgs(company, names, arguments);
+    if (copyFrom)
+        CopyCardFiles(company, copyFrom, 0);
+    WriteCompanyArgs(company, names, arguments, uploads);
     FileNames(company);
     FileNewSign(company, sign, automatic);
     LinkBook(bookID, company);
     return company->GetID();
 }
 
+HAddressCompany* AddAddressCompanyFromDraft(uint32_t bookID, const HProperties& arguments)
+{
+    RequireAddressBookWrite(bookID);
+    HRecord* draft = Record(GetCompanyDraft());
+    // The number typed into the draft, unless it is handed out; whether it
+    // is tells the request, as for a company made from the request.
+    const std::string sign = PropertyText(draft, "Sign");
+    const bool automatic = Argument(arguments, "CompanySign").empty() && !IsManualSign();
+    CheckNewSign(sign, automatic);
+    const CompanyNames names = CheckCompanySource(draft, arguments);
+    HAddressCompany* company = NewCompany();
+    WriteCompanySource(company, draft, names);
+    MoveDraftFilesToCard(company, draft, 0);
+    FileNames(company);
+    FileNewSign(company, sign, automatic);
+    LinkBook(bookID, company);
+    ClearCompanyDraft(draft);
+    return company;
+}
+
 HAddressCompany* CopyAddressCompanyToBook(uint32_t bookID, HObject* company, const HProperties& arguments)
 {
     RequireAddressBookWrite(bookID);
-    uint32_t sourceBook = 0;
-    int readable = 1;
-    if (!company || !GetAddressCompanyAndBook(company->GetID(), sourceBook, readable))
+    if (!company)
         HTHROW(HServerException, kNotFound);
-    if (!readable || !CanUseAddressBook(sourceBook, 0))
-        HTHROW(HServerException, kNoRight);
+    RequireReadableCompany(company);
     const CompanyNames names = CheckCompanySource(company, arguments);
     HAddressCompany* copy = NewCompany();
     WriteCompanySource(copy, company, names);
+    // The source keeps its files: the copy gets files of its own.
+    CopyCardFiles(copy, Record(company), 0);
     FileNames(copy);
     AssignCompanySign(copy, GetAddressSignIndex(), SignSettings());
     LinkBook(bookID, copy);
     return copy;
 }
 
-int ModifyAddressCompany(uint32_t companyID, const HProperties& arguments)
+int ModifyAddressCompany(uint32_t companyID, const HProperties& arguments, HAddressUploads uploads)
 {
     HAddressCompany* company = GetAddressCompanyCard(companyID);
     const uint32_t bookID = RequireWritableCompany(company);
@@ -464,7 +525,7 @@ int ModifyAddressCompany(uint32_t companyID, const HProperties& arguments)
         HTHROW(HQVException, kSignTaken);
     const CompanyNames names = CheckCompanyArgs(arguments);
     SetModifierInfo(company, nullptr);
-    WriteCompanyArgs(company, names, arguments);
+    WriteCompanyArgs(company, names, arguments, uploads);
     const std::string key = PropertyText(company, "Key");
     if (key != oldKey) {
         if (!Map(GetAddressCompanyIndex())->ChangeKey(Text(oldKey), companyID, Text(key)))

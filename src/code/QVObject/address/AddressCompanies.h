@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "QVObject/address/AddressFiles.h"
+
 class HAddressCompany;
 class HDate;
 class HObject;
@@ -30,21 +32,32 @@ HAddressCompany* FindCompanyBySign(const char* text, bool retry);
 // book is bookID (0: none); 0 when none. 10201 for an empty key.
 uint32_t FindCompanyByName(uint32_t bookID, const char* name, const char* section, const HProperties& arguments);
 
-// The fields from the request's "Company..." arguments; name and reading
-// errors (10204, 10201, 14005, 14003) come before any field is written.
-void SetCompanyFromArgs(HObject* company, const HProperties& arguments);
-// The same fields copied from another card; the key words come from the
+// The fields from the request's "Company..." arguments, the custom values
+// (by field id), the "Remove" arguments' file removals and the uploads of
+// the "File" fields; name, reading and required value errors (10204,
+// 10201, 14005, 14003) come before anything is written.
+void SetCompanyFromArgs(HObject* company, const HProperties& arguments, HAddressUploads uploads);
+// The same fields and non-file custom values copied from the user's draft,
+// whose files then move onto the company; the key words come from the
 // request's arguments.
 void SetCompanyFromDraft(HObject* company, HObject* source, const HProperties& arguments);
 
-// A new company of the book (0: none) from the arguments; its id. The book
-// must be writable by the logged-in user.
-uint32_t AddAddressCompany(uint32_t bookID, const HProperties& arguments);
-// A copy of the company in the book, with a new sign; the source must be
-// readable by the logged-in user and the book writable.
+// A new company of the book (0: none) from the arguments and uploads; its
+// id. The book must be writable and readable by the logged-in user. A
+// copy-from id of a company the user may read gives the new card copies of
+// that company's files (10103 for one the user may not read).
+uint32_t AddAddressCompany(uint32_t bookID, const HProperties& arguments, HAddressUploads uploads = {},
+                           uint32_t copyFromID = 0);
+// A new company of the book from the user's company draft, whose files
+// move onto it; the draft is cleared. The same rights; nothing changes on
+// a refusal.
+HAddressCompany* AddAddressCompanyFromDraft(uint32_t bookID, const HProperties& arguments);
+// A copy of the company in the book, with a new sign and copies of its
+// files; the source must be readable by the logged-in user and the book
+// writable.
 HAddressCompany* CopyAddressCompanyToBook(uint32_t bookID, HObject* company, const HProperties& arguments);
 // 1; 501 for an unknown id, 15122 when its book is not writable.
-int ModifyAddressCompany(uint32_t companyID, const HProperties& arguments);
+int ModifyAddressCompany(uint32_t companyID, const HProperties& arguments, HAddressUploads uploads = {});
 // Whether a card was removed; its persons stay, without the company.
 bool DeleteAddressCompany(uint32_t companyID);
 // Moves the companies with their shared persons to the book; private

@@ -10,6 +10,7 @@
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/FormPost.h"
+#include "QVObject/common/RequestArguments.h"
 #include "QVObject/common/TextLines.h"
 #include "TXTools/HException.h"
 #include "TXTools/TextChecks.h"
@@ -116,6 +117,18 @@ void ForEachHolder(int type, Visit visit)
     }
 }
 
+// Each non-file custom field of the type, in list order; nothing is made.
+template <class Visit>
+void ForEachValueItem(int type, Visit visit)
+{
+    HCollection* items = FindAddressItems(type);
+    for (HIterator* it = items ? items->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* definition = it->GetNext();
+        if (definition && !IsAddressFileItem(definition))
+            visit(definition);
+    }
+}
+
 }  // namespace
 
 HCollection* FindAddressItems(int type)
@@ -159,6 +172,32 @@ void SetAddressItemValue(HRecord* card, HObject* definition, const HValue& value
         return;
     }
     card->SetValue(id, value);
+}
+
+HAddressItemSource AddressItemArguments(const HProperties& arguments)
+{
+    return [&arguments](uint32_t itemID) { return ArgumentValue(arguments, std::to_string(itemID).c_str()); };
+}
+
+HAddressItemSource AddressItemValuesOf(HRecord* card)
+{
+    return [card](uint32_t itemID) { return *card->GetValue(itemID); };
+}
+
+void CheckAddressItemValues(int type, const HAddressItemSource& valueOf)
+{
+    ForEachValueItem(type, [&](HObject* definition) {
+        if (IsSet(definition, "Necessary") && valueOf(definition->GetID()).IsEmpty())
+            HTHROW(HServerException, kBadValue);
+    });
+}
+
+void SetAddressItemValues(HRecord* card, int type, const HAddressItemSource& valueOf)
+{
+    CheckAddressItemValues(type, valueOf);
+    ForEachValueItem(type, [&](HObject* definition) {
+        SetAddressItemValue(card, definition, valueOf(definition->GetID()));
+    });
 }
 
 uint32_t AddAddressItem(int type, const char* name, const char* typeText, bool necessary, const char* menu)

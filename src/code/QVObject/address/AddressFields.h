@@ -7,9 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class HCollection;
 class HObject;
+class HProperties;
 class HRecord;
 class HValue;
 
@@ -31,6 +33,16 @@ void SetAddressField(HObject* card, const char* name, const HValue& value, HObje
 // definition; else the card's value of the definition's id, an empty value
 // removing it.
 void SetAddressItemValue(HRecord* card, HObject* definition, const HValue& value);
+// Where the values of custom fields come from: the request or another card.
+using HAddressItemSource = std::function<HValue(uint32_t itemID)>;
+// The item rule for every non-file custom field of the type (0, 1) in list
+// order, each value from the source. Checking alone lets a caller refuse
+// (10204) before it writes anything; setting checks every value first too.
+// The request's argument named by the id in decimal; the card's value.
+HAddressItemSource AddressItemArguments(const HProperties& arguments);
+HAddressItemSource AddressItemValuesOf(HRecord* card);
+void CheckAddressItemValues(int type, const HAddressItemSource& valueOf);
+void SetAddressItemValues(HRecord* card, int type, const HAddressItemSource& valueOf);
 
 // type: 0 companies, 1 persons, 2 the user list (10201 for another). The
 // name must be UTF-8 and a "Select" menu (one choice per non-empty line)

@@ -224,10 +224,12 @@ void RemoveDraftFiles(HRecord* draft, const HProperties& arguments, bool withPic
     });
 }
 
-void SaveDraftItemUploads(HRecord* draft, int kind, HAddressUploads uploads)
+// Each "File" field of the kind takes the upload named by its id.
+void SaveItemUploads(HRecord* owner, int kind, HAddressUploads uploads,
+                     void (*save)(HRecord*, HObject*, HUploadedFile*))
 {
     ForEachFileItem(kind, [&](HObject* definition) {
-        SetDraftFileItem(draft, definition, FindAddressUpload(uploads, std::to_string(definition->GetID()).c_str()));
+        save(owner, definition, FindAddressUpload(uploads, std::to_string(definition->GetID()).c_str()));
     });
 }
 
@@ -305,6 +307,11 @@ void SetDraftFileItem(HRecord* draft, HObject* definition, HUploadedFile* upload
         ReplaceWithUpload(Item(draft, definition->GetID()), upload, AddressDraftFileArea(), EntryStamp::kSize);
 }
 
+void SetAddressFileItems(HRecord* card, int kind, HAddressUploads uploads)
+{
+    SaveItemUploads(card, kind, uploads, SetAddressFileItem);
+}
+
 void RemoveCardFiles(HRecord* card, const HProperties& arguments)
 {
     const HAddressFileArea area = AddressCardFileArea();
@@ -337,7 +344,7 @@ void MoveDraftFilesToCard(HRecord* card, HRecord* draft, int kind)
 void UpdateCompanyDraftFiles(HRecord* draft, const HProperties& arguments, HAddressUploads uploads)
 {
     RemoveDraftFiles(draft, arguments, false);
-    SaveDraftItemUploads(draft, 0, uploads);
+    SaveItemUploads(draft, 0, uploads, SetDraftFileItem);
 }
 
 void CheckAddressPictureUpload(HAddressUploads uploads)
@@ -353,5 +360,5 @@ void UpdatePersonDraftFiles(HRecord* draft, const HProperties& arguments, HAddre
     CheckAddressPictureUpload(uploads);
     SetDraftFileProperty(draft, "Image", IsAddressPictureOn() ? FindAddressUpload(uploads, "Image") : nullptr);
     RemoveDraftFiles(draft, arguments, true);
-    SaveDraftItemUploads(draft, 1, uploads);
+    SaveItemUploads(draft, 1, uploads, SetDraftFileItem);
 }

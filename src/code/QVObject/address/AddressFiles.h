@@ -44,6 +44,9 @@ bool IsAddressPictureOn();
 // its location. No upload does nothing.
 void SetAddressFileProperty(HObject* card, const char* name, HUploadedFile* upload);
 void SetAddressFileItem(HRecord* card, HObject* definition, HUploadedFile* upload);
+// Each "File" custom field of the kind (0, 1) takes the upload named by its
+// id in decimal, as SetAddressFileItem.
+void SetAddressFileItems(HRecord* card, int kind, HAddressUploads uploads);
 // The same in the user's draft area; the item's entry has "FileName" and
 // "Size" instead of "TimeStamp".
 void SetDraftFileProperty(HObject* draft, const char* name, HUploadedFile* upload);

@@ -3,9 +3,12 @@
 #include "QVObject/address/AddressPersons.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressCompanies.h"
+#include "QVObject/address/AddressDrafts.h"
+#include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressGroups.h"
 #include "QVObject/address/AddressKeys.h"
 #include "QVObject/address/AddressRights.h"
@@ -24,6 +27,7 @@
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HProperties.h"
+#include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
@@ -81,14 +85,36 @@ uint32_t RequirePersonWriter(HObject* person)
     return bookID;
 }
 
-// The reading key of the names of the arguments, checked before anything
-// is written.
-std::string CheckPersonArgs(const HProperties& arguments)
+// The card or draft with its custom values.
+HRecord* Record(HObject* object)
 {
-    const std::string joined = Argument(arguments, "LastName") + Argument(arguments, "FirstName");
+    auto* record = dynamic_cast<HRecord*>(object);
+    if (!record)
+        HTHROW(HServerException, kNotFound);
+    return record;
+}
+
+// Where a person's names and standard fields come from: the request's
+// arguments or the user's draft.
+using PersonText = std::function<std::string(const char*)>;
+
+PersonText ArgumentText(const HProperties& arguments)
+{
+    return [&arguments](const char* name) { return Argument(arguments, name); };
+}
+
+PersonText SourceText(HObject* source)
+{
+    return [source](const char* name) { return PropertyText(source, name); };
+}
+
+// The reading key of the names, checked before anything is written.
+std::string CheckPersonNames(const PersonText& textOf)
+{
+    const std::string joined = textOf("LastName") + textOf("FirstName");
     if (!IsWellFormedUTF8(joined.c_str(), static_cast<int32_t>(joined.size())))
         HTHROW(HServerException, kBlank);
-    HBasicString<> yomi((Argument(arguments, "LastYomi") + " " + Argument(arguments, "FirstYomi")).c_str());
+    HBasicString<> yomi((textOf("LastYomi") + " " + textOf("FirstYomi")).c_str());
     TrimSpaces(yomi, true);
     if (yomi.GetLength() == 0)
         HTHROW(HServerException, kBlank);
@@ -100,20 +126,58 @@ std::string CheckPersonArgs(const HProperties& arguments)
     HObject* settings = GetAddressPersonObject();
     for (const char* field : {"Post", "Tel", "Mail", "Memo"}) {
         if (!IsAddressFieldFlag(settings, field, "Disable") && IsAddressFieldFlag(settings, field, "Necessary") &&
-            IsBlank(Argument(arguments, field).c_str()))
+            IsBlank(textOf(field).c_str()))
             HTHROW(HServerException, kBlank);
     }
     return key;
 }
 
-void WritePersonArgs(HObject* person, const std::string& key, const HProperties& arguments)
+// The names, the required values and the picture upload of the request.
+std::string CheckPersonArgs(const HProperties& arguments, HAddressUploads uploads)
+{
+    const std::string key = CheckPersonNames(ArgumentText(arguments));
+    CheckAddressItemValues(1, AddressItemArguments(arguments));
+    CheckAddressPictureUpload(uploads);
+    return key;
+}
+
+std::string CheckPersonSource(HObject* source)
+{
+    const std::string key = CheckPersonNames(SourceText(source));
+    CheckAddressItemValues(1, AddressItemValuesOf(Record(source)));
+    return key;
+}
+
+void WritePersonFields(HObject* person, const std::string& key, const PersonText& textOf)
 {
     for (const char* name : {"LastName", "FirstName", "LastYomi", "FirstYomi"})
-        person->SetProperty(name, Argument(arguments, name).c_str());
+        person->SetProperty(name, textOf(name).c_str());
     person->SetProperty("Key", key.c_str());
     HObject* settings = GetAddressPersonObject();
     for (const char* field : {"Post", "Tel", "Mail", "Memo"})
-        SetAddressTextField(settings, person, field, Argument(arguments, field));
+        SetAddressTextField(settings, person, field, textOf(field));
+}
+
+// The removals the request names go first, so that an upload for the same
+// field is not taken away again.
+void WritePersonArgs(HObject* person, const std::string& key, const HProperties& arguments, HAddressUploads uploads)
+{
+    HRecord* card = Record(person);
+    RemoveCardFiles(card, arguments);
+    WritePersonFields(person, key, ArgumentText(arguments));
+    if (IsAddressPictureOn())
+        SetAddressFileProperty(person, "Image", FindAddressUpload(uploads, "Image"));
+    SetAddressItemValues(card, 1, AddressItemArguments(arguments));
+    SetAddressFileItems(card, 1, uploads);
+}
+
+// The draft's values, then its files and picture moved onto the card.
+void WritePersonSource(HObject* person, const std::string& key, HObject* source)
+{
+    HRecord* card = Record(person);
+    WritePersonFields(person, key, SourceText(source));
+    SetAddressItemValues(card, 1, AddressItemValuesOf(Record(source)));
+    MoveDraftFilesToCard(card, Record(source), 1);
 }
 
 void FileMails(HObject* person, const std::vector<std::string>& addresses)
@@ -192,6 +256,70 @@ void TakeCompanySearch(HObject* person)
     UpdateCompanySearchPerson(company);
 }
 
+// The company of that id the logged-in user may read: 501 when there is
+// none, 10103 when it is private to another user or its book denies reading.
+HObject* ReadableCompany(uint32_t companyID)
+{
+    uint32_t companyBook = 0;
+    int readable = 1;
+    HObject* company = GetAddressCompanyAndBook(companyID, companyBook, readable);
+    if (!company)
+        HTHROW(HServerException, kNotFound);
+    if (!readable || !CanUseAddressBook(companyBook, 0))
+        HTHROW(HServerException, kNoRight);
+    return company;
+}
+
+// The person whose files a new card copies must be one the user may read.
+HAddressPerson* ReadablePerson(uint32_t personID)
+{
+    HAddressPerson* person = FindAddressPersonCard(personID);
+    if (person && (person->GetProperty("Readable")->IsEmpty() || !CanUseAddressBook(GetCardBookID(person), 0)))
+        HTHROW(HServerException, kNoRight);
+    return person;
+}
+
+// The draft's company: the one it names, or a copy in the person's book
+// when that is not the company's, or a new one from the company draft.
+HObject* DraftCompany(uint32_t bookID, HObject* draft, const HProperties& arguments)
+{
+    if (draft->GetProperty("CompanyID")->IsEmpty())
+        return AddAddressCompanyFromDraft(bookID, arguments);
+    HObject* company = ReadableCompany(draft->GetProperty("CompanyID")->GetDWord());
+    if (GetCardBookID(company) == bookID)
+        return company;
+    return CopyAddressCompanyToBook(bookID, company, arguments);
+}
+
+HAddressPerson* NewPersonCard()
+{
+    HObject* cards = GetAddressPersonCards();
+    auto* person = dynamic_cast<HAddressPerson*>(CreateObjectByClassName(HAddressPerson::kClassName, cards));
+    if (!person || !InterfaceOf<HCollection>(cards)->Add(person))
+        HTHROW(HServerException, kRefused);
+    SetCreatorInfo(person, nullptr);
+    Stamp(person);
+    return person;
+}
+
+// A new card with its fields set filed in the person index, the owner's
+// index when private, its book and company, and the mail map.
+void FileNewPerson(HObject* person, uint32_t bookID, bool makePrivate, uint32_t user, HObject* company)
+{
+    if (!Map(GetAddressPersonIndex())->Add(Text(PropertyText(person, "Key")), person))
+        HTHROW(HServerException, kRefused);
+    if (makePrivate) {
+        person->SetProperty("Private", GetTrueValue());
+        FileInOwnerIndex(person, user);
+    }
+    if (bookID != 0 && !LinkPersonToBook(bookID, person))
+        HTHROW(HServerException, kRefused);
+    if (company && !LinkPersonToCompany(person, company))
+        HTHROW(HServerException, kRefused);
+    TakeCompanySearch(person);
+    FileMails(person, MailsOf(PropertyText(person, "Mail")));
+}
+
 void PreparePersonRemoval(HObject* person)
 {
     QueueAddressCardFilesRemoval(person);
@@ -223,59 +351,62 @@ void SplitMailAddressList(const char* text, std::vector<std::string>& list)
     }
 }
 
-void SetPersonFromArgs(HObject* person, const HProperties& arguments)
+void SetPersonFromArgs(HObject* person, const HProperties& arguments, HAddressUploads uploads)
 {
-    WritePersonArgs(person, CheckPersonArgs(arguments), arguments);
+    WritePersonArgs(person, CheckPersonArgs(arguments, uploads), arguments, uploads);
 }
 
-uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate)
+void SetPersonFromDraft(HObject* person, HObject* source)
+{
+    WritePersonSource(person, CheckPersonSource(source), source);
+}
+
+uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate,
+                          HAddressUploads uploads, uint32_t copyFromID)
 {
     const uint32_t user = RequireAddressLogin();
     if (bookID != 0 && makePrivate)
         HTHROW(HQVException, kPrivateInBook);
     RequireAddressBookWrite(bookID);
-    const std::string key = CheckPersonArgs(arguments);
-    HObject* company = nullptr;
-    if (companyID != 0) {
-        uint32_t companyBook = 0;
-        int readable = 1;
-        company = GetAddressCompanyAndBook(companyID, companyBook, readable);
-        if (!company)
-            HTHROW(HServerException, kNotFound);
-        if (!readable)
-            HTHROW(HServerException, kNoRight);
-    }
-    HObject* cards = GetAddressPersonCards();
-    auto* person = dynamic_cast<HAddressPerson*>(CreateObjectByClassName(HAddressPerson::kClassName, cards));
-    if (!person || !InterfaceOf<HCollection>(cards)->Add(person))
-        HTHROW(HServerException, kRefused);
-    SetCreatorInfo(person, nullptr);
-    Stamp(person);
-    WritePersonArgs(person, key, arguments);
-    if (!Map(GetAddressPersonIndex())->Add(Text(key), person))
-        HTHROW(HServerException, kRefused);
-    if (makePrivate) {
-        person->SetProperty("Private", GetTrueValue());
-        FileInOwnerIndex(person, user);
-    }
-    if (bookID != 0 && !LinkPersonToBook(bookID, person))
-        HTHROW(HServerException, kRefused);
-    if (company && !LinkPersonToCompany(person, company))
-        HTHROW(HServerException, kRefused);
-    TakeCompanySearch(person);
-    FileMails(person, MailsOf(PropertyText(person, "Mail")));
+    const std::string key = CheckPersonArgs(arguments, uploads);
+    HObject* company = companyID != 0 ? ReadableCompany(companyID) : nullptr;
+    HAddressPerson* copyFrom = copyFromID != 0 ? ReadablePerson(copyFromID) : nullptr;
+    HAddressPerson* person = NewPersonCard();
+    if (copyFrom)
+        CopyCardFiles(person, copyFrom, 1);
+    WritePersonArgs(person, key, arguments, uploads);
+    FileNewPerson(person, bookID, makePrivate, user, company);
     return person->GetID();
 }
 
-int ModifyAddressPerson(uint32_t personID, const HProperties& arguments)
+uint32_t AddAddressPersonFromDraft(uint32_t bookID, const HProperties& arguments, bool noCompany)
+{
+    const uint32_t user = RequireAddressLogin();
+    RequireAddressBookWrite(bookID);
+    HRecord* draft = Record(GetPersonDraft());
+    const bool makePrivate = IsPrivate(draft);
+    if (bookID != 0 && makePrivate)
+        HTHROW(HQVException, kPrivateInBook);
+    const std::string key = CheckPersonSource(draft);
+    // The company checks all of its own before it writes, so a refusal
+    // there still leaves everything as it was.
+    HObject* company = noCompany ? nullptr : DraftCompany(bookID, draft, arguments);
+    HAddressPerson* person = NewPersonCard();
+    WritePersonSource(person, key, draft);
+    FileNewPerson(person, bookID, makePrivate, user, company);
+    ClearPersonDraft(draft);
+    return person->GetID();
+}
+
+int ModifyAddressPerson(uint32_t personID, const HProperties& arguments, HAddressUploads uploads)
 {
     HAddressPerson* person = GetAddressPersonCard(personID);
     const uint32_t bookID = RequirePersonWriter(person);
-    const std::string key = CheckPersonArgs(arguments);
+    const std::string key = CheckPersonArgs(arguments, uploads);
     const std::string oldKey = PropertyText(person, "Key");
     const std::string oldMail = PropertyText(person, "Mail");
     Stamp(person);
-    WritePersonArgs(person, key, arguments);
+    WritePersonArgs(person, key, arguments, uploads);
     if (key != oldKey) {
         if (!Map(GetAddressPersonIndex())->ChangeKey(Text(oldKey), personID, Text(key)))
             HTHROW(HServerException, kRefused);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/address/AddressFiles.h"
+
 class HObject;
 class HProperties;
 
@@ -15,17 +17,33 @@ class HProperties;
 // in order.
 void SplitMailAddressList(const char* text, std::vector<std::string>& list);
 
-// The fields from the request's arguments; the name and reading errors
-// (10204, 14003, 10201) come before any field is written.
-void SetPersonFromArgs(HObject* person, const HProperties& arguments);
+// The fields from the request's arguments, the custom values (by field
+// id), the "Remove" arguments' file removals, the picture upload ("Image")
+// and the uploads of the "File" fields; the name, reading, required value
+// and picture errors (10204, 14003, 10201, 14002) come before anything is
+// written.
+void SetPersonFromArgs(HObject* person, const HProperties& arguments, HAddressUploads uploads);
+// The same fields and non-file custom values copied from the user's draft,
+// whose files and picture then move onto the person.
+void SetPersonFromDraft(HObject* person, HObject* source);
 
 // A new person of the book (0: none), shared or private to the logged-in
 // user, of the company (0: none); its id. 15123 for a private person of a
-// book; the book must be writable.
-uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate);
+// book; the book must be writable and readable, the company readable. A
+// copy-from id of a person the user may read gives the new card copies of
+// that person's files and picture (10103 for one the user may not read).
+uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate,
+                          HAddressUploads uploads = {}, uint32_t copyFromID = 0);
+// A new person of the book from the user's person draft, whose files move
+// onto it; the draft is cleared; its id. The same rights, and 15123 for a
+// private draft meant for a book. Unless noCompany, it is linked to the
+// draft's "CompanyID" (a copy in the book when that company lies in
+// another one) or, when that is empty, to a new company from the company
+// draft. Nothing changes on a refusal.
+uint32_t AddAddressPersonFromDraft(uint32_t bookID, const HProperties& arguments, bool noCompany);
 // 1; 501 for an unknown id, 10103 for another user's private person,
 // 15122 when its book is not writable.
-int ModifyAddressPerson(uint32_t personID, const HProperties& arguments);
+int ModifyAddressPerson(uint32_t personID, const HProperties& arguments, HAddressUploads uploads = {});
 // The same rights; a missing card does nothing.
 void DeleteAddressPerson(uint32_t personID);
 // The person's groups and the private owner's index follow its new key.

@@ -226,6 +226,9 @@ void RequireAddressBookWrite(uint32_t bookID)
 {
     RequireAddressLogin();
     CheckAddressBookWritable(bookID);
+    // The shared book passes the check above; its root may still deny.
+    if (!CanUseAddressBook(bookID, 0))
+        HTHROW(HServerException, kNoRight);
 }
 
 void RequireAddressBookManager(uint32_t bookID)

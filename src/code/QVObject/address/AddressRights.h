@@ -58,7 +58,7 @@ uint32_t RequireAddressLogin();
 void RequireAddressAdmin();
 // 10103 unless the logged-in user may read the book.
 void RequireAddressBookRead(uint32_t bookID);
-// CheckAddressBookWritable, after the login.
+// CheckAddressBookWritable, after the login, and then the read right (10103).
 void RequireAddressBookWrite(uint32_t bookID);
 // HQVException 15103 unless the logged-in user manages the book or is the
 // administrator.
