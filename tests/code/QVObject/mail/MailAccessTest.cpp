@@ -17,6 +17,7 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSizes.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HProperties.h"
@@ -108,6 +109,12 @@ const Row kRows[] = {
          args.Add("DLWarning")->GetValue().SetInt(1);
          SetMailGeneralProperties(args);
      }},
+    {"SetMailLimit", Rule::AdminOnly, true, [](MailTestSystem&) { SetMailLimit("all", 10); }},
+    {"SetUserMailLimit", Rule::AdminOnly, true, [](MailTestSystem&) { SetUserMailLimit(kOwner, 10); }},
+    {"ImportMailLimitRow", Rule::AdminOnly, true,
+     [](MailTestSystem&) { ImportMailLimitRow({std::to_string(kOwner), "", "10"}); }},
+    {"GetUserMailLimit", Rule::SelfOrAdmin, false, [](MailTestSystem&) { GetUserMailLimit(kOwner); }},
+    {"NormalizeMailSizes", Rule::AnyUser, false, [](MailTestSystem&) { NormalizeMailSizes(); }},
 };
 
 int Expected(Rule rule, uint32_t actor)

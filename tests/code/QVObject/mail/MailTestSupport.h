@@ -40,9 +40,11 @@ public:
     ~MailTestServer() override { SetServer(nullptr); }
     const char* GetMailSecretKey() override { return key.c_str(); }
     bool IsCloudMode() override { return cloud; }
+    int32_t GetMailSendAndReceiveMaxMB() override { return maxMailMB; }
 
     std::string key = kMailSecretKey;
     bool cloud = false;
+    int32_t maxMailMB = 0;  // qv.ini MailSendAndReceiveMaxSize
 };
 
 // A user as the session knows it: only its id.
