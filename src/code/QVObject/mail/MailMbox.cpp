@@ -275,18 +275,22 @@ int32_t ImportMbox(uint32_t userID, uint32_t accountID, const HValue& folderValu
 void ExportFolderMbox(uint32_t userID, HFolder* folder, FILE* out)
 {
     const uint32_t self = OwnUser(userID);
-    auto* elements = dynamic_cast<HMyFolderRelation*>(folder->GetRelation("Elements", RELATION_MAP, nullptr));
-    if (!elements)
+    // A folder that never held a mail has no list yet: nothing to write.
+    HObject* list = folder->GetRelation("Elements", RELATION_MAP, nullptr);
+    auto* elements = dynamic_cast<HMyFolderRelation*>(list);
+    if (list && !elements)
         HTHROW(HServerException, kServerError);
     std::vector<ExportedMail> mails;
-    WalkMailsAscending(elements, [&](HTimeStampItem*, HPersist* element, bool) {
+    auto collect = [&](HPersist* element) {
         if (!element)
             HTHROW(HServerException, kServerError);
         if (!IsMailElement(element))
             return;
         const char* from = element->GetProperty("From")->GetText();
         mails.push_back({element->GetID(), from ? from : "", element->GetProperty("TimeStamp")->GetTimeStamp()});
-    });
+    };
+    if (elements)
+        WalkMailsAscending(elements, true, collect);
     // The writing may take long; the user's other requests go on meanwhile.
     if (GetMailStoreHooks().releaseStores)
         GetMailStoreHooks().releaseStores();

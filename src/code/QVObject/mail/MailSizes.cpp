@@ -159,7 +159,7 @@ HMap* SizeIndexOf(HObject* folder)
 uint64_t GetReceptSize() { return Read(kReceived); }
 uint64_t GetSentSize() { return Read(kSent); }
 uint64_t GetNoteSize() { return Read(kNote); }
-void WalkMailsAscending(HTimeStampMap* map, const std::function<void(HTimeStampItem*, HPersist*, bool)>& visit)
+void WalkMailsAscending(HTimeStampMap* map, bool letGo, const std::function<void(HPersist*)>& visit)
 {
     HBTreeFlagsScope<HTimeStampItem> flags(map);
     map->SetReverse(0);
@@ -174,7 +174,11 @@ void WalkMailsAscending(HTimeStampMap* map, const std::function<void(HTimeStampI
         if (!item->GetLoadedObject())
             map->GetStore()->LoadObject(item->GetID(), &loadedNow, nullptr);
         HPersist* object = item->GetObject(map->GetStore());
-        visit(item, object, loadedNow != 0 && object);
+        visit(object);
+        if (letGo && loadedNow && object) {
+            item->ForgetObject();
+            object->Unload();
+        }
     }
 }
 
@@ -207,7 +211,7 @@ bool NormalizeMailSizes()
         return false;
     // A user without mail yet has nothing to count: his counters are 0.
     uint64_t received = 0, sent = 0, note = 0;
-    auto count = [&](HTimeStampItem* item, HPersist* element, bool loadedNow) {
+    auto count = [&](HPersist* element) {
         if (!element)
             return;
         const uint64_t size = element->GetProperty("Size")->GetDWord();
@@ -218,14 +222,10 @@ bool NormalizeMailSizes()
             sent += size;
         else if (type && CompareNoCase(type, "Note", -1, -1) == 0)
             note += size;
-        // A large mailbox is walked holding only the elements others use.
-        if (loadedNow) {
-            item->ForgetObject();
-            element->Unload();
-        }
     };
+    // A large mailbox is walked holding only the elements others use.
     if (map)
-        WalkMailsAscending(map, count);
+        WalkMailsAscending(map, true, count);
     Store(mail, kReceived, received);
     Store(mail, kSent, sent);
     Store(mail, kNote, note);
@@ -357,7 +357,8 @@ bool HasMailSizeIndex(HObject* folder)
 HObject* BuildMailSizeIndex(const HValue& folderValue)
 {
     HFolder* folder = GetMailFolder(ResolveMailFolder(folderValue, true));
-    auto* elements = dynamic_cast<HMyFolderRelation*>(folder->GetRelation("Elements", RELATION_MAP, nullptr));
+    HObject* list = folder->GetRelation("Elements", RELATION_MAP, nullptr);
+    auto* elements = dynamic_cast<HMyFolderRelation*>(list ? list : GetMailFolderElements(folder));
     if (!elements)
         HTHROW(HServerException, kServerError);
     if (HObject* built = FindMailFolderSizeIndex(folder))
@@ -365,7 +366,7 @@ HObject* BuildMailSizeIndex(const HValue& folderValue)
     HObject* index = GetRelationObject(folder, "SizeIndex", RELATION_MAP, "SFolder", HMailDWordRelation::kClassName);
     HMap* map = InterfaceOf<HMap>(index);
     Require(map != nullptr);
-    WalkMailsAscending(elements, [&](HTimeStampItem*, HPersist* element, bool) {
+    WalkMailsAscending(elements, false, [&](HPersist* element) {
         Require(element && map->Add(SizeKey(element->GetProperty("Size")->GetDWord()), element));
     });
     return index;

@@ -14,7 +14,6 @@
 
 class HFolder;
 class HPersist;
-class HTimeStampItem;
 class HTimeStampMap;
 class HObject;
 class HProperties;
@@ -73,10 +72,11 @@ bool IsUserWithinMailLimit(uint32_t limitMB, uint64_t addingBytes);
 // with a form post (the row fails with the refusal's code otherwise).
 int ImportMailLimitRow(const HCsvRow& row);
 
-// Every entry of an element map or folder relation, oldest first: visit
-// gets the entry, its object (null for a lost one) and whether the walk
-// loaded it from the store, so that a long walk can let it go again.
-void WalkMailsAscending(HTimeStampMap* map, const std::function<void(HTimeStampItem*, HPersist*, bool)>& visit);
+// Every entry of an element map or folder relation, oldest first, its
+// object null for a lost one. With letGo, an object the walk loaded from
+// the store is unloaded after the visit, so a walk over a large mailbox
+// holds few objects.
+void WalkMailsAscending(HTimeStampMap* map, bool letGo, const std::function<void(HPersist*)>& visit);
 
 // The folder's "SizeIndex" relation exists.
 bool HasMailSizeIndex(HObject* folder);

@@ -92,7 +92,7 @@ protected:
     std::vector<HTarget*> MailsOf(HFolder* folder)
     {
         std::vector<HTarget*> mails;
-        WalkMailsAscending(GetMailFolderElements(folder), [&](HTimeStampItem*, HPersist* element, bool) {
+        WalkMailsAscending(GetMailFolderElements(folder), false, [&](HPersist* element) {
             mails.push_back(dynamic_cast<HTarget*>(element));
         });
         return mails;

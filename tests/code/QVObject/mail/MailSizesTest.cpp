@@ -380,6 +380,14 @@ TEST_F(MailSizesTest, ABuiltSizeIndexFollowsTheFoldersMails)
     EXPECT_NE(GetMailSizeIndex(GetMailFolder(other)), nullptr);
     EXPECT_TRUE(HasMailSizeIndex(GetMailFolder(other)));
 
+    // A folder that never held a mail gets an empty index that fills.
+    const uint32_t fresh = AddMailFolder("fresh", "", 0);
+    HValue freshID;
+    HObject* empty = BuildMailSizeIndex(freshID.SetInt(static_cast<int32_t>(fresh)));
+    EXPECT_TRUE(IndexedSizes(empty).empty());
+    AddMail(GetMailFolder(fresh), 1600002000, 77, true);
+    EXPECT_EQ(IndexedSizes(empty), (std::vector<uint32_t>{77}));
+
     HValue unknown;
     EXPECT_EQ(Outcome([&] { BuildMailSizeIndex(unknown.SetString("nowhere")); }), 501);
 }
