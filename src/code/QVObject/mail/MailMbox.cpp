@@ -48,10 +48,10 @@ struct RawEntity : MimeEntity {
         char* copy = static_cast<char*>(std::malloc(length + 1));
         if (!copy)
             HTHROW(HToolsException, 2);
-        std::memcpy(copy, raw, length);
+        if (length)
+            std::memcpy(copy, raw, length);
         copy[length] = '\0';
-        if (!AdoptText(copy, 0, static_cast<uint32_t>(length), 0) && error == 1)
-            HTHROW(HToolsException, 2);
+        AdoptText(copy, 0, static_cast<uint32_t>(length), 0);
     }
     ~RawEntity() { Free(); }
     RawEntity(const RawEntity&) = delete;
