@@ -41,10 +41,14 @@ public:
     bool IsCloudMode() override { return cloud; }
     const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
     const char* GetScriptFileName() override { return "qv.cgi"; }
+    int32_t GetMailSendAndReceiveMaxMB() override { return maxMailMB; }
+    int32_t GetMailCountLimit() override { return mailCount; }
 
     std::string key = kMailSecretKey;
     bool cloud = false;
     std::string baseURL = "https://qv.example/cgi-bin/";
+    int32_t maxMailMB = 0;  // qv.ini MailSendAndReceiveMaxSize
+    int32_t mailCount = kDefaultMailCount;
 };
 
 // A user as the session knows it: only its id.
