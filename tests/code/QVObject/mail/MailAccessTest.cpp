@@ -15,6 +15,7 @@
 
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailHistory.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
@@ -108,6 +109,10 @@ const Row kRows[] = {
          args.Add("DLWarning")->GetValue().SetInt(1);
          SetMailGeneralProperties(args);
      }},
+    // The history is the actor's own: a guest has none.
+    {"GetMailHistory", Rule::AnyUser, false, [](MailTestSystem&) { GetMailHistory(1); }},
+    {"GetMailHistoryList", Rule::AnyUser, false, [](MailTestSystem&) { GetMailHistoryList("a@example.jp"); }},
+    {"PruneMailHistories", Rule::AnyUser, false, [](MailTestSystem&) { PruneMailHistories(); }},
 };
 
 int Expected(Rule rule, uint32_t actor)
