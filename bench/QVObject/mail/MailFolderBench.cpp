@@ -168,18 +168,7 @@ sqlite3_stmt* Prepare(const char* sql)
     return statement;
 }
 
-template <class OurWork, class PlainWork>
-void CompareChecked(benchmark::State& state, int64_t items, OurWork ours, PlainWork plain)
-{
-    if (ours() != plain()) {
-        state.SkipWithError("the folder and the table differ");
-        return;
-    }
-    ComparePaired(
-        state, items, [&] { benchmark::DoNotOptimize(ours()); }, [&] { benchmark::DoNotOptimize(plain()); });
-}
-
-// A page of the folder's view from the mail at index first down: its ids
+// A page of the folder's view from the mail first down: its ids
 // summed and its subjects' bytes, as the listing reads them.
 int64_t ListPage(uint32_t folderID, const Mail& first)
 {
@@ -226,7 +215,8 @@ void BM_MailFolderPage(benchmark::State& state)
     sqlite3_bind_int64(page, 3, first.id);
     sqlite3_bind_int(page, 4, kRows);
     CompareChecked(
-        state, kRows, [&] { return ListPage(folder.id, first); }, [&] { return QueryPage(page); });
+        state, kRows, "the folder and the table differ", [&] { return ListPage(folder.id, first); },
+        [&] { return QueryPage(page); });
     sqlite3_finalize(page);
 }
 
@@ -269,8 +259,8 @@ void BM_MailFolderRecount(benchmark::State& state)
         Prepare("SELECT COUNT(*), SUM(size), SUM(read = 0) FROM mails WHERE folder = ?1");
     sqlite3_bind_int64(totals, 1, folder.id);
     CompareChecked(
-        state, static_cast<int64_t>(folder.mails.size()), [&] { return Recount(folder.id); },
-        [&] { return QueryTotals(totals); });
+        state, static_cast<int64_t>(folder.mails.size()), "the folder and the table differ",
+        [&] { return Recount(folder.id); }, [&] { return QueryTotals(totals); });
     sqlite3_finalize(totals);
 }
 
