@@ -47,3 +47,16 @@ void ComparePaired(benchmark::State& state, int64_t itemsPerRun, OurWork ours, P
     state.counters["vs_plain"] = ourSeconds / plainSeconds;
     state.counters["cpu_vs_plain"] = ourCPUSeconds / plainCPUSeconds;
 }
+
+// ComparePaired once both sides gave the same answer: otherwise the figures
+// would compare different work, and the benchmark fails with that message.
+template <class OurWork, class PlainWork>
+void CompareChecked(benchmark::State& state, int64_t itemsPerRun, const char* mismatch, OurWork ours, PlainWork plain)
+{
+    if (ours() != plain()) {
+        state.SkipWithError(mismatch);
+        return;
+    }
+    ComparePaired(
+        state, itemsPerRun, [&] { benchmark::DoNotOptimize(ours()); }, [&] { benchmark::DoNotOptimize(plain()); });
+}

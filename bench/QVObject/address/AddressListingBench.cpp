@@ -197,18 +197,6 @@ sqlite3_stmt* Prepare(const char* sql)
     return statement;
 }
 
-// Both sides list the same cards, or the figures compare nothing.
-template <class OurWork, class PlainWork>
-void CompareChecked(benchmark::State& state, int64_t items, OurWork ours, PlainWork plain)
-{
-    if (ours() != plain()) {
-        state.SkipWithError("the page and the query differ");
-        return;
-    }
-    ComparePaired(
-        state, items, [&] { benchmark::DoNotOptimize(ours()); }, [&] { benchmark::DoNotOptimize(plain()); });
-}
-
 // The page's rows where the keyset (key, id) starts it; the row of that
 // id is the start for "middle", none for "first", and "last" reads back.
 void Page(benchmark::State& state, const char* where)
@@ -238,7 +226,8 @@ void Page(benchmark::State& state, const char* where)
             Prepare("SELECT id FROM persons WHERE book = 0 AND private = 0 ORDER BY key DESC, id DESC LIMIT 20");
     }
     CompareChecked(
-        state, kRows, [&] { return ListPage(view, first); }, [&] { return Query(statement); });
+        state, kRows, "the page and the query differ", [&] { return ListPage(view, first); },
+        [&] { return Query(statement); });
     sqlite3_finalize(statement);
 }
 
@@ -261,8 +250,8 @@ void Search(benchmark::State& state, const char* property, const char* column)
     const std::string pattern = std::string("%") + word + "%";
     sqlite3_bind_text(statement, 1, pattern.c_str(), -1, SQLITE_STATIC);
     CompareChecked(
-        state, static_cast<int64_t>(data.rows.size()), [&] { return ListPage(view, 0); },
-        [&] { return Query(statement); });
+        state, static_cast<int64_t>(data.rows.size()), "the page and the query differ",
+        [&] { return ListPage(view, 0); }, [&] { return Query(statement); });
     sqlite3_finalize(statement);
     view->RemoveAll();
 }

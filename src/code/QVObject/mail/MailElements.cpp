@@ -9,6 +9,7 @@
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailDeleteLog.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailHistory.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
@@ -435,8 +436,7 @@ bool DeleteMailElements(std::vector<uint32_t>& elementIDs, bool* timedOut, bool 
 
 bool CleanMailTrash()
 {
-    if (GetMailHistoryHooks().pruneMailHistories)
-        GetMailHistoryHooks().pruneMailHistories();
+    PruneMailHistories();
     HFolder* trash = GetMailTrashFolder();
     auto* deletes = dynamic_cast<HTimeStampMap*>(trash->GetRelation("Deletes", RELATION_MAP, nullptr));
     if (!deletes)
@@ -488,8 +488,7 @@ void MarkMailRead(HTarget* element)
         return;
     element->SetProperty("Read", GetTrueValue());
     DecrementMailUnreadCount(GetMailElementFolder(element));
-    if (GetMailHistoryHooks().recordMailHistory)
-        GetMailHistoryHooks().recordMailHistory(element);
+    RecordMailHistory(element);
 }
 
 void MarkMailRead(uint32_t elementID)
@@ -507,10 +506,4 @@ bool StripMailAttachments(uint32_t elementID)
     else
         StripReceivedMail(element);
     return true;
-}
-
-HMailHistoryHooks& GetMailHistoryHooks()
-{
-    static HMailHistoryHooks hooks;
-    return hooks;
 }

@@ -65,17 +65,9 @@ HRemovalDeadline& GetMailElementDeadline();
 bool CleanMailTrash();
 
 bool SetMailFlag(uint32_t elementID, bool on);
+// An unread received mail only: read, counted, its sender in the history.
 void MarkMailRead(HTarget* element);
 void MarkMailRead(uint32_t elementID);
 // false when the element does not exist; HServerException 501 for a
 // received mail that is no stored "Mail".
 bool StripMailAttachments(uint32_t elementID);
-
-// Filled later by the mail history; unbound, nothing is recorded or pruned.
-struct HMailHistoryHooks {
-    // The sender of a mail just read.
-    void (*recordMailHistory)(HTarget* element) = nullptr;
-    // Drops the addresses that no longer have mails.
-    void (*pruneMailHistories)() = nullptr;
-};
-HMailHistoryHooks& GetMailHistoryHooks();

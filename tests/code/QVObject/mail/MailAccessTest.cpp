@@ -19,6 +19,7 @@
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailMbox.h"
+#include "QVObject/mail/MailHistory.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
@@ -135,6 +136,10 @@ const Row kRows[] = {
          }
          std::fclose(sink);
      }},
+    // The history is the actor's own: a guest has none.
+    {"GetMailHistory", Rule::AnyUser, false, [](MailTestSystem&) { GetMailHistory(1); }},
+    {"GetMailHistoryList", Rule::AnyUser, false, [](MailTestSystem&) { GetMailHistoryList("a@example.jp"); }},
+    {"PruneMailHistories", Rule::AnyUser, false, [](MailTestSystem&) { PruneMailHistories(); }},
 };
 
 int Expected(Rule rule, uint32_t actor)

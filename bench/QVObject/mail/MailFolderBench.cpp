@@ -1,0 +1,270 @@
+// The mail folder listing beside SQLite: a folder of 10,000 and one of
+// 100,000 mails in a personal store, and the same rows in a table (id,
+// folder, ctime, size, read, subject) with an index on (folder, ctime, id).
+// The first and the last page of 100, newest first, through the folder's
+// page view against a keyset query; and a recount of the folder's mails,
+// sizes and unread mails by walking its index against COUNT and SUM. Both
+// sides must find the same rows, or the figures compare nothing.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "BenchSize.h"
+#include "NoFileActions.h"
+#include "PairedTiming.h"
+#include "QVObject/common/HFolder.h"
+#include "QVObject/mail/MailClasses.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailFolders.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
+#include "objects/SharedValues.h"
+
+namespace {
+
+constexpr int kRows = 100;
+constexpr int32_t kFirstStamp = 1600000000;
+// Mails per transaction while the store is built; each ends with a close
+// and an open, so the cache holds one portion at a time.
+constexpr int kPortion = 10000;
+
+class BenchUser : public HObject {
+public:
+    uint32_t GetID() const override { return 2; }
+};
+
+class FolderSystem : public HGeneralSystem {
+public:
+    explicit FolderSystem(HSQLiteDatabase& store) : m_store(store) {}
+    int IsLoggedIn() override { return 1; }
+    HObject* GetLoginUser() override { return &m_user; }
+    int32_t GetRequestTime() override { return kFirstStamp; }
+    const char* GetFileDirectory() override { return "/nonexistent"; }
+    HFileActions& GetFileActions() override { return m_actions; }
+    HObject* GetObject(const char* name) override
+    {
+        return std::strcmp(name, "Personal") == 0 ? m_store.GetRoot()->GetObject("Personal") : nullptr;
+    }
+
+private:
+    HSQLiteDatabase& m_store;
+    NoFileActions m_actions;
+    BenchUser m_user;
+};
+
+struct Mail {
+    uint32_t id;
+    int32_t ctime;
+};
+
+struct BuiltFolder {
+    uint32_t id = 0;
+    std::vector<Mail> mails;  // oldest first
+};
+
+using Totals = std::array<int64_t, 3>;  // mails, bytes, unread
+
+uint32_t SizeOf(int i)
+{
+    return 1000 + static_cast<uint32_t>(i % 5000);
+}
+
+bool IsRead(int i)
+{
+    return i % 3 != 0;
+}
+
+// The store and the table, built once per process; the store is then open
+// for reading as a request has it.
+class FolderData {
+public:
+    FolderData()
+    {
+        RegisterMyFolderClasses();
+        RegisterMailClasses();
+        path = Folder().File("mail.odbx");
+        SetSystem(&system);
+        ready = store.Create(path.c_str(), 3, nullptr);
+        if (!ready)
+            return;
+        static_cast<HTarget*>(store.GetRoot())->SetObject("Personal", store.CreateObject("Object"));
+        sqlite3_open(":memory:", &table);
+        sqlite3_exec(table,
+                     "CREATE TABLE mails (id INTEGER PRIMARY KEY, folder INTEGER, ctime INTEGER, size INTEGER, "
+                     "read INTEGER, subject TEXT); CREATE INDEX mails_folder ON mails (folder, ctime, id); BEGIN",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(table, "INSERT INTO mails VALUES (?, ?, ?, ?, ?, ?)", -1, &m_insert, nullptr);
+        const int sizes[2] = {BenchSize(10000, 300), BenchSize(100000, 600)};
+        for (int which = 0; which < 2 && ready; ++which)
+            Fill(folders[which], which == 0 ? "small" : "large", sizes[which]);
+        sqlite3_finalize(m_insert);
+        sqlite3_exec(table, "COMMIT", nullptr, nullptr, nullptr);
+        ready = ready && store.Commit(1) && store.Close(nullptr) && store.Open(path.c_str(), 1, nullptr, 0, nullptr);
+    }
+
+    bool Install()
+    {
+        SetSystem(&system);
+        return ready;
+    }
+
+    std::string path;
+    HSQLiteDatabase store;
+    FolderSystem system{store};
+    BuiltFolder folders[2];
+    sqlite3* table = nullptr;
+    bool ready = false;
+
+private:
+    void Fill(BuiltFolder& folder, const char* name, int count)
+    {
+        folder.id = AddMailFolder(name, "", 0);
+        for (int i = 0; i < count && ready; ++i) {
+            const int32_t ctime = kFirstStamp + i / 2;  // pairs share a time: ids break the tie
+            const std::string subject = "mail " + std::to_string(i);
+            HTarget* mail = CreateMailElement(GetMailElementMap(), "Mail", ctime, ctime, nullptr, false);
+            mail->SetProperty("Subject", subject.c_str());
+            mail->SetProperty("Size", SizeOf(i));
+            if (IsRead(i))
+                mail->SetProperty("Read", GetTrueValue());
+            AddMailToFolder(mail, GetMailFolder(folder.id), true);
+            folder.mails.push_back(Mail{mail->GetID(), ctime});
+            sqlite3_bind_int64(m_insert, 1, mail->GetID());
+            sqlite3_bind_int64(m_insert, 2, folder.id);
+            sqlite3_bind_int64(m_insert, 3, ctime);
+            sqlite3_bind_int64(m_insert, 4, SizeOf(i));
+            sqlite3_bind_int(m_insert, 5, IsRead(i) ? 1 : 0);
+            sqlite3_bind_text(m_insert, 6, subject.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(m_insert);
+            sqlite3_reset(m_insert);
+            if (i % kPortion == kPortion - 1)
+                ready = store.Commit(1) && store.Close(nullptr) && store.Open(path.c_str(), 3, nullptr, 0, nullptr);
+        }
+    }
+
+    sqlite3_stmt* m_insert = nullptr;
+};
+
+FolderData& Data()
+{
+    static FolderData data;
+    return data;
+}
+
+sqlite3_stmt* Prepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(Data().table, sql, -1, &statement, nullptr);
+    return statement;
+}
+
+// A page of the folder's view from the mail first down: its ids
+// summed and its subjects' bytes, as the listing reads them.
+int64_t ListPage(uint32_t folderID, const Mail& first)
+{
+    HObject* view = GetMailFolder(folderID)->GetObject("RowSet");
+    view->SetProperty("Rows", HValue().SetInt(kRows));
+    view->SetProperty("Head", HValue().SetTimeStamp(first.ctime));
+    view->SetProperty("HID", HValue().SetInt(static_cast<int32_t>(first.id)));
+    int64_t sum = 0;
+    for (HIterator* it = InterfaceOf<HCollection>(view)->GetIterator(); it->HasNext();) {
+        HObject* mail = it->GetNext();
+        sum += mail->GetID();
+        benchmark::DoNotOptimize(mail->GetProperty("Subject")->GetString());
+    }
+    return sum;
+}
+
+int64_t QueryPage(sqlite3_stmt* page)
+{
+    int64_t sum = 0;
+    while (sqlite3_step(page) == SQLITE_ROW) {
+        sum += sqlite3_column_int64(page, 0);
+        benchmark::DoNotOptimize(sqlite3_column_text(page, 1));
+    }
+    sqlite3_reset(page);
+    return sum;
+}
+
+// Arguments: folder (0: 10,000 mails, 1: 100,000), page (0: first, 1: last).
+void BM_MailFolderPage(benchmark::State& state)
+{
+    FolderData& data = Data();
+    if (!data.Install()) {
+        state.SkipWithError("the mail store could not be made");
+        return;
+    }
+    const BuiltFolder& folder = data.folders[state.range(0)];
+    const size_t size = folder.mails.size();
+    const Mail& first = folder.mails[state.range(1) != 0 ? (size - 1) % kRows : size - 1];
+    sqlite3_stmt* page = Prepare(
+        "SELECT id, subject FROM mails WHERE folder = ?1 AND (ctime, id) <= (?2, ?3) "
+        "ORDER BY ctime DESC, id DESC LIMIT ?4");
+    sqlite3_bind_int64(page, 1, folder.id);
+    sqlite3_bind_int64(page, 2, first.ctime);
+    sqlite3_bind_int64(page, 3, first.id);
+    sqlite3_bind_int(page, 4, kRows);
+    CompareChecked(
+        state, kRows, "the folder and the table differ", [&] { return ListPage(folder.id, first); },
+        [&] { return QueryPage(page); });
+    sqlite3_finalize(page);
+}
+
+// Every mail of the folder's index: how many, their bytes, the unread.
+Totals Recount(uint32_t folderID)
+{
+    HTimeStampMap* elements = GetMailFolderElements(GetMailFolder(folderID));
+    Totals totals{};
+    elements->SetProperty("CanIterate", GetTrueValue());
+    for (HIterator* it = elements->Iterate(); it->HasNext();) {
+        HObject* mail = it->GetNext();
+        ++totals[0];
+        totals[1] += mail->GetProperty("Size")->GetDWord();
+        totals[2] += IsUnreadReceivedMail(mail) ? 1 : 0;
+    }
+    elements->SetProperty("CanIterate", GetFalseValue());
+    return totals;
+}
+
+Totals QueryTotals(sqlite3_stmt* totals)
+{
+    Totals answer{};
+    if (sqlite3_step(totals) == SQLITE_ROW) {
+        for (int i = 0; i < 3; ++i)
+            answer[static_cast<size_t>(i)] = sqlite3_column_int64(totals, i);
+    }
+    sqlite3_reset(totals);
+    return answer;
+}
+
+void BM_MailFolderRecount(benchmark::State& state)
+{
+    FolderData& data = Data();
+    if (!data.Install()) {
+        state.SkipWithError("the mail store could not be made");
+        return;
+    }
+    const BuiltFolder& folder = data.folders[state.range(0)];
+    sqlite3_stmt* totals =
+        Prepare("SELECT COUNT(*), SUM(size), SUM(read = 0) FROM mails WHERE folder = ?1");
+    sqlite3_bind_int64(totals, 1, folder.id);
+    CompareChecked(
+        state, static_cast<int64_t>(folder.mails.size()), "the folder and the table differ",
+        [&] { return Recount(folder.id); }, [&] { return QueryTotals(totals); });
+    sqlite3_finalize(totals);
+}
+
+BENCHMARK(BM_MailFolderPage)->ArgsProduct({{0, 1}, {0, 1}})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MailFolderRecount)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
