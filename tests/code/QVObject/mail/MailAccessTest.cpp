@@ -15,6 +15,7 @@
 
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
@@ -30,6 +31,7 @@ enum class Rule {
     AnyUser,       // every logged-in user, each on their own data
     SelfOrAdmin,   // the owner and the administrator
     AdminOnly,     // the administrator alone
+    SelfOnly,      // the owner alone: data kept in the actor's own store
 };
 
 class MailAccessTest : public ::testing::Test {
@@ -102,6 +104,10 @@ const Row kRows[] = {
     {"DeleteMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { DeleteMailServer(FirstServer()); }},
     {"SetMailServerSuspend", Rule::AdminOnly, true,
      [](MailTestSystem&) { SetMailServerSuspend(FirstServer(), false); }},
+    {"RequireMailSelf", Rule::SelfOnly, false, [](MailTestSystem&) { RequireMailSelf(kOwner); }},
+    {"GetDraftFileSlot", Rule::AnyUser, false, [](MailTestSystem&) { GetDraftFileSlot(); }},
+    {"AddDraftFileFromData", Rule::SelfOnly, false,
+     [](MailTestSystem&) { AddDraftFileFromData(kOwner, "bytes", 5, "a.txt"); }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;
@@ -121,6 +127,8 @@ int Expected(Rule rule, uint32_t actor)
         return actor == kOwner || actor == kAdministrator ? 0 : 10103;
     case Rule::AdminOnly:
         return actor == kAdministrator ? 0 : 10104;
+    case Rule::SelfOnly:
+        return actor == kOwner ? 0 : 10103;
     }
     return -1;
 }
