@@ -42,7 +42,7 @@ namespace {
 constexpr int kServerError = 101;
 constexpr int kOutOfMemory = 2;
 constexpr int32_t kSlotLifetime = 86400;
-// HFile writes at most this much at once.
+// HFile::Write takes a 32-bit count.
 constexpr int64_t kWriteChunk = 1 << 30;
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -84,10 +84,12 @@ HBasicString<> QuoteHeaderBlock(HObject* mail)
     const struct {
         const char* label;
         HBasicString<> value;
-    } lines[] = {{"Subject: ", Property(mail, "Subject")}, {"Date: ", date}, {"From: ", Property(mail, "From")},
-                 {"To: ", Property(mail, "To")}, {"CC: ", Property(mail, "CC")}};
+        bool onlyWhenSet;
+    } lines[] = {{"Subject: ", Property(mail, "Subject"), false}, {"Date: ", date, false},
+                 {"From: ", Property(mail, "From"), false}, {"To: ", Property(mail, "To"), false},
+                 {"CC: ", Property(mail, "CC"), true}};
     for (const auto& line : lines) {
-        if (line.value.IsEmpty() && std::strcmp(line.label, "CC: ") == 0)
+        if (line.onlyWhenSet && line.value.IsEmpty())
             continue;
         block.Append(line.label);
         block.Append(line.value);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <picojson.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,13 +38,30 @@ std::string DateText(const HDate& date)
                           : "none";
 }
 
+constexpr int32_t kRequestTime = 1700000000;
+
+// The request time's local fields in the zone the test runs in, as the
+// entry query ("2023.11.15") and the vCalendar stamp ("20231115T071320")
+// write them.
+std::string LocalText(const char* format)
+{
+    const time_t stamp = kRequestTime;
+    struct tm local = {};
+    localtime_r(&stamp, &local);
+    char text[32];
+    std::snprintf(text, sizeof text, format, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                  local.tm_min, local.tm_sec);
+    return text;
+}
+
 class MailScheduleEvents : public ScheduleAccess {
 protected:
     void SetUp() override
     {
         ScheduleAccess::SetUp();
         RegisterMailClasses();
-        SetNow(1700000000);  // 2023-11-15 in Tokyo
+        SetNow(kRequestTime);
+        system.requestTime = kRequestTime;
         system.fileDirectory = scratch / "files";
         const struct {
             HTarget* user;
@@ -178,15 +197,16 @@ TEST_F(MailScheduleEvents, AnEventTravelsThroughAMailAndReadsBackWithItsValues)
                 names.emplace_back(info.attendeeNames.GetAt(n).GetText());
             EXPECT_EQ(names, c.attendees);
             EXPECT_NE(texts[i].second.find("\r\nUID:" + std::to_string(Id(alice)) + "\r\n"), std::string::npos);
-            // The stamp is the request's local time (1700000000 in Tokyo).
-            EXPECT_NE(texts[i].second.find("\r\nDTSTAMP:20231115T071320 \r\n"), std::string::npos);
+            // The stamp is the request's local time.
+            EXPECT_NE(texts[i].second.find("\r\nDTSTAMP:" + LocalText("%04d%02d%02dT%02d%02d%02d") + " \r\n"),
+                      std::string::npos);
 
             HBasicString<> query;
             ASSERT_TRUE(MakeVCalEntryQuery(calendar, query));
             EXPECT_EQ(std::string(query.GetText()),
                       "id=" + std::to_string(Id(alice)) + "&gid=0&date=da." + std::to_string(c.start.year) + "." +
                           std::to_string(c.start.month) + "." + std::to_string(c.start.day) +
-                          "&bdate=da.2023.11.15&RP=" + std::to_string(c.repeat) + "&bn=0");
+                          "&bdate=da." + LocalText("%04d.%d.%d") + "&RP=" + std::to_string(c.repeat) + "&bn=0");
         }
     }
 }
@@ -282,14 +302,14 @@ TEST_F(MailScheduleEvents, TheEntryQueryNeedsALoginAndAValidStartDate)
     const struct {
         const char* name;
         HTarget* user;
-        const char* query;  // null: no query
+        const char* query;  // null: no query; else without bdate
     } cases[] = {
         {"none", alice, nullptr},
         {"month13", alice, nullptr},
         {"feb30", alice, nullptr},
         {"banner", nullptr, nullptr},
-        {"banner", bob, "&date=da.2024.6.1&bdate=da.2023.11.15&RP=0&bn=1"},
-        {"banner", alice, "&date=da.2024.6.1&bdate=da.2023.11.15&RP=0&bn=1"},
+        {"banner", bob, "&date=da.2024.6.1&RP=0&bn=1"},
+        {"banner", alice, "&date=da.2024.6.1&RP=0&bn=1"},
     };
     // Bob's main group is his relation "Group".
     ASSERT_EQ(bob->AddRelation("Group", group, "MainGroupOf", RELATION_PEER), 1);
@@ -306,7 +326,8 @@ TEST_F(MailScheduleEvents, TheEntryQueryNeedsALoginAndAValidStartDate)
             continue;
         }
         const uint32_t gid = c.user == bob ? Id(group) : 0;
-        EXPECT_EQ(std::string(query.GetText()),
-                  "id=" + std::to_string(Id(c.user)) + "&gid=" + std::to_string(gid) + c.query);
+        std::string expected = "id=" + std::to_string(Id(c.user)) + "&gid=" + std::to_string(gid) + c.query;
+        expected.insert(expected.find("&RP="), "&bdate=da." + LocalText("%04d.%d.%d"));
+        EXPECT_EQ(std::string(query.GetText()), expected);
     }
 }
