@@ -466,11 +466,16 @@ bool HMail::WalkParts(MultiPartFunctor& functor, bool excludeInline, bool exclud
     return Visit(GetPartList(), functor, excludeInline, bodyParts, 0);
 }
 
-uint32_t HMail::GetContentLength(const char* userKey, const char* mimeType)
+void HMail::SetPersonalOwner(const char* userKey)
 {
     m_prefix = "Personal";
     m_key = userKey;
     m_keyFromScript = false;
+}
+
+uint32_t HMail::GetContentLength(const char* userKey, const char* mimeType)
+{
+    SetPersonalOwner(userKey);
     return GetBodySize(mimeType);
 }
 

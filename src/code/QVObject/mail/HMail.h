@@ -80,7 +80,10 @@ public:
     // with excludeInline and the parts a body came from with
     // excludeBodyParts; false when the functor stopped the walk.
     bool WalkParts(MultiPartFunctor& functor, bool excludeInline, bool excludeBodyParts);
-    // Prefix "Personal", Key userKey; the decoded size of the first part of
+    // Prefix "Personal", Key userKey: where the receiving stored the raw
+    // message of that user (not a page's choice, so no read check).
+    void SetPersonalOwner(const char* userKey);
+    // SetPersonalOwner(userKey); the decoded size of the first part of
     // mimeType, 0 when there is none.
     uint32_t GetContentLength(const char* userKey, const char* mimeType);
 

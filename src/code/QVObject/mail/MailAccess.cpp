@@ -29,6 +29,14 @@ uint32_t RequireMailSelfOrAdmin(uint32_t targetUserID)
     return targetUserID;
 }
 
+uint32_t RequireMailSelf(uint32_t targetUserID)
+{
+    const uint32_t actor = RequireLoginUserID();
+    if (targetUserID != 0 && targetUserID != actor)
+        HTHROW(HServerException, kOtherUsersData);
+    return actor;
+}
+
 uint32_t RequireMailAdmin()
 {
     return RequireAdministratorID();

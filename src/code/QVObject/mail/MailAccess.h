@@ -13,6 +13,11 @@ HObject* RequireMailLogin();
 // for 0. 10102 for a guest, 10103 when the target is another user and the
 // actor is no administrator.
 uint32_t RequireMailSelfOrAdmin(uint32_t targetUserID);
+// The actor's id, for files kept in the actor's own draft area: the target
+// must be the actor (or 0), since the entry naming a file is the actor's
+// and a file written in another user's folder could take the place of one
+// of theirs. 10102 for a guest, 10103 for anybody else, administrators too.
+uint32_t RequireMailSelf(uint32_t targetUserID);
 // The acting administrator's id, for the system's mail servers, spam
 // filters and limits; 10102 for a guest, 10104 for anybody else.
 uint32_t RequireMailAdmin();

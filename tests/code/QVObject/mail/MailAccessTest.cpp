@@ -18,6 +18,7 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/mail/MailHistory.h"
 #include "QVObject/mail/MailMbox.h"
 #include "QVObject/mail/MailServers.h"
@@ -37,6 +38,7 @@ enum class Rule {
     AnyUser,       // every logged-in user, each on their own data
     SelfOrAdmin,   // the owner and the administrator
     AdminOnly,     // the administrator alone
+    SelfOnly,      // the owner alone: data kept in the actor's own store
 };
 
 class MailAccessTest : public ::testing::Test {
@@ -111,6 +113,10 @@ const Row kRows[] = {
     {"DeleteMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { DeleteMailServer(FirstServer()); }},
     {"SetMailServerSuspend", Rule::AdminOnly, true,
      [](MailTestSystem&) { SetMailServerSuspend(FirstServer(), false); }},
+    {"RequireMailSelf", Rule::SelfOnly, false, [](MailTestSystem&) { RequireMailSelf(kOwner); }},
+    {"GetDraftFileSlot", Rule::AnyUser, false, [](MailTestSystem&) { GetDraftFileSlot(); }},
+    {"AddDraftFileFromData", Rule::SelfOnly, false,
+     [](MailTestSystem&) { AddDraftFileFromData(kOwner, "bytes", 5, "a.txt"); }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;
@@ -153,6 +159,8 @@ int Expected(Rule rule, uint32_t actor)
         return actor == kOwner || actor == kAdministrator ? 0 : 10103;
     case Rule::AdminOnly:
         return actor == kAdministrator ? 0 : 10104;
+    case Rule::SelfOnly:
+        return actor == kOwner ? 0 : 10103;
     }
     return -1;
 }
