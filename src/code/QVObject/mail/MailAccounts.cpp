@@ -3,6 +3,7 @@
 
 #include <openssl/crypto.h>
 
+#include <utility>
 #include <vector>
 
 #include "QVObject/common/MailAccountSettings.h"
@@ -69,18 +70,17 @@ bool IsArgumentOn(const HProperties& args, const char* name)
     return ArgumentValue(args, name).GetInt() != 0;
 }
 
+// The encryption type of the form, 0 unless its switch is on.
+int32_t EncryptionArgument(const HProperties& args, const char* switchName, const char* typeName)
+{
+    return IsArgumentOn(args, switchName) ? ArgumentValue(args, typeName).GetInt() : 0;
+}
+
 // Overwrites a copy of a secret before its memory is given back.
 void Wipe(std::string& secret)
 {
     OPENSSL_cleanse(secret.data(), secret.size());
     secret.clear();
-}
-
-std::string Secret(HObject* object, const char* name, uint32_t ownerUserID)
-{
-    HBasicString<> plain;
-    ReadMailSecret(object, name, ownerUserID, plain);
-    return std::string(plain.GetText(), plain.GetLength());
 }
 
 void StoreSecret(HObject* object, const char* name, uint32_t ownerUserID, const std::string& plain)
@@ -102,8 +102,9 @@ void SetOrRemove(HObject* object, const char* name, const std::string& text)
 // 10201 for a credential of the form over its limit.
 void CheckCredentialLengths(const HProperties& args)
 {
-    for (const auto& [name, limit] : {std::pair{"SMTPName", kMaxNameBytes}, std::pair{"SMTPPassword", kMaxPasswordBytes},
-                                      std::pair{"Name", kMaxNameBytes}, std::pair{"Password", kMaxPasswordBytes}})
+    using Limit = std::pair<const char*, size_t>;
+    for (const auto& [name, limit] : {Limit{"SMTPName", kMaxNameBytes}, Limit{"SMTPPassword", kMaxPasswordBytes},
+                                      Limit{"Name", kMaxNameBytes}, Limit{"Password", kMaxPasswordBytes}})
         if (Argument(args, name).size() > limit)
             HTHROW(HServerException, kBadArgument);
 }
@@ -175,8 +176,7 @@ Pop3Login StoreSystemPop3(HObject* settings, const HProperties& args, bool& popB
     SetOrRemove(settings, "POP3", host);
     settings->SetProperty("POP3Port", port);
     settings->SetProperty("APOP", IsArgumentOn(args, "APOP") ? 1 : 0);
-    settings->SetProperty("POP3EncryptionType",
-                          IsArgumentOn(args, "POP3Encryption") ? ArgumentValue(args, "POP3EncryptionType").GetInt() : 0);
+    settings->SetProperty("POP3EncryptionType", EncryptionArgument(args, "POP3Encryption", "POP3EncryptionType"));
     return ServerPop3(settings);
 }
 
@@ -189,8 +189,7 @@ void StoreSystemSmtp(HObject* settings, const HProperties& args)
     settings->SetProperty("SMTPPort", port);
     for (const char* name : {"SMTPAuth", "SMTPType", "SMTPAccount"})
         settings->SetProperty(name, ArgumentValue(args, name).GetInt());
-    settings->SetProperty("SMTPEncryptionType",
-                          IsArgumentOn(args, "SMTPEncryption") ? ArgumentValue(args, "SMTPEncryptionType").GetInt() : 0);
+    settings->SetProperty("SMTPEncryptionType", EncryptionArgument(args, "SMTPEncryption", "SMTPEncryptionType"));
 }
 
 // The SMTP settings of the system's mail settings, as the check uses them.
@@ -227,7 +226,7 @@ void CheckSmtpAndWipe(MailSmtpSettings& smtp)
 // failure without a client error lets the save go on.
 void CheckPop3Login(HObject* account, uint32_t ownerUserID, const Pop3Login& login)
 {
-    std::string password = Secret(account, "_Password", ownerUserID);
+    std::string password = ReadMailSecretText(account, "_Password", ownerUserID);
     HPop3Client client;
     const bool ok = TryPop3Login(client, PropertyText(account, "Name").c_str(), password.c_str(), login.host.c_str(),
                                  login.port, login.encryption, login.method);
@@ -508,7 +507,7 @@ void SetUserMailAccount(const HProperties& args)
     const std::string provider = server ? PropertyText(server, "OAuthIdentityProvider") : std::string();
     if (!CanModifyMailAccount() && ArgumentValue(args, "Suspend").GetInt() == 0 && !provider.empty()) {
         SignInWithOAuthCode(account, owner, provider, args);
-        std::string token = Secret(account, "_Password", owner);
+        std::string token = ReadMailSecretText(account, "_Password", owner);
         HPop3Client client;
         const bool ok = TryPop3Login(client, PropertyText(account, "Name").c_str(), token.c_str(),
                                      ProviderPop3(provider).host.c_str(), ProviderPop3(provider).port,
@@ -629,7 +628,7 @@ uint32_t MoveOldAccount(HObject* user, HObject* old, HObject* personalMail)
     // Sealed values are bound to their object: opened from the old one,
     // sealed again for the new one.
     for (const char* name : {"_SMTPPassword", "_Password"}) {
-        std::string secret = Secret(old, name, owner);
+        std::string secret = ReadMailSecretText(old, name, owner);
         StoreSecret(account, name, owner, secret);
         Wipe(secret);
     }

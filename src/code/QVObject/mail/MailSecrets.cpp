@@ -74,6 +74,13 @@ bool ReadMailSecret(HObject* object, const char* name, uint32_t ownerUserID, HBa
     return OpenSecret(key.Bytes(), stored, Place(object, name, ownerUserID), out);
 }
 
+std::string ReadMailSecretText(HObject* object, const char* name, uint32_t ownerUserID)
+{
+    HBasicString<> plain;
+    ReadMailSecret(object, name, ownerUserID, plain);
+    return std::string(plain.GetText(), plain.GetLength());
+}
+
 void WriteMailSecret(HObject* object, const char* name, uint32_t ownerUserID, const HBasicString<>& plain)
 {
     if (plain.IsEmpty())

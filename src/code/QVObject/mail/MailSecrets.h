@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "TXTools/HBasicString.h"
 
@@ -21,6 +22,8 @@ constexpr const char kMailPasswordCode[] = "***************";
 // and, once a key is set, sealed in place, so the object's next save writes
 // it encrypted.
 bool ReadMailSecret(HObject* object, const char* name, uint32_t ownerUserID, HBasicString<>& out);
+// The same as text; empty when it does not open.
+std::string ReadMailSecretText(HObject* object, const char* name, uint32_t ownerUserID);
 // Stores plain sealed as property name (an empty text as it is); object
 // must be stored already (have its id), which the seal is bound to.
 // HServerException 501, nothing stored, without a valid key or an id; 101 when

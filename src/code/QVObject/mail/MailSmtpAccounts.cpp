@@ -28,13 +28,6 @@ bool IsOn(HObject* object, const char* key)
     return object->GetProperty(key)->GetInt() != 0;
 }
 
-std::string Secret(HObject* object, const char* name, uint32_t ownerUserID)
-{
-    HBasicString<> plain;
-    ReadMailSecret(object, name, ownerUserID, plain);
-    return std::string(plain.GetText(), plain.GetLength());
-}
-
 // The account's server record while it may be used, else null.
 HObject* UsableServer(HObject* account)
 {
@@ -98,7 +91,7 @@ bool LoginPopBeforeSmtp(HObject* account, uint32_t ownerUserID)
     if (user.empty())
         return false;
     HPop3Client client;
-    if (TryPop3Login(client, user.c_str(), Secret(account, "_Password", ownerUserID).c_str(), pop3.c_str(),
+    if (TryPop3Login(client, user.c_str(), ReadMailSecretText(account, "_Password", ownerUserID).c_str(), pop3.c_str(),
                      PortOf(server, "POP3Port", kDefaultPop3Port), server->GetProperty("POP3EncryptionType")->GetInt(),
                      IsOn(server, "APOP") ? Pop3Client::Apop : Pop3Client::UserPass))
         return true;
@@ -121,9 +114,9 @@ bool GetSmtpAuthSettings(HObject* source, uint32_t ownerUserID, SmtpAuthSettings
         auth.enabled = 1;
         auth.type = SmtpClient::XOAuth2;
         auth.user = PropertyText(source, "Name");
-        auth.password = Secret(source, "_Password", owner);
+        auth.password = ReadMailSecretText(source, "_Password", owner);
         auth.provider = provider;
-        auth.refreshToken = Secret(source, "_OAuthRefreshToken", owner);
+        auth.refreshToken = ReadMailSecretText(source, "_OAuthRefreshToken", owner);
         return true;
     }
     if (!IsOn(settings, "SMTPAuth"))
@@ -132,7 +125,7 @@ bool GetSmtpAuthSettings(HObject* source, uint32_t ownerUserID, SmtpAuthSettings
     auth.type = settings->GetProperty("SMTPType")->GetInt();
     const bool ownLogin = IsOn(settings, "SMTPAccount");
     auth.user = PropertyText(source, ownLogin ? "SMTPName" : "Name");
-    auth.password = Secret(source, ownLogin ? "_SMTPPassword" : "_Password", owner);
+    auth.password = ReadMailSecretText(source, ownLogin ? "_SMTPPassword" : "_Password", owner);
     return true;
 }
 

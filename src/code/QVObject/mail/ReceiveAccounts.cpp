@@ -56,13 +56,6 @@ int32_t ReceiveLimitKB()
     return limit == 0 || cap < limit ? cap : limit;
 }
 
-std::string Secret(HObject* account, const char* name, uint32_t ownerUserID)
-{
-    HBasicString<> plain;
-    ReadMailSecret(account, name, ownerUserID, plain);
-    return std::string(plain.GetText(), plain.GetLength());
-}
-
 // The login user's accounts that are not suspended, in list order.
 template <class Visit>
 void ForEachActiveAccount(Visit visit)
@@ -109,7 +102,7 @@ int ReadAccountReceiveSettings(HObject* account, ReceiveAccountSettings& out, in
         out.port = static_cast<uint16_t>(preset.pop3Port);
         out.encryption = preset.pop3Encryption;
         out.loginKind = Pop3Client::XOAuth2;
-        out.refreshToken = Secret(account, "_OAuthRefreshToken", owner);
+        out.refreshToken = ReadMailSecretText(account, "_OAuthRefreshToken", owner);
     } else {
         out.host = PropertyText(server, "POP3");
         if (out.host.empty())
@@ -123,7 +116,7 @@ int ReadAccountReceiveSettings(HObject* account, ReceiveAccountSettings& out, in
     out.user = PropertyText(account, "Name");
     if (out.user.empty())
         return 0;
-    out.password = Secret(account, "_Password", owner);
+    out.password = ReadMailSecretText(account, "_Password", owner);
     if (full && IsOn(account, "Leave") && !IsOn(GetMailConfigObject(), "DenyMailLeave")) {
         out.leaveOnServer = 1;
         out.leaveSpan = account->GetProperty("LeaveSpan")->GetInt();

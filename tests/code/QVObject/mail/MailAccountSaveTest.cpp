@@ -260,7 +260,8 @@ TEST_F(MailAccountSaveTest, TheSystemSettingsAreCheckedEvenWhenSuspended)
     const std::string port = std::to_string(ClosedPort());
     EXPECT_EQ(Outcome([&] {
                   SetMailAccount(config, 0,
-                                 Form{{"Suspend", "1"}, {"Name", "alice"}, {"POPBeforeSMTP", "1"}, {"POP3", "127.0.0.1"}}
+                                 Form{{"Suspend", "1"}, {"Name", "alice"}, {"POPBeforeSMTP", "1"}}
+                                     .With("POP3", "127.0.0.1")
                                      .With("POP3Port", port),
                                  true, false);
               }),
@@ -289,7 +290,8 @@ TEST_F(MailAccountSaveTest, AnOAuthAccountTakesItsAddressAsLoginName)
     // OAuth settings, which nothing bound here.
     EXPECT_EQ(Outcome([&] {
                   ModifyMailAccount(kOwner, account->GetID(), false,
-                                    Form{{"Mail", "alice@example.com"}, {"OAuthCode", "c"}}.With("MailServerID", google));
+                                    Form{{"Mail", "alice@example.com"}, {"OAuthCode", "c"}}.With("MailServerID",
+                                                                                                 google));
               }),
               101);
 }
@@ -349,8 +351,21 @@ TEST_F(MailAccountSaveTest, AUserWhoMayNotChangeAccountsChangesOnlyLeaveAndSuspe
         "MailAccountID", std::to_string(account->GetID())));
     EXPECT_EQ(account->GetProperty("LeaveSpan")->GetInt(), 7);
 
+    system.formPost = false;
+    EXPECT_EQ(Outcome([&] { SetUserMailAccount(Form{}); }), 14011);
     system.ActAs(0);
     EXPECT_EQ(Outcome([&] { SetUserMailAccount(Form{}); }), 10102);
+}
+
+TEST_F(MailAccountSaveTest, AUsersOwnSaveOfAccountZeroMakesANewAccount)
+{
+    const std::string dead = std::to_string(DeadServer());
+    SetUserMailAccount(Form{{"Mail", "new@example.jp"}, {"MailAccountID", "0"}}.With("MailServerID", dead));
+    HObject* account = GetCurrentDefaultMailAccount();
+    EXPECT_EQ(account->GetProperty("Mail")->GetText(), std::string("new@example.jp"));
+    // A refused form makes no account either.
+    EXPECT_EQ(Outcome([&] { SetUserMailAccount(Form{{"Mail", "x@example.jp"}, {"MailAccountID", "0"}}); }), 501);
+    EXPECT_EQ(InterfaceOf<HCollection>(GetMailAccountList(User(kOwner)))->GetCount(), 1);
 }
 
 // Dovecot and aiosmtpd (AUTH PLAIN for alice) on loopback.
