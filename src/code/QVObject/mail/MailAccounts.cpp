@@ -508,10 +508,10 @@ void SetUserMailAccount(const HProperties& args)
     if (!CanModifyMailAccount() && ArgumentValue(args, "Suspend").GetInt() == 0 && !provider.empty()) {
         SignInWithOAuthCode(account, owner, provider, args);
         std::string token = ReadMailSecretText(account, "_Password", owner);
+        const Pop3Login pop3 = ProviderPop3(provider);
         HPop3Client client;
-        const bool ok = TryPop3Login(client, PropertyText(account, "Name").c_str(), token.c_str(),
-                                     ProviderPop3(provider).host.c_str(), ProviderPop3(provider).port,
-                                     ProviderPop3(provider).encryption, Pop3Client::XOAuth2);
+        const bool ok = TryPop3Login(client, PropertyText(account, "Name").c_str(), token.c_str(), pop3.host.c_str(),
+                                     pop3.port, pop3.encryption, pop3.method);
         Wipe(token);
         if (!ok)
             HTHROW(HMailException, kPop3LoginRefused);
