@@ -254,6 +254,16 @@ void CheckPop3Server(const char* host, int32_t port, int32_t encryption, bool ap
         FailCheck(client.GetLastReply(), address.empty() ? kUnresolvable : kPop3TestFailed);
 }
 
+bool TryPop3Login(HPop3Client& client, const char* user, const char* password, const char* host, uint16_t port,
+                  int32_t encryption, int32_t method)
+{
+    const std::string address = CheckMailServerHost(host, port);
+    if (!client.SetAccount(user, password, host, port, encryption) ||
+        (!address.empty() && !client.SetCheckedAddress(address.c_str())))
+        HTHROW(HToolsException, kClientSetup);
+    return client.CheckLogin(method);
+}
+
 void CheckSmtpServer(const char* host, int32_t port, int32_t encryption, bool popBeforeSmtp)
 {
     if (!host)

@@ -12,6 +12,7 @@
 #include "QVObject/mailclient/SystemMail.h"
 
 class HObject;
+class HPop3Client;
 class HProperties;
 
 // The fixed settings of an OAuth provider's mail server.
@@ -70,6 +71,12 @@ uint32_t AddExchangeOnlineServer();
 // greeting (with an APOP stamp when apop is set) and quits: HMailException
 // 1124 for a denied host, 1122 when it does not resolve, 1101 otherwise.
 void CheckPop3Server(const char* host, int32_t port, int32_t encryption, bool apop);
+// One POP3 login and logout with these credentials at the address the deny
+// list passed for host (HMailException 1124 when denied); false, with the
+// client's error and last reply, when it failed. HToolsException 2 when the
+// client cannot take the settings.
+bool TryPop3Login(HPop3Client& client, const char* user, const char* password, const char* host, uint16_t port,
+                  int32_t encryption, int32_t method);
 // The SMTP test: 1123 for a denied host; in cloud mode or without POP
 // before SMTP a session up to RSET and QUIT without authentication, else a
 // bare TCP connection. 1111 when no connection was made, 1122 when the host

@@ -5,7 +5,6 @@
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailServers.h"
-#include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "TXTools/HException.h"
@@ -21,7 +20,6 @@ constexpr int kNoPop3Server = 11101;
 constexpr int kNoSmtpServer = 11111;
 constexpr int kPopBeforeSmtpFailed = 1113;
 constexpr int kNoAddress = 14702;
-constexpr int kClientSetup = 2;
 constexpr uint16_t kDefaultSmtpPort = 25;
 constexpr uint16_t kDefaultPop3Port = 110;
 
@@ -92,15 +90,10 @@ bool LoginPopBeforeSmtp(HObject* account, uint32_t ownerUserID)
     const std::string user = PropertyText(account, "Name");
     if (user.empty())
         return false;
-    const uint16_t port = PortOf(server, "POP3Port", kDefaultPop3Port);
-    const std::string address = CheckMailServerHost(pop3.c_str(), port);
-    const std::string password = ReadMailSecretText(account, "_Password", ownerUserID);
     HPop3Client client;
-    if (!client.SetAccount(user.c_str(), password.c_str(), pop3.c_str(), port,
-                           server->GetProperty("POP3EncryptionType")->GetInt()) ||
-        (!address.empty() && !client.SetCheckedAddress(address.c_str())))
-        HTHROW(HToolsException, kClientSetup);
-    if (client.CheckLogin(IsOn(server, "APOP") ? Pop3Client::Apop : Pop3Client::UserPass))
+    if (TryPop3Login(client, user.c_str(), ReadMailSecretText(account, "_Password", ownerUserID).c_str(), pop3.c_str(),
+                     PortOf(server, "POP3Port", kDefaultPop3Port), server->GetProperty("POP3EncryptionType")->GetInt(),
+                     IsOn(server, "APOP") ? Pop3Client::Apop : Pop3Client::UserPass))
         return true;
     SetMailErrorReplyString(client.GetLastReply());
     return false;

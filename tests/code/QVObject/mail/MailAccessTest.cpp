@@ -52,9 +52,12 @@ protected:
         // id) with one mail account, the personal store and a mail server.
         AddStoredUsers(store, {kOwner});
         system.GetObject("Personal");
-        AddGmailServer();
+        const uint32_t gmail = AddGmailServer();
         HObject* owner = InterfaceOf<HCollection>(store.GetRoot()->GetObject("Users"))->GetByID(kOwner);
-        InterfaceOf<HCollection>(GetMailAccountList(owner))->AddTail(store.CreateObject("Object"));
+        HPersist* account = store.CreateObject("Object");
+        account->SetProperty("MailServerID", gmail);
+        InterfaceOf<HCollection>(GetMailAccountList(owner))->AddTail(account);
+        GetChildObject(GetGeneralSystem()->GetObject("Config"), "MailConfig", IFACE_TARGET, "Object");
         EXPECT_TRUE(store.Commit(1)) << store.GetErrorText();
     }
     ~MailAccessTest() override { store.Close(nullptr); }
@@ -72,11 +75,16 @@ protected:
 };
 
 // The owner's first account, read past every check.
-uint32_t OwnersAccount()
+HObject* OwnersAccountObject()
 {
     HObject* users = GetGeneralSystem()->GetObject("Users");
     HObject* owner = InterfaceOf<HCollection>(users)->GetByID(kOwner);
-    return InterfaceOf<HCollection>(GetMailAccountList(owner))->GetHead()->GetID();
+    return InterfaceOf<HCollection>(GetMailAccountList(owner))->GetHead();
+}
+
+uint32_t OwnersAccount()
+{
+    return OwnersAccountObject()->GetID();
 }
 
 struct Row {
@@ -95,6 +103,15 @@ uint32_t FirstServer()
 // The arguments of a server form that renames the server.
 struct ServerArgs : HProperties {
     ServerArgs() { Add("Name")->GetValue().SetString("Renamed"); }
+};
+
+// An account form of the first server with an address and nothing to check.
+struct AccountArgs : HProperties {
+    AccountArgs()
+    {
+        Add("Mail")->GetValue().SetString("owner@example.jp");
+        Add("MailServerID")->GetValue().SetInt(static_cast<int32_t>(FirstServer()));
+    }
 };
 
 const Row kRows[] = {
@@ -117,6 +134,30 @@ const Row kRows[] = {
     {"GetDraftFileSlot", Rule::AnyUser, false, [](MailTestSystem&) { GetDraftFileSlot(); }},
     {"AddDraftFileFromData", Rule::SelfOnly, false,
      [](MailTestSystem&) { AddDraftFileFromData(kOwner, "bytes", 5, "a.txt"); }},
+    {"CreateUserMailAccount", Rule::SelfOrAdmin, true, [](MailTestSystem&) { CreateUserMailAccount(kOwner); }},
+    {"DeleteMailAccount", Rule::SelfOrAdmin, true,
+     [](MailTestSystem&) { DeleteMailAccount(kOwner, OwnersAccount()); }},
+    {"AddMailAccount", Rule::SelfOrAdmin, true,
+     [](MailTestSystem&) { AddMailAccount(kOwner, true, AccountArgs()); }},
+    {"ModifyMailAccount", Rule::SelfOrAdmin, true,
+     [](MailTestSystem&) { ModifyMailAccount(kOwner, OwnersAccount(), true, AccountArgs()); }},
+    {"SetMailAccount", Rule::SelfOrAdmin, true,
+     [](MailTestSystem&) { SetMailAccount(OwnersAccountObject(), kOwner, AccountArgs(), false, true); }},
+    {"SetMailAccount (system)", Rule::AdminOnly, true,
+     [](MailTestSystem&) {
+         HObject* config = GetGeneralSystem()->GetObject("Config")->GetObject("MailConfig");
+         SetMailAccount(config, 0, AccountArgs(), true, true);
+     }},
+    {"GetAccountSmtpSettings", Rule::SelfOrAdmin, false,
+     [](MailTestSystem&) {
+         MailSmtpSettings settings;
+         GetAccountSmtpSettings(OwnersAccountObject(), kOwner, settings);
+     }},
+    {"GetMailPasswordCode", Rule::SelfOrAdmin, false,
+     [](MailTestSystem&) {
+         HBasicString<> code;
+         GetMailPasswordCode(kOwner, OwnersAccount(), code);
+     }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "ArgumentsHost.h"
+#include "QVObject/mail/MailServers.h"
 #include "RecordedFileActions.h"
 #include "TXTools/HException.h"
 #include "objects/HProperties.h"
@@ -24,6 +25,7 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
 
 namespace mailtest {
 
@@ -131,6 +133,17 @@ inline void AddStoredUsers(HSQLiteDatabase& store, std::initializer_list<uint32_
         if (user->GetID() != id)
             throw std::logic_error("user id " + std::to_string(user->GetID()) + " instead of " + std::to_string(id));
     }
+}
+
+// A new server at the tail of the system's mail server list, filled by
+// fill; its id.
+inline uint32_t AddListedMailServer(const std::function<void(HObject*)>& fill)
+{
+    HObject* list = GetMailServerList();
+    HObject* server = CreateObjectByClassName("Object", list);
+    InterfaceOf<HCollection>(list)->AddTail(server);
+    fill(server);
+    return server->GetID();
 }
 
 // Appends the named texts to a request's argument list.

@@ -1,0 +1,183 @@
+// The receive and send copies of the login user's accounts (see
+// ReceiveAccounts.h).
+#include "QVObject/mail/ReceiveAccounts.h"
+
+#include <openssl/crypto.h>
+
+#include "QVObject/common/PropertyText.h"
+#include "QVObject/mail/MailAccess.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailSecrets.h"
+#include "QVObject/mail/MailServers.h"
+#include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSmtpAccounts.h"
+#include "QVObject/mailclient/Pop3Client.h"
+#include "TXTools/HException.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HIterator.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HObject.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kNoPop3Server = 11101;
+constexpr uint16_t kDefaultPop3Port = 110;
+constexpr int32_t kDefaultReceiveLimitKB = 1024;
+constexpr int32_t kLargestServerCapMB = 2097150;
+
+int Refuse(int strict)
+{
+    if (strict)
+        HTHROW(HMailException, kNoPop3Server);
+    return 0;
+}
+
+bool IsOn(HObject* object, const char* name)
+{
+    return object->GetProperty(name)->GetInt() != 0;
+}
+
+// The receive limit in KB: "ReceiveLimit" of the mail settings (1024 when
+// unset), lowered to the server's cap, which also replaces "no limit".
+int32_t ReceiveLimitKB()
+{
+    HObject* config = GetMailConfigObject();
+    const HValue* stored = config->GetProperty("ReceiveLimit");
+    if (stored->IsEmpty())
+        return kDefaultReceiveLimitKB;
+    const int32_t limit = stored->GetInt();
+    const int32_t capMB = GetGeneralServer()->GetMailSendAndReceiveMaxMB();
+    if (capMB < 1 || capMB > kLargestServerCapMB)
+        return limit;
+    const int32_t cap = capMB * 1024;
+    return limit == 0 || cap < limit ? cap : limit;
+}
+
+// The login user's accounts that are not suspended, in list order.
+template <class Visit>
+void ForEachActiveAccount(Visit visit)
+{
+    HCollection* accounts = InterfaceOf<HCollection>(GetMailAccountList(GetActingMailUser()));
+    for (HIterator* it = accounts->GetIterator(); it && it->HasNext();) {
+        HObject* account = it->GetNext();
+        if (account && !IsMailAccountSuspended(account))
+            visit(account);
+    }
+}
+
+} // namespace
+
+void WipeMailSecret(std::string& secret)
+{
+    OPENSSL_cleanse(secret.data(), secret.size());
+    secret.clear();
+}
+
+ReceiveAccountSettings::~ReceiveAccountSettings()
+{
+    WipeMailSecret(password);
+    WipeMailSecret(refreshToken);
+}
+
+HQVSendAccountItem::~HQVSendAccountItem()
+{
+    WipeMailSecret(auth.password);
+    WipeMailSecret(auth.refreshToken);
+}
+
+int ReadAccountReceiveSettings(HObject* account, ReceiveAccountSettings& out, int strict, int full)
+{
+    const uint32_t owner = RequireMailLogin()->GetID();
+    HObject* server = FindMailServer(account->GetProperty("MailServerID")->GetDWord());
+    if (!server || IsOn(server, "Suspend"))
+        return Refuse(strict);
+    out.provider = PropertyText(server, "OAuthIdentityProvider");
+    if (!out.provider.empty()) {
+        HOAuthMailServer preset;
+        GetOAuthMailServerPreset(out.provider.c_str(), preset);
+        out.host = preset.pop3Host;
+        out.port = static_cast<uint16_t>(preset.pop3Port);
+        out.encryption = preset.pop3Encryption;
+        out.loginKind = Pop3Client::XOAuth2;
+        out.refreshToken = ReadMailSecretText(account, "_OAuthRefreshToken", owner);
+    } else {
+        out.host = PropertyText(server, "POP3");
+        if (out.host.empty())
+            return Refuse(strict);
+        out.loginKind = IsOn(server, "APOP") ? Pop3Client::Apop : Pop3Client::UserPass;
+        out.port = PortOf(server, "POP3Port", kDefaultPop3Port);
+        out.encryption = server->GetProperty("POP3EncryptionType")->GetInt();
+    }
+    if (full)
+        out.receiveLimitKB = ReceiveLimitKB();
+    out.user = PropertyText(account, "Name");
+    if (out.user.empty())
+        return 0;
+    out.password = ReadMailSecretText(account, "_Password", owner);
+    if (full && IsOn(account, "Leave") && !IsOn(GetMailConfigObject(), "DenyMailLeave")) {
+        out.leaveOnServer = 1;
+        out.leaveSpan = account->GetProperty("LeaveSpan")->GetInt();
+    }
+    out.mail = PropertyText(account, "Mail");
+    return 1;
+}
+
+void LoadReceiveAccounts(HItems<HQVAccountItem>& items, int strict, int full)
+{
+    ForEachActiveAccount([&](HObject* account) {
+        ReceiveAccountSettings settings;
+        if (!ReadAccountReceiveSettings(account, settings, strict, full))
+            return;
+        HQVAccountItem* item = items.AddNew();
+        static_cast<ReceiveAccountSettings&>(*item) = settings;
+        item->accountID = account->GetID();
+    });
+}
+
+void LoadSendAccounts(HItems<HQVSendAccountItem>& items, int strict)
+{
+    const uint32_t owner = RequireMailLogin()->GetID();
+    ForEachActiveAccount([&](HObject* account) {
+        std::string host;
+        uint16_t port = 0;
+        int32_t encryption = 0;
+        if (!ResolveAccountSmtpServer(account, owner, account->GetProperty("MailServerID")->GetDWord(), host, port,
+                                      encryption, strict != 0))
+            return;
+        HQVSendAccountItem* item = items.AddNew();
+        item->accountID = account->GetID();
+        item->host = host;
+        item->port = port;
+        item->encryption = encryption;
+        MakeAccountFromAddress(account, item->from);
+        GetSmtpAuthSettings(account, owner, item->auth, false);
+    });
+}
+
+void FillReceivedUidMap(HVector& uids, HVector& stamps, int32_t now, HHashMapStringToValue& map)
+{
+    map.RemoveAll();
+    const int32_t count = uids.GetCount();
+    const bool parallel = count == stamps.GetCount();
+    map.InitHashTable(static_cast<uint32_t>(count > 0 ? count : 0));
+    HValue received;
+    received.SetTimeStamp(now);
+    for (int32_t i = 0; i < count; ++i) {
+        const HValue* uid = uids.GetAt(i);
+        if (uid->GetTag() != HValue::kString || uid->IsEmpty())
+            continue;
+        const HValue* stamp = parallel ? stamps.GetAt(i) : nullptr;
+        map.SetAt(uid->GetText(), stamp && stamp->GetTag() == HValue::kTimeStamp ? *stamp : received);
+    }
+}
+
+void LoadReceivedUids(HObject* personalMail, uint32_t accountID, HHashMapStringToValue& map)
+{
+    HObject* state = GetMailAccountData(personalMail, accountID);
+    HVector* uids = InterfaceOf<HVector>(GetChildObject(state, "UIDs", IFACE_VECTOR, "Items"));
+    HVector* stamps = InterfaceOf<HVector>(GetChildObject(state, "ReceivedTimeStamps", IFACE_VECTOR, "Items"));
+    FillReceivedUidMap(*uids, *stamps, GetGeneralSystem()->GetRequestTime(), map);
+}
