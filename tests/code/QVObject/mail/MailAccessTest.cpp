@@ -13,10 +13,14 @@
 #include <functional>
 #include <string>
 
+#include "MailFilterForm.h"
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailClasses.h"
+#include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HProperties.h"
@@ -36,6 +40,8 @@ class MailAccessTest : public ::testing::Test {
 protected:
     MailAccessTest()
     {
+        RegisterMyFolderClasses();
+        RegisterMailClasses();
         EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
         // The data every call starts from: the owner (first, for its fixed
         // id) with one mail account, the personal store and a mail server.
@@ -102,6 +108,15 @@ const Row kRows[] = {
     {"DeleteMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { DeleteMailServer(FirstServer()); }},
     {"SetMailServerSuspend", Rule::AdminOnly, true,
      [](MailTestSystem&) { SetMailServerSuspend(FirstServer(), false); }},
+    {"SetSystemSpamFilter", Rule::AdminOnly, true,
+     [](MailTestSystem&) { SetSystemSpamFilter(&FilterForm().Condition("Subject", "spam", "CO")); }},
+    {"GetSystemSpamFilter", Rule::AnyUser, false, [](MailTestSystem&) { GetSystemSpamFilter(); }},
+    {"ModifyPersonalSpamFilter", Rule::AnyUser, false,
+     [](MailTestSystem&) { ModifyPersonalSpamFilter(&FilterForm().Condition("From", "a@b", "CO"), 0); }},
+    {"AddMailFilter", Rule::AnyUser, false,
+     [](MailTestSystem&) { AddMailFilter(&FilterForm().Set("Name", "f").Condition("From", "a", "CO"), 0); }},
+    {"AddAutoForwardRule", Rule::AnyUser, false,
+     [](MailTestSystem&) { AddAutoForwardRule(&FilterForm().Condition("From", "a", "CO")); }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;
