@@ -377,6 +377,8 @@ TEST_F(MailFilters, TheSystemSpamFilterTestsEveryReceivedHeader)
     form.Condition("Received", "from bad.example", "CO").Condition("X-Spam-Flag", "YES", "SA");
     SetSpamFilter(GetSystemSpamFilter(), &form, 0, true);
     HTarget* systemFilter = GetSystemSpamFilter();
+    // A store written before may say AND: the system filter is OR all the same.
+    systemFilter->SetProperty("OR", 0);
     system.ActAs(kOwner);
 
     const struct {
