@@ -5,6 +5,7 @@
 // random mails and filters.
 #include "QVObject/mail/MailFilters.h"
 
+#include <cctype>
 #include <random>
 #include <sstream>
 
@@ -471,6 +472,31 @@ TEST_F(MailFilters, AutoForwardRulesKeepTheirTargetsAndTheirLimits)
     EXPECT_EQ(Outcome([&] { AddAutoForwardRule(&form); }), 0);
 }
 
+// A condition text: a word, or the mail's field of the type (another for
+// an unknown type) as it is, in swapped ASCII case, or cut to its first bytes.
+std::string Text(uint32_t choice, const std::string& type, const std::vector<std::string>& mailFields,
+                 const std::string& word)
+{
+    const std::string names = "SFTC";  // Subject, From, To, CC
+    const size_t named = type.empty() ? std::string::npos : names.find(static_cast<char>(std::toupper(type[0])));
+    std::string text = mailFields[named != std::string::npos && type != "Date" ? named : (choice >> 4) % 4];
+    switch (choice % 5) {
+    case 0:
+        return text;
+    case 1:
+        for (char& c : text) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            else if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    case 2:
+        return text.substr(0, (choice >> 8) % 6);
+    }
+    return word;
+}
+
 // Random mails and filter lists, filed by us and by the model.
 TEST_F(MailFilters, RandomMailsAndFiltersAgreeWithTheModel)
 {
@@ -487,7 +513,10 @@ TEST_F(MailFilters, RandomMailsAndFiltersAgreeWithTheModel)
     std::mt19937 random(20261219);
     auto pick = [&](const std::vector<std::string>& list) { return list[random() % list.size()]; };
     auto field = [&] {
-        // A field of one or two words, often sharing text with the filters.
+        // Often empty, else one or two words, often sharing text with the
+        // filters.
+        if (random() % 5 == 0)
+            return std::string();
         std::string text = pick(words);
         if (random() % 2)
             text += (random() % 2 ? " " : "") + pick(words);
@@ -502,7 +531,7 @@ TEST_F(MailFilters, RandomMailsAndFiltersAgreeWithTheModel)
 
     std::ostringstream cases;
     std::vector<int> ours;
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 3000; ++round) {
         HContainerList* list = GetMailFilterList();
         while (list->GetCount() > 0)
             list->RemoveHead();
@@ -545,7 +574,7 @@ TEST_F(MailFilters, RandomMailsAndFiltersAgreeWithTheModel)
             cases << ",\"OR\":" << orFlag << ",\"ConditionCount\":" << stored << ",\"conditions\":[";
             for (int i = 0; i < conditions; ++i) {
                 const std::string type = blank ? "Subject" : pick(types);
-                const std::string text = blank ? "" : random() % 3 ? pick(words) : field();
+                const std::string text = blank ? "" : Text(random(), type, {subject, from, to, cc}, pick(words));
                 const std::string op = blank ? "CO" : pick(ops);
                 filter->SetProperty(FilterConditionName("Type", i).c_str(), type.c_str());
                 filter->SetProperty(FilterConditionName("Text", i).c_str(), text.c_str());
@@ -578,6 +607,6 @@ TEST_F(MailFilters, RandomMailsAndFiltersAgreeWithTheModel)
         filed += expected >= 0;
     }
     // The cases must exercise filing, not only the Inbox.
-    EXPECT_GT(filed, 80);
-    EXPECT_LT(filed, 360);
+    EXPECT_GT(filed, 600);
+    EXPECT_LT(filed, 2700);
 }
