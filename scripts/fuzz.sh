@@ -22,7 +22,7 @@ TARGETS=(
   template compiled multipart maintenance resource logincookie xpath
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
-  oauthtoken oauthjson mailreceivestate
+  oauthtoken oauthjson mailreceivestate mailfilter
   addressindex addresssearch mailhistory
 )
 [ $# -gt 0 ] && TARGETS=("$@")

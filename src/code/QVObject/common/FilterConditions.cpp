@@ -84,7 +84,11 @@ std::string FilterConditionName(const char* prefix, int32_t index)
 
 bool MatchFilterConditionList(HObject* filter, const HFilterConditionTest& test)
 {
-    const bool anyMode = filter->GetProperty("OR")->GetInt() != 0;
+    return MatchFilterConditionList(filter, test, filter->GetProperty("OR")->GetInt() != 0);
+}
+
+bool MatchFilterConditionList(HObject* filter, const HFilterConditionTest& test, bool anyMode)
+{
     const int32_t count = filter->GetProperty("ConditionCount")->GetInt();
     for (int32_t i = 0; i < count; ++i) {
         const std::string type = PropertyText(filter, FilterConditionName("Type", i));

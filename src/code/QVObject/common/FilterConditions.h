@@ -33,6 +33,9 @@ std::string FilterConditionName(const char* prefix, int32_t index);
 // usable condition (type, text, operator).
 using HFilterConditionTest = std::function<bool(const char* type, const char* text, HFilterOperator op)>;
 bool MatchFilterConditionList(HObject* filter, const HFilterConditionTest& test);
+// The same in the mode given, whatever the filter's "OR" says (the spam
+// filters are always any-mode).
+bool MatchFilterConditionList(HObject* filter, const HFilterConditionTest& test, bool anyMode);
 
 // The single condition "Subject", empty text, "CO": a form left blank.
 bool IsBlankFilterCondition(HObject* source, int32_t count);

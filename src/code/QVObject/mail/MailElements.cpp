@@ -8,6 +8,7 @@
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailDeleteLog.h"
+#include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailHistory.h"
 #include "QVObject/mail/MailSettings.h"
@@ -281,6 +282,19 @@ void DetachMailFromFolder(HTarget* element, bool countUnread)
         DecrementMailUnreadCount(folder);
 }
 
+void PlaceReceivedMail(HTarget* element, HFolder* folder)
+{
+    if (IsMailTrashFolderObject(folder))
+        EnterTrash(element, GetMailInboxFolder()->GetID());
+    else
+        AddMailToFolder(element, folder, true);
+}
+
+void FileReceivedMail(HTarget* element)
+{
+    PlaceReceivedMail(element, SelectMailFolderByFilters(element));
+}
+
 void MoveMailToTrash(uint32_t elementID)
 {
     HTarget* element = GetMailElement(elementID);
@@ -381,11 +395,13 @@ bool DeleteMail(uint32_t elementID, bool asSpam)
         return true;
     const bool inTrash = IsMailElementInTrash(element);
     std::string text;
-    if (asSpam && IsMailElement(element)) {
-        // There is no personal spam filter with a folder yet.
-        HTHROW(HServerException, kNotFound);
+    if (asSpam && IsMailElement(element) && !inTrash) {
+        MoveMailToSpamFolder(elementID);
+        return true;
     }
     MailDeleteLogText(element, text);
+    if (asSpam && IsMailElement(element))
+        AddSpamSenderFromMail(elementID);
     if (inTrash || !IsMailTrashUsed()) {
         const bool done = DeleteMailElement(GetMailElementMap(), elementID);
         if (done)
@@ -395,6 +411,16 @@ bool DeleteMail(uint32_t elementID, bool asSpam)
     MoveMailToTrash(elementID);
     WriteMailDeleteLog("MoveToTrash", text);
     return true;
+}
+
+void MoveMailToSpamFolder(uint32_t elementID)
+{
+    HTarget* element = GetMailElement(elementID);
+    HFolder* folder = GetMailFilterFolder(GetPersonalSpamFilter());
+    if (!folder)
+        HTHROW(HServerException, kNotFound);
+    AddSpamSenderFromMail(elementID);
+    MoveMailElement(element, folder);
 }
 
 HRemovalDeadline& GetMailElementDeadline()

@@ -41,6 +41,11 @@ HTarget* CreateMailElement(HTimeStampMap* map, const char* elementType, int32_t 
 // HServerException 101 when an index refuses the element.
 void AddMailToFolder(HTarget* element, HFolder* folder, bool countUnread);
 void DetachMailFromFolder(HTarget* element, bool countUnread);
+// A new mail, in no folder yet, into folder counting it unread; into Trash
+// as if moved there from the Inbox.
+void PlaceReceivedMail(HTarget* element, HFolder* folder);
+// Into the folder the user's mail filters choose.
+void FileReceivedMail(HTarget* element);
 void MoveMailToTrash(uint32_t elementID);
 // HServerException 501 when the element is not in Trash.
 void RestoreMailFromTrash(uint32_t elementID, uint32_t folderID);
@@ -52,8 +57,12 @@ bool MoveMailElements(const std::vector<uint32_t>& elementIDs, uint32_t folderID
 // true for an unknown id; false when the map refused, nothing else done.
 bool DeleteMailElement(HTimeStampMap* map, uint32_t elementID);
 // The user's delete: for good in Trash or without Trash, else into Trash;
-// logged. asSpam: HServerException 501 until a spam folder exists.
+// logged. asSpam, for a received mail: its sender joins the personal spam
+// filter, and the mail goes for good from Trash, else into the spam folder.
 bool DeleteMail(uint32_t elementID, bool asSpam);
+// Adds the sender to the personal spam filter and moves the mail into its
+// folder; HServerException 501 when the filter has no usable folder.
+void MoveMailToSpamFolder(uint32_t elementID);
 // Time-boxed by a deadline of its own: when it passes, the done ids are
 // taken off the front of elementIDs and timedOut is set (cleared when none
 // remain). false for an empty list; HServerException 101 when the stores

@@ -14,9 +14,11 @@
 #include <functional>
 #include <string>
 
+#include "MailFilterForm.h"
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailClasses.h"
+#include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/mail/MailHistory.h"
@@ -158,6 +160,15 @@ const Row kRows[] = {
          HBasicString<> code;
          GetMailPasswordCode(kOwner, OwnersAccount(), code);
      }},
+    {"SetSystemSpamFilter", Rule::AdminOnly, true,
+     [](MailTestSystem&) { SetSystemSpamFilter(&FilterForm().Condition("Subject", "spam", "CO")); }},
+    {"GetSystemSpamFilter", Rule::AnyUser, false, [](MailTestSystem&) { GetSystemSpamFilter(); }},
+    {"ModifyPersonalSpamFilter", Rule::AnyUser, false,
+     [](MailTestSystem&) { ModifyPersonalSpamFilter(&FilterForm().Condition("From", "a@b", "CO"), 0); }},
+    {"AddMailFilter", Rule::AnyUser, false,
+     [](MailTestSystem&) { AddMailFilter(&FilterForm().Set("Name", "f").Condition("From", "a", "CO"), 0); }},
+    {"AddAutoForwardRule", Rule::AnyUser, false,
+     [](MailTestSystem&) { AddAutoForwardRule(&FilterForm().Condition("From", "a", "CO")); }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;

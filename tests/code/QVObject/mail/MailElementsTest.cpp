@@ -129,6 +129,8 @@ TEST_F(MailFolderTest, WithTrashADeleteMovesToTrashAndAgainDeletes)
 
 TEST_F(MailFolderTest, ASpamDeleteOutsideTrashWithoutSpamFolderFailsAndChangesNothing)
 {
+    // Without the trash a new personal spam filter has no folder.
+    UseTrash(false);
     const uint32_t id = AddMail(GetMailInboxFolder(), 1600000000);
     EXPECT_EQ(Code([&] { DeleteMail(id, true); }), 501);
     EXPECT_EQ(GetMailElementFolderId(id), GetMailInboxFolder()->GetID());
