@@ -10,6 +10,7 @@
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/mail/MailAccess.h"
+#include "QVObject/mail/MailOAuthSession.h"
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
@@ -551,7 +552,7 @@ void GetAccountSmtpSettings(HObject* account, uint32_t ownerUserID, MailSmtpSett
 
 HMailOAuthHooks& GetMailOAuthHooks()
 {
-    static HMailOAuthHooks hooks{GetOAuthClientSettings, nullptr, [] {
+    static HMailOAuthHooks hooks{GetOAuthClientSettings, GetOAuthRedirectURI, [] {
                                      return dynamic_cast<HHttpService*>(GetGeneralSystem()->GetObject("HttpService"));
                                  }};
     return hooks;

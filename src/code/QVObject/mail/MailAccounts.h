@@ -105,9 +105,10 @@ int SaveOAuthRefreshToken(const char* provider, uint32_t userID, uint32_t accoun
 int SaveOAuthRefreshToken(HHttpService& http, const HOAuthClientConfig& config, uint32_t userID, uint32_t accountID,
                           std::string& token, std::string& accessToken);
 
-// What the accounts need of the program for OAuth: the provider's client
-// settings (oauth.json), the redirect address registered with the provider
-// (from the configured base URL) and the HTTP client. Unbound, an OAuth
+// What the accounts need for OAuth: the provider's client settings
+// (oauth.json), the redirect address registered with the provider (from the
+// configured base URL) and the HTTP client; bound to the real ones, so a
+// test can put a loopback provider in their place. Without one, an OAuth
 // sign-in fails with HServerException 101.
 struct HMailOAuthHooks {
     void (*getClientSettings)(const char* provider, HOAuthClientConfig& config) = nullptr;
