@@ -411,6 +411,11 @@ void SetCompanyFromArgs(HObject* company, const HProperties& arguments)
     WriteCompanyArgs(company, CheckCompanyArgs(arguments), arguments);
 }
 
+void CheckCompanyFromArgs(const HProperties& arguments)
+{
+    CheckCompanyArgs(arguments);
+}
+
 void SetCompanyFromDraft(HObject* company, HObject* source, const HProperties& arguments)
 {
     WriteCompanySource(company, source, CheckCompanySource(source, arguments));

@@ -33,6 +33,8 @@ uint32_t FindCompanyByName(uint32_t bookID, const char* name, const char* sectio
 // The fields from the request's "Company..." arguments; name and reading
 // errors (10204, 10201, 14005, 14003) come before any field is written.
 void SetCompanyFromArgs(HObject* company, const HProperties& arguments);
+// Those errors alone, in the same order; nothing is read but the settings.
+void CheckCompanyFromArgs(const HProperties& arguments);
 // The same fields copied from another card; the key words come from the
 // request's arguments.
 void SetCompanyFromDraft(HObject* company, HObject* source, const HProperties& arguments);

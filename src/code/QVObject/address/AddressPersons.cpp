@@ -228,6 +228,11 @@ void SetPersonFromArgs(HObject* person, const HProperties& arguments)
     WritePersonArgs(person, CheckPersonArgs(arguments), arguments);
 }
 
+void CheckPersonFromArgs(const HProperties& arguments)
+{
+    CheckPersonArgs(arguments);
+}
+
 uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate)
 {
     const uint32_t user = RequireAddressLogin();

@@ -18,6 +18,8 @@ void SplitMailAddressList(const char* text, std::vector<std::string>& list);
 // The fields from the request's arguments; the name and reading errors
 // (10204, 14003, 10201) come before any field is written.
 void SetPersonFromArgs(HObject* person, const HProperties& arguments);
+// Those errors alone, in the same order; nothing is written.
+void CheckPersonFromArgs(const HProperties& arguments);
 
 // A new person of the book (0: none), shared or private to the logged-in
 // user, of the company (0: none); its id. 15123 for a private person of a
