@@ -1,9 +1,10 @@
 // The address CSV import: person files written by Python's csv module in
 // cp932 and UTF-8 with and without BOM (quoted line breaks, short and long
 // rows, bad rows by line), read back with Python's sqlite3 after the
-// commit; the column layout with fields off, number signs padded to the
-// width, report-mode members, a refused row that leaves the store exactly
-// as it was, and the rights checked once before the file is read.
+// commit; the column layout with fields off and custom fields, number
+// signs padded to the width, report-mode members, a refused row that
+// leaves the store exactly as it was, and the rights checked once before
+// the file is read.
 #include "QVObject/address/AddressCsvImport.h"
 
 #include <picojson.h>
@@ -15,12 +16,13 @@
 
 #include "AddressActorTable.h"
 #include "AddressArgList.h"
-#include "PythonReference.h"
 #include "QVObject/address/AddressCompanies.h"
+#include "QVObject/address/AddressFields.h"
 #include "QVObject/address/HAddressStringRelation.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
 #include "common/PythonCsvFile.h"
+#include "common/StoreTextRows.h"
 #include "objects/HAccess.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HMap.h"
@@ -134,17 +136,8 @@ protected:
     {
         EXPECT_TRUE(address.Commit(0)) << address.GetErrorText();
         EXPECT_TRUE(address.Close(nullptr)) << address.GetErrorText();
-        picojson::array list;
-        for (const std::string& text : texts)
-            list.emplace_back(text);
-        const std::string answer = RunPythonReference(
-            "store_text_rows.py",
-            picojson::value(picojson::object{{"path", picojson::value(AddressPath())}, {"texts", picojson::value(list)}})
-                .serialize());
-        picojson::value parsed;
-        EXPECT_TRUE(picojson::parse(parsed, answer).empty()) << answer;
-        return parsed.is<picojson::object>() ? parsed.get<picojson::object>().at("found").get<picojson::object>()
-                                             : picojson::object{};
+        const picojson::object read = ReadStoreTextRows(AddressPath(), texts);
+        return read.count("found") ? read.at("found").get<picojson::object>() : picojson::object{};
     }
 
     ImportUnitServer server;
@@ -236,9 +229,13 @@ TEST_F(AddressCsvImportTest, FieldsSwitchedOffHaveNoColumn)
     SwitchOff(GetAddressCompanyObject(), "Section");
     SwitchOff(GetAddressCompanyObject(), "Zip");
     SwitchOff(GetAddressPersonObject(), "Post");
+    // A custom text field has a column, a file field none.
+    AddAddressItem(1, "趣味", "Text", false, "");
+    AddAddressItem(1, "写真", "File", false, "");
     const ArgList request({{"BID", "0"}});
-    // Person: names, Tel, Mail, Memo, then sign, name, reading, address.
-    EXPECT_EQ(ImportPersonRow({"木村", "一郎", "きむら", "いちろう", "03-1", "kimura@example.jp", "メモ", "",
+    // Person: names, Tel, Mail, Memo, the text field, then sign, name,
+    // reading, address.
+    EXPECT_EQ(ImportPersonRow({"木村", "一郎", "きむら", "いちろう", "03-1", "kimura@example.jp", "メモ", "釣り", "",
                                "名古屋製作所", "なごやせいさくしょ", "愛知県"},
                               &request),
               0);
