@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "AddressFuzzSystem.h"
 #include "ArgumentsHost.h"
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
@@ -21,44 +22,12 @@
 #include "QVObject/address/HAddressStringRelation.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HProperties.h"
 #include "objects/HTarget.h"
 
 namespace {
-
-class NoFiles : public HFileActions {
-public:
-    void QueueFileMove(const char*, const char*, bool) override {}
-    bool QueueFileCopy(const char*, const char*) override { return true; }
-    bool QueueUploadSave(HUploadedFile*, const char*) override { return true; }
-    void QueueFileRemove(const char*) override {}
-};
-
-// The system of one request by a logged-in user; "Address" is the store's root.
-class SearchSystem : public HGeneralSystem {
-public:
-    explicit SearchSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~SearchSystem() override { SetSystem(nullptr); }
-    int IsLoggedIn() override { return user != nullptr; }
-    HObject* GetLoginUser() override { return user; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return m_files; }
-    HObject* GetObject(const char* name) override
-    {
-        return std::string(name) == "Address" ? m_store.GetRoot() : nullptr;
-    }
-
-    HObject* user = nullptr;
-
-private:
-    HDatabase& m_store;
-    NoFiles m_files;
-};
 
 void ReadRequestText(const std::string& text, HProperties& arguments)
 {
@@ -125,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     MemoryStore store;
     FUZZ_CHECK(store.Create("", 3, nullptr));
-    SearchSystem system(store);
+    AddressFuzzSystem system(store);
     ArgumentsHost host;
     HTarget* user = NewObject(store);
     static_cast<HTarget*>(store.GetRoot())->SetObject("User", user);

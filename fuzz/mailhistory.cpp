@@ -16,6 +16,7 @@
 
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
+#include "NoFileActions.h"
 #include "QVObject/mail/HMailHistoryList.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/mail/MailElements.h"
@@ -25,7 +26,6 @@
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/HCollection.h"
 #include "objects/HDatabaseBuffer.h"
-#include "objects/HFileActions.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HTarget.h"
@@ -33,14 +33,6 @@
 #include "objects/StoredRecord.h"
 
 namespace {
-
-class NoFileActions : public HFileActions {
-public:
-    void QueueFileMove(const char*, const char*, bool) override {}
-    bool QueueFileCopy(const char*, const char*) override { return true; }
-    bool QueueUploadSave(HUploadedFile*, const char*) override { return true; }
-    void QueueFileRemove(const char*) override {}
-};
 
 class FuzzUser : public HObject {
 public:

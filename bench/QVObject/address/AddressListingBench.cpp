@@ -12,17 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "AddressBenchSupport.h"
 #include "ArgumentsHost.h"
 #include "BenchFolder.h"
 #include "BenchSize.h"
-#include "NoFileActions.h"
 #include "PairedTiming.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/address/HAddressStringRelation.h"
 #include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HProperties.h"
@@ -32,53 +31,6 @@
 namespace {
 
 constexpr int kRows = 20;
-
-class ListingSystem : public HGeneralSystem {
-public:
-    explicit ListingSystem(HSQLiteDatabase& store) : m_store(store) { SetSystem(this); }
-    int IsLoggedIn() override { return user != nullptr; }
-    HObject* GetLoginUser() override { return user; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return m_actions; }
-    HObject* GetObject(const char* name) override
-    {
-        return std::string(name) == "Address" ? m_store.GetRoot() : nullptr;
-    }
-
-    HObject* user = nullptr;
-
-private:
-    HSQLiteDatabase& m_store;
-    NoFileActions m_actions;
-};
-
-// A reading key of half-width katakana, spread over the syllabary.
-std::string Reading(int number)
-{
-    std::string key;
-    for (int n = number * 7919 % 100000, digits = 0; digits < 4; ++digits, n /= 46) {
-        const uint32_t kana = 0xFF71 + static_cast<uint32_t>(n % 45);
-        key += static_cast<char>(0xE0 | (kana >> 12));
-        key += static_cast<char>(0x80 | ((kana >> 6) & 0x3F));
-        key += static_cast<char>(0x80 | (kana & 0x3F));
-    }
-    return key;
-}
-
-std::string Numbered(const char* prefix, int number)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%s-%05d", prefix, number);
-    return text;
-}
-
-struct Row {
-    uint32_t id;
-    std::string key;
-    std::string name;
-    std::string yomi;
-};
 
 // The address store and the table, built once per process.
 class ListingData {
@@ -106,7 +58,7 @@ public:
         for (int i = 0; i < persons; ++i) {
             auto* person = dynamic_cast<HAddressPerson*>(store.CreateObject(HAddressPerson::kClassName));
             InterfaceOf<HCollection>(GetAddressPersonCards())->Add(person);
-            Row row{0, Reading(i), Numbered("Name", i), Numbered("yomi", i)};
+            PersonRow row{0, Reading(i), Numbered("Name", i), Numbered("yomi", i)};
             person->SetProperty("LastName", row.name.c_str());
             person->SetProperty("LastYomi", row.yomi.c_str());
             person->SetProperty("Key", row.key.c_str());
@@ -133,9 +85,9 @@ public:
     }
 
     HSQLiteDatabase store;
-    ListingSystem system{store};
+    AddressBenchSystem system{store};
     ArgumentsHost host;
-    std::vector<Row> rows;
+    std::vector<PersonRow> rows;
     sqlite3* table = nullptr;
     bool ready = false;
 
@@ -143,22 +95,7 @@ private:
     void BuildTable()
     {
         sqlite3_open(":memory:", &table);
-        sqlite3_exec(table,
-                     "CREATE TABLE persons (id INTEGER PRIMARY KEY, key TEXT, name TEXT, yomi TEXT, book INTEGER, "
-                     "private INTEGER); CREATE INDEX persons_key ON persons (key, id); BEGIN",
-                     nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(table, "INSERT INTO persons VALUES (?, ?, ?, ?, 0, 0)", -1, &insert, nullptr);
-        for (const Row& row : rows) {
-            sqlite3_bind_int64(insert, 1, row.id);
-            sqlite3_bind_text(insert, 2, row.key.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 3, row.name.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_text(insert, 4, row.yomi.c_str(), -1, SQLITE_STATIC);
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        sqlite3_exec(table, "COMMIT", nullptr, nullptr, nullptr);
+        FillPersonTable(table, rows);
     }
 };
 
@@ -209,7 +146,7 @@ void Page(benchmark::State& state, const char* where)
     HAddressCollection* view = data.View();
     view->SetProperty("Head", HValue().SetInt(0));
     const std::string place = where;
-    const Row& middle = data.rows[data.rows.size() / 2];
+    const PersonRow& middle = data.rows[data.rows.size() / 2];
     int32_t first = 0;
     sqlite3_stmt* statement = nullptr;
     if (place == "first") {

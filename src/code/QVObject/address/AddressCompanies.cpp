@@ -446,6 +446,11 @@ void SetCompanyFromArgs(HObject* company, const HProperties& arguments, HAddress
     WriteCompanyArgs(company, CheckCompanyArgs(arguments), arguments, uploads);
 }
 
+void CheckCompanyFromArgs(const HProperties& arguments)
+{
+    CheckCompanyArgs(arguments);
+}
+
 void SetCompanyFromDraft(HObject* company, HObject* source, const HProperties& arguments)
 {
     WriteCompanySource(company, source, CheckCompanySource(source, arguments));

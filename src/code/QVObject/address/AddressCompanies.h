@@ -37,6 +37,9 @@ uint32_t FindCompanyByName(uint32_t bookID, const char* name, const char* sectio
 // the "File" fields; name, reading and required value errors (10204,
 // 10201, 14005, 14003) come before anything is written.
 void SetCompanyFromArgs(HObject* company, const HProperties& arguments, HAddressUploads uploads);
+// Those errors alone (the custom values' included), in the same order;
+// nothing is read but the settings.
+void CheckCompanyFromArgs(const HProperties& arguments);
 // The same fields and non-file custom values copied from the user's draft,
 // whose files then move onto the company; the key words come from the
 // request's arguments.

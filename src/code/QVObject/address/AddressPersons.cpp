@@ -361,6 +361,11 @@ void SetPersonFromDraft(HObject* person, HObject* source)
     WritePersonSource(person, CheckPersonSource(source), source);
 }
 
+void CheckPersonFromArgs(const HProperties& arguments)
+{
+    CheckPersonArgs(arguments, {});
+}
+
 uint32_t AddAddressPerson(uint32_t bookID, const HProperties& arguments, uint32_t companyID, bool makePrivate,
                           HAddressUploads uploads, uint32_t copyFromID)
 {

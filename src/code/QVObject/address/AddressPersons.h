@@ -26,6 +26,9 @@ void SetPersonFromArgs(HObject* person, const HProperties& arguments, HAddressUp
 // The same fields and non-file custom values copied from the user's draft,
 // whose files and picture then move onto the person.
 void SetPersonFromDraft(HObject* person, HObject* source);
+// Those errors alone (the custom values' included), in the same order;
+// nothing is written.
+void CheckPersonFromArgs(const HProperties& arguments);
 
 // A new person of the book (0: none), shared or private to the logged-in
 // user, of the company (0: none); its id. 15123 for a private person of a

@@ -16,6 +16,7 @@
 
 #include "PythonCsvFile.h"
 #include "ScratchDirectory.h"
+#include "StoreTextRows.h"
 #include "TXTools/HException.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralServer.h"
@@ -130,15 +131,7 @@ protected:
     {
         EXPECT_TRUE(store.Commit(0)) << store.GetErrorText();
         EXPECT_TRUE(store.Close(nullptr)) << store.GetErrorText();
-        picojson::array list;
-        for (const std::string& text : texts)
-            list.emplace_back(text);
-        const std::string answer = RunPythonReference(
-            "store_text_rows.py",
-            picojson::value(picojson::object{{"path", picojson::value(path)}, {"texts", picojson::value(list)}}).serialize());
-        picojson::value parsed;
-        EXPECT_TRUE(picojson::parse(parsed, answer).empty()) << answer;
-        return parsed.is<picojson::object>() ? parsed.get<picojson::object>() : picojson::object{};
+        return ReadStoreTextRows(path, texts);
     }
 
     ImportUnitServer server;

@@ -1,5 +1,6 @@
-// A file-action queue for benchmarks that queues nothing: what is timed is
-// the object work, never a file operation after a commit.
+// A file-action queue that queues nothing, for benchmarks (what is timed is
+// the object work, never a file operation after a commit) and fuzz targets
+// (no input may touch a file).
 #pragma once
 
 #include "objects/HFileActions.h"
