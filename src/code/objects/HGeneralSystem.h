@@ -32,4 +32,8 @@ public:
     virtual const char* GetFileDirectory() = 0;
     // The request's queue of file actions, run after every store has committed.
     virtual HFileActions& GetFileActions() = 0;
+    // The draft object the request's compose page keeps its state in (the
+    // administrator's area when admin is set); null when the request names
+    // none or the layer keeps no drafts.
+    virtual HObject* GetDraftObject(bool /*admin*/) { return nullptr; }
 };

@@ -15,6 +15,7 @@
 
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailDrafts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
@@ -102,6 +103,7 @@ const Row kRows[] = {
     {"DeleteMailServer", Rule::AdminOnly, true, [](MailTestSystem&) { DeleteMailServer(FirstServer()); }},
     {"SetMailServerSuspend", Rule::AdminOnly, true,
      [](MailTestSystem&) { SetMailServerSuspend(FirstServer(), false); }},
+    {"AddressListToHtml", Rule::AnyUser, false, [](MailTestSystem&) { AddressListToHtml("a@example.jp"); }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;
