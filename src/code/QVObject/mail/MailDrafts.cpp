@@ -9,6 +9,7 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/common/TextLines.h"
+#include "QVObject/mail/HMail.h"
 #include "QVObject/mail/HMailCabinetHooks.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailCompose.h"
@@ -18,11 +19,13 @@
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailformat/MailAddressEncode.h"
+#include "QVObject/mailformat/MimeEntity.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringList.h"
 #include "TXTools/HValue.h"
+#include "TXTools/MailTransferEncoding.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
@@ -425,4 +428,21 @@ HBasicString<> AddressListToHtml(const HBasicString<>& text)
         start = end + 1;
     }
     return out;
+}
+
+bool EncodeMailSourceBase64(HMail* mail, HBasicString<>& out)
+{
+    out.Empty();
+    MimeEntity* entity = mail ? mail->GetEntity() : nullptr;
+    if (!entity)
+        return false;
+    ByteBuffer raw, encoded;
+    raw.Init();
+    encoded.Init();
+    const bool done = entity->AppendRawText(raw) && raw.length > 0 && Base64Encode(encoded, raw.data, raw.length);
+    if (done)
+        out.Append(reinterpret_cast<const char*>(encoded.data), static_cast<int>(encoded.length));
+    raw.Free();
+    encoded.Free();
+    return done;
 }

@@ -11,6 +11,7 @@
 
 #include "TXTools/HBasicString.h"
 
+class HMail;
 class HObject;
 class HProperties;
 class HTarget;
@@ -67,3 +68,7 @@ void AddToInputHistory(uint32_t elementID);
 // An address list for display: entries trimmed, "<" and ">" as references,
 // joined with ",<br>". HServerException 10102 for a guest.
 HBasicString<> AddressListToHtml(const HBasicString<>& text);
+
+// out = the mail's raw message, base64 (no line breaks); false, out
+// empty, when the mail has no message or it cannot be written out.
+bool EncodeMailSourceBase64(HMail* mail, HBasicString<>& out);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "MailDraftFixture.h"
+#include "PythonReference.h"
+#include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailCompose.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
@@ -368,4 +370,29 @@ TEST_F(MailDraftTest, AddressListsForDisplay)
         EXPECT_EQ(std::string(AddressListToHtml(c.text).GetText()), c.expected) << c.text;
     system.ActAs(0);
     EXPECT_EQ(Outcome([] { AddressListToHtml("a"); }), 10102);
+}
+
+TEST_F(MailDraftTest, TheMailSourceAsBase64ReadsBackWithPython)
+{
+    const std::string raw = "Subject: =?UTF-8?B?5pel5pys6Kqe?=\r\nFrom: a@example.jp\r\n\r\n本文\r\n.\r\nend\r\n";
+    auto mailIn = [&](const std::string& bytes) {
+        auto* mail = dynamic_cast<HMail*>(store.CreateObject("Mail"));
+        static_cast<HTarget*>(store.GetRoot())->SetObject(("m" + std::to_string(mail->GetID())).c_str(), mail);
+        HValue value;
+        mail->SetProperty("Prefix", value.SetString("Personal"));
+        mail->SetProperty("Key", value.SetString(std::to_string(kOwner).c_str()));
+        const std::filesystem::path path = scratch / ("files/Personal/" + std::to_string(kOwner) + "/" +
+                                                      std::to_string(mail->GetID()));
+        std::filesystem::create_directories(path.parent_path());
+        if (!bytes.empty())
+            std::ofstream(path, std::ios::binary) << bytes;
+        return mail;
+    };
+    HBasicString<> out;
+    ASSERT_TRUE(EncodeMailSourceBase64(mailIn(raw), out));
+    EXPECT_EQ(RunPythonReference("base64_decode.py", out.GetText()), raw);
+    out = "stale";
+    EXPECT_FALSE(EncodeMailSourceBase64(mailIn(""), out));
+    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_FALSE(EncodeMailSourceBase64(nullptr, out));
 }
