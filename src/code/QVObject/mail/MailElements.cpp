@@ -70,13 +70,6 @@ void AddToMap(HObject* map, const HValue& key, HTarget* element)
     Require(index && index->Add(key, element));
 }
 
-// The size index of the folder, when it has one, takes the element too.
-void AddToSizeIndex(HFolder* folder, HTarget* element)
-{
-    if (HObject* index = FindMailFolderSizeIndex(folder))
-        AddToMap(index, DWordKey(SizeOf(element)), element);
-}
-
 HTimeStampMap* FindFlagIndex()
 {
     HObject* flag = GetChildObject(GetPersonalMailObject(), "Flag", IFACE_TARGET, "Object");
@@ -147,6 +140,13 @@ int StrippedParts::operator()(HMailPart* part)
     return 1;
 }
 
+// A new size, also where the folder's size index files the element.
+void ChangeElementSize(HTarget* element, uint32_t newSize)
+{
+    RekeyMailSizeIndex(GetMailElementFolder(element), element, SizeOf(element), newSize);
+    element->SetProperty("Size", DWordKey(newSize));
+}
+
 void StripSentMail(HTarget* element)
 {
     uint64_t removed = 0;
@@ -159,7 +159,7 @@ void StripSentMail(HTarget* element)
         QueueRemove(file->GetID());
     });
     const uint64_t size = SizeOf(element);
-    element->SetProperty("Size", DWordKey(static_cast<uint32_t>(removed > size ? 0 : size - removed)));
+    ChangeElementSize(element, static_cast<uint32_t>(removed > size ? 0 : size - removed));
     AdjustMailSize(false, true, false, true, removed);
 }
 
@@ -172,7 +172,7 @@ void StripReceivedMail(HTarget* element)
     mail->WalkParts(parts, false, false);
     const uint32_t oldSize = SizeOf(element);
     const uint32_t newSize = mail->GetContentLength(std::to_string(LoginUserID()).c_str(), "text/plain");
-    element->SetProperty("Size", DWordKey(newSize));
+    ChangeElementSize(element, newSize);
     AdjustMailSize(true, false, false, true, oldSize);
     AdjustMailSize(true, false, false, false, newSize);
     QueueRemove(element->GetID());
@@ -262,7 +262,7 @@ void AddMailToFolder(HTarget* element, HFolder* folder, bool countUnread)
 {
     Require(GetMailFolderElements(folder)->Add(MyFolderStamp(GetElementCTime(element)), element) &&
             GetMailFolderWhatsNew(folder)->Add(MyFolderStamp(GetElementMTime(element)), element));
-    AddToSizeIndex(folder, element);
+    AddToMailSizeIndex(folder, element, SizeOf(element));
     if (countUnread && IsUnreadReceivedMail(element))
         IncrementMailUnreadCount(folder);
     if (IsMailElementFlagged(element))
@@ -273,8 +273,7 @@ void DetachMailFromFolder(HTarget* element, bool countUnread)
 {
     HFolder* folder = GetMailElementFolder(element);
     Require(element->RemoveRelation("Folder") && element->RemoveRelation("WFolder"));
-    if (FindMailFolderSizeIndex(folder))
-        Require(element->RemoveRelation("SFolder"));
+    RemoveFromMailSizeIndex(folder, element);
     if (element->GetRelation("FFolder", RELATION_MAP_LINK, nullptr))
         Require(element->RemoveRelation("FFolder"));
     if (countUnread && IsUnreadReceivedMail(element))

@@ -10,14 +10,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailClasses.h"
 #include "QVObject/mail/MailDrafts.h"
+#include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailMbox.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSizes.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HProperties.h"
@@ -37,6 +43,8 @@ class MailAccessTest : public ::testing::Test {
 protected:
     MailAccessTest()
     {
+        RegisterMyFolderClasses();
+        RegisterMailClasses();
         EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
         // The data every call starts from: the owner (first, for its fixed
         // id) with one mail account, the personal store and a mail server.
@@ -109,6 +117,25 @@ const Row kRows[] = {
          HProperties args;
          args.Add("DLWarning")->GetValue().SetInt(1);
          SetMailGeneralProperties(args);
+     }},
+    {"SetMailLimit", Rule::AdminOnly, true, [](MailTestSystem&) { SetMailLimit("all", 10); }},
+    {"SetUserMailLimit", Rule::AdminOnly, true, [](MailTestSystem&) { SetUserMailLimit(kOwner, 10); }},
+    {"ImportMailLimitRow", Rule::AdminOnly, true,
+     [](MailTestSystem&) { ImportMailLimitRow({std::to_string(kOwner), "", "10"}); }},
+    {"GetUserMailLimit", Rule::SelfOrAdmin, false, [](MailTestSystem&) { GetUserMailLimit(kOwner); }},
+    {"NormalizeMailSizes", Rule::AnyUser, false, [](MailTestSystem&) { NormalizeMailSizes(); }},
+    {"ImportRawMail", Rule::AnyUser, false,
+     [](MailTestSystem&) { ImportRawMail(0, 0, GetMailInboxFolder(), "Subject: a\r\n\r\n", 15); }},
+    {"ExportFolderMbox", Rule::AnyUser, false,
+     [](MailTestSystem&) {
+         FILE* sink = std::fopen("/dev/null", "wb");
+         try {
+             ExportFolderMbox(0, GetMailInboxFolder(), sink);
+         } catch (...) {
+             std::fclose(sink);
+             throw;
+         }
+         std::fclose(sink);
      }},
 };
 

@@ -40,9 +40,13 @@ public:
     ~MailTestServer() override { SetServer(nullptr); }
     const char* GetMailSecretKey() override { return key.c_str(); }
     bool IsCloudMode() override { return cloud; }
+    int32_t GetMailSendAndReceiveMaxMB() override { return maxMailMB; }
+    int32_t GetMailCountLimit() override { return mailCount; }
 
     std::string key = kMailSecretKey;
     bool cloud = false;
+    int32_t maxMailMB = 0;  // qv.ini MailSendAndReceiveMaxSize
+    int32_t mailCount = kDefaultMailCount;
 };
 
 // A user as the session knows it: only its id.
