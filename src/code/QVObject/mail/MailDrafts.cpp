@@ -15,7 +15,6 @@
 #include "QVObject/mail/MailCompose.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
-#include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailformat/MailAddressEncode.h"
@@ -47,7 +46,6 @@ constexpr int kNoHiddenFolder = 2;
 constexpr int kMailLimitExceeded = 14706;
 constexpr int kDraftTooLarge = 14906;
 constexpr int32_t kInputHistorySize = 50;
-constexpr uint64_t kMebibyte = 1024 * 1024;
 
 constexpr const char* kDraftFields[] = {"To",     "CC",          "BCC",          "Signature",
                                         "SigID",  "MailIconOID", "MailIconType", "MailAccountID"};
@@ -78,27 +76,6 @@ int64_t UploadedBytes(const std::vector<HObject*>& files)
     for (HObject* file : files)
         bytes += std::max<int64_t>(DraftFileSize(file->GetID()), 0);
     return bytes;
-}
-
-// The user's mail limit in MiB: the user's own "MailLimit", else the
-// application's "UserLimit"; 0 is none.
-int32_t CurrentUserMailLimit()
-{
-    const HValue* own = RequireMailLogin()->GetProperty("MailLimit");
-    return own && !own->IsEmpty() ? own->GetInt() : GetMailConfigObject()->GetProperty("UserLimit")->GetInt();
-}
-
-// Every total, and their sum, stays within the limit once adding is added
-// to the drafts' total.
-bool FitsMailLimit(int32_t limitMB, uint64_t adding)
-{
-    if (limitMB <= 0)
-        return true;
-    const uint64_t limit = static_cast<uint64_t>(limitMB) * kMebibyte;
-    const uint64_t received = GetReceptSize();
-    const uint64_t sent = GetSentSize();
-    const uint64_t notes = GetNoteSize() + adding;
-    return received <= limit && sent <= limit && notes <= limit && received + sent + notes <= limit;
 }
 
 uint32_t HiddenFolder(bool create)
@@ -219,8 +196,9 @@ void CheckDraftFiles(const HProperties& args)
     if (ids.empty())
         return;
     const uint32_t folder = RequireHiddenFolder();
-    const int32_t limitMB = CurrentUserMailLimit();
-    if (!FitsMailLimit(limitMB, static_cast<uint64_t>(UploadedBytes(UploadedDraftFiles(ids))))) {
+    const int32_t limitMB = GetUserMailLimit(0);
+    const auto adding = static_cast<uint64_t>(UploadedBytes(UploadedDraftFiles(ids)));
+    if (!IsUserWithinMailLimit(static_cast<uint32_t>(std::max(limitMB, 0)), adding)) {
         SetRequestParameterInt("UserLimit", limitMB);
         HTHROW(HQVException, kMailLimitExceeded);
     }

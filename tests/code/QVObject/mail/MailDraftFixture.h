@@ -146,6 +146,7 @@ protected:
     void PrepareUsers(std::initializer_list<uint32_t> users)
     {
         const uint32_t actor = system.userID;
+        system.GetObject("Users");
         for (uint32_t user : users) {
             system.ActAs(user);
             GetMailElementMap();
