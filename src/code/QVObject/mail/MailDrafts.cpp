@@ -3,8 +3,12 @@
 #include "QVObject/mail/MailDrafts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
+#include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/RequestArguments.h"
@@ -17,15 +21,20 @@
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
+#include "QVObject/mailformat/HMailPart.h"
 #include "QVObject/mailformat/MailAddressEncode.h"
+#include "QVObject/mailformat/MailDate.h"
 #include "QVObject/mailformat/MimeEntity.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
 #include "TXTools/HException.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "TXTools/HStringList.h"
 #include "TXTools/HValue.h"
 #include "TXTools/MailTransferEncoding.h"
+#include "objects/HCollection.h"
 #include "objects/HContainerList.h"
+#include "objects/HFileActions.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/HProperties.h"
@@ -43,6 +52,7 @@ constexpr int kBadRequest = 101;
 constexpr int kNotFound = 501;
 constexpr int kOtherUsersData = 10103;
 constexpr int kNoHiddenFolder = 2;
+constexpr int kCannotMake = 502;
 constexpr int kMailLimitExceeded = 14706;
 constexpr int kDraftTooLarge = 14906;
 constexpr int32_t kInputHistorySize = 50;
@@ -155,6 +165,79 @@ HBasicString<> PropertyString(HObject* object, const char* name)
 {
     const char* text = object->GetProperty(name)->GetString();
     return HBasicString<>(text ? text : "");
+}
+
+HCollection* IncludedMailList()
+{
+    HObject* draft = GetChildObject(GetGeneralSystem()->GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
+    auto* list = InterfaceOf<HCollection>(GetChildObject(draft, "IncludedMails", IFACE_COLLECTION, "List"));
+    if (!list)
+        HTHROW(HServerException, kCannotMake);
+    return list;
+}
+
+std::string IncludedMailPath(uint32_t mailID)
+{
+    return std::string(GetGeneralSystem()->GetFileDirectory()) + "/Personal/" + std::to_string(LoginUserID()) +
+           "/" + std::to_string(mailID);
+}
+
+bool WriteFile(const std::string& path, const ByteBuffer& bytes)
+{
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data, 1, bytes.length, file) == bytes.length;
+    return std::fclose(file) == 0 && written;
+}
+
+// The header's decoded value; empty when absent.
+HBasicString<> HeaderText(MimeEntity& entity, const char* name)
+{
+    ByteBuffer value;
+    value.Init();
+    HBasicString<> text;
+    if (entity.GetHeader(name, value, nullptr) && value.data)
+        text = reinterpret_cast<const char*>(value.data);
+    value.Free();
+    return text;
+}
+
+void SetHeaderProperties(HMail* mail, MimeEntity& entity)
+{
+    mail->SetProperty("ElementType", "Mail");
+    HBasicString<> date = HeaderText(entity, "Date");
+    mail->SetProperty("Date", date);
+    time_t stamp = 0;
+    if (!date.IsEmpty() && ParseMailDate(&stamp, date))
+        mail->SetProperty("TimeStamp", stamp);
+    const struct {
+        const char* header;
+        const char* property;
+    } fields[] = {{"To", "To"},         {"CC", "CC"},               {"From", "From"},
+                  {"Subject", "Subject"}, {"Message-Id", "MessageId"}, {"Content-Type", "CT"}};
+    for (const auto& field : fields)
+        mail->SetProperty(field.property, HeaderText(entity, field.header));
+}
+
+// The text of an attached message: its decoded body, else what follows
+// its headers.
+bool AttachedMessageText(MimeEntity* part, ByteBuffer& out)
+{
+    if (part->GetBody(out, false, nullptr) && out.length > 0)
+        return true;
+    ByteBuffer raw;
+    raw.Init();
+    bool found = false;
+    if (part->AppendRawText(raw) && raw.data) {
+        const char* text = reinterpret_cast<const char*>(raw.data);
+        if (const char* body = std::strstr(text, "\r\n\r\n"))
+            found = out.Append(body + 4, static_cast<uint32_t>(raw.length - (body + 4 - text)));
+    }
+    raw.Free();
+    return found;
 }
 
 } // namespace
@@ -423,4 +506,73 @@ bool EncodeMailSourceBase64(HMail* mail, HBasicString<>& out)
     raw.Free();
     encoded.Free();
     return done;
+}
+
+HMail* AddIncludedMail(MimeEntity& entity)
+{
+    RequireMailLogin();
+    HCollection* list = IncludedMailList();
+    auto* mail = dynamic_cast<HMail*>(CreateObjectByClassName(HMail::kClassName, dynamic_cast<HObject*>(list)));
+    if (!mail || !list->AddTail(mail))
+        HTHROW(HServerException, kCannotMake);
+    ByteBuffer raw;
+    raw.Init();
+    if (!entity.AppendRawText(raw) || raw.length == 0) {
+        raw.Free();
+        return nullptr;
+    }
+    const bool written = WriteFile(IncludedMailPath(mail->GetID()), raw);
+    raw.Free();
+    if (!written)
+        HTHROW(HServerException, kCannotMake);
+    SetHeaderProperties(mail, entity);
+    HValue value;
+    mail->SetProperty("Prefix", value.SetString("Personal"));
+    mail->SetProperty("Key", value.SetString(std::to_string(LoginUserID()).c_str()));
+    mail->Classify();
+    mail->SetCharSetFromCore(*mail);
+    return mail;
+}
+
+HMail* AddIncludedMailFromPart(uint32_t elementID, const char* partSpec)
+{
+    RequireMailLogin();
+    HTarget* element = FindMailElement(elementID);
+    auto* mail = dynamic_cast<HMail*>(element);
+    if (!mail || !IsStoredReceivedMail(element))
+        HTHROW(HServerException, kNotFound);
+    HValue value;
+    mail->SetProperty("Prefix", value.SetString("Personal"));
+    mail->SetProperty("Key", value.SetString(std::to_string(LoginUserID()).c_str()));
+    auto* part = dynamic_cast<HMailPart*>(mail->GetPartFromPath(partSpec ? partSpec : ""));
+    if (!part || !part->GetEntity())
+        return nullptr;
+    part->Classify();
+    if (StrICmp(part->mimeType.GetText(), "message/rfc822") != 0)
+        return nullptr;
+    ByteBuffer text;
+    text.Init();
+    MimeEntity attached;
+    attached.Init();
+    HMail* included = nullptr;
+    if (AttachedMessageText(part->GetEntity(), text) && attached.SetText(reinterpret_cast<const char*>(text.data), text.length, 0))
+        included = AddIncludedMail(attached);
+    attached.Free();
+    text.Free();
+    return included;
+}
+
+void ClearIncludedMails()
+{
+    RequireMailLogin();
+    HCollection* list = IncludedMailList();
+    HFileActions& actions = GetGeneralSystem()->GetFileActions();
+    std::vector<uint32_t> ids;
+    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+        if (HObject* mail = it->GetNext())
+            ids.push_back(mail->GetID());
+    }
+    for (uint32_t id : ids)
+        RemoveAttachedFile(actions, "Personal", LoginUserID(), id);
+    list->RemoveAll();
 }

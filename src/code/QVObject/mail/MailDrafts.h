@@ -15,6 +15,7 @@ class HMail;
 class HObject;
 class HProperties;
 class HTarget;
+struct MimeEntity;
 
 // A new draft in the folder from the compose fields and the files "File";
 // its id. HServerException 10102 for a guest, 501 for an unknown folder,
@@ -72,3 +73,17 @@ HBasicString<> AddressListToHtml(const HBasicString<>& text);
 // out = the mail's raw message, base64 (no line breaks); false, out
 // empty, when the mail has no message or it cannot be written out.
 bool EncodeMailSourceBase64(HMail* mail, HBasicString<>& out);
+
+// Mails forwarded as attachments: stored mails in the list "IncludedMails"
+// of the user's draft area, their raw text under Personal/<user>/<id>.
+// The new mail, with "Date", "TimeStamp", "To", "CC", "From", "Subject",
+// "MessageId" and "CT" from its headers; null when the entity cannot be
+// written out. HServerException 502 when the mail or its file cannot be
+// made, 10102 for a guest.
+HMail* AddIncludedMail(MimeEntity& entity);
+// The "message/rfc822" part at partSpec of the user's received mail, as an
+// included mail; null for any other part. HServerException 501 when the
+// element is no received mail of the user's.
+HMail* AddIncludedMailFromPart(uint32_t elementID, const char* partSpec);
+// Queues the removal of every included mail's file and empties the list.
+void ClearIncludedMails();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MailDraftFixture.h"
 #include "PythonReference.h"
 #include "QVObject/mail/HMail.h"
@@ -395,4 +397,56 @@ TEST_F(MailDraftTest, TheMailSourceAsBase64ReadsBackWithPython)
     EXPECT_FALSE(EncodeMailSourceBase64(mailIn(""), out));
     EXPECT_TRUE(out.IsEmpty());
     EXPECT_FALSE(EncodeMailSourceBase64(nullptr, out));
+}
+
+namespace {
+
+// A received mail with a text part, a forwarded mail and, in the forwarded
+// one, a Japanese subject.
+const char kForwardingMail[] =
+    "From: a@example.jp\r\nTo: b@example.jp\r\nSubject: fwd\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+    "--b1\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\nsee attached\r\n"
+    "--b1\r\nContent-Type: message/rfc822\r\n\r\n"
+    "From: c@example.jp\r\nTo: d@example.jp\r\nSubject: =?UTF-8?B?5pel5pys6Kqe?=\r\n"
+    "Message-Id: <inner@example.jp>\r\nDate: Tue, 01 Dec 2026 10:00:00 +0900\r\n"
+    "Content-Type: text/plain; charset=utf-8\r\n\r\ninner body\r\n"
+    "--b1--\r\n";
+
+} // namespace
+
+TEST_F(MailDraftTest, AForwardedMailIsIncludedWithItsHeadersAndText)
+{
+    HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", system.now, system.now, "Mail", true);
+    AddMailToFolder(element, GetMailInboxFolder(), false);
+    const std::string folder = scratch / ("files/Personal/" + std::to_string(kOwner));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + std::to_string(element->GetID()), std::ios::binary) << kForwardingMail;
+
+    EXPECT_EQ(AddIncludedMailFromPart(element->GetID(), ".0"), nullptr) << "a text part is no mail";
+    HMail* included = AddIncludedMailFromPart(element->GetID(), ".1");
+    ASSERT_NE(included, nullptr);
+    EXPECT_EQ(Text(included, "Subject"), "日本語");
+    EXPECT_EQ(Text(included, "From"), "c@example.jp");
+    EXPECT_EQ(Text(included, "MessageId"), "<inner@example.jp>");
+    EXPECT_EQ(included->HTarget::GetProperty("TimeStamp")->GetTimeStamp(), 1796086800);
+    // The stored text is the forwarded mail itself.
+    std::ifstream stored(folder + "/" + std::to_string(included->GetID()), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(stored), {}};
+    EXPECT_EQ(text.rfind("From: c@example.jp\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("inner body"), std::string::npos);
+
+    const uint32_t includedID = included->GetID();
+    ClearIncludedMails();
+    const std::string removal = "remove " + folder + "/" + std::to_string(includedID);
+    EXPECT_NE(std::find(system.actions.actions.begin(), system.actions.actions.end(), removal),
+              system.actions.actions.end());
+    EXPECT_EQ(InterfaceOf<HCollection>(
+                  GetChildObject(system.GetObject("Personal"), "Draft", IFACE_TARGET, nullptr)->GetObject("IncludedMails"))
+                  ->GetCount(),
+              0);
+
+    HTarget* sent = CreateMailElement(GetMailElementMap(), "SentMail", system.now, system.now, nullptr, true);
+    EXPECT_EQ(Outcome([&] { AddIncludedMailFromPart(sent->GetID(), ".1"); }), 501);
+    EXPECT_EQ(Outcome([&] { AddIncludedMailFromPart(987654, ".1"); }), 501);
 }
