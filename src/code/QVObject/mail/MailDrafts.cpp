@@ -24,6 +24,7 @@
 #include "QVObject/mailformat/HMailPart.h"
 #include "QVObject/mailformat/MailAddressEncode.h"
 #include "QVObject/mailformat/MailDate.h"
+#include "QVObject/mailformat/MailVCalendar.h"
 #include "QVObject/mailformat/MimeEntity.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
@@ -238,6 +239,25 @@ bool AttachedMessageText(MimeEntity* part, ByteBuffer& out)
     }
     raw.Free();
     return found;
+}
+
+// The raw message of the mail lies in the login user's file area.
+void LocateInUserArea(HMail* mail)
+{
+    HValue value;
+    mail->SetProperty("Prefix", value.SetString("Personal"));
+    mail->SetProperty("Key", value.SetString(std::to_string(LoginUserID()).c_str()));
+}
+
+HMail* RequireReceivedMail(uint32_t elementID)
+{
+    RequireMailLogin();
+    HTarget* element = FindMailElement(elementID);
+    auto* mail = dynamic_cast<HMail*>(element);
+    if (!mail || !IsStoredReceivedMail(element))
+        HTHROW(HServerException, kNotFound);
+    LocateInUserArea(mail);
+    return mail;
 }
 
 } // namespace
@@ -526,9 +546,7 @@ HMail* AddIncludedMail(MimeEntity& entity)
     if (!written)
         HTHROW(HServerException, kCannotMake);
     SetHeaderProperties(mail, entity);
-    HValue value;
-    mail->SetProperty("Prefix", value.SetString("Personal"));
-    mail->SetProperty("Key", value.SetString(std::to_string(LoginUserID()).c_str()));
+    LocateInUserArea(mail);
     mail->Classify();
     mail->SetCharSetFromCore(*mail);
     return mail;
@@ -536,14 +554,7 @@ HMail* AddIncludedMail(MimeEntity& entity)
 
 HMail* AddIncludedMailFromPart(uint32_t elementID, const char* partSpec)
 {
-    RequireMailLogin();
-    HTarget* element = FindMailElement(elementID);
-    auto* mail = dynamic_cast<HMail*>(element);
-    if (!mail || !IsStoredReceivedMail(element))
-        HTHROW(HServerException, kNotFound);
-    HValue value;
-    mail->SetProperty("Prefix", value.SetString("Personal"));
-    mail->SetProperty("Key", value.SetString(std::to_string(LoginUserID()).c_str()));
+    HMail* mail = RequireReceivedMail(elementID);
     auto* part = dynamic_cast<HMailPart*>(mail->GetPartFromPath(partSpec ? partSpec : ""));
     if (!part || !part->GetEntity())
         return nullptr;
@@ -575,4 +586,10 @@ void ClearIncludedMails()
     for (uint32_t id : ids)
         RemoveAttachedFile(actions, "Personal", LoginUserID(), id);
     list->RemoveAll();
+}
+
+bool OpenMailVCalendar(uint32_t elementID, const char* partSpec, MailVCalendar& reader, VCalendarEvent& out)
+{
+    HMail* mail = RequireReceivedMail(elementID);
+    return reader.Open(LoginUserID(), mail, partSpec ? partSpec : "") && reader.Parse() && reader.GetEventInfo(out);
 }

@@ -12,10 +12,12 @@
 #include "TXTools/HBasicString.h"
 
 class HMail;
+class MailVCalendar;
 class HObject;
 class HProperties;
 class HTarget;
 struct MimeEntity;
+struct VCalendarEvent;
 
 // A new draft in the folder from the compose fields and the files "File";
 // its id. HServerException 10102 for a guest, 501 for an unknown folder,
@@ -87,3 +89,9 @@ HMail* AddIncludedMail(MimeEntity& entity);
 HMail* AddIncludedMailFromPart(uint32_t elementID, const char* partSpec);
 // Queues the removal of every included mail's file and empties the list.
 void ClearIncludedMails();
+
+// The calendar attachment at partSpec of the user's received mail read by
+// reader into out; false when it does not parse. HServerException 10102 for
+// a guest, 501 when the element is no stored mail of the user's or the part
+// is no text/calendar.
+bool OpenMailVCalendar(uint32_t elementID, const char* partSpec, MailVCalendar& reader, VCalendarEvent& out);

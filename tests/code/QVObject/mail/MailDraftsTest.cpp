@@ -14,6 +14,7 @@
 #include "QVObject/mail/MailCompose.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
+#include "QVObject/mailformat/MailVCalendar.h"
 #include "objects/HValues.h"
 
 using namespace mailtest;
@@ -415,13 +416,20 @@ const char kForwardingMail[] =
 
 } // namespace
 
+// A received mail of the owner in the Inbox whose raw message is raw.
+HTarget* ReceivedMail(const std::string& folder, const char* raw)
+{
+    HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", 1700000000, 1700000000, "Mail", true);
+    AddMailToFolder(element, GetMailInboxFolder(), false);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + std::to_string(element->GetID()), std::ios::binary) << raw;
+    return element;
+}
+
 TEST_F(MailDraftTest, AForwardedMailIsIncludedWithItsHeadersAndText)
 {
-    HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", system.now, system.now, "Mail", true);
-    AddMailToFolder(element, GetMailInboxFolder(), false);
     const std::string folder = scratch / ("files/Personal/" + std::to_string(kOwner));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder + "/" + std::to_string(element->GetID()), std::ios::binary) << kForwardingMail;
+    HTarget* element = ReceivedMail(folder, kForwardingMail);
 
     EXPECT_EQ(AddIncludedMailFromPart(element->GetID(), ".0"), nullptr) << "a text part is no mail";
     HMail* included = AddIncludedMailFromPart(element->GetID(), ".1");
@@ -449,4 +457,30 @@ TEST_F(MailDraftTest, AForwardedMailIsIncludedWithItsHeadersAndText)
     HTarget* sent = CreateMailElement(GetMailElementMap(), "SentMail", system.now, system.now, nullptr, true);
     EXPECT_EQ(Outcome([&] { AddIncludedMailFromPart(sent->GetID(), ".1"); }), 501);
     EXPECT_EQ(Outcome([&] { AddIncludedMailFromPart(987654, ".1"); }), 501);
+}
+
+TEST_F(MailDraftTest, TheCalendarOfAReceivedMailIsRead)
+{
+    const std::string folder = scratch / ("files/Personal/" + std::to_string(kOwner));
+    HTarget* element = ReceivedMail(folder,
+                                    "Subject: invitation\r\nMIME-Version: 1.0\r\n"
+                                    "Content-Type: multipart/mixed; boundary=b\r\n\r\n"
+                                    "--b\r\nContent-Type: text/plain\r\n\r\nsee it\r\n"
+                                    "--b\r\nContent-Type: text/calendar\r\n\r\n"
+                                    "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nBEGIN:VEVENT\r\n"
+                                    "DTSTART:20261224T100000\r\nDTEND:20261224T113000\r\nSUMMARY:meeting\r\n"
+                                    "END:VEVENT\r\nEND:VCALENDAR\r\n--b--\r\n");
+    MailVCalendar reader;
+    VCalendarEvent event;
+    ASSERT_TRUE(OpenMailVCalendar(element->GetID(), ".1", reader, event));
+    EXPECT_STREQ(event.summary.GetText(), "meeting");
+    EXPECT_EQ(event.startDate.year, 2026);
+    EXPECT_EQ(event.startDate.day, 24);
+    EXPECT_EQ(event.endTime.hour, 11);
+    EXPECT_EQ(event.endTime.minute, 30);
+    MailVCalendar other;
+    EXPECT_EQ(Outcome([&] { OpenMailVCalendar(element->GetID(), ".0", other, event); }), 501) << "a text part";
+    EXPECT_EQ(Outcome([&] { OpenMailVCalendar(987654, ".1", other, event); }), 501);
+    system.ActAs(0);
+    EXPECT_EQ(Outcome([&] { OpenMailVCalendar(element->GetID(), ".1", other, event); }), 10102);
 }
