@@ -35,4 +35,8 @@ public:
     // The installation's own id (Config's "SystemID"), never the same in two
     // installations; empty before the first run made it.
     virtual const char* GetInstallationID() { return ""; }
+    // The draft object the request's compose page keeps its state in (the
+    // administrator's area when admin is set); null when the request names
+    // none or the layer keeps no drafts.
+    virtual HObject* GetDraftObject(bool /*admin*/) { return nullptr; }
 };

@@ -139,7 +139,7 @@ public:
     // made. Null without an "SSID" of a valid key or without the parent.
     // When the key is of the current slot, the drafts of the slot whose
     // turn comes next are dropped.
-    HObject* GetDraftObject(bool admin);
+    HObject* GetDraftObject(bool admin) override;
     // The same object removed ("DRKey"'s child, else the key's object),
     // with the same turn of the slots; nothing is made.
     void DeleteDraftObject(bool admin);

@@ -1,6 +1,8 @@
 // Line lists of posted text fields (see TextLines.h).
 #include "QVObject/common/TextLines.h"
 
+#include <cstring>
+
 std::vector<std::string> SplitNonEmptyLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -17,4 +19,18 @@ std::vector<std::string> SplitNonEmptyLines(const std::string& text)
         start = end + 1;
     }
     return lines;
+}
+
+bool IsBlankText(const char* text)
+{
+    static constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
+    for (const char* p = text ? text : ""; *p;) {
+        if ((*p >= 9 && *p <= 13) || *p == ' ')
+            ++p;
+        else if (std::strncmp(p, kIdeographicSpace, 3) == 0)
+            p += 3;
+        else
+            return false;
+    }
+    return true;
 }

@@ -1,10 +1,9 @@
 // Follows and reactions of distributed messages (see DistributedFollows.h).
 #include "QVObject/message/DistributedFollows.h"
 
-#include <cstring>
-
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/TextLines.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/FollowMentions.h"
 #include "QVObject/message/FollowNumbering.h"
@@ -69,16 +68,7 @@ std::string ReactionText(HObject* target, bool isFollow)
 
 bool IsBlankFollowText(const char* text)
 {
-    static constexpr char kIdeographicSpace[] = "\xE3\x80\x80";
-    for (const char* p = text ? text : ""; *p;) {
-        if ((*p >= 9 && *p <= 13) || *p == ' ')
-            ++p;
-        else if (std::strncmp(p, kIdeographicSpace, 3) == 0)
-            p += 3;
-        else
-            return false;
-    }
-    return true;
+    return IsBlankText(text);
 }
 
 uint32_t AddDistributedMessageFollow(int32_t dbid, uint32_t messageID, const NewFollowText& text)

@@ -18,6 +18,7 @@
 #include "MailTestSupport.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailClasses.h"
+#include "QVObject/mail/MailDrafts.h"
 #include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailForwardFiles.h"
@@ -169,6 +170,7 @@ const Row kRows[] = {
      [](MailTestSystem&) { AddMailFilter(&FilterForm().Set("Name", "f").Condition("From", "a", "CO"), 0); }},
     {"AddAutoForwardRule", Rule::AnyUser, false,
      [](MailTestSystem&) { AddAutoForwardRule(&FilterForm().Condition("From", "a", "CO")); }},
+    {"AddressListToHtml", Rule::AnyUser, false, [](MailTestSystem&) { AddressListToHtml("a@example.jp"); }},
     {"SetMailGeneralProperties", Rule::AdminOnly, true,
      [](MailTestSystem&) {
          HProperties args;
