@@ -6,7 +6,11 @@
 
 #include <string>
 
+#include "ArgumentsHost.h"
+#include "FuzzSupport.h"
+#include "MemoryStore.h"
 #include "NoFileActions.h"
+#include "QVObject/address/AddressClasses.h"
 #include "objects/HDatabase.h"
 #include "objects/HFileActions.h"
 #include "objects/HGeneralSystem.h"
@@ -36,4 +40,19 @@ public:
 private:
     HDatabase& m_store;
     NoFileActions m_files;
+};
+
+// One fuzz run's request: a fresh in-memory store with the address classes
+// registered, its system object and a script host of arguments only.
+struct AddressFuzzRun {
+    AddressFuzzRun()
+    {
+        static const bool registered = (RegisterAddressClasses(), true);
+        (void)registered;
+        FUZZ_CHECK(store.Create("", 3, nullptr));
+    }
+
+    MemoryStore store;
+    AddressFuzzSystem system{store};
+    ArgumentsHost host;
 };

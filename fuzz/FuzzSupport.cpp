@@ -3,6 +3,7 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,17 @@ std::string FuzzInput::TakePart()
     m_data += used;
     m_size -= used;
     return part;
+}
+
+std::string FuzzInput::TakeSized()
+{
+    size_t length = TakeByte();
+    length |= static_cast<size_t>(TakeByte()) << 8;
+    length = std::min(length, m_size);
+    std::string bytes(reinterpret_cast<const char*>(m_data), length);
+    m_data += length;
+    m_size -= length;
+    return bytes;
 }
 
 std::string FuzzInput::TakeRest()

@@ -43,6 +43,8 @@ public:
     uint8_t TakeByte();
     // The bytes up to the next zero byte (which is skipped) or the end.
     std::string TakePart();
+    // A length in two bytes (low byte first), then up to that many bytes.
+    std::string TakeSized();
     std::string TakeRest();
     size_t Remaining() const { return m_size; }
 

@@ -114,17 +114,12 @@ void CheckRow(const Counts& before, const Counts& after, int code, bool companyR
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterAddressClasses(), true);
-    (void)registered;
     FuzzInput input(data, size);
     const uint8_t flags = input.TakeByte();
     const std::string bytes = input.TakeRest();
 
-    MemoryStore store;
-    FUZZ_CHECK(store.Create("", 3, nullptr));
-    AddressFuzzSystem system(store);
-    ArgumentsHost host;
-    SetUpStore(store, system, flags);
+    AddressFuzzRun run;
+    SetUpStore(run.store, run.system, flags);
 
     HProperties request;
     SetArgument(request, "BID", "0");

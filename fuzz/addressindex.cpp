@@ -26,16 +26,6 @@ namespace {
 
 constexpr uint32_t kIndexID = 2;
 
-std::string TakeSized(FuzzInput& input)
-{
-    size_t length = input.TakeByte();
-    length |= static_cast<size_t>(input.TakeByte()) << 8;
-    std::string bytes;
-    while (bytes.size() < length && input.Remaining() > 0)
-        bytes += static_cast<char>(input.TakeByte());
-    return bytes;
-}
-
 std::string Written(HPersist& object)
 {
     HDatabaseBuffer stream;
@@ -135,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int nodes = input.TakeByte() % 9;
     std::vector<std::string> payloads;
     for (int i = 0; i <= nodes; ++i)
-        payloads.push_back(TakeSized(input));
+        payloads.push_back(input.TakeSized());
     const std::string key = input.TakeRest();
 
     std::string written;

@@ -86,16 +86,14 @@ bool Hit(HAddressCollection* view, uint32_t id)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterAddressClasses(), true);
-    (void)registered;
     FuzzInput input(data, size);
     const uint8_t flags = input.TakeByte();
     const std::string text = input.TakeRest();
 
-    MemoryStore store;
-    FUZZ_CHECK(store.Create("", 3, nullptr));
-    AddressFuzzSystem system(store);
-    ArgumentsHost host;
+    AddressFuzzRun run;
+    MemoryStore& store = run.store;
+    AddressFuzzSystem& system = run.system;
+    ArgumentsHost& host = run.host;
     HTarget* user = NewObject(store);
     static_cast<HTarget*>(store.GetRoot())->SetObject("User", user);
     system.user = user;

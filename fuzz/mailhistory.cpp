@@ -60,16 +60,6 @@ private:
     FuzzUser m_user;
 };
 
-std::string TakeSized(FuzzInput& input)
-{
-    size_t length = input.TakeByte();
-    length |= static_cast<size_t>(input.TakeByte()) << 8;
-    std::string bytes;
-    while (bytes.size() < length && input.Remaining() > 0)
-        bytes += static_cast<char>(input.TakeByte());
-    return bytes;
-}
-
 uint32_t AddMail(const char* from, int32_t ctime, const char* subject)
 {
     HTarget* mail = CreateMailElement(GetMailElementMap(), "Mail", ctime, ctime, nullptr, false);
@@ -151,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < 3 && input.Remaining() > 0; ++i) {
         const uint32_t id = ids[input.TakeByte() % ids.size()];
-        ReplacePayload(records, id, TakeSized(input));
+        ReplacePayload(records, id, input.TakeSized());
     }
     const std::string address = input.TakeRest();
     FUZZ_CHECK(store.Close(nullptr));

@@ -19,6 +19,7 @@
 #include "QVObject/mail/MailCompose.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailformat/HMailPart.h"
@@ -586,6 +587,11 @@ void ClearIncludedMails()
     for (uint32_t id : ids)
         RemoveAttachedFile(actions, "Personal", LoginUserID(), id);
     list->RemoveAll();
+}
+
+uint32_t AddScheduleFile(const std::string& text, uint32_t userID)
+{
+    return AddDraftFileFromData(userID, text.data(), static_cast<int64_t>(text.size()), "schedule.vcs");
 }
 
 bool OpenMailVCalendar(uint32_t elementID, const char* partSpec, MailVCalendar& reader, VCalendarEvent& out)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "TXTools/HBasicString.h"
@@ -89,6 +90,11 @@ HMail* AddIncludedMail(MimeEntity& entity);
 HMail* AddIncludedMailFromPart(uint32_t elementID, const char* partSpec);
 // Queues the removal of every included mail's file and empties the list.
 void ClearIncludedMails();
+
+// A vCalendar text as the acting user's draft file "schedule.vcs"; its id,
+// 0 for an empty text or a file that cannot be written. userID names the
+// actor (0 too); anybody else: HServerException 10103.
+uint32_t AddScheduleFile(const std::string& text, uint32_t userID);
 
 // The calendar attachment at partSpec of the user's received mail read by
 // reader into out; false when it does not parse. HServerException 10102 for

@@ -25,6 +25,7 @@
 #include "ScopedTimeZone.h"
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/HSentMail.h"
+#include "QVObject/mail/MailDrafts.h"
 #include "TXTools/ByteBuffer.h"
 #include "TXTools/HException.h"
 #include "TXTools/MailTransferEncoding.h"
@@ -435,6 +436,20 @@ TEST_F(MailForwardFilesTest, DataBecomesADraftFileInTheUsersFolder)
         EXPECT_EQ(AddDraftFileFromData(kOwner, nullptr, 5, "none"), 0u);
         EXPECT_EQ(DraftFiles()->GetCount(), count);
     }
+}
+
+// A schedule event sent by mail goes along as the draft file "schedule.vcs".
+TEST_F(MailForwardFilesTest, AScheduleTextBecomesTheDraftFileScheduleVcs)
+{
+    const std::string text = "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nEND:VCALENDAR\r\n";
+    const uint32_t id = AddScheduleFile(text, kOwner);
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(ReadFile(FileOf(id)), text);
+    EXPECT_EQ(Text(DraftFile(id), "FileName"), "schedule.vcs");
+    EXPECT_EQ(AddScheduleFile("", kOwner), 0u);
+    const int32_t count = DraftFiles()->GetCount();
+    EXPECT_EQ(Outcome([&] { AddScheduleFile(text, kSecondUser); }), 10103);
+    EXPECT_EQ(DraftFiles()->GetCount(), count);
 }
 
 TEST_F(MailForwardFilesTest, DataThatCannotBeWrittenGivesNoDraftFileAndLeavesTheSlotFree)
