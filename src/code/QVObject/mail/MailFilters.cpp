@@ -7,6 +7,7 @@
 
 #include "QVObject/common/FilterConditions.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
@@ -37,15 +38,9 @@ constexpr int kTooManyRuleConditions = 14713;
 constexpr int32_t kConditionLimit = 1000;
 constexpr int32_t kRuleLimit = 20;
 
-std::string Text(HObject* object, const char* name)
+std::string PropertyText(HObject* object, const std::string& name)
 {
-    const char* text = object ? object->GetProperty(name)->GetString() : nullptr;
-    return text ? text : "";
-}
-
-std::string Text(HObject* object, const std::string& name)
-{
-    return Text(object, name.c_str());
+    return PropertyText(object, name.c_str());
 }
 
 int32_t Count(HObject* object)
@@ -134,7 +129,7 @@ uint32_t SetTargetFolder(HTarget* filter, uint32_t folderID, const std::string& 
 // The checks of a filter or rule form, before anything changes.
 void CheckConditionForm(HObject* args, int32_t limit, int code)
 {
-    CheckUTF8Input(Text(args, "Name").c_str());
+    CheckUTF8Input(PropertyText(args, "Name").c_str());
     const int32_t count = Count(args);
     if (!IsBlankFilterCondition(args, count) && count > limit)
         HTHROW(HQVException, code);
@@ -150,7 +145,7 @@ void CheckFolderArgument(uint32_t folderID)
 void StoreConditionForm(HTarget* filter, HObject* args)
 {
     filter->RemoveAllProperties();
-    filter->SetProperty("Name", Text(args, "Name").c_str());
+    filter->SetProperty("Name", PropertyText(args, "Name").c_str());
     filter->SetProperty("OR", *args->GetProperty("OR"));
     const int32_t count = Count(args);
     if (IsBlankFilterCondition(args, count) || count <= 0)
@@ -190,7 +185,7 @@ struct MailFields {
     std::string subject, from, to, cc;
 
     explicit MailFields(HObject* mail)
-        : subject(Text(mail, "Subject")), from(Text(mail, "From")), to(Text(mail, "To")), cc(Text(mail, "CC"))
+        : subject(PropertyText(mail, "Subject")), from(PropertyText(mail, "From")), to(PropertyText(mail, "To")), cc(PropertyText(mail, "CC"))
     {
     }
 };
@@ -206,14 +201,14 @@ bool MatchesOlderForm(const MailFields& mail, HObject* filter)
 {
     if (filter->GetProperty("Mail")->GetInt() == 0)
         return false;
-    const std::string subject = Text(filter, "Subject");
+    const std::string subject = PropertyText(filter, "Subject");
     const struct {
         std::string given;
         const std::string& value;
-    } fields[] = {{Text(filter, "From"), mail.from}, {Text(filter, "To"), mail.to}, {Text(filter, "CC"), mail.cc}};
+    } fields[] = {{PropertyText(filter, "From"), mail.from}, {PropertyText(filter, "To"), mail.to}, {PropertyText(filter, "CC"), mail.cc}};
     bool any = !subject.empty();
     if (any) {
-        const HFilterOperator op = ParseFilterOperator(Text(filter, "SubjectExpr").c_str());
+        const HFilterOperator op = ParseFilterOperator(PropertyText(filter, "SubjectExpr").c_str());
         if ((op != HFilterOperator::kContains && op != HFilterOperator::kBeginsWith) ||
             !MatchFilterText(mail.subject.c_str(), subject.c_str(), op))
             return false;
@@ -240,12 +235,12 @@ bool SystemConditionHolds(HObject* mail, const std::string& type, const char* te
     if (!*text)
         return false;
     if (!IsRepeatedField(type)) {
-        const std::string value = Text(mail, type);
+        const std::string value = PropertyText(mail, type);
         return !value.empty() && MatchFilterText(value.c_str(), text, op);
     }
     const int32_t count = mail->GetProperty((type + ":Count").c_str())->GetInt();
     for (int32_t i = 0; i < count; ++i) {
-        if (MatchFilterText(Text(mail, type + ":" + std::to_string(i)).c_str(), text, op))
+        if (MatchFilterText(PropertyText(mail, type + ":" + std::to_string(i)).c_str(), text, op))
             return true;
     }
     return false;
@@ -264,9 +259,9 @@ bool MatchesSystemFilter(HObject* mail, HObject* filter)
 bool HasSenderCondition(HObject* filter, const std::string& address)
 {
     for (int32_t i = 0; i < Count(filter); ++i) {
-        if (IsType(Text(filter, FilterConditionName("Type", i)), "From") &&
-            EqualsNoCase(Text(filter, FilterConditionName("Text", i)), address) &&
-            IsType(Text(filter, FilterConditionName("Expr", i)), "CO"))
+        if (IsType(PropertyText(filter, FilterConditionName("Type", i)), "From") &&
+            EqualsNoCase(PropertyText(filter, FilterConditionName("Text", i)), address) &&
+            IsType(PropertyText(filter, FilterConditionName("Expr", i)), "CO"))
             return true;
     }
     return false;
@@ -359,7 +354,7 @@ uint32_t SetMailFilter(HTarget* filter, HObject* args, uint32_t folderID)
     CheckFolderArgument(folderID);
     StoreConditionForm(filter, args);
     filter->SetProperty("Mail", 1);
-    return SetTargetFolder(filter, folderID, Text(args, "Name"));
+    return SetTargetFolder(filter, folderID, PropertyText(args, "Name"));
 }
 
 void SetSpamFilter(HTarget* filter, HObject* args, uint32_t folderID, bool isSystem)
@@ -381,12 +376,12 @@ void SetSpamFilter(HTarget* filter, HObject* args, uint32_t folderID, bool isSys
     int32_t kept = 0;
     // The blank form's only text is empty: nothing is kept of it.
     for (int32_t i = 0; !blank && i < count; ++i) {
-        const std::string text = Trimmed(Text(args, FilterConditionName("Text", i)));
+        const std::string text = Trimmed(PropertyText(args, FilterConditionName("Text", i)));
         if (text.empty())
             continue;
-        SetConditionText(filter, "Type", kept, Text(args, FilterConditionName("Type", i)));
+        SetConditionText(filter, "Type", kept, PropertyText(args, FilterConditionName("Type", i)));
         SetConditionText(filter, "Text", kept, text);
-        SetConditionText(filter, "Expr", kept, Text(args, FilterConditionName("Expr", i)));
+        SetConditionText(filter, "Expr", kept, PropertyText(args, FilterConditionName("Expr", i)));
         ++kept;
     }
     filter->SetProperty("ConditionCount", kept);
@@ -394,7 +389,7 @@ void SetSpamFilter(HTarget* filter, HObject* args, uint32_t folderID, bool isSys
     if (isSystem)
         return;
     filter->SetProperty("Enabled", "1");
-    SetTargetFolder(filter, folderID, Text(args, "Name"));
+    SetTargetFolder(filter, folderID, PropertyText(args, "Name"));
 }
 
 void ModifyPersonalSpamFilter(HObject* args, uint32_t folderID)
@@ -415,7 +410,7 @@ void AddSpamSenderFromMail(uint32_t elementID)
     HTarget* mail = GetMailElement(elementID);
     HBasicString<> name;
     HBasicString<> address;
-    SplitMailAddress(Text(mail, "From").c_str(), name, address);
+    SplitMailAddress(PropertyText(mail, "From").c_str(), name, address);
     const std::string sender = address.GetText() ? address.GetText() : "";
     // A mail without a sender address gives nothing to look for.
     if (sender.empty())
@@ -537,7 +532,7 @@ HFolder* SelectMailFolderByFilters(HObject* mail)
         HFolder* folder = GetMailFilterFolder(filter);
         if (!folder)
             continue;
-        const bool matches = !Text(filter, "SubjectExpr").empty()
+        const bool matches = !PropertyText(filter, "SubjectExpr").empty()
                                  ? MatchesOlderForm(fields, filter)
                                  : filter->GetProperty("Mail")->GetInt() != 0 &&
                                        MailFilterMatches(fields.subject.c_str(), fields.from.c_str(),

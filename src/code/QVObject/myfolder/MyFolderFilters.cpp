@@ -6,6 +6,7 @@
 
 #include "QVObject/common/FilterConditions.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolderServices.h"
@@ -28,12 +29,6 @@ constexpr int kTooManyConditions = 14608;
 constexpr int kFilterIntoTrash = 14606;
 constexpr int kLeftMessage = 14818;
 constexpr int32_t kConditionCap = 1000;
-
-std::string Text(HObject* object, const char* name)
-{
-    const char* text = object ? object->GetProperty(name)->GetString() : nullptr;
-    return text ? text : "";
-}
 
 bool IsField(const char* type, const char* name)
 {
@@ -91,11 +86,11 @@ bool MatchLegacy(HElementFields& fields, HObject* filter)
 {
     if (filter->GetProperty("Message")->GetInt() == 0)
         return false;
-    const std::string subject = Text(filter, "Subject");
-    const std::string from = Text(filter, "From");
-    const std::string to = Text(filter, "To");
+    const std::string subject = PropertyText(filter, "Subject");
+    const std::string from = PropertyText(filter, "From");
+    const std::string to = PropertyText(filter, "To");
     if (!subject.empty()) {
-        const HFilterOperator op = ParseFilterOperator(Text(filter, "SubjectExpr").c_str());
+        const HFilterOperator op = ParseFilterOperator(PropertyText(filter, "SubjectExpr").c_str());
         if ((op != HFilterOperator::kContains && op != HFilterOperator::kBeginsWith) ||
             !MatchFilterText(fields.subject.c_str(), subject.c_str(), op))
             return false;
@@ -132,7 +127,7 @@ HFolder* GetFilterFolder(HObject* filter)
 // Everything a filter form may be refused for, checked before any change.
 void CheckFilterRequest(HObject* request, uint32_t folderID, int32_t oldCount)
 {
-    CheckUTF8Input(Text(request, "Name").c_str());
+    CheckUTF8Input(PropertyText(request, "Name").c_str());
     const int32_t count = request->GetProperty("ConditionCount")->GetInt();
     if (!IsBlankFilterCondition(request, count) && count > std::max(kConditionCap, oldCount))
         HTHROW(HQVException, kTooManyConditions);
@@ -203,7 +198,7 @@ uint32_t SetMyFolderFilterFields(HTarget* filter, HObject* request, uint32_t fol
     const int32_t oldCount = filter->GetProperty("ConditionCount")->GetInt();
     CheckFilterRequest(request, folderID, oldCount);
     filter->RemoveAllProperties();
-    const std::string name = Text(request, "Name");
+    const std::string name = PropertyText(request, "Name");
     filter->SetProperty("Name", name.c_str());
     filter->SetProperty("OR", request->GetProperty("OR")->GetInt());
     const int32_t count = request->GetProperty("ConditionCount")->GetInt();
@@ -248,8 +243,8 @@ int DeleteMyFolderFilter(uint32_t filterID)
 HFolder* FindFilterFolder(HTarget* element)
 {
     HElementFields fields;
-    fields.subject = Text(element, "Subject");
-    fields.creator = Text(element, "Creator");
+    fields.subject = PropertyText(element, "Subject");
+    fields.creator = PropertyText(element, "Creator");
     if (IsMessageElement(element)) {
         fields.dbid = element->GetProperty("DBID")->GetDWord();
         fields.eid = element->GetProperty("EID")->GetDWord();
@@ -262,7 +257,7 @@ HFolder* FindFilterFolder(HTarget* element)
         HFolder* folder = filter ? GetFilterFolder(filter) : nullptr;
         if (!folder || (IsMyFolderTrash(folder->GetID()) && !IsMyFolderTrashUsed()))
             continue;
-        const bool legacy = !Text(filter, "SubjectExpr").empty();
+        const bool legacy = !PropertyText(filter, "SubjectExpr").empty();
         if (legacy ? MatchLegacy(fields, filter) : MatchConditions(fields, filter))
             return folder;
     }
@@ -332,7 +327,7 @@ int IsMyFolderElementSubscribed(uint32_t elementID, bool strict)
     for (HIterator* it = rows ? rows->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* other = it->GetNext();
         if (other && other->GetID() != elementID &&
-            Text(other, "DatabaseType") == Text(element, "DatabaseType") &&
+            PropertyText(other, "DatabaseType") == PropertyText(element, "DatabaseType") &&
             other->GetProperty("DBID")->GetDWord() == element->GetProperty("DBID")->GetDWord() &&
             other->GetProperty("EID")->GetDWord() == element->GetProperty("EID")->GetDWord() &&
             other->GetProperty("Unsubscribe")->GetInt() == 0 && IsFolderSubscribed(GetElementFolder(other)))
