@@ -423,7 +423,7 @@ TEST_F(LiveAccountChecks, TheSaveLogsInToBothServers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         Form form{};
         EXPECT_EQ(Outcome([&] { ModifyMailAccount(kOwner, id, false, Account(form, c.password, c.smtpPassword)); }),
                   c.code);
@@ -478,8 +478,9 @@ TEST_F(OAuthTokenRotation, ARotatedTokenIsKeptWithTheRequestsOwnCommit)
     EXPECT_NE(token, refresh);
     EXPECT_EQ(Opened(account, "_OAuthRefreshToken"), token);
     // Nothing was committed: an aborted request loses both.
+    const uint32_t accountID = account->GetID();
     ReopenStore();
-    HObject* again = GetMailAccount(account->GetID());
+    HObject* again = GetMailAccount(accountID);
     EXPECT_EQ(Opened(again, "_OAuthRefreshToken"), refresh);
     EXPECT_TRUE(again->GetProperty("Unrelated")->IsEmpty());
 
