@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class HObject;
 
@@ -22,3 +23,19 @@ bool ManagesForm(HObject* form);
 // request id that is not sent.
 bool IsWorkManager(uint32_t requestID);
 bool IsWorkFormManager(HObject* work);
+
+// The manager settings change only by a form post of the administrator or,
+// in the restricted mode, of a listed manager; else HWorkFlowException
+// 16308 (HQVException 14011 without the form post). In the open mode only
+// the administrator may restrict it.
+//
+// authorize 0: the open mode, folder managers untouched. Otherwise the
+// restricted mode with the listed managers, each folder keeping only those
+// of its managers who are still listed.
+void SetManagers(int authorize, const std::vector<uint32_t>& managerIDs);
+// grant: the user becomes a manager (restricted mode) and manages exactly
+// the listed folders; else he is removed from every list.
+void ModifyManager(uint32_t userID, bool grant, const std::vector<uint32_t>& folderIDs);
+// Every folder gains every manager (in the open mode every user) it lacks;
+// the administrator's (10104).
+void UpdateManagers();

@@ -156,8 +156,9 @@ public:
         auto* form = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
         EXPECT_EQ(InterfaceOf<HCollection>(GetForms())->AddTail(form), 1);
         form->SetProperty("Name", name);
-        if (folder)
+        if (folder) {
             EXPECT_EQ(InterfaceOf<HCollection>(folder->GetRelation("Forms", RELATION_LIST, nullptr))->Add(form), 1);
+        }
         return form;
     }
     // A sent request of the applicant along the route, made from the form
@@ -172,10 +173,10 @@ public:
         std::istringstream steps(route);
         for (std::string step; std::getline(steps, step, '|');)
             AddStep(titles, step);
-        if (form)
-            EXPECT_EQ(InterfaceOf<HCollection>(GetRelationObject(form, "Works", RELATION_LIST, "Form", "RelationSet"))
-                          ->Add(work),
-                      1);
+        if (form) {
+            auto* works = GetRelationObject(form, "Works", RELATION_LIST, "Form", "RelationSet");
+            EXPECT_EQ(InterfaceOf<HCollection>(works)->Add(work), 1);
+        }
         return work;
     }
     // The user's value in the request's "CurrentTypes".
