@@ -4,7 +4,7 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
-#include "TXTools/NoCaseText.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HTimeStampMap.h"
@@ -15,7 +15,7 @@ namespace {
 
 bool IsName(const char* name, const char* wanted)
 {
-    return name && CompareNoCase(name, wanted, -1, -1) == 0;
+    return name && StrICmp(name, wanted) == 0;
 }
 
 bool HasUID(HObject* object, uint32_t userID)

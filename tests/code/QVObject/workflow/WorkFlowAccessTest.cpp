@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "QVObject/workflow/WorkFlowDefinitions.h"
+#include "QVObject/workflow/WorkFlowFormItems.h"
 #include "QVObject/workflow/WorkFlowAccess.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "ThrownCode.h"
@@ -29,6 +30,9 @@ public:
         second = NewForm("Second", mine);
         used = NewForm("Used", mine);
         NewWork(people[0], "S:2", used);
+        As(people[0], true);
+        item = AddItem(form->GetID(), "File", Named());
+        As(nullptr);
         ASSERT_TRUE(workflow.Commit(0));
     }
     void ActAs(Actor actor)
@@ -50,7 +54,16 @@ public:
         return code;
     }
 
+    // The parameters of an item named "x".
+    HProperties& Named()
+    {
+        host.parameters.RemoveAll();
+        host.parameters.Add("Name")->GetValue().SetString("x");
+        return host.parameters;
+    }
+
     HTarget* mine = nullptr;
+    uint32_t item = 0;
     HTarget* other = nullptr;
     HTarget* form = nullptr;
     HTarget* second = nullptr;
@@ -77,6 +90,16 @@ const Operation kOperations[] = {
     {"DeleteForm", [](WorkFlowAccess& t) { DeleteForm(t.form->GetID()); }, 16308},
     {"DeleteForm in use", [](WorkFlowAccess& t) { DeleteForm(t.used->GetID()); }, 16308},
     {"MoveForm", [](WorkFlowAccess& t) { MoveForm(false, t.form->GetID(), t.mine->GetID()); }, 16308},
+    {"AddItem", [](WorkFlowAccess& t) { AddItem(t.form->GetID(), "Text", t.Named()); }, 16308},
+    {"ModifyItem", [](WorkFlowAccess& t) { ModifyItem(t.form->GetID(), t.item, "Text", t.Named()); }, 16308},
+    {"CopyItems",
+     [](WorkFlowAccess& t) {
+         t.host.parameters.RemoveAll();
+         t.host.parameters.Add("IID")->GetValue().SetInt(static_cast<int32_t>(t.item));
+         CopyItems(t.form->GetID(), "2", t.host.parameters);
+     },
+     16308},
+    {"MoveItems", [](WorkFlowAccess& t) { MoveItems(true, t.form->GetID(), t.Named()); }, 16308},
 };
 
 class DefinitionRights : public WorkFlowAccess,

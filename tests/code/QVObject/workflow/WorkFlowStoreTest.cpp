@@ -156,6 +156,9 @@ TEST_F(WorkFlowStore, StoredPropertiesReadThrough)
     work->SetProperty("Subject", "経費精算");
     EXPECT_STREQ(work->GetProperty("Subject")->GetString(), "経費精算");
     EXPECT_TRUE(work->GetProperty("Missing")->IsEmpty());
+    As(people[0]);
+    EXPECT_FALSE(work->GetProperty("READABLE")->IsEmpty());
+    EXPECT_TRUE(work->GetProperty("")->IsEmpty());
 }
 
 TEST_F(WorkFlowStore, RequestsAndTheSetComeBackFromTheStore)

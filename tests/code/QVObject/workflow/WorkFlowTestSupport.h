@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ArgumentsHost.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
@@ -204,6 +205,7 @@ public:
     HSQLiteDatabase main;
     HSQLiteDatabase workflow;
     WorkFlowTestSystem system{main, workflow};
+    ArgumentsHost host;  // the definitions read only the argument list
     HContainerList* users = nullptr;
     std::vector<HTarget*> people;
 
