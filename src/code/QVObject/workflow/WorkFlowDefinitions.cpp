@@ -77,19 +77,6 @@ void CheckFormAndFolder(HTarget* form, uint32_t folderID)
     RequireFolderManager(folderID != 0 ? GetFolder(folderID) : nullptr);
 }
 
-HTarget* ManagedForm(uint32_t formID)
-{
-    RequireWorkFlowLogin();
-    HTarget* form = GetForm(formID);
-    RequireFormManager(form);
-    return form;
-}
-
-void MarkRenewed(HObject* form)
-{
-    SetRenewInfo(form, LoginUserID(), Now());
-}
-
 } // namespace
 
 uint32_t AddFolder(const char* name, const HWorkFlowIds& formIDs, const HWorkFlowIds& managerIDs)
@@ -156,29 +143,29 @@ uint32_t AddForm(const char* name, uint32_t folderID, const char* explain)
 
 void ModifyForm(uint32_t formID, const char* name, uint32_t folderID, const char* explain)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     CheckFormAndFolder(form, folderID);
     RequireName(name);
     form->SetProperty("Name", name);
     form->SetProperty("Explain", explain ? explain : "");
-    MarkRenewed(form);
+    RenewForm(form);
     SetFormFolder(form, folderID);
 }
 
 void SetFormDetail(uint32_t formID, const char* detail)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     form->SetProperty("Detail", detail ? detail : "");
-    MarkRenewed(form);
+    RenewForm(form);
 }
 
 void SetFormSubject(uint32_t formID, const char* defaultText, const char* comment, const HValue& necessary)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     form->SetProperty("SubjectDefault", defaultText ? defaultText : "");
     form->SetProperty("SubjectComment", comment ? comment : "");
     form->SetProperty("SubjectNecessary", necessary);
-    MarkRenewed(form);
+    RenewForm(form);
 }
 
 int DeleteForm(uint32_t formID)
@@ -203,7 +190,7 @@ int DeleteForm(uint32_t formID)
 
 bool MoveForm(bool up, uint32_t formID, uint32_t folderID)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     if (form->GetProperty("Deleted")->GetInt() != 0)
         return false;
     auto* list = InterfaceOf<HCollection>(GetForms());
@@ -253,4 +240,17 @@ void SetRenewInfo(HObject* object, uint32_t userID, int32_t time)
 {
     object->SetProperty("RenewUID", IdValue(userID));
     object->SetProperty("TimeStamp", HValue().SetTimeStamp(time));
+}
+
+void RenewForm(HObject* form)
+{
+    SetRenewInfo(form, LoginUserID(), Now());
+}
+
+HTarget* GetManagedForm(uint32_t formID)
+{
+    RequireWorkFlowLogin();
+    HTarget* form = GetForm(formID);
+    RequireFormManager(form);
+    return form;
 }

@@ -43,3 +43,8 @@ bool MoveForm(bool up, uint32_t formID, uint32_t folderID);
 void SetFormFolder(HTarget* form, uint32_t folderID);
 // "RenewUID" and "TimeStamp" of a changed form.
 void SetRenewInfo(HObject* object, uint32_t userID, int32_t time);
+// The same for the acting user at the request time.
+void RenewForm(HObject* form);
+// The form, for an operation that changes it: 10102 for a guest, 501 when
+// absent, 16308 unless the acting user manages it.
+HTarget* GetManagedForm(uint32_t formID);

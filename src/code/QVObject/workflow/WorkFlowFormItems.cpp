@@ -158,14 +158,6 @@ void SetCalculation(HObject* item, const HProperties& args)
         SetOrRemove(item, "Number2", NumberValue(ArgumentValue(args, "Number2")));
 }
 
-HTarget* ManagedForm(uint32_t formID)
-{
-    RequireWorkFlowLogin();
-    HTarget* form = GetForm(formID);
-    RequireFormManager(form);
-    return form;
-}
-
 HCollection* FormItems(HObject* form, bool create)
 {
     HObject* items = create ? GetChildObject(form, "Items", IFACE_COLLECTION, "List") : form->GetObject("Items");
@@ -181,11 +173,6 @@ HObject* NewItem(HCollection* items, HObject* owner)
     if (!items->AddTail(item))
         HTHROW(HServerException, 502);
     return item;
-}
-
-void MarkRenewed(HObject* form)
-{
-    SetRenewInfo(form, LoginUserID(), GetGeneralSystem()->GetRequestTime());
 }
 
 bool IsSelected(const std::vector<uint32_t>& selected, uint32_t id)
@@ -249,7 +236,7 @@ void SetItemFromRequest(HObject* item, const HProperties& args, const char* type
 
 uint32_t AddItem(uint32_t formID, const char* typeText, const HProperties& args)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     HCollection* items = FormItems(form, true);
     // Checked before the item is appended; a new item has no stored type.
     if (!typeText)
@@ -257,23 +244,23 @@ uint32_t AddItem(uint32_t formID, const char* typeText, const HProperties& args)
     CheckItemRequest(form, args, typeText);
     HObject* item = NewItem(items, form);
     SetItemFromRequest(item, args, typeText);
-    MarkRenewed(form);
+    RenewForm(form);
     return item->GetID();
 }
 
 void ModifyItem(uint32_t formID, uint32_t itemID, const char* typeText, const HProperties& args)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     HObject* item = FormItems(form, false)->GetByID(itemID);
     if (!item)
         HTHROW(HServerException, 501);
     SetItemFromRequest(item, args, typeText);
-    MarkRenewed(form);
+    RenewForm(form);
 }
 
 HObject* CopyItems(uint32_t formID, const char* suffix, const HProperties& args)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     HCollection* items = FormItems(form, false);
     std::vector<HObject*> sources;
     for (auto position = args.GetHeadPosition(); position; position = position->pNext) {
@@ -297,13 +284,13 @@ HObject* CopyItems(uint32_t formID, const char* suffix, const HProperties& args)
         if (!first)
             first = copy;
     }
-    MarkRenewed(form);
+    RenewForm(form);
     return first;
 }
 
 void MoveItems(bool up, uint32_t formID, const HProperties& args)
 {
-    HTarget* form = ManagedForm(formID);
+    HTarget* form = GetManagedForm(formID);
     HCollection* items = FormItems(form, false);
     const std::vector<uint32_t> selected = ArgumentIDs(args, "IID");
     std::vector<uint32_t> order;
@@ -317,7 +304,7 @@ void MoveItems(bool up, uint32_t formID, const HProperties& args)
             if (IsSelected(selected, id))
                 up ? items->MoveUp(id) : items->MoveDown(id);
     }
-    MarkRenewed(form);
+    RenewForm(form);
 }
 
 int InstantiateItem(HObject* target, HObject* source)

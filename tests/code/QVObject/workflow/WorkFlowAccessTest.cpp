@@ -8,6 +8,7 @@
 #include "QVObject/workflow/WorkFlowFormItems.h"
 #include "QVObject/workflow/WorkFlowAccess.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
+#include "QVObject/workflow/WorkFlowRouteTemplates.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
 #include "common/StoreSnapshot.h"
@@ -32,6 +33,9 @@ public:
         NewWork(people[0], "S:2", used);
         As(people[0], true);
         item = AddItem(form->GetID(), "File", Named());
+        InterfaceOf<HVector>(GetTitleNames())->Add(HValue().SetString("課長"));
+        title = AddTitle(form->GetID(), "Other", 0, 0, {}, 0);
+        AddTitle(form->GetID(), "Other", 0, 0, {}, 0);
         As(nullptr);
         ASSERT_TRUE(workflow.Commit(0));
     }
@@ -64,6 +68,7 @@ public:
 
     HTarget* mine = nullptr;
     uint32_t item = 0;
+    uint32_t title = 0;
     HTarget* other = nullptr;
     HTarget* form = nullptr;
     HTarget* second = nullptr;
@@ -90,6 +95,11 @@ const Operation kOperations[] = {
     {"DeleteForm", [](WorkFlowAccess& t) { DeleteForm(t.form->GetID()); }, 16308},
     {"DeleteForm in use", [](WorkFlowAccess& t) { DeleteForm(t.used->GetID()); }, 16308},
     {"MoveForm", [](WorkFlowAccess& t) { MoveForm(false, t.form->GetID(), t.mine->GetID()); }, 16308},
+    {"AddTitle", [](WorkFlowAccess& t) { AddTitle(t.form->GetID(), "Decision", 0, 0, {}, 0); }, 16308},
+    {"ModifyTitle", [](WorkFlowAccess& t) { ModifyTitle(t.form->GetID(), t.title, 0, 1, {}, 0); }, 16308},
+    {"DeleteTitle", [](WorkFlowAccess& t) { DeleteTitle(t.form->GetID(), t.title); }, 16308},
+    {"MoveTitle", [](WorkFlowAccess& t) { MoveTitle(false, t.form->GetID(), t.title); }, 16308},
+    {"ReorderTitles", [](WorkFlowAccess& t) { ReorderTitles({}, 0, {}, t.form->GetID()); }, 16308},
     {"AddItem", [](WorkFlowAccess& t) { AddItem(t.form->GetID(), "Text", t.Named()); }, 16308},
     {"ModifyItem", [](WorkFlowAccess& t) { ModifyItem(t.form->GetID(), t.item, "Text", t.Named()); }, 16308},
     {"CopyItems",
