@@ -8,6 +8,7 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/workflow/WorkFlowAccess.h"
+#include "QVObject/workflow/WorkFlowFormItems.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -77,6 +78,58 @@ void CheckFormAndFolder(HTarget* form, uint32_t folderID)
     RequireFolderManager(folderID != 0 ? GetFolder(folderID) : nullptr);
 }
 
+// The source's items into the copy, in order, with the id map that keeps
+// calculations pointing at the copies of earlier number-like items.
+void CopyFormItems(HObject* source, HObject* copy)
+{
+    auto* items = InterfaceOf<HCollection>(source->GetObject("Items"));
+    if (!items)
+        return;
+    HObject* copies = GetChildObject(copy, "Items", IFACE_COLLECTION, "List");
+    HItemIdMap idMap;
+    for (HIterator* each = items->GetIterator(); each->HasNext();) {
+        HObject* item = each->GetNext();
+        if (!item)
+            continue;
+        HTarget* target = NewMember(copies);
+        const int type = InstantiateItem(target, item);
+        const bool calculation = type == GetItemType("Calculation");
+        if (calculation)
+            RemapCalculation(target, idMap);
+        if (calculation || type == GetItemType("Number") || type == GetItemType("RouteSearch"))
+            idMap.emplace_back(item->GetID(), target->GetID());
+    }
+}
+
+// The source's route into the copy: names, rules, defaults (one member for
+// an older step's own "Default") and the force flag.
+void CopyFormRoute(HObject* source, HObject* copy)
+{
+    auto* steps = InterfaceOf<HCollection>(source->GetObject("Titles"));
+    if (!steps)
+        return;
+    HObject* copies = GetTitles(copy, "List");
+    for (HIterator* each = steps->GetIterator(); each->HasNext();) {
+        HObject* step = each->GetNext();
+        if (!step)
+            continue;
+        HTarget* target = NewMember(copies);
+        target->SetProperty("Name", *step->GetProperty("Name"));
+        target->SetProperty("Decision", *step->GetProperty("Decision"));
+        target->SetProperty("ParallelType", HValue().SetInt(step->GetProperty("ParallelType")->GetInt()));
+        HObject* members = GetChildObject(target, "Members", IFACE_COLLECTION, "List");
+        auto* defaults = InterfaceOf<HCollection>(step->GetObject("Members"));
+        if (defaults && !defaults->IsEmpty()) {
+            for (HIterator* member = defaults->GetIterator(); member->HasNext();)
+                if (HObject* entry = member->GetNext())
+                    NewMember(members)->SetProperty("Default", *entry->GetProperty("Default"));
+        } else if (!step->GetProperty("Default")->IsEmpty()) {
+            NewMember(members)->SetProperty("Default", *step->GetProperty("Default"));
+        }
+        target->SetProperty("ForceUseDefault", HValue().SetInt(step->GetProperty("ForceUseDefault")->GetInt()));
+    }
+}
+
 } // namespace
 
 uint32_t AddFolder(const char* name, const HWorkFlowIds& formIDs, const HWorkFlowIds& managerIDs)
@@ -138,6 +191,26 @@ uint32_t AddForm(const char* name, uint32_t folderID, const char* explain)
     form->SetProperty("MakeTime", TimeStamp());
     form->SetProperty("TimeStamp", TimeStamp());
     form->SetProperty("MakeUID", IdValue(LoginUserID()));
+    return form->GetID();
+}
+
+uint32_t CopyForm(uint32_t sourceFormID, const char* name, uint32_t folderID, const char* explain)
+{
+    RequireWorkFlowLogin();
+    RequireName(name);
+    HTarget* source = GetManagedForm(sourceFormID);
+    RequireFolderManager(folderID != 0 ? GetFolder(folderID) : nullptr);
+    HTarget* form = NewMember(GetForms());
+    CopyFormItems(source, form);
+    CopyFormRoute(source, form);
+    SetFormFolder(form, folderID);
+    form->SetProperty("Name", name);
+    form->SetProperty("Explain", explain ? explain : "");
+    for (const char* copied : {"Detail", "SubjectDefault", "SubjectComment", "SubjectNecessary"})
+        form->SetProperty(copied, *source->GetProperty(copied));
+    form->SetProperty("MakeUID", IdValue(LoginUserID()));
+    form->SetProperty("MakeTime", TimeStamp());
+    form->SetProperty("TimeStamp", TimeStamp());
     return form->GetID();
 }
 

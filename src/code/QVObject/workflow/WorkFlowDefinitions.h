@@ -26,6 +26,10 @@ void DeleteFolder(uint32_t folderID);
 
 // A new form in the folder (0: none) with the default memo; its id.
 uint32_t AddForm(const char* name, uint32_t folderID, const char* explain);
+// A new form in the folder with the source's items (calculations referring
+// only to number, calculation and route-search items before them), route,
+// memo and subject settings; its id. Needs the source's manager.
+uint32_t CopyForm(uint32_t sourceFormID, const char* name, uint32_t folderID, const char* explain);
 // Name, description and folder of the form, with its renewal marks.
 void ModifyForm(uint32_t formID, const char* name, uint32_t folderID, const char* explain);
 void SetFormDetail(uint32_t formID, const char* detail);

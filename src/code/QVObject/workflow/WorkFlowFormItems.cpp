@@ -351,3 +351,28 @@ int InstantiateItem(HObject* target, HObject* source)
     }
     return type;
 }
+
+uint32_t FindMappedItemID(uint32_t oldID, const HItemIdMap& idMap)
+{
+    for (const auto& [from, to] : idMap)
+        if (from == oldID)
+            return to;
+    return 0;
+}
+
+void RemapCalculation(HObject* item, const HItemIdMap& idMap)
+{
+    if (!IsOperation(item)) {
+        HVector* terms = ValueList(item, "SumTerms");
+        const std::vector<uint32_t> old = GetVectorIds(terms);
+        terms->RemoveAll();
+        for (uint32_t id : old)
+            terms->Add(IdValue(FindMappedItemID(id, idMap)));
+        return;
+    }
+    for (const char* operand : {"Operand1", "Operand2"}) {
+        const HValue* value = item->GetProperty(operand);
+        if (!value->IsEmpty())
+            item->SetProperty(operand, IdValue(FindMappedItemID(value->GetDWord(), idMap)));
+    }
+}

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class HObject;
 class HProperties;
@@ -35,3 +37,12 @@ void MoveItems(bool up, uint32_t formID, const HProperties& args);
 // value); the type number, 10201 for a source of no type. A calculation's
 // references still name the source's items.
 int InstantiateItem(HObject* target, HObject* source);
+
+// Pairs of (source item id, new item id) of one copy of a form.
+using HItemIdMap = std::vector<std::pair<uint32_t, uint32_t>>;
+// The new id paired first with the old one, or 0.
+uint32_t FindMappedItemID(uint32_t oldID, const HItemIdMap& idMap);
+// A calculation item's references ("SumTerms", or "Operand1" and
+// "Operand2" of an operation) rewritten through the map, 0 where it has
+// none; the constants stay.
+void RemapCalculation(HObject* item, const HItemIdMap& idMap);

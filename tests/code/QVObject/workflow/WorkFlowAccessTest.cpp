@@ -89,6 +89,7 @@ const Operation kOperations[] = {
     {"DeleteFolder", [](WorkFlowAccess& t) { DeleteFolder(t.mine->GetID()); }, 16308},
     {"AddForm into Mine", [](WorkFlowAccess& t) { AddForm("New", t.mine->GetID(), ""); }, 16308},
     {"ModifyForm", [](WorkFlowAccess& t) { ModifyForm(t.form->GetID(), "Renamed", t.mine->GetID(), "x"); }, 16308},
+    {"CopyForm", [](WorkFlowAccess& t) { CopyForm(t.form->GetID(), "Copy", t.mine->GetID(), ""); }, 16308},
     {"SetFormDetail", [](WorkFlowAccess& t) { SetFormDetail(t.form->GetID(), "memo"); }, 16308},
     {"SetFormSubject",
      [](WorkFlowAccess& t) { SetFormSubject(t.form->GetID(), "件名", "", HValue().SetInt(1)); }, 16308},

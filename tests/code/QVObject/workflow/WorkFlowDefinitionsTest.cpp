@@ -99,6 +99,58 @@ TEST_F(WorkFlowDefinitions, BadNamesAndIds)
     EXPECT_EQ(ThrownCode<HToolsException>([&] { MoveForm(true, form, 0); }), 10102);
 }
 
+TEST_F(WorkFlowDefinitions, CopyFormKeepsCalculationsOnEarlierItems)
+{
+    HTarget* source = GetForm(AddForm("Source", 0, ""));
+    source->SetProperty("SubjectDefault", "件名");
+    source->SetProperty("Deleted", HValue().SetInt(1));
+    auto* items = InterfaceOf<HCollection>(GetChildObject(source, "Items", IFACE_COLLECTION, "List"));
+    auto item = [&](const char* type, const char* name) {
+        auto* made = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+        EXPECT_EQ(items->AddTail(made), 1);
+        made->SetProperty("Type", type);
+        made->SetProperty("Name", name);
+        return made;
+    };
+    HTarget* number = item("Number", "n");
+    HTarget* text = item("Text", "t");
+    HTarget* calc = item("Calculation", "c");
+    HTarget* later = item("Number", "later");
+    calc->SetProperty("CalcType", "Operation");
+    calc->SetProperty("Operand1", IdValue(number->GetID()));
+    calc->SetProperty("Operand2", IdValue(later->GetID()));
+    HTarget* sum = item("Calculation", "s");
+    SetIds(sum, "SumTerms", {number, text, calc});
+    auto* steps = InterfaceOf<HCollection>(GetTitles(source, "List"));
+    auto* step = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+    steps->AddTail(step);
+    step->SetProperty("Name", "課長");
+    step->SetProperty("Default", IdValue(people[1]->GetID()));
+    step->SetProperty("ForceUseDefault", "1");
+
+    const uint32_t copyID = CopyForm(source->GetID(), "Copy", 0, "説明");
+    HTarget* copy = GetForm(copyID);
+    std::vector<HObject*> copied;
+    auto* copiedItems = InterfaceOf<HCollection>(copy->GetObject("Items"));
+    for (HIterator* each = copiedItems->GetIterator(); each->HasNext();)
+        copied.push_back(each->GetNext());
+    ASSERT_EQ(copied.size(), 5u);
+    EXPECT_EQ(copied[2]->GetProperty("Operand1")->GetDWord(), copied[0]->GetID());
+    EXPECT_EQ(copied[2]->GetProperty("Operand2")->GetDWord(), 0u);
+    EXPECT_EQ(GetVectorIds(copied[4]->GetObject("SumTerms")), (HIdList{copied[0]->GetID(), 0, copied[2]->GetID()}));
+    HObject* copiedStep = InterfaceOf<HCollection>(copy->GetObject("Titles"))->GetHead();
+    EXPECT_EQ(copiedStep->GetProperty("ForceUseDefault")->GetTag(), HValue::kInteger);
+    EXPECT_EQ(copiedStep->GetProperty("ParallelType")->GetInt(), 0);
+    HObject* member = InterfaceOf<HCollection>(copiedStep->GetObject("Members"))->GetHead();
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->GetProperty("Default")->GetDWord(), people[1]->GetID());
+    EXPECT_STREQ(copy->GetProperty("SubjectDefault")->GetString(), "件名");
+    EXPECT_TRUE(copy->GetProperty("Deleted")->IsEmpty());
+    EXPECT_STREQ(copy->GetProperty("Explain")->GetString(), "説明");
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CopyForm(source->GetID(), "", 0, ""); }), 10204);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { CopyForm(999, "x", 0, ""); }), 501);
+}
+
 TEST_F(WorkFlowDefinitions, DeleteFormRemovesOnlyAnUnusedForm)
 {
     const uint32_t unused = AddForm("Unused", 0, "");
