@@ -20,6 +20,10 @@ public:
     // hold.
     static constexpr int32_t kDefaultBulletinCount = 500000;
     virtual int32_t GetBulletinCountLimit() { return kDefaultBulletinCount; }
+    // qv.ini [UpperLimit] "WorkFlowCount": sent requests the workflow store
+    // may hold.
+    static constexpr int32_t kDefaultWorkFlowCount = 500000;
+    virtual int32_t GetWorkFlowCountLimit() { return kDefaultWorkFlowCount; }
     // debug.ini [Limit] "IMPORT_UNIT": rows an import applies between two
     // commits of its store.
     static constexpr int32_t kDefaultImportUnit = 1000;

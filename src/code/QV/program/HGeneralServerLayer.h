@@ -13,6 +13,7 @@ class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:
     int32_t GetMessageCountLimit() override { return GetSettings().messageCount; }
     int32_t GetBulletinCountLimit() override { return GetSettings().bulletinCount; }
+    int32_t GetWorkFlowCountLimit() override { return GetSettings().workFlowCount; }
     int32_t GetImportUnit() override { return GetSettings().importUnit; }
     int32_t GetMailCountLimit() override { return GetSettings().mailCount; }
     int32_t GetServerMailCountLimit() override { return GetSettings().serverMailCount; }

@@ -18,6 +18,7 @@
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "QVObject/schedule/TimeCardClasses.h"
+#include "QVObject/workflow/WorkFlowClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HPerfCounter.h"
@@ -66,6 +67,7 @@ int RunProgram(int argc, char** argv)
     RegisterScheduleClasses();
     RegisterMessageClasses();
     RegisterAddressClasses();
+    RegisterWorkFlowClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

@@ -56,7 +56,7 @@ struct HServerSettings {
     int32_t customappRecordCount = 1500000;
     int32_t messageCount = HGeneralServer::kDefaultMessageCount;
     int32_t bulletinCount = HGeneralServer::kDefaultBulletinCount;
-    int32_t workFlowCount = 500000;
+    int32_t workFlowCount = HGeneralServer::kDefaultWorkFlowCount;
     int32_t reportCount = 500000;
     int32_t customappTaskDatabaseCount = 150;
 

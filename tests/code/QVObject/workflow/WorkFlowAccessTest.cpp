@@ -1,0 +1,200 @@
+// Who may change the workflow definitions and manager settings: each
+// operation as a guest, a user who manages nothing, a manager of another
+// folder, then as the folder's manager or the administrator, who succeed.
+// Every refusal leaves the store as it was.
+#include <functional>
+
+#include "QVObject/workflow/WorkFlowDefinitions.h"
+#include "QVObject/workflow/WorkFlowFormItems.h"
+#include "QVObject/workflow/WorkFlowAccess.h"
+#include "QVObject/workflow/WorkFlowManagers.h"
+#include "QVObject/workflow/WorkFlowRouteTemplates.h"
+#include "ThrownCode.h"
+#include "WorkFlowTestSupport.h"
+#include "common/StoreSnapshot.h"
+
+namespace {
+
+enum Actor { kGuest, kSecond, kOtherManager, kFolderManager, kAdmin };
+
+class WorkFlowAccess : public WorkFlowTest {
+public:
+    void SetUp() override
+    {
+        WorkFlowTest::SetUp();
+        MakePeople(4);  // U1 applies, U2 manages nothing, U3 manages Other, U4 manages Mine
+        ASSERT_TRUE(main.Commit(0));
+        SetRootManagers({people[2], people[3]});
+        mine = NewFolder("Mine", {people[3]});
+        other = NewFolder("Other", {people[2]});
+        form = NewForm("Form", mine);
+        second = NewForm("Second", mine);
+        used = NewForm("Used", mine);
+        NewWork(people[0], "S:2", used);
+        As(people[0], true);
+        item = AddItem(form->GetID(), "File", Named());
+        InterfaceOf<HVector>(GetTitleNames())->Add(HValue().SetString("課長"));
+        title = AddTitle(form->GetID(), "Other", 0, 0, {}, 0);
+        AddTitle(form->GetID(), "Other", 0, 0, {}, 0);
+        As(nullptr);
+        ASSERT_TRUE(workflow.Commit(0));
+    }
+    void ActAs(Actor actor)
+    {
+        static const int kPlaces[] = {-1, 1, 2, 3, 0};
+        As(actor == kGuest ? nullptr : people[kPlaces[actor]], actor == kAdmin);
+    }
+    // The code the call throws as the actor (-1: none); a refusal must
+    // leave the store unchanged.
+    int Code(Actor actor, const std::function<void()>& call)
+    {
+        EXPECT_TRUE(workflow.Commit(0));
+        const StoreSnapshot before(workflow);
+        ActAs(actor);
+        const int code = ThrownCode<HToolsException>(call);
+        if (code != -1) {
+            EXPECT_TRUE(before.Unchanged()) << "actor " << actor << " refused with " << code;
+        }
+        return code;
+    }
+
+    // The parameters of an item named "x".
+    HProperties& Named()
+    {
+        host.parameters.RemoveAll();
+        host.parameters.Add("Name")->GetValue().SetString("x");
+        return host.parameters;
+    }
+
+    HTarget* mine = nullptr;
+    uint32_t item = 0;
+    uint32_t title = 0;
+    HTarget* other = nullptr;
+    HTarget* form = nullptr;
+    HTarget* second = nullptr;
+    HTarget* used = nullptr;
+};
+
+struct Operation {
+    const char* name;
+    std::function<void(WorkFlowAccess&)> call;
+    // The code of a manager of another folder: he passes what needs only a
+    // workflow manager.
+    int otherManager;
+};
+
+const Operation kOperations[] = {
+    {"AddFolder with a form of Mine", [](WorkFlowAccess& t) { AddFolder("New", {t.form->GetID()}, {}); }, 16308},
+    {"ModifyFolder", [](WorkFlowAccess& t) { ModifyFolder(t.mine->GetID(), "Renamed", {}, {}); }, 16308},
+    {"DeleteFolder", [](WorkFlowAccess& t) { DeleteFolder(t.mine->GetID()); }, 16308},
+    {"AddForm into Mine", [](WorkFlowAccess& t) { AddForm("New", t.mine->GetID(), ""); }, 16308},
+    {"ModifyForm", [](WorkFlowAccess& t) { ModifyForm(t.form->GetID(), "Renamed", t.mine->GetID(), "x"); }, 16308},
+    {"CopyForm", [](WorkFlowAccess& t) { CopyForm(t.form->GetID(), "Copy", t.mine->GetID(), ""); }, 16308},
+    {"SetFormDetail", [](WorkFlowAccess& t) { SetFormDetail(t.form->GetID(), "memo"); }, 16308},
+    {"SetFormSubject",
+     [](WorkFlowAccess& t) { SetFormSubject(t.form->GetID(), "件名", "", HValue().SetInt(1)); }, 16308},
+    {"DeleteForm", [](WorkFlowAccess& t) { DeleteForm(t.form->GetID()); }, 16308},
+    {"DeleteForm in use", [](WorkFlowAccess& t) { DeleteForm(t.used->GetID()); }, 16308},
+    {"MoveForm", [](WorkFlowAccess& t) { MoveForm(false, t.form->GetID(), t.mine->GetID()); }, 16308},
+    {"AddTitle", [](WorkFlowAccess& t) { AddTitle(t.form->GetID(), "Decision", 0, 0, {}, 0); }, 16308},
+    {"ModifyTitle", [](WorkFlowAccess& t) { ModifyTitle(t.form->GetID(), t.title, 0, 1, {}, 0); }, 16308},
+    {"DeleteTitle", [](WorkFlowAccess& t) { DeleteTitle(t.form->GetID(), t.title); }, 16308},
+    {"MoveTitle", [](WorkFlowAccess& t) { MoveTitle(false, t.form->GetID(), t.title); }, 16308},
+    {"ReorderTitles", [](WorkFlowAccess& t) { ReorderTitles({}, 0, {}, t.form->GetID()); }, 16308},
+    {"AddItem", [](WorkFlowAccess& t) { AddItem(t.form->GetID(), "Text", t.Named()); }, 16308},
+    {"ModifyItem", [](WorkFlowAccess& t) { ModifyItem(t.form->GetID(), t.item, "Text", t.Named()); }, 16308},
+    {"CopyItems",
+     [](WorkFlowAccess& t) {
+         t.host.parameters.RemoveAll();
+         t.host.parameters.Add("IID")->GetValue().SetInt(static_cast<int32_t>(t.item));
+         CopyItems(t.form->GetID(), "2", t.host.parameters);
+     },
+     16308},
+    {"MoveItems", [](WorkFlowAccess& t) { MoveItems(true, t.form->GetID(), t.Named()); }, 16308},
+};
+
+class DefinitionRights : public WorkFlowAccess,
+                         public ::testing::WithParamInterface<std::tuple<Operation, Actor>> {};
+
+TEST_P(DefinitionRights, OnlyManagersOfTheFolderChangeIt)
+{
+    const auto& [operation, allowed] = GetParam();
+    SCOPED_TRACE(operation.name);
+    auto call = [&] { operation.call(*this); };
+    EXPECT_EQ(Code(kGuest, call), 10102);
+    EXPECT_EQ(Code(kSecond, call), 16308);
+    EXPECT_EQ(Code(kOtherManager, call), operation.otherManager);
+    EXPECT_EQ(Code(allowed, call), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations, DefinitionRights,
+                         ::testing::Combine(::testing::ValuesIn(kOperations),
+                                            ::testing::Values(kFolderManager, kAdmin)));
+
+TEST_F(WorkFlowAccess, MovingAFormNeedsTheTargetFolderToo)
+{
+    auto call = [&] { ModifyForm(form->GetID(), "Form", other->GetID(), ""); };
+    EXPECT_EQ(Code(kFolderManager, call), 16308);
+    EXPECT_EQ(Code(kOtherManager, call), 16308);
+    EXPECT_EQ(Code(kAdmin, call), -1);
+}
+
+TEST_F(WorkFlowAccess, AFolderWithoutFormsNeedsOnlyAWorkFlowManager)
+{
+    EXPECT_EQ(Code(kSecond, [] { AddFolder("New", {}, {}); }), 16308);
+    EXPECT_EQ(Code(kOtherManager, [] { AddFolder("New", {}, {}); }), -1);
+}
+
+TEST_F(WorkFlowAccess, DeletingNeedsAFormPost)
+{
+    system.formPost = false;
+    EXPECT_EQ(Code(kAdmin, [&] { DeleteForm(form->GetID()); }), 14011);
+    EXPECT_EQ(Code(kFolderManager, [&] { DeleteFolder(mine->GetID()); }), 14011);
+}
+
+TEST_F(WorkFlowAccess, ManagerSettingsAreTheAdministratorsOrAListedManagers)
+{
+    auto set = [&] { SetManagers(1, {people[2]->GetID(), people[3]->GetID()}); };
+    auto modify = [&] { ModifyManager(people[1]->GetID(), true, {mine->GetID()}); };
+    for (const auto& call : {std::function<void()>(set), std::function<void()>(modify)}) {
+        EXPECT_EQ(Code(kGuest, call), 10102);
+        EXPECT_EQ(Code(kSecond, call), 16308);
+        system.formPost = false;
+        EXPECT_EQ(Code(kFolderManager, call), 14011);
+        system.formPost = true;
+        EXPECT_EQ(Code(kFolderManager, call), -1);
+        EXPECT_EQ(Code(kAdmin, call), -1);
+    }
+}
+
+TEST_F(WorkFlowAccess, InTheOpenModeOnlyTheAdministratorRestricts)
+{
+    GetRoot()->RemoveProperty("Authorize");
+    auto restrict = [&] { SetManagers(1, {people[1]->GetID()}); };
+    EXPECT_EQ(Code(kSecond, restrict), 16308);
+    EXPECT_EQ(Code(kFolderManager, restrict), 16308);
+    EXPECT_EQ(Code(kAdmin, restrict), -1);
+    As(people[1]);
+    EXPECT_TRUE(IsManager());
+}
+
+TEST_F(WorkFlowAccess, UpdateManagersIsTheAdministrators)
+{
+    EXPECT_EQ(Code(kGuest, [] { UpdateManagers(); }), 10102);
+    EXPECT_EQ(Code(kFolderManager, [] { UpdateManagers(); }), 10104);
+    EXPECT_EQ(Code(kAdmin, [] { UpdateManagers(); }), -1);
+}
+
+TEST_F(WorkFlowAccess, AccessUnitsForRequests)
+{
+    HWorkFlowWork* work = NewWork(people[0], "S:2", form);
+    ASSERT_TRUE(workflow.Commit(0));
+    EXPECT_EQ(Code(kGuest, [&] { RequireRequestReadable(work); }), 10102);
+    EXPECT_EQ(Code(kOtherManager, [&] { RequireRequestReadable(work); }), 501);
+    EXPECT_EQ(Code(kFolderManager, [&] { RequireRequestReadable(work); }), -1);
+    EXPECT_EQ(Code(kSecond, [&] { RequireApplicant(work); }), 16308);
+    As(people[0]);
+    RequireApplicant(work);
+}
+
+} // namespace

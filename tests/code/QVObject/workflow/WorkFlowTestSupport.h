@@ -1,0 +1,233 @@
+// Test fixture of the workflow: a real SQLite "WorkFlow" store whose root
+// the system object hands out as "WorkFlow", a main store with the system's
+// "Users", the users' "Personal" roots and a draft object, and makers of
+// users, folders, forms and sent requests. A request's route is written as
+// text: steps split by "|", each "<type>:<users>" with the type S (Serial),
+// P (Parallel), G (Group), E (Enq) or C (Confirm), "D*" before the type on
+// the decision step, and the users as 1-based places in `people`, 0 for an
+// omitted handler: "S:1 | P:2,3 | D*G:4,5 | C:6".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ArgumentsHost.h"
+#include "QVObject/workflow/HWorkFlowWork.h"
+#include "QVObject/workflow/WorkFlowClasses.h"
+#include "QVObject/workflow/WorkFlowStore.h"
+#include "RecordedFileActions.h"
+#include "ScratchDirectory.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HMap.h"
+#include "objects/HRecord.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HVector.h"
+#include "objects/SharedValues.h"
+#include "objects/ObjectLookup.h"
+
+class WorkFlowTestSystem : public HGeneralSystem, public HGeneralServer {
+public:
+    WorkFlowTestSystem(HDatabase& main, HDatabase& workflow) : m_main(main), m_workflow(workflow)
+    {
+        SetSystem(this);
+        SetServer(this);
+    }
+    ~WorkFlowTestSystem() override
+    {
+        SetServer(nullptr);
+        SetSystem(nullptr);
+    }
+
+    int IsLoggedIn() override { return loginUser != nullptr; }
+    HObject* GetLoginUser() override { return loginUser; }
+    bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
+    int32_t GetRequestTime() override { return requestTime; }
+    const char* GetFileDirectory() override { return "/nonexistent"; }
+    HFileActions& GetFileActions() override { return actions; }
+    int32_t GetWorkFlowCountLimit() override { return workFlowCount; }
+    // The main root's "Draft", when the request names a draft object.
+    HObject* GetDraftObject(bool) override { return hasDraft ? m_main.GetRoot()->GetObject("Draft") : nullptr; }
+    // "WorkFlow" is the workflow store's root (none while closed);
+    // "Personal" the logged-in user's child of the main root's "Personal";
+    // other names the main root's children.
+    HObject* GetObject(const char* name) override
+    {
+        if (std::strcmp(name, "WorkFlow") == 0)
+            return workflowOpen ? m_workflow.GetRoot() : nullptr;
+        HObject* root = m_main.GetRoot();
+        if (std::strcmp(name, "Personal") == 0) {
+            HObject* personal = root->GetObject("Personal");
+            return personal && loginUser ? personal->GetObject(std::to_string(loginUser->GetID()).c_str()) : nullptr;
+        }
+        return root->GetObject(name);
+    }
+
+    HObject* loginUser = nullptr;
+    bool admin = false;
+    bool formPost = true;
+    bool hasDraft = true;
+    bool workflowOpen = true;
+    int32_t requestTime = 1700000000;
+    int32_t workFlowCount = kDefaultWorkFlowCount;
+    RecordedFileActions actions;
+
+private:
+    HDatabase& m_main;
+    HDatabase& m_workflow;
+};
+
+// Public, so that tables of cases can build through the fixture.
+class WorkFlowTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        RegisterWorkFlowClasses();
+        ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
+        ASSERT_TRUE(workflow.Create((scratch / "workflow.odbx").c_str(), 3, nullptr)) << workflow.GetErrorText();
+        users = MainChild<HContainerList>("Users", "List");
+        MainChild<HTarget>("Personal", "Object");
+        MainChild<HTarget>("Draft", "Object");
+        ASSERT_TRUE(main.Commit(0));
+    }
+
+    template <class Child>
+    Child* MainChild(const char* name, const char* className)
+    {
+        auto* child = dynamic_cast<Child*>(main.CreateObject(className));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, child), 1);
+        return child;
+    }
+    // A stored user named so, with a "Personal" root of its own.
+    HTarget* NewUser(const char* name)
+    {
+        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(users->AddTail(user), 1);
+        user->SetProperty("Name", name);
+        auto* personal = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot()->GetObject("Personal"))
+                      ->SetObject(std::to_string(user->GetID()).c_str(), personal),
+                  1);
+        return user;
+    }
+    // Users "U1" ... "Un" in `people`.
+    void MakePeople(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            people.push_back(NewUser(("U" + std::to_string(i)).c_str()));
+    }
+    void As(HObject* user, bool admin = false)
+    {
+        system.loginUser = user;
+        system.admin = admin;
+    }
+    static HValue Id(HObject* object) { return HValue().SetInt(static_cast<int32_t>(object->GetID())); }
+    static void SetIds(HObject* owner, const char* name, std::initializer_list<HObject*> members)
+    {
+        auto* vector = InterfaceOf<HVector>(GetChildObject(owner, name, IFACE_VECTOR, "Items"));
+        vector->RemoveAll();
+        for (HObject* member : members)
+            vector->Add(Id(member));
+    }
+    // The restricted manager mode with these managers.
+    void SetRootManagers(std::initializer_list<HObject*> managers)
+    {
+        GetRoot()->SetProperty("Authorize", GetTrueValue());
+        SetIds(GetRoot(), "Managers", managers);
+    }
+    HTarget* NewFolder(const char* name, std::initializer_list<HObject*> managers)
+    {
+        auto* folder = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+        EXPECT_EQ(InterfaceOf<HCollection>(GetFolders())->AddTail(folder), 1);
+        folder->SetProperty("Name", name);
+        SetIds(folder, "Managers", managers);
+        GetRelationObject(folder, "Forms", RELATION_LIST, "Folder", "Relation");
+        return folder;
+    }
+    // A form in the folder (none: in no folder).
+    HTarget* NewForm(const char* name, HTarget* folder)
+    {
+        auto* form = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+        EXPECT_EQ(InterfaceOf<HCollection>(GetForms())->AddTail(form), 1);
+        form->SetProperty("Name", name);
+        if (folder) {
+            EXPECT_EQ(InterfaceOf<HCollection>(folder->GetRelation("Forms", RELATION_LIST, nullptr))->Add(form), 1);
+        }
+        return form;
+    }
+    // A sent request of the applicant along the route, made from the form
+    // (none: a request without form).
+    HWorkFlowWork* NewWork(HObject* applicant, const std::string& route, HTarget* form = nullptr)
+    {
+        auto* work = dynamic_cast<HWorkFlowWork*>(workflow.CreateObject(HWorkFlowWork::kClassName));
+        EXPECT_EQ(InterfaceOf<HCollection>(GetCollection())->Add(work), 1);
+        work->SetProperty("UID", Id(applicant));
+        work->SetProperty("Status", "WorkSend");
+        auto* titles = InterfaceOf<HCollection>(GetTitles(work, "List"));
+        std::istringstream steps(route);
+        for (std::string step; std::getline(steps, step, '|');)
+            AddStep(titles, step);
+        if (form) {
+            auto* works = GetRelationObject(form, "Works", RELATION_LIST, "Form", "RelationSet");
+            EXPECT_EQ(InterfaceOf<HCollection>(works)->Add(work), 1);
+        }
+        return work;
+    }
+    // The user's value in the request's "CurrentTypes".
+    void SetType(HWorkFlowWork* work, HObject* user, int32_t type)
+    {
+        auto* types = dynamic_cast<HRecord*>(GetChildObject(work, "CurrentTypes", IFACE_RECORD, "Record"));
+        types->SetValue(user->GetID(), HValue().SetInt(type));
+    }
+    // A change entry naming the user as the replaced handler.
+    void AddChange(HWorkFlowWork* work, HObject* replaced, int32_t stamp)
+    {
+        auto* entry = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+        entry->SetProperty("UID", Id(replaced));
+        auto* map = InterfaceOf<HMap>(
+            GetRelationObject(work, "ChangedMembers", RELATION_MAP, "AllChangedMembers", "TimeStampRelation"));
+        HTarget* step = InterfaceOf<HTarget>(InterfaceOf<HCollection>(work->GetObject("Titles"))->GetHead());
+        auto* member = InterfaceOf<HTarget>(InterfaceOf<HCollection>(step->GetObject("Members"))->GetHead());
+        EXPECT_EQ(InterfaceOf<HCollection>(GetChildObject(member, "Histories", IFACE_COLLECTION, "List"))
+                      ->AddTail(entry),
+                  1);
+        EXPECT_EQ(map->Add(HValue().SetTimeStamp(stamp), entry), 1);
+    }
+
+    ScratchDirectory scratch;
+    HSQLiteDatabase main;
+    HSQLiteDatabase workflow;
+    WorkFlowTestSystem system{main, workflow};
+    ArgumentsHost host;  // the definitions read only the argument list
+    HContainerList* users = nullptr;
+    std::vector<HTarget*> people;
+
+private:
+    void AddStep(HCollection* titles, const std::string& text)
+    {
+        auto* step = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+        EXPECT_EQ(titles->AddTail(step), 1);
+        std::string spec = text.substr(text.find_first_not_of(' '));
+        if (spec.rfind("D*", 0) == 0) {
+            step->SetProperty("Decision", HValue().SetInt(1));
+            spec.erase(0, 2);
+        }
+        static const std::string kTypes = "SPGEC";
+        step->SetProperty("ParallelType", HValue().SetInt(static_cast<int32_t>(kTypes.find(spec[0]))));
+        auto* members = InterfaceOf<HCollection>(GetChildObject(step, "Members", IFACE_COLLECTION, "List"));
+        std::istringstream places(spec.substr(2));
+        for (std::string place; std::getline(places, place, ',');) {
+            auto* member = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+            EXPECT_EQ(members->AddTail(member), 1);
+            const int index = std::stoi(place);
+            member->SetProperty("UID", index == 0 ? HValue().SetInt(0) : Id(people.at(index - 1)));
+        }
+    }
+};
