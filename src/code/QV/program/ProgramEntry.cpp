@@ -16,6 +16,7 @@
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/report/ReportClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "QVObject/schedule/TimeCardClasses.h"
 #include "TXTools/Directories.h"
@@ -66,6 +67,7 @@ int RunProgram(int argc, char** argv)
     RegisterScheduleClasses();
     RegisterMessageClasses();
     RegisterAddressClasses();
+    RegisterReportClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);
