@@ -13,6 +13,9 @@
 #include "QVObject/report/ReportForm.h"
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
+#include "QVObject/schedule/CalendarLogic.h"
+#include "objects/HMap.h"
+#include "schedule/ScheduleTestSupport.h"
 #include "objects/HRecord.h"
 #include "objects/HUploadedFile.h"
 
@@ -372,6 +375,54 @@ TEST_F(ReportDraftsTest, SavedDraftsKeepTheirFilesAndAreLoadedOnce)
     EXPECT_EQ(FindSavedDraft(saved), nullptr);
     EXPECT_EQ(system.actions.actions, std::vector<std::string>{"remove " + Personal(moved)});
     DeleteDraftReport(saved);
+}
+
+TEST_F(ReportDraftsTest, EventDraftIsSavedOnlyForItsEventOnItsDateWithoutAReport)
+{
+    RegisterCalendarClasses();
+    RegisterScheduleClasses();
+    MainChild("Calendar");
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    const HDate day{2024, 5, 31};
+    auto* event = dynamic_cast<HCalendarEvent*>(main.CreateObject(HCalendarEvent::kClassName));
+    ScheduleArgs span = SpanArgs(At(day, 9), At(day, 10));
+    ASSERT_EQ(map->AddNewEvent(span, event), 1);
+    const uint32_t eventID = event->GetID();
+    struct Case {
+        const char* what;
+        uint32_t event;
+        HDate date;
+        bool hasReport;
+        int code;
+    };
+    const Case cases[] = {
+        {"another date", eventID, {2024, 6, 1}, false, 16720},
+        {"no such event", 999999, day, false, 16720},
+        {"event with a report", eventID, day, true, 16722},
+        {"event on its date", eventID, day, false, -1},
+    };
+    for (const Case& c : cases) {
+        InitNewDraft(0);
+        Draft()->SetProperty("Subject", c.what);
+        Draft()->SetProperty("EID", c.event);
+        Draft()->SetProperty("Date", HValue().SetDate(c.date));
+        if (c.hasReport)
+            event->SetProperty("ReportID", 77);
+        else
+            event->RemoveProperty("ReportID");
+        uint32_t saved = 0;
+        EXPECT_EQ(ThrownCode<HToolsException>([&] { saved = EntryDraftReport(); }), c.code) << c.what;
+        if (c.code != -1) {
+            EXPECT_EQ(Text(Draft(), "Subject"), c.what) << "the working draft stays";
+            continue;
+        }
+        HObject* kept = FindSavedDraft(saved);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->GetProperty("SID")->GetDWord(), eventID);
+        auto* events = InterfaceOf<HMap>(GetPersonalReport()->GetRelation("DraftEventMap"));
+        ASSERT_NE(events, nullptr);
+        EXPECT_EQ(events->Lookup(IdValue(eventID)), kept);
+    }
 }
 
 }  // namespace
