@@ -18,6 +18,8 @@
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
+#include "QVObject/schedule/ListedEvent.h"
 #include "TXTools/HDate.h"
 #include "TXTools/HException.h"
 #include "TXTools/HTime.h"
@@ -195,14 +197,21 @@ void StampSavedDraft(HObject* saved)
     saved->SetProperty("DraftReport", 1);
 }
 
+// The event listed on the date, its stored object read whoever may read it
+// (the map's shared item view hides a private event of others); no stored
+// event when it is not listed there.
+HListedEvent ListedEventOn(HSharedCalendarMap* map, const HValue& date, uint32_t eventID)
+{
+    return FindCalendarItem(map, date, eventID) ? ReadListedEvent(map, date, eventID) : HListedEvent{};
+}
+
 // The event of the draft must be on the draft's date and have no report.
 void RequireEventWithoutReport(uint32_t eventID, const HValue& date)
 {
-    HSharedCalendarMap* map = GetSharedCalendarMap();
-    if (!FindCalendarItem(map, date, eventID))
+    HObject* event = ListedEventOn(GetSharedCalendarMap(), date, eventID).event;
+    if (!event)
         HTHROW(HQVException, kNoEvent);
-    HObject* event = FindCalendarEvent(map, eventID);
-    if (!event || !event->GetProperty("ReportID")->IsEmpty())
+    if (!event->GetProperty("ReportID")->IsEmpty())
         HTHROW(HQVException, kEventHasReport);
 }
 
@@ -345,6 +354,53 @@ void InitDraftFromReport(uint32_t reportID, bool allItems)
         CopyProperty(report, draft, name);
     if (report->GetProperty("UID")->GetDWord() == self)
         CopyProperty(report, draft, "Group");
+}
+
+void InitDraftFromEvent(uint32_t eventID, const HDate& date)
+{
+    ClearDraft();
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HValue day;
+    day.SetDate(date);
+    const HListedEvent listed = ListedEventOn(map, day, eventID);
+    HObject* event = listed.event;
+    if (!event || !map->CanReadEvent(event)) {
+        InitNewDraft(0);
+        return;
+    }
+    HRecord* draft = DraftRecord(GetDraft());
+    if (listed.regular) {
+        draft->SetProperty("SetDate", date);
+        draft->SetProperty("SetTime", listed.start.time);
+        draft->SetProperty("EndTime", listed.end.time);
+    } else {
+        draft->SetProperty("SetDate", listed.start.date);
+        if (!IsTimeOff()) {
+            draft->SetProperty("SetTime", listed.start.time);
+            if (listed.end.date == listed.start.date)
+                draft->SetProperty("EndTime", listed.end.time);
+        }
+    }
+    HVector* notify = List(draft, "Notify");
+    notify->RemoveAll();
+    const uint32_t companyID = event->GetProperty("CompanyID")->GetDWord();
+    if (IsExistingCompany(companyID)) {
+        AddOnce(List(draft, "Companies"), companyID);
+        AddCompanyUsersToNotify(notify, companyID);
+    }
+    HVector* members = List(draft, "Members");
+    const uint32_t self = RequireLoginUserID();
+    for (uint32_t id : GetVectorIds(event->GetObject("Users"))) {
+        if (!IsExistingUser(id) || VectorHoldsId(members, id))
+            continue;
+        members->Add(IdValue(id));
+        if (id != self)
+            AddOnce(notify, id);
+    }
+    SetFormDefaults(draft);
+    CopyProperty(event, draft, "Private");
+    draft->SetProperty("EID", eventID);
+    draft->SetProperty("Date", date);
 }
 
 HObject* FindSavedDraft(uint32_t savedID)

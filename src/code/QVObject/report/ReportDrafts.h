@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+class HDate;
 class HObject;
 class HProperties;
 class HUploadedFile;
@@ -29,6 +30,10 @@ void InitNewDraft(uint32_t companyID);
 // A draft of the report (all items, or only those switched on); a report
 // that is missing or that the user may not read gives a new draft.
 void InitDraftFromReport(uint32_t reportID, bool allItems);
+// A draft for the schedule event on the date: its date and times, its
+// company and its members (notified too); an event that is not on the date
+// or that the user may not read gives a new draft.
+void InitDraftFromEvent(uint32_t eventID, const HDate& date);
 // The saved draft (501 when absent) into the working draft, its files
 // copied; remember sets "rDID".
 void LoadSavedDraft(uint32_t savedID, bool remember);

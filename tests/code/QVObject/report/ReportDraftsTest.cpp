@@ -377,16 +377,99 @@ TEST_F(ReportDraftsTest, SavedDraftsKeepTheirFilesAndAreLoadedOnce)
     DeleteDraftReport(saved);
 }
 
-TEST_F(ReportDraftsTest, EventDraftIsSavedOnlyForItsEventOnItsDateWithoutAReport)
-{
-    RegisterCalendarClasses();
-    RegisterScheduleClasses();
-    MainChild("Calendar");
-    HSharedCalendarMap* map = GetSharedCalendarMap();
+class ReportEventDraftsTest : public ReportDraftsTest {
+protected:
+    void SetUp() override
+    {
+        ReportDraftsTest::SetUp();
+        RegisterCalendarClasses();
+        RegisterScheduleClasses();
+        MainChild("Calendar");
+        map = GetSharedCalendarMap();
+    }
+    // A one-time event of the members from start to end, with the numbers
+    // set before it is entered.
+    HCalendarEvent* NewEvent(const HDateTime& start, const HDateTime& end, std::initializer_list<uint32_t> users,
+                             std::initializer_list<std::pair<const char*, uint32_t>> numbers = {})
+    {
+        auto* event = dynamic_cast<HCalendarEvent*>(main.CreateObject(HCalendarEvent::kClassName));
+        for (const auto& [name, number] : numbers)
+            event->SetProperty(name, number);
+        HPersist* ids = main.CreateObject("Items");
+        for (uint32_t id : users)
+            InterfaceOf<HVector>(ids)->Add(IdValue(id));
+        event->SetObject("Users", ids);
+        ScheduleArgs span = SpanArgs(start, end);
+        EXPECT_EQ(map->AddNewEvent(span, event), 1);
+        return event;
+    }
+
+    HSharedCalendarMap* map = nullptr;
     const HDate day{2024, 5, 31};
-    auto* event = dynamic_cast<HCalendarEvent*>(main.CreateObject(HCalendarEvent::kClassName));
-    ScheduleArgs span = SpanArgs(At(day, 9), At(day, 10));
-    ASSERT_EQ(map->AddNewEvent(span, event), 1);
+};
+
+TEST_F(ReportEventDraftsTest, DraftFromAnEventTakesItsTimesCompanyAndMembers)
+{
+    HTarget* member = NewUser("Member");
+    HTarget* staff = NewUser("Staff");
+    companies.companies[7] = {true, {Id(staff)}};
+    const uint32_t label = AddFormItem(ReportArgs{{"Type", "String"}, {"Name", "L"}, {"Default", "tbd"}});
+    HCalendarEvent* event = NewEvent(At(day, 9), At(day, 18), {Id(member), Id(writer), Id(member), 999999},
+                                     {{"CompanyID", 7}, {"Private", 1}, {"UID", Id(member)}});
+    InitDraftFromEvent(event->GetID(), day);
+    HRecord* draft = Draft();
+    EXPECT_EQ(*draft->GetProperty("SetDate")->GetDate(), day);
+    EXPECT_EQ(*draft->GetProperty("SetTime")->GetTime(), (HTime{9, 0, 0, 0}));
+    EXPECT_EQ(*draft->GetProperty("EndTime")->GetTime(), (HTime{18, 0, 0, 0}));
+    EXPECT_EQ(Ids(draft, "Companies"), std::vector<uint32_t>{7});
+    EXPECT_EQ(Ids(draft, "Members"), (std::vector<uint32_t>{Id(member), Id(writer)}));
+    EXPECT_EQ(Ids(draft, "Notify"), (std::vector<uint32_t>{Id(staff), Id(member)}));
+    EXPECT_FALSE(draft->GetProperty("Private")->IsEmpty());
+    EXPECT_EQ(draft->GetProperty("EID")->GetDWord(), event->GetID());
+    EXPECT_EQ(*draft->GetProperty("Date")->GetDate(), day);
+    EXPECT_STREQ(draft->GetValue(label)->GetString(), "tbd");
+
+    SetFixedItem("Time", true, false);
+    InitDraftFromEvent(event->GetID(), day);
+    EXPECT_TRUE(Draft()->GetProperty("SetTime")->IsEmpty());
+    EXPECT_TRUE(Draft()->GetProperty("EndTime")->IsEmpty());
+}
+
+TEST_F(ReportEventDraftsTest, AnEventEndingOnALaterDayGivesNoEndTime)
+{
+    HCalendarEvent* event = NewEvent(At(day, 22), At(HDate{2024, 6, 1}, 2), {Id(writer)});
+    InitDraftFromEvent(event->GetID(), day);
+    EXPECT_EQ(*Draft()->GetProperty("SetTime")->GetTime(), (HTime{22, 0, 0, 0}));
+    EXPECT_TRUE(Draft()->GetProperty("EndTime")->IsEmpty());
+}
+
+TEST_F(ReportEventDraftsTest, AnEventNotOnTheDateOrNotReadableGivesANewDraft)
+{
+    HCalendarEvent* hidden =
+        NewEvent(At(day, 9), At(day, 10), {Id(second)}, {{"Private", 1}, {"UID", Id(second)}});
+    HCalendarEvent* open = NewEvent(At(day, 9), At(day, 10), {Id(second)});
+    struct Case {
+        const char* what;
+        uint32_t event;
+        HDate date;
+    };
+    const Case cases[] = {
+        {"private event of another user", hidden->GetID(), day},
+        {"another date", open->GetID(), {2024, 6, 1}},
+        {"no such event", 999999, day},
+    };
+    for (const Case& c : cases) {
+        InitDraftFromEvent(c.event, c.date);
+        EXPECT_EQ(Ids(Draft(), "Members"), std::vector<uint32_t>{Id(writer)}) << c.what;
+        EXPECT_TRUE(Draft()->GetProperty("EID")->IsEmpty()) << c.what;
+    }
+    InitDraftFromEvent(open->GetID(), day);
+    EXPECT_EQ(Ids(Draft(), "Members"), std::vector<uint32_t>{Id(second)});
+}
+
+TEST_F(ReportEventDraftsTest, EventDraftIsSavedOnlyForItsEventOnItsDateWithoutAReport)
+{
+    HCalendarEvent* event = NewEvent(At(day, 9), At(day, 10), {Id(writer)});
     const uint32_t eventID = event->GetID();
     struct Case {
         const char* what;
