@@ -505,6 +505,15 @@ TEST_F(ReportEventDraftsTest, EventDraftIsSavedOnlyForItsEventOnItsDateWithoutAR
         auto* events = InterfaceOf<HMap>(GetPersonalReport()->GetRelation("DraftEventMap"));
         ASSERT_NE(events, nullptr);
         EXPECT_EQ(events->Lookup(IdValue(eventID)), kept);
+
+        // A draft whose event is gone, written back, loses its link.
+        LoadSavedDraft(saved, true);
+        EXPECT_EQ(Draft()->GetProperty("EID")->GetDWord(), eventID);
+        Draft()->SetProperty("NoEvent", 1);
+        ModifyDraftReport(saved);
+        EXPECT_TRUE(kept->GetProperty("EID")->IsEmpty());
+        EXPECT_TRUE(kept->GetProperty("SID")->IsEmpty());
+        EXPECT_EQ(events->Lookup(IdValue(eventID)), nullptr);
     }
 }
 
