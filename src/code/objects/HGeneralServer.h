@@ -35,6 +35,9 @@ public:
     // that receiving keeps track of.
     static constexpr int32_t kDefaultServerMailCount = 500000;
     virtual int32_t GetServerMailCountLimit() { return kDefaultServerMailCount; }
+    // qv.ini [UpperLimit] "ReportCount": reports the report store may hold.
+    static constexpr int32_t kDefaultReportCount = 500000;
+    virtual int32_t GetReportCountLimit() { return kDefaultReportCount; }
     // qv.ini [Server] "MailSendAndReceiveMaxSize" in megabytes: the server's
     // cap on the mail sizes users set; 0 without one.
     virtual int32_t GetMailSendAndReceiveMaxMB() { return 0; }

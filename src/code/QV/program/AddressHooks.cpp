@@ -6,14 +6,17 @@
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressCompanies.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
+#include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 #include "TXTools/DecimalDWord.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
+#include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -91,6 +94,42 @@ HObject* FindCompanyCard(uint32_t companyID)
     return GetGeneralSystem()->GetObject("Address") ? FindAddressCompanyCard(companyID) : nullptr;
 }
 
+// The reports reach the companies through these.
+HObject* FindCompanyBySignText(const char* sign, bool retry)
+{
+    return FindCompanyBySign(sign, retry);
+}
+
+HObject* GetCompanyAndBook(uint32_t companyID, uint32_t& bookID, int& readable)
+{
+    return FindCompanyCard(companyID) ? GetAddressCompanyAndBook(companyID, bookID, readable) : nullptr;
+}
+
+bool GetCompanyUsers(uint32_t companyID, std::vector<uint32_t>& ids)
+{
+    HObject* company = FindCompanyCard(companyID);
+    auto* users = company ? InterfaceOf<HVector>(company->GetObject("Users")) : nullptr;
+    if (!users)
+        return false;
+    for (int32_t i = 0; i < users->GetCount(); ++i)
+        ids.push_back(users->GetAt(i)->GetDWord());
+    return true;
+}
+
+void InstallAddressCompanyHooks()
+{
+    HAddressCompanyHooks hooks;
+    hooks.addCompanyReport = &AddCompanyReport;
+    hooks.findCompanyReport = &FindCompanyReport;
+    hooks.removeCompanyReport = &RemoveCompanyReport;
+    hooks.findCompanyBySign = &FindCompanyBySignText;
+    hooks.getCompanyAndBook = &GetCompanyAndBook;
+    hooks.companyDisplayName = &GetCompanyDisplayName;
+    hooks.canUseAddressBook = &CanUseAddressBook;
+    hooks.companyUsers = &GetCompanyUsers;
+    SetAddressCompanyHooks(hooks);
+}
+
 }  // namespace
 
 bool MayReadAddressObject(HObject* object, uint32_t)
@@ -120,6 +159,7 @@ bool MayReadUserListFile(const std::vector<std::string>& path)
 
 void InstallAddressHooks()
 {
+    InstallAddressCompanyHooks();
     SetStoredFileReadRule("Address", &MayReadAddressFile);
     SetStoredFileReadRule("Quaden", &MayReadUserListFile);
     SetStoredObjectReadRule("Address", &MayReadAddressObject);

@@ -10,7 +10,8 @@
 class HObject;
 
 // Binds the read rules of the "Address" files and objects and of the user
-// list files ("Quaden") and the schedule mail's company lookups.
+// list files ("Quaden"), the schedule mail's company lookups and the
+// reports' company hooks.
 void InstallAddressHooks();
 
 // A card (or a file entry of a card) is readable by its "Readable" and its

@@ -16,6 +16,7 @@
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/report/ReportClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "QVObject/schedule/TimeCardClasses.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
@@ -68,6 +69,7 @@ int RunProgram(int argc, char** argv)
     RegisterMessageClasses();
     RegisterAddressClasses();
     RegisterWorkFlowClasses();
+    RegisterReportClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

@@ -6,6 +6,7 @@
 #include "QV/program/AddressHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MessageShellHooks.h"
+#include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
@@ -37,6 +38,7 @@ void InstallProgramServices()
 {
     HMyFolderShellServices::Install();
     InstallScheduleHooks();
+    InstallReportHooks();
     InstallMessageShellHooks();
     BindMessageServices();
     BindScheduleServices();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HDate;
 class HObject;
@@ -28,6 +29,9 @@ struct HAddressCompanyHooks {
     void (*companyDisplayName)(HObject* company, std::string& text) = nullptr;
     // Whether the user may read the address book of that id.
     bool (*canUseAddressBook)(uint32_t bookID, uint32_t userID) = nullptr;
+    // The user ids of the company card's "Users" to ids; false, ids left
+    // alone, for a missing company or one without the list.
+    bool (*companyUsers)(uint32_t companyID, std::vector<uint32_t>& ids) = nullptr;
 };
 
 inline HAddressCompanyHooks& AddressCompanyHookSlot()

@@ -15,6 +15,8 @@
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
+#include "QVObject/common/AddressCompanyHooks.h"
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 #include "TXTools/HStringArray.h"
 
@@ -34,6 +36,7 @@ protected:
         SetStoredObjectReadRule("Address", nullptr);
         SetScheduleMailHooks(HScheduleMailHooks());
         GetUserDataHooks().removeAddressCards = nullptr;
+        SetAddressCompanyHooks(HAddressCompanyHooks());
     }
     // A new file entry in the owner's "Files", made in the store.
     HObject* NewFileEntry(HObject* owner, HDatabase& store)
@@ -141,6 +144,52 @@ TEST_F(AddressHooks, ScheduleMailFindsTheCompanyAndItsBookRight)
 
     system.addressHidden = true;
     EXPECT_EQ(hooks.findCompanyCard(company->GetID()), nullptr);
+}
+
+TEST_F(AddressHooks, ReportsSeeACompanyAsItsBookAllowsAndItsUsers)
+{
+    HTarget* closed = NewBook("Closed");
+    SetAccess(closed, {{owner, kAddressRead}});
+    HAddressCompany* company = NewCompany({{"Name", "Sample"}});
+    ASSERT_EQ(LinkCompanyToBook(closed->GetID(), company), 1);
+    auto* users = InterfaceOf<HVector>(GetChildObject(company, "Users", IFACE_VECTOR, "Items"));
+    users->Add(IdValue(second->GetID()));
+    users->Add(IdValue(owner->GetID()));
+    HAddressCompany* alone = NewCompany({{"Name", "Alone"}});
+    const HAddressCompanyHooks& hooks = GetAddressCompanyHooks();
+    ASSERT_NE(hooks.getCompanyAndBook, nullptr);
+    ASSERT_NE(hooks.companyUsers, nullptr);
+    for (bool unbound : {hooks.addCompanyReport == nullptr, hooks.findCompanyReport == nullptr,
+                       hooks.removeCompanyReport == nullptr, hooks.findCompanyBySign == nullptr,
+                       hooks.companyDisplayName == nullptr, hooks.canUseAddressBook == nullptr})
+        EXPECT_FALSE(unbound);
+
+    struct Case {
+        AddressActor actor;
+        int readable;
+    };
+    for (const Case& c : {Case{AddressActor::kOwner, 1}, Case{AddressActor::kSecond, 0}}) {
+        ActAs(c.actor);
+        uint32_t bookID = 0;
+        int readable = 1;
+        EXPECT_EQ(hooks.getCompanyAndBook(company->GetID(), bookID, readable), company) << ActorName(c.actor);
+        EXPECT_EQ(bookID, closed->GetID());
+        EXPECT_EQ(readable, c.readable) << ActorName(c.actor);
+    }
+    ActAs(AddressActor::kOwner);
+    std::vector<uint32_t> ids;
+    EXPECT_TRUE(hooks.companyUsers(company->GetID(), ids));
+    EXPECT_EQ(ids, (std::vector<uint32_t>{second->GetID(), owner->GetID()}));
+    ids.clear();
+    EXPECT_FALSE(hooks.companyUsers(alone->GetID(), ids));
+    EXPECT_FALSE(hooks.companyUsers(999999, ids));
+    EXPECT_TRUE(ids.empty());
+
+    system.addressHidden = true;
+    uint32_t bookID = 0;
+    int readable = 1;
+    EXPECT_EQ(hooks.getCompanyAndBook(company->GetID(), bookID, readable), nullptr);
+    EXPECT_FALSE(hooks.companyUsers(company->GetID(), ids));
 }
 
 TEST_F(AddressHooks, DeletingAUsersDataTakesOnlyThatUsersPrivatePersons)

@@ -107,3 +107,22 @@ TEST(GeneralServerImportUnit, FromDebugIni)
         return before == 1000 && server.LoadDebugConfig(ini.c_str()) && GetGeneralServer()->GetImportUnit() == 7;
     }));
 }
+
+TEST(HGeneralServerLayerLimits, ReportCountComesFromTheUpperLimitSection)
+{
+    ScratchDirectory scratch;
+    const struct {
+        const char* lines;
+        int32_t expected;
+    } cases[] = {
+        {"[UpperLimit]\nReportCount=3\n", 3},
+        {"[UpperLimit]\nBulletinCount=7\n", HGeneralServer::kDefaultReportCount},
+    };
+    for (const auto& c : cases) {
+        const std::string path = scratch.Write("qv.ini", std::string("[Server]\n") + c.lines);
+        EXPECT_TRUE(RunInChildProcess([&] {
+            HGeneralServerLayer server;
+            return server.LoadConfig(path.c_str()) && GetGeneralServer()->GetReportCountLimit() == c.expected;
+        })) << c.lines;
+    }
+}

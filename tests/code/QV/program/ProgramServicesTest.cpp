@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ChildProcesses.h"
+#include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/BulletinBoxes.h"
@@ -70,6 +71,7 @@ HookStates ScheduleHookStates()
     const HScheduleMailHooks& scheduleMail = GetScheduleMailHooks();
     const HAlertQueueHooks& alerts = GetAlertQueueHooks();
     const HHolidayHttpHooks& holiday = GetHolidayHttpHooks();
+    const HAddressCompanyHooks& company = GetAddressCompanyHooks();
     return {
         HOOK(creation, alert), HOOK(creation, markRead), HOOK(creation, applyRequestOptions), HOOK(creation, eventLimit),
         HOOK(creation, mailTemporaryEntry),
@@ -83,6 +85,9 @@ HookStates ScheduleHookStates()
         HOOK(alerts, queueAlertEvent), HOOK(alerts, queueMentionAdd), HOOK(alerts, queueMentionDelete),
         HOOK(alerts, updateMentionHistory), HOOK(alerts, getNotificationMap),
         HOOK(holiday, getNoCache), HOOK(holiday, recordHttpError),
+        HOOK(company, addCompanyReport), HOOK(company, findCompanyReport), HOOK(company, removeCompanyReport),
+        HOOK(company, findCompanyBySign), HOOK(company, getCompanyAndBook), HOOK(company, companyDisplayName),
+        HOOK(company, canUseAddressBook), HOOK(company, companyUsers),
     };
 }
 
@@ -148,7 +153,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"message.discardMessageStatus", "status files"},
     {"follow.recordReading", "status files"},
     {"follow.updateMessageStatus", "status files"},
-    {"change.reportLosesEvent", "reports"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)

@@ -1,0 +1,16 @@
+// The reports' late-bound parts, bound once at program start: who may
+// read an object of the "Report" store, and what the schedule tells them
+// about events that go away.
+#pragma once
+
+#include <cstdint>
+
+class HObject;
+
+// Binds the "Report" store's read rule and the schedule's report hook;
+// call after the schedule's own hooks.
+void InstallReportHooks();
+
+// A report by its "Readable"; the form, its items and its fixed items for
+// every logged-in user; anything else for the administrator.
+bool MayReadReportObject(HObject* object, uint32_t storeId);

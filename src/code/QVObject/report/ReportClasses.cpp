@@ -1,0 +1,10 @@
+// Registration of the reports' stored classes (see ReportClasses.h).
+#include "QVObject/report/ReportClasses.h"
+
+#include "QVObject/report/HReport.h"
+#include "objects/HObjectRegistry.h"
+
+void RegisterReportClasses()
+{
+    static const HObjectRegister<HReport> report;
+}

@@ -1,0 +1,172 @@
+// The report lookups (see ReportStore.h): objects are reached through the
+// object model's lookup helpers by the class names the stored tree uses.
+#include "QVObject/report/ReportStore.h"
+
+#include "QVObject/common/FormPost.h"
+#include "QVObject/common/IdVectors.h"
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/RequestArguments.h"
+#include "QVObject/report/HReport.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HPersist.h"
+#include "objects/HProperties.h"
+#include "objects/HTarget.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kNotFound = 501;
+constexpr int kNotMade = 502;
+constexpr int kNotManager = 16701;
+constexpr int kReportLimit = 16723;
+
+HMap* UsersMap()
+{
+    return InterfaceOf<HMap>(GetChildObject(GetReportRoot(), "Users", IFACE_MAP, "DWordMap"));
+}
+
+HVector* Managers()
+{
+    return InterfaceOf<HVector>(GetChildObject(GetReportRoot(), "Managers", IFACE_VECTOR, "Items"));
+}
+
+HObject* SystemUser(uint32_t userID)
+{
+    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    return users && userID != 0 ? users->GetByID(userID) : nullptr;
+}
+
+bool IsAuthorized()
+{
+    return !GetReportRoot()->GetProperty("Authorize")->IsEmpty();
+}
+
+bool IsListedManager(uint32_t userID)
+{
+    return userID != 0 && VectorHoldsId(GetReportRoot()->GetObject("Managers"), userID);
+}
+
+}  // namespace
+
+HTarget* GetReportRoot()
+{
+    auto* root = InterfaceOf<HTarget>(GetGeneralSystem()->GetObject("Report"));
+    if (!root)
+        HTHROW(HServerException, kNotFound);
+    return root;
+}
+
+HObject* GetReports()
+{
+    return GetChildObject(GetReportRoot(), "Reports", IFACE_COLLECTION, "TreeSet");
+}
+
+HReport* FindReport(uint32_t reportID)
+{
+    auto* reports = InterfaceOf<HCollection>(GetReports());
+    return reportID != 0 && reports ? dynamic_cast<HReport*>(reports->GetByID(reportID)) : nullptr;
+}
+
+bool IsReadable(uint32_t reportID)
+{
+    HReport* report = FindReport(reportID);
+    return report && !report->GetProperty("Readable")->IsEmpty();
+}
+
+bool ContainsUser(uint32_t reportID)
+{
+    HReport* report = FindReport(reportID);
+    return report && report->IsAccessibleBy(LoginUserID());
+}
+
+HTarget* GetPersonalReport()
+{
+    RequireLoginUser();
+    HObject* personal = GetGeneralSystem()->GetObject("Personal");
+    if (!personal)
+        HTHROW(HServerException, kNotFound);
+    return InterfaceOf<HTarget>(GetChildObject(personal, "Report", IFACE_TARGET, "Object"));
+}
+
+HObject* GetUserData(uint32_t userID)
+{
+    HMap* map = UsersMap();
+    if (HObject* entry = map->Lookup(IdValue(userID)))
+        return entry;
+    HObject* user = SystemUser(userID);
+    if (!user)
+        HTHROW(HServerException, kNotFound);
+    HPersist* entry = CreateObjectByClassName("Object", GetReportRoot());
+    entry->SetProperty("UID", userID);
+    entry->SetProperty("Name", *user->GetProperty("Name"));
+    if (!map->Add(IdValue(userID), entry))
+        HTHROW(HServerException, kNotMade);
+    return entry;
+}
+
+HObject* FindUserData(uint32_t userID)
+{
+    auto* map = InterfaceOf<HMap>(GetReportRoot()->GetObject("Users"));
+    return map ? map->Lookup(IdValue(userID)) : nullptr;
+}
+
+bool IsExistingUser(uint32_t userID)
+{
+    return SystemUser(userID) != nullptr;
+}
+
+HObject* FindUserByName(const char* name)
+{
+    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    if (!users || !name)
+        return nullptr;
+    for (HIterator* it = users->GetIterator(); it->HasNext();) {
+        HObject* user = it->GetNext();
+        const char* text = user->GetProperty("Name")->GetString();
+        if (StrICmp(text ? text : "", name) == 0)
+            return user;
+    }
+    return nullptr;
+}
+
+bool IsCurrentUserManager()
+{
+    return !IsAuthorized() || IsListedManager(LoginUserID());
+}
+
+void SetManager(bool on, const HProperties& arguments)
+{
+    const uint32_t user = RequireLoginUserID();
+    // With "Authorize" empty everybody manages; only the administrator may
+    // restrict, so that nobody makes himself the only manager.
+    if (!GetGeneralSystem()->IsAdmin() && !(IsAuthorized() && IsListedManager(user)))
+        HTHROW(HQVException, kNotManager);
+    RequireFormPost();
+    HVector* managers = Managers();
+    managers->RemoveAll();
+    HTarget* root = GetReportRoot();
+    if (!on) {
+        root->RemoveProperty("Authorize");
+        return;
+    }
+    root->SetProperty("Authorize", 1);
+    for (uint32_t id : ArgumentIDs(arguments, "Managers")) {
+        if (!VectorHoldsId(managers, id))
+            managers->Add(IdValue(id));
+    }
+}
+
+void CheckReportLimit()
+{
+    auto* reports = InterfaceOf<HCollection>(GetReports());
+    if (reports && reports->GetCount() >= GetGeneralServer()->GetReportCountLimit())
+        HTHROW(HQVException, kReportLimit);
+}

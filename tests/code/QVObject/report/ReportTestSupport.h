@@ -1,0 +1,282 @@
+// Test fixture of the reports: a real SQLite "Report" store whose root the
+// system object hands out as "Report", a main store with the system's
+// "Users" and the users' "Personal" roots, a settable report limit, and
+// makers of users and reports. A check that a refused call leaves the
+// report store as it was (no pending change, its files the same) serves
+// the access tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <vector>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "ArgumentsHost.h"
+#include "QVObject/common/AddressCompanyHooks.h"
+#include "QVObject/report/HReport.h"
+#include "QVObject/report/ReportClasses.h"
+#include "QVObject/report/ReportStore.h"
+#include "RecordedFileActions.h"
+#include "ScratchDirectory.h"
+#include "ThrownCode.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HProperties.h"
+#include "objects/HSQLiteDatabase.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+class ReportTestSystem : public HGeneralSystem, public HGeneralServer {
+public:
+    ReportTestSystem(HDatabase& main, HDatabase& report) : m_main(main), m_report(report)
+    {
+        SetSystem(this);
+        SetServer(this);
+    }
+    ~ReportTestSystem() override
+    {
+        SetServer(nullptr);
+        SetSystem(nullptr);
+    }
+
+    int IsLoggedIn() override { return loginUser != nullptr; }
+    HObject* GetLoginUser() override { return loginUser; }
+    bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
+    int32_t GetRequestTime() override { return requestTime; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
+    HFileActions& GetFileActions() override { return actions; }
+    int32_t GetReportCountLimit() override { return reportLimit; }
+    // The main root's "Draft", standing for the session's draft object.
+    HObject* GetDraftObject(bool) override { return draftHidden ? nullptr : m_main.GetRoot()->GetObject("Draft"); }
+    // "Report" is the report store's root (absent while hidden);
+    // "Personal" the logged-in user's child of the main root's "Personal";
+    // other names the main root's children.
+    HObject* GetObject(const char* name) override
+    {
+        if (std::strcmp(name, "Report") == 0)
+            return reportHidden ? nullptr : m_report.GetRoot();
+        HObject* root = m_main.GetRoot();
+        if (std::strcmp(name, "Personal") == 0) {
+            HObject* personal = root->GetObject("Personal");
+            return personal && loginUser ? personal->GetObject(std::to_string(loginUser->GetID()).c_str()) : nullptr;
+        }
+        return root->GetObject(name);
+    }
+
+    HObject* loginUser = nullptr;
+    bool reportHidden = false;
+    bool draftHidden = false;
+    bool admin = false;
+    bool formPost = true;
+    int32_t requestTime = 1700000000;
+    int32_t reportLimit = HGeneralServer::kDefaultReportCount;
+    std::string fileDirectory = "/nonexistent";
+    RecordedFileActions actions;
+
+private:
+    HDatabase& m_main;
+    HDatabase& m_report;
+};
+
+// The address book's companies as the reports see them through their hooks:
+// each company with its book's readability and its users. Installed for
+// one test and removed after it.
+class FakeCompanies {
+public:
+    struct Company {
+        bool readable = true;
+        std::vector<uint32_t> users;
+    };
+
+    FakeCompanies()
+    {
+        Current() = this;
+        HAddressCompanyHooks hooks;
+        hooks.getCompanyAndBook = [](uint32_t id, uint32_t& bookID, int& readable) -> HObject* {
+            auto found = Current()->companies.find(id);
+            if (found == Current()->companies.end())
+                return nullptr;
+            bookID = 1;
+            if (!found->second.readable)
+                readable = 0;
+            return &Current()->m_card;
+        };
+        hooks.companyUsers = [](uint32_t id, std::vector<uint32_t>& ids) {
+            auto found = Current()->companies.find(id);
+            if (found == Current()->companies.end())
+                return false;
+            ids.insert(ids.end(), found->second.users.begin(), found->second.users.end());
+            return true;
+        };
+        SetAddressCompanyHooks(hooks);
+    }
+    ~FakeCompanies()
+    {
+        SetAddressCompanyHooks(HAddressCompanyHooks{});
+        Current() = nullptr;
+    }
+    FakeCompanies(const FakeCompanies&) = delete;
+    FakeCompanies& operator=(const FakeCompanies&) = delete;
+
+    std::map<uint32_t, Company> companies;
+
+private:
+    static FakeCompanies*& Current()
+    {
+        static FakeCompanies* current = nullptr;
+        return current;
+    }
+    HObject m_card;
+};
+
+// A request's argument list from name and value pairs.
+using ReportArgValues = std::vector<std::pair<const char*, const char*>>;
+
+class ReportArgs : public HProperties {
+public:
+    ReportArgs(std::initializer_list<std::pair<const char*, const char*>> values) : ReportArgs(ReportArgValues(values)) {}
+    explicit ReportArgs(const ReportArgValues& values)
+    {
+        for (const auto& [name, value] : values)
+            Add(name)->GetValue().SetString(value);
+    }
+};
+
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterReportClasses();
+        ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
+        ASSERT_TRUE(report.Create((scratch / "report.odbx").c_str(), 3, nullptr)) << report.GetErrorText();
+        users = MainList("Users");
+        MainChild("Personal");
+        MainChild("Draft");
+        writer = NewUser("Writer");
+        second = NewUser("Second");
+        admin = NewUser("Admin");
+        ASSERT_TRUE(main.Commit(0));
+        As(writer);
+    }
+
+    HTarget* MainChild(const char* name)
+    {
+        auto* child = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, child), 1);
+        return child;
+    }
+    HContainerList* MainList(const char* name)
+    {
+        auto* list = dynamic_cast<HContainerList*>(main.CreateObject("List"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, list), 1);
+        return list;
+    }
+    // A stored user named so, with a "Personal" root of its own.
+    HTarget* NewUser(const char* name)
+    {
+        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(users->AddTail(user), 1);
+        user->SetProperty("Name", name);
+        auto* personal = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot()->GetObject("Personal"))
+                      ->SetObject(std::to_string(user->GetID()).c_str(), personal),
+                  1);
+        return user;
+    }
+    // Acts as the user (null: a guest).
+    void As(HTarget* user, bool isAdmin = false)
+    {
+        system.loginUser = user;
+        system.admin = isAdmin;
+    }
+    void AsAdmin() { As(admin, true); }
+    // Commits both stores and opens the main store again; the users are
+    // looked up anew and the writer acts.
+    void ReopenMain()
+    {
+        ASSERT_TRUE(report.Commit(0));
+        ASSERT_TRUE(main.Commit(0));
+        const uint32_t ids[] = {writer->GetID(), second->GetID(), admin->GetID()};
+        ASSERT_TRUE(main.Close(nullptr));
+        HDatabaseException error(0);
+        ASSERT_TRUE(main.Open((scratch / "main.odbx").c_str(), 3, &error, 0, nullptr));
+        users = dynamic_cast<HContainerList*>(main.GetRoot()->GetObject("Users"));
+        writer = dynamic_cast<HTarget*>(users->GetByID(ids[0]));
+        second = dynamic_cast<HTarget*>(users->GetByID(ids[1]));
+        admin = dynamic_cast<HTarget*>(users->GetByID(ids[2]));
+        As(writer);
+    }
+
+    // A report of the writer in "Reports", private or not.
+    HReport* NewReport(HTarget* by, bool isPrivate = false, const char* subject = "Visit")
+    {
+        auto* made = dynamic_cast<HReport*>(report.CreateObject(HReport::kClassName));
+        EXPECT_EQ(InterfaceOf<HCollection>(GetReports())->Add(made), 1);
+        made->SetProperty("Subject", subject);
+        made->SetProperty("UID", by->GetID());
+        if (isPrivate)
+            made->SetProperty("Private", 1);
+        return made;
+    }
+    // A member object with that user's "UID" in the report's "Members".
+    void AddMember(HReport* to, HTarget* user)
+    {
+        HObject* members = GetChildObject(to, "Members", IFACE_COLLECTION, "List");
+        HPersist* member = CreateObjectByClassName("Object", to);
+        member->SetProperty("UID", user->GetID());
+        EXPECT_EQ(InterfaceOf<HCollection>(members)->AddTail(member), 1);
+    }
+    void AddNotify(HReport* to, HTarget* user)
+    {
+        auto* notify = InterfaceOf<HVector>(GetChildObject(to, "Notify", IFACE_VECTOR, "Items"));
+        notify->Add(HValue().SetInt(static_cast<int32_t>(user->GetID())));
+    }
+
+    // The report store's files as they lie on disk (the database and its
+    // write-ahead log, when there is one).
+    std::string CommittedRows()
+    {
+        std::string bytes;
+        for (const std::string suffix : {"", "-wal"}) {
+            std::ifstream file(scratch / ("report.odbx" + suffix), std::ios::binary);
+            bytes.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            bytes += "|";
+        }
+        return bytes;
+    }
+
+    // The code the call throws (-1 for none). The stores are committed
+    // first; a refusal must leave the report store unchanged.
+    int Code(const std::function<void()>& call)
+    {
+        EXPECT_TRUE(report.Commit(0));
+        EXPECT_TRUE(main.Commit(0));
+        const std::string before = CommittedRows();
+        const int code = ThrownCode<HToolsException>(call);
+        if (code != -1) {
+            EXPECT_FALSE(report.HasChanges()) << "refused with " << code;
+            EXPECT_TRUE(CommittedRows() == before) << "refused with " << code;
+        }
+        return code;
+    }
+
+    ScratchDirectory scratch;
+    HSQLiteDatabase main;
+    HSQLiteDatabase report;
+    ReportTestSystem system{main, report};
+    ArgumentsHost host;
+    HContainerList* users = nullptr;
+    HTarget* writer = nullptr;
+    HTarget* second = nullptr;
+    HTarget* admin = nullptr;
+};
