@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <ctime>
 #include <unordered_set>
 
 #include "QVObject/common/OffsetItem.h"
@@ -246,7 +245,8 @@ void TakeLeftovers(MailReceiveContext& context, ReceiveCounts& counts, HQVAccoun
 [[noreturn]] void RaiseConnectError(Pop3Client& pop)
 {
     const uint32_t error = pop.error;
-    if (error == Pop3Client::MissingArgument || error == 16 || error == 17)
+    if (error == Pop3Client::MissingArgument || error == static_cast<uint32_t>(MailSocket::SocketFailed) ||
+        error == static_cast<uint32_t>(MailSocket::HostUnknown))
         RaiseSessionError(pop, kConnectFailed);
     if (error == Pop3Client::UserRefused || error == Pop3Client::LoginRefused)
         RaiseSessionError(pop, kLoginRefused);

@@ -24,6 +24,7 @@
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailReceiveLock.h"
 #include "QVObject/mail/MailSecrets.h"
+#include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailclient/MailHostCheck.h"
@@ -324,6 +325,38 @@ TEST_F(MailReceiveTest, AnEmptyMaildropClearsTheUidLists)
     Release();
     Reopen();
     EXPECT_TRUE(ListedUids().empty());
+}
+
+TEST_F(MailReceiveTest, AGuestReceivesNothing)
+{
+    Deliver("1.guest", Message("guest"));
+    system.ActAs(0);
+    EXPECT_EQ(Receive(), 10102);
+    system.ActAs(kOwner);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(OnServer(), std::set<std::string>{"1.guest"});
+}
+
+TEST_F(MailReceiveTest, AFailedSessionNamesTheAccountAndTakesNothing)
+{
+    Deliver("1.fail", Message("fail"));
+    const struct {
+        const char* what;
+        const char* password;
+        int32_t port;
+        int code;
+    } cases[] = {{"wrong password", "wrong", dovecot.Port(), 11102}, {"nobody listening", "s3cret-Pass", 1, 1102}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HObject* account = GetMailAccount(accountID);
+        WriteMailSecret(account, "_Password", kOwner, c.password);
+        FindMailServer(account->GetProperty("MailServerID")->GetDWord())->SetProperty("POP3Port", c.port);
+        EXPECT_EQ(Receive(), c.code);
+        const HProperty* address = host.parameters.Find("MailAddress");
+        EXPECT_EQ(address ? std::string(address->GetValue().GetString()) : "", "alice@example.jp");
+        EXPECT_TRUE(Stored().empty());
+        EXPECT_EQ(OnServer(), std::set<std::string>{"1.fail"});
+    }
 }
 
 struct Kill {
