@@ -68,15 +68,7 @@ protected:
     void Commit()
     {
         ASSERT_TRUE(store.Commit(1)) << store.GetErrorText();
-        for (const std::string& action : system.actions.actions) {
-            if (action.rfind("move ", 0) == 0) {
-                const size_t arrow = action.find(" -> ");
-                ASSERT_EQ(rename(action.substr(5, arrow - 5).c_str(), action.substr(arrow + 4).c_str()), 0) << action;
-            } else if (action.rfind("remove ", 0) == 0) {
-                unlink(action.substr(7).c_str());
-            }
-        }
-        system.actions.actions.clear();
+        ASSERT_TRUE(RunRecordedFileActions(system.actions));
     }
     int32_t Import(const HValue& folder) { return ImportMbox(0, 5, folder); }
     int32_t ImportInto(uint32_t folderID)

@@ -6,7 +6,10 @@
 // root, made on first use.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -144,6 +147,23 @@ inline uint32_t AddListedMailServer(const std::function<void(HObject*)>& fill)
     InterfaceOf<HCollection>(list)->AddTail(server);
     fill(server);
     return server->GetID();
+}
+
+// Carries out the recorded moves and removals as the shell does after the
+// commit, then forgets them; false when a move failed.
+inline bool RunRecordedFileActions(RecordedFileActions& recorded)
+{
+    bool moved = true;
+    for (const std::string& action : recorded.actions) {
+        if (action.rfind("move ", 0) == 0) {
+            const size_t arrow = action.find(" -> ");
+            moved = rename(action.substr(5, arrow - 5).c_str(), action.substr(arrow + 4).c_str()) == 0 && moved;
+        } else if (action.rfind("remove ", 0) == 0) {
+            unlink(action.substr(7).c_str());
+        }
+    }
+    recorded.actions.clear();
+    return moved;
 }
 
 // Appends the named texts to a request's argument list.

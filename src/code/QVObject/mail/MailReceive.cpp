@@ -1,0 +1,608 @@
+// Receiving mail (see MailReceive.h). A session runs in three steps with the
+// stores given up around each POP3 exchange: download the new messages into
+// files named by UID; store them and commit them together with the UID lists;
+// only then DELE what the account gives up, and after QUIT drop from the
+// lists the UIDs the server confirmed.
+#include "QVObject/mail/MailReceive.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <unordered_set>
+
+#include "QVObject/common/OffsetItem.h"
+#include "QVObject/mail/HMail.h"
+#include "QVObject/mail/MailAccess.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailFilters.h"
+#include "QVObject/mail/MailReceiveLock.h"
+#include "QVObject/mail/MailServers.h"
+#include "QVObject/mail/MailSizes.h"
+#include "QVObject/mail/PersonalMailObject.h"
+#include "QVObject/mail/ReceivedMailFile.h"
+#include "QVObject/mail/ReceivedMailStore.h"
+#include "QVObject/mailclient/MailHostCheck.h"
+#include "QVObject/mailclient/Pop3Client.h"
+#include "TXTools/Directories.h"
+#include "TXTools/HException.h"
+#include "TXTools/HStringList.h"
+#include "objects/HFileActions.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+#include "objects/StoredFilePaths.h"
+
+namespace {
+
+constexpr int kServerError = 101;
+constexpr int kFolderError = 14004;
+constexpr int kOverUserLimit = 14706;
+constexpr int kServerMailCount = 14715;
+constexpr int kTokenRefused = 1125;
+constexpr int kConnectFailed = 1102;
+constexpr int kLoginRefused = 11102;
+constexpr int kReceiveFailed = 1103;
+constexpr int32_t kMaxDownloads = 100;
+constexpr uint32_t kRunBytes = 10485760;
+constexpr uint32_t kDeleteBatch = 1000;
+constexpr uint64_t kMiB = 1048576;
+
+void (*g_fault)(const char*) = nullptr;
+// The stores were given up by CommitPersonalStore and not taken back yet.
+bool g_released = false;
+
+HValue IntegerValue(int32_t value)
+{
+    HValue result;
+    return result.SetInt(value);
+}
+
+// Personal/<user id>/<name> below the file folder, its folder made.
+std::string UserFolder(uint32_t userID, const char* name)
+{
+    HBasicString<> base;
+    if (!MakeFilePath(base, "Personal", userID, std::string_view(name)))
+        HTHROW(HQVException, kFolderError);
+    if (!CreateDirectoryPath(HBasicString<>(base.GetText(), base.ReverseFindChar('/')).GetText(), true))
+        HTHROW(HQVException, kFolderError);
+    return base.GetText();
+}
+
+std::string MailFolderOf(uint32_t userID)
+{
+    std::string folder = UserFolder(userID, "mail");
+    if (!CreateDirectoryPath(folder.c_str(), true))
+        HTHROW(HQVException, kFolderError);
+    return folder;
+}
+
+std::string StoredMailFile(uint32_t userID, uint32_t mailID)
+{
+    HBasicString<> path;
+    if (!MakeFilePath(path, "Personal", userID, mailID))
+        HTHROW(HServerException, kServerError);
+    return path.GetText();
+}
+
+off_t FileSize(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+// The headers the system's spam-filter conditions test, kept on each mail.
+void LoadFilterHeaders(HStringList& names)
+{
+    HTarget* filter = GetSystemSpamFilter();
+    const int32_t count = filter->GetProperty("ConditionCount")->GetInt();
+    HBasicString<> name;
+    for (int32_t i = 0; i < count; ++i) {
+        name.Format("%s%ld", "Type", static_cast<long>(i));
+        const HValue* type = filter->GetProperty(name.GetText());
+        names.AddTail(type->GetTag() == HValue::kString ? type->GetText() : "");
+    }
+}
+
+// The three parallel lists of an account's receive state: the UIDs still on
+// the server that were received, when each was first received, and the mail
+// each became (0 for a duplicate or a notification).
+struct ReceiveState {
+    explicit ReceiveState(uint32_t accountID)
+    {
+        HObject* state = GetMailAccountData(GetPersonalMailObject(), accountID);
+        uids = List(state, "UIDs");
+        stamps = List(state, "ReceivedTimeStamps");
+        mailIDs = List(state, "MailIDs");
+    }
+    static HVector* List(HObject* state, const char* name)
+    {
+        HVector* list = InterfaceOf<HVector>(GetChildObject(state, name, IFACE_VECTOR, "Items"));
+        if (!list)
+            HTHROW(HServerException, kServerError);
+        return list;
+    }
+    void Clear()
+    {
+        uids->RemoveAll();
+        stamps->RemoveAll();
+        mailIDs->RemoveAll();
+    }
+    void Append(const char* uid, const HValue& stamp, uint32_t mailID)
+    {
+        HValue text;
+        uids->Add(text.SetString(uid));
+        stamps->Add(stamp);
+        HValue id;
+        mailIDs->Add(id.SetInt(static_cast<int32_t>(mailID)));
+    }
+    // The mail a UID became; false when the UID is not listed.
+    bool Find(const char* uid, uint32_t& mailID)
+    {
+        HValue text;
+        const int32_t at = uids->IndexOf(text.SetString(uid));
+        if (at < 0)
+            return false;
+        mailID = at < mailIDs->GetCount() ? mailIDs->GetAt(at)->GetDWord() : 0;
+        return true;
+    }
+    void Remove(const std::unordered_set<std::string>& gone)
+    {
+        for (int32_t i = uids->GetCount() - 1; i >= 0; --i) {
+            if (gone.count(uids->GetAt(i)->GetString()))
+                RemoveAt(i);
+        }
+    }
+    void RemoveFirst(int32_t count)
+    {
+        for (int32_t i = count - 1; i >= 0; --i)
+            RemoveAt(i);
+    }
+    void RemoveAt(int32_t i)
+    {
+        for (HVector* list : {uids, stamps, mailIDs}) {
+            if (i < list->GetCount())
+                list->RemoveAt(i);
+        }
+    }
+
+    HVector* uids;
+    HVector* stamps;
+    HVector* mailIDs;
+};
+
+HValue RequestTimeStamp()
+{
+    HValue now;
+    return now.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
+}
+
+// A file an earlier run downloaded and did not get to commit, or committed
+// without its file reaching the mail's place: stored now, or put in place.
+void TakeLeftover(MailReceiveContext& context, ReceiveCounts& counts, HQVAccountItem& account, ReceiveState& state,
+                  const std::string& path, const std::string& uid, HStringList& headers,
+                  std::unordered_set<std::string>& fresh)
+{
+    HFileActions& actions = GetGeneralSystem()->GetFileActions();
+    uint32_t mailID = 0;
+    if (state.Find(uid.c_str(), mailID)) {
+        const std::string target = StoredMailFile(context.userID, mailID);
+        if (mailID != 0 && FileSize(target) < 0)
+            actions.QueueFileMove(path.c_str(), target.c_str(), false);
+        else
+            actions.QueueFileRemove(path.c_str());
+        return;
+    }
+    const int result = StoreDownloadedMail(context, &counts, path.c_str(), account.accountID, headers, mailID);
+    if (result == 0) {
+        unlink(path.c_str());
+        return;
+    }
+    state.Append(uid.c_str(), RequestTimeStamp(), mailID);
+    fresh.insert(uid);
+}
+
+void TakeLeftovers(MailReceiveContext& context, ReceiveCounts& counts, HQVAccountItem& account, HStringList& headers,
+                   std::unordered_set<std::string>& fresh)
+{
+    const std::string folder = MailFolderOf(context.userID);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        HTHROW(HQVException, kFolderError);
+    std::vector<std::pair<std::string, std::string>> files;
+    while (dirent* entry = readdir(dir)) {
+        std::string uid;
+        if (UidOfDownloadFile(entry->d_name, account.accountID, uid))
+            files.emplace_back(folder + "/" + entry->d_name, uid);
+    }
+    closedir(dir);
+    if (files.empty())
+        return;
+    ReceiveState state(account.accountID);
+    for (const auto& [path, uid] : files) {
+        if (FileSize(path) == 0)
+            unlink(path.c_str());
+        else
+            TakeLeftover(context, counts, account, state, path, uid, headers, fresh);
+    }
+}
+
+// The server's last reply goes to the error page; with quit the session
+// ends first.
+[[noreturn]] void RaiseSessionError(Pop3Client& pop, int code, bool quit = false)
+{
+    SetMailErrorReplyString(pop.GetLastReply());
+    if (quit)
+        pop.Quit();
+    HTHROW(HMailException, code);
+}
+
+[[noreturn]] void RaiseConnectError(Pop3Client& pop)
+{
+    const uint32_t error = pop.error;
+    if (error == Pop3Client::MissingArgument || error == static_cast<uint32_t>(MailSocket::SocketFailed) ||
+        error == static_cast<uint32_t>(MailSocket::HostUnknown))
+        RaiseSessionError(pop, kConnectFailed);
+    if (error == Pop3Client::UserRefused || error == Pop3Client::LoginRefused)
+        RaiseSessionError(pop, kLoginRefused);
+    RaiseSessionError(pop, kReceiveFailed);
+}
+
+void StartSession(HPop3Client& pop, HQVAccountItem& account, MailReceiveContext& context)
+{
+    const std::string checked = CheckMailServerHost(account.host.c_str(), account.port);
+    if (!account.provider.empty() &&
+        !SaveOAuthRefreshToken(account.provider.c_str(), context.userID, account.accountID, account.refreshToken,
+                               account.password)) {
+        SetRequestParameter("LastErrorOccurredAccountId", IntegerValue(static_cast<int32_t>(account.accountID)));
+        HTHROW(HMailException, kTokenRefused);
+    }
+    if (!pop.SetAccount(account.user.c_str(), account.password.c_str(), account.host.c_str(), account.port,
+                        account.encryption) ||
+        (!checked.empty() && !pop.SetCheckedAddress(checked.c_str())))
+        HTHROW(HToolsException, 2);
+}
+
+// One message of the session.
+struct SessionMail {
+    enum Status { New, Known, Downloaded, Stored };
+    Status status = New;
+    HValue stamp;         // of the first receipt, for a known one
+    uint32_t mailID = 0;  // once stored
+};
+
+struct Session {
+    uint32_t count = 0;
+    char** uids = nullptr;
+    uint32_t* sizes = nullptr;
+    std::vector<SessionMail> mails;
+    uint32_t handled = 0;
+};
+
+// Marks the messages the UID map names, and returns which of them the
+// account gives up now: all of them without "Leave", else those older than
+// the leave span.
+std::vector<uint32_t> MarkKnown(Session& session, HQVAccountItem& account)
+{
+    const int32_t now = GetGeneralSystem()->GetRequestTime();
+    const int32_t cutOff = account.leaveOnServer && account.leaveSpan > 0 ? now - account.leaveSpan * 86400 : 0;
+    std::vector<uint32_t> give;
+    for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
+        HValue stamp;
+        if (!account.uids.Lookup(session.uids[i], stamp))
+            continue;
+        session.mails[i].status = SessionMail::Known;
+        session.mails[i].stamp = stamp;
+        ++session.handled;
+        const int32_t received = stamp.GetTag() == HValue::kTimeStamp ? stamp.GetTimeStamp() : 0;
+        if (!account.leaveOnServer || (cutOff && received < cutOff))
+            give.push_back(i);
+    }
+    return give;
+}
+
+// Whether the size rules let message i into this run.
+bool FitsRun(const Session& session, const HQVAccountItem& account, const ReceiveCounts& counts, uint32_t i)
+{
+    if (!session.sizes)
+        return true;
+    const uint64_t size = session.sizes[i];
+    const uint64_t limit = static_cast<uint64_t>(account.receiveLimitKB > 0 ? account.receiveLimitKB : 0) * 1024;
+    if (limit)
+        return size <= limit && counts.downloadedBytes + size <= limit;
+    return counts.downloadedBytes == 0 || counts.downloadedBytes + size <= kRunBytes;
+}
+
+void Download(HPop3Client& pop, Session& session, HQVAccountItem& account, MailReceiveContext& context,
+              ReceiveCounts& counts)
+{
+    const std::string folder = MailFolderOf(context.userID);
+    const std::string temporary = UserFolder(context.userID, "tmp");
+    for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
+        if (session.mails[i].status != SessionMail::New || !FitsRun(session, account, counts, i))
+            continue;
+        if (counts.downloaded >= kMaxDownloads)
+            break;
+        const std::string path = folder + "/" + DownloadFileName(account.accountID, session.uids[i]);
+        RetrieveMailToFile(pop, static_cast<int>(i), path.c_str(), temporary.c_str());
+        session.mails[i].status = SessionMail::Downloaded;
+        ++counts.downloaded;
+        counts.downloadedBytes += session.sizes ? session.sizes[i] : 0;
+        MailReceiveFault("downloaded");
+    }
+}
+
+// Stores the session's downloads and rewrites the UID lists from what the
+// server holds; the UIDs stored now go into fresh.
+void StoreSession(Session& session, HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
+                  HStringList& headers, std::unordered_set<std::string>& fresh)
+{
+    const std::string folder = MailFolderOf(context.userID);
+    for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
+        SessionMail& mail = session.mails[i];
+        if (mail.status != SessionMail::Downloaded)
+            continue;
+        const std::string path = folder + "/" + DownloadFileName(account.accountID, session.uids[i]);
+        const int result = StoreDownloadedMail(context, &counts, path.c_str(), account.accountID, headers, mail.mailID);
+        if (result == 0) {
+            // it stays on the server, new for a later run
+            unlink(path.c_str());
+            continue;
+        }
+        mail.status = SessionMail::Stored;
+        mail.stamp = RequestTimeStamp();
+        fresh.insert(session.uids[i]);
+        ++session.handled;
+        MailReceiveFault("stored");
+    }
+    ReceiveState state(account.accountID);
+    int32_t added = 0;
+    for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
+        const SessionMail& mail = session.mails[i];
+        if (mail.status != SessionMail::Known && mail.status != SessionMail::Stored)
+            continue;
+        uint32_t mailID = mail.mailID;
+        if (mail.status == SessionMail::Known)
+            state.Find(session.uids[i], mailID);
+        state.Append(session.uids[i], mail.stamp, mailID);
+        ++added;
+    }
+    // The entries listed before go: the new ones hold, in server order,
+    // every UID kept (leftovers stored at the start among them).
+    state.RemoveFirst(state.uids->GetCount() - added);
+}
+
+// DELE of the given messages, at most kDeleteBatch; the UIDs the server
+// confirmed and will remove at QUIT.
+std::unordered_set<std::string> DeleteOnServer(HPop3Client& pop, const Session& session,
+                                               const std::vector<uint32_t>& indexes)
+{
+    const uint32_t count = static_cast<uint32_t>(indexes.size() < kDeleteBatch ? indexes.size() : kDeleteBatch);
+    const uint32_t confirmed = count ? pop.DeleteConfirmed(indexes.data(), count) : 0;
+    std::unordered_set<std::string> gone;
+    for (uint32_t i = 0; i < confirmed; ++i)
+        gone.insert(session.uids[indexes[i]]);
+    return gone;
+}
+
+// An empty maildrop: no UID listed stays on the server.
+void EndEmptySession(HPop3Client& pop, HQVAccountItem& account, MailReceiveContext& context)
+{
+    pop.Quit();
+    ReopenPersonalStore(context.userID);
+    ReceiveState(account.accountID).Clear();
+    CommitPersonalStore();
+}
+
+}  // namespace
+
+void SetMailReceiveFault(void (*fault)(const char* step))
+{
+    g_fault = fault;
+}
+
+void MailReceiveFault(const char* step)
+{
+    if (g_fault)
+        g_fault(step);
+}
+
+std::string DownloadFileName(uint32_t accountID, const char* uid)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = std::to_string(accountID) + "-";
+    for (const unsigned char c : std::string_view(uid)) {
+        name += kHex[c >> 4];
+        name += kHex[c & 15];
+    }
+    return name;
+}
+
+bool UidOfDownloadFile(const char* name, uint32_t accountID, std::string& uid)
+{
+    const std::string prefix = std::to_string(accountID) + "-";
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    const char* hex = name + prefix.size();
+    const size_t length = std::strlen(hex);
+    if (length == 0 || length % 2)
+        return false;
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    uid.clear();
+    for (size_t i = 0; i < length; i += 2) {
+        const int high = digit(hex[i]), low = digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        uid += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+bool CommitPersonalStore()
+{
+    HMailStoreHooks& hooks = GetMailStoreHooks();
+    if (!hooks.releaseStores || !hooks.reopenStores)
+        return false;
+    if (!g_released)
+        hooks.releaseStores();
+    g_released = true;
+    return true;
+}
+
+void ReopenPersonalStore(uint32_t userID)
+{
+    if (g_released)
+        GetMailStoreHooks().reopenStores(userID);
+    g_released = false;
+}
+
+int StoreDownloadedMail(MailReceiveContext& context, ReceiveCounts* counts, const char* path, uint32_t accountID,
+                        HStringList& filterHeaders, uint32_t& mailID)
+{
+    mailID = 0;
+    const off_t bytes = FileSize(path);
+    if (!IsUserWithinMailLimit(static_cast<uint32_t>(context.quotaMB), bytes > 0 ? static_cast<uint64_t>(bytes) : 0)) {
+        if (counts)
+            counts->overQuota = true;
+        return 0;
+    }
+    HValue stamp;
+    int size = 0;
+    HMail* mail = nullptr;
+    const std::string userText = std::to_string(context.userID);
+    const int result = StoreReceivedMail(GetMailElementMap(), path, "Personal", userText.c_str(), stamp, size, mail,
+                                         filterHeaders, nullptr);
+    if (result == kMailDuplicate)
+        GetGeneralSystem()->GetFileActions().QueueFileRemove(path);
+    if (result == kNotificationMail && counts)
+        ++counts->notifyMails;
+    if (result != kMailStored)
+        return result;
+    HValue value;
+    mail->SetProperty("ElementType", "Mail");
+    mail->SetProperty("CTime", stamp);
+    mail->SetProperty("MTime", stamp);
+    mail->SetProperty("MailAccountID", value.SetInt(static_cast<int32_t>(accountID)));
+    mail->SetProperty("RTime", RequestTimeStamp());
+    mail->SetProperty("Size", value.SetInt(size));
+    FileReceivedMail(mail);
+    AdjustMailSize(true, false, false, false, static_cast<uint64_t>(size));
+    context.usedBytes += static_cast<uint64_t>(size);
+    mailID = mail->GetID();
+    return result;
+}
+
+void LoadReceiveContext(MailReceiveContext& context, int strict, int full)
+{
+    context.userID = RequireMailLogin()->GetID();
+    const int32_t quota = GetUserMailLimit(context.userID);
+    context.quotaMB = quota > 0 ? quota : 0;
+    LoadReceiveAccounts(context.accounts, strict, full);
+    context.usedBytes = GetTotalMailSize();
+}
+
+void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
+                         int /*skipOversizeReport*/, std::vector<uint32_t>& /*forwardIds*/)
+{
+    if (context.quotaMB && context.usedBytes > static_cast<uint64_t>(context.quotaMB) * kMiB) {
+        SetRequestParameter("UserLimit", IntegerValue(context.quotaMB));
+        HTHROW(HQVException, kOverUserLimit);
+    }
+    CheckMailElementCount();
+    HPop3Client pop;
+    StartSession(pop, account, context);
+
+    HStringList headers;
+    LoadFilterHeaders(headers);
+    std::unordered_set<std::string> fresh;
+    TakeLeftovers(context, counts, account, headers, fresh);
+    LoadReceivedUids(GetPersonalMailObject(), account.accountID, account.uids);
+    CommitPersonalStore();
+
+    HBasicString<> logPath;
+    const bool logged = GetGeneralServer()->GetMailLogPath(logPath, context.userID);
+    Session session;
+    session.count = pop.Open(account.loginKind, logged ? logPath.GetText() : nullptr);
+    if (session.count == 0) {
+        if (pop.error != Pop3Client::NoError)
+            RaiseConnectError(pop);
+        EndEmptySession(pop, account, context);
+        return;
+    }
+    session.uids = pop.GetUidl();
+    if (!session.uids) {
+        // Without UIDs a message cannot be told from the next one; nothing
+        // is taken rather than anything taken twice.
+        RaiseSessionError(pop, kReceiveFailed, true);
+    }
+    session.sizes = pop.GetSizes();
+    session.mails.resize(session.count);
+    std::vector<uint32_t> give = MarkKnown(session, account);
+    if (account.leaveOnServer && session.count - give.size() >= static_cast<uint32_t>(GetGeneralServer()->GetServerMailCountLimit())) {
+        pop.Quit();
+        HTHROW(HQVException, kServerMailCount);
+    }
+    Download(pop, session, account, context, counts);
+
+    ReopenPersonalStore(context.userID);
+    StoreSession(session, account, context, counts, headers, fresh);
+    MailReceiveFault("committing");
+    const bool committed = CommitPersonalStore();
+    if (!account.leaveOnServer) {
+        for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
+            if (session.mails[i].status == SessionMail::Stored)
+                give.push_back(i);
+        }
+    }
+    if (!committed) {
+        // Still uncommitted: only what an earlier request committed may go.
+        std::erase_if(give, [&](uint32_t i) { return fresh.count(session.uids[i]) > 0; });
+    }
+    MailReceiveFault("before-dele");
+    std::unordered_set<std::string> gone = DeleteOnServer(pop, session, give);
+    MailReceiveFault("after-dele");
+    if (!pop.Quit())
+        gone.clear();
+
+    ReopenPersonalStore(context.userID);
+    if (!gone.empty())
+        ReceiveState(account.accountID).Remove(gone);
+    counts.newMails += static_cast<int32_t>(session.count - session.handled);
+    context.usedBytes = GetTotalMailSize();
+    CommitPersonalStore();
+}
+
+void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
+{
+    const uint32_t userID = RequireMailLogin()->GetID();
+    const HReceiveLock lock = OpenReceiveLock("Personal", userID, 10);
+    MailReceiveContext context;
+    LoadReceiveContext(context, 1, 1);
+    ReceiveCounts counts;
+    std::vector<uint32_t> forwardIds;
+    for (HItems<HQVAccountItem>::Position at = context.accounts.GetHeadPosition(); at;) {
+        HQVAccountItem* account = context.accounts.GetNextItem(at);
+        try {
+            ReceiveAccountMails(*account, context, counts, skipOversizeReport, forwardIds);
+        } catch (...) {
+            // the error page and the request's end need the stores again
+            ReopenPersonalStore(userID);
+            HValue address;
+            SetRequestParameter("MailAddress", address.SetString(account->mail.c_str()));
+            throw;
+        }
+    }
+    ReopenPersonalStore(userID);
+    HObject* mail = GetPersonalMailObject();
+    mail->SetProperty("NewMails", IntegerValue(counts.newMails));
+    mail->SetProperty("NotifyMails", IntegerValue(counts.notifyMails));
+    if (counts.overQuota) {
+        SetRequestParameter("UserLimit", IntegerValue(context.quotaMB));
+        HTHROW(HQVException, kOverUserLimit);
+    }
+}

@@ -1,0 +1,429 @@
+// Receiving against a private Dovecot: many messages over several runs, an
+// account that leaves mail on the server against a model of the mailbox,
+// the quota, and a process killed at every step of a session and the run
+// repeated, where every message must end up stored exactly once and never
+// leave the server before it is committed.
+#include "QVObject/mail/MailReceive.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MailTestSupport.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailClasses.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailReceiveLock.h"
+#include "QVObject/mail/MailSecrets.h"
+#include "QVObject/mail/MailServers.h"
+#include "QVObject/mail/MailSizes.h"
+#include "QVObject/mail/PersonalMailObject.h"
+#include "QVObject/mailclient/MailHostCheck.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
+#include "mailclient/DovecotServer.h"
+#include "objects/HCollection.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+using namespace mailtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MailReceiveTest;
+MailReceiveTest* g_test = nullptr;
+
+class MailReceiveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SSL_CERT_FILE", authority.CertificatePath().c_str(), 1);
+        fs::create_directories(Maildir() + "/new");
+        fs::create_directories(Maildir() + "/cur");
+        if (!dovecot.Start(scratch, authority, "alice:{PLAIN}s3cret-Pass\n"))
+            GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
+        RegisterMyFolderClasses();
+        RegisterMailClasses();
+        SetMailHostDenyListFolder((scratch.Path() + "/").c_str());
+        g_test = this;
+        GetMailStoreHooks().releaseStores = [] { g_test->Release(); };
+        GetMailStoreHooks().reopenStores = [](uint32_t) { g_test->Reopen(); };
+        fs::create_directories(system.files);
+        ASSERT_TRUE(store.Create(StorePath().c_str(), 3, nullptr)) << store.GetErrorText();
+        AddStoredUsers(store, {kOwner});
+        system.ActAs(kOwner);
+        AddAccount();
+        Release();
+        Reopen();
+    }
+    void TearDown() override
+    {
+        SetMailReceiveFault(nullptr);
+        GetMailStoreHooks() = HMailStoreHooks();
+        SetMailHostDenyListFolder("");
+        g_test = nullptr;
+        store.Close(nullptr);
+        unsetenv("SSL_CERT_FILE");
+    }
+
+    std::string Maildir() { return scratch / "home/alice/Maildir"; }
+    std::string StorePath() { return scratch / "main.odbx"; }
+    std::string UserFolder() { return system.files + "/Personal/" + std::to_string(kOwner); }
+
+    void AddAccount()
+    {
+        const uint32_t serverID = AddListedMailServer([&](HObject* s) {
+            s->SetProperty("POP3", "127.0.0.1");
+            s->SetProperty("POP3Port", static_cast<int32_t>(dovecot.Port()));
+        });
+        HObject* user = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"))->GetByID(kOwner);
+        HObject* account = GetUserMailAccount(user, CreateUserMailAccount(kOwner));
+        accountID = account->GetID();
+        account->SetProperty("MailServerID", serverID);
+        account->SetProperty("Name", "alice");
+        account->SetProperty("Mail", "alice@example.jp");
+        WriteMailSecret(account, "_Password", kOwner, "s3cret-Pass");
+    }
+    void SetLeave(int32_t on, int32_t spanDays)
+    {
+        HObject* account = GetMailAccount(accountID);
+        account->SetProperty("Leave", on);
+        account->SetProperty("LeaveSpan", spanDays);
+    }
+
+    // The shell's commit: the store, then the request's file actions.
+    void Release()
+    {
+        ASSERT_TRUE(store.Commit(1)) << store.GetErrorText();
+        ASSERT_TRUE(store.Close(nullptr)) << store.GetErrorText();
+        MailReceiveFault("before-file-move");
+        EXPECT_TRUE(RunRecordedFileActions(system.actions));
+    }
+    void Reopen() { ASSERT_TRUE(store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr)) << store.GetErrorText(); }
+
+    static std::string Message(const std::string& tag, size_t bodyBytes = 40)
+    {
+        return "From: sender@example.com\r\nTo: alice@example.jp\r\nSubject: " + tag +
+               "\r\nMessage-Id: <" + tag + "@example.com>\r\nDate: Tue, 1 Feb 2022 10:00:00 +0900\r\n\r\n" +
+               std::string(bodyBytes, 'b') + "\r\n";
+    }
+    // A message delivered to the maildir; its file name is its UIDL.
+    void Deliver(const std::string& uid, const std::string& text) { scratch.Write("home/alice/Maildir/new/" + uid, text); }
+    // The UIDs the server still holds.
+    std::set<std::string> OnServer()
+    {
+        std::set<std::string> uids;
+        for (const char* sub : {"/new", "/cur"}) {
+            for (const auto& entry : fs::directory_iterator(Maildir() + sub))
+                uids.insert(entry.path().filename().string().substr(0, entry.path().filename().string().find(':')));
+        }
+        return uids;
+    }
+    // What another client does: the message leaves the maildir.
+    void TakeFromServer(const std::string& uid)
+    {
+        std::vector<fs::path> files;
+        for (const char* sub : {"/new", "/cur"}) {
+            for (const auto& entry : fs::directory_iterator(Maildir() + sub))
+                if (entry.path().filename().string().substr(0, uid.size() + 1) == uid + ":" ||
+                    entry.path().filename() == uid)
+                    files.push_back(entry.path());
+        }
+        for (const fs::path& file : files)
+            fs::remove(file);
+    }
+    // Subject to the texts of the stored mails that carry it.
+    std::map<std::string, std::vector<std::string>> Stored()
+    {
+        std::map<std::string, std::vector<std::string>> mails;
+        WalkMailsAscending(GetMailElementMap(), false, [&](HPersist* element) {
+            const std::string path = UserFolder() + "/" + std::to_string(element->GetID());
+            mails[element->GetProperty("Subject")->GetString()].push_back(ScratchDirectory::Read(path));
+        });
+        return mails;
+    }
+    uint64_t SizeSum()
+    {
+        uint64_t sum = 0;
+        WalkMailsAscending(GetMailElementMap(), false,
+                           [&](HPersist* element) { sum += element->GetProperty("Size")->GetDWord(); });
+        return sum;
+    }
+    std::vector<std::string> ListedUids()
+    {
+        HObject* state = GetMailAccountData(GetPersonalMailObject(), accountID);
+        HVector* uids = InterfaceOf<HVector>(state->GetObject("UIDs"));
+        std::vector<std::string> out;
+        for (int32_t i = 0; uids && i < uids->GetCount(); ++i)
+            out.push_back(uids->GetAt(i)->GetString());
+        return out;
+    }
+    // Files in the download folder (not the pending folder).
+    std::vector<std::string> Downloads()
+    {
+        std::vector<std::string> names;
+        if (fs::exists(UserFolder() + "/mail")) {
+            for (const auto& entry : fs::directory_iterator(UserFolder() + "/mail"))
+                names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+    int Receive() { return Outcome([] { ReceiveMails(0, 0); }); }
+
+    ScratchDirectory scratch;
+    TestCertificateAuthority authority{scratch.Path(), "pop"};
+    DovecotServer dovecot;
+    HSQLiteDatabase store;
+    MailTestServer server;
+    MailTestSystem system{store, scratch / "files"};
+    MailScriptHost host;
+    uint32_t accountID = 0;
+};
+
+TEST(MailReceiveNames, DownloadFileNamesGiveBackTheirUid)
+{
+    for (const char* uid : {"1000.a.host", "a/b\\c", "~!\"#", "x"}) {
+        std::string back;
+        ASSERT_TRUE(UidOfDownloadFile(DownloadFileName(12, uid).c_str(), 12, back)) << uid;
+        EXPECT_EQ(back, uid);
+        EXPECT_EQ(DownloadFileName(12, uid).find('/'), std::string::npos);
+        EXPECT_FALSE(UidOfDownloadFile(DownloadFileName(12, uid).c_str(), 1, back)) << "another account";
+    }
+    const struct {
+        const char* name;
+        bool taken;
+    } cases[] = {{"12-", false}, {"12-6", false}, {"12-6g", false}, {"12-6A", false}, {"120-61", false},
+                 {"12-61", true}, {"tmp", false}};
+    for (const auto& c : cases) {
+        std::string uid;
+        EXPECT_EQ(UidOfDownloadFile(c.name, 12, uid), c.taken) << c.name;
+    }
+}
+
+TEST_F(MailReceiveTest, ManyMessagesAreStoredOnceAndLeaveTheServerAfterTheCommit)
+{
+    std::map<std::string, std::string> sent;
+    for (int i = 0; i < 250; ++i) {
+        const std::string tag = "m" + std::to_string(1000 + i);
+        sent[tag] = Message(tag, 40 + i);
+        Deliver(std::to_string(1000 + i) + ".x.host", sent[tag]);
+    }
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+        const auto stored = Stored();
+        const size_t expected = std::min<size_t>(250, 100 * run);
+        EXPECT_EQ(stored.size(), expected);
+        EXPECT_EQ(OnServer().size(), 250 - expected);
+        EXPECT_EQ(GetPersonalMailObject()->GetProperty("NewMails")->GetInt(), static_cast<int32_t>(250 - expected));
+        EXPECT_TRUE(ListedUids().empty()) << "confirmed deletions leave the list";
+        EXPECT_TRUE(Downloads().empty());
+    }
+    const auto stored = Stored();
+    for (const auto& [tag, text] : sent) {
+        ASSERT_EQ(stored.count(tag), 1u) << tag;
+        ASSERT_EQ(stored.at(tag).size(), 1u) << tag;
+        // Dovecot hands the message out as it was delivered.
+        EXPECT_EQ(stored.at(tag)[0], text) << tag;
+    }
+    EXPECT_EQ(GetReceptSize(), SizeSum());
+}
+
+TEST_F(MailReceiveTest, LeaveOnServerTakesOnlyNewMessagesOverManyRuns)
+{
+    SetLeave(1, 2);
+    // The model: UID to the time it was first received.
+    std::map<std::string, int32_t> model;
+    std::set<std::string> everStored;
+    int next = 0;
+    for (int run = 0; run < 8; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        for (int k = 0; k < 7; ++k) {
+            const std::string uid = std::to_string(5000 + next) + ".leave";
+            Deliver(uid, Message("l" + std::to_string(5000 + next++)));
+        }
+        if (run == 3) {
+            // another client takes one away meanwhile
+            const std::string gone = *OnServer().begin();
+            TakeFromServer(gone);
+            model.erase(gone);
+        }
+        system.now += 86400;
+        const std::set<std::string> before = OnServer();
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+        // What the model says: new ones are taken now; ones older than the
+        // span go from the server.
+        std::set<std::string> expectServer;
+        for (const std::string& uid : before) {
+            if (!model.count(uid))
+                model[uid] = system.now;
+            if (system.now - model[uid] <= 2 * 86400)
+                expectServer.insert(uid);
+            everStored.insert(uid);
+        }
+        for (auto it = model.begin(); it != model.end();)
+            it = expectServer.count(it->first) ? std::next(it) : model.erase(it);
+        EXPECT_EQ(OnServer(), expectServer);
+        std::vector<std::string> listed = ListedUids();
+        EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), expectServer);
+        EXPECT_EQ(listed.size(), expectServer.size()) << "no UID twice";
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), everStored.size());
+        for (const auto& [tag, texts] : stored)
+            EXPECT_EQ(texts.size(), 1u) << tag << " stored twice";
+    }
+}
+
+TEST_F(MailReceiveTest, AMailOverTheQuotaStaysOnTheServer)
+{
+    system.ActAs(kAdministrator);
+    SetUserMailLimit(kOwner, 1);
+    system.ActAs(kOwner);
+    // 900,000 bytes are stored already; the second mail would carry the
+    // total past the quota, the third still fits after it.
+    AdjustMailSize(true, false, false, false, 900000);
+    Deliver("1.small", Message("small", 100000));
+    Deliver("2.large", Message("large", 200000));
+    Deliver("3.small", Message("small2", 1000));
+    EXPECT_EQ(Receive(), 14706);
+    const HProperty* limit = host.parameters.Find("UserLimit");
+    EXPECT_EQ(limit ? limit->GetValue().GetInt() : 0, 1);
+    Release();
+    Reopen();
+    const auto stored = Stored();
+    EXPECT_EQ(stored.count("small"), 1u);
+    EXPECT_EQ(stored.count("small2"), 1u);
+    EXPECT_EQ(stored.count("large"), 0u);
+    EXPECT_EQ(OnServer(), std::set<std::string>{"2.large"});
+    EXPECT_TRUE(Downloads().empty());
+}
+
+TEST_F(MailReceiveTest, AnEmptyMaildropClearsTheUidLists)
+{
+    SetLeave(1, 0);
+    Deliver("1.kept", Message("kept"));
+    ASSERT_EQ(Receive(), 0);
+    Release();
+    Reopen();
+    EXPECT_EQ(ListedUids(), std::vector<std::string>{"1.kept"});
+    EXPECT_EQ(OnServer(), std::set<std::string>{"1.kept"});
+    TakeFromServer("1.kept");
+    ASSERT_EQ(Receive(), 0);
+    Release();
+    Reopen();
+    EXPECT_TRUE(ListedUids().empty());
+}
+
+TEST_F(MailReceiveTest, AGuestReceivesNothing)
+{
+    Deliver("1.guest", Message("guest"));
+    system.ActAs(0);
+    EXPECT_EQ(Receive(), 10102);
+    system.ActAs(kOwner);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(OnServer(), std::set<std::string>{"1.guest"});
+}
+
+TEST_F(MailReceiveTest, AFailedSessionNamesTheAccountAndTakesNothing)
+{
+    Deliver("1.fail", Message("fail"));
+    const struct {
+        const char* what;
+        const char* password;
+        int32_t port;
+        int code;
+    } cases[] = {{"wrong password", "wrong", dovecot.Port(), 11102}, {"nobody listening", "s3cret-Pass", 1, 1102}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HObject* account = GetMailAccount(accountID);
+        WriteMailSecret(account, "_Password", kOwner, c.password);
+        FindMailServer(account->GetProperty("MailServerID")->GetDWord())->SetProperty("POP3Port", c.port);
+        EXPECT_EQ(Receive(), c.code);
+        const HProperty* address = host.parameters.Find("MailAddress");
+        EXPECT_EQ(address ? std::string(address->GetValue().GetString()) : "", "alice@example.jp");
+        EXPECT_TRUE(Stored().empty());
+        EXPECT_EQ(OnServer(), std::set<std::string>{"1.fail"});
+    }
+}
+
+struct Kill {
+    const char* step;
+    int hit;  // which time the step is reached
+};
+Kill g_kill;
+int g_hits = 0;
+
+void KillAtStep(const char* step)
+{
+    if (std::string(step) == g_kill.step && ++g_hits == g_kill.hit)
+        kill(getpid(), SIGKILL);
+}
+
+TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
+{
+    const Kill kills[] = {{"downloaded", 1}, {"downloaded", 3}, {"stored", 1},       {"stored", 3},
+                          {"committing", 1}, {"before-dele", 1}, {"after-dele", 1}, {"before-file-move", 1},
+                          {"before-file-move", 2}, {"before-file-move", 3}};
+    int round = 0;
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(std::string(k.step) + " #" + std::to_string(k.hit));
+        std::map<std::string, std::string> sent;
+        for (int i = 0; i < 3; ++i) {
+            const std::string tag = "k" + std::to_string(round) + "-" + std::to_string(i);
+            sent[tag] = Message(tag, 100 + i);
+            Deliver(std::to_string(round * 10 + i) + ".kill", sent[tag]);
+        }
+        ++round;
+        store.Close(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_kill = k;
+            g_hits = 0;
+            SetMailReceiveFault(&KillAtStep);
+            if (store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
+                ReceiveMails(0, 0);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the step was not reached; exit " << WEXITSTATUS(status);
+        Reopen();
+        // Whatever left the server is stored and committed.
+        const auto afterKill = Stored();
+        const std::set<std::string> server = OnServer();
+        for (int i = 0; i < 3; ++i) {
+            const std::string tag = "k" + std::to_string(round - 1) + "-" + std::to_string(i);
+            const std::string uid = std::to_string((round - 1) * 10 + i) + ".kill";
+            EXPECT_TRUE(server.count(uid) || afterKill.count(tag)) << tag << " lost";
+        }
+        system.actions.actions.clear();
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+        const auto stored = Stored();
+        for (const auto& [tag, text] : sent) {
+            ASSERT_EQ(stored.count(tag), 1u) << tag;
+            ASSERT_EQ(stored.at(tag).size(), 1u) << tag << " stored twice";
+            EXPECT_EQ(stored.at(tag)[0], text) << tag << ": its file is not whole";
+        }
+        EXPECT_TRUE(OnServer().empty());
+        EXPECT_TRUE(Downloads().empty());
+        EXPECT_EQ(GetReceptSize(), SizeSum());
+    }
+}
+
+} // namespace
