@@ -2,6 +2,7 @@
 #include "QVObject/mailclient/SystemMail.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "QVObject/common/PropertyText.h"
@@ -10,14 +11,20 @@
 #include "QVObject/mailclient/SmtpClient.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
+#include "TXTools/MailSocket.h"
+#include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
+#include "script/ScriptObjectSupport.h"
 
 namespace {
 
 constexpr int kSendFailed = 1112;
 constexpr int kPopBeforeSmtpFailed = 1113;
+constexpr int kSessionFailed = 1113;
+constexpr int kStorageExceeded = 1114;
+constexpr int kQueueUnavailable = 1;
 constexpr int kAuthRefused = 1114;
 constexpr int kRecipientRefused = 1115;
 constexpr int kNoRecipient = 14703;
@@ -25,6 +32,7 @@ constexpr uint16_t kDefaultSmtpPort = 25;
 constexpr uint16_t kDefaultPop3Port = 110;
 
 SystemMailSecretReader g_secretReader = nullptr;
+MailContentTypeLookup g_contentTypeLookup = nullptr;
 
 std::string SystemMailSecret(HObject* mailConfig, const char* name)
 {
@@ -53,6 +61,36 @@ void LoginPopBeforeSmtp(HObject* mailConfig)
         HTHROW(HMailException, kPopBeforeSmtpFailed);
 }
 
+int SessionExceptionCode(int32_t clientError)
+{
+    switch (clientError) {
+    case SmtpClient::BadArgument:
+    case MailSocket::SocketFailed:
+    case MailSocket::HostUnknown:
+        return kSendFailed;
+    case SmtpClient::StorageExceeded:
+        return kStorageExceeded;
+    case SmtpClient::MailboxUnavailable:
+        return kRecipientRefused;
+    default:
+        return kSessionFailed;
+    }
+}
+
+// The recipients the server refused, joined with ", ".
+std::string RefusedRecipients(const SmtpClient& client)
+{
+    std::string names;
+    if (!client.refused)
+        return names;
+    const char* entry = reinterpret_cast<const char*>(client.refused->data);
+    for (uint32_t i = 0; i < client.refusedCount; ++i) {
+        names += (names.empty() ? "" : ", ") + std::string(entry);
+        entry += std::strlen(entry) + 1;
+    }
+    return names;
+}
+
 int MailExceptionCode(int32_t clientError)
 {
     switch (clientError) {
@@ -68,6 +106,47 @@ int MailExceptionCode(int32_t clientError)
 }
 
 } // namespace
+
+void RunSmtpSession(SmtpClient& client, uint32_t userID)
+{
+    HBasicString<> transcript;
+    const bool logged = GetGeneralServer()->GetMailLogPath(transcript, userID);
+    if (client.Send(nullptr, logged ? transcript.GetText() : nullptr))
+        return;
+    if (const char* reply = client.GetLastReply())
+        SetRequestParameter("ReplyString", HValue().SetString(reply));
+    const std::string unreached = RefusedRecipients(client);
+    if (!unreached.empty())
+        SetRequestParameter("UnreachedRecipients", HValue().SetString(unreached.c_str()));
+    HTHROW(HMailException, SessionExceptionCode(client.error));
+}
+
+void DeliverThroughMailQueue(SmtpClient&, uint32_t)
+{
+    HTHROW(HToolsException, kQueueUnavailable);
+}
+
+void SetMailContentTypeLookup(MailContentTypeLookup lookup)
+{
+    g_contentTypeLookup = lookup;
+}
+
+std::string MailContentTypeOf(const char* fileName)
+{
+    const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    std::string mainType;
+    std::string subType;
+    if (!dot || !dot[1] || !g_contentTypeLookup || !g_contentTypeLookup(dot + 1, mainType, subType) ||
+        mainType.empty())
+        return "application/octet-stream";
+    return subType.empty() ? mainType : mainType + "/" + subType;
+}
+
+bool UsesMailQueue(bool asked)
+{
+    HGeneralServer* server = GetGeneralServer();
+    return asked && server->IsCloudMode() && server->IsMailQueueOn();
+}
 
 uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback)
 {

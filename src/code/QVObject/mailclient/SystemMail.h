@@ -64,6 +64,29 @@ bool IsMailAccountReady(HObject* mailConfig);
 // "NotifySmart" is on, otherwise the user's "Mail".
 std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* switchKey, const char* kindKey,
                                   const char* addressKey, bool* mobile = nullptr);
+struct SmtpClient;
+
+// How a file name's extension gives a content type ("main", "sub"); the
+// program binds its type table at start-up.
+using MailContentTypeLookup = bool (*)(const char* extension, std::string& mainType, std::string& subType);
+void SetMailContentTypeLookup(MailContentTypeLookup lookup);
+// "main/sub" for the name's extension, the main type alone when the sub type
+// is empty; "application/octet-stream" when the lookup does not know it.
+std::string MailContentTypeOf(const char* fileName);
+
+// Runs the client's session, its transcript in the user's mail log when the
+// server keeps one. A failure sets the request parameter "ReplyString" to
+// the server's last reply and throws HMailException: 1112 when no
+// connection came about or a text could not be converted, 1114 for reply
+// 552, 1115 for a refused mailbox (450, 550, 553), 1113 otherwise. When the
+// server refused recipients (the message then went to none),
+// "UnreachedRecipients" names them, joined with ", ".
+void RunSmtpSession(SmtpClient& client, uint32_t userID);
+// The cloud's mail queue takes no mail yet: HToolsException 1, always.
+[[noreturn]] void DeliverThroughMailQueue(SmtpClient& client, uint32_t userID);
+// Whether a send through the cloud's mail queue was asked for and can be had.
+bool UsesMailQueue(bool asked);
+
 // Sends one text/plain mail to the address the deny list passed (1123 for
 // a denied host); to and bcc are comma-separated lists. A
 // Reply-To is added when replyTo is not empty.
