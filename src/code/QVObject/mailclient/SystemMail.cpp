@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
@@ -12,6 +13,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/MailSocket.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
@@ -25,7 +27,11 @@ constexpr int kPopBeforeSmtpFailed = 1113;
 constexpr int kSessionFailed = 1113;
 constexpr int kStorageExceeded = 1114;
 constexpr int kQueueUnavailable = 1;
-constexpr int kAuthRefused = 1114;
+constexpr int kNoClient = 2;
+constexpr int kRefused = 10201;
+constexpr int kSenderRefused = 14702;
+constexpr char kMailer[] = "Tarvex Quaden 10.8";
+constexpr char kUntitled[] = "notitle";
 constexpr int kRecipientRefused = 1115;
 constexpr int kNoRecipient = 14703;
 constexpr uint16_t kDefaultSmtpPort = 25;
@@ -91,20 +97,6 @@ std::string RefusedRecipients(const SmtpClient& client)
     return names;
 }
 
-int MailExceptionCode(int32_t clientError)
-{
-    switch (clientError) {
-    case SmtpClient::MailboxUnavailable:
-        return kRecipientRefused;
-    case SmtpClient::AuthRefused:
-        return kAuthRefused;
-    case SmtpClient::NoRecipients:
-        return kNoRecipient;
-    default:
-        return kSendFailed;
-    }
-}
-
 } // namespace
 
 void RunSmtpSession(SmtpClient& client, uint32_t userID)
@@ -144,8 +136,10 @@ std::string MailContentTypeOf(const char* fileName)
 
 bool UsesMailQueue(bool asked)
 {
+    if (!asked)
+        return false;
     HGeneralServer* server = GetGeneralServer();
-    return asked && server->IsCloudMode() && server->IsMailQueueOn();
+    return server->IsCloudMode() && server->IsMailQueueOn();
 }
 
 uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback)
@@ -217,32 +211,48 @@ std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* 
         *mobile = false;
     if (!settings || settings->GetProperty(switchKey)->GetInt() == 0)
         return {};
-    if (PropertyText(settings, kindKey) == "Other")
+    if (StrICmp(PropertyText(settings, kindKey).c_str(), "Other") == 0)
         return PropertyText(settings, addressKey);
     if (user->GetProperty("NotifySmart")->GetInt() != 0) {
         HObject* smart = user->GetObject("Smart");
         if (mobile)
-            *mobile = smart != nullptr;
+            *mobile = true;
         return smart ? PropertyText(smart, "Mail") : std::string();
     }
     return PropertyText(user, "Mail");
 }
 
 void SendPlainTextMail(const HSmtpServer& server, const SmtpAuthSettings& auth, const char* sender, const char* to,
-                       const char* bcc, const char* subject, const char* body, const char* replyTo)
+                       const char* bcc, const char* subject, const char* body, const char* replyTo,
+                       const PlainTextAttachment& attachment, bool useSystemSettings)
 {
-    const std::string address = CheckMailServerHostAllowed(server.host.c_str(), server.port);
+    const bool queue = UsesMailQueue(useSystemSettings);
+    const std::string address = queue ? std::string() : CheckMailServerHostAllowed(server.host.c_str(), server.port);
     HSmtpClient client;
     if (!client.SetServer(server.host.c_str(), server.port, server.encryption) ||
         (!address.empty() && !client.SetCheckedAddress(address.c_str())))
+        HTHROW(HToolsException, kNoClient);
+    if (!sender || !*sender || !client.SetFrom(sender))
+        HTHROW(HQVException, kSenderRefused);
+    if (replyTo && *replyTo && !client.SetReplyTo(replyTo))
         HTHROW(HMailException, kSendFailed);
+    const bool hasTo = to && *to;
+    const bool hasBcc = bcc && *bcc;
+    if ((!hasTo && !hasBcc) || (hasTo && !client.AddTo(to)) || (hasBcc && !client.AddBcc(bcc)))
+        HTHROW(HQVException, kNoRecipient);
+    if (!client.SetSubject(subject ? subject : "") || !client.SetBody(body ? body : "", "text/plain", nullptr))
+        HTHROW(HServerException, kRefused);
+    client.SetMailer(kMailer);
     if (auth.enabled)
         client.SetAuth(auth.type, auth.user.c_str(), auth.password.c_str());
-    const auto add = [](const char* list, auto addList) { return !list || !*list || addList(list); };
-    const bool composed = client.SetFrom(sender) && add(to, [&](const char* t) { return client.AddTo(t); }) &&
-                          add(bcc, [&](const char* t) { return client.AddBcc(t); }) &&
-                          add(replyTo, [&](const char* t) { return client.SetReplyTo(t); }) &&
-                          client.SetSubject(subject) && client.SetBody(body, "text/plain", nullptr);
-    if (!composed || !client.Send(nullptr, nullptr))
-        HTHROW(HMailException, MailExceptionCode(client.error));
+    if (attachment.text && *attachment.text) {
+        const char* name = attachment.name && *attachment.name ? attachment.name : kUntitled;
+        // A notice whose attachment cannot be held is dropped, as a whole.
+        if (!client.AddAttachment(attachment.text, static_cast<uint32_t>(std::strlen(attachment.text)),
+                                  MailContentTypeOf(name).c_str(), name, false))
+            return;
+    }
+    if (queue)
+        DeliverThroughMailQueue(client, LoginUserID());
+    RunSmtpSession(client, LoginUserID());
 }
