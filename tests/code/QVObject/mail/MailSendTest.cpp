@@ -44,15 +44,6 @@ public:
     }
 };
 
-bool TextContentType(const char* extension, std::string& mainType, std::string& subType)
-{
-    if (std::string(extension) != "txt")
-        return false;
-    mainType = "text";
-    subType = "plain";
-    return true;
-}
-
 class MailSendTest : public ::testing::Test {
 protected:
     MailSendTest()
@@ -65,7 +56,7 @@ protected:
         AddStoredUsers(store, {kOwner, kSecondUser});
         system.ActAs(kOwner);
         SetMailHostDenyListFolder((scratch.Path() + "/").c_str());
-        SetMailContentTypeLookup(&TextContentType);
+        SetMailContentTypeLookup(&TestContentType);
     }
     ~MailSendTest() override
     {

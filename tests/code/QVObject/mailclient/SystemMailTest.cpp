@@ -23,15 +23,6 @@ public:
     bool queue = false;
 };
 
-bool CsvContentType(const char* extension, std::string& mainType, std::string& subType)
-{
-    if (std::string(extension) != "csv")
-        return false;
-    mainType = "text";
-    subType = "csv";
-    return true;
-}
-
 class SystemMailTest : public ::testing::Test {
 protected:
     SystemMailTest()
@@ -39,7 +30,7 @@ protected:
         EXPECT_TRUE(store.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
         system.ActAs(kOwner);
         SetMailHostDenyListFolder((scratch.Path() + "/").c_str());
-        SetMailContentTypeLookup(&CsvContentType);
+        SetMailContentTypeLookup(&TestContentType);
     }
     ~SystemMailTest() override
     {
