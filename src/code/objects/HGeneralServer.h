@@ -56,4 +56,7 @@ public:
     virtual const char* GetMailSecretKey() { return ""; }
     // qv.ini [Server] "Cloud": true when the server runs as a cloud service.
     virtual bool IsCloudMode() { return false; }
+    // In cloud mode, whether mails go out through the service's mail queue
+    // instead of a session of their own.
+    virtual bool IsMailQueueOn() { return false; }
 };

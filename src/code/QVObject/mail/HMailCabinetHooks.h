@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct HMailCabinetHooks {
     // The user's hidden folder "Personal" (made on request, full access for
@@ -21,6 +22,8 @@ struct HMailCabinetHooks {
     int64_t (*getFileSize)(uint32_t fileID) = nullptr;
     // The folder's file size limit in bytes (0 or less: none).
     int64_t (*getFileSizeLimit)(uint32_t folderID) = nullptr;
+    // The file's "FileName"; empty when unknown.
+    std::string (*getFileName)(uint32_t fileID) = nullptr;
     // The acting user may not read the file ("DenyRead").
     bool (*isFileReadDenied)(uint32_t fileID) = nullptr;
     // Finishes (or reopens) the to-do.

@@ -27,6 +27,9 @@ struct HMailStoreHooks {
     // Closes the main store, forgets the login user, commits and closes the
     // other stores.
     void (*releaseStores)() = nullptr;
+    // Closes the main store alone and forgets the login user, so that a
+    // long send holds nothing of it; the personal stores stay open.
+    void (*releaseMainStore)() = nullptr;
     // Reopens the main store with userID as login user, and his personal
     // store.
     void (*reopenStores)(uint32_t userID) = nullptr;

@@ -2,29 +2,43 @@
 #include "QVObject/mailclient/SystemMail.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
+#include "TXTools/MailSocket.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
+#include "script/ScriptObjectSupport.h"
 
 namespace {
 
 constexpr int kSendFailed = 1112;
 constexpr int kPopBeforeSmtpFailed = 1113;
-constexpr int kAuthRefused = 1114;
+constexpr int kSessionFailed = 1113;
+constexpr int kStorageExceeded = 1114;
+constexpr int kQueueUnavailable = 1;
+constexpr int kNoClient = 2;
+constexpr int kRefused = 10201;
+constexpr int kSenderRefused = 14702;
+constexpr char kMailer[] = "Tarvex Quaden 10.8";
+constexpr char kUntitled[] = "notitle";
 constexpr int kRecipientRefused = 1115;
 constexpr int kNoRecipient = 14703;
 constexpr uint16_t kDefaultSmtpPort = 25;
 constexpr uint16_t kDefaultPop3Port = 110;
 
 SystemMailSecretReader g_secretReader = nullptr;
+MailContentTypeLookup g_contentTypeLookup = nullptr;
 
 std::string SystemMailSecret(HObject* mailConfig, const char* name)
 {
@@ -53,21 +67,80 @@ void LoginPopBeforeSmtp(HObject* mailConfig)
         HTHROW(HMailException, kPopBeforeSmtpFailed);
 }
 
-int MailExceptionCode(int32_t clientError)
+int SessionExceptionCode(int32_t clientError)
 {
     switch (clientError) {
+    case SmtpClient::BadArgument:
+    case MailSocket::SocketFailed:
+    case MailSocket::HostUnknown:
+        return kSendFailed;
+    case SmtpClient::StorageExceeded:
+        return kStorageExceeded;
     case SmtpClient::MailboxUnavailable:
         return kRecipientRefused;
-    case SmtpClient::AuthRefused:
-        return kAuthRefused;
-    case SmtpClient::NoRecipients:
-        return kNoRecipient;
     default:
-        return kSendFailed;
+        return kSessionFailed;
     }
 }
 
+// The recipients the server refused, joined with ", ".
+std::string RefusedRecipients(const SmtpClient& client)
+{
+    std::string names;
+    if (!client.refused)
+        return names;
+    const char* entry = reinterpret_cast<const char*>(client.refused->data);
+    for (uint32_t i = 0; i < client.refusedCount; ++i) {
+        names += (names.empty() ? "" : ", ") + std::string(entry);
+        entry += std::strlen(entry) + 1;
+    }
+    return names;
+}
+
 } // namespace
+
+void RunSmtpSession(SmtpClient& client, uint32_t userID)
+{
+    HBasicString<> transcript;
+    const bool logged = GetGeneralServer()->GetMailLogPath(transcript, userID);
+    if (client.Send(nullptr, logged ? transcript.GetText() : nullptr))
+        return;
+    if (const char* reply = client.GetLastReply())
+        SetRequestParameter("ReplyString", HValue().SetString(reply));
+    const std::string unreached = RefusedRecipients(client);
+    if (!unreached.empty())
+        SetRequestParameter("UnreachedRecipients", HValue().SetString(unreached.c_str()));
+    HTHROW(HMailException, SessionExceptionCode(client.error));
+}
+
+void DeliverThroughMailQueue(SmtpClient&, uint32_t)
+{
+    HTHROW(HToolsException, kQueueUnavailable);
+}
+
+void SetMailContentTypeLookup(MailContentTypeLookup lookup)
+{
+    g_contentTypeLookup = lookup;
+}
+
+std::string MailContentTypeOf(const char* fileName)
+{
+    const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;
+    std::string mainType;
+    std::string subType;
+    if (!dot || !dot[1] || !g_contentTypeLookup || !g_contentTypeLookup(dot + 1, mainType, subType) ||
+        mainType.empty())
+        return "application/octet-stream";
+    return subType.empty() ? mainType : mainType + "/" + subType;
+}
+
+bool UsesMailQueue(bool asked)
+{
+    if (!asked)
+        return false;
+    HGeneralServer* server = GetGeneralServer();
+    return server->IsCloudMode() && server->IsMailQueueOn();
+}
 
 uint16_t PortOf(HObject* settings, const char* key, uint16_t fallback)
 {
@@ -138,32 +211,48 @@ std::string GetForwardMailAddress(HObject* settings, HObject* user, const char* 
         *mobile = false;
     if (!settings || settings->GetProperty(switchKey)->GetInt() == 0)
         return {};
-    if (PropertyText(settings, kindKey) == "Other")
+    if (StrICmp(PropertyText(settings, kindKey).c_str(), "Other") == 0)
         return PropertyText(settings, addressKey);
     if (user->GetProperty("NotifySmart")->GetInt() != 0) {
         HObject* smart = user->GetObject("Smart");
         if (mobile)
-            *mobile = smart != nullptr;
+            *mobile = true;
         return smart ? PropertyText(smart, "Mail") : std::string();
     }
     return PropertyText(user, "Mail");
 }
 
 void SendPlainTextMail(const HSmtpServer& server, const SmtpAuthSettings& auth, const char* sender, const char* to,
-                       const char* bcc, const char* subject, const char* body, const char* replyTo)
+                       const char* bcc, const char* subject, const char* body, const char* replyTo,
+                       const PlainTextAttachment& attachment, bool useSystemSettings)
 {
-    const std::string address = CheckMailServerHostAllowed(server.host.c_str(), server.port);
+    const bool queue = UsesMailQueue(useSystemSettings);
+    const std::string address = queue ? std::string() : CheckMailServerHostAllowed(server.host.c_str(), server.port);
     HSmtpClient client;
     if (!client.SetServer(server.host.c_str(), server.port, server.encryption) ||
         (!address.empty() && !client.SetCheckedAddress(address.c_str())))
+        HTHROW(HToolsException, kNoClient);
+    if (!sender || !*sender || !client.SetFrom(sender))
+        HTHROW(HQVException, kSenderRefused);
+    if (replyTo && *replyTo && !client.SetReplyTo(replyTo))
         HTHROW(HMailException, kSendFailed);
+    const bool hasTo = to && *to;
+    const bool hasBcc = bcc && *bcc;
+    if ((!hasTo && !hasBcc) || (hasTo && !client.AddTo(to)) || (hasBcc && !client.AddBcc(bcc)))
+        HTHROW(HQVException, kNoRecipient);
+    if (!client.SetSubject(subject ? subject : "") || !client.SetBody(body ? body : "", "text/plain", nullptr))
+        HTHROW(HServerException, kRefused);
+    client.SetMailer(kMailer);
     if (auth.enabled)
         client.SetAuth(auth.type, auth.user.c_str(), auth.password.c_str());
-    const auto add = [](const char* list, auto addList) { return !list || !*list || addList(list); };
-    const bool composed = client.SetFrom(sender) && add(to, [&](const char* t) { return client.AddTo(t); }) &&
-                          add(bcc, [&](const char* t) { return client.AddBcc(t); }) &&
-                          add(replyTo, [&](const char* t) { return client.SetReplyTo(t); }) &&
-                          client.SetSubject(subject) && client.SetBody(body, "text/plain", nullptr);
-    if (!composed || !client.Send(nullptr, nullptr))
-        HTHROW(HMailException, MailExceptionCode(client.error));
+    if (attachment.text && *attachment.text) {
+        const char* name = attachment.name && *attachment.name ? attachment.name : kUntitled;
+        // A notice whose attachment cannot be held is dropped, as a whole.
+        if (!client.AddAttachment(attachment.text, static_cast<uint32_t>(std::strlen(attachment.text)),
+                                  MailContentTypeOf(name).c_str(), name, false))
+            return;
+    }
+    if (queue)
+        DeliverThroughMailQueue(client, LoginUserID());
+    RunSmtpSession(client, LoginUserID());
 }

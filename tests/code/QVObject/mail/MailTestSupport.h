@@ -186,6 +186,19 @@ public:
     }
 };
 
+// The content types of the file names the mail tests send ("txt", "csv"),
+// bound in place of the program's type table.
+inline bool TestContentType(const char* extension, std::string& mainType, std::string& subType)
+{
+    static const std::map<std::string, std::string> kTextTypes{{"txt", "plain"}, {"csv", "csv"}};
+    const auto found = kTextTypes.find(extension);
+    if (found == kTextTypes.end())
+        return false;
+    mainType = "text";
+    subType = found->second;
+    return true;
+}
+
 // The code a call throws (0: none), as the server's error page would get it.
 inline int Outcome(const std::function<void()>& call)
 {

@@ -164,7 +164,7 @@ TEST_F(ScheduleNotifyMailTest, HundredTwentyMembersGetThreeBlindCopyMails)
     EXPECT_EQ(Line(received, "#2 ").substr(0, 17), "#2 recipients=50 ");
     EXPECT_EQ(Line(received, "#3 ").substr(0, 17), "#3 recipients=20 ");
     EXPECT_EQ(received.find("off@example.jp"), std::string::npos);
-    EXPECT_EQ(Line(received, "headers="), "headers=Content-Transfer-Encoding,Content-Type,Date,From,Message-ID,Mime-Version,Subject");
+    EXPECT_EQ(Line(received, "headers="), "headers=Content-Transfer-Encoding,Content-Type,Date,From,Message-ID,Mime-Version,Subject,X-Mailer");
     EXPECT_EQ(Line(received, "Subject:"), "Subject: [登録] 週次ミーティング");
     EXPECT_EQ(Line(received, "From:"), "From: schedule@example.jp");
     EXPECT_NE(received.find("body:\n日時　　: 2024 年 5 月 13 日（月） 9:00 ～ 10:30\n予定　　:週次ミーティング\n"
@@ -182,7 +182,7 @@ TEST_F(ScheduleNotifyMailTest, LineBreaksInTheTitleStayInsideTheSubject)
     EXPECT_TRUE(NotifyScheduleByMail({alice}, event, kScheduleMailDelete, false, false));
     const std::string received = Received();
     EXPECT_EQ(Line(received, "#1 "), "#1 recipients=1 alice@example.jp");
-    EXPECT_EQ(Line(received, "headers="), "headers=Content-Transfer-Encoding,Content-Type,Date,From,Message-ID,Mime-Version,Subject");
+    EXPECT_EQ(Line(received, "headers="), "headers=Content-Transfer-Encoding,Content-Type,Date,From,Message-ID,Mime-Version,Subject,X-Mailer");
     EXPECT_EQ(Line(received, "Subject:"), "Subject: [削除] 会議  Bcc: victim@example.com  X-Injected: 1");
 }
 

@@ -14,12 +14,14 @@
 #include "QVObject/schedule/HCalendarEvent.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleClasses.h"
+#include "ArgumentsHost.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HDateTime.h"
 #include "objects/CalendarClasses.h"
 #include "objects/HArgs.h"
 #include "objects/HContainerList.h"
+#include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
@@ -162,6 +164,14 @@ inline ScheduleArgs RuleArgs(const HDate& first, const HDate& last, const HTime&
     return ScheduleArgs(RuleValues(first, last, start, end, kind, day));
 }
 
+// The process's server with its defaults, which the mail sends ask for (as
+// they ask the script host for the request's parameters).
+class ScheduleTestServer : public HGeneralServer {
+public:
+    ScheduleTestServer() { SetServer(this); }
+    ~ScheduleTestServer() override { SetServer(nullptr); }
+};
+
 class ScheduleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -223,6 +233,8 @@ protected:
 
     ScratchDirectory scratch;
     HSQLiteDatabase store;
+    ScheduleTestServer server;
+    ArgumentsHost host;
     ScheduleTestSystem system{store};
     HSharedCalendarMap* map = nullptr;
 };

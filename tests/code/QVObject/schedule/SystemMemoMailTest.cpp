@@ -220,7 +220,7 @@ TEST_F(SystemMemoMail, RefusedOrUnreachableServerCostsTheMailNotTheMemo)
              mailConfig->SetProperty("Name", "alice");
              mailConfig->SetProperty("_Password", "not-the-password");
          },
-         1114},
+         1113},
         // Header lines smuggled into the writer's address stop the mail.
         {"reply address with header lines", [&] { alice->SetProperty("Mail", "a@example.com\r\nBcc: victim@example.net"); },
          1112},
