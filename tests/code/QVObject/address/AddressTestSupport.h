@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ArgumentsHost.h"
+#include "common/StoredUsers.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressStore.h"
@@ -42,10 +43,8 @@ public:
         if (std::strcmp(name, "Address") == 0)
             return addressHidden ? nullptr : m_address.GetRoot();
         HObject* root = m_main.GetRoot();
-        if (std::strcmp(name, "Personal") == 0) {
-            HObject* personal = root->GetObject("Personal");
-            return personal && loginUser ? personal->GetObject(std::to_string(loginUser->GetID()).c_str()) : nullptr;
-        }
+        if (std::strcmp(name, "Personal") == 0)
+            return LoginUserPersonal(m_main, loginUser);
         return root->GetObject(name);
     }
 
@@ -80,30 +79,9 @@ protected:
 
     std::string AddressPath() const { return scratch / "address.odbx"; }
 
-    HTarget* MainChild(const char* name)
-    {
-        auto* child = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, child), 1);
-        return child;
-    }
-    HContainerList* MainList(const char* name)
-    {
-        auto* list = dynamic_cast<HContainerList*>(main.CreateObject("List"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, list), 1);
-        return list;
-    }
-    // A stored user named so, with a "Personal" root of its own.
-    HTarget* NewUser(const char* name)
-    {
-        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(users->AddTail(user), 1);
-        user->SetProperty("Name", name);
-        auto* personal = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot()->GetObject("Personal"))
-                      ->SetObject(std::to_string(user->GetID()).c_str(), personal),
-                  1);
-        return user;
-    }
+    HTarget* MainChild(const char* name) { return AddRootChild(main, name); }
+    HContainerList* MainList(const char* name) { return AddRootChild<HContainerList>(main, name, "List"); }
+    HTarget* NewUser(const char* name) { return AddStoredUser(main, users, name); }
     void As(HTarget* user, bool admin = false)
     {
         system.loginUser = user;

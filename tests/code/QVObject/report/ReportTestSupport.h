@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "ArgumentsHost.h"
+#include "common/StoredUsers.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportClasses.h"
@@ -66,10 +67,8 @@ public:
         if (std::strcmp(name, "Report") == 0)
             return reportHidden ? nullptr : m_report.GetRoot();
         HObject* root = m_main.GetRoot();
-        if (std::strcmp(name, "Personal") == 0) {
-            HObject* personal = root->GetObject("Personal");
-            return personal && loginUser ? personal->GetObject(std::to_string(loginUser->GetID()).c_str()) : nullptr;
-        }
+        if (std::strcmp(name, "Personal") == 0)
+            return LoginUserPersonal(m_main, loginUser);
         return root->GetObject(name);
     }
 
@@ -169,30 +168,9 @@ protected:
         As(writer);
     }
 
-    HTarget* MainChild(const char* name)
-    {
-        auto* child = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, child), 1);
-        return child;
-    }
-    HContainerList* MainList(const char* name)
-    {
-        auto* list = dynamic_cast<HContainerList*>(main.CreateObject("List"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, list), 1);
-        return list;
-    }
-    // A stored user named so, with a "Personal" root of its own.
-    HTarget* NewUser(const char* name)
-    {
-        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(users->AddTail(user), 1);
-        user->SetProperty("Name", name);
-        auto* personal = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot()->GetObject("Personal"))
-                      ->SetObject(std::to_string(user->GetID()).c_str(), personal),
-                  1);
-        return user;
-    }
+    HTarget* MainChild(const char* name) { return AddRootChild(main, name); }
+    HContainerList* MainList(const char* name) { return AddRootChild<HContainerList>(main, name, "List"); }
+    HTarget* NewUser(const char* name) { return AddStoredUser(main, users, name); }
     // Acts as the user (null: a guest).
     void As(HTarget* user, bool isAdmin = false)
     {

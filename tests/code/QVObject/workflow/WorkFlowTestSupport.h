@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ArgumentsHost.h"
+#include "common/StoredUsers.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
@@ -63,10 +64,8 @@ public:
         if (std::strcmp(name, "WorkFlow") == 0)
             return workflowOpen ? m_workflow.GetRoot() : nullptr;
         HObject* root = m_main.GetRoot();
-        if (std::strcmp(name, "Personal") == 0) {
-            HObject* personal = root->GetObject("Personal");
-            return personal && loginUser ? personal->GetObject(std::to_string(loginUser->GetID()).c_str()) : nullptr;
-        }
+        if (std::strcmp(name, "Personal") == 0)
+            return LoginUserPersonal(m_main, loginUser);
         return root->GetObject(name);
     }
 
@@ -92,31 +91,13 @@ public:
         RegisterWorkFlowClasses();
         ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
         ASSERT_TRUE(workflow.Create((scratch / "workflow.odbx").c_str(), 3, nullptr)) << workflow.GetErrorText();
-        users = MainChild<HContainerList>("Users", "List");
-        MainChild<HTarget>("Personal", "Object");
-        MainChild<HTarget>("Draft", "Object");
+        users = AddRootChild<HContainerList>(main, "Users", "List");
+        AddRootChild(main, "Personal");
+        AddRootChild(main, "Draft");
         ASSERT_TRUE(main.Commit(0));
     }
 
-    template <class Child>
-    Child* MainChild(const char* name, const char* className)
-    {
-        auto* child = dynamic_cast<Child*>(main.CreateObject(className));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot())->SetObject(name, child), 1);
-        return child;
-    }
-    // A stored user named so, with a "Personal" root of its own.
-    HTarget* NewUser(const char* name)
-    {
-        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(users->AddTail(user), 1);
-        user->SetProperty("Name", name);
-        auto* personal = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(static_cast<HTarget*>(main.GetRoot()->GetObject("Personal"))
-                      ->SetObject(std::to_string(user->GetID()).c_str(), personal),
-                  1);
-        return user;
-    }
+    HTarget* NewUser(const char* name) { return AddStoredUser(main, users, name); }
     // Users "U1" ... "Un" in `people`.
     void MakePeople(int count)
     {
