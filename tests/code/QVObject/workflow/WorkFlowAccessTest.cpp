@@ -61,7 +61,7 @@ public:
     // The parameters of an item named "x".
     HProperties& Named()
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         host.parameters.Add("Name")->GetValue().SetString("x");
         return host.parameters;
     }
@@ -105,7 +105,7 @@ const Operation kOperations[] = {
     {"ModifyItem", [](WorkFlowAccess& t) { ModifyItem(t.form->GetID(), t.item, "Text", t.Named()); }, 16308},
     {"CopyItems",
      [](WorkFlowAccess& t) {
-         t.host.parameters.RemoveAll();
+         t.host.parameters.DeleteAll();
          t.host.parameters.Add("IID")->GetValue().SetInt(static_cast<int32_t>(t.item));
          CopyItems(t.form->GetID(), "2", t.host.parameters);
      },

@@ -23,7 +23,7 @@ public:
     }
     HProperties& Args(std::initializer_list<std::pair<const char*, HValue>> values)
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (const auto& [name, value] : values)
             host.parameters.Add(name)->GetValue() = value;
         return host.parameters;
@@ -168,7 +168,7 @@ TEST_F(WorkFlowFormItems, RefusedParametersAppendNothing)
         {"Date", {{"Name", Text("d")}}, 10401},
     };
     for (const Refusal& r : refusals) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (const auto& [name, value] : r.args)
             host.parameters.Add(name)->GetValue() = value;
         EXPECT_EQ(ThrownCode<HToolsException>([&] { AddItem(form, r.type, host.parameters); }), r.code) << r.type;
@@ -215,7 +215,7 @@ TEST_F(WorkFlowFormItems, MovesKeepBlocksTogether)
         std::vector<uint32_t> ids;
         for (int i = 1; i <= 5; ++i)
             ids.push_back(Add("File", {{"Name", Text(std::to_string(i).c_str())}}));
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (int place : c.selected)
             host.parameters.Add("IID")->GetValue().SetInt(static_cast<int32_t>(ids[place - 1]));
         MoveItems(c.up, form, host.parameters);
@@ -257,7 +257,7 @@ TEST_F(WorkFlowFormItems, DefinitionCopyCarriesEveryTypesSettings)
                                                             {"Necessary", Text("1")}, {"Follow", Int(1)},
                                                             {"Separator", Text("-")}};
         args.insert(args.end(), s.args.begin(), s.args.end());
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (const auto& [name, value] : args)
             host.parameters.Add(name)->GetValue() = value;
         HObject* source = Item(AddItem(form, s.type, host.parameters));

@@ -197,7 +197,7 @@ TEST_F(WorkFlowRouteTemplates, ParsesTheStepPage)
 {
     auto parse = [&](std::initializer_list<std::pair<const char*, HValue>> args, int32_t& type,
                      std::vector<int32_t>& ids, int32_t& force) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (const auto& [name, value] : args)
             host.parameters.Add(name)->GetValue() = value;
         return ParseDefaultUsers(host.parameters, type, ids, force);
