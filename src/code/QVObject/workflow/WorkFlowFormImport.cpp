@@ -154,9 +154,15 @@ HTarget* Append(HObject* list, HObject* owner)
     return object;
 }
 
+HTarget* FindImportedForm(uint32_t formID)
+{
+    return InterfaceOf<HTarget>(InterfaceOf<HCollection>(GetForms())->GetByID(formID));
+}
+
+// The form being filled; the readers have checked that it is there.
 HTarget* FormBeingFilled(const HFormImportState& state)
 {
-    auto* form = InterfaceOf<HTarget>(InterfaceOf<HCollection>(GetForms())->GetByID(state.formID));
+    HTarget* form = FindImportedForm(state.formID);
     if (!form)
         HTHROW(HServerException, kNotMade);
     return form;
@@ -526,7 +532,6 @@ int ReadFormRowsFrom5(HFormImportState& state, const HCsvRow& fields, int versio
     if (state.itemsMarkerSeen)
         return ReadImportedItem(state, version, fields, state.formID);
     if (IsItemsMarker(fields)) {
-        FormBeingFilled(state);
         state.itemsMarkerSeen = true;
         return 0;
     }
@@ -547,7 +552,7 @@ int DetectLayout(HFormImportState& state, const HCsvRow& fields)
         state.version = point != std::string::npos && first.compare(point + 1, std::string::npos, "5") == 0 ? 6 : 5;
     } else if (fields.size() == 7) {
         state.version = 4;
-        return ReadFormRow(state, trimmed, false);
+        return ReadFormRowsV4(state, trimmed);
     } else {
         return kBadRow;
     }
@@ -603,6 +608,8 @@ int ImportFormRow(HFormImportState& state, const HCsvRow& fields)
 
 int ReadFormRowsV4(HFormImportState& state, const HCsvRow& fields)
 {
+    if (!FindImportedForm(state.formID))
+        return kNotMade;
     if (state.row == 1)
         return ReadFormRow(state, fields, false);
     if (state.row == 2)
@@ -612,19 +619,23 @@ int ReadFormRowsV4(HFormImportState& state, const HCsvRow& fields)
 
 int ReadFormRowsV5(HFormImportState& state, const HCsvRow& fields)
 {
+    if (!FindImportedForm(state.formID))
+        return kNotMade;
     return ReadFormRowsFrom5(state, fields, state.version == 6 ? 6 : 5);
 }
 
 int ReadFormRowsV9(HFormImportState& state, const HCsvRow& fields)
 {
+    if (!FindImportedForm(state.formID))
+        return kNotMade;
     return ReadFormRowsFrom5(state, fields, 9);
 }
 
 int ReadImportedItem(HFormImportState& state, int version, const HCsvRow& fields, uint32_t formID)
 {
-    auto* form = InterfaceOf<HTarget>(InterfaceOf<HCollection>(GetForms())->GetByID(formID));
+    HTarget* form = FindImportedForm(formID);
     if (!form)
-        HTHROW(HServerException, kNotMade);
+        return kNotMade;
     if (fields.size() < 3)
         return kBadRow;
     const uint32_t fileID = fields[0].empty() ? 0 : static_cast<uint32_t>(IntegerOf(fields[0]));

@@ -48,4 +48,7 @@ int ReadImportedItem(HFormImportState& state, int version, const HCsvRow& fields
 // user manages that folder. When any row fails, or the file gives the form
 // no name (10204 after its last row), every failed row is in failures and
 // the import is HWorkFlowException 16323 with nothing of it in the store.
+// A file of more than 100000 rows is HQVException 14013, also with nothing
+// stored. After a failed import every object pointer of the workflow store
+// taken before is void.
 HTarget* ImportWorkFlowForm(const char* path, const char* encoding, std::vector<HCsvRowFailure>& failures);

@@ -439,6 +439,41 @@ TEST_F(WorkFlowFormImport, BadRowsFailTheWholeImport)
     }
 }
 
+// The rows as the CSV reader hands them over, for a form that goes away
+// half way: every later row fails with 502 and writes nothing.
+TEST_F(WorkFlowFormImport, RowsOfAFormThatWentAwayFail)
+{
+    for (const Rows& rows : {Rows{{"Tarvex Quaden WorkFlow 9"}, {"f"}, {}, {"[Items]"}, {"1", "a", "String"}},
+                             Rows{{"f", "", "", "", "", "", ""}, {"A", "0"}, {"1", "a", "String"}}}) {
+        HFormImportState state;
+        const uint32_t formID = BeginFormImport(state)->GetID();
+        EXPECT_EQ(ImportFormRow(state, rows[0]), 0);
+        ASSERT_TRUE(InterfaceOf<HCollection>(GetForms())->RemoveByID(formID));
+        const int32_t forms = FormCount();
+        for (size_t i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(ImportFormRow(state, rows[i]), 502) << i;
+        EXPECT_EQ(FormCount(), forms);
+        EXPECT_EQ(ReadImportedItem(state, 9, rows.back(), formID), 502);
+    }
+}
+
+TEST_F(WorkFlowFormImport, AFileOfTooManyRowsLeavesNoForm)
+{
+    const int32_t forms = FormCount();
+    ASSERT_TRUE(workflow.Commit(0));
+    const std::string before = StoreSnapshot::Digest(workflow);
+    const std::string file = scratch / "long.csv";
+    const picojson::array row = {picojson::value("s"), picojson::value("0"), picojson::value("0")};
+    ASSERT_TRUE(WritePythonCsv(picojson::object{{"repeat", picojson::value(picojson::array{
+                                                                picojson::value(row), picojson::value(100001.0)})}},
+                               file, "utf-8"));
+    std::vector<HCsvRowFailure> failed;
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { ImportWorkFlowForm(file.c_str(), "", failed); }), 14013);
+    EXPECT_EQ(FormCount(), forms);
+    ASSERT_TRUE(workflow.Commit(0));
+    EXPECT_EQ(StoreSnapshot::Digest(workflow), before);
+}
+
 std::string FieldOf(const HValue& value)
 {
     if (value.IsEmpty())
