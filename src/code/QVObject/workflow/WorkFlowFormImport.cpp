@@ -204,6 +204,9 @@ int TakeCount(Cursor& cursor, const std::string& countText, size_t& count)
     return 0;
 }
 
+// The formula kind and its fields: the terms of a sum, or an operation's
+// operands (item ids of the file, kInteger) and constants (typed numbers,
+// kNumber), each operand and constant set only when not empty.
 int ReadFormula(HFormImportState& state, HObject* item, Cursor& cursor, const std::string& kindText)
 {
     const bool sum = StrICmp(kindText.c_str(), "Sum") == 0;
