@@ -4,42 +4,17 @@
 // never touched; the script host is an ArgumentsHost.
 #pragma once
 
-#include <string>
-
 #include "ArgumentsHost.h"
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
-#include "NoFileActions.h"
 #include "QVObject/address/AddressClasses.h"
+#include "StoreFuzzSystem.h"
 #include "objects/HDatabase.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HProperties.h"
-#include "objects/HSystemServices.h"
-#include "objects/HTarget.h"
 
-class AddressFuzzSystem : public HGeneralSystem {
+class AddressFuzzSystem : public StoreFuzzSystem {
 public:
-    explicit AddressFuzzSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~AddressFuzzSystem() override { SetSystem(nullptr); }
-    int IsLoggedIn() override { return user != nullptr; }
-    HObject* GetLoginUser() override { return user; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return m_files; }
-    HObject* GetObject(const char* name) override
-    {
-        const std::string wanted = name;
-        if (wanted == "Address")
-            return m_store.GetRoot();
-        return wanted == "Users" ? m_store.GetRoot()->GetObject("SystemUsers") : nullptr;
-    }
-
-    HObject* user = nullptr;
-
-private:
-    HDatabase& m_store;
-    NoFileActions m_files;
+    explicit AddressFuzzSystem(HDatabase& store) : StoreFuzzSystem(store, "Address") {}
 };
 
 // One fuzz run's request: a fresh in-memory store with the address classes

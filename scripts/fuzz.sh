@@ -24,6 +24,7 @@ TARGETS=(
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter
   addressindex addresssearch addresscsvrows mailhistory
+  workflowformimport
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
