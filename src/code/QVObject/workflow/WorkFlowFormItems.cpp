@@ -34,45 +34,12 @@ constexpr int kBadArgument = 10201;
 constexpr int kMissingValue = 10204;
 constexpr int kBadDate = 10401;
 
-enum ItemType { kString, kText, kDate, kBoolean, kRadio, kSelect, kFile, kNumber, kCalculation, kRouteSearch };
-
 constexpr const char* kTypeNames[] = {"String", "Text",   "Date",   "Boolean",     "Radio",
                                       "Select", "File",   "Number", "Calculation", "RouteSearch"};
 
 bool IsOperation(HObject* item)
 {
     return StrICmp(item->GetProperty("CalcType")->GetString(), "Operation") == 0;
-}
-
-int RequireType(const char* typeText)
-{
-    const int type = GetItemType(typeText);
-    if (type < 0)
-        HTHROW(HServerException, kBadArgument);
-    return type;
-}
-
-// The parameter as a number: an integer or a real stays, a text that is a
-// decimal number becomes a real; anything else is none (empty).
-HValue NumberValue(const HValue& value)
-{
-    if (value.GetTag() == HValue::kInteger || value.GetTag() == HValue::kReal)
-        return value;
-    const char* text = value.GetText();
-    if (!text || !*text)
-        return HValue();
-    const char* p = text + (*text == '+' || *text == '-');
-    bool digits = false;
-    bool point = false;
-    for (; *p; ++p) {
-        if (*p >= '0' && *p <= '9')
-            digits = true;
-        else if (*p == '.' && !point)
-            point = true;
-        else
-            return HValue();
-    }
-    return digits ? HValue().SetReal(std::strtod(text, nullptr)) : HValue();
 }
 
 void SetOrRemove(HObject* item, const char* name, const HValue& value)
@@ -131,12 +98,12 @@ HValue DefaultDate()
 // Every refusal of SetItemFromRequest, before anything is written.
 int CheckItemRequest(HObject* item, const HProperties& args, const char* typeText)
 {
-    const int type = RequireType(typeText ? typeText : item->GetProperty("Type")->GetString());
+    const int type = RequireItemType(typeText ? typeText : item->GetProperty("Type")->GetString());
     const HValue& name = ArgumentValue(args, "Name");
     const char* nameText = name.GetString();
     if (name.IsEmpty() || !nameText || !*nameText)
         HTHROW(HServerException, kMissingValue);
-    if (type == kDate && ArgumentValue(args, "Current").GetInt() == 0)
+    if (type == kItemDate && ArgumentValue(args, "Current").GetInt() == 0)
         DefaultDate();
     return type;
 }
@@ -153,9 +120,9 @@ void SetCalculation(HObject* item, const HProperties& args)
     }
     SetFromArgs(item, args, {"Operand1", "Operand2", "Operator"});
     if (item->GetProperty("Operand1")->IsEmpty())
-        SetOrRemove(item, "Number1", NumberValue(ArgumentValue(args, "Number1")));
+        SetOrRemove(item, "Number1", ItemNumberValue(ArgumentValue(args, "Number1")));
     if (item->GetProperty("Operand2")->IsEmpty())
-        SetOrRemove(item, "Number2", NumberValue(ArgumentValue(args, "Number2")));
+        SetOrRemove(item, "Number2", ItemNumberValue(ArgumentValue(args, "Number2")));
 }
 
 HCollection* FormItems(HObject* form, bool create)
@@ -192,6 +159,35 @@ int GetItemType(const char* typeText)
     return -1;
 }
 
+int RequireItemType(const char* typeText)
+{
+    const int type = GetItemType(typeText);
+    if (type < 0)
+        HTHROW(HServerException, kBadArgument);
+    return type;
+}
+
+HValue ItemNumberValue(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger || value.GetTag() == HValue::kReal)
+        return value;
+    const char* text = value.GetText();
+    if (!text || !*text)
+        return HValue();
+    const char* p = text + (*text == '+' || *text == '-');
+    bool digits = false;
+    bool point = false;
+    for (; *p; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digits = true;
+        else if (*p == '.' && !point)
+            point = true;
+        else
+            return HValue();
+    }
+    return digits ? HValue().SetReal(std::strtod(text, nullptr)) : HValue();
+}
+
 void SetItemFromRequest(HObject* item, const HProperties& args, const char* typeText)
 {
     const int type = CheckItemRequest(item, args, typeText);
@@ -199,34 +195,34 @@ void SetItemFromRequest(HObject* item, const HProperties& args, const char* type
         item->SetProperty("Type", typeText);
     SetFromArgs(item, args, {"Name", "Comment", "Necessary", "Follow", "Separator"});
     switch (type) {
-    case kString:
+    case kItemString:
         SetFromArgs(item, args, {"Size", "Default"});
         break;
-    case kBoolean:
+    case kItemBoolean:
         SetFromArgs(item, args, {"Default"});
         break;
-    case kText:
+    case kItemText:
         SetFromArgs(item, args, {"Cols", "Rows", "Default"});
         break;
-    case kDate:
+    case kItemDate:
         SetFromArgs(item, args, {"Current"});
         if (ArgumentValue(args, "Current").GetInt() == 0)
             item->SetProperty("Default", DefaultDate());
         break;
-    case kRadio:
-    case kSelect:
+    case kItemRadio:
+    case kItemSelect:
         SetChoices(item, ArgumentValue(args, "Items"));
-        if (type == kSelect)
+        if (type == kItemSelect)
             SetFromArgs(item, args, {"Default"});
         break;
-    case kNumber:
-        SetOrRemove(item, "Default", NumberValue(ArgumentValue(args, "Default")));
+    case kItemNumber:
+        SetOrRemove(item, "Default", ItemNumberValue(ArgumentValue(args, "Default")));
         SetFromArgs(item, args, {"Unit", "Pos", "Right"});
         break;
-    case kCalculation:
+    case kItemCalculation:
         SetCalculation(item, args);
         break;
-    case kRouteSearch:
+    case kItemRouteSearch:
         SetFromArgs(item, args, {"SearchType", "Unit", "Pos"});
         break;
     default:
@@ -270,7 +266,7 @@ HObject* CopyItems(uint32_t formID, const char* suffix, const HProperties& args)
         HObject* source = items->GetByID(argument->GetValue().GetDWord());
         if (!source)
             HTHROW(HServerException, 501);
-        RequireType(source->GetProperty("Type")->GetString());
+        RequireItemType(source->GetProperty("Type")->GetString());
         sources.push_back(source);
     }
     HObject* first = nullptr;
@@ -307,37 +303,43 @@ void MoveItems(bool up, uint32_t formID, const HProperties& args)
     RenewForm(form);
 }
 
-int InstantiateItem(HObject* target, HObject* source)
+void CopyCommonItemSettings(HObject* target, HObject* source)
 {
-    const char* typeText = source->GetProperty("Type")->GetString();
-    const int type = RequireType(typeText);
-    target->SetProperty("Type", typeText);
-    CopyProperties(target, source, {"Name", "Comment"});
+    CopyProperties(target, source, {"Type", "Name", "Comment"});
     target->SetProperty("Necessary", HValue().SetInt(source->GetProperty("Necessary")->GetInt()));
     CopyProperties(target, source, {"Follow", "Separator", "Default"});
+}
+
+int InstantiateItem(HObject* target, HObject* source, bool withFormula)
+{
+    const int type = RequireItemType(source->GetProperty("Type")->GetString());
+    CopyCommonItemSettings(target, source);
     switch (type) {
-    case kString:
+    case kItemString:
         CopyProperties(target, source, {"Size"});
         break;
-    case kText:
+    case kItemText:
         CopyProperties(target, source, {"Cols", "Rows"});
         break;
-    case kDate:
+    case kItemDate:
         CopyProperties(target, source, {"Current"});
         break;
-    case kRadio:
-    case kSelect:
+    case kItemRadio:
+    case kItemSelect:
         CopyList(target, source, "Items");
         break;
-    case kNumber:
+    case kItemNumber:
         CopyProperties(target, source, {"Size", "Unit", "Pos", "Right"});
         break;
-    case kRouteSearch:
+    case kItemRouteSearch:
         target->SetProperty("SearchType", HValue().SetInt(source->GetProperty("SearchType")->GetInt()));
         CopyProperties(target, source, {"Unit", "Pos"});
         break;
-    case kCalculation:
-        CopyProperties(target, source, {"Hidden", "Unit", "Decimal", "Pos", "Right", "CalcType"});
+    case kItemCalculation:
+        CopyProperties(target, source, {"Hidden", "Unit", "Decimal", "Pos", "Right"});
+        if (!withFormula)
+            break;
+        CopyProperties(target, source, {"CalcType"});
         if (!IsOperation(source)) {
             CopyList(target, source, "SumTerms");
             break;

@@ -12,9 +12,30 @@
 
 class HObject;
 class HProperties;
+class HValue;
+
+// The type numbers of the item type names.
+enum WorkFlowItemType : int {
+    kItemString,
+    kItemText,
+    kItemDate,
+    kItemBoolean,
+    kItemRadio,
+    kItemSelect,
+    kItemFile,
+    kItemNumber,
+    kItemCalculation,
+    kItemRouteSearch,
+};
 
 // 0 "String" ... 9 "RouteSearch" (ASCII case ignored), -1 for another text.
 int GetItemType(const char* typeText);
+// The same; HServerException 10201 for a text naming no type.
+int RequireItemType(const char* typeText);
+// A number as items keep it: an integer or a real stays, a text that is a
+// decimal number (optional sign, digits, one point) becomes a real;
+// anything else gives the empty value.
+HValue ItemNumberValue(const HValue& value);
 
 // A new item of the type at the end of the form's "Items", set from the
 // parameters; its id. Nothing is appended when the parameters are refused.
@@ -35,8 +56,12 @@ HObject* CopyItems(uint32_t formID, const char* suffix, const HProperties& args)
 void MoveItems(bool up, uint32_t formID, const HProperties& args);
 // The definition copy: the source's settings into the new target (no
 // value); the type number, 10201 for a source of no type. A calculation's
-// references still name the source's items.
-int InstantiateItem(HObject* target, HObject* source);
+// references still name the source's items; without formula a calculation
+// takes only its display settings (a request item computes from the form).
+int InstantiateItem(HObject* target, HObject* source, bool withFormula = true);
+// The settings every type keeps: "Type", "Name", "Comment", "Necessary"
+// (as an integer), "Follow", "Separator" and "Default".
+void CopyCommonItemSettings(HObject* target, HObject* source);
 
 // Pairs of (source item id, new item id) of one copy of a form.
 using HItemIdMap = std::vector<std::pair<uint32_t, uint32_t>>;

@@ -51,7 +51,7 @@ public:
     bool IsAdmin() override { return admin; }
     bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
     int32_t GetWorkFlowCountLimit() override { return workFlowCount; }
     // The main root's "Draft", when the request names a draft object.
@@ -77,6 +77,7 @@ public:
     int32_t requestTime = 1700000000;
     int32_t workFlowCount = kDefaultWorkFlowCount;
     RecordedFileActions actions;
+    std::string fileDirectory = "/nonexistent";
 
 private:
     HDatabase& m_main;
