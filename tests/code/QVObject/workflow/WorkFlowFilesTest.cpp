@@ -227,7 +227,7 @@ public:
     }
     HProperties& Params(std::initializer_list<std::pair<std::string, HValue>> values)
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (const auto& [name, value] : values)
             host.parameters.Add(name.c_str())->GetValue() = value;
         return host.parameters;

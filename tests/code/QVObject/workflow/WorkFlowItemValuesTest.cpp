@@ -63,7 +63,7 @@ public:
 
     HProperties& Set(const Params& values)
     {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         for (const auto& [name, value] : values)
             host.parameters.Add(name.c_str())->GetValue() = value;
         return host.parameters;
