@@ -9,23 +9,17 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "BenchFolder.h"
 #include "BenchSize.h"
-#include "NoFileActions.h"
+#include "MailBenchSystem.h"
 #include "PairedTiming.h"
 #include "QVObject/common/HFolder.h"
-#include "QVObject/mail/MailClasses.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
-#include "QVObject/myfolder/MyFolderClasses.h"
 #include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/SharedValues.h"
@@ -37,30 +31,6 @@ constexpr int32_t kFirstStamp = 1600000000;
 // Mails per transaction while the store is built; each ends with a close
 // and an open, so the cache holds one portion at a time.
 constexpr int kPortion = 10000;
-
-class BenchUser : public HObject {
-public:
-    uint32_t GetID() const override { return 2; }
-};
-
-class FolderSystem : public HGeneralSystem {
-public:
-    explicit FolderSystem(HSQLiteDatabase& store) : m_store(store) {}
-    int IsLoggedIn() override { return 1; }
-    HObject* GetLoginUser() override { return &m_user; }
-    int32_t GetRequestTime() override { return kFirstStamp; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return m_actions; }
-    HObject* GetObject(const char* name) override
-    {
-        return std::strcmp(name, "Personal") == 0 ? m_store.GetRoot()->GetObject("Personal") : nullptr;
-    }
-
-private:
-    HSQLiteDatabase& m_store;
-    NoFileActions m_actions;
-    BenchUser m_user;
-};
 
 struct Mail {
     uint32_t id;
@@ -86,18 +56,12 @@ bool IsRead(int i)
 
 // The store and the table, built once per process; the store is then open
 // for reading as a request has it.
-class FolderData {
+class FolderData : public MailBenchStore {
 public:
-    FolderData()
+    FolderData() : MailBenchStore("mail.odbx", kFirstStamp)
     {
-        RegisterMyFolderClasses();
-        RegisterMailClasses();
-        path = Folder().File("mail.odbx");
-        SetSystem(&system);
-        ready = store.Create(path.c_str(), 3, nullptr);
         if (!ready)
             return;
-        static_cast<HTarget*>(store.GetRoot())->SetObject("Personal", store.CreateObject("Object"));
         sqlite3_open(":memory:", &table);
         sqlite3_exec(table,
                      "CREATE TABLE mails (id INTEGER PRIMARY KEY, folder INTEGER, ctime INTEGER, size INTEGER, "
@@ -109,21 +73,11 @@ public:
             Fill(folders[which], which == 0 ? "small" : "large", sizes[which]);
         sqlite3_finalize(m_insert);
         sqlite3_exec(table, "COMMIT", nullptr, nullptr, nullptr);
-        ready = ready && store.Commit(1) && store.Close(nullptr) && store.Open(path.c_str(), 1, nullptr, 0, nullptr);
+        Reopen(false);
     }
 
-    bool Install()
-    {
-        SetSystem(&system);
-        return ready;
-    }
-
-    std::string path;
-    HSQLiteDatabase store;
-    FolderSystem system{store};
     BuiltFolder folders[2];
     sqlite3* table = nullptr;
-    bool ready = false;
 
 private:
     void Fill(BuiltFolder& folder, const char* name, int count)
@@ -148,7 +102,7 @@ private:
             sqlite3_step(m_insert);
             sqlite3_reset(m_insert);
             if (i % kPortion == kPortion - 1)
-                ready = store.Commit(1) && store.Close(nullptr) && store.Open(path.c_str(), 3, nullptr, 0, nullptr);
+                Reopen(true);
         }
     }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "QVObject/common/OffsetItem.h"
@@ -109,6 +110,13 @@ void LoadFilterHeaders(HStringList& names)
     }
 }
 
+// One place of the receive state's lists.
+struct ReceivedEntry {
+    HValue uid;
+    HValue stamp;
+    uint32_t mailID;
+};
+
 // The three parallel lists of an account's receive state: the UIDs still on
 // the server that were received, when each was first received, and the mail
 // each became (0 for a duplicate or a notification).
@@ -151,24 +159,40 @@ struct ReceiveState {
         mailID = at < mailIDs->GetCount() ? mailIDs->GetAt(at)->GetDWord() : 0;
         return true;
     }
+    // The entries in order, each list walked once: a lookup by place walks
+    // a list from its head, which over a long list would cost its square.
+    std::vector<ReceivedEntry> Entries()
+    {
+        std::vector<ReceivedEntry> entries;
+        entries.reserve(static_cast<size_t>(uids->GetCount()));
+        HVectorIterator* stamp = stamps->GetIterator();
+        HVectorIterator* id = mailIDs->GetIterator();
+        for (HVectorIterator* uid = uids->GetIterator(); uid->HasNext();) {
+            ReceivedEntry entry{*uid->GetNext(), HValue(), 0};
+            if (stamp->HasNext())
+                entry.stamp = *stamp->GetNext();
+            if (id->HasNext())
+                entry.mailID = id->GetNext()->GetDWord();
+            entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+    // The lists become the entries, in their order.
+    void Write(const std::vector<ReceivedEntry>& entries)
+    {
+        Clear();
+        for (const ReceivedEntry& entry : entries) {
+            uids->Add(entry.uid);
+            stamps->Add(entry.stamp);
+            HValue id;
+            mailIDs->Add(id.SetInt(static_cast<int32_t>(entry.mailID)));
+        }
+    }
     void Remove(const std::unordered_set<std::string>& gone)
     {
-        for (int32_t i = uids->GetCount() - 1; i >= 0; --i) {
-            if (gone.count(uids->GetAt(i)->GetString()))
-                RemoveAt(i);
-        }
-    }
-    void RemoveFirst(int32_t count)
-    {
-        for (int32_t i = count - 1; i >= 0; --i)
-            RemoveAt(i);
-    }
-    void RemoveAt(int32_t i)
-    {
-        for (HVector* list : {uids, stamps, mailIDs}) {
-            if (i < list->GetCount())
-                list->RemoveAt(i);
-        }
+        std::vector<ReceivedEntry> entries = Entries();
+        std::erase_if(entries, [&](const ReceivedEntry& entry) { return gone.count(entry.uid.GetString()) > 0; });
+        Write(entries);
     }
 
     HVector* uids;
@@ -360,21 +384,26 @@ void StoreSession(Session& session, HQVAccountItem& account, MailReceiveContext&
         ++session.handled;
         MailReceiveFault("stored");
     }
+    // The lists are written anew: in server order, every UID kept (leftovers
+    // stored at the start among them), a known one with its mail.
     ReceiveState state(account.accountID);
-    int32_t added = 0;
+    std::unordered_map<std::string, uint32_t> mailOfUid;
+    for (const ReceivedEntry& entry : state.Entries())
+        mailOfUid.emplace(entry.uid.GetString(), entry.mailID);
+    std::vector<ReceivedEntry> kept;
     for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
         const SessionMail& mail = session.mails[i];
         if (mail.status != SessionMail::Known && mail.status != SessionMail::Stored)
             continue;
-        uint32_t mailID = mail.mailID;
-        if (mail.status == SessionMail::Known)
-            state.Find(session.uids[i], mailID);
-        state.Append(session.uids[i], mail.stamp, mailID);
-        ++added;
+        ReceivedEntry entry{HValue(), mail.stamp, mail.mailID};
+        entry.uid.SetString(session.uids[i]);
+        if (mail.status == SessionMail::Known) {
+            const auto found = mailOfUid.find(session.uids[i]);
+            entry.mailID = found == mailOfUid.end() ? 0 : found->second;
+        }
+        kept.push_back(std::move(entry));
     }
-    // The entries listed before go: the new ones hold, in server order,
-    // every UID kept (leftovers stored at the start among them).
-    state.RemoveFirst(state.uids->GetCount() - added);
+    state.Write(kept);
 }
 
 // DELE of the given messages, at most kDeleteBatch; the UIDs the server

@@ -165,11 +165,14 @@ void FillReceivedUidMap(HVector& uids, HVector& stamps, int32_t now, HHashMapStr
     map.InitHashTable(static_cast<uint32_t>(count > 0 ? count : 0));
     HValue received;
     received.SetTimeStamp(now);
-    for (int32_t i = 0; i < count; ++i) {
-        const HValue* uid = uids.GetAt(i);
+    // Both lists are walked, not read by place: a lookup by place walks a
+    // list from its head, which over a long list would cost its square.
+    HVectorIterator* stampAt = parallel ? stamps.GetIterator() : nullptr;
+    for (HVectorIterator* uidAt = uids.GetIterator(); uidAt->HasNext();) {
+        const HValue* uid = uidAt->GetNext();
+        const HValue* stamp = stampAt && stampAt->HasNext() ? stampAt->GetNext() : nullptr;
         if (uid->GetTag() != HValue::kString || uid->IsEmpty())
             continue;
-        const HValue* stamp = parallel ? stamps.GetAt(i) : nullptr;
         map.SetAt(uid->GetText(), stamp && stamp->GetTag() == HValue::kTimeStamp ? *stamp : received);
     }
 }

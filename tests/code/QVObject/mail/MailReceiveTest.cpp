@@ -61,7 +61,7 @@ protected:
         ASSERT_TRUE(store.Create(StorePath().c_str(), 3, nullptr)) << store.GetErrorText();
         AddStoredUsers(store, {kOwner});
         system.ActAs(kOwner);
-        AddAccount();
+        accountID = AddLoopbackPop3Account(kOwner, dovecot.Port(), "alice", "alice@example.jp", "s3cret-Pass");
         Release();
         Reopen();
     }
@@ -79,20 +79,6 @@ protected:
     std::string StorePath() { return scratch / "main.odbx"; }
     std::string UserFolder() { return system.files + "/Personal/" + std::to_string(kOwner); }
 
-    void AddAccount()
-    {
-        const uint32_t serverID = AddListedMailServer([&](HObject* s) {
-            s->SetProperty("POP3", "127.0.0.1");
-            s->SetProperty("POP3Port", static_cast<int32_t>(dovecot.Port()));
-        });
-        HObject* user = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"))->GetByID(kOwner);
-        HObject* account = GetUserMailAccount(user, CreateUserMailAccount(kOwner));
-        accountID = account->GetID();
-        account->SetProperty("MailServerID", serverID);
-        account->SetProperty("Name", "alice");
-        account->SetProperty("Mail", "alice@example.jp");
-        WriteMailSecret(account, "_Password", kOwner, "s3cret-Pass");
-    }
     void SetLeave(int32_t on, int32_t spanDays)
     {
         HObject* account = GetMailAccount(accountID);
@@ -162,9 +148,15 @@ protected:
     {
         HObject* state = GetMailAccountData(GetPersonalMailObject(), accountID);
         HVector* uids = InterfaceOf<HVector>(state->GetObject("UIDs"));
+        return Texts(uids);
+    }
+    // A stored list's values in order (walked, as a place lookup walks the
+    // list from its head).
+    static std::vector<std::string> Texts(HVector* list)
+    {
         std::vector<std::string> out;
-        for (int32_t i = 0; uids && i < uids->GetCount(); ++i)
-            out.push_back(uids->GetAt(i)->GetString());
+        for (HVectorIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();)
+            out.push_back(it->GetNext()->GetString());
         return out;
     }
     // Files in the download folder (not the pending folder).
@@ -284,6 +276,98 @@ TEST_F(MailReceiveTest, LeaveOnServerTakesOnlyNewMessagesOverManyRuns)
         EXPECT_EQ(stored.size(), everStored.size());
         for (const auto& [tag, texts] : stored)
             EXPECT_EQ(texts.size(), 1u) << tag << " stored twice";
+    }
+}
+
+// A mailbox as large as long-kept mail makes it: 50,000 messages the account
+// received earlier and left on the server, written straight into the
+// maildir with their UID lists, beside 100 new ones. 1,500 of the kept ones
+// are past the span, more than one session deletes, and another client
+// takes ten away. Each run must take exactly the new messages, and the
+// lists must name exactly what the server still holds.
+TEST_F(MailReceiveTest, FiftyThousandKeptMessagesAndAHundredNew)
+{
+    constexpr int kKept = 50000, kOld = 1500, kNew = 100;
+    SetLeave(1, 3);
+    std::map<std::string, int32_t> model;  // UID on the server to its first receipt
+    const std::string keptText = Message("kept");
+    HObject* state = GetMailAccountData(GetPersonalMailObject(), accountID);
+    HVector* uids = InterfaceOf<HVector>(GetChildObject(state, "UIDs", IFACE_VECTOR, "Items"));
+    HVector* stamps = InterfaceOf<HVector>(GetChildObject(state, "ReceivedTimeStamps", IFACE_VECTOR, "Items"));
+    HVector* mailIDs = InterfaceOf<HVector>(GetChildObject(state, "MailIDs", IFACE_VECTOR, "Items"));
+    for (int i = 0; i < kKept; ++i) {
+        const std::string uid = std::to_string(100000 + i) + ".kept";
+        const int32_t received = system.now - (i % (kKept / kOld) == 0 ? 5 : 1) * 86400;
+        Deliver(uid, keptText);
+        model[uid] = received;
+        HValue value;
+        uids->Add(value.SetString(uid.c_str()));
+        stamps->Add(value.SetTimeStamp(received));
+        mailIDs->Add(value.SetInt(0));
+    }
+    Release();
+    Reopen();
+    for (int i = 0; i < 10; ++i) {
+        const std::string gone = std::to_string(100000 + i * 7 + 1) + ".kept";
+        TakeFromServer(gone);
+        model.erase(gone);
+    }
+    std::set<std::string> everNew;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::set<std::string> fresh;
+        for (int i = 0; i < kNew; ++i) {
+            const std::string uid = std::to_string(200000 + run * kNew + i) + ".new";
+            Deliver(uid, Message("n" + uid));
+            fresh.insert(uid);
+        }
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+        // The model: the new ones are taken now; of those past the span,
+        // the server deletes at most 1,000 a session.
+        for (const std::string& uid : fresh)
+            model[uid] = system.now;
+        std::set<std::string> old;
+        for (const auto& [uid, received] : model) {
+            if (received < system.now - 3 * 86400)
+                old.insert(uid);
+        }
+        const std::set<std::string> server = OnServer();
+        size_t oldLeft = 0;
+        for (const auto& [uid, received] : model) {
+            if (old.count(uid)) {
+                oldLeft += server.count(uid);
+            } else {
+                EXPECT_TRUE(server.count(uid)) << uid << " left the server within the span";
+            }
+        }
+        EXPECT_EQ(oldLeft, old.size() > 1000 ? old.size() - 1000 : 0);
+        for (auto it = model.begin(); it != model.end();)
+            it = server.count(it->first) ? std::next(it) : model.erase(it);
+        EXPECT_EQ(server.size(), model.size()) << "the server holds what the model does";
+        const std::vector<std::string> listed = ListedUids();
+        EXPECT_EQ(listed.size(), model.size()) << "no UID twice";
+        EXPECT_TRUE(std::set<std::string>(listed.begin(), listed.end()) == server) << "the lists name the server's";
+        HVector* times = InterfaceOf<HVector>(
+            GetChildObject(GetMailAccountData(GetPersonalMailObject(), accountID), "ReceivedTimeStamps",
+                           IFACE_VECTOR, "Items"));
+        ASSERT_EQ(times->GetCount(), static_cast<int32_t>(listed.size()));
+        size_t wrongStamps = 0, at = 0;
+        for (HVectorIterator* it = times->GetIterator(); it->HasNext(); ++at) {
+            const int32_t stamp = it->GetNext()->GetTimeStamp();
+            wrongStamps += model.count(listed[at]) && stamp != model[listed[at]];
+        }
+        EXPECT_EQ(wrongStamps, 0u) << "a kept UID keeps the time of its first receipt";
+        // Only the new ones were downloaded, each once.
+        everNew.insert(fresh.begin(), fresh.end());
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), everNew.size());
+        for (const std::string& uid : everNew)
+            EXPECT_EQ(stored.count("n" + uid), 1u) << uid;
+        EXPECT_EQ(stored.count("kept"), 0u) << "a kept message was downloaded again";
+        EXPECT_TRUE(Downloads().empty());
+        system.now += 3600;
     }
 }
 

@@ -18,6 +18,8 @@
 #include <utility>
 
 #include "ArgumentsHost.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailServers.h"
 #include "RecordedFileActions.h"
 #include "TXTools/HException.h"
@@ -147,6 +149,24 @@ inline uint32_t AddListedMailServer(const std::function<void(HObject*)>& fill)
     InterfaceOf<HCollection>(list)->AddTail(server);
     fill(server);
     return server->GetID();
+}
+
+// A POP3 account of the stored user on a new listed server at
+// 127.0.0.1:port, logging in as name with the password; its id.
+inline uint32_t AddLoopbackPop3Account(uint32_t userID, uint16_t port, const char* name, const char* address,
+                                       const char* password)
+{
+    const uint32_t serverID = AddListedMailServer([&](HObject* s) {
+        s->SetProperty("POP3", "127.0.0.1");
+        s->SetProperty("POP3Port", static_cast<int32_t>(port));
+    });
+    HObject* user = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"))->GetByID(userID);
+    HObject* account = GetUserMailAccount(user, CreateUserMailAccount(userID));
+    account->SetProperty("MailServerID", serverID);
+    account->SetProperty("Name", name);
+    account->SetProperty("Mail", address);
+    WriteMailSecret(account, "_Password", userID, password);
+    return account->GetID();
 }
 
 // Carries out the recorded moves and removals as the shell does after the
