@@ -54,6 +54,10 @@ public:
     // qv.ini [Server] "MailSecretKey": the 64 hexadecimal digits of the key
     // that seals the mail passwords and tokens at rest; empty without one.
     virtual const char* GetMailSecretKey() { return ""; }
+    // debug.ini [AutoReceive] "Disable" (1) and "Interval" (minutes, 0
+    // when not set): the automatic receiving of every user's mail.
+    virtual bool IsAutoReceiveDisabled() { return false; }
+    virtual int32_t GetAutoReceiveInterval() { return 0; }
     // qv.ini [Server] "Cloud": true when the server runs as a cloud service.
     virtual bool IsCloudMode() { return false; }
     // In cloud mode, whether mails go out through the service's mail queue

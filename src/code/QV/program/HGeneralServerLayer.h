@@ -23,6 +23,8 @@ public:
     const char* GetScriptFileName() override { return GetProgramFileName() ? GetProgramFileName() : ""; }
     const char* GetMailSecretKey() override { return GetSettings().mailSecretKey.GetText(); }
     bool IsCloudMode() override { return GetSettings().cloud; }
+    bool IsAutoReceiveDisabled() override { return GetSettings().autoReceiveDisabled; }
+    int32_t GetAutoReceiveInterval() override { return GetSettings().autoReceiveInterval; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a
     // parameter "backup" makes the system read-only (no store is opened for
     // writing).

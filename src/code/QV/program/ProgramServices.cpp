@@ -5,6 +5,7 @@
 
 #include "QV/program/AddressHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
+#include "QV/program/MailRunHooks.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
@@ -46,4 +47,5 @@ void InstallProgramServices()
     InstallAddressHooks();
     GetUserDataHooks().removeStatusFiles = &RemoveUserStatusFiles;
     SetSystemMailSecretReader(&ReadSystemMailSecret);
+    InstallMailRunHooks();
 }

@@ -151,9 +151,10 @@ protected:
     virtual bool GetSessionValue(const char* name, HBasicString<>& value);
     // The time card's arrival stamp of the first page after a login.
     virtual void StampTimeCardAtLogin();
-    // The post-login mail count; nothing until the mail application fills
-    // it.
-    virtual void CountNewMailAtLogin(bool /*ignoreMailErrors*/) {}
+    // The post-login mail count through the bound count
+    // (CountNewMailForLogin); ignoreMailErrors on the first page after a
+    // login.
+    virtual void CountNewMailAtLogin(bool ignoreMailErrors);
     // Whether the application module is switched on.
     virtual bool IsModuleAvailable(const char* module) { return m_modules.IsAvailable(module); }
 

@@ -13,6 +13,7 @@
 #include "QV/system/HSession.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/LoginCookie.h"
+#include "QV/system/NewMailCountHook.h"
 #include "QV/system/OpenAuthCookie.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/schedule/TimeCardLogic.h"
@@ -277,6 +278,11 @@ void HQVSystem::Logout()
             SetCookie("QVINDEXSTATE", "", 0, "", nullptr, false);
     }
     HGeneralSystemLayer::Logout();
+}
+
+void HQVSystem::CountNewMailAtLogin(bool ignoreMailErrors)
+{
+    CountNewMailForLogin(ignoreMailErrors);
 }
 
 void HQVSystem::RequireLogin()

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,8 +18,10 @@
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailAutoForward.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFilters.h"
+#include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailReceiveLock.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSizes.h"
@@ -27,9 +30,12 @@
 #include "QVObject/mail/ReceivedMailStore.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
+#include "QVObject/mailformat/MailDate.h"
+#include "QVObject/mailformat/MimeEntity.h"
 #include "TXTools/Directories.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringList.h"
+#include "objects/HContainerList.h"
 #include "objects/HFileActions.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
@@ -266,32 +272,6 @@ void TakeLeftovers(MailReceiveContext& context, ReceiveCounts& counts, HQVAccoun
     HTHROW(HMailException, code);
 }
 
-[[noreturn]] void RaiseConnectError(Pop3Client& pop)
-{
-    const uint32_t error = pop.error;
-    if (error == Pop3Client::MissingArgument || error == static_cast<uint32_t>(MailSocket::SocketFailed) ||
-        error == static_cast<uint32_t>(MailSocket::HostUnknown))
-        RaiseSessionError(pop, kConnectFailed);
-    if (error == Pop3Client::UserRefused || error == Pop3Client::LoginRefused)
-        RaiseSessionError(pop, kLoginRefused);
-    RaiseSessionError(pop, kReceiveFailed);
-}
-
-void StartSession(HPop3Client& pop, HQVAccountItem& account, MailReceiveContext& context)
-{
-    const std::string checked = CheckMailServerHost(account.host.c_str(), account.port);
-    if (!account.provider.empty() &&
-        !SaveOAuthRefreshToken(account.provider.c_str(), context.userID, account.accountID, account.refreshToken,
-                               account.password)) {
-        SetRequestParameter("LastErrorOccurredAccountId", IntegerValue(static_cast<int32_t>(account.accountID)));
-        HTHROW(HMailException, kTokenRefused);
-    }
-    if (!pop.SetAccount(account.user.c_str(), account.password.c_str(), account.host.c_str(), account.port,
-                        account.encryption) ||
-        (!checked.empty() && !pop.SetCheckedAddress(checked.c_str())))
-        HTHROW(HToolsException, 2);
-}
-
 // One message of the session.
 struct SessionMail {
     enum Status { New, Known, Downloaded, Stored };
@@ -306,6 +286,7 @@ struct Session {
     uint32_t* sizes = nullptr;
     std::vector<SessionMail> mails;
     uint32_t handled = 0;
+    std::vector<HMailErrorData> oversized;  // to be listed in "ErrMails"
 };
 
 // Marks the messages the UID map names, and returns which of them the
@@ -330,6 +311,94 @@ std::vector<uint32_t> MarkKnown(Session& session, HQVAccountItem& account)
     return give;
 }
 
+bool IsOversized(const Session& session, const HQVAccountItem& account, uint32_t i)
+{
+    return session.sizes && account.receiveLimitKB > 0 &&
+           static_cast<uint64_t>(session.sizes[i]) > static_cast<uint64_t>(account.receiveLimitKB) * 1024;
+}
+
+std::string HeaderText(MimeEntity& entity, const char* name)
+{
+    HByteBuffer value;
+    if (!entity.GetHeader(name, value, nullptr) || !value.data)
+        return std::string();
+    return std::string(value.Text(), value.length);
+}
+
+// Date, From and Subject of message i from its header block; left empty
+// when TOP fails, so that the mail is listed all the same.
+HMailErrorData ReadOversizeHeaders(HPop3Client& pop, uint32_t i)
+{
+    HMailErrorData data;
+    data.index = static_cast<int32_t>(i);
+    MimeEntity entity;
+    entity.Init();
+    if (pop.Fetch(i, entity, true)) {
+        HBasicString<> date(HeaderText(entity, "Date").c_str());
+        time_t when = 0;
+        if (!date.IsEmpty() && ParseMailDate(&when, date))
+            data.date = when;
+        data.from = HeaderText(entity, "From");
+        data.subject = HeaderText(entity, "Subject");
+    }
+    entity.Free();
+    return data;
+}
+
+// The key of an oversized mail counts as seen again in this run; its
+// headers are read only when "ErrMails" does not list it yet.
+void ReportOversized(HPop3Client& pop, Session& session, const HQVAccountItem& account,
+                     const MailReceiveContext& context, ReceiveCounts& counts, uint32_t i)
+{
+    std::string key = ErrorMailKey(account.accountID, session.uids[i]);
+    if (!context.errorKeys.count(key))
+        session.oversized.push_back(ReadOversizeHeaders(pop, i));
+    counts.reportedKeys.push_back(std::move(key));
+}
+
+void ListOversized(const Session& session, const HQVAccountItem& account)
+{
+    if (session.oversized.empty())
+        return;
+    HContainerList* list = GetErrorMailList();
+    for (const HMailErrorData& data : session.oversized) {
+        HObject* entry = CreateObjectByClassName(HMail::kClassName, list);
+        if (!entry || !list->AddTail(entry))
+            HTHROW(HServerException, kServerError);
+        entry->SetProperty("UID", session.uids[data.index]);
+        entry->SetProperty("Size", HValue().SetInt(static_cast<int32_t>(session.sizes[data.index])));
+        entry->SetProperty("MailAccountID", HValue().SetInt(static_cast<int32_t>(account.accountID)));
+        if (data.date > 0)
+            entry->SetProperty("TimeStamp", HValue().SetTimeStamp(static_cast<int32_t>(data.date)));
+        entry->SetProperty("From", data.from.c_str());
+        entry->SetProperty("Subject", data.subject.c_str());
+    }
+}
+
+// The entries listed at the start of the run whose mail no session saw.
+void PruneErrorMails(const MailReceiveContext& context, const ReceiveCounts& counts)
+{
+    const std::set<std::string> seen(counts.reportedKeys.begin(), counts.reportedKeys.end());
+    HContainerList* list = nullptr;
+    for (const auto& [key, id] : context.errorKeys) {
+        if (seen.count(key))
+            continue;
+        if (!list)
+            list = GetErrorMailList();
+        list->RemoveByID(id);
+    }
+}
+
+void LoadErrorKeys(MailReceiveContext& context)
+{
+    for (HIterator* it = GetErrorMailList()->GetIterator(); it->HasNext();) {
+        HObject* entry = it->GetNext();
+        const char* uid = entry->GetProperty("UID")->GetText();
+        const std::string key = ErrorMailKey(entry->GetProperty("MailAccountID")->GetDWord(), uid ? uid : "");
+        context.errorKeys.emplace(key, entry->GetID());
+    }
+}
+
 // Whether the size rules let message i into this run.
 bool FitsRun(const Session& session, const HQVAccountItem& account, const ReceiveCounts& counts, uint32_t i)
 {
@@ -343,12 +412,19 @@ bool FitsRun(const Session& session, const HQVAccountItem& account, const Receiv
 }
 
 void Download(HPop3Client& pop, Session& session, HQVAccountItem& account, MailReceiveContext& context,
-              ReceiveCounts& counts)
+              ReceiveCounts& counts, int skipOversizeReport)
 {
     const std::string folder = MailFolderOf(context.userID);
     const std::string temporary = UserFolder(context.userID, "tmp");
     for (uint32_t i = 0; i < session.count && session.uids[i]; ++i) {
-        if (session.mails[i].status != SessionMail::New || !FitsRun(session, account, counts, i))
+        if (session.mails[i].status != SessionMail::New)
+            continue;
+        if (IsOversized(session, account, i)) {
+            if (!skipOversizeReport)
+                ReportOversized(pop, session, account, context, counts, i);
+            continue;
+        }
+        if (!FitsRun(session, account, counts, i))
             continue;
         if (counts.downloaded >= kMaxDownloads)
             break;
@@ -404,6 +480,7 @@ void StoreSession(Session& session, HQVAccountItem& account, MailReceiveContext&
         kept.push_back(std::move(entry));
     }
     state.Write(kept);
+    ListOversized(session, account);
 }
 
 // DELE of the given messages, at most kDeleteBatch; the UIDs the server
@@ -429,6 +506,32 @@ void EndEmptySession(HPop3Client& pop, HQVAccountItem& account, MailReceiveConte
 }
 
 }  // namespace
+
+[[noreturn]] void RaiseReceiveError(Pop3Client& pop, int otherCode)
+{
+    const uint32_t error = pop.error;
+    if (error == Pop3Client::MissingArgument || error == static_cast<uint32_t>(MailSocket::SocketFailed) ||
+        error == static_cast<uint32_t>(MailSocket::HostUnknown))
+        RaiseSessionError(pop, kConnectFailed);
+    if (error == Pop3Client::UserRefused || error == Pop3Client::LoginRefused)
+        RaiseSessionError(pop, kLoginRefused);
+    RaiseSessionError(pop, otherCode);
+}
+
+void StartReceiveSession(HPop3Client& pop, HQVAccountItem& account, const MailReceiveContext& context)
+{
+    const std::string checked = CheckMailServerHost(account.host.c_str(), account.port);
+    if (!account.provider.empty() &&
+        !SaveOAuthRefreshToken(account.provider.c_str(), context.userID, account.accountID, account.refreshToken,
+                               account.password)) {
+        SetRequestParameter("LastErrorOccurredAccountId", IntegerValue(static_cast<int32_t>(account.accountID)));
+        HTHROW(HMailException, kTokenRefused);
+    }
+    if (!pop.SetAccount(account.user.c_str(), account.password.c_str(), account.host.c_str(), account.port,
+                        account.encryption) ||
+        (!checked.empty() && !pop.SetCheckedAddress(checked.c_str())))
+        HTHROW(HToolsException, 2);
+}
 
 void SetMailReceiveFault(void (*fault)(const char* step))
 {
@@ -472,6 +575,20 @@ bool UidOfDownloadFile(const char* name, uint32_t accountID, std::string& uid)
     return true;
 }
 
+HContainerList* GetErrorMailList()
+{
+    auto* list = dynamic_cast<HContainerList*>(
+        GetChildObject(GetPersonalMailObject(), "ErrMails", IFACE_COLLECTION, HContainerList::kClassName));
+    if (!list)
+        HTHROW(HServerException, kServerError);
+    return list;
+}
+
+std::string ErrorMailKey(uint32_t accountID, const char* uid)
+{
+    return std::to_string(accountID) + "-" + uid;
+}
+
 bool CommitPersonalStore()
 {
     HMailStoreHooks& hooks = GetMailStoreHooks();
@@ -481,6 +598,19 @@ bool CommitPersonalStore()
         hooks.releaseStores();
     g_released = true;
     return true;
+}
+
+void DropPersonalStore()
+{
+    HMailStoreHooks& hooks = GetMailStoreHooks();
+    if (g_released)
+        return;
+    if (!hooks.dropStores || !hooks.reopenStores) {
+        CommitPersonalStore();
+        return;
+    }
+    hooks.dropStores();
+    g_released = true;
 }
 
 void ReopenPersonalStore(uint32_t userID)
@@ -519,7 +649,10 @@ int StoreDownloadedMail(MailReceiveContext& context, ReceiveCounts* counts, cons
     mail->SetProperty("MailAccountID", value.SetInt(static_cast<int32_t>(accountID)));
     mail->SetProperty("RTime", RequestTimeStamp());
     mail->SetProperty("Size", value.SetInt(size));
-    FileReceivedMail(mail);
+    HFolder* folder = SelectMailFolderByFilters(mail);
+    PlaceReceivedMail(mail, folder);
+    if (counts && folder == GetMailInboxFolder())
+        counts->inboxMails.push_back(mail->GetID());
     AdjustMailSize(true, false, false, false, static_cast<uint64_t>(size));
     context.usedBytes += static_cast<uint64_t>(size);
     mailID = mail->GetID();
@@ -536,7 +669,7 @@ void LoadReceiveContext(MailReceiveContext& context, int strict, int full)
 }
 
 void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
-                         int /*skipOversizeReport*/, std::vector<uint32_t>& /*forwardIds*/)
+                         int skipOversizeReport, std::vector<uint32_t>& /*forwardIds*/)
 {
     if (context.quotaMB && context.usedBytes > static_cast<uint64_t>(context.quotaMB) * kMiB) {
         SetRequestParameter("UserLimit", IntegerValue(context.quotaMB));
@@ -544,7 +677,7 @@ void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, R
     }
     CheckMailElementCount();
     HPop3Client pop;
-    StartSession(pop, account, context);
+    StartReceiveSession(pop, account, context);
 
     HStringList headers;
     LoadFilterHeaders(headers);
@@ -559,7 +692,7 @@ void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, R
     session.count = pop.Open(account.loginKind, logged ? logPath.GetText() : nullptr);
     if (session.count == 0) {
         if (pop.error != Pop3Client::NoError)
-            RaiseConnectError(pop);
+            RaiseReceiveError(pop, kReceiveFailed);
         EndEmptySession(pop, account, context);
         return;
     }
@@ -576,7 +709,7 @@ void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, R
         pop.Quit();
         HTHROW(HQVException, kServerMailCount);
     }
-    Download(pop, session, account, context, counts);
+    Download(pop, session, account, context, counts, skipOversizeReport);
 
     ReopenPersonalStore(context.userID);
     StoreSession(session, account, context, counts, headers, fresh);
@@ -612,8 +745,10 @@ void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
     const HReceiveLock lock = OpenReceiveLock("Personal", userID, 10);
     MailReceiveContext context;
     LoadReceiveContext(context, 1, 1);
+    LoadErrorKeys(context);
     ReceiveCounts counts;
     std::vector<uint32_t> forwardIds;
+    const bool forward = GetGeneralServer()->IsCloudMode() && HasAutoForwardRules(GetPersonalMailObject());
     for (HItems<HQVAccountItem>::Position at = context.accounts.GetHeadPosition(); at;) {
         HQVAccountItem* account = context.accounts.GetNextItem(at);
         try {
@@ -626,10 +761,13 @@ void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
             throw;
         }
     }
+    if (forward && !counts.inboxMails.empty())
+        AutoForwardMails(userID, counts.inboxMails);
     ReopenPersonalStore(userID);
     HObject* mail = GetPersonalMailObject();
     mail->SetProperty("NewMails", IntegerValue(counts.newMails));
     mail->SetProperty("NotifyMails", IntegerValue(counts.notifyMails));
+    PruneErrorMails(context, counts);
     if (counts.overQuota) {
         SetRequestParameter("UserLimit", IntegerValue(context.quotaMB));
         HTHROW(HQVException, kOverUserLimit);

@@ -7,13 +7,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "QVObject/mail/ReceiveAccounts.h"
 #include "objects/HItems.h"
 
+class HContainerList;
+class HPop3Client;
 class HStringList;
+struct Pop3Client;
 
 // What a run needs while no store is open, copied at its start.
 struct MailReceiveContext {
@@ -22,6 +26,9 @@ struct MailReceiveContext {
     uint64_t usedBytes = 0;   // the user's stored mail size
     int32_t elementCount = 0; // "Count" of the element map
     HItems<HQVAccountItem> accounts;
+    // The "ErrMails" entries at the start of the run: ErrorMailKey to the
+    // entry's id (the first entry of a key).
+    std::map<std::string, uint32_t> errorKeys;
 };
 
 struct ReceiveCounts {
@@ -30,6 +37,10 @@ struct ReceiveCounts {
     int32_t downloaded = 0;
     uint32_t downloadedBytes = 0;
     bool overQuota = false;     // a mail was left on its server for the quota
+    // The ErrorMailKey of every oversized mail the sessions saw.
+    std::vector<std::string> reportedKeys;
+    // The mails filed in the Inbox, which automatic forwarding is offered.
+    std::vector<uint32_t> inboxMails;
 };
 
 // The places of a session where a test may stop the process: "downloaded"
@@ -44,13 +55,32 @@ void MailReceiveFault(const char* step);
 // session that fails sets "MailAddress" to its address and ends the run.
 // When a mail was left on its server because it would pass the user's
 // quota, HQVException 14706 with "UserLimit" after what fitted was stored.
+// A mail over its account's receive limit stays on the server and gets an
+// "ErrMails" entry (UID, Size, MailAccountID, From, Subject, TimeStamp)
+// unless skipOversizeReport; an entry whose mail no session saw again (or
+// every entry, with skipOversizeReport) is removed at the end of the run.
+// In cloud mode the mails filed in the Inbox then go to the user's
+// automatic forwarding.
 void ReceiveMails(int skipOversizeReport, int attachUser);
 // One POP3 session of the account.
 void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
                          int skipOversizeReport, std::vector<uint32_t>& forwardIds);
+// Readies the client for the account's server: the host check
+// (HMailException 1124), an OAuth account's fresh token (1125, with
+// "LastErrorOccurredAccountId"), the login (HToolsException 2).
+void StartReceiveSession(HPop3Client& pop, HQVAccountItem& account, const MailReceiveContext& context);
+// A failed connect or login: the server's reply as "ReplyString", then
+// HMailException 1102 (no connection), 11102 (login refused) or otherCode.
+[[noreturn]] void RaiseReceiveError(Pop3Client& pop, int otherCode);
 // Fills the context for the login user, his accounts through
 // LoadReceiveAccounts (strict, full) with their UID maps.
 void LoadReceiveContext(MailReceiveContext& context, int strict, int full);
+
+// The user's list of oversized mails ("ErrMails", class "List"), made
+// when missing.
+HContainerList* GetErrorMailList();
+// "<account id>-<UID>": what names an oversized mail across runs.
+std::string ErrorMailKey(uint32_t accountID, const char* uid);
 
 // Stores the message file as a mail of the login user received through
 // accountID, filed by his filters: 1 stored (its id into mailID, else 0), 2
@@ -63,7 +93,11 @@ int StoreDownloadedMail(MailReceiveContext& context, ReceiveCounts* counts, cons
 // HMailStoreHooks; once until ReopenPersonalStore); false when they are not
 // bound, so that nothing was committed and the stores stay open.
 bool CommitPersonalStore();
-// Takes the stores back as userID after CommitPersonalStore.
+// Gives up the stores without committing what is still open in them
+// (HMailStoreHooks::dropStores; unbound, as CommitPersonalStore).
+void DropPersonalStore();
+// Takes the stores back as userID after CommitPersonalStore or
+// DropPersonalStore.
 void ReopenPersonalStore(uint32_t userID);
 
 // The name of a download's file: the account id, "-" and the UID in hex,

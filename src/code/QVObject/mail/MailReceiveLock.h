@@ -33,6 +33,9 @@ struct HMailStoreHooks {
     // Reopens the main store with userID as login user, and his personal
     // store.
     void (*reopenStores)(uint32_t userID) = nullptr;
+    // Closes every store without committing and forgets the login user,
+    // so that a failed run for one user leaves nothing behind.
+    void (*dropStores)() = nullptr;
 };
 HMailStoreHooks& GetMailStoreHooks();
 

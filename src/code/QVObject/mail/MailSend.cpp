@@ -81,14 +81,6 @@ int32_t ArgumentInt(const HProperties& args, const char* name)
     return ArgumentValue(args, name).GetInt();
 }
 
-// The send limit in bytes: 1 to 2097150 KB count, anything else is none.
-int64_t SendLimitBytes()
-{
-    int64_t limitKB = 0;
-    GetMailSizeLimits(&limitKB, nullptr);
-    return limitKB >= 1 && limitKB <= kLargestLimitKB ? limitKB * 1024 : 0;
-}
-
 // Milliseconds to wait before the session for a server that relays after a
 // POP3 login; -1 for none.
 int32_t PopBeforeSmtpWait(HObject* account)
@@ -156,7 +148,7 @@ void TakeAccount(ComposedMail& mail, int32_t& popWait)
     const uint32_t serverID = account->GetProperty("MailServerID")->GetDWord();
     ResolveAccountSmtpServer(account, mail.userID, serverID, mail.server.host, mail.server.port,
                              mail.server.encryption, true);
-    mail.sendLimitBytes = SendLimitBytes();
+    mail.sendLimitBytes = GetMailSendLimitBytes();
     SetMailLimitTexts(GetScriptHost().GetRequestParameters());
     MakeAccountFromAddress(account, mail.from);
     mail.quotaMB = std::max(GetUserMailLimit(0), 0);
@@ -426,6 +418,25 @@ void SetMessageTexts(SmtpClient& client, HTarget* element, ComposedMail& mail)
 }
 
 } // namespace
+
+int64_t GetMailSendLimitBytes()
+{
+    int64_t limitKB = 0;
+    GetMailSizeLimits(&limitKB, nullptr);
+    return limitKB >= 1 && limitKB <= kLargestLimitKB ? limitKB * 1024 : 0;
+}
+
+void SetArgumentString(HProperties& args, const char* name, const char* value)
+{
+    HProperty* slot = args.Find(name);
+    (slot ? slot : args.Add(name))->GetValue().SetString(value);
+}
+
+void SetArgumentInt(HProperties& args, const char* name, int32_t value)
+{
+    HProperty* slot = args.Find(name);
+    (slot ? slot : args.Add(name))->GetValue().SetInt(value);
+}
 
 uint32_t SendComposedMail(const HProperties& args, bool releaseStore, const MailSendContext* context)
 {

@@ -25,6 +25,14 @@ struct MailSendContext {
     int32_t quotaMB = 0;         // 0: none
 };
 
+// The system's send limit in bytes: 1 to 2097150 KB count, anything else
+// is none (0).
+int64_t GetMailSendLimitBytes();
+// The first argument of the name (ASCII case ignored) gets the value; one
+// is added when there is none.
+void SetArgumentString(HProperties& args, const char* name, const char* value);
+void SetArgumentInt(HProperties& args, const char* name, int32_t value);
+
 // Sends the composed mail the arguments describe ("MailAccountID", "To",
 // "CC", "BCC", "Subject", "EditMode", "Data", "QuotedMessage",
 // "QuotedHtmlMessage", "Signature", "SigID", "Smart", "References",

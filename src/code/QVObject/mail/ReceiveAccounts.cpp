@@ -90,7 +90,11 @@ HQVSendAccountItem::~HQVSendAccountItem()
 
 int ReadAccountReceiveSettings(HObject* account, ReceiveAccountSettings& out, int strict, int full)
 {
-    const uint32_t owner = RequireMailLogin()->GetID();
+    return ReadAccountReceiveSettings(account, RequireMailLogin()->GetID(), out, strict, full);
+}
+
+int ReadAccountReceiveSettings(HObject* account, uint32_t owner, ReceiveAccountSettings& out, int strict, int full)
+{
     HObject* server = FindMailServer(account->GetProperty("MailServerID")->GetDWord());
     if (!server || IsOn(server, "Suspend"))
         return Refuse(strict);

@@ -84,6 +84,8 @@ void WipeMailSecret(std::string& secret);
 // (which the system's "DenyMailLeave" switches off). A provider other than
 // "google" and "microsoft" is HServerException 101.
 int ReadAccountReceiveSettings(HObject* account, ReceiveAccountSettings& out, int strict, int full);
+// The same for an account of the user owner, who need not be logged in.
+int ReadAccountReceiveSettings(HObject* account, uint32_t owner, ReceiveAccountSettings& out, int strict, int full);
 // Appends an item per account of the login user's list, in its order, that
 // is not suspended and can receive.
 void LoadReceiveAccounts(HItems<HQVAccountItem>& items, int strict, int full);

@@ -50,12 +50,16 @@ public:
     const char* GetScriptFileName() override { return "qv.cgi"; }
     int32_t GetMailSendAndReceiveMaxMB() override { return maxMailMB; }
     int32_t GetMailCountLimit() override { return mailCount; }
+    bool IsAutoReceiveDisabled() override { return autoReceiveDisabled; }
+    int32_t GetAutoReceiveInterval() override { return autoReceiveInterval; }
 
     std::string key = kMailSecretKey;
     bool cloud = false;
     std::string baseURL = "https://qv.example/cgi-bin/";
     int32_t maxMailMB = 0;  // qv.ini MailSendAndReceiveMaxSize
     int32_t mailCount = kDefaultMailCount;
+    bool autoReceiveDisabled = false;  // debug.ini [AutoReceive]
+    int32_t autoReceiveInterval = 0;
 };
 
 // A user as the session knows it: only its id.
