@@ -5,12 +5,15 @@
 
 #include "QV/program/AddressHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
+#include "QV/program/MailHooks.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
+#include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailSecrets.h"
+#include "QVObject/mail/MailServiceBindings.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/MessageReadRules.h"
 #include "QVObject/message/MessageServiceBindings.h"
@@ -42,8 +45,11 @@ void InstallProgramServices()
     InstallMessageShellHooks();
     BindMessageServices();
     BindScheduleServices();
+    BindMailServices();
     InstallReadRules();
     InstallAddressHooks();
     GetUserDataHooks().removeStatusFiles = &RemoveUserStatusFiles;
+    GetFirstRunHooks().upgradeMailAccounts = &UpgradeSingleMailAccounts;
     SetSystemMailSecretReader(&ReadSystemMailSecret);
+    InstallMailHooks();
 }
