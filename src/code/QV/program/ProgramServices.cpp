@@ -5,13 +5,16 @@
 
 #include "QV/program/AddressHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
+#include "QV/program/MailHooks.h"
 #include "QV/program/MailRunHooks.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
+#include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailSecrets.h"
+#include "QVObject/mail/MailServiceBindings.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/MessageReadRules.h"
 #include "QVObject/message/MessageServiceBindings.h"
@@ -43,9 +46,12 @@ void InstallProgramServices()
     InstallMessageShellHooks();
     BindMessageServices();
     BindScheduleServices();
+    BindMailServices();
     InstallReadRules();
     InstallAddressHooks();
     GetUserDataHooks().removeStatusFiles = &RemoveUserStatusFiles;
+    GetFirstRunHooks().upgradeMailAccounts = &UpgradeSingleMailAccounts;
     SetSystemMailSecretReader(&ReadSystemMailSecret);
+    InstallMailHooks();
     InstallMailRunHooks();
 }

@@ -22,6 +22,9 @@ struct HUserDataHooks {
 struct HFirstRunHooks {
     // "Config" brought to this version's values.
     void (*upgradeConfig)() = nullptr;
+    // The mail accounts of the older single-account form moved to each
+    // user's account list; runs with upgradeConfig.
+    void (*upgradeMailAccounts)() = nullptr;
     // The stored data brought to the current scheme.
     void (*upgradeScheme)() = nullptr;
     // Every data patch of this version recorded as applied.

@@ -68,7 +68,7 @@ HObject* HGeneralSystemLayer::GetStoredObject(uint32_t id, const char* storeName
 
 bool HGeneralSystemLayer::OpenMainStore()
 {
-    if (m_mainStoreClosed)
+    if (m_mainStoreClosed || m_mainStoreReleased)
         return false;
     return OpenStore(m_main, 0, nullptr, kStoreRetrySeconds, 1) != 0;
 }

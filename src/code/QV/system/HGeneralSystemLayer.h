@@ -229,16 +229,22 @@ public:
     // The main store closed for the rest of the request, as the script's
     // "CloseDatabase" asks: it is not reopened on demand.
     void CloseMainStoreForRequest();
+    // The main store given up during a long wait of the request (see
+    // HQVDataSystemLayer::ReleaseStores): not opened on demand until it is
+    // taken back.
+    bool IsMainStoreReleased() const { return m_mainStoreReleased; }
 
 protected:
     void CheckGuest(const char* name, std::initializer_list<const char*> flags);
     void SetLoginUser(HObject* user) { m_loginUser = user; }
+    void SetMainStoreReleased(bool released) { m_mainStoreReleased = released; }
     // True when a store of that mode is opened for writing in this request.
     bool OpensForWriting(int mode);
 
 private:
     StoreEntry m_main;
     int32_t m_mainStoreClosed = 0;
+    bool m_mainStoreReleased = false;
     HObject* m_loginUser = nullptr;
     HBasicString<> m_loginSeed;
 };

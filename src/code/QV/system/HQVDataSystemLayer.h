@@ -6,6 +6,7 @@
 // failed commit leaves both stores and stored files as they were.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -149,6 +150,31 @@ public:
     // its mode is read) and closed.
     void ConfirmConvertResult();
 
+    // --- The stores given up during a long wait of the request (a mail
+    // server's session, another request's receive lock) and taken back.
+    // What the request wrote so far is committed first, so that the wait
+    // loses none of it; a failing store raises HServerException 403.
+    // Every store committed and closed, then the queued file actions run
+    // (as after the end-of-request commit). The main store stays closed
+    // until ReopenStoresAs; meanwhile the login user is a stand-in that
+    // answers only his id, so no object of the closed store is held.
+    void ReleaseStores();
+    // The main store alone committed and closed, the login user a stand-in
+    // as above; the other stores stay open.
+    void ReleaseMainStore();
+    // The main store back, with the user of that id logged in, and his
+    // personal store; HServerException 401 when the store or the user
+    // cannot be had.
+    void ReopenStoresAs(uint32_t userID);
+    // While the main store is given up: work runs with the main store
+    // opened for writing on a connection of its own and the user of that
+    // id logged in again (only the one logged in when it was given up);
+    // then that store is committed and closed, so nothing the other open
+    // stores hold is committed with it. False when the store or the user
+    // cannot be had or the commit fails; what work throws is thrown on,
+    // with nothing of it kept.
+    bool WorkInOwnMainStore(uint32_t userID, const std::function<void()>& work);
+
 protected:
     // The main store closed, to open next in that mode; a logged-in user
     // is looked up again (which opens it).
@@ -161,6 +187,9 @@ private:
     // entry's name, made and committed, then opened as the entry.
     void CreateEntryStore(StoreEntry& entry, uint32_t id);
     void CommitStore(HSQLiteDatabase& store);
+    // Commits the stores, then closes them (HServerException 403 when a
+    // written one fails); the main store among them counts as given up.
+    void GiveUpStores(const std::vector<HSQLiteDatabase*>& stores);
     void RefuseChangesToReadOnlyStores();
     void DiscardUncommittedChanges();
 
@@ -184,5 +213,7 @@ private:
     std::vector<HBasicString<>> m_foldersToRemove;
     std::vector<HBasicString<>> m_foldersToEmpty;
     bool m_committed = false;
+    // The login user (his id alone) while the main store is given up.
+    std::unique_ptr<HObject> m_releasedUser;
     HDatabaseAccessGate m_databaseGate{*this};
 };

@@ -76,8 +76,10 @@ void HQVSystem::PrepareLogin()
             config->SetProperty("SystemID", id);
         }
         const HFirstRunHooks& hooks = GetFirstRunHooks();
-        if (IsBelowVersion(false))
+        if (IsBelowVersion(false)) {
             RunHook(hooks.upgradeConfig);
+            RunHook(hooks.upgradeMailAccounts);
+        }
         if (IsSchemeBelow12())
             RunHook(hooks.upgradeScheme);
         RunHook(hooks.recordAppliedPatches);

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "QVObject/common/AttachedFiles.h"
+#include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
@@ -53,6 +54,7 @@
 
 namespace {
 
+constexpr int kMailModuleOff = 14707;
 constexpr int kNoMemory = 2;
 constexpr int kNotFound = 501;
 constexpr int kRefused = 10201;
@@ -440,6 +442,8 @@ void SetArgumentInt(HProperties& args, const char* name, int32_t value)
 
 uint32_t SendComposedMail(const HProperties& args, bool releaseStore, const MailSendContext* context)
 {
+    if (!HQVModules().IsAvailable("Mail"))
+        HTHROW(HQVException, kMailModuleOff);
     ComposedMail mail;
     mail.accountID = ArgumentValue(args, "MailAccountID").GetDWord();
     mail.settings = GetPersonalMailObject();

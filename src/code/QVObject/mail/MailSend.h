@@ -38,7 +38,8 @@ void SetArgumentInt(HProperties& args, const char* name, int32_t value);
 // "QuotedHtmlMessage", "Signature", "SigID", "Smart", "References",
 // "Forward", "File", "AttachedFileIDs", "DeleteFileIDs", "TDID",
 // "MailIconOID", "MailIconType") from the acting user's account; the id of
-// the stored "SentMail". Without context a login user is needed (10102) and
+// the stored "SentMail". HQVException 14707 while the module "Mail" is
+// switched off. Without context a login user is needed (10102) and
 // the account must be his (501); the request parameters "SendLimit" and
 // "ReceiveLimit" are set. releaseStore gives up the main store before the
 // wait of POP before SMTP, the token refresh and the session. An OAuth

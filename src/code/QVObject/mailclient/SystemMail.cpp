@@ -123,6 +123,11 @@ void SetMailContentTypeLookup(MailContentTypeLookup lookup)
     g_contentTypeLookup = lookup;
 }
 
+MailContentTypeLookup GetMailContentTypeLookup()
+{
+    return g_contentTypeLookup;
+}
+
 std::string MailContentTypeOf(const char* fileName)
 {
     const char* dot = fileName ? std::strrchr(fileName, '.') : nullptr;

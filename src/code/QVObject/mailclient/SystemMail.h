@@ -71,6 +71,7 @@ struct SmtpClient;
 // program binds its type table at start-up.
 using MailContentTypeLookup = bool (*)(const char* extension, std::string& mainType, std::string& subType);
 void SetMailContentTypeLookup(MailContentTypeLookup lookup);
+MailContentTypeLookup GetMailContentTypeLookup();
 // "main/sub" for the name's extension, the main type alone when the sub type
 // is empty; "application/octet-stream" when the lookup does not know it.
 std::string MailContentTypeOf(const char* fileName);

@@ -14,8 +14,12 @@
 #include <vector>
 
 #include "ChildProcesses.h"
+#include "QV/system/AdministrationHooks.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/common/AlertQueue.h"
+#include "QVObject/mail/HMailCabinetHooks.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailReceiveLock.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/BulletinThreads.h"
@@ -91,14 +95,33 @@ HookStates ScheduleHookStates()
     };
 }
 
+HookStates MailHookStates()
+{
+    const HMailStoreHooks& mailStore = GetMailStoreHooks();
+    const HMailTokenStoreHooks& mailToken = GetMailTokenStoreHooks();
+    const HMailCabinetHooks& mailCabinet = GetMailCabinetHooks();
+    const HFirstRunHooks& firstRun = GetFirstRunHooks();
+    return {
+        {"systemMail.secretReader", GetSystemMailSecretReader() != nullptr},
+        HOOK(firstRun, upgradeConfig), HOOK(firstRun, upgradeScheme), HOOK(firstRun, recordAppliedPatches),
+        HOOK(firstRun, upgradeMailAccounts),
+        {"systemMail.contentTypeLookup", GetMailContentTypeLookup() != nullptr},
+        HOOK(mailStore, releaseStores), HOOK(mailStore, releaseMainStore), HOOK(mailStore, reopenStores),
+        HOOK(mailToken, storesClosed), HOOK(mailToken, inOwnStore),
+        HOOK(mailCabinet, getHiddenFolder), HOOK(mailCabinet, addFile), HOOK(mailCabinet, removeFile),
+        HOOK(mailCabinet, isFileInFolder), HOOK(mailCabinet, isFileRemoved), HOOK(mailCabinet, getFileSize),
+        HOOK(mailCabinet, getFileSizeLimit), HOOK(mailCabinet, getFileName), HOOK(mailCabinet, isFileReadDenied),
+        HOOK(mailCabinet, setToDoFinish),
+    };
+}
+
 #undef HOOK
 
 // "name bound" per line.
 std::string DescribeHooks()
 {
     std::ostringstream text;
-    const HookStates mail = {{"systemMail.secretReader", GetSystemMailSecretReader() != nullptr}};
-    for (const HookStates& states : {MessageHookStates(), BulletinHookStates(), ScheduleHookStates(), mail})
+    for (const HookStates& states : {MessageHookStates(), BulletinHookStates(), ScheduleHookStates(), MailHookStates()})
         for (const auto& [name, bound] : states)
             text << name << ' ' << bound << '\n';
     return text.str();
@@ -153,6 +176,19 @@ const std::map<std::string, std::string> kWaiting = {
     {"message.discardMessageStatus", "status files"},
     {"follow.recordReading", "status files"},
     {"follow.updateMessageStatus", "status files"},
+    {"mailCabinet.getHiddenFolder", "file cabinet"},
+    {"mailCabinet.addFile", "file cabinet"},
+    {"mailCabinet.removeFile", "file cabinet"},
+    {"mailCabinet.isFileInFolder", "file cabinet"},
+    {"mailCabinet.isFileRemoved", "file cabinet"},
+    {"mailCabinet.getFileSize", "file cabinet"},
+    {"mailCabinet.getFileSizeLimit", "file cabinet"},
+    {"mailCabinet.getFileName", "file cabinet"},
+    {"mailCabinet.isFileReadDenied", "file cabinet"},
+    {"mailCabinet.setToDoFinish", "to-do list"},
+    {"firstRun.upgradeConfig", "administration's upgrade"},
+    {"firstRun.upgradeScheme", "administration's upgrade"},
+    {"firstRun.recordAppliedPatches", "administration's upgrade"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)

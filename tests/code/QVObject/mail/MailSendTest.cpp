@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailclient/SystemMail.h"
+#include "TXTools/UserDirectory.h"
 #include "mailclient/SmtpReceiver.h"
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/HCollection.h"
@@ -57,9 +59,12 @@ protected:
         system.ActAs(kOwner);
         SetMailHostDenyListFolder((scratch.Path() + "/").c_str());
         SetMailContentTypeLookup(&TestContentType);
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        SwitchMailModule(scratch, true);
     }
     ~MailSendTest() override
     {
+        SetUserDirectory(nullptr);
         SetMailContentTypeLookup(nullptr);
         SetMailHostDenyListFolder(nullptr);
         FakeCabinet::Unbind();
@@ -263,6 +268,7 @@ TEST_F(MailSendTest, Failures)
          },
          {{"To", "a@example.jp"}}, 14706},
         {"no server listening", [&] { accountID = Account(FindFreePort()); }, {{"To", "a@example.jp"}}, 1112},
+        {"module switched off", [&] { SwitchMailModule(scratch, false); }, {{"To", "a@example.jp"}}, 14707},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,6 +280,7 @@ TEST_F(MailSendTest, Failures)
         GetUserMailAccount(Owner(), accountID)->SetProperty("Mail", "taro@example.jp");
         Owner()->RemoveProperty("MailLimit");
         SetSentSize(0);
+        SwitchMailModule(scratch, true);
     }
     EXPECT_EQ(ArgumentValue(host.parameters, "UserLimit").GetInt(), 1);
     EXPECT_EQ(receiver.StoredMessages(), 0);
@@ -309,6 +316,60 @@ TEST_F(MailSendTest, IconTypeOfTheAnsweredMail)
                            {"MailIconOID", std::to_string(answered->GetID()).c_str()},
                            {"MailIconType", "Reply"}});
     EXPECT_STREQ(answered->GetProperty("MailIconType")->GetString(), "Reply");
+}
+
+// A received mail with a plain and an HTML body and two attachments, one
+// with an RFC 2231 Japanese name and Shift_JIS bytes.
+constexpr char kForwardedMail[] =
+    "From: Hanako <hanako@example.com>\r\nTo: taro@example.jp\r\nSubject: =?UTF-8?B?6LOH5paZ?=\r\n"
+    "Date: Tue, 1 Feb 2022 10:20:30 +0900\r\nMIME-Version: 1.0\r\n"
+    "Content-Type: multipart/mixed; boundary=\"outer\"\r\n\r\n"
+    "--outer\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+    "--alt\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n"
+    "元の本文\r\n--alt\r\nContent-Type: text/html; charset=UTF-8\r\n\r\n<p>元の本文</p>\r\n--alt--\r\n"
+    "--outer\r\nContent-Type: text/csv\r\n"
+    "Content-Disposition: attachment; filename*=UTF-8''%E4%B8%80%E8%A6%A7.csv\r\n"
+    "Content-Transfer-Encoding: base64\r\n\r\nYSxiDQoxLDINCg==\r\n"
+    "--outer\r\nContent-Type: text/plain; charset=Shift_JIS; name=\"memo.txt\"\r\n"
+    "Content-Disposition: attachment; filename=\"memo.txt\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+    "g4GDgoLMkoaQZw0K\r\n--outer--\r\n";
+
+// The lines of Python's reading that start with prefix.
+std::string LinesStartingWith(const std::string& text, const std::string& prefix)
+{
+    std::string lines;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+        if (line.rfind(prefix, 0) == 0)
+            lines += line;
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+TEST_F(MailSendTest, AForwardedMailsAttachmentsGoAlongWithoutItsBodies)
+{
+    HTarget* original = CreateMailElement(GetMailElementMap(), "Mail", system.now, system.now, "Mail", false);
+    const std::string path = system.files + "/Personal/" + std::to_string(kOwner) + "/" + std::to_string(original->GetID());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << kForwardedMail;
+    Send({{"To", "hanako@example.jp"},
+          {"Subject", "Fw: 資料"},
+          {"Data", "転送します"},
+          {"Forward", std::to_string(original->GetID()).c_str()}});
+    const std::string got = Received(1);
+    const std::string reference =
+        RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/read_sent_mail.py' '" + path + "' 'strict", "");
+    const std::string attachments = LinesStartingWith(reference, "attachment: ");
+    ASSERT_EQ(attachments, "attachment: 一覧.csv 10 b202f333fba4fd38d4b8e5e693077aab text/csv\n"
+                           "attachment: memo.txt 12 f5c81fc75a85e9071cd6472f329e6b51 text/plain\n");
+    EXPECT_EQ(LinesStartingWith(got, "attachment: "), attachments) << got;
+    // The composed body is the only text part: the original's bodies stay out.
+    const std::string texts = LinesStartingWith(got, "text ");
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), '\n'), 1) << got;
+    EXPECT_NE(texts.find("text/plain"), std::string::npos) << got;
+    EXPECT_NE(texts.find("転送します"), std::string::npos) << got;
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -232,6 +234,17 @@ inline int Outcome(const std::function<void()>& call)
         return e.GetCode();
     }
     return 0;
+}
+
+// The module "Mail" switched on or off in the installation below scratch
+// (the user directory of the test): its switch file tx5/module/Mail.
+inline void SwitchMailModule(const ScratchDirectory& scratch, bool on)
+{
+    std::filesystem::create_directories(scratch / "tx5/module");
+    if (on)
+        std::ofstream(scratch / "tx5/module/Mail").flush();
+    else
+        std::filesystem::remove(scratch / "tx5/module/Mail");
 }
 
 } // namespace mailtest

@@ -1,0 +1,48 @@
+// The mail application's hooks into the shell (see MailHooks.h).
+#include "QV/program/MailHooks.h"
+
+#include "QV/server/HMimeTypeTable.h"
+#include "QV/system/HQVDataSystemLayer.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailReceiveLock.h"
+#include "QVObject/mailclient/SystemMail.h"
+#include "TXTools/HException.h"
+
+namespace {
+
+constexpr int kNoSystemObject = 501;
+
+HQVDataSystemLayer& DataSystem()
+{
+    auto* system = dynamic_cast<HQVDataSystemLayer*>(&HSystem::GetInstance());
+    if (!system)
+        HTHROW(HServerException, kNoSystemObject);
+    return *system;
+}
+
+bool ContentTypeOfExtension(const char* extension, std::string& mainType, std::string& subType)
+{
+    HBasicString<> type;
+    HBasicString<> subtype;
+    if (!HSystem::GetInstance().GetMimeTypes().GetMimeTypeByExtension(extension, type, subtype))
+        return false;
+    mainType = type.GetText() ? type.GetText() : "";
+    subType = subtype.GetText() ? subtype.GetText() : "";
+    return true;
+}
+
+} // namespace
+
+void InstallMailHooks()
+{
+    HMailStoreHooks& stores = GetMailStoreHooks();
+    stores.releaseStores = [] { DataSystem().ReleaseStores(); };
+    stores.releaseMainStore = [] { DataSystem().ReleaseMainStore(); };
+    stores.reopenStores = [](uint32_t userID) { DataSystem().ReopenStoresAs(userID); };
+    HMailTokenStoreHooks& tokens = GetMailTokenStoreHooks();
+    tokens.storesClosed = [] { return DataSystem().IsMainStoreReleased(); };
+    tokens.inOwnStore = [](uint32_t userID, const std::function<void()>& set) {
+        return DataSystem().WorkInOwnMainStore(userID, set);
+    };
+    SetMailContentTypeLookup(&ContentTypeOfExtension);
+}

@@ -1,0 +1,119 @@
+// The request's stores given up during a long wait and taken back (see
+// HQVDataSystemLayer.h). A written store is committed before it closes, and
+// the file actions run only after every store has closed, as at the end of
+// a request: a mail stored before the wait keeps both its row and its file.
+#include "QV/system/HQVDataSystemLayer.h"
+
+#include <memory>
+
+#include "TXTools/HException.h"
+#include "objects/HCollection.h"
+#include "objects/HDistDatabaseManager.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kStoreNotOpened = 401;
+constexpr int kStoreNotCommitted = 403;
+constexpr int kStoreRetrySeconds = 10;
+
+bool IsWritten(const HDatabase& store)
+{
+    return store.IsOpen() && store.GetOpenMode() != HDatabase::kReadOnly;
+}
+
+// The login user while the main store is given up: the request stays his,
+// but nothing of the closed store is held.
+class ReleasedLoginUser : public HObject {
+public:
+    explicit ReleasedLoginUser(uint32_t id) : m_id(id) {}
+    uint32_t GetID() const override { return m_id; }
+
+private:
+    uint32_t m_id;
+};
+
+} // namespace
+
+void HQVDataSystemLayer::GiveUpStores(const std::vector<HSQLiteDatabase*>& stores)
+{
+    for (HSQLiteDatabase* store : stores)
+        CommitStore(*store);
+    // Closing ends the store's transaction: only then is the commit on disk.
+    for (HSQLiteDatabase* store : stores) {
+        const bool written = IsWritten(*store);
+        if (!store->Close(nullptr) && written) {
+            ReportDatabaseError(store, store->GetFileName().GetText());
+            HTHROW(HServerException, kStoreNotCommitted);
+        }
+    }
+    if (GetLoginUser() && GetLoginUser() != m_releasedUser.get())
+        m_releasedUser = std::make_unique<ReleasedLoginUser>(GetLoginUser()->GetID());
+    SetLoginUser(m_releasedUser.get());
+    SetMainStoreReleased(true);
+}
+
+void HQVDataSystemLayer::ReleaseStores()
+{
+    RefuseChangesToReadOnlyStores();
+    std::vector<HSQLiteDatabase*> stores{&GetMainStore().store};
+    for (StoreEntry& entry : m_stores)
+        stores.push_back(&entry.store);
+    for (auto& [id, store] : m_databases)
+        stores.push_back(store.get());
+    GetMessageManager().CommitAll();
+    GiveUpStores(stores);
+    m_databases.clear();
+    GetMessageManager().CloseAll();
+    GetFileActions().RunFileActions();
+}
+
+void HQVDataSystemLayer::ReleaseMainStore()
+{
+    GiveUpStores({&GetMainStore().store});
+}
+
+void HQVDataSystemLayer::ReopenStoresAs(uint32_t userID)
+{
+    SetMainStoreReleased(false);
+    HCollection* users = InterfaceOf<HCollection>(GetUsers());
+    SetLoginUser(users ? users->GetByID(userID) : nullptr);
+    m_releasedUser.reset();
+    if (!GetLoginUser() || !GetObject(m_stores[kPersonal].name))
+        HTHROW(HServerException, kStoreNotOpened);
+}
+
+bool HQVDataSystemLayer::WorkInOwnMainStore(uint32_t userID, const std::function<void()>& work)
+{
+    StoreEntry& main = GetMainStore();
+    if (!IsMainStoreReleased() || main.store.IsOpen() || !m_releasedUser || userID != m_releasedUser->GetID())
+        return false;
+    try {
+        OpenDatabase(&main.store, main.name, kWriteMode, 0, nullptr, 0, kStoreRetrySeconds, 0);
+    } catch (const HException&) {
+        return false;
+    }
+    HCollection* users = InterfaceOf<HCollection>(main.store.GetObject("Users"));
+    HObject* user = users ? users->GetByID(userID) : nullptr;
+    // The objects of the store are reached as at any other time meanwhile.
+    const auto giveUpAgain = [&] {
+        SetLoginUser(m_releasedUser.get());
+        SetMainStoreReleased(true);
+    };
+    bool done = false;
+    try {
+        if (user && IsWritten(main.store)) {
+            SetLoginUser(user);
+            SetMainStoreReleased(false);
+            work();
+            done = main.store.Commit(1);
+        }
+    } catch (...) {
+        main.store.Close(nullptr);
+        giveUpAgain();
+        throw;
+    }
+    done = main.store.Close(nullptr) && done;
+    giveUpAgain();
+    return done;
+}
