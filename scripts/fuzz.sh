@@ -23,7 +23,7 @@ TARGETS=(
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter
-  addressindex addresssearch addresscsvrows mailhistory
+  addressindex addresssearch addresscsvrows mailhistory workflowroute
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
