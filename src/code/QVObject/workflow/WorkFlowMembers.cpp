@@ -51,6 +51,8 @@ HWorkFlowWork* ChangeableWork(uint32_t requestID)
     const bool manages = GetGeneralSystem()->IsAdmin() || (IsManager() && IsWorkFormManager(work));
     if (UIDOf(work) != userID && !manages)
         HTHROW(HWorkFlowException, kNotAllowed);
+    // A new handler may read the request: a change of access rights.
+    RequireWorkFlowFormPost();
     const char* status = work->GetProperty("Status")->GetString();
     const std::string text = status ? status : "";
     if (work->GetProperty("Canceled")->GetInt() != 0 || (text != "WorkSend" && text != "WorkDecision"))

@@ -17,8 +17,8 @@ const char* LoginUserName();
 
 // Adds the user as a handler of the step (replacing its omitted handlers).
 // 16321 without "AllowChangeRoute"; 501 for a request the user may not read;
-// 16308 unless he is its applicant or manages it; 16319 unless it is in
-// progress; 501 for an unknown step or user; 16328 for a step already
+// 16308 unless he is its applicant or manages it; 14011 without the
+// session's form post; 16319 unless it is in progress; 501 for an unknown step or user; 16328 for a step already
 // evaluated or passed; 16303 for a user already handling the step.
 void AddWorkMember(uint32_t requestID, uint32_t stepID, uint32_t userID, const HValue& comment);
 // Replaces the open handler of the member by the new user (nothing when he is

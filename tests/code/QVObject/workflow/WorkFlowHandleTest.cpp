@@ -186,6 +186,14 @@ TEST_F(RouteChanges, RefusedChangesLeaveTheStoreAsItWas)
         {"guest", true, [](RouteChanges& t) { return t.Add(0, 1, 4); }, 10102},
         {"unreadable", true, [](RouteChanges& t) { return t.Add(5, 1, 4); }, 501},
         {"member, not applicant", true, [](RouteChanges& t) { return t.Add(2, 1, 4); }, 16308},
+        {"no form post", true,
+         [](RouteChanges& t) {
+             t.system.formPost = false;
+             const int code = t.Add(8, 1, 4);
+             t.system.formPost = true;
+             return code;
+         },
+         14011},
         {"unknown step", true, [](RouteChanges& t) { return t.Add(8, -1, 4); }, 501},
         {"unknown user", true, [](RouteChanges& t) { return t.Add(8, 1, 0); }, 501},
         {"already a member", true, [](RouteChanges& t) { return t.Add(8, 0, 1); }, 16303},
