@@ -1,8 +1,10 @@
 // The reports' bindings (see ReportHooks.h).
 #include "QV/program/ReportHooks.h"
 
+#include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/report/HReport.h"
+#include "QVObject/report/ReportNotify.h"
 #include "QVObject/report/ReportSchedule.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarEventModify.h"
@@ -24,6 +26,14 @@ bool IsFormObject(HObject* object)
            form->GetObject("Partner") == object || form->GetObject("Time") == object;
 }
 
+// The "Report" store opened for writing from here on, when it is not open
+// yet in this request.
+bool OpenReportStoreForWriting()
+{
+    auto* system = dynamic_cast<HQVDataSystemLayer*>(GetQVDataSystem());
+    return system && system->SetStoreMode("Report", HQVDataSystemLayer::kWriteMode) == 1;
+}
+
 }  // namespace
 
 bool MayReadReportObject(HObject* object, uint32_t)
@@ -39,4 +49,5 @@ void InstallReportHooks()
     HEventChangeHooks hooks = GetEventChangeHooks();
     hooks.reportLosesEvent = &SetNoEvent;
     SetEventChangeHooks(hooks);
+    SetReportStoreOpener(&OpenReportStoreForWriting);
 }
