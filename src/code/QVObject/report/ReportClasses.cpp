@@ -2,9 +2,11 @@
 #include "QVObject/report/ReportClasses.h"
 
 #include "QVObject/report/HReport.h"
+#include "QVObject/report/HReportDateRelation.h"
 #include "objects/HObjectRegistry.h"
 
 void RegisterReportClasses()
 {
     static const HObjectRegister<HReport> report;
+    static const HObjectRegister<HReportDateRelation> calendar;
 }
