@@ -26,15 +26,13 @@ bool IsFormObject(HObject* object)
            form->GetObject("Partner") == object || form->GetObject("Time") == object;
 }
 
-// The "Report" store opened for writing from here on, when it is not open
-// yet in this request.
+}  // namespace
+
 bool OpenReportStoreForWriting()
 {
-    auto* system = dynamic_cast<HQVDataSystemLayer*>(GetQVDataSystem());
+    auto* system = dynamic_cast<HQVDataSystemLayer*>(GetGeneralSystem());
     return system && system->SetStoreMode("Report", HQVDataSystemLayer::kWriteMode) == 1;
 }
-
-}  // namespace
 
 bool MayReadReportObject(HObject* object, uint32_t)
 {

@@ -14,3 +14,7 @@ void InstallReportHooks();
 // A report by its "Readable"; the form, its items and its fixed items for
 // every logged-in user; anything else for the administrator.
 bool MayReadReportObject(HObject* object, uint32_t storeId);
+// Sets the "Report" store to be opened for writing in this request; false
+// when it is open already (its mode can no longer change) or the system has
+// no such store.
+bool OpenReportStoreForWriting();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../../QVObject/report/ReportTestSupport.h"
+#include "../system/DataSystemFixture.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/report/ReportForm.h"
 #include "QVObject/schedule/CalendarEventModify.h"
@@ -74,6 +75,22 @@ TEST_F(ReportHooks, AnEventThatGoesAwayMarksItsReport)
     hooks.reportLosesEvent(999999);
     EXPECT_FALSE(linked->GetProperty("NoEvent")->IsEmpty());
     EXPECT_TRUE(other->GetProperty("NoEvent")->IsEmpty());
+}
+
+// A reading may open the report store for writing only before anything
+// of the request has opened it.
+class ReportStoreMode : public DataSystemFixture {};
+
+TEST_F(ReportStoreMode, TheStoreIsSetForWritingOnlyBeforeItIsOpen)
+{
+    MakeMainStore({});
+    EXPECT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+                  Note(OpenReportStoreForWriting() ? "set" : "not set");
+                  system.GetObject("Report");
+                  Note(OpenReportStoreForWriting() ? "set" : "not set");
+              }),
+              0);
+    EXPECT_EQ(Notes(), "set\nnot set\n");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "ArgumentsHost.h"
 #include "QVObject/common/IdVectors.h"
-#include "common/StoredUsers.h"
+#include "../common/StoredUsers.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "TXTools/HDate.h"
 #include "QVObject/report/HReport.h"
@@ -102,9 +102,9 @@ public:
     struct Company {
         bool readable = true;
         std::vector<uint32_t> users;
-        std::string name;
+        std::string name{};
         // The company's report list: report id to report date.
-        std::map<int32_t, HDate> reports;
+        std::map<int32_t, HDate> reports{};
         int added = 0;
     };
 
