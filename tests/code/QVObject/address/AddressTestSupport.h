@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ArgumentsHost.h"
-#include "common/StoredUsers.h"
+#include "../common/StoredUsers.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressStore.h"

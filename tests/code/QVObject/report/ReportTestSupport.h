@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "ArgumentsHost.h"
-#include "common/StoredUsers.h"
+#include "../common/StoredUsers.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportClasses.h"

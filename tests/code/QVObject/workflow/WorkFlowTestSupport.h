@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ArgumentsHost.h"
-#include "common/StoredUsers.h"
+#include "../common/StoredUsers.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
