@@ -7,6 +7,7 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/report/HReport.h"
+#include "QVObject/report/HReportRelationList.h"
 #include "QVObject/report/ReportAccess.h"
 #include "QVObject/report/ReportStore.h"
 #include "TXTools/HException.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kNotMade = 502;
 constexpr int kNotReadable = 16702;
 constexpr int kCleanAfter = 99;
-constexpr const char* kReceivedClass = "ReportRelationList";
 
 ReportStoreOpener& StoreOpener()
 {
@@ -64,8 +64,8 @@ void AddOnce(HVector* list, uint32_t id)
 
 HCollection* ReceivedList(uint32_t userID)
 {
-    return InterfaceOf<HCollection>(
-        GetRelationObject(GetUserData(userID), "Received", RELATION_MUTUAL_LIST, "Receivers", kReceivedClass));
+    return InterfaceOf<HCollection>(GetRelationObject(GetUserData(userID), "Received", RELATION_MUTUAL_LIST,
+                                                      "Receivers", HReportRelationList::kClassName));
 }
 
 HReport* ReadableReport(uint32_t reportID)

@@ -17,14 +17,6 @@
 
 namespace {
 
-HValue DateValue(int32_t yyyymmdd)
-{
-    HValue value;
-    value.SetDate(HDate{static_cast<int16_t>(yyyymmdd / 10000), static_cast<uint8_t>(yyyymmdd / 100 % 100),
-                        static_cast<uint8_t>(yyyymmdd % 100)});
-    return value;
-}
-
 int32_t DateNumber(const HValue& value)
 {
     const HDate* date = value.GetDate();
@@ -73,8 +65,8 @@ protected:
                 }
             }
             const int32_t date = 20240100 + static_cast<int32_t>(random() % 3) * 100 + 1 + random() % 28;
-            made->SetProperty("SetDate", DateValue(date));
-            ASSERT_EQ(calendar->Add(DateValue(date), made), 1);
+            made->SetProperty("SetDate", ModelDateValue(date));
+            ASSERT_EQ(calendar->Add(ModelDateValue(date), made), 1);
             reports[made->GetID()] = model;
         }
         ASSERT_TRUE(report.Commit(0));
@@ -104,7 +96,7 @@ protected:
     {
         HObject* view = Rows();
         view->SetProperty("Rows", IntegerValue(rows));
-        view->SetProperty("Head", head ? DateValue(*head) : HValue());
+        view->SetProperty("Head", head ? ModelDateValue(*head) : HValue());
         view->SetProperty("HID", IntegerValue(static_cast<int32_t>(hid)));
     }
 

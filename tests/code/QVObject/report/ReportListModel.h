@@ -9,6 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "TXTools/HDate.h"
+#include "TXTools/HValue.h"
+
 struct ModelEntry {
     int32_t key = 0;  // yyyymmdd of the report date, or the list position
     uint32_t id = 0;
@@ -20,6 +23,15 @@ struct ModelPage {
     std::optional<ModelEntry> next;
     std::optional<ModelEntry> last;
 };
+
+// The date value of a yyyymmdd number.
+inline HValue ModelDateValue(int32_t yyyymmdd)
+{
+    HValue value;
+    value.SetDate(HDate{static_cast<int16_t>(yyyymmdd / 10000), static_cast<uint8_t>(yyyymmdd / 100 % 100),
+                        static_cast<uint8_t>(yyyymmdd % 100)});
+    return value;
+}
 
 using ModelFilter = std::function<bool(uint32_t id)>;
 

@@ -35,10 +35,8 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/BTreeApplicationClasses.h"
-#include "objects/HObjectRegistry.h"
 #include "objects/HProperties.h"
 #include "objects/HRecord.h"
-#include "objects/HRelationList.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -187,32 +185,12 @@ public:
     }
 };
 
-// The users' received lists ("ReportRelationList") as plain relation lists
-// while the reports register no class of that name.
-struct ReceivedListStandIn : HRelationList {
-    static constexpr const char* kClassName = "ReportRelationList";
-    using HRelationList::HRelationList;
-    const char* ClassName() const override { return kClassName; }
-};
-
-inline void RegisterReceivedListStandIn()
-{
-    static HSQLiteDatabase probeStore;
-    HPersist* probe = CreateRegisteredObject(ReceivedListStandIn::kClassName, &probeStore);
-    if (probe) {
-        delete probe;
-        return;
-    }
-    static const HObjectRegister<ReceivedListStandIn> standIn;
-}
-
 class ReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         RegisterReportClasses();
         RegisterBTreeApplicationClasses();
-        RegisterReceivedListStandIn();
         ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
         ASSERT_TRUE(report.Create((scratch / "report.odbx").c_str(), 3, nullptr)) << report.GetErrorText();
         users = MainList("Users");
