@@ -84,13 +84,28 @@ class ReportStoreMode : public DataSystemFixture {};
 TEST_F(ReportStoreMode, TheStoreIsSetForWritingOnlyBeforeItIsOpen)
 {
     MakeMainStore({});
-    EXPECT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
-                  Note(OpenReportStoreForWriting() ? "set" : "not set");
-                  system.GetObject("Report");
-                  Note(OpenReportStoreForWriting() ? "set" : "not set");
-              }),
-              0);
-    EXPECT_EQ(Notes(), "set\nnot set\n");
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/report.odbx").c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Report", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const auto mode = [](TestRootSystem& system) {
+        return system.GetStore("Report")->GetOpenMode() == HDatabase::kReadOnly ? "read-only" : "writable";
+    };
+    for (bool first : {true, false}) {
+        EXPECT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+                      if (first)
+                          Note(OpenReportStoreForWriting() ? "set" : "not set");
+                      EXPECT_NE(system.GetObject("Report"), nullptr);
+                      Note(mode(system));
+                      Note(OpenReportStoreForWriting() ? "set" : "not set");
+                  }),
+                  0);
+    }
+    // A GET opens the store read-only unless a reading asked first.
+    EXPECT_EQ(Notes(), "set\nwritable\nnot set\nread-only\nnot set\n");
 }
 
 }  // namespace
