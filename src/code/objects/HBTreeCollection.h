@@ -77,6 +77,9 @@ public:
     // equals its value of another kind); an empty value never matches.
     virtual int MatchItemColumn(HObject* object, uint32_t column);
     virtual int MatchNamedProperty(HObject* object, const char* name);
+    // Whether a page without search lists the entry and "Last" counts it:
+    // every entry, unless a view filters.
+    virtual bool IsListed(T*) { return true; }
 
     // The entries of the page as loaded so far (no load).
     int32_t GetCount() override { return m_page.GetCount(); }
@@ -125,8 +128,12 @@ protected:
     void ClearNavigation();
     // The entry the map's cursor takes next, in or against the iteration order.
     T* Take(bool forward);
+    // The item's object, loaded when needed (loadedNow tells).
+    HPersist* ObjectToTest(T* item, bool& loadedNow);
 
 private:
+    // The undo of ObjectToTest's load for a map that may deactivate.
+    void ReleaseTested(T* item, HPersist* object, bool loadedNow);
     void ForgetItem(T* item) override;
     void ForgetAllItems() override { EmptyPage(); }
     void ForgetTree() override
@@ -140,10 +147,6 @@ private:
     const HValue* GetLast(bool id);
     // Fills the page with every entry whose key is the start key.
     void LoadKeyPage();
-    // The item's object, loaded when needed (loadedNow tells); and the undo
-    // of such a load for a map that may deactivate.
-    HPersist* ObjectToTest(T* item, bool& loadedNow);
-    void ReleaseTested(T* item, HPersist* object, bool loadedNow);
     // The object passes the search (loaded for the test only when needed).
     bool PassesSearch(T* item, bool keepPassing);
     HObject* PageObject(HPtrList::Node* position);
@@ -334,6 +337,8 @@ void HBTreeCollection<T>::Load()
     m_map->Seek(m_head, startID);
     while (m_map->HasNext()) {
         T* item = Take(true);
+        if (!IsListed(item))
+            continue;
         if (m_page.GetCount() < m_rows) {
             m_page.AddTail(item);
             continue;
@@ -346,7 +351,9 @@ void HBTreeCollection<T>::Load()
     int32_t walked = 0;
     while (m_map->HasPrev()) {
         T* item = Take(false);
-        // The first entry met is the start itself.
+        // The first entry met is the start itself, listed or not.
+        if (walked > 0 && !IsListed(item))
+            continue;
         if (++walked > 1) {
             KeyToValue(item, m_prev);
             IDToValue(item, m_prevID);
@@ -356,11 +363,16 @@ void HBTreeCollection<T>::Load()
     }
     if (walked > 0 || found || m_page.GetCount() > 0)
         return;
-    // The start lies beyond the last entry: "Prev" names the last page.
+    // The start lies beyond the last entry: "Prev" names the last page,
+    // which also holds the entries of the start's key that the start id
+    // passed over.
     m_map->SetReverse(!m_map->IsReverse());
-    m_map->Seek(m_head, startID);
-    for (int32_t taken = 0; taken < m_rows && m_map->HasNext(); ++taken) {
+    m_map->Seek(m_head, 0);
+    for (int32_t taken = 0; taken < m_rows && m_map->HasNext();) {
         T* item = Take(true);
+        if (!IsListed(item))
+            continue;
+        ++taken;
         KeyToValue(item, m_prev);
         IDToValue(item, m_prevID);
     }
@@ -378,7 +390,8 @@ void HBTreeCollection<T>::LoadKeyPage()
         T* item = Take(true);
         if (m_map->CompareKey(item, key) != 0)
             break;
-        m_page.AddTail(item);
+        if (IsListed(item))
+            m_page.AddTail(item);
     }
 }
 
@@ -407,7 +420,7 @@ const HValue* HBTreeCollection<T>::GetLast(bool id)
         int32_t counted = 0;
         while (m_map->HasNext()) {
             T* item = Take(true);
-            if (searching && !PassesSearch(item, false))
+            if (searching ? !PassesSearch(item, false) : !IsListed(item))
                 continue;
             if (++counted == m_rows) {
                 KeyToValue(item, m_last);

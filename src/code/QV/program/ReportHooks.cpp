@@ -1,8 +1,10 @@
 // The reports' bindings (see ReportHooks.h).
 #include "QV/program/ReportHooks.h"
 
+#include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/report/HReport.h"
+#include "QVObject/report/ReportNotify.h"
 #include "QVObject/report/ReportSchedule.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarEventModify.h"
@@ -26,6 +28,12 @@ bool IsFormObject(HObject* object)
 
 }  // namespace
 
+bool OpenReportStoreForWriting()
+{
+    auto* system = dynamic_cast<HQVDataSystemLayer*>(GetGeneralSystem());
+    return system && system->SetStoreMode("Report", HQVDataSystemLayer::kWriteMode) == 1;
+}
+
 bool MayReadReportObject(HObject* object, uint32_t)
 {
     if (auto* report = dynamic_cast<HReport*>(object))
@@ -39,4 +47,5 @@ void InstallReportHooks()
     HEventChangeHooks hooks = GetEventChangeHooks();
     hooks.reportLosesEvent = &SetNoEvent;
     SetEventChangeHooks(hooks);
+    SetReportStoreOpener(&OpenReportStoreForWriting);
 }

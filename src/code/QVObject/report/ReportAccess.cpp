@@ -1,7 +1,9 @@
 // The report rights checks (see ReportAccess.h).
 #include "QVObject/report/ReportAccess.h"
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
 #include "TXTools/HException.h"
 #include "objects/HGeneralSystem.h"
@@ -10,6 +12,8 @@
 namespace {
 
 constexpr int kNotManager = 16701;
+constexpr int kNotReadable = 16702;
+constexpr int kNotWriter = 10103;
 
 }  // namespace
 
@@ -23,4 +27,26 @@ void RequireReportManager()
     RequireReportLogin();
     if (!GetGeneralSystem()->IsAdmin() && !IsCurrentUserManager())
         HTHROW(HQVException, kNotManager);
+}
+
+void RequireReportReadable(HReport* report)
+{
+    RequireReportLogin();
+    if (!report || report->GetProperty("Readable")->IsEmpty())
+        HTHROW(HQVException, kNotReadable);
+}
+
+void RequireReportWriter(HReport* report)
+{
+    const uint32_t user = RequireReportLogin();
+    if (GetGeneralSystem()->IsAdmin())
+        return;
+    if (!report || report->GetProperty("UID")->GetDWord() != user)
+        HTHROW(HServerException, kNotWriter);
+}
+
+void RequireReportAdmin()
+{
+    RequireAdministratorID();
+    RequireFormPost();
 }

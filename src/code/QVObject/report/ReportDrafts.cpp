@@ -47,6 +47,7 @@ constexpr int kMissingValue = 10204;
 constexpr int kBadDate = 10401;
 constexpr int kBadTime = 10404;
 constexpr int kNoEvent = 16720;
+constexpr int kEventNotReadable = 16721;
 constexpr int kEventHasReport = 16722;
 
 constexpr const char* kPersonalFolder = "Personal";
@@ -70,16 +71,6 @@ void AddOnce(HVector* list, uint32_t id)
 HCollection* Files(HObject* draft)
 {
     return InterfaceOf<HCollection>(GetChildObject(draft, "Files", IFACE_COLLECTION, "List"));
-}
-
-bool IsExistingCompany(uint32_t companyID)
-{
-    const auto& hooks = GetAddressCompanyHooks();
-    if (companyID == 0 || !hooks.getCompanyAndBook)
-        return false;
-    uint32_t bookID = 0;
-    int readable = 1;
-    return hooks.getCompanyAndBook(companyID, bookID, readable) && readable;
 }
 
 // The users of a readable company; false for another company or one
@@ -197,24 +188,6 @@ void StampSavedDraft(HObject* saved)
     saved->SetProperty("DraftReport", 1);
 }
 
-// The event listed on the date, its stored object read whoever may read it
-// (the map's shared item view hides a private event of others); no stored
-// event when it is not listed there.
-HListedEvent ListedEventOn(HSharedCalendarMap* map, const HValue& date, uint32_t eventID)
-{
-    return FindCalendarItem(map, date, eventID) ? ReadListedEvent(map, date, eventID) : HListedEvent{};
-}
-
-// The event of the draft must be on the draft's date and have no report.
-void RequireEventWithoutReport(uint32_t eventID, const HValue& date)
-{
-    HObject* event = ListedEventOn(GetSharedCalendarMap(), date, eventID).event;
-    if (!event)
-        HTHROW(HQVException, kNoEvent);
-    if (!event->GetProperty("ReportID")->IsEmpty())
-        HTHROW(HQVException, kEventHasReport);
-}
-
 bool IsTimeText(const HValue& value, bool& valid)
 {
     const HTime* time = value.GetTime();
@@ -237,6 +210,40 @@ void CheckTimes(HObject* draft)
 }
 
 }  // namespace
+
+HListedEvent ListedEventOn(HSharedCalendarMap* map, const HValue& date, uint32_t eventID)
+{
+    return FindCalendarItem(map, date, eventID) ? ReadListedEvent(map, date, eventID) : HListedEvent{};
+}
+
+HObject* RequireEventWithoutReport(uint32_t eventID, const HValue& date, bool readable)
+{
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HObject* event = ListedEventOn(map, date, eventID).event;
+    if (!event)
+        HTHROW(HQVException, kNoEvent);
+    if (readable && !map->CanReadEvent(event))
+        HTHROW(HQVException, kEventNotReadable);
+    if (!event->GetProperty("ReportID")->IsEmpty())
+        HTHROW(HQVException, kEventHasReport);
+    return event;
+}
+
+HObject* FindReadableCompany(uint32_t companyID)
+{
+    const auto& hooks = GetAddressCompanyHooks();
+    if (companyID == 0 || !hooks.getCompanyAndBook)
+        return nullptr;
+    uint32_t bookID = 0;
+    int readable = 1;
+    HObject* company = hooks.getCompanyAndBook(companyID, bookID, readable);
+    return readable ? company : nullptr;
+}
+
+bool IsExistingCompany(uint32_t companyID)
+{
+    return FindReadableCompany(companyID) != nullptr;
+}
 
 HObject* GetDraft()
 {
@@ -624,7 +631,7 @@ uint32_t EntryDraftReport()
         HTHROW(HServerException, kNotFound);
     const uint32_t eventID = draft->GetProperty("EID")->GetDWord();
     if (eventID != 0)
-        RequireEventWithoutReport(eventID, *draft->GetProperty("Date"));
+        RequireEventWithoutReport(eventID, *draft->GetProperty("Date"), false);
     HCollection* saved = SavedDrafts();
     auto* owner = InterfaceOf<HTarget>(GetGeneralSystem()->GetDraftObject(false));
     if (!owner || owner->DetachObject("ReportDraft") != draft || !saved->AddStored(draft))

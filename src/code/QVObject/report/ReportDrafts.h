@@ -11,6 +11,8 @@
 
 class HDate;
 class HObject;
+class HSharedCalendarMap;
+struct HListedEvent;
 class HProperties;
 class HUploadedFile;
 class HValue;
@@ -69,6 +71,18 @@ void DeleteDraftReport(uint32_t savedID);
 // The saved draft of that id in "DraftReports", or null.
 HObject* FindSavedDraft(uint32_t savedID);
 
+// The event listed on the date, its stored object read whoever may read it
+// (the map's shared item view hides a private event of others); no stored
+// event when it is not listed there.
+HListedEvent ListedEventOn(HSharedCalendarMap* map, const HValue& date, uint32_t eventID);
+// The stored event listed on the date: HQVException 16720 when it is not,
+// 16721 when readable is asked and the acting user may not read it, 16722
+// when it has a report already.
+HObject* RequireEventWithoutReport(uint32_t eventID, const HValue& date, bool readable);
+// The address book's company card when it exists and the acting user may
+// read it; null otherwise (also while no address book is bound).
+HObject* FindReadableCompany(uint32_t companyID);
+bool IsExistingCompany(uint32_t companyID);
 // Adds to the notify list each user of the company that it lacks, except
 // the acting user.
 void AddCompanyUsersToNotify(HVector* notify, uint32_t companyID);

@@ -69,19 +69,6 @@ HObject* FindFormItem(uint32_t itemID)
 
 // The report's file object of the file item is dropped and its stored file
 // queued for removal.
-void RemoveItemFile(HObject* report, uint32_t itemID)
-{
-    auto* record = InterfaceOf<HRecord>(report);
-    auto* files = InterfaceOf<HCollection>(report->GetObject("Files"));
-    if (!record || !files)
-        return;
-    const uint32_t fileID = record->GetValue(itemID)->GetDWord();
-    if (fileID == 0 || !files->ContainsID(fileID))
-        return;
-    RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), "Report", fileID, 0);
-    files->RemoveByID(fileID);
-}
-
 HTarget* PersonalChild(const char* name, int kind, const char* className)
 {
     return InterfaceOf<HTarget>(GetChildObject(GetPersonalReport(), name, kind, className));
@@ -216,6 +203,20 @@ void ModifyFormItem(uint32_t itemID, const HProperties& arguments)
     SetFormItem(item, type.c_str(), arguments);
 }
 
+void RemoveReportItemFile(HObject* report, uint32_t itemID)
+{
+    auto* record = InterfaceOf<HRecord>(report);
+    auto* files = InterfaceOf<HCollection>(report->GetObject("Files"));
+    if (!record)
+        return;
+    const uint32_t fileID = record->GetValue(itemID)->GetDWord();
+    record->RemoveValue(itemID);
+    if (!files || fileID == 0 || !files->ContainsID(fileID))
+        return;
+    RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), "Report", fileID, 0);
+    files->RemoveByID(fileID);
+}
+
 void DeleteFormItem(uint32_t itemID)
 {
     RequireReportManager();
@@ -225,7 +226,7 @@ void DeleteFormItem(uint32_t itemID)
     if (IsFileFormItem(item)) {
         auto* reports = InterfaceOf<HCollection>(GetReports());
         for (HIterator* it = reports->GetIterator(); it->HasNext();)
-            RemoveItemFile(it->GetNext(), itemID);
+            RemoveReportItemFile(it->GetNext(), itemID);
     }
     InterfaceOf<HCollection>(GetFormItems())->RemoveByID(itemID);
 }

@@ -31,6 +31,9 @@ void SetFixedItem(const char* name, bool disable, bool necessary);
 // Appends an item of the argument "Type" filled by SetFormItem and answers
 // its id; nothing is appended when the arguments are refused.
 uint32_t AddFormItem(const HProperties& arguments);
+// The report's file of the file item goes (its stored file queued for
+// removal) and the item's value with it.
+void RemoveReportItemFile(HObject* report, uint32_t itemID);
 // Fills the item of that id (501 when absent) anew, its type kept.
 void ModifyFormItem(uint32_t itemID, const HProperties& arguments);
 // Removes the item; a "File" item takes every report's file of it along

@@ -75,6 +75,14 @@ HReport* FindReport(uint32_t reportID)
     return reportID != 0 && reports ? dynamic_cast<HReport*>(reports->GetByID(reportID)) : nullptr;
 }
 
+HReport* GetReport(uint32_t reportID)
+{
+    HReport* report = FindReport(reportID);
+    if (!report)
+        HTHROW(HServerException, kNotFound);
+    return report;
+}
+
 bool IsReadable(uint32_t reportID)
 {
     HReport* report = FindReport(reportID);
@@ -121,6 +129,11 @@ HObject* FindUserData(uint32_t userID)
 bool IsExistingUser(uint32_t userID)
 {
     return SystemUser(userID) != nullptr;
+}
+
+HObject* FindReportUser(uint32_t userID)
+{
+    return SystemUser(userID);
 }
 
 HObject* FindUserByName(const char* name)

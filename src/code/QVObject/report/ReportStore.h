@@ -18,6 +18,8 @@ HTarget* GetReportRoot();
 HObject* GetReports();
 // The report of that id, or null.
 HReport* FindReport(uint32_t reportID);
+// The same report; HServerException 501 when there is none.
+HReport* GetReport(uint32_t reportID);
 // The report exists and its "Readable" is non-empty.
 bool IsReadable(uint32_t reportID);
 // The report exists and is accessible by the logged-in user.
@@ -34,6 +36,8 @@ HObject* GetUserData(uint32_t userID);
 HObject* FindUserData(uint32_t userID);
 // The id names a user of the system's "Users".
 bool IsExistingUser(uint32_t userID);
+// That user of the system's "Users", or null.
+HObject* FindReportUser(uint32_t userID);
 // The first system user whose "Name" equals the text, ASCII case ignored;
 // null when none.
 HObject* FindUserByName(const char* name);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../../QVObject/report/ReportTestSupport.h"
+#include "../system/DataSystemFixture.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/report/ReportForm.h"
 #include "QVObject/schedule/CalendarEventModify.h"
@@ -74,6 +75,37 @@ TEST_F(ReportHooks, AnEventThatGoesAwayMarksItsReport)
     hooks.reportLosesEvent(999999);
     EXPECT_FALSE(linked->GetProperty("NoEvent")->IsEmpty());
     EXPECT_TRUE(other->GetProperty("NoEvent")->IsEmpty());
+}
+
+// A reading may open the report store for writing only before anything
+// of the request has opened it.
+class ReportStoreMode : public DataSystemFixture {};
+
+TEST_F(ReportStoreMode, TheStoreIsSetForWritingOnlyBeforeItIsOpen)
+{
+    MakeMainStore({});
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/report.odbx").c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Report", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const auto mode = [](TestRootSystem& system) {
+        return system.GetStore("Report")->GetOpenMode() == HDatabase::kReadOnly ? "read-only" : "writable";
+    };
+    for (bool first : {true, false}) {
+        EXPECT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+                      if (first)
+                          Note(OpenReportStoreForWriting() ? "set" : "not set");
+                      EXPECT_NE(system.GetObject("Report"), nullptr);
+                      Note(mode(system));
+                      Note(OpenReportStoreForWriting() ? "set" : "not set");
+                  }),
+                  0);
+    }
+    // A GET opens the store read-only unless a reading asked first.
+    EXPECT_EQ(Notes(), "set\nwritable\nnot set\nread-only\nnot set\n");
 }
 
 }  // namespace

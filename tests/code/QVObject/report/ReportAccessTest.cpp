@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/report/ReportDrafts.h"
+#include "QVObject/report/ReportNotify.h"
+#include "QVObject/report/ReportWriting.h"
 #include "ReportTestSupport.h"
 
 namespace {
@@ -76,6 +79,90 @@ TEST_F(ReportAccessTest, SetManagerOffOpensManagingToEverybody)
     EXPECT_TRUE(Managers().empty());
     As(second);
     EXPECT_TRUE(IsCurrentUserManager());
+}
+
+// --- Changing one report: a private report of the writer with a member
+// and a notified user, made anew for every row.
+
+enum class Role { kGuest, kOther, kMember, kNotified, kWriter, kManager, kAdmin };
+
+struct ReportRow {
+    const char* operation;
+    std::function<void(uint32_t report, uint32_t someone)> call;
+    bool isPrivate;
+    // The codes for guest, other user, member, notified, writer, manager,
+    // administrator; -1 when allowed.
+    std::vector<int> codes;
+};
+
+TEST_F(ReportAccessTest, ChangingAReportIsForThoseTheRightsNameAndARefusalChangesNothing)
+{
+    HTarget* member = NewUser("Member");
+    HTarget* notified = NewUser("Notified");
+    HTarget* other = NewUser("Other");
+    HTarget* manager = NewUser("Manager");
+    ListManagers({manager});
+    const std::vector<ReportRow> rows = {
+        {"Modify", [](uint32_t id, uint32_t) { Modify(id); }, true, {10102, 10103, 10103, 10103, -1, 10103, -1}},
+        {"Delete", [](uint32_t id, uint32_t) { Delete(id); }, true, {10102, 10103, 10103, 10103, -1, 10103, -1}},
+        {"MakePublic", [](uint32_t id, uint32_t) { MakePublic(id); }, true, {10102, 10103, 10103, 10103, -1, 10103, -1}},
+        {"MakePrivate", [](uint32_t id, uint32_t) { MakePrivate(id); }, false,
+         {10102, 16703, -1, -1, -1, 16703, 16703}},
+        {"AddNotify",
+         [](uint32_t id, uint32_t someone) { ::AddNotify(id, ReportArgs{{"Notify", std::to_string(someone).c_str()}}); },
+         true, {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"RemoveNotify",
+         [](uint32_t id, uint32_t someone) { RemoveNotify(id, ReportArgs{{"Notify", std::to_string(someone).c_str()}}); },
+         true, {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"SetNotify", [](uint32_t id, uint32_t) { SetNotify(id, ReportArgs{}); }, true,
+         {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"Subscribe", [](uint32_t id, uint32_t) { Subscribe(id); }, true, {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"Unsubscribe", [](uint32_t id, uint32_t) { Unsubscribe(id); }, true, {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"Read", [](uint32_t id, uint32_t) { MarkRead(id); }, true, {10102, 16702, -1, -1, -1, 16702, 16702}},
+    };
+    const std::vector<std::pair<Role, HTarget*>> roles = {
+        {Role::kGuest, nullptr},    {Role::kOther, other},     {Role::kMember, member}, {Role::kNotified, notified},
+        {Role::kWriter, writer},    {Role::kManager, manager}, {Role::kAdmin, admin},
+    };
+    for (const ReportRow& row : rows) {
+        for (size_t i = 0; i < roles.size(); ++i) {
+            const auto& [role, user] = roles[i];
+            As(writer);
+            HReport* made = NewReport(writer, row.isPrivate);
+            AddMember(made, member);
+            ReportTest::AddNotify(made, notified);
+            const uint32_t id = made->GetID();
+            As(user, role == Role::kAdmin);
+            if (user)
+                InitDraftFromReport(id, true);
+            const int code = Code([&] { row.call(id, notified->GetID()); });
+            EXPECT_EQ(code, row.codes[i]) << row.operation << " as " << (user ? user->GetProperty("Name")->GetString() : "guest");
+        }
+    }
+}
+
+TEST_F(ReportAccessTest, DeletingEveryOldReportIsTheAdministratorsWithAFormPost)
+{
+    NewReport(writer);
+    struct Case {
+        const char* who;
+        HTarget* user;
+        bool isAdmin;
+        bool formPost;
+        int code;
+    };
+    const Case cases[] = {
+        {"guest", nullptr, false, true, 10102},
+        {"writer", writer, false, true, 10104},
+        {"administrator, no form post", admin, true, false, 14011},
+        {"administrator", admin, true, true, -1},
+    };
+    for (const Case& c : cases) {
+        As(c.user, c.isAdmin);
+        system.formPost = c.formPost;
+        EXPECT_EQ(Code([] { DeleteAll(2000000000); }), c.code) << c.who;
+    }
+    EXPECT_EQ(InterfaceOf<HCollection>(GetReports())->GetCount(), 0);
 }
 
 }  // namespace

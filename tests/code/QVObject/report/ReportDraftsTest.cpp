@@ -11,6 +11,7 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/report/ReportDrafts.h"
 #include "QVObject/report/ReportForm.h"
+#include "ReportEventSupport.h"
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
 #include "QVObject/schedule/CalendarLogic.h"
@@ -46,7 +47,6 @@ protected:
         std::filesystem::create_directories(system.fileDirectory + "/Report");
     }
     HRecord* Draft() { return dynamic_cast<HRecord*>(GetDraft()); }
-    std::vector<uint32_t> Ids(HObject* owner, const char* name) { return GetVectorIds(owner->GetObject(name)); }
     uint32_t Id(HTarget* user) { return user->GetID(); }
     std::string Text(HObject* object, const char* name)
     {
@@ -392,16 +392,7 @@ protected:
     HCalendarEvent* NewEvent(const HDateTime& start, const HDateTime& end, std::initializer_list<uint32_t> users,
                              std::initializer_list<std::pair<const char*, uint32_t>> numbers = {})
     {
-        auto* event = dynamic_cast<HCalendarEvent*>(main.CreateObject(HCalendarEvent::kClassName));
-        for (const auto& [name, number] : numbers)
-            event->SetProperty(name, number);
-        HPersist* ids = main.CreateObject("Items");
-        for (uint32_t id : users)
-            InterfaceOf<HVector>(ids)->Add(IdValue(id));
-        event->SetObject("Users", ids);
-        ScheduleArgs span = SpanArgs(start, end);
-        EXPECT_EQ(map->AddNewEvent(span, event), 1);
-        return event;
+        return AddReportTestEvent(main, map, SpanArgs(start, end), users, numbers);
     }
 
     HSharedCalendarMap* map = nullptr;

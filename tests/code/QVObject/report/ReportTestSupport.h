@@ -19,8 +19,10 @@
 #include <utility>
 
 #include "ArgumentsHost.h"
+#include "QVObject/common/IdVectors.h"
 #include "../common/StoredUsers.h"
 #include "QVObject/common/AddressCompanyHooks.h"
+#include "TXTools/HDate.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportClasses.h"
 #include "QVObject/report/ReportStore.h"
@@ -31,7 +33,10 @@
 #include "objects/HContainerList.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/BTreeApplicationClasses.h"
 #include "objects/HProperties.h"
+#include "objects/HRecord.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -95,6 +100,10 @@ public:
     struct Company {
         bool readable = true;
         std::vector<uint32_t> users;
+        std::string name{};
+        // The company's report list: report id to report date.
+        std::map<int32_t, HDate> reports{};
+        int added = 0;
     };
 
     FakeCompanies()
@@ -108,7 +117,7 @@ public:
             bookID = 1;
             if (!found->second.readable)
                 readable = 0;
-            return &Current()->m_card;
+            return &Current()->m_cards[id];
         };
         hooks.companyUsers = [](uint32_t id, std::vector<uint32_t>& ids) {
             auto found = Current()->companies.find(id);
@@ -116,6 +125,30 @@ public:
                 return false;
             ids.insert(ids.end(), found->second.users.begin(), found->second.users.end());
             return true;
+        };
+        hooks.companyDisplayName = [](HObject* card, std::string& text) {
+            for (const auto& [id, company] : Current()->companies) {
+                if (&Current()->m_cards[id] == card)
+                    text = company.name;
+            }
+        };
+        hooks.addCompanyReport = [](uint32_t id, const HDate& date, int32_t reportID) {
+            auto found = Current()->companies.find(id);
+            if (found == Current()->companies.end())
+                return 0;
+            found->second.reports[reportID] = date;
+            ++found->second.added;
+            return 1;
+        };
+        hooks.findCompanyReport = [](uint32_t id, int32_t reportID) -> HObject* {
+            auto found = Current()->companies.find(id);
+            return found != Current()->companies.end() && found->second.reports.count(reportID)
+                       ? &Current()->m_cards[id]
+                       : nullptr;
+        };
+        hooks.removeCompanyReport = [](uint32_t id, int32_t reportID) {
+            auto found = Current()->companies.find(id);
+            return found != Current()->companies.end() && found->second.reports.erase(reportID) > 0;
         };
         SetAddressCompanyHooks(hooks);
     }
@@ -135,7 +168,8 @@ private:
         static FakeCompanies* current = nullptr;
         return current;
     }
-    HObject m_card;
+    // One card per company id, standing for the address book's objects.
+    std::map<uint32_t, HObject> m_cards;
 };
 
 // A request's argument list from name and value pairs.
@@ -156,6 +190,7 @@ protected:
     void SetUp() override
     {
         RegisterReportClasses();
+        RegisterBTreeApplicationClasses();
         ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
         ASSERT_TRUE(report.Create((scratch / "report.odbx").c_str(), 3, nullptr)) << report.GetErrorText();
         users = MainList("Users");
@@ -219,6 +254,43 @@ protected:
         auto* notify = InterfaceOf<HVector>(GetChildObject(to, "Notify", IFACE_VECTOR, "Items"));
         notify->Add(HValue().SetInt(static_cast<int32_t>(user->GetID())));
     }
+
+    // --- What users follow: the report's id lists, each user's report
+    // data and his personal report object.
+    static std::vector<uint32_t> Ids(HObject* owner, const char* name)
+    {
+        return owner ? GetVectorIds(owner->GetObject(name)) : std::vector<uint32_t>{};
+    }
+    std::vector<uint32_t> Notified(HObject* user) { return Ids(FindUserData(user->GetID()), "Notified"); }
+    // The stamp of the report in one of the user's records; -1 when absent.
+    static int32_t Stamp(HObject* owner, const char* name, uint32_t reportID)
+    {
+        auto* record = owner ? InterfaceOf<HRecord>(owner->GetObject(name)) : nullptr;
+        return record && record->HasValue(reportID) ? record->GetValue(reportID)->GetTimeStamp() : -1;
+    }
+    HObject* Personal(HObject* user)
+    {
+        HObject* personal = LoginUserPersonal(main, user);
+        return personal ? personal->GetObject("Report") : nullptr;
+    }
+    int32_t NTS(HObject* user, uint32_t reportID) { return Stamp(FindUserData(user->GetID()), "NTS", reportID); }
+    int32_t Read(HObject* user, uint32_t reportID) { return Stamp(Personal(user), "Read", reportID); }
+    int32_t Check(HObject* user)
+    {
+        HObject* personal = Personal(user);
+        return personal ? personal->GetProperty("Check")->GetInt() : 0;
+    }
+    // The reports of the user's relation ("Received", "Sent") in its order.
+    std::vector<uint32_t> Related(HObject* user, const char* relation)
+    {
+        std::vector<uint32_t> ids;
+        auto* data = InterfaceOf<HTarget>(FindUserData(user->GetID()));
+        auto* list = data ? InterfaceOf<HCollection>(data->GetRelation(relation)) : nullptr;
+        for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();)
+            ids.push_back(it->GetNext()->GetID());
+        return ids;
+    }
+    std::vector<uint32_t> Received(HObject* user) { return Related(user, "Received"); }
 
     // The report store's files as they lie on disk (the database and its
     // write-ahead log, when there is one).
