@@ -10,6 +10,8 @@
 
 #include "TXTools/HBasicString.h"
 
+class HProperties;
+
 #define FUZZ_CHECK(condition)                                                    \
     do {                                                                         \
         if (!(condition))                                                        \
@@ -34,6 +36,10 @@ inline std::string Text(const HBasicString<>& text)
 {
     return std::string(text.GetText(), text.GetLength());
 }
+
+// Request text ("name=value" pairs joined by '&') as request arguments; a
+// pair without "=" has the empty value, one without a name is skipped.
+void ReadRequestText(const std::string& text, HProperties& arguments);
 
 // Splits fuzz input into parts at zero bytes (the last part runs to the end).
 class FuzzInput {

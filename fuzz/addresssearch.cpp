@@ -29,22 +29,6 @@
 
 namespace {
 
-void ReadRequestText(const std::string& text, HProperties& arguments)
-{
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('&', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string pair = text.substr(start, end - start);
-        const size_t equals = pair.find('=');
-        const std::string name = pair.substr(0, equals);
-        if (!name.empty() && name.find('\0') == std::string::npos)
-            arguments.Add(name.c_str())->GetValue().SetString(equals == std::string::npos ? "" : pair.c_str() + equals + 1);
-        start = end + 1;
-    }
-}
-
 HTarget* NewObject(HDatabase& store, const char* className = "Object")
 {
     return dynamic_cast<HTarget*>(store.CreateObject(className));

@@ -124,10 +124,11 @@ protected:
             return expected;
         auto same = [&](const std::optional<ModelEntry>& got, const std::optional<ModelEntry>& want, const char* what) {
             EXPECT_EQ(got.has_value(), want.has_value()) << what << " " << where;
-            if (got && want)
+            if (got && want) {
                 EXPECT_TRUE(got->key == want->key && got->id == want->id)
                     << what << " " << where << ": " << got->key << "/" << got->id << " not " << want->key << "/"
                     << want->id;
+            }
         };
         same(Navigation(view, "Prev", "PID"), expected.prev, "Prev");
         same(Navigation(view, "Next", "NID"), expected.next, "Next");
@@ -190,8 +191,9 @@ TEST_F(ReportDateListTest, RandomStartsSizesAndViewersEqualTheModel)
             head = 20231101;
         }
         const ModelPage page = ExpectPage(viewer ? viewer->GetID() : 0, rows, head, hid);
-        if (!viewer)
+        if (!viewer) {
             EXPECT_TRUE(page.ids.empty());
+        }
     }
 }
 

@@ -351,9 +351,10 @@ std::optional<ModelEntry> IdValue(HObject* view, const char* name)
 void ExpectSame(const std::optional<ModelEntry>& got, const std::optional<ModelEntry>& want, const std::string& where)
 {
     EXPECT_EQ(got.has_value(), want.has_value()) << where;
-    if (got && want)
+    if (got && want) {
         EXPECT_TRUE(got->id == want->id && (got->key == 0 || got->key == want->key))
             << where << ": " << got->key << "/" << got->id << " not " << want->key << "/" << want->id;
+    }
 }
 
 }  // namespace
@@ -539,4 +540,52 @@ TEST_F(ReportListSearchTest, ACompanyInADenyingBookIsFoundNeitherByWordNorByCond
     view->SetProperty("Rows", IntegerValue(10));
     EXPECT_TRUE(InterfaceOf<HCollection>(view)->GetIterator()->HasNext());
     view->RemoveObject("SearchExpr");
+}
+
+TEST_F(ReportListSearchTest, TwentyFiveEntriesPageAsTheListRulesSay)
+{
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 25; ++i) {
+        HReport* one = NewReport(writer, false, i == 12 ? "Odd" : "Visit");
+        ASSERT_NE(GetRelationObject(one, "Receivers", RELATION_MUTUAL_LIST, "Received", "Relation"), nullptr);
+        ASSERT_EQ(received->AddTail(one), 1);
+        ids.push_back(one->GetID());
+    }
+    HObject* view = received->GetObject("RowSet");
+    auto entries = [&](size_t from, size_t to) {
+        return std::vector<uint32_t>(ids.begin() + static_cast<long>(from - 1), ids.begin() + static_cast<long>(to));
+    };
+    struct Case {
+        const char* what;
+        HValue head;
+        std::vector<uint32_t> page;
+        int prev;  // entry number, 0 for none
+        int next;
+    };
+    const Case cases[] = {
+        {"last page", IntegerValue(-1), entries(16, 25), 6, 0},
+        {"from entry 11", IntegerValue(static_cast<int32_t>(ids[10])), entries(11, 20), 1, 21},
+        {"an id not listed", IntegerValue(999999), entries(1, 10), 0, 11},
+        {"no head", HValue(), entries(1, 10), 0, 11},
+    };
+    for (const Case& c : cases) {
+        view->SetProperty("Rows", IntegerValue(10));
+        view->SetProperty("Head", c.head);
+        ExpectListed(view, ModelPage{c.page, {}, {}, {}}, c.what);
+        EXPECT_EQ(view->GetProperty("Prev")->IsEmpty(), c.prev == 0) << c.what;
+        if (c.prev) {
+            EXPECT_EQ(view->GetProperty("Prev")->GetDWord(), ids[c.prev - 1]) << c.what;
+        }
+        EXPECT_EQ(view->GetProperty("Next")->IsEmpty(), c.next == 0) << c.what;
+        if (c.next) {
+            EXPECT_EQ(view->GetProperty("Next")->GetDWord(), ids[c.next - 1]) << c.what;
+        }
+    }
+    // A search text keeps the page built; a new page size drops it.
+    ASSERT_EQ(InterfaceOf<HCollection>(view)->GetCount(), 10);
+    dynamic_cast<HReportCollection*>(view)->GetSearchItems().Add(TextValue("Subject"));
+    view->SetProperty("SearchText", TextValue("odd"));
+    EXPECT_EQ(InterfaceOf<HCollection>(view)->GetCount(), 10);
+    view->SetProperty("Rows", IntegerValue(10));
+    ExpectListed(view, ModelPage{{ids[12]}, {}, {}, {}}, "searched");
 }
