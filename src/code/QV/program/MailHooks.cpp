@@ -1,12 +1,20 @@
 // The mail application's hooks into the shell (see MailHooks.h).
 #include "QV/program/MailHooks.h"
 
+#include "QV/server/BatchDispatch.h"
 #include "QV/server/HMimeTypeTable.h"
 #include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/NewMailCountHook.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailAutoReceive.h"
+#include "QVObject/mail/MailNewCount.h"
 #include "QVObject/mail/MailReceiveLock.h"
+#include "QVObject/mail/MailSettings.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "TXTools/HException.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HObject.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -45,4 +53,15 @@ void InstallMailHooks()
         return DataSystem().WorkInOwnMainStore(userID, set);
     };
     SetMailContentTypeLookup(&ContentTypeOfExtension);
+    // The runs the program starts for mail: the new-mail count after a
+    // login and the scheduled task's batch job.
+    GetNewMailCountHooks().count = &GetNewMailCount;
+    GetNewMailCountHooks().isDeniedAtLogin = [] {
+        return GetMailConfigObject()->GetProperty("DenyMailCheckAtLogin")->GetInt() != 0;
+    };
+    SetRemoveAutoReceiveFileHook(&RemoveAutoReceiveFile);
+    RegisterBatchJob("MailAutoReceive", [](HServer&, HCGIArgs&, const char*) {
+        RunMailAutoReceiveTask([] { return static_cast<time_t>(GetGeneralSystem()->GetRequestTime()); });
+        return true;
+    });
 }

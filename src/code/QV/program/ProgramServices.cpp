@@ -6,7 +6,6 @@
 #include "QV/program/AddressHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MailHooks.h"
-#include "QV/program/MailRunHooks.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
@@ -53,5 +52,4 @@ void InstallProgramServices()
     GetFirstRunHooks().upgradeMailAccounts = &UpgradeSingleMailAccounts;
     SetSystemMailSecretReader(&ReadSystemMailSecret);
     InstallMailHooks();
-    InstallMailRunHooks();
 }

@@ -14,6 +14,7 @@
 #include "PythonReference.h"
 #include "QVObject/mail/MailFilters.h"
 #include "QVObject/mailclient/SystemMail.h"
+#include "TXTools/UserDirectory.h"
 #include "mailclient/SmtpReceiver.h"
 
 using namespace mailtest;
@@ -60,6 +61,7 @@ protected:
     void TearDown() override
     {
         SetMailContentTypeLookup(nullptr);
+        SetUserDirectory(nullptr);
         MailReceiveFixture::TearDown();
     }
     void SetUp() override
@@ -71,6 +73,8 @@ protected:
         if (!receiver.Start(scratch, certificate))
             GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
         server.cloud = true;
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        SwitchMailModule(scratch, true);
         HObject* mailServer = FindMailServer(GetMailAccount(accountID)->GetProperty("MailServerID")->GetDWord());
         mailServer->SetProperty("SMTP", "127.0.0.1");
         mailServer->SetProperty("SMTPPort", static_cast<int>(receiver.Port()));
