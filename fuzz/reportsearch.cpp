@@ -13,7 +13,7 @@
 #include "ArgumentsHost.h"
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
-#include "NoFileActions.h"
+#include "StoreFuzzSystem.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/HReportDateRelation.h"
 #include "QVObject/report/ReportClasses.h"
@@ -22,34 +22,12 @@
 #include "QVObject/report/ReportStore.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HPersist.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
-
-class ReportFuzzSystem : public HGeneralSystem {
-public:
-    explicit ReportFuzzSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~ReportFuzzSystem() override { SetSystem(nullptr); }
-    int IsLoggedIn() override { return user != nullptr; }
-    HObject* GetLoginUser() override { return user; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return m_files; }
-    HObject* GetObject(const char* name) override
-    {
-        return std::string(name) == "Report" ? m_store.GetRoot() : nullptr;
-    }
-
-    HObject* user = nullptr;
-
-private:
-    HDatabase& m_store;
-    NoFileActions m_files;
-};
 
 HTarget* NewChild(HDatabase& store, const char* name)
 {
@@ -91,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     MemoryStore store;
     FUZZ_CHECK(store.Create("", 3, nullptr));
-    ReportFuzzSystem system(store);
+    StoreFuzzSystem system(store, "Report");
     HTarget* viewer = NewChild(store, "Viewer");
     HTarget* other = NewChild(store, "Other");
     system.user = viewer;
