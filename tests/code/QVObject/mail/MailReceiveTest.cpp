@@ -25,7 +25,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MailReceiveTest : public MailReceiveFixture {};
+struct Kill {
+    const char* step;
+    int hit;  // which time the step is reached
+};
+Kill g_kill;
+int g_hits = 0;
+
+void KillAtStep(const char* step)
+{
+    if (std::string(step) == g_kill.step && ++g_hits == g_kill.hit)
+        kill(getpid(), SIGKILL);
+}
+
+class MailReceiveTest : public MailReceiveFixture {
+protected:
+    // A run in a child process killed when it reaches the step; the store is
+    // open again afterwards.
+    void ReceiveKilledAt(const Kill& k)
+    {
+        store.Close(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_kill = k;
+            g_hits = 0;
+            SetMailReceiveFault(&KillAtStep);
+            if (store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
+                ReceiveMails(0, 0);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        Reopen();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the step was not reached; exit " << WEXITSTATUS(status);
+        system.actions.actions.clear();
+    }
+    // The run again in this process, committed as the shell would.
+    void ReceiveAgain()
+    {
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+    }
+};
 
 TEST(MailReceiveNames, DownloadFileNamesGiveBackTheirUid)
 {
@@ -289,19 +332,6 @@ TEST_F(MailReceiveTest, AFailedSessionNamesTheAccountAndTakesNothing)
     }
 }
 
-struct Kill {
-    const char* step;
-    int hit;  // which time the step is reached
-};
-Kill g_kill;
-int g_hits = 0;
-
-void KillAtStep(const char* step)
-{
-    if (std::string(step) == g_kill.step && ++g_hits == g_kill.hit)
-        kill(getpid(), SIGKILL);
-}
-
 TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
 {
     const Kill kills[] = {{"downloaded", 1}, {"downloaded", 3}, {"stored", 1},       {"stored", 3},
@@ -317,21 +347,7 @@ TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
             Deliver(std::to_string(round * 10 + i) + ".kill", sent[tag]);
         }
         ++round;
-        store.Close(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            g_kill = k;
-            g_hits = 0;
-            SetMailReceiveFault(&KillAtStep);
-            if (store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
-                ReceiveMails(0, 0);
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the step was not reached; exit " << WEXITSTATUS(status);
-        Reopen();
+        ASSERT_NO_FATAL_FAILURE(ReceiveKilledAt(k));
         // Whatever left the server is stored and committed.
         const auto afterKill = Stored();
         const std::set<std::string> server = OnServer();
@@ -340,10 +356,7 @@ TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
             const std::string uid = std::to_string((round - 1) * 10 + i) + ".kill";
             EXPECT_TRUE(server.count(uid) || afterKill.count(tag)) << tag << " lost";
         }
-        system.actions.actions.clear();
-        ASSERT_EQ(Receive(), 0) << host.ReplyString();
-        Release();
-        Reopen();
+        ASSERT_NO_FATAL_FAILURE(ReceiveAgain());
         const auto stored = Stored();
         for (const auto& [tag, text] : sent) {
             ASSERT_EQ(stored.count(tag), 1u) << tag;
@@ -353,6 +366,84 @@ TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
         EXPECT_TRUE(OnServer().empty());
         EXPECT_TRUE(Downloads().empty());
         EXPECT_EQ(GetReceptSize(), SizeSum());
+    }
+}
+
+// Eight requests of the same user at once: the lock lets one run at a time
+// (or refuses a request with its own code), and between them each message
+// is taken exactly once.
+TEST_F(MailReceiveTest, EightProcessesReceivingAtOnceTakeEachMessageOnce)
+{
+    constexpr int kProcesses = 8, kMessages = 30;
+    const struct {
+        int32_t leave;
+        const char* prefix;
+    } cases[] = {{0, "off"}, {1, "on"}};
+    std::set<std::string> everSent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("leave ") + c.prefix);
+        SetLeave(c.leave, 0);
+        Release();
+        Reopen();
+        std::set<std::string> uids;
+        for (int i = 0; i < kMessages; ++i) {
+            const std::string tag = std::string(c.prefix) + std::to_string(i);
+            uids.insert(std::to_string(7000 + i) + "." + c.prefix);
+            Deliver(std::to_string(7000 + i) + "." + c.prefix, Message(tag, 60 + i));
+            everSent.insert(tag);
+        }
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        store.Close(nullptr);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                (void)!read(go[0], &byte, 1);
+                system.actions.actions.clear();
+                if (!store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
+                    _exit(5);
+                const int code = Receive();
+                Release();
+                _exit(::testing::Test::HasFailure() ? 4 : code == 0 ? 0 : code == 11301 ? 1 : 2);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);  // all start together
+        int ran = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << " (2 another code, 4 a failed commit)";
+            ran += code == 0;
+        }
+        EXPECT_GE(ran, 1);
+        Reopen();
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), everSent.size());
+        for (const std::string& tag : everSent) {
+            ASSERT_EQ(stored.count(tag), 1u) << tag;
+            EXPECT_EQ(stored.at(tag).size(), 1u) << tag << " stored twice";
+        }
+        const std::vector<std::string> listed = ListedUids();
+        if (c.leave) {
+            EXPECT_EQ(OnServer(), uids);
+            EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), uids);
+            EXPECT_EQ(listed.size(), uids.size()) << "no UID twice";
+        } else {
+            EXPECT_TRUE(OnServer().empty());
+            EXPECT_TRUE(listed.empty());
+        }
+        EXPECT_TRUE(Downloads().empty());
+        EXPECT_EQ(GetReceptSize(), SizeSum());
+        for (const std::string& uid : uids)
+            TakeFromServer(uid);
     }
 }
 
