@@ -68,6 +68,24 @@ protected:
         Release();
         Reopen();
     }
+    // Kept messages written straight into the maildir with their UID lists,
+    // as if an earlier run had taken them.
+    void AddKept(const std::vector<std::string>& uids, const std::string& text)
+    {
+        HObject* state = GetMailAccountData(GetPersonalMailObject(), accountID);
+        HVector* listed = InterfaceOf<HVector>(GetChildObject(state, "UIDs", IFACE_VECTOR, "Items"));
+        HVector* stamps = InterfaceOf<HVector>(GetChildObject(state, "ReceivedTimeStamps", IFACE_VECTOR, "Items"));
+        HVector* mailIDs = InterfaceOf<HVector>(GetChildObject(state, "MailIDs", IFACE_VECTOR, "Items"));
+        for (const std::string& uid : uids) {
+            Deliver(uid, text);
+            HValue value;
+            listed->Add(value.SetString(uid.c_str()));
+            stamps->Add(value.SetTimeStamp(system.now - 86400));
+            mailIDs->Add(value.SetInt(0));
+        }
+        Release();
+        Reopen();
+    }
 };
 
 TEST(MailReceiveNames, DownloadFileNamesGiveBackTheirUid)
@@ -444,6 +462,34 @@ TEST_F(MailReceiveTest, EightProcessesReceivingAtOnceTakeEachMessageOnce)
         EXPECT_EQ(GetReceptSize(), SizeSum());
         for (const std::string& uid : uids)
             TakeFromServer(uid);
+    }
+}
+
+// Without "Leave", more known messages than one session deletes: the UIDs
+// the server confirmed leave the lists, the rest wait for the next run and
+// nothing is downloaded again meanwhile.
+TEST_F(MailReceiveTest, MoreThanAThousandKnownUidsLeaveTheListAsTheServerDeletesThem)
+{
+    std::vector<std::string> kept;
+    for (int i = 0; i < 1200; ++i)
+        kept.push_back(std::to_string(300000 + i) + ".kept");
+    AddKept(kept, Message("kept"));
+    for (int i = 0; i < 5; ++i)
+        Deliver(std::to_string(400000 + i) + ".new", Message("new" + std::to_string(i)));
+    for (const size_t left : {205u, 0u}) {
+        SCOPED_TRACE("left " + std::to_string(left));
+        ASSERT_NO_FATAL_FAILURE(ReceiveAgain());
+        const std::set<std::string> server = OnServer();
+        EXPECT_EQ(server.size(), left);
+        const std::vector<std::string> listed = ListedUids();
+        EXPECT_EQ(listed.size(), left);
+        EXPECT_TRUE(std::set<std::string>(listed.begin(), listed.end()) == server) << "the lists name the server's";
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), 5u);
+        EXPECT_EQ(stored.count("kept"), 0u) << "a known message was downloaded again";
+        for (const auto& [tag, texts] : stored)
+            EXPECT_EQ(texts.size(), 1u) << tag << " stored twice";
+        EXPECT_TRUE(Downloads().empty());
     }
 }
 
