@@ -493,4 +493,33 @@ TEST_F(MailReceiveTest, MoreThanAThousandKnownUidsLeaveTheListAsTheServerDeletes
     }
 }
 
+// A message with neither Message-Id nor Date cannot be told from a copy by
+// its text; the UID lists alone keep a repeated run from storing it again.
+TEST_F(MailReceiveTest, AMessageWithoutIdAndDateIsStoredOnceWhenARunIsKilledAndRepeated)
+{
+    const Kill kills[] = {{"stored", 1},     {"committing", 1},       {"before-dele", 1},
+                          {"after-dele", 1}, {"before-file-move", 3}, {"before-file-move", 4}};
+    std::map<std::string, std::string> sent;
+    int round = 0;
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(std::string(k.step) + " #" + std::to_string(k.hit));
+        const std::string tag = "plain" + std::to_string(round);
+        sent[tag] = "From: sender@example.com\r\nTo: alice@example.jp\r\nSubject: " + tag +
+                    "\r\n\r\nno id and no date\r\n";
+        Deliver(std::to_string(round++) + ".plain", sent[tag]);
+        ASSERT_NO_FATAL_FAILURE(ReceiveKilledAt(k));
+        ASSERT_NO_FATAL_FAILURE(ReceiveAgain());
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), sent.size());
+        for (const auto& [sentTag, text] : sent) {
+            ASSERT_EQ(stored.count(sentTag), 1u) << sentTag;
+            ASSERT_EQ(stored.at(sentTag).size(), 1u) << sentTag << " stored twice";
+            EXPECT_EQ(stored.at(sentTag)[0], text) << sentTag;
+        }
+        EXPECT_TRUE(OnServer().empty());
+        EXPECT_TRUE(Downloads().empty());
+        EXPECT_TRUE(ListedUids().empty());
+    }
+}
+
 } // namespace
