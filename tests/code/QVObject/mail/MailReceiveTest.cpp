@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "MailReceiveFixture.h"
+#include "ServerProcess.h"
 
 using namespace mailtest;
 namespace fs = std::filesystem;
@@ -520,6 +521,36 @@ TEST_F(MailReceiveTest, AMessageWithoutIdAndDateIsStoredOnceWhenARunIsKilledAndR
         EXPECT_TRUE(Downloads().empty());
         EXPECT_TRUE(ListedUids().empty());
     }
+}
+
+// A server that answers STAT with a bare "+OK" gives no message count: the
+// run fails as a broken session (1103) instead of taking it for an empty
+// maildrop, which would clear the UID lists and download everything again.
+TEST_F(MailReceiveTest, ABareOkToStatFailsTheRunAndKeepsTheUidLists)
+{
+    SetLeave(1, 0);
+    AddKept({"1.kept"}, Message("kept"));
+    const uint16_t port = FindFreePort();
+    const std::string log = scratch / "pop3-commands.log";
+    ServerProcess bare;
+    if (!bare.Start({"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/pop3_bare_stat_server.py", std::to_string(port),
+                     log, "1.kept", "2.new"},
+                    port, scratch / "pop3-server.log"))
+        GTEST_SKIP() << "the POP3 server cannot start: " << bare.Failure();
+    HObject* account = GetMailAccount(accountID);
+    FindMailServer(account->GetProperty("MailServerID")->GetDWord())->SetProperty("POP3Port", static_cast<int32_t>(port));
+    Release();
+    Reopen();
+    EXPECT_EQ(Receive(), 1103);
+    EXPECT_EQ(host.ReplyString(), "+OK\r\n") << "the server's answer goes to the error page";
+    Release();
+    Reopen();
+    EXPECT_EQ(ListedUids(), std::vector<std::string>{"1.kept"});
+    EXPECT_TRUE(Stored().empty());
+    const std::string commands = ScratchDirectory::Read(log);
+    EXPECT_NE(commands.find("STAT"), std::string::npos) << commands;
+    for (const char* verb : {"UIDL", "RETR", "DELE"})
+        EXPECT_EQ(commands.find(verb), std::string::npos) << verb << " after a STAT without a count";
 }
 
 } // namespace
