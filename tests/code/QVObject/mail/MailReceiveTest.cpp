@@ -19,13 +19,75 @@
 #include <vector>
 
 #include "MailReceiveFixture.h"
+#include "ServerProcess.h"
 
 using namespace mailtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-class MailReceiveTest : public MailReceiveFixture {};
+struct Kill {
+    const char* step;
+    int hit;  // which time the step is reached
+};
+Kill g_kill;
+int g_hits = 0;
+
+void KillAtStep(const char* step)
+{
+    if (std::string(step) == g_kill.step && ++g_hits == g_kill.hit)
+        kill(getpid(), SIGKILL);
+}
+
+class MailReceiveTest : public MailReceiveFixture {
+protected:
+    // A run in a child process killed when it reaches the step; the store is
+    // open again afterwards.
+    void ReceiveKilledAt(const Kill& k)
+    {
+        store.Close(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_kill = k;
+            g_hits = 0;
+            SetMailReceiveFault(&KillAtStep);
+            if (store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
+                ReceiveMails(0, 0);
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        Reopen();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the step was not reached; exit " << WEXITSTATUS(status);
+        system.actions.actions.clear();
+    }
+    // The run again in this process, committed as the shell would.
+    void ReceiveAgain()
+    {
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+    }
+    // Kept messages written straight into the maildir with their UID lists,
+    // as if an earlier run had taken them.
+    void AddKept(const std::vector<std::string>& uids, const std::string& text)
+    {
+        HObject* state = GetMailAccountData(GetPersonalMailObject(), accountID);
+        HVector* listed = InterfaceOf<HVector>(GetChildObject(state, "UIDs", IFACE_VECTOR, "Items"));
+        HVector* stamps = InterfaceOf<HVector>(GetChildObject(state, "ReceivedTimeStamps", IFACE_VECTOR, "Items"));
+        HVector* mailIDs = InterfaceOf<HVector>(GetChildObject(state, "MailIDs", IFACE_VECTOR, "Items"));
+        for (const std::string& uid : uids) {
+            Deliver(uid, text);
+            HValue value;
+            listed->Add(value.SetString(uid.c_str()));
+            stamps->Add(value.SetTimeStamp(system.now - 86400));
+            mailIDs->Add(value.SetInt(0));
+        }
+        Release();
+        Reopen();
+    }
+};
 
 TEST(MailReceiveNames, DownloadFileNamesGiveBackTheirUid)
 {
@@ -289,19 +351,6 @@ TEST_F(MailReceiveTest, AFailedSessionNamesTheAccountAndTakesNothing)
     }
 }
 
-struct Kill {
-    const char* step;
-    int hit;  // which time the step is reached
-};
-Kill g_kill;
-int g_hits = 0;
-
-void KillAtStep(const char* step)
-{
-    if (std::string(step) == g_kill.step && ++g_hits == g_kill.hit)
-        kill(getpid(), SIGKILL);
-}
-
 TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
 {
     const Kill kills[] = {{"downloaded", 1}, {"downloaded", 3}, {"stored", 1},       {"stored", 3},
@@ -317,21 +366,7 @@ TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
             Deliver(std::to_string(round * 10 + i) + ".kill", sent[tag]);
         }
         ++round;
-        store.Close(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            g_kill = k;
-            g_hits = 0;
-            SetMailReceiveFault(&KillAtStep);
-            if (store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
-                ReceiveMails(0, 0);
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the step was not reached; exit " << WEXITSTATUS(status);
-        Reopen();
+        ASSERT_NO_FATAL_FAILURE(ReceiveKilledAt(k));
         // Whatever left the server is stored and committed.
         const auto afterKill = Stored();
         const std::set<std::string> server = OnServer();
@@ -340,10 +375,7 @@ TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
             const std::string uid = std::to_string((round - 1) * 10 + i) + ".kill";
             EXPECT_TRUE(server.count(uid) || afterKill.count(tag)) << tag << " lost";
         }
-        system.actions.actions.clear();
-        ASSERT_EQ(Receive(), 0) << host.ReplyString();
-        Release();
-        Reopen();
+        ASSERT_NO_FATAL_FAILURE(ReceiveAgain());
         const auto stored = Stored();
         for (const auto& [tag, text] : sent) {
             ASSERT_EQ(stored.count(tag), 1u) << tag;
@@ -354,6 +386,171 @@ TEST_F(MailReceiveTest, AProcessKilledAtAnyStepLosesAndRepeatsNothing)
         EXPECT_TRUE(Downloads().empty());
         EXPECT_EQ(GetReceptSize(), SizeSum());
     }
+}
+
+// Eight requests of the same user at once: the lock lets one run at a time
+// (or refuses a request with its own code), and between them each message
+// is taken exactly once.
+TEST_F(MailReceiveTest, EightProcessesReceivingAtOnceTakeEachMessageOnce)
+{
+    constexpr int kProcesses = 8, kMessages = 30;
+    const struct {
+        int32_t leave;
+        const char* prefix;
+    } cases[] = {{0, "off"}, {1, "on"}};
+    std::set<std::string> everSent;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("leave ") + c.prefix);
+        SetLeave(c.leave, 0);
+        Release();
+        Reopen();
+        std::set<std::string> uids;
+        for (int i = 0; i < kMessages; ++i) {
+            const std::string tag = std::string(c.prefix) + std::to_string(i);
+            uids.insert(std::to_string(7000 + i) + "." + c.prefix);
+            Deliver(std::to_string(7000 + i) + "." + c.prefix, Message(tag, 60 + i));
+            everSent.insert(tag);
+        }
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        store.Close(nullptr);
+        std::vector<pid_t> children;
+        for (int p = 0; p < kProcesses; ++p) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(go[1]);
+                char byte;
+                (void)!read(go[0], &byte, 1);
+                system.actions.actions.clear();
+                if (!store.Open(StorePath().c_str(), 3, nullptr, 10, nullptr))
+                    _exit(5);
+                const int code = Receive();
+                Release();
+                _exit(::testing::Test::HasFailure() ? 4 : code == 0 ? 0 : code == 11301 ? 1 : 2);
+            }
+            children.push_back(child);
+        }
+        close(go[0]);
+        close(go[1]);  // all start together
+        int ran = 0;
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+            const int code = WEXITSTATUS(status);
+            EXPECT_TRUE(code == 0 || code == 1) << "exit " << code << " (2 another code, 4 a failed commit)";
+            ran += code == 0;
+        }
+        EXPECT_GE(ran, 1);
+        Reopen();
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), everSent.size());
+        for (const std::string& tag : everSent) {
+            ASSERT_EQ(stored.count(tag), 1u) << tag;
+            EXPECT_EQ(stored.at(tag).size(), 1u) << tag << " stored twice";
+        }
+        const std::vector<std::string> listed = ListedUids();
+        if (c.leave) {
+            EXPECT_EQ(OnServer(), uids);
+            EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), uids);
+            EXPECT_EQ(listed.size(), uids.size()) << "no UID twice";
+        } else {
+            EXPECT_TRUE(OnServer().empty());
+            EXPECT_TRUE(listed.empty());
+        }
+        EXPECT_TRUE(Downloads().empty());
+        EXPECT_EQ(GetReceptSize(), SizeSum());
+        for (const std::string& uid : uids)
+            TakeFromServer(uid);
+    }
+}
+
+// Without "Leave", more known messages than one session deletes: the UIDs
+// the server confirmed leave the lists, the rest wait for the next run and
+// nothing is downloaded again meanwhile.
+TEST_F(MailReceiveTest, MoreThanAThousandKnownUidsLeaveTheListAsTheServerDeletesThem)
+{
+    std::vector<std::string> kept;
+    for (int i = 0; i < 1200; ++i)
+        kept.push_back(std::to_string(300000 + i) + ".kept");
+    AddKept(kept, Message("kept"));
+    for (int i = 0; i < 5; ++i)
+        Deliver(std::to_string(400000 + i) + ".new", Message("new" + std::to_string(i)));
+    for (const size_t left : {205u, 0u}) {
+        SCOPED_TRACE("left " + std::to_string(left));
+        ASSERT_NO_FATAL_FAILURE(ReceiveAgain());
+        const std::set<std::string> server = OnServer();
+        EXPECT_EQ(server.size(), left);
+        const std::vector<std::string> listed = ListedUids();
+        EXPECT_EQ(listed.size(), left);
+        EXPECT_TRUE(std::set<std::string>(listed.begin(), listed.end()) == server) << "the lists name the server's";
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), 5u);
+        EXPECT_EQ(stored.count("kept"), 0u) << "a known message was downloaded again";
+        for (const auto& [tag, texts] : stored)
+            EXPECT_EQ(texts.size(), 1u) << tag << " stored twice";
+        EXPECT_TRUE(Downloads().empty());
+    }
+}
+
+// A message with neither Message-Id nor Date cannot be told from a copy by
+// its text; the UID lists alone keep a repeated run from storing it again.
+TEST_F(MailReceiveTest, AMessageWithoutIdAndDateIsStoredOnceWhenARunIsKilledAndRepeated)
+{
+    const Kill kills[] = {{"stored", 1},     {"committing", 1},       {"before-dele", 1},
+                          {"after-dele", 1}, {"before-file-move", 3}, {"before-file-move", 4}};
+    std::map<std::string, std::string> sent;
+    int round = 0;
+    for (const Kill& k : kills) {
+        SCOPED_TRACE(std::string(k.step) + " #" + std::to_string(k.hit));
+        const std::string tag = "plain" + std::to_string(round);
+        sent[tag] = "From: sender@example.com\r\nTo: alice@example.jp\r\nSubject: " + tag +
+                    "\r\n\r\nno id and no date\r\n";
+        Deliver(std::to_string(round++) + ".plain", sent[tag]);
+        ASSERT_NO_FATAL_FAILURE(ReceiveKilledAt(k));
+        ASSERT_NO_FATAL_FAILURE(ReceiveAgain());
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), sent.size());
+        for (const auto& [sentTag, text] : sent) {
+            ASSERT_EQ(stored.count(sentTag), 1u) << sentTag;
+            ASSERT_EQ(stored.at(sentTag).size(), 1u) << sentTag << " stored twice";
+            EXPECT_EQ(stored.at(sentTag)[0], text) << sentTag;
+        }
+        EXPECT_TRUE(OnServer().empty());
+        EXPECT_TRUE(Downloads().empty());
+        EXPECT_TRUE(ListedUids().empty());
+    }
+}
+
+// A server that answers STAT with a bare "+OK" gives no message count: the
+// run fails as a broken session (1103) instead of taking it for an empty
+// maildrop, which would clear the UID lists and download everything again.
+TEST_F(MailReceiveTest, ABareOkToStatFailsTheRunAndKeepsTheUidLists)
+{
+    SetLeave(1, 0);
+    AddKept({"1.kept"}, Message("kept"));
+    const uint16_t port = FindFreePort();
+    const std::string log = scratch / "pop3-commands.log";
+    ServerProcess bare;
+    if (!bare.Start({"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/pop3_bare_stat_server.py", std::to_string(port),
+                     log, "1.kept", "2.new"},
+                    port, scratch / "pop3-server.log"))
+        GTEST_SKIP() << "the POP3 server cannot start: " << bare.Failure();
+    HObject* account = GetMailAccount(accountID);
+    FindMailServer(account->GetProperty("MailServerID")->GetDWord())->SetProperty("POP3Port", static_cast<int32_t>(port));
+    Release();
+    Reopen();
+    EXPECT_EQ(Receive(), 1103);
+    EXPECT_EQ(host.ReplyString(), "+OK\r\n") << "the server's answer goes to the error page";
+    Release();
+    Reopen();
+    EXPECT_EQ(ListedUids(), std::vector<std::string>{"1.kept"});
+    EXPECT_TRUE(Stored().empty());
+    const std::string commands = ScratchDirectory::Read(log);
+    EXPECT_NE(commands.find("STAT"), std::string::npos) << commands;
+    for (const char* verb : {"UIDL", "RETR", "DELE"})
+        EXPECT_EQ(commands.find(verb), std::string::npos) << verb << " after a STAT without a count";
 }
 
 } // namespace
