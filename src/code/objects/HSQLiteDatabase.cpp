@@ -50,8 +50,11 @@ private:
 
 HSQLiteDatabase::~HSQLiteDatabase()
 {
+    // A store that was never opened still owns the objects made in it.
     if (IsOpen())
         Close(nullptr);
+    else
+        Reset();
 }
 
 bool HSQLiteDatabase::Contains(uint32_t id)

@@ -37,6 +37,10 @@ private:
 
 void HQVDataSystemLayer::GiveUpStores(const std::vector<HSQLiteDatabase*>& stores)
 {
+    // The login user is an object of the main store: take its id while it
+    // is still loaded.
+    HObject* loginUser = GetLoginUser();
+    const uint32_t loginID = loginUser && loginUser != m_releasedUser.get() ? loginUser->GetID() : 0;
     for (HSQLiteDatabase* store : stores)
         CommitStore(*store);
     // Closing ends the store's transaction: only then is the commit on disk.
@@ -47,8 +51,8 @@ void HQVDataSystemLayer::GiveUpStores(const std::vector<HSQLiteDatabase*>& store
             HTHROW(HServerException, kStoreNotCommitted);
         }
     }
-    if (GetLoginUser() && GetLoginUser() != m_releasedUser.get())
-        m_releasedUser = std::make_unique<ReleasedLoginUser>(GetLoginUser()->GetID());
+    if (loginID != 0)
+        m_releasedUser = std::make_unique<ReleasedLoginUser>(loginID);
     SetLoginUser(m_releasedUser.get());
     SetMainStoreReleased(true);
 }
