@@ -142,7 +142,7 @@ TEST_F(AddressHooks, ScheduleMailFindsTheCompanyAndItsBookRight)
     EXPECT_TRUE(hooks.canUseAddressBook(closed->GetID(), owner->GetID()));
     EXPECT_FALSE(hooks.canUseAddressBook(closed->GetID(), second->GetID()));
 
-    system.addressHidden = true;
+    system.storeHidden = true;
     EXPECT_EQ(hooks.findCompanyCard(company->GetID()), nullptr);
 }
 
@@ -185,7 +185,7 @@ TEST_F(AddressHooks, ReportsSeeACompanyAsItsBookAllowsAndItsUsers)
     EXPECT_FALSE(hooks.companyUsers(999999, ids));
     EXPECT_TRUE(ids.empty());
 
-    system.addressHidden = true;
+    system.storeHidden = true;
     uint32_t bookID = 0;
     int readable = 1;
     EXPECT_EQ(hooks.getCompanyAndBook(company->GetID(), bookID, readable), nullptr);

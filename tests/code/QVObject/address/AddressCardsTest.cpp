@@ -182,7 +182,7 @@ TEST_F(AddressCardsTest, SearchTextsAreEmptyWithoutAddressRoot)
 {
     HAddressPerson* person = NewPerson({{"Mail", "a@example.com"}});
     HAddressCompany* company = NewCompany({{"Name", "Acme"}});
-    system.addressHidden = true;
+    system.storeHidden = true;
     EXPECT_TRUE(person->GetProperty("SearchPerson")->IsEmpty());
     EXPECT_TRUE(company->GetProperty("SearchCompany")->IsEmpty());
 }

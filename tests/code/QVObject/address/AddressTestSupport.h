@@ -11,7 +11,7 @@
 #include <string>
 
 #include "ArgumentsHost.h"
-#include "../common/StoredUsers.h"
+#include "../common/StoreTestSystem.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressStore.h"
@@ -23,45 +23,9 @@
 #include "objects/HSQLiteDatabase.h"
 #include "objects/ObjectLookup.h"
 
-class AddressTestSystem : public HGeneralSystem {
+class AddressTestSystem : public StoreTestSystem {
 public:
-    AddressTestSystem(HDatabase& main, HDatabase& address) : m_main(main), m_address(address) { SetSystem(this); }
-    ~AddressTestSystem() override { SetSystem(nullptr); }
-
-    int IsLoggedIn() override { return loginUser != nullptr; }
-    HObject* GetLoginUser() override { return loginUser; }
-    bool IsAdmin() override { return admin; }
-    bool IsFormPost() override { return formPost; }
-    int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
-    HFileActions& GetFileActions() override { return runner ? *runner : actions; }
-    // "Address" is the address store's root; "Personal" the logged-in
-    // user's child of the main root's "Personal"; other names the main
-    // root's children ("Users", "Config").
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "Address") == 0)
-            return addressHidden ? nullptr : m_address.GetRoot();
-        HObject* root = m_main.GetRoot();
-        if (std::strcmp(name, "Personal") == 0)
-            return LoginUserPersonal(m_main, loginUser);
-        return root->GetObject(name);
-    }
-
-    HObject* loginUser = nullptr;
-    // The system has no "Address" root.
-    bool addressHidden = false;
-    bool admin = false;
-    bool formPost = true;
-    int32_t requestTime = 1700000000;
-    std::string fileDirectory = "/nonexistent";
-    RecordedFileActions actions;
-    // A queue that really runs, instead of the recorded one.
-    HFileActions* runner = nullptr;
-
-private:
-    HDatabase& m_main;
-    HDatabase& m_address;
+    AddressTestSystem(HDatabase& main, HDatabase& address) : StoreTestSystem(main, address, "Address") {}
 };
 
 class AddressTest : public ::testing::Test {

@@ -91,7 +91,7 @@ TEST_F(ReportStoreTest, ReadableRuleHoldsAfterTheStoreIsReopened)
 
 TEST_F(ReportStoreTest, MissingRootIsNotFound)
 {
-    system.reportHidden = true;
+    system.storeHidden = true;
     EXPECT_EQ(ThrownCode<HToolsException>([] { GetReports(); }), 501);
     EXPECT_EQ(ThrownCode<HToolsException>([] { FindReport(1); }), 501);
 }

@@ -20,7 +20,7 @@
 
 #include "ArgumentsHost.h"
 #include "QVObject/common/IdVectors.h"
-#include "../common/StoredUsers.h"
+#include "../common/StoreTestSystem.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "TXTools/HDate.h"
 #include "QVObject/report/HReport.h"
@@ -41,55 +41,17 @@
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
-class ReportTestSystem : public HGeneralSystem, public HGeneralServer {
+class ReportTestSystem : public StoreTestSystem, public HGeneralServer {
 public:
-    ReportTestSystem(HDatabase& main, HDatabase& report) : m_main(main), m_report(report)
-    {
-        SetSystem(this);
-        SetServer(this);
-    }
-    ~ReportTestSystem() override
-    {
-        SetServer(nullptr);
-        SetSystem(nullptr);
-    }
+    ReportTestSystem(HDatabase& main, HDatabase& report) : StoreTestSystem(main, report, "Report") { SetServer(this); }
+    ~ReportTestSystem() override { SetServer(nullptr); }
 
-    int IsLoggedIn() override { return loginUser != nullptr; }
-    HObject* GetLoginUser() override { return loginUser; }
-    bool IsAdmin() override { return admin; }
-    bool IsFormPost() override { return formPost; }
-    int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
-    HFileActions& GetFileActions() override { return actions; }
     int32_t GetReportCountLimit() override { return reportLimit; }
     // The main root's "Draft", standing for the session's draft object.
     HObject* GetDraftObject(bool) override { return draftHidden ? nullptr : m_main.GetRoot()->GetObject("Draft"); }
-    // "Report" is the report store's root (absent while hidden);
-    // "Personal" the logged-in user's child of the main root's "Personal";
-    // other names the main root's children.
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "Report") == 0)
-            return reportHidden ? nullptr : m_report.GetRoot();
-        HObject* root = m_main.GetRoot();
-        if (std::strcmp(name, "Personal") == 0)
-            return LoginUserPersonal(m_main, loginUser);
-        return root->GetObject(name);
-    }
 
-    HObject* loginUser = nullptr;
-    bool reportHidden = false;
     bool draftHidden = false;
-    bool admin = false;
-    bool formPost = true;
-    int32_t requestTime = 1700000000;
     int32_t reportLimit = HGeneralServer::kDefaultReportCount;
-    std::string fileDirectory = "/nonexistent";
-    RecordedFileActions actions;
-
-private:
-    HDatabase& m_main;
-    HDatabase& m_report;
 };
 
 // The address book's companies as the reports see them through their hooks:

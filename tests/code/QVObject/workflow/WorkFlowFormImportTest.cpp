@@ -633,7 +633,7 @@ TEST_F(WorkFlowFormImport, OnlyManagersImportAndOnlyIntoTheirFolders)
         EXPECT_EQ(InFolder(), inFolder + (std::string(c.folder) == "-" ? 0 : 1));
     }
     As(people[0]);
-    system.workflowOpen = false;
+    system.storeHidden = true;
     EXPECT_EQ(Import(rows), nullptr);
     EXPECT_EQ(code, 501);
 }

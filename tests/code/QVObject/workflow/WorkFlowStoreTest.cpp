@@ -180,9 +180,9 @@ TEST_F(WorkFlowStore, LookupFailuresHaveTheirCodes)
     EXPECT_EQ(ThrownCode<HToolsException>([&] { GetWork(999); }), 501);
     As(nullptr);
     EXPECT_EQ(ThrownCode<HToolsException>([&] { GetPersonalWorkFlow(); }), 10102);
-    system.workflowOpen = false;
+    system.storeHidden = true;
     EXPECT_EQ(ThrownCode<HToolsException>([&] { GetCollection(); }), 405);
-    system.workflowOpen = true;
+    system.storeHidden = false;
     system.hasDraft = false;
     EXPECT_EQ(ThrownCode<HToolsException>([&] { GetEditingWork(); }), 501);
     EXPECT_FALSE(HasWorkDraft());

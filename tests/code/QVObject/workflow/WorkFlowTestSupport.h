@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ArgumentsHost.h"
-#include "../common/StoredUsers.h"
+#include "../common/StoreTestSystem.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
@@ -33,55 +33,20 @@
 #include "objects/SharedValues.h"
 #include "objects/ObjectLookup.h"
 
-class WorkFlowTestSystem : public HGeneralSystem, public HGeneralServer {
+class WorkFlowTestSystem : public StoreTestSystem, public HGeneralServer {
 public:
-    WorkFlowTestSystem(HDatabase& main, HDatabase& workflow) : m_main(main), m_workflow(workflow)
+    WorkFlowTestSystem(HDatabase& main, HDatabase& workflow) : StoreTestSystem(main, workflow, "WorkFlow")
     {
-        SetSystem(this);
         SetServer(this);
     }
-    ~WorkFlowTestSystem() override
-    {
-        SetServer(nullptr);
-        SetSystem(nullptr);
-    }
+    ~WorkFlowTestSystem() override { SetServer(nullptr); }
 
-    int IsLoggedIn() override { return loginUser != nullptr; }
-    HObject* GetLoginUser() override { return loginUser; }
-    bool IsAdmin() override { return admin; }
-    bool IsFormPost() override { return formPost; }
-    int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
-    HFileActions& GetFileActions() override { return actions; }
     int32_t GetWorkFlowCountLimit() override { return workFlowCount; }
     // The main root's "Draft", when the request names a draft object.
     HObject* GetDraftObject(bool) override { return hasDraft ? m_main.GetRoot()->GetObject("Draft") : nullptr; }
-    // "WorkFlow" is the workflow store's root (none while closed);
-    // "Personal" the logged-in user's child of the main root's "Personal";
-    // other names the main root's children.
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "WorkFlow") == 0)
-            return workflowOpen ? m_workflow.GetRoot() : nullptr;
-        HObject* root = m_main.GetRoot();
-        if (std::strcmp(name, "Personal") == 0)
-            return LoginUserPersonal(m_main, loginUser);
-        return root->GetObject(name);
-    }
 
-    HObject* loginUser = nullptr;
-    bool admin = false;
-    bool formPost = true;
     bool hasDraft = true;
-    bool workflowOpen = true;
-    int32_t requestTime = 1700000000;
     int32_t workFlowCount = kDefaultWorkFlowCount;
-    RecordedFileActions actions;
-    std::string fileDirectory = "/nonexistent";
-
-private:
-    HDatabase& m_main;
-    HDatabase& m_workflow;
 };
 
 // Public, so that tables of cases can build through the fixture.
