@@ -1,10 +1,15 @@
 // Test double of the request's file-action queue: it runs nothing and keeps
 // every queued action as one line of text, in queueing order, so a test can
-// compare what would happen after the commit.
+// compare what would happen after the commit. Set to check sources, a move
+// of a file that is not there is refused as the request's queue refuses it.
 #pragma once
+
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "TXTools/HException.h"
 
 #include "objects/HFileActions.h"
 #include "objects/HUploadedFile.h"
@@ -13,6 +18,8 @@ class RecordedFileActions : public HFileActions {
 public:
     void QueueFileMove(const char* source, const char* destination, bool force) override
     {
+        if (checkSources && access(source, F_OK) != 0)
+            HTHROW(HServerException, 10302);
         actions.push_back("move " + std::string(source) + " -> " + destination + (force ? " (forced)" : ""));
     }
     bool QueueFileCopy(const char* source, const char* destination) override
@@ -29,4 +36,5 @@ public:
     void QueueFileRemove(const char* path) override { actions.push_back("remove " + std::string(path)); }
 
     std::vector<std::string> actions;
+    bool checkSources = false;
 };

@@ -22,6 +22,14 @@ struct HAlertQueueHooks {
     void (*queueMentionDelete)(const char* itemKey, uint32_t objectId, const std::vector<uint32_t>& recipients) = nullptr;
     // Moves the users to the front of the acting user's input history.
     void (*updateMentionHistory)(const std::vector<uint32_t>& users) = nullptr;
+    // A simple-reply notice for the user to notify: item key, comment id (0
+    // for the item itself), the users who replied, the item's subject, the
+    // comment's text, an extra text and the reply label.
+    void (*queueSimpleReplyAdd)(const char* itemKey, uint32_t commentId, const std::vector<uint32_t>& users,
+                                const char* subject, const char* text, const char* extra, uint32_t notifyUser,
+                                const char* label) = nullptr;
+    // Withdraws that simple-reply notice from the user to notify.
+    void (*queueSimpleReplyDelete)(const char* itemKey, uint32_t commentId, uint32_t notifyUser) = nullptr;
     // The logged-in user's notification map of the application (items with
     // "EID", "FID", "TimeStamp"), or null.
     HObject* (*getNotificationMap)(const char* application) = nullptr;

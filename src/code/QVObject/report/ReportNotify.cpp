@@ -124,6 +124,16 @@ void PutFirstInReceived(uint32_t userID, HReport* report)
         HTHROW(HServerException, kNotMade);
 }
 
+void NotifySubscribers(HReport* report, uint32_t leftOut)
+{
+    for (uint32_t id : GetVectorIds(report->GetObject("Subscribes"))) {
+        if (id == leftOut || !IsExistingUser(id))
+            continue;
+        MarkNotified(id, report->GetID());
+        PutFirstInReceived(id, report);
+    }
+}
+
 void DropSubscriber(HReport* report, uint32_t userID)
 {
     if (auto* subscribes = InterfaceOf<HVector>(report->GetObject("Subscribes")))

@@ -22,6 +22,9 @@ void RemoveReceived(uint32_t userID, uint32_t reportID);
 // The report at the front of the user's "Received" list (made), taken
 // from where it was.
 void PutFirstInReceived(uint32_t userID, HReport* report);
+// Every existing subscriber but the one left out (0: none) is told of the
+// report, which goes first in his received list.
+void NotifySubscribers(HReport* report, uint32_t leftOut);
 // The user no longer follows the report: out of "Subscribes", his pending
 // notification and his "Received" list.
 void DropSubscriber(HReport* report, uint32_t userID);

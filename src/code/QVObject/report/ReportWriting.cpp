@@ -13,6 +13,7 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/HReportDateRelation.h"
+#include "QVObject/report/ReportComments.h"
 #include "QVObject/report/ReportAccess.h"
 #include "QVObject/report/ReportDrafts.h"
 #include "QVObject/report/ReportForm.h"
@@ -312,18 +313,6 @@ std::vector<uint32_t> Receivers(HReport* report)
     return ids;
 }
 
-// Every existing subscriber but the one left out is told of the report,
-// which goes first in his received list.
-void NotifySubscribers(HReport* report, uint32_t leftOut)
-{
-    for (uint32_t id : Subscribers(report)) {
-        if (id == leftOut || !IsExistingUser(id))
-            continue;
-        MarkNotified(id, report->GetID());
-        PutFirstInReceived(id, report);
-    }
-}
-
 // On a private report, who can no longer access it stops following it.
 void DropInaccessible(HReport* report, const std::vector<uint32_t>& users)
 {
@@ -477,6 +466,16 @@ void DeleteReportData(HReport* report)
     if (auto* files = InterfaceOf<HCollection>(report->GetObject("Files"))) {
         for (HIterator* it = files->GetIterator(); it->HasNext();)
             RemoveAttachedFile(actions, kReportFolder, it->GetNext()->GetID(), 0);
+    }
+    // And every file of its comments, also the one file of a comment of
+    // older versions, named by the comment.
+    if (auto* comments = InterfaceOf<HCollection>(report->GetObject("Comments"))) {
+        for (HIterator* it = comments->GetIterator(); it->HasNext();) {
+            HObject* comment = it->GetNext();
+            RemoveCommentFiles(comment);
+            if (!comment->GetProperty("FileName")->IsEmpty())
+                RemoveAttachedFile(actions, kReportFolder, comment->GetID(), 0);
+        }
     }
     if (const uint32_t eventID = report->GetProperty("SID")->GetDWord())
         ReleaseReportEvent(eventID, reportID);

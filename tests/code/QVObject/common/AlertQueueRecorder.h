@@ -18,12 +18,26 @@ struct QueuedAlert {
     std::vector<uint32_t> recipients;
 };
 
+// One simple-reply notice queued (added) or withdrawn (no users, no texts).
+struct QueuedSimpleReply {
+    bool added;
+    std::string key;
+    uint32_t commentId;
+    std::vector<uint32_t> users;
+    std::string subject;
+    std::string text;
+    std::string extra;
+    uint32_t notifyUser;
+    std::string label;
+};
+
 struct AlertQueueRecord {
     std::vector<QueuedAlert> alerts;
     std::vector<QueuedAlert> listEntries;
     std::vector<std::pair<std::string, std::vector<uint32_t>>> withdrawn;
     std::vector<std::vector<uint32_t>> history;
     std::vector<uint32_t> errorIds;
+    std::vector<QueuedSimpleReply> simpleReplies;
 
     // The (kind, subtype, recipients) of every queued alert, in order.
     using Kinds = std::vector<std::tuple<int, int, std::vector<uint32_t>>>;
@@ -58,6 +72,14 @@ public:
             g_queue.withdrawn.emplace_back(key, ids);
         };
         hooks.updateMentionHistory = [](const std::vector<uint32_t>& ids) { g_queue.history.push_back(ids); };
+        hooks.queueSimpleReplyAdd = [](const char* key, uint32_t commentId, const std::vector<uint32_t>& ids,
+                                       const char* subject, const char* text, const char* extra, uint32_t notifyUser,
+                                       const char* label) {
+            g_queue.simpleReplies.push_back({true, key, commentId, ids, subject, text, extra, notifyUser, label});
+        };
+        hooks.queueSimpleReplyDelete = [](const char* key, uint32_t commentId, uint32_t notifyUser) {
+            g_queue.simpleReplies.push_back({false, key, commentId, {}, "", "", "", notifyUser, ""});
+        };
         SetRequestNoteWriter([](const char* name, uint32_t id, bool) {
             if (std::string(name) == "ErrorUID")
                 g_queue.errorIds.push_back(id);

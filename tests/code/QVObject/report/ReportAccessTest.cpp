@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/report/ReportComments.h"
 #include "QVObject/report/ReportDrafts.h"
 #include "QVObject/report/ReportNotify.h"
 #include "QVObject/report/ReportWriting.h"
@@ -119,6 +120,10 @@ TEST_F(ReportAccessTest, ChangingAReportIsForThoseTheRightsNameAndARefusalChange
         {"Subscribe", [](uint32_t id, uint32_t) { Subscribe(id); }, true, {10102, 16702, -1, -1, -1, 16702, 16702}},
         {"Unsubscribe", [](uint32_t id, uint32_t) { Unsubscribe(id); }, true, {10102, 16702, -1, -1, -1, 16702, 16702}},
         {"Read", [](uint32_t id, uint32_t) { MarkRead(id); }, true, {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"AddComment", [](uint32_t id, uint32_t) { AddComment(id, "text", "", 0, {}, {}); }, true,
+         {10102, 16702, -1, -1, -1, 16702, 16702}},
+        {"SimpleReply", [](uint32_t id, uint32_t) { SimpleReply(id, 0, "good", false); }, true,
+         {10102, 16702, -1, -1, -1, 16702, 16702}},
     };
     const std::vector<std::pair<Role, HTarget*>> roles = {
         {Role::kGuest, nullptr},    {Role::kOther, other},     {Role::kMember, member}, {Role::kNotified, notified},
@@ -138,6 +143,37 @@ TEST_F(ReportAccessTest, ChangingAReportIsForThoseTheRightsNameAndARefusalChange
             const int code = Code([&] { row.call(id, notified->GetID()); });
             EXPECT_EQ(code, row.codes[i]) << row.operation << " as " << (user ? user->GetProperty("Name")->GetString() : "guest");
         }
+    }
+}
+
+TEST_F(ReportAccessTest, DeletingACommentIsForItsAuthorOrTheAdministrator)
+{
+    HTarget* author = NewUser("Author");
+    HTarget* other = NewUser("Other");
+    struct Case {
+        const char* who;
+        HTarget* user;
+        bool isAdmin;
+        int code;
+    };
+    const Case cases[] = {
+        {"guest", nullptr, false, 10102},
+        {"another user", other, false, 10103},
+        {"the report's writer", writer, false, 10103},
+        {"the comment's author", author, false, -1},
+        {"the administrator", admin, true, -1},
+    };
+    for (const Case& c : cases) {
+        As(writer);
+        HReport* made = NewReport(writer, true);
+        AddMember(made, author);
+        AddMember(made, other);
+        As(author);
+        const uint32_t comment = AddComment(made->GetID(), "mine", "", 0, {}, {});
+        As(c.user, c.isAdmin);
+        EXPECT_EQ(Code([&] { DeleteComment(made->GetID(), comment); }), c.code) << c.who;
+        auto* comments = InterfaceOf<HCollection>(made->GetObject("Comments"));
+        EXPECT_EQ(comments->ContainsID(comment) != 0, c.code != -1) << c.who;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/report/ReportComments.h"
 #include "QVObject/report/ReportNotify.h"
 #include "ReportTestSupport.h"
 #include "objects/HIterator.h"
@@ -256,6 +257,13 @@ struct ModelReport {
     std::vector<uint32_t> subscribes;
     uint32_t mid = 0;
     int32_t mtime = 0;
+    int32_t ctime = 0;
+    struct Comment {
+        uint32_t id;
+        uint32_t author;
+        int32_t time;
+    };
+    std::vector<Comment> comments;  // newest first
 };
 
 struct ModelUser {
@@ -406,6 +414,44 @@ public:
         }
         return -1;
     }
+    // A comment tells every subscriber but its author, and is the report's
+    // activity. Its id is set once the real one is known.
+    int Comment(uint32_t actor, uint32_t r)
+    {
+        ModelReport& report = reports[r];
+        if (!Readable(report, actor))
+            return 16702;
+        report.mid = actor;
+        report.mtime = now;
+        report.comments.insert(report.comments.begin(), {0, actor, now});
+        for (uint32_t u : report.subscribes) {
+            MarkNotified(actor, u, r);
+            PutFirst(u, r);
+        }
+        Clean(actor);
+        return -1;
+    }
+    // Deleting the comment at the index (none: an id no comment has) rolls
+    // the activity and the subscribers' notification times back.
+    int Uncomment(uint32_t actor, uint32_t r, size_t index)
+    {
+        ModelReport& report = reports[r];
+        if (index >= report.comments.size())
+            return 501;
+        if (report.comments[index].author != actor)
+            return 10103;
+        report.comments.erase(report.comments.begin() + static_cast<std::ptrdiff_t>(index));
+        const bool any = !report.comments.empty();
+        const int32_t latest = any ? report.comments.front().time : report.ctime;
+        for (uint32_t u : report.subscribes) {
+            auto stamp = users[u].nts.find(r);
+            if (stamp != users[u].nts.end() && stamp->second > latest)
+                stamp->second = latest;
+        }
+        report.mid = any ? report.comments.front().author : report.writer;
+        report.mtime = latest;
+        return -1;
+    }
     bool NoUpdate(uint32_t u, uint32_t r)
     {
         const ModelReport& report = reports[r];
@@ -442,9 +488,11 @@ TEST_F(ReportNotifyTest, ManyUsersActingAtRandomKeepTheStateTheModelExpects)
         HReport* made = NewReport(by, i % 2 == 1);
         made->SetProperty("MID", by->GetID());
         made->SetProperty("MTime", static_cast<time_t>(model.now));
+        made->SetProperty("CTime", static_cast<time_t>(model.now));
         ModelReport entry{made->GetID(), by->GetID(), i % 2 == 1};
         entry.mid = by->GetID();
         entry.mtime = model.now;
+        entry.ctime = model.now;
         for (int m = pick(3); m > 0; --m) {
             HTarget* member = people[pick(static_cast<int>(people.size()))];
             AddMember(made, member);
@@ -461,7 +509,7 @@ TEST_F(ReportNotifyTest, ManyUsersActingAtRandomKeepTheStateTheModelExpects)
         }
         HTarget* actor = people[pick(people.size() > 12 ? 12 : static_cast<int>(people.size()))];
         const uint32_t reportID = reportIDs[pick(static_cast<int>(reportIDs.size()))];
-        const int kind = pick(8);
+        const int kind = pick(10);
         std::vector<uint32_t> named;
         ReportArgValues values;
         std::vector<std::string> texts;
@@ -481,7 +529,18 @@ TEST_F(ReportNotifyTest, ManyUsersActingAtRandomKeepTheStateTheModelExpects)
             GetPersonalReport()->SetProperty("Check", count);
             model.users[actor->GetID()].check = count;
         }
-        const int expected = model.Step(kind, actor->GetID(), reportID, named, g_storeClosed);
+        std::vector<ModelReport::Comment>& comments = model.reports[reportID].comments;
+        // Mostly a comment of the actor's own when he has one.
+        size_t index = comments.empty() || pick(8) == 0 ? comments.size()
+                                                        : static_cast<size_t>(pick(static_cast<int>(comments.size())));
+        for (size_t i = 0; i < comments.size() && pick(4) != 0; ++i) {
+            if (comments[i].author == actor->GetID())
+                index = i;
+        }
+        const uint32_t commentID = index < comments.size() ? comments[index].id : 999999u;
+        const int expected = kind == 8   ? model.Comment(actor->GetID(), reportID)
+                             : kind == 9 ? model.Uncomment(actor->GetID(), reportID, index)
+                                         : model.Step(kind, actor->GetID(), reportID, named, g_storeClosed);
         const int code = Code([&] {
             switch (kind) {
             case 0: ::AddNotify(reportID, arguments); break;
@@ -497,6 +556,13 @@ TEST_F(ReportNotifyTest, ManyUsersActingAtRandomKeepTheStateTheModelExpects)
                 report->SetProperty("MTime", static_cast<time_t>(system.requestTime));
                 break;
             }
+            case 8: {
+                const uint32_t made = AddComment(reportID, "text", "", 0, {}, {});
+                if (!comments.empty())
+                    comments.front().id = made;
+                break;
+            }
+            case 9: DeleteComment(reportID, commentID); break;
             }
         });
         ASSERT_EQ(code, expected) << "step " << step << " kind " << kind;
