@@ -20,6 +20,7 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HTarget.h"
+#include "objects/HTreeSet.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -129,12 +130,36 @@ HObject* RequireClearing(int32_t formID, const HDate& date)
     return form;
 }
 
+// Walks the set oldest first, and gives it back its own order afterwards
+// for whatever else the request lists.
+class AscendingWalk {
+public:
+    explicit AscendingWalk(HObject* source) : m_set(dynamic_cast<HTreeSet*>(source))
+    {
+        if (m_set) {
+            m_reverse = m_set->IsReverse();
+            m_set->SetReverse(0);
+        }
+    }
+    ~AscendingWalk()
+    {
+        if (m_set)
+            m_set->SetReverse(m_reverse);
+    }
+    AscendingWalk(const AscendingWalk&) = delete;
+    AscendingWalk& operator=(const AscendingWalk&) = delete;
+
+private:
+    HTreeSet* m_set;
+    int m_reverse = 0;
+};
+
 // The ids to delete in ascending id order: every sent request up to the
 // first dated on or after the date. more is set when the count or the
 // collecting deadline stopped the walk first.
 std::vector<uint32_t> CollectOldWorks(HObject* source, const HDate& date, int32_t deadline, int32_t& more)
 {
-    source->SetProperty("Reverse", HValue().SetInt(0));
+    const AscendingWalk ascending(source);
     std::vector<uint32_t> ids;
     int32_t examined = 0;
     auto* works = InterfaceOf<HCollection>(source);

@@ -17,8 +17,8 @@ class HDate;
 // deleted and this was its last request.
 void WorkDelete(uint32_t requestID, bool dropDeletedForm, bool needLogin, bool needManager);
 
-// Deletes the sent requests (saved drafts never) of the form (-1: of every
-// form) from the oldest on, up to the first whose "TimeStamp" falls on or
+// Deletes the sent requests (saved drafts never) of the form (a negative
+// formId: of every form) from the oldest on, up to the first whose "TimeStamp" falls on or
 // after the date, then the forms marked deleted that have no request left.
 // The administrator's, or a manager's of that form, by a form post
 // (10102, 16308, 14011); formId 0 is 16329, an invalid date 10204, a form

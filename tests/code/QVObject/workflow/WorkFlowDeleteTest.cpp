@@ -142,12 +142,18 @@ public:
         }
     }
     HCollection* Collection() { return InterfaceOf<HCollection>(GetCollection()); }
+    // In the collection's walking order.
+    std::vector<uint32_t> WalkedIds()
+    {
+        std::vector<uint32_t> ids;
+        for (HIterator* each = Collection()->GetIterator(); each->HasNext();)
+            ids.push_back(each->GetNext()->GetID());
+        return ids;
+    }
     std::set<uint32_t> CollectionIds()
     {
-        std::set<uint32_t> ids;
-        for (HIterator* each = Collection()->GetIterator(); each->HasNext();)
-            ids.insert(each->GetNext()->GetID());
-        return ids;
+        const std::vector<uint32_t> walked = WalkedIds();
+        return {walked.begin(), walked.end()};
     }
     // One clearing call and its commit: how many requests it removed and
     // its "more".
@@ -370,6 +376,16 @@ TEST_P(ClearingCases, RemoveTheOldRequestsUpToTheFirstOfTheDay)
     ASSERT_TRUE(workflow.Commit(0));
     EXPECT_EQ(Clear(formID).second, 0);
     EXPECT_EQ(CollectionIds(), staying);
+    // The clearing walked oldest first; later walks keep the newest first.
+    const std::vector<uint32_t> walked = WalkedIds();
+    EXPECT_TRUE(std::is_sorted(walked.rbegin(), walked.rend())) << "the set's own order is kept";
+    if (c.formPlace >= 0) {
+        auto* works = InterfaceOf<HCollection>(forms[c.formPlace]->GetRelation("Works", RELATION_LIST, nullptr));
+        std::vector<uint32_t> listed;
+        for (HIterator* each = works->GetIterator(); each->HasNext();)
+            listed.push_back(each->GetNext()->GetID());
+        EXPECT_TRUE(std::is_sorted(listed.rbegin(), listed.rend())) << "the form's own order is kept";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, ClearingCases, ::testing::ValuesIn(kClearingCases));
@@ -424,6 +440,31 @@ TEST_F(WorkFlowDeleteTest, BadArgumentsAndUnknownFormsAreRefusedBeforeAnythingIs
     EXPECT_EQ(Code([&] { DeleteOldWorks(-1, kCutoff, more); }), 405);
     system.workflowOpen = true;
     EXPECT_EQ(Collection()->GetCount(), 1);
+}
+
+TEST_F(WorkFlowDeleteTest, FormsMarkedDeletedWithoutRequestsGoAtTheClearing)
+{
+    HTarget* never = NewForm("Never used", nullptr);
+    HTarget* emptied = NewForm("Emptied", nullptr);
+    GetRelationObject(emptied, "Works", RELATION_LIST, "Form", "RelationSet");
+    HTarget* other = NewForm("Other", nullptr);
+    for (HTarget* deleted : {never, emptied, other})
+        deleted->SetProperty("Deleted", HValue().SetInt(1));
+    HTarget* plain = NewForm("Plain", nullptr);
+    Request(people[1], plain, Local(2025, 1, 1));
+    const uint32_t ids[] = {never->GetID(), emptied->GetID(), other->GetID(), plain->GetID()};
+    ASSERT_TRUE(workflow.Commit(0));
+    auto present = [&] {
+        std::vector<bool> found;
+        for (uint32_t id : ids)
+            found.push_back(FindForm(id) != nullptr);
+        return found;
+    };
+    // A form's clearing drops that form only, also when it never had a request.
+    EXPECT_EQ(Clear(static_cast<int32_t>(ids[0])), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(present(), (std::vector<bool>{false, true, true, true}));
+    EXPECT_EQ(Clear(-1), (std::pair<int32_t, int32_t>{0, 0}));
+    EXPECT_EQ(present(), (std::vector<bool>{false, false, false, true}));
 }
 
 TEST_F(WorkFlowDeleteTest, ADeletedRequestLeavesEveryBoxItsFormAndItsFiles)
