@@ -5,10 +5,12 @@
 #include <functional>
 
 #include "QVObject/workflow/WorkFlowDefinitions.h"
+#include "QVObject/workflow/WorkFlowDelete.h"
 #include "QVObject/workflow/WorkFlowFormItems.h"
 #include "QVObject/workflow/WorkFlowAccess.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "QVObject/workflow/WorkFlowRouteTemplates.h"
+#include "TXTools/HDate.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
 #include "common/StoreSnapshot.h"
@@ -30,7 +32,7 @@ public:
         form = NewForm("Form", mine);
         second = NewForm("Second", mine);
         used = NewForm("Used", mine);
-        NewWork(people[0], "S:2", used);
+        work = NewWork(people[0], "S:2", used)->GetID();
         As(people[0], true);
         item = AddItem(form->GetID(), "File", Named());
         InterfaceOf<HVector>(GetTitleNames())->Add(HValue().SetString("課長"));
@@ -73,6 +75,7 @@ public:
     HTarget* form = nullptr;
     HTarget* second = nullptr;
     HTarget* used = nullptr;
+    uint32_t work = 0;
 };
 
 struct Operation {
@@ -111,6 +114,14 @@ const Operation kOperations[] = {
      },
      16308},
     {"MoveItems", [](WorkFlowAccess& t) { MoveItems(true, t.form->GetID(), t.Named()); }, 16308},
+    {"WorkDelete", [](WorkFlowAccess& t) { WorkDelete(t.work, true, true, true); }, 16308},
+    {"DeleteOldWorks of Used",
+     [](WorkFlowAccess& t) {
+         int32_t more = 0;
+         ResetDeleteOldWorksDeadlines();
+         DeleteOldWorks(static_cast<int32_t>(t.used->GetID()), HDate{2100, 1, 1}, more);
+     },
+     16308},
 };
 
 class DefinitionRights : public WorkFlowAccess,
