@@ -54,6 +54,8 @@ public:
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
     int32_t GetWorkFlowCountLimit() override { return workFlowCount; }
+    const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
+    const char* GetScriptFileName() override { return scriptFileName.c_str(); }
     // The main root's "Draft", when the request names a draft object.
     HObject* GetDraftObject(bool) override { return hasDraft ? m_main.GetRoot()->GetObject("Draft") : nullptr; }
     // "WorkFlow" is the workflow store's root (none while closed);
@@ -78,6 +80,8 @@ public:
     int32_t workFlowCount = kDefaultWorkFlowCount;
     RecordedFileActions actions;
     std::string fileDirectory = "/nonexistent";
+    std::string baseURL;
+    std::string scriptFileName = "qv";
 
 private:
     HDatabase& m_main;
