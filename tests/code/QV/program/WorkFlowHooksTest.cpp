@@ -336,6 +336,7 @@ TEST_F(WorkFlowHooks, TheRouteLeavesItsNotices)
     mailConfig->SetProperty("SMTP", "");  // no mail in this test
 
     HWorkFlowWork* work = Request("S:1 | D*S:2", "物品購入");
+    UpdateReceivers(work);  // already in his Handle box: no second entry
     ASSERT_EQ(g_queue.listEntries.size(), 1u);
     const HInternalAlertData& first = g_queue.listEntries[0].alert;
     const uint32_t step1 = StepAt(work, 0)->GetID();
