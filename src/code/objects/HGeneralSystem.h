@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "objects/HSystemServices.h"
 
@@ -39,4 +41,22 @@ public:
     // administrator's area when admin is set); null when the request names
     // none or the layer keeps no drafts.
     virtual HObject* GetDraftObject(bool /*admin*/) { return nullptr; }
+
+    // Work that must wait until the request's changes are safely stored,
+    // such as a mail that tells of them: the shell runs it once every store
+    // has committed and the file actions ran, in the order queued; a request
+    // that ends without that commit never runs it. A task catches what it
+    // throws, as the request has already succeeded when it runs.
+    void AddAfterCommitTask(std::function<void()> task) { m_afterCommitTasks.push_back(std::move(task)); }
+    // Runs the queued tasks once and forgets them.
+    void RunAfterCommitTasks()
+    {
+        std::vector<std::function<void()>> tasks;
+        tasks.swap(m_afterCommitTasks);
+        for (const std::function<void()>& task : tasks)
+            task();
+    }
+
+private:
+    std::vector<std::function<void()>> m_afterCommitTasks;
 };

@@ -9,6 +9,7 @@
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
+#include "QV/program/WorkFlowHooks.h"
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
 #include "QVObject/mail/MailAccounts.h"
@@ -42,6 +43,7 @@ void InstallProgramServices()
     HMyFolderShellServices::Install();
     InstallScheduleHooks();
     InstallReportHooks();
+    InstallWorkFlowHooks();
     InstallMessageShellHooks();
     BindMessageServices();
     BindScheduleServices();

@@ -342,6 +342,7 @@ void HQVDataSystemLayer::Commit()
     if (IsReadOnly()) {
         HSystem::Commit();
         m_committed = true;
+        RunAfterCommitTasks();
         return;
     }
     RefuseChangesToReadOnlyStores();
@@ -360,6 +361,7 @@ void HQVDataSystemLayer::Commit()
     HTimeCardStatusFileManager::GetInstance().Flush();
     HWhereStatusFileManager::GetInstance().Flush();
     RunRemovalsAfterCommit();
+    RunAfterCommitTasks();
 }
 
 void HQVDataSystemLayer::RemoveStoreFileAfterCommit(const char* path, bool withMirror)

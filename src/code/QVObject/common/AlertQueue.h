@@ -36,6 +36,14 @@ struct HAlertQueueHooks {
     // Writes the queue files of the request's alerts (with clear, the
     // pending list is emptied); called once the stores have committed.
     void (*flushAlertQueue)(bool clear) = nullptr;
+    // Removes the logged-in user's notifications of one item of the kind
+    // (the workflow: "Workflow", the request id and the step id).
+    void (*removeItemNotifications)(const char* kind, uint32_t itemId, uint32_t subId) = nullptr;
+    // Removes the logged-in user's "WorkFlow" notifications of the request.
+    void (*removeWorkFlowNotifications)(uint32_t requestId) = nullptr;
+    // A new entry of the logged-in user's notice history for the item, or
+    // null.
+    HObject* (*addNoticeHistory)(const char* kind, uint32_t itemId, int32_t time) = nullptr;
 };
 
 HAlertQueueHooks& GetAlertQueueHooks();

@@ -19,6 +19,7 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/mail/HMailCabinetHooks.h"
 #include "QVObject/mail/MailAccounts.h"
+#include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/mail/MailReceiveLock.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/BulletinBoxes.h"
@@ -76,6 +77,7 @@ HookStates ScheduleHookStates()
     const HAlertQueueHooks& alerts = GetAlertQueueHooks();
     const HHolidayHttpHooks& holiday = GetHolidayHttpHooks();
     const HAddressCompanyHooks& company = GetAddressCompanyHooks();
+    const HWorkFlowNoticeHooks& workflow = GetWorkFlowNoticeHooks();
     return {
         HOOK(creation, alert), HOOK(creation, markRead), HOOK(creation, applyRequestOptions), HOOK(creation, eventLimit),
         HOOK(creation, mailTemporaryEntry),
@@ -88,6 +90,9 @@ HookStates ScheduleHookStates()
         HOOK(scheduleMail, findCompanyCard), HOOK(scheduleMail, canUseAddressBook),
         HOOK(alerts, queueAlertEvent), HOOK(alerts, queueMentionAdd), HOOK(alerts, queueMentionDelete),
         HOOK(alerts, updateMentionHistory), HOOK(alerts, getNotificationMap),
+        HOOK(alerts, removeItemNotifications), HOOK(alerts, removeWorkFlowNotifications),
+        HOOK(alerts, addNoticeHistory),
+        HOOK(workflow, requestPending), HOOK(workflow, requestDismissed), HOOK(workflow, requestHandled),
         HOOK(holiday, getNoCache), HOOK(holiday, recordHttpError),
         HOOK(company, addCompanyReport), HOOK(company, findCompanyReport), HOOK(company, removeCompanyReport),
         HOOK(company, findCompanyBySign), HOOK(company, getCompanyAndBook), HOOK(company, companyDisplayName),
@@ -155,6 +160,9 @@ const std::map<std::string, std::string> kWaiting = {
     {"alerts.queueMentionDelete", "notification queue"},
     {"alerts.updateMentionHistory", "notification queue"},
     {"alerts.getNotificationMap", "notification lists"},
+    {"alerts.removeItemNotifications", "notification lists"},
+    {"alerts.removeWorkFlowNotifications", "notification lists"},
+    {"alerts.addNoticeHistory", "notice history"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},
     {"message.getCabinetFileName", "file cabinet"},

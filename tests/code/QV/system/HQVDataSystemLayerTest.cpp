@@ -290,3 +290,47 @@ TEST_F(DataSystemLayer, RemovalsWaitForTheCommit)
     for (const auto& c : cases)
         EXPECT_EQ(std::filesystem::exists(scratch / c.path), c.kept) << c.path;
 }
+
+// Work queued for after the commit runs only when the request's stores have
+// committed, and then after the file actions; a failed commit or a request
+// that throws drops it.
+TEST_F(DataSystemLayer, AfterCommitTasksRunOnlyOnceTheRequestIsStored)
+{
+    const std::filesystem::path source = scratch / "tx5/file/source";
+    const std::filesystem::path moved = scratch / "tx5/file/moved";
+    const std::filesystem::path marker = scratch / "ran";
+    std::filesystem::create_directories(scratch / "tx5/file");
+    auto queue = [&](const char* minimumFreeSpace, bool fail) {
+        return [&, minimumFreeSpace, fail](TestRootSystem& system) {
+            system.SetSetting("MinimumDiskFreeSpace", Text(minimumFreeSpace));
+            system.GetFileActions().QueueFileMove(source.c_str(), moved.c_str(), false);
+            system.AddAfterCommitTask([&] {
+                scratch.Write("ran", std::filesystem::exists(moved) ? "after the move" : "before the move");
+            });
+            if (fail)
+                HTHROW(HServerException, 501);
+        };
+    };
+    const struct {
+        const char* what;
+        const char* minimumFreeSpace;
+        bool fail;
+        int code;
+        const char* ran;
+    } cases[] = {
+        {"commit refused", "1000000000GB", false, 103, nullptr},
+        {"request throws", "1", true, 501, nullptr},
+        {"stored", "1", false, 0, "after the move"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(marker);
+        std::filesystem::remove(moved);
+        scratch.Write("tx5/file/source", "x");
+        EXPECT_EQ(RunRequest(HServer::kPost, {}, queue(c.minimumFreeSpace, c.fail)), c.code);
+        if (c.ran)
+            EXPECT_EQ(ScratchDirectory::Read(marker.string()), c.ran);
+        else
+            EXPECT_FALSE(std::filesystem::exists(marker));
+    }
+}

@@ -42,11 +42,15 @@ public:
     ~WorkFlowTestSystem() override { SetServer(nullptr); }
 
     int32_t GetWorkFlowCountLimit() override { return workFlowCount; }
+    const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
+    const char* GetScriptFileName() override { return scriptFileName.c_str(); }
     // The main root's "Draft", when the request names a draft object.
     HObject* GetDraftObject(bool) override { return hasDraft ? m_main.GetRoot()->GetObject("Draft") : nullptr; }
 
     bool hasDraft = true;
     int32_t workFlowCount = kDefaultWorkFlowCount;
+    std::string baseURL;
+    std::string scriptFileName = "qv";
 };
 
 // Public, so that tables of cases can build through the fixture.
