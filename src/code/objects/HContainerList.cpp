@@ -13,6 +13,29 @@
 
 namespace {
 constexpr int kNoMemory = 2;
+
+// The walk from both ends finds the id as soon as the nearer end reaches it,
+// so a page near the tail of a long list is not looked up from the head. A
+// list holds an id once (InsertAt refuses a second); a stored list that
+// repeats one names the same object from either end.
+HContainerList::Position FindFromBothEnds(const HContainerList::MemberList& members, uint32_t id)
+{
+    using Members = HContainerList::MemberList;
+    HContainerList::Position head = members.GetHeadPosition();
+    HContainerList::Position tail = members.GetTailPosition();
+    while (head && tail) {
+        if (Members::ItemAt(head)->GetID() == id)
+            return head;
+        if (Members::ItemAt(tail)->GetID() == id)
+            return tail;
+        if (head == tail || head->pNext == tail)
+            return nullptr;
+        head = head->pNext;
+        tail = tail->pPrev;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void* HContainerList::GetInterface(int kind)
@@ -122,7 +145,7 @@ int HContainerList::ContainsID(uint32_t id)
 HObject* HContainerList::GetByID(uint32_t id)
 {
     if (!m_unread)
-        return Load(FindFromHead(id));
+        return Load(FindFromBothEnds(Members(), id));
     if (std::find(m_unreadIDs.begin(), m_unreadIDs.end(), id) == m_unreadIDs.end())
         return nullptr;
     std::unique_ptr<HCollectionItem>& item = m_lookedUp[id];

@@ -151,6 +151,24 @@ TEST_F(HContainerListTest, RemovingDeletesTheMember)
         EXPECT_FALSE(store.Contains(id)) << id;
 }
 
+// Lookups meet in the middle of the list: every member of lists of odd and
+// even length is found from whichever end is nearer, and an id of another
+// list, of the list itself or 0 is not.
+TEST_F(HContainerListTest, GetByIDFindsEveryMemberFromEitherEnd)
+{
+    const uint32_t elsewhere = IdOf(StoredList("xy"), 'x');
+    for (const char* names : {"", "a", "ab", "abc", "abcd", "abcdefg"}) {
+        HContainerList* list = StoredList(names);
+        for (const char* c = names; *c; ++c) {
+            HObject* found = list->GetByID(IdOf(list, *c));
+            ASSERT_NE(found, nullptr) << names << " " << *c;
+            EXPECT_EQ(found->GetProperty("Name")->GetString()[0], *c) << names;
+        }
+        for (uint32_t absent : {elsewhere, list->GetID(), 0u})
+            EXPECT_EQ(list->GetByID(absent), nullptr) << names << " " << absent;
+    }
+}
+
 TEST_F(HContainerListTest, DetachDropsTheEntryButKeepsTheObject)
 {
     HContainerList* list = StoredList("ab");

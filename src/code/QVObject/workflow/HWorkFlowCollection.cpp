@@ -27,11 +27,13 @@ int HWorkFlowWorkCollection::SetProperty(const char* name, const HValue& value)
 
 bool HWorkFlowWorkCollection::Passes(HObject* work)
 {
+    // The search reads the request alone, the read test its route and
+    // changes too: a search that passes over most requests tests them first.
+    if (IsSearching() && HitTest(work) == 0)
+        return false;
     if (!IsRequestReadable(work))
         return false;
-    if (m_authorize && !(IsManager() && IsWorkFormManager(work)))
-        return false;
-    return !IsSearching() || HitTest(work) != 0;
+    return !m_authorize || (IsManager() && IsWorkFormManager(work));
 }
 
 bool HWorkFlowWorkCollection::EntryPasses(HDWordItem* item)

@@ -10,6 +10,7 @@
 #include "TXTools/HDWordArray.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
+#include "objects/HContainerList.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HTarget.h"
@@ -47,21 +48,31 @@ int32_t SerialOf(HObject* work)
     return work ? work->GetProperty("SerialNo")->GetInt() : 0;
 }
 
-// Moves the entries with a greater "SerialNo" than the new one behind it.
+// Moves the entries with a greater "SerialNo" than the new one, which was
+// added at the tail, behind it. The box is kept in that order, so those are
+// the entries just before it: the walk from the tail stops at the first one
+// that is not greater, and a request sent after the others loads none.
 void KeepSerialOrder(HCollection* box, HObject* added)
 {
+    auto* list = dynamic_cast<HContainerList*>(box);
+    if (!list)
+        return;
     const int32_t serial = SerialOf(added);
-    HDWordArray later;
-    bool seen = false;
-    for (HIterator* each = box->GetIterator(); each->HasNext();) {
-        HObject* work = each->GetNext();
-        if (work == added)
-            seen = true;
-        else if (!seen && SerialOf(work) > serial)
-            later.Add(work->GetID());
+    std::vector<uint32_t> later;
+    for (HContainerList::Position position = list->GetMembers().GetTailPosition(); position;
+         position = position->pPrev) {
+        HPersist* work = HContainerList::MemberList::ItemAt(position)->GetObject(list->GetStore());
+        if (!work || work == added)
+            continue;
+        if (SerialOf(work) <= serial)
+            break;
+        later.push_back(work->GetID());
     }
-    if (later.GetSize() > 0)
-        box->SetOrder(later);
+    HDWordArray order;
+    for (auto id = later.rbegin(); id != later.rend(); ++id)
+        order.Add(*id);
+    if (order.GetSize() > 0)
+        list->SetOrder(order);
 }
 
 } // namespace

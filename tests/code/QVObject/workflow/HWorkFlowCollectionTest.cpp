@@ -230,6 +230,37 @@ TEST_F(WorkFlowCollectionModel, SearchTextAppliesAfterTheReadTest)
     EXPECT_EQ(Page(view), std::vector<uint32_t>{a->GetID()});
 }
 
+// The requests a word passes over are not read further: after the store is
+// opened again, their routes stay unloaded, and the page is the hit alone.
+TEST_F(WorkFlowCollectionModel, ASearchReadsTheRouteOnlyOfRequestsItFinds)
+{
+    std::vector<uint32_t> routes;
+    uint32_t hit = 0;
+    for (int i = 0; i < 6; ++i) {
+        HWorkFlowWork* work = NewWork(people[1], "S:3 | D*S:4");
+        work->SetProperty("Subject", i == 4 ? "出張申請" : "休暇届");
+        if (i == 4)
+            hit = work->GetID();
+        else
+            routes.push_back(InterfaceOf<HPersist>(work->GetObject("Titles"))->GetID());
+    }
+    ASSERT_TRUE(workflow.Commit(0));
+    ASSERT_TRUE(workflow.Close(nullptr));
+    ASSERT_TRUE(workflow.Open((scratch / "workflow.odbx").c_str(), 3, nullptr, 0, nullptr));
+    As(people[0]);
+    HWorkFlowWorkCollection* view = View();
+    view->SetProperty("Rows", HValue().SetInt(10));
+    view->GetSearchItems().Add(HValue().SetString("Subject"));
+    view->SetProperty("SearchText", HValue().SetString("出張"));
+    EXPECT_EQ(Page(view), std::vector<uint32_t>{hit});
+    for (uint32_t id : routes) {
+        int loadedNow = 0;
+        int found = 0;
+        workflow.LoadObject(id, &loadedNow, &found);
+        EXPECT_TRUE(found && loadedNow) << "route " << id << " was read";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, WorkFlowCollectionSeeds, ::testing::Range(1u, 31u));
 
 } // namespace
