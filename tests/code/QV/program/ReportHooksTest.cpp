@@ -139,7 +139,7 @@ TEST_F(ReportHooks, ReportFilesAreReadAsTheirReportsAllow)
     HObject* later = FileEntry(open, "Files", 0);
     EXPECT_TRUE(MayReadFile(std::to_string(later->GetID())));
     // Without a report store every file is the administrator's.
-    system.reportHidden = true;
+    system.storeHidden = true;
     EXPECT_FALSE(MayReadFile(std::to_string(openFile->GetID())));
     AsAdmin();
     EXPECT_TRUE(MayReadFile(std::to_string(openFile->GetID())));

@@ -436,9 +436,9 @@ TEST_F(WorkFlowDeleteTest, BadArgumentsAndUnknownFormsAreRefusedBeforeAnythingIs
         EXPECT_EQ(Code([&] { DeleteOldWorks(refusal.formID, refusal.date, more); }), refusal.code);
         EXPECT_EQ(more, 0);
     }
-    system.workflowOpen = false;
+    system.storeHidden = true;
     EXPECT_EQ(Code([&] { DeleteOldWorks(-1, kCutoff, more); }), 405);
-    system.workflowOpen = true;
+    system.storeHidden = false;
     EXPECT_EQ(Collection()->GetCount(), 1);
 }
 
