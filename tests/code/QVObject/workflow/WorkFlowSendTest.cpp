@@ -440,6 +440,43 @@ TEST_F(Composing, AttachmentsTravelWithTheRequest)
                                        std::to_string(file->GetID())});
 }
 
+TEST_F(Composing, TheComposedInputIsTakenAndComputedAgain)
+{
+    HTarget* form = Form("S:1 | D*S:2");
+    auto* formItems = InterfaceOf<HCollection>(GetChildObject(form, "Items", IFACE_COLLECTION, "List"));
+    auto item = [&](const char* type) {
+        auto* made = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
+        EXPECT_EQ(formItems->AddTail(made), 1);
+        made->SetProperty("Type", type);
+        made->SetProperty("Name", type);
+        return made;
+    };
+    HTarget* a = item("Number");
+    HTarget* b = item("Number");
+    HTarget* sum = item("Calculation");
+    sum->SetProperty("CalcType", "Sum");
+    SetIds(sum, "SumTerms", {a, b});
+    form->SetProperty("SubjectNecessary", Int(1));
+    auto value = [&](int place) { return ListedObjects(GetEditingWork(), "Items").at(place)->GetProperty("Value"); };
+
+    Create(8, form, {{std::to_string(a->GetID()), Text("2")}, {std::to_string(b->GetID()), Text("3")},
+                     {"Submit", Text("1")}});
+    EXPECT_EQ(value(2)->GetDouble(), 5);
+    std::vector<HObject*> items = ListedObjects(GetEditingWork(), "Items");
+    const Params input{{std::to_string(items[0]->GetID()), Text("10")}, {std::to_string(items[1]->GetID()), Text("4")}};
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { WorkModify(Set(input), {}, true); }), 10204);
+    system.requestTime += 60;
+    Params named = input;
+    named.emplace_back("Subject", Text("改め"));
+    WorkModify(Set(named), {}, true);
+    EXPECT_EQ(value(2)->GetDouble(), 14);
+    EXPECT_STREQ(GetEditingWork()->GetProperty("Subject")->GetString(), "改め");
+    EXPECT_EQ(GetEditingWork()->GetProperty("TimeStamp")->GetTimeStamp(), system.requestTime);
+    WorkModify(Set(input), {}, false);
+    EXPECT_STREQ(GetEditingWork()->GetProperty("Subject")->GetString(), "");
+    EXPECT_EQ(value(0)->GetDouble(), 10);
+}
+
 TEST(WorkFlowBlankText, OnlySpacesOfEitherWidth)
 {
     const std::pair<const char*, bool> cases[] = {
