@@ -1,8 +1,9 @@
 // Stored routes of a request read and driven by the route state machine.
 // The bytes build "Titles" (steps of any type, the older one-handler form,
 // members with results, agents, change entries), the request's flags and
-// "CurrentTypes"; every walk reads them and a run of handling, cancelling
-// and route changes by fuzzed users follows. Properties: no crash, every
+// "CurrentTypes", and a form whose route template mirrors the steps; every
+// walk reads them and a run of handling, cancelling, route changes and
+// sending again (composed from the request) by fuzzed users follows. Properties: no crash, every
 // status one of the five, every action state -1, 0 or 2; on a route as
 // sending makes it (no results, no flags, handed out first) every request
 // either waits for someone who can act on it or is final after each action.
@@ -22,15 +23,18 @@
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
+#include "QVObject/workflow/WorkFlowCompose.h"
 #include "QVObject/workflow/WorkFlowHandle.h"
 #include "QVObject/workflow/WorkFlowMembers.h"
 #include "QVObject/workflow/WorkFlowRoute.h"
+#include "QVObject/workflow/WorkFlowSend.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
+#include "objects/HProperties.h"
 #include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
@@ -50,6 +54,7 @@ public:
     int32_t GetRequestTime() override { return ++now; }
     const char* GetFileDirectory() override { return "/nonexistent"; }
     HFileActions& GetFileActions() override { return m_files; }
+    HObject* GetDraftObject(bool) override { return m_store.GetRoot()->GetObject("DraftObject"); }
     HObject* GetObject(const char* name) override
     {
         if (std::strcmp(name, "WorkFlow") == 0)
@@ -70,8 +75,30 @@ HTarget* NewObject(MemoryStore& store)
     return dynamic_cast<HTarget*>(store.CreateObject("Object"));
 }
 
-void AddStep(MemoryStore& store, HCollection* titles, FuzzInput& input, const std::vector<HTarget*>& users,
-             bool fresh)
+// The form's template step of the request's step: its rule, decision flag
+// and default handlers.
+void MirrorStep(MemoryStore& store, HCollection* formTitles, HTarget* step)
+{
+    HTarget* templateStep = NewObject(store);
+    formTitles->AddTail(templateStep);
+    step->SetProperty("TID", templateStep->GetID());
+    for (const char* name : {"ParallelType", "Decision"})
+        templateStep->SetProperty(name, *step->GetProperty(name));
+    auto* members = InterfaceOf<HCollection>(step->GetObject("Members"));
+    if (!members) {
+        templateStep->SetProperty("Default", *step->GetProperty("UID"));
+        return;
+    }
+    auto* defaults = InterfaceOf<HCollection>(GetChildObject(templateStep, "Members", IFACE_COLLECTION, "List"));
+    for (HIterator* each = members->GetIterator(); each->HasNext();) {
+        HTarget* member = NewObject(store);
+        defaults->AddTail(member);
+        member->SetProperty("Default", *each->GetNext()->GetProperty("UID"));
+    }
+}
+
+void AddStep(MemoryStore& store, HCollection* titles, HCollection* formTitles, FuzzInput& input,
+             const std::vector<HTarget*>& users, bool fresh)
 {
     HTarget* step = NewObject(store);
     titles->AddTail(step);
@@ -89,6 +116,7 @@ void AddStep(MemoryStore& store, HCollection* titles, FuzzInput& input, const st
         // The older form: the step holds its one handler.
         step->SetProperty("UID", users[input.TakeByte() % kUsers]->GetID());
         step->SetProperty("Result", kResults[input.TakeByte() % 6]);
+        MirrorStep(store, formTitles, step);
         return;
     }
     auto* members = InterfaceOf<HCollection>(GetChildObject(step, "Members", IFACE_COLLECTION, "List"));
@@ -122,6 +150,7 @@ void AddStep(MemoryStore& store, HCollection* titles, FuzzInput& input, const st
                 entry->SetProperty("Confirm", 1);
         }
     }
+    MirrorStep(store, formTitles, step);
 }
 
 bool IsKnownStatus(const std::string& status)
@@ -174,7 +203,20 @@ void CheckWalks(HObject* work, const std::vector<HTarget*>& users)
     FUZZ_CHECK(IsKnownStatus(status));
 }
 
-void Act(HObject* work, FuzzInput& input, WorkFlowFuzzSystem& system, const std::vector<HTarget*>& users)
+// The fuzzed user composes from the request and sends it again.
+void Resend(HObject* work, HObject* form)
+{
+    HProperties params;
+    params.Add("ID")->GetValue().SetInt(static_cast<int32_t>(form->GetID()));
+    params.Add("WID")->GetValue().SetInt(static_cast<int32_t>(work->GetID()));
+    params.Add("ReSend")->GetValue().SetInt(1);
+    WorkCreate(params, {});
+    WorkRouteAll(params, true);
+    WorkReSend();
+}
+
+void Act(HObject* work, HObject* form, FuzzInput& input, WorkFlowFuzzSystem& system,
+         const std::vector<HTarget*>& users)
 {
     const uint8_t kind = input.TakeByte();
     const uint8_t who = input.TakeByte();
@@ -190,7 +232,10 @@ void Act(HObject* work, FuzzInput& input, WorkFlowFuzzSystem& system, const std:
             step = each->GetNext();
     }
     try {
-        switch (kind % 6) {
+        switch (kind % 7) {
+        case 6:
+            Resend(work, form);
+            break;
         case 4:
             CancelWork(id, HValue());
             break;
@@ -241,6 +286,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = input.TakeByte();
     const bool fresh = flags & 1;
     root->SetProperty("AllowChangeRoute", (flags >> 1) & 1);
+    root->SetObject("DraftObject", NewObject(store));
+    HTarget* form = NewObject(store);
+    FUZZ_CHECK(InterfaceOf<HCollection>(GetForms())->AddTail(form) == 1);
+    auto* formTitles = InterfaceOf<HCollection>(GetTitles(form, "List"));
 
     auto* work = dynamic_cast<HWorkFlowWork*>(store.CreateObject(HWorkFlowWork::kClassName));
     FUZZ_CHECK(InterfaceOf<HCollection>(GetCollection())->Add(work) == 1);
@@ -250,17 +299,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool sendable = false;  // sending refuses a route without decision step
     const int steps = 1 + input.TakeByte() % 8;
     for (int i = 0; i < steps; ++i)
-        AddStep(store, titles, input, users, fresh);
+        AddStep(store, titles, formTitles, input, users, fresh);
     if (fresh) {
         // As sending makes it: one decision step, every member a user.
-        bool decision = false;
-        for (HIterator* each = titles->GetIterator(); each->HasNext();) {
-            HObject* step = each->GetNext();
-            if (decision)
-                step->RemoveProperty("Decision");
-            decision = decision || step->GetProperty("Decision")->GetInt() != 0;
+        for (HCollection* list : {titles, formTitles}) {
+            bool decision = false;
+            for (HIterator* each = list->GetIterator(); each->HasNext();) {
+                HObject* step = each->GetNext();
+                if (decision)
+                    step->RemoveProperty("Decision");
+                decision = decision || step->GetProperty("Decision")->GetInt() != 0;
+            }
+            sendable = decision;
         }
-        sendable = decision;
         UpdateReceivers(work);
     } else {
         const uint8_t state = input.TakeByte();
@@ -278,7 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     CheckWalks(work, users);
     while (input.Remaining() > 0) {
-        Act(work, input, system, users);
+        Act(work, form, input, system, users);
         CheckWalks(work, users);
         if (sendable)
             FUZZ_CHECK(Waits(work, users));

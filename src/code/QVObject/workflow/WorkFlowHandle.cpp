@@ -67,9 +67,13 @@ HValue Stamp()
     return HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime());
 }
 
-bool IsDismissal(HObject* work, const DismissFlags& dismiss)
+// A resent request is in progress again: only a user it does not wait for
+// may dismiss it, or it would wait for nobody.
+bool IsDismissal(HObject* work, uint32_t userID, const DismissFlags& dismiss)
 {
-    return (IsSet(work, "ReSent") && dismiss.resent) || (IsStatus(work, "WorkReject") && dismiss.rejected) ||
+    const bool resentDismissal = IsSet(work, "ReSent") && dismiss.resent &&
+                                 !FindStepForUser(work->GetObject("Titles"), userID);
+    return resentDismissal || (IsStatus(work, "WorkReject") && dismiss.rejected) ||
            (IsStatus(work, "WorkCancel") && dismiss.cancelled) || IsSet(work, "SentBack");
 }
 
@@ -252,7 +256,7 @@ void ProcessHandle(uint32_t requestID, HandleAction action, const HValue& commen
     const bool agent = agentFor != 0;
     if (agent && (action != HandleAction::Confirm || agentFor == userID))
         NotNow();
-    if (action == HandleAction::Confirm && IsDismissal(work, dismiss)) {
+    if (action == HandleAction::Confirm && IsDismissal(work, userID, dismiss)) {
         if (agent || (IsSet(work, "SentBack") && UIDOf(work) == userID))
             NotNow();
         Dismiss(work, userID);

@@ -13,13 +13,21 @@
 //  - "Enq" steps are passed; their members get "Recept" only;
 //  - while "SentBack" is set every member may only confirm, and a confirm
 //    only dismisses; the applicant cannot dismiss what waits for him;
+//  - a resent request is dismissed only by a user it does not wait for
+//    (literally the flag alone dismisses, so the handler it waits for
+//    could drop it);
 //  - nobody is handed the request once it is decided, rejected, cancelled or
 //    sent back (literally: a confirm hands it out again);
 //  - an agent confirms only for an open confirm-only handler, being the
 //    applicant, a handler of the same step or the request's manager; what
 //    he did is acknowledged by a confirm only;
 //  - a handler is added only to a step not yet evaluated or passed;
-//  - the decision follows the status (decision or last step passed).
+//  - the decision follows the status (decision or last step passed);
+//  - a request sent back is sent again by its applicant only; its steps
+//    take the handlers from before any change (a handler added later ends
+//    a step's list, or is the omitted handler as its first member; a
+//    Serial step keeps one), members still named keep their results'
+//    history, the step results are cleared and it is handed out afresh.
 // It never calls the code it checks.
 #pragma once
 
@@ -61,7 +69,7 @@ struct Step {
 
 struct Boxes {
     std::vector<int> handle;  // request numbers, by serial
-    std::set<int> recept, verify;
+    std::set<int> recept, verify, sent;
 };
 
 struct Request {
@@ -307,7 +315,8 @@ struct World {
         const bool agent = agentFor != 0;
         if (agent && (action != ConfirmIt || agentFor == user))
             return 16319;
-        const bool dismissal = (r.reSent && resentConfirm) || (r.status == "WorkReject" && rejectConfirm) ||
+        const bool dismissal = (r.reSent && resentConfirm && StepForUser(r, user) < 0) ||
+                               (r.status == "WorkReject" && rejectConfirm) ||
                                (r.status == "WorkCancel" && cancelConfirm) || r.sentBack;
         if (action == ConfirmIt && dismissal) {
             if (agent || (r.sentBack && r.applicant == user))
@@ -419,15 +428,21 @@ struct World {
         return 0;
     }
 
-    int Cancel(int q, uint32_t user)
+    // 0 when the user is the request's applicant, else the refusal.
+    int ApplicantRefusal(int q, uint32_t user) const
     {
         if (user == 0)
             return 10102;
         if (!Readable(q, user))
             return 501;
+        return requests[q].applicant == user ? 0 : 16308;
+    }
+
+    int Cancel(int q, uint32_t user)
+    {
+        if (int refusal = ApplicantRefusal(q, user))
+            return refusal;
         Request& r = requests[q];
-        if (r.applicant != user)
-            return 16308;
         if (r.status != "WorkSend" || r.canceled)
             return 16319;
         const int s = CurrentStep(r);
@@ -517,6 +532,68 @@ struct World {
                         c.confirmed = true;
         member.changes.push_back(Change{member.uid, false});
         member.uid = replacement;
+        Distribute(q);
+        return 0;
+    }
+
+    // The step's handlers as a resend takes them: each member's handler
+    // from before any change, up to a handler added later (the omitted
+    // handler when he is the first); then the members the resend keeps
+    // (still named) stay with their own history.
+    static void RebuildForResend(Step& step)
+    {
+        struct Drafted {
+            uint32_t uid;
+            size_t source;
+        };
+        std::vector<Drafted> drafted;
+        for (size_t i = 0; i < step.members.size(); ++i) {
+            const Member& m = step.members[i];
+            const Change* first = m.changes.empty() ? nullptr : &m.changes.front();
+            if (i > 0 && first && first->replaced == 0)
+                break;
+            drafted.push_back({first ? first->replaced : m.uid, i});
+            if (step.type == Serial)
+                break;
+        }
+        std::vector<bool> kept(step.members.size()), used(step.members.size());
+        for (size_t i = 0; i < step.members.size(); ++i)
+            for (const Drafted& d : drafted)
+                kept[i] = kept[i] || d.uid == step.members[i].uid;
+        std::vector<Member> moved;
+        for (const Drafted& d : drafted) {
+            Member m;
+            if (kept[d.source]) {
+                m = step.members[d.source];
+                used[d.source] = true;
+            }
+            m.uid = d.uid;
+            moved.push_back(m);
+        }
+        std::vector<Member> members;
+        for (size_t i = 0; i < step.members.size(); ++i)
+            if (kept[i] && !used[i])
+                members.push_back(step.members[i]);
+        members.insert(members.end(), moved.begin(), moved.end());
+        step.members = members;
+    }
+
+    int Resend(int q, uint32_t user)
+    {
+        if (int refusal = ApplicantRefusal(q, user))
+            return refusal;
+        Request& r = requests[q];
+        if (!r.sentBack)
+            return 501;  // the draft is for a new request, naming none to send again
+        for (Step& step : r.steps) {
+            RebuildForResend(step);
+            step.result.clear();
+        }
+        r.status = "WorkSend";
+        Take(q, user, false);
+        r.types.erase(user);
+        r.sentBack = false;
+        r.reSent = true;
         Distribute(q);
         return 0;
     }

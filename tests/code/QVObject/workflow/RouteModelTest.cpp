@@ -5,7 +5,8 @@
 // code, the stored status, step and member results, the current types,
 // every user's boxes and the users newly waiting equal the model's, a
 // refusal leaves no change behind, and every request waits for someone who
-// can act or is final. QV_MODEL_SEED replays one route; QV_MODEL_ROUTES
+// can act or is final. The requests are composed and sent as their
+// applicants do, and sent again after a send-back. QV_MODEL_SEED replays one route; QV_MODEL_ROUTES
 // sets how many run (1000, three requests each, unless set).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,7 +18,10 @@
 #include <random>
 #include <sstream>
 
+#include "QVObject/common/IdVectors.h"
+#include "QVObject/workflow/WorkFlowCompose.h"
 #include "QVObject/workflow/WorkFlowMembers.h"
+#include "QVObject/workflow/WorkFlowSend.h"
 #include "RouteModel.h"
 #include "RouteTestSupport.h"
 #include "objects/HRecord.h"
@@ -161,7 +165,7 @@ public:
             const uint32_t user = person->GetID();
             std::ostringstream line;
             HTarget* boxes = FindWorkBoxes(user);
-            for (const char* box : {"Handle", "Recept", "Verify"}) {
+            for (const char* box : {"Handle", "Recept", "Verify", "Sent"}) {
                 std::vector<int> held;
                 if (HCollection* list = FindBox(boxes, box))
                     for (HIterator* each = list->GetIterator(); each->HasNext();)
@@ -211,6 +215,8 @@ public:
                     line << " R" << q;
                 for (int q : found->second.verify)
                     line << " V" << q;
+                for (int q : found->second.sent)
+                    line << " S" << q;
             }
             if (!line.str().empty())
                 out << "U" << user << line.str() << "\n";
@@ -251,6 +257,7 @@ public:
         Announced().clear();
         model.allowChange = false;
         ids.clear();
+        forms.clear();
         std::vector<int> serials = {1, 2, 3};
         std::shuffle(serials.begin(), serials.end(), random);
         std::string routes;
@@ -260,14 +267,15 @@ public:
             request.applicant = UID(1 + pick(8));
             request.serial = serials[q];
             model.requests.push_back(request);
-            HWorkFlowWork* work = NewWork(people[0], text);
-            work->SetProperty("UID", request.applicant);
-            work->SetProperty("SerialNo", HValue().SetInt(request.serial));
-            ids.push_back(work->GetID());
             routes += text + "\n";
-        }
-        for (int q = 0; q < 3; ++q) {
-            UpdateReceivers(GetWork(ids[q]));
+            HTarget* form = NewForm(("F" + std::to_string(q)).c_str(), nullptr);
+            SetFormRoute(form, text);
+            forms.push_back(form->GetID());
+            As(FindRegisteredUser(request.applicant));
+            GetRoot()->SetProperty("SerialNo", HValue().SetInt(request.serial - 1));
+            WorkCreate(Parameters({{"ID", form->GetID()}}), {});
+            ids.push_back(WorkSend());
+            model.boxes[request.applicant].sent.insert(q);
             model.Distribute(q);
         }
         EXPECT_TRUE(workflow.Commit(0));
@@ -316,20 +324,31 @@ public:
                     ProcessHandle(ids[q], static_cast<HandleAction>(action), HValue().SetString("c"), agentFor,
                                   flags);
                 });
-            } else if (kind < 78) {
+            } else if (kind < 75) {
                 const uint32_t canceller = pick(3) ? model.requests[q].applicant : user;
                 As(canceller ? FindRegisteredUser(canceller) : nullptr);
                 what = "cancel by " + std::to_string(canceller);
                 expected = model.Cancel(q, canceller);
                 run([&] { CancelWork(ids[q], HValue()); });
-            } else if (kind < 94) {
+            } else if (kind < 82) {
+                const uint32_t sender = pick(3) ? model.requests[q].applicant : user;
+                As(sender ? FindRegisteredUser(sender) : nullptr);
+                what = "resend by " + std::to_string(sender);
+                expected = model.Resend(q, sender);
+                resent += expected == 0;
+                run([&] {
+                    WorkCreate(Parameters({{"ID", forms[q]}, {"WID", ids[q]}, {"ReSend", 1}}), {});
+                    WorkRouteAll(Parameters({{"ReSend", 1}}), true);
+                    WorkReSend();
+                });
+            } else if (kind < 95) {
                 std::vector<HObject*> steps = Items(GetWork(ids[q]), "Titles");
                 const int s = pick(20) == 0 ? -1 : pick(static_cast<int>(steps.size()));
                 const uint32_t stepID = s < 0 ? 999999 : steps[s]->GetID();
                 const uint32_t other = pick(20) == 0 ? 999999 : people[pick(8)]->GetID();
                 const uint32_t changer = pick(2) ? model.requests[q].applicant : user;
                 As(changer ? FindRegisteredUser(changer) : nullptr);
-                if (kind < 86) {
+                if (kind < 89) {
                     what = "add " + std::to_string(other) + " at " + std::to_string(s) + " by " +
                            std::to_string(changer);
                     expected = model.AddMember(q, changer, s, other);
@@ -360,13 +379,25 @@ public:
             EXPECT_EQ(DescribeStore(), DescribeModel()) << where;
             EXPECT_EQ(TakeAnnounced(), TakeModelNotices()) << where;
             for (int each = 0; each < 3; ++each)
-                EXPECT_TRUE(model.Waits(each)) << where << ": R" << each << " waits for nobody";
+                EXPECT_TRUE(model.Waits(each)) << where << ": R" << each << " waits for nobody\n" << DescribeModel();
         }
         return !::testing::Test::HasFailure();
     }
 
+    // The composing page's parameters, with the omitted handler's label.
+    HProperties& Parameters(std::initializer_list<std::pair<const char*, uint32_t>> values)
+    {
+        host.parameters.DeleteAll();
+        host.parameters.Add("Omission")->GetValue().SetString("省略");
+        for (const auto& [name, value] : values)
+            host.parameters.Add(name)->GetValue() = IdValue(value);
+        return host.parameters;
+    }
+
     World model;
     std::vector<uint32_t> ids;
+    std::vector<uint32_t> forms;
+    int resent = 0;  // resends that went through
     std::filesystem::path path = scratch / "workflow.odbx";
 };
 
@@ -381,6 +412,7 @@ TEST_F(RouteModelRun, StoredRoutesFollowTheModel)
     for (int route = 0; route < count; ++route)
         if (!RunRoute(0x5eed0000u + static_cast<uint32_t>(route), route))
             return;
+    EXPECT_GT(resent, count / 20) << "too few requests were sent again to test resending";
 }
 
 } // namespace

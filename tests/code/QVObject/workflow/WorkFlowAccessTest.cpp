@@ -8,6 +8,9 @@
 #include "QVObject/workflow/WorkFlowDelete.h"
 #include "QVObject/workflow/WorkFlowFormItems.h"
 #include "QVObject/workflow/WorkFlowAccess.h"
+#include "QVObject/workflow/WorkFlowCompose.h"
+#include "QVObject/workflow/WorkFlowHandle.h"
+#include "QVObject/workflow/WorkFlowSend.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "QVObject/workflow/WorkFlowRouteTemplates.h"
 #include "TXTools/HDate.h"
@@ -76,6 +79,7 @@ public:
     HTarget* second = nullptr;
     HTarget* used = nullptr;
     uint32_t work = 0;
+    HWorkFlowWork* sent = nullptr;
 };
 
 struct Operation {
@@ -206,6 +210,72 @@ TEST_F(WorkFlowAccess, AccessUnitsForRequests)
     EXPECT_EQ(Code(kSecond, [&] { RequireApplicant(work); }), 16308);
     As(people[0]);
     RequireApplicant(work);
+}
+
+// Composing from another user's request and sending it again are the
+// applicant's alone; whoever may read it is refused with 16308, anyone
+// else as if it did not exist. Every refusal leaves both stores as they
+// were.
+TEST_F(WorkFlowAccess, BasingAndResendingAreTheApplicants)
+{
+    HTarget* routed = NewForm("Routed", mine);
+    SetFormRoute(routed, "D*S:3");
+    auto params = [&](bool resend) -> HProperties& {
+        host.parameters.DeleteAll();
+        host.parameters.Add("ID")->GetValue() = Id(routed);
+        if (sent)
+            host.parameters.Add("WID")->GetValue() = Id(sent);
+        host.parameters.Add("ReSend")->GetValue().SetInt(resend ? 1 : 0);
+        return host.parameters;
+    };
+    As(people[0]);
+    WorkCreate(params(false), {});
+    sent = GetWork(WorkSend());
+    As(people[2]);
+    ProcessHandle(sent->GetID(), HandleAction::SendBack, HValue(), 0, {});
+    ASSERT_TRUE(workflow.Commit(0));
+    ASSERT_TRUE(main.Commit(0));
+    auto code = [&](HObject* user, bool admin, const std::function<void()>& call) {
+        EXPECT_TRUE(workflow.Commit(0));
+        EXPECT_TRUE(main.Commit(0));
+        const StoreSnapshot workflowBefore(workflow);
+        const StoreSnapshot mainBefore(main);
+        As(user, admin);
+        const int thrown = ThrownCode<HToolsException>(call);
+        if (thrown != -1) {
+            EXPECT_TRUE(workflowBefore.Unchanged()) << thrown;
+            EXPECT_TRUE(mainBefore.Unchanged()) << thrown;
+        }
+        return thrown;
+    };
+    auto base = [&] { WorkCreate(params(false), {}); };
+    auto resend = [&] {
+        WorkCreate(params(true), {});
+        WorkRouteAll(params(true), true);
+        WorkReSend();
+    };
+    for (const auto& call : {std::function<void()>(base), std::function<void()>(resend)}) {
+        EXPECT_EQ(code(nullptr, false, call), 10102);
+        EXPECT_EQ(code(people[1], false, call), 501);   // reads nothing of it
+        EXPECT_EQ(code(people[1], true, call), 501);    // the administrator, no manager
+        EXPECT_EQ(code(people[3], false, call), 16308); // the folder's manager reads it
+        EXPECT_EQ(code(people[2], false, call), 16308); // its handler
+    }
+    EXPECT_EQ(code(people[0], false, resend), -1);
+    EXPECT_EQ(sent->GetProperty("ReSent")->GetInt(), 1);
+}
+
+TEST_F(WorkFlowAccess, ComposingNeedsALogin)
+{
+    const std::function<void()> calls[] = {
+        [&] { WorkCreate(Named(), {}); },          [&] { WorkModify(Named(), {}, true); },
+        [&] { WorkRouteAll(Named(), true); },      [] { WorkCheck(); },
+        [] { WorkSend(); },                        [] { WorkReSend(); },
+        [] { WorkDraft(); },                       [] { DraftWorkRemove(1); },
+        [] { ClearWorkDraft(); },                  [] { SetStepMembers(1, {1}, "", true, true, false); },
+    };
+    for (const auto& call : calls)
+        EXPECT_EQ(Code(kGuest, call), 10102);
 }
 
 } // namespace

@@ -124,12 +124,22 @@ public:
         auto* titles = InterfaceOf<HCollection>(GetTitles(work, "List"));
         std::istringstream steps(route);
         for (std::string step; std::getline(steps, step, '|');)
-            AddStep(titles, step);
+            AddStep(titles, step, "UID");
         if (form) {
             auto* works = GetRelationObject(form, "Works", RELATION_LIST, "Form", "RelationSet");
             EXPECT_EQ(InterfaceOf<HCollection>(works)->Add(work), 1);
         }
         return work;
+    }
+    // The form's route template along the route, its members' "Default"
+    // naming the handlers.
+    void SetFormRoute(HTarget* form, const std::string& route)
+    {
+        form->RemoveObject("Titles");
+        auto* titles = InterfaceOf<HCollection>(GetTitles(form, "List"));
+        std::istringstream steps(route);
+        for (std::string step; std::getline(steps, step, '|');)
+            AddStep(titles, step, "Default");
     }
     // The user's value in the request's "CurrentTypes".
     void SetType(HWorkFlowWork* work, HObject* user, int32_t type)
@@ -161,7 +171,7 @@ public:
     std::vector<HTarget*> people;
 
 private:
-    void AddStep(HCollection* titles, const std::string& text)
+    void AddStep(HCollection* titles, const std::string& text, const char* handlerName)
     {
         auto* step = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
         EXPECT_EQ(titles->AddTail(step), 1);
@@ -178,7 +188,7 @@ private:
             auto* member = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
             EXPECT_EQ(members->AddTail(member), 1);
             const int index = std::stoi(place);
-            member->SetProperty("UID", index == 0 ? HValue().SetInt(0) : Id(people.at(index - 1)));
+            member->SetProperty(handlerName, index == 0 ? HValue().SetInt(0) : Id(people.at(index - 1)));
         }
     }
 };
