@@ -31,7 +31,7 @@
 
 namespace {
 
-using Failures = std::vector<std::pair<int32_t, int>>;
+using Failures = CsvFailurePairs;
 using Rows = std::vector<std::vector<std::string>>;
 
 class ImportUnitServer : public HGeneralServer {
@@ -64,14 +64,6 @@ protected:
         GetAddressMailMap();
         GetAddressPersonObject();
         ASSERT_TRUE(address.Commit(0));
-    }
-
-    static Failures Pairs(const std::vector<HCsvRowFailure>& failures)
-    {
-        Failures pairs;
-        for (const HCsvRowFailure& failure : failures)
-            pairs.emplace_back(failure.row, failure.code);
-        return pairs;
     }
 
     std::string WriteCsv(const Rows& rows, const char* python)
@@ -174,7 +166,7 @@ TEST_P(AddressCsvFileTest, PersonFileImportsWholeRowsAndReportsBadOnesByLine)
     };
     const std::string file = WriteCsv(rows, GetParam().python);
     const std::vector<int32_t> before = Counts();
-    EXPECT_EQ(Pairs(ImportAddressCsv(file.c_str(), GetParam().encoding, true, ArgList({{"BID", "0"}}), false)),
+    EXPECT_EQ(FailurePairs(ImportAddressCsv(file.c_str(), GetParam().encoding, true, ArgList({{"BID", "0"}}), false)),
               (Failures{{4, 14003}, {7, 10204}}));
     EXPECT_EQ(Counts(), (std::vector<int32_t>{before[0] + 1, before[1] + 4, before[2] + 1, before[3] + 4,
                                               before[4] + 1, before[5] + 1, before[6] + 3}));

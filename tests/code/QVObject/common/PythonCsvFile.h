@@ -4,10 +4,13 @@
 
 #include <picojson.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PythonReference.h"
+#include "QVObject/common/CsvRowImport.h"
 
 // Writes the request ({"rows"} or {"repeat"}) to path in the Python
 // encoding; whether the writer answered.
@@ -29,4 +32,16 @@ inline bool WritePythonCsvRows(const std::vector<std::vector<std::string>>& rows
         table.emplace_back(fields);
     }
     return WritePythonCsv(picojson::object{{"rows", picojson::value(table)}}, path, encoding);
+}
+
+// The failed rows of an import as (line, code) pairs, to compare with a
+// table.
+using CsvFailurePairs = std::vector<std::pair<int32_t, int>>;
+
+inline CsvFailurePairs FailurePairs(const std::vector<HCsvRowFailure>& failures)
+{
+    CsvFailurePairs pairs;
+    for (const HCsvRowFailure& failure : failures)
+        pairs.emplace_back(failure.row, failure.code);
+    return pairs;
 }
