@@ -9,7 +9,6 @@
 
 #include <picojson.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,12 +135,7 @@ protected:
     ImportUnitServer server;
 };
 
-struct FileCase {
-    const char* python;
-    const char* encoding;
-};
-
-class AddressCsvFileTest : public AddressCsvImportTest, public ::testing::WithParamInterface<FileCase> {};
+class AddressCsvFileTest : public AddressCsvImportTest, public ::testing::WithParamInterface<CsvFileEncoding> {};
 
 }  // namespace
 
@@ -190,14 +184,8 @@ TEST_P(AddressCsvFileTest, PersonFileImportsWholeRowsAndReportsBadOnesByLine)
         EXPECT_EQ(found.at(gone).get<double>(), 0) << gone;
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, AddressCsvFileTest,
-                         ::testing::Values(FileCase{"cp932", "Shift_JIS"}, FileCase{"utf-8", ""},
-                                           FileCase{"utf-8-sig", ""}),
-                         [](const auto& info) {
-                             std::string name = info.param.python;
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, AddressCsvFileTest, ::testing::ValuesIn(kCsvFileEncodings),
+                         [](const auto& info) { return CsvEncodingName(info.param); });
 
 TEST_F(AddressCsvImportTest, ColumnsAreTakenTrimmedUntilTheRowEnds)
 {

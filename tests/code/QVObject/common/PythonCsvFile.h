@@ -4,6 +4,7 @@
 
 #include <picojson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -44,4 +45,20 @@ inline CsvFailurePairs FailurePairs(const std::vector<HCsvRowFailure>& failures)
     for (const HCsvRowFailure& failure : failures)
         pairs.emplace_back(failure.row, failure.code);
     return pairs;
+}
+
+// The encodings users' tools write in: Python's codec and the name the
+// import takes for it.
+struct CsvFileEncoding {
+    const char* python;
+    const char* encoding;
+};
+inline constexpr CsvFileEncoding kCsvFileEncodings[] = {{"cp932", "Shift_JIS"}, {"utf-8", ""}, {"utf-8-sig", ""}};
+
+// A test name for the encoding: the codec without its dashes.
+inline std::string CsvEncodingName(const CsvFileEncoding& encoding)
+{
+    std::string name = encoding.python;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
 }

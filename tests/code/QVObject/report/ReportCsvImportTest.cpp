@@ -7,7 +7,6 @@
 // ending the run, and who may import.
 #include "QVObject/report/ReportCsvImport.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,12 +140,7 @@ protected:
     uint32_t note = 0;
 };
 
-struct FileCase {
-    const char* python;
-    const char* encoding;
-};
-
-class ReportCsvFileTest : public ReportCsvImportTest, public ::testing::WithParamInterface<FileCase> {};
+class ReportCsvFileTest : public ReportCsvImportTest, public ::testing::WithParamInterface<CsvFileEncoding> {};
 
 }  // namespace
 
@@ -234,14 +228,8 @@ TEST_P(ReportCsvFileTest, FileImportsWholeRowsAndReportsBadOnesByLine)
     EXPECT_EQ(CompanyEntries(owns[0]), (std::vector<std::pair<uint32_t, std::string>>{{7, "Acme Tokyo"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, ReportCsvFileTest,
-                         ::testing::Values(FileCase{"cp932", "Shift_JIS"}, FileCase{"utf-8", ""},
-                                           FileCase{"utf-8-sig", ""}),
-                         [](const auto& info) {
-                             std::string name = info.param.python;
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, ReportCsvFileTest, ::testing::ValuesIn(kCsvFileEncodings),
+                         [](const auto& info) { return CsvEncodingName(info.param); });
 
 // Every refused row, called without the savepoint of the file import:
 // nothing of the report is written before the row's checks are through.
