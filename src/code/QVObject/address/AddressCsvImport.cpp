@@ -4,7 +4,6 @@
 // writes; the row savepoint of ImportCsvRows is the backstop for the rest.
 #include "QVObject/address/AddressCsvImport.h"
 
-#include <algorithm>
 #include <string>
 
 #include "QVObject/address/AddressCards.h"
@@ -18,32 +17,21 @@
 #include "QVObject/common/RequestArguments.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
-#include "TXTools/Words.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
-#include "objects/HPersist.h"
 #include "objects/HProperties.h"
-#include "objects/HSQLiteDatabase.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
 
 constexpr int kNoArguments = -1;
-constexpr int kNotFound = 501;
 constexpr int kNoRight = 10103;
 constexpr int kUnknownMember = 15112;
 constexpr int kPrivateInBook = 15123;
 constexpr int kOtherBook = 15124;
 constexpr int kCompanyItems = 0;
 constexpr int kPersonItems = 1;
-
-std::string Trimmed(const std::string& text)
-{
-    HBasicString<> trimmed(text.c_str());
-    TrimSpaces(trimmed, false);
-    return std::string(trimmed.GetText(), static_cast<size_t>(trimmed.GetLength()));
-}
 
 std::string Argument(const HProperties& arguments, const char* name)
 {
@@ -227,22 +215,14 @@ int ImportRowCode(const HCsvRow& row, const HProperties* request, bool personRow
     }
 }
 
-HSQLiteDatabase& AddressStoreFile()
-{
-    auto* root = dynamic_cast<HPersist*>(GetAddressRoot());
-    auto* store = root ? dynamic_cast<HSQLiteDatabase*>(root->GetStore()) : nullptr;
-    if (!store)
-        HTHROW(HServerException, kNotFound);
-    return *store;
-}
 
 }  // namespace
 
 void ReadImportColumn(HImportCursor& cursor, const char* name, HProperties& arguments)
 {
-    if (cursor.next >= cursor.row.size())
-        return;
-    arguments.Add(name)->GetValue().SetString(Trimmed(cursor.row[cursor.next++]).c_str());
+    std::string text;
+    if (TakeImportField(cursor, text))
+        arguments.Add(name)->GetValue().SetString(text.c_str());
 }
 
 void ReadImportColumnIfOn(HImportCursor& cursor, const char* name, HProperties& arguments, HObject* settingsOwner,
@@ -256,14 +236,8 @@ bool ReadImportMembers(HImportCursor& cursor, HProperties& arguments)
 {
     if (cursor.next >= cursor.row.size())
         return true;
-    const std::string field = cursor.row[cursor.next++];
     auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
-    for (size_t start = 0; start <= field.size();) {
-        const size_t end = std::min(field.find(';', start), field.size());
-        const std::string name = Trimmed(field.substr(start, end - start));
-        start = end + 1;
-        if (name.empty())
-            continue;
+    for (const std::string& name : SplitImportList(cursor.row[cursor.next++])) {
         HObject* member = nullptr;
         for (HIterator* it = users ? users->GetIterator() : nullptr; !member && it && it->HasNext();) {
             HObject* user = it->GetNext();
@@ -299,5 +273,5 @@ std::vector<HCsvRowFailure> ImportAddressCsv(const char* path, const char* encod
     RequireAddressBookWrite(options.bookID);
     return ImportCsvRows(
         path, encoding, skipHeader, [&](const HCsvRow& row) { return ImportRowCode(row, &request, !company); },
-        AddressStoreFile());
+        GetImportStore(GetAddressRoot()));
 }

@@ -5,19 +5,12 @@
 // before it writes, and the store keeps whole rows only.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "QVObject/common/CsvRowImport.h"
 
 class HObject;
 class HProperties;
-
-// The fields of a row not read yet.
-struct HImportCursor {
-    const HCsvRow& row;
-    size_t next = 0;
-};
 
 // With a field left: takes it trimmed of blanks at both ends as an argument
 // of the name and advances; with none left nothing happens.

@@ -1,15 +1,21 @@
 // Reading and applying the rows of an import file (see CsvRowImport.h).
 #include "QVObject/common/CsvRowImport.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "TXTools/HCSVReader.h"
 #include "TXTools/HException.h"
 #include "TXTools/HStringList.h"
+#include "TXTools/Words.h"
 #include "objects/HGeneralServer.h"
+#include "objects/HPersist.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
 
+constexpr int kNotFound = 501;
 constexpr int kBadInput = 10204;
 constexpr int kTooManyRows = 14013;
 constexpr size_t kMaxRows = 100000;
@@ -107,7 +113,42 @@ int ApplyRowKeepingWhole(const std::function<int(const HCsvRow&)>& applyRow, con
     return code;
 }
 
+std::string Trimmed(const std::string& text)
+{
+    HBasicString<> trimmed(text.c_str());
+    TrimSpaces(trimmed, false);
+    return std::string(trimmed.GetText(), static_cast<size_t>(trimmed.GetLength()));
+}
+
 } // namespace
+
+bool TakeImportField(HImportCursor& cursor, std::string& text)
+{
+    if (cursor.next >= cursor.row.size())
+        return false;
+    text = Trimmed(cursor.row[cursor.next++]);
+    return true;
+}
+
+std::string NextImportField(HImportCursor& cursor)
+{
+    std::string text;
+    TakeImportField(cursor, text);
+    return text;
+}
+
+std::vector<std::string> SplitImportList(const std::string& field)
+{
+    std::vector<std::string> entries;
+    for (size_t start = 0; start <= field.size();) {
+        const size_t end = std::min(field.find(';', start), field.size());
+        std::string entry = Trimmed(field.substr(start, end - start));
+        start = end + 1;
+        if (!entry.empty())
+            entries.push_back(std::move(entry));
+    }
+    return entries;
+}
 
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow)
@@ -130,4 +171,13 @@ std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding
         ++applied;
         return ApplyRowKeepingWhole(applyRow, row, store);
     });
+}
+
+HSQLiteDatabase& GetImportStore(HObject* root)
+{
+    auto* persist = dynamic_cast<HPersist*>(root);
+    auto* store = persist ? dynamic_cast<HSQLiteDatabase*>(persist->GetStore()) : nullptr;
+    if (!store)
+        HTHROW(HServerException, kNotFound);
+    return *store;
 }

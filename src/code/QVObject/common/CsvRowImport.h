@@ -7,6 +7,7 @@
 // keeps whole rows: a failed row leaves nothing behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,7 +15,23 @@
 
 using HCsvRow = std::vector<std::string>;
 
+class HObject;
 class HSQLiteDatabase;
+
+// The fields of a row not read yet.
+struct HImportCursor {
+    const HCsvRow& row;
+    size_t next = 0;
+};
+
+// With a field left: the field trimmed of blanks at both ends to text, and
+// the cursor advances; false, text left alone, with none left.
+bool TakeImportField(HImportCursor& cursor, std::string& text);
+// The next field as TakeImportField reads it; empty with none left.
+std::string NextImportField(HImportCursor& cursor);
+// The entries of a list field: split at each ";", each trimmed of blanks,
+// the empty ones left out.
+std::vector<std::string> SplitImportList(const std::string& field);
 
 struct HCsvRowFailure {
     int32_t row; // 1 for the file's first record, the header counted
@@ -40,3 +57,6 @@ std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding
 // HDatabaseException.
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase& store);
+// The SQLite store that holds the root, for the import above;
+// HServerException 501 when there is none.
+HSQLiteDatabase& GetImportStore(HObject* root);

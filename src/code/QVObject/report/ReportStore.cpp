@@ -2,6 +2,8 @@
 // object model's lookup helpers by the class names the stored tree uses.
 #include "QVObject/report/ReportStore.h"
 
+#include <vector>
+
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
@@ -52,6 +54,23 @@ bool IsAuthorized()
 bool IsListedManager(uint32_t userID)
 {
     return userID != 0 && VectorHoldsId(GetReportRoot()->GetObject("Managers"), userID);
+}
+
+// The system users whose "Name" equals the text, ASCII case ignored, in
+// their order; at most limit of them unless limit is 0.
+std::vector<HObject*> UsersNamed(const char* name, size_t limit)
+{
+    std::vector<HObject*> found;
+    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    for (HIterator* it = users && name ? users->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* user = it->GetNext();
+        const char* text = user->GetProperty("Name")->GetString();
+        if (StrICmp(text ? text : "", name) == 0)
+            found.push_back(user);
+        if (limit != 0 && found.size() == limit)
+            break;
+    }
+    return found;
 }
 
 }  // namespace
@@ -138,16 +157,16 @@ HObject* FindReportUser(uint32_t userID)
 
 HObject* FindUserByName(const char* name)
 {
-    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
-    if (!users || !name)
-        return nullptr;
-    for (HIterator* it = users->GetIterator(); it->HasNext();) {
-        HObject* user = it->GetNext();
-        const char* text = user->GetProperty("Name")->GetString();
-        if (StrICmp(text ? text : "", name) == 0)
-            return user;
-    }
-    return nullptr;
+    const std::vector<HObject*> found = UsersNamed(name, 1);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<uint32_t> FindUsersByName(const char* name)
+{
+    std::vector<uint32_t> ids;
+    for (HObject* user : UsersNamed(name, 0))
+        ids.push_back(user->GetID());
+    return ids;
 }
 
 bool IsCurrentUserManager()
@@ -155,12 +174,17 @@ bool IsCurrentUserManager()
     return !IsAuthorized() || IsListedManager(LoginUserID());
 }
 
+bool IsAdminOrListedManager()
+{
+    return GetGeneralSystem()->IsAdmin() || (IsAuthorized() && IsListedManager(LoginUserID()));
+}
+
 void SetManager(bool on, const HProperties& arguments)
 {
-    const uint32_t user = RequireLoginUserID();
+    RequireLoginUserID();
     // With "Authorize" empty everybody manages; only the administrator may
     // restrict, so that nobody makes himself the only manager.
-    if (!GetGeneralSystem()->IsAdmin() && !(IsAuthorized() && IsListedManager(user)))
+    if (!IsAdminOrListedManager())
         HTHROW(HQVException, kNotManager);
     RequireFormPost();
     HVector* managers = Managers();

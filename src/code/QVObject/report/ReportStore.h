@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class HObject;
 class HProperties;
@@ -41,10 +42,16 @@ HObject* FindReportUser(uint32_t userID);
 // The first system user whose "Name" equals the text, ASCII case ignored;
 // null when none.
 HObject* FindUserByName(const char* name);
+// Every system user of that name, ASCII case ignored; the import takes a
+// writer by name only when the name is unambiguous.
+std::vector<uint32_t> FindUsersByName(const char* name);
 
 // True while the root's "Authorize" is empty; otherwise when "Managers"
 // holds the logged-in user.
 bool IsCurrentUserManager();
+// The administrator, or a manager listed while "Authorize" is set: who may
+// set the managers and write reports in another user's name.
+bool IsAdminOrListedManager();
 // Empties "Managers"; off clears "Authorize", on sets it and lists every
 // argument named "Managers" once. Only the administrator, or a listed
 // manager while "Authorize" is set, with a form post (16701 otherwise,

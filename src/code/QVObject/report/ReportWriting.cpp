@@ -39,6 +39,7 @@ namespace {
 
 constexpr int kNotFound = 501;
 constexpr int kNotMade = 502;
+constexpr int kMissingValue = 10204;
 constexpr int kBadDate = 10401;
 constexpr int kNotAccessible = 16703;
 
@@ -540,4 +541,16 @@ void MakePublic(uint32_t reportID)
     RequireReportWriter(report);
     report->RemoveProperty("Private");
     StampEditor(report);
+}
+
+void AddImportedCompany(uint32_t reportID, uint32_t companyID, const char* name)
+{
+    if (!name || !*name)
+        HTHROW(HServerException, kMissingValue);
+    HReport* report = GetReport(reportID);
+    HObject* entry = AppendEntry(report, "Companies");
+    entry->SetProperty("CID", companyID);
+    entry->SetProperty("Name", name);
+    if (companyID != 0)
+        LinkCompany(companyID, *report->GetProperty("SetDate"), reportID);
 }

@@ -38,3 +38,7 @@ void DeleteReportData(HReport* report);
 void MakePrivate(uint32_t reportID);
 // Makes the report public (501 when missing; writer or administrator).
 void MakePublic(uint32_t reportID);
+// An entry of the company (0 for one known by name only) under the name in
+// the report's "Companies", and the report in the company's report list on
+// the report's date: 10204 for an empty name, 501 for a missing report.
+void AddImportedCompany(uint32_t reportID, uint32_t companyID, const char* name);

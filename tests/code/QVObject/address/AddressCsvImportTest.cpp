@@ -9,7 +9,6 @@
 
 #include <picojson.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,7 +30,7 @@
 
 namespace {
 
-using Failures = std::vector<std::pair<int32_t, int>>;
+using Failures = CsvFailurePairs;
 using Rows = std::vector<std::vector<std::string>>;
 
 class ImportUnitServer : public HGeneralServer {
@@ -64,14 +63,6 @@ protected:
         GetAddressMailMap();
         GetAddressPersonObject();
         ASSERT_TRUE(address.Commit(0));
-    }
-
-    static Failures Pairs(const std::vector<HCsvRowFailure>& failures)
-    {
-        Failures pairs;
-        for (const HCsvRowFailure& failure : failures)
-            pairs.emplace_back(failure.row, failure.code);
-        return pairs;
     }
 
     std::string WriteCsv(const Rows& rows, const char* python)
@@ -144,12 +135,7 @@ protected:
     ImportUnitServer server;
 };
 
-struct FileCase {
-    const char* python;
-    const char* encoding;
-};
-
-class AddressCsvFileTest : public AddressCsvImportTest, public ::testing::WithParamInterface<FileCase> {};
+class AddressCsvFileTest : public AddressCsvImportTest, public ::testing::WithParamInterface<CsvFileEncoding> {};
 
 }  // namespace
 
@@ -174,7 +160,7 @@ TEST_P(AddressCsvFileTest, PersonFileImportsWholeRowsAndReportsBadOnesByLine)
     };
     const std::string file = WriteCsv(rows, GetParam().python);
     const std::vector<int32_t> before = Counts();
-    EXPECT_EQ(Pairs(ImportAddressCsv(file.c_str(), GetParam().encoding, true, ArgList({{"BID", "0"}}), false)),
+    EXPECT_EQ(FailurePairs(ImportAddressCsv(file.c_str(), GetParam().encoding, true, ArgList({{"BID", "0"}}), false)),
               (Failures{{4, 14003}, {7, 10204}}));
     EXPECT_EQ(Counts(), (std::vector<int32_t>{before[0] + 1, before[1] + 4, before[2] + 1, before[3] + 4,
                                               before[4] + 1, before[5] + 1, before[6] + 3}));
@@ -198,14 +184,8 @@ TEST_P(AddressCsvFileTest, PersonFileImportsWholeRowsAndReportsBadOnesByLine)
         EXPECT_EQ(found.at(gone).get<double>(), 0) << gone;
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, AddressCsvFileTest,
-                         ::testing::Values(FileCase{"cp932", "Shift_JIS"}, FileCase{"utf-8", ""},
-                                           FileCase{"utf-8-sig", ""}),
-                         [](const auto& info) {
-                             std::string name = info.param.python;
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Encodings, AddressCsvFileTest, ::testing::ValuesIn(kCsvFileEncodings),
+                         [](const auto& info) { return CsvEncodingName(info.param); });
 
 TEST_F(AddressCsvImportTest, ColumnsAreTakenTrimmedUntilTheRowEnds)
 {

@@ -4,10 +4,14 @@
 
 #include <picojson.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PythonReference.h"
+#include "QVObject/common/CsvRowImport.h"
 
 // Writes the request ({"rows"} or {"repeat"}) to path in the Python
 // encoding; whether the writer answered.
@@ -29,4 +33,32 @@ inline bool WritePythonCsvRows(const std::vector<std::vector<std::string>>& rows
         table.emplace_back(fields);
     }
     return WritePythonCsv(picojson::object{{"rows", picojson::value(table)}}, path, encoding);
+}
+
+// The failed rows of an import as (line, code) pairs, to compare with a
+// table.
+using CsvFailurePairs = std::vector<std::pair<int32_t, int>>;
+
+inline CsvFailurePairs FailurePairs(const std::vector<HCsvRowFailure>& failures)
+{
+    CsvFailurePairs pairs;
+    for (const HCsvRowFailure& failure : failures)
+        pairs.emplace_back(failure.row, failure.code);
+    return pairs;
+}
+
+// The encodings users' tools write in: Python's codec and the name the
+// import takes for it.
+struct CsvFileEncoding {
+    const char* python;
+    const char* encoding;
+};
+inline constexpr CsvFileEncoding kCsvFileEncodings[] = {{"cp932", "Shift_JIS"}, {"utf-8", ""}, {"utf-8-sig", ""}};
+
+// A test name for the encoding: the codec without its dashes.
+inline std::string CsvEncodingName(const CsvFileEncoding& encoding)
+{
+    std::string name = encoding.python;
+    name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+    return name;
 }

@@ -66,6 +66,8 @@ public:
         // The company's report list: report id to report date.
         std::map<int32_t, HDate> reports{};
         int added = 0;
+        // The company's number, found by findCompanyBySign.
+        std::string sign{};
     };
 
     FakeCompanies()
@@ -79,7 +81,14 @@ public:
             bookID = 1;
             if (!found->second.readable)
                 readable = 0;
-            return &Current()->m_cards[id];
+            return Current()->CardOf(id);
+        };
+        hooks.findCompanyBySign = [](const char* sign, bool) -> HObject* {
+            for (const auto& [id, company] : Current()->companies) {
+                if (!company.sign.empty() && company.sign == sign)
+                    return Current()->CardOf(id);
+            }
+            return nullptr;
         };
         hooks.companyUsers = [](uint32_t id, std::vector<uint32_t>& ids) {
             auto found = Current()->companies.find(id);
@@ -90,7 +99,7 @@ public:
         };
         hooks.companyDisplayName = [](HObject* card, std::string& text) {
             for (const auto& [id, company] : Current()->companies) {
-                if (&Current()->m_cards[id] == card)
+                if (Current()->CardOf(id) == card)
                     text = company.name;
             }
         };
@@ -105,7 +114,7 @@ public:
         hooks.findCompanyReport = [](uint32_t id, int32_t reportID) -> HObject* {
             auto found = Current()->companies.find(id);
             return found != Current()->companies.end() && found->second.reports.count(reportID)
-                       ? &Current()->m_cards[id]
+                       ? Current()->CardOf(id)
                        : nullptr;
         };
         hooks.removeCompanyReport = [](uint32_t id, int32_t reportID) {
@@ -131,7 +140,17 @@ private:
         return current;
     }
     // One card per company id, standing for the address book's objects.
-    std::map<uint32_t, HObject> m_cards;
+    struct Card : HObject {
+        uint32_t id = 0;
+        uint32_t GetID() const override { return id; }
+    };
+    HObject* CardOf(uint32_t id)
+    {
+        Card& card = m_cards[id];
+        card.id = id;
+        return &card;
+    }
+    std::map<uint32_t, Card> m_cards;
 };
 
 // A request's argument list from name and value pairs.
