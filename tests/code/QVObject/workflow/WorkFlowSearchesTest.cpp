@@ -446,6 +446,47 @@ TEST_F(BoxSearchTest, HitTestAnswersForOneRequest)
     EXPECT_TRUE(search->Call("HitTest", none)->IsEmpty());
 }
 
+// Condition texts of the numeric operators compare as numbers, those of
+// "on or after" and "on or before" as dates; all or any as "SearchAND" says.
+TEST_F(BoxSearchTest, ConditionTextsCompareAsTheirOperatorsRead)
+{
+    std::vector<HWorkFlowWork*> made;
+    for (int n = 0; n < 4; ++n)
+        made.push_back(Make(1, "D*S:2", "r", 1700000000 + 86400 * n, {}));  // SerialNo 1-4, Nov 15-18 in Tokyo
+    ASSERT_TRUE(workflow.Commit(0));
+    const struct {
+        std::vector<Condition> conditions;
+        bool all;
+        std::vector<int> hits;  // SerialNo
+    } kCases[] = {
+        {{{"SerialNo", 7, "2"}}, false, {3, 4}},
+        {{{"SerialNo", 10, "02"}}, false, {1, 2}},
+        {{{"SerialNo", 8, "3.5"}}, false, {4}},
+        {{{"SerialNo", 9, "x"}}, false, {}},
+        {{{"Date", 5, "2023/11/16"}}, false, {2, 3, 4}},
+        {{{"Date", 6, "2023/11/15"}}, false, {1}},
+        {{{"Date", 5, "2023/11/16"}, {"Date", 6, "2023/11/17"}}, true, {2, 3}},
+        {{{"Date", 5, "2023/11/19"}}, false, {}},
+        {{{"SerialNo", 9, "2"}, {"SerialNo", 7, "3"}}, false, {1, 4}},
+        {{{"SerialNo", 9, "2"}, {"SerialNo", 7, "3"}}, true, {}},
+    };
+    for (const auto& c : kCases) {
+        As(people[0]);
+        HObject* search = GetSearch("Sent");
+        ASSERT_NE(search, nullptr);
+        search->SetProperty("SearchAND", HValue().SetInt(c.all));
+        search->SetObject("SearchExpr", Expression(c.conditions, false));
+        search->SetProperty("Rows", HValue().SetInt(10));
+        std::vector<uint32_t> expected;
+        for (uint32_t id : BoxIds(1, "Sent"))
+            for (int serial : c.hits)
+                if (made.at(serial - 1)->GetID() == id)
+                    expected.push_back(id);
+        EXPECT_EQ(Join(PageIds(search)), Join(expected))
+            << c.conditions.front().field << c.conditions.front().op << c.conditions.front().text;
+    }
+}
+
 // A page asked to start at a request the viewer may no longer read (he was
 // taken off its route but keeps it in his boxes) starts at the next one.
 TEST_F(BoxSearchTest, AStartTheViewerMayNotReadIsNotShown)
