@@ -19,7 +19,6 @@
 
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
-#include "NoFileActions.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
@@ -29,6 +28,7 @@
 #include "QVObject/workflow/WorkFlowRoute.h"
 #include "QVObject/workflow/WorkFlowSend.h"
 #include "QVObject/workflow/WorkFlowStore.h"
+#include "WorkFlowFuzzSystem.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
@@ -44,31 +44,6 @@ namespace {
 constexpr int kUsers = 5;
 const char* const kResults[] = {"", "Approve", "Reject", "SentBack", "Confirm", "Other"};
 const char* const kStatuses[] = {"WorkSend", "WorkDecision", "WorkApprove", "WorkReject", "WorkCancel", ""};
-
-class WorkFlowFuzzSystem : public HGeneralSystem {
-public:
-    explicit WorkFlowFuzzSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~WorkFlowFuzzSystem() override { SetSystem(nullptr); }
-    int IsLoggedIn() override { return user != nullptr; }
-    HObject* GetLoginUser() override { return user; }
-    int32_t GetRequestTime() override { return ++now; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return m_files; }
-    HObject* GetDraftObject(bool) override { return m_store.GetRoot()->GetObject("DraftObject"); }
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "WorkFlow") == 0)
-            return m_store.GetRoot();
-        return std::strcmp(name, "Users") == 0 ? m_store.GetRoot()->GetObject("SystemUsers") : nullptr;
-    }
-
-    HObject* user = nullptr;
-    int32_t now = 1700000000;
-
-private:
-    HDatabase& m_store;
-    NoFileActions m_files;
-};
 
 HTarget* NewObject(MemoryStore& store)
 {

@@ -80,6 +80,9 @@ public:
     // Whether a page without search lists the entry and "Last" counts it:
     // every entry, unless a view filters.
     virtual bool IsListed(T*) { return true; }
+    // Whether a search has something to test entries against: the listed
+    // properties or item columns, unless a view searches otherwise.
+    virtual bool CanSearch() { return HasSearchFields(); }
 
     // The entries of the page as loaded so far (no load).
     int32_t GetCount() override { return m_page.GetCount(); }
@@ -107,6 +110,9 @@ public:
 
 protected:
     bool IsSearching() { return !GetSearchText().IsEmpty() || m_example; }
+    int32_t GetAllTerms() const { return m_allTerms; }
+    // Empties the page so that the next use builds it again.
+    void DropPage() { EmptyPage(); }
 
     // For views that build their pages themselves: the page, where it
     // starts, and the navigation values named after an entry.
@@ -470,7 +476,7 @@ void HBTreeCollection<T>::LoadSearch()
     if (m_searchLoaded)
         return;
     m_searchLoaded = 1;
-    if (m_page.GetCount() > 0 || m_rows < 0 || !HasSearchFields())
+    if (m_page.GetCount() > 0 || m_rows < 0 || !CanSearch())
         return;
     ParseSearchText();
     if ((!m_example && GetSearchText().IsEmpty()) || !m_map || !m_map->LoadRoot())

@@ -167,7 +167,7 @@ void HListSearch::Execute()
         return;
     }
     if (m_hits.empty() && m_rows > 0)
-        Walk(false);
+        Walk(TestsEveryEntry());
 }
 
 void HListSearch::Search()
@@ -314,8 +314,10 @@ void HListSearch::WalkFrom(bool filter)
     const Position start = Find(static_cast<uint32_t>(m_hid));
     if (!start)
         return;
-    // The page keeps its first object even when it no longer matches.
-    m_hits.push_back(IdAt(start));
+    // The page keeps its first object even when it no longer matches,
+    // unless every entry must pass.
+    if (!TestsEveryEntry() || IsHit(start, true, false))
+        m_hits.push_back(IdAt(start));
     if (m_rows > 0 && m_pid <= 0)
         m_pid = FindPreviousPage(start, filter);
     FillPage(Forward(start), filter);

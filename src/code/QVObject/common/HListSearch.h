@@ -70,6 +70,10 @@ public:
 protected:
     // The filtering walk over the Content.
     virtual void Search();
+    // Whether a page without search text tests every entry (HitTest) too,
+    // its first entry included; by default such a page lists every entry
+    // unloaded, and a page keeps its first entry untested.
+    virtual bool TestsEveryEntry() const { return false; }
 
 private:
     using Position = HContainerList::Position;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "QVObject/common/AddressCompanyHooks.h"
+#include "QVObject/common/HDetailedSearch.h"
 #include "QVObject/report/ReportStore.h"
 #include "TXTools/HValue.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -175,29 +176,8 @@ bool JudgeReportCondition(const HSearchCondition& condition, HObject* report)
 
 std::vector<HSearchCondition> ReadReportConditions(HObject* query, bool& any)
 {
-    std::vector<HSearchCondition> conditions;
     any = !query->GetProperty("OR")->IsEmpty() && query->GetProperty("OR")->GetInt() != 0;
-    auto* list = InterfaceOf<HCollection>(query->GetObject("Conditions"));
-    if (!list)
-        return conditions;
-    for (HIterator* it = list->GetIterator(); it->HasNext();) {
-        HObject* stored = it->GetNext();
-        const int32_t op = stored->GetProperty("Expr")->GetInt();
-        if (op == 0)
-            continue;
-        const HValue* iid = stored->GetProperty("IID");
-        HSearchCondition condition;
-        if (iid->GetTag() == HValue::kInteger) {
-            condition.itemID = iid->GetDWord();
-            if (condition.itemID == 0 || !IsFormItem(condition.itemID))
-                continue;
-        } else {
-            const char* name = iid->GetString();
-            condition.name.Assign(name ? name : "", -1);
-        }
-        condition.op = op;
-        condition.value = *stored->GetProperty("Text");
-        conditions.push_back(condition);
-    }
-    return conditions;
+    HDetailedSearchConditionItems items;
+    items.Load(query, IsFormItem);
+    return items.GetConditions();
 }
