@@ -276,6 +276,11 @@ TEST_F(LinkLogicTest, ModifyLinkWithEqualCategoriesOnlyRefillsTheValues)
     EXPECT_EQ(Text(link, "Memo"), "");
     EXPECT_EQ(Members(Relation(HLinkLogic::GetCategory(cat), "Links", RELATION_LIST)), std::set<uint32_t>{id});
     EXPECT_EQ(Outcome([] { HLinkLogic::ModifyLink(424242, 0, 0, Args({})); }), 15303);
+    // A refused value leaves the link in its category: nothing moved first.
+    EXPECT_EQ(Outcome([&] { HLinkLogic::ModifyLink(id, cat, 0, Args({{"URL", "javascript:x"}})); }), 14005);
+    EXPECT_FALSE(store.HasChanges());
+    EXPECT_EQ(Outcome([&] { HLinkLogic::ModifyLink(id, cat, 424243, Args({{"URL", "https://r/"}})); }), 15304);
+    EXPECT_FALSE(store.HasChanges());
 }
 
 TEST_F(LinkLogicTest, DeleteAllDropsEveryListAndTheDraftKeepsTexts)
