@@ -13,6 +13,7 @@
 #include "QV/system/HSystem.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/common/HRecycleList.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
@@ -62,6 +63,7 @@ int RunProgram(int argc, char** argv)
     RegisterCalendarClasses();
     RegisterBTreeApplicationClasses();
     RegisterFolderClasses();
+    RegisterRecycleListClass();
     RegisterMailClasses();
     RegisterMyFolderClasses();
     RegisterTimeCardClasses();
