@@ -131,10 +131,12 @@ TEST_F(ReportCommentsTest, OldCommentsAreNumberedFirstAndNumbersAreNeverGivenTwi
 TEST_F(ReportCommentsTest, ACommentTellsEverySubscriberButItsWriterAndIsTheReportsLastActivity)
 {
     HTarget* gone = NewUser("Gone");
+    const uint32_t goneID = gone->GetID();
     HReport* on = Written();
     Follow(on, second);
     Follow(on, gone);
-    ASSERT_EQ(users->RemoveByID(gone->GetID()), 1);
+    // Removing the user frees his object.
+    ASSERT_EQ(users->RemoveByID(goneID), 1);
     As(second);
     const uint32_t id = AddComment(on->GetID(), "seen", "Sales", 7, {}, {});
     HObject* comment = CommentOf(on, id);
@@ -152,7 +154,7 @@ TEST_F(ReportCommentsTest, ACommentTellsEverySubscriberButItsWriterAndIsTheRepor
     EXPECT_EQ(Received(writer), std::vector<uint32_t>{on->GetID()});
     EXPECT_TRUE(Notified(second).empty());
     EXPECT_EQ(Received(second), std::vector<uint32_t>{on->GetID()});
-    EXPECT_EQ(FindUserData(gone->GetID()), nullptr);
+    EXPECT_EQ(FindUserData(goneID), nullptr);
     EXPECT_TRUE(g_queue.listEntries.empty());
 }
 
@@ -337,14 +339,15 @@ TEST_F(ReportCommentsTest, AnEarlierNotificationStaysAndARemovedSubscriberIsSkip
     As(third);
     const uint32_t later = Comment(on, "later", kCreated + 20);
     // Gone read his notification data before he was removed.
-    EXPECT_NE(FindUserData(gone->GetID()), nullptr);
-    ASSERT_EQ(users->RemoveByID(gone->GetID()), 1);
+    const uint32_t goneID = gone->GetID();
+    EXPECT_NE(FindUserData(goneID), nullptr);
+    ASSERT_EQ(users->RemoveByID(goneID), 1);
     As(third);
     DeleteComment(on->GetID(), later);
     EXPECT_EQ(NTS(writer, on->GetID()), kCreated + 10);
     // Third's own comment never notified him: his time is second's comment.
     EXPECT_EQ(NTS(third, on->GetID()), kCreated + 10);
-    EXPECT_EQ(NTS(gone, on->GetID()), kCreated + 20);
+    EXPECT_EQ(Stamp(FindUserData(goneID), "NTS", on->GetID()), kCreated + 20);
     EXPECT_NE(CommentOf(on, kept), nullptr);
 }
 
@@ -384,11 +387,13 @@ TEST_F(ReportCommentsTest, DeletingAReportQueuesTheFilesOfItsComments)
     const uint32_t entry = InterfaceOf<HCollection>(CommentOf(on, id)->GetObject("AttachFiles"))->GetHead()->GetID();
     HObject* old = OldComment(on, "old");
     old->SetProperty("FileName", "old.doc");
+    const uint32_t oldID = old->GetID();
     system.actions.actions.clear();
+    // Deleting the report frees its comments.
     Delete(on->GetID());
     const std::string folder = system.fileDirectory + "/Report/";
     EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + folder + std::to_string(entry),
-                                                                "remove " + folder + std::to_string(old->GetID())}));
+                                                                "remove " + folder + std::to_string(oldID)}));
 }
 
 TEST_F(ReportCommentsTest, SimpleRepliesTellTheTargetsWriterOnceAndTheLastCancelWithdraws)

@@ -395,19 +395,21 @@ TEST_F(WorkFlowDeleteTest, TheDeadlinesOfTheFirstCallHoldForLaterOnes)
     HTarget* form = NewForm("Form", nullptr);
     for (int i = 0; i < 450; ++i)
         Request(people[1], form, Local(2024, 1, 1) + i);
+    // The clearing's commits reload the store, so only the id stays good.
+    const uint32_t formID = form->GetID();
     ASSERT_TRUE(workflow.Commit(0));
     // Every commit (one each hundred deletions) moves the clock on 25 s: the
     // run deadline, 60 s after the call, has passed after the third.
     g_clock.Arm(workflow, kStart, 25);
-    EXPECT_EQ(Clear(form->GetID()), (std::pair<int32_t, int32_t>{301, 1}));
+    EXPECT_EQ(Clear(formID), (std::pair<int32_t, int32_t>{301, 1}));
     // The next call collects nothing: its collecting deadline, 10 s after the
     // first call, is long past.
     g_clock.Disarm();
-    EXPECT_EQ(Clear(form->GetID()), (std::pair<int32_t, int32_t>{0, 1}));
+    EXPECT_EQ(Clear(formID), (std::pair<int32_t, int32_t>{0, 1}));
     // In a new process (deadlines forgotten) the rest goes.
     ResetDeleteOldWorksDeadlines();
     SetNow(kStart + 1000);
-    EXPECT_EQ(Clear(form->GetID()), (std::pair<int32_t, int32_t>{149, 0}));
+    EXPECT_EQ(Clear(formID), (std::pair<int32_t, int32_t>{149, 0}));
     EXPECT_EQ(Collection()->GetCount(), 0);
 }
 
