@@ -6,8 +6,10 @@
 // every user's boxes and the users newly waiting equal the model's, a
 // refusal leaves no change behind, and every request waits for someone who
 // can act or is final. The requests are composed and sent as their
-// applicants do, and sent again after a send-back. QV_MODEL_SEED replays one route; QV_MODEL_ROUTES
-// sets how many run (1000, three requests each, unless set).
+// applicants do, and sent again after a send-back. The routes run in
+// three shards, so that they run side by side; QV_MODEL_SEED replays one
+// route, QV_MODEL_ROUTES sets how many run in all (3000, three requests
+// each, unless set).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -401,18 +403,25 @@ public:
     std::filesystem::path path = scratch / "workflow.odbx";
 };
 
-TEST_F(RouteModelRun, StoredRoutesFollowTheModel)
+class RouteModelShard : public RouteModelRun, public ::testing::WithParamInterface<int> {};
+
+constexpr int kShards = 3;
+
+TEST_P(RouteModelShard, StoredRoutesFollowTheModel)
 {
     if (const char* seed = std::getenv("QV_MODEL_SEED")) {
-        RunRoute(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)), 0);
+        if (GetParam() == 0)
+            RunRoute(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)), 0);
         return;
     }
     const char* routes = std::getenv("QV_MODEL_ROUTES");
-    const int count = routes ? std::atoi(routes) : 1000;
-    for (int route = 0; route < count; ++route)
+    const int count = (routes ? std::atoi(routes) : 3000) / kShards;
+    for (int route = GetParam() * count; route < (GetParam() + 1) * count; ++route)
         if (!RunRoute(0x5eed0000u + static_cast<uint32_t>(route), route))
             return;
     EXPECT_GT(resent, count / 20) << "too few requests were sent again to test resending";
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, RouteModelShard, ::testing::Range(0, kShards));
 
 } // namespace
