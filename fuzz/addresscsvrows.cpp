@@ -102,7 +102,11 @@ void CheckRow(const Counts& before, const Counts& after, int code, bool companyR
     FUZZ_CHECK(after.mails >= before.mails);
     const int32_t made = after.companies - before.companies;
     FUZZ_CHECK(made == 0 || made == 1);
-    FUZZ_CHECK(!companyRows || made == 1 || after == before);
+    // A company row that makes no company changes the one it names: only
+    // that company's sign may go (see below).
+    Counts signsAside = after;
+    signsAside.signs = before.signs;
+    FUZZ_CHECK(!companyRows || made == 1 || signsAside == before);
     FUZZ_CHECK(after.companyIndex == before.companyIndex + made);
     FUZZ_CHECK(after.names == before.names + made);
     // A sign may be left blank by hand, or taken away by a row that names
