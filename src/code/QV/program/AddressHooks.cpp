@@ -12,7 +12,6 @@
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
-#include "TXTools/DecimalDWord.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
@@ -63,16 +62,6 @@ HObject* FindCardOfFile(uint32_t entryID)
         }
     }
     return nullptr;
-}
-
-// The entry id of "<area>/<id>" when the id is written as the folders are
-// ("%lu"), else 0.
-uint32_t EntryID(const std::vector<std::string>& path)
-{
-    uint32_t id = 0;
-    if (path.size() != 2 || !ParseDecimalDWord(path[1].c_str(), id) || path[1] != std::to_string(id))
-        return 0;
-    return id;
 }
 
 bool IsUserListFile(uint32_t entryID)
@@ -145,7 +134,7 @@ bool MayReadAddressObject(HObject* object, uint32_t)
 
 bool MayReadAddressFile(const std::vector<std::string>& path)
 {
-    const uint32_t entryID = EntryID(path);
+    const uint32_t entryID = StoredFileEntryID(path);
     if (HObject* card = entryID != 0 ? FindCardOfFile(entryID) : nullptr)
         return MayReadCard(card);
     return IsAdministrator();
@@ -153,7 +142,7 @@ bool MayReadAddressFile(const std::vector<std::string>& path)
 
 bool MayReadUserListFile(const std::vector<std::string>& path)
 {
-    const uint32_t entryID = EntryID(path);
+    const uint32_t entryID = StoredFileEntryID(path);
     return (entryID != 0 && IsUserListFile(entryID)) || IsAdministrator();
 }
 

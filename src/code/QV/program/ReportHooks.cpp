@@ -12,7 +12,6 @@
 #include "QVObject/report/ReportSchedule.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarEventModify.h"
-#include "TXTools/DecimalDWord.h"
 #include "objects/HCollection.h"
 #include "objects/HDatabase.h"
 #include "objects/HGeneralSystem.h"
@@ -32,16 +31,6 @@ bool IsFormObject(HObject* object)
     auto* list = InterfaceOf<HCollection>(items);
     return object == form || object == items || (list && list->GetByID(object->GetID()) == object) ||
            form->GetObject("Partner") == object || form->GetObject("Time") == object;
-}
-
-// The entry id of "Report/<id>" when the id is written as the folders are
-// ("%lu"), else 0.
-uint32_t FileEntryID(const std::vector<std::string>& path)
-{
-    uint32_t id = 0;
-    if (path.size() != 2 || !ParseDecimalDWord(path[1].c_str(), id) || path[1] != std::to_string(id))
-        return 0;
-    return id;
 }
 
 void NoteFiles(std::unordered_map<uint32_t, uint32_t>& owners, HObject* list, uint32_t reportID)
@@ -119,7 +108,7 @@ bool MayReadReportObject(HObject* object, uint32_t)
 
 bool MayReadReportFile(const std::vector<std::string>& path)
 {
-    const uint32_t entryID = FileEntryID(path);
+    const uint32_t entryID = StoredFileEntryID(path);
     HReport* owner = entryID != 0 && GetGeneralSystem()->GetObject("Report") ? FileOwner(entryID) : nullptr;
     if (owner)
         return !owner->GetProperty("Readable")->IsEmpty();

@@ -7,7 +7,6 @@
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowMail.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/DecimalDWord.h"
 #include "objects/HCollection.h"
 #include "objects/HDatabase.h"
 #include "objects/HGeneralSystem.h"
@@ -20,14 +19,6 @@ bool IsMember(HObject* list, HObject* object)
 {
     auto* collection = InterfaceOf<HCollection>(list);
     return collection && collection->GetByID(object->GetID()) == object;
-}
-
-uint32_t FileID(const std::vector<std::string>& path)
-{
-    uint32_t id = 0;
-    if (path.size() != 2 || !ParseDecimalDWord(path[1].c_str(), id) || path[1] != std::to_string(id))
-        return 0;
-    return id;
 }
 
 // The sent request whose "Files" hold the file object of that id, as its
@@ -66,7 +57,7 @@ bool MayReadWorkFlowObject(HObject* object, uint32_t)
 
 bool MayReadWorkFlowFile(const std::vector<std::string>& path)
 {
-    if (HObject* work = OwnerOfFile(FileID(path)))
+    if (HObject* work = OwnerOfFile(StoredFileEntryID(path)))
         return IsRequestReadable(work);
     return GetGeneralSystem()->IsAdmin();
 }

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "TXTools/DecimalDWord.h"
 #include "TXTools/HStringArray.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HGeneralSystem.h"
@@ -92,4 +93,12 @@ bool MayReadStoredObject(const char* store, HObject* object, uint32_t storeId)
         return false;
     const auto found = ObjectRules().find(store);
     return found != ObjectRules().end() ? found->second(object, storeId) : IsAdministrator();
+}
+
+uint32_t StoredFileEntryID(const std::vector<std::string>& path)
+{
+    uint32_t id = 0;
+    if (path.size() != 2 || !ParseDecimalDWord(path[1].c_str(), id) || path[1] != std::to_string(id))
+        return 0;
+    return id;
 }

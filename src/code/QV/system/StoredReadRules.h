@@ -33,3 +33,6 @@ bool MayReadStoredFile(const HStringArray& parts);
 // Whether the logged-in user may read the object of the store: never for a
 // guest; by the store's rule, else for the administrator.
 bool MayReadStoredObject(const char* store, HObject* object, uint32_t storeId);
+// The entry id of a file path "<area>/<id>" when the id is written as the
+// file folders write it ("%lu"), else 0.
+uint32_t StoredFileEntryID(const std::vector<std::string>& path);
