@@ -7,6 +7,7 @@
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MailHooks.h"
 #include "QV/program/MessageShellHooks.h"
+#include "QV/program/NotifyHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
 #include "QV/program/WorkFlowHooks.h"
@@ -47,6 +48,7 @@ void InstallProgramServices()
     InstallMessageShellHooks();
     BindMessageServices();
     BindScheduleServices();
+    InstallNotifyHooks();
     BindMailServices();
     InstallReadRules();
     InstallAddressHooks();
