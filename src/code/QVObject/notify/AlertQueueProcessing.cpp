@@ -111,8 +111,7 @@ bool QueueReader::ReadOne(int kind, const std::string& name)
         throw;
     }
     if (!applied) {
-        manager.ReleaseClaim(m_folder + claimed);
-        MoveFile((m_folder + claimed).c_str(), (m_folder + name).c_str(), true);
+        manager.ReturnClaim(m_folder + claimed);
         return false;
     }
     manager.AddRemoveFile(MakeQueueFileItem(claimed, m_userId));

@@ -186,6 +186,23 @@ TEST_F(AlertQueueProcessingTest, LibraryFilesAreReadOneDatabaseAtATime)
                                                    "2|Library|modify|1"}));
 }
 
+TEST_F(AlertQueueProcessingTest, CloseFlagClosesTheScheduleStoreAndEachDatabaseAfterItsEvents)
+{
+    GetAlertProcessingHooks().closeScheduleStore = [] { g_handled.push_back("close schedule"); };
+    GetAlertProcessingHooks().closeDatabaseStore = [](uint32_t key) {
+        g_handled.push_back("close " + std::to_string(key));
+    };
+    Queue(9, "Library", "9", "1");
+    Queue(9, "Library", "3", "2");
+    Queue(4, "Calendar", "", "3");
+    FlushAlertQueue(true);
+    g_handled.clear();
+    ProcessUserAlertQueue(kUser, nullptr, true, 0);
+    EXPECT_EQ(g_handled, (std::vector<std::string>{"1|Calendar|event_entry|3", "close schedule", "1|Library|add|2",
+                                                   "close 3", "1|Library|add|1", "close 9"}));
+    EXPECT_EQ(Process(), std::vector<std::string>{}) << "without the close flag nothing is closed";
+}
+
 TEST_F(AlertQueueProcessingTest, DamagedFilesAreMovedAsideCountedAndNeverHandled)
 {
     const std::string folder = QueueFolder(kUser);
