@@ -15,8 +15,7 @@ namespace {
 
 using ToDoLogicTest = ToDoTest;
 
-// The request's date in Tokyo.
-const HDate kToday = Day(2023, 11, 15);
+const HDate kToday = RequestDay();
 
 std::vector<std::string> Texts(HVector* list)
 {

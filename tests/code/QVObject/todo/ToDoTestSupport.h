@@ -36,6 +36,19 @@ inline HDate Day(int year, int month, int day)
     return date;
 }
 
+// The local date of the request time, moved by days.
+inline HDate RequestDay(int days = 0)
+{
+    HDateTime now = HDateTime::None();
+    now.SetTimeT(kRequestTime);
+    HDate date = now.date;
+    for (; days > 0; --days)
+        date.NextDay();
+    for (; days < 0; ++days)
+        date.PrevDay();
+    return date;
+}
+
 inline HToDoLogic::ToDoValues Values(const char* name, const char* category = "", HDate limit = HDate::None(),
                                      int32_t priority = 0)
 {
@@ -141,9 +154,11 @@ protected:
     }
     std::string Path() const { return scratch / "quaden.odbx"; }
 
-    // The open list's walk under the settings (name, value) given.
+    // The open list's walk under the settings (name, value) given, on a
+    // list freshly read from the store (settings last one request).
     std::vector<uint32_t> Listed(std::initializer_list<std::pair<const char*, HValue>> settings)
     {
+        Commit();
         HToDoRelation* list = HToDoLogic::GetCurrent();
         for (const auto& [name, value] : settings)
             list->SetProperty(name, value);
