@@ -3,6 +3,8 @@
 // from them on first use.
 #include "QVObject/portal/WeatherTables.h"
 
+#include <cstddef>
+
 #include "TXTools/HException.h"
 
 namespace {
@@ -412,6 +414,16 @@ constexpr Pair kOldAreaCodes[] = {
     {"wn004706", "wn47207"},
 };
 
+// A map made from the rows, each row put in by put.
+template <class Map, class Row, size_t N, class Put>
+Map Made(const Row (&rows)[N], Put put)
+{
+    Map made;
+    for (const Row& row : rows)
+        put(made, row);
+    return made;
+}
+
 template <class Map>
 const typename Map::mapped_type& Found(const Map& map, const std::string& key)
 {
@@ -437,56 +449,36 @@ const std::vector<std::string>& RegionNames()
 
 const WeatherMultiMap& RegionPrefectures()
 {
-    static const WeatherMultiMap map = [] {
-        WeatherMultiMap made;
-        for (const Pair& row : kRegionPrefectures)
-            made[row.key].emplace_back(row.value);
-        return made;
-    }();
+    static const WeatherMultiMap map = Made<WeatherMultiMap>(
+        kRegionPrefectures, [](auto& made, const Pair& row) { made[row.key].emplace_back(row.value); });
     return map;
 }
 
 const WeatherMultiMap& PrefectureAreaCodes()
 {
-    static const WeatherMultiMap map = [] {
-        WeatherMultiMap made;
-        for (const Area& row : kAreas)
-            made[row.prefecture].emplace_back(row.code);
-        return made;
-    }();
+    static const WeatherMultiMap map =
+        Made<WeatherMultiMap>(kAreas, [](auto& made, const Area& row) { made[row.prefecture].emplace_back(row.code); });
     return map;
 }
 
 const WeatherTextMap& AreaNames()
 {
-    static const WeatherTextMap map = [] {
-        WeatherTextMap made;
-        for (const Area& row : kAreas)
-            made.emplace(row.code, row.name);
-        return made;
-    }();
+    static const WeatherTextMap map =
+        Made<WeatherTextMap>(kAreas, [](auto& made, const Area& row) { made.emplace(row.code, row.name); });
     return map;
 }
 
 const WeatherCodeTable& WeatherCodeMap()
 {
-    static const WeatherCodeTable map = [] {
-        WeatherCodeTable made;
-        for (const Weather& row : kWeatherCodes)
-            made.emplace(row.code, WeatherCode{row.text, row.icon});
-        return made;
-    }();
+    static const WeatherCodeTable map = Made<WeatherCodeTable>(
+        kWeatherCodes, [](auto& made, const Weather& row) { made.emplace(row.code, WeatherCode{row.text, row.icon}); });
     return map;
 }
 
 const WeatherTextMap& OldAreaCodeMap()
 {
-    static const WeatherTextMap map = [] {
-        WeatherTextMap made;
-        for (const Pair& row : kOldAreaCodes)
-            made.emplace(row.key, row.value);
-        return made;
-    }();
+    static const WeatherTextMap map =
+        Made<WeatherTextMap>(kOldAreaCodes, [](auto& made, const Pair& row) { made.emplace(row.key, row.value); });
     return map;
 }
 

@@ -40,7 +40,8 @@ TEST(WeatherTablesTest, LookupsInTableOrder)
     EXPECT_EQ(ValuesOf(PrefectureAreaCodes(), "道北"), (std::vector<std::string>{"wn01214", "wn01204", "wn01212"}));
     EXPECT_EQ(ValuesOf(PrefectureAreaCodes(), "大阪府"), std::vector<std::string>{"wn27128"});
     EXPECT_EQ(ValuesOf(RegionPrefectures(), "沖縄"), std::vector<std::string>{"沖縄県"});
-    EXPECT_EQ(ValuesOf(RegionPrefectures(), "北海道"), (std::vector<std::string>{"道北", "道東", "道央", "道南"}));
+    EXPECT_EQ(ValuesOf(RegionPrefectures(), "北海道"),
+              (std::vector<std::string>{"道北", "道東", "道央", "道南"}));
     EXPECT_TRUE(ValuesOf(RegionPrefectures(), "沖縄県").empty());
     EXPECT_EQ(AreaNameOf("wn19430"), "富士河口湖");
     EXPECT_EQ(AreaNameOf("wn47382"), "与那国");
