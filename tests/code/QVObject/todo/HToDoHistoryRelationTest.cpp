@@ -50,7 +50,7 @@ TEST_F(HToDoHistoryCollectionTest, TheSearchTestsCategoryRangeAndPriority)
     const uint32_t a1 = Finish("work a1", "A", 1, 1);
     const uint32_t b2 = Finish("work b2", "B", 2, 2);
     const uint32_t a3 = Finish("work a3", "A", 3, 2);
-    const uint32_t a9 = Finish("rest a9", "A", 9, 2);
+    Finish("rest a9", "A", 9, 2);
     // A finished to-do without a valid end date (an older store's).
     const uint32_t undated = Finish("work undated", "A", 4, 2);
     HToDoLogic::GetToDoItem(undated)->SetProperty("EndDate", Str("later"));

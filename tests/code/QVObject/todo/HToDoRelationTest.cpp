@@ -309,7 +309,6 @@ TEST_F(HToDoRelationTest, RandomOperationsAndSettingsFollowAModel)
     std::vector<uint32_t> finished;
     std::vector<std::string> categories;
     const char* kCategories[] = {"", "A", "B", "C", "Z", "\xe4\xbb\x95"};
-    const auto anyOf = [&](auto& list) { return list[random() % list.size()]; };
     for (int step = 0; step < 300; ++step) {
         const int kind = static_cast<int>(random() % 10);
         if (kind < 5 || open.empty()) {
@@ -343,16 +342,13 @@ TEST_F(HToDoRelationTest, RandomOperationsAndSettingsFollowAModel)
             open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
         } else if (kind == 8) {
             categories.clear();
-            std::string text;
             for (const char* c : {"A", "B", "C", "\xe4\xbb\x95"})
-                if (random() % 2) {
+                if (random() % 2)
                     categories.push_back(c);
-                    text += std::string(c) + (random() % 2 ? "\r\n" : "\n\n");
-                }
             std::shuffle(categories.begin(), categories.end(), random);
-            text.clear();
+            std::string text;
             for (const std::string& c : categories)
-                text += c + "\r\n";
+                text += c + (random() % 2 ? "\r\n" : "\n\n");
             HToDoLogic::SetCategories(text.c_str());
         }
         if (random() % 4 == 0)

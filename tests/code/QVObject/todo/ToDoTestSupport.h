@@ -12,17 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "../common/StoreTestSystem.h"
-#include "../common/StoredUsers.h"
+#include "../common/PersonalStoreTest.h"
 #include "QVObject/todo/HToDoHistoryRelation.h"
 #include "QVObject/todo/HToDoRelation.h"
 #include "QVObject/todo/ToDoClasses.h"
 #include "QVObject/todo/ToDoLogic.h"
 #include "QVObject/todo/ToDoStore.h"
-#include "ScratchDirectory.h"
 #include "ThrownCode.h"
 #include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
 #include "objects/HTreeSet.h"
 #include "objects/ObjectLookup.h"
 
@@ -113,46 +110,13 @@ inline std::vector<uint32_t> Members(HToDoRelation* list)
     return ids;
 }
 
-class ToDoTest : public ::testing::Test {
+class ToDoTest : public PersonalStoreTest {
 protected:
     ToDoTest()
     {
         RegisterToDoClasses();
-        EXPECT_TRUE(store.Create(Path().c_str(), 3, nullptr)) << store.GetErrorText();
-        AddRootChild(store, "Personal");
-        users = AddRootChild<HContainerList>(store, "Users", "List");
-        owner = AddStoredUser(store, users, "owner")->GetID();
-        second = AddStoredUser(store, users, "second")->GetID();
-        administrator = AddStoredUser(store, users, "admin")->GetID();
         system.requestTime = kRequestTime;
-        Commit();
-        ActAs(owner);
     }
-    ~ToDoTest() override { store.Close(nullptr); }
-
-    void ActAs(uint32_t id)
-    {
-        m_acting = id;
-        system.loginUser = id ? users->GetByID(id) : nullptr;
-        system.admin = id != 0 && id == administrator;
-    }
-    void Commit()
-    {
-        ASSERT_TRUE(store.CommitAndReload(1)) << store.GetErrorText();
-        users = dynamic_cast<HContainerList*>(store.GetRoot()->GetObject("Users"));
-        ActAs(m_acting);
-    }
-    // What a refused call left pending is dropped, as a request that ends
-    // without commit drops it.
-    void Rollback()
-    {
-        store.Reset();
-        ASSERT_TRUE(store.Close(nullptr));
-        ASSERT_TRUE(store.Open(Path().c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
-        users = dynamic_cast<HContainerList*>(store.GetRoot()->GetObject("Users"));
-        ActAs(m_acting);
-    }
-    std::string Path() const { return scratch / "quaden.odbx"; }
 
     // The open list's walk under the settings (name, value) given, on a
     // list freshly read from the store (settings last one request).
@@ -164,17 +128,6 @@ protected:
             list->SetProperty(name, value);
         return Walk(list->GetIterator());
     }
-
-    ScratchDirectory scratch;
-    HSQLiteDatabase store;
-    StoreTestSystem system{store, store, "(none)"};
-    HContainerList* users = nullptr;
-    uint32_t owner = 0;
-    uint32_t second = 0;
-    uint32_t administrator = 0;
-
-private:
-    uint32_t m_acting = 0;
 };
 
 inline HValue Int(int32_t number)
