@@ -59,8 +59,10 @@ void ReopenItem(HTarget* item)
     item->SetProperty("EndDate", HValue());
     StampNow(item);
     item->RemoveRelation("ToDoHistories");
-    // A to-do in no list would be lost to every page.
-    if (!HToDoLogic::GetCurrent()->Add(item))
+    // A to-do in no list would be lost to every page; one that an older
+    // store left in the open list stays where it is.
+    HToDoRelation* current = HToDoLogic::GetCurrent();
+    if (!current->Add(item) && !current->ContainsID(item->GetID()))
         HTHROW(HServerException, kNotMoved);
 }
 

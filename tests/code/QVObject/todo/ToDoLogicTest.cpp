@@ -61,6 +61,22 @@ TEST_F(ToDoLogicTest, ReopeningMovesBackAndClearsTheFinishState)
     EXPECT_NE(item->GetRelation("ToDoCurrent"), nullptr);
 }
 
+// An older store may hold a finished to-do that is still in the open list:
+// reopening clears it where it is, finishing it again files it.
+TEST_F(ToDoLogicTest, AFinishedToDoLeftInTheOpenListReopensInPlace)
+{
+    const uint32_t id = HToDoLogic::AddToDo(Values("t"), false);
+    HToDoLogic::GetToDoItem(id)->SetProperty("Finish", 1);
+    Commit();
+    EXPECT_EQ(HToDoLogic::SetFinish(id, false), 1);
+    Commit();
+    EXPECT_TRUE(HToDoLogic::GetToDoItem(id)->GetProperty("Finish")->IsEmpty());
+    EXPECT_EQ(Members(HToDoLogic::GetCurrent()), std::vector<uint32_t>{id});
+    // Finishing a to-do that is in no open list fails: nothing is filed.
+    HToDoLogic::GetCurrent()->RemoveByID(id);
+    EXPECT_EQ(Outcome([&] { HToDoLogic::SetFinish(id, true); }), 101);
+}
+
 TEST_F(ToDoLogicTest, FinishingAFinishedToDoKeepsItsEndDate)
 {
     const uint32_t id = HToDoLogic::AddToDo(Values("t"), false);
