@@ -32,6 +32,8 @@ const HValue* HToDoRelation::GetProperty(const char* name)
 
 int HToDoRelation::SetProperty(const char* name, const HValue& value)
 {
+    if (m_filter.SetProperty(name, value))
+        return 1;
     if (IsPropertyName(name, "Sort")) {
         const int kind = ToDoSortKind(value.GetString());
         if (kind >= 0)
@@ -45,8 +47,7 @@ int HToDoRelation::SetProperty(const char* name, const HValue& value)
         m_condition = value.GetInt();
     else if (IsPropertyName(name, "Position"))
         m_position = value.GetInt();
-    else if (m_filter.SetProperty(name, value)) {
-    } else if (IsPropertyName(name, "Rows"))
+    else if (IsPropertyName(name, "Rows"))
         m_rows = value.GetInt();
     else if (IsPropertyName(name, "EnableRows"))
         m_enableRows = value.GetInt() != 0;
