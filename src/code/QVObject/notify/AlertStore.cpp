@@ -1,0 +1,284 @@
+// The personal alert store (see AlertStore.h). An entry moves between the
+// two relations "NewAlerts" and "OldAlerts" and never leaves "Alerts", so
+// its id is reused instead of a row being deleted and made again.
+#include "QVObject/notify/AlertStore.h"
+
+#include <cstdlib>
+
+#include "QVObject/common/LoginUserID.h"
+#include "TXTools/HBasicString.h"
+#include "TXTools/HValue.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HRelationList.h"
+#include "objects/HStringMap.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+#include "script/TextCutting.h"
+
+namespace {
+
+constexpr int kDataLimit = 128;
+
+HValue TextValue(const char* text)
+{
+    HValue value;
+    value.SetString(text ? text : "");
+    return value;
+}
+
+HValue StampValue(int32_t seconds)
+{
+    HValue value;
+    value.SetTimeStamp(seconds);
+    return value;
+}
+
+HValue IntValue(int32_t number)
+{
+    HValue value;
+    value.SetInt(number);
+    return value;
+}
+
+HCollection* AlertRelation(const char* name)
+{
+    return InterfaceOf<HCollection>(GetRelationObject(HAlertLogic::GetPrivateAlert(), name, RELATION_LIST,
+                                                      "PrivateAlert", HRelationList::kClassName));
+}
+
+HTarget* FindOrAddApplication(const char* appName)
+{
+    if (!appName || !*appName)
+        return nullptr;
+    if (HTarget* application = HAlertLogic::FindAlertApplication(appName))
+        return application;
+    HObject* applications =
+        GetChildObject(HAlertLogic::GetPrivateAlert(), "Applications", IFACE_MAP, HUniqueStringMap::kClassName);
+    auto* application = dynamic_cast<HTarget*>(CreateObjectByClassName(HTarget::kClassName, applications));
+    if (!application || !InterfaceOf<HMap>(applications)->Add(TextValue(appName), application))
+        return nullptr;
+    application->SetProperty("Name", appName);
+    return application;
+}
+
+uint32_t ObjectNumber(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
+
+// A parked entry, or a new one in "Alerts", entered under the key; it joins
+// "NewAlerts" only once the key took it, so a refused key leaves no active
+// entry without one.
+HTarget* TakeEntry(HMap* appAlerts, const HValue& key)
+{
+    HCollection* old = AlertRelation("OldAlerts");
+    auto* entry = dynamic_cast<HTarget*>(old->GetHead());
+    if (entry) {
+        if (!appAlerts->Add(key, entry))
+            return nullptr;
+        old->RemoveByID(entry->GetID());
+    } else {
+        HContainerList* alerts = HAlertLogic::GetAlerts();
+        entry = dynamic_cast<HTarget*>(CreateObjectByClassName(HTarget::kClassName, alerts));
+        if (!entry || !alerts->AddTail(entry))
+            return nullptr;
+        if (!appAlerts->Add(key, entry)) {
+            old->AddTail(entry);
+            return nullptr;
+        }
+    }
+    AlertRelation("NewAlerts")->AddTail(entry);
+    return entry;
+}
+
+void SetEventProperties(HTarget* entry, const HInternalAlertData& alert)
+{
+    HBasicString<> data;
+    TruncateText(HBasicString<>(alert.data.c_str()), kDataLimit, data, 0);
+    entry->SetProperty("AlertDataType", TextValue("Internal"));
+    entry->SetProperty("DBType", TextValue(alert.databaseType.c_str()));
+    entry->SetProperty("DBKey", TextValue(alert.databaseKey.c_str()));
+    entry->SetProperty("OID", IntValue(static_cast<int32_t>(ObjectNumber(alert.objectId))));
+    entry->SetProperty("AppName", TextValue(alert.application.c_str()));
+    entry->SetProperty("FileCount", IntValue(alert.fileCount));
+    entry->SetProperty("Delay", IntValue(alert.delay));
+    entry->SetProperty("Subject", TextValue(alert.subject.c_str()));
+    entry->SetProperty("Data", TextValue(data.GetText()));
+    entry->SetProperty("URL", TextValue(alert.url.c_str()));
+    entry->SetProperty("Modifier", TextValue(alert.modifierName.c_str()));
+    entry->SetProperty("ModifierID", IntValue(static_cast<int32_t>(alert.modifierId)));
+    entry->SetProperty("MTime", StampValue(alert.modified));
+    for (const char* name : {"UniqueID", "Type", "RTime"})
+        entry->SetProperty(name, HValue());
+}
+
+HObject* FindAppEntry(const char* appName, const char* uniqueKey, HMap** appAlerts)
+{
+    HTarget* application = HAlertLogic::FindAlertApplication(appName);
+    if (!application || !uniqueKey || !*uniqueKey)
+        return nullptr;
+    *appAlerts = InterfaceOf<HMap>(HAlertLogic::GetAppAlerts(application));
+    return *appAlerts ? (*appAlerts)->Lookup(TextValue(uniqueKey)) : nullptr;
+}
+
+int32_t StampOf(HObject* entry, const char* name)
+{
+    const HValue* value = entry->GetProperty(name);
+    return value->GetTag() == HValue::kTimeStamp ? value->GetTimeStamp() : 0;
+}
+
+} // namespace
+
+namespace HAlertLogic {
+
+HTarget* GetPrivateAlert()
+{
+    RequireLoginUser();
+    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
+    return InterfaceOf<HTarget>(GetChildObject(personal, "PrivateAlert", IFACE_TARGET, HTarget::kClassName));
+}
+
+HContainerList* GetAlerts()
+{
+    auto* alerts = dynamic_cast<HContainerList*>(
+        GetChildObject(GetPrivateAlert(), "Alerts", IFACE_COLLECTION, HContainerList::kClassName));
+    if (!alerts)
+        HTHROW(HServerException, 501);
+    return alerts;
+}
+
+HTarget* FindAlertApplication(const char* appName)
+{
+    if (!appName || !*appName)
+        return nullptr;
+    HObject* applications = GetPrivateAlert()->GetObject("Applications");
+    HMap* map = InterfaceOf<HMap>(applications);
+    return map ? InterfaceOf<HTarget>(map->Lookup(TextValue(appName))) : nullptr;
+}
+
+HObject* GetAppAlerts(HTarget* application)
+{
+    return GetRelationObject(application, "AppAlerts", RELATION_MAP, "Application",
+                             HUniqueStringRelation::kClassName);
+}
+
+uint32_t StoreAlert(const HInternalAlertData& alert)
+{
+    const std::string uniqueKey = MakeUniqueId(TextValue(alert.databaseKey.c_str()), alert.objectId.c_str());
+    if (uniqueKey.empty())
+        return 0;
+    HTarget* application = FindOrAddApplication(alert.application.c_str());
+    if (!application)
+        return 0;
+    HMap* appAlerts = InterfaceOf<HMap>(GetAppAlerts(application));
+    const HValue key = TextValue(uniqueKey.c_str());
+    auto* entry = dynamic_cast<HTarget*>(appAlerts->Lookup(key));
+    if (!entry) {
+        entry = TakeEntry(appAlerts, key);
+        if (!entry)
+            return 0;
+        entry->SetProperty("Creator", TextValue(alert.creatorName.c_str()));
+        entry->SetProperty("CreateorID", IntValue(static_cast<int32_t>(alert.creatorId)));
+        entry->SetProperty("CTime", StampValue(alert.created));
+    }
+    SetEventProperties(entry, alert);
+    return entry->GetID();
+}
+
+bool DeletePersonalAlert(HCollection* alerts, uint32_t id)
+{
+    auto* entry = dynamic_cast<HTarget*>(GetAlertById(alerts, id));
+    HCollection* active = AlertRelation("NewAlerts");
+    // A parked entry is already deleted; parking it twice would put it in
+    // the pool twice.
+    if (!entry || !active->ContainsID(id))
+        return false;
+    if (entry->GetRelation("Application") && !entry->RemoveRelation("Application"))
+        return false;
+    entry->RemoveAllProperties();
+    entry->SetModified();
+    active->RemoveByID(id);
+    AlertRelation("OldAlerts")->AddTail(entry);
+    return true;
+}
+
+bool DeletePersonalAppAlert(const char* appName, const char* uniqueKey, int32_t time)
+{
+    HMap* appAlerts = nullptr;
+    HObject* entry = FindAppEntry(appName, uniqueKey, &appAlerts);
+    if (!entry)
+        return false;
+    if (time > 0 && StampOf(entry, "MTime") > time)
+        return false;
+    if (!appAlerts->RemoveKey(TextValue(uniqueKey)))
+        return false;
+    return DeletePersonalAlert(GetAlerts(), entry->GetID());
+}
+
+bool RemoveAlertForEvent(const HInternalAlertData& alert, bool noTimeCheck)
+{
+    const std::string key = MakeUniqueId(TextValue(alert.databaseKey.c_str()), alert.objectId.c_str());
+    return DeletePersonalAppAlert(alert.application.c_str(), key.c_str(), noTimeCheck ? 0 : alert.created);
+}
+
+bool RemoveAppAlerts(const char* appName)
+{
+    HTarget* application = FindAlertApplication(appName);
+    if (!application)
+        return true;
+    HObject* relation = GetAppAlerts(application);
+    HMap* appAlerts = InterfaceOf<HMap>(relation);
+    if (!appAlerts)
+        return false;
+    relation->SetProperty("CanIterate", IntValue(1));
+    std::vector<uint32_t> ids;
+    for (HIterator* walk = appAlerts->Iterate(); walk->HasNext();)
+        if (HObject* entry = walk->GetNext())
+            ids.push_back(entry->GetID());
+    appAlerts->RemoveAll();
+    HContainerList* alerts = GetAlerts();
+    for (uint32_t id : ids)
+        if (!DeletePersonalAlert(alerts, id))
+            return false;
+    return true;
+}
+
+int32_t ListAppAlertValues(const char* appName, const char* propertyName, std::vector<uint32_t>& values,
+                           std::vector<int32_t>& modified)
+{
+    HTarget* application = FindAlertApplication(appName);
+    if (!application)
+        return 0;
+    HObject* relation = GetAppAlerts(application);
+    HMap* appAlerts = InterfaceOf<HMap>(relation);
+    if (!appAlerts)
+        return 0;
+    relation->SetProperty("CanIterate", IntValue(1));
+    int32_t count = 0;
+    for (HIterator* walk = appAlerts->Iterate(); walk->HasNext();) {
+        HObject* entry = walk->GetNext();
+        if (!entry)
+            continue;
+        values.push_back(entry->GetProperty(propertyName)->GetDWord());
+        modified.push_back(StampOf(entry, "MTime"));
+        ++count;
+    }
+    return count;
+}
+
+HObject* GetAlertById(HCollection* alerts, uint32_t id)
+{
+    return alerts && id != 0 ? alerts->GetByID(id) : nullptr;
+}
+
+std::string MakeUniqueId(const HValue& key, const char* objectId)
+{
+    const char* keyText = key.GetText();
+    std::string id = objectId ? objectId : "";
+    if (keyText && *keyText)
+        return std::string(keyText) + "-" + id;
+    return id;
+}
+
+} // namespace HAlertLogic
