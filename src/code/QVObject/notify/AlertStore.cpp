@@ -95,20 +95,20 @@ HTarget* TakeEntry(HMap* appAlerts, const HValue& key)
 void SetEventProperties(HTarget* entry, const HInternalAlertData& alert)
 {
     HBasicString<> data;
-    TruncateText(HBasicString<>(alert.data.c_str()), kDataLimit, data, 0);
+    TruncateText(HBasicString<>(alert.Data.c_str()), kDataLimit, data, 0);
     entry->SetProperty("AlertDataType", TextValue("Internal"));
-    entry->SetProperty("DBType", TextValue(alert.databaseType.c_str()));
-    entry->SetProperty("DBKey", TextValue(alert.databaseKey.c_str()));
-    entry->SetProperty("OID", IntValue(static_cast<int32_t>(ObjectNumber(alert.objectId))));
-    entry->SetProperty("AppName", TextValue(alert.application.c_str()));
-    entry->SetProperty("FileCount", IntValue(alert.fileCount));
-    entry->SetProperty("Delay", IntValue(alert.delay));
-    entry->SetProperty("Subject", TextValue(alert.subject.c_str()));
+    entry->SetProperty("DBType", TextValue(alert.DBType.GetText()));
+    entry->SetProperty("DBKey", TextValue(alert.DBKey.GetText()));
+    entry->SetProperty("OID", IntValue(static_cast<int32_t>(ObjectNumber(alert.OID))));
+    entry->SetProperty("AppName", TextValue(alert.AppName.c_str()));
+    entry->SetProperty("FileCount", IntValue(alert.FileCount));
+    entry->SetProperty("Delay", IntValue(alert.Delay));
+    entry->SetProperty("Subject", TextValue(alert.Subject.c_str()));
     entry->SetProperty("Data", TextValue(data.GetText()));
-    entry->SetProperty("URL", TextValue(alert.url.c_str()));
-    entry->SetProperty("Modifier", TextValue(alert.modifierName.c_str()));
-    entry->SetProperty("ModifierID", IntValue(static_cast<int32_t>(alert.modifierId)));
-    entry->SetProperty("MTime", StampValue(alert.modified));
+    entry->SetProperty("URL", TextValue(alert.URL.c_str()));
+    entry->SetProperty("Modifier", TextValue(alert.Modifier.c_str()));
+    entry->SetProperty("ModifierID", IntValue(static_cast<int32_t>(alert.ModifierID)));
+    entry->SetProperty("MTime", StampValue(alert.MTime));
     for (const char* name : {"UniqueID", "Type", "RTime"})
         entry->SetProperty(name, HValue());
 }
@@ -165,10 +165,10 @@ HObject* GetAppAlerts(HTarget* application)
 
 uint32_t StoreAlert(const HInternalAlertData& alert)
 {
-    const std::string uniqueKey = MakeUniqueId(TextValue(alert.databaseKey.c_str()), alert.objectId.c_str());
+    const std::string uniqueKey = MakeUniqueId(alert.DBKey, alert.OID.c_str());
     if (uniqueKey.empty())
         return 0;
-    HTarget* application = FindOrAddApplication(alert.application.c_str());
+    HTarget* application = FindOrAddApplication(alert.AppName.c_str());
     if (!application)
         return 0;
     HMap* appAlerts = InterfaceOf<HMap>(GetAppAlerts(application));
@@ -178,9 +178,9 @@ uint32_t StoreAlert(const HInternalAlertData& alert)
         entry = TakeEntry(appAlerts, key);
         if (!entry)
             return 0;
-        entry->SetProperty("Creator", TextValue(alert.creatorName.c_str()));
-        entry->SetProperty("CreateorID", IntValue(static_cast<int32_t>(alert.creatorId)));
-        entry->SetProperty("CTime", StampValue(alert.created));
+        entry->SetProperty("Creator", TextValue(alert.Creator.c_str()));
+        entry->SetProperty("CreateorID", IntValue(static_cast<int32_t>(alert.CreateorID)));
+        entry->SetProperty("CTime", StampValue(alert.CTime));
     }
     SetEventProperties(entry, alert);
     return entry->GetID();
@@ -218,8 +218,8 @@ bool DeletePersonalAppAlert(const char* appName, const char* uniqueKey, int32_t 
 
 bool RemoveAlertForEvent(const HInternalAlertData& alert, bool noTimeCheck)
 {
-    const std::string key = MakeUniqueId(TextValue(alert.databaseKey.c_str()), alert.objectId.c_str());
-    return DeletePersonalAppAlert(alert.application.c_str(), key.c_str(), noTimeCheck ? 0 : alert.created);
+    const std::string key = MakeUniqueId(alert.DBKey, alert.OID.c_str());
+    return DeletePersonalAppAlert(alert.AppName.c_str(), key.c_str(), noTimeCheck ? 0 : alert.CTime);
 }
 
 bool RemoveAppAlerts(const char* appName)

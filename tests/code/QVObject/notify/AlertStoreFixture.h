@@ -63,18 +63,18 @@ protected:
     static HInternalAlertData Event(const char* app, const char* key, const char* oid, int32_t time)
     {
         HInternalAlertData alert;
-        alert.application = app;
-        alert.databaseKey = key;
-        alert.objectId = oid;
-        alert.creatorId = 7;
-        alert.creatorName = "creator";
-        alert.created = time;
-        alert.modifierId = 8;
-        alert.modifierName = "modifier";
-        alert.modified = time;
-        alert.subject = "subject";
-        alert.data = "data";
-        alert.url = "https://example.invalid/item";
+        alert.AppName = app;
+        alert.DBKey.SetString(key);
+        alert.OID = oid;
+        alert.CreateorID = 7;
+        alert.Creator = "creator";
+        alert.CTime = time;
+        alert.ModifierID = 8;
+        alert.Modifier = "modifier";
+        alert.MTime = time;
+        alert.Subject = "subject";
+        alert.Data = "data";
+        alert.URL = "https://example.invalid/item";
         return alert;
     }
 

@@ -67,9 +67,9 @@ TEST_F(AlertStoreTest, UniqueKeyJoinsTheKeyTextAndTheObjectId)
 TEST_F(AlertStoreTest, AnEventIsStoredUnderItsApplicationAndKey)
 {
     HInternalAlertData alert = Event("Library", "3", "12", 1700000000);
-    alert.databaseType = "Distributed";
-    alert.fileCount = 2;
-    alert.delay = 4;
+    alert.DBType.SetString("Distributed");
+    alert.FileCount = 2;
+    alert.Delay = 4;
     const uint32_t id = HAlertLogic::StoreAlert(alert);
     const uint32_t plain = HAlertLogic::StoreAlert(Event("Library", "", "12", 1700000000));
     Commit();
@@ -99,8 +99,8 @@ TEST_F(AlertStoreTest, StoringAgainUpdatesTheEntryAndKeepsItsCreation)
     const uint32_t id = HAlertLogic::StoreAlert(Event("Library", "3", "12", 1700000000));
     Commit();
     HInternalAlertData again = Event("Library", "3", "12", 1700000500);
-    again.creatorName = "someone else";
-    again.subject = "changed";
+    again.Creator = "someone else";
+    again.Subject = "changed";
     EXPECT_EQ(HAlertLogic::StoreAlert(again), id);
     Commit();
 
@@ -118,7 +118,7 @@ TEST_F(AlertStoreTest, DataIsCutTo128CharactersWithoutMark)
     std::string long_text;
     for (int i = 0; i < 130; ++i)
         long_text += "あ";
-    alert.data = long_text;
+    alert.Data = long_text;
     HAlertLogic::StoreAlert(alert);
     EXPECT_EQ(Text(EntryOf("Library", "1"), "Data"), long_text.substr(0, 128 * 3));
 }
