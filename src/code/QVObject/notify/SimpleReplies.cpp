@@ -15,6 +15,7 @@
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HMap.h"
+#include "objects/HProperties.h"
 #include "objects/HStringMap.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
@@ -327,4 +328,16 @@ void TrimSimpleReplies()
             break;
         RemoveEntry(notifications, oldest);
     }
+}
+
+void RegisterSimpleReplyGroup()
+{
+    RegisterAlertHandler("SimpleReply", kAddKind, [](const HInternalAlertData& alert) {
+        HProperties none;
+        return ApplySimpleReplyAdd(alert, none, 0) ? 1 : 0;
+    });
+    RegisterAlertHandler("SimpleReply", kDeleteKind, [](const HInternalAlertData& alert) {
+        HProperties none;
+        return ApplySimpleReplyDelete(alert, none, 0) ? 1 : 0;
+    });
 }
