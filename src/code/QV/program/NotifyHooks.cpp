@@ -2,12 +2,53 @@
 // library; each group of hooks has its own binding function below.
 #include "QV/program/NotifyHooks.h"
 
+#include "QV/system/AdministrationHooks.h"
+#include "QV/system/HQVDataSystemLayer.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/notify/AlertQueueFiles.h"
+#include "QVObject/notify/AlertQueueProcessing.h"
+#include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
+
+int QueueAlertEventHook(int kind, int subtype, const HInternalAlertData& alert, const std::vector<uint32_t>& recipients)
+{
+    return HAlertLogic::QueueAlertEvent(kind, subtype, alert, recipients) ? static_cast<int>(recipients.size()) : 0;
+}
+
+void CloseDatabaseStore(uint32_t databaseKey)
+{
+    if (auto* system = dynamic_cast<HQVDataSystemLayer*>(GetQVDataSystem()))
+        system->CloseDatabase(databaseKey);
+}
+
+// The queue files: written and removed by the commit, drained by the
+// recipients' requests; a deleted user's folder goes with the user.
+void BindAlertQueueHooks()
+{
+    HAlertQueueHooks& queue = GetAlertQueueHooks();
+    queue.queueAlertEvent = &QueueAlertEventHook;
+    queue.flushAlertQueue = &FlushAlertQueue;
+    GetUserDataHooks().removeAlertQueue = &HAlertLogic::RemoveUserQueueFolder;
+    GetAlertProcessingHooks().closeDatabaseStore = &CloseDatabaseStore;
+}
+
+// The default step of the draining files an event that no handler took in
+// the user's alert list, or takes a deleted item's entry out of it.
+void BindAlertStoreHooks()
+{
+    HAlertProcessingHooks& processing = GetAlertProcessingHooks();
+    processing.storeAlert = [](const HInternalAlertData& alert) {
+        return HAlertLogic::StoreAlert(alert) != 0 ? 1 : 0;
+    };
+    processing.removeAlertForEvent = [](const HInternalAlertData& alert) {
+        return HAlertLogic::RemoveAlertForEvent(alert, false) ? 1 : 0;
+    };
+}
 
 // The reactions of reports, schedule events and messages reach the author's
 // reaction list through the notification queue.
@@ -48,5 +89,7 @@ void BindSimpleReplyHooks()
 
 void InstallNotifyHooks()
 {
+    BindAlertQueueHooks();
+    BindAlertStoreHooks();
     BindSimpleReplyHooks();
 }

@@ -340,4 +340,5 @@ void RegisterSimpleReplyGroup()
         HProperties none;
         return ApplySimpleReplyDelete(alert, none, 0) ? 1 : 0;
     });
+    RegisterAlertGroupEnd("SimpleReply", &TrimSimpleReplies);
 }

@@ -39,5 +39,6 @@ HTarget* GetSimpleReply();
 bool ApplySimpleReplyAdd(const HInternalAlertData& alert, HProperties& properties, int reserved);
 bool ApplySimpleReplyDelete(const HInternalAlertData& alert, HProperties& properties, int reserved);
 void TrimSimpleReplies();
-// Registers the two handlers as the "SimpleReply" group's kinds 14 and 15.
+// Registers the two handlers as the "SimpleReply" group's kinds 14 and 15
+// and the trimming as its end callback.
 void RegisterSimpleReplyGroup();
