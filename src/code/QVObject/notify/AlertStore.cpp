@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/notify/StoredStamp.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -23,27 +24,6 @@ namespace {
 
 constexpr int kDataLimit = 128;
 
-HValue TextValue(const char* text)
-{
-    HValue value;
-    value.SetString(text ? text : "");
-    return value;
-}
-
-HValue StampValue(int32_t seconds)
-{
-    HValue value;
-    value.SetTimeStamp(seconds);
-    return value;
-}
-
-HValue IntValue(int32_t number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
-}
-
 HCollection* AlertRelation(const char* name)
 {
     return InterfaceOf<HCollection>(GetRelationObject(HAlertLogic::GetPrivateAlert(), name, RELATION_LIST,
@@ -59,13 +39,16 @@ HTarget* FindOrAddApplication(const char* appName)
     HObject* applications =
         GetChildObject(HAlertLogic::GetPrivateAlert(), "Applications", IFACE_MAP, HUniqueStringMap::kClassName);
     auto* application = dynamic_cast<HTarget*>(CreateObjectByClassName(HTarget::kClassName, applications));
-    if (!application || !InterfaceOf<HMap>(applications)->Add(TextValue(appName), application))
+    if (!application || !InterfaceOf<HMap>(applications)->Add(HValue().SetString(appName), application))
         return nullptr;
     application->SetProperty("Name", appName);
     return application;
 }
 
-uint32_t ObjectNumber(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
+uint32_t ObjectNumber(const std::string& text)
+{
+    return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
 
 // A parked entry, or a new one in "Alerts", entered under the key; it joins
 // "NewAlerts" only once the key took it, so a refused key leaves no active
@@ -96,19 +79,19 @@ void SetEventProperties(HTarget* entry, const HInternalAlertData& alert)
 {
     HBasicString<> data;
     TruncateText(HBasicString<>(alert.Data.c_str()), kDataLimit, data, 0);
-    entry->SetProperty("AlertDataType", TextValue("Internal"));
-    entry->SetProperty("DBType", TextValue(alert.DBType.GetText()));
-    entry->SetProperty("DBKey", TextValue(alert.DBKey.GetText()));
-    entry->SetProperty("OID", IntValue(static_cast<int32_t>(ObjectNumber(alert.OID))));
-    entry->SetProperty("AppName", TextValue(alert.AppName.c_str()));
-    entry->SetProperty("FileCount", IntValue(alert.FileCount));
-    entry->SetProperty("Delay", IntValue(alert.Delay));
-    entry->SetProperty("Subject", TextValue(alert.Subject.c_str()));
-    entry->SetProperty("Data", TextValue(data.GetText()));
-    entry->SetProperty("URL", TextValue(alert.URL.c_str()));
-    entry->SetProperty("Modifier", TextValue(alert.Modifier.c_str()));
-    entry->SetProperty("ModifierID", IntValue(static_cast<int32_t>(alert.ModifierID)));
-    entry->SetProperty("MTime", StampValue(alert.MTime));
+    entry->SetProperty("AlertDataType", HValue().SetString("Internal"));
+    entry->SetProperty("DBType", HValue().SetString(alert.DBType.GetText()));
+    entry->SetProperty("DBKey", HValue().SetString(alert.DBKey.GetText()));
+    entry->SetProperty("OID", HValue().SetInt(static_cast<int32_t>(ObjectNumber(alert.OID))));
+    entry->SetProperty("AppName", HValue().SetString(alert.AppName.c_str()));
+    entry->SetProperty("FileCount", HValue().SetInt(alert.FileCount));
+    entry->SetProperty("Delay", HValue().SetInt(alert.Delay));
+    entry->SetProperty("Subject", HValue().SetString(alert.Subject.c_str()));
+    entry->SetProperty("Data", HValue().SetString(data.GetText()));
+    entry->SetProperty("URL", HValue().SetString(alert.URL.c_str()));
+    entry->SetProperty("Modifier", HValue().SetString(alert.Modifier.c_str()));
+    entry->SetProperty("ModifierID", HValue().SetInt(static_cast<int32_t>(alert.ModifierID)));
+    entry->SetProperty("MTime", HValue().SetTimeStamp(alert.MTime));
     for (const char* name : {"UniqueID", "Type", "RTime"})
         entry->SetProperty(name, HValue());
 }
@@ -119,24 +102,23 @@ HObject* FindAppEntry(const char* appName, const char* uniqueKey, HMap** appAler
     if (!application || !uniqueKey || !*uniqueKey)
         return nullptr;
     *appAlerts = InterfaceOf<HMap>(HAlertLogic::GetAppAlerts(application));
-    return *appAlerts ? (*appAlerts)->Lookup(TextValue(uniqueKey)) : nullptr;
-}
-
-int32_t StampOf(HObject* entry, const char* name)
-{
-    const HValue* value = entry->GetProperty(name);
-    return value->GetTag() == HValue::kTimeStamp ? value->GetTimeStamp() : 0;
+    return *appAlerts ? (*appAlerts)->Lookup(HValue().SetString(uniqueKey)) : nullptr;
 }
 
 } // namespace
 
 namespace HAlertLogic {
 
-HTarget* GetPrivateAlert()
+HObject* GetSignedInPersonal()
 {
     RequireLoginUser();
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    return InterfaceOf<HTarget>(GetChildObject(personal, "PrivateAlert", IFACE_TARGET, HTarget::kClassName));
+    return GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
+}
+
+HTarget* GetPrivateAlert()
+{
+    return InterfaceOf<HTarget>(
+        GetChildObject(GetSignedInPersonal(), "PrivateAlert", IFACE_TARGET, HTarget::kClassName));
 }
 
 HContainerList* GetAlerts()
@@ -154,7 +136,7 @@ HTarget* FindAlertApplication(const char* appName)
         return nullptr;
     HObject* applications = GetPrivateAlert()->GetObject("Applications");
     HMap* map = InterfaceOf<HMap>(applications);
-    return map ? InterfaceOf<HTarget>(map->Lookup(TextValue(appName))) : nullptr;
+    return map ? InterfaceOf<HTarget>(map->Lookup(HValue().SetString(appName))) : nullptr;
 }
 
 HObject* GetAppAlerts(HTarget* application)
@@ -172,15 +154,15 @@ uint32_t StoreAlert(const HInternalAlertData& alert)
     if (!application)
         return 0;
     HMap* appAlerts = InterfaceOf<HMap>(GetAppAlerts(application));
-    const HValue key = TextValue(uniqueKey.c_str());
+    const HValue key = HValue().SetString(uniqueKey.c_str());
     auto* entry = dynamic_cast<HTarget*>(appAlerts->Lookup(key));
     if (!entry) {
         entry = TakeEntry(appAlerts, key);
         if (!entry)
             return 0;
-        entry->SetProperty("Creator", TextValue(alert.Creator.c_str()));
-        entry->SetProperty("CreateorID", IntValue(static_cast<int32_t>(alert.CreateorID)));
-        entry->SetProperty("CTime", StampValue(alert.CTime));
+        entry->SetProperty("Creator", HValue().SetString(alert.Creator.c_str()));
+        entry->SetProperty("CreateorID", HValue().SetInt(static_cast<int32_t>(alert.CreateorID)));
+        entry->SetProperty("CTime", HValue().SetTimeStamp(alert.CTime));
     }
     SetEventProperties(entry, alert);
     return entry->GetID();
@@ -209,9 +191,9 @@ bool DeletePersonalAppAlert(const char* appName, const char* uniqueKey, int32_t 
     HObject* entry = FindAppEntry(appName, uniqueKey, &appAlerts);
     if (!entry)
         return false;
-    if (time > 0 && StampOf(entry, "MTime") > time)
+    if (time > 0 && StoredStamp(entry, "MTime") > time)
         return false;
-    if (!appAlerts->RemoveKey(TextValue(uniqueKey)))
+    if (!appAlerts->RemoveKey(HValue().SetString(uniqueKey)))
         return false;
     return DeletePersonalAlert(GetAlerts(), entry->GetID());
 }
@@ -231,7 +213,7 @@ bool RemoveAppAlerts(const char* appName)
     HMap* appAlerts = InterfaceOf<HMap>(relation);
     if (!appAlerts)
         return false;
-    relation->SetProperty("CanIterate", IntValue(1));
+    relation->SetProperty("CanIterate", HValue().SetInt(1));
     std::vector<uint32_t> ids;
     for (HIterator* walk = appAlerts->Iterate(); walk->HasNext();)
         if (HObject* entry = walk->GetNext())
@@ -254,14 +236,14 @@ int32_t ListAppAlertValues(const char* appName, const char* propertyName, std::v
     HMap* appAlerts = InterfaceOf<HMap>(relation);
     if (!appAlerts)
         return 0;
-    relation->SetProperty("CanIterate", IntValue(1));
+    relation->SetProperty("CanIterate", HValue().SetInt(1));
     int32_t count = 0;
     for (HIterator* walk = appAlerts->Iterate(); walk->HasNext();) {
         HObject* entry = walk->GetNext();
         if (!entry)
             continue;
         values.push_back(entry->GetProperty(propertyName)->GetDWord());
-        modified.push_back(StampOf(entry, "MTime"));
+        modified.push_back(StoredStamp(entry, "MTime"));
         ++count;
     }
     return count;

@@ -22,6 +22,8 @@ class HValue;
 
 namespace HAlertLogic {
 
+// The signed-in user's "Personal" object; HServerException 10102 for a guest.
+HObject* GetSignedInPersonal();
 // "PrivateAlert" of the signed-in user, made when missing.
 HTarget* GetPrivateAlert();
 // Its "Alerts" list, made when missing.

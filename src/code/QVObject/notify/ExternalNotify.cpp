@@ -9,6 +9,8 @@
 
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/notify/AlertStore.h"
+#include "QVObject/notify/StoredStamp.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -39,33 +41,6 @@ constexpr const char* kNamed = "NamedNotifys";
 constexpr const char* kNew = "NewNotifys";
 constexpr const char* kAppNew = "AppNewNotifys";
 
-HValue Text(const std::string& text)
-{
-    HValue value;
-    value.SetString(text.c_str());
-    return value;
-}
-
-HValue Stamp(int32_t seconds)
-{
-    HValue value;
-    value.SetTimeStamp(seconds);
-    return value;
-}
-
-HValue Flag(int number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
-}
-
-int32_t StampOf(HObject* object, const char* name)
-{
-    const HValue* value = object->GetProperty(name);
-    return value->GetTag() == HValue::kTimeStamp ? value->GetTimeStamp() : 0;
-}
-
 std::string TextOf(HObject* object, const char* name)
 {
     const char* text = object->GetProperty(name)->GetString();
@@ -74,9 +49,7 @@ std::string TextOf(HObject* object, const char* name)
 
 HObject* PersonalConfig()
 {
-    RequireLoginUser();
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    return GetChildObject(personal, "Config", IFACE_TARGET, HTarget::kClassName);
+    return GetChildObject(HAlertLogic::GetSignedInPersonal(), "Config", IFACE_TARGET, HTarget::kClassName);
 }
 
 HContainerList* ChildList(HObject* parent, const char* name)
@@ -123,7 +96,7 @@ HTarget* FindOrAddApplication(const std::string& name)
         return application;
     HObject* applications = HNotifyLogic::GetNotifyApplications();
     auto* application = dynamic_cast<HTarget*>(CreateObjectByClassName(HTarget::kClassName, applications));
-    if (!application || !MapOf(applications)->Add(Text(name), application))
+    if (!application || !MapOf(applications)->Add(HValue().SetString(name.c_str()), application))
         HTHROW(HServerException, kNotMade);
     application->SetProperty("Name", name.c_str());
     return application;
@@ -268,29 +241,29 @@ uint32_t PostExternalNotification(const HExternalNotification& data)
     GetNotifys();
     HObject* named = GetNamedNotifys();
     HObject* received = GetNewNotifys();
-    HObject* existing = MapOf(named)->Lookup(Text(key));
-    if (existing && StampOf(existing, "CTime") >= data.notifyTime)
+    HObject* existing = MapOf(named)->Lookup(HValue().SetString(key.c_str()));
+    if (existing && StoredStamp(existing, "CTime") >= data.notifyTime)
         return existing->GetID();
 
     HTarget* notification = TakeNotification(existing);
-    Register(notification, named, kNamed, Text(key));
-    Register(notification, received, kNew, Stamp(data.receiveTime));
+    Register(notification, named, kNamed, HValue().SetString(key.c_str()));
+    Register(notification, received, kNew, HValue().SetTimeStamp(data.receiveTime));
     Register(notification, GetAppNewNotifys(FindOrAddApplication(data.appName)), kAppNew,
-             Stamp(data.receiveTime));
+             HValue().SetTimeStamp(data.receiveTime));
     notification->RemoveAllProperties();
-    notification->SetProperty("AppName", Text(data.appName));
-    notification->SetProperty("AppVer", Text(data.appVersion));
-    notification->SetProperty("AppUniqueID", Text(data.uniqueID));
-    notification->SetProperty("URL", Text(data.url));
-    notification->SetProperty("Name", Text(data.name));
-    notification->SetProperty("Subject", Text(data.subject));
-    notification->SetProperty("Data", Text(data.abstract));
-    notification->SetProperty("CTime", Stamp(data.notifyTime));
-    notification->SetProperty("MTime", Stamp(data.notifyTime));
-    notification->SetProperty("RTime", Stamp(data.receiveTime));
-    notification->SetProperty("IconURL", Text(data.iconURL));
-    notification->SetProperty("Delay", Flag(data.delay));
-    notification->SetProperty("Key", Text(key));
+    notification->SetProperty("AppName", HValue().SetString(data.appName.c_str()));
+    notification->SetProperty("AppVer", HValue().SetString(data.appVersion.c_str()));
+    notification->SetProperty("AppUniqueID", HValue().SetString(data.uniqueID.c_str()));
+    notification->SetProperty("URL", HValue().SetString(data.url.c_str()));
+    notification->SetProperty("Name", HValue().SetString(data.name.c_str()));
+    notification->SetProperty("Subject", HValue().SetString(data.subject.c_str()));
+    notification->SetProperty("Data", HValue().SetString(data.abstract.c_str()));
+    notification->SetProperty("CTime", HValue().SetTimeStamp(data.notifyTime));
+    notification->SetProperty("MTime", HValue().SetTimeStamp(data.notifyTime));
+    notification->SetProperty("RTime", HValue().SetTimeStamp(data.receiveTime));
+    notification->SetProperty("IconURL", HValue().SetString(data.iconURL.c_str()));
+    notification->SetProperty("Delay", HValue().SetInt(data.delay));
+    notification->SetProperty("Key", HValue().SetString(key.c_str()));
     return notification->GetID();
 }
 
@@ -298,7 +271,7 @@ int32_t CleanUpExternalNotifications()
 {
     HTarget* store = GetExternalNotify();
     const int32_t now = GetGeneralSystem()->GetRequestTime();
-    const int32_t last = StampOf(store, "CleanUpTime");
+    const int32_t last = StoredStamp(store, "CleanUpTime");
     if (last != 0 && now - last < kCleanUpInterval)
         return 0;
     std::vector<HTarget*> oldest;
@@ -307,20 +280,20 @@ int32_t CleanUpExternalNotifications()
     if (count > kKeptCount) {
         const int32_t threshold = ThresholdDay(now, GetNotifySaveDays());
         const size_t most = static_cast<size_t>(std::min(count - kKeptCount, kMostRecycled));
-        received->SetProperty("CanIterate", Flag(1));
-        received->SetProperty("Reverse", Flag(0));
+        received->SetProperty("CanIterate", HValue().SetInt(1));
+        received->SetProperty("Reverse", HValue().SetInt(0));
         for (HIterator* walk = MapOf(received)->Iterate(); oldest.size() < most && walk->HasNext();) {
             auto* notification = dynamic_cast<HTarget*>(walk->GetNext());
             if (!notification)
                 continue;
-            if (StampOf(notification, "RTime") >= threshold)
+            if (StoredStamp(notification, "RTime") >= threshold)
                 break;
             oldest.push_back(notification);
         }
     }
     for (HTarget* notification : oldest)
         RecycleExternalNotification(notification);
-    store->SetProperty("CleanUpTime", Stamp(now));
+    store->SetProperty("CleanUpTime", HValue().SetTimeStamp(now));
     return static_cast<int32_t>(oldest.size());
 }
 
@@ -339,9 +312,8 @@ void RecycleExternalNotification(HTarget* notification)
 
 HTarget* GetExternalNotify()
 {
-    RequireLoginUser();
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    return InterfaceOf<HTarget>(GetChildObject(personal, "ExternalNotify", IFACE_TARGET, HTarget::kClassName));
+    return InterfaceOf<HTarget>(
+        GetChildObject(HAlertLogic::GetSignedInPersonal(), "ExternalNotify", IFACE_TARGET, HTarget::kClassName));
 }
 
 HContainerList* GetNotifys() { return ChildList(GetExternalNotify(), "Notifys"); }
@@ -368,7 +340,7 @@ HTarget* FindNotifyApplication(const char* name)
         return nullptr;
     HObject* applications = GetExternalNotify()->GetObject("Applications");
     HMap* map = InterfaceOf<HMap>(applications);
-    return map ? InterfaceOf<HTarget>(map->Lookup(Text(name))) : nullptr;
+    return map ? InterfaceOf<HTarget>(map->Lookup(HValue().SetString(name))) : nullptr;
 }
 
 HObject* GetAppNewNotifys(HTarget* application)

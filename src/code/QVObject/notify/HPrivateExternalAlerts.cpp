@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "QVObject/notify/AlertStore.h"
 #include "TXTools/HValue.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HGeneralSystem.h"
@@ -18,13 +19,6 @@ constexpr int32_t kDefaultRows = 5;
 constexpr int32_t kMostRows = 100;
 constexpr int32_t kMostSlots = 500;
 constexpr int32_t kMostExamined = 499;
-
-HValue Int(int32_t number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
-}
 
 // The application's unread index, or every notification's; null when the
 // user has none.
@@ -48,21 +42,21 @@ void HPrivateExternalAlerts::Load()
 {
     if (BeginLoad() == 0)
         return;
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
+    HObject* personal = HAlertLogic::GetSignedInPersonal();
     const size_t limit = static_cast<size_t>(RowLimit(personal));
     HObject* source = Source(personal, m_application);
     HMap* map = InterfaceOf<HMap>(source);
     if (!map)
         return;
     ReserveEntries(std::min(source->GetProperty("Count")->GetInt(), kMostSlots));
-    source->SetProperty("CanIterate", Int(1));
-    source->SetProperty("Reverse", Int(1));
+    source->SetProperty("CanIterate", HValue().SetInt(1));
+    source->SetProperty("Reverse", HValue().SetInt(1));
     int32_t examined = 0;
     for (HIterator* walk = map->Iterate(); examined < kMostExamined && walk->HasNext(); ++examined) {
         HObject* notification = walk->GetNext();
         if (!notification || notification->GetProperty("Read")->GetInt() != 0)
             continue;
-        notification->SetProperty("Index", Int(static_cast<int32_t>(m_entries.size())));
+        notification->SetProperty("Index", HValue().SetInt(static_cast<int32_t>(m_entries.size())));
         m_entries.push_back(notification);
         if (m_entries.size() >= limit)
             break;

@@ -9,6 +9,7 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/notify/AlertStore.h"
+#include "QVObject/notify/StoredStamp.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -31,34 +32,7 @@ constexpr int32_t kTrimTo = 99;
 constexpr int32_t kDay = 86400;
 constexpr const char* kKeyMapKey = "SimpleReply";
 
-HValue Text(const std::string& text)
-{
-    HValue value;
-    value.SetString(text.c_str());
-    return value;
-}
-
-HValue Int(int32_t number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
-}
-
-HValue Stamp(int32_t seconds)
-{
-    HValue value;
-    value.SetTimeStamp(seconds);
-    return value;
-}
-
 int32_t Number(const std::string& text) { return static_cast<int32_t>(std::strtoul(text.c_str(), nullptr, 10)); }
-
-int32_t StampOf(HObject* object, const char* name)
-{
-    const HValue* value = object->GetProperty(name);
-    return value->GetTag() == HValue::kTimeStamp ? value->GetTimeStamp() : 0;
-}
 
 // Line breaks as blanks (a CR LF pair as one), cut to the limit.
 std::string ShortText(const char* text)
@@ -152,11 +126,15 @@ std::vector<std::string> Split(const std::string& text)
 void SetItemIdentity(HTarget* entry, const std::string& reactionKey)
 {
     const std::vector<std::string> parts = Split(reactionKey);
-    entry->SetProperty("Type", Text(parts[0]));
+    entry->SetProperty("Type", HValue().SetString(parts[0].c_str()));
     const size_t count = parts.size();
-    const auto number = [&](const char* name, size_t part) { entry->SetProperty(name, Int(Number(parts[part]))); };
-    const auto text = [&](const char* name, size_t part) { entry->SetProperty(name, Text(parts[part])); };
-    const auto application = [&](const char* name) { entry->SetProperty("Application", Text(name)); };
+    const auto number = [&](const char* name, size_t part) {
+        entry->SetProperty(name, HValue().SetInt(Number(parts[part])));
+    };
+    const auto text = [&](const char* name, size_t part) {
+        entry->SetProperty(name, HValue().SetString(parts[part].c_str()));
+    };
+    const auto application = [&](const char* name) { entry->SetProperty("Application", HValue().SetString(name)); };
     switch (parts[0].empty() ? '\0' : parts[0][0]) {
     case 'b':
         if (count >= 2) {
@@ -207,27 +185,27 @@ void SetItemIdentity(HTarget* entry, const std::string& reactionKey)
 
 void SetReaction(HTarget* entry, const HInternalAlertData& alert)
 {
-    entry->SetProperty("Modifier", Text(alert.Modifier));
-    entry->SetProperty("ModifierID", Int(static_cast<int32_t>(alert.ModifierID)));
-    entry->SetProperty("MTime", Stamp(alert.MTime));
+    entry->SetProperty("Modifier", HValue().SetString(alert.Modifier.c_str()));
+    entry->SetProperty("ModifierID", HValue().SetInt(static_cast<int32_t>(alert.ModifierID)));
+    entry->SetProperty("MTime", HValue().SetTimeStamp(alert.MTime));
     entry->SetProperty("DBType", alert.DBType);
     entry->SetProperty("Key", alert.DBKey);
-    entry->SetProperty("FID", Int(Number(alert.OID)));
-    entry->SetProperty("Subject", Text(alert.Subject));
-    entry->SetProperty("Data", Text(alert.Data));
-    entry->SetProperty("URL", Text(alert.URL));
+    entry->SetProperty("FID", HValue().SetInt(Number(alert.OID)));
+    entry->SetProperty("Subject", HValue().SetString(alert.Subject.c_str()));
+    entry->SetProperty("Data", HValue().SetString(alert.Data.c_str()));
+    entry->SetProperty("URL", HValue().SetString(alert.URL.c_str()));
     const char* key = alert.DBKey.GetText();
     SetItemIdentity(entry, key ? key : "");
     const size_t first = HInternalAlertData::kFieldLines;
-    entry->SetProperty("Count", Int(Number(alert.GetLine(first))));
+    entry->SetProperty("Count", HValue().SetInt(Number(alert.GetLine(first))));
     for (size_t i = 1; i <= 3; ++i)
-        entry->SetProperty(("UID" + std::to_string(i)).c_str(), Int(Number(alert.GetLine(first + i))));
-    entry->SetProperty("SimpleReplyName", Text(alert.GetLine(first + 4)));
+        entry->SetProperty(("UID" + std::to_string(i)).c_str(), HValue().SetInt(Number(alert.GetLine(first + i))));
+    entry->SetProperty("SimpleReplyName", HValue().SetString(alert.GetLine(first + 4).c_str()));
 }
 
 void AddToNewCount(HTarget* list, int32_t change)
 {
-    list->SetProperty("NumOfNew", Int(list->GetProperty("NumOfNew")->GetInt() + change));
+    list->SetProperty("NumOfNew", HValue().SetInt(list->GetProperty("NumOfNew")->GetInt() + change));
 }
 
 } // namespace
@@ -260,8 +238,8 @@ void QueueSimpleReplyDelete(const char* reactionKey, uint32_t itemNumber, uint32
 void ConfirmSimpleReply()
 {
     HTarget* list = GetSimpleReply();
-    list->SetProperty("NumOfNew", Int(0));
-    list->SetProperty("ConfirmTime", Stamp(GetGeneralSystem()->GetRequestTime()));
+    list->SetProperty("NumOfNew", HValue().SetInt(0));
+    list->SetProperty("ConfirmTime", HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()));
 }
 
 HTarget* GetSimpleReply()
@@ -277,13 +255,13 @@ bool ApplySimpleReplyAdd(const HInternalAlertData& alert, HProperties&, int)
     if (uniqueKey.empty())
         return false;
     const ReactionList reactions = OpenList();
-    const HValue key = Text(uniqueKey);
-    const int32_t confirmed = StampOf(reactions.list, "ConfirmTime");
+    const HValue key = HValue().SetString(uniqueKey.c_str());
+    const int32_t confirmed = StoredStamp(reactions.list, "ConfirmTime");
     HTarget* entry = FindEntry(reactions, key);
     bool counts = true;
     if (entry) {
         reactions.notifications->MoveToHead(entry->GetID());
-        counts = StampOf(entry, "MTime") < confirmed;
+        counts = StoredStamp(entry, "MTime") < confirmed;
     } else {
         entry = dynamic_cast<HTarget*>(CreateObjectByClassName(HTarget::kClassName, reactions.notifications));
         if (!entry || !reactions.notifications->AddHead(entry))
@@ -292,9 +270,9 @@ bool ApplySimpleReplyAdd(const HInternalAlertData& alert, HProperties&, int)
             reactions.notifications->RemoveByID(entry->GetID());
             return false;
         }
-        entry->SetProperty("Creator", Text(alert.Creator));
-        entry->SetProperty("CreateorID", Int(static_cast<int32_t>(alert.CreateorID)));
-        entry->SetProperty("CTime", Stamp(alert.CTime));
+        entry->SetProperty("Creator", HValue().SetString(alert.Creator.c_str()));
+        entry->SetProperty("CreateorID", HValue().SetInt(static_cast<int32_t>(alert.CreateorID)));
+        entry->SetProperty("CTime", HValue().SetTimeStamp(alert.CTime));
     }
     SetReaction(entry, alert);
     if (counts)
@@ -305,11 +283,12 @@ bool ApplySimpleReplyAdd(const HInternalAlertData& alert, HProperties&, int)
 bool ApplySimpleReplyDelete(const HInternalAlertData& alert, HProperties&, int)
 {
     const ReactionList reactions = OpenList();
-    HTarget* entry = FindEntry(reactions, Text(HAlertLogic::MakeUniqueId(alert.DBKey, alert.OID.c_str())));
+    const std::string uniqueKey = HAlertLogic::MakeUniqueId(alert.DBKey, alert.OID.c_str());
+    HTarget* entry = FindEntry(reactions, HValue().SetString(uniqueKey.c_str()));
     if (!entry)
         return true;
     if (reactions.list->GetProperty("NumOfNew")->GetInt() != 0 &&
-        StampOf(entry, "MTime") >= StampOf(reactions.list, "ConfirmTime"))
+        StoredStamp(entry, "MTime") >= StoredStamp(reactions.list, "ConfirmTime"))
         AddToNewCount(reactions.list, -1);
     RemoveEntry(reactions.notifications, entry);
     return true;
@@ -324,7 +303,7 @@ void TrimSimpleReplies()
     const int32_t now = GetGeneralSystem()->GetRequestTime();
     while (notifications->GetCount() > kTrimTo) {
         HObject* oldest = notifications->GetTail();
-        if (!oldest || now - StampOf(oldest, "MTime") < kDay)
+        if (!oldest || now - StoredStamp(oldest, "MTime") < kDay)
             break;
         RemoveEntry(notifications, oldest);
     }
