@@ -5,8 +5,12 @@
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QVObject/common/AlertQueue.h"
+#include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
+#include "QVObject/notify/AlertStore.h"
+#include "QVObject/notify/SimpleReplies.h"
+#include "QVObject/schedule/EventSimpleReply.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -33,9 +37,59 @@ void BindAlertQueueHooks()
     GetAlertProcessingHooks().closeDatabaseStore = &CloseDatabaseStore;
 }
 
+// The default step of the draining files an event that no handler took in
+// the user's alert list, or takes a deleted item's entry out of it.
+void BindAlertStoreHooks()
+{
+    HAlertProcessingHooks& processing = GetAlertProcessingHooks();
+    processing.storeAlert = [](const HInternalAlertData& alert) {
+        return HAlertLogic::StoreAlert(alert) != 0 ? 1 : 0;
+    };
+    processing.removeAlertForEvent = [](const HInternalAlertData& alert) {
+        return HAlertLogic::RemoveAlertForEvent(alert, false) ? 1 : 0;
+    };
+}
+
+// The reactions of reports, schedule events and messages reach the author's
+// reaction list through the notification queue.
+void BindSimpleReplyHooks()
+{
+    HAlertQueueHooks& queue = GetAlertQueueHooks();
+    queue.queueSimpleReplyAdd = [](const char* key, uint32_t commentId, const std::vector<uint32_t>& users,
+                                   const char* subject, const char* text, const char* url, uint32_t notifyUser,
+                                   const char* label) {
+        HAlertLogic::QueueSimpleReplyAdd(key, commentId, users, subject, text, url, notifyUser, label);
+    };
+    queue.queueSimpleReplyDelete = &HAlertLogic::QueueSimpleReplyDelete;
+
+    HEventReactionHooks reaction = GetEventReactionHooks();
+    reaction.queueAdd = [](const std::string& key, uint32_t commentId, const std::vector<uint32_t>& users,
+                           const std::string& subject, const std::string& text, uint32_t owner,
+                           const std::string& replyName) {
+        HAlertLogic::QueueSimpleReplyAdd(key.c_str(), commentId, users, subject.c_str(), text.c_str(), "", owner,
+                                         replyName.c_str());
+    };
+    reaction.queueDelete = [](const std::string& key, uint32_t commentId, uint32_t owner) {
+        HAlertLogic::QueueSimpleReplyDelete(key.c_str(), commentId, owner);
+    };
+    SetEventReactionHooks(reaction);
+
+    MessageFollowHooks& follow = GetMessageFollowHooks();
+    follow.queueReaction = [](const ReactionNotice& notice) {
+        HAlertLogic::QueueSimpleReplyAdd(notice.key.c_str(), notice.followID, notice.users, notice.subject.c_str(),
+                                         notice.text.c_str(), notice.link.c_str(), notice.notified,
+                                         notice.name.c_str());
+    };
+    follow.withdrawReaction = &HAlertLogic::QueueSimpleReplyDelete;
+
+    RegisterSimpleReplyGroup();
+}
+
 } // namespace
 
 void InstallNotifyHooks()
 {
     BindAlertQueueHooks();
+    BindAlertStoreHooks();
+    BindSimpleReplyHooks();
 }
