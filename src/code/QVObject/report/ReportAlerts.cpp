@@ -26,7 +26,7 @@ bool FillReportCommentAlert(HInternalAlertData& alert, uint32_t reportID, uint32
     if (!report || !comment)
         return false;
     alert.application = "Report";
-    alert.objectId = std::to_string(reportID);
+    alert.objectId = std::to_string(commentID);
     alert.itemId = ReportCommentAlertKey(reportID, comment->GetProperty("Number")->GetDWord());
     alert.subject = PropertyText(report, "Subject");
     alert.modified = GetGeneralSystem()->GetRequestTime();
