@@ -146,8 +146,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 // The hooks left unbound, with the part of the system that will answer them.
 const std::map<std::string, std::string> kWaiting = {
     {"message.queueMessageEvent", "notification queue"},
-    {"follow.queueMentions", "notification queue"},
-    {"follow.withdrawMentions", "notification queue"},
     {"follow.queueReaction", "notification queue"},
     {"follow.withdrawReaction", "notification queue"},
     {"follow.findAlertEntry", "notification lists"},
@@ -156,12 +154,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"reaction.queueDelete", "notification queue"},
     {"memo.queueNotice", "notification queue"},
     {"alerts.queueAlertEvent", "notification queue"},
-    {"alerts.queueMentionAdd", "notification queue"},
-    {"alerts.queueMentionDelete", "notification queue"},
-    {"alerts.updateMentionHistory", "notification queue"},
-    {"alerts.getNotificationMap", "notification lists"},
-    {"alerts.removeItemNotifications", "notification lists"},
-    {"alerts.removeWorkFlowNotifications", "notification lists"},
     {"alerts.addNoticeHistory", "notice history"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},

@@ -1,0 +1,153 @@
+// The mention hooks as the program binds them, with a queue that hands
+// each queued event straight to the recipient's "Mention" handler as his
+// own request would: a follow-up's mention reaches the mentioned user's
+// list and its withdrawal takes it away again; an event an application
+// filled keeps its creator; workflow handling empties the request's
+// entries; a guest's hooks touch nothing.
+#include "QV/program/NotifyHooks.h"
+
+#include <gtest/gtest.h>
+
+#include "../../QVObject/notify/MentionTestSupport.h"
+#include "QVObject/common/AlertQueue.h"
+#include "QVObject/common/IdVectors.h"
+#include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/notify/MentionList.h"
+
+namespace {
+
+class NotifyHooksTest : public MentionTest {
+protected:
+    void SetUp() override
+    {
+        Current() = this;
+        InstallNotifyHooks();
+        GetAlertQueueHooks().queueAlertEvent = &Deliver;
+    }
+    void TearDown() override
+    {
+        GetAlertQueueHooks() = {};
+        GetMessageFollowHooks() = {};
+        Current() = nullptr;
+    }
+
+    static NotifyHooksTest*& Current()
+    {
+        static NotifyHooksTest* current = nullptr;
+        return current;
+    }
+    // Each recipient handles his copy in a request of his own.
+    static int Deliver(int kind, int, const HInternalAlertData& alert, const std::vector<uint32_t>& recipients)
+    {
+        NotifyHooksTest& test = *Current();
+        const uint32_t sender = test.system.loginUser ? test.system.loginUser->GetID() : 0;
+        for (uint32_t id : recipients) {
+            test.ActAs(id);
+            HAlertHandler handler = FindAlertHandler(alert.application.c_str(), kind);
+            EXPECT_NE(handler, nullptr);
+            if (handler)
+                handler(alert);
+            test.delivered.push_back(id);
+        }
+        test.ActAs(sender);
+        return static_cast<int>(recipients.size());
+    }
+    HTarget* NewObject(const char* name)
+    {
+        auto* object = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        EXPECT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject(name, object), 1);
+        return object;
+    }
+    uint32_t Count(uint32_t user)
+    {
+        ActAs(user);
+        const int32_t count = HAlertLogic::GetNotifications()->GetCount();
+        ActAs(owner);
+        return static_cast<uint32_t>(count);
+    }
+
+    std::vector<uint32_t> delivered;
+};
+
+TEST_F(NotifyHooksTest, AFollowUpsMentionIsListedAndWithdrawnUnderOneKey)
+{
+    HTarget* message = NewObject("message");
+    message->SetProperty("Subject", "Plans");
+    HTarget* follow = NewObject("follow");
+    follow->SetProperty("Data", "see\r\nthis");
+    const uint32_t users[] = {owner, second};
+    GetMessageFollowHooks().queueMentions("b-7-3", message, follow, users, 2);
+    EXPECT_EQ(delivered, std::vector<uint32_t>{second});
+    EXPECT_EQ(GetVectorIds(HAlertLogic::GetMentionObject()->GetObject("InputHistory")),
+              (std::vector<uint32_t>{owner, second}));
+    EXPECT_EQ(Count(owner), 0U);
+
+    ActAs(second);
+    ASSERT_TRUE(HAlertLogic::IsMention("Forum", 7, 0));
+    HTarget* entry = Entry(HAlertLogic::GetMentionNotificationID("Forum", 7, 0));
+    EXPECT_STREQ(entry->GetProperty("Data")->GetString(), "see this");
+    EXPECT_STREQ(entry->GetProperty("Subject")->GetString(), "Plans");
+    EXPECT_STREQ(entry->GetProperty("Creator")->GetString(), "owner");
+    ActAs(owner);
+    Commit();
+
+    const uint32_t followers[] = {second};
+    GetMessageFollowHooks().withdrawMentions("b-7-3", follow->GetID(), followers, 1);
+    EXPECT_EQ(Count(second), 0U);
+}
+
+TEST_F(NotifyHooksTest, AnApplicationsEventKeepsItsCreatorAndIsWithdrawnByItsObjectId)
+{
+    HInternalAlertData alert;
+    alert.application = "Calendar";
+    alert.itemId = "s-12-f-2";
+    alert.objectId = "12";
+    alert.creatorId = second;
+    alert.creatorName = "second";
+    alert.created = 500;
+    alert.extraLines = {"da.2024.5.13", "", "", "0", "0", "0", "ts.600"};
+    GetAlertQueueHooks().queueMentionAdd(alert, {second, owner});
+    EXPECT_EQ(delivered, std::vector<uint32_t>{second});
+
+    ActAs(second);
+    HTarget* entry = Entry(HAlertLogic::GetMentionNotificationID("Schedule", 12, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->GetProperty("Creator")->GetString(), "second");
+    EXPECT_STREQ(entry->GetProperty("Modifier")->GetString(), "owner");
+    EXPECT_STREQ(entry->GetProperty("Type")->GetString(), "event_follow");
+    ActAs(owner);
+
+    GetAlertQueueHooks().queueMentionDelete("s-12-f-2", 12, {second});
+    EXPECT_EQ(Count(second), 0U);
+}
+
+TEST_F(NotifyHooksTest, HandlingARequestEmptiesItsEntriesOfTheHandler)
+{
+    HInternalAlertData alert;
+    alert.itemId = "w-9-100";
+    alert.objectId = "9";
+    alert.extraLines = {"1"};
+    GetAlertQueueHooks().queueMentionAdd(alert, {owner});
+    alert.itemId = "w-9-200";
+    GetAlertQueueHooks().queueMentionAdd(alert, {owner});
+    EXPECT_EQ(Count(owner), 2U);
+
+    GetAlertQueueHooks().removeItemNotifications("Workflow", 9, 100);
+    EXPECT_EQ(Count(owner), 1U);
+    GetAlertQueueHooks().removeWorkFlowNotifications(9);
+    EXPECT_EQ(Count(owner), 0U);
+    EXPECT_NE(GetAlertQueueHooks().getNotificationMap("WorkFlow"), nullptr);
+}
+
+TEST_F(NotifyHooksTest, AGuestsHooksTouchNoList)
+{
+    ActAs(0);
+    EXPECT_EQ(GetAlertQueueHooks().getNotificationMap("Schedule"), nullptr);
+    GetAlertQueueHooks().removeItemNotifications("Workflow", 9, 0);
+    GetAlertQueueHooks().removeWorkFlowNotifications(9);
+    GetAlertQueueHooks().updateMentionHistory({second});
+    ActAs(owner);
+    EXPECT_EQ(HAlertLogic::GetMentionObject()->GetObject("InputHistory"), nullptr);
+}
+
+} // namespace
