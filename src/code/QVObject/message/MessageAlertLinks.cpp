@@ -48,25 +48,25 @@ bool FillFromStoredMessage(MessageAlertData& entry, HObject* element, bool read,
         return false;
     HObject* source = message;
     if ((!read && !sent) || contents) {
-        entry.modifierName = contents ? TextOf(message, "ContentsModifier") : TextOf(element, "Creator");
+        entry.Modifier = contents ? TextOf(message, "ContentsModifier") : TextOf(element, "Creator");
     } else {
         if (HObject* last = message->GetObject("LastFollow"))
             source = last;
-        entry.modifierName = TextOf(source, "Creator");
+        entry.Modifier = TextOf(source, "Creator");
     }
-    entry.data = TextOf(source, "Data");
-    entry.modified = message->GetProperty("MTime")->GetTimeStamp();
+    entry.Data = TextOf(source, "Data");
+    entry.MTime = message->GetProperty("MTime")->GetTimeStamp();
     if (contents)
-        entry.fileCount = Count(message->GetObject("Files")) + Count(message->GetObject("FileIDs"));
+        entry.FileCount = Count(message->GetObject("Files")) + Count(message->GetObject("FileIDs"));
     return true;
 }
 
 void FillFromElement(MessageAlertData& entry, HObject* element, bool read, bool sent)
 {
-    entry.modifierName = TextOf(element, read || sent ? "Modifier" : "Creator");
-    entry.modified = element->GetProperty("MTime")->GetTimeStamp();
-    entry.data = TextOf(element, "AlertData");
-    entry.fileCount = element->GetProperty("FileCount")->GetInt();
+    entry.Modifier = TextOf(element, read || sent ? "Modifier" : "Creator");
+    entry.MTime = element->GetProperty("MTime")->GetTimeStamp();
+    entry.Data = TextOf(element, "AlertData");
+    entry.FileCount = element->GetProperty("FileCount")->GetInt();
 }
 
 } // namespace
@@ -92,21 +92,21 @@ bool BuildMessageAlertData(MessageAlertData& entry, HObject* element)
     const bool read = element->GetProperty("Read")->GetInt() != 0;
     const bool sent = element->GetProperty("Sent")->GetInt() != 0;
     const bool contents = ContentsChanged(element);
-    entry.objectId = std::to_string(messageID);
-    entry.application = "Message";
-    entry.created = element->GetProperty("CTime")->GetTimeStamp();
-    entry.databaseType = TextOf(element, "DatabaseType");
-    entry.databaseKey = TextOf(element, "DBID");
-    entry.creatorId = element->GetProperty("UID")->GetDWord();
-    entry.creatorName = TextOf(element, "Creator");
-    entry.modifierId = element->GetProperty("MID")->GetDWord();
-    entry.subject = TextOf(element, "Subject");
+    entry.OID = std::to_string(messageID);
+    entry.AppName = "Message";
+    entry.CTime = element->GetProperty("CTime")->GetTimeStamp();
+    entry.DBType.SetString(TextOf(element, "DatabaseType").c_str());
+    entry.DBKey.SetString(TextOf(element, "DBID").c_str());
+    entry.CreateorID = element->GetProperty("UID")->GetDWord();
+    entry.Creator = TextOf(element, "Creator");
+    entry.ModifierID = element->GetProperty("MID")->GetDWord();
+    entry.Subject = TextOf(element, "Subject");
     entry.read = read || sent;
     if (GetElementStoreKind(element) == kDistributedStore)
         FillFromElement(entry, element, read, sent);
     else if (!FillFromStoredMessage(entry, element, read, sent, contents))
         return false;
-    return BuildMessageAlertLink(entry.url, entry.suffix, entry.databaseKey.c_str(), messageID,
+    return BuildMessageAlertLink(entry.URL, entry.suffix, entry.DBKey.GetString(), messageID,
                                  element->GetID(), read, sent, contents);
 }
 
@@ -116,14 +116,14 @@ bool UpdateMessageAlertEntry(HObject* element)
     auto find = GetMessageFollowHooks().findAlertEntry;
     if (!BuildMessageAlertData(data, element) || !find)
         return false;
-    HObject* alert = find(data.application.c_str(), element->GetProperty("EID")->GetDWord(),
+    HObject* alert = find(data.AppName.c_str(), element->GetProperty("EID")->GetDWord(),
                          element->GetProperty("DBID")->GetInt());
     if (!alert)
         return false;
     if (HFolder* folder = GetElementFolder(element))
         alert->SetProperty("FID", HValue().SetInt(static_cast<int32_t>(folder->GetID())));
     alert->SetProperty("EID", HValue().SetInt(static_cast<int32_t>(element->GetID())));
-    alert->SetProperty("URL", data.url.c_str());
+    alert->SetProperty("URL", data.URL.c_str());
     alert->SetProperty("Suffix", data.suffix.c_str());
     alert->SetProperty("Read", HValue().SetInt(data.read ? 1 : 0));
     return true;

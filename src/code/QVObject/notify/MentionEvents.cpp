@@ -22,15 +22,15 @@ constexpr const char* kMentionGroup = "Mention";
 // stamp value, then "10".
 void AppendRequestTimeLines(HInternalAlertData& event)
 {
-    event.extraLines.emplace_back(HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()).GetString());
-    event.extraLines.emplace_back("10");
+    event.Lines.emplace_back(HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()).GetString());
+    event.Lines.emplace_back("10");
 }
 
 void NameMention(HInternalAlertData& event, const std::string& itemId)
 {
-    event.application = kMentionGroup;
+    event.AppName = kMentionGroup;
     event.itemId = itemId;
-    event.databaseKey = itemId;
+    event.DBKey.SetString(itemId.c_str());
 }
 
 void QueueForUsers(int kind, const HInternalAlertData& event, const std::vector<uint32_t>& ids)
@@ -50,17 +50,23 @@ HObject* ExistingUser(uint32_t id)
 
 namespace HAlertLogic {
 
+std::string MentionItemId(const HInternalAlertData& event)
+{
+    const char* text = event.DBKey.GetString();
+    return text ? text : "";
+}
+
 void StampMentionData(HInternalAlertData& event, const std::string& itemId, uint32_t objectId)
 {
     NameMention(event, itemId);
-    event.objectId = std::to_string(objectId);
+    event.OID = std::to_string(objectId);
     HObject* user = GetGeneralSystem()->GetLoginUser();
     if (!user)
         return;
     const int32_t now = GetGeneralSystem()->GetRequestTime();
-    event.creatorId = event.modifierId = user->GetID();
-    event.creatorName = event.modifierName = PropertyText(user, "Name");
-    event.created = event.modified = now;
+    event.CreateorID = event.ModifierID = user->GetID();
+    event.Creator = event.Modifier = PropertyText(user, "Name");
+    event.CTime = event.MTime = now;
 }
 
 void StampProducedMention(HInternalAlertData& event)
@@ -70,40 +76,41 @@ void StampProducedMention(HInternalAlertData& event)
     if (!user)
         return;
     const int32_t now = GetGeneralSystem()->GetRequestTime();
-    if (event.creatorId == 0) {
-        event.creatorId = user->GetID();
-        event.creatorName = PropertyText(user, "Name");
+    if (event.CreateorID == 0) {
+        event.CreateorID = user->GetID();
+        event.Creator = PropertyText(user, "Name");
     }
-    if (event.modifierId == 0) {
-        event.modifierId = user->GetID();
-        event.modifierName = PropertyText(user, "Name");
+    if (event.ModifierID == 0) {
+        event.ModifierID = user->GetID();
+        event.Modifier = PropertyText(user, "Name");
     }
-    if (event.created == 0)
-        event.created = now;
-    if (event.modified == 0)
-        event.modified = now;
+    if (event.CTime == 0)
+        event.CTime = now;
+    if (event.MTime == 0)
+        event.MTime = now;
 }
 
 void SetMessageAlertId(HInternalAlertData& event, const std::string& itemId, HObject* message, uint32_t objectId,
                        HObject* followUp)
 {
     if (followUp) {
-        event.data = PropertyText(followUp, "Data");
-        event.modifierId = followUp->GetProperty("UID")->GetDWord();
-        event.modifierName = PropertyText(followUp, "Creator");
-        event.modified = followUp->GetProperty("CTime")->GetInt();
+        event.Data = PropertyText(followUp, "Data");
+        event.ModifierID = followUp->GetProperty("UID")->GetDWord();
+        event.Modifier = PropertyText(followUp, "Creator");
+        event.MTime = followUp->GetProperty("CTime")->GetInt();
     } else {
-        event.data = PropertyText(message, "Data");
+        event.Data = PropertyText(message, "Data");
     }
-    event.data = AlertText(event.data.c_str());
+    event.Data = AlertText(event.Data.c_str());
     StampMentionData(event, itemId, objectId);
-    event.subject = PropertyText(message, "Subject");
+    event.Subject = PropertyText(message, "Subject");
     AppendRequestTimeLines(event);
 }
 
 void QueueMentionAdd(const HInternalAlertData& event, const std::vector<uint32_t>& ids)
 {
-    const char letter = event.databaseKey.empty() ? '\0' : event.databaseKey[0];
+    const std::string itemId = MentionItemId(event);
+    const char letter = itemId.empty() ? '\0' : itemId[0];
     const uint32_t me = LoginUserID();
     std::vector<uint32_t> recipients;
     for (uint32_t id : ids)

@@ -21,6 +21,8 @@ inline constexpr int kMentionAddKind = 16;
 inline constexpr int kMentionDeleteKind = 17;
 inline constexpr int32_t kInputHistoryLimit = 50;
 
+// The item id a mention event carries: its DBKey as text.
+std::string MentionItemId(const HInternalAlertData& event);
 // Names the event as a mention of the item by the object id. With a
 // signed-in user (a web request) he is creator and modifier at the request
 // time; a command-line job keeps what the caller set.

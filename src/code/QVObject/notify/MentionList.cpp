@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kFixedLines = 16;
 constexpr const char* kMentionGroup = "Mention";
 
 // What an item id of one letter gives an entry: the application it is
@@ -71,18 +70,10 @@ int32_t NumberOf(const std::string& text)
     return HValue().SetString(text.c_str()).GetInt();
 }
 
-// Line n of the queued record (0-based), for the lines after the sixteen
-// fixed ones.
-std::string RecordLine(const HInternalAlertData& event, size_t n)
-{
-    const size_t extra = n - kFixedLines;
-    return n >= kFixedLines && extra < event.extraLines.size() ? event.extraLines[extra] : std::string();
-}
-
-// The last line of the queued record: the last extra line, or the URL.
+// The last line of the loaded queue record.
 std::string LastRecordLine(const HInternalAlertData& event)
 {
-    return event.extraLines.empty() ? event.url : event.extraLines.back();
+    return event.Lines.empty() ? std::string() : event.Lines.back();
 }
 
 HValue ParsedLine(const std::string& line)
@@ -95,7 +86,7 @@ HValue ParsedLine(const std::string& line)
 
 std::string EntryKey(const HInternalAlertData& event)
 {
-    return event.databaseKey + "-" + std::to_string(static_cast<uint32_t>(NumberOf(event.objectId)));
+    return HAlertLogic::MentionItemId(event) + "-" + std::to_string(static_cast<uint32_t>(NumberOf(event.OID)));
 }
 
 HTarget* FindByKey(const std::string& key)
@@ -119,30 +110,30 @@ HTarget* NewEntry(HContainerList* notifications, const std::string& key, const H
     bool linked = keys->Add(HValue().SetString(key.c_str()), entry) != 0 && rule;
     if (linked) {
         if (rule->timeIndexed)
-            entry->SetProperty("MTime", HValue().SetTimeStamp(event.modified));
+            entry->SetProperty("MTime", HValue().SetTimeStamp(event.MTime));
         linked = HAlertLogic::LinkToApplication(rule->application, entry) != 0;
     }
     if (!linked) {
         HAlertLogic::RecycleNotification(notifications, entry->GetID());
         return nullptr;
     }
-    entry->SetProperty("Creator", event.creatorName.c_str());
-    SetNumber(entry, "CreatorID", event.creatorId);
-    entry->SetProperty("CTime", HValue().SetTimeStamp(event.created));
+    entry->SetProperty("Creator", event.Creator.c_str());
+    SetNumber(entry, "CreatorID", event.CreateorID);
+    entry->SetProperty("CTime", HValue().SetTimeStamp(event.CTime));
     return entry;
 }
 
 void SetEventValues(HTarget* entry, const HInternalAlertData& event)
 {
-    entry->SetProperty("Modifier", event.modifierName.c_str());
-    SetNumber(entry, "ModifierID", event.modifierId);
-    entry->SetProperty("MTime", HValue().SetTimeStamp(event.modified));
-    entry->SetProperty("DBType", event.databaseType.c_str());
-    entry->SetProperty("Key", event.databaseKey.c_str());
-    entry->SetProperty("FID", event.objectId.c_str());
-    entry->SetProperty("Subject", event.subject.c_str());
-    entry->SetProperty("Data", event.data.c_str());
-    entry->SetProperty("URL", event.url.c_str());
+    entry->SetProperty("Modifier", event.Modifier.c_str());
+    SetNumber(entry, "ModifierID", event.ModifierID);
+    entry->SetProperty("MTime", HValue().SetTimeStamp(event.MTime));
+    entry->SetProperty("DBType", event.DBType);
+    entry->SetProperty("Key", HAlertLogic::MentionItemId(event).c_str());
+    entry->SetProperty("FID", event.OID.c_str());
+    entry->SetProperty("Subject", event.Subject.c_str());
+    entry->SetProperty("Data", event.Data.c_str());
+    entry->SetProperty("URL", event.URL.c_str());
 }
 
 const char* DatabaseEventType(char letter)
@@ -204,7 +195,7 @@ void SetItemValues(HTarget* entry, const HInternalAlertData& event, const std::v
         break;
     case 's':
         HAlertLogic::SetScheduleEntryDetails(event, field(2).empty() ? '\0' : field(2)[0], entry);
-        entry->SetProperty("Title", event.subject.c_str());
+        entry->SetProperty("Title", event.Subject.c_str());
         break;
     case 'w':
         SetNumber(entry, "CurrentType", NumberOf(LastRecordLine(event)));
@@ -294,6 +285,8 @@ void RegisterMentionHandlers()
 
 int OnMentionAdded(const HInternalAlertData& event)
 {
+    if (event.GetDataKind() != HAlertData::kInternalDataKind)
+        return 1;
     HContainerList* notifications = GetNotifications();
     const std::string key = EntryKey(event);
     HTarget* entry = FindByKey(key);
@@ -304,13 +297,16 @@ int OnMentionAdded(const HInternalAlertData& event)
         return 1;
     }
     SetEventValues(entry, event);
-    SetItemValues(entry, event, SplitItemId(event.databaseKey), isNew);
+    SetItemValues(entry, event, SplitItemId(MentionItemId(event)), isNew);
     return 1;
 }
 
 int OnMentionRemoved(const HInternalAlertData& event)
 {
-    const std::string key = event.databaseKey.empty() ? event.objectId : event.databaseKey + "-" + event.objectId;
+    if (event.GetDataKind() != HAlertData::kInternalDataKind)
+        return 1;
+    const std::string itemId = MentionItemId(event);
+    const std::string key = itemId.empty() ? event.OID : itemId + "-" + event.OID;
     if (HTarget* entry = FindByKey(key))
         RecycleNotification(GetNotifications(), entry->GetID());
     return 1;
@@ -318,19 +314,19 @@ int OnMentionRemoved(const HInternalAlertData& event)
 
 void SetScheduleEntryDetails(const HInternalAlertData& event, char letter, HTarget* entry)
 {
-    const HValue date = ParsedLine(RecordLine(event, 16));
+    const HValue date = ParsedLine(event.GetLine(16));
     if (date.GetTag() == HValue::kDate)
         entry->SetProperty("Date", *date.GetDate());
     else if (date.GetTag() == HValue::kDateTime)
         entry->SetProperty("Date", date.GetDateTime()->date);
     else
         entry->SetProperty("Date", HDate::None());
-    entry->SetProperty("SetTime", ParsedLine(RecordLine(event, 17)));
-    entry->SetProperty("EndTime", ParsedLine(RecordLine(event, 18)));
-    entry->SetProperty("Regular", HValue().SetInt(NumberOf(RecordLine(event, 19))));
-    entry->SetProperty("Banner", HValue().SetInt(NumberOf(RecordLine(event, 20))));
-    entry->SetProperty("Temporary", HValue().SetInt(NumberOf(RecordLine(event, 21))));
-    const HValue stamp = ParsedLine(RecordLine(event, 22));
+    entry->SetProperty("SetTime", ParsedLine(event.GetLine(17)));
+    entry->SetProperty("EndTime", ParsedLine(event.GetLine(18)));
+    entry->SetProperty("Regular", HValue().SetInt(NumberOf(event.GetLine(19))));
+    entry->SetProperty("Banner", HValue().SetInt(NumberOf(event.GetLine(20))));
+    entry->SetProperty("Temporary", HValue().SetInt(NumberOf(event.GetLine(21))));
+    const HValue stamp = ParsedLine(event.GetLine(22));
     entry->SetProperty("TimeStamp",
                        HValue().SetTimeStamp(stamp.GetTag() == HValue::kTimeStamp ? stamp.GetTimeStamp() : 0));
     if (const char* type = ScheduleEventType(letter))

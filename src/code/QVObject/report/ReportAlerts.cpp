@@ -25,15 +25,15 @@ bool FillReportCommentAlert(HInternalAlertData& alert, uint32_t reportID, uint32
     HReport* report = FindReport(reportID);
     if (!report || !comment)
         return false;
-    alert.application = "Report";
-    alert.objectId = std::to_string(commentID);
+    alert.AppName = "Report";
+    alert.OID = std::to_string(commentID);
     alert.itemId = ReportCommentAlertKey(reportID, comment->GetProperty("Number")->GetDWord());
-    alert.subject = PropertyText(report, "Subject");
-    alert.modified = GetGeneralSystem()->GetRequestTime();
-    alert.creatorId = comment->GetProperty("UID")->GetDWord();
-    alert.creatorName = PropertyText(comment, "User");
-    alert.created = comment->GetProperty("TimeStamp")->GetTimeStamp();
-    alert.data = AlertText(PropertyText(comment, "Contents").c_str());
-    alert.extraLines.push_back(std::to_string(commentID));
+    alert.Subject = PropertyText(report, "Subject");
+    alert.MTime = GetGeneralSystem()->GetRequestTime();
+    alert.CreateorID = comment->GetProperty("UID")->GetDWord();
+    alert.Creator = PropertyText(comment, "User");
+    alert.CTime = comment->GetProperty("TimeStamp")->GetTimeStamp();
+    alert.Data = AlertText(PropertyText(comment, "Contents").c_str());
+    alert.Lines.push_back(std::to_string(commentID));
     return true;
 }

@@ -57,27 +57,27 @@ void SetModifier(HInternalAlertData& alert, int kind, int subtype, HObject* even
 {
     if (kind == kAlertEventModify && subtype == kAlertSubtypeComment) {
         if (comment) {
-            alert.modifierId = comment->GetProperty("UID")->GetDWord();
-            alert.modifierName = PropertyText(comment, "Creator");
-            alert.modified = StampOf(comment->GetProperty("CTime"));
-            alert.data = AlertText(PropertyText(comment, "Data").c_str());
+            alert.ModifierID = comment->GetProperty("UID")->GetDWord();
+            alert.Modifier = PropertyText(comment, "Creator");
+            alert.MTime = StampOf(comment->GetProperty("CTime"));
+            alert.Data = AlertText(PropertyText(comment, "Data").c_str());
         }
     } else if (kind == kAlertEventDelete) {
         HObject* user = GetGeneralSystem()->GetLoginUser();
-        alert.modifierId = user ? user->GetID() : 0;
-        alert.modifierName = PropertyText(user, "Name");
-        alert.modified = GetNow();
+        alert.ModifierID = user ? user->GetID() : 0;
+        alert.Modifier = PropertyText(user, "Name");
+        alert.MTime = GetNow();
     } else if (!event->GetProperty("MTime")->IsEmpty()) {
-        alert.modifierId = event->GetProperty("MID")->GetDWord();
-        alert.modifierName = PropertyText(event, "Modifier");
-        alert.modified = StampOf(event->GetProperty("MTime"));
+        alert.ModifierID = event->GetProperty("MID")->GetDWord();
+        alert.Modifier = PropertyText(event, "Modifier");
+        alert.MTime = StampOf(event->GetProperty("MTime"));
     }
-    if (alert.modifierId == 0)
-        alert.modifierId = alert.creatorId;
-    if (alert.modifierName.empty())
-        alert.modifierName = alert.creatorName;
-    if (alert.modified == 0)
-        alert.modified = GetNow();
+    if (alert.ModifierID == 0)
+        alert.ModifierID = alert.CreateorID;
+    if (alert.Modifier.empty())
+        alert.Modifier = alert.Creator;
+    if (alert.MTime == 0)
+        alert.MTime = GetNow();
 }
 
 } // namespace
@@ -99,18 +99,18 @@ HInternalAlertData BuildScheduleAlert(int kind, int subtype, HObject* event, con
                                       HObject* comment)
 {
     HInternalAlertData alert;
-    alert.eventWord = EventWord(kind, subtype);
-    alert.application = "Calendar";
-    alert.objectId = std::to_string(event->GetID());
-    alert.creatorId = event->GetProperty("UID")->GetDWord();
-    alert.creatorName = PropertyText(event, "Creator");
-    alert.created = StampOf(event->GetProperty("CTime"));
-    alert.subject = PropertyText(event, "Title");
+    alert.Event = EventWord(kind, subtype);
+    alert.AppName = "Calendar";
+    alert.OID = std::to_string(event->GetID());
+    alert.CreateorID = event->GetProperty("UID")->GetDWord();
+    alert.Creator = PropertyText(event, "Creator");
+    alert.CTime = StampOf(event->GetProperty("CTime"));
+    alert.Subject = PropertyText(event, "Title");
     SetModifier(alert, kind, subtype, event, comment);
-    alert.extraLines.push_back(ValueText(date));
+    alert.Lines.push_back(ValueText(date));
     for (const char* name : {"SetTime", "EndTime", "IsRegular", "Banner", "Temporary"})
-        alert.extraLines.push_back(ValueText(*event->GetProperty(name)));
-    alert.extraLines.push_back(ValueText(extra));
+        alert.Lines.push_back(ValueText(*event->GetProperty(name)));
+    alert.Lines.push_back(ValueText(extra));
     return alert;
 }
 

@@ -64,18 +64,19 @@ int32_t StampOf(const HValue& value)
 
 std::optional<ScheduleAlert> ReadAlert(const HInternalAlertData& record)
 {
-    if (record.extraLines.size() < kExtraLines)
+    // A loaded record holds the sixteen field lines before the schedule's own.
+    if (record.Lines.size() < HInternalAlertData::kFieldLines + kExtraLines)
         return std::nullopt;
     ScheduleAlert alert(record);
-    alert.eventId = static_cast<uint32_t>(std::strtoul(record.objectId.c_str(), nullptr, 10));
-    const std::vector<std::string>& lines = record.extraLines;
-    alert.date = Parsed(lines[0]);
-    alert.setTime = Parsed(lines[1]);
-    alert.endTime = Parsed(lines[2]);
-    alert.regular = Parsed(lines[3]);
-    alert.banner = Parsed(lines[4]);
-    alert.temporary = Parsed(lines[5]);
-    const HValue stamp = Parsed(lines[6]);
+    alert.eventId = static_cast<uint32_t>(std::strtoul(record.OID.c_str(), nullptr, 10));
+    const auto extra = [&record](size_t index) { return Parsed(record.GetLine(HInternalAlertData::kFieldLines + index)); };
+    alert.date = extra(0);
+    alert.setTime = extra(1);
+    alert.endTime = extra(2);
+    alert.regular = extra(3);
+    alert.banner = extra(4);
+    alert.temporary = extra(5);
+    const HValue stamp = extra(6);
     alert.stamp = stamp.GetTag() == HValue::kTimeStamp ? stamp.GetTimeStamp() : 0;
     if (!IsValidDate(alert.date) || alert.eventId == 0)
         return std::nullopt;
@@ -172,12 +173,12 @@ void FillEntry(HObject* entry, Change change, const ScheduleAlert& alert, HObjec
     const HInternalAlertData& record = alert.record;
     entry->SetProperty("EID", HValue().SetInt(static_cast<int32_t>(alert.eventId)));
     entry->SetProperty("TimeStamp", HValue().SetTimeStamp(alert.stamp));
-    entry->SetProperty("User", record.modifierName.c_str());
-    entry->SetProperty("Type", record.eventWord.c_str());
+    entry->SetProperty("User", record.Modifier.c_str());
+    entry->SetProperty("Type", record.Event.c_str());
     entry->SetProperty("Date", change == Change::Delete ? alert.date : shownDate);
     if (change == Change::Follow) {
-        entry->SetProperty("MTime", HValue().SetTimeStamp(record.modified));
-        entry->SetProperty("Data", record.data.c_str());
+        entry->SetProperty("MTime", HValue().SetTimeStamp(record.MTime));
+        entry->SetProperty("Data", record.Data.c_str());
         entry->SetProperty("Title", *event->GetProperty("Title"));
         entry->SetProperty("SetTime", *event->GetProperty("SetTime"));
         return;
@@ -186,7 +187,7 @@ void FillEntry(HObject* entry, Change change, const ScheduleAlert& alert, HObjec
     entry->SetProperty("MTime", stampIsChange ? HValue().SetTimeStamp(alert.stamp) : ChangeTime(event));
     entry->SetProperty("SetTime", alert.setTime);
     entry->SetProperty("EndTime", alert.endTime);
-    entry->SetProperty("Title", record.subject.c_str());
+    entry->SetProperty("Title", record.Subject.c_str());
     entry->SetProperty("Regular", HValue().SetInt(alert.regular.GetInt()));
     entry->SetProperty("Banner", HValue().SetInt(alert.banner.GetInt()));
     entry->SetProperty("Temporary", HValue().SetInt(alert.temporary.GetInt()));
@@ -250,7 +251,7 @@ bool HiddenByNewerComment(HObject* entry, const ScheduleAlert& alert)
 {
     if (!entry || PropertyText(entry, "Type") != "event_follow")
         return false;
-    const int32_t commented = alert.record.modified;
+    const int32_t commented = alert.record.MTime;
     if (commented != 0 && !(EntryStamp(entry, "MTime") > commented && !ReadBefore(alert.eventId, commented)))
         return false;
     SetFollowNotifySkip(entry);
@@ -313,9 +314,9 @@ int ApplyEntryAlert(const HInternalAlertData& alert)
 
 int ApplyModifyKindAlert(const HInternalAlertData& alert)
 {
-    if (alert.eventWord == "event_modify")
+    if (alert.Event == "event_modify")
         return ApplyModifyAlert(alert);
-    if (alert.eventWord == "event_follow")
+    if (alert.Event == "event_follow")
         return ApplyFollowAlert(alert);
     return 1;
 }

@@ -15,15 +15,15 @@ void FillWorkFlowAlertData(HInternalAlertData& alert, HObject* work, uint32_t us
 {
     HObject* titles = work->GetObject("Titles");
     HObject* step = titles ? FindStepForUser(titles, userID) : nullptr;
-    alert.application = "WorkFlow";
-    alert.objectId = std::to_string(work->GetID());
-    alert.itemId = "w-" + alert.objectId + "-" + std::to_string(step ? step->GetID() : 0);
-    alert.data = PropertyText(work, "Name");
-    alert.subject = PropertyText(work, "Subject");
-    alert.creatorId = work->GetProperty("UID")->GetDWord();
-    alert.creatorName = PropertyText(work, "User");
-    alert.created = work->GetProperty("TimeStamp")->GetTimeStamp();
-    alert.extraLines.push_back(std::to_string(GetCurrentType(work, userID)));
+    alert.AppName = "WorkFlow";
+    alert.OID = std::to_string(work->GetID());
+    alert.itemId = "w-" + alert.OID + "-" + std::to_string(step ? step->GetID() : 0);
+    alert.Data = PropertyText(work, "Name");
+    alert.Subject = PropertyText(work, "Subject");
+    alert.CreateorID = work->GetProperty("UID")->GetDWord();
+    alert.Creator = PropertyText(work, "User");
+    alert.CTime = work->GetProperty("TimeStamp")->GetTimeStamp();
+    alert.Lines.push_back(std::to_string(GetCurrentType(work, userID)));
 }
 
 void QueueWorkMention(HObject* work, uint32_t userID)

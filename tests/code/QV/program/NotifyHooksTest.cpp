@@ -36,14 +36,16 @@ protected:
         static NotifyHooksTest* current = nullptr;
         return current;
     }
-    // Each recipient handles his copy in a request of his own.
-    static int Deliver(int kind, int, const HInternalAlertData& alert, const std::vector<uint32_t>& recipients)
+    // Each recipient handles his copy, as written to a queue file and
+    // loaded back, in a request of his own.
+    static int Deliver(int kind, int, const HInternalAlertData& written, const std::vector<uint32_t>& recipients)
     {
         NotifyHooksTest& test = *Current();
         const uint32_t sender = test.system.loginUser ? test.system.loginUser->GetID() : 0;
+        const HInternalAlertData alert = test.Loaded(written, kind);
         for (uint32_t id : recipients) {
             test.ActAs(id);
-            HAlertHandler handler = FindAlertHandler(alert.application.c_str(), kind);
+            HAlertHandler handler = FindAlertHandler(alert.AppName.c_str(), kind);
             EXPECT_NE(handler, nullptr);
             if (handler)
                 handler(alert);
@@ -99,13 +101,13 @@ TEST_F(NotifyHooksTest, AFollowUpsMentionIsListedAndWithdrawnUnderOneKey)
 TEST_F(NotifyHooksTest, AnApplicationsEventKeepsItsCreatorAndIsWithdrawnByItsObjectId)
 {
     HInternalAlertData alert;
-    alert.application = "Calendar";
+    alert.AppName = "Calendar";
     alert.itemId = "s-12-f-2";
-    alert.objectId = "12";
-    alert.creatorId = second;
-    alert.creatorName = "second";
-    alert.created = 500;
-    alert.extraLines = {"da.2024.5.13", "", "", "0", "0", "0", "ts.600"};
+    alert.OID = "12";
+    alert.CreateorID = second;
+    alert.Creator = "second";
+    alert.CTime = 500;
+    alert.Lines = {"da.2024.5.13", "", "", "0", "0", "0", "ts.600"};
     GetAlertQueueHooks().queueMentionAdd(alert, {second, owner});
     EXPECT_EQ(delivered, std::vector<uint32_t>{second});
 
@@ -125,8 +127,8 @@ TEST_F(NotifyHooksTest, HandlingARequestEmptiesItsEntriesOfTheHandler)
 {
     HInternalAlertData alert;
     alert.itemId = "w-9-100";
-    alert.objectId = "9";
-    alert.extraLines = {"1"};
+    alert.OID = "9";
+    alert.Lines = {"1"};
     GetAlertQueueHooks().queueMentionAdd(alert, {owner});
     alert.itemId = "w-9-200";
     GetAlertQueueHooks().queueMentionAdd(alert, {owner});

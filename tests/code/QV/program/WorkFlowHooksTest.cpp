@@ -342,17 +342,17 @@ TEST_F(WorkFlowHooks, TheRouteLeavesItsNotices)
     const uint32_t step1 = StepAt(work, 0)->GetID();
     const uint32_t step2 = StepAt(work, 1)->GetID();
     EXPECT_EQ(first.itemId, "w-" + std::to_string(work->GetID()) + "-" + std::to_string(step1));
-    EXPECT_EQ(first.subject, "物品購入");
-    EXPECT_EQ(first.creatorId, UID(8));
-    EXPECT_EQ(first.creatorName, "申請 8");
-    EXPECT_EQ(first.created, kSentAt);
-    EXPECT_EQ(first.extraLines, std::vector<std::string>{"0"});
+    EXPECT_EQ(first.Subject, "物品購入");
+    EXPECT_EQ(first.CreateorID, UID(8));
+    EXPECT_EQ(first.Creator, "申請 8");
+    EXPECT_EQ(first.CTime, kSentAt);
+    EXPECT_EQ(first.Lines, std::vector<std::string>{"0"});
     EXPECT_EQ(g_queue.listEntries[0].recipients, std::vector<uint32_t>{UID(1)});
 
     EXPECT_EQ(Run(work, "1A 2A "), "-1 -1");
     ASSERT_EQ(g_queue.listEntries.size(), 2u);
     EXPECT_EQ(g_queue.listEntries[1].alert.itemId, "w-" + std::to_string(work->GetID()) + "-" + std::to_string(step2));
-    EXPECT_EQ(g_queue.listEntries[1].alert.extraLines, std::vector<std::string>{"1"});
+    EXPECT_EQ(g_queue.listEntries[1].alert.Lines, std::vector<std::string>{"1"});
     ASSERT_EQ(g_notices.history.size(), 2u);
     for (HObject* entry : g_notices.history) {
         EXPECT_EQ(entry->GetProperty("WID")->GetDWord(), work->GetID());

@@ -182,19 +182,19 @@ TEST_F(MessageAttachmentsTest, AlertDataOfOrdinaryAndDistributedElements)
     };
     MessageAlertData data;
     ASSERT_TRUE(BuildMessageAlertData(data, element("", false)));
-    EXPECT_EQ(data.modifierName, "Alice");
-    EXPECT_EQ(data.data, "the message");
+    EXPECT_EQ(data.Modifier, "Alice");
+    EXPECT_EQ(data.Data, "the message");
     EXPECT_EQ(data.suffix, "");
     ASSERT_TRUE(BuildMessageAlertData(data, element("", true)));
-    EXPECT_EQ(data.modifierName, "Carol");
-    EXPECT_EQ(data.data, "the follow");
+    EXPECT_EQ(data.Modifier, "Carol");
+    EXPECT_EQ(data.Data, "the follow");
     EXPECT_EQ(data.suffix, "&dummy=1#Follow");
     HObject* distributed = element("Distributed", true);
     distributed->SetProperty("DBID", 4);
     ASSERT_TRUE(BuildMessageAlertData(data, distributed));
-    EXPECT_EQ(data.data, "from the notice");
-    EXPECT_EQ(data.fileCount, 2);
-    EXPECT_EQ(data.url, "&mDBID=4&mDID=" + std::to_string(message->GetID()) + "&mEID=" +
+    EXPECT_EQ(data.Data, "from the notice");
+    EXPECT_EQ(data.FileCount, 2);
+    EXPECT_EQ(data.URL, "&mDBID=4&mDID=" + std::to_string(message->GetID()) + "&mEID=" +
                             std::to_string(distributed->GetID()));
     HObject* gone = element("", false);
     gone->SetProperty("EID", 999999);

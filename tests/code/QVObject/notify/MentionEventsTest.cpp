@@ -71,47 +71,47 @@ TEST_F(MentionEventsTest, TheMentioningUserIsLeftOutExceptForMemosAndRequests)
 TEST_F(MentionEventsTest, AWebRequestStampsTheUserAndACommandLineJobKeepsTheCallersFields)
 {
     HInternalAlertData event;
-    event.creatorId = event.modifierId = 77;
-    event.creatorName = event.modifierName = "writer";
-    event.created = event.modified = 123;
+    event.CreateorID = event.ModifierID = 77;
+    event.Creator = event.Modifier = "writer";
+    event.CTime = event.MTime = 123;
     HInternalAlertData job = event;
 
     StampMentionData(event, "r-4-2", 9);
-    EXPECT_EQ(event.application, "Mention");
-    EXPECT_EQ(event.databaseKey, "r-4-2");
-    EXPECT_EQ(event.objectId, "9");
-    EXPECT_EQ(event.creatorId, owner);
-    EXPECT_EQ(event.modifierId, owner);
-    EXPECT_EQ(event.creatorName, "owner");
-    EXPECT_EQ(event.modifierName, "owner");
-    EXPECT_EQ(event.created, system.requestTime);
-    EXPECT_EQ(event.modified, system.requestTime);
+    EXPECT_EQ(event.AppName, "Mention");
+    EXPECT_EQ(MentionItemId(event), "r-4-2");
+    EXPECT_EQ(event.OID, "9");
+    EXPECT_EQ(event.CreateorID, owner);
+    EXPECT_EQ(event.ModifierID, owner);
+    EXPECT_EQ(event.Creator, "owner");
+    EXPECT_EQ(event.Modifier, "owner");
+    EXPECT_EQ(event.CTime, system.requestTime);
+    EXPECT_EQ(event.MTime, system.requestTime);
 
     ActAs(0);
     StampMentionData(job, "r-4-2", 9);
-    EXPECT_EQ(job.databaseKey, "r-4-2");
-    EXPECT_EQ(job.creatorId, 77U);
-    EXPECT_EQ(job.modifierName, "writer");
-    EXPECT_EQ(job.modified, 123);
+    EXPECT_EQ(MentionItemId(job), "r-4-2");
+    EXPECT_EQ(job.CreateorID, 77U);
+    EXPECT_EQ(job.Modifier, "writer");
+    EXPECT_EQ(job.MTime, 123);
 }
 
 TEST_F(MentionEventsTest, AProducedEventKeepsTheCreatorItsApplicationNamed)
 {
     HInternalAlertData event;
     event.itemId = "w-5-8";
-    event.objectId = "5";
-    event.creatorId = second;
-    event.creatorName = "second";
-    event.created = 555;
+    event.OID = "5";
+    event.CreateorID = second;
+    event.Creator = "second";
+    event.CTime = 555;
     StampProducedMention(event);
-    EXPECT_EQ(event.application, "Mention");
-    EXPECT_EQ(event.databaseKey, "w-5-8");
-    EXPECT_EQ(event.objectId, "5");
-    EXPECT_EQ(event.creatorId, second);
-    EXPECT_EQ(event.created, 555);
-    EXPECT_EQ(event.modifierId, owner);
-    EXPECT_EQ(event.modifierName, "owner");
-    EXPECT_EQ(event.modified, system.requestTime);
+    EXPECT_EQ(event.AppName, "Mention");
+    EXPECT_EQ(MentionItemId(event), "w-5-8");
+    EXPECT_EQ(event.OID, "5");
+    EXPECT_EQ(event.CreateorID, second);
+    EXPECT_EQ(event.CTime, 555);
+    EXPECT_EQ(event.ModifierID, owner);
+    EXPECT_EQ(event.Modifier, "owner");
+    EXPECT_EQ(event.MTime, system.requestTime);
 }
 
 TEST_F(MentionEventsTest, AFollowUpMentionCarriesItsCleanedTextAndTheMessageSubject)
@@ -136,12 +136,12 @@ TEST_F(MentionEventsTest, AFollowUpMentionCarriesItsCleanedTextAndTheMessageSubj
                                      {"CTime", HValue().SetTimeStamp(444)}});
         HInternalAlertData event;
         SetMessageAlertId(event, "b-7-3", message, follow->GetID(), follow);
-        EXPECT_EQ(event.data, c.cleaned) << c.what;
-        EXPECT_EQ(event.subject, "Plans");
-        EXPECT_EQ(event.databaseKey, "b-7-3");
-        EXPECT_EQ(event.objectId, std::to_string(follow->GetID()));
-        EXPECT_EQ(event.extraLines, (std::vector<std::string>{"ts.1700000000", "10"}));
-        EXPECT_EQ(event.modifierId, owner) << "a web request names its user";
+        EXPECT_EQ(event.Data, c.cleaned) << c.what;
+        EXPECT_EQ(event.Subject, "Plans");
+        EXPECT_EQ(MentionItemId(event), "b-7-3");
+        EXPECT_EQ(event.OID, std::to_string(follow->GetID()));
+        EXPECT_EQ(event.Lines, (std::vector<std::string>{"ts.1700000000", "10"}));
+        EXPECT_EQ(event.ModifierID, owner) << "a web request names its user";
     }
     ActAs(0);
     HTarget* follow = NewObject({{"Data", Text("x")},
@@ -150,12 +150,12 @@ TEST_F(MentionEventsTest, AFollowUpMentionCarriesItsCleanedTextAndTheMessageSubj
                                  {"CTime", HValue().SetTimeStamp(444)}});
     HInternalAlertData job;
     SetMessageAlertId(job, "m-0-7-3", message, follow->GetID(), follow);
-    EXPECT_EQ(job.modifierId, second);
-    EXPECT_EQ(job.modifierName, "second");
-    EXPECT_EQ(job.modified, 444);
+    EXPECT_EQ(job.ModifierID, second);
+    EXPECT_EQ(job.Modifier, "second");
+    EXPECT_EQ(job.MTime, 444);
     HInternalAlertData own;
     SetMessageAlertId(own, "m-0-7-0-a", message, 0, nullptr);
-    EXPECT_EQ(own.data, "body");
+    EXPECT_EQ(own.Data, "body");
 }
 
 TEST_F(MentionEventsTest, AWithdrawalIsQueuedAsKindSeventeenUnderTheItemAndObjectId)
@@ -166,10 +166,10 @@ TEST_F(MentionEventsTest, AWithdrawalIsQueuedAsKindSeventeenUnderTheItemAndObjec
     EXPECT_EQ(queued.kind, 17);
     EXPECT_EQ(queued.subtype, 0);
     EXPECT_EQ(queued.recipients, std::vector<uint32_t>{second});
-    EXPECT_EQ(queued.alert.application, "Mention");
-    EXPECT_EQ(queued.alert.databaseKey, "s-12-f-2");
-    EXPECT_EQ(queued.alert.objectId, "12");
-    EXPECT_EQ(queued.alert.created, system.requestTime);
+    EXPECT_EQ(queued.alert.AppName, "Mention");
+    EXPECT_EQ(MentionItemId(queued.alert), "s-12-f-2");
+    EXPECT_EQ(queued.alert.OID, "12");
+    EXPECT_EQ(queued.alert.CTime, system.requestTime);
 }
 
 TEST_F(MentionEventsTest, TheInputHistoryPutsTheFirstIdFirstAndKeepsFifty)

@@ -23,22 +23,22 @@ struct EventSpec {
     std::vector<std::string> extra{};
 };
 
-HInternalAlertData Event(const EventSpec& spec)
+HInternalAlertData Written(const EventSpec& spec)
 {
     HInternalAlertData event;
-    event.application = "Mention";
-    event.databaseKey = spec.itemId;
-    event.objectId = std::to_string(spec.objectId);
-    event.creatorId = 1;
-    event.creatorName = spec.modifier;
-    event.created = spec.time;
-    event.modifierId = 1;
-    event.modifierName = spec.modifier;
-    event.modified = spec.time;
-    event.subject = spec.subject;
-    event.data = spec.data;
-    event.url = "url";
-    event.extraLines = spec.extra;
+    event.AppName = "Mention";
+    event.DBKey.SetString(spec.itemId.c_str());
+    event.OID = std::to_string(spec.objectId);
+    event.CreateorID = 1;
+    event.Creator = spec.modifier;
+    event.CTime = spec.time;
+    event.ModifierID = 1;
+    event.Modifier = spec.modifier;
+    event.MTime = spec.time;
+    event.Subject = spec.subject;
+    event.Data = spec.data;
+    event.URL = "url";
+    event.Lines = spec.extra;
     return event;
 }
 
@@ -46,7 +46,7 @@ class MentionListTest : public MentionTest {
 protected:
     uint32_t Add(const EventSpec& spec)
     {
-        EXPECT_EQ(OnMentionAdded(Event(spec)), 1);
+        EXPECT_EQ(OnMentionAdded(Loaded(Written(spec), kMentionAddKind)), 1);
         HTarget* entry = ByKey((spec.itemId + "-" + std::to_string(spec.objectId)).c_str());
         return entry ? entry->GetID() : 0;
     }
@@ -109,13 +109,13 @@ TEST_F(MentionListTest, AWithdrawalTakesOnlyTheEntryOfItsKey)
     Commit();
     HInternalAlertData missing;
     StampMentionData(missing, "s-5-f-9", 5);
-    EXPECT_EQ(OnMentionRemoved(missing), 1);
+    EXPECT_EQ(OnMentionRemoved(Loaded(missing, kMentionDeleteKind)), 1);
     EXPECT_EQ(Ids(GetNotifications()), (std::vector<uint32_t>{kept, gone}));
     EXPECT_EQ(GetOldNotifications()->GetCount(), 0);
 
     HInternalAlertData withdrawal;
     StampMentionData(withdrawal, "s-5-f-2", 5);
-    EXPECT_EQ(OnMentionRemoved(withdrawal), 1);
+    EXPECT_EQ(OnMentionRemoved(Loaded(withdrawal, kMentionDeleteKind)), 1);
     Commit();
     EXPECT_EQ(Ids(GetNotifications()), std::vector<uint32_t>{kept});
     EXPECT_EQ(Ids(GetOldNotifications()), std::vector<uint32_t>{gone});

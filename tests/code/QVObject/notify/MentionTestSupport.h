@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../common/StoredUsers.h"
+#include "QVObject/common/HInternalAlertData.h"
+#include "QVObject/notify/AlertKinds.h"
+#include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/MentionStore.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
@@ -76,6 +80,17 @@ protected:
         ActAs(m_acting);
     }
     std::string Path() const { return scratch.Path() + "/quaden.odbx"; }
+    // The event as the recipient's request reads it: written by the queue's
+    // record writer into a file and loaded back.
+    HInternalAlertData Loaded(const HInternalAlertData& written, int kind)
+    {
+        const std::string path = scratch / "event.msg";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << "# coding: utf-8\n" << MakeAlertRecord(GetAlertEventWord(kind, 0), written);
+        HInternalAlertData loaded;
+        EXPECT_TRUE(loaded.Load(path.c_str()));
+        return loaded;
+    }
 
     // The ids of a collection's members in its iteration order.
     static std::vector<uint32_t> Ids(HObject* collection)

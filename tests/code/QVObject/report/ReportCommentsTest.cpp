@@ -267,12 +267,12 @@ TEST_F(ReportCommentsTest, MentionsAreRecordedAndQueuedUnderTheCommentsKey)
     EXPECT_EQ(entry.recipients, (std::vector<uint32_t>{third->GetID(), writer->GetID()}));
     EXPECT_EQ(entry.alert.itemId, "r-" + std::to_string(on->GetID()) + "-1");
     // The comment, as the withdrawal below names it.
-    EXPECT_EQ(entry.alert.objectId, std::to_string(id));
-    EXPECT_EQ(entry.alert.subject, "Visit to Osaka");
-    EXPECT_EQ(entry.alert.creatorId, second->GetID());
-    EXPECT_EQ(entry.alert.creatorName, "Second");
-    EXPECT_EQ(entry.alert.created, kCreated + 60);
-    EXPECT_EQ(entry.alert.data, "line one line two " + std::string(110, 'x'));
+    EXPECT_EQ(entry.alert.OID, std::to_string(id));
+    EXPECT_EQ(entry.alert.Subject, "Visit to Osaka");
+    EXPECT_EQ(entry.alert.CreateorID, second->GetID());
+    EXPECT_EQ(entry.alert.Creator, "Second");
+    EXPECT_EQ(entry.alert.CTime, kCreated + 60);
+    EXPECT_EQ(entry.alert.Data, "line one line two " + std::string(110, 'x'));
     EXPECT_EQ(g_queue.history, (std::vector<std::vector<uint32_t>>{{third->GetID(), writer->GetID()}}));
 
     // Deleting withdraws them under the same key.

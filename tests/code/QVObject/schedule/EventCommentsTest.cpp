@@ -84,15 +84,15 @@ TEST_F(EventCommentsTest, CommentIsNumberedStampedAndToldToTheOtherMembers)
     using A = std::tuple<int, int, std::vector<uint32_t>>;
     EXPECT_EQ(Alerts(), (std::vector<A>{A{5, 1, {bob}}, A{8, 0, {alice}}, A{5, 1, {bob}}, A{8, 0, {alice}}}));
     HInternalAlertData first = g_queue.alerts[0].alert;
-    EXPECT_EQ(first.eventWord, "event_follow");
-    EXPECT_EQ(first.application, "Calendar");
-    EXPECT_EQ(first.objectId, std::to_string(id));
-    EXPECT_EQ(first.modifierId, alice);
-    EXPECT_EQ(first.modifierName, "Alice");
-    EXPECT_EQ(first.data, "初回の コメント");
-    EXPECT_EQ(first.extraLines.size(), 7U);
-    first.extraLines.pop_back();  // the time of writing
-    EXPECT_EQ(first.extraLines, (std::vector<std::string>{"da.2024.5.13", "dt.2024.5.13.9.0.0",
+    EXPECT_EQ(first.Event, "event_follow");
+    EXPECT_EQ(first.AppName, "Calendar");
+    EXPECT_EQ(first.OID, std::to_string(id));
+    EXPECT_EQ(first.ModifierID, alice);
+    EXPECT_EQ(first.Modifier, "Alice");
+    EXPECT_EQ(first.Data, "初回の コメント");
+    EXPECT_EQ(first.Lines.size(), 7U);
+    first.Lines.pop_back();  // the time of writing
+    EXPECT_EQ(first.Lines, (std::vector<std::string>{"da.2024.5.13", "dt.2024.5.13.9.0.0",
                                                           "dt.2024.5.13.10.0.0", "0", "", ""}));
     EXPECT_TRUE(g_queue.listEntries.empty()) << "comment alerts make no notification-list entry";
 }

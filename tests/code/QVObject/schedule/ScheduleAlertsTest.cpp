@@ -32,7 +32,7 @@ protected:
         notify->SetProperty("Modify", HValue().SetInt(modify));
         notify->SetProperty("Delete", HValue().SetInt(remove));
     }
-    static std::string Shown(const QueuedAlert& queued) { return queued.alert.extraLines.at(0); }
+    static std::string Shown(const QueuedAlert& queued) { return queued.alert.Lines.at(0); }
 
     AlertQueueRecorder recorder;
 };
@@ -44,7 +44,7 @@ TEST_F(ScheduleAlertsTest, MovingAnEventToAnotherMemberTellsEachSideItsOwnChange
     auto dates = SpanArgs(At(Day(2024, 5, 13), 9), At(Day(2024, 5, 13), 10));
     AlertEventModify(GetSharedCalendarMap(), id, dates, {alice, bob}, false);
     EXPECT_EQ(g_queue.AlertKinds(), (Kinds{K{8, 0, {alice}}, K{7, 0, {bob}}, K{4, 0, {carol}}}));
-    EXPECT_EQ(g_queue.alerts[1].alert.modifierName, "Alice");
+    EXPECT_EQ(g_queue.alerts[1].alert.Modifier, "Alice");
     ASSERT_EQ(g_queue.listEntries.size(), 2U) << "hiding one's own entry makes no list entry";
     EXPECT_EQ(g_queue.listEntries[0].alert.itemId, "s-" + std::to_string(id) + "-d");
     EXPECT_EQ(g_queue.listEntries[1].alert.itemId, "s-" + std::to_string(id) + "-a");
@@ -134,7 +134,7 @@ TEST_F(ScheduleAlertsTest, FixTellsTheOtherMembersWhoWantEntries)
     auto dates = SpanArgs(At(Day(2024, 5, 13), 9), At(Day(2024, 5, 13), 10));
     AlertEventFix(GetSharedCalendarMap(), id, dates, {id});
     EXPECT_EQ(g_queue.AlertKinds(), (Kinds{K{6, 0, {alice}}}));
-    EXPECT_EQ(g_queue.alerts[0].alert.eventWord, "event_fix");
+    EXPECT_EQ(g_queue.alerts[0].alert.Event, "event_fix");
 }
 
 TEST_F(ScheduleAlertsTest, HidingOnesOwnEntryNeedsTheRightToReadTheEvent)

@@ -33,13 +33,21 @@ protected:
         SetNow(0);
     }
 
-    // The record the schedule queues about the event's occurrence on the day.
+    // The record the schedule queues about the event's occurrence on the day,
+    // as the recipient loads it: the sixteen field lines, then the extra ones.
     HInternalAlertData Alert(int kind, int subtype, uint32_t eventId, int day, int32_t stamp,
                              HObject* comment = nullptr)
     {
         HObject* view = FindCalendarItem(GetSharedCalendarMap(), EventDay(day), eventId);
         EXPECT_NE(view, nullptr);
-        return BuildScheduleAlert(kind, subtype, view, EventDay(day), HValue().SetTimeStamp(stamp), comment);
+        HInternalAlertData alert =
+            BuildScheduleAlert(kind, subtype, view, EventDay(day), HValue().SetTimeStamp(stamp), comment);
+        alert.Lines.insert(alert.Lines.begin(), HInternalAlertData::kFieldLines, std::string());
+        return alert;
+    }
+    static std::string& Extra(HInternalAlertData& alert, size_t index)
+    {
+        return alert.Lines[HInternalAlertData::kFieldLines + index];
     }
     // The listed entries of the logged-in user that are not hidden, as
     // "<event>:<type>@<date>".
@@ -115,9 +123,9 @@ TEST_F(ScheduleFollowListTest, RepeatingEventIsShownOnItsNextDateWithinSixtyOneD
     LogIn("Alice");
     const uint32_t weekly = MapEvent({alice, bob}, alice, true);
     HInternalAlertData onTuesday = Alert(4, 0, weekly, 13, kNoon);
-    onTuesday.extraLines[0] = "da.2024.5.14";
+    Extra(onTuesday, 0) = "da.2024.5.14";
     HInternalAlertData beforeTheSeries = onTuesday;
-    beforeTheSeries.extraLines[0] = "da.2024.2.1";
+    Extra(beforeTheSeries, 0) = "da.2024.2.1";
     LogIn("Bob");
     ApplyEntryAlert(beforeTheSeries);
     EXPECT_TRUE(Shown().empty()) << "the series begins more than 61 days after the alert date";
@@ -169,8 +177,8 @@ TEST_F(ScheduleFollowListTest, CommentAlertShowsTheCommentAndADeletedLastComment
     EXPECT_EQ(Entry(id)->GetProperty("MTime")->Compare(*Newest(id)->GetProperty("CTime")), 0);
 
     HInternalAlertData removed = follow;
-    removed.modified = 0;
-    removed.extraLines[6] = "ts." + std::to_string(kNoon + 5);
+    removed.MTime = 0;
+    Extra(removed, 6) = "ts." + std::to_string(kNoon + 5);
     ApplyFollowAlert(removed);
     EXPECT_TRUE(Shown().empty());
 }
@@ -197,6 +205,7 @@ TEST_F(ScheduleFollowListTest, ReadEntryOfTheDayBeforeYesterdayIsRecycledForTheN
     HObject* view = FindCalendarItem(GetSharedCalendarMap(), EventDay(), old);
     HInternalAlertData earlier =
         BuildScheduleAlert(7, 0, view, EventDay(11), HValue().SetTimeStamp(kNoon - 500), nullptr);
+    earlier.Lines.insert(earlier.Lines.begin(), HInternalAlertData::kFieldLines, std::string());
     const uint32_t next = MapEvent({alice, bob}, alice);
     const HInternalAlertData fresh = Alert(4, 0, next, 13, kNoon - 10);
     LogIn("Bob");
