@@ -3,16 +3,25 @@
 // own request would: a follow-up's mention reaches the mentioned user's
 // list and its withdrawal takes it away again; an event an application
 // filled keeps its creator; workflow handling empties the request's
-// entries; a guest's hooks touch nothing.
+// entries; a guest's hooks touch nothing; a report comment's mention is
+// withdrawn when the comment goes, and the count drops it once the report
+// is private to others.
 #include "QV/program/NotifyHooks.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "../../QVObject/notify/MentionTestSupport.h"
+#include "../../QVObject/report/ReportTestSupport.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionList.h"
+#include "QVObject/report/ReportComments.h"
+#include "TXTools/UserDirectory.h"
 
 namespace {
 
@@ -150,6 +159,68 @@ TEST_F(NotifyHooksTest, AGuestsHooksTouchNoList)
     GetAlertQueueHooks().updateMentionHistory({second});
     ActAs(owner);
     EXPECT_EQ(HAlertLogic::GetMentionObject()->GetObject("InputHistory"), nullptr);
+}
+
+class ReportMentionsTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        Current() = this;
+        InstallNotifyHooks();
+        GetAlertQueueHooks().queueAlertEvent = &Deliver;
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        std::filesystem::create_directories(scratch / "tx5/module");
+        std::ofstream(scratch / "tx5/module/Report");
+    }
+    void TearDown() override
+    {
+        GetAlertQueueHooks() = {};
+        GetMessageFollowHooks() = {};
+        SetUserDirectory(nullptr);
+        Current() = nullptr;
+    }
+
+    static ReportMentionsTest*& Current()
+    {
+        static ReportMentionsTest* current = nullptr;
+        return current;
+    }
+    static int Deliver(int kind, int, const HInternalAlertData& written, const std::vector<uint32_t>& recipients)
+    {
+        ReportMentionsTest& test = *Current();
+        HObject* sender = test.system.loginUser;
+        const HInternalAlertData alert = LoadThroughQueueFile(written, kind, test.scratch / "event.msg");
+        for (uint32_t id : recipients) {
+            test.system.loginUser = test.users->GetByID(id);
+            if (HAlertHandler handler = FindAlertHandler(alert.AppName.c_str(), kind))
+                handler(alert);
+        }
+        test.system.loginUser = sender;
+        return static_cast<int>(recipients.size());
+    }
+};
+
+TEST_F(ReportMentionsTest, ACommentsMentionGoesWithTheCommentOrWhenTheReportTurnsPrivate)
+{
+    HReport* on = NewReport(writer);
+    const uint32_t reportID = on->GetID();
+    const uint32_t deleted = AddComment(reportID, "see", "", 0, {second->GetID()}, {});
+    AddComment(reportID, "and this", "", 0, {second->GetID()}, {});
+    As(second);
+    ASSERT_EQ(HAlertLogic::GetNotifications()->GetCount(), 2);
+    EXPECT_EQ(HAlertLogic::CountMentions(1, 0), 1);
+
+    As(writer);
+    DeleteComment(reportID, deleted);
+    As(second);
+    EXPECT_EQ(HAlertLogic::GetNotifications()->GetCount(), 1);
+    EXPECT_EQ(HAlertLogic::CountMentions(1, 0), 1);
+
+    on->SetProperty("Private", 1);
+    EXPECT_EQ(HAlertLogic::CountMentions(1, 0), 0);
+    EXPECT_EQ(HAlertLogic::GetNotifications()->GetCount(), 0);
+    EXPECT_FALSE(HAlertLogic::IsMention("Report", reportID, 0));
 }
 
 } // namespace

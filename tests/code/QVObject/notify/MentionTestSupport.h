@@ -27,6 +27,17 @@
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
+// The event as the recipient's request reads it: written by the queue's
+// record writer into the file at path and loaded back.
+inline HInternalAlertData LoadThroughQueueFile(const HInternalAlertData& written, int kind, const std::string& path)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "# coding: utf-8\n" << MakeAlertRecord(GetAlertEventWord(kind, 0), written);
+    HInternalAlertData loaded;
+    EXPECT_TRUE(loaded.Load(path.c_str()));
+    return loaded;
+}
+
 class MentionTestSystem : public HGeneralSystem {
 public:
     explicit MentionTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
@@ -80,16 +91,9 @@ protected:
         ActAs(m_acting);
     }
     std::string Path() const { return scratch.Path() + "/quaden.odbx"; }
-    // The event as the recipient's request reads it: written by the queue's
-    // record writer into a file and loaded back.
     HInternalAlertData Loaded(const HInternalAlertData& written, int kind)
     {
-        const std::string path = scratch / "event.msg";
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            << "# coding: utf-8\n" << MakeAlertRecord(GetAlertEventWord(kind, 0), written);
-        HInternalAlertData loaded;
-        EXPECT_TRUE(loaded.Load(path.c_str()));
-        return loaded;
+        return LoadThroughQueueFile(written, kind, scratch / "event.msg");
     }
 
     // The ids of a collection's members in its iteration order.
