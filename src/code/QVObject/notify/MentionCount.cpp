@@ -5,6 +5,7 @@
 // threshold adds nothing and is not remembered either.
 #include "QVObject/notify/MentionCount.h"
 
+#include <cstring>
 #include <ctime>
 #include <set>
 #include <string>
@@ -18,6 +19,9 @@
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/CalendarLogicAccess.h"
+#include "QVObject/schedule/EventComments.h"
+#include "QVObject/schedule/ScheduleReadTimes.h"
 #include "QVObject/workflow/WorkFlowRoute.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
@@ -128,6 +132,17 @@ HCollection* OwnMemos()
     return entry ? InterfaceOf<HCollection>(entry->GetObject("Memos")) : nullptr;
 }
 
+// The schedule names a comment's mention by the event and the comment's
+// number, so the comment is looked for by its "No".
+bool HasFollowNumber(HObject* event, uint32_t number)
+{
+    auto* follows = InterfaceOf<HCollection>(GetEventFollows(event));
+    for (HIterator* it = follows ? follows->GetIterator() : nullptr; it && it->HasNext();)
+        if (HObject* follow = it->GetNext(); follow && follow->GetProperty("No")->GetDWord() == number)
+            return true;
+    return false;
+}
+
 } // namespace
 
 namespace HAlertLogic {
@@ -160,6 +175,23 @@ bool IsReportCommentVisible(HObject* entry)
     return report->GetProperty("Private")->IsEmpty() || !report->GetProperty("Readable")->IsEmpty();
 }
 
+bool IsScheduleItemVisible(HObject* entry)
+{
+    const char* type = entry->GetProperty("Type")->GetString();
+    if (type && std::strcmp(type, "event_delete") == 0)
+        return true;
+    const uint32_t eventID = entry->GetProperty("EID")->GetDWord();
+    HObject* view = FindCalendarEvent(GetSharedCalendarMap(), eventID);
+    HObject* event = view ? view->GetObject("Inner") : nullptr;
+    if (!event || IsCommentDenied(event, 0, false))
+        return false;
+    if (type && std::strcmp(type, "event_follow") == 0 && !HasFollowNumber(event, entry->GetProperty("FNUM")->GetDWord()))
+        return false;
+    const HValue* modified = entry->GetProperty("MTime");
+    const HValue* read = GetEventReadTime(eventID);
+    return modified->IsEmpty() || read->IsEmpty() || modified->GetInt() > read->GetInt();
+}
+
 bool IsWorkflowItemWaiting(HObject* entry)
 {
     return IsInHandleBox(entry->GetProperty("WID")->GetDWord());
@@ -189,7 +221,7 @@ int CountProjectMentions(HContainerList* notifications, bool check, bool days, i
 
 int CountScheduleMentions(HContainerList* notifications, bool check, bool days, int32_t threshold)
 {
-    return RunPass(notifications, {"Schedule", &ScheduleKey, Order::SeenCheckDays, nullptr},
+    return RunPass(notifications, {"Schedule", &ScheduleKey, Order::SeenCheckDays, &IsScheduleItemVisible},
                    {check, days, threshold});
 }
 

@@ -31,6 +31,10 @@ int CountWorkflowMentions(HContainerList* notifications, bool check, bool days, 
 bool IsBulletinItemVisible(HObject* entry);
 bool IsPhoneMemoUnread(HObject* entry);
 bool IsReportCommentVisible(HObject* entry);
+// A deleted event's entry always stays; otherwise the event must be
+// readable, a comment's entry needs the comment, and the entry must be
+// newer than the user's last reading of the event.
+bool IsScheduleItemVisible(HObject* entry);
 bool IsWorkflowItemWaiting(HObject* entry);
 
 } // namespace HAlertLogic

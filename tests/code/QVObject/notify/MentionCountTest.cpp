@@ -107,10 +107,10 @@ TEST_F(MentionCountTest, WithDaysOnlyRecentEntriesCount)
 
 TEST_F(MentionCountTest, AFullListIsCutToOneThousandFromItsOldest)
 {
-    SwitchOn({"Schedule"});
+    SwitchOn({"MyFolder"});
     std::vector<uint32_t> ids;
     for (int i = 0; i < 1005; ++i)
-        ids.push_back(Add("s-" + std::to_string(i + 1) + "-a", 0, kNow - 2000 + i));
+        ids.push_back(Add("m-0-" + std::to_string(i + 1) + "-0-a", 0, kNow - 2000 + i));
     Commit();
     EXPECT_EQ(CountMentions(1, 0), 1000);
     Commit();
