@@ -70,19 +70,12 @@ std::string ScheduleKey(HObject* entry) { return NumberKey(entry, "EID"); }
 std::string WorkflowKey(HObject* entry) { return NumberKey(entry, "WID"); }
 std::string MessageKey(HObject* entry) { return NumberKey(entry, "DBID") + "-" + NumberKey(entry, "EID"); }
 
-// The relation's members, newest first for a time index, else in order.
+// The relation's members, newest first for a time index, else in order;
+// taken before the walk, since recycling changes the relation.
 std::vector<HObject*> Members(HObject* relation)
 {
     std::vector<HObject*> members;
-    HIterator* walk = nullptr;
-    if (HMap* map = InterfaceOf<HMap>(relation)) {
-        relation->SetProperty("CanIterate", HValue().SetInt(1));
-        relation->SetProperty("Reverse", HValue().SetInt(1));
-        walk = map->Iterate();
-    } else if (HCollection* list = InterfaceOf<HCollection>(relation)) {
-        walk = list->GetIterator();
-    }
-    while (walk && walk->HasNext())
+    for (HIterator* walk = HAlertLogic::IterateRelation(relation, false); walk && walk->HasNext();)
         if (HObject* entry = walk->GetNext())
             members.push_back(entry);
     return members;

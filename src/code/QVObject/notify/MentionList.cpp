@@ -249,30 +249,6 @@ bool Matches(HObject* entry, const Criterion& criterion)
     return !criterion.name || entry->GetProperty(criterion.name)->GetDWord() == criterion.value;
 }
 
-// Walks the relation from the newest entry to the oldest: a time index by
-// its keys, an ordered relation from its last element. Each entry that
-// visit answers false for ends the walk.
-template <class Visit>
-void WalkNewestFirst(HObject* relation, Visit visit)
-{
-    HIterator* walk = nullptr;
-    if (HMap* map = InterfaceOf<HMap>(relation)) {
-        relation->SetProperty("CanIterate", HValue().SetInt(1));
-        relation->SetProperty("Reverse", HValue().SetInt(1));
-        walk = map->Iterate();
-    } else if (HCollection* list = InterfaceOf<HCollection>(relation)) {
-        relation->SetProperty("Reverse", HValue().SetInt(1));
-        walk = list->GetIterator();
-    }
-    while (walk && walk->HasNext())
-        if (!visit(walk->GetNext()))
-            break;
-    // The list keeps the direction for the rest of the request; other
-    // walks expect it forwards.
-    if (!InterfaceOf<HMap>(relation) && relation)
-        relation->SetProperty("Reverse", HValue().SetInt(0));
-}
-
 } // namespace
 
 namespace HAlertLogic {
@@ -339,12 +315,14 @@ void FindItemNotifications(const char* name, uint32_t id1, uint32_t id2, bool fi
     if (!FindSearch(name, id1, id2, search))
         return;
     HObject* relation = search.application ? GetNotificationMap(search.application) : GetLibraryNotifications(id1);
-    WalkNewestFirst(relation, [&](HObject* entry) {
+    for (HIterator* walk = IterateRelation(relation, true); walk && walk->HasNext();) {
+        HObject* entry = walk->GetNext();
         if (!entry || !Matches(entry, search.first) || !Matches(entry, search.second))
-            return true;
+            continue;
         out.push_back(InterfaceOf<HPersist>(entry)->GetID());
-        return !firstOnly;
-    });
+        if (firstOnly)
+            break;
+    }
 }
 
 bool IsMention(const char* name, uint32_t id1, uint32_t id2)
@@ -391,9 +369,10 @@ char GetApplicationLetter(const char* name)
 void RemoveWorkflowNotifications(uint32_t requestID)
 {
     HContainerList* notifications = GetNotifications();
-    auto* relation = InterfaceOf<HCollection>(GetNotificationMap("WorkFlow"));
+    HObject* relation = GetNotificationMap("WorkFlow");
     std::vector<uint32_t> found;
-    for (HIterator* walk = relation ? relation->GetIterator() : nullptr; walk && walk->HasNext();)
+    for (HIterator* walk = InterfaceOf<HCollection>(relation) ? IterateRelation(relation, false) : nullptr;
+         walk && walk->HasNext();)
         if (HObject* entry = walk->GetNext(); entry && entry->GetProperty("WID")->GetDWord() == requestID)
             found.push_back(InterfaceOf<HPersist>(entry)->GetID());
     for (uint32_t id : found)

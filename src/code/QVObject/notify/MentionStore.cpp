@@ -13,6 +13,7 @@
 #include "objects/HContainerList.h"
 #include "objects/HDWordMap.h"
 #include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HRelationList.h"
 #include "objects/HStringMap.h"
@@ -147,6 +148,21 @@ HObject* GetLibraryNotifications(uint32_t dbid)
 {
     HTarget* library = FindLibrary(dbid);
     return library ? GetLibraryRelation(library) : nullptr;
+}
+
+HIterator* IterateRelation(HObject* relation, bool fromLast)
+{
+    if (HMap* map = InterfaceOf<HMap>(relation)) {
+        relation->SetProperty("CanIterate", HValue().SetInt(1));
+        relation->SetProperty("Reverse", HValue().SetInt(1));
+        return map->Iterate();
+    }
+    HCollection* list = InterfaceOf<HCollection>(relation);
+    if (!list)
+        return nullptr;
+    // The direction stays with the loaded list, so every walk sets it.
+    relation->SetProperty("Reverse", HValue().SetInt(fromLast ? 1 : 0));
+    return list->GetIterator();
 }
 
 HTarget* TakeNotificationEntry(HContainerList* notifications)

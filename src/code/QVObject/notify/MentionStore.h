@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class HContainerList;
+class HIterator;
 class HMap;
 class HObject;
 class HTarget;
@@ -47,6 +48,11 @@ HObject* GetLibraryRelation(HTarget* library);
 // such application.
 HObject* GetNotificationMap(const char* name);
 HObject* GetLibraryNotifications(uint32_t dbid);
+
+// A walk over an application's or database's relation: a time index from
+// its newest key down, an ordered relation from its last member when
+// fromLast, else from its first. Null for no relation.
+HIterator* IterateRelation(HObject* relation, bool fromLast);
 
 // An entry appended to the end of the list: the pool's last one when the
 // pool holds any, else a new object. HServerException 502 when a pooled

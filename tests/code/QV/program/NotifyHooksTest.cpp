@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "../../QVObject/notify/MentionTestSupport.h"
 #include "../../QVObject/report/ReportTestSupport.h"
@@ -25,44 +27,62 @@
 
 namespace {
 
-class NotifyHooksTest : public MentionTest {
-protected:
-    void SetUp() override
+// The program's notification hooks with a queue that hands each queued
+// event, written to a queue file and loaded back, to every recipient's
+// handler in a request of his own, and then lets the sender act again.
+class LoopbackQueue {
+public:
+    using ActAs = std::function<void(uint32_t)>;
+    using Acting = std::function<uint32_t()>;
+
+    LoopbackQueue(std::string path, ActAs actAs, Acting acting)
+        : m_path(std::move(path)), m_actAs(std::move(actAs)), m_acting(std::move(acting))
     {
         Current() = this;
         InstallNotifyHooks();
         GetAlertQueueHooks().queueAlertEvent = &Deliver;
     }
-    void TearDown() override
+    ~LoopbackQueue()
     {
         GetAlertQueueHooks() = {};
         GetMessageFollowHooks() = {};
         Current() = nullptr;
     }
+    LoopbackQueue(const LoopbackQueue&) = delete;
+    LoopbackQueue& operator=(const LoopbackQueue&) = delete;
 
-    static NotifyHooksTest*& Current()
+    std::vector<uint32_t> delivered;
+
+private:
+    static LoopbackQueue*& Current()
     {
-        static NotifyHooksTest* current = nullptr;
+        static LoopbackQueue* current = nullptr;
         return current;
     }
-    // Each recipient handles his copy, as written to a queue file and
-    // loaded back, in a request of his own.
     static int Deliver(int kind, int, const HInternalAlertData& written, const std::vector<uint32_t>& recipients)
     {
-        NotifyHooksTest& test = *Current();
-        const uint32_t sender = test.system.loginUser ? test.system.loginUser->GetID() : 0;
-        const HInternalAlertData alert = test.Loaded(written, kind);
+        LoopbackQueue& queue = *Current();
+        const uint32_t sender = queue.m_acting();
+        const HInternalAlertData alert = LoadThroughQueueFile(written, kind, queue.m_path);
         for (uint32_t id : recipients) {
-            test.ActAs(id);
+            queue.m_actAs(id);
             HAlertHandler handler = FindAlertHandler(alert.AppName.c_str(), kind);
             EXPECT_NE(handler, nullptr);
             if (handler)
                 handler(alert);
-            test.delivered.push_back(id);
+            queue.delivered.push_back(id);
         }
-        test.ActAs(sender);
+        queue.m_actAs(sender);
         return static_cast<int>(recipients.size());
     }
+
+    std::string m_path;
+    ActAs m_actAs;
+    Acting m_acting;
+};
+
+class NotifyHooksTest : public MentionTest {
+protected:
     HTarget* NewObject(const char* name)
     {
         auto* object = dynamic_cast<HTarget*>(store.CreateObject("Object"));
@@ -77,7 +97,8 @@ protected:
         return static_cast<uint32_t>(count);
     }
 
-    std::vector<uint32_t> delivered;
+    LoopbackQueue queue{scratch / "event.msg", [this](uint32_t id) { ActAs(id); },
+                        [this] { return system.loginUser ? system.loginUser->GetID() : 0; }};
 };
 
 TEST_F(NotifyHooksTest, AFollowUpsMentionIsListedAndWithdrawnUnderOneKey)
@@ -88,7 +109,7 @@ TEST_F(NotifyHooksTest, AFollowUpsMentionIsListedAndWithdrawnUnderOneKey)
     follow->SetProperty("Data", "see\r\nthis");
     const uint32_t users[] = {owner, second};
     GetMessageFollowHooks().queueMentions("b-7-3", message, follow, users, 2);
-    EXPECT_EQ(delivered, std::vector<uint32_t>{second});
+    EXPECT_EQ(queue.delivered, std::vector<uint32_t>{second});
     EXPECT_EQ(GetVectorIds(HAlertLogic::GetMentionObject()->GetObject("InputHistory")),
               (std::vector<uint32_t>{owner, second}));
     EXPECT_EQ(Count(owner), 0U);
@@ -118,7 +139,7 @@ TEST_F(NotifyHooksTest, AnApplicationsEventKeepsItsCreatorAndIsWithdrawnByItsObj
     alert.CTime = 500;
     alert.Lines = {"da.2024.5.13", "", "", "0", "0", "0", "ts.600"};
     GetAlertQueueHooks().queueMentionAdd(alert, {second, owner});
-    EXPECT_EQ(delivered, std::vector<uint32_t>{second});
+    EXPECT_EQ(queue.delivered, std::vector<uint32_t>{second});
 
     ActAs(second);
     HTarget* entry = Entry(HAlertLogic::GetMentionNotificationID("Schedule", 12, 0));
@@ -166,39 +187,15 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        Current() = this;
-        InstallNotifyHooks();
-        GetAlertQueueHooks().queueAlertEvent = &Deliver;
         SetUserDirectory((scratch.Path() + "/").c_str());
         std::filesystem::create_directories(scratch / "tx5/module");
         std::ofstream(scratch / "tx5/module/Report");
     }
-    void TearDown() override
-    {
-        GetAlertQueueHooks() = {};
-        GetMessageFollowHooks() = {};
-        SetUserDirectory(nullptr);
-        Current() = nullptr;
-    }
+    void TearDown() override { SetUserDirectory(nullptr); }
 
-    static ReportMentionsTest*& Current()
-    {
-        static ReportMentionsTest* current = nullptr;
-        return current;
-    }
-    static int Deliver(int kind, int, const HInternalAlertData& written, const std::vector<uint32_t>& recipients)
-    {
-        ReportMentionsTest& test = *Current();
-        HObject* sender = test.system.loginUser;
-        const HInternalAlertData alert = LoadThroughQueueFile(written, kind, test.scratch / "event.msg");
-        for (uint32_t id : recipients) {
-            test.system.loginUser = test.users->GetByID(id);
-            if (HAlertHandler handler = FindAlertHandler(alert.AppName.c_str(), kind))
-                handler(alert);
-        }
-        test.system.loginUser = sender;
-        return static_cast<int>(recipients.size());
-    }
+    LoopbackQueue queue{scratch / "event.msg",
+                        [this](uint32_t id) { system.loginUser = id ? users->GetByID(id) : nullptr; },
+                        [this] { return system.loginUser ? system.loginUser->GetID() : 0; }};
 };
 
 TEST_F(ReportMentionsTest, ACommentsMentionGoesWithTheCommentOrWhenTheReportTurnsPrivate)
