@@ -22,7 +22,7 @@ TARGETS=(
   template compiled multipart maintenance resource logincookie xpath
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
-  oauthtoken oauthjson mailreceivestate mailfilter
+  oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
 )

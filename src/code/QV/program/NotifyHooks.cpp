@@ -5,15 +5,42 @@
 #include <string>
 #include <vector>
 
+#include "QV/system/AdministrationHooks.h"
+#include "QV/system/HQVDataSystemLayer.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/notify/AlertQueueFiles.h"
+#include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
 #include "objects/HPersist.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
+
+int QueueAlertEventHook(int kind, int subtype, const HInternalAlertData& alert, const std::vector<uint32_t>& recipients)
+{
+    return HAlertLogic::QueueAlertEvent(kind, subtype, alert, recipients) ? static_cast<int>(recipients.size()) : 0;
+}
+
+void CloseDatabaseStore(uint32_t databaseKey)
+{
+    if (auto* system = dynamic_cast<HQVDataSystemLayer*>(GetQVDataSystem()))
+        system->CloseDatabase(databaseKey);
+}
+
+// The queue files: written and removed by the commit, drained by the
+// recipients' requests; a deleted user's folder goes with the user.
+void BindAlertQueueHooks()
+{
+    HAlertQueueHooks& queue = GetAlertQueueHooks();
+    queue.queueAlertEvent = &QueueAlertEventHook;
+    queue.flushAlertQueue = &FlushAlertQueue;
+    GetUserDataHooks().removeAlertQueue = &HAlertLogic::RemoveUserQueueFolder;
+    GetAlertProcessingHooks().closeDatabaseStore = &CloseDatabaseStore;
+}
 
 // The acting user's list and history exist only with a login; without one
 // the hooks that touch them do nothing and find nothing.
@@ -67,5 +94,6 @@ void InstallMentionHooks()
 
 void InstallNotifyHooks()
 {
+    BindAlertQueueHooks();
     InstallMentionHooks();
 }

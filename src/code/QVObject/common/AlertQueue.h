@@ -53,10 +53,27 @@ HAlertQueueHooks& GetAlertQueueHooks();
 // number>" appended) and any other.
 void SetScheduleAlertId(HInternalAlertData& alert, int kind, uint32_t eventId, uint32_t commentNumber);
 
+// The application groups whose handlers take the queued events of the
+// logged-in user, in the order an event's application is matched against
+// them (ASCII case ignored).
+constexpr const char* kAlertGroups[] = {"Message", "Calendar", "Library", "SimpleReply", "Mention"};
+constexpr int kAlertGroupCount = 5;
+// The group of an application name, or -1.
+int FindAlertGroup(const char* application);
+// The handler slot (1 to 8) that serves a kind of event: created or added,
+// modified or followed, deleted, receivers changed, schedule fixed, schedule
+// terminated, custom database "rb", reminder; 0 for an unknown kind.
+int GetAlertHandlerSlot(int kind);
+
 // Turns one drained alert of the logged-in user's queue into a change of
 // their own data; answers 1 when the alert was taken.
 using HAlertHandler = int (*)(const HInternalAlertData& alert);
-// The handler of an application's queue kind, which the queue's draining
-// asks for; null when none is registered.
+// Called after the group's files of one processing call have been read.
+using HAlertGroupEnd = void (*)();
+// The handler of a group for the slot of the kind; an application that is
+// no group, or a kind without slot, registers nothing. The queue's draining
+// asks by the event's application and kind; null when none is registered.
 void RegisterAlertHandler(const char* application, int kind, HAlertHandler handler);
 HAlertHandler FindAlertHandler(const char* application, int kind);
+void RegisterAlertGroupEnd(const char* application, HAlertGroupEnd callback);
+HAlertGroupEnd FindAlertGroupEnd(const char* application);

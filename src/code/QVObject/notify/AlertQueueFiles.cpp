@@ -1,5 +1,6 @@
 // The queue record and the queue writer. The record is line-based, so every
-// text is written without its CR and LF characters.
+// text is written without its CR and LF characters (and without zero bytes,
+// which end a text for the readers).
 #include "QVObject/notify/AlertQueueFiles.h"
 
 #include <string_view>
@@ -19,7 +20,7 @@ std::string OneLine(const std::string& text)
     std::string line;
     line.reserve(text.size());
     for (char c : text)
-        if (c != '\r' && c != '\n')
+        if (c != '\r' && c != '\n' && c != '\0')
             line += c;
     return line;
 }

@@ -34,8 +34,8 @@ void FlushAlertQueue(bool clear);
 // of those three parts become "-".
 std::string MakeAlertFileName(const char* prefix, const HInternalAlertData& alert);
 // The queue record: the sixteen field lines, then the extra lines, each
-// ending in "\n". Line breaks are taken out of every text, so no field can
-// forge the lines after it.
+// ending in "\n". Line breaks (and zero bytes) are taken out of every text,
+// so no field can forge the lines after it.
 std::string MakeAlertRecord(const char* eventWord, const HInternalAlertData& alert);
 
 // The user's queue folder, ending in "/"; false without a user folder.

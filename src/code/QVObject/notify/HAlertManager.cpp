@@ -152,6 +152,16 @@ void HAlertManager::ReleaseClaim(const std::string& claimedPath)
                    m_claims.end());
 }
 
+void HAlertManager::ReturnClaim(const std::string& claimedPath)
+{
+    for (const ClaimedFile& claim : m_claims)
+        if (claim.claimedPath == claimedPath) {
+            GiveBack(claim.claimedPath, claim.queuePath);
+            break;
+        }
+    ReleaseClaim(claimedPath);
+}
+
 void HAlertManager::GiveBack(const std::string& claimedPath, const std::string& queuePath)
 {
     if (MoveFile(claimedPath.c_str(), queuePath.c_str(), true) || !FileExists(claimedPath.c_str()))

@@ -44,6 +44,8 @@ public:
     std::string Claim(const std::string& folder, uint32_t userId, const std::string& name);
     // The claim is no longer this process's to give back (it was moved aside).
     void ReleaseClaim(const std::string& claimedPath);
+    // Gives the claimed file back under its queue name now (nobody took it).
+    void ReturnClaim(const std::string& claimedPath);
     // Gives back the claims in folder left by processes that no longer run.
     void RecoverStaleClaims(const std::string& folder);
     // Gives back every claim of this process still pending.

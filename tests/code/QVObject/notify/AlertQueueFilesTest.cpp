@@ -130,7 +130,7 @@ TEST_F(AlertQueueFilesTest, WrittenFileIsAWindowsTextFileThatLoadsBackIntoTheSam
 TEST_F(AlertQueueFilesTest, LineBreaksInTextsCannotForgeTheFollowingLines)
 {
     HInternalAlertData alert = Alert("Mes\nsage", "1\r\n2", "3\n", "subject\r\n1700000000\nforged");
-    alert.Creator = "a\rb";
+    alert.Creator = std::string("a\rb\0", 4);  // a zero byte would end the text for a reader
     alert.Data = "line one\nline two";
     alert.URL = "u\r\nrl";
     alert.Lines = {"x\ny", "\r\n"};

@@ -82,7 +82,7 @@ TEST_F(ScheduleFollowListTest, EveryScheduleKindHasItsHandler)
     RegisterScheduleAlertHandlers();
     for (int kind = 4; kind <= 8; ++kind)
         EXPECT_NE(FindAlertHandler("Calendar", kind), nullptr) << kind;
-    EXPECT_EQ(FindAlertHandler("Calendar", 9), nullptr);
+    EXPECT_EQ(FindAlertHandler("Calendar", 12), nullptr);
 }
 
 TEST_F(ScheduleFollowListTest, EntryAlertListsTheEventWithItsValues)
