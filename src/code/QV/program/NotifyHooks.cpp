@@ -15,6 +15,7 @@
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
+#include "QVObject/schedule/PhoneMemos.h"
 #include "objects/HPersist.h"
 #include "objects/ObjectLookup.h"
 
@@ -87,6 +88,13 @@ void InstallMentionHooks()
     follows.withdrawMentions = [](const char* key, uint32_t followID, const uint32_t* ids, int32_t count) {
         HAlertLogic::QueueMentionDelete(key ? key : "", followID, std::vector<uint32_t>(ids, ids + count));
     };
+    HPhoneMemoHooks memos = GetPhoneMemoHooks();
+    memos.queueNotice = [](uint32_t recipient, uint32_t memoId, const std::string& subject, const std::string& body) {
+        HInternalAlertData event;
+        HAlertLogic::SetPhoneMemoAlertId(event, memoId, subject, body);
+        HAlertLogic::QueueMentionAdd(event, {recipient});
+    };
+    SetPhoneMemoHooks(memos);
     HAlertLogic::RegisterMentionHandlers();
 }
 

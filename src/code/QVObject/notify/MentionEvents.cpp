@@ -107,6 +107,14 @@ void SetMessageAlertId(HInternalAlertData& event, const std::string& itemId, HOb
     AppendRequestTimeLines(event);
 }
 
+void SetPhoneMemoAlertId(HInternalAlertData& event, uint32_t memoID, const std::string& subject,
+                         const std::string& text)
+{
+    StampMentionData(event, "t-" + std::to_string(memoID) + "-a", 0);
+    event.Subject = subject;
+    event.Data = AlertText(text.c_str());
+}
+
 void QueueMentionAdd(const HInternalAlertData& event, const std::vector<uint32_t>& ids)
 {
     const std::string itemId = MentionItemId(event);

@@ -37,6 +37,10 @@ void StampProducedMention(HInternalAlertData& event);
 // lines.
 void SetMessageAlertId(HInternalAlertData& event, const std::string& itemId, HObject* message, uint32_t objectId,
                        HObject* followUp);
+// A phone memo's notice: item id "t-<memo id>-a", object id 0, the subject
+// and the cleaned text.
+void SetPhoneMemoAlertId(HInternalAlertData& event, uint32_t memoID, const std::string& subject,
+                         const std::string& text);
 // Queues the event for the users in their order, leaving out the signed-in
 // user except for phone memos and workflow requests (letters t and w).
 void QueueMentionAdd(const HInternalAlertData& event, const std::vector<uint32_t>& ids);

@@ -23,6 +23,7 @@
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/report/ReportComments.h"
+#include "QVObject/schedule/PhoneMemos.h"
 #include "TXTools/UserDirectory.h"
 
 namespace {
@@ -46,6 +47,7 @@ public:
     {
         GetAlertQueueHooks() = {};
         GetMessageFollowHooks() = {};
+        SetPhoneMemoHooks({});
         Current() = nullptr;
     }
     LoopbackQueue(const LoopbackQueue&) = delete;
@@ -151,6 +153,18 @@ TEST_F(NotifyHooksTest, AnApplicationsEventKeepsItsCreatorAndIsWithdrawnByItsObj
 
     GetAlertQueueHooks().queueMentionDelete("s-12-f-2", 12, {second});
     EXPECT_EQ(Count(second), 0U);
+}
+
+TEST_F(NotifyHooksTest, APhoneMemosNoticeReachesItsRecipientEvenWhenHeWroteIt)
+{
+    GetPhoneMemoHooks().queueNotice(owner, 42, "Call from Sato", "Please\r\ncall back");
+    EXPECT_EQ(queue.delivered, std::vector<uint32_t>{owner});
+    HTarget* entry = Entry(HAlertLogic::GetMentionNotificationID("PhoneMemo", 42, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(entry->GetProperty("Key")->GetString(), "t-42-a");
+    EXPECT_STREQ(entry->GetProperty("FID")->GetString(), "0");
+    EXPECT_STREQ(entry->GetProperty("Subject")->GetString(), "Call from Sato");
+    EXPECT_STREQ(entry->GetProperty("Data")->GetString(), "Please call back");
 }
 
 TEST_F(NotifyHooksTest, HandlingARequestEmptiesItsEntriesOfTheHandler)

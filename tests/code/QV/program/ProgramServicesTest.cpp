@@ -153,7 +153,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
     {"reaction.queueAdd", "notification queue"},
     {"reaction.queueDelete", "notification queue"},
-    {"memo.queueNotice", "notification queue"},
     {"alerts.addNoticeHistory", "notice history"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},
