@@ -26,7 +26,7 @@ bool FillReportCommentAlert(HInternalAlertData& alert, uint32_t reportID, uint32
     if (!report || !comment)
         return false;
     alert.AppName = "Report";
-    alert.OID = std::to_string(reportID);
+    alert.OID = std::to_string(commentID);
     alert.itemId = ReportCommentAlertKey(reportID, comment->GetProperty("Number")->GetDWord());
     alert.Subject = PropertyText(report, "Subject");
     alert.MTime = GetGeneralSystem()->GetRequestTime();

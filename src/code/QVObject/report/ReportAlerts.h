@@ -13,9 +13,9 @@ class HObject;
 std::string ReportCommentAlertKey(uint32_t reportID, uint32_t commentNumber);
 // "r-<report id>": the key of the report's simple-reply notices.
 std::string ReportAlertKey(uint32_t reportID);
-// Fills the record for the comment of the report: its key, the report's
-// "Subject", the request time, the comment's writer and "TimeStamp", and
-// its "Contents" on one line cut to 128 characters, and the comment id as
-// its one extra line. False, the record untouched, when the report is
-// missing.
+// Fills the record for the comment of the report: its key, the comment id
+// as the object id (as the withdrawal names it), the report's "Subject",
+// the request time, the comment's writer and "TimeStamp", and its
+// "Contents" on one line cut to 128 characters, and the comment id as its
+// one extra line. False, the record untouched, when the report is missing.
 bool FillReportCommentAlert(HInternalAlertData& alert, uint32_t reportID, uint32_t commentID, HObject* comment);

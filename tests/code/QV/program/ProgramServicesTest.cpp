@@ -147,17 +147,8 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 // The hooks left unbound, with the part of the system that will answer them.
 const std::map<std::string, std::string> kWaiting = {
     {"message.queueMessageEvent", "notification queue"},
-    {"follow.queueMentions", "notification queue"},
-    {"follow.withdrawMentions", "notification queue"},
     {"follow.findAlertEntry", "notification lists"},
     {"follow.reindexElement", "what's-new list of messages"},
-    {"memo.queueNotice", "notification queue"},
-    {"alerts.queueMentionAdd", "notification queue"},
-    {"alerts.queueMentionDelete", "notification queue"},
-    {"alerts.updateMentionHistory", "notification queue"},
-    {"alerts.getNotificationMap", "notification lists"},
-    {"alerts.removeItemNotifications", "notification lists"},
-    {"alerts.removeWorkFlowNotifications", "notification lists"},
     {"alerts.addNoticeHistory", "notice history"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},

@@ -266,6 +266,8 @@ TEST_F(ReportCommentsTest, MentionsAreRecordedAndQueuedUnderTheCommentsKey)
     const QueuedAlert& entry = g_queue.listEntries[0];
     EXPECT_EQ(entry.recipients, (std::vector<uint32_t>{third->GetID(), writer->GetID()}));
     EXPECT_EQ(entry.alert.itemId, "r-" + std::to_string(on->GetID()) + "-1");
+    // The comment, as the withdrawal below names it.
+    EXPECT_EQ(entry.alert.OID, std::to_string(id));
     EXPECT_EQ(entry.alert.Subject, "Visit to Osaka");
     EXPECT_EQ(entry.alert.CreateorID, second->GetID());
     EXPECT_EQ(entry.alert.Creator, "Second");
