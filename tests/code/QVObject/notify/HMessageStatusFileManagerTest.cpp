@@ -57,7 +57,7 @@ class MessageStatusTest : public MessageStoreTest {
 protected:
     MessageStatusTest()
     {
-        system->fileDirectory = scratch / "files";
+        system->fileDirectory = scratch / "tx5/file";
         LogIn("Alice");
         alice = UserID("Alice");
         bob = UserID("Bob");
@@ -96,12 +96,12 @@ protected:
     static HRecord* ReadTimes(HObject* message) { return InterfaceOf<HRecord>(message->GetObject("ReadTimes")); }
     std::string Folder(HObject* message) const
     {
-        return scratch / ("files/Message/" + std::to_string(message->GetID()));
+        return scratch / ("tx5/file/Message/" + std::to_string(message->GetID()));
     }
     void Touch(HObject* message, const std::string& name) const
     {
         std::filesystem::create_directories(Folder(message));
-        scratch.Write("files/Message/" + std::to_string(message->GetID()) + "/" + name, "");
+        scratch.Write("tx5/file/Message/" + std::to_string(message->GetID()) + "/" + name, "");
     }
     std::set<std::string> Names(HObject* message) const
     {
