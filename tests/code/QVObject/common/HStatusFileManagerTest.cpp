@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "CLibraryLocalTime.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HException.h"
 
@@ -224,15 +225,7 @@ TEST(StatusFileTimeNames, ReadFourteenDigitsAsALocalDateAndTime)
         EXPECT_EQ(dateTime.time.hour, c.hour);
         EXPECT_EQ(dateTime.time.minute, c.minute);
         EXPECT_EQ(dateTime.time.second, c.second);
-        std::tm local{};
-        local.tm_year = c.year - 1900;
-        local.tm_mon = c.month - 1;
-        local.tm_mday = c.day;
-        local.tm_hour = c.hour;
-        local.tm_min = c.minute;
-        local.tm_sec = c.second;
-        local.tm_isdst = -1;
-        EXPECT_EQ(stamp, static_cast<int32_t>(mktime(&local))) << c.text;
+        EXPECT_EQ(stamp, CLibraryLocalStamp(c.year, c.month, c.day, c.hour, c.minute, c.second)) << c.text;
     }
 }
 

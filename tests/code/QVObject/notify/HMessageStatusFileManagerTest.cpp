@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CLibraryLocalTime.h"
 #include "ChildProcesses.h"
 #include "TXTools/HException.h"
 #include "ThrownCode.h"
@@ -31,20 +32,6 @@
 #include "objects/ObjectLookup.h"
 
 namespace {
-
-// 2023-02-26 12:34:56 in the process's zone, by the C library.
-int32_t LocalStamp(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm local{};
-    local.tm_year = year - 1900;
-    local.tm_mon = month - 1;
-    local.tm_mday = day;
-    local.tm_hour = hour;
-    local.tm_min = minute;
-    local.tm_sec = second;
-    local.tm_isdst = -1;
-    return static_cast<int32_t>(mktime(&local));
-}
 
 HValue User(uint32_t id)
 {
@@ -182,9 +169,9 @@ TEST_F(MessageStatusTest, TheNameRuleReadsAUserIdAndALocalTime)
         EXPECT_EQ(name.userID, c.user) << c.name;
         EXPECT_EQ(name.hasTime, c.hasTime) << c.name;
         if (c.hasTime)
-            EXPECT_EQ(name.time, LocalStamp(2023, 2, 26, 12, 34, 56)) << c.name;
+            EXPECT_EQ(name.time, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)) << c.name;
     }
-    EXPECT_EQ(HMessageStatusFileManager::MakeTimeName(12, LocalStamp(2023, 2, 26, 12, 34, 56)), "12.20230226123456");
+    EXPECT_EQ(HMessageStatusFileManager::MakeTimeName(12, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)), "12.20230226123456");
 }
 
 TEST_F(MessageStatusTest, AReaderIsFoundInReadTimesOrByAFile)
@@ -202,7 +189,7 @@ TEST_F(MessageStatusTest, AReaderIsFoundInReadTimesOrByAFile)
         bool read;
         int32_t time;  // -1: about now
     } cases[] = {
-        {alice, true, 1000}, {bob, true, -1}, {carol, true, LocalStamp(2023, 2, 26, 12, 34, 56)},
+        {alice, true, 1000}, {bob, true, -1}, {carol, true, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)},
         {40, false, 0},      {41, false, 0},  {42, false, 0},
     };
     for (const auto& c : cases) {
@@ -225,7 +212,7 @@ TEST_F(MessageStatusTest, AConfirmationIsAFileAtTheFlushAndIsNotMadeTwice)
 {
     HObject* message = Confirmed({bob});
     const HMessageStatusKey key = HMessageStatusKey::Of(message);
-    const int32_t at = LocalStamp(2023, 2, 26, 12, 34, 56);
+    const int32_t at = CLibraryLocalStamp(2023, 2, 26, 12, 34, 56);
     files.MarkReadByFile(key, bob, at);
     EXPECT_TRUE(files.HasPending());
     EXPECT_FALSE(files.IsRead(nullptr, key, bob));  // nothing before the flush
@@ -252,7 +239,7 @@ TEST_F(MessageStatusTest, AMergeFoldsTheReadersFilesAndLeavesTheOthers)
     Touch(message, "-5.20230226123456");
     Touch(message, "junk");
     ASSERT_TRUE(files.MergeStatusFiles(message));
-    EXPECT_EQ(ReadTimes(message)->GetValue(bob)->GetTimeStamp(), LocalStamp(2023, 2, 26, 12, 34, 56));
+    EXPECT_EQ(ReadTimes(message)->GetValue(bob)->GetTimeStamp(), CLibraryLocalStamp(2023, 2, 26, 12, 34, 56));
     EXPECT_NEAR(ReadTimes(message)->GetValue(carol)->GetTimeStamp(), time(nullptr), 5);
     EXPECT_EQ(ReadTimes(message)->GetValueCount(), 2);
     EXPECT_EQ(message->GetProperty("ReaderCount")->GetInt(), 2);
@@ -308,7 +295,7 @@ TEST_F(MessageStatusTest, TheReaderListPutsTheWriterFirstAndSortsNewestFirst)
     ReadTimes(message)->SetValue(alice, HValue().SetTimeStamp(50));
     ReadTimes(message)->SetValue(bob, HValue().SetTimeStamp(100));
     Touch(message, "41.20230226123456");
-    const int32_t late = LocalStamp(2023, 2, 26, 12, 34, 56);
+    const int32_t late = CLibraryLocalStamp(2023, 2, 26, 12, 34, 56);
 
     EXPECT_EQ(files.CountReaders(message), 3);  // the writer counts here
     ASSERT_TRUE(files.LoadReaders(message));
@@ -365,7 +352,7 @@ TEST_F(MessageStatusTest, TheBoundServicesKeepTheFilesAndTheMessageInStep)
 {
     BindMessageStatusServices();
     HObject* message = Confirmed({bob, carol});
-    const int32_t at = LocalStamp(2023, 2, 26, 12, 34, 56);
+    const int32_t at = CLibraryLocalStamp(2023, 2, 26, 12, 34, 56);
     GetMessageFollowHooks().recordConfirmation(message, bob, at);
     GetMessageHooks().flushMessageStatus();
     EXPECT_EQ(Names(message), std::set<std::string>{std::to_string(bob) + ".20230226123456"});
@@ -414,7 +401,7 @@ TEST_F(MessageStatusTest, SixteenProcessesMarkingReadAndUnreadAtOnceLoseNoMark)
     std::vector<HObject*> messages;
     for (int m = 0; m < 3; ++m)
         messages.push_back(Confirmed(receivers));
-    const int32_t base = LocalStamp(2023, 2, 26, 12, 0, 0);
+    const int32_t base = CLibraryLocalStamp(2023, 2, 26, 12, 0, 0);
 
     ASSERT_TRUE(RunChildProcessesTogether(kProcesses, [&](int index) {
         const uint32_t user = kFirstUser + static_cast<uint32_t>(index);
