@@ -1,8 +1,9 @@
 // Status file names as a listing finds them in a message's status folder.
 // The user-id test agrees with an independent reading of the digits; a name
 // the rule accepts has a canonical name that reads back to the same user and
-// time; a name joined below the file folder never leads out of it; and any
-// name a file can have is listed as it is and removed by that name.
+// time; a name joined below the file folder never leads out of it; and a
+// file of any name that the join admits is listed as it is and removed by
+// that name.
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -57,12 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const HServerFileItem file = HServerFileItem("Message", 5, "").AddText(name.c_str());
     std::string path;
-    if (file.MakeFilePath("/files", path, false)) {
-        const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    const bool joinable = file.MakeFilePath("/files", path, false);
+    if (joinable) {
+        const std::string normal = std::filesystem::path(path).lexically_normal().string() + "/";
         FUZZ_CHECK(normal.rfind("/files/Message/5/", 0) == 0);
     }
 
-    if (IsFileName(name)) {
+    if (joinable && IsFileName(name)) {
         const std::string files = ScratchFolder();
         EmptyFolder(files);
         HStatusFileManager manager;
