@@ -23,6 +23,7 @@
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
+#include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/message/MessageReadState.h"
 #include "QVObject/notify/MessageReadStatus.h"
 #include "objects/HCollection.h"
@@ -383,6 +384,34 @@ TEST_F(MessageStatusTest, TheBoundServicesKeepTheFilesAndTheMessageInStep)
     GetMessageHooks().resetMessageStatus(message);
     GetMessageHooks().flushMessageStatus();
     EXPECT_FALSE(std::filesystem::exists(Folder(message)));
+}
+
+// The migration over every status folder folds the files of both stores
+// into their messages and drops the folders once they are flushed.
+TEST_F(MessageStatusTest, TheMigrationFoldsEveryStatusFolderIntoItsMessage)
+{
+    BindMessageStatusServices();
+    HObject* ordinary = Confirmed({bob, carol});
+    Touch(ordinary, std::to_string(bob) + ".20230226123456");
+    int32_t dbid = 0;
+    const uint32_t id = Send({"Bob"}, dbid);
+    HObject* distributed = GetDistributedMessage(dbid, id);
+    GetChildObject(distributed, "ReadTimes", IFACE_RECORD, "Record");
+    const std::string confirmed =
+        scratch / ("tx5/file/Message/Confirmed/" + std::to_string(dbid) + "/" + std::to_string(id));
+    std::filesystem::create_directories(confirmed);
+    scratch.Write("tx5/file/Message/Confirmed/" + std::to_string(dbid) + "/" + std::to_string(id) + "/" +
+                      std::to_string(bob),
+                  "");
+
+    EXPECT_EQ(CleanMessageStatusFolders(300), 2);
+    EXPECT_TRUE(std::filesystem::exists(confirmed));  // until the flush
+    GetMessageHooks().flushMessageStatus();
+    EXPECT_FALSE(std::filesystem::exists(confirmed));
+    EXPECT_FALSE(std::filesystem::exists(Folder(ordinary)));
+    EXPECT_EQ(ReadTimes(ordinary)->GetValue(bob)->GetTimeStamp(), CLibraryLocalStamp(2023, 2, 26, 12, 34, 56));
+    EXPECT_FALSE(ReadTimes(GetDistributedMessage(dbid, id))->GetValue(bob)->IsEmpty());
+    EXPECT_EQ(GetDistributedMessage(dbid, id)->GetProperty("ReaderCount")->GetInt(), 1);
 }
 
 // Sixteen request processes at once, each a receiver of the same messages,
