@@ -290,7 +290,7 @@ void HMessageStatusFileManager::GetReadTime(HValue& result, HRecord* readTimes, 
 int32_t HMessageStatusFileManager::CountReaders(HObject* message)
 {
     const HMessageStatusKey key = HMessageStatusKey::Of(message);
-    if (m_readersLoaded && m_loadedMessage == message && m_loadedKey == key)
+    if (IsLoadedFor(message, key))
         return m_readCount;
     HVector* receivers = ReceiversOf(message);
     HRecord* readTimes = ReadTimesOf(message);
@@ -303,6 +303,11 @@ int32_t HMessageStatusFileManager::CountReaders(HObject* message)
     if (!HoldsUser(receivers, writer) && IsRead(readTimes, key, writer))
         ++count;
     return count;
+}
+
+bool HMessageStatusFileManager::IsLoadedFor(HObject* message, const HMessageStatusKey& key) const
+{
+    return m_readersLoaded && m_loadedMessage == message && m_loadedKey == key;
 }
 
 void HMessageStatusFileManager::UnloadReaders()
@@ -321,7 +326,7 @@ void HMessageStatusFileManager::UnloadReaders()
 bool HMessageStatusFileManager::LoadReaders(HObject* message)
 {
     const HMessageStatusKey key = HMessageStatusKey::Of(message);
-    if (m_readersLoaded && m_loadedMessage == message && m_loadedKey == key)
+    if (IsLoadedFor(message, key))
         return true;
     UnloadReaders();
     HRecord* readTimes = ReadTimesOf(message);

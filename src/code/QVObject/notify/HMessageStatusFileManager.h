@@ -123,6 +123,8 @@ public:
 
 private:
     std::string FolderPath(const HMessageStatusKey& key) const;
+    // The list is that of this message (the object and where its files lie).
+    bool IsLoadedFor(HObject* message, const HMessageStatusKey& key) const;
     bool LoadStatusFolder(const HMessageStatusKey& key);
     int32_t AddReadTime(HObject* message, HRecord* readTimes, const HValue& userID, const HValue& time);
     void Prepare();
