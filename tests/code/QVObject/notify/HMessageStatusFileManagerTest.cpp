@@ -255,6 +255,23 @@ TEST_F(MessageStatusTest, AMergeFoldsTheReadersFilesAndLeavesTheOthers)
     EXPECT_EQ(message->GetProperty("ReaderCount")->GetInt(), 2);
 }
 
+// One manager merges message after message: each merge reads its own folder.
+TEST_F(MessageStatusTest, EachMergeReadsTheFolderOfItsMessage)
+{
+    HObject* first = Confirmed({bob, carol});
+    HObject* second = Confirmed({bob, carol});
+    Touch(first, std::to_string(bob));
+    Touch(second, std::to_string(carol));
+    ASSERT_TRUE(files.MergeStatusFiles(first));
+    ASSERT_TRUE(files.MergeStatusFiles(second));
+    EXPECT_TRUE(ReadTimes(second)->GetValue(bob)->IsEmpty());
+    EXPECT_FALSE(ReadTimes(second)->GetValue(carol)->IsEmpty());
+    EXPECT_EQ(second->GetProperty("ReaderCount")->GetInt(), 1);
+    files.Flush();
+    EXPECT_TRUE(Names(first).empty());
+    EXPECT_TRUE(Names(second).empty());
+}
+
 TEST_F(MessageStatusTest, AMergeOfAnEmptyFolderRemovesIt)
 {
     HObject* message = Confirmed({bob});
