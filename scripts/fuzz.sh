@@ -25,6 +25,7 @@ TARGETS=(
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
+  statusfilenames
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -89,7 +89,12 @@ int MakeFilePath(HBasicString<>& path, const char* folder, uint32_t id, std::str
 
 bool MakeFilePathFromParts(HBasicString<>& out, const HStringArray& parts)
 {
-    out = GetGeneralSystem()->GetFileDirectory();
+    return MakeFilePathFromParts(out, GetGeneralSystem()->GetFileDirectory(), parts);
+}
+
+bool MakeFilePathFromParts(HBasicString<>& out, const char* folder, const HStringArray& parts)
+{
+    out = folder;
     HBasicString<> relative;
     for (int32_t i = 0; i < parts.GetSize(); ++i) {
         const HBasicString<>& part = parts.GetAt(i);

@@ -34,6 +34,8 @@ bool AppendFilePathId(HBasicString<>& path, uint32_t id);
 // part and for parts that would lead out of the file folder (a ".."
 // component, a leading separator).
 bool MakeFilePathFromParts(HBasicString<>& out, const HStringArray& parts);
+// The same below the given folder in place of the file folder.
+bool MakeFilePathFromParts(HBasicString<>& out, const char* folder, const HStringArray& parts);
 // The size in bytes of the regular file that MakeFilePathFromParts names;
 // -1 when the parts are refused or name no file or a folder.
 int64_t GetFileSizeByParts(const HStringArray& parts);

@@ -16,6 +16,7 @@
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
+#include "QVObject/notify/MessageReadStatus.h"
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/PhoneMemos.h"
@@ -155,4 +156,5 @@ void InstallNotifyHooks()
     BindAlertStoreHooks();
     BindSimpleReplyHooks();
     BindMentionHooks();
+    BindMessageStatusServices();
 }

@@ -2,6 +2,8 @@
 #include "QV/system/HQVDataSystemLayer.h"
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "TXTools/PathChecks.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/DatabasePath.h"
+#include "objects/ErrorLog.h"
 #include "objects/HArgs.h"
 #include "objects/HCollection.h"
 #include "objects/HDistDatabaseManager.h"
@@ -357,11 +360,27 @@ void HQVDataSystemLayer::Commit()
         flush(true);
     HSystem::Commit();
     m_committed = true;
-    FlushMessageStatusFiles();
-    HTimeCardStatusFileManager::GetInstance().Flush();
-    HWhereStatusFileManager::GetInstance().Flush();
+    FlushStatusFiles();
     RunRemovalsAfterCommit();
     RunAfterCommitTasks();
+}
+
+void HQVDataSystemLayer::FlushStatusFiles()
+{
+    const std::function<void()> flushes[] = {
+        &FlushMessageStatusFiles,
+        [] { HTimeCardStatusFileManager::GetInstance().Flush(); },
+        [] { HWhereStatusFileManager::GetInstance().Flush(); },
+    };
+    for (const std::function<void()>& flush : flushes) {
+        try {
+            flush();
+        } catch (const HException& exception) {
+            char text[512];
+            exception.GetMessage(text, sizeof text);
+            WriteErrorLog((std::string("Status files not written: ") + text).c_str());
+        }
+    }
 }
 
 void HQVDataSystemLayer::RemoveStoreFileAfterCommit(const char* path, bool withMirror)

@@ -194,6 +194,10 @@ private:
     void DiscardUncommittedChanges();
 
     void RunRemovalsAfterCommit();
+    // The message read status, then the time card, then presence. The stores
+    // are committed by then, so a status file that cannot be written is
+    // logged and the request still succeeds.
+    void FlushStatusFiles();
     // The draft root, or null; made when create.
     HObject* GetDraftRoot(bool admin, bool create);
 

@@ -2,6 +2,7 @@
 #include "QVObject/message/HMessage.h"
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageReadState.h"
 #include "QVObject/message/MessageTerm.h"
 #include "TXTools/HException.h"
@@ -99,9 +100,12 @@ int32_t HMessage::UserCount()
     return m_userCount;
 }
 
-// Receivers, and the creator when not one, with a recorded read time.
+// Receivers, and the creator when not one, with a recorded read time (in
+// "ReadTimes" alone while the status files are not bound).
 int32_t HMessage::ReaderCount()
 {
+    if (auto count = GetMessageHooks().countReaders)
+        return count(this);
     auto* receivers = InterfaceOf<HVector>(HTarget::GetObject("UIDs"));
     auto* readTimes = InterfaceOf<HRecord>(HTarget::GetObject("ReadTimes"));
     if (!receivers || !readTimes)

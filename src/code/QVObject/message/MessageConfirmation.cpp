@@ -29,7 +29,7 @@ bool IsOwnCurrentElement(HTarget* element, int storeKind, int32_t dbid, uint32_t
 void RecordConfirmation(HObject* message, uint32_t userID)
 {
     const int32_t now = GetGeneralSystem()->GetRequestTime();
-    auto record = GetMessageFollowHooks().recordReading;
+    auto record = GetMessageFollowHooks().recordConfirmation;
     if (record && HasReadTimes(message))
         record(message, userID, now);
     message->SetProperty("Version", HValue().SetTimeStamp(now));

@@ -62,6 +62,9 @@ struct MessageFollowHooks {
     // confirmation (kept when one is recorded), and the message's status
     // brought up to date after a change.
     void (*recordReading)(HObject* message, uint32_t userID, int32_t time) = nullptr;
+    // A receiver's confirmation at the request time, kept only as a status
+    // file until the message is written anyway (kept when one is recorded).
+    void (*recordConfirmation)(HObject* message, uint32_t userID, int32_t time) = nullptr;
     void (*updateMessageStatus)(HObject* message) = nullptr;
     // Clears the "Unconfirmed" mark of the user's element and of the user's
     // other elements of the same message (filed under the same time).

@@ -49,6 +49,9 @@ struct MessageHooks {
     // The process's read-status object for the pages loaded with the message,
     // or, with snapshot set, its second one loaded with a leaver's snapshot.
     HObject* (*loadReadStatus)(HObject* message, bool snapshot) = nullptr;
+    // The receivers, and the creator when not one, whose reading the
+    // message's "ReadTimes" or its status files record.
+    int32_t (*countReaders)(HObject* message) = nullptr;
     // The "FileName" of a cabinet file; empty when it is unknown.
     std::string (*getCabinetFileName)(uint32_t fileID) = nullptr;
     // --- The files attached to a follow of the ordinary stores.

@@ -93,12 +93,15 @@ private:
         return store && store->Contains(id);
     }
 
+    // The folded status files go once the read times that hold them are
+    // committed.
     static void CommitAndCloseStores()
     {
         CommitMessageStore(true);
         CloseMessageStore(true);
         CommitOpenMessageDatabases();
         CommitMessageDatabases(0);
+        FlushMessageStatusFiles();
     }
 
     int32_t m_deadline;

@@ -111,7 +111,7 @@ bool HTimeCardStatusFileManager::ParseStampFileName(const std::string& name, HDa
     if (name.size() < 3)
         return false;
     const std::string stamp = name.substr(0, name.size() - 3) + "00";
-    return ParseStatusFileName(stamp.c_str(), dateTime);
+    return ParseTimeName(stamp.c_str(), dateTime);
 }
 
 const char* HTimeCardStatusFileManager::GetTimeCardStatus(uint32_t userId, const HDate& date, const HTime& time,

@@ -31,7 +31,7 @@ public:
     // of the stamp that decides it (none for "Pre").
     const char* GetTimeCardStatus(uint32_t userId, const HDate& date, const HTime& time, int dateHour,
                                   HDateTime& stampTime);
-    void RemoveTimeCardFolder(uint32_t userId) { AddRemoveFolder(kFolderWord, userId); }
+    void RemoveTimeCardFolder(uint32_t userId) { AddRemoveFolder(kFolderWord, HValue(), userId, 0); }
 
     // Queues the removal of the files of code (all files when null) named
     // before the card-day bound of boundDate.

@@ -28,7 +28,7 @@ const char* HWhereStatusFileManager::GetWhereStatus(uint32_t userId, HDateTime& 
     HStatusStamps stamps;
     for (const std::string& name : ListStatusFiles(kFolderWord, userId, "*")) {
         HDateTime named;
-        if (name.size() >= 3 && ParseStatusFileName(name.substr(0, name.size() - 3).c_str(), named))
+        if (name.size() >= 3 && ParseTimeName(name.substr(0, name.size() - 3).c_str(), named))
             stamps.Note(name, named);
     }
     return stamps.GetState(statusTime, "");

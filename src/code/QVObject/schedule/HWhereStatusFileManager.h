@@ -23,5 +23,5 @@ public:
     void ClearWhereFiles(uint32_t userId) { AddRemoveFile(kFolderWord, userId, kAllFiles); }
     // "Quit", "Out", "Come", or "" without a readable file, with its time.
     const char* GetWhereStatus(uint32_t userId, HDateTime& statusTime);
-    void RemoveWhereFolder(uint32_t userId) { AddRemoveFolder(kFolderWord, userId); }
+    void RemoveWhereFolder(uint32_t userId) { AddRemoveFolder(kFolderWord, HValue(), userId, 0); }
 };

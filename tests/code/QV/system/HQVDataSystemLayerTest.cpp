@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DataSystemFixture.h"
@@ -13,6 +15,9 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/db/PendingDatabaseRemovals.h"
 #include "QVObject/message/MessageHooks.h"
+#include "QVObject/schedule/HTimeCardStatusFileManager.h"
+#include "QVObject/schedule/HWhereStatusFileManager.h"
+#include "TXTools/HException.h"
 #include "objects/HArgs.h"
 #include "objects/HFileActions.h"
 #include "objects/ObjectLookup.h"
@@ -198,6 +203,30 @@ TEST_F(DataSystemLayer, NotificationAndStatusFilesFollowTheCommit)
     std::filesystem::remove(g_target);
     EXPECT_EQ(RunRequest(HServer::kPost, {}, request("1", false)), 0);
     EXPECT_EQ(Notes(), "alerts before the file actions\nmessage status after the file actions\n");
+}
+
+// The stores are committed before the status files: the message read
+// status goes first, one manager whose file cannot be written is logged, the
+// others still write theirs, and the request succeeds.
+TEST_F(DataSystemLayer, AStatusFileThatCannotBeWrittenFailsNeitherTheRequestNorTheOthers)
+{
+    g_notes = scratch / "notes";
+    g_target = scratch / "tx5/file/TimeCard/7/202303090900.01";
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, [](TestRootSystem&) {
+                  GetMessageHooks().flushMessageStatus = [] {
+                      NoteHook("message status");
+                      HTHROW(HFileException, HFileException::accessDenied);
+                  };
+                  HTimeCardStatusFileManager::GetInstance().AddCreateFile("TimeCard", 7, "202303090900.01");
+                  HWhereStatusFileManager::GetInstance().AddCreateFile("Where", 7, "20230309090000.01");
+              }),
+              0);
+    EXPECT_EQ(Notes(), "message status before the file actions\n");  // the time card's file not yet made
+    EXPECT_TRUE(std::filesystem::exists(g_target));
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/Where/7/20230309090000.01"));
+    std::ifstream log(scratch / "errorlog.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Status files not written"), std::string::npos) << text;
 }
 
 // A copy and an upload queued through the object model's view of the queue

@@ -79,6 +79,7 @@ protected:
             calls.push_back("confirm " + std::to_string(message->GetID()) + " by " + std::to_string(user) + " at " +
                             std::to_string(time));
         };
+        GetMessageFollowHooks().recordConfirmation = GetMessageFollowHooks().recordReading;
         hooks.getStatusReadTime = [](int, int32_t, uint32_t, uint32_t user, HValue& time) {
             if (!g_readers.count(user))
                 return false;

@@ -116,7 +116,7 @@ TEST(StatusFileName, ParsesOnlyDigitsOfAValidDateTime)
     };
     for (const auto& c : cases) {
         HDateTime dateTime;
-        EXPECT_EQ(ParseStatusFileName(c.name, dateTime), c.parses) << c.name;
+        EXPECT_EQ(HStatusFileManager::ParseTimeName(c.name, dateTime), c.parses) << c.name;
     }
 }
 
@@ -227,7 +227,7 @@ TEST_F(StatusFiles, FlushRemovesBeforeItCreatesAndEmptiesItsQueues)
     Touch("TimeCard", "a.01");
     timeCard.AddCreateFile("TimeCard", kUser, "a.01");
     timeCard.AddRemoveFile("TimeCard", kUser, "a.01");
-    timeCard.AddRemoveFolder("TimeCard", 8);
+    timeCard.AddRemoveFolder("TimeCard", HValue(), 8, 0);
     timeCard.AddCreateFile("TimeCard", 8, "b.01");
     timeCard.Flush();
     EXPECT_EQ(Folder("TimeCard"), std::set<std::string>{"a.01"});
