@@ -25,6 +25,7 @@ TARGETS=(
   oauthtoken oauthjson mailreceivestate mailfilter
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
+  biztoken
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
