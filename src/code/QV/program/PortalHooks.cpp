@@ -35,6 +35,7 @@ void InstallPortalHooks()
 {
     HBizServices& services = GetBizServices();
     services.httpService = [] { return &HSystem::GetInstance().GetHttpService(); };
+    services.getNoCache = [](const char* url) -> HHttpResponse& { return HSystem::GetInstance().HttpGetNoCache(url); };
     services.recordHttpError = [](const HHttpResponse& response) { HSystem::GetInstance().SetHttpError(response); };
     services.serviceBaseURL = [] { return Text(Server().GetNetServiceApiBaseURL()); };
     services.designBaseURL = [] { return Text(Server().GetSettings().designThemeBaseURL); };

@@ -14,6 +14,9 @@ class HObject;
 struct HBizServices {
     // The system's HTTP service; null when there is none.
     std::function<HHttpService*()> httpService;
+    // The system's GET that no cache may answer (HTTP/1.0 with the three
+    // no-cache lines); HServerException 101 when no request can be made.
+    std::function<HHttpResponse&(const char* url)> getNoCache;
     // The failed response becomes the page's HTTP error.
     std::function<void(const HHttpResponse&)> recordHttpError;
     // The network-service API's base address and the design service's,
