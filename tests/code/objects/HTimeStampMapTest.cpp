@@ -100,6 +100,31 @@ TEST_F(HTimeStampMapTest, TheUniqueFormRefusesAPresentStamp)
     EXPECT_EQ(map->RemoveKey(IntKey(500)), 0);
 }
 
+// A map that is not stored, or an object of another store, is refused; the
+// map comes back by its class name with its one entry per stamp.
+TEST_F(HTimeStampMapTest, TheUniqueFormTakesOnlyObjectsOfItsOwnStoredMap)
+{
+    MemoryStore other;
+    ASSERT_TRUE(other.Create("memory", 3, nullptr));
+    HUniqueTimeStampMap* map = NewMap<HUniqueTimeStampMap>();
+    HObject* foreign = other.CreateObject("Object");
+    EXPECT_EQ(map->Add(StampKey(5), foreign), 0);
+    EXPECT_EQ(foreign->GetID(), 0u);
+    EXPECT_EQ(New<HUniqueTimeStampMap>()->Add(StampKey(5), New()), 0) << "a map without id";
+    const uint32_t first = AddNew(map, StampKey(5));
+    ASSERT_NE(first, 0u);
+    Reload();
+    map = LoadMap<HUniqueTimeStampMap>();
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(map->ClassName(), "UniqueTimeStampMap");
+    EXPECT_EQ(map->Lookup(StampKey(5))->GetID(), first);
+    EXPECT_EQ(AddNew(map, StampKey(5)), 0u);
+    EXPECT_EQ(map->GetEntryCount(), 1);
+    EXPECT_EQ(map->RemoveKey(StampKey(5)), 1);
+    EXPECT_EQ(map->RemoveKey(StampKey(5)), 0);
+    EXPECT_EQ(map->Lookup(StampKey(5)), nullptr);
+}
+
 TEST_F(HTimeStampMapTest, TheRelationFormLinksItsMembers)
 {
     HTarget* owner = NewChild(Root(), "Owner");

@@ -20,6 +20,7 @@
 #include "QVObject/report/ReportClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "QVObject/schedule/TimeCardClasses.h"
+#include "QVObject/todo/ToDoClasses.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "TXTools/Directories.h"
 #include "TXTools/Environment.h"
@@ -72,6 +73,7 @@ int RunProgram(int argc, char** argv)
     RegisterAddressClasses();
     RegisterWorkFlowClasses();
     RegisterReportClasses();
+    RegisterToDoClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

@@ -19,49 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "../common/PersonalStoreTest.h"
 #include "../common/StoreSnapshot.h"
-#include "../common/StoredUsers.h"
 #include "QVObject/common/LinkValues.h"
 #include "QVObject/link/LinkStore.h"
-#include "RecordedFileActions.h"
-#include "ScratchDirectory.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HProperties.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HSystemServices.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
-
-class LinkTestSystem : public HGeneralSystem {
-public:
-    explicit LinkTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~LinkTestSystem() override { SetSystem(nullptr); }
-
-    int IsLoggedIn() override { return loginUser != nullptr; }
-    HObject* GetLoginUser() override { return loginUser; }
-    bool IsAdmin() override { return admin; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return actions; }
-    // "Personal" is the signed-in user's own; other names the root's.
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "Personal") == 0)
-            return LoginUserPersonal(m_store, loginUser);
-        return m_store.GetRoot()->GetObject(name);
-    }
-
-    HObject* loginUser = nullptr;
-    bool admin = false;
-    RecordedFileActions actions;
-
-private:
-    HDatabase& m_store;
-};
 
 // A request's argument list, held so that a test can pass it around.
 struct Form {
@@ -124,59 +92,12 @@ std::set<uint32_t> Members(HObject* collection)
     return ids;
 }
 
-class LinkLogicTest : public ::testing::Test {
+class LinkLogicTest : public PersonalStoreTest {
 protected:
-    LinkLogicTest()
-    {
-        EXPECT_TRUE(store.Create(Path().c_str(), 3, nullptr)) << store.GetErrorText();
-        AddRootChild(store, "Personal");
-        users = AddRootChild<HContainerList>(store, "Users", "List");
-        owner = AddStoredUser(store, users, "owner")->GetID();
-        second = AddStoredUser(store, users, "second")->GetID();
-        administrator = AddStoredUser(store, users, "admin")->GetID();
-        Commit();
-        ActAs(owner);
-    }
-    ~LinkLogicTest() override { store.Close(nullptr); }
-
-    void ActAs(uint32_t id)
-    {
-        m_acting = id;
-        system.loginUser = id ? users->GetByID(id) : nullptr;
-        system.admin = id != 0 && id == administrator;
-    }
-    void Commit()
-    {
-        ASSERT_TRUE(store.CommitAndReload(1)) << store.GetErrorText();
-        users = dynamic_cast<HContainerList*>(store.GetRoot()->GetObject("Users"));
-        ActAs(m_acting);
-    }
-    void Rollback()
-    {
-        // What the refused call left pending is dropped, as a request that
-        // ends without commit drops it.
-        store.Reset();
-        ASSERT_TRUE(store.Close(nullptr));
-        ASSERT_TRUE(store.Open(Path().c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
-        users = dynamic_cast<HContainerList*>(store.GetRoot()->GetObject("Users"));
-        ActAs(m_acting);
-    }
-    std::string Path() const { return scratch / "quaden.odbx"; }
     static HObject* Relation(HObject* object, const char* name, int32_t type)
     {
         return InterfaceOf<HTarget>(object)->GetRelation(name, type, nullptr);
     }
-
-    ScratchDirectory scratch;
-    HSQLiteDatabase store;
-    LinkTestSystem system{store};
-    HContainerList* users = nullptr;
-    uint32_t owner = 0;
-    uint32_t second = 0;
-    uint32_t administrator = 0;
-
-private:
-    uint32_t m_acting = 0;
 };
 
 TEST_F(LinkLogicTest, ApplicationLinksShareOneEntryPerIdInAnyLetterCase)
