@@ -14,14 +14,26 @@
 #include "ScratchDirectory.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralServer.h"
+#include "objects/BTreeApplicationClasses.h"
 #include "objects/HGeneralSystem.h"
+#include "objects/HQVDataSystem.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HSystemServices.h"
 
-class PortalTestSystem : public HGeneralSystem {
+class PortalTestSystem : public HQVDataSystem {
 public:
     explicit PortalTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~PortalTestSystem() override { SetSystem(nullptr); }
+    ~PortalTestSystem() override
+    {
+        scratchStore.Reset();
+        SetSystem(nullptr);
+    }
+    // "Dummy" is a store never opened, so never written, as the system's.
+    HPersist* CreateObject(const char* className, const char* storeName) override
+    {
+        return std::strcmp(storeName, "Dummy") == 0 ? scratchStore.CreateObject(className)
+                                                     : m_store.CreateObject(className);
+    }
 
     int IsLoggedIn() override { return loginUser != nullptr; }
     HObject* GetLoginUser() override { return loginUser; }
@@ -47,6 +59,7 @@ public:
     int32_t now = 1700000000;
     std::string installationID = "install-1";
     RecordedFileActions actions;
+    HSQLiteDatabase scratchStore;
 
 private:
     HDatabase& m_store;
@@ -66,6 +79,7 @@ class PortalStoreTest : public ::testing::Test {
 protected:
     PortalStoreTest()
     {
+        RegisterBTreeApplicationClasses();
         EXPECT_TRUE(store.Create(Path().c_str(), 3, nullptr)) << store.GetErrorText();
         AddRootChild(store, "Biz");
         AddRootChild(store, "Config");
