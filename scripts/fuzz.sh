@@ -25,7 +25,7 @@ TARGETS=(
   oauthtoken oauthjson mailreceivestate mailfilter
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
-  biztoken
+  biztoken portalxml
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

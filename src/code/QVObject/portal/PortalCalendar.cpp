@@ -87,6 +87,14 @@ bool ParseHyphenDate(const char* text, HDate& date)
     return year != HDate::kNoYear && month >= 1 && month <= 12 && date.IsValid();
 }
 
+HDate ParseDocumentDay(const std::string& text)
+{
+    HDate date = HDate::None();
+    if (!ParseHyphenDate(text.c_str(), date))
+        HTHROW(HQVException, kFetchFailed);
+    return date;
+}
+
 HObject* PutDayMessage(const HPortalCalendar& calendar, HObject* category, const std::string& id, const HDate& date)
 {
     HObject* message = LookupKey(calendar.messages, id);

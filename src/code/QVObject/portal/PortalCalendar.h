@@ -32,6 +32,9 @@ void AddToCategoryCalendar(HObject* category, const HDate& date, HObject* messag
 // Year-month-day in decimal between "-" (empty pieces dropped); true for a
 // valid date.
 bool ParseHyphenDate(const char* text, HDate& date);
+// The day of a document as ParseHyphenDate reads it; HQVException 18001
+// for an invalid one.
+HDate ParseDocumentDay(const std::string& text);
 // The day message of that id for the category's date: the stored one taken
 // out of its calendar, or a new one in "Messages"; filed in the category's
 // calendar with "MessageID", "Date" and the category's "CategoryID" set.

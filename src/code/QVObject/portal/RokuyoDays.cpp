@@ -9,7 +9,6 @@
 #include "QVObject/portal/PortalXml.h"
 #include "QVObject/portal/WeatherForecasts.h"
 #include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HMap.h"
 #include "objects/HObject.h"
 #include "objects/HTarget.h"
@@ -20,24 +19,6 @@ namespace {
 constexpr const char* kRokuyoRoot = "Rokuyo";
 constexpr const char* kRokuyoName = "六曜";
 constexpr const char* kRokuyoDocument = "rokuyo.xml";
-
-[[noreturn]] void BadDocument()
-{
-    HTHROW(HQVException, HBizLogic::kFetchFailed);
-}
-
-std::string YearText(HXPathDocument& document, size_t year)
-{
-    const std::string path = "/event/eventproperty[" + std::to_string(year) + "]/id/text()";
-    return PortalText(document, path.c_str());
-}
-
-std::string DayText(HXPathDocument& document, size_t year, size_t day, const char* name)
-{
-    const std::string path = "/event/eventproperty[" + std::to_string(year) + "]/date[" + std::to_string(day) +
-                             "]/" + name + "/text()";
-    return PortalText(document, path.c_str());
-}
 
 } // namespace
 
@@ -53,29 +34,21 @@ void ReceiveRokuyo()
 void StoreRokuyo(const HBasicString<>& text)
 {
     HXPathDocument document;
-    if (!ParsePortalDocument(document, text) || !IsRokuyoDocument(document))
-        BadDocument();
+    ParseEventDocument(document, text, kRokuyoRoot);
     const HPortalCalendar calendar = GetPortalCalendar();
     HObject* root = GetRokuyoRoot(calendar);
     int64_t firstYear = std::numeric_limits<int32_t>::max();
-    const size_t yearCount = PortalCount(document, "/event/eventproperty");
+    const size_t yearCount = CountEventProperties(document);
     for (size_t i = 1; i <= yearCount; ++i) {
-        const std::string year = YearText(document, i);
+        const std::string year = EventPropertyText(document, i, "id");
         firstYear = std::min<int64_t>(firstYear, std::atol(year.c_str()));
         HObject* category = GetRokuyoYear(calendar, root, year);
-        const std::string days = "/event/eventproperty[" + std::to_string(i) + "]/date";
-        const size_t dayCount = PortalCount(document, days.c_str());
+        const size_t dayCount = CountEventDays(document, i);
         for (size_t j = 1; j <= dayCount; ++j)
-            PutRokuyoDay(calendar, category, DayText(document, i, j, "six_kinds_of_day"),
-                         DayText(document, i, j, "day"));
+            PutRokuyoDay(calendar, category, EventDayText(document, i, j, "six_kinds_of_day"),
+                         EventDayText(document, i, j, "day"));
     }
     ClearRokuyoYears(GetCategoriesRelation(root), firstYear - 1);
-}
-
-bool IsRokuyoDocument(HXPathDocument& document)
-{
-    return StrICmp(PortalText(document, "/event/id/text()").c_str(), kRokuyoRoot) == 0 &&
-           PortalCount(document, "/event/eventproperty") > 0;
 }
 
 HObject* GetRokuyoRoot(const HPortalCalendar& calendar)
@@ -109,9 +82,7 @@ HObject* GetRokuyoYear(const HPortalCalendar& calendar, HObject* root, const std
 
 void PutRokuyoDay(const HPortalCalendar& calendar, HObject* year, const std::string& name, const std::string& day)
 {
-    HDate date = HDate::None();
-    if (!ParseHyphenDate(day.c_str(), date))
-        BadDocument();
+    const HDate date = ParseDocumentDay(day);
     char id[48];
     std::snprintf(id, sizeof id, "Rokuyo%d_%02d%02d", date.year, date.month, date.day);
     HObject* message = PutDayMessage(calendar, year, id, date);

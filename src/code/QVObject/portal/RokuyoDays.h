@@ -11,7 +11,6 @@
 #include "TXTools/HBasicString.h"
 
 class HObject;
-class HXPathDocument;
 
 namespace HBizLogic {
 
@@ -21,7 +20,6 @@ void ReceiveRokuyo();
 // HQVException 18001, nothing changed, for text that is no calendar-day
 // document; 18001 for an invalid day, with what came before stored.
 void StoreRokuyo(const HBasicString<>& text);
-bool IsRokuyoDocument(HXPathDocument& document);
 HObject* GetRokuyoRoot(const HPortalCalendar& calendar);
 // The year's category, made when missing; its id, parent and name set.
 HObject* GetRokuyoYear(const HPortalCalendar& calendar, HObject* root, const std::string& year);

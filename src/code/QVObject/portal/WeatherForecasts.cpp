@@ -11,7 +11,6 @@
 #include "QVObject/portal/PortalXml.h"
 #include "QVObject/portal/WeatherTables.h"
 #include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
@@ -27,29 +26,11 @@ constexpr const char* kWeatherRoot = "Weather";
 constexpr const char* kWeatherName = "天気";
 constexpr const char* kWeatherDocument = "weather/forecasts.xml";
 
-[[noreturn]] void BadDocument()
-{
-    HTHROW(HQVException, HBizLogic::kFetchFailed);
-}
-
 std::string AreaCode(long prefecture, long point)
 {
     char code[48];
     std::snprintf(code, sizeof code, "wn%02ld%03ld", prefecture, point);
     return code;
-}
-
-std::string AreaText(HXPathDocument& document, size_t area, const char* name)
-{
-    const std::string path = "/event/eventproperty[" + std::to_string(area) + "]/" + name + "/text()";
-    return PortalText(document, path.c_str());
-}
-
-std::string DayText(HXPathDocument& document, size_t area, size_t day, const char* name)
-{
-    const std::string path = "/event/eventproperty[" + std::to_string(area) + "]/date[" + std::to_string(day) +
-                             "]/" + name + "/text()";
-    return PortalText(document, path.c_str());
 }
 
 std::string Text(HObject* object, const char* name)
@@ -72,33 +53,25 @@ void ReceiveWeather()
 void StoreWeather(const HBasicString<>& text)
 {
     HXPathDocument document;
-    if (!ParsePortalDocument(document, text) || !IsWeatherDocument(document))
-        BadDocument();
+    ParseEventDocument(document, text, "tab_weather");
     const HPortalCalendar calendar = GetPortalCalendar();
     HObject* areas = GetCategoriesRelation(GetWeatherRoot(calendar));
     DropPastForecasts(calendar, RequestDate());
-    const size_t areaCount = PortalCount(document, "/event/eventproperty");
+    const size_t areaCount = CountEventProperties(document);
     for (size_t i = 1; i <= areaCount; ++i) {
-        const long prefecture = std::atol(AreaText(document, i, "prefectureCode").c_str());
-        const long point = std::atol(AreaText(document, i, "pointCode").c_str());
+        const long prefecture = std::atol(EventPropertyText(document, i, "prefectureCode").c_str());
+        const long point = std::atol(EventPropertyText(document, i, "pointCode").c_str());
         HObject* area = LookupKey(areas, AreaCode(prefecture, point));
         if (!area)
             continue;
-        const std::string days = "/event/eventproperty[" + std::to_string(i) + "]/date";
-        const size_t dayCount = PortalCount(document, days.c_str());
+        const size_t dayCount = CountEventDays(document, i);
         for (size_t j = 1; j <= dayCount; ++j) {
-            const WeatherCode& weather = WeatherCodeOf(DayText(document, i, j, "weatherCode"));
-            PutForecastDay(calendar, area, DayText(document, i, j, "url"), weather.text, weather.icon,
-                           DayText(document, i, j, "day"));
+            const WeatherCode& weather = WeatherCodeOf(EventDayText(document, i, j, "weatherCode"));
+            PutForecastDay(calendar, area, EventDayText(document, i, j, "url"), weather.text, weather.icon,
+                           EventDayText(document, i, j, "day"));
         }
     }
     GetBizRoot()->SetProperty("TimeStamp", HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()));
-}
-
-bool IsWeatherDocument(HXPathDocument& document)
-{
-    return StrICmp(PortalText(document, "/event/id/text()").c_str(), "tab_weather") == 0 &&
-           PortalCount(document, "/event/eventproperty") > 0;
 }
 
 HObject* GetWeatherRoot(const HPortalCalendar& calendar)
@@ -194,9 +167,7 @@ void DropPastForecasts(const HPortalCalendar& calendar, const HDate& today)
 void PutForecastDay(const HPortalCalendar& calendar, HObject* area, const std::string& url, const std::string& text,
                     const std::string& icon, const std::string& day)
 {
-    HDate date = HDate::None();
-    if (!ParseHyphenDate(day.c_str(), date))
-        BadDocument();
+    const HDate date = ParseDocumentDay(day);
     char id[64];
     std::snprintf(id, sizeof id, "%s_%d%02d%02d", Text(area, "CategoryID").c_str(), date.year, date.month, date.day);
     HObject* message = PutDayMessage(calendar, area, id, date);

@@ -11,7 +11,6 @@
 #include "TXTools/HBasicString.h"
 
 class HObject;
-class HXPathDocument;
 
 namespace HBizLogic {
 
@@ -25,7 +24,6 @@ void ReceiveWeather();
 // unknown weather code end it with what came before stored. "TimeStamp"
 // of the "Biz" root is the request time only after a complete store.
 void StoreWeather(const HBasicString<>& text);
-bool IsWeatherDocument(HXPathDocument& document);
 // The weather root with "Version" 3 and its areas, rebuilt from an older
 // one or made when missing.
 HObject* GetWeatherRoot(const HPortalCalendar& calendar);

@@ -131,8 +131,9 @@ TEST_F(BizTimes, TheLockIsHeldFor300SecondsAfterItWasTaken)
     for (const Case& c : cases) {
         biz->SetProperty("LTime", HValue().SetTimeStamp(system.now - c.age));
         EXPECT_EQ(HBizLogic::TakeFetchLock(), c.taken) << c.what;
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(biz->GetProperty("LTime")->GetTimeStamp(), system.now) << c.what;
+        }
     }
     biz->RemoveProperty("LTime");
     EXPECT_TRUE(HBizLogic::TakeFetchLock());
@@ -204,13 +205,11 @@ TEST_F(BizSwitches, OnlyTheAdministratorWithAFormPostSetsThem)
     EXPECT_FALSE(unchanged());
 }
 
-class BizFetch : public PortalStoreTest {
+class BizFetch : public WithPortalServer<PortalStoreTest> {
 protected:
     void SetUp() override
     {
-        if (!peer.Running())
-            GTEST_SKIP() << "the portal server cannot start: " << peer.Failure();
-        services.serviceBase = peer.URL("/v1/");
+        WithPortalServer::SetUp();
         peer.Serve("v1/weather/forecasts.xml", kWeather);
     }
     std::string Fetch(const char* path)
@@ -225,8 +224,6 @@ protected:
     }
 
     static constexpr const char* kWeather = "<event><id>tab_weather</id></event>\n";
-    PortalServer peer;
-    BoundBizServices services;
 };
 
 TEST_F(BizFetch, OneGetWithTheFiveHeaderLinesAndTheToken)

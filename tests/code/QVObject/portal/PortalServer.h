@@ -96,3 +96,18 @@ public:
     std::vector<int> recorded;
     int closes = 0;
 };
+
+// A fixture with the server running (skipped where it cannot start) and
+// the network-service API at its "/v1/".
+template <class Base>
+class WithPortalServer : public Base {
+protected:
+    void SetUp() override
+    {
+        if (!peer.Running())
+            GTEST_SKIP() << "the portal server cannot start: " << peer.Failure();
+        services.serviceBase = peer.URL("/v1/");
+    }
+    PortalServer peer;
+    BoundBizServices services;
+};

@@ -140,17 +140,7 @@ TEST_F(RokuyoStore, WeatherAndCalendarDaysShareTheStructure)
     EXPECT_NE(HBizLogic::LookupKey(HBizLogic::GetPortalCalendar().rootCategories, "Rokuyo"), nullptr);
 }
 
-class RokuyoFetch : public RokuyoStore {
-protected:
-    void SetUp() override
-    {
-        if (!peer.Running())
-            GTEST_SKIP() << "the portal server cannot start: " << peer.Failure();
-        services.serviceBase = peer.URL("/v1/");
-    }
-    PortalServer peer;
-    BoundBizServices services;
-};
+using RokuyoFetch = WithPortalServer<RokuyoStore>;
 
 TEST_F(RokuyoFetch, TheFetchedDocumentIsStored)
 {

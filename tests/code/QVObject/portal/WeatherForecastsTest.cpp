@@ -218,8 +218,9 @@ TEST(HyphenDate, YearMonthDayBetweenHyphens)
     for (const Case& c : cases) {
         HDate date = HDate::None();
         EXPECT_EQ(HBizLogic::ParseHyphenDate(c.text, date), c.valid) << c.text;
-        if (c.valid)
+        if (c.valid) {
             EXPECT_EQ(date, c.date) << c.text;
+        }
     }
 }
 
@@ -262,17 +263,7 @@ TEST_F(WeatherLookups, ThePagesListsLeaveNoRowsInTheMainStore)
     EXPECT_EQ(after.GetSize(), before.GetSize());
 }
 
-class WeatherFetch : public WeatherStore {
-protected:
-    void SetUp() override
-    {
-        if (!peer.Running())
-            GTEST_SKIP() << "the portal server cannot start: " << peer.Failure();
-        services.serviceBase = peer.URL("/v1/");
-    }
-    PortalServer peer;
-    BoundBizServices services;
-};
+using WeatherFetch = WithPortalServer<WeatherStore>;
 
 TEST_F(WeatherFetch, TheFetchedDocumentIsStored)
 {
