@@ -147,3 +147,8 @@ int HXPathDocument::GetText(const char* expression, HBasicString<>& out)
     out.Assign(content ? reinterpret_cast<const char*>(content) : "");
     return 1;
 }
+
+bool HXPathDocument::HasDocumentType() const
+{
+    return m_document && (m_document->intSubset || m_document->extSubset);
+}

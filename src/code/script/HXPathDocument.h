@@ -32,6 +32,10 @@ public:
     // value). Otherwise 0 and out is unchanged.
     int GetText(const char* expression, HBasicString<>& out);
     bool IsLoaded() const { return m_loaded; }
+    // True when the document declares a document type (a DTD, and with it
+    // any entity); documents from outside that must not have one are
+    // refused by it.
+    bool HasDocumentType() const;
 
 private:
     void Free();

@@ -212,4 +212,24 @@ TEST(XPathDocument, TextOfEveryKindOfNode)
     }
 }
 
+TEST(XPathDocument, TellsADocumentThatDeclaresADocumentType)
+{
+    struct Case {
+        const char* text;
+        bool declared;
+    } const cases[] = {
+        {"<a>x</a>", false},
+        {"<?xml version=\"1.0\"?><!-- <!DOCTYPE a> --><a><![CDATA[<!DOCTYPE a>]]></a>", false},
+        {"<!DOCTYPE a><a/>", true},
+        {"<!DOCTYPE a SYSTEM \"http://127.0.0.1:1/a.dtd\"><a/>", true},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", true},
+    };
+    for (const Case& c : cases) {
+        HXPathDocument document;
+        ASSERT_EQ(document.Parse(c.text), 1) << c.text;
+        EXPECT_EQ(document.HasDocumentType(), c.declared) << c.text;
+    }
+    EXPECT_FALSE(HXPathDocument().HasDocumentType());
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "QV/program/MailHooks.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/NotifyHooks.h"
+#include "QV/program/PortalHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
 #include "QV/program/WorkFlowHooks.h"
@@ -56,4 +57,5 @@ void InstallProgramServices()
     GetFirstRunHooks().upgradeMailAccounts = &UpgradeSingleMailAccounts;
     SetSystemMailSecretReader(&ReadSystemMailSecret);
     InstallMailHooks();
+    InstallPortalHooks();
 }

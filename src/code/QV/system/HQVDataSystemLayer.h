@@ -174,6 +174,17 @@ public:
     // cannot be had or the commit fails; what work throws is thrown on,
     // with nothing of it kept.
     bool WorkInOwnMainStore(uint32_t userID, const std::function<void()>& work);
+    // Before a wait that ends in writes to one application store alone
+    // (the portal's fetch): every store and the session closed without
+    // writing what the request has not committed, the main store closed
+    // for the rest of the request, and nobody logged in any more.
+    void CloseStoresWithoutWriting();
+    // The named application store closed without writing, opened for
+    // writing on a connection of its own, work run on its root and, when
+    // work answers true, committed and closed at once; from then on the
+    // store opens for writing. False when the store cannot be opened for
+    // writing, work declines or the commit fails.
+    bool WriteStoreNow(const char* name, const std::function<bool(HObject* root)>& work);
 
 protected:
     // The main store closed, to open next in that mode; a logged-in user

@@ -121,3 +121,46 @@ bool HQVDataSystemLayer::WorkInOwnMainStore(uint32_t userID, const std::function
     giveUpAgain();
     return done;
 }
+
+void HQVDataSystemLayer::CloseStoresWithoutWriting()
+{
+    // In the middle of a request nothing is committed yet, so Close drops
+    // what the stores hold.
+    Close();
+    CloseMainStoreForRequest();
+    SetLoginUser(nullptr);
+    m_releasedUser.reset();
+}
+
+bool HQVDataSystemLayer::WriteStoreNow(const char* name, const std::function<bool(HObject* root)>& work)
+{
+    StoreEntry* entry = FindStoreEntry(name);
+    if (!entry || entry == &GetMainStore() || IsReadOnly())
+        return false;
+    HSQLiteDatabase& store = entry->store;
+    if (IsWritten(store))
+        store.Reopen();
+    store.Close(nullptr);
+    try {
+        if (!OpenDatabase(&store, entry->name, kWriteMode, 0, nullptr, 0, kStoreRetrySeconds, 0))
+            return false;
+    } catch (const HException&) {
+        return false;
+    }
+    bool kept = false;
+    try {
+        HObject* root = IsWritten(store) ? store.GetObject(entry->name) : nullptr;
+        kept = root && work(root) && store.Commit(1);
+    } catch (...) {
+        store.Reopen();
+        store.Close(nullptr);
+        throw;
+    }
+    if (!kept)
+        store.Reopen();
+    // Closing ends the store's transaction: only then is the commit on disk.
+    kept = store.Close(nullptr) && kept;
+    if (kept)
+        entry->mode = kWriteMode;
+    return kept;
+}
