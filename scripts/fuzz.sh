@@ -24,7 +24,7 @@ TARGETS=(
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
-  workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
+  workflowformimport workflowroute reportsearch reportcsvrows workflowsearch cabinetrecords
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

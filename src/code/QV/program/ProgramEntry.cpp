@@ -12,6 +12,7 @@
 #include "QV/program/ProgramServices.h"
 #include "QV/system/HSystem.h"
 #include "QVObject/address/AddressClasses.h"
+#include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/HRecycleList.h"
 #include "QVObject/mail/MailClasses.h"
@@ -72,6 +73,7 @@ int RunProgram(int argc, char** argv)
     RegisterAddressClasses();
     RegisterWorkFlowClasses();
     RegisterReportClasses();
+    RegisterCabinetClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);
