@@ -213,6 +213,14 @@ HTarget* HCabinetLogic::GetPersonalConfig()
     return InterfaceOf<HTarget>(GetChildObject(personal, "File", IFACE_TARGET, HTarget::kClassName));
 }
 
+bool HCabinetLogic::IsFileRemoved(uint32_t fileID)
+{
+    if (!FindFile(fileID))
+        return true;
+    auto* trash = InterfaceOf<HCollection>(GetRoot()->GetRelation("Trush", RELATION_LIST, nullptr));
+    return trash && trash->ContainsID(fileID);
+}
+
 HSharedFolder* HCabinetLogic::GetFileFolder(HObject* file)
 {
     auto* target = InterfaceOf<HTarget>(file);

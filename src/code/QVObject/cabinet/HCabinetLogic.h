@@ -7,8 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "TXTools/HBasicString.h"
 
 class HAccess;
+class HProperties;
+class HUniqueDWordArray;
 class HCollection;
 class HMap;
 class HObject;
@@ -73,6 +78,69 @@ public:
     static HTarget* AddFolderFileLog(HSharedFolder* folder, HObject* file, const char* command,
                                      const char* comment);
 
+    // The file is not in "Files" or lies in the trash ("Trush").
+    static bool IsFileRemoved(uint32_t fileID);
     // The folder of a file (relation "Folder"); null when it has none.
     static HSharedFolder* GetFileFolder(HObject* file);
+
+    // --- Folders. Every change needs full control of the folder it changes
+    // (and of a new parent): HServerException 10103, 10102 for a guest, 501
+    // for an unknown id, 10204 for a name that is not UTF-8; nothing is
+    // changed by a refusal.
+    // The new folder's id; skipCheck (the system's own hidden folders)
+    // leaves out the rights test of the parent (0: the root folder).
+    static uint32_t CreateFolder(const char* name, const char* memo, uint32_t parentID, bool skipCheck);
+    // 1, or 0 for an unnamed folder, a move into its own subtree or a move of
+    // a folder without parent (newParentID 0: no move).
+    static int ModifyFolder(uint32_t folderID, const char* name, const char* memo, uint32_t newParentID);
+    // Also empties "Memo"; 0 for an unnamed folder.
+    static int ModifyFolderName(uint32_t folderID, const char* name);
+    static int ModifyFolderMemo(uint32_t folderID, const char* memo);
+    static void SetFolderNameMemo(HSharedFolder* folder, const char* name, const char* memo);
+    // Non-zero when deleted; the root folder and folders holding a folder or
+    // a file are kept (0). A form post only (HQVException 14011).
+    static int DeleteFolder(uint32_t folderID);
+    static bool IsUnnamedFolder(HSharedFolder* folder);
+    static bool IsUnnamedFolderID(uint32_t folderID);
+    static bool IsInSubtree(uint32_t folderID, HSharedFolder* folder);
+    // 1 when the shared tree holds a loop.
+    static int CheckHierarchy();
+    static bool CheckHierarchyToRoot(HSharedFolder* folder);
+    // Moves every folder on a loop directly below the target: 1, or 0 when
+    // "Folders" is no collection.
+    static int RepairHierarchy(uint32_t targetID);
+    // 1 and the shown name of the file's folder ("（ルートフォルダ）" for the
+    // root folder), or 0 for an unknown or unreadable file.
+    static int GetFileFolderName(uint32_t fileID, HBasicString<>& text);
+    static bool IsAvailableGroupFolder(uint32_t groupID);
+
+    // --- Rights. Both need full control of the folder or file and a form
+    // post; both answer 1.
+    static int SetFolderAccess(uint32_t folderID, const HProperties& parameters);
+    static int SetFileAccess(uint32_t fileID, const HProperties& parameters);
+
+    // --- Subscriptions and the changed-file lists.
+    // For the acting user, who must be able to read the folder.
+    static void SubscribeFolder(uint32_t folderID, bool subscribe, bool recursive);
+    // 0 without administrator mode; else the integers of every "UID".
+    static int AdminSubscribeFolder(uint32_t groupID, uint32_t folderID, const HProperties& parameters);
+    static void SetAdminSubscribes(HSharedFolder* folder, const std::vector<uint32_t>& ids);
+    static bool IsForceSubscribed(HSharedFolder* folder, uint32_t userID);
+    static bool IsSubscribedFolder(HSharedFolder* folder, uint32_t userID);
+    static bool IsSubscribedFile(uint32_t fileID, uint32_t userID);
+    static void CollectSubscribers(HSharedFolder* folder, HUniqueDWordArray& ids);
+    // After a change of the file (or its removal) in its folder.
+    static void NotifyFileChanged(HObject* file, bool removed);
+    static void UpdateNotifyFiles(HObject* file, uint32_t userID, bool removed);
+    static void ForgetNotifiedFile(HObject* file);
+    static void RemoveNotifyFile(HObject* file, uint32_t userID);
+    // Someone else changed the file, in a folder the acting user subscribes
+    // to and may read, within the last 31 days.
+    static bool IsFileUpdated(uint32_t fileID);
+
+    // --- The acting user's view settings.
+    static void SetViewOption(uint32_t folderID, const char* view, const char* iconSize);
+    static void UpdateAccessTime(uint32_t fileID);
+
+    static int CompareDWord(uint32_t a, uint32_t b);
 };

@@ -28,6 +28,7 @@
 #include "objects/HIterator.h"
 #include "objects/HProperties.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/HValues.h"
 #include "objects/ObjectLookup.h"
 
 // A request's argument list from name and value pairs.
