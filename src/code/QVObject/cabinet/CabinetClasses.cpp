@@ -56,6 +56,9 @@ HCollection* SystemCollection(HObject* owner, const char* name)
 
 // Only a folder below an existing hidden root can be hidden, so the test
 // need not make one (nor touch a cabinet that has none).
+// Starts at 1, so that a new folder has resolved nothing yet.
+uint64_t g_accessGeneration = 1;
+
 HObject* HiddenRootLookup()
 {
     auto* cabinet = dynamic_cast<HTarget*>(GetGeneralSystem()->GetObject("Cabinet"));
@@ -143,8 +146,9 @@ HBasicString<> HSharedFolder::GetPath()
 
 HFolder* HSharedFolder::GetTopLevel()
 {
-    if (m_top)
+    if (m_top && m_topGeneration == g_accessGeneration)
         return m_top;
+    m_topGeneration = g_accessGeneration;
     HFolder* cameFrom = nullptr;
     HFolder* current = this;
     for (int step = 0; step < kTopLevelSteps; ++step) {
@@ -165,15 +169,19 @@ HFolder* HSharedFolder::GetTopLevel()
     return m_top = current;
 }
 
+
 HAccess* HSharedFolder::GetAccess()
 {
-    if (!m_accessResolved)
+    if (m_accessGeneration != g_accessGeneration)
         ResolveAccess();
     return m_access;
 }
 
-// Only found rights are kept: rights set later in the request on a folder
-// that had none are then still seen.
+void HSharedFolder::ForgetResolvedAccess()
+{
+    ++g_accessGeneration;
+}
+
 void HSharedFolder::ResolveAccess()
 {
     HAccess* found = nullptr;
@@ -189,7 +197,7 @@ void HSharedFolder::ResolveAccess()
         found = AccessChild(top ? top : this);
     }
     m_access = found;
-    m_accessResolved = found != nullptr;
+    m_accessGeneration = g_accessGeneration;
 }
 
 int HFileList::SetProperty(const char* name, const HValue& value)

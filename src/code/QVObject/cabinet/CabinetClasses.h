@@ -44,14 +44,18 @@ public:
 
     // The rights that hold for this folder; null when none do.
     HAccess* GetAccess();
+    // Rights were written or a folder moved: every loaded folder finds its
+    // top-level folder and rights again on the next question.
+    static void ForgetResolvedAccess();
 
 private:
     void ResolveAccess();
     const HValue* FolderName();
 
     HAccess* m_access = nullptr;
-    bool m_accessResolved = false;
+    uint64_t m_accessGeneration = 0;
     HFolder* m_top = nullptr;
+    uint64_t m_topGeneration = 0;
 };
 
 // The files of a folder (relation "Files"), iterated in the order "Sort"

@@ -26,6 +26,14 @@ namespace {
 constexpr int kServerError = 101;
 constexpr const char* kRootFolderName = "（ルートフォルダ）";
 
+// A new parent link changes the top-level folder, and so the rights, of the
+// folder's whole subtree.
+void Relink(HSharedFolder* folder, HSharedFolder* parent)
+{
+    LinkToParent(folder, parent);
+    HSharedFolder::ForgetResolvedAccess();
+}
+
 HSharedFolder* SharedParent(HSharedFolder* folder)
 {
     return dynamic_cast<HSharedFolder*>(ParentFolder(folder));
@@ -104,7 +112,7 @@ bool MoveBelow(HSharedFolder* folder, HSharedFolder* target)
 {
     if (folder == target || ParentFolder(folder) == target)
         return false;
-    LinkToParent(folder, target);
+    Relink(folder, target);
     return true;
 }
 
@@ -158,7 +166,7 @@ uint32_t HCabinetLogic::CreateFolder(const char* name, const char* memo, uint32_
     if (!folder || !GetFoldersSet()->Add(folder))
         HTHROW(HServerException, kServerError);
     SetFolderNameMemo(folder, name, memo);
-    LinkToParent(folder, parent);
+    Relink(folder, parent);
     if (parentID != 0 && parent != GetRootFolder())
         InheritSubscribers(folder, parent);
     AddFolderLog(folder, "Create", nullptr);
@@ -188,7 +196,7 @@ int HCabinetLogic::ModifyFolder(uint32_t folderID, const char* name, const char*
     if (!parent)
         return 0;
     if (moves)
-        LinkToParent(folder, target);
+        Relink(folder, target);
     return 1;
 }
 

@@ -32,6 +32,7 @@ int HCabinetLogic::SetFolderAccess(uint32_t folderID, const HProperties& paramet
     CheckFolderFullAccess(folder);
     RequireFormPost();
     SetAccessFromArgs(folder, nullptr, parameters);
+    HSharedFolder::ForgetResolvedAccess();
     return 1;
 }
 

@@ -143,4 +143,39 @@ public:
     static void UpdateAccessTime(uint32_t fileID);
 
     static int CompareDWord(uint32_t a, uint32_t b);
+
+    // --- Hidden application folders: below the hidden root one folder per
+    // application ("Personal", "Forum", "Message"), below that one per key
+    // (key 0: the application folder itself).
+    // Null when missing; names compared without regard to ASCII case.
+    static HSharedFolder* FindHiddenFolder(const char* name, uint32_t key);
+    static HSharedFolder* GetOrCreateHiddenFolder(const char* name, uint32_t key);
+    // Non-zero when the hidden folder was empty and is deleted now.
+    static int RemoveEmptyHiddenFolder(uint32_t folderID);
+    static bool IsFileInHiddenFolder(uint32_t fileID);
+    // The file when it exists outside the trash and has a folder, with that
+    // folder's id and readable cleared when the folder denies reading; null
+    // (outputs untouched) otherwise.
+    static HTarget* GetReadableFile(uint32_t fileID, uint32_t& folderID, bool& readable);
+    // The rights the owning application gives a hidden folder or file (the
+    // acting user holds none there until they are set); 10103 for anything
+    // outside the hidden area, 10102 for a guest.
+    static void SetHiddenFolderAccess(HSharedFolder* folder, const HProperties& parameters);
+    static void SetHiddenFileAccess(HObject* file, const HProperties& parameters);
+
+    // --- Size limits (Config/"Cabinet", KiB; 0 for none).
+    // In bytes: "AttachedFileLimit" for attachments, else "StandardFileLimit".
+    static int64_t GetFileSizeLimit(bool attachments);
+    static int64_t GetFolderFileSizeLimit(uint32_t folderID);
+    // HQVException 14905 (shared folder) or 14906 (hidden folder) when the
+    // folder's limit is set and below size.
+    static void CheckFolderSizeLimit(HSharedFolder* folder, int64_t size);
+    // The administrator's settings from the request parameters of the same
+    // names: HServerException 10201 for a value that is no integer from 0 to
+    // 2048000 or that would make the attachment limit the larger one.
+    static void SetFileLimit(const HProperties& parameters);
+    static void SetAttachFileLimit(const HProperties& parameters);
+    // A positive limit and one of the acting user's draft files
+    // (Personal/"Draft"/"Files"; 501 for an unknown id) larger than it.
+    static bool IsDraftFileOverLimit(const std::vector<uint32_t>& draftIDs, int64_t limit);
 };

@@ -122,6 +122,27 @@ TEST_F(CabinetFoldersTest, AMoveNeedsFullControlOfTheNewParentToo)
     EXPECT_EQ(Parent(moving), mine);
 }
 
+TEST_F(CabinetFoldersTest, AMovedFolderTakesTheRightsOfItsNewTopAtOnce)
+{
+    HSharedFolder* closed = NewFolder("Closed");
+    HSharedFolder* open = NewFolder("Open");
+    Grant(closed, {{owner, HAccess::kFull}});
+    HSharedFolder* moving = NewFolder("Moving", closed);
+    HSharedFolder* below = NewFolder("Below", moving);
+    As(second);
+    EXPECT_FALSE(HCabinetLogic::IsFolderReadable(below));
+    As(owner);
+    EXPECT_EQ(HCabinetLogic::ModifyFolder(moving->GetID(), "Moving", "", open->GetID()), 1);
+    // The same loaded folders, in the same request.
+    As(second);
+    EXPECT_EQ(below->GetTopLevel(), open);
+    EXPECT_TRUE(HCabinetLogic::IsFolderReadable(below));
+    As(owner);
+    EXPECT_EQ(HCabinetLogic::SetFolderAccess(open->GetID(), CabinetArgs{{std::to_string(owner->GetID()).c_str(), "100"}}), 1);
+    As(second);
+    EXPECT_FALSE(HCabinetLogic::IsFolderReadable(below));
+}
+
 TEST_F(CabinetFoldersTest, NameAndMemoAreChangedApart)
 {
     HSharedFolder* a = NewFolder("A");
