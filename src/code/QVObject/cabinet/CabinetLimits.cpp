@@ -70,6 +70,20 @@ void RequireLimitAdministrator()
     RequireFormPost();
 }
 
+// The requested limit of that name beside the stored other one: whenever a
+// standard limit is set, the attachment limit lies between 1 and it.
+void StoreLimit(const HProperties& parameters, const char* name)
+{
+    RequireLimitAdministrator();
+    const bool isStandard = std::string(name) == "StandardFileLimit";
+    const int32_t requested = RequestedLimit(parameters, name);
+    const int32_t standard = isStandard ? requested : StoredLimit("StandardFileLimit");
+    const int32_t attached = isStandard ? StoredLimit("AttachedFileLimit") : requested;
+    if (standard > 0 && (attached < 1 || attached > standard))
+        HTHROW(HServerException, kBadLimit);
+    LimitSettings()->SetProperty(name, requested);
+}
+
 }  // namespace
 
 int64_t HCabinetLogic::GetFileSizeLimit(bool attachments)
@@ -94,22 +108,12 @@ void HCabinetLogic::CheckFolderSizeLimit(HSharedFolder* folder, int64_t size)
 
 void HCabinetLogic::SetFileLimit(const HProperties& parameters)
 {
-    RequireLimitAdministrator();
-    const int32_t standard = RequestedLimit(parameters, "StandardFileLimit");
-    const int32_t attached = StoredLimit("AttachedFileLimit");
-    if (standard > 0 && (attached < 1 || attached > standard))
-        HTHROW(HServerException, kBadLimit);
-    LimitSettings()->SetProperty("StandardFileLimit", standard);
+    StoreLimit(parameters, "StandardFileLimit");
 }
 
 void HCabinetLogic::SetAttachFileLimit(const HProperties& parameters)
 {
-    RequireLimitAdministrator();
-    const int32_t attached = RequestedLimit(parameters, "AttachedFileLimit");
-    const int32_t standard = StoredLimit("StandardFileLimit");
-    if (standard > 0 && (attached < 1 || attached > standard))
-        HTHROW(HServerException, kBadLimit);
-    LimitSettings()->SetProperty("AttachedFileLimit", attached);
+    StoreLimit(parameters, "AttachedFileLimit");
 }
 
 bool HCabinetLogic::IsDraftFileOverLimit(const std::vector<uint32_t>& draftIDs, int64_t limit)

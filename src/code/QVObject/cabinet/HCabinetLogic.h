@@ -175,6 +175,29 @@ public:
     // 2048000 or that would make the attachment limit the larger one.
     static void SetFileLimit(const HProperties& parameters);
     static void SetAttachFileLimit(const HProperties& parameters);
+    // --- Files: names, locks and titles.
+    // The first file of the list but the ignored one whose "Subject" (or
+    // "FileName" when it has none) is the name byte for byte; null for none.
+    static HTarget* FindFileByName(HObject* files, const char* name, uint32_t ignoredID);
+    // The name is the subject, or the file name without one: HServerException
+    // 10302 when both are empty, HQVException 14901 when another file has it.
+    static void CheckDuplicateName(HObject* files, const char* subject, const char* fileName, uint32_t ignoredID);
+    // "Create", "Update" and "Rollback" entries start a version.
+    static bool IsVersionLog(HObject* entry);
+    static int IsLockEnabled();
+    static int IsBackEnabled();
+    // The lock holder's id while that user exists, else 0.
+    static uint32_t GetLockingEditor(HObject* file);
+    // 1 when locked, 0 when locking is off; full control of the file, and
+    // HQVException 14902 while anybody holds the lock.
+    static int LockFile(uint32_t fileID);
+    // Only the holder, or a user with full control of the file, may take
+    // the lock away (10103).
+    static int UnlockFile(uint32_t fileID);
+    // The new title, checked against the folder's other names outside the
+    // hidden area, logged as "Rename"; the file's id.
+    static uint32_t ModifyFileSubject(uint32_t fileID, const char* subject, const char* group);
+
     // A positive limit and one of the acting user's draft files
     // (Personal/"Draft"/"Files"; 501 for an unknown id) larger than it.
     static bool IsDraftFileOverLimit(const std::vector<uint32_t>& draftIDs, int64_t limit);

@@ -128,6 +128,7 @@ protected:
             access->SetProperty("All", all);
         for (const auto& [who, level] : entries)
             access->SetValue(who->GetID(), HValue().SetInt(level));
+        HSharedFolder::ForgetResolvedAccess();
     }
 
     // The code the call throws (-1 for none). The stores are committed
