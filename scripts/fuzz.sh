@@ -25,7 +25,7 @@ TARGETS=(
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
-  statusfilenames biztoken portalxml
+  statusfilenames biztoken portalxml cabinetrecords
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -12,6 +12,7 @@
 #include "QV/program/ProgramServices.h"
 #include "QV/system/HSystem.h"
 #include "QVObject/address/AddressClasses.h"
+#include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/HRecycleList.h"
 #include "QVObject/mail/MailClasses.h"
@@ -74,6 +75,7 @@ int RunProgram(int argc, char** argv)
     RegisterWorkFlowClasses();
     RegisterReportClasses();
     RegisterToDoClasses();
+    RegisterCabinetClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

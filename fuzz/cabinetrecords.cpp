@@ -1,0 +1,100 @@
+// Stored cabinet records as a damaged or hostile store file hands them over:
+// folders, file lists and the plain kinds the cabinet keeps (files and log
+// entries, sets, maps, relations, id lists, rights). A record either reads
+// or is refused with the object model's exception; one that reads writes a
+// record that reads back and writes the same bytes again. A file list that
+// read is then sorted and walked by every key, both ways: members that do
+// not load are left out, never followed.
+//
+// Input: a byte choosing the class, then the record's payload.
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "MemoryStore.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "TXTools/HException.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/HDatabaseBuffer.h"
+#include "objects/HObjectRegistry.h"
+#include "objects/HPersist.h"
+
+namespace {
+
+const char* const kCabinetClassNames[] = {
+    "SharedFolder", "FileList", "Object", "TreeSet", "DWordMap", "DWordRelation",
+    "Relation", "List", "Items", "Record", "Access",
+};
+
+struct Registered {
+    MemoryStore store;
+
+    Registered()
+    {
+        RegisterBTreeApplicationClasses();
+        RegisterCabinetClasses();
+        store.Create("", 3, nullptr);
+    }
+};
+
+Registered& GetRegistered()
+{
+    static Registered registered;
+    return registered;
+}
+
+std::string WriteRecord(HPersist& object)
+{
+    HDatabaseBuffer stream;
+    object.Write(stream);
+    return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
+}
+
+void WalkEveryOrder(HFileList& list)
+{
+    for (const char* key : {"Subject", "FileName", "User", "TimeStamp", "Size"}) {
+        for (int reverse = 0; reverse < 2; ++reverse) {
+            list.SetProperty("Sort", HValue().SetString(key));
+            list.SetProperty("Reverse", HValue().SetInt(reverse));
+            size_t steps = 0;
+            for (HIterator* it = list.GetIterator(); it->HasNext(); ++steps) {
+                FUZZ_CHECK(it->GetNext() != nullptr);
+                FUZZ_CHECK(steps <= static_cast<size_t>(list.GetMembers().GetCount()));
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Registered& registered = GetRegistered();
+    FuzzInput input(data, size);
+    const char* name = kCabinetClassNames[input.TakeByte() % std::size(kCabinetClassNames)];
+    const std::string payload = input.TakeRest();
+
+    std::unique_ptr<HPersist> first(CreateRegisteredObject(name, &registered.store));
+    FUZZ_CHECK(first != nullptr);
+    HDatabaseBuffer stream;
+    stream.AttachMemory(payload.data(), static_cast<int32_t>(payload.size()));
+    try {
+        first->Read(stream);
+    } catch (const HException&) {
+        return 0;
+    }
+    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(payload.size()));
+
+    const std::string written = WriteRecord(*first);
+    std::unique_ptr<HPersist> second(CreateRegisteredObject(name, &registered.store));
+    HDatabaseBuffer again;
+    again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
+    second->Read(again);
+    FUZZ_CHECK(again.GetPosition() == static_cast<int32_t>(written.size()));
+    FUZZ_CHECK(WriteRecord(*second) == written);
+    if (auto* list = dynamic_cast<HFileList*>(first.get()))
+        WalkEveryOrder(*list);
+    return 0;
+}

@@ -1,0 +1,145 @@
+// Names, locks and titles of cabinet files (see HCabinetLogic.h). A file's
+// name in its folder is its title, or its file name when it has none; names
+// are unique per shared folder. A lock ("Editor") lasts until it is taken
+// away; one whose user is gone counts as none.
+#include <cstring>
+#include <string>
+
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
+#include "QVObject/common/LoginUserID.h"
+#include "TXTools/HException.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/CreatorInfo.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kDenied = 10103;
+constexpr int kNoName = 10302;
+constexpr int kDuplicateName = 14901;
+constexpr int kLocked = 14902;
+
+std::string TextOf(HObject* object, const char* name)
+{
+    const char* text = object->GetProperty(name)->GetString();
+    return text ? text : "";
+}
+
+std::string ShownName(HObject* file)
+{
+    const std::string subject = TextOf(file, "Subject");
+    return subject.empty() ? TextOf(file, "FileName") : subject;
+}
+
+bool IsHidden(HSharedFolder* folder)
+{
+    return folder && folder->GetProperty("IsHidden")->GetInt() != 0;
+}
+
+HObject* FolderFiles(HSharedFolder* folder)
+{
+    return folder ? folder->GetRelation("Files", RELATION_LIST, nullptr) : nullptr;
+}
+
+// The signed-in user's "Mail" as the file's "ModifierMail", beside the
+// modifier information.
+void StampModifier(HTarget* file, const char* group)
+{
+    SetModifierInfo(file, group);
+    file->SetProperty("ModifierMail", *RequireLoginUser()->GetProperty("Mail"));
+}
+
+}  // namespace
+
+HTarget* HCabinetLogic::FindFileByName(HObject* files, const char* name, uint32_t ignoredID)
+{
+    auto* list = InterfaceOf<HCollection>(files);
+    const std::string wanted = name ? name : "";
+    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+        auto* file = InterfaceOf<HTarget>(it->GetNext());
+        if (file && file->GetID() != ignoredID && ShownName(file) == wanted)
+            return file;
+    }
+    return nullptr;
+}
+
+void HCabinetLogic::CheckDuplicateName(HObject* files, const char* subject, const char* fileName, uint32_t ignoredID)
+{
+    const char* name = subject && *subject ? subject : fileName;
+    if (!name || !*name)
+        HTHROW(HServerException, kNoName);
+    if (FindFileByName(files, name, ignoredID))
+        HTHROW(HQVException, kDuplicateName);
+}
+
+bool HCabinetLogic::IsVersionLog(HObject* entry)
+{
+    const std::string command = entry ? TextOf(entry, "Command") : "";
+    for (const char* version : {"Create", "Update", "Rollback"}) {
+        if (StrICmp(command.c_str(), version) == 0)
+            return true;
+    }
+    return false;
+}
+
+int HCabinetLogic::IsLockEnabled()
+{
+    return GetRoot()->GetProperty("UseLock")->GetInt();
+}
+
+int HCabinetLogic::IsBackEnabled()
+{
+    return GetRoot()->GetProperty("UseBack")->GetInt();
+}
+
+uint32_t HCabinetLogic::GetLockingEditor(HObject* file)
+{
+    const uint32_t editor = file->GetProperty("Editor")->GetDWord();
+    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    return editor != 0 && users && users->GetByID(editor) ? editor : 0;
+}
+
+int HCabinetLogic::LockFile(uint32_t fileID)
+{
+    const uint32_t userID = RequireLoginUserID();
+    if (!IsLockEnabled())
+        return 0;
+    HTarget* file = GetFile(fileID);
+    CheckFileFullAccess(file);
+    if (GetLockingEditor(file) != 0)
+        HTHROW(HQVException, kLocked);
+    file->SetProperty("Editor", userID);
+    return 1;
+}
+
+int HCabinetLogic::UnlockFile(uint32_t fileID)
+{
+    const uint32_t userID = RequireLoginUserID();
+    HTarget* file = GetFile(fileID);
+    if (GetLockingEditor(file) != userID)
+        CheckFileFullAccess(file);
+    file->RemoveProperty("Editor");
+    return 1;
+}
+
+uint32_t HCabinetLogic::ModifyFileSubject(uint32_t fileID, const char* subject, const char* group)
+{
+    RequireLoginUser();
+    HTarget* file = GetFile(fileID);
+    CheckFileFullAccess(file);
+    HSharedFolder* folder = GetFileFolder(file);
+    const bool hidden = IsHidden(folder);
+    if (!hidden)
+        CheckDuplicateName(FolderFiles(folder), subject, TextOf(file, "FileName").c_str(), file->GetID());
+    file->SetProperty("Subject", subject ? subject : "");
+    StampModifier(file, group);
+    AddFileLog(file, "Rename", "", group);
+    if (!hidden)
+        NotifyFileChanged(file, false);
+    return file->GetID();
+}

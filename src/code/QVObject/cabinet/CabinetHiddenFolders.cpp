@@ -1,0 +1,125 @@
+// The hidden area in which other applications keep their attachments (see
+// HCabinetLogic.h): an application folder below the hidden root, found by
+// name, and below it keyed folders reached through its "FolderMap". Nobody
+// holds rights there until the owning application sets them.
+#include <string>
+
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
+#include "QVObject/common/LoginUserID.h"
+#include "TXTools/HException.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/AccessArguments.h"
+#include "objects/HCollection.h"
+#include "objects/HDWordRelation.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HRelationList.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kServerError = 101;
+constexpr int kDenied = 10103;
+
+HMap* FolderMap(HSharedFolder* application)
+{
+    return InterfaceOf<HMap>(
+        GetRelationObject(application, "FolderMap", RELATION_MAP, "FolderMapRoot", HDWordRelation::kClassName));
+}
+
+HValue Key(uint32_t key)
+{
+    HValue value;
+    value.SetInt(static_cast<int32_t>(key));
+    return value;
+}
+
+bool IsHidden(HSharedFolder* folder)
+{
+    return folder && folder->GetProperty("IsHidden")->GetInt() != 0;
+}
+
+bool HasMembers(HSharedFolder* folder, const char* relation)
+{
+    auto* list = InterfaceOf<HCollection>(folder->GetRelation(relation, RELATION_LIST, nullptr));
+    return list && !list->IsEmpty();
+}
+
+}  // namespace
+
+HSharedFolder* HCabinetLogic::FindHiddenFolder(const char* name, uint32_t key)
+{
+    HSharedFolder* hiddenRoot = GetHiddenRoot();
+    auto* children = InterfaceOf<HCollection>(
+        GetRelationObject(hiddenRoot, "Folders", RELATION_LIST, "Parent", HRelationList::kClassName));
+    HSharedFolder* application = nullptr;
+    for (HIterator* it = children->GetIterator(); it->HasNext() && !application;) {
+        auto* folder = dynamic_cast<HSharedFolder*>(it->GetNext());
+        const char* folderName = folder ? folder->HTarget::GetProperty("Name")->GetString() : nullptr;
+        if (folderName && name && StrICmp(folderName, name) == 0)
+            application = folder;
+    }
+    if (!application || key == 0)
+        return application;
+    return dynamic_cast<HSharedFolder*>(FolderMap(application)->Lookup(Key(key)));
+}
+
+HSharedFolder* HCabinetLogic::GetOrCreateHiddenFolder(const char* name, uint32_t key)
+{
+    HSharedFolder* application = FindHiddenFolder(name, 0);
+    if (!application)
+        application = GetFolder(CreateFolder(name, "", GetHiddenRoot()->GetID(), true));
+    if (key == 0)
+        return application;
+    if (HSharedFolder* keyed = FindHiddenFolder(name, key))
+        return keyed;
+    HSharedFolder* keyed = GetFolder(CreateFolder(std::to_string(key).c_str(), "", application->GetID(), true));
+    if (!FolderMap(application)->Add(Key(key), keyed))
+        HTHROW(HServerException, kServerError);
+    return keyed;
+}
+
+int HCabinetLogic::RemoveEmptyHiddenFolder(uint32_t folderID)
+{
+    HSharedFolder* folder = GetFolder(folderID);
+    if (!IsHidden(folder) || HasMembers(folder, "Folders") || HasMembers(folder, "Files"))
+        return 0;
+    return GetFoldersSet()->RemoveByID(folder->GetID());
+}
+
+bool HCabinetLogic::IsFileInHiddenFolder(uint32_t fileID)
+{
+    HTarget* file = FindFile(fileID);
+    return file && IsHidden(GetFileFolder(file));
+}
+
+HTarget* HCabinetLogic::GetReadableFile(uint32_t fileID, uint32_t& folderID, bool& readable)
+{
+    HTarget* file = FindFile(fileID);
+    HSharedFolder* folder = file ? GetFileFolder(file) : nullptr;
+    if (!folder || IsFileRemoved(fileID))
+        return nullptr;
+    folderID = folder->GetID();
+    if (!IsFolderReadable(folder))
+        readable = false;
+    return file;
+}
+
+void HCabinetLogic::SetHiddenFolderAccess(HSharedFolder* folder, const HProperties& parameters)
+{
+    RequireLoginUser();
+    if (!IsHidden(folder) || folder == GetHiddenRoot())
+        HTHROW(HServerException, kDenied);
+    SetAccessFromArgs(folder, nullptr, parameters);
+    HSharedFolder::ForgetResolvedAccess();
+}
+
+void HCabinetLogic::SetHiddenFileAccess(HObject* file, const HProperties& parameters)
+{
+    RequireLoginUser();
+    if (!IsHidden(GetFileFolder(file)))
+        HTHROW(HServerException, kDenied);
+    SetAccessFromArgs(file, nullptr, parameters);
+}

@@ -1,0 +1,89 @@
+// The rights of folders and files as their managers set them, and the acting
+// user's own view settings and read times (see HCabinetLogic.h).
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
+#include "QVObject/common/FormPost.h"
+#include "QVObject/common/LoginUserID.h"
+#include "TXTools/HException.h"
+#include "objects/AccessArguments.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HMap.h"
+#include "objects/HRecord.h"
+#include "objects/HTarget.h"
+#include "objects/HValueItem.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int kServerError = 101;
+constexpr int32_t kReadMarkSeconds = 2678400;
+
+bool IsRecentStamp(const HValue* value, int32_t now)
+{
+    return value->GetTag() == HValue::kTimeStamp && value->GetTimeStamp() >= now - kReadMarkSeconds &&
+           value->GetTimeStamp() <= now;
+}
+
+}  // namespace
+
+int HCabinetLogic::SetFolderAccess(uint32_t folderID, const HProperties& parameters)
+{
+    HSharedFolder* folder = GetFolder(folderID);
+    CheckFolderFullAccess(folder);
+    RequireFormPost();
+    SetAccessFromArgs(folder, nullptr, parameters);
+    HSharedFolder::ForgetResolvedAccess();
+    return 1;
+}
+
+int HCabinetLogic::SetFileAccess(uint32_t fileID, const HProperties& parameters)
+{
+    HTarget* file = GetFile(fileID);
+    CheckFileFullAccess(file);
+    RequireFormPost();
+    SetAccessFromArgs(file, nullptr, parameters);
+    return 1;
+}
+
+void HCabinetLogic::SetViewOption(uint32_t folderID, const char* view, const char* iconSize)
+{
+    HTarget* config = GetPersonalConfig();
+    HMap* folders = InterfaceOf<HMap>(GetChildObject(config, "Folders", IFACE_MAP, "DWordMap"));
+    HValue key;
+    key.SetInt(static_cast<int32_t>(folderID));
+    if (!folders->Lookup(key)) {
+        HObject* entry = CreateObjectByClassName(HTarget::kClassName, config);
+        if (!folders->Add(key, entry))
+            HTHROW(HServerException, kServerError);
+    }
+    HObject* entry = folders->Lookup(key);
+    if (!entry)
+        HTHROW(HServerException, kServerError);
+    if (view && *view)
+        entry->SetProperty("View", view);
+    if (iconSize && *iconSize)
+        entry->SetProperty("IconSize", iconSize);
+}
+
+// The record keeps its keys in the order they were set, so the first is the
+// oldest read and the trim stops at the first recent one.
+void HCabinetLogic::UpdateAccessTime(uint32_t fileID)
+{
+    HTarget* config = GetPersonalConfig();
+    auto* read = InterfaceOf<HRecord>(GetChildObject(config, "Read", IFACE_RECORD, "Record"));
+    const int32_t now = GetGeneralSystem()->GetRequestTime();
+    read->RemoveValue(fileID);
+    while (!read->IsValueListEmpty()) {
+        const HRecord::ValueList& values = read->GetValueList();
+        const uint32_t oldest = HRecord::ValueList::ItemAt(values.GetHeadPosition())->GetNumber();
+        if (IsRecentStamp(read->GetValue(oldest), now))
+            break;
+        read->RemoveValue(oldest);
+    }
+    read->SetValue(fileID, HValue().SetTimeStamp(now));
+}
+
+int HCabinetLogic::CompareDWord(uint32_t a, uint32_t b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
