@@ -6,8 +6,11 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/project/HProject.h"
+#include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectStore.h"
 #include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
 #include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
@@ -102,6 +105,29 @@ bool IsEmptyVector(HObject* owner, const char* name)
     return !vector || vector->GetCount() == 0;
 }
 
+// The parent's leader first, then the task's members, as the marks of a
+// task go.
+std::vector<uint32_t> TaskUsers(HObject* task)
+{
+    std::vector<uint32_t> users;
+    auto* target = InterfaceOf<HTarget>(task);
+    if (HObject* parent = target ? target->GetRelation("Parent") : nullptr)
+        users.push_back(parent->GetProperty("LID")->GetDWord());
+    auto* members = InterfaceOf<HCollection>(target ? target->GetRelation("Members") : nullptr);
+    for (HIterator* it = members ? members->GetIterator() : nullptr; it && it->HasNext();)
+        users.push_back(it->GetNext()->GetProperty("UID")->GetDWord());
+    return users;
+}
+
+std::vector<uint32_t> SystemUserIDs()
+{
+    std::vector<uint32_t> ids;
+    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    for (HIterator* it = users ? users->GetIterator() : nullptr; it && it->HasNext();)
+        ids.push_back(it->GetNext()->GetID());
+    return ids;
+}
+
 } // namespace
 
 namespace HProjectLogic {
@@ -153,6 +179,65 @@ void DropNotifiedProjectIfUnmarked(uint32_t pid, uint32_t userID)
     HTarget* member = GetProjectMember(GetProject(pid, false), userID);
     if (IsEmptyVector(member, "TaskNotified") && IsEmptyVector(member, "DocNotified"))
         RemoveNotifiedProject(pid, userID);
+}
+
+void DropUnmarkedProjectForAllUsers(uint32_t pid)
+{
+    for (uint32_t userID : SystemUserIDs()) {
+        // Only a user who holds a member object can hold marks.
+        if (FindProjectMember(GetProject(pid, false), userID))
+            DropNotifiedProjectIfUnmarked(pid, userID);
+        else
+            RemoveNotifiedProject(pid, userID);
+    }
+}
+
+void MarkTaskNotified(HObject* project, HObject* task, uint32_t userID)
+{
+    const uint32_t pid = project->GetProperty("PID")->GetDWord();
+    if (userID == 0 || userID == LoginUserID() || !IsProjectMember(pid, userID))
+        return;
+    HTarget* member = GetProjectMember(project, userID);
+    auto* marks = InterfaceOf<HVector>(GetChildObject(member, "TaskNotified", IFACE_VECTOR, "Items"));
+    marks->RemoveEqual(IdValue(task->GetID()));
+    marks->InsertAt(0, IdValue(task->GetID()));
+    InterfaceOf<HRecord>(GetChildObject(member, "TNTS", IFACE_RECORD, "Record"))
+        ->SetValue(task->GetID(), HValue().SetTimeStamp(GetGeneralSystem()->GetRequestTime()));
+    AddNotifiedProject(pid, userID);
+}
+
+void NotifyTask(HObject* project, HObject* task)
+{
+    for (uint32_t userID : TaskUsers(task))
+        MarkTaskNotified(project, task, userID);
+}
+
+void ClearTaskMark(HObject* project, HObject* task, uint32_t userID)
+{
+    if (!FindSystemUser(userID))
+        return;
+    RemoveTaskMark(GetProjectMember(project, userID), task->GetID());
+    DropNotifiedProjectIfUnmarked(project->GetProperty("PID")->GetDWord(), userID);
+}
+
+void ClearTaskMarks(HObject* project, HObject* task)
+{
+    for (uint32_t userID : TaskUsers(task))
+        ClearTaskMark(project, task, userID);
+}
+
+void RemoveTaskMark(HObject* member, uint32_t taskID)
+{
+    if (auto* marks = InterfaceOf<HVector>(member->GetObject("TaskNotified")))
+        marks->RemoveEqual(IdValue(taskID));
+    if (HRecord* stamps = RecordOf(member, "TNTS"); stamps && stamps->HasValue(taskID))
+        stamps->RemoveValue(taskID);
+}
+
+void OpenFolder(uint32_t pid, uint32_t id)
+{
+    HObject* folders = GetChildObject(GetPersonalProject(pid), "Folder", IFACE_RECORD, "Record");
+    InterfaceOf<HRecord>(folders)->SetValue(id, HValue().SetInt(1));
 }
 
 } // namespace HProjectLogic

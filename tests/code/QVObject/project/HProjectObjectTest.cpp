@@ -57,8 +57,8 @@ protected:
         task = NewTask(plan, plan, "Draw");
     }
 
-    // The request's date is 2024-06-15 (JST).
-    static constexpr int32_t kJune15 = 1718420400;
+    // The request's date is 2024-06-15 in Tokyo, UTC and New York.
+    static constexpr int32_t kJune15 = 1718452800;
 
     void View(HObject* object, const HValue& viewDate, int months)
     {
