@@ -2,6 +2,8 @@
 #include "QVObject/project/HProject.h"
 
 #include "QVObject/project/ProjectMarks.h"
+#include "QVObject/project/ProjectStore.h"
+#include "objects/HTarget.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
@@ -11,9 +13,7 @@ const HValue* HProject::GetProperty(const char* name)
 {
     if (!name || !IsPropertyName(name, "Name"))
         return HProjectObject::GetProperty(name);
-    auto* list = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Projects"));
-    const uint32_t pid = HProjectObject::GetProperty("PID")->GetDWord();
-    HObject* entry = list && pid != 0 ? list->GetByID(pid) : nullptr;
+    HObject* entry = HProjectLogic::FindProjectEntry(HProjectObject::GetProperty("PID")->GetDWord());
     return entry ? entry->GetProperty("Name") : &HValue::GetNullValue();
 }
 

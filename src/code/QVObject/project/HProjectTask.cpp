@@ -2,6 +2,8 @@
 #include "QVObject/project/HProjectTask.h"
 
 #include "QVObject/project/ProjectLinkTexts.h"
+#include "QVObject/project/ProjectStore.h"
+#include "objects/HTarget.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
@@ -59,12 +61,11 @@ std::string HProjectTask::Status()
 std::string HProjectTask::MemberNames()
 {
     auto* members = InterfaceOf<HCollection>(GetRelation("Members"));
-    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
     std::string names;
     for (HIterator* it = members ? members->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* member = it->GetNext();
         const uint32_t userID = member->GetProperty("UID")->GetDWord();
-        HObject* user = users && userID != 0 ? users->GetByID(userID) : nullptr;
+        HObject* user = HProjectLogic::FindSystemUser(userID);
         const std::string name = TextOf(user ? user : member, "Name");
         if (name.empty())
             continue;

@@ -50,15 +50,6 @@ HCollection* ProjectList(HProject* project, const char* name)
     return InterfaceOf<HCollection>(GetChildObject(project, name, IFACE_COLLECTION, "List"));
 }
 
-HObject* ListElement(HProject* project, const char* name, uint32_t id)
-{
-    auto* list = InterfaceOf<HCollection>(project->GetObject(name));
-    HObject* element = list && id != 0 ? list->GetByID(id) : nullptr;
-    if (!element)
-        HTHROW(HServerException, kNotFound);
-    return element;
-}
-
 // A new element at the end of the list, filled by fill.
 template <class Fill>
 uint32_t AppendElement(HProject* project, const char* listName, Fill fill)
@@ -167,7 +158,7 @@ uint32_t AddItem(uint32_t pid, const char* name, const char* type, int32_t cols,
 void ModifyItem(uint32_t pid, uint32_t itemID, const char* name, const char* type, int32_t cols, int32_t rows)
 {
     HProject* project = ProjectToChange(pid, true);
-    HObject* item = ListElement(project, "Items", itemID);
+    HObject* item = HProjectLogic::GetChildMember(project, "Items", itemID);
     CheckItem(name);
     FillItem(item, name, type, cols, rows);
     Touched(project);
@@ -196,7 +187,7 @@ uint32_t AddLink(uint32_t pid, const char* name, const char* url, bool blank)
 void ModifyLink(uint32_t pid, uint32_t linkID, const char* name, const char* url, bool blank)
 {
     HProject* project = ProjectToChange(pid, false);
-    HObject* link = ListElement(project, "Links", linkID);
+    HObject* link = HProjectLogic::GetChildMember(project, "Links", linkID);
     CheckLink(name, url);
     FillLink(link, name, url, blank);
     SetModifierInfo(link, nullptr);

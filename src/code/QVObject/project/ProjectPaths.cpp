@@ -60,8 +60,7 @@ HTarget* ParentInProject(uint32_t pid, uint32_t parentID)
     HProject* project = HProjectLogic::GetProject(pid, false);
     if (parentID == project->GetID())
         return project;
-    auto* themes = InterfaceOf<HCollection>(project->GetObject("ThemeSet"));
-    return themes && parentID != 0 ? InterfaceOf<HTarget>(themes->GetByID(parentID)) : nullptr;
+    return InterfaceOf<HTarget>(HProjectLogic::FindChildMember(project, "ThemeSet", parentID));
 }
 
 HObject* ChildByName(HTarget* parent, const char* relation, const char* name)

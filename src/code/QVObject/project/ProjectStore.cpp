@@ -90,8 +90,7 @@ HObject* GetProjectList()
 
 HTarget* FindProjectEntry(uint32_t pid)
 {
-    auto* list = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Projects"));
-    return list && pid != 0 ? InterfaceOf<HTarget>(list->GetByID(pid)) : nullptr;
+    return InterfaceOf<HTarget>(FindChildMember(GetGeneralSystem(), "Projects", pid));
 }
 
 HObject* GetOwnerProject(HObject* object)
@@ -164,17 +163,26 @@ HTarget* FindProjectMember(HObject* project, uint32_t userID)
 
 HObject* GetProjectDoc(uint32_t pid, uint32_t docID)
 {
-    auto* documents = InterfaceOf<HCollection>(GetProject(pid, false)->GetObject("DocSet"));
-    HObject* document = documents && docID != 0 ? documents->GetByID(docID) : nullptr;
-    if (!document)
+    return GetChildMember(GetProject(pid, false), "DocSet", docID);
+}
+
+HObject* FindChildMember(HObject* owner, const char* name, uint32_t id)
+{
+    auto* collection = InterfaceOf<HCollection>(owner ? owner->GetObject(name) : nullptr);
+    return collection && id != 0 ? collection->GetByID(id) : nullptr;
+}
+
+HObject* GetChildMember(HObject* owner, const char* name, uint32_t id)
+{
+    HObject* member = FindChildMember(owner, name, id);
+    if (!member)
         HTHROW(HServerException, kNotFound);
-    return document;
+    return member;
 }
 
 HTarget* FindSystemUser(uint32_t userID)
 {
-    auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
-    return users && userID != 0 ? InterfaceOf<HTarget>(users->GetByID(userID)) : nullptr;
+    return InterfaceOf<HTarget>(FindChildMember(GetGeneralSystem(), "Users", userID));
 }
 
 HObject* FindUserProjects(HObject* user)

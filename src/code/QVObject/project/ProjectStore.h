@@ -45,6 +45,11 @@ HTarget* FindProjectMember(HObject* project, uint32_t userID);
 // The document of the project's "DocSet"; 501 when missing.
 HObject* GetProjectDoc(uint32_t pid, uint32_t docID);
 
+// The member with that id of the owner's child collection name; null when
+// either is missing (or the id is 0), or 501 for the Get form.
+HObject* FindChildMember(HObject* owner, const char* name, uint32_t id);
+HObject* GetChildMember(HObject* owner, const char* name, uint32_t id);
+
 // That user of the system's "Users", or null.
 HTarget* FindSystemUser(uint32_t userID);
 // The user's "Projects" relation, or null; makes nothing.

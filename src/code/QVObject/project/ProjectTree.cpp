@@ -3,6 +3,7 @@
 #include "QVObject/project/ProjectTree.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,22 +106,7 @@ HProject* ProjectToChange(uint32_t pid)
 // "Pos": the project itself by its object id, else a theme of the set.
 HObject* ParentAt(HProject* project, uint32_t position)
 {
-    if (position == project->GetID())
-        return project;
-    auto* themes = InterfaceOf<HCollection>(project->GetObject("ThemeSet"));
-    HObject* theme = themes && position != 0 ? themes->GetByID(position) : nullptr;
-    if (!theme)
-        HTHROW(HServerException, kNotFound);
-    return theme;
-}
-
-HObject* SetMember(HProject* project, const char* setName, uint32_t id)
-{
-    auto* set = InterfaceOf<HCollection>(project->GetObject(setName));
-    HObject* member = set && id != 0 ? set->GetByID(id) : nullptr;
-    if (!member)
-        HTHROW(HServerException, kNotFound);
-    return member;
+    return position == project->GetID() ? project : GetChildMember(project, "ThemeSet", position);
 }
 
 void CheckDates(HObject* parent, const HDate& setDate, const HDate& endDate)
@@ -341,6 +327,21 @@ void RemoveFromSet(HObject* project, const char* setName, HObject* owner, const 
     }
 }
 
+// A theme or task with its subtree; a task's removal may leave users
+// without marks in the project, whose lists then drop it.
+void DeleteTreeItem(uint32_t pid, uint32_t id, const char* setName, const char* relation)
+{
+    HProject* project = ProjectToChange(pid);
+    HObject* item = FindChildMember(project, setName, id);
+    if (!item)
+        return;
+    DiscardItemTree(project, item);
+    RemoveFromSet(project, setName, Parent(item), relation, item);
+    if (std::strcmp(relation, "Tasks") == 0)
+        DropUnmarkedProjectForAllUsers(pid);
+    SetLastModified(project, Now());
+}
+
 } // namespace
 
 namespace HProjectLogic {
@@ -407,7 +408,7 @@ void ModifyTheme(uint32_t pid, uint32_t themeID, const HProperties& args, const 
 {
     RequireName(args);
     HProject* project = ProjectToChange(pid);
-    HObject* theme = SetMember(project, "ThemeSet", themeID);
+    HObject* theme = GetChildMember(project, "ThemeSet", themeID);
     HObject* parent = Parent(theme);
     const uint32_t position = ArgumentValue(args, "Pos").GetDWord();
     if (parent && position != parent->GetID()) {
@@ -432,14 +433,7 @@ void ModifyTheme(uint32_t pid, uint32_t themeID, const HProperties& args, const 
 
 void DeleteTheme(uint32_t pid, uint32_t themeID)
 {
-    HProject* project = ProjectToChange(pid);
-    auto* themes = InterfaceOf<HCollection>(project->GetObject("ThemeSet"));
-    HObject* theme = themes && themeID != 0 ? themes->GetByID(themeID) : nullptr;
-    if (!theme)
-        return;
-    DiscardItemTree(project, theme);
-    RemoveFromSet(project, "ThemeSet", Parent(theme), "Themes", theme);
-    SetLastModified(project, Now());
+    DeleteTreeItem(pid, themeID, "ThemeSet", "Themes");
 }
 
 uint32_t EntryTask(uint32_t pid, const HProperties& args, const HDate& setDate, const HDate& endDate,
@@ -478,7 +472,7 @@ void ModifyTask(uint32_t pid, uint32_t taskID, const HProperties& args, const HD
 {
     RequireName(args);
     HProject* project = ProjectToChange(pid);
-    HObject* task = SetMember(project, "TaskSet", taskID);
+    HObject* task = GetChildMember(project, "TaskSet", taskID);
     HObject* parent = Parent(task);
     const uint32_t position = ArgumentValue(args, "Pos").GetDWord();
     if (parent && position != parent->GetID())
@@ -514,15 +508,7 @@ void ModifyTask(uint32_t pid, uint32_t taskID, const HProperties& args, const HD
 
 void DeleteTask(uint32_t pid, uint32_t taskID)
 {
-    HProject* project = ProjectToChange(pid);
-    auto* tasks = InterfaceOf<HCollection>(project->GetObject("TaskSet"));
-    HObject* task = tasks && taskID != 0 ? tasks->GetByID(taskID) : nullptr;
-    if (!task)
-        return;
-    DiscardItemTree(project, task);
-    RemoveFromSet(project, "TaskSet", Parent(task), "Tasks", task);
-    DropUnmarkedProjectForAllUsers(pid);
-    SetLastModified(project, Now());
+    DeleteTreeItem(pid, taskID, "TaskSet", "Tasks");
 }
 
 void CopyTheme(HObject*, HObject* source, HObject* copy)

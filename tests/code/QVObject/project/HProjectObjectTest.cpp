@@ -42,13 +42,6 @@ std::string DateText(const HDate& date)
                                              std::to_string(date.day);
 }
 
-HDate MakeDate(int year, int month, int day)
-{
-    HDate date{};
-    date.Set(year, month, day);
-    return date;
-}
-
 class ProjectObjectTest : public ProjectTest {
 protected:
     void SetUp() override
@@ -84,12 +77,12 @@ TEST_F(ProjectObjectTest, SpansCoverTheViewWhereTheRulesSaySo)
         const char* post;
     } cases[] = {
         // March to May 2024 (92 days); the middle month holds the task.
-        {MakeDate(2024, 4, 10), MakeDate(2024, 4, 20), "40", "11", "41"},
-        {MakeDate(2024, 1, 1), MakeDate(2024, 2, 10), "-", "-", "92"},
-        {MakeDate(2024, 7, 1), MakeDate(2024, 8, 1), "92", "-", "-"},
-        {MakeDate(2024, 4, 1), MakeDate(2024, 5, 31), "31", "61", "-"},
-        {MakeDate(2024, 3, 1), MakeDate(2024, 3, 5), "-", "5", "87"},
-        {MakeDate(2024, 2, 1), MakeDate(2024, 6, 1), "-", "92", "-"},
+        {Day(2024, 4, 10), Day(2024, 4, 20), "40", "11", "41"},
+        {Day(2024, 1, 1), Day(2024, 2, 10), "-", "-", "92"},
+        {Day(2024, 7, 1), Day(2024, 8, 1), "92", "-", "-"},
+        {Day(2024, 4, 1), Day(2024, 5, 31), "31", "61", "-"},
+        {Day(2024, 3, 1), Day(2024, 3, 5), "-", "5", "87"},
+        {Day(2024, 2, 1), Day(2024, 6, 1), "-", "92", "-"},
     };
     for (const auto& c : cases) {
         SetDate(task, "SetDate", c.set);
@@ -124,20 +117,20 @@ TEST_F(ProjectObjectTest, SpansMatchPythonDatetime)
         HDate set, end, start, finish;
     };
     std::vector<Case> cases = {
-        {MakeDate(2024, 2, 29), 1, MakeDate(2024, 2, 1), MakeDate(2024, 2, 29), MakeDate(2024, 2, 29),
-         MakeDate(2024, 2, 29)},
-        {MakeDate(2023, 12, 5), 2, MakeDate(2023, 11, 30), MakeDate(2024, 1, 1), MakeDate(2024, 1, 31),
-         MakeDate(2024, 1, 31)},
-        {MakeDate(2023, 11, 1), 3, HDate::None(), MakeDate(2023, 12, 1), MakeDate(2023, 11, 1), MakeDate(2023, 11, 1)},
-        {MakeDate(2024, 1, 1), 0, MakeDate(2024, 1, 31), HDate::None(), HDate::None(), MakeDate(2024, 1, 1)},
-        {MakeDate(2024, 11, 20), 14, MakeDate(2025, 6, 6), MakeDate(2026, 1, 1), MakeDate(2025, 2, 2),
-         MakeDate(2026, 1, 31)},
+        {Day(2024, 2, 29), 1, Day(2024, 2, 1), Day(2024, 2, 29), Day(2024, 2, 29),
+         Day(2024, 2, 29)},
+        {Day(2023, 12, 5), 2, Day(2023, 11, 30), Day(2024, 1, 1), Day(2024, 1, 31),
+         Day(2024, 1, 31)},
+        {Day(2023, 11, 1), 3, HDate::None(), Day(2023, 12, 1), Day(2023, 11, 1), Day(2023, 11, 1)},
+        {Day(2024, 1, 1), 0, Day(2024, 1, 31), HDate::None(), HDate::None(), Day(2024, 1, 1)},
+        {Day(2024, 11, 20), 14, Day(2025, 6, 6), Day(2026, 1, 1), Day(2025, 2, 2),
+         Day(2026, 1, 31)},
     };
     std::mt19937 random(20240615);
     auto someDate = [&random]() {
         std::uniform_int_distribution<int> year(2023, 2025), month(1, 12), day(1, 31);
         const int y = year(random), m = month(random);
-        return MakeDate(y, m, std::min(day(random), GetDaysInMonth(y, m)));
+        return Day(y, m, std::min(day(random), GetDaysInMonth(y, m)));
     };
     for (int i = 0; i < 400; ++i) {
         Case c{someDate(), std::uniform_int_distribution<int>(0, 5)(random), someDate(), someDate(), someDate(),
@@ -178,10 +171,10 @@ TEST_F(ProjectObjectTest, ImpossibleDatesCountNoDays)
 {
     const HDate february30{2024, 2, 30};
     const HDate month13{2024, 13, 1};
-    EXPECT_EQ(InclusiveDays(MakeDate(2024, 2, 1), february30), 0);
-    EXPECT_EQ(ExclusiveDays(month13, MakeDate(2025, 1, 1)), 0);
-    EXPECT_EQ(InclusiveDays(HDate::None(), MakeDate(2025, 1, 1)), 0);
-    EXPECT_EQ(InclusiveDays(MakeDate(2024, 2, 2), MakeDate(2024, 2, 1)), 0);
+    EXPECT_EQ(InclusiveDays(Day(2024, 2, 1), february30), 0);
+    EXPECT_EQ(ExclusiveDays(month13, Day(2025, 1, 1)), 0);
+    EXPECT_EQ(InclusiveDays(HDate::None(), Day(2025, 1, 1)), 0);
+    EXPECT_EQ(InclusiveDays(Day(2024, 2, 2), Day(2024, 2, 1)), 0);
     // Without a view date the view has no days at all.
     View(task, HValue(), 1);
     EXPECT_EQ(Span(task, "RPreSpan"), "0");

@@ -13,13 +13,6 @@ namespace {
 
 using namespace HProjectLogic;
 
-HDate Day(int year, int month, int day)
-{
-    HDate date{};
-    date.Set(year, month, day);
-    return date;
-}
-
 class ProjectItemsTest : public ProjectTest {
 protected:
     uint32_t pid() { return Pid(plan); }

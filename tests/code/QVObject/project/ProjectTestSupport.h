@@ -51,11 +51,16 @@ public:
     std::string scriptFileName = "qv.cgi";
 };
 
-inline HValue DateValue(int year, int month, int day)
+inline HDate Day(int year, int month, int day)
 {
     HDate date{};
     date.Set(year, month, day);
-    return HValue().SetDate(date);
+    return date;
+}
+
+inline HValue DateValue(int year, int month, int day)
+{
+    return HValue().SetDate(Day(year, month, day));
 }
 
 class ProjectTest : public ::testing::Test {

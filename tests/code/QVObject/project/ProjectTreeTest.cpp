@@ -23,13 +23,6 @@ namespace {
 
 using namespace HProjectLogic;
 
-HDate Day(int year, int month, int day)
-{
-    HDate date{};
-    date.Set(year, month, day);
-    return date;
-}
-
 class Args : public HProperties {
 public:
     Args(std::initializer_list<std::pair<const char*, std::string>> values)
