@@ -93,6 +93,8 @@ void BindSimpleReplyHooks()
     follow.withdrawReaction = &HAlertLogic::QueueSimpleReplyDelete;
 
     RegisterSimpleReplyGroup();
+}
+
 // The acting user's list and history exist only with a login; without one
 // the hooks that touch them do nothing and find nothing.
 void UpdateOwnMentionHistory(const std::vector<uint32_t>& users)
