@@ -16,10 +16,12 @@ void FillWorkFlowAlertData(HInternalAlertData& alert, HObject* work, uint32_t us
     HObject* titles = work->GetObject("Titles");
     HObject* step = titles ? FindStepForUser(titles, userID) : nullptr;
     alert.AppName = "WorkFlow";
-    alert.OID = std::to_string(work->GetID());
-    alert.itemId = "w-" + alert.OID + "-" + std::to_string(step ? step->GetID() : 0);
-    alert.Data = PropertyText(work, "Name");
-    alert.Subject = PropertyText(work, "Subject");
+    // The entry names the request by its item id alone; the list shows the
+    // form's name as the title and the request's subject below it.
+    alert.OID = "0";
+    alert.itemId = "w-" + std::to_string(work->GetID()) + "-" + std::to_string(step ? step->GetID() : 0);
+    alert.Subject = PropertyText(work, "Name");
+    alert.Data = PropertyText(work, "Subject");
     alert.CreateorID = work->GetProperty("UID")->GetDWord();
     alert.Creator = PropertyText(work, "User");
     alert.CTime = work->GetProperty("TimeStamp")->GetTimeStamp();

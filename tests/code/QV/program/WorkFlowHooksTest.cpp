@@ -73,6 +73,7 @@ protected:
     HWorkFlowWork* Request(const std::string& route, const char* subject, int applicant = 8)
     {
         HWorkFlowWork* work = NewWork(people.at(applicant - 1), route);
+        work->SetProperty("Name", "稟議書");
         work->SetProperty("Subject", subject);
         work->SetProperty("User", ("申請 " + std::to_string(applicant)).c_str());
         work->SetProperty("TimeStamp", HValue().SetTimeStamp(kSentAt));
@@ -342,7 +343,9 @@ TEST_F(WorkFlowHooks, TheRouteLeavesItsNotices)
     const uint32_t step1 = StepAt(work, 0)->GetID();
     const uint32_t step2 = StepAt(work, 1)->GetID();
     EXPECT_EQ(first.itemId, "w-" + std::to_string(work->GetID()) + "-" + std::to_string(step1));
-    EXPECT_EQ(first.Subject, "物品購入");
+    EXPECT_EQ(first.OID, "0");
+    EXPECT_EQ(first.Subject, "稟議書");
+    EXPECT_EQ(first.Data, "物品購入");
     EXPECT_EQ(first.CreateorID, UID(8));
     EXPECT_EQ(first.Creator, "申請 8");
     EXPECT_EQ(first.CTime, kSentAt);
