@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/OneStoreTestSystem.h"
 #include "../common/StoreSnapshot.h"
 #include "../common/StoredUsers.h"
 #include "QVObject/common/LinkValues.h"
@@ -35,33 +36,6 @@
 #include "objects/ObjectLookup.h"
 
 namespace {
-
-class LinkTestSystem : public HGeneralSystem {
-public:
-    explicit LinkTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~LinkTestSystem() override { SetSystem(nullptr); }
-
-    int IsLoggedIn() override { return loginUser != nullptr; }
-    HObject* GetLoginUser() override { return loginUser; }
-    bool IsAdmin() override { return admin; }
-    int32_t GetRequestTime() override { return 1700000000; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return actions; }
-    // "Personal" is the signed-in user's own; other names the root's.
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "Personal") == 0)
-            return LoginUserPersonal(m_store, loginUser);
-        return m_store.GetRoot()->GetObject(name);
-    }
-
-    HObject* loginUser = nullptr;
-    bool admin = false;
-    RecordedFileActions actions;
-
-private:
-    HDatabase& m_store;
-};
 
 // A request's argument list, held so that a test can pass it around.
 struct Form {
@@ -169,7 +143,7 @@ protected:
 
     ScratchDirectory scratch;
     HSQLiteDatabase store;
-    LinkTestSystem system{store};
+    OneStoreTestSystem system{store};
     HContainerList* users = nullptr;
     uint32_t owner = 0;
     uint32_t second = 0;
