@@ -222,7 +222,7 @@ struct ItemSearch {
     Criterion second;  // name null: none
 };
 
-// The relation and criteria of an application name; null for another name.
+// The relation and criteria of an application name; false for another name.
 bool FindSearch(const char* name, uint32_t id1, uint32_t id2, ItemSearch& search)
 {
     const ItemSearch searches[] = {

@@ -123,10 +123,11 @@ TEST_F(NotifyHooksTest, AFollowUpsMentionIsListedAndWithdrawnUnderOneKey)
     EXPECT_STREQ(entry->GetProperty("Subject")->GetString(), "Plans");
     EXPECT_STREQ(entry->GetProperty("Creator")->GetString(), "owner");
     ActAs(owner);
+    const uint32_t followID = follow->GetID();
     Commit();
 
     const uint32_t followers[] = {second};
-    GetMessageFollowHooks().withdrawMentions("b-7-3", follow->GetID(), followers, 1);
+    GetMessageFollowHooks().withdrawMentions("b-7-3", followID, followers, 1);
     EXPECT_EQ(Count(second), 0U);
 }
 

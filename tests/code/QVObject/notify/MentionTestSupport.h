@@ -10,17 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "../common/OneStoreTestSystem.h"
 #include "../common/StoredUsers.h"
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/notify/AlertKinds.h"
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/MentionStore.h"
-#include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
-#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HSQLiteDatabase.h"
@@ -37,32 +36,6 @@ inline HInternalAlertData LoadThroughQueueFile(const HInternalAlertData& written
     EXPECT_TRUE(loaded.Load(path.c_str()));
     return loaded;
 }
-
-class MentionTestSystem : public HGeneralSystem {
-public:
-    explicit MentionTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
-    ~MentionTestSystem() override { SetSystem(nullptr); }
-
-    int IsLoggedIn() override { return loginUser != nullptr; }
-    HObject* GetLoginUser() override { return loginUser; }
-    int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return actions; }
-    // "Personal" is the signed-in user's own; other names the root's.
-    HObject* GetObject(const char* name) override
-    {
-        if (std::strcmp(name, "Personal") == 0)
-            return LoginUserPersonal(m_store, loginUser);
-        return m_store.GetRoot()->GetObject(name);
-    }
-
-    HObject* loginUser = nullptr;
-    int32_t requestTime = 1700000000;
-    RecordedFileActions actions;
-
-private:
-    HDatabase& m_store;
-};
 
 class MentionTest : public ::testing::Test {
 protected:
@@ -126,7 +99,7 @@ protected:
 
     ScratchDirectory scratch;
     HSQLiteDatabase store;
-    MentionTestSystem system{store};
+    OneStoreTestSystem system{store};
     HContainerList* users = nullptr;
     uint32_t owner = 0;
     uint32_t second = 0;

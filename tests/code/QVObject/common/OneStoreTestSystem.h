@@ -1,0 +1,40 @@
+// OneStoreTestSystem: the system object of tests whose data lies in one
+// store: the signed-in user's "Personal" is his child of the root's
+// "Personal" (StoredUsers.h), every other name the root's child. The login,
+// the administrator flag and the request time are fields the tests set.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "RecordedFileActions.h"
+#include "StoredUsers.h"
+#include "objects/HDatabase.h"
+#include "objects/HGeneralSystem.h"
+
+class OneStoreTestSystem : public HGeneralSystem {
+public:
+    explicit OneStoreTestSystem(HDatabase& store) : m_store(store) { SetSystem(this); }
+    ~OneStoreTestSystem() override { SetSystem(nullptr); }
+
+    int IsLoggedIn() override { return loginUser != nullptr; }
+    HObject* GetLoginUser() override { return loginUser; }
+    bool IsAdmin() override { return admin; }
+    int32_t GetRequestTime() override { return requestTime; }
+    const char* GetFileDirectory() override { return "/nonexistent"; }
+    HFileActions& GetFileActions() override { return actions; }
+    HObject* GetObject(const char* name) override
+    {
+        if (std::strcmp(name, "Personal") == 0)
+            return LoginUserPersonal(m_store, loginUser);
+        return m_store.GetRoot()->GetObject(name);
+    }
+
+    HObject* loginUser = nullptr;
+    bool admin = false;
+    int32_t requestTime = 1700000000;
+    RecordedFileActions actions;
+
+private:
+    HDatabase& m_store;
+};
