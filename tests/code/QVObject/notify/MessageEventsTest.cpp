@@ -1,0 +1,327 @@
+// Message events through the real applications: a message sent, followed,
+// changed, given and taken receivers and deleted on the real message stores
+// is written to the real queue files at the end of the request, and each
+// user's own processing request brings that user's personal-folder elements
+// up to date. Carol never receives the message and must never see anything.
+#include "QVObject/notify/MessageEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../message/BoundMessageServices.h"
+#include "../message/BulletinFixture.h"
+#include "../message/MessageStoreFixture.h"
+#include "QVObject/common/AlertQueue.h"
+#include "QVObject/common/HFolder.h"
+#include "QVObject/message/DistributedFollows.h"
+#include "QVObject/message/DistributedMessages.h"
+#include "QVObject/message/MessageDeletion.h"
+#include "QVObject/message/MessageHooks.h"
+#include "QVObject/message/MessageLookups.h"
+#include "QVObject/message/MessageModify.h"
+#include "QVObject/message/MessageReceiverChange.h"
+#include "QVObject/myfolder/MyFolderElements.h"
+#include "QVObject/myfolder/MyFolderLookups.h"
+#include "QVObject/notify/AlertQueueFiles.h"
+#include "QVObject/notify/AlertQueueProcessing.h"
+#include "QVObject/notify/AlertStore.h"
+#include "QVObject/notify/HAlertManager.h"
+#include "QVObject/notify/QueueFolderListing.h"
+#include "TXTools/HException.h"
+#include "TXTools/UserDirectory.h"
+#include "ThrownCode.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+using namespace HAlertLogic;
+
+std::string Text(HObject* object, const char* name) { return object->GetProperty(name)->GetText(); }
+
+class MessageEventsTest : public MessageStoreTest {
+protected:
+    MessageEventsTest()
+    {
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        GetAlertManager().Flush(true);
+        GetAlertQueueHooks().queueAlertEvent = [](int kind, int subtype, const HInternalAlertData& alert,
+                                                  const std::vector<uint32_t>& ids) {
+            return QueueAlertEvent(kind, subtype, alert, ids) ? static_cast<int>(ids.size()) : 0;
+        };
+        GetMessageHooks().queueMessageEvent = [](int kind, int subType, HObject* message, const uint32_t* ids,
+                                                 int32_t count) { QueueMessageEvent(kind, subType, message, ids, count); };
+        GetAlertProcessingHooks().storeAlert = [](const HInternalAlertData& alert) {
+            return StoreAlert(alert) != 0 ? 1 : 0;
+        };
+        GetAlertProcessingHooks().removeAlertForEvent = [](const HInternalAlertData& alert) {
+            return RemoveAlertForEvent(alert, false) ? 1 : 0;
+        };
+        RegisterMessageHandlers();
+    }
+    ~MessageEventsTest() override
+    {
+        for (int kind = 0; kind <= 3; ++kind)
+            RegisterAlertHandler("Message", kind, nullptr);
+        GetAlertManager().RestoreClaims();
+        GetAlertManager().Flush(true);
+        GetAlertQueueHooks() = {};
+        GetAlertProcessingHooks() = {};
+        SetUserDirectory(nullptr);
+    }
+
+    // The end of the acting user's request: the stores, then the queue files.
+    void EndRequest()
+    {
+        NextRequest();
+        GetAlertManager().Flush(false);
+    }
+    // The user's own processing request.
+    void DrainAs(const char* name)
+    {
+        ActAs(name);
+        ProcessAlertQueue("Message", false, 0);
+        EndRequest();
+    }
+    std::vector<std::string> QueuedFor(const char* name)
+    {
+        std::string folder;
+        std::vector<std::string> names;
+        if (GetUserQueueFolder(UserID(name), folder))
+            ListQueueFolder(folder, names);
+        return names;
+    }
+    // The user's message elements, in the order of the element map.
+    std::vector<HTarget*> ElementsOf(const char* name)
+    {
+        LogIn(name);
+        std::vector<HTarget*> messages;
+        for (HTarget* element : LoginUserElements())
+            if (IsMessageElement(element))
+                messages.push_back(element);
+        return messages;
+    }
+    HTarget* OnlyElementOf(const char* name)
+    {
+        const std::vector<HTarget*> elements = ElementsOf(name);
+        EXPECT_EQ(elements.size(), 1U) << name;
+        return elements.size() == 1 ? elements[0] : nullptr;
+    }
+    uint32_t SendFromAlice(const std::vector<const char*>& receivers, bool confirm = false)
+    {
+        ActAs("Alice");
+        std::vector<uint32_t> ids;
+        for (const char* name : receivers)
+            ids.push_back(UserID(name));
+        NewMessageText text;
+        text.subject = "plan";
+        text.data = "first line\r\nsecond line";
+        text.useConfirm = confirm;
+        const uint32_t id = CreateMessage(text, system->requestTime, ids.data(), static_cast<int32_t>(ids.size()), dbid);
+        EndRequest();
+        return id;
+    }
+    // A new request of the user at the test's clock (a new process starts
+    // from the fixture's time).
+    void ActAs(const char* name)
+    {
+        LogIn(name);
+        system->requestTime = now;
+    }
+    void Later() { now += 60; }
+
+    int32_t now = 1700000000;
+
+    BoundMessageServices bound;
+    int32_t dbid = 0;
+};
+
+TEST_F(MessageEventsTest, ASentMessageReachesTheReceiversFoldersAndNoOneElse)
+{
+    const uint32_t id = SendFromAlice({"Bob"});
+    EXPECT_EQ(QueuedFor("Bob").size(), 1U);
+    EXPECT_TRUE(QueuedFor("Alice").empty()) << "the sender's copy is made by the sending request";
+    EXPECT_TRUE(QueuedFor("Carol").empty());
+
+    DrainAs("Bob");
+    EXPECT_TRUE(QueuedFor("Bob").empty());
+    HTarget* received = OnlyElementOf("Bob");
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->GetProperty("EID")->GetDWord(), id);
+    EXPECT_EQ(received->GetProperty("DBID")->GetInt(), dbid);
+    EXPECT_EQ(Text(received, "DatabaseType"), "Distributed");
+    EXPECT_EQ(Text(received, "Subject"), "plan");
+    EXPECT_EQ(Text(received, "Creator"), "Alice");
+    EXPECT_EQ(received->GetProperty("UID")->GetDWord(), UserID("Alice"));
+    EXPECT_EQ(Text(received, "AlertData"), "first line second line");
+    EXPECT_EQ(received->GetProperty("ReceiversCount")->GetInt(), 1);
+    EXPECT_EQ(GetElementFolder(received), GetMyFolderInbox());
+    EXPECT_FALSE(IsSentMessageElement(received));
+    EXPECT_TRUE(IsConfirmedMessageElement(received));
+
+    HTarget* sent = OnlyElementOf("Alice");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_TRUE(IsSentMessageElement(sent));
+    EXPECT_TRUE(ElementsOf("Carol").empty());
+}
+
+TEST_F(MessageEventsTest, FollowChangeAndDeletionKeepEveryConcernedUsersElementsCurrent)
+{
+    const uint32_t id = SendFromAlice({"Bob"});
+    DrainAs("Bob");
+
+    // Bob answers: the sender's copy shows the answer, Bob's unread copy
+    // keeps its text but takes the new time.
+    Later();
+    ActAs("Bob");
+    NewFollowText follow;
+    follow.data = "an answer";
+    follow.group = kGroupName;
+    follow.time = system->requestTime;
+    ASSERT_NE(AddDistributedMessageFollow(dbid, id, follow), 0U);
+    EndRequest();
+    EXPECT_TRUE(QueuedFor("Carol").empty());
+    DrainAs("Alice");
+    DrainAs("Bob");
+    HTarget* sent = OnlyElementOf("Alice");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(Text(sent, "AlertData"), "an answer");
+    EXPECT_EQ(Text(sent, "Modifier"), "Bob");
+    EXPECT_EQ(sent->GetProperty("MID")->GetDWord(), UserID("Bob"));
+    EXPECT_EQ(GetElementMTime(sent), now);
+    HTarget* received = OnlyElementOf("Bob");
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(Text(received, "AlertData"), "first line second line");
+    EXPECT_EQ(GetElementMTime(received), now);
+
+    // Alice changes the contents: both copies show the new subject.
+    Later();
+    ActAs("Alice");
+    MessageEdit edit;
+    edit.time = system->requestTime;
+    edit.subject = "new plan";
+    edit.data = "changed";
+    edit.group = kGroupName;
+    ModifyDistributedMessage(TestArgs(), dbid, id, edit);
+    EndRequest();
+    EXPECT_TRUE(QueuedFor("Carol").empty());
+    DrainAs("Bob");
+    DrainAs("Alice");
+    for (const char* name : {"Bob", "Alice"}) {
+        HTarget* element = OnlyElementOf(name);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(Text(element, "Subject"), "new plan") << name;
+        EXPECT_EQ(Text(element, "AlertData"), "changed") << name;
+        EXPECT_FALSE(element->GetProperty("ContentsMTime")->IsEmpty()) << name;
+    }
+
+    // Alice deletes the message: both copies go.
+    ActAs("Alice");
+    EXPECT_EQ(DeleteDistributedMessage(dbid, id, false), 1);
+    EndRequest();
+    EXPECT_TRUE(QueuedFor("Carol").empty());
+    DrainAs("Bob");
+    DrainAs("Alice");
+    EXPECT_TRUE(ElementsOf("Bob").empty());
+    EXPECT_TRUE(ElementsOf("Alice").empty());
+    EXPECT_TRUE(ElementsOf("Carol").empty());
+    EXPECT_TRUE(QueuedFor("Bob").empty());
+    EXPECT_TRUE(QueuedFor("Alice").empty());
+}
+
+TEST_F(MessageEventsTest, EventsOfAMessageDeletedMeanwhileAreHandledWithoutTrace)
+{
+    const uint32_t id = SendFromAlice({"Bob", "Carol"});
+    // Carol has not processed her queue yet when the message changes and goes.
+    DrainAs("Bob");
+    Later();
+    ActAs("Alice");
+    MessageEdit edit;
+    edit.time = system->requestTime;
+    edit.subject = "gone soon";
+    edit.data = "text";
+    edit.group = kGroupName;
+    ModifyDistributedMessage(TestArgs(), dbid, id, edit);
+    EXPECT_EQ(DeleteDistributedMessage(dbid, id, false), 1);
+    EndRequest();
+
+    DrainAs("Carol");
+    EXPECT_TRUE(QueuedFor("Carol").empty()) << "no record is left behind or moved aside";
+    EXPECT_TRUE(ElementsOf("Carol").empty());
+    DrainAs("Bob");
+    EXPECT_TRUE(ElementsOf("Bob").empty());
+}
+
+TEST_F(MessageEventsTest, AReceiverWhoLeavesKeepsTheCopyAndMissesLaterChanges)
+{
+    const uint32_t id = SendFromAlice({"Bob", "Carol"});
+    DrainAs("Bob");
+    DrainAs("Carol");
+
+    Later();
+    ActAs("Alice");
+    HTarget* sent = OnlyElementOf("Alice");
+    ASSERT_NE(sent, nullptr);
+    const uint32_t keep[] = {UserID("Bob")};
+    ModifyMessageReceivers(sent->GetID(), dbid, id, keep, 1);
+    EndRequest();
+    DrainAs("Carol");
+    HTarget* left = OnlyElementOf("Carol");
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(IsOutMessageElement(left));
+    EXPECT_FALSE(left->GetProperty("OutTime")->IsEmpty());
+    const std::string shownSubject = Text(left, "Subject");
+
+    Later();
+    ActAs("Alice");
+    MessageEdit edit;
+    edit.time = system->requestTime;
+    edit.subject = "after Carol left";
+    edit.data = "text";
+    edit.group = kGroupName;
+    ModifyDistributedMessage(TestArgs(), dbid, id, edit);
+    EndRequest();
+    EXPECT_TRUE(QueuedFor("Carol").empty()) << "a leaver is no receiver any more";
+    DrainAs("Bob");
+    EXPECT_EQ(Text(OnlyElementOf("Bob"), "Subject"), "after Carol left");
+    EXPECT_EQ(Text(OnlyElementOf("Carol"), "Subject"), shownSubject);
+
+    // Taken back in: the old copy is found again and no longer out.
+    Later();
+    ActAs("Alice");
+    const uint32_t both[] = {UserID("Bob"), UserID("Carol")};
+    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, both, 2);
+    EndRequest();
+    DrainAs("Carol");
+    HTarget* back = OnlyElementOf("Carol");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(IsOutMessageElement(back));
+}
+
+TEST_F(MessageEventsTest, OnlyExistingUsersAreQueuedAndAStrangeMessageIsRefused)
+{
+    const uint32_t id = SendFromAlice({"Bob"});
+    ActAs("Alice");
+    HObject* message = GetDistributedMessage(dbid, id);
+    const uint32_t someone[] = {UserID("Carol"), 987654};
+    EXPECT_TRUE(QueueMessageEvent(1, 0, message, someone, 2));
+    const uint32_t nobody[] = {987654};
+    EXPECT_FALSE(QueueMessageEvent(1, 0, message, nobody, 1));
+    EXPECT_FALSE(QueueMessageEvent(4, 0, message, nullptr, 0));
+    EXPECT_FALSE(QueueMessageEvent(-1, 0, message, nullptr, 0));
+    EndRequest();
+    EXPECT_EQ(QueuedFor("Carol").size(), 1U);
+    std::string folder;
+    std::vector<std::string> names;
+    EXPECT_TRUE(!GetUserQueueFolder(987654, folder) || !ListQueueFolder(folder, names) || names.empty());
+
+    ActAs("Alice");
+    message = GetDistributedMessage(dbid, id);
+    message->RemoveObject("UIDs");
+    message->SetProperty("UIDs", "not a list");
+    EXPECT_EQ(ThrownCode<HServerException>([&] { QueueMessageEvent(1, 0, message, nullptr, 0); }), 101);
+}
+
+} // namespace
