@@ -32,6 +32,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/UserDirectory.h"
 #include "ThrownCode.h"
+#include "objects/HTimeStampMap.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
@@ -183,8 +184,11 @@ TEST_F(MessageEventsTest, FollowChangeAndDeletionKeepEveryConcernedUsersElements
     ASSERT_NE(AddDistributedMessageFollow(dbid, id, follow), 0U);
     EndRequest();
     EXPECT_TRUE(QueuedFor("Carol").empty());
-    DrainAs("Alice");
     DrainAs("Bob");
+    // Bob's processing touched Alice's data not at all.
+    EXPECT_NE(Text(OnlyElementOf("Alice"), "AlertData"), "an answer");
+    EXPECT_EQ(QueuedFor("Alice").size(), 1U);
+    DrainAs("Alice");
     HTarget* sent = OnlyElementOf("Alice");
     ASSERT_NE(sent, nullptr);
     EXPECT_EQ(Text(sent, "AlertData"), "an answer");
@@ -322,6 +326,171 @@ TEST_F(MessageEventsTest, OnlyExistingUsersAreQueuedAndAStrangeMessageIsRefused)
     message->RemoveObject("UIDs");
     message->SetProperty("UIDs", "not a list");
     EXPECT_EQ(ThrownCode<HServerException>([&] { QueueMessageEvent(1, 0, message, nullptr, 0); }), 101);
+}
+
+} // namespace
+
+namespace {
+
+class MessageEventRecordTest : public MessageEventsTest {
+protected:
+    // The one queued record of the user, read back as the processing reads it.
+    HInternalAlertData OnlyRecordOf(const char* name)
+    {
+        std::string folder;
+        std::vector<std::string> names;
+        EXPECT_TRUE(GetUserQueueFolder(UserID(name), folder));
+        EXPECT_TRUE(ListQueueFolder(folder, names));
+        HInternalAlertData record;
+        EXPECT_EQ(names.size(), 1U);
+        if (names.size() == 1)
+            EXPECT_TRUE(record.Load((folder + names[0]).c_str()));
+        return record;
+    }
+};
+
+TEST_F(MessageEventRecordTest, TheRecordCarriesTheMessageAndItsExtraLines)
+{
+    const uint32_t id = SendFromAlice({"Bob"}, true);
+    const HInternalAlertData record = OnlyRecordOf("Bob");
+    EXPECT_EQ(record.Event, "create");
+    EXPECT_EQ(record.AppName, "Message");
+    EXPECT_EQ(record.DBType.GetText(), std::string("Distributed"));
+    EXPECT_EQ(record.DBKey.GetInt(), dbid);
+    EXPECT_EQ(record.OID, std::to_string(id));
+    EXPECT_EQ(record.CreateorID, UserID("Alice"));
+    EXPECT_EQ(record.ModifierID, UserID("Alice"));
+    EXPECT_EQ(record.CTime, now);
+    EXPECT_EQ(record.MTime, now);
+    EXPECT_EQ(record.Subject, "plan");
+    EXPECT_EQ(record.Data, "first line second line");
+    EXPECT_EQ(record.GetLine(16), "Bob");
+    EXPECT_EQ(record.GetLine(17), "1");
+    EXPECT_EQ(record.GetLine(18), "1");
+    EXPECT_EQ(record.GetLine(19), "");
+}
+
+TEST_F(MessageEventRecordTest, AFollowEventCarriesTheFollowsTextAndAuthorCutTo128Characters)
+{
+    const uint32_t id = SendFromAlice({"Bob"});
+    DrainAs("Bob");
+    Later();
+    ActAs("Bob");
+    const std::string longText = std::string(150, 'a') + "\r\n" + std::string(50, 'b');
+    NewFollowText follow;
+    follow.data = longText.c_str();
+    follow.group = kGroupName;
+    follow.time = now;
+    ASSERT_NE(AddDistributedMessageFollow(dbid, id, follow), 0U);
+    EndRequest();
+    const HInternalAlertData record = OnlyRecordOf("Alice");
+    EXPECT_EQ(record.Event, "follow");
+    EXPECT_EQ(record.Data, std::string(128, 'a'));
+    EXPECT_EQ(record.Modifier, "Bob");
+    EXPECT_EQ(record.ModifierID, UserID("Bob"));
+    EXPECT_EQ(record.MTime, now);
+    EXPECT_EQ(record.CreateorID, UserID("Alice"));
+}
+
+TEST_F(MessageEventsTest, AConfirmationRequestMarksTheReceivedCopyUnconfirmed)
+{
+    SendFromAlice({"Bob"}, true);
+    DrainAs("Bob");
+    HTarget* received = OnlyElementOf("Bob");
+    ASSERT_NE(received, nullptr);
+    EXPECT_FALSE(IsConfirmedMessageElement(received));
+    EXPECT_TRUE(GetUnconfirmedRelation()->Contains(MyFolderStamp(now)));
+}
+
+TEST_F(MessageEventsTest, ADeletionAlsoReachesAReceiverWhoLeft)
+{
+    const uint32_t id = SendFromAlice({"Bob", "Carol"});
+    DrainAs("Bob");
+    DrainAs("Carol");
+    Later();
+    ActAs("Alice");
+    const uint32_t keep[] = {UserID("Bob")};
+    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, keep, 1);
+    EndRequest();
+    DrainAs("Carol");
+    ASSERT_EQ(ElementsOf("Carol").size(), 1U);
+
+    ActAs("Alice");
+    EXPECT_EQ(DeleteDistributedMessage(dbid, id, false), 1);
+    EndRequest();
+    EXPECT_EQ(QueuedFor("Carol").size(), 1U);
+    DrainAs("Carol");
+    EXPECT_TRUE(ElementsOf("Carol").empty());
+}
+
+// The leaver's side of a change, by the time the change was made.
+TEST_F(MessageEventsTest, AChangeReachesALeaverOnlyWhenMadeBeforeTheLeaving)
+{
+    const uint32_t id = SendFromAlice({"Bob", "Carol"});
+    DrainAs("Carol");
+    Later();
+    ActAs("Alice");
+    const uint32_t keep[] = {UserID("Bob")};
+    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, keep, 1);
+    EndRequest();
+    DrainAs("Carol");
+    const int32_t leftAt = OnlyElementOf("Carol")->GetProperty("OutTime")->GetTimeStamp();
+    ASSERT_NE(leftAt, 0);
+
+    struct Case {
+        int32_t changedAt;
+        bool shown;
+    } cases[] = {{leftAt - 30, true}, {leftAt + 30, false}};
+    for (const Case& c : cases) {
+        ActAs("Carol");
+        HInternalAlertData event;
+        event.Event = "modify";
+        event.AppName = "Message";
+        event.DBType.SetString("Distributed");
+        event.DBKey.SetInt(dbid);
+        event.OID = std::to_string(id);
+        event.CreateorID = UserID("Alice");
+        event.CTime = 1700000000;
+        event.MTime = c.changedAt;
+        event.Lines = {"Bob", "0", "1", ""};
+        const int32_t before = GetElementMTime(OnlyElementOf("Carol"));
+        EXPECT_TRUE(ApplyMessageChange(event));
+        EXPECT_EQ(GetElementMTime(OnlyElementOf("Carol")), c.shown ? c.changedAt : before) << c.changedAt;
+        EndRequest();
+    }
+}
+
+TEST_F(MessageEventsTest, AReceiverTakenBackFindsTheCopyOutOfTheTrashAndUnread)
+{
+    const uint32_t id = SendFromAlice({"Bob", "Carol"});
+    DrainAs("Carol");
+    ActAs("Carol");
+    HTarget* element = OnlyElementOf("Carol");
+    MarkMyFolderElementRead(element);
+    MoveElementToTrash(element->GetID());
+    EndRequest();
+    ASSERT_TRUE(IsMyFolderElementInTrash(OnlyElementOf("Carol")));
+
+    Later();
+    ActAs("Alice");
+    const uint32_t keep[] = {UserID("Bob")};
+    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, keep, 1);
+    EndRequest();
+    Later();
+    ActAs("Alice");
+    const uint32_t both[] = {UserID("Bob"), UserID("Carol")};
+    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, both, 2);
+    EndRequest();
+    DrainAs("Carol");
+
+    HTarget* back = OnlyElementOf("Carol");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(IsOutMessageElement(back));
+    EXPECT_FALSE(IsMyFolderElementInTrash(back));
+    EXPECT_EQ(GetElementFolder(back), GetMyFolderInbox());
+    EXPECT_FALSE(IsMyFolderElementRead(back));
+    EXPECT_TRUE(back->GetProperty("ATime")->IsEmpty());
+    EXPECT_EQ(GetMyFolderInbox()->GetProperty("UnreadCount")->GetInt(), 1);
 }
 
 } // namespace
