@@ -133,6 +133,32 @@ protected:
     }
     void Later() { now += 60; }
 
+    // Alice, the sender, sets the receivers of the message to the users.
+    void SetReceiversAsAlice(uint32_t id, const std::vector<const char*>& receivers)
+    {
+        Later();
+        ActAs("Alice");
+        std::vector<uint32_t> ids;
+        for (const char* name : receivers)
+            ids.push_back(UserID(name));
+        ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, ids.data(), static_cast<int32_t>(ids.size()));
+        EndRequest();
+    }
+    // Alice changes the message's contents (the request ends when asked).
+    void EditAsAlice(uint32_t id, const char* subject, const char* data, bool end = true)
+    {
+        Later();
+        ActAs("Alice");
+        MessageEdit edit;
+        edit.time = now;
+        edit.subject = subject;
+        edit.data = data;
+        edit.group = kGroupName;
+        ModifyDistributedMessage(TestArgs(), dbid, id, edit);
+        if (end)
+            EndRequest();
+    }
+
     int32_t now = 1700000000;
 
     BoundMessageServices bound;
@@ -201,15 +227,7 @@ TEST_F(MessageEventsTest, FollowChangeAndDeletionKeepEveryConcernedUsersElements
     EXPECT_EQ(GetElementMTime(received), now);
 
     // Alice changes the contents: both copies show the new subject.
-    Later();
-    ActAs("Alice");
-    MessageEdit edit;
-    edit.time = system->requestTime;
-    edit.subject = "new plan";
-    edit.data = "changed";
-    edit.group = kGroupName;
-    ModifyDistributedMessage(TestArgs(), dbid, id, edit);
-    EndRequest();
+    EditAsAlice(id, "new plan", "changed");
     EXPECT_TRUE(QueuedFor("Carol").empty());
     DrainAs("Bob");
     DrainAs("Alice");
@@ -240,14 +258,7 @@ TEST_F(MessageEventsTest, EventsOfAMessageDeletedMeanwhileAreHandledWithoutTrace
     const uint32_t id = SendFromAlice({"Bob", "Carol"});
     // Carol has not processed her queue yet when the message changes and goes.
     DrainAs("Bob");
-    Later();
-    ActAs("Alice");
-    MessageEdit edit;
-    edit.time = system->requestTime;
-    edit.subject = "gone soon";
-    edit.data = "text";
-    edit.group = kGroupName;
-    ModifyDistributedMessage(TestArgs(), dbid, id, edit);
+    EditAsAlice(id, "gone soon", "text", false);
     EXPECT_EQ(DeleteDistributedMessage(dbid, id, false), 1);
     EndRequest();
 
@@ -264,13 +275,7 @@ TEST_F(MessageEventsTest, AReceiverWhoLeavesKeepsTheCopyAndMissesLaterChanges)
     DrainAs("Bob");
     DrainAs("Carol");
 
-    Later();
-    ActAs("Alice");
-    HTarget* sent = OnlyElementOf("Alice");
-    ASSERT_NE(sent, nullptr);
-    const uint32_t keep[] = {UserID("Bob")};
-    ModifyMessageReceivers(sent->GetID(), dbid, id, keep, 1);
-    EndRequest();
+    SetReceiversAsAlice(id, {"Bob"});
     DrainAs("Carol");
     HTarget* left = OnlyElementOf("Carol");
     ASSERT_NE(left, nullptr);
@@ -278,26 +283,14 @@ TEST_F(MessageEventsTest, AReceiverWhoLeavesKeepsTheCopyAndMissesLaterChanges)
     EXPECT_FALSE(left->GetProperty("OutTime")->IsEmpty());
     const std::string shownSubject = Text(left, "Subject");
 
-    Later();
-    ActAs("Alice");
-    MessageEdit edit;
-    edit.time = system->requestTime;
-    edit.subject = "after Carol left";
-    edit.data = "text";
-    edit.group = kGroupName;
-    ModifyDistributedMessage(TestArgs(), dbid, id, edit);
-    EndRequest();
+    EditAsAlice(id, "after Carol left", "text");
     EXPECT_TRUE(QueuedFor("Carol").empty()) << "a leaver is no receiver any more";
     DrainAs("Bob");
     EXPECT_EQ(Text(OnlyElementOf("Bob"), "Subject"), "after Carol left");
     EXPECT_EQ(Text(OnlyElementOf("Carol"), "Subject"), shownSubject);
 
     // Taken back in: the old copy is found again and no longer out.
-    Later();
-    ActAs("Alice");
-    const uint32_t both[] = {UserID("Bob"), UserID("Carol")};
-    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, both, 2);
-    EndRequest();
+    SetReceiversAsAlice(id, {"Bob", "Carol"});
     DrainAs("Carol");
     HTarget* back = OnlyElementOf("Carol");
     ASSERT_NE(back, nullptr);
@@ -407,11 +400,7 @@ TEST_F(MessageEventsTest, ADeletionAlsoReachesAReceiverWhoLeft)
     const uint32_t id = SendFromAlice({"Bob", "Carol"});
     DrainAs("Bob");
     DrainAs("Carol");
-    Later();
-    ActAs("Alice");
-    const uint32_t keep[] = {UserID("Bob")};
-    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, keep, 1);
-    EndRequest();
+    SetReceiversAsAlice(id, {"Bob"});
     DrainAs("Carol");
     ASSERT_EQ(ElementsOf("Carol").size(), 1U);
 
@@ -428,11 +417,7 @@ TEST_F(MessageEventsTest, AChangeReachesALeaverOnlyWhenMadeBeforeTheLeaving)
 {
     const uint32_t id = SendFromAlice({"Bob", "Carol"});
     DrainAs("Carol");
-    Later();
-    ActAs("Alice");
-    const uint32_t keep[] = {UserID("Bob")};
-    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, keep, 1);
-    EndRequest();
+    SetReceiversAsAlice(id, {"Bob"});
     DrainAs("Carol");
     const int32_t leftAt = OnlyElementOf("Carol")->GetProperty("OutTime")->GetTimeStamp();
     ASSERT_NE(leftAt, 0);
@@ -471,16 +456,8 @@ TEST_F(MessageEventsTest, AReceiverTakenBackFindsTheCopyOutOfTheTrashAndUnread)
     EndRequest();
     ASSERT_TRUE(IsMyFolderElementInTrash(OnlyElementOf("Carol")));
 
-    Later();
-    ActAs("Alice");
-    const uint32_t keep[] = {UserID("Bob")};
-    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, keep, 1);
-    EndRequest();
-    Later();
-    ActAs("Alice");
-    const uint32_t both[] = {UserID("Bob"), UserID("Carol")};
-    ModifyMessageReceivers(OnlyElementOf("Alice")->GetID(), dbid, id, both, 2);
-    EndRequest();
+    SetReceiversAsAlice(id, {"Bob"});
+    SetReceiversAsAlice(id, {"Bob", "Carol"});
     DrainAs("Carol");
 
     HTarget* back = OnlyElementOf("Carol");
