@@ -10,12 +10,14 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/message/MessageHooks.h"
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
+#include "QVObject/notify/MessageEvents.h"
 #include "QVObject/notify/MessageReadStatus.h"
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
@@ -150,6 +152,17 @@ void BindMentionHooks()
     HAlertLogic::RegisterMentionHandlers();
 }
 
+// The messages tell every concerned user, the sender included, through the
+// queue; each user's own processing keeps that user's message elements.
+void BindMessageEventHooks()
+{
+    GetMessageHooks().queueMessageEvent = [](int kind, int subType, HObject* message, const uint32_t* ids,
+                                             int32_t count) {
+        HAlertLogic::QueueMessageEvent(kind, subType, message, ids, count);
+    };
+    HAlertLogic::RegisterMessageHandlers();
+}
+
 } // namespace
 
 void InstallNotifyHooks()
@@ -159,4 +172,5 @@ void InstallNotifyHooks()
     BindSimpleReplyHooks();
     BindMentionHooks();
     BindMessageStatusServices();
+    BindMessageEventHooks();
 }
