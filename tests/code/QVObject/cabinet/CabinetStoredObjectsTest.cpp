@@ -14,12 +14,11 @@ namespace {
 
 class CabinetStoredObjectsTest : public CabinetTest {
 protected:
-    static std::string Text(HObject* object, const char* name)
+    static bool Denied(HObject* object, const char* level)
     {
-        const char* text = object->GetProperty(name)->GetString();
-        return text ? text : "";
+        const HValue* answer = object->GetProperty(level);
+        return !answer->IsEmpty() && answer->GetInt() != 0;
     }
-    static bool Denied(HObject* object, const char* level) { return !object->GetProperty(level)->IsEmpty() && object->GetProperty(level)->GetInt() != 0; }
     // The subjects of the folder's files as its list walks them.
     std::vector<std::string> Walk(HSharedFolder* folder, const char* sort, bool reverse = false)
     {
