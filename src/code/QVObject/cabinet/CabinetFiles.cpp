@@ -36,11 +36,6 @@ std::string ShownName(HObject* file)
     return subject.empty() ? TextOf(file, "FileName") : subject;
 }
 
-bool IsHidden(HSharedFolder* folder)
-{
-    return folder && folder->GetProperty("IsHidden")->GetInt() != 0;
-}
-
 HObject* FolderFiles(HSharedFolder* folder)
 {
     return folder ? folder->GetRelation("Files", RELATION_LIST, nullptr) : nullptr;
@@ -133,7 +128,7 @@ uint32_t HCabinetLogic::ModifyFileSubject(uint32_t fileID, const char* subject, 
     HTarget* file = GetFile(fileID);
     CheckFileFullAccess(file);
     HSharedFolder* folder = GetFileFolder(file);
-    const bool hidden = IsHidden(folder);
+    const bool hidden = IsHiddenFolder(folder);
     if (!hidden)
         CheckDuplicateName(FolderFiles(folder), subject, TextOf(file, "FileName").c_str(), file->GetID());
     file->SetProperty("Subject", subject ? subject : "");

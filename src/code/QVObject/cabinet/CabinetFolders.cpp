@@ -51,25 +51,13 @@ std::vector<HSharedFolder*> ChildFolders(HObject* folder)
     return children;
 }
 
-bool HasMembers(HObject* folder, const char* relation)
-{
-    auto* target = InterfaceOf<HTarget>(folder);
-    auto* list = target ? InterfaceOf<HCollection>(target->GetRelation(relation, RELATION_LIST, nullptr)) : nullptr;
-    return list && !list->IsEmpty();
-}
-
-bool IsHiddenFolder(HSharedFolder* folder)
-{
-    return folder->GetProperty("IsHidden")->GetInt() != 0;
-}
-
 // Every folder of "Cabinet"/"Folders" outside the hidden area.
 std::vector<HSharedFolder*> SharedFolders(HCollection* folders)
 {
     std::vector<HSharedFolder*> shared;
     for (HIterator* it = folders->GetIterator(); it->HasNext();) {
         auto* folder = dynamic_cast<HSharedFolder*>(it->GetNext());
-        if (folder && !IsHiddenFolder(folder))
+        if (folder && !HCabinetLogic::IsHiddenFolder(folder))
             shared.push_back(folder);
     }
     return shared;
@@ -224,7 +212,7 @@ int HCabinetLogic::DeleteFolder(uint32_t folderID)
     HSharedFolder* folder = GetFolder(folderID);
     CheckFolderFullAccess(folder);
     RequireFormPost();
-    if (folder == GetRootFolder() || HasMembers(folder, "Folders") || HasMembers(folder, "Files"))
+    if (folder == GetRootFolder() || !IsFolderEmpty(folder))
         return 0;
     return GetFoldersSet()->RemoveByID(folder->GetID());
 }
@@ -326,6 +314,7 @@ bool HCabinetLogic::IsAvailableGroupFolder(uint32_t groupID)
     HObject* relation = GetRoot()->GetRelation("Groups", RELATION_MAP, nullptr);
     HMap* folders = InterfaceOf<HMap>(relation);
     HValue key;
-    HObject* folder = folders ? folders->Lookup(key.SetInt(static_cast<int32_t>(groupID))) : nullptr;
-    return folder && (HasMembers(folder, "Files") || HasMembers(folder, "Folders"));
+    key.SetInt(static_cast<int32_t>(groupID));
+    auto* folder = dynamic_cast<HSharedFolder*>(folders ? folders->Lookup(key) : nullptr);
+    return folder && !IsFolderEmpty(folder);
 }

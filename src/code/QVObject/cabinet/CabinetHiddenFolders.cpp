@@ -36,17 +36,6 @@ HValue Key(uint32_t key)
     return value;
 }
 
-bool IsHidden(HSharedFolder* folder)
-{
-    return folder && folder->GetProperty("IsHidden")->GetInt() != 0;
-}
-
-bool HasMembers(HSharedFolder* folder, const char* relation)
-{
-    auto* list = InterfaceOf<HCollection>(folder->GetRelation(relation, RELATION_LIST, nullptr));
-    return list && !list->IsEmpty();
-}
-
 }  // namespace
 
 HSharedFolder* HCabinetLogic::FindHiddenFolder(const char* name, uint32_t key)
@@ -84,7 +73,7 @@ HSharedFolder* HCabinetLogic::GetOrCreateHiddenFolder(const char* name, uint32_t
 int HCabinetLogic::RemoveEmptyHiddenFolder(uint32_t folderID)
 {
     HSharedFolder* folder = GetFolder(folderID);
-    if (!IsHidden(folder) || HasMembers(folder, "Folders") || HasMembers(folder, "Files"))
+    if (!IsHiddenFolder(folder) || !IsFolderEmpty(folder))
         return 0;
     return GetFoldersSet()->RemoveByID(folder->GetID());
 }
@@ -92,7 +81,7 @@ int HCabinetLogic::RemoveEmptyHiddenFolder(uint32_t folderID)
 bool HCabinetLogic::IsFileInHiddenFolder(uint32_t fileID)
 {
     HTarget* file = FindFile(fileID);
-    return file && IsHidden(GetFileFolder(file));
+    return file && IsHiddenFolder(GetFileFolder(file));
 }
 
 HTarget* HCabinetLogic::GetReadableFile(uint32_t fileID, uint32_t& folderID, bool& readable)
@@ -110,7 +99,7 @@ HTarget* HCabinetLogic::GetReadableFile(uint32_t fileID, uint32_t& folderID, boo
 void HCabinetLogic::SetHiddenFolderAccess(HSharedFolder* folder, const HProperties& parameters)
 {
     RequireLoginUser();
-    if (!IsHidden(folder) || folder == GetHiddenRoot())
+    if (!IsHiddenFolder(folder) || folder == GetHiddenRoot())
         HTHROW(HServerException, kDenied);
     SetAccessFromArgs(folder, nullptr, parameters);
     HSharedFolder::ForgetResolvedAccess();
@@ -119,7 +108,7 @@ void HCabinetLogic::SetHiddenFolderAccess(HSharedFolder* folder, const HProperti
 void HCabinetLogic::SetHiddenFileAccess(HObject* file, const HProperties& parameters)
 {
     RequireLoginUser();
-    if (!IsHidden(GetFileFolder(file)))
+    if (!IsHiddenFolder(GetFileFolder(file)))
         HTHROW(HServerException, kDenied);
     SetAccessFromArgs(file, nullptr, parameters);
 }

@@ -94,12 +94,12 @@ int64_t HCabinetLogic::GetFileSizeLimit(bool attachments)
 
 int64_t HCabinetLogic::GetFolderFileSizeLimit(uint32_t folderID)
 {
-    return GetFileSizeLimit(GetFolder(folderID)->GetProperty("IsHidden")->GetInt() != 0);
+    return GetFileSizeLimit(IsHiddenFolder(GetFolder(folderID)));
 }
 
 void HCabinetLogic::CheckFolderSizeLimit(HSharedFolder* folder, int64_t size)
 {
-    const bool hidden = folder->GetProperty("IsHidden")->GetInt() != 0;
+    const bool hidden = IsHiddenFolder(folder);
     const int64_t limit = GetFileSizeLimit(hidden);
     if (limit < 1 || limit >= size)
         return;

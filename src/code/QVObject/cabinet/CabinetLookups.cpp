@@ -221,6 +221,21 @@ bool HCabinetLogic::IsFileRemoved(uint32_t fileID)
     return trash && trash->ContainsID(fileID);
 }
 
+bool HCabinetLogic::IsHiddenFolder(HSharedFolder* folder)
+{
+    return folder && folder->GetProperty("IsHidden")->GetInt() != 0;
+}
+
+bool HCabinetLogic::IsFolderEmpty(HSharedFolder* folder)
+{
+    for (const char* relation : {"Folders", "Files"}) {
+        auto* list = InterfaceOf<HCollection>(folder->GetRelation(relation, RELATION_LIST, nullptr));
+        if (list && !list->IsEmpty())
+            return false;
+    }
+    return true;
+}
+
 HSharedFolder* HCabinetLogic::GetFileFolder(HObject* file)
 {
     auto* target = InterfaceOf<HTarget>(file);

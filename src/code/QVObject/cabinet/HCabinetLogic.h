@@ -80,6 +80,10 @@ public:
 
     // The file is not in "Files" or lies in the trash ("Trush").
     static bool IsFileRemoved(uint32_t fileID);
+    // Below the hidden root ("IsHidden"); false for null.
+    static bool IsHiddenFolder(HSharedFolder* folder);
+    // Neither a sub-folder nor a file in it.
+    static bool IsFolderEmpty(HSharedFolder* folder);
     // The folder of a file (relation "Folder"); null when it has none.
     static HSharedFolder* GetFileFolder(HObject* file);
 

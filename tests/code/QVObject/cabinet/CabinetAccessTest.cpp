@@ -123,7 +123,8 @@ TEST_F(CabinetAccessTest, ChangesOfRightsAndDeletionsWantAFormPost)
 
 TEST_F(CabinetAccessTest, SetFolderAccessWritesTheRightsTheSubtreeThenHolds)
 {
-    HSharedFolder* folder = NewFolder("Sub", team);
+    // Ids, not objects: the reload frees what was loaded.
+    const uint32_t folderID = NewFolder("Sub", team)->GetID();
     std::string secondID = std::to_string(second->GetID());
     std::string ownerID = std::to_string(owner->GetID());
     EXPECT_EQ(HCabinetLogic::SetFolderAccess(team->GetID(),
@@ -131,12 +132,12 @@ TEST_F(CabinetAccessTest, SetFolderAccessWritesTheRightsTheSubtreeThenHolds)
               1);
     ASSERT_TRUE(cabinet.CommitAndReload(0));
     As(second);
-    folder = HCabinetLogic::GetFolder(folder->GetID());
+    HSharedFolder* folder = HCabinetLogic::GetFolder(folderID);
     EXPECT_TRUE(HCabinetLogic::IsFolderReadable(folder));
     EXPECT_EQ(Code([&] { HCabinetLogic::CheckFolderFullAccess(folder); }), 10103);
     // The member's group lost its entry.
     As(member);
-    EXPECT_FALSE(HCabinetLogic::IsFolderReadable(HCabinetLogic::GetFolder(folder->GetID())));
+    EXPECT_FALSE(HCabinetLogic::IsFolderReadable(HCabinetLogic::GetFolder(folderID)));
 }
 
 TEST_F(CabinetAccessTest, ReadsOfUnreadableFilesAnswerAsIfThereWereNone)

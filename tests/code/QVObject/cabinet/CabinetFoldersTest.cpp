@@ -13,11 +13,6 @@ namespace {
 
 class CabinetFoldersTest : public CabinetTest {
 protected:
-    static std::string Text(HObject* object, const char* name)
-    {
-        const char* text = object->GetProperty(name)->GetString();
-        return text ? text : "";
-    }
     static HSharedFolder* Parent(HSharedFolder* folder)
     {
         return dynamic_cast<HSharedFolder*>(folder->GetRelation("Parent", RELATION_LIST_LINK, nullptr));

@@ -40,8 +40,9 @@ TEST_F(CabinetHiddenFoldersTest, HiddenFoldersAreFoundByNameAndKeyAndMadeOnce)
     auto* logs = InterfaceOf<HCollection>(keyed->GetObject("Logs"));
     ASSERT_NE(logs, nullptr);
     EXPECT_EQ(logs->GetCount(), 1);
+    const uint32_t keyedID = keyed->GetID();
     ASSERT_TRUE(cabinet.CommitAndReload(0));
-    EXPECT_EQ(HCabinetLogic::FindHiddenFolder("Personal", 42)->GetID(), keyed->GetID());
+    EXPECT_EQ(HCabinetLogic::FindHiddenFolder("Personal", 42)->GetID(), keyedID);
 }
 
 TEST_F(CabinetHiddenFoldersTest, NobodyReadsAHiddenFileUntilItsApplicationGivesRights)

@@ -14,12 +14,11 @@ namespace {
 
 class CabinetStoredObjectsTest : public CabinetTest {
 protected:
-    static std::string Text(HObject* object, const char* name)
+    static bool Denied(HObject* object, const char* level)
     {
-        const char* text = object->GetProperty(name)->GetString();
-        return text ? text : "";
+        const HValue* answer = object->GetProperty(level);
+        return !answer->IsEmpty() && answer->GetInt() != 0;
     }
-    static bool Denied(HObject* object, const char* level) { return !object->GetProperty(level)->IsEmpty() && object->GetProperty(level)->GetInt() != 0; }
     // The subjects of the folder's files as its list walks them.
     std::vector<std::string> Walk(HSharedFolder* folder, const char* sort, bool reverse = false)
     {
@@ -152,15 +151,14 @@ TEST_F(CabinetStoredObjectsTest, TopLevelFoldersCarryTheRightsOfTheirSubtree)
         bool readDenied;
         bool fullDenied;
     } cases[] = {{owner, false, false}, {member, false, true}, {second, true, true}};
+    const uint32_t bID = b->GetID();
     for (const auto& each : cases) {
         As(each.who);
         // Fresh loads, so that no earlier resolution is kept.
         ASSERT_TRUE(cabinet.CommitAndReload(0));
-        HSharedFolder* below = HCabinetLogic::GetFolder(b->GetID());
+        HSharedFolder* below = HCabinetLogic::GetFolder(bID);
         EXPECT_EQ(Denied(below, "DenyRead"), each.readDenied) << each.who->GetProperty("Name")->GetString();
         EXPECT_EQ(Denied(below, "DenyFull"), each.fullDenied) << each.who->GetProperty("Name")->GetString();
-        a = HCabinetLogic::GetFolder(a->GetID());
-        b = below;
     }
     // A folder without rights anywhere denies nothing.
     EXPECT_TRUE(HCabinetLogic::GetRootFolder()->GetProperty("DenyFull")->IsEmpty());
@@ -175,9 +173,10 @@ TEST_F(CabinetStoredObjectsTest, HiddenFoldersTakeTheNearestRightsAndTheHiddenRo
     EXPECT_EQ(keyed->GetProperty("IsHidden")->GetInt(), 1);
     EXPECT_TRUE(Denied(below, "DenyRead"));
     Grant(keyed, {{second, HAccess::kFull}});
+    const uint32_t ids[] = {below->GetID(), app->GetID()};
     ASSERT_TRUE(cabinet.CommitAndReload(0));
-    below = HCabinetLogic::GetFolder(below->GetID());
-    app = HCabinetLogic::GetFolder(app->GetID());
+    below = HCabinetLogic::GetFolder(ids[0]);
+    app = HCabinetLogic::GetFolder(ids[1]);
     EXPECT_TRUE(Denied(below, "DenyRead"));
     EXPECT_TRUE(Denied(app, "DenyRead"));
     As(second);

@@ -147,6 +147,13 @@ protected:
         return code;
     }
 
+    // The property's text form; empty for none.
+    static std::string Text(HObject* object, const char* name)
+    {
+        const char* text = object->GetProperty(name)->GetString();
+        return text ? text : "";
+    }
+
     // The ids of a collection in its order.
     static std::vector<uint32_t> Ids(HObject* object)
     {
