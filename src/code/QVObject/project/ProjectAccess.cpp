@@ -141,6 +141,20 @@ void RequireProjectManage(uint32_t pid)
     Require(LoginUserID() != 0 && IsAccessManage(pid));
 }
 
+HProject* GetProjectToModify(uint32_t pid)
+{
+    HProject* project = GetProject(pid, false);
+    RequireProjectModify(pid);
+    return project;
+}
+
+HProject* GetProjectToManage(uint32_t pid)
+{
+    HProject* project = GetProject(pid, false);
+    RequireProjectManage(pid);
+    return project;
+}
+
 void SetLastModified(HObject* project, int32_t time)
 {
     HObject* user = GetGeneralSystem()->GetLoginUser();
@@ -152,9 +166,7 @@ void SetLastModified(HObject* project, int32_t time)
 
 void Touch(uint32_t pid)
 {
-    HProject* project = GetProject(pid, false);
-    RequireProjectModify(pid);
-    SetLastModified(project, GetGeneralSystem()->GetRequestTime());
+    SetLastModified(GetProjectToModify(pid), GetGeneralSystem()->GetRequestTime());
 }
 
 } // namespace HProjectLogic

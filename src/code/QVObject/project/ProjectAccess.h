@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class HObject;
+class HProject;
 
 namespace HProjectLogic {
 
@@ -39,6 +40,9 @@ bool IsTaskNotified(uint32_t pid, uint32_t taskID, uint32_t userID);
 void RequireProjectRead(uint32_t pid);
 void RequireProjectModify(uint32_t pid);
 void RequireProjectManage(uint32_t pid);
+// The project (501 when missing) once the Require form passed.
+HProject* GetProjectToModify(uint32_t pid);
+HProject* GetProjectToManage(uint32_t pid);
 
 // "LastModified" := time, "LastModifier" and "LastMID" the current user,
 // then the current user's read marks in the project are dropped.

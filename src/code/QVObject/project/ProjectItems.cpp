@@ -33,16 +33,9 @@ int32_t Now()
     return GetGeneralSystem()->GetRequestTime();
 }
 
-// The project after the right check: the check needs the project, and
-// nothing is looked up that would be made.
 HProject* ProjectToChange(uint32_t pid, bool manage)
 {
-    HProject* project = HProjectLogic::GetProject(pid, false);
-    if (manage)
-        HProjectLogic::RequireProjectManage(pid);
-    else
-        HProjectLogic::RequireProjectModify(pid);
-    return project;
+    return manage ? HProjectLogic::GetProjectToManage(pid) : HProjectLogic::GetProjectToModify(pid);
 }
 
 HCollection* ProjectList(HProject* project, const char* name)

@@ -96,13 +96,6 @@ void RequireName(const HProperties& args)
         HTHROW(HServerException, kBadText);
 }
 
-HProject* ProjectToChange(uint32_t pid)
-{
-    HProject* project = GetProject(pid, false);
-    RequireProjectModify(pid);
-    return project;
-}
-
 // "Pos": the project itself by its object id, else a theme of the set.
 HObject* ParentAt(HProject* project, uint32_t position)
 {
@@ -331,7 +324,7 @@ void RemoveFromSet(HObject* project, const char* setName, HObject* owner, const 
 // without marks in the project, whose lists then drop it.
 void DeleteTreeItem(uint32_t pid, uint32_t id, const char* setName, const char* relation)
 {
-    HProject* project = ProjectToChange(pid);
+    HProject* project = GetProjectToModify(pid);
     HObject* item = FindChildMember(project, setName, id);
     if (!item)
         return;
@@ -376,8 +369,8 @@ void ClampChildDates(HObject* object)
 
 uint32_t EntryTheme(uint32_t pid, const HProperties& args, const HDate& setDate, const HDate& endDate)
 {
+    HProject* project = GetProjectToModify(pid);
     RequireName(args);
-    HProject* project = ProjectToChange(pid);
     HObject* parent = ParentAt(project, ArgumentValue(args, "Pos").GetDWord());
     CheckDates(parent, setDate, endDate);
     HTarget* leader = RequireLeader(args);
@@ -406,8 +399,8 @@ uint32_t EntryTheme(uint32_t pid, const HProperties& args, const HDate& setDate,
 void ModifyTheme(uint32_t pid, uint32_t themeID, const HProperties& args, const HDate& setDate,
                  const HDate& endDate)
 {
+    HProject* project = GetProjectToModify(pid);
     RequireName(args);
-    HProject* project = ProjectToChange(pid);
     HObject* theme = GetChildMember(project, "ThemeSet", themeID);
     HObject* parent = Parent(theme);
     const uint32_t position = ArgumentValue(args, "Pos").GetDWord();
@@ -439,8 +432,8 @@ void DeleteTheme(uint32_t pid, uint32_t themeID)
 uint32_t EntryTask(uint32_t pid, const HProperties& args, const HDate& setDate, const HDate& endDate,
                    bool notify)
 {
+    HProject* project = GetProjectToModify(pid);
     RequireName(args);
-    HProject* project = ProjectToChange(pid);
     HObject* parent = ParentAt(project, ArgumentValue(args, "Pos").GetDWord());
     CheckDates(parent, setDate, endDate);
     const std::vector<uint32_t> members = RequestedMembers(pid, args);
@@ -470,8 +463,8 @@ uint32_t EntryTask(uint32_t pid, const HProperties& args, const HDate& setDate, 
 void ModifyTask(uint32_t pid, uint32_t taskID, const HProperties& args, const HDate& setDate,
                 const HDate& endDate, const HDate& start, const HDate& finish)
 {
+    HProject* project = GetProjectToModify(pid);
     RequireName(args);
-    HProject* project = ProjectToChange(pid);
     HObject* task = GetChildMember(project, "TaskSet", taskID);
     HObject* parent = Parent(task);
     const uint32_t position = ArgumentValue(args, "Pos").GetDWord();
