@@ -55,9 +55,19 @@ void FinishChange(HProject* project, HObject* task, bool notify)
     SetLastModified(project, GetGeneralSystem()->GetRequestTime());
 }
 
-bool IsNone(const HDate& date)
+struct DatedTask {
+    HProject* project = nullptr;
+    HObject* task = nullptr;
+};
+
+// The task a dated change applies to; none for the none date.
+DatedTask FindDatedTask(uint32_t pid, uint32_t taskID, const HDate& date)
 {
-    return date.year == HDate::kNoYear;
+    if (date.year == HDate::kNoYear)
+        return {};
+    RequireNotAfterToday(date);
+    HProject* project = GetProject(pid, false);
+    return {project, GetChildMember(project, "TaskSet", taskID)};
 }
 
 bool IsFilteredOut(HObject* task, uint32_t userID, HGanttFilter filter)
@@ -146,29 +156,26 @@ void SetTaskStatus(uint32_t pid, uint32_t taskID, bool late)
 
 void StartTaskOn(uint32_t pid, uint32_t taskID, const HDate& date)
 {
-    if (IsNone(date))
+    const DatedTask dated = FindDatedTask(pid, taskID, date);
+    if (!dated.task)
         return;
-    RequireNotAfterToday(date);
-    HProject* project = GetProject(pid, false);
-    HObject* task = GetChildMember(project, "TaskSet", taskID);
-    task->SetProperty("Start", HValue().SetDate(date));
-    FinishChange(project, task, true);
+    dated.task->SetProperty("Start", HValue().SetDate(date));
+    FinishChange(dated.project, dated.task, true);
 }
 
 void FinishTaskOn(uint32_t pid, uint32_t taskID, const HDate& date)
 {
-    if (IsNone(date))
+    const DatedTask dated = FindDatedTask(pid, taskID, date);
+    HObject* task = dated.task;
+    if (!task)
         return;
-    RequireNotAfterToday(date);
-    HProject* project = GetProject(pid, false);
-    HObject* task = GetChildMember(project, "TaskSet", taskID);
     if (task->GetProperty("Start")->IsEmpty())
         HTHROW(HQVException, kNeverStarted);
     const HDate* start = task->GetProperty("Start")->GetDate();
     if (!start || start->Compare(date) > 0)
         HTHROW(HServerException, kBadDate);
     task->SetProperty("Finish", HValue().SetDate(date));
-    FinishChange(project, task, true);
+    FinishChange(dated.project, task, true);
 }
 
 bool LimitPath(HObject* object, uint32_t userID, int32_t mode)
