@@ -141,15 +141,14 @@ HTarget* FindUserProjectRecord(uint32_t userID)
 
 HTarget* GetProjectMember(HObject* project, uint32_t userID)
 {
-    HMap* members = ChildMap(project, "Users");
-    if (auto* member = InterfaceOf<HTarget>(members->Lookup(IdValue(userID))))
+    if (HTarget* member = FindProjectMember(project, userID))
         return member;
-    // Checked before anything is made, so that no member is left for an
-    // id that names nobody.
+    // Checked before anything is made, so that neither a member nor the
+    // map is left for an id that names nobody.
     HTarget* user = FindSystemUser(userID);
     if (!user)
         HTHROW(HServerException, kNotFound);
-    HTarget* member = MapEntry(members, project, userID);
+    HTarget* member = MapEntry(ChildMap(project, "Users"), project, userID);
     member->SetProperty("UID", IdValue(userID));
     member->SetProperty("Name", *user->GetProperty("Name"));
     return member;
