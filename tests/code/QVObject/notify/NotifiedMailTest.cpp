@@ -141,7 +141,7 @@ TEST_F(NotifiedMailTest, MergeStopsAfterAThousandRounds)
 TEST_F(NotifiedMailTest, RandomMailboxesMatchTheModel)
 {
     std::mt19937 random(20261220);
-    for (int run = 0; run < 12; ++run) {
+    for (int run = 0; run < 40; ++run) {
         const uint32_t user = 100 + static_cast<uint32_t>(run);
         system.ActAs(user);
         const uint32_t folderA = AddMailFolder("a", "", 0);
