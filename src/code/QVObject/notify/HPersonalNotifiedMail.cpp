@@ -1,0 +1,154 @@
+// The what's-new list of mail (see HPersonalNotifiedMail.h). Each folder's
+// "WhatsNew" map is read newest first only as far as the merge needs it.
+#include "QVObject/notify/HPersonalNotifiedMail.h"
+
+#include <string>
+
+#include "QVObject/common/HFolder.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailFolders.h"
+#include "QVObject/myfolder/FolderTree.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/HTarget.h"
+#include "objects/HValues.h"
+#include "objects/ObjectLookup.h"
+#include "objects/SharedValues.h"
+
+namespace {
+
+constexpr int kNotFound = 501;
+constexpr int kMostRounds = 1000;
+
+// A source's map, walked with its own iterator (a map is its own iterator,
+// and every source has a map of its own).
+struct MailSource {
+    HObject* map = nullptr;
+    HIterator* walk = nullptr;
+};
+
+// The map's next element, or null at its end; HServerException 501 when
+// an entry's element cannot be loaded.
+HObject* NextElement(HIterator* walk)
+{
+    if (!walk || !walk->HasNext())
+        return nullptr;
+    HObject* element = walk->GetNext();
+    if (!element)
+        HTHROW(HServerException, kNotFound);
+    return element;
+}
+
+class MailMerge {
+public:
+    void Add(HFolder* folder)
+    {
+        HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
+        if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 || IsAdded(map))
+            return;
+        map->SetProperty("CanIterate", GetTrueValue());
+        HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
+        HObject* first = NextElement(walk);
+        m_maps.push_back({map, walk});
+        m_sources.push_back({first, first ? HAlertLogic::MTimeOf(first) : 0});
+    }
+
+    void Run(int32_t rowCount, std::vector<HObject*>& rows)
+    {
+        for (int round = 0; round < kMostRounds && static_cast<int32_t>(rows.size()) < rowCount; ++round) {
+            const size_t picked = HAlertLogic::PickNewestSource(m_sources);
+            if (picked == m_sources.size())
+                break;
+            HObject* element = m_sources[picked].current;
+            if (IsUnreadReceivedMail(element))
+                rows.push_back(element);
+            HObject* next = NextElement(m_maps[picked].walk);
+            m_sources[picked] = {next, next ? HAlertLogic::MTimeOf(next) : 0};
+        }
+    }
+
+    ~MailMerge()
+    {
+        for (const MailSource& source : m_maps)
+            source.map->SetProperty("CanIterate", GetFalseValue());
+    }
+
+private:
+    // A folder subscribed twice is merged once: its map has one iterator.
+    bool IsAdded(HObject* map) const
+    {
+        for (const MailSource& source : m_maps)
+            if (source.map == map)
+                return true;
+        return false;
+    }
+
+    std::vector<MailSource> m_maps;
+    std::vector<HAlertLogic::WhatsNewSource> m_sources;
+};
+
+bool IsFolderName(const HValue* value, const char* name)
+{
+    const char* text = value->GetString();
+    return text && StrICmp(text, name) == 0;
+}
+
+// "Inbox" and "Unsent" in the order subscribed, folders of an id likewise,
+// "Sent" after all of them.
+void AddSubscribedFolders(HObject* mail, MailMerge& merge)
+{
+    HValues* subscribed = GetSubscribeSetOf(mail);
+    bool withSent = false;
+    for (int32_t i = 0; i < subscribed->GetCount(); ++i) {
+        const HValue* value = subscribed->GetAt(i);
+        if (value->GetTag() == HValue::kInteger)
+            merge.Add(FindMailFolder(static_cast<uint32_t>(value->GetInt())));
+        else if (IsFolderName(value, "Inbox"))
+            merge.Add(FindSpecialMailFolder("Inbox"));
+        else if (IsFolderName(value, "Unsent"))
+            merge.Add(FindSpecialMailFolder("Unsent"));
+        else if (IsFolderName(value, "Sent"))
+            withSent = true;
+    }
+    if (withSent)
+        merge.Add(FindSpecialMailFolder("Sent"));
+}
+
+int32_t g_rows = -1;
+
+} // namespace
+
+void HPersonalNotifiedMail::Gather(std::vector<HObject*>& rows)
+{
+    HObject* personal = GetGeneralSystem()->GetObject("Personal");
+    if (!personal)
+        return;
+    const int32_t rowCount = HAlertLogic::WhatsNewRowCount(personal, "MailRows", m_rows);
+    auto* mail = InterfaceOf<HTarget>(personal->GetObject("Mail"));
+    if (rowCount <= 0 || !mail)
+        return;
+    MailMerge merge;
+    AddSubscribedFolders(mail, merge);
+    merge.Run(rowCount, rows);
+}
+
+namespace HAlertLogic {
+
+HPersonalNotifiedMail* GetNotifiedMail()
+{
+    static HPersonalNotifiedMail list;
+    list.SetRows(g_rows);
+    list.EnsureLoaded();
+    return &list;
+}
+
+void SetNotifiedMailRows(int32_t rows)
+{
+    g_rows = rows;
+}
+
+} // namespace HAlertLogic

@@ -1,0 +1,113 @@
+// The shared parts of the what's-new lists (see WhatsNewMerge.h).
+#include "QVObject/notify/WhatsNewMerge.h"
+
+#include <algorithm>
+
+#include "QVObject/common/LoginUserID.h"
+#include "TXTools/HException.h"
+#include "TXTools/HValue.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HObject.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int32_t kDefaultRows = 5;
+constexpr int32_t kMostRows = 100;
+
+std::vector<HWhatsNewList*>& Lists()
+{
+    static std::vector<HWhatsNewList*> lists;
+    return lists;
+}
+
+} // namespace
+
+namespace HAlertLogic {
+
+int32_t WhatsNewRowCount(HObject* personal, const char* rowProperty, int32_t override)
+{
+    if (override != -1)
+        return override;
+    if (HObject* topPage = personal ? personal->GetObject("TopPage") : nullptr) {
+        const HValue* stored = topPage->GetProperty(rowProperty);
+        if (!stored->IsEmpty())
+            return std::clamp(stored->GetInt(), 0, kMostRows);
+    }
+    return kDefaultRows;
+}
+
+size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
+{
+    size_t picked = sources.size();
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (sources[i].current && (picked == sources.size() || sources[i].mtime > sources[picked].mtime))
+            picked = i;
+    return picked;
+}
+
+int32_t MTimeOf(HObject* element)
+{
+    const HValue* mtime = element->GetProperty("MTime");
+    return mtime->GetTag() == HValue::kTimeStamp ? mtime->GetTimeStamp() : 0;
+}
+
+} // namespace HAlertLogic
+
+HWhatsNewList::HWhatsNewList()
+{
+    Lists().push_back(this);
+}
+
+HWhatsNewList::~HWhatsNewList()
+{
+    std::erase(Lists(), this);
+}
+
+void HWhatsNewList::ForgetAll()
+{
+    for (HWhatsNewList* list : Lists()) {
+        list->m_loaded = false;
+        list->m_result.clear();
+        list->m_position = 0;
+    }
+}
+
+void HWhatsNewList::EnsureLoaded()
+{
+    const uint32_t user = LoginUserID();
+    if (m_loaded && m_loadedFor == user && m_loadedIn == GetGeneralSystem())
+        return;
+    m_loaded = true;
+    m_loadedFor = user;
+    m_loadedIn = GetGeneralSystem();
+    m_result.clear();
+    m_position = 0;
+    if (user != 0)
+        Gather(m_result);
+}
+
+int32_t HWhatsNewList::GetCount()
+{
+    EnsureLoaded();
+    return static_cast<int32_t>(m_result.size());
+}
+
+HIterator* HWhatsNewList::GetIterator()
+{
+    EnsureLoaded();
+    m_position = 0;
+    return this;
+}
+
+int HWhatsNewList::HasNext()
+{
+    return m_position < m_result.size();
+}
+
+HObject* HWhatsNewList::GetNext()
+{
+    if (!HasNext())
+        HTHROW(HInvalidArgumentException);
+    return m_result[m_position++];
+}

@@ -1,0 +1,68 @@
+// The parts the top page's what's-new lists share: the row count from the
+// user's "TopPage" settings, the list object that a page walks (gathered
+// again for each signed-in user and each system object, so one user's rows
+// never reach another), and the newest-first merge of several sources.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "QVObject/common/HCommand.h"
+
+class HObject;
+
+namespace HAlertLogic {
+
+// override when set (not -1); else the "TopPage" property of the personal
+// object clamped to 0..100 when not empty; else 5.
+int32_t WhatsNewRowCount(HObject* personal, const char* rowProperty, int32_t override);
+
+// One source of the merge: its current element (null: used up) and that
+// element's "MTime".
+struct WhatsNewSource {
+    HObject* current = nullptr;
+    int32_t mtime = 0;
+};
+
+// The source to take next: the greatest "MTime", the earlier source on a
+// tie; sources.size() when none has a current element.
+size_t PickNewestSource(const std::vector<WhatsNewSource>& sources);
+
+// "MTime" as seconds; 0 when it is no time stamp.
+int32_t MTimeOf(HObject* element);
+
+} // namespace HAlertLogic
+
+// A what's-new list: the elements gathered by Gather, in display order.
+class HWhatsNewList : public HCommand {
+public:
+    HWhatsNewList();
+    ~HWhatsNewList() override;
+    int32_t GetCount() override;
+    HIterator* GetIterator() override;
+    int HasNext() override;
+    // HInvalidArgumentException past the end.
+    HObject* GetNext() override;
+
+    // -1: the user's setting decides. Takes effect at the next gathering.
+    void SetRows(int32_t rows) { m_rows = rows; }
+    // Gathers when not yet gathered for this user and system object.
+    void EnsureLoaded();
+    // Drops the gathered rows of every list: for a caller that closes the
+    // stores and may open others at the same addresses.
+    static void ForgetAll();
+
+protected:
+    // Appends the elements to rows; the user is signed in.
+    virtual void Gather(std::vector<HObject*>& rows) = 0;
+    int32_t m_rows = -1;
+
+private:
+    std::vector<HObject*> m_result;
+    size_t m_position = 0;
+    bool m_loaded = false;
+    uint32_t m_loadedFor = 0;
+    const void* m_loadedIn = nullptr;
+};
