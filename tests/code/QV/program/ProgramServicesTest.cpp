@@ -149,7 +149,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"message.queueMessageEvent", "notification queue"},
     {"follow.findAlertEntry", "notification lists"},
     {"follow.reindexElement", "what's-new list of messages"},
-    {"alerts.addNoticeHistory", "notice history"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},
     {"message.getCabinetFileName", "file cabinet"},
