@@ -110,6 +110,11 @@ void HNoticeHistoryList::SetProperty(const char* name, int value)
     SetProperty(name, HValue().SetInt(value));
 }
 
+void HNoticeHistoryList::SetProperty(const char* name, const char* text)
+{
+    SetProperty(name, HValue().SetString(text));
+}
+
 int HNoticeHistoryList::SetProperty(const char* name, const HValue& value)
 {
     if (Is(name, "Sort")) {

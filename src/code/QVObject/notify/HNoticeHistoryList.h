@@ -45,6 +45,7 @@ public:
     // is true); everything else as HRecycleList.
     using HRecycleList::SetProperty;
     void SetProperty(const char* name, int value) override;
+    void SetProperty(const char* name, const char* text) override;
     int SetProperty(const char* name, const HValue& value) override;
     const char* ClassName() const override { return kClassName; }
 
