@@ -18,6 +18,9 @@
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
+#include "QVObject/workflow/HWorkFlowWork.h"
+#include "QVObject/workflow/WorkFlowClasses.h"
+#include "QVObject/workflow/WorkFlowStore.h"
 #include "ThrownCode.h"
 #include "objects/HArgs.h"
 
@@ -463,6 +466,40 @@ TEST_F(NoticeHistoryTest, MentionEntriesOfThisSecondAreFound)
     EXPECT_FALSE(HHistoryLogic::HasMentionHistoryForMessage(3, 21, system.requestTime));
     EXPECT_FALSE(HHistoryLogic::HasMentionHistoryForBulletin(8, system.requestTime));
     EXPECT_TRUE(HHistoryLogic::HasMentionHistoryForBulletin(8, system.requestTime - 1));
+}
+
+TEST_F(NoticeHistoryTest, AHandledRequestIsRecordedOncePerRequestId)
+{
+    RegisterWorkFlowClasses();
+    AddRootChild(store, "WorkFlow");
+    auto* work = dynamic_cast<HTarget*>(store.CreateObject(HWorkFlowWork::kClassName));
+    ASSERT_EQ(InterfaceOf<HCollection>(GetCollection())->Add(work), 1);
+    work->SetProperty("Name", "物品購入");
+    work->SetProperty("Subject", "ノート");
+    work->SetProperty("TimeStamp", HValue().SetTimeStamp(1600000000));
+    work->SetProperty("UID", second);
+    work->SetProperty("User", "second");
+
+    EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID() + 1000, HValue().SetTimeStamp(5)), nullptr);
+    HNoticeHistory* entry = HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1650000000));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetProperty("HistoryDataType")->GetInt(), NOTICE_WORKFLOW);
+    EXPECT_EQ(entry->GetProperty("HistoryOID")->GetDWord(), work->GetID());
+    EXPECT_EQ(Text(entry, "HistorySubject"), "物品購入");
+    EXPECT_EQ(Text(entry, "HistoryData"), "ノート");
+    EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), 1650000000);
+    EXPECT_EQ(entry->GetProperty("HistoryCTime")->GetTimeStamp(), 1600000000);
+    EXPECT_EQ(entry->GetProperty("HistoryTimeStamp")->GetTimeStamp(), system.requestTime);
+    EXPECT_EQ(entry->GetProperty("HistoryUID")->GetDWord(), second);
+    EXPECT_EQ(Text(entry, "HistoryCreator"), "second");
+    EXPECT_EQ(entry->GetProperty("HistoryMID")->GetDWord(), owner);
+    EXPECT_EQ(Text(entry, "HistoryModifier"), "owner");
+    EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1660000000)), entry);
+    EXPECT_EQ(StoredOrder(Notices()), std::vector<uint32_t>{entry->GetID()});
+
+    ActAs(0);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue()); }),
+              10102);
 }
 
 } // namespace
