@@ -14,6 +14,8 @@
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/AlertStore.h"
+#include "QVObject/notify/HNoticeHistory.h"
+#include "QVObject/notify/HistoryLogic.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
@@ -22,6 +24,7 @@
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/PhoneMemos.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HPersist.h"
 #include "objects/ObjectLookup.h"
 
@@ -163,6 +166,17 @@ void BindMessageEventHooks()
     HAlertLogic::RegisterMessageHandlers();
 }
 
+// A handled workflow request leaves an entry in the acting user's own
+// notice history; a guest has none.
+void BindNoticeHistoryHooks()
+{
+    GetAlertQueueHooks().addNoticeHistory = [](const char* kind, uint32_t itemId, int32_t time) -> HObject* {
+        if (LoginUserID() == 0 || !kind || StrICmp(kind, "WorkFlow") != 0)
+            return nullptr;
+        return HHistoryLogic::AddWorkFlowHistory(itemId, HValue().SetTimeStamp(time));
+    };
+}
+
 } // namespace
 
 void InstallNotifyHooks()
@@ -173,4 +187,5 @@ void InstallNotifyHooks()
     BindMentionHooks();
     BindMessageStatusServices();
     BindMessageEventHooks();
+    BindNoticeHistoryHooks();
 }

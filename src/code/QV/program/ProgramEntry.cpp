@@ -18,6 +18,7 @@
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/report/ReportClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "QVObject/schedule/TimeCardClasses.h"
@@ -76,6 +77,7 @@ int RunProgram(int argc, char** argv)
     RegisterReportClasses();
     RegisterToDoClasses();
     RegisterCabinetClasses();
+    RegisterNoticeHistoryClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

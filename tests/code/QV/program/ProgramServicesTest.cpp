@@ -148,7 +148,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 const std::map<std::string, std::string> kWaiting = {
     {"follow.findAlertEntry", "notification lists"},
     {"follow.reindexElement", "what's-new list of messages"},
-    {"alerts.addNoticeHistory", "notice history"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},
     {"message.getCabinetFileName", "file cabinet"},

@@ -1,0 +1,158 @@
+// The notice histories of the signed-in user (see HistoryLogic.h). The
+// limit and the removed list are not stored with a list, so every fetch
+// sets them again from the owner object.
+#include "QVObject/notify/HistoryLogic.h"
+
+#include <functional>
+
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/notify/HNoticeHistory.h"
+#include "QVObject/notify/HNoticeHistoryList.h"
+#include "QVObject/notify/MentionStore.h"
+#include "QVObject/workflow/WorkFlowStore.h"
+#include "TXTools/HException.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+constexpr int32_t kDefaultLimit = 100;
+
+// The owner's "Histories" as a notice history list, limited and with its
+// removed list; null when the child is of another class.
+HNoticeHistoryList* SetUpHistoryList(HObject* owner)
+{
+    auto* list = dynamic_cast<HNoticeHistoryList*>(
+        GetChildObject(owner, "Histories", 0, HNoticeHistoryList::kClassName));
+    if (!list)
+        return nullptr;
+    list->SetRemovedList(owner);
+    const HValue* limit = owner->GetProperty("Limit");
+    list->SetProperty("Limit", limit->IsEmpty() ? kDefaultLimit : limit->GetInt());
+    return list;
+}
+
+HObject* PersonalChild(const char* name)
+{
+    RequireLoginUser();
+    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
+    return GetChildObject(personal, name, IFACE_TARGET, HTarget::kClassName);
+}
+
+// Walks the mention history from its newest entry while entries are not
+// older than time; true when an entry of exactly that time satisfies match.
+bool HasMentionEntryAt(int32_t time, const std::function<bool(HNoticeHistory*)>& match)
+{
+    HNoticeHistoryList* list = HHistoryLogic::GetMentionHistoryList();
+    if (!list)
+        return false;
+    list->SetProperty("Reverse", 1);
+    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+        auto* entry = dynamic_cast<HNoticeHistory*>(it->GetNext());
+        if (!entry)
+            continue;
+        const int32_t stamp = entry->GetStampSeconds("HistoryTimeStamp");
+        if (stamp < time)
+            return false;
+        if (stamp == time && match(entry))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace HHistoryLogic {
+
+HObject* GetHistoryList(const char* name)
+{
+    if (!name || !*name)
+        HTHROW(HServerException, 501);
+    HObject* owner = PersonalChild(name);
+    if (StrICmp(name, "Notice") == 0)
+        return SetUpHistoryList(owner);
+    return GetChildObject(owner, "Histories", 0, HContainerList::kClassName);
+}
+
+HNoticeHistoryList* GetMentionHistoryList()
+{
+    HNoticeHistoryList* list = SetUpHistoryList(HAlertLogic::GetMentionObject());
+    if (list)
+        list->SetCanOverlap(true);
+    return list;
+}
+
+bool IsNoticeHistoryList(HObject* list)
+{
+    auto* stored = InterfaceOf<HPersist>(list);
+    return stored && stored->GetID() != 0 && StrICmp(stored->ClassName(), HNoticeHistoryList::kClassName) == 0;
+}
+
+int RemoveHistory(HObject* list, uint32_t id)
+{
+    auto* history = dynamic_cast<HNoticeHistoryList*>(list);
+    if (!history || id == 0 || !history->ContainsID(id))
+        return 0;
+    return history->RemoveElement(id);
+}
+
+int RemoveHistories(const uint32_t* ids, int32_t count)
+{
+    HObject* list = GetHistoryList("Notice");
+    for (int32_t i = 0; i < count; ++i)
+        if (!RemoveHistory(list, ids[i]))
+            return 0;
+    return 1;
+}
+
+HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime)
+{
+    HObject* list = GetHistoryList("Notice");
+    if (!IsNoticeHistoryList(list))
+        return nullptr;
+    auto* works = InterfaceOf<HCollection>(FindCollection());
+    HObject* work = works && requestID != 0 ? works->GetByID(requestID) : nullptr;
+    if (!work)
+        return nullptr;
+    HObject* user = RequireLoginUser();
+    HNoticeHistoryList::Fields fields;
+    fields.kind = NOTICE_WORKFLOW;
+    fields.oid = requestID;
+    // Copies: a non-text value's text form lives only until the next one.
+    const HBasicString<> subject(work->GetProperty("Name")->GetString());
+    fields.subject = subject.GetText();
+    const HBasicString<> data(work->GetProperty("Subject")->GetString());
+    fields.data = data.GetText();
+    fields.eventTime = eventTime;
+    fields.timeStamp.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
+    fields.creationTime = *work->GetProperty("TimeStamp");
+    fields.creatorID = work->GetProperty("UID")->GetDWord();
+    const HBasicString<> creator(work->GetProperty("User")->GetString());
+    fields.creator = creator.GetText();
+    fields.modifierID = InterfaceOf<HPersist>(user)->GetID();
+    const HBasicString<> modifier(user->GetProperty("Name")->GetString());
+    fields.modifier = modifier.GetText();
+    fields.operation = 1;
+    return static_cast<HNoticeHistoryList*>(list)->AddHistory(fields);
+}
+
+bool HasMentionHistoryForBulletin(uint32_t bulletinID, int32_t time)
+{
+    return HasMentionEntryAt(time, [bulletinID](HNoticeHistory* entry) {
+        return entry->GetParameter("BID").GetDWord() == bulletinID;
+    });
+}
+
+bool HasMentionHistoryForMessage(uint32_t databaseID, uint32_t messageID, int32_t time)
+{
+    return HasMentionEntryAt(time, [databaseID, messageID](HNoticeHistory* entry) {
+        return entry->GetParameter("mDBID").GetDWord() == databaseID &&
+               entry->GetParameter("mDID").GetDWord() == messageID;
+    });
+}
+
+} // namespace HHistoryLogic
