@@ -635,7 +635,7 @@ int StoreDownloadedMail(MailReceiveContext& context, ReceiveCounts* counts, cons
     HMail* mail = nullptr;
     const std::string userText = std::to_string(context.userID);
     const int result = StoreReceivedMail(GetMailElementMap(), path, "Personal", userText.c_str(), stamp, size, mail,
-                                         filterHeaders, nullptr);
+                                         filterHeaders, context.notifyReader.get());
     if (result == kMailDuplicate)
         GetGeneralSystem()->GetFileActions().QueueFileRemove(path);
     if (result == kNotificationMail && counts)
@@ -666,6 +666,7 @@ void LoadReceiveContext(MailReceiveContext& context, int strict, int full)
     context.quotaMB = quota > 0 ? quota : 0;
     LoadReceiveAccounts(context.accounts, strict, full);
     context.usedBytes = GetTotalMailSize();
+    context.notifyReader = MakeNotifyMailReader();
 }
 
 void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
