@@ -666,7 +666,6 @@ void LoadReceiveContext(MailReceiveContext& context, int strict, int full)
     context.quotaMB = quota > 0 ? quota : 0;
     LoadReceiveAccounts(context.accounts, strict, full);
     context.usedBytes = GetTotalMailSize();
-    context.notifyReader = MakeNotifyMailReader();
 }
 
 void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
@@ -747,6 +746,7 @@ void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
     MailReceiveContext context;
     LoadReceiveContext(context, 1, 1);
     LoadErrorKeys(context);
+    context.notifyReader = MakeNotifyMailReader();
     ReceiveCounts counts;
     std::vector<uint32_t> forwardIds;
     const bool forward = GetGeneralServer()->IsCloudMode() && HasAutoForwardRules(GetPersonalMailObject());
