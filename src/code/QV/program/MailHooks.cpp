@@ -2,6 +2,7 @@
 #include "QV/program/MailHooks.h"
 
 #include "QV/server/BatchDispatch.h"
+#include "QV/server/HServer.h"
 #include "QV/server/HMimeTypeTable.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/NewMailCountHook.h"
@@ -11,8 +12,10 @@
 #include "QVObject/mail/MailReceiveLock.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mailclient/SystemMail.h"
+#include "QVObject/notify/HNotifyMailPersonal.h"
 #include "TXTools/HException.h"
 #include "objects/HGeneralSystem.h"
+#include "objects/HServerServices.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
 
@@ -39,10 +42,21 @@ bool ContentTypeOfExtension(const char* extension, std::string& mainType, std::s
     return true;
 }
 
+// Receiving runs read the notification mails of the signed-in user.
+void BindNotifyMailReader()
+{
+    SetNotifyMailMaker([] {
+        auto* server = dynamic_cast<HServer*>(GetServer());
+        const char* key = server != nullptr ? server->GetSettings().notifyMailDigestKey.GetText() : nullptr;
+        return MakePersonalNotifyMailReader(key != nullptr ? key : "");
+    });
+}
+
 } // namespace
 
 void InstallMailHooks()
 {
+    BindNotifyMailReader();
     HMailStoreHooks& stores = GetMailStoreHooks();
     stores.releaseStores = [] { DataSystem().ReleaseStores(); };
     stores.releaseMainStore = [] { DataSystem().ReleaseMainStore(); };

@@ -105,6 +105,7 @@ constexpr HSettingKey kServerKeys[] = {
     {"BaseURL",
      [](HServerSettings& s, const HValue& v) { s.baseURL = *v.GetString() ? URL(v) : HBasicString<>(); }},
     {"MailSecretKey", [](HServerSettings& s, const HValue& v) { s.mailSecretKey = Text(v); }},
+    {"NotifyMailDigestKey", [](HServerSettings& s, const HValue& v) { s.notifyMailDigestKey = Text(v); }},
     {"Cloud", [](HServerSettings& s, const HValue& v) { s.cloud = SwitchOne(v); }},
 };
 

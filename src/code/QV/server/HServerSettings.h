@@ -46,6 +46,8 @@ struct HServerSettings {
     // is no built-in key: a new installation gets a random one, and without
     // one no mail secret is saved.
     HBasicString<> mailSecretKey;
+    // Shared with the sending products: vouches for their notification mails. Never written out; none trusts no digest.
+    HBasicString<> notifyMailDigestKey;
     bool cloud = false;
 
     // qv.ini [UpperLimit]

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 
 class HNotifyMail {
 public:
@@ -25,3 +26,9 @@ public:
     // Whether the mail last recognised is meant for the receiving user.
     virtual bool IsForUser() { return false; }
 };
+
+// The reader of one receiving run, or null when no mail is read as a
+// notification; the program sets the maker (none: no reader).
+using HNotifyMailMaker = std::unique_ptr<HNotifyMail> (*)();
+void SetNotifyMailMaker(HNotifyMailMaker maker);
+std::unique_ptr<HNotifyMail> MakeNotifyMailReader();

@@ -635,7 +635,7 @@ int StoreDownloadedMail(MailReceiveContext& context, ReceiveCounts* counts, cons
     HMail* mail = nullptr;
     const std::string userText = std::to_string(context.userID);
     const int result = StoreReceivedMail(GetMailElementMap(), path, "Personal", userText.c_str(), stamp, size, mail,
-                                         filterHeaders, nullptr);
+                                         filterHeaders, context.notifyReader.get());
     if (result == kMailDuplicate)
         GetGeneralSystem()->GetFileActions().QueueFileRemove(path);
     if (result == kNotificationMail && counts)
@@ -746,6 +746,7 @@ void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
     MailReceiveContext context;
     LoadReceiveContext(context, 1, 1);
     LoadErrorKeys(context);
+    context.notifyReader = MakeNotifyMailReader();
     ReceiveCounts counts;
     std::vector<uint32_t> forwardIds;
     const bool forward = GetGeneralServer()->IsCloudMode() && HasAutoForwardRules(GetPersonalMailObject());

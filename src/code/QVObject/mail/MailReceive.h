@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "QVObject/mail/HNotifyMail.h"
 #include "QVObject/mail/ReceiveAccounts.h"
 #include "objects/HItems.h"
 
@@ -29,6 +31,8 @@ struct MailReceiveContext {
     // The "ErrMails" entries at the start of the run: ErrorMailKey to the
     // entry's id (the first entry of a key).
     std::map<std::string, uint32_t> errorKeys;
+    // Reads notification mails of the run; null: none are.
+    std::unique_ptr<HNotifyMail> notifyReader;
 };
 
 struct ReceiveCounts {

@@ -224,6 +224,19 @@ bool IsAllowDomainUnique(const char* protocol, const char* domain, uint32_t exce
 
 std::string GetAllowDomainText(HObject* entry) { return TextOf(entry, "Protocol") + TextOf(entry, "Domain"); }
 
+std::vector<std::string> GetAllowDomainTexts()
+{
+    std::vector<std::string> texts;
+    HContainerList* domains = ExistingAllowDomains();
+    if (!domains)
+        return texts;
+    for (HIterator* walk = domains->GetIterator(); walk->HasNext();) {
+        if (HObject* entry = walk->GetNext())
+            texts.push_back(GetAllowDomainText(entry));
+    }
+    return texts;
+}
+
 std::string MakeNotifyKey(const std::string& appName, const std::string& uniqueID, const std::string& url)
 {
     if (appName.empty() || (uniqueID.empty() && url.empty()))

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class HCollection;
 class HContainerList;
@@ -59,6 +60,8 @@ bool DeleteAllowDomain(uint32_t id);
 bool IsAllowDomainUnique(const char* protocol, const char* domain, uint32_t exceptId);
 // "Protocol" followed by "Domain".
 std::string GetAllowDomainText(HObject* entry);
+// GetAllowDomainText of every entry; empty without the list.
+std::vector<std::string> GetAllowDomainTexts();
 
 // "<AppName>-<AppUniqueID>", or the URL before its first "#" in place of an
 // empty unique id; empty without application name or without both.
