@@ -15,8 +15,9 @@ namespace {
 
 using namespace HProjectLogic;
 
-// 2023-11-15 07:13:20 in Tokyo.
-constexpr int32_t kNow = 1700000000;
+// 2023-11-15 12:00 UTC: the same local day from Tokyo to New York, so
+// "today" does not depend on the zone the tests run in.
+constexpr int32_t kNow = 1700049600;
 
 class ProjectProgressTest : public ProjectTest {
 protected:
