@@ -90,6 +90,7 @@ TEST_F(ProjectChangesTest, DeletingRemovesTheTreeTheEntryAndTheLogoFile)
     NewTask(plan, theme, "Task");
     HPersist* logo = store.CreateObject("Object");
     ASSERT_EQ(plan->SetObject("Logo", logo), 1);
+    const uint32_t logoId = logo->GetID();  // the deletion frees the logo object
     AddNotifiedProject(pid, member->GetID());
     As(leader);
     EXPECT_EQ(Code([&] { DeleteProject(pid); }), -1);
@@ -100,7 +101,7 @@ TEST_F(ProjectChangesTest, DeletingRemovesTheTreeTheEntryAndTheLogoFile)
     EXPECT_FALSE(IsProjectMember(pid, member->GetID()));
     ASSERT_EQ(system.actions.actions.size(), 1u);
     EXPECT_EQ(system.actions.actions[0].rfind("remove ", 0), 0u);
-    EXPECT_NE(system.actions.actions[0].find("Project/" + std::to_string(logo->GetID())), std::string::npos)
+    EXPECT_NE(system.actions.actions[0].find("Project/" + std::to_string(logoId)), std::string::npos)
         << system.actions.actions[0];
 }
 
@@ -109,16 +110,17 @@ TEST_F(ProjectChangesTest, AnEntryWithoutItsProjectIsTheAdministratorsToRemove)
     HPersist* entry = main.CreateObject("Object");
     ASSERT_EQ(projects->AddTail(entry), 1);
     const uint32_t pid = entry->GetID();
+    const uint32_t planId = Pid(plan);  // the deletions below free the project
     As(creator);
     EXPECT_EQ(Code([&] { DeleteProject(pid); }), 10103);
     EXPECT_EQ(Code([&] { DeleteAllProjects(); }), 10103);
     AsAdmin();
     EXPECT_EQ(Code([&] { DeleteProject(pid); }), -1);
     EXPECT_EQ(FindProjectEntry(pid), nullptr);
-    EXPECT_NE(FindProjectEntry(Pid(plan)), nullptr);
+    EXPECT_NE(FindProjectEntry(planId), nullptr);
     EXPECT_EQ(Code([&] { DeleteAllProjects(); }), -1);
-    EXPECT_EQ(FindProjectEntry(Pid(plan)), nullptr);
-    EXPECT_EQ(FindProject(Pid(plan)), nullptr);
+    EXPECT_EQ(FindProjectEntry(planId), nullptr);
+    EXPECT_EQ(FindProject(planId), nullptr);
 }
 
 } // namespace
