@@ -79,6 +79,7 @@ void HWhatsNewList::EnsureLoaded()
     if (m_loaded && m_loadedFor == user && m_loadedIn == GetGeneralSystem())
         return;
     m_loaded = true;
+    ++m_loadNumber;
     m_loadedFor = user;
     m_loadedIn = GetGeneralSystem();
     m_result.clear();

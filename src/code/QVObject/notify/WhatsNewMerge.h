@@ -57,6 +57,11 @@ public:
 protected:
     // Appends the elements to rows; the user is signed in.
     virtual void Gather(std::vector<HObject*>& rows) = 0;
+    // Makes the next walk gather afresh.
+    void Forget() { m_loaded = false; }
+    const std::vector<HObject*>& Rows() const { return m_result; }
+    // Changes at each gathering, also one that finds no signed-in user.
+    uint32_t LoadNumber() const { return m_loadNumber; }
     int32_t m_rows = -1;
 
 private:
@@ -64,5 +69,6 @@ private:
     size_t m_position = 0;
     bool m_loaded = false;
     uint32_t m_loadedFor = 0;
+    uint32_t m_loadNumber = 0;
     const void* m_loadedIn = nullptr;
 };
