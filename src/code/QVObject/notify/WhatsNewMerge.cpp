@@ -46,10 +46,15 @@ size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
     return picked;
 }
 
+int32_t StampOf(HObject* element, const char* name)
+{
+    const HValue* stamp = element->GetProperty(name);
+    return stamp->GetTag() == HValue::kTimeStamp ? stamp->GetTimeStamp() : 0;
+}
+
 int32_t MTimeOf(HObject* element)
 {
-    const HValue* mtime = element->GetProperty("MTime");
-    return mtime->GetTag() == HValue::kTimeStamp ? mtime->GetTimeStamp() : 0;
+    return StampOf(element, "MTime");
 }
 
 } // namespace HAlertLogic

@@ -30,6 +30,8 @@ struct WhatsNewSource {
 // tie; sources.size() when none has a current element.
 size_t PickNewestSource(const std::vector<WhatsNewSource>& sources);
 
+// The property as seconds; 0 when it is no time stamp.
+int32_t StampOf(HObject* element, const char* name);
 // "MTime" as seconds; 0 when it is no time stamp.
 int32_t MTimeOf(HObject* element);
 
