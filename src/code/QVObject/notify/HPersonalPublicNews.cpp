@@ -22,12 +22,6 @@ constexpr int32_t kDefaultRows = 5;
 constexpr int32_t kMostRows = 20;
 constexpr int kMostRounds = 1000;
 
-// One subscribed category's item map and its walk.
-struct HLastNews {
-    HIterator* walk = nullptr;
-    HObject* map = nullptr;
-};
-
 HObject* NextItem(HIterator* walk)
 {
     return walk && walk->HasNext() ? walk->GetNext() : nullptr;
@@ -35,21 +29,18 @@ HObject* NextItem(HIterator* walk)
 
 class NewsMerge {
 public:
-    // A category subscribed twice is merged once: its map is its own walk.
     void Add(const std::string& categoryId)
     {
         auto* category = InterfaceOf<HTarget>(HBizLogic::FindNewsCategory(categoryId));
         HObject* map = category ? category->GetRelation("Messages", RELATION_MAP, nullptr) : nullptr;
-        if (!InterfaceOf<HMap>(map) || std::any_of(m_news.begin(), m_news.end(), [&](const HLastNews& n) {
-                return n.map == map;
-            }))
+        if (!InterfaceOf<HMap>(map) || HAlertLogic::IsMapAdded(m_news, map))
             return;
         map->SetProperty("CanIterate", GetTrueValue());
         HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
         HObject* first = NextItem(walk);
         if (!first)
             return;
-        m_news.push_back({walk, map});
+        m_news.push_back({map, walk});
         m_sources.push_back({first, HAlertLogic::StampOf(first, "TimeStamp")});
     }
 
@@ -74,7 +65,7 @@ private:
         return time && time->GetTag() == HValue::kTimeStamp && time->GetTimeStamp() >= source.mtime;
     }
 
-    std::vector<HLastNews> m_news;
+    std::vector<HAlertLogic::WhatsNewMap> m_news;
     std::vector<HAlertLogic::WhatsNewSource> m_sources;
 };
 

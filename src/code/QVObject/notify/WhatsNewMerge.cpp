@@ -37,6 +37,11 @@ int32_t WhatsNewRowCount(HObject* personal, const char* rowProperty, int32_t ove
     return kDefaultRows;
 }
 
+bool IsMapAdded(const std::vector<WhatsNewMap>& maps, const HObject* map)
+{
+    return std::any_of(maps.begin(), maps.end(), [&](const WhatsNewMap& added) { return added.map == map; });
+}
+
 size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
 {
     size_t picked = sources.size();

@@ -11,6 +11,7 @@
 
 #include "QVObject/common/HCommand.h"
 
+class HIterator;
 class HObject;
 
 namespace HAlertLogic {
@@ -25,6 +26,14 @@ struct WhatsNewSource {
     HObject* current = nullptr;
     int32_t mtime = 0;
 };
+
+// A source's map, walked with its own iterator. A map is its own
+// iterator, so a map is merged as one source however often it is chosen.
+struct WhatsNewMap {
+    HObject* map = nullptr;
+    HIterator* walk = nullptr;
+};
+bool IsMapAdded(const std::vector<WhatsNewMap>& maps, const HObject* map);
 
 // The source to take next: the greatest "MTime", the earlier source on a
 // tie; sources.size() when none has a current element.
