@@ -24,13 +24,6 @@ namespace {
 constexpr int kNotFound = 501;
 constexpr int kMostRounds = 1000;
 
-// A source's map, walked with its own iterator (a map is its own iterator,
-// and every source has a map of its own).
-struct MailSource {
-    HObject* map = nullptr;
-    HIterator* walk = nullptr;
-};
-
 // The map's next element, or null at its end; HServerException 501 when
 // an entry's element cannot be loaded.
 HObject* NextElement(HIterator* walk)
@@ -48,7 +41,7 @@ public:
     void Add(HFolder* folder)
     {
         HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
-        if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 || IsAdded(map))
+        if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 || HAlertLogic::IsMapAdded(m_maps, map))
             return;
         map->SetProperty("CanIterate", GetTrueValue());
         HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
@@ -73,21 +66,12 @@ public:
 
     ~MailMerge()
     {
-        for (const MailSource& source : m_maps)
+        for (const HAlertLogic::WhatsNewMap& source : m_maps)
             source.map->SetProperty("CanIterate", GetFalseValue());
     }
 
 private:
-    // A folder subscribed twice is merged once: its map has one iterator.
-    bool IsAdded(HObject* map) const
-    {
-        for (const MailSource& source : m_maps)
-            if (source.map == map)
-                return true;
-        return false;
-    }
-
-    std::vector<MailSource> m_maps;
+    std::vector<HAlertLogic::WhatsNewMap> m_maps;
     std::vector<HAlertLogic::WhatsNewSource> m_sources;
 };
 

@@ -37,6 +37,11 @@ int32_t WhatsNewRowCount(HObject* personal, const char* rowProperty, int32_t ove
     return kDefaultRows;
 }
 
+bool IsMapAdded(const std::vector<WhatsNewMap>& maps, const HObject* map)
+{
+    return std::any_of(maps.begin(), maps.end(), [&](const WhatsNewMap& added) { return added.map == map; });
+}
+
 size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
 {
     size_t picked = sources.size();
@@ -46,10 +51,15 @@ size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
     return picked;
 }
 
+int32_t StampOf(HObject* element, const char* name)
+{
+    const HValue* stamp = element->GetProperty(name);
+    return stamp->GetTag() == HValue::kTimeStamp ? stamp->GetTimeStamp() : 0;
+}
+
 int32_t MTimeOf(HObject* element)
 {
-    const HValue* mtime = element->GetProperty("MTime");
-    return mtime->GetTag() == HValue::kTimeStamp ? mtime->GetTimeStamp() : 0;
+    return StampOf(element, "MTime");
 }
 
 } // namespace HAlertLogic
@@ -79,6 +89,7 @@ void HWhatsNewList::EnsureLoaded()
     if (m_loaded && m_loadedFor == user && m_loadedIn == GetGeneralSystem())
         return;
     m_loaded = true;
+    ++m_loadNumber;
     m_loadedFor = user;
     m_loadedIn = GetGeneralSystem();
     m_result.clear();

@@ -11,6 +11,7 @@
 
 #include "QVObject/common/HCommand.h"
 
+class HIterator;
 class HObject;
 
 namespace HAlertLogic {
@@ -26,10 +27,20 @@ struct WhatsNewSource {
     int32_t mtime = 0;
 };
 
+// A source's map, walked with its own iterator. A map is its own
+// iterator, so a map is merged as one source however often it is chosen.
+struct WhatsNewMap {
+    HObject* map = nullptr;
+    HIterator* walk = nullptr;
+};
+bool IsMapAdded(const std::vector<WhatsNewMap>& maps, const HObject* map);
+
 // The source to take next: the greatest "MTime", the earlier source on a
 // tie; sources.size() when none has a current element.
 size_t PickNewestSource(const std::vector<WhatsNewSource>& sources);
 
+// The property as seconds; 0 when it is no time stamp.
+int32_t StampOf(HObject* element, const char* name);
 // "MTime" as seconds; 0 when it is no time stamp.
 int32_t MTimeOf(HObject* element);
 
@@ -57,6 +68,11 @@ public:
 protected:
     // Appends the elements to rows; the user is signed in.
     virtual void Gather(std::vector<HObject*>& rows) = 0;
+    // Makes the next walk gather afresh.
+    void Forget() { m_loaded = false; }
+    const std::vector<HObject*>& Rows() const { return m_result; }
+    // Changes at each gathering, also one that finds no signed-in user.
+    uint32_t LoadNumber() const { return m_loadNumber; }
     int32_t m_rows = -1;
 
 private:
@@ -64,5 +80,6 @@ private:
     size_t m_position = 0;
     bool m_loaded = false;
     uint32_t m_loadedFor = 0;
+    uint32_t m_loadNumber = 0;
     const void* m_loadedIn = nullptr;
 };

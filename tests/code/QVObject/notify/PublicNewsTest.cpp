@@ -1,0 +1,114 @@
+// The what's-new list of news over a real store: subscribed categories
+// merged newest "TimeStamp" first (the category subscribed first on equal
+// times), items read since they changed passed over, at most "NewsRows".
+#include "QVObject/notify/HPersonalPublicNews.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../portal/PortalTestSystem.h"
+#include "objects/HCollection.h"
+#include "objects/HMap.h"
+#include "objects/HRecord.h"
+#include "QVObject/portal/PortalSubscriptions.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+class PublicNewsTest : public PortalStoreTest {
+protected:
+    PublicNewsTest() { HWhatsNewList::ForgetAll(); }
+    ~PublicNewsTest() override { HWhatsNewList::ForgetAll(); }
+
+    HObject* Personal() { return system.GetObject("Personal"); }
+    HObject* PersonalBiz() { return GetChildObject(Personal(), "Biz", IFACE_TARGET, "Object"); }
+
+    // A news item of the category (made when missing) changed at the time.
+    uint32_t AddNews(const char* categoryId, int32_t time)
+    {
+        HObject* news = GetChildObject(Root("Biz"), "News", IFACE_TARGET, "Object");
+        auto* categories = InterfaceOf<HMap>(GetChildObject(news, "Categories", IFACE_MAP, "UniqueStringMap"));
+        const HValue key = HValue().SetString(categoryId);
+        HObject* category = categories->Lookup(key);
+        if (!category) {
+            category = dynamic_cast<HObject*>(CreateObjectByClassName("Object", news));
+            EXPECT_TRUE(categories->Add(key, category));
+        }
+        auto* items = InterfaceOf<HCollection>(GetChildObject(news, "Items", IFACE_COLLECTION, "List"));
+        HPersist* item = CreateObjectByClassName("Object", dynamic_cast<HObject*>(items));
+        EXPECT_TRUE(items->AddTail(item));
+        auto* object = dynamic_cast<HObject*>(item);
+        object->SetProperty("TimeStamp", HValue().SetTimeStamp(time));
+        InterfaceOf<HMap>(GetRelationObject(category, "Messages", RELATION_MAP, "NewsCategory", "TimeStampRelation"))
+            ->Add(HValue().SetTimeStamp(time), object);
+        return item->GetID();
+    }
+    static void Subscribe(const std::vector<std::string>& ids) { HBizLogic::SubscribeNews(ids); }
+    void Read(uint32_t id, int32_t time)
+    {
+        InterfaceOf<HRecord>(GetChildObject(PersonalBiz(), "Read", IFACE_RECORD, "LargeRecord"))
+            ->SetValue(id, HValue().SetTimeStamp(time));
+    }
+    std::vector<uint32_t> Listed()
+    {
+        HWhatsNewList::ForgetAll();
+        HPersonalPublicNews* list = HAlertLogic::GetPublicNews();
+        std::vector<uint32_t> ids;
+        for (HIterator* walk = list->GetIterator(); walk->HasNext();)
+            ids.push_back(InterfaceOf<HPersist>(walk->GetNext())->GetID());
+        EXPECT_EQ(static_cast<int32_t>(ids.size()), list->GetCount());
+        return ids;
+    }
+};
+
+constexpr int32_t kDay = 1700000000;
+
+TEST_F(PublicNewsTest, RowCountComesFromTheTopPageClampedToTwenty)
+{
+    struct Case {
+        const char* stored;
+        size_t expected;
+    };
+    const Case cases[] = {{nullptr, 5}, {"", 5}, {"0", 0}, {"-2", 0}, {"1", 1}, {"19", 19}, {"50", 20}};
+    for (int32_t t = 0; t < 30; ++t)
+        AddNews("press", kDay + t);
+    Subscribe({"press"});
+    for (const Case& c : cases) {
+        if (c.stored)
+            GetChildObject(Personal(), "TopPage", IFACE_TARGET, "Object")->SetProperty("NewsRows", c.stored);
+        EXPECT_EQ(Listed().size(), c.expected) << (c.stored ? c.stored : "(missing)");
+    }
+}
+
+TEST_F(PublicNewsTest, NewestFirstTheFirstSubscribedOnEqualTimesAndReadItemsPassedOver)
+{
+    const uint32_t older = AddNews("press", kDay);
+    const uint32_t pressTie = AddNews("press", kDay + 20);
+    const uint32_t eventsTie = AddNews("events", kDay + 20);
+    const uint32_t newest = AddNews("events", kDay + 30);
+    const uint32_t readAtItsTime = AddNews("events", kDay + 10);
+    const uint32_t readBefore = AddNews("press", kDay + 5);
+    AddNews("other", kDay + 40);
+    Read(readAtItsTime, kDay + 10);
+    Read(readBefore, kDay + 4);
+    Subscribe({"events", "missing", "press", "events"});
+
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{newest, eventsTie, pressTie, readBefore, older}));
+    Subscribe({"press", "events"});
+    EXPECT_EQ(Listed(), (std::vector<uint32_t>{newest, pressTie, eventsTie, readBefore, older}));
+}
+
+TEST_F(PublicNewsTest, EachUserGetsTheirOwnSubscriptionAndAGuestNothing)
+{
+    const uint32_t item = AddNews("press", kDay);
+    Subscribe({"press"});
+    EXPECT_EQ(Listed(), std::vector<uint32_t>{item});
+    ActAs(administrator);
+    EXPECT_TRUE(Listed().empty());
+    ActAs(0);
+    EXPECT_TRUE(Listed().empty());
+}
+
+} // namespace
