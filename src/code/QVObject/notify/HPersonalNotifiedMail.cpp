@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kNotFound = 501;
 constexpr int kMostRounds = 1000;
 
 // A source's map, walked with its own iterator (a map is its own iterator,
@@ -30,18 +29,6 @@ struct MailSource {
     HObject* map = nullptr;
     HIterator* walk = nullptr;
 };
-
-// The map's next element, or null at its end; HServerException 501 when
-// an entry's element cannot be loaded.
-HObject* NextElement(HIterator* walk)
-{
-    if (!walk || !walk->HasNext())
-        return nullptr;
-    HObject* element = walk->GetNext();
-    if (!element)
-        HTHROW(HServerException, kNotFound);
-    return element;
-}
 
 class MailMerge {
 public:
@@ -52,7 +39,7 @@ public:
             return;
         map->SetProperty("CanIterate", GetTrueValue());
         HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
-        HObject* first = NextElement(walk);
+        HObject* first = HAlertLogic::NextWhatsNewElement(walk);
         m_maps.push_back({map, walk});
         m_sources.push_back({first, first ? HAlertLogic::MTimeOf(first) : 0});
     }
@@ -66,7 +53,7 @@ public:
             HObject* element = m_sources[picked].current;
             if (IsUnreadReceivedMail(element))
                 rows.push_back(element);
-            HObject* next = NextElement(m_maps[picked].walk);
+            HObject* next = HAlertLogic::NextWhatsNewElement(m_maps[picked].walk);
             m_sources[picked] = {next, next ? HAlertLogic::MTimeOf(next) : 0};
         }
     }
@@ -91,31 +78,12 @@ private:
     std::vector<HAlertLogic::WhatsNewSource> m_sources;
 };
 
-bool IsFolderName(const HValue* value, const char* name)
-{
-    const char* text = value->GetString();
-    return text && StrICmp(text, name) == 0;
-}
-
 // "Inbox" and "Unsent" in the order subscribed, folders of an id likewise,
 // "Sent" after all of them.
 void AddSubscribedFolders(HObject* mail, MailMerge& merge)
 {
-    HValues* subscribed = GetSubscribeSetOf(mail);
-    bool withSent = false;
-    for (int32_t i = 0; i < subscribed->GetCount(); ++i) {
-        const HValue* value = subscribed->GetAt(i);
-        if (value->GetTag() == HValue::kInteger)
-            merge.Add(FindMailFolder(static_cast<uint32_t>(value->GetInt())));
-        else if (IsFolderName(value, "Inbox"))
-            merge.Add(FindSpecialMailFolder("Inbox"));
-        else if (IsFolderName(value, "Unsent"))
-            merge.Add(FindSpecialMailFolder("Unsent"));
-        else if (IsFolderName(value, "Sent"))
-            withSent = true;
-    }
-    if (withSent)
-        merge.Add(FindSpecialMailFolder("Sent"));
+    HAlertLogic::ForEachSubscribedFolder(GetSubscribeSetOf(mail), &FindSpecialMailFolder, &FindMailFolder,
+                                         [&merge](HFolder* folder) { merge.Add(folder); });
 }
 
 int32_t g_rows = -1;

@@ -11,7 +11,10 @@
 
 #include "QVObject/common/HCommand.h"
 
+class HFolder;
+class HIterator;
 class HObject;
+class HValues;
 
 namespace HAlertLogic {
 
@@ -32,6 +35,15 @@ size_t PickNewestSource(const std::vector<WhatsNewSource>& sources);
 
 // "MTime" as seconds; 0 when it is no time stamp.
 int32_t MTimeOf(HObject* element);
+
+// The map walk's next element, or null at its end; HServerException 501
+// when an entry's element cannot be loaded.
+HObject* NextWhatsNewElement(HIterator* walk);
+
+// Hands add the subscribed folders: "Inbox", "Unsent" and folders of an id
+// in the order subscribed, "Sent" after all of them.
+void ForEachSubscribedFolder(HValues* subscribed, HFolder* (*special)(const char*), HFolder* (*byID)(uint32_t),
+                             const std::function<void(HFolder*)>& add);
 
 } // namespace HAlertLogic
 
