@@ -17,30 +17,22 @@
 #include "objects/HTarget.h"
 #include "objects/HValues.h"
 #include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
 constexpr int kMostRounds = 1000;
 
-// A source's map, walked with its own iterator (a map is its own iterator,
-// and every source has a map of its own).
-struct MailSource {
-    HObject* map = nullptr;
-    HIterator* walk = nullptr;
-};
-
 class MailMerge {
 public:
     void Add(HFolder* folder)
     {
-        HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
-        if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 || IsAdded(map))
+        HObject* map = HAlertLogic::BeginWhatsNewWalk(folder, m_maps);
+        if (!map)
             return;
-        map->SetProperty("CanIterate", GetTrueValue());
         HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
         HObject* first = HAlertLogic::NextWhatsNewElement(walk);
-        m_maps.push_back({map, walk});
+        m_maps.push_back(map);
+        m_walks.push_back(walk);
         m_sources.push_back({first, first ? HAlertLogic::MTimeOf(first) : 0});
     }
 
@@ -53,28 +45,21 @@ public:
             HObject* element = m_sources[picked].current;
             if (IsUnreadReceivedMail(element))
                 rows.push_back(element);
-            HObject* next = HAlertLogic::NextWhatsNewElement(m_maps[picked].walk);
+            HObject* next = HAlertLogic::NextWhatsNewElement(m_walks[picked]);
             m_sources[picked] = {next, next ? HAlertLogic::MTimeOf(next) : 0};
         }
     }
 
     ~MailMerge()
     {
-        for (const MailSource& source : m_maps)
-            source.map->SetProperty("CanIterate", GetFalseValue());
+        for (HObject* map : m_maps)
+            HAlertLogic::EndWhatsNewWalk(map);
     }
 
 private:
-    // A folder subscribed twice is merged once: its map has one iterator.
-    bool IsAdded(HObject* map) const
-    {
-        for (const MailSource& source : m_maps)
-            if (source.map == map)
-                return true;
-        return false;
-    }
-
-    std::vector<MailSource> m_maps;
+    // A map walks with its own iterator, so each source has one map.
+    std::vector<HObject*> m_maps;
+    std::vector<HIterator*> m_walks;
     std::vector<HAlertLogic::WhatsNewSource> m_sources;
 };
 

@@ -20,6 +20,7 @@
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/MentionStore.h"
+#include "QVObject/notify/StoredStamp.h"
 #include "TXTools/HValue.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
@@ -29,18 +30,11 @@
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
 constexpr int kMostRounds = 1000;
 constexpr const char* kApplication = "Message";
-
-int32_t StampOf(HObject* object, const char* name)
-{
-    const HValue* value = object->GetProperty(name);
-    return value->GetTag() == HValue::kTimeStamp ? value->GetTimeStamp() : 0;
-}
 
 bool IsSet(HObject* object, const char* name)
 {
@@ -62,7 +56,6 @@ uint32_t ObjectID(HObject* object)
 // One source of the merge: a folder's "WhatsNew" map, or the user's
 // notification map of messages.
 struct Source {
-    HObject* map = nullptr;
     HIterator* walk = nullptr;
     bool notices = false;
 };
@@ -73,19 +66,18 @@ public:
 
     ~MessageMerge()
     {
-        for (const Source& source : m_sources)
-            if (!source.notices)
-                source.map->SetProperty("CanIterate", GetFalseValue());
+        for (HObject* map : m_folderMaps)
+            HAlertLogic::EndWhatsNewWalk(map);
     }
 
     void AddFolder(HFolder* folder)
     {
-        HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
-        if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 || IsAdded(map))
+        HObject* map = HAlertLogic::BeginWhatsNewWalk(folder, m_folderMaps);
+        if (!map)
             return;
-        map->SetProperty("CanIterate", GetTrueValue());
+        m_folderMaps.push_back(map);
         HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
-        m_sources.push_back({map, walk, false});
+        m_sources.push_back({walk, false});
         m_current.push_back({});
         SetCurrent(m_sources.size() - 1, HAlertLogic::NextWhatsNewElement(walk));
     }
@@ -94,7 +86,7 @@ public:
     {
         if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0)
             return;
-        m_sources.push_back({map, HAlertLogic::IterateRelation(map, false), true});
+        m_sources.push_back({HAlertLogic::IterateRelation(map, false), true});
         m_current.push_back({});
         SetCurrent(m_sources.size() - 1, NextNotice(m_sources.back().walk));
     }
@@ -119,14 +111,6 @@ public:
     }
 
 private:
-    bool IsAdded(HObject* map) const
-    {
-        for (const Source& source : m_sources)
-            if (source.map == map)
-                return true;
-        return false;
-    }
-
     void SetCurrent(size_t index, HObject* element)
     {
         m_current[index] = {element, element ? HAlertLogic::MTimeOf(element) : 0};
@@ -139,7 +123,7 @@ private:
         const bool message = IsMessageElement(element);
         bool checkAccess = false;
         if (message && IsSet(element, "Sent")) {
-            if (StampOf(element, "CTime") == mtime || IsSet(element, "Unsubscribe"))
+            if (StoredStamp(element, "CTime") == mtime || IsSet(element, "Unsubscribe"))
                 return false;
             checkAccess = true;
         } else {
@@ -153,7 +137,7 @@ private:
             }
         }
         if (checkAccess) {
-            const int32_t accessed = StampOf(element, "ATime");
+            const int32_t accessed = StoredStamp(element, "ATime");
             if (accessed != 0 && accessed >= mtime)
                 return false;
         }
@@ -220,15 +204,16 @@ private:
         HObject* message = FindStoreMessage(element->GetProperty("EID")->GetDWord(), true);
         if (!message)
             return;
-        const int32_t contentsChanged = StampOf(element, "ContentsMTime");
+        const int32_t contentsChanged = StoredStamp(element, "ContentsMTime");
         const bool writer = (!IsSet(element, "Read") && !IsSet(element, "Sent")) ||
-                            (contentsChanged != 0 && contentsChanged == StampOf(element, "MTime")) ||
+                            (contentsChanged != 0 && contentsChanged == StoredStamp(element, "MTime")) ||
                             message->GetProperty("MID")->GetDWord() == 0;
         const char* from = writer ? "UID" : "MID";
         element->SetProperty("MID", HValue().SetInt(message->GetProperty(from)->GetInt()));
     }
 
     int m_variant;
+    std::vector<HObject*> m_folderMaps;
     std::vector<Source> m_sources;
     std::vector<HAlertLogic::WhatsNewSource> m_current;
     std::vector<std::pair<uint32_t, uint32_t>> m_taken;

@@ -4,10 +4,14 @@
 #include <algorithm>
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/notify/StoredStamp.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "QVObject/common/HFolder.h"
 #include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/SharedValues.h"
 #include "objects/HValues.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
@@ -58,8 +62,7 @@ size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
 
 int32_t MTimeOf(HObject* element)
 {
-    const HValue* mtime = element->GetProperty("MTime");
-    return mtime->GetTag() == HValue::kTimeStamp ? mtime->GetTimeStamp() : 0;
+    return StoredStamp(element, "MTime");
 }
 
 HObject* NextWhatsNewElement(HIterator* walk)
@@ -70,6 +73,21 @@ HObject* NextWhatsNewElement(HIterator* walk)
     if (!element)
         HTHROW(HServerException, kNotFound);
     return element;
+}
+
+HObject* BeginWhatsNewWalk(HFolder* folder, const std::vector<HObject*>& added)
+{
+    HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
+    if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 ||
+        std::find(added.begin(), added.end(), map) != added.end())
+        return nullptr;
+    map->SetProperty("CanIterate", GetTrueValue());
+    return map;
+}
+
+void EndWhatsNewWalk(HObject* map)
+{
+    map->SetProperty("CanIterate", GetFalseValue());
 }
 
 void ForEachSubscribedFolder(HValues* subscribed, HFolder* (*special)(const char*), HFolder* (*byID)(uint32_t),

@@ -40,6 +40,12 @@ int32_t MTimeOf(HObject* element);
 // when an entry's element cannot be loaded.
 HObject* NextWhatsNewElement(HIterator* walk);
 
+// The folder's "WhatsNew" map set to be walked, or null when it is missing,
+// empty or one of added (a map has one iterator, so a folder subscribed
+// twice is merged once). EndWhatsNewWalk undoes the setting.
+HObject* BeginWhatsNewWalk(HFolder* folder, const std::vector<HObject*>& added);
+void EndWhatsNewWalk(HObject* map);
+
 // Hands add the subscribed folders: "Inbox", "Unsent" and folders of an id
 // in the order subscribed, "Sent" after all of them.
 void ForEachSubscribedFolder(HValues* subscribed, HFolder* (*special)(const char*), HFolder* (*byID)(uint32_t),
