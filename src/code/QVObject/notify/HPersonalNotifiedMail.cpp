@@ -17,36 +17,22 @@
 #include "objects/HTarget.h"
 #include "objects/HValues.h"
 #include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
-constexpr int kNotFound = 501;
 constexpr int kMostRounds = 1000;
-
-// The map's next element, or null at its end; HServerException 501 when
-// an entry's element cannot be loaded.
-HObject* NextElement(HIterator* walk)
-{
-    if (!walk || !walk->HasNext())
-        return nullptr;
-    HObject* element = walk->GetNext();
-    if (!element)
-        HTHROW(HServerException, kNotFound);
-    return element;
-}
 
 class MailMerge {
 public:
     void Add(HFolder* folder)
     {
-        HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
-        if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 || HAlertLogic::IsMapAdded(m_maps, map))
+        HObject* map = HAlertLogic::BeginWhatsNewWalk(folder, m_maps);
+        if (!map)
             return;
-        map->SetProperty("CanIterate", GetTrueValue());
         HIterator* walk = InterfaceOf<HMap>(map)->Iterate();
-        HObject* first = NextElement(walk);
-        m_maps.push_back({map, walk});
+        HObject* first = HAlertLogic::NextWhatsNewElement(walk);
+        m_maps.push_back(map);
+        m_walks.push_back(walk);
         m_sources.push_back({first, first ? HAlertLogic::MTimeOf(first) : 0});
     }
 
@@ -59,47 +45,30 @@ public:
             HObject* element = m_sources[picked].current;
             if (IsUnreadReceivedMail(element))
                 rows.push_back(element);
-            HObject* next = NextElement(m_maps[picked].walk);
+            HObject* next = HAlertLogic::NextWhatsNewElement(m_walks[picked]);
             m_sources[picked] = {next, next ? HAlertLogic::MTimeOf(next) : 0};
         }
     }
 
     ~MailMerge()
     {
-        for (const HAlertLogic::WhatsNewMap& source : m_maps)
-            source.map->SetProperty("CanIterate", GetFalseValue());
+        for (HObject* map : m_maps)
+            HAlertLogic::EndWhatsNewWalk(map);
     }
 
 private:
-    std::vector<HAlertLogic::WhatsNewMap> m_maps;
+    // A map walks with its own iterator, so each source has one map.
+    std::vector<HObject*> m_maps;
+    std::vector<HIterator*> m_walks;
     std::vector<HAlertLogic::WhatsNewSource> m_sources;
 };
-
-bool IsFolderName(const HValue* value, const char* name)
-{
-    const char* text = value->GetString();
-    return text && StrICmp(text, name) == 0;
-}
 
 // "Inbox" and "Unsent" in the order subscribed, folders of an id likewise,
 // "Sent" after all of them.
 void AddSubscribedFolders(HObject* mail, MailMerge& merge)
 {
-    HValues* subscribed = GetSubscribeSetOf(mail);
-    bool withSent = false;
-    for (int32_t i = 0; i < subscribed->GetCount(); ++i) {
-        const HValue* value = subscribed->GetAt(i);
-        if (value->GetTag() == HValue::kInteger)
-            merge.Add(FindMailFolder(static_cast<uint32_t>(value->GetInt())));
-        else if (IsFolderName(value, "Inbox"))
-            merge.Add(FindSpecialMailFolder("Inbox"));
-        else if (IsFolderName(value, "Unsent"))
-            merge.Add(FindSpecialMailFolder("Unsent"));
-        else if (IsFolderName(value, "Sent"))
-            withSent = true;
-    }
-    if (withSent)
-        merge.Add(FindSpecialMailFolder("Sent"));
+    HAlertLogic::ForEachSubscribedFolder(GetSubscribeSetOf(mail), &FindSpecialMailFolder, &FindMailFolder,
+                                         [&merge](HFolder* folder) { merge.Add(folder); });
 }
 
 int32_t g_rows = -1;

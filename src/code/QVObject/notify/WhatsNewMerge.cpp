@@ -4,16 +4,30 @@
 #include <algorithm>
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/notify/StoredStamp.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "QVObject/common/HFolder.h"
+#include "objects/HIterator.h"
+#include "objects/HMap.h"
+#include "objects/SharedValues.h"
+#include "objects/HValues.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
 
+constexpr int kNotFound = 501;
 constexpr int32_t kDefaultRows = 5;
 constexpr int32_t kMostRows = 100;
+
+bool IsFolderName(const HValue* value, const char* name)
+{
+    const char* text = value->GetString();
+    return text && StrICmp(text, name) == 0;
+}
 
 std::vector<HWhatsNewList*>& Lists()
 {
@@ -60,6 +74,50 @@ int32_t StampOf(HObject* element, const char* name)
 int32_t MTimeOf(HObject* element)
 {
     return StampOf(element, "MTime");
+}
+
+HObject* NextWhatsNewElement(HIterator* walk)
+{
+    if (!walk || !walk->HasNext())
+        return nullptr;
+    HObject* element = walk->GetNext();
+    if (!element)
+        HTHROW(HServerException, kNotFound);
+    return element;
+}
+
+HObject* BeginWhatsNewWalk(HFolder* folder, const std::vector<HObject*>& added)
+{
+    HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
+    if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 ||
+        std::find(added.begin(), added.end(), map) != added.end())
+        return nullptr;
+    map->SetProperty("CanIterate", GetTrueValue());
+    return map;
+}
+
+void EndWhatsNewWalk(HObject* map)
+{
+    map->SetProperty("CanIterate", GetFalseValue());
+}
+
+void ForEachSubscribedFolder(HValues* subscribed, HFolder* (*special)(const char*), HFolder* (*byID)(uint32_t),
+                             const std::function<void(HFolder*)>& add)
+{
+    bool withSent = false;
+    for (int32_t i = 0; subscribed && i < subscribed->GetCount(); ++i) {
+        const HValue* value = subscribed->GetAt(i);
+        if (value->GetTag() == HValue::kInteger)
+            add(byID(static_cast<uint32_t>(value->GetInt())));
+        else if (IsFolderName(value, "Inbox"))
+            add(special("Inbox"));
+        else if (IsFolderName(value, "Unsent"))
+            add(special("Unsent"));
+        else if (IsFolderName(value, "Sent"))
+            withSent = true;
+    }
+    if (withSent)
+        add(special("Sent"));
 }
 
 } // namespace HAlertLogic

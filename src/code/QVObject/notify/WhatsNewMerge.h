@@ -11,8 +11,10 @@
 
 #include "QVObject/common/HCommand.h"
 
+class HFolder;
 class HIterator;
 class HObject;
+class HValues;
 
 namespace HAlertLogic {
 
@@ -43,6 +45,21 @@ size_t PickNewestSource(const std::vector<WhatsNewSource>& sources);
 int32_t StampOf(HObject* element, const char* name);
 // "MTime" as seconds; 0 when it is no time stamp.
 int32_t MTimeOf(HObject* element);
+
+// The map walk's next element, or null at its end; HServerException 501
+// when an entry's element cannot be loaded.
+HObject* NextWhatsNewElement(HIterator* walk);
+
+// The folder's "WhatsNew" map set to be walked, or null when it is missing,
+// empty or one of added (a map has one iterator, so a folder subscribed
+// twice is merged once). EndWhatsNewWalk undoes the setting.
+HObject* BeginWhatsNewWalk(HFolder* folder, const std::vector<HObject*>& added);
+void EndWhatsNewWalk(HObject* map);
+
+// Hands add the subscribed folders: "Inbox", "Unsent" and folders of an id
+// in the order subscribed, "Sent" after all of them.
+void ForEachSubscribedFolder(HValues* subscribed, HFolder* (*special)(const char*), HFolder* (*byID)(uint32_t),
+                             const std::function<void(HFolder*)>& add);
 
 } // namespace HAlertLogic
 
