@@ -1,64 +1,28 @@
-// Test fixture of the personal alerts: a real SQLite main store with the
-// system's "Users", users with their own "Personal" roots ("owner",
-// "second", "admin") and the system's "Config", a request time the tests
-// move, commits that reload the store, and makers of events.
+// Test fixture of the personal alerts: the personal-store fixture with the
+// system's "Config" beside the users, and makers of events.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "../common/PersonalStoreTest.h"
 #include "../common/StoreSnapshot.h"
-#include "../common/StoreTestSystem.h"
 #include "../common/StoredUsers.h"
 #include "QVObject/common/HInternalAlertData.h"
-#include "ScratchDirectory.h"
 #include "TXTools/HValue.h"
 #include "ThrownCode.h"
 #include "objects/BTreeApplicationClasses.h"
-#include "objects/HContainerList.h"
-#include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 
-class AlertStoreFixture : public ::testing::Test {
+class AlertStoreFixture : public PersonalStoreTest {
 protected:
     AlertStoreFixture()
     {
         RegisterBTreeApplicationClasses();
-        EXPECT_TRUE(store.Create(Path().c_str(), 3, nullptr)) << store.GetErrorText();
-        AddRootChild(store, "Personal");
         AddRootChild(store, "Config");
-        users = AddRootChild<HContainerList>(store, "Users", "List");
-        owner = AddStoredUser(store, users, "owner")->GetID();
-        second = AddStoredUser(store, users, "second")->GetID();
-        administrator = AddStoredUser(store, users, "admin")->GetID();
         Commit();
-        ActAs(owner);
     }
-    ~AlertStoreFixture() override { store.Close(nullptr); }
-
-    void ActAs(uint32_t id)
-    {
-        m_acting = id;
-        system.loginUser = id ? users->GetByID(id) : nullptr;
-        system.admin = id != 0 && id == administrator;
-    }
-    void Commit()
-    {
-        ASSERT_TRUE(store.CommitAndReload(1)) << store.GetErrorText();
-        users = dynamic_cast<HContainerList*>(store.GetRoot()->GetObject("Users"));
-        ActAs(m_acting);
-    }
-    // Drops what a refused call left pending, as a request without commit does.
-    void Rollback()
-    {
-        store.Reset();
-        ASSERT_TRUE(store.Close(nullptr));
-        ASSERT_TRUE(store.Open(Path().c_str(), 3, nullptr, 0, nullptr)) << store.GetErrorText();
-        users = dynamic_cast<HContainerList*>(store.GetRoot()->GetObject("Users"));
-        ActAs(m_acting);
-    }
-    std::string Path() const { return scratch / "quaden.odbx"; }
 
     static HInternalAlertData Event(const char* app, const char* key, const char* oid, int32_t time)
     {
@@ -89,15 +53,4 @@ protected:
         const char* text = value->GetString();
         return text ? text : "";
     }
-
-    ScratchDirectory scratch;
-    HSQLiteDatabase store;
-    StoreTestSystem system{store, store, "NoSuchStore"};
-    HContainerList* users = nullptr;
-    uint32_t owner = 0;
-    uint32_t second = 0;
-    uint32_t administrator = 0;
-
-private:
-    uint32_t m_acting = 0;
 };
