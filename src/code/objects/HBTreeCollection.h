@@ -445,9 +445,7 @@ HPersist* HBTreeCollection<T>::ObjectToTest(T* item, bool& loadedNow)
     loadedNow = false;
     if (HPersist* object = GetItemObject(item))
         return object;
-    HPersist* object = item->GetObject(m_map->GetStore());
-    loadedNow = object != nullptr;
-    return object;
+    return item->GetObject(m_map->GetStore(), loadedNow);
 }
 
 template <class T>

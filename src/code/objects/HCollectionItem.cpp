@@ -18,9 +18,16 @@ void HCollectionItem::Write(HDatabaseBuffer& stream)
 
 HPersist* HCollectionItem::GetObject(HDatabase* store)
 {
-    HPersist* object = LoadAnyObject(store);
+    bool readNow = false;
+    return GetObject(store, readNow);
+}
+
+HPersist* HCollectionItem::GetObject(HDatabase* store, bool& readNow)
+{
+    HPersist* object = LoadAnyObject(store, &readNow);
     if (object && object->IsTreeNode()) {
         ForgetObject();
+        readNow = false;
         return nullptr;
     }
     return object;
@@ -32,12 +39,16 @@ HPersist* HCollectionItem::GetObject(HDatabase* store)
 // name one object, and when it was deleted through the other one, the
 // pointer kept here is dropped, never used. An object without id yet is
 // known only to its item.
-HPersist* HCollectionItem::LoadAnyObject(HDatabase* store)
+HPersist* HCollectionItem::LoadAnyObject(HDatabase* store, bool* readNow)
 {
+    if (readNow)
+        *readNow = false;
     if (!store || m_id == 0)
         return m_object;
     int loadedNow = 0;
     HPersist* object = store->LoadObject(m_id, &loadedNow, nullptr);
+    if (readNow)
+        *readNow = object && loadedNow;
     if (object == m_object)
         return m_object;
     m_object = object;

@@ -28,8 +28,12 @@ public:
     // node, which only its tree may load (a damaged record naming one must
     // not hand the tree's structure to whoever acts on the object).
     virtual HPersist* GetObject(HDatabase* store);
+    // The same, telling whether the store read the object from its record
+    // for this call: only such an object is known to no one else and may be
+    // unloaded again after a look at it.
+    HPersist* GetObject(HDatabase* store, bool& readNow);
     // The same whatever the object is: how a tree loads its nodes.
-    HPersist* LoadAnyObject(HDatabase* store);
+    HPersist* LoadAnyObject(HDatabase* store, bool* readNow = nullptr);
     // Drops the loaded object and the reference held on it.
     void ForgetObject();
 

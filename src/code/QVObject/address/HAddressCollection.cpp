@@ -147,11 +147,7 @@ bool HAddressCollection::AcceptCard(HObject* card)
 
 HPersist* HAddressCollection::LoadEntryCard(HAddressItem* item, bool& loadedNow)
 {
-    loadedNow = item->GetLoadedObject() == nullptr;
-    HPersist* card = item->GetObject(GetMap()->GetStore());
-    if (!card)
-        loadedNow = false;
-    return card;
+    return item->GetObject(GetMap()->GetStore(), loadedNow);
 }
 
 void HAddressCollection::ReleaseEntryCard(HAddressItem* item, HPersist* card, bool loadedNow)
