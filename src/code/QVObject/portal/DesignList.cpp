@@ -154,9 +154,13 @@ size_t CountDesigns(HXPathDocument& document)
     return count;
 }
 
+// An empty id names no design: no name could be filed under it.
 std::string GetDesignId(HXPathDocument& document, size_t index)
 {
-    return DesignAttribute(document, index, "id");
+    std::string id = DesignAttribute(document, index, "id");
+    if (id.empty())
+        HTHROW(HServerException, kBadFormat);
+    return id;
 }
 
 std::string GetDesignName(HXPathDocument& document, size_t index)

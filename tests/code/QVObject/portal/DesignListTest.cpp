@@ -145,6 +145,8 @@ TEST_F(DesignLists, TheFormatRules)
         {"a design without name", R"(<data format_ver="1"><design id="a" name="A"/><design id="b"/></data>)",
          10204, false, {"a"}},
         {"a design without id", R"(<data format_ver="1"><design name="B"/></data>)", 10204, false, {}},
+        {"a design with an empty id", R"(<data format_ver="1"><design id="a" name="A"/><design id="" name="B"/></data>)",
+         10204, false, {"a"}},
         {"not XML", "designs: a, b", 101, false, {}},
         {"an internal entity", R"(<!DOCTYPE data [<!ENTITY n "N">]><data format_ver="1"><design id="a" name="&n;"/></data>)",
          101, false, {}},
