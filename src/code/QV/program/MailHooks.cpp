@@ -6,6 +6,7 @@
 #include "QV/server/HMimeTypeTable.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/NewMailCountHook.h"
+#include "QVObject/mail/HMailCabinetHooks.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailAutoReceive.h"
 #include "QVObject/mail/MailNewCount.h"
@@ -13,6 +14,7 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/notify/HNotifyMailPersonal.h"
+#include "QVObject/todo/ToDoLogic.h"
 #include "TXTools/HException.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HServerServices.h"
@@ -52,11 +54,23 @@ void BindNotifyMailReader()
     });
 }
 
+// A sent mail finishes the user's to-do it names; one gone by then leaves
+// the send as it went.
+void BindToDoFinish()
+{
+    GetMailCabinetHooks().setToDoFinish = [](uint32_t toDoID, bool finish) {
+        HDWordArray ids;
+        ids.Add(toDoID);
+        HToDoLogic::SetFinishToDos(ids, finish);
+    };
+}
+
 } // namespace
 
 void InstallMailHooks()
 {
     BindNotifyMailReader();
+    BindToDoFinish();
     HMailStoreHooks& stores = GetMailStoreHooks();
     stores.releaseStores = [] { DataSystem().ReleaseStores(); };
     stores.releaseMainStore = [] { DataSystem().ReleaseMainStore(); };

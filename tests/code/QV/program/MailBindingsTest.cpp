@@ -33,6 +33,9 @@
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/todo/ToDoClasses.h"
+#include "QVObject/todo/ToDoLogic.h"
+#include "QVObject/todo/ToDoStore.h"
 #include "mailclient/DovecotServer.h"
 #include "ArgumentsHost.h"
 #include "PythonReference.h"
@@ -370,34 +373,42 @@ void UseLoopbackProvider(const std::string& endpoint)
     };
 }
 
-// An automatic forwarding run's send: the account item it took, the main
-// store given up for the session.
+// A send through the account with a token the loopback provider refreshes,
+// with the request's further arguments; the account item as an automatic
+// forwarding run takes it, the main store given up for the session.
+uint32_t SendThroughAccount(const std::string& endpoint, uint32_t accountID, uint16_t smtpPort,
+                            const std::string& refreshToken,
+                            const std::vector<std::pair<std::string, std::string>>& extra = {})
+{
+    UseLoopbackProvider(endpoint);
+    HItems<HQVSendAccountItem> accounts;
+    auto* item = new HQVSendAccountItem;
+    accounts.AddTail(item);
+    item->accountID = accountID;
+    item->host = "127.0.0.1";
+    item->port = smtpPort;
+    item->from = "alice@example.jp";
+    item->auth.enabled = 1;
+    item->auth.type = SmtpClient::XOAuth2;
+    item->auth.user = "alice@example.com";
+    item->auth.provider = "google";
+    item->auth.refreshToken = refreshToken;
+    MailSendContext context;
+    context.accounts = &accounts;
+    HProperties args;
+    std::vector<std::pair<std::string, std::string>> values = {
+        {"MailAccountID", std::to_string(accountID)}, {"To", "bob@example.jp"}, {"Subject", "週報の件"},
+        {"Data", "本文です。"}};
+    values.insert(values.end(), extra.begin(), extra.end());
+    for (const auto& [name, value] : values)
+        args.Add(name.c_str())->GetValue().SetString(value.c_str());
+    return SendComposedMail(args, true, &context);
+}
+
 TEST_F(MailXOAuth2SendTest, AComposedMailGoesOutWithARefreshedTokenKeptOnce)
 {
     ASSERT_EQ(Request(HServer::kPost, [&](TestRootSystem&) {
-                  UseLoopbackProvider(endpoint);
-                  HItems<HQVSendAccountItem> accounts;
-                  auto* item = new HQVSendAccountItem;
-                  accounts.AddTail(item);
-                  item->accountID = accountID;
-                  item->host = "127.0.0.1";
-                  item->port = smtpPort;
-                  item->from = "alice@example.jp";
-                  item->auth.enabled = 1;
-                  item->auth.type = SmtpClient::XOAuth2;
-                  item->auth.user = "alice@example.com";
-                  item->auth.provider = "google";
-                  item->auth.refreshToken = first;
-                  MailSendContext context;
-                  context.accounts = &accounts;
-                  HProperties args;
-                  const std::string id = std::to_string(accountID);
-                  for (const auto& [name, value] : {std::pair{"MailAccountID", id.c_str()},
-                                                    {"To", "bob@example.jp"},
-                                                    {"Subject", "週報の件"},
-                                                    {"Data", "本文です。"}})
-                      args.Add(name)->GetValue().SetString(value);
-                  Note(SendComposedMail(args, true, &context) ? "sent" : "no id");
+                  Note(SendThroughAccount(endpoint, accountID, smtpPort, first) ? "sent" : "no id");
               }),
               0);
     EXPECT_EQ(Notes(), "sent\n");
@@ -418,6 +429,40 @@ TEST_F(MailXOAuth2SendTest, AComposedMailGoesOutWithARefreshedTokenKeptOnce)
         Note(Refresh(alice, kept.substr(0, kept.size() - 1)));
     });
     EXPECT_EQ(again.substr(0, 2), "1 ");
+}
+
+// "TDID" names the user's to-do the send finishes; a to-do gone by then
+// leaves the send as it went.
+TEST_F(MailXOAuth2SendTest, ASentMailFinishesTheToDoItNames)
+{
+    RegisterToDoClasses();
+    const std::string added = Noted(HServer::kPost, kWriteMain, [&](TestRootSystem&) {
+        HToDoLogic::ToDoValues values;
+        values.name = "週報を送る";
+        Note(std::to_string(HToDoLogic::AddToDo(values, false)));
+    });
+    ASSERT_GT(added.size(), 1u);
+    const std::string toDo = added.substr(0, added.size() - 1);
+    EXPECT_EQ(Noted(HServer::kPost, kWriteMain,
+                    [&](TestRootSystem&) {
+                        Note(SendThroughAccount(endpoint, accountID, smtpPort, first, {{"TDID", toDo}}) ? "sent"
+                                                                                                      : "no id");
+                    }),
+              "sent\n");
+    EXPECT_EQ(Noted(HServer::kGet,
+                    [&](TestRootSystem&) {
+                        Note(HToDoLogic::GetToDoItem(std::stoul(toDo))->GetProperty("Finish")->IsEmpty() ? "open" : "finished");
+                    }),
+              "finished\n");
+    const std::string gone = std::to_string(std::stoul(toDo) + 1000);
+    const std::string kept = StoredToken();
+    EXPECT_EQ(Noted(HServer::kPost, kWriteMain,
+                    [&](TestRootSystem&) {
+                        const std::string token = kept.substr(0, kept.size() - 1);
+                        Note(SendThroughAccount(endpoint, accountID, smtpPort, token, {{"TDID", gone}}) ? "sent"
+                                                                                                        : "no id");
+                    }),
+              "sent\n");
 }
 
 // A first run over data of an older version: alice still has the single

@@ -170,7 +170,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"mailCabinet.getFileSizeLimit", "file cabinet"},
     {"mailCabinet.getFileName", "file cabinet"},
     {"mailCabinet.isFileReadDenied", "file cabinet"},
-    {"mailCabinet.setToDoFinish", "to-do list"},
     {"firstRun.upgradeConfig", "administration's upgrade"},
     {"firstRun.upgradeScheme", "administration's upgrade"},
     {"firstRun.recordAppliedPatches", "administration's upgrade"},
