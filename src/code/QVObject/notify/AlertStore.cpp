@@ -249,18 +249,25 @@ int32_t ListAppAlertValues(const char* appName, const char* propertyName, std::v
     return count;
 }
 
+HObject* FindAppAlert(const char* appName, const char* uniqueKey)
+{
+    HMap* appAlerts = nullptr;
+    return FindAppEntry(appName, uniqueKey, &appAlerts);
+}
+
 HObject* GetAlertById(HCollection* alerts, uint32_t id)
 {
     return alerts && id != 0 ? alerts->GetByID(id) : nullptr;
 }
 
+// A number key (a distributed message's store number) joins as its text, so
+// the same message id in two store files makes two entries.
 std::string MakeUniqueId(const HValue& key, const char* objectId)
 {
-    const char* keyText = key.GetText();
     std::string id = objectId ? objectId : "";
-    if (keyText && *keyText)
-        return std::string(keyText) + "-" + id;
-    return id;
+    if (key.IsEmpty())
+        return id;
+    return std::string(key.GetString()) + "-" + id;
 }
 
 } // namespace HAlertLogic

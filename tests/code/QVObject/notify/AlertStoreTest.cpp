@@ -62,6 +62,8 @@ TEST_F(AlertStoreTest, UniqueKeyJoinsTheKeyTextAndTheObjectId)
     for (const auto& c : cases)
         EXPECT_EQ(HAlertLogic::MakeUniqueId(Key(c.key), c.oid), c.expected) << c.key;
     EXPECT_EQ(HAlertLogic::MakeUniqueId(HValue(), "12"), "12");
+    EXPECT_EQ(HAlertLogic::MakeUniqueId(HValue().SetInt(3), "12"), "3-12");
+    EXPECT_EQ(HAlertLogic::MakeUniqueId(HValue().SetInt(0), "12"), "0-12");
 }
 
 TEST_F(AlertStoreTest, AnEventIsStoredUnderItsApplicationAndKey)
