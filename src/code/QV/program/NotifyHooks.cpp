@@ -155,10 +155,23 @@ void BindMentionHooks()
     HAlertLogic::RegisterMentionHandlers();
 }
 
+// The signed-in user's entry of a message under the key its notification
+// was stored with: the message's store number (none for the private store)
+// and its id.
+HObject* FindMessageAlertEntry(const char* application, uint32_t messageID, int32_t dbid)
+{
+    HValue storeKey;
+    if (dbid != 0)
+        storeKey.SetInt(dbid);
+    const std::string key = HAlertLogic::MakeUniqueId(storeKey, std::to_string(messageID).c_str());
+    return HAlertLogic::FindAppAlert(application, key.c_str());
+}
+
 // The messages tell every concerned user, the sender included, through the
 // queue; each user's own processing keeps that user's message elements.
 void BindMessageEventHooks()
 {
+    GetMessageFollowHooks().findAlertEntry = &FindMessageAlertEntry;
     GetMessageHooks().queueMessageEvent = [](int kind, int subType, HObject* message, const uint32_t* ids,
                                              int32_t count) {
         HAlertLogic::QueueMessageEvent(kind, subType, message, ids, count);

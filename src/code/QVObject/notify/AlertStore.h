@@ -53,6 +53,8 @@ bool RemoveAppAlerts(const char* appName);
 // number and the entry's "MTime" (0 when it has none); the number of values.
 int32_t ListAppAlertValues(const char* appName, const char* propertyName, std::vector<uint32_t>& values,
                            std::vector<int32_t>& modified);
+// The active entry of the application and unique key, or null.
+HObject* FindAppAlert(const char* appName, const char* uniqueKey);
 // The entry of that id in the list, or null.
 HObject* GetAlertById(HCollection* alerts, uint32_t id);
 // "<key>-<object id>", or the object id alone for an empty key text.

@@ -20,6 +20,7 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/message/MessageFollowHooks.h"
+#include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/report/ReportComments.h"
@@ -154,6 +155,38 @@ TEST_F(NotifyHooksTest, AnApplicationsEventKeepsItsCreatorAndIsWithdrawnByItsObj
 
     GetAlertQueueHooks().queueMentionDelete("s-12-f-2", 12, {second});
     EXPECT_EQ(Count(second), 0U);
+}
+
+// A message's entry is found under the key its notification was stored
+// with: the store number of a distributed message, none for the private
+// store; only in the signed-in user's own list.
+TEST_F(NotifyHooksTest, AMessagesEntryIsFoundUnderItsStoreAndId)
+{
+    const auto stored = [](uint32_t message, const HValue& dbid) {
+        HInternalAlertData alert;
+        alert.AppName = "Message";
+        alert.OID = std::to_string(message);
+        alert.DBKey = dbid;
+        alert.CTime = 500;
+        return HAlertLogic::StoreAlert(alert);
+    };
+    const uint32_t distributed = stored(42, HValue().SetInt(3));
+    const uint32_t own = stored(42, HValue());
+    ASSERT_NE(distributed, 0U);
+    ASSERT_NE(own, distributed);
+    const auto find = GetMessageFollowHooks().findAlertEntry;
+    ASSERT_NE(find, nullptr);
+    const auto idOf = [&](uint32_t message, int32_t dbid) {
+        HObject* entry = find("Message", message, dbid);
+        return entry ? entry->GetID() : 0U;
+    };
+    EXPECT_EQ(idOf(42, 3), distributed);
+    EXPECT_EQ(idOf(42, 0), own);
+    EXPECT_EQ(idOf(42, 4), 0U);
+    EXPECT_EQ(idOf(43, 3), 0U);
+    EXPECT_EQ(find("Calendar", 42, 3), nullptr);
+    ActAs(second);
+    EXPECT_EQ(idOf(42, 3), 0U);
 }
 
 TEST_F(NotifyHooksTest, APhoneMemosNoticeReachesItsRecipientEvenWhenHeWroteIt)

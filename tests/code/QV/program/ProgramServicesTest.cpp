@@ -146,7 +146,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 
 // The hooks left unbound, with the part of the system that will answer them.
 const std::map<std::string, std::string> kWaiting = {
-    {"follow.findAlertEntry", "notification lists"},
     {"follow.reindexElement", "what's-new list of messages"},
     {"message.grantFileAccess", "file cabinet"},
     {"message.revokeFileAccess", "file cabinet"},
