@@ -76,8 +76,13 @@ bool Read(Reader reader, const std::string& text, MemoryStore& store)
             HObject* names = store.CreateObject("Object");
             HDesignLogic::ParseDesignList(HBasicString<>(text.c_str()), ids, names);
             HVector* list = InterfaceOf<HVector>(ids);
-            for (int32_t index = 0; index < list->GetCount(); ++index)
-                FUZZ_CHECK(names->GetProperty(list->GetAt(index)->GetString())->GetTag() == HValue::kString);
+            for (int32_t index = 0; index < list->GetCount(); ++index) {
+                const std::string id = list->GetAt(index)->GetString();
+                FUZZ_CHECK(!id.empty());
+                // An empty name reads back as no value.
+                const HValue* name = names->GetProperty(id.c_str());
+                FUZZ_CHECK(name->GetTag() == HValue::kString || name->IsEmpty());
+            }
         }
         return true;
     } catch (const HException&) {
