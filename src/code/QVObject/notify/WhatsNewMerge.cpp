@@ -15,6 +15,7 @@
 #include "objects/HValues.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
+#include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -27,6 +28,11 @@ bool IsFolderName(const HValue* value, const char* name)
 {
     const char* text = value->GetString();
     return text && StrICmp(text, name) == 0;
+}
+
+bool IsNewer(const HAlertLogic::WhatsNewSource& source, const HAlertLogic::WhatsNewSource& than)
+{
+    return source.mtime != than.mtime ? source.mtime > than.mtime : source.tieBreak > than.tieBreak;
 }
 
 std::vector<HWhatsNewList*>& Lists()
@@ -60,7 +66,7 @@ size_t PickNewestSource(const std::vector<WhatsNewSource>& sources)
 {
     size_t picked = sources.size();
     for (size_t i = 0; i < sources.size(); ++i)
-        if (sources[i].current && (picked == sources.size() || sources[i].mtime > sources[picked].mtime))
+        if (sources[i].current && (picked == sources.size() || IsNewer(sources[i], sources[picked])))
             picked = i;
     return picked;
 }
@@ -86,7 +92,7 @@ HObject* NextWhatsNewElement(HIterator* walk)
     return element;
 }
 
-HObject* BeginWhatsNewWalk(HFolder* folder, const std::vector<HObject*>& added)
+HObject* BeginWhatsNewWalk(HTarget* folder, const std::vector<HObject*>& added)
 {
     HObject* map = folder ? folder->GetRelation("WhatsNew", RELATION_MAP, nullptr) : nullptr;
     if (!InterfaceOf<HMap>(map) || map->GetProperty("Count")->GetInt() == 0 ||

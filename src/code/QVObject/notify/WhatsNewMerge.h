@@ -14,6 +14,7 @@
 class HFolder;
 class HIterator;
 class HObject;
+class HTarget;
 class HValues;
 
 namespace HAlertLogic {
@@ -22,11 +23,13 @@ namespace HAlertLogic {
 // object clamped to 0..100 when not empty; else 5.
 int32_t WhatsNewRowCount(HObject* personal, const char* rowProperty, int32_t override);
 
-// One source of the merge: its current element (null: used up) and that
-// element's "MTime".
+// One source of the merge: its current element (null: used up), that
+// element's "MTime", and what decides between equal times (the greater
+// first; all 0 leaves it to the order of the sources).
 struct WhatsNewSource {
     HObject* current = nullptr;
     int32_t mtime = 0;
+    uint32_t tieBreak = 0;
 };
 
 // A source's map, walked with its own iterator. A map is its own
@@ -37,8 +40,9 @@ struct WhatsNewMap {
 };
 bool IsMapAdded(const std::vector<WhatsNewMap>& maps, const HObject* map);
 
-// The source to take next: the greatest "MTime", the earlier source on a
-// tie; sources.size() when none has a current element.
+// The source to take next: the greatest "MTime", then the greatest
+// tieBreak, then the earlier source; sources.size() when none has a current
+// element.
 size_t PickNewestSource(const std::vector<WhatsNewSource>& sources);
 
 // The property as seconds; 0 when it is no time stamp.
@@ -50,10 +54,11 @@ int32_t MTimeOf(HObject* element);
 // when an entry's element cannot be loaded.
 HObject* NextWhatsNewElement(HIterator* walk);
 
-// The folder's "WhatsNew" map set to be walked, or null when it is missing,
-// empty or one of added (a map has one iterator, so a folder subscribed
-// twice is merged once). EndWhatsNewWalk undoes the setting.
-HObject* BeginWhatsNewWalk(HFolder* folder, const std::vector<HObject*>& added);
+// The folder's (or bulletin box's) "WhatsNew" map set to be walked, or null
+// when it is missing, empty or one of added (a map has one iterator, so a
+// folder subscribed twice is merged once). EndWhatsNewWalk undoes the
+// setting.
+HObject* BeginWhatsNewWalk(HTarget* folder, const std::vector<HObject*>& added);
 void EndWhatsNewWalk(HObject* map);
 
 // Hands add the subscribed folders: "Inbox", "Unsent" and folders of an id
