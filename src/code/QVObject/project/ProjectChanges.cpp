@@ -3,12 +3,13 @@
 
 #include <vector>
 
-#include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/HProjectObject.h"
 #include "QVObject/project/ProjectAccess.h"
+#include "QVObject/project/ProjectEntry.h"
+#include "QVObject/project/ProjectLogo.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/project/ProjectTree.h"
@@ -73,8 +74,7 @@ void RemoveProject(uint32_t pid)
     if (!project)
         return;
     DiscardItemTree(project, project);
-    if (HObject* logo = project->GetObject("Logo"); logo && logo->GetID() != 0)
-        RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), "Project", logo->GetID(), 0);
+    DropLogo(project);
     RemoveProjectFromAllUsers(pid);
     auto* projects = InterfaceOf<HMap>(GetGeneralSystem()->GetObject("Project")->GetObject("Projects"));
     projects->Remove(IdValue(pid), project->GetID());
@@ -95,11 +95,7 @@ void ModifyManager(uint32_t pid, uint32_t leaderID)
         HTHROW(HServerException, kNotFound);
     project->SetProperty("LID", IdValue(leaderID));
     project->SetProperty("Leader", *leader->GetProperty("Name"));
-    if (!IsProjectMember(pid, leaderID)) {
-        auto* projects = InterfaceOf<HCollection>(
-            GetRelationObject(leader, "Projects", 3, "Users", "ProjectRelationList"));
-        projects->Add(entry);
-    }
+    JoinProject(entry, leader);
     SetModifierInfo(project, nullptr);
     SetLastModified(project, Now());
 }
