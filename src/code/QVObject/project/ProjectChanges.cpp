@@ -36,14 +36,6 @@ int32_t Now()
     return GetGeneralSystem()->GetRequestTime();
 }
 
-HTarget* RequireEntry(uint32_t pid)
-{
-    HTarget* entry = FindProjectEntry(pid);
-    if (!entry)
-        HTHROW(HServerException, kNotFound);
-    return entry;
-}
-
 // An entry whose project is gone has nobody to lead it: only the
 // administrator may clear it away.
 void RequireDeleteRight(uint32_t pid)
@@ -89,7 +81,7 @@ void ModifyManager(uint32_t pid, uint32_t leaderID)
     HProject* project = GetProjectToManage(pid);
     if (leaderID == 0)
         HTHROW(HQVException, kNoLeader);
-    HTarget* entry = RequireEntry(pid);
+    HTarget* entry = GetProjectEntry(pid);
     HTarget* leader = FindSystemUser(leaderID);
     if (!leader)
         HTHROW(HServerException, kNotFound);

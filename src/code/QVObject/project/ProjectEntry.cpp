@@ -100,14 +100,6 @@ HTarget* CheckForm(const HProperties& args, const HDate& setDate, const HDate& e
     return leader;
 }
 
-HTarget* RequireEntry(uint32_t pid)
-{
-    HTarget* entry = FindProjectEntry(pid);
-    if (!entry)
-        HTHROW(HServerException, kNotFound);
-    return entry;
-}
-
 HTarget* NewEntry()
 {
     HObject* list = GetProjectList();
@@ -192,6 +184,14 @@ HProject* ProjectToChange(uint32_t pid, const HProperties& args)
 
 namespace HProjectLogic {
 
+HTarget* GetProjectEntry(uint32_t pid)
+{
+    HTarget* entry = FindProjectEntry(pid);
+    if (!entry)
+        HTHROW(HServerException, kNotFound);
+    return entry;
+}
+
 void JoinProject(HTarget* entry, HTarget* user)
 {
     EntryUsers(entry);
@@ -237,7 +237,7 @@ void ModifyProject(uint32_t pid, const HProperties& args, const HDate& setDate, 
                    HUploadedFile* upload)
 {
     HProject* project = ProjectToChange(pid, args);
-    HTarget* entry = RequireEntry(pid);
+    HTarget* entry = GetProjectEntry(pid);
     HTarget* leader = CheckForm(args, setDate, endDate, upload);
 
     ChangeProject(entry, project, args, ArgumentIDs(args, "Members"), leader, setDate, endDate);
@@ -252,7 +252,7 @@ void ModifyProject(uint32_t pid, const HProperties& args, const HDate& setDate, 
 void ModifyProjectFromIds(uint32_t pid, const HProperties& args, const HDate& setDate, const HDate& endDate)
 {
     HProject* project = ProjectToChange(pid, args);
-    HTarget* entry = RequireEntry(pid);
+    HTarget* entry = GetProjectEntry(pid);
     HTarget* leader = CheckForm(args, setDate, endDate, nullptr);
 
     ChangeProject(entry, project, args, UserIDsByName(args), leader, setDate, endDate);

@@ -38,6 +38,8 @@ void ModifyProject(uint32_t pid, const HProperties& args, const HDate& setDate, 
 // named by their decimal user ids with a non-empty value.
 void ModifyProjectFromIds(uint32_t pid, const HProperties& args, const HDate& setDate, const HDate& endDate);
 
+// The entry of pid in the project list; HServerException 501 when missing.
+HTarget* GetProjectEntry(uint32_t pid);
 // The user joins the project of the entry unless the user's "Projects"
 // already holds it (both relations made when missing).
 void JoinProject(HTarget* entry, HTarget* user);
