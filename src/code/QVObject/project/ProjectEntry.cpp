@@ -85,7 +85,8 @@ void RequireWritableStores()
 {
     HGeneralSystem* system = GetGeneralSystem();
     HObject* list = system->GetObject("Projects");
-    if (!IsWritableStoreOf(system->GetObject("Project")) || !IsWritableStoreOf(list ? list : system->GetObject("Users")))
+    HObject* mainObject = list ? list : system->GetObject("Users");
+    if (!IsWritableStoreOf(system->GetObject("Project")) || !IsWritableStoreOf(mainObject))
         HTHROW(HServerException, kNotMade);
 }
 
@@ -124,9 +125,9 @@ void SetMembers(HTarget* entry, HProject* project, const std::vector<uint32_t>& 
     HCollection* users = EntryUsers(entry);
     std::vector<uint32_t> leaving;
     for (HIterator* it = users->GetIterator(); it && it->HasNext();) {
-        const uint32_t userID = it->GetNext()->GetID();
-        if (std::find(wanted.begin(), wanted.end(), userID) == wanted.end())
-            leaving.push_back(userID);
+        HObject* user = it->GetNext();
+        if (user && std::find(wanted.begin(), wanted.end(), user->GetID()) == wanted.end())
+            leaving.push_back(user->GetID());
     }
     for (uint32_t userID : leaving) {
         RemoveUserMarks(project, userID);

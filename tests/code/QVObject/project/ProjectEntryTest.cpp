@@ -102,14 +102,15 @@ TEST_F(ProjectEntryTest, ANewProjectHoldsTheFormAndItsListedMembers)
 {
     As(member);
     Args args{{"Name", "新製品"}, {"UID", Id(leader)}, {"Members", Id(outsider)}, {"Members", "99999"},
-              {"Members", Id(member)}, {"Private", "1"}, {"Memo", "メモ"}};
+              {"Members", Id(member)}, {"Members", Id(outsider)}, {"Private", "1"}, {"Memo", "メモ"}};
     const uint32_t pid = EntryProject(args, Day(2025, 4, 1), Day(2025, 9, 30), nullptr);
 
     HTarget* entry = FindProjectEntry(pid);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(Ids(projects).back(), pid);
     EXPECT_EQ(Text(entry, "Name"), "新製品");
-    // The leader was not listed, so is no member; the unknown id is skipped.
+    // The leader was not listed, so is no member; the unknown id is skipped
+    // and a repeated one joins once.
     EXPECT_EQ(Members(pid), UserIds({outsider, member}));
     EXPECT_FALSE(IsProjectMember(pid, leader->GetID()));
     HProject* project = GetProject(pid, false);
