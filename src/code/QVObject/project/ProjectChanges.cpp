@@ -3,12 +3,13 @@
 
 #include <vector>
 
-#include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/HProjectObject.h"
 #include "QVObject/project/ProjectAccess.h"
+#include "QVObject/project/ProjectEntry.h"
+#include "QVObject/project/ProjectLogo.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/project/ProjectTree.h"
@@ -33,14 +34,6 @@ using namespace HProjectLogic;
 int32_t Now()
 {
     return GetGeneralSystem()->GetRequestTime();
-}
-
-HTarget* RequireEntry(uint32_t pid)
-{
-    HTarget* entry = FindProjectEntry(pid);
-    if (!entry)
-        HTHROW(HServerException, kNotFound);
-    return entry;
 }
 
 // An entry whose project is gone has nobody to lead it: only the
@@ -73,8 +66,7 @@ void RemoveProject(uint32_t pid)
     if (!project)
         return;
     DiscardItemTree(project, project);
-    if (HObject* logo = project->GetObject("Logo"); logo && logo->GetID() != 0)
-        RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), "Project", logo->GetID(), 0);
+    DropLogo(project);
     RemoveProjectFromAllUsers(pid);
     auto* projects = InterfaceOf<HMap>(GetGeneralSystem()->GetObject("Project")->GetObject("Projects"));
     projects->Remove(IdValue(pid), project->GetID());
@@ -89,17 +81,13 @@ void ModifyManager(uint32_t pid, uint32_t leaderID)
     HProject* project = GetProjectToManage(pid);
     if (leaderID == 0)
         HTHROW(HQVException, kNoLeader);
-    HTarget* entry = RequireEntry(pid);
+    HTarget* entry = GetProjectEntry(pid);
     HTarget* leader = FindSystemUser(leaderID);
     if (!leader)
         HTHROW(HServerException, kNotFound);
     project->SetProperty("LID", IdValue(leaderID));
     project->SetProperty("Leader", *leader->GetProperty("Name"));
-    if (!IsProjectMember(pid, leaderID)) {
-        auto* projects = InterfaceOf<HCollection>(
-            GetRelationObject(leader, "Projects", 3, "Users", "ProjectRelationList"));
-        projects->Add(entry);
-    }
+    JoinProject(entry, leader);
     SetModifierInfo(project, nullptr);
     SetLastModified(project, Now());
 }
