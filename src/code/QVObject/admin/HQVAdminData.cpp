@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <string_view>
 
+#include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
+#include "TXTools/TextLines.h"
 #include "TXTools/UserDirectory.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "platform/ReplacingFile.h"
@@ -24,18 +26,9 @@ std::string AdminFilePath()
     return std::string(GetUserDirectory().GetText()) + kAdminFile;
 }
 
-bool IsDigits(const std::string& line)
+bool IsDigits(std::string_view line)
 {
     return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool ReadLine(std::ifstream& file, std::string& line)
-{
-    if (!std::getline(file, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
 }
 
 } // namespace
@@ -45,33 +38,33 @@ void HQVAdminData::Load()
     if (m_loaded)
         return;
     m_loaded = true;
-    std::ifstream file(AdminFilePath(), std::ios::binary);
-    std::string line;
-    if (ReadLine(file, line)) {
-        const size_t colon = line.find(':');
-        m_digest = line.substr(0, colon).c_str();
-        m_setTime = colon == std::string::npos ? 0 : static_cast<int32_t>(std::atol(line.c_str() + colon + 1));
-    }
-    while (ReadLine(file, line)) {
-        if (IsDigits(line))
-            AddID(static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10)));
-        else if (StrICmp(line.c_str(), "All") == 0)
-            m_all = true;
-        else if (StrICmp(line.c_str(), "User") == 0)
-            m_user = true;
-        else if (StrICmp(line.c_str(), "Guest") == 0)
-            m_guest = true;
-    }
-    // Reading stopped before the end of something that is there: half an
-    // access list must not let more visitors in than the whole one, so
-    // nothing of it counts.
+    std::string text;
     std::error_code error;
-    m_unreadable = file.is_open() ? !file.eof() : std::filesystem::exists(AdminFilePath(), error);
-    if (m_unreadable) {
-        m_all = m_user = m_guest = false;
-        m_ids.clear();
-        m_digest.Empty();
-        m_setTime = 0;
+    if (!ReadFileBytes(AdminFilePath().c_str(), text)) {
+        // Something that is there but cannot be read: half an access list
+        // must not let more visitors in than the whole one, and a save would
+        // lose it, so nothing of it counts and it is not written over.
+        m_unreadable = std::filesystem::exists(AdminFilePath(), error);
+        return;
+    }
+    size_t position = 0;
+    std::string_view line;
+    if (NextTextLine(text, position, line)) {
+        const std::string first(line);
+        const size_t colon = first.find(':');
+        m_digest = first.substr(0, colon).c_str();
+        m_setTime = colon == std::string::npos ? 0 : static_cast<int32_t>(std::atol(first.c_str() + colon + 1));
+    }
+    while (NextTextLine(text, position, line)) {
+        const std::string word(line);
+        if (IsDigits(line))
+            AddID(static_cast<uint32_t>(std::strtoul(word.c_str(), nullptr, 10)));
+        else if (StrICmp(word.c_str(), "All") == 0)
+            m_all = true;
+        else if (StrICmp(word.c_str(), "User") == 0)
+            m_user = true;
+        else if (StrICmp(word.c_str(), "Guest") == 0)
+            m_guest = true;
     }
 }
 
