@@ -73,8 +73,9 @@ TEST_F(PasswordConstraint, RangesAreCheckedBeforeAnythingIsStored)
     for (const auto& c : cases) {
         const std::string before = Stored();
         EXPECT_EQ(Set(false, c.minLength, c.days, c.alertDays), c.code) << c.minLength << " " << c.days << " " << c.alertDays;
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(Stored(), before);
+        }
     }
     EXPECT_EQ(Stored(), "0 8 999 999 ");
 }
