@@ -1,59 +1,33 @@
-// The system administrator's password and access list (see HQVAdmin.h).
+// The system administrator's login and access checks (see HQVAdmin.h).
 #include "QV/system/HQVAdmin.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/HGeneralSystemLayer.h"
 #include "QV/system/HSession.h"
+#include "QV/system/HSessionManager.h"
 #include "TXTools/HException.h"
 #include "TXTools/PasswordDigest.h"
 #include "TXTools/SecretCompare.h"
 #include "TXTools/TextScrambler.h"
-#include "TXTools/UserDirectory.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
 #include "objects/HTarget.h"
-#include "platform/ReplacingFile.h"
+#include "objects/SharedValues.h"
 
 namespace {
 
-constexpr const char* kAdminFile = "tx5/data/admin";
 constexpr int kNoSession = 101;
 constexpr int kAdministratorOnly = 10104;
 constexpr int kWrongPassword = 10202;
-
-bool IsDigits(const std::string& line)
-{
-    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+constexpr int32_t kListedRights = 100;
 
 HCollection* Collection(HObject* object)
 {
     return InterfaceOf<HCollection>(object);
-}
-
-std::string AdminFilePath()
-{
-    return std::string(GetUserDirectory().GetText()) + kAdminFile;
-}
-
-// The file with its first line (digest and set time) replaced and the access
-// list kept, or a new file of that line alone.
-bool WriteDigestLine(const std::string& digestLine)
-{
-    std::ifstream old(AdminFilePath(), std::ios::binary);
-    std::string text = digestLine + "\r\n", line;
-    if (std::getline(old, line))
-        text.append(std::istreambuf_iterator<char>(old), {});
-    ReplacingFile file;
-    return file.Create(AdminFilePath().c_str()) == 0 && file.KeepTargetMode() == 0 &&
-           file.Write(text.data(), text.size()) == 0 && file.Commit() == 0;
 }
 
 HObject* SessionRoot(HGeneralSystemLayer& system, bool create)
@@ -62,50 +36,51 @@ HObject* SessionRoot(HGeneralSystemLayer& system, bool create)
     return session ? session->GetRoot() : nullptr;
 }
 
+const HValue* TrueOrNull(bool value)
+{
+    return value ? &GetTrueValue() : &HValue::GetNullValue();
+}
+
+bool IsDigits(const char* text)
+{
+    return *text && std::all_of(text, text + std::strlen(text), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 } // namespace
 
-void HQVAdmin::Load()
+const HValue* HQVAdmin::GetProperty(const char* name)
 {
-    if (m_loaded)
-        return;
-    m_loaded = true;
-    std::ifstream file(AdminFilePath());
-    std::string line;
-    if (!std::getline(file, line))
-        return;
-    const auto trimmed = [](std::string& text) {
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-    };
-    trimmed(line);
-    const size_t colon = line.find(':');
-    m_digest = line.substr(0, colon).c_str();
-    m_setTime = colon == std::string::npos ? 0 : static_cast<int32_t>(std::atol(line.c_str() + colon + 1));
-    while (std::getline(file, line)) {
-        trimmed(line);
-        if (IsDigits(line)) {
-            if (const uint32_t id = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10)))
-                m_ids.push_back(id);
-        } else if (StrICmp(line.c_str(), "All") == 0) {
-            m_all = true;
-        } else if (StrICmp(line.c_str(), "User") == 0) {
-            m_user = true;
-        } else if (StrICmp(line.c_str(), "Guest") == 0) {
-            m_guest = true;
-        }
-    }
+    if (StrICmp(name, "Deny") == 0)
+        return TrueOrNull(IsDenied());
+    if (StrICmp(name, "IsValid") == 0)
+        return TrueOrNull(IsValid());
+    if (StrICmp(name, "CheckPassword") == 0)
+        return TrueOrNull(CheckPassword() == kPasswordGiven);
+    // Who may enter the administration is the administrator's to know.
+    if (!IsAdmin())
+        return &HValue::GetNullValue();
+    bool listed = false;
+    if (StrICmp(name, "All") == 0)
+        listed = m_data.IsAll();
+    else if (StrICmp(name, "User") == 0)
+        listed = m_data.IsUser();
+    else if (StrICmp(name, "Guest") == 0)
+        listed = m_data.IsGuest();
+    else if (IsDigits(name))
+        listed = IsIdListed(static_cast<uint32_t>(std::strtoul(name, nullptr, 10)));
+    return listed ? &m_result.SetInt(kListedRights) : &HValue::GetNullValue();
 }
 
-const HBasicString<>& HQVAdmin::GetPasswordDigest()
+HObject* HQVAdmin::GetObject(const char* name)
 {
-    Load();
-    return m_digest;
+    return StrICmp(name, "IDs") == 0 && IsAdmin() ? &m_ids : nullptr;
 }
 
-int32_t HQVAdmin::GetPasswordTime()
+void HQVAdmin::Reset()
 {
-    Load();
-    return m_setTime;
+    m_data.Reset();
+    m_valid = kUnknown;
+    m_password = kUnknown;
 }
 
 bool HQVAdmin::IsListedUserOrGroup(uint32_t id)
@@ -124,11 +99,13 @@ bool HQVAdmin::IsListedUserOrGroup(uint32_t id)
 bool HQVAdmin::IsValid()
 {
     if (m_valid == kUnknown) {
-        Load();
         HCollection* users = Collection(m_system.GetUsers());
-        bool valid = m_all || m_guest;
-        if (!valid && users && Collection(m_system.GetObject("Groups")) && !users->IsEmpty())
-            valid = m_user || std::any_of(m_ids.begin(), m_ids.end(), [&](uint32_t id) { return IsListedUserOrGroup(id); });
+        bool valid = m_data.IsAll() || m_data.IsGuest();
+        if (!valid && users && Collection(m_system.GetObject("Groups")) && !users->IsEmpty()) {
+            const auto& ids = m_data.GetIDs();
+            valid = m_data.IsUser() ||
+                    std::any_of(ids.begin(), ids.end(), [&](uint32_t id) { return IsListedUserOrGroup(id); });
+        }
         m_valid = valid ? kYes : kNo;
     }
     return m_valid == kYes;
@@ -138,17 +115,18 @@ bool HQVAdmin::IsDenied()
 {
     if (m_denied == kUnknown) {
         bool denied = false;
-        if (IsValid() && !m_all) {
+        if (IsValid() && !m_data.IsAll()) {
             if (HObject* user = m_system.GetLoginUser()) {
                 auto* target = InterfaceOf<HTarget>(user);
                 HCollection* groups = target ? Collection(target->GetRelation("Groups")) : nullptr;
                 const auto listed = [&](uint32_t id) {
                     return id == user->GetID() || (groups && groups->ContainsID(id));
                 };
-                denied = !m_user && std::none_of(m_ids.begin(), m_ids.end(), listed);
+                const auto& ids = m_data.GetIDs();
+                denied = !m_data.IsUser() && std::none_of(ids.begin(), ids.end(), listed);
             } else {
                 HCollection* users = Collection(m_system.GetUsers());
-                denied = !m_guest && users && !users->IsEmpty();
+                denied = !m_data.IsGuest() && users && !users->IsEmpty();
             }
         }
         m_denied = denied ? kYes : kNo;
@@ -156,59 +134,104 @@ bool HQVAdmin::IsDenied()
     return m_denied == kYes;
 }
 
+// The session's login time must lie between the longest idle time of a
+// session ago and now: a token of the future or of long ago is no login.
+bool HQVAdmin::IsTokenCurrent(const char* token)
+{
+    const char* colon = std::strchr(token, ':');
+    if (!colon || !colon[1] || colon == token || !std::all_of(token, colon, [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const long long loginTime = std::atoll(token);
+    const long long now = m_system.GetRequestTime();
+    const long long longest = HSessionManager::GetSessionManager().GetExpiry();
+    return loginTime <= now && now - loginTime <= longest && SameSecret(colon + 1, m_data.GetPasswordDigest().GetText());
+}
+
+HQVAdmin::PasswordCheck HQVAdmin::CheckPassword()
+{
+    if (m_password == kUnknown) {
+        PasswordCheck check = kPasswordNotGiven;
+        HBasicString<> token;
+        if (m_data.GetPasswordDigest().IsEmpty()) {
+            check = kNoPassword;
+        } else if (HObject* root = SessionRoot(m_system, false);
+                   root && UnscrambleText(token, root->GetProperty("_Admin")->GetString(), nullptr) &&
+                   IsTokenCurrent(token.GetText())) {
+            check = kPasswordGiven;
+        }
+        m_password = check;
+    }
+    return static_cast<PasswordCheck>(m_password);
+}
+
 bool HQVAdmin::IsAdmin()
 {
-    if (m_admin == kUnknown) {
-        bool admin = false;
-        HObject* root = IsDenied() || GetPasswordDigest().IsEmpty() ? nullptr : SessionRoot(m_system, false);
-        HBasicString<> token;
-        if (root && UnscrambleText(token, root->GetProperty("_Admin")->GetString(), nullptr)) {
-            const char* colon = std::strchr(token.GetText(), ':');
-            admin = colon && colon[1] && SameSecret(colon + 1, m_digest.GetText());
-        }
-        m_admin = admin ? kYes : kNo;
-    }
+    if (m_admin == kUnknown)
+        m_admin = !IsDenied() && CheckPassword() == kPasswordGiven ? kYes : kNo;
     return m_admin == kYes;
 }
 
 void HQVAdmin::Login()
 {
     m_admin = kUnknown;
-    Load();
     if (IsDenied())
         HTHROW(HServerException, kAdministratorOnly);
     HBasicString<> password;
-    if (!GetRequestParameterText("Password", password) || m_digest.IsEmpty() ||
-        !VerifyPasswordDigest(password.GetText(), m_digest.GetText()))
+    const HBasicString<>& stored = m_data.GetPasswordDigest();
+    if (!GetRequestParameterText("Password", password) || stored.IsEmpty() ||
+        !VerifyPasswordDigest(password.GetText(), stored.GetText()))
         HTHROW(HServerException, kWrongPassword);
+    if (IsLegacyPasswordDigest(stored.GetText()))
+        ReplaceLegacyDigest(password.GetText());
     m_system.RenewSession();
     SetSessionToken();
+    m_password = kPasswordGiven;
     m_admin = kYes;
+}
+
+// Once per installation, at the first login that can write the file; a
+// file that cannot be written keeps the older digest and lets the login go on.
+void HQVAdmin::ReplaceLegacyDigest(const char* password)
+{
+    HBasicString<> salted;
+    if (!MakePasswordDigest(salted, password))
+        return;
+    const HBasicString<> legacy = m_data.GetPasswordDigest();
+    m_data.SetPassword(salted.GetText(), m_data.GetPasswordTime());
+    try {
+        m_data.Save();
+    } catch (const HToolsException&) {
+        m_data.SetPassword(legacy.GetText(), m_data.GetPasswordTime());
+    }
 }
 
 void HQVAdmin::SetSessionToken()
 {
     HBasicString<> plain, scrambled;
-    plain.Format("%ld:%s", static_cast<long>(m_system.GetRequestTime()), m_digest.GetText());
+    plain.Format("%ld:%s", static_cast<long>(m_system.GetRequestTime()), m_data.GetPasswordDigest().GetText());
     HObject* root = ScrambleText(scrambled, plain.GetText(), -1) ? SessionRoot(m_system, true) : nullptr;
     if (!root)
         HTHROW(HServerException, kNoSession);
     root->SetProperty("_Admin", scrambled.GetText());
 }
 
-bool HQVAdmin::SetPassword(const char* password)
+bool HQVAdmin::ChangePassword(const char* password)
 {
-    Load();
-    if (!m_digest.IsEmpty() && VerifyPasswordDigest(password, m_digest.GetText()))
+    const HBasicString<>& stored = m_data.GetPasswordDigest();
+    if (!stored.IsEmpty() && VerifyPasswordDigest(password, stored.GetText()))
         return false;
     HBasicString<> digest;
     if (!MakePasswordDigest(digest, password))
         return false;
-    const int32_t now = m_system.GetRequestTime();
-    if (!WriteDigestLine(std::string(digest.GetText()) + ":" + std::to_string(now)))
-        return false;
-    m_digest = digest;
-    m_setTime = now;
+    const HBasicString<> oldDigest = stored;
+    const int32_t oldTime = m_data.GetPasswordTime();
+    m_data.SetPassword(digest.GetText(), m_system.GetRequestTime());
+    try {
+        m_data.Save();
+    } catch (const HToolsException&) {
+        m_data.SetPassword(oldDigest.GetText(), oldTime);
+        throw;
+    }
     // The changing session stays the administrator's; every other one ends.
     if (m_admin == kYes)
         SetSessionToken();

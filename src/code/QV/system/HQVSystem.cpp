@@ -112,6 +112,8 @@ HObject* HQVSystem::GetObject(const char* name)
         return &m_errors;
     if (StrICmp(name, "Modules") == 0)
         return &m_modules;
+    if (StrICmp(name, "QVAdmin") == 0)
+        return &m_admin;
     if (StrICmp(name, "MessageMgr") == 0)
         return GetMessageManager().GetCatalogueObject();
     return HQVDataSystemLayer::GetObject(name);

@@ -23,8 +23,8 @@ public:
     // The product's version as the property "BuildVersion" begins it.
     static constexpr int32_t kProductVersion = 10851;
 
-    // "x", "Command", "MIME" and "Errors" (any case) are the members
-    // themselves; "MessageMgr" the message stores' catalogue object
+    // "x", "Command", "MIME", "Errors", "Modules" and "QVAdmin" (any case)
+    // are the members themselves; "MessageMgr" the message stores' catalogue object
     // (HServerException 401 when the catalogue does not open); other names
     // go to the data layer.
     HObject* GetObject(const char* name) override;

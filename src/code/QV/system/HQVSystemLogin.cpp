@@ -503,7 +503,7 @@ bool HQVSystem::ChangeAdminPassword(const char* page)
         !VerifyPasswordDigest(password.GetText(), m_admin.GetPasswordDigest().GetText())) {
         if (!HSystemLogic::IsPasswordLengthOK(password.GetText()))
             HTHROW(HQVException, kAdminPasswordTooShort);
-        if (m_admin.SetPassword(password.GetText())) {
+        if (m_admin.ChangePassword(password.GetText())) {
             SystemLog("System", "AdminPassword");
             if (final)
                 EndPasswordAgePage(root, "AdminPasswordResult", "Update");

@@ -8,8 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "QV/server/HResourceNode.h"
 #include "QV/system/HSystem.h"
+#include "QVObject/common/FormPost.h"
 #include "TXTools/HException.h"
+#include "TXTools/HLogger.h"
+#include "objects/HGeneralServer.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -56,10 +62,19 @@ bool ValidityEnd(int32_t setTime, bool honourDeny, int32_t daysBefore, uint32_t&
 
 } // namespace
 
-HObject* HSystemLogic::GetPasswordConstraint()
+HObject* HSystemLogic::GetPasswordConstraint(bool create)
 {
     HObject* config = Config();
-    return config ? config->GetObject("PasswordConstraint") : nullptr;
+    HObject* constraint = config ? config->GetObject("PasswordConstraint") : nullptr;
+    if (constraint || !create)
+        return constraint;
+    if (!config)
+        HTHROW(HServerException, kNoSetTime);
+    constraint = GetChildObject(config, "PasswordConstraint", 0, "Object");
+    const time_t now = Now();
+    constraint->SetProperty("CTime", now);
+    constraint->SetProperty("MTime", now);
+    return constraint;
 }
 
 bool HSystemLogic::IsPasswordModifyDenied()
@@ -67,11 +82,23 @@ bool HSystemLogic::IsPasswordModifyDenied()
     return Integer(GetPasswordConstraint(), "DenyModify") != 0;
 }
 
+bool HSystemLogic::HasPasswordExpiration()
+{
+    return Integer(GetPasswordConstraint(), "ExpirationDays") != 0;
+}
+
 bool HSystemLogic::IsPasswordLengthOK(const char* password)
 {
     HObject* constraint = GetPasswordConstraint();
-    const int32_t minimum = constraint ? Integer(constraint, "MinLength") : Integer(Config(), "PasswordLength");
-    return minimum <= 0 || std::strlen(password ? password : "") >= static_cast<size_t>(minimum);
+    const HValue* minimum = constraint ? constraint->GetProperty("MinLength") : nullptr;
+    if (!minimum) {
+        HObject* config = Config();
+        minimum = config ? config->GetProperty("PasswordLength") : &HValue::GetNullValue();
+    }
+    const size_t length = std::strlen(password ? password : "");
+    if (length == 0)
+        return !minimum->IsEmpty() && minimum->GetInt() <= 0;
+    return minimum->GetInt() <= 0 || length >= static_cast<size_t>(minimum->GetInt());
 }
 
 bool HSystemLogic::IsPasswordExpired(int32_t setTime, bool honourDeny)
@@ -98,6 +125,87 @@ int32_t HSystemLogic::GetPasswordDaysLeft(int32_t setTime)
     const uint32_t end = start + static_cast<uint32_t>(Integer(constraint, "ExpirationDays")) * kDaySeconds;
     const uint32_t now = Now();
     return end < now ? 0 : static_cast<int32_t>((end - now) / kDaySeconds + 1);
+}
+
+namespace {
+
+constexpr int kGuest = 10102;
+constexpr int kAdministratorOnly = 10104;
+constexpr int kBadMinLength = 14150;
+constexpr int kBadExpirationDays = 14148;
+constexpr int kBadAlertDays = 14149;
+constexpr uint32_t kLongestMinimum = 8;
+constexpr uint32_t kMostDays = 999;
+
+void RequireAdministrator()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    if (!system->IsAdmin())
+        HTHROW(HServerException, system->IsLoggedIn() ? kAdministratorOnly : kGuest);
+    RequireFormPost();
+}
+
+const char* Word(const char* key)
+{
+    return GetResourceText("Logger.System.PasswordConstraint.%s", key);
+}
+
+// One number setting's piece of the change text: its old value, or the
+// word for 0, then the new one.
+void AppendNumberChange(HBasicString<>& text, const char* label, const char* zeroWord, int32_t before,
+                        int32_t after, bool betweenNumbers)
+{
+    HBasicString<> piece;
+    if (before != 0 && after == 0)
+        piece.Format("(%s)[%ld]%s", Word(label), static_cast<long>(before), Word(zeroWord));
+    else if (before == 0 && after != 0)
+        piece.Format("(%s)[%s]%ld", Word(label), Word(zeroWord), static_cast<long>(after));
+    else if (betweenNumbers && before != after)
+        piece.Format("(%s)[%ld]%ld", Word(label), static_cast<long>(before), static_cast<long>(after));
+    text += piece;
+}
+
+HBasicString<> ConstraintChangeText(HObject* constraint, bool denyModify, int32_t minLength, int32_t expirationDays,
+                                    int32_t alertDays)
+{
+    HBasicString<> text;
+    if ((Integer(constraint, "DenyModify") != 0) != denyModify) {
+        HBasicString<> piece;
+        piece.Format("(%s)[%s]%s", Word("DenyModify"), Word(denyModify ? "Allow" : "Deny"),
+                     Word(denyModify ? "Deny" : "Allow"));
+        text += piece;
+    }
+    AppendNumberChange(text, "MinLength", "AllowEmpty", Integer(constraint, "MinLength"), minLength, true);
+    AppendNumberChange(text, "ExpirationDays", "Unlimited", Integer(constraint, "ExpirationDays"), expirationDays,
+                       true);
+    AppendNumberChange(text, "AlertDays", "NoAlert", Integer(constraint, "AlertDays"), alertDays, false);
+    return text;
+}
+
+} // namespace
+
+int HSystemLogic::SetPasswordConstraint(bool denyModify, int32_t minLength, int32_t expirationDays,
+                                        int32_t alertDays)
+{
+    RequireAdministrator();
+    if (static_cast<uint32_t>(minLength) > kLongestMinimum)
+        HTHROW(HQVException, kBadMinLength);
+    if (static_cast<uint32_t>(expirationDays) > kMostDays)
+        HTHROW(HQVException, kBadExpirationDays);
+    if (static_cast<uint32_t>(alertDays) > kMostDays || alertDays > expirationDays)
+        HTHROW(HQVException, kBadAlertDays);
+    HObject* constraint = GetPasswordConstraint(true);
+    if (!GetGeneralServer()->IsCloudMode()) {
+        const HBasicString<> change = ConstraintChangeText(constraint, denyModify, minLength, expirationDays, alertDays);
+        if (!change.IsEmpty())
+            HLogger::GetInstance().Write(HLogger::kNotify, "System", "PasswordConstraint", change.GetText());
+    }
+    constraint->SetProperty("DenyModify", denyModify ? 1 : 0);
+    constraint->SetProperty("MinLength", static_cast<int>(minLength));
+    constraint->SetProperty("ExpirationDays", static_cast<int>(expirationDays));
+    constraint->SetProperty("AlertDays", static_cast<int>(alertDays));
+    constraint->SetProperty("MTime", static_cast<time_t>(Now()));
+    return 1;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 // HSystemLogic: the installation's password constraint as the login asks it
-// (the stored "PasswordConstraint" below "Config": who may change a
-// password, its minimum length, how long it is valid and when the alert
-// starts). Without the constraint, "Config"'s older "PasswordLength" gives
+// and the administrator sets it (the stored "PasswordConstraint" below
+// "Config": who may change a password, its minimum length, how long it is
+// valid and when the alert starts). Without the constraint, "Config"'s older "PasswordLength" gives
 // the minimum and nothing expires.
 #pragma once
 
@@ -13,9 +13,13 @@ class HObject;
 
 class HSystemLogic {
 public:
-    // The constraint object; null when there is none.
-    static HObject* GetPasswordConstraint();
+    // The constraint object; null when there is none, unless create makes
+    // a missing one (with "CTime" and "MTime" the request time).
+    static HObject* GetPasswordConstraint(bool create = false);
     static bool IsPasswordModifyDenied();
+    static bool HasPasswordExpiration();
+    // Long enough for the minimum. An empty password passes only where a
+    // minimum of 0 is stored, so a missing setting never allows it.
     static bool IsPasswordLengthOK(const char* password);
     // setTime 0 stands for the constraint's "MTime". With honourDeny a
     // user who may not change the password is never asked to.
@@ -25,6 +29,13 @@ public:
     // -1 without constraint or set time, 0 when expired, else the days
     // left, a part of a day counting as a whole one.
     static int32_t GetPasswordDaysLeft(int32_t setTime);
+    // The administrator's new constraint, from a posted form (a guest
+    // HServerException 10102, anybody else 10104, HQVException 14011),
+    // checked whole before anything is stored: HQVException 14150 for a
+    // minimum length above 8, 14148 for more than 999 days of validity,
+    // 14149 for more than 999 alert days or more than the validity. What
+    // changed goes to the operation log (not in cloud mode). Answers 1.
+    static int SetPasswordConstraint(bool denyModify, int32_t minLength, int32_t expirationDays, int32_t alertDays);
 
     // A new installation id "%08lx-%08lx-%08lx-%08lx": the request time, the
     // milliseconds of the clock, the free space of the current folder's file

@@ -92,6 +92,18 @@ bool HQVModule::SetAvailable(bool on)
 {
     if (m_index < 0)
         return false;
+    const bool switched = Switch(on);
+    // What this object answers afterwards follows the file: the usable
+    // state with the on state, and the settings read anew (a file switched
+    // off took them along, one switched on starts empty).
+    m_usable = m_on;
+    m_settingsLoaded = false;
+    m_settings.RemoveAll();
+    return switched;
+}
+
+bool HQVModule::Switch(bool on)
+{
     const HBasicString<> path = GetModulePath();
     const bool present = SwitchFileExists();
     if (on && !present) {

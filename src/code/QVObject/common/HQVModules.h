@@ -3,7 +3,8 @@
 // lines are the module's settings. Templates read "Available" and settings
 // through the root object's "Modules"; code builds its own table for one
 // operation and asks IsAvailable or IsUsable. Every answer is cached for
-// the life of the object, so a request asks the file system once per module.
+// the life of the object, so a request asks the file system once per module;
+// a switch through the object renews its answers about that module.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,8 @@ public:
     bool IsOn();
     bool IsUsable();
     // Creates or deletes the switch file (with the settings in it); false
-    // when the file system refused.
+    // when the file system refused. The object's usable state and settings
+    // follow the switch.
     bool SetAvailable(bool on);
     HBasicString<> GetModulePath() const;
 
@@ -37,6 +39,8 @@ private:
     enum { kUnknown = -1, kOff = 0, kOn = 1 };
 
     bool SwitchFileExists() const;
+    // The file change alone, with the on state it leaves.
+    bool Switch(bool on);
     bool LoadSettings();
 
     int32_t m_index;

@@ -179,7 +179,7 @@ TEST_F(LoginThroughLighttpd, AnExpiredPasswordLeadsToThePasswordAgePage)
         Login("taro", "secret1", "&page=Members"),
         Posted("page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=other", "?page=Form"),
         Get("Members"),
-        Posted("page=PersonalPasswordExpired&Change=1&Cancel=1&Password=&Retype=", "?page=Form"),
+        Posted("page=PersonalPasswordExpired&Change=1&Cancel=1&Password=new-pass1&Retype=new-pass1", "?page=Form"),
         Posted("page=PersonalPasswordExpired&Change=1&Password=new-pass1&Retype=new-pass1", "?page=Form"),
         Get("Members"),
     });

@@ -143,6 +143,32 @@ TEST_F(ModuleSwitches, AnswersAreKeptForTheLifeOfTheObject)
     EXPECT_TRUE(second.IsAvailable("ToDo"));
 }
 
+// A switch through the object renews everything it answers about the
+// module: the usable state, and the settings, which went with the file.
+TEST_F(ModuleSwitches, ASwitchRenewsTheObjectsAnswers)
+{
+    WriteSwitch("Schedule", "Start=9\n");
+    HQVModules modules;
+    auto* schedule = static_cast<HQVModule*>(modules.GetObject("Schedule"));
+    EXPECT_TRUE(modules.IsUsable("Schedule"));
+    EXPECT_EQ(Setting(schedule, "Start"), "9");
+    ASSERT_TRUE(schedule->SetAvailable(false));
+    EXPECT_FALSE(modules.IsUsable("Schedule"));
+    EXPECT_FALSE(modules.IsAvailable("Schedule"));
+    ASSERT_TRUE(schedule->SetAvailable(true));
+    EXPECT_TRUE(modules.IsUsable("Schedule"));
+    EXPECT_EQ(SwitchText("Schedule"), "");
+    WriteSwitch("Schedule", "Start=10\n");
+    EXPECT_EQ(Setting(schedule, "Start"), "10") << "read anew after the switch";
+    WriteSwitch("Schedule", "Start=11\n");
+    EXPECT_EQ(Setting(schedule, "Start"), "10") << "and kept from then on";
+
+    HQVModules other;
+    EXPECT_FALSE(other.IsUsable("Project"));
+    other.SetAvailable(1, true);
+    EXPECT_TRUE(other.IsUsable("Project")) << "the table's switch by index as well";
+}
+
 // A page of any visitor could otherwise switch an application off for
 // everybody, and another site's request the administrator's browser.
 TEST_F(ModuleSwitches, OnlyTheAdministratorSwitchesFromATemplate)
