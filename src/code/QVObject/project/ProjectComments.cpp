@@ -167,8 +167,7 @@ uint32_t AddComment(uint32_t pid, uint32_t docID, const char* text, const char* 
     HObject* user = RequireLoginUser();
     if ((!text || !*text) && fileIDs.empty())
         throw kNothingWritten;  // a bare code, as the request handling takes it
-    HProject* project = GetProject(pid, false);
-    RequireProjectParticipant(pid);
+    HProject* project = GetProjectToModify(pid);
     HObject* document = GetChildMember(project, "DocSet", docID);
     CheckMentionedUsers(pid, mentionIDs);
     CheckDraftFiles(fileIDs);

@@ -18,7 +18,7 @@ class HObject;
 
 namespace HProjectLogic {
 
-// The acting participant's comment (RequireProjectParticipant); its id.
+// The acting user's comment (the right to change the project); its id.
 // Empty text and no file ids: the bare code 14804. 501 for a missing
 // document, HQVException 13984 for a mentioned id that is no user, 13983
 // (each noted as "ErrorUID") for mentioned users who may not see the
