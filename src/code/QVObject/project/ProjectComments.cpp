@@ -8,6 +8,7 @@
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/NumberedComments.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
@@ -21,8 +22,6 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
 #include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
@@ -30,7 +29,6 @@
 
 namespace {
 
-constexpr int kNotMade = 502;
 constexpr int kNotFound = 501;
 constexpr int kReactionsOff = 10103;
 constexpr int kNotAMark = 10201;
@@ -47,23 +45,17 @@ int32_t Now()
     return GetGeneralSystem()->GetRequestTime();
 }
 
+// The name by which a document's numbered comments link back to it.
+constexpr const char* kReverseName = "Document";
+
 HCollection* Comments(HObject* document)
 {
-    return InterfaceOf<HCollection>(GetChildObject(document, "Comments", IFACE_COLLECTION, "List"));
+    return GetCommentList(document);
 }
 
 HObject* FindComment(HObject* document, uint32_t commentID)
 {
     return FindChildMember(document, "Comments", commentID);
-}
-
-// An existing entry of the number keeps its comment.
-void MapNumber(HObject* document, int32_t number, HObject* comment)
-{
-    auto* numbers = InterfaceOf<HMap>(GetCommentNumbers(document));
-    const HValue key = HValue().SetInt(number);
-    if (!numbers->Contains(key) && !numbers->Add(key, comment))
-        HTHROW(HServerException, kNotMade);
 }
 
 // The mentioned ids must all be users; those who may not see the project
@@ -79,20 +71,6 @@ void CheckMentionedUsers(uint32_t pid, const std::vector<uint32_t>& ids)
         NoteRequestValue("ErrorUID", id, true);
     if (!denied.empty())
         HTHROW(HQVException, kMentionDenied);
-}
-
-HObject* NewComment(HObject* document)
-{
-    if (document->GetProperty("MaxCommentNum")->IsEmpty())
-        RenumberComments(document);
-    HPersist* comment = CreateObjectByClassName("Object", document);
-    if (!Comments(document)->AddHead(comment))
-        HTHROW(HServerException, kNotMade);
-    const int32_t number = document->GetProperty("MaxCommentNum")->GetInt() + 1;
-    MapNumber(document, number, comment);
-    document->SetProperty("MaxCommentNum", HValue().SetInt(number));
-    comment->SetProperty("Number", HValue().SetInt(number));
-    return comment;
 }
 
 void AddCommentMentions(uint32_t pid, uint32_t docID, HObject* comment, const std::vector<uint32_t>& ids)
@@ -145,18 +123,6 @@ void RollBackMarks(HObject* project, HObject* document)
     }
 }
 
-// What a reaction notice quotes of a comment: its text, else the name of
-// its first attachment.
-std::string QuotedText(HObject* comment)
-{
-    std::string text = PropertyText(comment, "Contents");
-    if (!text.empty())
-        return text;
-    auto* files = InterfaceOf<HCollection>(comment->GetObject("AttachFiles"));
-    HObject* first = files ? files->GetHead() : nullptr;
-    return first ? PropertyText(first, "FileName") : "";
-}
-
 } // namespace
 
 namespace HProjectLogic {
@@ -172,7 +138,7 @@ uint32_t AddComment(uint32_t pid, uint32_t docID, const char* text, const char* 
     CheckMentionedUsers(pid, mentionIDs);
     CheckDraftFiles(fileIDs);
 
-    HObject* comment = NewComment(document);
+    HObject* comment = AddNumberedComment(document, kReverseName, HNumberClash::kKeep);
     comment->SetProperty("UID", IdValue(user->GetID()));
     comment->SetProperty("User", *user->GetProperty("Name"));
     comment->SetProperty("Contents", HValue().SetString(text ? text : ""));
@@ -243,7 +209,7 @@ void SimpleReply(uint32_t pid, uint32_t docID, uint32_t commentID, const char* v
         users->Add(IdValue(self));
     if (queue.queueSimpleReplyAdd) {
         const std::string subject = comment ? "" : PropertyText(document, "Name");
-        const std::string text = comment ? QuotedText(comment) : "";
+        const std::string text = comment ? QuotedCommentText(comment) : "";
         queue.queueSimpleReplyAdd(key.c_str(), commentID, GetVectorIds(users), subject.c_str(), text.c_str(), "",
                                   author, PropertyText(document, "SimpleReplyName").c_str());
     }
@@ -251,20 +217,12 @@ void SimpleReply(uint32_t pid, uint32_t docID, uint32_t commentID, const char* v
 
 HObject* GetCommentNumbers(HObject* document)
 {
-    return GetRelationObject(document, "CommentNumbers", RELATION_MAP, "Document", "DWordRelation");
+    return ::GetCommentNumbers(document, kReverseName);
 }
 
 void RenumberComments(HObject* document)
 {
-    HCollection* comments = Comments(document);
-    const int32_t count = comments->GetCount();
-    int32_t number = count;
-    for (HIterator* it = comments->GetIterator(); it->HasNext() && number > 0; --number) {
-        HObject* comment = it->GetNext();
-        comment->SetProperty("Number", HValue().SetInt(number));
-        MapNumber(document, number, comment);
-    }
-    document->SetProperty("MaxCommentNum", HValue().SetInt(count));
+    ::RenumberComments(document, kReverseName, HNumberClash::kKeep);
 }
 
 bool IsMentioned(HObject* comment, uint32_t userID)
