@@ -1,14 +1,18 @@
 // Numbered comment threads (see NumberedComments.h).
 #include "QVObject/common/NumberedComments.h"
 
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/common/PropertyText.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HPersist.h"
+#include "objects/HRecord.h"
 #include "objects/HTarget.h"
+#include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -75,4 +79,45 @@ std::string QuotedCommentText(HObject* comment)
     auto* files = InterfaceOf<HCollection>(comment->GetObject("AttachFiles"));
     HObject* first = files ? files->GetHead() : nullptr;
     return first ? PropertyText(first, "FileName") : "";
+}
+
+std::vector<uint32_t> RecordCommentMentions(HObject* comment, const std::vector<uint32_t>& ids)
+{
+    std::vector<uint32_t> taken;
+    if (ids.empty())
+        return taken;
+    HObject* mention = GetChildObject(comment, "Mention", IFACE_TARGET, "Object");
+    auto* users = InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
+    auto* names = InterfaceOf<HRecord>(GetChildObject(mention, "Names", IFACE_RECORD, "Record"));
+    if (!users || !names)
+        HTHROW(HServerException, kNotMade);
+    auto* systemUsers = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    for (uint32_t id : ids) {
+        HObject* user = systemUsers && id != 0 ? systemUsers->GetByID(id) : nullptr;
+        if (!user)
+            continue;
+        users->Add(IdValue(id));
+        names->SetValue(id, *user->GetProperty("Name"));
+        taken.push_back(id);
+    }
+    return taken;
+}
+
+HReactionChange SetReaction(HObject* target, uint32_t userID, const char* mark, bool cancel)
+{
+    auto* users = InterfaceOf<HVector>(GetChildObject(target, "SimpleReplyUsers", IFACE_VECTOR, "Items"));
+    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
+    HReactionChange change;
+    if (cancel) {
+        users->RemoveEqual(IdValue(userID));
+        values->RemoveValue(userID);
+        change.noneLeft = users->GetCount() == 0;
+    } else {
+        change.first = !values->HasValue(userID);
+        values->SetValue(userID, HValue().SetString(mark ? mark : ""));
+        if (change.first && !VectorHoldsId(users, userID))
+            users->Add(IdValue(userID));
+    }
+    change.users = GetVectorIds(users);
+    return change;
 }

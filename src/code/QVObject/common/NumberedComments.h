@@ -3,10 +3,13 @@
 // within its owner, so that a number that names it in a notice is never
 // given twice ("MaxCommentNum", and the relation "CommentNumbers" from the
 // number to the comment, class "DWordRelation" with the owner's reverse
-// name), and the text a reaction notice quotes of a comment.
+// name), the users a comment mentions, the reactions to a comment or its
+// owner, and the text a reaction notice quotes of a comment.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class HCollection;
 class HObject;
@@ -25,3 +28,18 @@ void RenumberComments(HObject* owner, const char* reverseName, HNumberClash clas
 HObject* AddNumberedComment(HObject* owner, const char* reverseName, HNumberClash clash);
 // The comment's "Contents", else the "FileName" of its first attachment.
 std::string QuotedCommentText(HObject* comment);
+
+// The users of the system among the ids become the comment's "Mention":
+// "Users" in the order given, "Names" each one's name at the time. The ids
+// taken.
+std::vector<uint32_t> RecordCommentMentions(HObject* comment, const std::vector<uint32_t>& ids);
+
+// A user's reaction to the target: "SimpleReplyUsers" in the order of the
+// first reactions, "SimpleReplyValues" each user's current mark. With
+// cancel the user's reaction goes.
+struct HReactionChange {
+    bool first = false;     // the user had no reaction before
+    bool noneLeft = false;  // after a cancel nobody reacts any more
+    std::vector<uint32_t> users;
+};
+HReactionChange SetReaction(HObject* target, uint32_t userID, const char* mark, bool cancel);

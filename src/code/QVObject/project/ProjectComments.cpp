@@ -77,18 +77,7 @@ void AddCommentMentions(uint32_t pid, uint32_t docID, HObject* comment, const st
 {
     if (ids.empty())
         return;
-    HObject* mention = GetChildObject(comment, "Mention", IFACE_TARGET, "Object");
-    auto* users = InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
-    auto* names = InterfaceOf<HRecord>(GetChildObject(mention, "Names", IFACE_RECORD, "Record"));
-    std::vector<uint32_t> listed;
-    for (uint32_t id : ids) {
-        HTarget* user = FindSystemUser(id);
-        if (!user)
-            continue;
-        users->Add(IdValue(id));
-        names->SetValue(id, *user->GetProperty("Name"));
-        listed.push_back(id);
-    }
+    const std::vector<uint32_t> listed = RecordCommentMentions(comment, ids);
     const HAlertQueueHooks& queue = GetAlertQueueHooks();
     HInternalAlertData event;
     if (queue.queueMentionAdd && SetProjectAlertId(event, pid, docID, comment->GetID(), comment))
@@ -189,29 +178,20 @@ void SimpleReply(uint32_t pid, uint32_t docID, uint32_t commentID, const char* v
         return;
 
     HObject* target = comment ? comment : document;
-    auto* users = InterfaceOf<HVector>(GetChildObject(target, "SimpleReplyUsers", IFACE_VECTOR, "Items"));
-    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
     const std::string key = ProjectReactionItemId(pid, docID);
     const uint32_t author = target->GetProperty("UID")->GetDWord();
     const HAlertQueueHooks& queue = GetAlertQueueHooks();
+    const HReactionChange change = SetReaction(target, self, value, cancel);
     if (cancel) {
-        users->RemoveEqual(IdValue(self));
-        values->RemoveValue(self);
-        if (users->GetCount() == 0 && queue.queueSimpleReplyDelete)
+        if (change.noneLeft && queue.queueSimpleReplyDelete)
             queue.queueSimpleReplyDelete(key.c_str(), commentID, author);
         return;
     }
-    const bool first = !values->HasValue(self);
-    values->SetValue(self, HValue().SetString(value ? value : ""));
-    if (!first)
-        return;
-    if (!users->Contains(IdValue(self)))
-        users->Add(IdValue(self));
-    if (queue.queueSimpleReplyAdd) {
+    if (change.first && queue.queueSimpleReplyAdd) {
         const std::string subject = comment ? "" : PropertyText(document, "Name");
         const std::string text = comment ? QuotedCommentText(comment) : "";
-        queue.queueSimpleReplyAdd(key.c_str(), commentID, GetVectorIds(users), subject.c_str(), text.c_str(), "",
-                                  author, PropertyText(document, "SimpleReplyName").c_str());
+        queue.queueSimpleReplyAdd(key.c_str(), commentID, change.users, subject.c_str(), text.c_str(), "", author,
+                                  PropertyText(document, "SimpleReplyName").c_str());
     }
 }
 

@@ -212,29 +212,20 @@ int SimpleReply(uint32_t reportID, uint32_t commentID, const char* mark, bool ca
             return 0;
     }
     HObject* target = comment ? comment : report;
-    auto* users = InterfaceOf<HVector>(GetChildObject(target, "SimpleReplyUsers", IFACE_VECTOR, "Items"));
-    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
     const std::string key = ReportAlertKey(reportID);
     const uint32_t owner = target->GetProperty("UID")->GetDWord();
     const HAlertQueueHooks& queue = GetAlertQueueHooks();
+    const HReactionChange change = SetReaction(target, self, mark, cancel);
     if (cancel) {
-        users->RemoveEqual(IdValue(self));
-        values->RemoveValue(self);
-        if (users->GetCount() == 0 && queue.queueSimpleReplyDelete)
+        if (change.noneLeft && queue.queueSimpleReplyDelete)
             queue.queueSimpleReplyDelete(key.c_str(), commentID, owner);
         return 1;
     }
-    const bool first = !values->HasValue(self);
-    values->SetValue(self, HValue().SetString(mark ? mark : ""));
-    if (!first)
-        return 1;
-    if (!VectorHoldsId(users, self))
-        users->Add(IdValue(self));
-    if (queue.queueSimpleReplyAdd) {
+    if (change.first && queue.queueSimpleReplyAdd) {
         const std::string subject = comment ? "" : PropertyText(report, "Subject");
         const std::string text = comment ? QuotedCommentText(comment) : "";
-        queue.queueSimpleReplyAdd(key.c_str(), commentID, GetVectorIds(users), subject.c_str(), text.c_str(), "",
-                                  owner, PropertyText(report, "SimpleReplyName").c_str());
+        queue.queueSimpleReplyAdd(key.c_str(), commentID, change.users, subject.c_str(), text.c_str(), "", owner,
+                                  PropertyText(report, "SimpleReplyName").c_str());
     }
     return 1;
 }
@@ -270,20 +261,7 @@ void QueueCommentMentions(uint32_t reportID, HObject* comment, const std::vector
 {
     if (userIDs.empty())
         return;
-    HObject* mention = GetChildObject(comment, "Mention", IFACE_TARGET, "Object");
-    auto* users = InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
-    auto* names = InterfaceOf<HRecord>(GetChildObject(mention, "Names", IFACE_RECORD, "Record"));
-    if (!users || !names)
-        HTHROW(HServerException, kNotMade);
-    std::vector<uint32_t> listed;
-    for (uint32_t id : userIDs) {
-        HObject* user = FindReportUser(id);
-        if (!user)
-            continue;
-        users->Add(IdValue(id));
-        names->SetValue(id, *user->GetProperty("Name"));
-        listed.push_back(id);
-    }
+    const std::vector<uint32_t> listed = RecordCommentMentions(comment, userIDs);
     const HAlertQueueHooks& queue = GetAlertQueueHooks();
     HInternalAlertData alert;
     if (queue.queueMentionAdd && FillReportCommentAlert(alert, reportID, comment->GetID(), comment))
