@@ -69,7 +69,8 @@ TEST_F(ProjectDraftsTest, TheFormFillsTheDraftAndAnUploadReplacesItsFile)
     EXPECT_EQ(VectorIds(draft, "Notify"), (std::vector<uint32_t>{Id(member), 999999}));
     HObject* file = DraftFile();
     ASSERT_NE(file, nullptr);
-    EXPECT_NE(Id(file), oldFile);
+    const uint32_t newFile = Id(file);
+    EXPECT_NE(newFile, oldFile);
     EXPECT_STREQ(file->GetProperty("FileName")->GetString(), "new.pdf");
     EXPECT_EQ(file->GetProperty("Size")->GetInt(), 42);
     EXPECT_EQ(file->GetProperty("IsNew")->GetInt(), 1);
@@ -81,7 +82,7 @@ TEST_F(ProjectDraftsTest, TheFormFillsTheDraftAndAnUploadReplacesItsFile)
     Request({{"pBID", "5"}});
     SetDraft("New", "", true, nullptr, host.parameters);
     EXPECT_EQ(DraftFile(), nullptr);
-    EXPECT_EQ(Actions(), std::vector<std::string>{Remove(FilePath("Personal", Id(creator), Id(file)))});
+    EXPECT_EQ(Actions(), std::vector<std::string>{Remove(FilePath("Personal", Id(creator), newFile))});
     EXPECT_TRUE(VectorIds(GetDraft(), "Notify").empty());
 }
 
