@@ -9,8 +9,11 @@
 #include <cstdlib>
 
 #include "TXTools/HStdioFile.h"
+#include "script/TextCutting.h"
 
 namespace {
+
+constexpr int kAlertTextChars = 128;
 
 constexpr const char* kHeaderPrefix = "#";
 constexpr const char* kHeaderText = "coding: utf-8";
@@ -133,4 +136,17 @@ void HInternalAlertData::Clear()
     FileCount = 0;
     Delay = 0;
     itemId.clear();
+}
+
+std::string AlertText(const char* text)
+{
+    std::string line;
+    for (const char* at = text ? text : ""; *at; ++at) {
+        if (*at == '\r' && at[1] == '\n')
+            ++at;
+        line += *at == '\r' || *at == '\n' ? ' ' : *at;
+    }
+    HBasicString<> cut;
+    TruncateText(HBasicString<>(line.c_str(), static_cast<int>(line.size())), kAlertTextChars, cut, 0);
+    return std::string(cut.GetText(), cut.GetLength());
 }

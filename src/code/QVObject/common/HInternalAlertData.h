@@ -78,3 +78,7 @@ public:
     // The notification-list item id for the mention hooks; not a queue line.
     std::string itemId;
 };
+
+// The text with CR LF, CR and LF each turned into one blank, cut to 128
+// characters without a mark: a content text as a notice shows it.
+std::string AlertText(const char* text);

@@ -14,6 +14,7 @@
 #include "QVObject/project/HProjectTask.h"
 #include "QVObject/project/HProjectTheme.h"
 #include "QVObject/project/ProjectAccess.h"
+#include "QVObject/project/ProjectDocuments.h"
 #include "QVObject/project/ProjectItems.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
@@ -290,20 +291,6 @@ void ReassignMembers(HProject* project, HObject* task, const std::vector<uint32_
             if (!tasks->Add(task))
                 HTHROW(HServerException, kNotMade);
         }
-    }
-}
-
-// The document's marks leave the member objects of the users it notifies.
-void DiscardDocument(HObject* project, HObject* document)
-{
-    for (uint32_t userID : GetVectorIds(document->GetObject("Notify"))) {
-        HTarget* member = FindSystemUser(userID) ? GetProjectMember(project, userID) : nullptr;
-        if (!member)
-            continue;
-        if (auto* marks = InterfaceOf<HVector>(member->GetObject("DocNotified")))
-            marks->RemoveEqual(IdValue(document->GetID()));
-        if (auto* stamps = InterfaceOf<HRecord>(member->GetObject("DNTS")); stamps && stamps->HasValue(document->GetID()))
-            stamps->RemoveValue(document->GetID());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/NumberedComments.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
@@ -27,7 +28,6 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
-#include "objects/HMap.h"
 #include "objects/HPersist.h"
 #include "objects/HRecord.h"
 #include "objects/HVector.h"
@@ -49,25 +49,12 @@ constexpr uint32_t kFailLog = 200;
 
 constexpr const char* kPersonalFolder = "Personal";
 constexpr const char* kReportFolder = "Report";
+// The name by which a report's numbered comments link back to it.
+constexpr const char* kReverseName = "Report";
 
 HCollection* Comments(HObject* report)
 {
-    return InterfaceOf<HCollection>(GetChildObject(report, "Comments", IFACE_COLLECTION, "List"));
-}
-
-HObject* CommentNumbers(HObject* report)
-{
-    return GetRelationObject(report, "CommentNumbers", RELATION_MAP, "Report", "DWordRelation");
-}
-
-void MapNumber(HObject* numbers, int32_t number, HObject* comment)
-{
-    auto* map = InterfaceOf<HMap>(numbers);
-    const HValue key = HValue().SetInt(number);
-    if (map->Contains(key))
-        map->RemoveKey(key);
-    if (!map->Add(key, comment))
-        HTHROW(HServerException, kNotMade);
+    return GetCommentList(report);
 }
 
 // A new attachment object appended to the list, owned by the report.
@@ -108,21 +95,6 @@ void CheckMentionedUsers(HReport* report, const std::vector<uint32_t>& ids)
         HTHROW(HQVException, kMentionDenied);
 }
 
-// A new comment first in "Comments" with the next number.
-HObject* NewComment(HReport* report)
-{
-    if (report->GetProperty("MaxCommentNum")->IsEmpty())
-        RenumberComments(report);
-    HPersist* comment = CreateObjectByClassName("Object", report);
-    if (!Comments(report)->AddHead(comment))
-        HTHROW(HServerException, kNotMade);
-    const int32_t number = report->GetProperty("MaxCommentNum")->GetInt() + 1;
-    MapNumber(CommentNumbers(report), number, comment);
-    report->SetProperty("MaxCommentNum", HValue().SetInt(number));
-    comment->SetProperty("Number", HValue().SetInt(number));
-    return comment;
-}
-
 void CopyActivity(HObject* from, const char* id, const char* name, const char* time, HReport* report)
 {
     report->SetProperty("MID", *from->GetProperty(id));
@@ -154,18 +126,6 @@ void RollBackActivity(HReport* report)
         CopyActivity(newest, "UID", "User", "TimeStamp", report);
     else
         CopyActivity(report, "UID", "Creator", "CTime", report);
-}
-
-// What a simple-reply notice quotes of a comment: its text, else the name
-// of its first attachment.
-std::string QuotedText(HObject* comment)
-{
-    std::string text = PropertyText(comment, "Contents");
-    if (!text.empty())
-        return text;
-    auto* files = InterfaceOf<HCollection>(comment->GetObject("AttachFiles"));
-    HObject* first = files ? files->GetHead() : nullptr;
-    return first ? PropertyText(first, "FileName") : "";
 }
 
 // The comment's own file becomes the one entry of its "AttachFiles".
@@ -201,7 +161,7 @@ uint32_t AddComment(uint32_t reportID, const char* contents, const char* group, 
     FindAttachableDrafts(fileIDs);
 
     SetModifierInfo(report, nullptr);
-    HObject* comment = NewComment(report);
+    HObject* comment = AddNumberedComment(report, kReverseName, HNumberClash::kReplace);
     comment->SetProperty("RID", reportID);
     comment->SetProperty("UID", user->GetID());
     comment->SetProperty("User", *user->GetProperty("Name"));
@@ -252,45 +212,27 @@ int SimpleReply(uint32_t reportID, uint32_t commentID, const char* mark, bool ca
             return 0;
     }
     HObject* target = comment ? comment : report;
-    auto* users = InterfaceOf<HVector>(GetChildObject(target, "SimpleReplyUsers", IFACE_VECTOR, "Items"));
-    auto* values = InterfaceOf<HRecord>(GetChildObject(target, "SimpleReplyValues", IFACE_RECORD, "Record"));
     const std::string key = ReportAlertKey(reportID);
     const uint32_t owner = target->GetProperty("UID")->GetDWord();
     const HAlertQueueHooks& queue = GetAlertQueueHooks();
+    const HReactionChange change = SetReaction(target, self, mark, cancel);
     if (cancel) {
-        users->RemoveEqual(IdValue(self));
-        values->RemoveValue(self);
-        if (users->GetCount() == 0 && queue.queueSimpleReplyDelete)
+        if (change.noneLeft && queue.queueSimpleReplyDelete)
             queue.queueSimpleReplyDelete(key.c_str(), commentID, owner);
         return 1;
     }
-    const bool first = !values->HasValue(self);
-    values->SetValue(self, HValue().SetString(mark ? mark : ""));
-    if (!first)
-        return 1;
-    if (!VectorHoldsId(users, self))
-        users->Add(IdValue(self));
-    if (queue.queueSimpleReplyAdd) {
+    if (change.first && queue.queueSimpleReplyAdd) {
         const std::string subject = comment ? "" : PropertyText(report, "Subject");
-        const std::string text = comment ? QuotedText(comment) : "";
-        queue.queueSimpleReplyAdd(key.c_str(), commentID, GetVectorIds(users), subject.c_str(), text.c_str(), "",
-                                  owner, PropertyText(report, "SimpleReplyName").c_str());
+        const std::string text = comment ? QuotedCommentText(comment) : "";
+        queue.queueSimpleReplyAdd(key.c_str(), commentID, change.users, subject.c_str(), text.c_str(), "", owner,
+                                  PropertyText(report, "SimpleReplyName").c_str());
     }
     return 1;
 }
 
 void RenumberComments(HReport* report)
 {
-    HCollection* comments = Comments(report);
-    const int32_t count = comments->GetCount();
-    HObject* numbers = CommentNumbers(report);
-    int32_t number = count;
-    for (HIterator* it = comments->GetIterator(); it->HasNext() && number > 0; --number) {
-        HObject* comment = it->GetNext();
-        comment->SetProperty("Number", HValue().SetInt(number));
-        MapNumber(numbers, number, comment);
-    }
-    report->SetProperty("MaxCommentNum", HValue().SetInt(count));
+    ::RenumberComments(report, kReverseName, HNumberClash::kReplace);
 }
 
 void AttachCommentFiles(HObject* comment, const std::vector<uint32_t>& fileIDs)
@@ -319,20 +261,7 @@ void QueueCommentMentions(uint32_t reportID, HObject* comment, const std::vector
 {
     if (userIDs.empty())
         return;
-    HObject* mention = GetChildObject(comment, "Mention", IFACE_TARGET, "Object");
-    auto* users = InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
-    auto* names = InterfaceOf<HRecord>(GetChildObject(mention, "Names", IFACE_RECORD, "Record"));
-    if (!users || !names)
-        HTHROW(HServerException, kNotMade);
-    std::vector<uint32_t> listed;
-    for (uint32_t id : userIDs) {
-        HObject* user = FindReportUser(id);
-        if (!user)
-            continue;
-        users->Add(IdValue(id));
-        names->SetValue(id, *user->GetProperty("Name"));
-        listed.push_back(id);
-    }
+    const std::vector<uint32_t> listed = RecordCommentMentions(comment, userIDs);
     const HAlertQueueHooks& queue = GetAlertQueueHooks();
     HInternalAlertData alert;
     if (queue.queueMentionAdd && FillReportCommentAlert(alert, reportID, comment->GetID(), comment))

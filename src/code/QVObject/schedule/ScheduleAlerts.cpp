@@ -12,7 +12,6 @@
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
 #include "TXTools/Clock.h"
-#include "TXTools/HBasicString.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -20,11 +19,8 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HObject.h"
 #include "objects/ObjectLookup.h"
-#include "script/TextCutting.h"
 
 namespace {
-
-constexpr int kAlertTextChars = 128;
 
 const char* EventWord(int kind, int subtype)
 {
@@ -81,19 +77,6 @@ void SetModifier(HInternalAlertData& alert, int kind, int subtype, HObject* even
 }
 
 } // namespace
-
-std::string AlertText(const char* text)
-{
-    std::string line;
-    for (const char* at = text ? text : ""; *at; ++at) {
-        if (*at == '\r' && at[1] == '\n')
-            ++at;
-        line += *at == '\r' || *at == '\n' ? ' ' : *at;
-    }
-    HBasicString<> cut;
-    TruncateText(HBasicString<>(line.c_str(), static_cast<int>(line.size())), kAlertTextChars, cut, 0);
-    return std::string(cut.GetText(), cut.GetLength());
-}
 
 HInternalAlertData BuildScheduleAlert(int kind, int subtype, HObject* event, const HValue& date, const HValue& extra,
                                       HObject* comment)

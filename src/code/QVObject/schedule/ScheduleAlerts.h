@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/HInternalAlertData.h"
+
 class HArgs;
 class HDate;
 class HObject;
 class HSharedCalendarMap;
 class HValue;
-struct HInternalAlertData;
 
 // The queue kinds of the schedule and their subtypes.
 enum ScheduleAlertKind : int {
@@ -29,9 +30,6 @@ enum ScheduleAlertKind : int {
 };
 constexpr int kAlertSubtypeComment = 1;
 
-// The text with CR LF, CR and LF each turned into one blank, cut to 128
-// characters without a mark.
-std::string AlertText(const char* text);
 // The record of an alert about the event view on the date: creator, title,
 // the modifier of the kind (the comment's writer for comment alerts, the
 // logged-in user for deletions) and the seven extra lines (date, "SetTime",
