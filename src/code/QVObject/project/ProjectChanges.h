@@ -8,7 +8,19 @@
 
 #include "TXTools/HDate.h"
 
+class HProperties;
+
 namespace HProjectLogic {
+
+// A logged-in user's new project without a name (its entry at the end of
+// the list), the current user its creator; the new PID.
+uint32_t CreateEmptyProject();
+// The manager's right: "Name" and "UID" (10204 when empty), the leader
+// (501 when no user), both dates valid and in order (10401); the entry's
+// members become the users named by the non-empty arguments whose names
+// are user ids, dropped members losing their marks. Everything is checked
+// before the first write.
+void ModifyProjectFromIds(uint32_t pid, const HProperties& args, const HDate& setDate, const HDate& endDate);
 
 // The leader's or creator's right: the user becomes leader and member.
 // HQVException 16221 for leader 0, 501 for no such entry or user.
