@@ -27,6 +27,7 @@ TARGETS=(
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
   statusfilenames biztoken portalxml cabinetrecords
   notifymail
+  projectcsvrows
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
