@@ -78,6 +78,15 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         ASSERT_TRUE(WritePythonCsvRows(rows, path.string(), codec));
     }
+    // The one-field row written count times.
+    void WriteRepeatedFor(HObject* user, const char* field, int count)
+    {
+        const std::filesystem::path path = ImportFileOf(user);
+        std::filesystem::create_directories(path.parent_path());
+        const picojson::array row{picojson::value(field)};
+        const picojson::array repeat{picojson::value(row), picojson::value(static_cast<double>(count))};
+        ASSERT_TRUE(WritePythonCsv(picojson::object{{"repeat", picojson::value(repeat)}}, path.string(), "utf-8"));
+    }
     std::filesystem::path ImportFileOf(HObject* user)
     {
         return std::filesystem::path(scratch / "files") / "Project" / "Project" / std::to_string(user->GetID());
@@ -415,11 +424,7 @@ TEST_F(ProjectCsvImportTest, OffAddsTasksWithoutMarks)
 
 TEST_F(ProjectCsvImportTest, ImportEndsAfterAHundredFailures)
 {
-    std::filesystem::create_directories(ImportFileOf(creator).parent_path());
-    ASSERT_TRUE(WritePythonCsv(picojson::object{{"repeat", picojson::value(picojson::array{
-                                                              picojson::value(picojson::array{picojson::value("X")}),
-                                                              picojson::value(150.0)})}},
-                               ImportFileOf(creator).string(), "utf-8"));
+    WriteRepeatedFor(creator, "X", 150);
     planPid = Pid(plan);
     CsvFailurePairs expected;
     for (int32_t line = 1; line <= 100; ++line)
@@ -429,11 +434,7 @@ TEST_F(ProjectCsvImportTest, ImportEndsAfterAHundredFailures)
 
 TEST_F(ProjectCsvImportTest, MoreThanAHundredThousandRowsAreRefused)
 {
-    std::filesystem::create_directories(ImportFileOf(creator).parent_path());
-    ASSERT_TRUE(WritePythonCsv(picojson::object{{"repeat", picojson::value(picojson::array{
-                                                              picojson::value(picojson::array{picojson::value("")}),
-                                                              picojson::value(100001.0)})}},
-                               ImportFileOf(creator).string(), "utf-8"));
+    WriteRepeatedFor(creator, "", 100001);
     planPid = Pid(plan);
     ExpectFailedImport({{"PID", std::to_string(planPid).c_str()}}, 14013, {});
 }
