@@ -1,9 +1,12 @@
 // The project CSV import beside SQLite: a file of 100,000 rows (the
-// project row, an item form, 1,000 themes and about 99 tasks below each,
-// every task with a member and an item value) imported as a new project and committed,
-// against the same rows INSERTed in one transaction into a new table
-// (kind, name, parent, start, end, memo, value, member) with an index on
-// (parent, name), the lookup the import makes for each row.
+// project row, an item form, 1,000 themes with a leader and about 99 tasks
+// below each, every task with an item value) imported as a new project and
+// committed, against the same rows INSERTed in one transaction into a new
+// table (kind, name, parent, start, end, memo, value, member) with an index
+// on (parent, name), the lookup the import makes for each row. The tasks
+// have no members: a member's task list is kept in date order by a linear
+// insert, so 100,000 tasks of one member would time that list, not the
+// import.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -127,7 +130,7 @@ private:
             tasksLeft -= tasks;
             for (int task = 0; task < tasks; ++task)
                 rows.push_back({"Task", "作業" + std::to_string(task), "計画\\" + themeName, "2024/2/1", "2024/3/31",
-                                "task memo", "v" + std::to_string(task), "Member"});
+                                "task memo", "v" + std::to_string(task), ""});
         }
         std::ofstream out(planFile, std::ios::binary);
         const std::string memberId = std::to_string(member->GetID());
@@ -139,8 +142,7 @@ private:
             if (row.kind == "Theme")
                 out << CsvLine({"Theme", row.name, row.parent, row.start, row.end, "Member", memberId, row.memo});
             else
-                out << CsvLine({"Task", row.name, row.parent, row.start, row.end, "", "", row.memo, row.value, "1",
-                                "Member", memberId});
+                out << CsvLine({"Task", row.name, row.parent, row.start, row.end, "", "", row.memo, row.value});
         }
     }
 

@@ -445,8 +445,8 @@ uint32_t ImportCSV(const HProperties& request, std::vector<HCsvRowFailure>& fail
 {
     failures.clear();
     const std::string path = GetProjectImportFilePath();
+    const bool isNew = !HasText(request, "PID");
     uint32_t pid = ArgumentValue(request, "PID").GetDWord();
-    const bool isNew = pid == 0;
     if (!isNew)
         RequireProjectManage(pid);
     GetGeneralSystem()->GetFileActions().QueueFileRemove(path.c_str());

@@ -385,6 +385,28 @@ TEST_F(ProjectCsvImportTest, AMissingFileIsNotFound)
     ExpectFailedImport({{"PID", std::to_string(planPid).c_str()}}, 501, {});
 }
 
+TEST_F(ProjectCsvImportTest, AProjectRowReplacesTheSettingsAndMembers)
+{
+    static_cast<HTarget*>(store.GetRoot())->SetProperty("Access", "1");
+    WriteFor(creator, {{"Project", "Plan B", "2024/2/1", "2024/11/30", "1", "2023/11/1", "closing words", "Leader", "",
+                        "2", "Leader", "", "", Id(outsider)}});
+    const uint32_t pid = Import({{"PID", std::to_string(Pid(plan)).c_str()}});
+    HProject* project = GetProject(pid, false);
+    EXPECT_EQ(Text(project, "Name"), "Plan B");
+    EXPECT_EQ(DateText(project, "SetDate") + ".." + DateText(project, "EndDate"), "2024-2-1..2024-11-30");
+    EXPECT_FALSE(project->GetProperty("Private")->IsEmpty());
+    EXPECT_EQ(DateText(project, "Finish"), "2023-11-1");
+    EXPECT_EQ(Text(project, "Memo"), "closing words");
+    EXPECT_EQ(Names(EntryUsers(FindProjectEntry(pid))), (std::vector<std::string>{"Leader", "Outsider"}));
+}
+
+TEST_F(ProjectCsvImportTest, APidThatNamesNoProjectMakesNone)
+{
+    planPid = Pid(plan);
+    WriteFor(creator, {{"Project", "P", "2024/1/1", "2024/12/31", "", "", "", "Leader", ""}});
+    ExpectFailedImport({{"PID", "none"}}, 501, {});
+}
+
 TEST_F(ProjectCsvImportTest, AThemeOfAnExistingNameIsChanged)
 {
     NewTheme(plan, plan, "Design");
