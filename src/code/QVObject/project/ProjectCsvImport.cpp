@@ -204,9 +204,9 @@ bool HasText(const HProperties& request, const char* name)
     return text && *text;
 }
 
-// The main store's part of a project (the list entry's name and members),
-// taken before the import and put back after a failed one; a new entry
-// goes from the list instead.
+// The main store's part of a project (the list entry's name and members,
+// and which users had no project relation yet), taken before the import
+// and put back after a failed one; a new entry goes from the list instead.
 class HEntryRestore {
 public:
     HEntryRestore(uint32_t pid, bool isNew) : m_pid(pid), m_isNew(isNew)
@@ -217,6 +217,12 @@ public:
         m_name = *entry->GetProperty("Name");
         for (HIterator* it = Users(entry)->GetIterator(); it && it->HasNext();)
             m_members.push_back(it->GetNext()->GetID());
+        auto* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+        for (HIterator* it = users ? users->GetIterator() : nullptr; it && it->HasNext();) {
+            HObject* user = it->GetNext();
+            if (user && !FindUserProjects(user))
+                m_unrelated.push_back(user->GetID());
+        }
     }
 
     void Restore() const
@@ -232,6 +238,7 @@ public:
             if (m_isNew || !WasMember(user->GetID()))
                 users->Remove(user);
         }
+        DropMadeRelations();
         if (m_isNew) {
             InterfaceOf<HCollection>(GetProjectList())->RemoveByID(m_pid);
             return;
@@ -252,6 +259,16 @@ private:
     {
         return InterfaceOf<HCollection>(GetRelationObject(entry, "Users", 3, "Projects", "Relation"));
     }
+    // The project relations that joining the project made, empty again.
+    void DropMadeRelations() const
+    {
+        for (uint32_t userID : m_unrelated) {
+            HTarget* user = FindSystemUser(userID);
+            auto* projects = user ? InterfaceOf<HCollection>(FindUserProjects(user)) : nullptr;
+            if (projects && projects->GetCount() == 0)
+                user->RemoveRelation("Projects");
+        }
+    }
     bool WasMember(uint32_t userID) const
     {
         for (uint32_t id : m_members) {
@@ -265,6 +282,7 @@ private:
     bool m_isNew;
     HValue m_name;
     std::vector<uint32_t> m_members;
+    std::vector<uint32_t> m_unrelated;
 };
 
 bool HasProjectName(uint32_t pid)
