@@ -8,6 +8,8 @@
 
 #include "TXTools/HDate.h"
 
+class HProperties;
+
 namespace HProjectLogic {
 
 // The leader's or creator's right: the user becomes leader and member.

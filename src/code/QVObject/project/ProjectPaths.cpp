@@ -209,8 +209,7 @@ uint32_t FindImportUser(HImportCursor& fields, uint32_t pid)
         return 0;
     if (pid == 0)
         return user->GetID();
-    HObject* projects = GetRelationObject(user, "Projects", 3, "Users", "ProjectRelationList");
-    auto* list = InterfaceOf<HCollection>(projects);
+    auto* list = InterfaceOf<HCollection>(FindUserProjects(user));
     return list && list->ContainsID(pid) ? user->GetID() : 0;
 }
 
