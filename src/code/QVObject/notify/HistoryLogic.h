@@ -26,10 +26,28 @@ bool IsNoticeHistoryList(HObject* list);
 // one of its entries (those before it are gone, the rest stay), else 1.
 int RemoveHistories(const uint32_t* ids, int32_t count);
 int RemoveHistory(HObject* list, uint32_t id);
-// The notice-history entry of the sent workflow request, its event time
-// the given value; null when the request is gone or the list is not a
-// notice history list.
+
+// The entry of one change in the notice history by the kind name (ASCII case
+// ignored): "CalendarMemo", "WorkFlow", "Calendar", "CalendarFollow",
+// "Notify", ... with the ids and the value each takes (below); null when
+// nothing is recorded. Any other name appends a blank entry that the caller
+// fills.
+HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t id3, const HValue& value);
+HNoticeHistory* AddBlankHistory(HObject* list);
+// The builders record nothing, and give null, when the list is not a notice
+// history list, the source is gone or not the user's to read, or it holds
+// nothing new for the user.
+// The user's phone memo.
+HNoticeHistory* AddMemoHistory(uint32_t memoID);
+// A workflow request the user may read, its event time the given value.
 HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime);
+// The user's event notice, unread since it came, about the event; aid is
+// kept as it is.
+HNoticeHistory* AddCalendarHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);
+// The user's follow notice about the event.
+HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);
+// The user's external notification.
+HNoticeHistory* AddNotifyHistory(uint32_t notifyID);
 
 // Whether the mention history holds an entry recorded at time for that
 // bulletin message, or for that message of that database.

@@ -497,6 +497,14 @@ TEST_F(NoticeHistoryTest, AHandledRequestIsRecordedOncePerRequestId)
     EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1660000000)), entry);
     EXPECT_EQ(StoredOrder(Notices()), std::vector<uint32_t>{entry->GetID()});
 
+    // With managers named, the owner is neither one nor a party to the
+    // request: it is not his to record.
+    store.GetRoot()->GetObject("WorkFlow")->SetProperty("Authorize", 1);
+    EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1670000000)), nullptr);
+    ActAs(second);
+    EXPECT_NE(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1670000000)), nullptr)
+        << "the applicant may";
+
     ActAs(0);
     EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue()); }),
               10102);

@@ -1,0 +1,243 @@
+// The entries of the signed-in user's notice history, one builder per kind
+// of source (see HistoryLogic.h). A builder records nothing when its source
+// is gone, is not the user's to see, or holds nothing new for the user.
+#include "QVObject/notify/HistoryLogic.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/notify/ExternalNotify.h"
+#include "QVObject/notify/HNoticeHistory.h"
+#include "QVObject/notify/HNoticeHistoryList.h"
+#include "QVObject/notify/NoticeDraft.h"
+#include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
+#include "QVObject/schedule/ScheduleReadTimes.h"
+#include "QVObject/workflow/HWorkFlowWork.h"
+#include "QVObject/workflow/WorkFlowStore.h"
+#include "TXTools/ZeroTerminatedText.h"
+#include "objects/HCalendarWrapper.h"
+#include "objects/HCollection.h"
+#include "objects/HGeneralSystem.h"
+#include "objects/HRecord.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+
+namespace {
+
+HNoticeHistoryList* NoticeList()
+{
+    HObject* list = HHistoryLogic::GetHistoryList("Notice");
+    return HHistoryLogic::IsNoticeHistoryList(list) ? dynamic_cast<HNoticeHistoryList*>(list) : nullptr;
+}
+
+HObject* RelationMember(HObject* owner, const char* relation, uint32_t id)
+{
+    auto* target = InterfaceOf<HTarget>(owner);
+    return target ? MemberOf(target->GetRelation(relation), id) : nullptr;
+}
+
+// The value a read mark keeps for the id, or the empty value.
+HValue ReadMark(HObject* marks, uint32_t id)
+{
+    auto* record = InterfaceOf<HRecord>(marks);
+    return record ? *record->GetValue(id) : HValue();
+}
+
+// A read mark at or after the time means the user has seen the change.
+bool SeenSince(const HValue& mark, const HValue& time)
+{
+    return !mark.IsEmpty() && mark.GetTimeStamp() >= time.GetTimeStamp();
+}
+
+bool IsTimeOfDay(const HTime& time)
+{
+    if (time.hour == 24)
+        return time.minute == 0 && time.second == 0 && time.hundredths == 0;
+    return time.hour <= 23 && time.minute <= 59;
+}
+
+// "m/d " for another day than today, "h:mm " for today's start time, else
+// nothing; a date that is no date gives nothing either.
+std::string DateOrTimePrefix(const HValue& date, const HValue& start)
+{
+    const HDate day = *date.GetDate();
+    if (!day.IsValid())
+        return "";
+    const time_t now = GetGeneralSystem()->GetRequestTime();
+    tm local{};
+    localtime_r(&now, &local);
+    char text[32] = "";
+    if (day.year != local.tm_year + 1900 || day.month != local.tm_mon + 1 || day.day != local.tm_mday)
+        std::snprintf(text, sizeof text, "%d/%d ", day.month, day.day);
+    else if (start.GetTag() == HValue::kDateTime && IsTimeOfDay(start.GetDateTime()->time))
+        std::snprintf(text, sizeof text, "%d:%02d ", start.GetDateTime()->time.hour,
+                      start.GetDateTime()->time.minute);
+    return text;
+}
+
+// The operation a notice's type names, by its table; fallback otherwise.
+int32_t OperationOf(const char* type, const std::initializer_list<const char*>& names, int32_t fallback)
+{
+    int32_t operation = 0;
+    for (const char* name : names) {
+        if (StrICmp(type, name) == 0)
+            return operation;
+        ++operation;
+    }
+    return fallback;
+}
+
+void CopyParameters(HObject* from, HObject* to, const std::initializer_list<const char*>& names)
+{
+    for (const char* name : names)
+        to->SetProperty(name, *from->GetProperty(name));
+}
+
+} // namespace
+
+namespace HHistoryLogic {
+
+HNoticeHistory* AddMemoHistory(uint32_t memoID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    HObject* memo = list ? FindOwnMemo(memoID) : nullptr;
+    if (!memo)
+        return nullptr;
+    HNoticeDraft draft = MemoDraft(memo);
+    draft.oid = memoID;
+    return draft.AddTo(list);
+}
+
+HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime)
+{
+    HNoticeHistoryList* list = NoticeList();
+    HObject* work = list ? MemberOf(FindCollection(), requestID) : nullptr;
+    if (!work || !IsRequestReadable(work))
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_WORKFLOW;
+    draft.oid = requestID;
+    draft.subject = PropertyText(work, "Name");
+    draft.data = PropertyText(work, "Subject");
+    draft.eventTime = eventTime;
+    draft.creationTime = *work->GetProperty("TimeStamp");
+    draft.creatorID = work->GetProperty("UID")->GetDWord();
+    draft.creator = PropertyText(work, "User");
+    draft.ModifiedByLoginUser();
+    draft.operation = 1;
+    return draft.AddTo(list);
+}
+
+HNoticeHistory* AddCalendarHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    HObject* notice = list ? RelationMember(FindCalendarUserEntry(RequireLoginUserID()), "NotifyEvents", noticeID) : nullptr;
+    if (!notice)
+        return nullptr;
+    const HValue stamp = *notice->GetProperty("TimeStamp");
+    if (SeenSince(ReadMark(GetPersonalCalendarObject()->GetObject("Read"), noticeID), stamp))
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_CALENDAR;
+    draft.oid = eventID;
+    if (HObject* event = ReadableCalendarEvent(*notice->GetProperty("Date"), eventID)) {
+        draft.creationTime = *event->GetProperty("CTime");
+        draft.creator = PropertyText(event, "Creator");
+        draft.creatorID = event->GetProperty("UID")->GetDWord();
+    }
+    draft.subject = DateOrTimePrefix(*notice->GetProperty("Date"), *notice->GetProperty("SetTime")) +
+                    PropertyText(notice, "Title");
+    if (notice->GetProperty("Regular")->GetInt() != 0)
+        draft.subject += "*";
+    draft.eventTime = stamp;
+    draft.modifier = PropertyText(notice, "User");
+    draft.modifierID = notice->GetProperty("MID")->GetDWord();
+    draft.operation = OperationOf(notice->GetProperty("Type")->GetString(), {"Entry", "Modify", "Delete", "Fix"}, 0);
+    draft.aid1 = aid;
+    return draft.AddTo(list);
+}
+
+HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    HObject* notice = list ? MemberOf(FindFollowNotifyEvents(), noticeID) : nullptr;
+    if (!notice)
+        return nullptr;
+    HValue date = *notice->GetProperty("Date");
+    HValue start = *notice->GetProperty("SetTime");
+    std::string title = PropertyText(notice, "Title");
+    const char* type = notice->GetProperty("Type")->GetString();
+    if (StrICmp(type, "event_follow") == 0)
+        if (HObject* event = ReadableCalendarEvent(HValue(), eventID)) {
+            start = *event->GetProperty("SetTime");
+            date.SetDate(*start.GetDate());
+            title = PropertyText(event, "Title");
+        }
+    HNoticeDraft draft;
+    draft.kind = NOTICE_CALENDAR;
+    draft.oid = eventID;
+    draft.subject = DateOrTimePrefix(date, start) + title;
+    draft.data = PropertyText(notice, "Data");
+    draft.eventTime = draft.creationTime = *notice->GetProperty("TimeStamp");
+    draft.creator = draft.modifier = PropertyText(notice, "User");
+    draft.operation = OperationOf(PropertyText(notice, "Type").c_str(),
+                                  {"event_entry", "event_modify", "event_delete", "event_fix"}, 4);
+    draft.aid1 = aid;
+    HNoticeHistory* entry = draft.AddTo(list);
+    if (draft.operation != 4)
+        CopyParameters(notice, entry, {"EndTime", "Regular", "Banner", "Temporary", "Type"});
+    return entry;
+}
+
+HNoticeHistory* AddNotifyHistory(uint32_t notifyID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    HObject* notification = list ? HNotifyLogic::FindNotify(notifyID) : nullptr;
+    if (!notification)
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_NOTIFY;
+    draft.oid = notifyID;
+    draft.subject = PropertyText(notification, "Subject");
+    draft.data = PropertyText(notification, "Data");
+    draft.eventTime = *notification->GetProperty("MTime");
+    draft.creationTime = *notification->GetProperty("CTime");
+    draft.creator = draft.modifier = PropertyText(notification, "Name");
+    draft.operation = 5;
+    HNoticeHistory* entry = draft.AddTo(list);
+    CopyParameters(notification, entry, {"AppName", "UniqueID", "Key", "URL", "IconURL", "Type"});
+    entry->SetProperty("NID", HValue().SetInt(static_cast<int32_t>(InterfaceOf<HPersist>(notification)->GetID())));
+    return entry;
+}
+
+HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t id3, const HValue& value)
+{
+    HObject* list = GetHistoryList("Notice");
+    const char* name = kind ? kind : "";
+    if (StrICmp(name, "CalendarMemo") == 0)
+        return AddMemoHistory(id1);
+    if (StrICmp(name, "WorkFlow") == 0)
+        return AddWorkFlowHistory(id1, value);
+    if (StrICmp(name, "Calendar") == 0)
+        return AddCalendarHistory(id1, id2, id3);
+    if (StrICmp(name, "CalendarFollow") == 0)
+        return AddCalendarFollowHistory(id1, id2, id3);
+    if (StrICmp(name, "Notify") == 0)
+        return AddNotifyHistory(id1);
+    return AddBlankHistory(list);
+}
+
+HNoticeHistory* AddBlankHistory(HObject* list)
+{
+    auto* history = dynamic_cast<HNoticeHistoryList*>(list);
+    if (!history)
+        return nullptr;
+    auto* entry = dynamic_cast<HNoticeHistory*>(CreateObjectByClassName(HNoticeHistory::kClassName, history));
+    if (!entry || !history->AddTail(entry))
+        HTHROW(HServerException, 502);
+    return entry;
+}
+
+} // namespace HHistoryLogic
