@@ -41,6 +41,12 @@ HNoticeHistory* AddBlankHistory(HObject* list);
 HNoticeHistory* AddMemoHistory(uint32_t memoID);
 // A workflow request the user may read, its event time the given value.
 HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime);
+// A report the user may read and follows, or in whose comments since his
+// last reading he is mentioned.
+HNoticeHistory* AddReportHistory(uint32_t reportID);
+// A cabinet file the user may read in a folder he subscribes to, not in the
+// trash; aid1 and aid2 are kept as they are.
+HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2);
 // The user's event notice, unread since it came, about the event; aid is
 // kept as it is.
 HNoticeHistory* AddCalendarHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);

@@ -6,11 +6,16 @@
 #include <cstdio>
 #include <ctime>
 
+#include "QVObject/cabinet/HCabinetLogic.h"
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/NoticeDraft.h"
+#include "QVObject/report/HReport.h"
+#include "QVObject/report/ReportNotify.h"
+#include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
@@ -93,6 +98,39 @@ void CopyParameters(HObject* from, HObject* to, const std::initializer_list<cons
 {
     for (const char* name : names)
         to->SetProperty(name, *from->GetProperty(name));
+}
+
+// The newest comment of a report (comments are kept newest first).
+HObject* LatestComment(HObject* report)
+{
+    auto* comments = InterfaceOf<HCollection>(report->GetObject("Comments"));
+    return comments ? comments->GetHead() : nullptr;
+}
+
+// A comment newer than the read mark mentions the user.
+bool MentionedSince(HObject* report, const HValue& mark, uint32_t user)
+{
+    auto* comments = InterfaceOf<HCollection>(report->GetObject("Comments"));
+    for (HIterator* it = comments ? comments->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* comment = it->GetNext();
+        if (!comment)
+            continue;
+        if (!mark.IsEmpty() && comment->GetProperty("TimeStamp")->GetTimeStamp() <= mark.GetTimeStamp())
+            break;
+        HObject* mention = comment->GetObject("Mention");
+        if (mention && VectorHoldsId(mention->GetObject("Users"), user))
+            return true;
+    }
+    return false;
+}
+
+// The report's latest comment as the change: its text, author and time.
+void TakeComment(HNoticeDraft& draft, HObject* comment)
+{
+    draft.data = PropertyText(comment, "Contents");
+    draft.modifier = PropertyText(comment, "User");
+    draft.modifierID = comment->GetProperty("UID")->GetDWord();
+    draft.eventTime = *comment->GetProperty("TimeStamp");
 }
 
 } // namespace
@@ -191,6 +229,92 @@ HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_
     return entry;
 }
 
+HNoticeHistory* AddReportHistory(uint32_t reportID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    const uint32_t user = RequireLoginUserID();
+    HObject* report = list && IsReadable(reportID) ? FindReport(reportID) : nullptr;
+    if (!report)
+        return nullptr;
+    const HValue mark = ReadMark(GetPersonalReport()->GetObject("Read"), reportID);
+    if (!VectorHoldsId(report->GetObject("Subscribes"), user) && !MentionedSince(report, mark, user))
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_REPORT;
+    draft.oid = reportID;
+    draft.subject = PropertyText(report, "Subject");
+    draft.creationTime = *report->GetProperty("CTime");
+    draft.creatorID = report->GetProperty("UID")->GetDWord();
+    draft.creator = PropertyText(report, "Creator");
+    HObject* comment = LatestComment(report);
+    const bool unreadUpdate = !mark.IsEmpty() && IsNoUpdateNotify(reportID);
+    if (mark.IsEmpty() || unreadUpdate) {
+        draft.data = PropertyText(report, "Company");
+        draft.modifierID = draft.creatorID;
+        draft.modifier = draft.creator;
+        draft.eventTime = draft.creationTime;
+        draft.operation = 0;
+        if (unreadUpdate) {
+            if (comment)
+                TakeComment(draft, comment);
+            draft.operation = 6;
+        }
+        return draft.AddTo(list);
+    }
+    bool contentChanged = false;
+    if (!comment ||
+        comment->GetProperty("TimeStamp")->GetTimeStamp() < report->GetProperty("ETime")->GetTimeStamp()) {
+        draft.data = PropertyText(report, "Company");
+        draft.modifier = PropertyText(report, "Editor");
+        draft.modifierID = report->GetProperty("EID")->GetDWord();
+        draft.eventTime = *report->GetProperty("ETime");
+        contentChanged = true;
+    } else {
+        TakeComment(draft, comment);
+    }
+    if (draft.modifierID == user || SeenSince(mark, draft.eventTime))
+        return nullptr;
+    draft.operation = 1;
+    HNoticeHistory* entry = draft.AddTo(list);
+    if (contentChanged)
+        entry->SetProperty("ContentChanged", HValue().SetInt(1));
+    return entry;
+}
+
+HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2)
+{
+    HNoticeHistoryList* list = NoticeList();
+    const uint32_t user = RequireLoginUserID();
+    HObject* file = list ? HCabinetLogic::FindFile(fileID) : nullptr;
+    if (!file || !HCabinetLogic::IsSubscribedFile(fileID, user) || !HCabinetLogic::IsFileReadable(file))
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_FILE;
+    draft.oid = fileID;
+    draft.eventTime = PropertyOr(file, "MTime", "CTime");
+    draft.creator = PropertyText(file, "Creator");
+    draft.creatorID = file->GetProperty("UID")->GetDWord();
+    if (file->GetProperty("MTime")->IsEmpty()) {
+        draft.modifier = draft.creator;
+        draft.operation = 0;
+    } else {
+        draft.modifier = PropertyText(file, "Modifier");
+        draft.modifierID = file->GetProperty("MID")->GetDWord();
+        draft.operation = 1;
+        if (draft.modifierID == user)
+            return nullptr;
+    }
+    if (SeenSince(ReadMark(HCabinetLogic::GetPersonalConfig()->GetObject("Read"), fileID), draft.eventTime))
+        return nullptr;
+    draft.subject = PropertyText(file, "Subject");
+    if (draft.subject.empty())
+        draft.subject = PropertyText(file, "FileName");
+    draft.creationTime = *file->GetProperty("CTime");
+    draft.aid1 = aid1;
+    draft.aid2 = aid2;
+    return draft.AddTo(list);
+}
+
 HNoticeHistory* AddNotifyHistory(uint32_t notifyID)
 {
     HNoticeHistoryList* list = NoticeList();
@@ -220,6 +344,10 @@ HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t
         return AddMemoHistory(id1);
     if (StrICmp(name, "WorkFlow") == 0)
         return AddWorkFlowHistory(id1, value);
+    if (StrICmp(name, "Report") == 0)
+        return AddReportHistory(id1);
+    if (StrICmp(name, "File") == 0)
+        return AddFileHistory(id1, id2, id3);
     if (StrICmp(name, "Calendar") == 0)
         return AddCalendarHistory(id1, id2, id3);
     if (StrICmp(name, "CalendarFollow") == 0)
