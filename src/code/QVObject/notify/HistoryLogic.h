@@ -41,6 +41,8 @@ HNoticeHistory* AddBlankHistory(HObject* list);
 HNoticeHistory* AddMemoHistory(uint32_t memoID);
 // A workflow request the user may read, its event time the given value.
 HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime);
+// An unread received mail of the user in a folder he subscribes to.
+HNoticeHistory* AddMailHistory(uint32_t elementID);
 // A report the user may read and follows, or in whose comments since his
 // last reading he is mentioned.
 HNoticeHistory* AddReportHistory(uint32_t reportID);

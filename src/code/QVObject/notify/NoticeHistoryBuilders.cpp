@@ -9,6 +9,8 @@
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailFolders.h"
 #include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
@@ -229,6 +231,24 @@ HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_
     return entry;
 }
 
+HNoticeHistory* AddMailHistory(uint32_t elementID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    RequireLoginUser();
+    HTarget* mail = list && elementID != 0 ? FindMailElement(elementID) : nullptr;
+    if (!mail || StrICmp(mail->ClassName(), "Mail") != 0 || !IsMailElement(mail) ||
+        !IsMailElementSubscribed(mail) || mail->GetProperty("Read")->GetInt() != 0)
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_MAIL;
+    draft.oid = elementID;
+    draft.subject = PropertyText(mail, "Subject");
+    draft.data = PropertyText(mail, "Data");
+    draft.eventTime = draft.creationTime = *mail->GetProperty("TimeStamp");
+    draft.creator = draft.modifier = PropertyText(mail, "FromName");
+    return draft.AddTo(list);
+}
+
 HNoticeHistory* AddReportHistory(uint32_t reportID)
 {
     HNoticeHistoryList* list = NoticeList();
@@ -344,6 +364,8 @@ HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t
         return AddMemoHistory(id1);
     if (StrICmp(name, "WorkFlow") == 0)
         return AddWorkFlowHistory(id1, value);
+    if (StrICmp(name, "Mail") == 0)
+        return AddMailHistory(id1);
     if (StrICmp(name, "Report") == 0)
         return AddReportHistory(id1);
     if (StrICmp(name, "File") == 0)
