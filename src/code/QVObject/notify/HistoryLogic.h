@@ -54,6 +54,10 @@ HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2);
 HNoticeHistory* AddCalendarHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);
 // The user's follow notice about the event.
 HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);
+// A document (itemKind 0) or task (1) of a project the user may read that
+// is marked for him (a document also when a comment since his reading
+// mentions him).
+HNoticeHistory* AddProjectHistory(uint32_t pid, uint32_t itemID, uint32_t itemKind);
 // The user's external notification.
 HNoticeHistory* AddNotifyHistory(uint32_t notifyID);
 

@@ -15,6 +15,9 @@
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/NoticeDraft.h"
+#include "QVObject/project/HProject.h"
+#include "QVObject/project/ProjectAccess.h"
+#include "QVObject/project/ProjectStore.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportNotify.h"
 #include "QVObject/report/ReportStore.h"
@@ -28,6 +31,7 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HRecord.h"
+#include "objects/SharedValues.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
@@ -102,17 +106,18 @@ void CopyParameters(HObject* from, HObject* to, const std::initializer_list<cons
         to->SetProperty(name, *from->GetProperty(name));
 }
 
-// The newest comment of a report (comments are kept newest first).
-HObject* LatestComment(HObject* report)
+// The newest comment of a report or a project document.
+HObject* LatestComment(HObject* item)
 {
-    auto* comments = InterfaceOf<HCollection>(report->GetObject("Comments"));
+    auto* comments = InterfaceOf<HCollection>(item->GetObject("Comments"));
     return comments ? comments->GetHead() : nullptr;
 }
 
-// A comment newer than the read mark mentions the user.
-bool MentionedSince(HObject* report, const HValue& mark, uint32_t user)
+// A comment newer than the read mark mentions the user (a report's or a
+// project document's; both keep their comments newest first).
+bool MentionedSince(HObject* item, const HValue& mark, uint32_t user)
 {
-    auto* comments = InterfaceOf<HCollection>(report->GetObject("Comments"));
+    auto* comments = InterfaceOf<HCollection>(item->GetObject("Comments"));
     for (HIterator* it = comments ? comments->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* comment = it->GetNext();
         if (!comment)
@@ -133,6 +138,21 @@ void TakeComment(HNoticeDraft& draft, HObject* comment)
     draft.modifier = PropertyText(comment, "User");
     draft.modifierID = comment->GetProperty("UID")->GetDWord();
     draft.eventTime = *comment->GetProperty("TimeStamp");
+}
+
+// The last change of a project item read before: from the task or the
+// document itself, or the document's latest comment; false when there is
+// none worth telling (the user's own, or a document without either).
+bool TakeProjectChange(HNoticeDraft& draft, HObject* item, bool task, bool contentsChanged, uint32_t user)
+{
+    HObject* source = task || contentsChanged ? item : LatestComment(item);
+    if (!source)
+        return false;
+    const bool fromItem = source == item;
+    draft.eventTime = *source->GetProperty(fromItem ? "MTime" : "TimeStamp");
+    draft.modifierID = source->GetProperty(fromItem ? "MID" : "UID")->GetDWord();
+    draft.modifier = PropertyText(source, fromItem ? "Modifier" : "User");
+    return draft.modifierID != user;
 }
 
 } // namespace
@@ -335,6 +355,56 @@ HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2)
     return draft.AddTo(list);
 }
 
+HNoticeHistory* AddProjectHistory(uint32_t pid, uint32_t itemID, uint32_t itemKind)
+{
+    HNoticeHistoryList* list = NoticeList();
+    const uint32_t user = RequireLoginUserID();
+    const bool task = itemKind == 1;
+    HObject* project = list && itemKind <= 1 && HProjectLogic::IsAccessible(pid) ? HProjectLogic::FindProject(pid)
+                                                                                 : nullptr;
+    if (!project)
+        return nullptr;
+    HObject* marks = GetChildObject(HProjectLogic::GetPersonalProject(pid), "Read", 0, "Record");
+    if (!InterfaceOf<HRecord>(marks))
+        return nullptr;
+    const HValue mark = ReadMark(marks, itemID);
+    HObject* item = MemberOf(project->GetObject(task ? "TaskSet" : "DocSet"), itemID);
+    if (!item)
+        return nullptr;
+    const bool notified = task ? HProjectLogic::IsTaskNotified(pid, itemID, user)
+                               : HProjectLogic::IsDocNotified(pid, itemID, user) || MentionedSince(item, mark, user);
+    if (!notified)
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_PROJECT;
+    draft.oid = pid;
+    draft.aid1 = itemID;
+    draft.subject = PropertyText(project, "Name");
+    draft.data = PropertyText(item, "Name");
+    draft.creationTime = *item->GetProperty("CTime");
+    draft.creator = PropertyText(item, "Creator");
+    draft.creatorID = item->GetProperty("UID")->GetDWord();
+    const bool contentsChanged = !task && HProjectLogic::IsContentsNotify(pid, itemID);
+    if (mark.IsEmpty()) {
+        draft.modifier = draft.creator;
+        draft.modifierID = draft.creatorID;
+        draft.eventTime = draft.creationTime;
+        draft.operation = 0;
+    } else {
+        if (!TakeProjectChange(draft, item, task, contentsChanged, user) || SeenSince(mark, draft.eventTime))
+            return nullptr;
+        draft.operation = 1;
+    }
+    HNoticeHistory* entry = draft.AddTo(list);
+    if (task) {
+        CopyParameters(item, entry, {"Start", "Finish"});
+    } else {
+        entry->SetProperty("Read", mark.IsEmpty() ? HValue() : GetTrueValue());
+        entry->SetProperty("IsModify", contentsChanged && !mark.IsEmpty() ? GetTrueValue() : HValue());
+    }
+    return entry;
+}
+
 HNoticeHistory* AddNotifyHistory(uint32_t notifyID)
 {
     HNoticeHistoryList* list = NoticeList();
@@ -374,6 +444,8 @@ HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t
         return AddCalendarHistory(id1, id2, id3);
     if (StrICmp(name, "CalendarFollow") == 0)
         return AddCalendarFollowHistory(id1, id2, id3);
+    if (StrICmp(name, "Project") == 0)
+        return AddProjectHistory(id1, id2, id3);
     if (StrICmp(name, "Notify") == 0)
         return AddNotifyHistory(id1);
     return AddBlankHistory(list);
