@@ -42,6 +42,25 @@ protected:
             ids.push_back(InterfaceOf<HPersist>(it->GetNext())->GetID());
         return ids;
     }
+    // A notification-list entry as the list keeps it: plain properties.
+    HObject* Notification(std::initializer_list<std::pair<const char*, HValue>> values)
+    {
+        HObject* owned = GetChildObject(calendar.GetRoot(), "Notifications", IFACE_COLLECTION, "List");
+        HPersist* entry = CreateObjectByClassName("Object", owned);
+        EXPECT_EQ(InterfaceOf<HCollection>(owned)->AddTail(entry), 1);
+        for (const auto& [name, value] : values)
+            entry->SetProperty(name, value);
+        return dynamic_cast<HObject*>(entry);
+    }
+    static std::vector<uint32_t> Mentions()
+    {
+        std::vector<uint32_t> ids;
+        HNoticeHistoryList* list = HHistoryLogic::GetMentionHistoryList();
+        list->SetProperty("Reverse", 0);
+        for (HIterator* it = list->GetIterator(); it && it->HasNext();)
+            ids.push_back(InterfaceOf<HPersist>(it->GetNext())->GetID());
+        return ids;
+    }
     static std::string Text(HObject* object, const char* name) { return object->GetProperty(name)->GetString(); }
     static int32_t Int(HObject* object, const char* name) { return object->GetProperty(name)->GetInt(); }
     HObject* Add(const char* kind, uint32_t id1, uint32_t id2 = 0, uint32_t id3 = 0, const HValue& value = HValue())
@@ -281,6 +300,97 @@ TEST_F(NoticeHistoryBuildersTest, AnUnknownKindAppendsABlankEntryWithoutTrimming
     EXPECT_NE(second, first);
     EXPECT_EQ(Stored().size(), 2u) << "the limit is not applied to a blank entry";
     EXPECT_EQ(second->GetProperty("HistoryDataType")->GetTag(), HValue::kEmpty);
+}
+
+TEST_F(NoticeHistoryBuildersTest, AReadScheduleNotificationTakesTheLiveEventOnlyForAFollowUp)
+{
+    LogIn("Alice");
+    const uint32_t event = MapEvent({alice, bob}, bob);
+    GetEventList()->GetByID(event)->SetProperty("Detail", "新件名");
+    struct Case {
+        const char* what;
+        uint32_t event;
+        const char* type;
+        int32_t operation;
+        const char* subject;
+        int32_t day;
+    } cases[] = {
+        {"a follow-up of a live event", event, "EVENT_FOLLOW", 4, "新件名", 13},
+        {"a follow-up of a deleted event", event + 1000, "event_follow", 4, "旧件名", 7},
+        {"a new event", event, "event_entry", 0, "旧件名", 7},
+        {"a deletion", event, "event_delete", 2, "旧件名", 7},
+        {"anything else", event, "s", 1, "旧件名", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HObject* read = Notification({{"EID", IntArg(static_cast<int32_t>(c.event))},
+                                      {"Type", TextArg(c.type)},
+                                      {"Title", TextArg("旧件名")},
+                                      {"Date", EventDay(7)},
+                                      {"FID", IntArg(6)},
+                                      {"FNUM", IntArg(2)},
+                                      {"Data", TextArg("本文")},
+                                      {"Modifier", TextArg("Bob")},
+                                      {"ModifierID", IntArg(static_cast<int32_t>(bob))},
+                                      {"MTime", HValue().SetTimeStamp(system->requestTime - 5)}});
+        HObject* entry = HHistoryLogic::AddReadHistory('s', read);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Int(entry, "HistoryDataType"), NOTICE_CALENDAR);
+        EXPECT_EQ(Int(entry, "HistoryOperation"), c.operation);
+        EXPECT_EQ(Text(entry, "HistorySubject"), c.subject) << "no date or time before it";
+        EXPECT_EQ(entry->GetProperty("Date")->GetDate()->day, c.day);
+        EXPECT_EQ(entry->GetProperty("HistoryAID2")->GetDWord(), 6u);
+        EXPECT_EQ(entry->GetProperty("FNUM")->GetInt(), 2);
+        EXPECT_EQ(Text(entry, "HistoryData"), "本文");
+        EXPECT_EQ(Text(entry, "HistoryModifier"), "Bob");
+        EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), system->requestTime - 5);
+        EXPECT_EQ(entry->GetProperty("HistoryTimeStamp")->GetTimeStamp(), system->requestTime);
+    }
+    EXPECT_EQ(Mentions().size(), 5u) << "every read is an entry of its own";
+}
+
+TEST_F(NoticeHistoryBuildersTest, AReadPhoneMemoIsTheUsersOwn)
+{
+    const uint32_t memo = AddMemo(alice, bob);
+    LogIn("Alice");
+    HObject* read = Notification({{"MID", IntArg(static_cast<int32_t>(memo))}, {"Data", TextArg("ignored")}});
+    HObject* entry = HHistoryLogic::AddReadHistory('t', read);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(Int(entry, "HistoryDataType"), NOTICE_MEMO);
+    EXPECT_EQ(Text(entry, "HistorySubject"), "佐藤様");
+    EXPECT_EQ(Text(entry, "HistoryData"), "折り返し") << "the memo's request, not the entry's data";
+    EXPECT_EQ(Text(entry, "HistoryModifier"), "Alice");
+    EXPECT_EQ(entry->GetProperty("HistoryUID")->GetDWord(), bob);
+    LogIn("Carol");
+    EXPECT_EQ(HHistoryLogic::AddReadHistory('t', read), nullptr) << "Alice's memo is not Carol's";
+}
+
+TEST_F(NoticeHistoryBuildersTest, AReadProjectNotificationNeedsNoLookup)
+{
+    LogIn("Alice");
+    HObject* read = Notification({{"PID", IntArg(12)},
+                                  {"DID", IntArg(34)},
+                                  {"FID", IntArg(2)},
+                                  {"Subject", TextArg("新製品")},
+                                  {"DocTitle", TextArg("仕様書")},
+                                  {"Data", TextArg("確認しました")},
+                                  {"Creator", TextArg("Bob")},
+                                  {"CreatorID", IntArg(static_cast<int32_t>(bob))}});
+    HObject* entry = HHistoryLogic::AddReadHistory('p', read);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetProperty("HistoryOID")->GetDWord(), 12u);
+    EXPECT_EQ(Text(entry, "HistoryData"), "仕様書");
+    EXPECT_EQ(Text(entry, "CommentData"), "確認しました");
+    EXPECT_EQ(entry->GetProperty("HistoryAID1")->GetDWord(), 34u);
+    EXPECT_EQ(entry->GetProperty("HistoryAID2")->GetDWord(), 2u);
+    EXPECT_EQ(entry->GetProperty("DID")->GetDWord(), 34u);
+    EXPECT_EQ(Text(entry, "HistoryCreator"), "Bob");
+    EXPECT_NE(HHistoryLogic::AddReadHistory('p', read), entry) << "a second read is a second entry";
+    EXPECT_EQ(Mentions().size(), 2u);
+    EXPECT_EQ(HHistoryLogic::AddReadHistory('x', read), nullptr) << "another letter records nothing";
+    EXPECT_EQ(Mentions().size(), 2u);
+    LogIn(nullptr);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddReadHistory('p', read); }), 10102);
 }
 
 } // namespace
