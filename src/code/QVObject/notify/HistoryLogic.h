@@ -46,6 +46,10 @@ HNoticeHistory* AddMailHistory(uint32_t elementID);
 // A report the user may read and follows, or in whose comments since his
 // last reading he is mentioned.
 HNoticeHistory* AddReportHistory(uint32_t reportID);
+// A bulletin thread the user may read and hears about (or was mentioned in
+// within this request), changed since his last reading; the group and
+// category are kept as they are.
+HNoticeHistory* AddForumHistory(uint32_t threadID, uint32_t groupID, uint32_t categoryID);
 // A cabinet file the user may read in a folder he subscribes to, not in the
 // trash; aid1 and aid2 are kept as they are.
 HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2);

@@ -11,6 +11,8 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
+#include "QVObject/message/BulletinBoxes.h"
+#include "QVObject/message/MessageLookups.h"
 #include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
@@ -321,6 +323,56 @@ HNoticeHistory* AddReportHistory(uint32_t reportID)
     return entry;
 }
 
+HNoticeHistory* AddForumHistory(uint32_t threadID, uint32_t groupID, uint32_t categoryID)
+{
+    HNoticeHistoryList* list = NoticeList();
+    const uint32_t user = RequireLoginUserID();
+    HObject* thread = list ? FindStoreMessage(threadID, false) : nullptr;
+    if (!thread || IsBoxReadDenied(thread))
+        return nullptr;
+    const int32_t now = GetGeneralSystem()->GetRequestTime();
+    if (!IsBulletinThreadSubscribed(threadID, groupID, categoryID, user) &&
+        !HasMentionHistoryForBulletin(threadID, now))
+        return nullptr;
+    const HValue eventTime = PropertyOr(thread, "MTime", "CTime");
+    HObject* marks = GetBulletinReadRecord();
+    if (!InterfaceOf<HRecord>(marks))
+        return nullptr;
+    const HValue mark = ReadMark(marks, threadID);
+    if (SeenSince(mark, eventTime))
+        return nullptr;
+    HNoticeDraft draft;
+    draft.kind = NOTICE_FORUM;
+    draft.oid = threadID;
+    draft.aid1 = groupID;
+    draft.aid2 = categoryID;
+    draft.eventTime = eventTime;
+    HObject* source = thread;
+    HObject* follow = nullptr;
+    if (mark.IsEmpty() && thread->GetProperty("UID")->GetDWord() != user) {
+        draft.operation = 0;
+    } else if (eventTime != *thread->GetProperty("ContentsMTime")) {
+        follow = thread->GetObject("LastFollow");
+        if (follow) {
+            if (follow->GetProperty("UID")->GetDWord() == user)
+                return nullptr;
+            source = follow;
+        }
+        draft.operation = 1;
+    } else {
+        draft.operation = 4;
+    }
+    draft.subject = PropertyText(thread, "Subject");
+    draft.creationTime = *thread->GetProperty("CTime");
+    draft.creator = PropertyText(thread, "Creator");
+    draft.creatorID = thread->GetProperty("UID")->GetDWord();
+    draft.data = PropertyText(source, "Data");
+    const bool contentsAuthor = draft.operation == 1 && !follow;
+    draft.modifier = PropertyText(source, contentsAuthor ? "ContentsModifier" : "Creator");
+    draft.modifierID = source->GetProperty(contentsAuthor ? "ContentsMID" : "UID")->GetDWord();
+    return draft.AddTo(list);
+}
+
 HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2)
 {
     HNoticeHistoryList* list = NoticeList();
@@ -438,6 +490,8 @@ HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t
         return AddMailHistory(id1);
     if (StrICmp(name, "Report") == 0)
         return AddReportHistory(id1);
+    if (StrICmp(name, "Forum") == 0)
+        return AddForumHistory(id1, id2, id3);
     if (StrICmp(name, "File") == 0)
         return AddFileHistory(id1, id2, id3);
     if (StrICmp(name, "Calendar") == 0)
