@@ -28,10 +28,10 @@ int RemoveHistories(const uint32_t* ids, int32_t count);
 int RemoveHistory(HObject* list, uint32_t id);
 
 // The entry of one change in the notice history by the kind name (ASCII case
-// ignored): "CalendarMemo", "WorkFlow", "Calendar", "CalendarFollow",
-// "Notify", ... with the ids and the value each takes (below); null when
-// nothing is recorded. Any other name appends a blank entry that the caller
-// fills.
+// ignored): "CalendarMemo", "WorkFlow", "Mail", "Report", "Forum", "File",
+// "Calendar", "CalendarFollow", "Project" or "Notify", with the ids and the
+// value each builder below takes; null when nothing is recorded. Any other
+// name appends a blank entry that the caller fills.
 HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t id3, const HValue& value);
 HNoticeHistory* AddBlankHistory(HObject* list);
 // The builders record nothing, and give null, when the list is not a notice

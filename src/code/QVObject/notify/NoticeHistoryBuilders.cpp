@@ -24,18 +24,16 @@
 #include "QVObject/report/ReportNotify.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarLogic.h"
-#include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCalendarWrapper.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HRecord.h"
-#include "objects/SharedValues.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
+#include "objects/SharedValues.h"
 
 namespace {
 

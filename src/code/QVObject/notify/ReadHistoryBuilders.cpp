@@ -2,17 +2,17 @@
 // (see HistoryLogic.h): one builder per application letter of the
 // notification list. Every read adds an entry; a source that is gone
 // records nothing.
+#include "QVObject/notify/HistoryLogic.h"
+
 #include <string>
 
-#include "QVObject/common/LoginUserID.h"
-#include "QVObject/message/HMessage.h"
 #include "QVObject/message/DistributedMessages.h"
+#include "QVObject/message/HMessage.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
-#include "QVObject/notify/HistoryLogic.h"
 #include "QVObject/notify/NoticeDraft.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
@@ -21,8 +21,8 @@
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HProperties.h"
-#include "objects/HTimeStampMap.h"
 #include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
 #include "objects/ObjectLookup.h"
 #include "script/HScriptHost.h"
 

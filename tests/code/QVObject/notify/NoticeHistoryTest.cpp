@@ -532,7 +532,7 @@ TEST_F(NoticeHistoryTest, AReadWorkflowNotificationTellsHowTheRequestWasHandled)
     } cases[] = {{nullptr, "Approve", true}, {"sentback", "SentBack", false}, {"Reject", "Reject", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         if (c.parameter)
             host.parameters.Add(c.parameter)->GetValue().SetInt(1);
         HNoticeHistory* entry = HHistoryLogic::AddReadHistory('w', read);
@@ -545,6 +545,7 @@ TEST_F(NoticeHistoryTest, AReadWorkflowNotificationTellsHowTheRequestWasHandled)
         EXPECT_EQ(entry->GetProperty("HistoryUID")->GetDWord(), second);
         EXPECT_EQ(Text(entry, "HistoryModifier"), "owner");
     }
+    host.parameters.DeleteAll();
     read->SetProperty("WID", HValue().SetInt(static_cast<int32_t>(work->GetID() + 1000)));
     EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddReadHistory('w', read); }), 501)
         << "a request that is gone fails the reading";
