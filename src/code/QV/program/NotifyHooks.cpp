@@ -24,7 +24,6 @@
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/PhoneMemos.h"
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HPersist.h"
 #include "objects/ObjectLookup.h"
 
@@ -179,14 +178,14 @@ void BindMessageEventHooks()
     HAlertLogic::RegisterMessageHandlers();
 }
 
-// A handled workflow request leaves an entry in the acting user's own
-// notice history; a guest has none.
+// A handled item (a workflow request) leaves an entry in the acting user's
+// own notice history; a guest has none.
 void BindNoticeHistoryHooks()
 {
     GetAlertQueueHooks().addNoticeHistory = [](const char* kind, uint32_t itemId, int32_t time) -> HObject* {
-        if (LoginUserID() == 0 || !kind || StrICmp(kind, "WorkFlow") != 0)
+        if (LoginUserID() == 0 || !kind)
             return nullptr;
-        return HHistoryLogic::AddWorkFlowHistory(itemId, HValue().SetTimeStamp(time));
+        return HHistoryLogic::AddNoticeHistory(kind, itemId, 0, 0, HValue().SetTimeStamp(time));
     };
 }
 

@@ -9,7 +9,6 @@
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/MentionStore.h"
-#include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
@@ -107,37 +106,6 @@ int RemoveHistories(const uint32_t* ids, int32_t count)
         if (!RemoveHistory(list, ids[i]))
             return 0;
     return 1;
-}
-
-HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime)
-{
-    HObject* list = GetHistoryList("Notice");
-    if (!IsNoticeHistoryList(list))
-        return nullptr;
-    auto* works = InterfaceOf<HCollection>(FindCollection());
-    HObject* work = works && requestID != 0 ? works->GetByID(requestID) : nullptr;
-    if (!work)
-        return nullptr;
-    HObject* user = RequireLoginUser();
-    HNoticeHistoryList::Fields fields;
-    fields.kind = NOTICE_WORKFLOW;
-    fields.oid = requestID;
-    // Copies: a non-text value's text form lives only until the next one.
-    const HBasicString<> subject(work->GetProperty("Name")->GetString());
-    fields.subject = subject.GetText();
-    const HBasicString<> data(work->GetProperty("Subject")->GetString());
-    fields.data = data.GetText();
-    fields.eventTime = eventTime;
-    fields.timeStamp.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
-    fields.creationTime = *work->GetProperty("TimeStamp");
-    fields.creatorID = work->GetProperty("UID")->GetDWord();
-    const HBasicString<> creator(work->GetProperty("User")->GetString());
-    fields.creator = creator.GetText();
-    fields.modifierID = InterfaceOf<HPersist>(user)->GetID();
-    const HBasicString<> modifier(user->GetProperty("Name")->GetString());
-    fields.modifier = modifier.GetText();
-    fields.operation = 1;
-    return static_cast<HNoticeHistoryList*>(list)->AddHistory(fields);
 }
 
 bool HasMentionHistoryForBulletin(uint32_t bulletinID, int32_t time)

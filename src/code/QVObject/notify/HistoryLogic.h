@@ -26,10 +26,50 @@ bool IsNoticeHistoryList(HObject* list);
 // one of its entries (those before it are gone, the rest stay), else 1.
 int RemoveHistories(const uint32_t* ids, int32_t count);
 int RemoveHistory(HObject* list, uint32_t id);
-// The notice-history entry of the sent workflow request, its event time
-// the given value; null when the request is gone or the list is not a
-// notice history list.
+
+// The entry of one change in the notice history by the kind name (ASCII case
+// ignored): "CalendarMemo", "WorkFlow", "Mail", "Report", "Forum", "File",
+// "Calendar", "CalendarFollow", "Project" or "Notify", with the ids and the
+// value each builder below takes; null when nothing is recorded. Any other
+// name appends a blank entry that the caller fills.
+HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t id3, const HValue& value);
+HNoticeHistory* AddBlankHistory(HObject* list);
+// The builders record nothing, and give null, when the list is not a notice
+// history list, the source is gone or not the user's to read, or it holds
+// nothing new for the user.
+// The user's phone memo.
+HNoticeHistory* AddMemoHistory(uint32_t memoID);
+// A workflow request the user may read, its event time the given value.
 HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime);
+// An unread received mail of the user in a folder he subscribes to.
+HNoticeHistory* AddMailHistory(uint32_t elementID);
+// A report the user may read and follows, or in whose comments since his
+// last reading he is mentioned.
+HNoticeHistory* AddReportHistory(uint32_t reportID);
+// A bulletin thread the user may read and hears about (or was mentioned in
+// within this request), changed since his last reading; the group and
+// category are kept as they are.
+HNoticeHistory* AddForumHistory(uint32_t threadID, uint32_t groupID, uint32_t categoryID);
+// A cabinet file the user may read in a folder he subscribes to, not in the
+// trash; aid1 and aid2 are kept as they are.
+HNoticeHistory* AddFileHistory(uint32_t fileID, uint32_t aid1, uint32_t aid2);
+// The user's event notice, unread since it came, about the event; aid is
+// kept as it is.
+HNoticeHistory* AddCalendarHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);
+// The user's follow notice about the event.
+HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_t noticeID);
+// A document (itemKind 0) or task (1) of a project the user may read that
+// is marked for him (a document also when a comment since his reading
+// mentions him).
+HNoticeHistory* AddProjectHistory(uint32_t pid, uint32_t itemID, uint32_t itemKind);
+// The user's external notification.
+HNoticeHistory* AddNotifyHistory(uint32_t notifyID);
+
+// The mention-history entry of a notification the user has read, by the
+// application letter of the notification list (b, m, p, r, s, t, w); null
+// for another letter or a source that is gone. HServerException 405 when a
+// bulletin id names no message, 501 when the workflow request is gone.
+HNoticeHistory* AddReadHistory(char letter, HObject* entry);
 
 // Whether the mention history holds an entry recorded at time for that
 // bulletin message, or for that message of that database.

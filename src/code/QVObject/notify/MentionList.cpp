@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QVObject/common/AlertQueue.h"
+#include "QVObject/notify/HistoryLogic.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionStore.h"
 #include "TXTools/HValue.h"
@@ -348,8 +349,9 @@ void RemoveItemNotifications(const char* name, uint32_t id1, uint32_t id2)
             ReadNotification(letter, notifications, entry);
 }
 
-void ReadNotification(char, HContainerList* notifications, HTarget* entry)
+void ReadNotification(char letter, HContainerList* notifications, HTarget* entry)
 {
+    HHistoryLogic::AddReadHistory(letter, entry);
     RecycleNotification(notifications, entry->GetID());
 }
 

@@ -17,6 +17,7 @@
 
 #include "../../QVObject/notify/MentionTestSupport.h"
 #include "../../QVObject/report/ReportTestSupport.h"
+#include "ArgumentsHost.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/message/MessageFollowHooks.h"
@@ -25,6 +26,9 @@
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/report/ReportComments.h"
 #include "QVObject/schedule/PhoneMemos.h"
+#include "QVObject/workflow/HWorkFlowWork.h"
+#include "QVObject/workflow/WorkFlowClasses.h"
+#include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/UserDirectory.h"
 
 namespace {
@@ -203,18 +207,25 @@ TEST_F(NotifyHooksTest, APhoneMemosNoticeReachesItsRecipientEvenWhenHeWroteIt)
 
 TEST_F(NotifyHooksTest, HandlingARequestEmptiesItsEntriesOfTheHandler)
 {
+    // Reading an entry of a request looks the request up.
+    RegisterWorkFlowClasses();
+    AddRootChild(store, "WorkFlow");
+    HPersist* work = store.CreateObject(HWorkFlowWork::kClassName);
+    ASSERT_EQ(InterfaceOf<HCollection>(GetCollection())->Add(work), 1);
+    const uint32_t wid = work->GetID();
+    ArgumentsHost host;
     HInternalAlertData alert;
-    alert.itemId = "w-9-100";
-    alert.OID = "9";
+    alert.itemId = "w-" + std::to_string(wid) + "-100";
+    alert.OID = std::to_string(wid);
     alert.Lines = {"1"};
     GetAlertQueueHooks().queueMentionAdd(alert, {owner});
-    alert.itemId = "w-9-200";
+    alert.itemId = "w-" + std::to_string(wid) + "-200";
     GetAlertQueueHooks().queueMentionAdd(alert, {owner});
     EXPECT_EQ(Count(owner), 2U);
 
-    GetAlertQueueHooks().removeItemNotifications("Workflow", 9, 100);
+    GetAlertQueueHooks().removeItemNotifications("Workflow", wid, 100);
     EXPECT_EQ(Count(owner), 1U);
-    GetAlertQueueHooks().removeWorkFlowNotifications(9);
+    GetAlertQueueHooks().removeWorkFlowNotifications(wid);
     EXPECT_EQ(Count(owner), 0U);
     EXPECT_NE(GetAlertQueueHooks().getNotificationMap("WorkFlow"), nullptr);
 }

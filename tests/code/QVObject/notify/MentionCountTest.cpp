@@ -12,10 +12,13 @@
 #include <set>
 #include <tuple>
 
+#include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
+#include "QVObject/schedule/ScheduleClasses.h"
 #include "TXTools/UserDirectory.h"
+#include "objects/CalendarClasses.h"
 #include "objects/HDWordMap.h"
 
 namespace {
@@ -148,6 +151,12 @@ TEST_F(MentionCountTest, AReadPhoneMemoLeavesTheListAtTheCheckedCount)
 TEST_F(MentionCountTest, TheCountEqualsARecountAfterRandomChanges)
 {
     SwitchOn({"Report", "Bulletin", "MyFolder", "Schedule", "WorkFlow"});
+    // Reading a schedule follow-up looks its event up in an empty calendar,
+    // reading a message its element in the user's empty folders.
+    RegisterCalendarClasses();
+    RegisterScheduleClasses();
+    RegisterMyFolderClasses();
+    AddRootChild(store, "Calendar");
     // The model: each live entry key with its application, item and time.
     struct Live {
         char letter;
@@ -201,7 +210,13 @@ TEST_F(MentionCountTest, TheCountEqualsARecountAfterRandomChanges)
                 if (read.letter != letter)
                     continue;
                 const uint32_t id1 = letter == 'm' ? 2 : static_cast<uint32_t>(item);
-                RemoveItemNotifications(read.name, id1, read.id2);
+                // The model's requests do not exist, and reading a request's
+                // entry looks the request up: its entries go as handling
+                // takes them.
+                if (letter == 'w')
+                    RemoveWorkflowNotifications(id1);
+                else
+                    RemoveItemNotifications(read.name, id1, read.id2);
                 for (auto it = model.begin(); it != model.end();)
                     it = it->second.letter == letter && it->second.item == modelItem ? model.erase(it) : ++it;
             }

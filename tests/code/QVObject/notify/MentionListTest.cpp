@@ -5,8 +5,14 @@
 // leaves no blank entry behind.
 #include "MentionTestSupport.h"
 
+#include "ArgumentsHost.h"
 #include "QVObject/notify/MentionEvents.h"
+#include "QVObject/notify/HNoticeHistoryList.h"
+#include "QVObject/notify/HistoryLogic.h"
 #include "QVObject/notify/MentionList.h"
+#include "QVObject/workflow/HWorkFlowWork.h"
+#include "QVObject/workflow/WorkFlowClasses.h"
+#include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/HDate.h"
 
 namespace {
@@ -124,23 +130,33 @@ TEST_F(MentionListTest, AWithdrawalTakesOnlyTheEntryOfItsKey)
 
 TEST_F(MentionListTest, ReadingAWorkflowRequestWithoutAStepTakesEveryStep)
 {
-    const uint32_t step1 = Add({"w-9-100", 0, "a", 1000, "", "", {"2"}});
-    const uint32_t step2 = Add({"w-9-200", 0, "a", 1001, "", "", {"3"}});
+    RegisterWorkFlowClasses();
+    AddRootChild(store, "WorkFlow");
+    ArgumentsHost host;  // the request's parameters say how it was handled
+    HPersist* work = store.CreateObject(HWorkFlowWork::kClassName);
+    ASSERT_EQ(InterfaceOf<HCollection>(GetCollection())->Add(work), 1);
+    const uint32_t wid = work->GetID();
+    const std::string request = "w-" + std::to_string(wid);
+    const uint32_t step1 = Add({request + "-100", 0, "a", 1000, "", "", {"2"}});
+    const uint32_t step2 = Add({request + "-200", 0, "a", 1001, "", "", {"3"}});
     const uint32_t other = Add({"w-8-100", 0});
     Commit();
     EXPECT_EQ(Entry(step1)->GetProperty("CurrentType")->GetInt(), 2);
-    EXPECT_EQ(Found("Workflow", 9, 200), std::vector<uint32_t>{step2});
-    RemoveItemNotifications("Workflow", 9, 200);
+    EXPECT_EQ(Found("Workflow", wid, 200), std::vector<uint32_t>{step2});
+    RemoveItemNotifications("Workflow", wid, 200);
     EXPECT_EQ(Ids(GetNotifications()), (std::vector<uint32_t>{step1, other}));
 
-    Add({"w-9-200", 0});
-    RemoveItemNotifications("workflow", 9, 0);
+    Add({request + "-200", 0});
+    RemoveItemNotifications("workflow", wid, 0);
     Commit();
     EXPECT_EQ(Ids(GetNotifications()), std::vector<uint32_t>{other});
+    // Each entry read became an entry of the mention history.
+    EXPECT_EQ(Ids(HHistoryLogic::GetMentionHistoryList()).size(), 3u);
 
     Add({"w-8-300", 0});
     RemoveWorkflowNotifications(8);
     EXPECT_EQ(GetNotifications()->GetCount(), 0);
+    EXPECT_EQ(Ids(HHistoryLogic::GetMentionHistoryList()).size(), 3u) << "handling records no read";
 }
 
 TEST_F(MentionListTest, TheNewestEntryOfABulletinMessageIsItsNotification)

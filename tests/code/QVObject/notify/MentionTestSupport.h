@@ -15,6 +15,7 @@
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/notify/AlertKinds.h"
 #include "QVObject/notify/AlertQueueFiles.h"
+#include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/MentionStore.h"
 #include "ScratchDirectory.h"
 #include "objects/BTreeApplicationClasses.h"
@@ -42,8 +43,12 @@ protected:
     MentionTest()
     {
         RegisterBTreeApplicationClasses();
+        // Reading an entry records it in the mention history.
+        RegisterNoticeHistoryClasses();
         EXPECT_TRUE(store.Create(Path().c_str(), 3, nullptr)) << store.GetErrorText();
         AddRootChild(store, "Personal");
+        // An empty report store: a report entry that is read finds no report.
+        AddRootChild(store, "Report");
         users = AddRootChild<HContainerList>(store, "Users", "List");
         owner = AddStoredUser(store, users, "owner")->GetID();
         second = AddStoredUser(store, users, "second")->GetID();

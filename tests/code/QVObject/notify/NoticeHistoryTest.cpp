@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "ArgumentsHost.h"
 #include "MentionTestSupport.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
@@ -497,9 +498,57 @@ TEST_F(NoticeHistoryTest, AHandledRequestIsRecordedOncePerRequestId)
     EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1660000000)), entry);
     EXPECT_EQ(StoredOrder(Notices()), std::vector<uint32_t>{entry->GetID()});
 
+    // With managers named, the owner is neither one nor a party to the
+    // request: it is not his to record.
+    store.GetRoot()->GetObject("WorkFlow")->SetProperty("Authorize", 1);
+    EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1670000000)), nullptr);
+    ActAs(second);
+    EXPECT_NE(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1670000000)), nullptr)
+        << "the applicant may";
+
     ActAs(0);
     EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue()); }),
               10102);
+}
+
+TEST_F(NoticeHistoryTest, AReadWorkflowNotificationTellsHowTheRequestWasHandled)
+{
+    RegisterWorkFlowClasses();
+    AddRootChild(store, "WorkFlow");
+    auto* work = dynamic_cast<HTarget*>(store.CreateObject(HWorkFlowWork::kClassName));
+    ASSERT_EQ(InterfaceOf<HCollection>(GetCollection())->Add(work), 1);
+    work->SetProperty("Decision", 1);
+    HTarget* read = AddRootChild(store, "Read");
+    read->SetProperty("WID", HValue().SetInt(static_cast<int32_t>(work->GetID())));
+    read->SetProperty("Subject", "物品購入");
+    read->SetProperty("UID", second);
+    read->SetProperty("User", "second");
+    read->SetProperty("TimeStamp", HValue().SetTimeStamp(1600000000));
+    ArgumentsHost host;
+    struct Case {
+        const char* parameter;  // null: none
+        const char* result;
+        bool decision;
+    } cases[] = {{nullptr, "Approve", true}, {"sentback", "SentBack", false}, {"Reject", "Reject", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        host.parameters.DeleteAll();
+        if (c.parameter)
+            host.parameters.Add(c.parameter)->GetValue().SetInt(1);
+        HNoticeHistory* entry = HHistoryLogic::AddReadHistory('w', read);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(Text(entry, "Result"), c.result);
+        EXPECT_EQ(entry->GetProperty("Decision")->IsEmpty(), !c.decision);
+        EXPECT_EQ(Text(entry, "HistorySubject"), "物品購入");
+        EXPECT_EQ(entry->GetProperty("HistoryCTime")->GetTimeStamp(), 1600000000);
+        EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), system.requestTime);
+        EXPECT_EQ(entry->GetProperty("HistoryUID")->GetDWord(), second);
+        EXPECT_EQ(Text(entry, "HistoryModifier"), "owner");
+    }
+    host.parameters.DeleteAll();
+    read->SetProperty("WID", HValue().SetInt(static_cast<int32_t>(work->GetID() + 1000)));
+    EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddReadHistory('w', read); }), 501)
+        << "a request that is gone fails the reading";
 }
 
 } // namespace
