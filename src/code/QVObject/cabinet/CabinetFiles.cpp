@@ -4,6 +4,7 @@
 // away; one whose user is gone counts as none.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
@@ -49,14 +50,26 @@ void StampModifier(HTarget* file, const char* group)
     file->SetProperty("ModifierMail", *RequireLoginUser()->GetProperty("Mail"));
 }
 
+// The list's members as they are now: a file list's page walk may have
+// loaded them before files were added.
+std::vector<HObject*> Members(HObject* files)
+{
+    if (auto* fileList = dynamic_cast<HFileList*>(files))
+        return fileList->CurrentMembers();
+    std::vector<HObject*> members;
+    auto* list = InterfaceOf<HCollection>(files);
+    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();)
+        members.push_back(it->GetNext());
+    return members;
+}
+
 }  // namespace
 
 HTarget* HCabinetLogic::FindFileByName(HObject* files, const char* name, uint32_t ignoredID)
 {
-    auto* list = InterfaceOf<HCollection>(files);
     const std::string wanted = name ? name : "";
-    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
-        auto* file = InterfaceOf<HTarget>(it->GetNext());
+    for (HObject* member : Members(files)) {
+        auto* file = InterfaceOf<HTarget>(member);
         if (file && file->GetID() != ignoredID && ShownName(file) == wanted)
             return file;
     }
