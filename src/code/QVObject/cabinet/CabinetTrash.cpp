@@ -239,7 +239,8 @@ int HCabinetLogic::RemoveFile(uint32_t fileID, const char* comment, bool skipChe
         RequireLoginUser();
     HTarget* file = GetFile(fileID);
     HSharedFolder* folder = GetFileFolder(file);
-    if (!folder)
+    // Removed once is enough: a second removal would count it twice.
+    if (!folder || IsFileRemoved(fileID))
         HTHROW(HServerException, kNotFound);
     if (!skipCheck) {
         CheckFileFullAccess(file);
@@ -319,6 +320,9 @@ int HCabinetLogic::DeleteAllFiles(uint32_t folderID, bool recursive, bool delete
 {
     RequireAdministratorID();
     RequireFormPost();
+    // The root folder named by its id is still the root folder.
+    if (folderID != 0 && folderID == GetRootFolder()->GetID())
+        folderID = 0;
     if (folderID == 0 ? recursive : !GetFoldersSet()->ContainsID(folderID) || IsHiddenFolder(GetFolder(folderID)))
         HTHROW(HQVException, kBadDeleteAll);
     int32_t counter = 0;
