@@ -42,14 +42,6 @@ HObject* FolderFiles(HSharedFolder* folder)
     return folder ? folder->GetRelation("Files", RELATION_LIST, nullptr) : nullptr;
 }
 
-// The signed-in user's "Mail" as the file's "ModifierMail", beside the
-// modifier information.
-void StampModifier(HTarget* file, const char* group)
-{
-    SetModifierInfo(file, group);
-    file->SetProperty("ModifierMail", *RequireLoginUser()->GetProperty("Mail"));
-}
-
 // The list's members as they are now: a file list's page walk may have
 // loaded them before files were added.
 std::vector<HObject*> Members(HObject* files)
@@ -64,6 +56,12 @@ std::vector<HObject*> Members(HObject* files)
 }
 
 }  // namespace
+
+void HCabinetLogic::StampFileModifier(HTarget* file, const char* group)
+{
+    SetModifierInfo(file, group);
+    file->SetProperty("ModifierMail", *RequireLoginUser()->GetProperty("Mail"));
+}
 
 HTarget* HCabinetLogic::FindFileByName(HObject* files, const char* name, uint32_t ignoredID)
 {
@@ -145,7 +143,7 @@ uint32_t HCabinetLogic::ModifyFileSubject(uint32_t fileID, const char* subject, 
     if (!hidden)
         CheckDuplicateName(FolderFiles(folder), subject, TextOf(file, "FileName").c_str(), file->GetID());
     file->SetProperty("Subject", subject ? subject : "");
-    StampModifier(file, group);
+    StampFileModifier(file, group);
     AddFileLog(file, "Rename", "", group);
     if (!hidden)
         NotifyFileChanged(file, false);

@@ -92,13 +92,6 @@ bool IsDue(HObject* entry, int32_t limit)
     return !log || StampOf(log) < limit;
 }
 
-void QueueStoreFileRemoval(uint32_t id)
-{
-    HBasicString<> path;
-    if (MakeFilePath(path, "Cabinet", id, 0))
-        GetGeneralSystem()->GetFileActions().QueueFileRemove(path.GetText());
-}
-
 // Queues the removal of every kept older version: their sum of bytes.
 uint64_t QueueBackCopyRemovals(HObject* file)
 {
@@ -108,7 +101,7 @@ uint64_t QueueBackCopyRemovals(HObject* file)
         HObject* entry = it->GetNext();
         if (entry && entry->GetProperty("Back")->GetInt() == 1) {
             total += entry->GetProperty("Size")->GetDWord();
-            QueueStoreFileRemoval(entry->GetID());
+            HCabinetLogic::QueueStoreFileRemoval(entry->GetID());
         }
     }
     return total;
@@ -204,6 +197,13 @@ bool HasSubFolders(uint32_t folderID)
 }
 
 }  // namespace
+
+void HCabinetLogic::QueueStoreFileRemoval(uint32_t id)
+{
+    HBasicString<> path;
+    if (MakeFilePath(path, "Cabinet", id, 0))
+        GetGeneralSystem()->GetFileActions().QueueFileRemove(path.GetText());
+}
 
 void HCabinetLogic::PurgeTrash()
 {

@@ -59,12 +59,6 @@ HObject* FolderFiles(HSharedFolder* folder)
     return GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
 }
 
-void StampModifier(HTarget* file, const char* group)
-{
-    SetModifierInfo(file, group);
-    file->SetProperty("ModifierMail", *RequireLoginUser()->GetProperty("Mail"));
-}
-
 void SetOrientation(HTarget* file, int orientation)
 {
     if (orientation != 0)
@@ -89,11 +83,6 @@ HBasicString<> StoreFilePath(uint32_t id)
 void QueueStoreFileMove(uint32_t from, uint32_t to)
 {
     Actions().QueueFileMove(StoreFilePath(from).GetText(), StoreFilePath(to).GetText(), false);
-}
-
-void QueueStoreFileRemoval(uint32_t id)
-{
-    Actions().QueueFileRemove(StoreFilePath(id).GetText());
 }
 
 void QueueUploadSave(HUploadedFile* upload, uint32_t id)
@@ -321,7 +310,7 @@ int HCabinetLogic::ModifyFile(uint32_t fileID, const char* subject, const char* 
 
     file->SetProperty("Subject", subject ? subject : "");
     file->SetProperty("Data", description ? description : "");
-    StampModifier(file, group);
+    StampFileModifier(file, group);
     if (IsBackEnabled())
         file->SetProperty("Backs", backs);
     if (moves) {
@@ -380,7 +369,7 @@ int HCabinetLogic::UploadNewVersion(uint32_t fileID, const char* group, const ch
     file->SetProperty("FileName", upload->GetFileName());
     file->SetProperty("Size", newSize);
     SetOrientation(file, GetJpegExifOrientation(upload->GetTemporaryPath()));
-    StampModifier(file, group);
+    StampFileModifier(file, group);
 
     const int32_t keep = IsBackEnabled() ? std::max(file->GetProperty("Backs")->GetInt(), 0) : 0;
     if (IsBackEnabled()) {
@@ -442,7 +431,7 @@ int HCabinetLogic::RollbackFile(uint32_t fileID, uint32_t entryID, const char* g
     HTarget* current = versions.front();
     current->SetProperty("Back", 1);
     QueueStoreFileMove(fileID, current->GetID());
-    StampModifier(file, group);
+    StampFileModifier(file, group);
     for (const char* name : {"FileName", "Size", "ExifOrientation"}) {
         if (chosen->GetProperty(name)->IsEmpty())
             file->RemoveProperty(name);

@@ -203,6 +203,13 @@ public:
     // hidden area, logged as "Rename"; the file's id.
     static uint32_t ModifyFileSubject(uint32_t fileID, const char* subject, const char* group);
 
+    // The modifier information and the acting user's "Mail" as
+    // "ModifierMail".
+    static void StampFileModifier(HTarget* file, const char* group);
+    // Queues the removal of the bytes stored under the object id ("Cabinet"
+    // folder of the file area), run after the commit.
+    static void QueueStoreFileRemoval(uint32_t id);
+
     // --- Adding and changing files. Every operation needs a signed-in user
     // (10102) and full control of the file and of a target folder (10103);
     // names must be free in a shared folder (14901, 10302 without any).

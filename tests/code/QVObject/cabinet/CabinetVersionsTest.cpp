@@ -156,8 +156,9 @@ TEST_F(CabinetVersionsTest, ANewFileIsRefusedBeforeAnythingIsMade)
         EXPECT_EQ(Code([&] { HCabinetLogic::AddFileFromUpload(each.subject, "", "", 0, "", &upload, team->GetID()); }),
                   each.code)
             << each.name;
-        if (each.code != -1)
+        if (each.code != -1) {
             EXPECT_TRUE(Queued().empty()) << each.name;
+        }
     }
     // Names repeat freely in the hidden area, under its own limit.
     As(owner);
