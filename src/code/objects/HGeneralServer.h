@@ -38,6 +38,9 @@ public:
     // qv.ini [UpperLimit] "ReportCount": reports the report store may hold.
     static constexpr int32_t kDefaultReportCount = 500000;
     virtual int32_t GetReportCountLimit() { return kDefaultReportCount; }
+    // qv.ini [UpperLimit] "FileCount": files the cabinet may hold.
+    static constexpr int32_t kDefaultFileCount = 1500000;
+    virtual int32_t GetFileCountLimit() { return kDefaultFileCount; }
     // qv.ini [Server] "MailSendAndReceiveMaxSize" in megabytes: the server's
     // cap on the mail sizes users set; 0 without one.
     virtual int32_t GetMailSendAndReceiveMaxMB() { return 0; }

@@ -18,6 +18,7 @@ public:
     int32_t GetMailCountLimit() override { return GetSettings().mailCount; }
     int32_t GetServerMailCountLimit() override { return GetSettings().serverMailCount; }
     int32_t GetReportCountLimit() override { return GetSettings().reportCount; }
+    int32_t GetFileCountLimit() override { return GetSettings().fileCount; }
     int32_t GetMailSendAndReceiveMaxMB() override { return GetSettings().mailSendAndReceiveMaxMB; }
     const char* GetConfiguredBaseURL() override { return GetSettings().baseURL.GetText(); }
     const char* GetScriptFileName() override { return GetProgramFileName() ? GetProgramFileName() : ""; }

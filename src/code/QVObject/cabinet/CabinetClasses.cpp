@@ -272,14 +272,24 @@ bool Before(HFileList::SortKey key, HObject* a, HObject* b)
 
 }  // namespace
 
+std::vector<HObject*> HFileList::CurrentMembers()
+{
+    std::vector<HObject*> members;
+    const bool reverse = m_reverse;
+    HRelationList::SetProperty("Reverse", 0);
+    // Qualified calls: this list's own walk is the sorted one.
+    for (HRelationList::GetIterator(); HRelationList::HasNext();) {
+        if (HObject* file = HRelationList::GetNext())
+            members.push_back(file);
+    }
+    HRelationList::SetProperty("Reverse", reverse ? 1 : 0);
+    return members;
+}
+
 void HFileList::LoadSorted()
 {
     if (!m_loaded) {
-        // Qualified calls: this list's own walk is the sorted one.
-        for (HRelationList::GetIterator(); HRelationList::HasNext();) {
-            if (HObject* file = HRelationList::GetNext())
-                m_files.push_back(file);
-        }
+        m_files = CurrentMembers();
         m_loaded = true;
     }
     if (!m_sorted) {
@@ -300,6 +310,20 @@ HIterator* HFileList::GetIterator()
         HRelationList::SetProperty("Reverse", 1);
     m_next = 0;
     return this;
+}
+
+void HFileList::ForgetLoaded()
+{
+    m_files.clear();
+    m_loaded = false;
+    m_sorted = false;
+    m_next = 0;
+}
+
+int HFileList::ReleaseMember(HPersist* object)
+{
+    ForgetLoaded();
+    return HRelationList::ReleaseMember(object);
 }
 
 int HFileList::HasNext()

@@ -77,10 +77,17 @@ public:
     HObject* GetNext() override;
 
     SortKey GetSortKey() const { return m_sortKey; }
+    // A member that goes must not stay in the loaded array, where it would
+    // be met after it was freed: the next iteration loads the list afresh.
+    int ReleaseMember(HPersist* object) override;
+    // Every member as it is now, in list order, whatever the page's sorted
+    // walk loaded earlier; what a name check must see.
+    std::vector<HObject*> CurrentMembers();
 
 private:
     // The members as loaded at the first iteration; added ones stay out.
     void LoadSorted();
+    void ForgetLoaded();
 
     SortKey m_sortKey = kBySubject;
     bool m_sorted = false;

@@ -4,6 +4,7 @@
 // away; one whose user is gone counts as none.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
@@ -41,22 +42,32 @@ HObject* FolderFiles(HSharedFolder* folder)
     return folder ? folder->GetRelation("Files", RELATION_LIST, nullptr) : nullptr;
 }
 
-// The signed-in user's "Mail" as the file's "ModifierMail", beside the
-// modifier information.
-void StampModifier(HTarget* file, const char* group)
+// The list's members as they are now: a file list's page walk may have
+// loaded them before files were added.
+std::vector<HObject*> Members(HObject* files)
+{
+    if (auto* fileList = dynamic_cast<HFileList*>(files))
+        return fileList->CurrentMembers();
+    std::vector<HObject*> members;
+    auto* list = InterfaceOf<HCollection>(files);
+    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();)
+        members.push_back(it->GetNext());
+    return members;
+}
+
+}  // namespace
+
+void HCabinetLogic::StampFileModifier(HTarget* file, const char* group)
 {
     SetModifierInfo(file, group);
     file->SetProperty("ModifierMail", *RequireLoginUser()->GetProperty("Mail"));
 }
 
-}  // namespace
-
 HTarget* HCabinetLogic::FindFileByName(HObject* files, const char* name, uint32_t ignoredID)
 {
-    auto* list = InterfaceOf<HCollection>(files);
     const std::string wanted = name ? name : "";
-    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
-        auto* file = InterfaceOf<HTarget>(it->GetNext());
+    for (HObject* member : Members(files)) {
+        auto* file = InterfaceOf<HTarget>(member);
         if (file && file->GetID() != ignoredID && ShownName(file) == wanted)
             return file;
     }
@@ -132,7 +143,7 @@ uint32_t HCabinetLogic::ModifyFileSubject(uint32_t fileID, const char* subject, 
     if (!hidden)
         CheckDuplicateName(FolderFiles(folder), subject, TextOf(file, "FileName").c_str(), file->GetID());
     file->SetProperty("Subject", subject ? subject : "");
-    StampModifier(file, group);
+    StampFileModifier(file, group);
     AddFileLog(file, "Rename", "", group);
     if (!hidden)
         NotifyFileChanged(file, false);

@@ -20,6 +20,7 @@ class HObject;
 class HSharedFile;
 class HSharedFolder;
 class HTarget;
+class HUploadedFile;
 
 class HCabinetLogic {
 public:
@@ -201,6 +202,111 @@ public:
     // The new title, checked against the folder's other names outside the
     // hidden area, logged as "Rename"; the file's id.
     static uint32_t ModifyFileSubject(uint32_t fileID, const char* subject, const char* group);
+
+    // The modifier information and the acting user's "Mail" as
+    // "ModifierMail".
+    static void StampFileModifier(HTarget* file, const char* group);
+    // Queues the removal of the bytes stored under the object id ("Cabinet"
+    // folder of the file area), run after the commit.
+    static void QueueStoreFileRemoval(uint32_t id);
+
+    // --- Adding and changing files. Every operation needs a signed-in user
+    // (10102) and full control of the file and of a target folder (10103);
+    // names must be free in a shared folder (14901, 10302 without any).
+    // 14926 once "Files" holds the server's file count limit.
+    static void CheckFileCount();
+    // A new file of the folder (0: the root folder) with its "Create" log
+    // entry, counted in the folder's size; 14905 or 14906 over the limit.
+    static HTarget* CreateFile(const char* subject, const char* description, const char* group, int32_t backs,
+                               const char* comment, const char* fileName, int64_t size, uint32_t folderID,
+                               int orientation);
+    // The new file's id; the upload is saved under it after the commit.
+    static uint32_t AddFileFromUpload(const char* subject, const char* description, const char* group,
+                                      int32_t backs, const char* comment, HUploadedFile* upload, uint32_t folderID);
+    // Takes over another application's stored file application/id1[/id2]
+    // (moved, not copied): the new id, or 0 when there is no such file.
+    static uint32_t AddFileFromStoredFile(const char* subject, const char* description, const char* group,
+                                          int32_t backs, const char* comment, const char* application, uint32_t id1,
+                                          uint32_t id2, const char* fileName, uint32_t folderID);
+    // One file per "File" parameter from the acting user's drafts: 10204
+    // without any, 501 for an unknown draft, 101 without its "FILE_ID<id>"
+    // prefix, 14901 for a name two drafts share.
+    static void AddFilesFromDrafts(const HProperties& parameters, uint32_t folderID);
+    // A new title and description, and a move when folderID is another
+    // folder (the file's own rights go with the move). 1.
+    static int ModifyFile(uint32_t fileID, const char* subject, const char* description, const char* group,
+                          int32_t backs, const char* comment, uint32_t folderID);
+    // Moves the file with its size, no log; skipCheck for the system's own
+    // moves. 1.
+    static int MoveFile(uint32_t fileID, uint32_t folderID, bool skipCheck);
+    // A new current version from the upload; with back copies on, the
+    // replaced one is kept and copies beyond "Backs" go. While locking is on
+    // the acting user must hold the lock (14903, 14902 for another's). 1.
+    static int UploadNewVersion(uint32_t fileID, const char* group, const char* comment, HUploadedFile* upload);
+    // The kept version of the log entry becomes current, the current one a
+    // kept copy: 14904 for an entry without its bytes, 14902 while another
+    // user holds the lock. 1.
+    static int RollbackFile(uint32_t fileID, uint32_t entryID, const char* group);
+    // The UTF-8 text of the stored plain-text file folder/id of at most
+    // 10 MiB; false otherwise. A cabinet file needs the read right (10103),
+    // another area the administrator (10104).
+    static bool GetTextContent(const char* folder, uint32_t id, const char* fileName, int64_t size,
+                               HBasicString<>& text);
+
+    // --- Trash, deletion and size totals. Sizes are 64-bit; a folder's own
+    // size counts the files directly in it with their kept older versions,
+    // the trash total lies on the root folder. No total goes below zero.
+    // A removal: a shared file goes to the trash (files there longer than
+    // "Dusts" days go first), a hidden one is destroyed at once. 10102 for a
+    // guest unless allowed, 10103 without full control unless skipped,
+    // 14902 for a shared file locked while locking is on. Answers 1.
+    static int RemoveFile(uint32_t fileID, const char* comment, bool skipCheck, bool allowGuest);
+    // Every file of the folder, without rights check (the system's own
+    // clean-up of a user's folder).
+    static void RemoveFolderFiles(uint32_t folderID);
+    // Queues the removal of the file's bytes and kept older versions;
+    // takes them off the trash total unless keepTrashTotal. The caller
+    // takes the file out of "Files".
+    static void DestroyFile(HObject* file, bool keepTrashTotal);
+    // The trash entries whose time ran out are destroyed, oldest first.
+    static void PurgeTrash();
+    // Back into the folder it was removed from (501 otherwise), for a user
+    // with full control of both; the name must still be free there. 1.
+    static int RestoreFile(uint32_t folderID, uint32_t fileID, const char* comment);
+    // The object's "TimeStamp" lies within the trash's retention.
+    static bool CanRestore(HObject* object);
+    // The administrator empties a folder (with recursion its subtree, with
+    // deleteFolders also its named sub-folders) for at most 60 seconds: 1
+    // when work remains, 0 when done. 14922 for a hidden or unknown folder,
+    // and for the root folder with recursion.
+    static int DeleteAllFiles(uint32_t folderID, bool recursive, bool deleteFolders);
+    // 0 when emptied, -1 or -2 when the deadline (GetNow seconds) stopped it.
+    static int DeleteFolderContents(uint32_t folderID, bool recursive, bool deleteFolders, int32_t deadline,
+                                    int32_t& counter);
+    // Destroys a file without the trash, with its folder's total.
+    static void DestroyFolderFile(HObject* file);
+
+    static uint64_t GetFileTotalSize(HObject* file);
+    // The stored halves, or "TotalSize" while they are missing.
+    static uint64_t GetFolderOwnSize(HSharedFolder* folder);
+    // The subtree's own sizes; for the root folder also the group folders
+    // and the trash.
+    static uint64_t GetFolderTotalSize(HSharedFolder* folder);
+    static uint64_t GetTrashSize();
+    static void SetFolderOwnSize(HSharedFolder* folder, uint64_t size);
+    static void SetTrashSize(uint64_t size);
+    static void AddFolderSize(HSharedFolder* folder, uint64_t amount, bool subtract);
+    static void AddTrashSize(uint64_t amount, bool subtract);
+    static bool IsTotalSizeNormalized(HSharedFolder* folder);
+    // "%.2fGB" from 1 GiB up, else whole megabytes rounded up ("%ldMB").
+    static HBasicString<> FormatSize(uint64_t size);
+    static HBasicString<> GetFormattedFolderSize(uint32_t folderID, bool recursive);
+    static HBasicString<> GetFormattedTrashSize();
+    // Recounts every folder's own size and the trash total from the files
+    // and commits the cabinet's store (HServerException 403 when it fails).
+    static void NormalizeTotalSizeAll();
+    static void RecomputeFolderSize(HSharedFolder* folder);
+    static void RecomputeSubtreeSizes(HSharedFolder* folder);
 
     // A positive limit and one of the acting user's draft files
     // (Personal/"Draft"/"Files"; 501 for an unknown id) larger than it.

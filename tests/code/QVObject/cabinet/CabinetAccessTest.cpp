@@ -72,6 +72,23 @@ const std::vector<Case>& Cases()
          }},
         {"GetSharedFile", Needs::Read,
          [](HSharedFolder*, HSharedFolder*, HTarget* file, uint32_t) { HCabinetLogic::GetSharedFileObject(file->GetID()); }},
+        {"GetTextContent", Needs::Read,
+         [](HSharedFolder*, HSharedFolder*, HTarget* file, uint32_t) {
+             HBasicString<> text;
+             HCabinetLogic::GetTextContent("Cabinet", file->GetID(), "a.txt", 1, text);
+         }},
+        {"ModifyFile", Needs::Full,
+         [](HSharedFolder*, HSharedFolder* folder, HTarget* file, uint32_t) {
+             HCabinetLogic::ModifyFile(file->GetID(), "Renamed", "", "", 0, "", folder->GetID());
+         }},
+        {"MoveFile", Needs::Full,
+         [](HSharedFolder*, HSharedFolder*, HTarget* file, uint32_t empty) {
+             HCabinetLogic::MoveFile(file->GetID(), empty, false);
+         }},
+        {"RemoveFile", Needs::Full,
+         [](HSharedFolder*, HSharedFolder*, HTarget* file, uint32_t) {
+             HCabinetLogic::RemoveFile(file->GetID(), "", false, false);
+         }},
         {"SubscribeFolder", Needs::Read,
          [](HSharedFolder*, HSharedFolder* folder, HTarget*, uint32_t) {
              HCabinetLogic::SubscribeFolder(folder->GetID(), true, true);

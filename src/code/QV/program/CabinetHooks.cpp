@@ -1,0 +1,34 @@
+// The cabinet's bindings (see CabinetHooks.h). Stale thumbnails of a file
+// go only once the request committed, like the file's bytes.
+#include "QV/program/CabinetHooks.h"
+
+#include <string>
+
+#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/HSystem.h"
+#include "QVObject/cabinet/CabinetHooks.h"
+
+namespace {
+
+bool CabinetMimeType(const char* extension, HBasicString<>& mainType, HBasicString<>& subType)
+{
+    return HSystem::GetInstance().GetMimeTypes().GetMimeTypeByExtension(extension, mainType, subType);
+}
+
+void RemoveCabinetThumbnails(uint32_t fileID)
+{
+    auto* system = dynamic_cast<HQVDataSystemLayer*>(&HSystem::GetInstance());
+    if (!system)
+        return;
+    const std::string folder = std::string(system->GetThumbnailDirectory()) + "/Cabinet/" + std::to_string(fileID);
+    system->RemoveFolderAfterCommit(folder.c_str());
+}
+
+}  // namespace
+
+void InstallCabinetHooks()
+{
+    HCabinetHooks& hooks = GetCabinetHooks();
+    hooks.getMimeType = &CabinetMimeType;
+    hooks.removeThumbnails = &RemoveCabinetThumbnails;
+}
