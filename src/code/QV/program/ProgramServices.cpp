@@ -4,6 +4,7 @@
 #include "QV/program/ProgramServices.h"
 
 #include "QV/program/AddressHooks.h"
+#include "QV/program/AdminHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MailHooks.h"
 #include "QV/program/MessageShellHooks.h"
@@ -58,4 +59,5 @@ void InstallProgramServices()
     SetSystemMailSecretReader(&ReadSystemMailSecret);
     InstallMailHooks();
     InstallPortalHooks();
+    InstallAdminHooks();
 }
