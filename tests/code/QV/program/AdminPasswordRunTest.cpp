@@ -3,7 +3,8 @@
 // shows a random password once and stores only its salted digest, and that
 // password passes the administrator login; a second run keeps it and shows
 // nothing; a new password read from standard input replaces it and keeps
-// the access list; a failure to store is reported, not passed over.
+// the access list, and is not shown when typed on a terminal (Python's pty
+// module plays the terminal); a failure to store is reported, not passed over.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "CgiProcess.h"
+#include "PythonReference.h"
 #include "QV/system/HQVAdmin.h"
 #include "TXTools/PasswordDigest.h"
 #include "system/DataSystemFixture.h"
@@ -157,4 +159,14 @@ TEST_F(AdminPasswordRun, AnAdminFileThatCannotBeReadFailsTheInstallation)
     EXPECT_EQ(ShownPassword(run), "");
     EXPECT_TRUE(std::filesystem::is_directory(scratch / "tx5/data/admin"));
     EXPECT_NE(SetPassword("new-pw\n").exitCode, 0);
+}
+
+// Typed on a terminal, the new password is not shown.
+TEST_F(AdminPasswordRun, APasswordTypedOnATerminalIsNotShown)
+{
+    ASSERT_EQ(Install(Home()).exitCode, 0);
+    const std::string answer =
+        RunPythonReference("terminal_password.py", Home() + "/qv.cgi\n-x\nAdminPassword\ntyped-secret\n");
+    EXPECT_EQ(answer, "0\nb'New administrator password: \\r\\n'\n");
+    EXPECT_TRUE(VerifyPasswordDigest("typed-secret", StoredDigest().c_str())) << AdminFile();
 }
