@@ -37,6 +37,11 @@ MAIL_SECRET_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
 # So are the settings and the data of an installation made before.
 chmod 600 "$FOLDER/qv.ini" "$FOLDER/debug.ini"
 chmod -R go-rwx "$FOLDER/tx5"
+# The first administrator password is made at random inside qv, stored as
+# its salted digest only, and shown once on the terminal (standard error, so
+# that standard output stays the folder's name); an installation that has
+# one keeps it and shows nothing.
+env -u REQUEST_METHOD -u X_TARVEX_QUADEN_USER_DIR "$FOLDER/qv.cgi" -x FirstAdminPassword >&2
 cat > "$FOLDER/lighttpd.conf" <<CONF
 server.modules = ("mod_access", "mod_cgi")
 server.bind = "127.0.0.1"

@@ -4,6 +4,7 @@
 #include "QV/program/ProgramServices.h"
 
 #include "QV/program/AddressHooks.h"
+#include "QV/program/AdminHooks.h"
 #include "QV/program/CabinetHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MailHooks.h"
@@ -60,4 +61,5 @@ void InstallProgramServices()
     InstallMailHooks();
     InstallPortalHooks();
     InstallCabinetHooks();
+    InstallAdminHooks();
 }
