@@ -3,6 +3,7 @@
 // and conditions over every operator against an independent Python model
 // (fixtures/detailed_search_model.py) of the whole hit set.
 #include "QVObject/common/HDetailedSearch.h"
+#include "QVObject/common/HDetailedSearchQuery.h"
 
 #include <gtest/gtest.h>
 #include <picojson.h>
@@ -16,6 +17,7 @@
 #include "PythonReference.h"
 #include "ScopedTimeZone.h"
 #include "SearchValueJson.h"
+#include "TXTools/HException.h"
 #include "TXTools/LocalTime.h"
 #include "ValueMakers.h"
 #include "objects/HArgs.h"
@@ -200,6 +202,52 @@ TEST_F(DetailedSearch, QueriesAndFormArguments)
     EXPECT_FALSE(search.SetFromArgs(3, args)) << "the third condition is missing";
     EXPECT_EQ(search.GetConditionCount(), 0);
     EXPECT_TRUE(search.SetFromArgs(0, args));
+}
+
+TEST_F(DetailedSearch, ARequestQueryLoadsAsAStoredOne)
+{
+    Fields object;
+    object.values["Subject"] = TextValue("Weekly ABC report");
+    HDetailedSearchQuery query;
+    EXPECT_EQ(query.SetProperty("Name", TextValue("mine")), 1);
+    query.SetProperty("Count", 3);
+    EXPECT_EQ(query.GetProperty("Count")->GetInt(), 3);
+    query.SetProperty("Count", HValue());
+    EXPECT_TRUE(query.GetProperty("Count")->IsEmpty());
+    EXPECT_EQ(query.SetProperty("Other", HValue().SetObject(&object)), 0);
+
+    HDetailedSearchCondition subject;
+    ASSERT_TRUE(subject.Set(TextValue("Subject"), TextValue("abc"), 1));
+    auto* conditions = InterfaceOf<HCollection>(query.GetObject("conditions"));
+    ASSERT_EQ(conditions, static_cast<HCollection*>(&query.GetConditions()));
+    query.GetConditions().AddCopy(subject);
+
+    TestSearch search;
+    search.SetQuery(&query);
+    ASSERT_EQ(search.GetConditionCount(), 1);
+    EXPECT_EQ(search.HitTest(&object), 1);
+
+    // A condition whose operator is out of range stays, empty, and never
+    // matches: with AND nothing is found, with OR the other one decides.
+    HTarget* stored = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    stored->SetProperty("IID", "Subject");
+    stored->SetProperty("Expr", 13);
+    EXPECT_EQ(conditions->Add(stored), 1);
+    EXPECT_EQ(conditions->GetCount(), 2);
+    search.SetQuery(&query);
+    EXPECT_EQ(search.GetConditionCount(), 2);
+    EXPECT_EQ(search.HitTest(&object), 0);
+    search.SetAndFlag(0);
+    EXPECT_EQ(search.HitTest(&object), 1);
+
+    HIterator* it = conditions->GetIterator();
+    ASSERT_TRUE(it->HasNext());
+    EXPECT_STREQ(it->GetNext()->GetProperty("Text")->GetString(), "abc");
+    it->GetNext();
+    EXPECT_THROW(it->GetNext(), HInvalidArgumentException);
+    conditions->RemoveAll();
+    search.SetQuery(&query);
+    EXPECT_EQ(search.HitTest(&object), 0) << "a query without conditions finds nothing";
 }
 
 TEST_F(DetailedSearch, MultiValuedValues)
