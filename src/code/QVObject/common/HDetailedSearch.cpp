@@ -237,12 +237,16 @@ const HValue* HDetailedJudgeLogic::GetPropertyValue(HObject* object, const char*
     return object->GetProperty(name);
 }
 
-bool HDetailedJudgeLogic::JudgeMap(HMap* map, const HSearchCondition& condition)
+bool HDetailedJudgeLogic::JudgeObjects(HIterator* it, const HSearchCondition& condition)
 {
-    HIterator* it = map ? map->Iterate() : nullptr;
     return JudgeElements(
         it != nullptr, condition, [&] { return it->HasNext() != 0; },
         [&] { return JudgeCondition(it->GetNext(), condition); });
+}
+
+bool HDetailedJudgeLogic::JudgeMap(HMap* map, const HSearchCondition& condition)
+{
+    return JudgeObjects(map ? map->Iterate() : nullptr, condition);
 }
 
 bool HDetailedJudgeLogic::JudgeVector(HVector* vector, const HSearchCondition& condition)
@@ -256,10 +260,7 @@ bool HDetailedJudgeLogic::JudgeVector(HVector* vector, const HSearchCondition& c
 
 bool HDetailedJudgeLogic::JudgeCollection(HCollection* collection, const HSearchCondition& condition)
 {
-    HIterator* it = collection ? collection->GetIterator() : nullptr;
-    return JudgeElements(
-        it != nullptr, condition, [&] { return it->HasNext() != 0; },
-        [&] { return JudgeCondition(it->GetNext(), condition); });
+    return JudgeObjects(collection ? collection->GetIterator() : nullptr, condition);
 }
 
 bool HDetailedJudgeLogic::JudgeCondition(HObject* object, const HSearchCondition& condition)

@@ -17,6 +17,7 @@
 
 class HArgs;
 class HCollection;
+class HIterator;
 class HMap;
 class HProperties;
 class HValue;
@@ -110,6 +111,10 @@ public:
 
 protected:
     ~HDetailedJudgeLogic() = default;
+
+private:
+    // The walk's objects (none without a walk) as a multi-valued value.
+    bool JudgeObjects(HIterator* it, const HSearchCondition& condition);
 };
 
 class HDetailedSearch : public HSearch, public HDetailedJudgeLogic {
