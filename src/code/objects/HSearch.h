@@ -1,8 +1,10 @@
-// HSearch: the free-text search part that the B-tree page views carry. It
-// holds the search text, the words parsed from it and the property names and
-// record item columns to search in, and tests an object against them: every
-// word must occur (ASCII case ignored) in one of the listed properties or
-// columns. HSearchItems is the script's handle on the two lists.
+// HSearch: the free-text search part that every searchable collection
+// carries. It holds the search text, the words parsed from it and the
+// property names and record item columns to search in, and tests an object
+// against them: every word must occur (ASCII case ignored) in one of the
+// listed properties or columns. HSearchItems is the script's handle on the
+// two lists: a vector of the property names to which an integer adds a
+// column instead.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +14,33 @@
 #include "TXTools/HStringList.h"
 #include "TXTools/HValue.h"
 #include "objects/HObject.h"
+#include "objects/HVector.h"
 
 class HSearch;
 
-class HSearchItems : public HObject {
+class HSearchItems : public HObject, public HVector, public HVectorIterator {
 public:
     explicit HSearchItems(HSearch& search) : m_search(search) {}
 
-    // An integer value lists an item column id, any other non-empty value
-    // its text form as a property name; 1 when listed.
-    int Add(const HValue& value);
+    // Kind 3: the vector of property names; nothing else.
+    void* GetInterface(int kind) override;
+
+    // An integer value appends an item column id, any other value its text
+    // form as a property name; duplicates are kept. Always 1.
+    int Add(const HValue& value) override;
+    // Removes the first equal entry: the column for an integer, else the
+    // property name equal byte for byte.
+    void RemoveEqual(const HValue& value) override;
+    // The property names only; columns are not counted.
+    int32_t GetCount() override;
+    HVectorIterator* GetIterator() override;
+    int HasNext() override { return m_next != nullptr; }
+    const HValue* GetNext() override;
 
 private:
     HSearch& m_search;
+    HStringList::Node* m_next = nullptr;
+    HValue m_current;
 };
 
 class HSearch {
@@ -33,17 +49,24 @@ public:
     HSearch(const HSearch&) = delete;
     HSearch& operator=(const HSearch&) = delete;
 
-    // Refills the word list from the search text: words are split at ASCII
-    // spaces and ideographic spaces (U+3000); a double-quoted phrase stays
-    // one word, without its quotes.
+    // Refills the word list from the search text. Terms are cut at ASCII
+    // spaces and ideographic spaces (U+3000); a double quote that opens a
+    // term starts a phrase, which a quote at the end or before a blank
+    // closes; an unclosed phrase is dropped. When one term results, it
+    // becomes the search text and the word list stays empty, so the list
+    // holds either none or at least two words. Parsing the result again
+    // changes nothing.
     virtual void ParseSearchText();
     // With words: every word occurs in a listed property or, for a record,
     // a listed item column. Without words: the whole search text occurs in
-    // one of them. An empty search text never hits.
+    // one of them. An empty search text, or no listed fields, never hits.
     virtual int HitTest(HObject* object);
-    // The item column's value (record objects only) or the property's value
-    // contains the text, ASCII case ignored.
+    // The item column's value contains the text, ASCII case ignored; column
+    // 0 and an empty value never do.
     virtual int MatchItem(HObject* object, uint32_t column, const char* text);
+    // The property's value contains the text; when the value is empty, an
+    // element of the child vector of that name does. An empty name never
+    // matches.
     virtual int MatchProperty(HObject* object, const char* name, const char* text);
     // The record's value of the column; the caller makes sure it is a record.
     virtual const HValue* GetItemValue(HObject* object, uint32_t column);
@@ -71,6 +94,11 @@ private:
     HSearchItems m_searchItems;
     HStringList m_propertyNames;
     HDWordArray m_itemColumns;
+    // The search text as the last parse left it: the collections parse
+    // again before each page, which must not split a lone phrase that the
+    // first parse made the search text.
+    HBasicString<> m_parsedText;
+    bool m_parsed = false;
 };
 
 // The text form of the value contains text, ASCII case ignored; an empty

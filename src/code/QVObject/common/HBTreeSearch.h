@@ -68,6 +68,16 @@ public:
         return object && HitTest(object) ? &GetTrueValue() : &HValue::GetNullValue();
     }
 
+    // Conditions read fields as the words do.
+    const HValue* GetItemValue(HObject* object, uint32_t itemID) override
+    {
+        return HSearch::GetItemValue(object, itemID);
+    }
+    const HValue* GetPropertyValue(HObject* object, const char* name) override
+    {
+        return HSearch::GetPropertyValue(object, name);
+    }
+
     // Without an expression the free text; with one its conditions.
     int HitTest(HObject* object) override
     {

@@ -55,6 +55,10 @@ int HListSearch::SetProperty(const char* name, const HValue& value)
         m_pos = value.GetInt();
         return 1;
     }
+    if (Is(name, "SearchAND")) {
+        SetAndFlag(value.GetInt());
+        return 1;
+    }
     return 0;
 }
 
@@ -84,7 +88,20 @@ int HListSearch::SetObject(const char* name, HObject* object)
         m_noDeactivate = object;
         return 1;
     }
+    if (Is(name, "SearchExpr")) {
+        SetQuery(object);
+        m_executed = false;
+        return 1;
+    }
     return 0;
+}
+
+int HListSearch::RemoveObject(const char* name)
+{
+    if (!Is(name, "SearchExpr"))
+        return 0;
+    ClearConditions();
+    return 1;
 }
 
 HObject* HListSearch::GetObject(const char* name)
@@ -148,6 +165,7 @@ void HListSearch::Reset()
 {
     ClearPage();
     ResetSearch();
+    ClearConditions();
     m_hid = m_pid = m_nid = 0;
     m_content = nullptr;
     m_noDeactivate = nullptr;
@@ -162,7 +180,7 @@ void HListSearch::Execute()
     if (m_executed)
         return;
     m_executed = true;
-    if (!GetSearchText().IsEmpty()) {
+    if (SearchesByConditions() || !GetSearchText().IsEmpty()) {
         Search();
         return;
     }
@@ -172,7 +190,11 @@ void HListSearch::Execute()
 
 void HListSearch::Search()
 {
-    if (!m_hits.empty() || m_rows < 0 || !HasSearchFields() || GetSearchText().IsEmpty())
+    if (!m_hits.empty() || m_rows < 0)
+        return;
+    const bool ready = SearchesByConditions() ? GetConditionCount() > 0
+                                              : HasSearchFields() && !GetSearchText().IsEmpty();
+    if (!ready)
         return;
     Walk(true);
 }

@@ -1,5 +1,6 @@
 // HListSearch: a page of the objects of a stored id list (the Content) that
-// match a free search text, for the administration's list pages. The page
+// match a free search text or the conditions of a query ("SearchExpr"), for
+// the administration's list pages. The page
 // sets its parameters through properties (rows per page, the id the page
 // starts at, the search text and where to search), then reads the paging ids
 // or iterates the hits; the search runs once per parameter set. Objects that
@@ -15,9 +16,9 @@
 #include "objects/HContainerList.h"
 #include "objects/HIterator.h"
 #include "objects/HObject.h"
-#include "objects/HSearch.h"
+#include "QVObject/common/HDetailedSearch.h"
 
-class HListSearch : public HObject, public HCollection, public HIterator, public HSearch {
+class HListSearch : public HObject, public HCollection, public HIterator, public HDetailedSearch {
 public:
     static constexpr int32_t kLastPage = -1;
 
@@ -25,14 +26,19 @@ public:
     void* GetInterface(int kind) override;
 
     // "Rows", "HID", "PID", "NID" (each empties the page), "SearchText",
-    // "SearchNum", "Pos"; ASCII case ignored, other names ignored.
+    // "SearchNum", "Pos", "SearchAND" (0: any condition, else all); ASCII
+    // case ignored, other names ignored.
     using HObject::SetProperty;
     int SetProperty(const char* name, const HValue& value) override;
     // "HID"/"Head", "PID"/"Prev", "NID"/"Next" and "Pos" run the search
     // first; "Rows" does not. Integers come in one shared value.
     const HValue* GetProperty(const char* name) override;
-    // "Content" (the first one only) and "NoDeactivate".
+    // "Content" (the first one only), "NoDeactivate", and "SearchExpr": the
+    // query whose conditions decide a hit from now on (loaded at once; the
+    // search runs again).
     int SetObject(const char* name, HObject* object) override;
+    // "SearchExpr": back to the search text.
+    int RemoveObject(const char* name) override;
     // "SearchItems": where the text is searched.
     HObject* GetObject(const char* name) override;
     // "HitTest" (object): the true value when the object matches.
@@ -53,8 +59,9 @@ public:
     // HInvalidArgumentException past the last hit.
     HObject* GetNext() override;
 
-    // Ready for the next use: no page, text, search fields, paging ids,
-    // Content or kept object; rows per page and the examine limit stay.
+    // Ready for the next use: no page, text, search fields, query,
+    // conditions, paging ids, Content or kept object, and not run; rows per
+    // page, the examine limit and the AND flag stay.
     virtual void Reset();
     // Runs the search for the current parameters unless it has run.
     void Execute();

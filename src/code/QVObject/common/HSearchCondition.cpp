@@ -150,8 +150,12 @@ void HSearchCondition::NormalizeValue(const HValue& value, HValue& result)
     // A copy, so that result may be the value itself.
     const HBasicString<> whole(value.GetText());
     const char* text = whole.GetText();
-    if (text[0] == '0' && text[1] != '\0')
+    // Leading zeros go, but a text of zeros alone is the number 0.
+    if (text[0] == '0' && text[1] != '\0') {
         text += std::strspn(text, "0");
+        if (*text == '\0')
+            --text;
+    }
     // Only an integer is taken from the general text forms: a "ts." or
     // "da." text is no number.
     result.Parse(text, static_cast<int>(std::strlen(text)));

@@ -44,7 +44,8 @@ public:
     bool Judge(const HValue& tested) const;
 
     // The number form of a value: a non-text value is copied; a text of
-    // more than one character loses its leading "0"s, then an integer text
+    // more than one character loses its leading "0"s (zeros alone read as
+    // "0"), then an integer text
     // of at most 9 digits becomes an integer and a decimal number text a
     // double; any other text (the empty one too) stays a text, which the
     // numeric operators treat as no number.

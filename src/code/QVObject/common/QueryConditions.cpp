@@ -32,40 +32,30 @@ const HValue& Numbered(const HProperties& arguments, const char* name, int32_t i
     return ArgumentValue(arguments, (name + std::to_string(index)).c_str());
 }
 
-HValue DateOrTimeStamp(const char* text, ConditionFieldKind kind, int badValueCode)
+bool DateOrTimeStamp(const char* text, ConditionFieldKind kind, HValue& converted)
 {
     HDateTime moment;
     int32_t seconds = 0;
     if (kind == ConditionFieldKind::kTimeStamp && ParseDateTime(text, moment) &&
         MakeTimeT(seconds, moment.date.year, moment.date.month, moment.date.day, moment.time.hour, moment.time.minute,
-                  moment.time.second) != 0)
-        return HValue().SetTimeStamp(seconds);
+                  moment.time.second) != 0) {
+        converted.SetTimeStamp(seconds);
+        return true;
+    }
     HDate date;
-    if (ParseDate(text, date))
-        return HValue().SetDate(date);
-    HTHROW(HQVException, badValueCode);
+    if (!ParseDate(text, date))
+        return false;
+    converted.SetDate(date);
+    return true;
 }
 
 // The stored "Text" of a condition, as its operator reads it.
 HValue ConditionText(const HValue& field, const HValue& op, const HValue& given, const QueryConditionRules& rules)
 {
-    const int32_t kind = op.GetInt();
-    if (kind < HSearchCondition::kContains || kind > HSearchCondition::kLessOrEqual)
-        return given;
-    const char* text = given.GetString();
-    HValue value;
-    value.SetString(text ? text : "");
-    if (kind >= HSearchCondition::kGreater) {
-        HValue number;
-        HSearchCondition::NormalizeValue(value, number);
-        if (number.GetTag() != HValue::kInteger && number.GetTag() != HValue::kReal)
-            HTHROW(HQVException, rules.badValueCode);
-        return number;
-    }
-    const ConditionFieldKind fieldKind = rules.fieldKind(field);
-    if (kind <= HSearchCondition::kNotContains || fieldKind == ConditionFieldKind::kText)
-        return value;
-    return DateOrTimeStamp(value.GetString(), fieldKind, rules.badValueCode);
+    HValue converted;
+    if (!ConvertConditionText(op.GetInt(), rules.fieldKind(field), given, converted))
+        HTHROW(HQVException, rules.badValueCode);
+    return converted;
 }
 
 std::vector<ConditionArguments> ReadConditions(int32_t count, const HProperties& arguments,
@@ -82,6 +72,26 @@ std::vector<ConditionArguments> ReadConditions(int32_t count, const HProperties&
 }
 
 }  // namespace
+
+bool ConvertConditionText(int32_t op, ConditionFieldKind kind, const HValue& given, HValue& converted)
+{
+    if (op < HSearchCondition::kContains || op > HSearchCondition::kLessOrEqual) {
+        converted = given;
+        return true;
+    }
+    const char* text = given.GetString();
+    HValue value;
+    value.SetString(text ? text : "");
+    if (op >= HSearchCondition::kGreater) {
+        HSearchCondition::NormalizeValue(value, converted);
+        return converted.GetTag() == HValue::kInteger || converted.GetTag() == HValue::kReal;
+    }
+    if (op <= HSearchCondition::kNotContains || kind == ConditionFieldKind::kText) {
+        converted = value;
+        return true;
+    }
+    return DateOrTimeStamp(value.GetString(), kind, converted);
+}
 
 void CheckQueryConditions(int32_t count, const HProperties& arguments, const QueryConditionRules& rules)
 {

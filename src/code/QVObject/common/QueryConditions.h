@@ -13,6 +13,13 @@ class HValue;
 // How a field's condition texts read for the operators 3-6.
 enum class ConditionFieldKind { kText, kDate, kTimeStamp };
 
+// The condition value that an operator compares with, from the text given:
+// for 1 and 2 a text; for 7-10 a number (NormalizeValue); for 3-6 a text on
+// text fields, a date on date fields, and on time stamp fields a time stamp
+// of the local date and time, else a date. Any other operator keeps the
+// value as given. False when the text does not read as the operator needs.
+bool ConvertConditionText(int32_t op, ConditionFieldKind kind, const HValue& given, HValue& converted);
+
 struct QueryConditionRules {
     // The HQVException code for a value its operator cannot take.
     int badValueCode;

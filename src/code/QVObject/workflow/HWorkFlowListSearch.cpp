@@ -8,7 +8,7 @@ int HWorkFlowListSearch::HitTest(HObject* object)
 {
     if (!IsRequestReadable(object))
         return 0;
-    return GetSearchText().IsEmpty() || HListSearch::HitTest(object);
+    return (!SearchesByConditions() && GetSearchText().IsEmpty()) || HListSearch::HitTest(object);
 }
 
 int HWorkFlowListSearch::MatchProperty(HObject* object, const char* name, const char* text)
@@ -19,4 +19,9 @@ int HWorkFlowListSearch::MatchProperty(HObject* object, const char* name, const 
 const HValue* HWorkFlowListSearch::GetPropertyValue(HObject* object, const char* name)
 {
     return ReadWorkField(object, name);
+}
+
+bool HWorkFlowListSearch::JudgeCondition(HObject* object, const HSearchCondition& condition)
+{
+    return JudgeWorkCondition(object, condition);
 }

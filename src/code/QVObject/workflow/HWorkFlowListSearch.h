@@ -8,10 +8,12 @@
 
 class HWorkFlowListSearch : public HListSearch {
 public:
-    // A readable request that passes the search text (any, without one).
+    // A readable request that passes the conditions or the search text
+    // (any, without either).
     int HitTest(HObject* object) override;
     int MatchProperty(HObject* object, const char* name, const char* text) override;
     const HValue* GetPropertyValue(HObject* object, const char* name) override;
+    bool JudgeCondition(HObject* object, const HSearchCondition& condition) override;
 
 protected:
     bool TestsEveryEntry() const override { return true; }

@@ -305,4 +305,71 @@ TEST_F(ListSearch, TheFacilitySearchStartsAfreshOnEachUse)
     GetFacilitySearch(plain);
 }
 
+TEST_F(ListSearch, ConditionSearchesAgreeWithAModelAndRunAgainAfterAReset)
+{
+    std::mt19937 random(1207);
+    // Stored conditions: "Name" contains "hit", and "Count" against a bound.
+    auto* query = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    ASSERT_EQ(static_cast<HTarget*>(store.GetRoot())->SetObject("Query", query), 1);
+    auto* conditions = dynamic_cast<HContainerList*>(store.CreateObject("List"));
+    ASSERT_EQ(query->SetObject("Conditions", conditions), 1);
+    auto* named = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    auto* counted = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    for (HTarget* condition : {named, counted})
+        ASSERT_EQ(conditions->AddTail(condition), 1);
+    named->SetProperty("IID", "Name");
+    named->SetProperty("Text", "hit");
+    named->SetProperty("Expr", 1);
+    counted->SetProperty("IID", "Count");
+    for (int round = 0; round < 40; ++round) {
+        list->RemoveAll();
+        std::string pattern;
+        for (int i = static_cast<int>(random() % 30); i > 0; --i)
+            pattern += random() % 2 ? 'h' : '.';
+        Fill(pattern);
+        std::vector<int> counts;
+        for (auto position = list->GetMembers().GetHeadPosition(); position; position = position->pNext) {
+            const int count = static_cast<int>(random() % 12);
+            counts.push_back(count);
+            // Texts with leading zeros read as their numbers.
+            const std::string text = (random() % 3 ? "" : "00") + std::to_string(count);
+            list->GetByID(HContainerList::MemberList::ItemAt(position)->GetID())->SetProperty("Count", text.c_str());
+        }
+        const int bound = static_cast<int>(random() % 12);
+        const int op = 7 + static_cast<int>(random() % 4);
+        const bool all = random() % 2;
+        counted->SetProperty("Text", bound);
+        counted->SetProperty("Expr", op);
+
+        // The process-wide search is reset before each use: the previous
+        // round's search must not keep this one from running.
+        search.Reset();
+        search.SetObject("Content", list);
+        search.SetProperty("SearchAND", HValue().SetInt(all));
+        search.SetObject("SearchExpr", query);
+        IdVector expected;
+        size_t i = 0;
+        for (auto position = list->GetMembers().GetHeadPosition(); position; position = position->pNext, ++i) {
+            const int c = counts[i];
+            const bool number = op == 7 ? c > bound : op == 8 ? c >= bound : op == 9 ? c < bound : c <= bound;
+            const bool hit = pattern[i] == 'h';
+            if (all ? hit && number : hit || number)
+                expected.push_back(HContainerList::MemberList::ItemAt(position)->GetID());
+        }
+        const std::string context = pattern + " op " + std::to_string(op) + " bound " + std::to_string(bound);
+        EXPECT_EQ(Page(search), expected) << context;
+        EXPECT_EQ(Read(search, "Pos"), static_cast<int32_t>(pattern.size())) << context;
+    }
+
+    // Back to the search text once the query goes.
+    EXPECT_EQ(search.RemoveObject("SearchExpr"), 1);
+    EXPECT_EQ(search.GetConditionCount(), 0);
+    // A query without conditions finds nothing.
+    auto* empty = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+    search.Reset();
+    search.SetObject("Content", list);
+    search.SetObject("SearchExpr", empty);
+    EXPECT_TRUE(Page(search).empty());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PythonReference.h"
+#include "SearchValueJson.h"
 #include "ScopedTimeZone.h"
 #include "TXTools/LocalTime.h"
 #include "ValueMakers.h"
@@ -53,7 +54,9 @@ TEST(HSearchCondition, JudgeEdgeCases)
         {"abc is no number", 8, IntegerValue(10), TextValue("abc"), false},
         {"007 is 7, not more", 7, IntegerValue(7), TextValue("007"), false},
         {"007 is 7", 8, IntegerValue(7), TextValue("007"), true},
-        {"00 is empty, no number", 10, IntegerValue(5), TextValue("00"), false},
+        {"00 is the number 0", 10, IntegerValue(5), TextValue("00"), true},
+        {"000 equals 0", 8, IntegerValue(0), TextValue("000"), true},
+        {"00 is not above 0", 7, IntegerValue(0), TextValue("00"), false},
         {"0 stays 0", 10, IntegerValue(0), TextValue("0"), true},
         {"empty is no number", 9, IntegerValue(5), TextValue(""), false},
         {"a double against an integer", 7, IntegerValue(1), TextValue("1.5"), true},
@@ -107,7 +110,9 @@ TEST(HSearchCondition, NormalizeValue)
         const char* text;
     } cases[] = {
         {TextValue("007"), HValue::kInteger, "7"},
-        {TextValue("00"), HValue::kString, ""},
+        {TextValue("00"), HValue::kInteger, "0"},
+        {TextValue("000"), HValue::kInteger, "0"},
+        {TextValue("00.5"), HValue::kReal, "0.500000"},
         {TextValue("0"), HValue::kInteger, "0"},
         {TextValue(""), HValue::kString, ""},
         {TextValue("-3"), HValue::kInteger, "-3"},
@@ -193,32 +198,6 @@ public:
 private:
     std::mt19937 m_random;
 };
-
-picojson::value Describe(const HValue& value)
-{
-    picojson::object out;
-    out["tag"] = picojson::value(static_cast<double>(value.GetTag()));
-    out["text"] = picojson::value(std::string(value.GetString()));
-    switch (value.GetTag()) {
-    case HValue::kInteger:
-    case HValue::kTimeStamp:
-        out["v"] = picojson::value(static_cast<double>(value.GetInt()));
-        break;
-    case HValue::kReal:
-        out["v"] = picojson::value(value.GetDouble());
-        break;
-    case HValue::kDate: {
-        const HDate date = *value.GetDate();
-        out["v"] = picojson::value(picojson::array{picojson::value(static_cast<double>(date.year)),
-                                                   picojson::value(static_cast<double>(date.month)),
-                                                   picojson::value(static_cast<double>(date.day))});
-        break;
-    }
-    default:
-        out["v"] = picojson::value(std::string(value.GetString()));
-    }
-    return picojson::value(out);
-}
 
 }  // namespace
 
