@@ -24,6 +24,7 @@
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
+#include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/HPersonalPrivateMessages.h"
 #include "QVObject/notify/HPersonalPublicMessages.h"
@@ -47,12 +48,14 @@ namespace {
 // What one user's top page shows after the user's own request drained the
 // queue: the messages of the what's-new list (by message id), the bulletin
 // threads of the what's-new list, the mention list's entries (by key) and
-// the reaction list's entries (by subject).
+// the reaction list's entries (by subject) and the alert store's entries
+// (application and object).
 struct Shown {
     std::vector<uint32_t> messages;
     std::vector<uint32_t> threads;
     std::vector<std::string> mentions;
     std::vector<std::string> reactions;
+    std::vector<std::string> alerts;
     bool operator==(const Shown&) const = default;
 };
 
@@ -68,6 +71,7 @@ void PrintTo(const Shown& shown, std::ostream* out)
     list("threads", shown.threads);
     list("mentions", shown.mentions);
     list("reactions", shown.reactions);
+    list("alerts", shown.alerts);
 }
 
 std::vector<std::string> Texts(HContainerList* entries, const char* name)
@@ -132,8 +136,19 @@ protected:
         for (HIterator* walk = HAlertLogic::GetPublicMessages(0)->GetIterator(); walk->HasNext();)
             shown.threads.push_back(InterfaceOf<HPersist>(walk->GetNext())->GetID());
         shown.mentions = Texts(HAlertLogic::GetNotifications(), "Key");
-        HObject* reactions = HAlertLogic::GetSimpleReply()->GetObject("Notifications");
-        shown.reactions = Texts(dynamic_cast<HContainerList*>(reactions), "Subject");
+        auto* reactions = dynamic_cast<HContainerList*>(HAlertLogic::GetSimpleReply()->GetObject("Notifications"));
+        for (HIterator* walk = reactions ? reactions->GetIterator() : nullptr; walk && walk->HasNext();) {
+            HObject* reaction = walk->GetNext();
+            shown.reactions.push_back(std::string(reaction->GetProperty("Subject")->GetText()) + " by " +
+                                      reaction->GetProperty("Modifier")->GetText() + " of " +
+                                      std::to_string(reaction->GetProperty("Count")->GetInt()));
+        }
+        HContainerList* alerts = HAlertLogic::GetAlerts();
+        for (HIterator* walk = alerts ? alerts->GetIterator() : nullptr; walk && walk->HasNext();) {
+            HObject* alert = walk->GetNext();
+            shown.alerts.push_back(std::string(alert->GetProperty("AppName")->GetText()) + ":" +
+                                   std::to_string(alert->GetProperty("OID")->GetDWord()));
+        }
         HWhatsNewList::ForgetAll();
         EndRequest();
         return shown;
@@ -202,13 +217,13 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
              ActAs("Bob");
              ASSERT_EQ(SetDistributedSimpleReply(dbid, message, 0, "good", false), 1);
          },
-         [&] { return std::vector<Shown>{{{message}, {}, {}, {"plan"}}, {{message}}, {}}; }},
+         [&] { return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}}, {{message}}, {}}; }},
         {"Alice reacts to her own message",
          [&] {
              ActAs("Alice");
              ASSERT_EQ(SetDistributedSimpleReply(dbid, message, 0, "ok", false), 1);
          },
-         [&] { return std::vector<Shown>{{{message}, {}, {}, {"plan"}}, {{message}}, {}}; }},
+         [&] { return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}}, {{message}}, {}}; }},
         {"Alice mentions herself and Bob in a follow-up",
          [&] {
              ActAs("Alice");
@@ -217,7 +232,7 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
              mentionKey = "m-" + std::to_string(dbid) + "-" + std::to_string(message) + "-2";
          },
          [&] {
-             return std::vector<Shown>{{{message}, {}, {}, {"plan"}}, {{message}, {}, {mentionKey}}, {}};
+             return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}}, {{message}, {}, {mentionKey}}, {}};
          }},
         {"Alice tries to mention Carol, who is no receiver",
          [&] {
@@ -225,7 +240,7 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
              EXPECT_EQ(ThrownCode<HQVException>([&] { follow("and you", {UserID("Carol")}); }), 13983);
          },
          [&] {
-             return std::vector<Shown>{{{message}, {}, {}, {"plan"}}, {{message}, {}, {mentionKey}}, {}};
+             return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}}, {{message}, {}, {mentionKey}}, {}};
          }},
         {"Alice posts a thread in the box of Bob's group",
          [&] {
@@ -234,7 +249,7 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
              ASSERT_NE(groupThread, 0U);
          },
          [&] {
-             return std::vector<Shown>{{{message}, {}, {}, {"plan"}},
+             return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}},
                                        {{message}, {groupThread}, {mentionKey}},
                                        {}};
          }},
@@ -253,7 +268,7 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
              ASSERT_NE(closedThread, 0U);
          },
          [&] {
-             return std::vector<Shown>{{{message}, {}, {}, {"plan"}},
+             return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}},
                                        {{message}, {groupThread}, {mentionKey}},
                                        {}};
          }},
@@ -265,7 +280,7 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
              ASSERT_EQ(SetDistributedSimpleReply(dbid, message, 0, "", true), 1);
          },
          [&] {
-             return std::vector<Shown>{{{message}, {}, {}, {"plan"}},
+             return std::vector<Shown>{{{message}, {}, {}, {"plan by Bob of 1"}},
                                        {{message}, {groupThread}, {mentionKey}},
                                        {}};
          }},
@@ -286,7 +301,11 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
         EndRequest();
         system->admin = false;
         EXPECT_TRUE(QueuedFor("Carol").empty());
-        const std::vector<Shown> expected = step.expected();
+        std::vector<Shown> expected = step.expected();
+        // The alert store holds a "Message" alert for each message shown.
+        for (Shown& shown : expected)
+            for (uint32_t id : shown.messages)
+                shown.alerts.push_back("Message:" + std::to_string(id));
         for (size_t user = 0; user < std::size(users); ++user) {
             EXPECT_EQ(DrainAndLookAs(users[user]), expected[user]) << users[user];
             EXPECT_TRUE(QueuedFor(users[user]).empty()) << users[user] << ": nothing left behind or set aside";
