@@ -16,6 +16,7 @@
 
 #include "message/BoundMessageServices.h"
 #include "message/BulletinFixture.h"
+#include "notify/QueueTestFolder.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/BulletinThreads.h"
@@ -30,8 +31,6 @@
 #include "QVObject/notify/HPersonalPublicMessages.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
-#include "QVObject/notify/QueueFolderListing.h"
-#include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/PhoneMemos.h"
@@ -51,11 +50,11 @@ namespace {
 // the reaction list's entries (by subject) and the alert store's entries
 // (application and object).
 struct Shown {
-    std::vector<uint32_t> messages;
-    std::vector<uint32_t> threads;
-    std::vector<std::string> mentions;
-    std::vector<std::string> reactions;
-    std::vector<std::string> alerts;
+    std::vector<uint32_t> messages = {};
+    std::vector<uint32_t> threads = {};
+    std::vector<std::string> mentions = {};
+    std::vector<std::string> reactions = {};
+    std::vector<std::string> alerts = {};
     bool operator==(const Shown&) const = default;
 };
 
@@ -153,14 +152,7 @@ protected:
         EndRequest();
         return shown;
     }
-    std::vector<std::string> QueuedFor(const char* name)
-    {
-        std::string folder;
-        std::vector<std::string> names;
-        if (GetUserQueueFolder(UserID(name), folder))
-            ListQueueFolder(folder, names);
-        return names;
-    }
+    std::vector<std::string> QueuedFor(const char* name) { return QueuedFileNames(UserID(name)); }
 
     int32_t now = 1700000000;
     BoundMessageServices bound;
