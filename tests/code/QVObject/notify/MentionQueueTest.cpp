@@ -3,13 +3,13 @@
 // own request drains them into his list; a withdrawal queued the same way
 // takes the entry again, and the queue folder ends empty.
 #include "MentionTestSupport.h"
+#include "QueueTestFolder.h"
 
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
-#include "QVObject/notify/QueueFolderListing.h"
 #include "TXTools/UserDirectory.h"
 
 namespace {
@@ -48,14 +48,7 @@ protected:
         ProcessAlertQueue("Mention", false, 0);
         EndRequest();
     }
-    std::vector<std::string> QueuedFor(uint32_t user)
-    {
-        std::string folder;
-        std::vector<std::string> names;
-        if (GetUserQueueFolder(user, folder))
-            ListQueueFolder(folder, names);
-        return names;
-    }
+    std::vector<std::string> QueuedFor(uint32_t user) { return QueuedFileNames(user); }
     void Mention(const char* subject)
     {
         HInternalAlertData event;

@@ -13,6 +13,7 @@
 #include "../message/BoundMessageServices.h"
 #include "../message/BulletinFixture.h"
 #include "../message/MessageStoreFixture.h"
+#include "QueueTestFolder.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/message/DistributedFollows.h"
@@ -86,14 +87,7 @@ protected:
         ProcessAlertQueue("Message", false, 0);
         EndRequest();
     }
-    std::vector<std::string> QueuedFor(const char* name)
-    {
-        std::string folder;
-        std::vector<std::string> names;
-        if (GetUserQueueFolder(UserID(name), folder))
-            ListQueueFolder(folder, names);
-        return names;
-    }
+    std::vector<std::string> QueuedFor(const char* name) { return QueuedFileNames(UserID(name)); }
     // The user's message elements, in the order of the element map.
     std::vector<HTarget*> ElementsOf(const char* name)
     {

@@ -14,6 +14,17 @@
 #include "ScratchDirectory.h"
 #include "TXTools/UserDirectory.h"
 
+// The names of the files waiting in the user's queue folder; none when
+// the folder is missing.
+inline std::vector<std::string> QueuedFileNames(uint32_t user)
+{
+    std::string folder;
+    std::vector<std::string> names;
+    if (GetUserQueueFolder(user, folder))
+        ListQueueFolder(folder, names);
+    return names;
+}
+
 class QueueTestFolder : public ::testing::Test {
 protected:
     void SetUp() override
