@@ -109,15 +109,18 @@ void HArray<T>::SetSize(int32_t n)
 {
     if (n < 0)
         HTHROW(HInvalidArgumentException);
-    if (n == m_nSize)
-        return;
+    // Size 0 frees the block even when the array is empty already: removing
+    // every element keeps it.
     if (n == 0) {
-        DestructElements(m_pData, m_nSize);
+        if (m_pData)
+            DestructElements(m_pData, m_nSize);
         std::free(m_pData);
         m_pData = nullptr;
         m_nSize = m_nMaxSize = 0;
         return;
     }
+    if (n == m_nSize)
+        return;
     if (n < m_nSize) {
         DestructElements(m_pData + n, m_nSize - n);
         m_nSize = n;

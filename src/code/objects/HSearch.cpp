@@ -100,10 +100,6 @@ void HSearchItems::RemoveEqual(const HValue& value)
         for (int32_t i = 0; i < columns.GetSize(); ++i) {
             if (columns.GetAt(i) == value.GetDWord()) {
                 columns.RemoveAt(i);
-                // An array emptied by RemoveAt keeps its block, which
-                // SetSize(0) and the destructor then pass over.
-                if (columns.GetSize() == 0)
-                    columns.FreeExtra();
                 return;
             }
         }

@@ -58,6 +58,18 @@ TEST(HArrayTest, CapacityAfterSetSize)
     }
 }
 
+// Emptied by removals, the array still frees its block on size 0 (and so
+// in its destructor).
+TEST(HArrayTest, AnArrayEmptiedByRemovalsFreesItsBlock)
+{
+    HDWordArray array;
+    array.SetSize(10);
+    EXPECT_EQ(array.RemoveAt(0, 10), 0);
+    EXPECT_EQ(array.GetCapacity(), 10);
+    array.SetSize(0);
+    EXPECT_EQ(array.GetCapacity(), 0);
+}
+
 TEST(HArrayTest, RandomOperationsMatchModel)
 {
     std::mt19937 random(4242);
