@@ -17,10 +17,8 @@
 #include <vector>
 
 #include "CabinetDiskCheck.h"
-#include "CabinetTestSupport.h"
 #include "CabinetUploads.h"
 #include "ChildProcesses.h"
-#include "objects/HServerServices.h"
 #include "objects/StoreOpenError.h"
 
 namespace {
@@ -33,14 +31,11 @@ constexpr int kRetrySeconds = 1;
 constexpr int kHoldMilliseconds = 1500;
 constexpr int kBusy = 102;
 
-class CabinetConcurrencyTest : public CabinetTest {
+class CabinetConcurrencyTest : public CabinetDiskTest {
 protected:
     void SetUp() override
     {
-        CabinetTest::SetUp();
-        SetServer(&server);
-        system.fileDirectory = scratch / "files";
-        std::filesystem::create_directories(system.fileDirectory + "/Cabinet");
+        CabinetDiskTest::SetUp();
         HCabinetLogic::GetRoot()->SetProperty("UseBack", 1);
         HSharedFolder* shared = NewFolder("Shared");
         Grant(shared, {}, HAccess::kFull);
@@ -51,8 +46,6 @@ protected:
         ASSERT_TRUE(cabinet.Close(nullptr));
         ASSERT_TRUE(main.Close(nullptr));
     }
-    void TearDown() override { SetServer(nullptr); }
-
     // One request of a worker process: "upload <id>", "version <id>" or
     // "remove <id>" for what it committed, "busy" when a store stayed held
     // past the wait, anything else for a fault.
@@ -117,7 +110,6 @@ protected:
         return "remove " + std::to_string(id);
     }
 
-    CabinetServer server;
     uint32_t folderID = 0;
     std::vector<uint32_t> userIDs;
 };
@@ -167,7 +159,7 @@ TEST_F(CabinetConcurrencyTest, EveryRequestCommitsOrMeetsTheBusyStoreAndNothingI
     ASSERT_TRUE(main.Open((scratch / "main.odbx").c_str(), 3, nullptr, 10, nullptr));
     ASSERT_TRUE(cabinet.Open((scratch / "cabinet.odbx").c_str(), 3, nullptr, 10, nullptr));
     HSharedFolder::ForgetResolvedAccess();
-    EXPECT_EQ(CabinetRecountViolations(system.fileDirectory), "");
+    EXPECT_EQ(Violations(), "");
 
     std::set<uint32_t> stored;
     for (HObject* file : CabinetMembers(HCabinetLogic::GetFiles()))

@@ -1,7 +1,7 @@
 // The cabinet's stored files on a real folder: the request's file actions,
-// run for real when the request ends, and the check that the files on disk
-// are exactly the bytes the store names and that every stored total equals
-// a recount from the files.
+// run for real when the request ends, the check that the files on disk are
+// exactly the bytes the store names and that every stored total equals a
+// recount from the files, and the fixture of tests on such a folder.
 #pragma once
 
 #include <unistd.h>
@@ -15,11 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "CabinetTestSupport.h"
+#include "CabinetUploads.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "objects/HCollection.h"
 #include "objects/HFileActions.h"
 #include "objects/HIterator.h"
+#include "objects/HServerServices.h"
 #include "objects/HUploadedFile.h"
 #include "objects/ObjectLookup.h"
 
@@ -149,3 +152,21 @@ inline std::string CabinetRecountViolations(const std::string& fileDirectory)
         out << "trash says " << HCabinetLogic::GetTrashSize() << ", holds " << trash << "\n";
     return out.str();
 }
+
+// The cabinet's fixture with the server's limits and a real file area in
+// the scratch folder.
+class CabinetDiskTest : public CabinetTest {
+protected:
+    void SetUp() override
+    {
+        CabinetTest::SetUp();
+        SetServer(&server);
+        system.fileDirectory = scratch / "files";
+        std::filesystem::create_directories(system.fileDirectory + "/Cabinet");
+    }
+    void TearDown() override { SetServer(nullptr); }
+
+    std::string Violations() { return CabinetRecountViolations(system.fileDirectory); }
+
+    CabinetServer server;
+};

@@ -18,13 +18,11 @@
 #include <vector>
 
 #include "CabinetDiskCheck.h"
-#include "CabinetTestSupport.h"
 #include "CabinetUploads.h"
-#include "objects/HServerServices.h"
 
 namespace {
 
-class CabinetTotalsModelTest : public CabinetTest {
+class CabinetTotalsModelTest : public CabinetDiskTest {
 public:
     void ActAs(HTarget* user, bool isAdmin) { As(user, isAdmin); }
     uint32_t RootID() { return HCabinetLogic::GetRootFolder()->GetID(); }
@@ -34,10 +32,7 @@ public:
 protected:
     void SetUp() override
     {
-        CabinetTest::SetUp();
-        SetServer(&server);
-        system.fileDirectory = scratch / "files";
-        std::filesystem::create_directories(system.fileDirectory + "/Cabinet");
+        CabinetDiskTest::SetUp();
         system.runner = &disk;
         HCabinetLogic::GetRoot()->SetProperty("Dusts", 2);
         HSharedFolder* hidden = HCabinetLogic::GetOrCreateHiddenFolder("Message", 0);
@@ -47,8 +42,6 @@ protected:
         Grant(HCabinetLogic::GetFolder(groupID), {}, HAccess::kFull);
         EndStep();
     }
-    void TearDown() override { SetServer(nullptr); }
-
     void BeginStep() { cabinet.SetSavepoint("step"); }
     // The end of a request: the stores commit, then the files move.
     void EndStep()
@@ -69,9 +62,6 @@ protected:
 
     std::map<std::string, int64_t> FilesOnDisk() const { return CabinetFilesOnDisk(system.fileDirectory); }
 
-    std::string Violations() { return CabinetRecountViolations(system.fileDirectory); }
-
-    CabinetServer server;
     DiskFileActions disk;
     std::string diskFailure;
     uint32_t hiddenID = 0;
