@@ -17,81 +17,22 @@
 #include <string>
 #include <vector>
 
-#include "CabinetTestSupport.h"
+#include "CabinetDiskCheck.h"
 #include "CabinetUploads.h"
-#include "objects/HFileActions.h"
-#include "objects/HServerServices.h"
-#include "objects/HUploadedFile.h"
 
 namespace {
 
-// The request's file actions, run for real when the step ends.
-class DiskFileActions : public HFileActions {
-public:
-    void QueueFileMove(const char* source, const char* destination, bool) override
-    {
-        std::string from = source;
-        std::string to = destination;
-        m_actions.push_back([from, to] { std::filesystem::rename(from, to); });
-    }
-    bool QueueFileCopy(const char* source, const char* destination) override
-    {
-        std::string from = source;
-        std::string to = destination;
-        m_actions.push_back([from, to] {
-            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-        });
-        return true;
-    }
-    bool QueueUploadSave(HUploadedFile* upload, const char* destination) override
-    {
-        std::string from = upload->GetTemporaryPath();
-        std::string to = destination;
-        m_actions.push_back([from, to] {
-            std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
-        });
-        return true;
-    }
-    void QueueFileRemove(const char* path) override
-    {
-        std::string target = path;
-        m_actions.push_back([target] { unlink(target.c_str()); });
-    }
-    // The first action that fails, as text; empty when all ran.
-    std::string Run()
-    {
-        std::string failure;
-        for (const auto& action : m_actions) {
-            try {
-                action();
-            } catch (const std::filesystem::filesystem_error& error) {
-                if (failure.empty())
-                    failure = error.what();
-            }
-        }
-        m_actions.clear();
-        return failure;
-    }
-    void Drop() { m_actions.clear(); }
-
-private:
-    std::vector<std::function<void()>> m_actions;
-};
-
-class CabinetTotalsModelTest : public CabinetTest {
+class CabinetTotalsModelTest : public CabinetDiskTest {
 public:
     void ActAs(HTarget* user, bool isAdmin) { As(user, isAdmin); }
     uint32_t RootID() { return HCabinetLogic::GetRootFolder()->GetID(); }
     void Advance(int32_t seconds) { system.requestTime += seconds; }
-    static std::vector<HObject*> MembersOf(HObject* list) { return Members(InterfaceOf<HCollection>(list)); }
+    static std::vector<HObject*> MembersOf(HObject* list) { return CabinetMembers(list); }
 
 protected:
     void SetUp() override
     {
-        CabinetTest::SetUp();
-        SetServer(&server);
-        system.fileDirectory = scratch / "files";
-        std::filesystem::create_directories(system.fileDirectory + "/Cabinet");
+        CabinetDiskTest::SetUp();
         system.runner = &disk;
         HCabinetLogic::GetRoot()->SetProperty("Dusts", 2);
         HSharedFolder* hidden = HCabinetLogic::GetOrCreateHiddenFolder("Message", 0);
@@ -101,8 +42,6 @@ protected:
         Grant(HCabinetLogic::GetFolder(groupID), {}, HAccess::kFull);
         EndStep();
     }
-    void TearDown() override { SetServer(nullptr); }
-
     void BeginStep() { cabinet.SetSavepoint("step"); }
     // The end of a request: the stores commit, then the files move.
     void EndStep()
@@ -121,75 +60,8 @@ protected:
         HSharedFolder::ForgetResolvedAccess();
     }
 
-    std::map<std::string, int64_t> FilesOnDisk() const
-    {
-        std::map<std::string, int64_t> files;
-        for (const auto& entry : std::filesystem::directory_iterator(system.fileDirectory + "/Cabinet"))
-            files[entry.path().filename().string()] = static_cast<int64_t>(entry.file_size());
-        return files;
-    }
+    std::map<std::string, int64_t> FilesOnDisk() const { return CabinetFilesOnDisk(system.fileDirectory); }
 
-    static std::vector<HObject*> Members(HObject* list) { return Members(InterfaceOf<HCollection>(list)); }
-    static std::vector<HObject*> Members(HCollection* collection)
-    {
-        std::vector<HObject*> members;
-        for (HIterator* it = collection ? collection->GetIterator() : nullptr; it && it->HasNext();)
-            members.push_back(it->GetNext());
-        return members;
-    }
-
-    // What the store names, recounted from the files alone: the bytes each
-    // stored file must have, each folder's own size and the trash's.
-    std::string Violations()
-    {
-        std::ostringstream out;
-        std::map<std::string, int64_t> named;
-        std::map<uint32_t, uint64_t> folderSizes;
-        std::set<uint32_t> inTrash;
-        for (HObject* file : Members(HCabinetLogic::GetRoot()->GetRelation("Trush", RELATION_LIST, nullptr)))
-            inTrash.insert(file->GetID());
-        uint64_t trash = 0;
-        for (HObject* file : Members(HCabinetLogic::GetFiles())) {
-            named[std::to_string(file->GetID())] = file->GetProperty("Size")->GetInt();
-            for (HObject* entry : Members(file->GetObject("Logs"))) {
-                if (entry->GetProperty("Back")->GetInt() == 1)
-                    named[std::to_string(entry->GetID())] = entry->GetProperty("Size")->GetInt();
-            }
-            const uint64_t total = HCabinetLogic::GetFileTotalSize(file);
-            HSharedFolder* folder = HCabinetLogic::GetFileFolder(file);
-            // A removed file may outlive its folder, in the trash only.
-            if (!folder && !inTrash.count(file->GetID()))
-                out << "file " << file->GetID() << " has no folder outside the trash\n";
-            auto* listed = InterfaceOf<HCollection>(folder ? folder->GetRelation("Files", RELATION_LIST, nullptr) : nullptr);
-            const bool inFolder = listed && listed->ContainsID(file->GetID());
-            if (folder && inFolder == (inTrash.count(file->GetID()) != 0))
-                out << "file " << file->GetID() << " is in its folder and the trash alike, or in neither\n";
-            if (inTrash.count(file->GetID()))
-                trash += total;
-            else if (folder)
-                folderSizes[folder->GetID()] += total;
-        }
-        if (named != FilesOnDisk()) {
-            out << "disk holds";
-            for (const auto& [name, size] : FilesOnDisk())
-                out << " " << name << ":" << size;
-            out << "; the store names";
-            for (const auto& [name, size] : named)
-                out << " " << name << ":" << size;
-            out << "\n";
-        }
-        for (HObject* each : Members(HCabinetLogic::GetFoldersSet())) {
-            auto* folder = dynamic_cast<HSharedFolder*>(each);
-            if (folder && HCabinetLogic::GetFolderOwnSize(folder) != folderSizes[folder->GetID()])
-                out << "folder " << folder->GetID() << " says " << HCabinetLogic::GetFolderOwnSize(folder)
-                    << ", holds " << folderSizes[folder->GetID()] << "\n";
-        }
-        if (HCabinetLogic::GetTrashSize() != trash)
-            out << "trash says " << HCabinetLogic::GetTrashSize() << ", holds " << trash << "\n";
-        return out.str();
-    }
-
-    CabinetServer server;
     DiskFileActions disk;
     std::string diskFailure;
     uint32_t hiddenID = 0;

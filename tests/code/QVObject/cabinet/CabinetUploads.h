@@ -1,7 +1,10 @@
 // Uploads and a limit-setting server for the cabinet's file tests: an upload
-// whose temporary file really exists (the Exif reader opens it), and the
+// whose temporary file really exists (the Exif reader opens it; named by
+// process, as several processes may upload at once), and the
 // server's file count limit.
 #pragma once
+
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -14,7 +17,7 @@ class CabinetUpload : public HUploadedFile {
 public:
     CabinetUpload(const ScratchDirectory& scratch, std::string fileName, const std::string& bytes)
         : m_fileName(std::move(fileName)), m_size(static_cast<int32_t>(bytes.size())),
-          m_path(scratch.Write("upload-" + std::to_string(++s_count), bytes))
+          m_path(scratch.Write("upload-" + std::to_string(getpid()) + "-" + std::to_string(++s_count), bytes))
     {
     }
     const char* GetPartName() const override { return m_fileName.c_str(); }
