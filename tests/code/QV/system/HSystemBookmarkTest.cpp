@@ -2,7 +2,6 @@
 // values with their URL check, the column order of the link table, and the
 // CSV import of files written by Python's csv module, whole rows only.
 #include <gtest/gtest.h>
-#include <picojson.h>
 
 #include <filesystem>
 #include <functional>
@@ -11,7 +10,8 @@
 #include <vector>
 
 #include "DataSystemFixture.h"
-#include "PythonReference.h"
+#define QV_PYTHON_CSV_WRITER QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/write_schedule_csv.py"
+#include "common/PythonCsvFile.h"
 #include "QV/system/HSystemLogic.h"
 #include "objects/HIterator.h"
 #include "objects/HProperties.h"
@@ -83,20 +83,8 @@ protected:
     // A CSV file written by Python's csv module.
     std::string WriteCsv(const std::vector<std::vector<std::string>>& rows, const char* encoding)
     {
-        picojson::array table;
-        for (const auto& row : rows) {
-            picojson::array fields;
-            for (const std::string& field : row)
-                fields.emplace_back(field);
-            table.emplace_back(fields);
-        }
         const std::string path = scratch / "links.csv";
-        picojson::object request{{"rows", picojson::value(table)},
-                                 {"path", picojson::value(path)},
-                                 {"encoding", picojson::value(encoding)}};
-        EXPECT_EQ(RunPythonScript(QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/write_schedule_csv.py",
-                                  picojson::value(request).serialize()),
-                  "ok\n");
+        EXPECT_TRUE(WritePythonCsvRows(rows, path, encoding));
         return path;
     }
 };
