@@ -2,7 +2,8 @@
 // and the administrator sets it (the stored "PasswordConstraint" below
 // "Config": who may change a password, its minimum length, how long it is
 // valid and when the alert starts). Without the constraint, "Config"'s older "PasswordLength" gives
-// the minimum and nothing expires.
+// the minimum and nothing expires. Also the system start menu, the shared
+// links and library mode, which the administrator keeps.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +71,8 @@ public:
     // saved to the entry's icon once the stores have committed.
     static uint32_t AddStartMenuURL(const char* name, const char* url, const char* imageType, const char* imageURL,
                                     HUploadedFile* upload);
-    // A module entry in the list given, or in "StartMenus".
+    // A module entry in the list given (a list the caller has already
+    // found to be the acting user's own), or in "StartMenus".
     static uint32_t AddStartMenuModule(HObject* list, const char* name, const char* module);
     static uint32_t AddStartMenuModuleToSystem(const char* name, const char* module);
     // The changes of an entry (501 when there is none of that id, or a
