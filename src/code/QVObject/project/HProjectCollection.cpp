@@ -322,8 +322,11 @@ HProjectCollection::Seek HProjectCollection::SeekAt(const Walk& walk, size_t lev
 {
     if (!walk.seeking)
         return Seek::kNone;
-    if (m_head[level] == 0 || m_head[level] != id)
+    if (m_head[level] == 0)
         return Seek::kSkip;
+    // A theme off the head's way may still hold it in a sub-theme.
+    if (m_head[level] != id)
+        return level == kThemeLevel ? Seek::kEnter : Seek::kSkip;
     for (size_t deeper = level + 1; deeper < m_head.size(); ++deeper)
         if (m_head[deeper] != 0)
             return Seek::kEnter;
@@ -397,13 +400,17 @@ bool HProjectCollection::WalkContainer(Walk& walk, HObject* object, uint32_t kin
         ended = FoundHead(walk, object, hit);
     } else if (seek != Seek::kSkip) {
         const Step self = [&] {
-            if (seek == Seek::kEnter)
+            // Entered on the head's way: the object itself lies before the
+            // head in page order, after it in a backward walk that has met
+            // the head below.
+            if (seek == Seek::kEnter && walk.seeking)
                 return false;
             // The path is the object's own again after its children.
             walk.path[level] = object->GetID();
             for (size_t deeper = level + 1; deeper < walk.path.size(); ++deeper)
                 walk.path[deeper] = 0;
-            return seek == Seek::kHead ? FoundHead(walk, object, hit) : Consider(walk, object, kind, hit);
+            return seek == Seek::kHead && walk.seeking ? FoundHead(walk, object, hit)
+                                                       : Consider(walk, object, kind, hit);
         };
         std::vector<const Step*> steps{&self};
         for (const Step& child : children)
@@ -461,9 +468,6 @@ bool HProjectCollection::WalkTheme(Walk& walk, HObject* theme, bool& hit)
     const Step subThemes = [&] {
         return WalkChildren(walk, ChildRelation(theme, "Themes"), hit, &HProjectCollection::WalkTheme);
     };
-    // A theme off the head's way may still hold it in a sub-theme.
-    if (SeekAt(walk, kThemeLevel, theme->GetID()) == Seek::kSkip)
-        return m_head[kThemeLevel] != 0 && subThemes();
     return WalkContainer(walk, theme, kThemes, {documents, tasks, subThemes}, hit);
 }
 
