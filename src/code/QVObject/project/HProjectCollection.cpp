@@ -47,8 +47,8 @@ size_t LevelOf(uint32_t kind)
 // The value as a date: a date value, or a text that reads as one.
 HDate DateOf(const HValue& value)
 {
-    if (const HDate* date = value.GetDate())
-        return *date;
+    if (value.GetTag() != HValue::kString)
+        return *value.GetDate();
     HDate date = HDate::None();
     const char* text = value.GetString();
     if (IsEmptyText(text) || !ParseDate(text, date))
@@ -70,6 +70,12 @@ HObject* ChildRelation(HObject* owner, const char* name)
     HObject* child = target ? target->GetRelation(name) : nullptr;
     auto* stored = dynamic_cast<HPersist*>(child);
     return stored && Is(stored->ClassName(), HRelationList::kClassName) ? child : nullptr;
+}
+
+// The id a position names the object by: a project by its "PID".
+uint32_t PositionID(HObject* object, size_t level)
+{
+    return level == kProjectLevel ? object->GetProperty("PID")->GetDWord() : object->GetID();
 }
 
 bool IsSet(HObject* object, const char* name)
@@ -389,11 +395,15 @@ bool HProjectCollection::WalkContainer(Walk& walk, HObject* object, uint32_t kin
                                        std::initializer_list<Step> children, bool& hit)
 {
     const size_t level = LevelOf(kind);
+    const uint32_t id = PositionID(object, level);
     const Tuple outer = walk.path;
-    walk.path[level] = object->GetID();
-    for (size_t deeper = level + 1; deeper < walk.path.size(); ++deeper)
-        walk.path[deeper] = 0;
-    const Seek seek = SeekAt(walk, level, object->GetID());
+    const auto standHere = [&] {
+        walk.path[level] = id;
+        for (size_t deeper = level + 1; deeper < walk.path.size(); ++deeper)
+            walk.path[deeper] = 0;
+    };
+    standHere();
+    const Seek seek = SeekAt(walk, level, id);
     bool ended = false;
     if (seek == Seek::kHead && walk.backward) {
         // What follows the head in page order lies before it here.
@@ -406,9 +416,7 @@ bool HProjectCollection::WalkContainer(Walk& walk, HObject* object, uint32_t kin
             if (seek == Seek::kEnter && walk.seeking)
                 return false;
             // The path is the object's own again after its children.
-            walk.path[level] = object->GetID();
-            for (size_t deeper = level + 1; deeper < walk.path.size(); ++deeper)
-                walk.path[deeper] = 0;
+            standHere();
             return seek == Seek::kHead && walk.seeking ? FoundHead(walk, object, hit)
                                                        : Consider(walk, object, kind, hit);
         };

@@ -68,7 +68,7 @@ public:
     {
         if ((m_filter.projectStatus == 1 && project.finished) || (m_filter.projectStatus == 2 && !project.finished))
             return;
-        Tuple path{project.object->GetID(), 0, 0, 0};
+        Tuple path{project.object->GetProperty("PID")->GetDWord(), 0, 0, 0};
         Add(project, path);
         for (const Node* document : Ordered(project.documents))
             Add(*document, With(path, 3, document->object));
@@ -285,6 +285,141 @@ TEST_F(HProjectCollectionTest, EveryPageAndPositionIsTheModels)
     }
     // The trees are big enough for the paging to matter.
     EXPECT_GT(pagesWalked, 100u);
+}
+
+// A small fixed tree: the fixture's project with a document, a theme and
+// a task in it, the task with a document.
+class HProjectCollectionCaseTest : public HProjectCollectionTest {
+public:
+    void SetUp() override
+    {
+        HProjectCollectionTest::SetUp();
+        plan->SetProperty("Name", "Plan");
+        doc = NewDocument(plan, plan, creator, "Minutes");
+        theme = NewTheme(plan, plan, "Design");
+        task = NewTask(plan, theme, "Drawings", DateValue(2024, 1, 1), DateValue(2099, 1, 1));
+        task->SetProperty("Start", "1");
+        taskDoc = NewDocument(plan, task, creator, "Sketch");
+    }
+    static std::vector<uint32_t> Page(HProjectCollection* search) { return PageIds(search); }
+
+    HProjectDoc* doc = nullptr;
+    HProjectTheme* theme = nullptr;
+    HProjectTask* task = nullptr;
+    HProjectDoc* taskDoc = nullptr;
+};
+
+TEST_F(HProjectCollectionCaseTest, RowsZeroNeverRuns)
+{
+    HProjectCollection* search = Search(Filter{}, 0, Tuple{});
+    EXPECT_TRUE(Page(search).empty());
+    EXPECT_EQ(Read(search, 'N'), Tuple{});
+}
+
+TEST_F(HProjectCollectionCaseTest, APageListsTheTreeInOrderAndATaskHasItsPath)
+{
+    HProjectCollection* search = Search(Filter{}, 3, Tuple{});
+    EXPECT_EQ(Page(search), (std::vector<uint32_t>{plan->GetID(), doc->GetID(), theme->GetID()}));
+    EXPECT_EQ(Read(search, 'N'), (Tuple{Pid(plan), theme->GetID(), task->GetID(), 0}));
+    // The last page holds the last three hits.
+    EXPECT_EQ(Read(search, 'L'), (Tuple{Pid(plan), theme->GetID(), 0, 0}));
+}
+
+TEST_F(HProjectCollectionCaseTest, TheHeadStartsThePageEvenWhenItNoLongerMatches)
+{
+    Filter filter;
+    filter.word = "sketch";
+    HProjectCollection* search = Search(filter, 10, Tuple{Pid(plan), theme->GetID(), task->GetID(), 0});
+    EXPECT_EQ(Page(search), (std::vector<uint32_t>{task->GetID(), taskDoc->GetID()}));
+}
+
+TEST_F(HProjectCollectionCaseTest, TaskStatesFilterTasksAndTheirDocumentsOnly)
+{
+    HProjectTask* late = NewTask(plan, theme, "Overdue");
+    late->SetProperty("Late", "1");
+    HProjectDoc* lateDoc = NewDocument(plan, late, creator, "Excuse");
+    Filter filter;
+    filter.taskStatus = 1;
+    HProjectCollection* search = Search(filter, 10, Tuple{});
+    EXPECT_EQ(Page(search), (std::vector<uint32_t>{plan->GetID(), doc->GetID(), theme->GetID(), late->GetID(),
+                                                   lateDoc->GetID()}));
+}
+
+TEST_F(HProjectCollectionCaseTest, AUsersOwnTasksWithoutThemes)
+{
+    HProjectTask* other = NewTask(plan, theme, "Other");
+    Assign(plan, task, member);
+    HProjectCollection* search = HProjectLogic::GetProjectSearch();
+    search->SetProperty("Rows", HValue().SetInt(10));
+    search->SetProperty("UID", HValue().SetInt(static_cast<int32_t>(member->GetID())));
+    EXPECT_EQ(Page(search), (std::vector<uint32_t>{plan->GetID(), task->GetID(), taskDoc->GetID()}));
+    EXPECT_EQ(search->GetProperty("EnableTheme")->GetInt(), 0);
+    EXPECT_EQ(search->GetProperty("EnableTask")->GetInt(), 1);
+    (void)other;
+
+    // A user without tasks in the project sees none of it.
+    search = HProjectLogic::GetProjectSearch();
+    search->SetProperty("Rows", HValue().SetInt(10));
+    search->SetProperty("UID", HValue().SetInt(static_cast<int32_t>(creator->GetID())));
+    EXPECT_TRUE(Page(search).empty());
+}
+
+TEST_F(HProjectCollectionCaseTest, APeriodKeepsProjectsThatOverlapIt)
+{
+    // The fixture's project runs through 2024.
+    const struct {
+        const char* what;
+        HDate from;
+        HDate to;
+        bool listed;
+    } cases[] = {
+        {"inside", Day(2024, 3, 1), Day(2024, 3, 31), true},
+        {"before", Day(2023, 12, 1), Day(2023, 12, 31), false},
+        {"ends on its first day", Day(2023, 12, 1), Day(2024, 1, 1), true},
+        {"starts on its last day", Day(2024, 12, 31), Day(2025, 1, 31), true},
+        {"after", Day(2025, 1, 1), Day(2025, 1, 31), false},
+    };
+    for (const auto& c : cases) {
+        HProjectCollection* search = HProjectLogic::GetProjectSearch();
+        search->SetProperty("Rows", HValue().SetInt(1));
+        search->SetProperty("SearchSetDate", HValue().SetDate(c.from));
+        search->SetProperty("SearchEndDate", HValue().SetDate(c.to));
+        EXPECT_EQ(!Page(search).empty(), c.listed) << c.what;
+    }
+    // A date given as text counts as well.
+    HProjectCollection* search = HProjectLogic::GetProjectSearch();
+    search->SetProperty("Rows", HValue().SetInt(1));
+    search->SetProperty("SearchSetDate", HValue().SetString("2025/01/01"));
+    search->SetProperty("SearchEndDate", HValue().SetString("2025/01/31"));
+    EXPECT_TRUE(Page(search).empty());
+}
+
+TEST_F(HProjectCollectionCaseTest, APrivateProjectOnlyForThoseWhoMayReadIt)
+{
+    plan->SetProperty("Private", "1");
+    const struct {
+        const char* who;
+        HTarget* user;
+        bool isAdmin;
+        bool accessSetting;
+        bool listed;
+    } cases[] = {
+        {"guest", nullptr, false, false, false}, {"second user", outsider, false, true, false},
+        {"member", member, false, true, true},   {"leader", leader, false, true, false},
+        {"admin", admin, true, true, false},     {"second user, no access setting", outsider, false, false, true},
+    };
+    for (const auto& c : cases) {
+        store.GetRoot()->SetProperty("Access", c.accessSetting ? "1" : "");
+        As(c.user, c.isAdmin);
+        HProjectCollection* search = Search(Filter{}, 10, Tuple{});
+        const std::vector<uint32_t> page = Page(search);
+        EXPECT_EQ(!page.empty(), c.listed) << c.who;
+        // Nor does a head inside the project reveal it.
+        if (!c.listed) {
+            search = Search(Filter{}, 10, Tuple{Pid(plan), theme->GetID(), task->GetID(), 0});
+            EXPECT_TRUE(Page(search).empty()) << c.who;
+        }
+    }
 }
 
 } // namespace
