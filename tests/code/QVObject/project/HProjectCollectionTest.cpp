@@ -1,6 +1,6 @@
 // The combined project search against a model: random project trees with
 // random names, task states and finished projects, walked page by page with
-// random parameters; every page, previous, next and last position must be
+// random parameters, words or conditions over the text operators; every page, previous, next and last position must be
 // the model's. Then the user's own tasks, the period filter, a head that no
 // longer matches and who may see a private project.
 #include <gtest/gtest.h>
@@ -39,8 +39,16 @@ struct Node {
     std::vector<Node> themes;
 };
 
+struct Condition {
+    int op;  // 1 contains, 2 does not contain, 3 equals, 4 does not equal
+    std::string text;
+};
+
 struct Filter {
     std::string word;
+    // Conditions on "Name" replace the word; all of them or any.
+    std::vector<Condition> conditions;
+    bool all = true;
     uint32_t enable = 0xFFFFFFFFu;
     int projectStatus = 0;
     int taskStatus = 0;
@@ -52,6 +60,38 @@ bool Contains(const std::string& name, const std::string& word)
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower.find(word) != std::string::npos;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool Holds(const Condition& condition, const std::string& name)
+{
+    const bool contains = Lower(name).find(Lower(condition.text)) != std::string::npos;
+    const bool equals = Lower(name) == Lower(condition.text);
+    switch (condition.op) {
+    case 1:
+        return contains;
+    case 2:
+        return !contains;
+    case 3:
+        return equals;
+    default:
+        return !equals;
+    }
+}
+
+bool Passes(const Filter& filter, const std::string& name)
+{
+    if (filter.conditions.empty())
+        return filter.word.empty() || Contains(name, filter.word);
+    for (const Condition& condition : filter.conditions)
+        if (Holds(condition, name) != filter.all)
+            return !filter.all;
+    return filter.all;
 }
 
 bool TaskSkipped(const std::string& status, int taskStatus)
@@ -113,7 +153,7 @@ private:
     }
     void Add(const Node& node, const Tuple& tuple)
     {
-        if ((m_filter.enable & node.kind) && (m_filter.word.empty() || Contains(node.name, m_filter.word)))
+        if ((m_filter.enable & node.kind) && Passes(m_filter, node.name))
             m_hits.push_back({node.kind, node.object, tuple, node.name, node.status});
     }
 
@@ -201,9 +241,29 @@ public:
     }
 
     // A fresh search as a page takes it, set to the filter.
-    static HProjectCollection* Search(const Filter& filter, int rows, const Tuple& head)
+    // A stored query of the conditions, as the pages keep one.
+    HObject* Query(const std::vector<Condition>& conditions)
+    {
+        auto* list = InterfaceOf<HCollection>(GetChildObject(store.GetRoot(), "Queries", IFACE_COLLECTION, "List"));
+        auto* query = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        EXPECT_EQ(list->AddTail(query), 1);
+        auto* entries = InterfaceOf<HCollection>(GetChildObject(query, "Conditions", IFACE_COLLECTION, "List"));
+        for (const Condition& condition : conditions) {
+            auto* entry = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+            EXPECT_EQ(entries->AddTail(entry), 1);
+            entry->SetProperty("IID", "Name");
+            entry->SetProperty("Expr", HValue().SetInt(condition.op));
+            entry->SetProperty("Text", condition.text.c_str());
+        }
+        return query;
+    }
+    HProjectCollection* Search(const Filter& filter, int rows, const Tuple& head)
     {
         HProjectCollection* search = HProjectLogic::GetProjectSearch();
+        if (!filter.conditions.empty()) {
+            search->SetObject("SearchExpr", Query(filter.conditions));
+            search->SetProperty("SearchAND", HValue().SetInt(filter.all ? 1 : 0));
+        }
         for (const char* name : {"SearchProject", "SearchTheme", "SearchTask", "SearchDoc"})
             dynamic_cast<HSearch*>(search->GetObject(name))->GetSearchItems().Add(HValue().SetString("Name"));
         search->SetProperty("SearchText", HValue().SetString(filter.word.c_str()));
@@ -253,10 +313,18 @@ TEST_F(HProjectCollectionTest, EveryPageAndPositionIsTheModels)
             filter.projectStatus = static_cast<int>(m_random() % 3);
             filter.taskStatus = static_cast<int>(m_random() % 4);
             filter.reverse = m_random() % 2 == 1;
+            if (m_random() % 2 == 0) {
+                static const char* const kTexts[] = {"alpha", "BETA", "task betaalpha", "Plan", "gamma"};
+                for (int n = 1 + static_cast<int>(m_random() % 2); n > 0; --n)
+                    filter.conditions.push_back({1 + static_cast<int>(m_random() % 4), kTexts[m_random() % 5]});
+                filter.all = m_random() % 2 == 0;
+            }
             const int rows = 1 + static_cast<int>(m_random() % 4);
             const std::vector<Entry> expected = Expected(tree, filter);
-            const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " word '" +
-                                     filter.word + "' rows " + std::to_string(rows);
+            std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round) + " word '" +
+                               filter.word + "' rows " + std::to_string(rows);
+            for (const Condition& condition : filter.conditions)
+                what += " [" + std::to_string(condition.op) + " " + condition.text + "]";
 
             pagesWalked += expected.size() / rows;
             Tuple head{};
