@@ -83,6 +83,15 @@ bool IsSet(HObject* object, const char* name)
     return !object->GetProperty(name)->IsEmpty();
 }
 
+struct EnableName {
+    const char* name;
+    uint32_t kind;
+};
+constexpr EnableName kEnableNames[] = {{"EnableProject", HProjectCollection::kProjects},
+                                       {"EnableTheme", HProjectCollection::kThemes},
+                                       {"EnableTask", HProjectCollection::kTasks},
+                                       {"EnableDoc", HProjectCollection::kDocuments}};
+
 } // namespace
 
 struct HProjectCollection::Walk {
@@ -111,12 +120,6 @@ int HProjectCollection::SetProperty(const char* name, const HValue& value)
     };
     static constexpr TupleName kHeadNames[] = {
         {"HPID", kProjectLevel}, {"HTID", kThemeLevel}, {"HKID", kTaskLevel}, {"HBID", kDocumentLevel}};
-    struct EnableName {
-        const char* name;
-        uint32_t kind;
-    };
-    static constexpr EnableName kEnableNames[] = {
-        {"EnableProject", kProjects}, {"EnableTheme", kThemes}, {"EnableTask", kTasks}, {"EnableDoc", kDocuments}};
     for (const TupleName& head : kHeadNames)
         if (Is(name, head.name))
             m_head[head.level] = value.GetDWord();
@@ -156,12 +159,6 @@ const HValue* HProjectCollection::GetProperty(const char* name)
         return GetSharedIntegerValue(static_cast<int32_t>(m_uid));
     if (Is(name, "HPID"))
         return GetSharedIntegerValue(static_cast<int32_t>(m_head[kProjectLevel]));
-    struct EnableName {
-        const char* name;
-        uint32_t kind;
-    };
-    static constexpr EnableName kEnableNames[] = {
-        {"EnableProject", kProjects}, {"EnableTheme", kThemes}, {"EnableTask", kTasks}, {"EnableDoc", kDocuments}};
     for (const EnableName& enable : kEnableNames)
         if (Is(name, enable.name))
             return GetSharedIntegerValue(IsEnabled(enable.kind) ? 1 : 0);

@@ -52,6 +52,8 @@ class HProjectListSearch : public HListSearch, public HProjectSearchItem {
 public:
     // "HitPos" and "FID"; other names the null value.
     const HValue* GetProperty(const char* name) override;
+    // An object of a readable project that passes the words or the
+    // conditions; any such object when there are neither.
     int HitTest(HObject* object) override;
     int MatchProperty(HObject* object, const char* name, const char* text) override;
     const HValue* GetPropertyValue(HObject* object, const char* name) override;
@@ -69,6 +71,7 @@ public:
     const HValue* GetProperty(const char* name) override;
     // The entry's object loads and may be read.
     bool IsListed(HDWordItem* item) override;
+    // As the list search's.
     int HitTest(HObject* object) override;
     int MatchProperty(HObject* object, const char* name, const char* text) override;
     const HValue* GetPropertyValue(HObject* object, const char* name) override;
