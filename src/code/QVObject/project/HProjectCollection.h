@@ -42,8 +42,8 @@ public:
     // "SearchExpr": the query of all four searches.
     int SetObject(const char* name, HObject* object) override;
 
-    int32_t GetCount() override { return static_cast<int32_t>(m_hits.size()); }
-    // Runs the search and starts at the first hit.
+    // Runs the search and starts at the first hit; the other collection
+    // operations answer the defaults.
     HIterator* GetIterator() override;
     int HasNext() override { return m_next < m_hits.size(); }
     // HInvalidArgumentException past the last hit.
