@@ -108,6 +108,9 @@ public:
         this->SetMap(nullptr);
     }
 
+protected:
+    bool HasExpression() const { return m_expression != nullptr; }
+
 private:
     HObject* m_expression = nullptr;
     HDetailedSearchConditionItems m_items;
