@@ -141,7 +141,7 @@ void RevokeMessageFileAccess(HObject* message, HObject* snapshot, const uint32_t
         if (owner == message && numbers && names) {
             numbers->Add(IdValue(static_cast<uint32_t>(++number)));
             names->SetValue(static_cast<uint32_t>(number), HValue().SetString(FileNameOf(file).c_str()));
-        } else if (owner != message && followNames && !followNames->GetValue(owner->GetID())) {
+        } else if (owner != message && followNames && !followNames->HasValue(owner->GetID())) {
             followNames->SetValue(owner->GetID(), HValue().SetString(FileNameOf(file).c_str()));
         }
         CloseFile(file, ids, count);
