@@ -35,7 +35,6 @@
 
 namespace {
 
-constexpr int kFolderUnavailable = 2;
 constexpr int kReadLevel = 10;
 constexpr int kFullLevel = 100;
 constexpr int kNoLevel = 0;
@@ -279,12 +278,15 @@ void AttachThreadFiles(HObject* thread, HObject* box, const HProperties& args)
         CheckDraftSizes(drafts);
         CabinetFileSource source;
         source.folder = BoxFolder(box);
-        source.group = ArgumentValue(args, "Group").GetString() ? ArgumentValue(args, "Group").GetString() : "";
-        for (uint32_t user : {RequireLoginUserID(), thread->GetProperty("UID")->GetDWord()}) {
-            if (user != 0 && (source.users.empty() || source.users.front() != user)) {
-                source.users.push_back(user);
-                source.levels.push_back(kFullLevel);
-            }
+        const char* group = ArgumentValue(args, "Group").GetString();
+        source.group = group ? group : "";
+        const uint32_t me = RequireLoginUserID();
+        const uint32_t creator = thread->GetProperty("UID")->GetDWord();
+        source.users = {me};
+        source.levels = {kFullLevel};
+        if (creator != 0 && creator != me) {
+            source.users.push_back(creator);
+            source.levels.push_back(kFullLevel);
         }
         KeepDraftFiles(thread, drafts, source);
     }

@@ -32,6 +32,7 @@
 #include "objects/HCollection.h"
 #include "objects/HPersist.h"
 #include "objects/HRecord.h"
+#include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -48,6 +49,7 @@ protected:
           m_thread(GetBulletinThreadHooks()), m_mail(GetMailCabinetHooks())
     {
         RegisterCabinetClasses();
+        MakeCabinetStore();
         system->fileDirectory = scratch / "files";
         InstallCabinetFileHooks();
         LogIn("Alice");
@@ -61,6 +63,14 @@ protected:
         GetMailCabinetHooks() = m_mail;
     }
 
+    void MakeCabinetStore()
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "data/cabinet.odbx").c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
     // A draft entry of the login user with its stored bytes.
     uint32_t DraftFile(const char* fileName, size_t bytes)
     {
@@ -264,6 +274,7 @@ TEST_F(CabinetFileHooksTest, ABulletinThreadsFilesGoToItsBoxFolderAndMoveWithThe
     EXPECT_EQ(GetBulletinHooks().findBoxFileFolder(box)->GetID(), boxFolder);
     // The box is open to everybody, so its folder lets everybody read.
     EXPECT_EQ(Levels(HCabinetLogic::GetFolder(boxFolder)), (std::map<std::string, int32_t>{{"All", 10}}));
+    EXPECT_EQ(Readers(files[0]), (Names{"Alice", "Bob", "Carol"}));
     EXPECT_EQ(FullUsers(files[0]), (Names{"Alice"}));
     EXPECT_TRUE(Queued("copy " + DraftPath(draft) + " -> " + StoredPath(files[0])));
 

@@ -167,7 +167,6 @@ MessageStoreTest::MessageStoreTest()
     MakeStoreFile(scratch / "data/quaden.odbx", {"Quaden"}, true);
     MakeStoreFile(scratch / "data/message.odbx", {"Message"}, false);
     MakeStoreFile(scratch / "data/forum.odbx", {"Forum"}, false);
-    MakeStoreFile(scratch / "data/cabinet.odbx", {"Cabinet"}, false);
     NewProcessSystem();
 }
 

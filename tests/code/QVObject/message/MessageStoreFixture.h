@@ -1,7 +1,8 @@
 // Test fixture for the message code: a scratch data folder holding a main
 // store with three users (Alice, Bob, Carol), one group (kGroupName, whose
 // only member is Bob), a "Config" object, the application stores
-// "Message", "Forum" and "Cabinet", and the numbered message stores of a real manager,
+// "Message" and "Forum" ("Cabinet" too once a test makes its file), and the
+// numbered message stores of a real manager,
 // all real SQLite files opened through the store services double. The system
 // object is made per process (a child process makes its own), with the login
 // user, the administrator switch, the request time and the message cap that
