@@ -234,8 +234,15 @@ TEST_F(CabinetFileHooksTest, AReceiverTakenAwayLosesTheReadRightAndTheSnapshotNa
     const uint32_t followID = Follow(messageID, TestArgs{{"File", IntValue(draft)}});
     message = GetStoreMessage(messageID, true);
     const uint32_t followFile = Ids(FindFollow(message, followID)->GetObject("FileIDs")).front();
+    // A follow of an older form holds its one upload as "FileID".
+    HObject* follow = FindFollow(message, followID);
+    const uint32_t uploadFile = GetMessageFollowHooks().addCabinetFile(
+        {nullptr, SavedUpload("up.txt", 2), "up.txt", "", {UserID("Alice"), UserID("Bob"), UserID("Carol")}, {10, 100, 10}});
+    ASSERT_NE(uploadFile, 0u);
+    follow->SetProperty("FileID", IntValue(static_cast<int32_t>(uploadFile)));
     ASSERT_EQ(Readers(messageFile), (Names{"Alice", "Bob", "Carol"}));
     ASSERT_EQ(Readers(followFile), (Names{"Alice", "Bob", "Carol"}));
+    ASSERT_EQ(Readers(uploadFile), (Names{"Alice", "Bob", "Carol"}));
 
     // One older attachment was numbered already.
     HObject* snapshot = GetChildObject(message, "Snapshot", IFACE_TARGET, "Object");
@@ -245,6 +252,7 @@ TEST_F(CabinetFileHooksTest, AReceiverTakenAwayLosesTheReadRightAndTheSnapshotNa
     EXPECT_EQ(Readers(messageFile), (Names{"Alice", "Bob"}));
     EXPECT_EQ(Readers(followFile), (Names{"Alice", "Bob"}));
     EXPECT_EQ(FullUsers(followFile), (Names{"Bob"}));
+    EXPECT_EQ(Readers(uploadFile), (Names{"Alice", "Bob"}));
     EXPECT_EQ(Ids(snapshot->GetObject("FileIDs")), (std::vector<uint32_t>{1, 2}));
     EXPECT_EQ(InterfaceOf<HRecord>(snapshot->GetObject("FileNames"))->GetValue(2)->GetText(), std::string("m.txt"));
     EXPECT_EQ(InterfaceOf<HRecord>(snapshot->GetObject("FollowFileNames"))->GetValue(followID)->GetText(),
