@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "QV/program/CabinetFileHooks.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
 #include "QVObject/cabinet/CabinetHooks.h"
@@ -31,4 +32,5 @@ void InstallCabinetHooks()
     HCabinetHooks& hooks = GetCabinetHooks();
     hooks.getMimeType = &CabinetMimeType;
     hooks.removeThumbnails = &RemoveCabinetThumbnails;
+    InstallCabinetFileHooks();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/CabinetHooks.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
@@ -65,6 +67,15 @@ void SetOrientation(HTarget* file, int orientation)
         file->SetProperty("ExifOrientation", orientation);
     else
         file->RemoveProperty("ExifOrientation");
+}
+
+// -1 for a missing file and for anything that is not a regular file.
+int64_t GetRegularFileSize(const char* path)
+{
+    struct stat status;
+    if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
+        return -1;
+    return status.st_size;
 }
 
 HFileActions& Actions()
@@ -248,6 +259,20 @@ uint32_t HCabinetLogic::AddFileFromStoredFile(const char* subject, const char* d
     const int orientation = GetFileExifOrientation(application, id1, id2);
     HTarget* file = CreateFile(subject, description, group, backs, comment, fileName, size, folderID, orientation);
     if (!QueueStoredFileMove(Actions(), application, id1, id2, "Cabinet", file->GetID(), 0))
+        HTHROW(HServerException, kServerError);
+    return file->GetID();
+}
+
+uint32_t HCabinetLogic::AddFileCopy(const char* group, const char* sourcePath, const char* fileName, uint32_t folderID)
+{
+    RequireLoginUser();
+    if (!sourcePath || !*sourcePath)
+        return 0;
+    const int64_t size = GetRegularFileSize(sourcePath);
+    if (size < 0)
+        return 0;
+    HTarget* file = CreateFile("", "", group, 0, "", fileName, size, folderID, GetJpegExifOrientation(sourcePath));
+    if (!Actions().QueueFileCopy(sourcePath, StoreFilePath(file->GetID()).GetText()))
         HTHROW(HServerException, kServerError);
     return file->GetID();
 }

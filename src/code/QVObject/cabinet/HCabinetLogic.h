@@ -228,6 +228,11 @@ public:
     static uint32_t AddFileFromStoredFile(const char* subject, const char* description, const char* group,
                                           int32_t backs, const char* comment, const char* application, uint32_t id1,
                                           uint32_t id2, const char* fileName, uint32_t folderID);
+    // A new file of the folder copied from a stored file the caller owns
+    // (a draft, a saved upload; the path is the caller's, never a request's),
+    // without subject or description: the new id, or 0 when there is no
+    // such regular file. The copy runs after the commit.
+    static uint32_t AddFileCopy(const char* group, const char* sourcePath, const char* fileName, uint32_t folderID);
     // One file per "File" parameter from the acting user's drafts: 10204
     // without any, 501 for an unknown draft, 101 without its "FILE_ID<id>"
     // prefix, 14901 for a name two drafts share.

@@ -112,21 +112,6 @@ void ReplaceIds(const char* name, const uint32_t* ids, int32_t count)
         list->Add(IdValue(ids[i]));
 }
 
-// Copies the box's rights onto its file folder, each entry lowered (or
-// raised) to reading: who sees the box reads its files, nobody more.
-void MirrorAccessOnFileFolder(HObject* box)
-{
-    BulletinHooks& hooks = GetBulletinHooks();
-    HObject* folder = hooks.findBoxFileFolder ? hooks.findBoxFileFolder(box) : nullptr;
-    if (!folder)
-        return;
-    HProperties rights;
-    CopyAccessToArgs(box, nullptr, rights);
-    for (HProperties::Position position = rights.GetHeadPosition(); position; position = position->pNext)
-        HProperties::ItemAt(position)->GetValue().SetInt(kFolderReadLevel);
-    SetAccessFromArgs(folder, nullptr, rights);
-}
-
 void SetBoxAccess(HObject* box, const HProperties& args)
 {
     SetAccessFromArgs(box, nullptr, args);
@@ -161,6 +146,21 @@ bool IsUnlistedCategoryBox(HObject* box)
 }
 
 } // namespace
+
+// Copies the box's rights onto its file folder, each entry lowered (or
+// raised) to reading: who sees the box reads its files, nobody more.
+void MirrorAccessOnFileFolder(HObject* box)
+{
+    BulletinHooks& hooks = GetBulletinHooks();
+    HObject* folder = hooks.findBoxFileFolder ? hooks.findBoxFileFolder(box) : nullptr;
+    if (!folder)
+        return;
+    HProperties rights;
+    CopyAccessToArgs(box, nullptr, rights);
+    for (HProperties::Position position = rights.GetHeadPosition(); position; position = position->pNext)
+        HProperties::ItemAt(position)->GetValue().SetInt(kFolderReadLevel);
+    SetAccessFromArgs(folder, nullptr, rights);
+}
 
 void RequireBulletinAdministrator()
 {

@@ -19,6 +19,9 @@ struct BulletinHooks {
     HObject* (*findBoxFileFolder)(HObject* box) = nullptr;
 };
 BulletinHooks& GetBulletinHooks();
+// Copies the box's rights onto its file folder, each lowered (or raised) to
+// reading; nothing when the box has no file folder.
+void MirrorAccessOnFileFolder(HObject* box);
 
 // The check the administrator's bulletin entry points start with:
 // HServerException 10102 for a guest, 10104 for anybody else, and, as

@@ -100,7 +100,10 @@ MessageTestSystem::~MessageTestSystem()
 HSQLiteDatabase* MessageTestSystem::Open(const char* name)
 {
     const std::string wanted(name);
-    HSQLiteDatabase* store = wanted == "Message" ? &m_message : wanted == "Forum" ? &m_forum : &m_main;
+    HSQLiteDatabase* store = wanted == "Message"   ? &m_message
+                             : wanted == "Forum"   ? &m_forum
+                             : wanted == "Cabinet" ? &m_cabinet
+                                                   : &m_main;
     const char* storeName = store == &m_main ? "Quaden" : name;
     return store->IsOpen() || GetStoreServices()->OpenDatabase(store, storeName, 2, 0, nullptr, 0, 10, 0) ? store
                                                                                                          : nullptr;
@@ -119,7 +122,8 @@ HObject* MessageTestSystem::GetObject(const char* name)
     const std::string wanted(name);
     if (wanted == "Personal")
         return user ? GetChildObject(user, "Personal", IFACE_TARGET, "Object") : nullptr;
-    if (wanted != "Users" && wanted != "Groups" && wanted != "Config" && wanted != "Message" && wanted != "Forum")
+    if (wanted != "Users" && wanted != "Groups" && wanted != "Config" && wanted != "Message" && wanted != "Forum" &&
+        wanted != "Cabinet")
         return nullptr;
     HSQLiteDatabase* store = Open(name);
     return store ? store->GetObject(name) : nullptr;
@@ -138,7 +142,7 @@ HObject* MessageTestSystem::FindUser(const char* name)
 
 void MessageTestSystem::Commit()
 {
-    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum}) {
+    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum, &m_cabinet}) {
         if (store->IsOpen() && !store->Commit(1))
             HTHROW(HServerException, 403);
     }
@@ -149,7 +153,7 @@ void MessageTestSystem::Close()
 {
     user = nullptr;
     manager.CloseAll();
-    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum})
+    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum, &m_cabinet})
         store->Close(nullptr);
 }
 

@@ -1,7 +1,8 @@
 // Test fixture for the message code: a scratch data folder holding a main
 // store with three users (Alice, Bob, Carol), one group (kGroupName, whose
 // only member is Bob), a "Config" object, the application stores
-// "Message" and "Forum", and the numbered message stores of a real manager,
+// "Message" and "Forum" ("Cabinet" too once a test makes its file), and the
+// numbered message stores of a real manager,
 // all real SQLite files opened through the store services double. The system
 // object is made per process (a child process makes its own), with the login
 // user, the administrator switch, the request time and the message cap that
@@ -39,8 +40,8 @@ public:
     bool IsAdmin() override { return admin; }
     bool IsFormPost() override { return formPost; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
-    // "Users", "Groups" and "Config" of the main store; "Message" and
-    // "Forum" the roots of those stores, opened on first use; "Personal" the
+    // "Users", "Groups" and "Config" of the main store; "Message", "Forum"
+    // and "Cabinet" the roots of those stores, opened on first use; "Personal" the
     // login user's child of that name (null for a guest).
     HObject* GetObject(const char* name) override;
     HDistDatabaseManager* GetMessageStoreManager() override { return hasManager ? &manager : nullptr; }
@@ -74,6 +75,7 @@ private:
     HSQLiteDatabase m_main;
     HSQLiteDatabase m_message;
     HSQLiteDatabase m_forum;
+    HSQLiteDatabase m_cabinet;
 };
 
 // The subjects of the "Message" records of a store file as Python's sqlite3
