@@ -16,15 +16,15 @@
 namespace {
 
 // A JPEG whose Exif data says orientation 6.
-const std::string kRotatedJpeg = std::string(
+const char kRotatedJpegBytes[] =
     "\xFF\xD8\xFF\xE1\x00\x22"
     "Exif\0\0"
     "MM\x00\x2A\x00\x00\x00\x08"
     "\x00\x01"
     "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
     "\x00\x00\x00\x00"
-    "\xFF\xD9",
-    42);
+    "\xFF\xD9";
+const std::string kRotatedJpeg(kRotatedJpegBytes, sizeof kRotatedJpegBytes - 1);
 
 bool TextTypes(const char* extension, HBasicString<>& mainType, HBasicString<>& subType)
 {
