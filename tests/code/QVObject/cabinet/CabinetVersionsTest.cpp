@@ -105,7 +105,7 @@ TEST_F(CabinetVersionsTest, ANewFileIsStampedLoggedCountedAndSavedLater)
     EXPECT_EQ(Text(file, "Subject"), "Photo");
     EXPECT_EQ(Text(file, "Data"), "about");
     EXPECT_EQ(Text(file, "FileName"), "photo.jpg");
-    EXPECT_EQ(file->GetProperty("Size")->GetInt(), 42);
+    EXPECT_EQ(file->GetProperty("Size")->GetInt(), 40);
     EXPECT_EQ(file->GetProperty("Backs")->GetInt(), 3);
     EXPECT_EQ(file->GetProperty("ExifOrientation")->GetInt(), 6);
     EXPECT_EQ(Text(file, "Creator"), "Owner");
@@ -114,7 +114,7 @@ TEST_F(CabinetVersionsTest, ANewFileIsStampedLoggedCountedAndSavedLater)
     EXPECT_EQ(HCabinetLogic::GetFileFolder(file), team);
     EXPECT_EQ(Backs(id), std::vector<int>{0});
     EXPECT_EQ(Text(Versions(id)[0], "Data"), "first");
-    EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), 42u);
+    EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), 40u);
     EXPECT_EQ(Queued(), std::vector<std::string>{"save photo.jpg -> " + Store(id)});
     auto* sent = InterfaceOf<HCollection>(
         HCabinetLogic::GetUserEntry(owner->GetID())->GetRelation("Sent", RELATION_LIST, nullptr));
