@@ -164,11 +164,12 @@ TEST_F(CabinetTrashTest, DestroyingTakesEveryKeptVersionWithIt)
     EXPECT_EQ(HCabinetLogic::GetTrashSize(), total);
     RemovedAgo(file, 48);
     Queued().clear();
+    // The purge frees the log entries: their copies are named before it.
+    std::vector<std::string> expected = {Removal(first->GetID()), Removal(second->GetID()), Removal(third->GetID()),
+                                         Removal(id)};
     HCabinetLogic::PurgeTrash();
     EXPECT_EQ(HCabinetLogic::FindFile(id), nullptr);
     EXPECT_EQ(HCabinetLogic::GetTrashSize(), 0u);
-    std::vector<std::string> expected = {Removal(first->GetID()), Removal(second->GetID()), Removal(third->GetID()),
-                                         Removal(id)};
     std::sort(expected.begin(), expected.end());
     std::sort(Queued().begin(), Queued().end());
     EXPECT_EQ(Queued(), expected);
