@@ -99,6 +99,9 @@ public:
     // a reader worked out from the objects can tell that it is out of date.
     uint64_t GetChangeCount() const { return m_changeCount; }
     void NoteChange() { ++m_changeCount; }
+    // Moves each time the loaded objects are freed (a reload, a rollback, a
+    // close), so that a holder of an object pointer can tell it went.
+    uint64_t GetUnloadCount() const { return m_unloadCount; }
 
 protected:
     // For the store kinds' AttachNew, once the object has its id: it moves
@@ -114,4 +117,5 @@ protected:
     HDatabaseBuffer m_stream;
     HStoredNameCache m_names;
     uint64_t m_changeCount = 0;
+    uint64_t m_unloadCount = 0;
 };

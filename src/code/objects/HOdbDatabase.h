@@ -71,7 +71,11 @@ public:
     // last id, appended while out holds fewer than maxCount.
     bool ListIDs(HDWordArray& out, uint64_t firstID, int32_t maxCount) override;
     void WriteChanges() override;
-    void UnloadAll() override { m_tree.Clear(); }
+    void UnloadAll() override
+    {
+        ++m_unloadCount;
+        m_tree.Clear();
+    }
     HPersist* LoadRoot() override;
     bool HasChanges() override;
 

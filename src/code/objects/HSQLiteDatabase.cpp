@@ -253,6 +253,7 @@ bool HSQLiteDatabase::ListIDs(HDWordArray& out, uint64_t firstID, int32_t maxCou
 
 void HSQLiteDatabase::UnloadAll()
 {
+    ++m_unloadCount;
     m_cache.Clear([](uint32_t, HPersist* object) { delete object; });
     m_lastID = 0;
     m_removedUnwrittenID = 0;

@@ -9,6 +9,7 @@
 #include "objects/DatabasePath.h"
 #include "objects/HArgs.h"
 #include "objects/HCollection.h"
+#include "objects/HPersist.h"
 #include "objects/HTarget.h"
 #include "objects/SharedValues.h"
 #include "objects/StoreOpenError.h"
@@ -41,10 +42,28 @@ HGeneralSystemLayer::~HGeneralSystemLayer() = default;
 HObject* HGeneralSystemLayer::GetObject(const char* name)
 {
     if (StrICmp(name, "Login") == 0)
-        return m_loginUser;
+        return GetLoginUser();
     if (HObject* child = HSystem::GetObject(name))
         return child;
     return OpenMainStore() ? m_main.store.GetObject(name) : nullptr;
+}
+
+HObject* HGeneralSystemLayer::GetLoginUser()
+{
+    if (m_loginUserStored && m_loginUnloadCount != m_main.store.GetUnloadCount()) {
+        auto* users = InterfaceOf<HCollection>(GetUsers());
+        SetLoginUser(users ? users->GetByID(m_loginUserID) : nullptr);
+    }
+    return m_loginUser;
+}
+
+void HGeneralSystemLayer::SetLoginUser(HObject* user)
+{
+    m_loginUser = user;
+    m_loginUserID = user ? user->GetID() : 0;
+    auto* persist = dynamic_cast<HPersist*>(user);
+    m_loginUserStored = persist && persist->GetStore() == &m_main.store;
+    m_loginUnloadCount = m_main.store.GetUnloadCount();
 }
 
 HGeneralSystemLayer::StoreEntry* HGeneralSystemLayer::FindStoreEntry(const char* name)
@@ -86,7 +105,7 @@ bool HGeneralSystemLayer::HasMainStore()
 void HGeneralSystemLayer::CloseMainStoreForRequest()
 {
     m_main.store.Close(nullptr);
-    m_loginUser = nullptr;
+    SetLoginUser(nullptr);
     m_mainStoreClosed = 1;
 }
 
@@ -185,7 +204,7 @@ bool HGeneralSystemLayer::IsReadable(HObject* object)
     auto* groups = InterfaceOf<HCollection>(GetObject("Groups"));
     HTarget* group = groups ? InterfaceOf<HTarget>(groups->GetByID(groupID)) : nullptr;
     auto* members = group ? InterfaceOf<HCollection>(group->GetRelation("Users")) : nullptr;
-    return members && members->ContainsID(m_loginUser->GetID());
+    return members && members->ContainsID(m_loginUserID);
 }
 
 bool HGeneralSystemLayer::CanRead(HObject* object, const char* kind)

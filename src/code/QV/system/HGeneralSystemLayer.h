@@ -34,7 +34,7 @@ public:
     ~HGeneralSystemLayer() override;
 
     int IsLoggedIn() override { return m_loginUser != nullptr; }
-    HObject* GetLoginUser() override { return m_loginUser; }
+    HObject* GetLoginUser() override;
 
     // "Login": the logged-in user (null for a guest); then the children of
     // the generic layer; then, unless the script closed it, the main store's
@@ -236,7 +236,7 @@ public:
 
 protected:
     void CheckGuest(const char* name, std::initializer_list<const char*> flags);
-    void SetLoginUser(HObject* user) { m_loginUser = user; }
+    void SetLoginUser(HObject* user);
     void SetMainStoreReleased(bool released) { m_mainStoreReleased = released; }
     // True when a store of that mode is opened for writing in this request.
     bool OpensForWriting(int mode);
@@ -246,5 +246,10 @@ private:
     int32_t m_mainStoreClosed = 0;
     bool m_mainStoreReleased = false;
     HObject* m_loginUser = nullptr;
+    // The login user as an object of the main store: found again by its id
+    // once the store has freed its objects (a row's rollback, a reload).
+    uint32_t m_loginUserID = 0;
+    bool m_loginUserStored = false;
+    uint64_t m_loginUnloadCount = 0;
     HBasicString<> m_loginSeed;
 };

@@ -2,14 +2,20 @@
 // and the administrator sets it (the stored "PasswordConstraint" below
 // "Config": who may change a password, its minimum length, how long it is
 // valid and when the alert starts). Without the constraint, "Config"'s older "PasswordLength" gives
-// the minimum and nothing expires.
+// the minimum and nothing expires. Also the system start menu, the shared
+// links and library mode, which the administrator keeps.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "QVObject/common/CsvRowImport.h"
 
 #include "TXTools/HBasicString.h"
 
 class HObject;
+class HProperties;
+class HUploadedFile;
 
 class HSystemLogic {
 public:
@@ -45,4 +51,73 @@ public:
     // The database application's root "DB" has a "Version" that is a number
     // below 9.0 (data of the older separate product).
     static bool IsOldDBStore();
+
+    // --- The start menu ("Config" "StartMenus"), the shared links (the
+    // root's "Bookmark" "Links") and library mode. Every change is the
+    // administrator's, from a posted form (a guest HServerException
+    // 10102, anybody else 10104, HQVException 14011), refused before
+    // anything is written.
+
+    // A text without ':' passes; otherwise its scheme (after leading
+    // blanks) must be file, ftp, http, https or mailto, or with useExtra
+    // one named in "Config" "ExtraWhiteList" (IsAllowedLinkURL).
+    static bool IsAllowedURLScheme(const char* url, bool useExtra);
+    // A database entry: 10204 for id 0, 501 for an unknown database. An
+    // empty name is not stored. Answers the entry's id.
+    static uint32_t AddStartMenuDatabase(const char* name, uint32_t dbid);
+    // A URL entry: HQVException 14005 for a URL whose scheme is not
+    // allowed, 10204 for image type "URL" without image URL or "File"
+    // without upload, 14002 for an upload that is no image. The upload is
+    // saved to the entry's icon once the stores have committed.
+    static uint32_t AddStartMenuURL(const char* name, const char* url, const char* imageType, const char* imageURL,
+                                    HUploadedFile* upload);
+    // A module entry in the list given (a list the caller has already
+    // found to be the acting user's own), or in "StartMenus".
+    static uint32_t AddStartMenuModule(HObject* list, const char* name, const char* module);
+    static uint32_t AddStartMenuModuleToSystem(const char* name, const char* module);
+    // The changes of an entry (501 when there is none of that id, or a
+    // database or module change of a URL entry). A URL entry keeps its
+    // icon unless an upload replaces it or deleteFile drops it (deleteFile
+    // with image type "File" and no upload: 10204); the thumbnails of a
+    // replaced or dropped icon go at once (HToolsException 3 when they
+    // cannot). Each answers 1.
+    static int ModifyStartMenuDatabase(uint32_t id, const char* name, uint32_t dbid);
+    static int ModifyStartMenuModule(uint32_t id, const char* name, const char* module);
+    static int ModifyStartMenuURL(uint32_t id, const char* name, const char* url, const char* imageType,
+                                  const char* imageURL, HUploadedFile* upload, bool deleteFile);
+    // An entry (501 when none) or all of them, their icon files removed
+    // once the stores have committed.
+    static void DeleteStartMenu(uint32_t id);
+    static void InitStartMenu();
+    static void UpdateToolMenuTimestamp();
+
+    // The shared links' object, null when there is none (any logged-in
+    // user may read it).
+    static HObject* GetBookmark();
+    // A new, empty link at the end of "Links" ("Bookmark" made when
+    // missing).
+    static HObject* AddBookmarkLink();
+    // A link from the form values "LinkType", "Name", "URL", "Memo"
+    // (SetLinkValues: a separator, or a name and a URL of an allowed
+    // scheme); ModifyLink 501 for an unknown link. Nothing is written
+    // when a value is refused.
+    static uint32_t AddLink(const HProperties& values);
+    static void ModifyLink(uint32_t id, const HProperties& values);
+    static void SetLinkValues(HObject* link, const HProperties& values);
+    // One CSV row's link: 10204 for an empty or blank name or URL, 14005
+    // for a URL whose scheme is not allowed, else 0 once the link of that
+    // name and (trimmed) URL is updated or a new one added.
+    static int ImportLinkRow(const char* name, const char* url, const char* memo);
+    // The rows (name, URL, memo) of a CSV file in the encoding (empty:
+    // UTF-8), the header passed over when asked; whole rows only, the
+    // failed ones with their codes.
+    static std::vector<HCsvRowFailure> ImportLinkCSV(const char* path, const char* encoding, bool skipHeader);
+    // The ids of the links that are no separators, in the order that fills
+    // a table of that many columns column by column (logged-in users; a
+    // column count below 1 is HServerException 10204).
+    static HObject* GetSortBookmark(int32_t columns);
+
+    // On: "Config" "LibraryMode" 1, only the database modules on, the start
+    // menu the database index alone. Off: "LibraryMode" removed.
+    static void SetLibraryMode(bool on);
 };

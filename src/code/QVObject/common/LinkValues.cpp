@@ -1,13 +1,12 @@
 // Link values from a form (see LinkValues.h).
 #include "QVObject/common/LinkValues.h"
 
-#include <cstring>
-
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/RequestArguments.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HObject.h"
 #include "objects/InputParsing.h"
 
@@ -23,7 +22,7 @@ const char* Text(const HProperties& args, const char* name)
 
 void SetLinkValues(HObject* link, const HProperties& args)
 {
-    if (std::strcmp(Text(args, "LinkType"), "Separator") == 0) {
+    if (StrICmp(Text(args, "LinkType"), "Separator") == 0) {
         link->SetProperty("Type", "Separator");
         return;
     }
@@ -32,7 +31,7 @@ void SetLinkValues(HObject* link, const HProperties& args)
     url.Trim();
     CheckUTF8Input(name.GetText());
     CheckUTF8Input(url.GetText());
-    if (!IsAllowedLinkURL(url.GetText(), true))
+    if (!IsAllowedLinkURL(url.GetText(), false))
         HTHROW(HQVException, kURLNotAllowed);
     const HBasicString<> memo(Text(args, "Memo"));
     link->SetProperty("Name", name.GetText());

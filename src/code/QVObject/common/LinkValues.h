@@ -7,9 +7,9 @@
 class HObject;
 class HProperties;
 
-// "LinkType" "Separator": only "Type" = "Separator". Otherwise "Name" and
-// "URL" (trimmed of white space at both ends) must be well-formed UTF-8
-// (HServerException 10204) and the URL an allowed link (IsAllowedLinkURL
-// with the configured extra schemes; HQVException 14005); then "Name",
+// "LinkType" "Separator" (ASCII case ignored): only "Type" = "Separator".
+// Otherwise "Name" and "URL" (trimmed of white space at both ends) must be
+// well-formed UTF-8 (HServerException 10204) and the URL an allowed link
+// (IsAllowedLinkURL, the fixed schemes only; HQVException 14005); then "Name",
 // "URL" and "Memo" are set from the arguments of those names.
 void SetLinkValues(HObject* link, const HProperties& args);

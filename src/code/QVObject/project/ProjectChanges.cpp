@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/project/HProject.h"
@@ -79,6 +80,7 @@ namespace HProjectLogic {
 void ModifyManager(uint32_t pid, uint32_t leaderID)
 {
     HProject* project = GetProjectToManage(pid);
+    RequireFormPost();
     if (leaderID == 0)
         HTHROW(HQVException, kNoLeader);
     HTarget* entry = GetProjectEntry(pid);
@@ -115,6 +117,7 @@ void SetMessage(uint32_t pid, const char* text)
 void DeleteProject(uint32_t pid)
 {
     RequireDeleteRight(pid);
+    RequireFormPost();
     RemoveProject(pid);
 }
 
@@ -123,6 +126,7 @@ void DeleteAllProjects()
     const std::vector<uint32_t> pids = ListedPids();
     for (uint32_t pid : pids)
         RequireDeleteRight(pid);
+    RequireFormPost();
     for (uint32_t pid : pids)
         RemoveProject(pid);
 }

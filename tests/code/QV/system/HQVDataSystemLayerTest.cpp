@@ -87,6 +87,26 @@ TEST_F(DataSystemLayer, TheAdministratorConfirmsTheConversionResult)
     EXPECT_EQ(Notes(), "taro\ntaro\n(nobody)\n");
 }
 
+// A row's rollback frees every object of the main store, the login user's
+// too: the user is found again by id instead of being read after the free.
+TEST_F(DataSystemLayer, TheLoginUserOutlivesARollbackOfTheMainStore)
+{
+    MakeMainStore({}, {"taro"});
+    const uint32_t taro = userIDs["taro"];
+    EXPECT_EQ(RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+        system.LogIn(taro);
+        auto& store = dynamic_cast<HSQLiteDatabase&>(*dynamic_cast<HPersist*>(system.GetUsers())->GetStore());
+        store.SetSavepoint("row");
+        system.GetObject("Config")->SetProperty("Changed", 1);
+        ASSERT_TRUE(store.RollBackToSavepoint("row"));
+        HObject* user = system.GetLoginUser();
+        Note(user && user == store.LoadObject(taro, nullptr, nullptr) ? user->GetProperty("Account")->GetString()
+                                                                     : "(lost)");
+        Note(system.GetObject("Login") == user ? "same" : "other");
+    }), 0);
+    EXPECT_EQ(Notes(), "taro\nsame\n");
+}
+
 // Drafts lie below the user's personal "Draft": slot, key, "DRKey". At
 // 10:00 in Tokyo (01:00 UTC) keys of slot 2 are current, so touching one
 // drops the drafts of slot 3, whose turn comes next.

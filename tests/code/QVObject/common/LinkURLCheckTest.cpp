@@ -3,6 +3,14 @@
 // store.
 #include "QVObject/common/LinkURLCheck.h"
 
+#include <picojson.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PythonReference.h"
 #include "objects/HContainerList.h"
 #include "schedule/ScheduleAccessFixture.h"
 
@@ -92,4 +100,76 @@ TEST_F(ExtraLinkSchemes, MissingListAllowsNoExtra)
     collections->RemoveObject("Config");
     EXPECT_FALSE(IsAllowedLinkURL("notes://server/db", true));
     EXPECT_TRUE(IsAllowedLinkURL("http://example.com", true));
+}
+
+namespace {
+
+// Link texts from the WHATWG URL test data (urltestdata.json) that bear on
+// the scheme, cited by their inputs: leading C0 controls and blanks are
+// stripped, tab and line breaks inside are removed, and scheme letters are
+// read in any case. A browser that reads "java\tscript:" as "javascript:"
+// must never find it let through.
+struct URLCase {
+    const char* url;
+    bool allowed;
+};
+constexpr URLCase kWhatwgCases[] = {
+    {"\x01\x1f http://example.com/ \x01\x1f", true},   // "\u0000\u001F http://..."-style leading controls
+    {"HTTP://example.com/", true},                      // "HTTP://www.example.com/test"
+    {"h\tt\nt\rp://h\to\ns\rt:9\t0\n0\r0/", false},     // read as http, but not the scheme as written
+    {"ja\nva\tscript:alert(1)", false},                  // tabs and line breaks removed by browsers
+    {"JaVaScRiPt:alert(1)", false},
+    {"\x0e\x0fjavascript:alert(1)", false},
+    {"  \t javascript:alert(1)", false},
+    {"javascript:/../", false},                          // "javascript:/../"
+    {"javascript://example.com/%0aalert(1)", false},
+    {"data:text/html,test", false},                      // "data:text/html,test#test"
+    {"vbscript:msgbox(1)", false},
+    {"blob:https://example.com/", false},
+    {"about:blank", false},
+    {"mailto:a@example.com", true},
+    {"file:///C:/", true},                               // "file:///C:/"
+    {"ftp://example.com/", true},
+    {"//example.com/path", true},                        // "//www.example2.com" (scheme-relative)
+    {"/a/b/c", true},
+    {"?x", true},
+    {"#β", true},                                        // "#β"
+    {"\\\\server\\file", true},                          // "\\\\server\\file"
+    {"sc:\\../", false},                                 // "sc:\\../"
+    {"a:\t foo.com", false},                             // "a:\t foo.com"
+    {"http:foo.com", true},                              // "http:foo.com"
+};
+
+} // namespace
+
+TEST(LinkURLCheck, WhatwgSchemeCases)
+{
+    for (const URLCase& c : kWhatwgCases)
+        EXPECT_EQ(IsAllowedLinkURL(c.url, false), c.allowed) << c.url;
+}
+
+// Whatever the check lets through, Python's URL parser reads as a relative
+// link or one of the fixed schemes: no text passes that a parser reads as
+// another scheme.
+TEST(LinkURLCheck, WhatPassesIsReadAsAnAllowedSchemeByPython)
+{
+    std::vector<std::string> texts;
+    for (const URLCase& c : kWhatwgCases)
+        texts.emplace_back(c.url);
+    for (const char* extra : {" \x01javascript:alert(1)", "java\tscript:alert(1)", "page.html", "\t\nmailto:x",
+                              "jav&#x09;ascript:alert(1)", "  HtTpS://x", "\x7fjavascript:x"})
+        texts.emplace_back(extra);
+    picojson::array list;
+    for (const std::string& text : texts)
+        list.emplace_back(text);
+    std::istringstream schemes(RunPythonReference("url_scheme_reference.py", picojson::value(list).serialize()));
+    const std::set<std::string> fixed = {"", "file", "ftp", "http", "https", "mailto"};
+    size_t read = 0;
+    for (std::string scheme; std::getline(schemes, scheme); ++read) {
+        ASSERT_LT(read, texts.size());
+        if (IsAllowedLinkURL(texts[read].c_str(), false)) {
+            EXPECT_EQ(fixed.count(scheme), 1u) << texts[read] << " read as " << scheme;
+        }
+    }
+    EXPECT_EQ(read, texts.size());
 }

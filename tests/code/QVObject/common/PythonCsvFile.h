@@ -13,13 +13,19 @@
 #include "PythonReference.h"
 #include "QVObject/common/CsvRowImport.h"
 
+// The writer script; a test program of another folder names it by its
+// full path before including this header.
+#ifndef QV_PYTHON_CSV_WRITER
+#define QV_PYTHON_CSV_WRITER QV_TEST_SOURCE_DIR "/fixtures/write_schedule_csv.py"
+#endif
+
 // Writes the request ({"rows"} or {"repeat"}) to path in the Python
 // encoding; whether the writer answered.
 inline bool WritePythonCsv(picojson::object request, const std::string& path, const char* encoding)
 {
     request["path"] = picojson::value(path);
     request["encoding"] = picojson::value(encoding);
-    return RunPythonReference("write_schedule_csv.py", picojson::value(request).serialize()) == "ok\n";
+    return RunPythonScript(QV_PYTHON_CSV_WRITER, picojson::value(request).serialize()) == "ok\n";
 }
 
 inline bool WritePythonCsvRows(const std::vector<std::vector<std::string>>& rows, const std::string& path,

@@ -57,6 +57,19 @@ TEST_F(ProjectChangesTest, EachChangeRefusesGuestsAndUsersWithoutTheRight)
     EXPECT_EQ(Code([&] { ModifyManager(pid, 9999); }), 501);
 }
 
+// A new leader or a deletion comes only from the session's own form.
+TEST_F(ProjectChangesTest, LeaderChangesAndDeletionsNeedThePostedForm)
+{
+    const uint32_t pid = Pid(plan);
+    As(leader);
+    system.formPost = false;
+    EXPECT_EQ(Code([&] { ModifyManager(pid, member->GetID()); }), 14011);
+    EXPECT_EQ(Code([&] { DeleteProject(pid); }), 14011);
+    EXPECT_EQ(Code([&] { DeleteAllProjects(); }), 14011);
+    EXPECT_EQ(plan->GetProperty("LID")->GetDWord(), leader->GetID());
+    EXPECT_NE(FindProject(pid), nullptr);
+}
+
 TEST_F(ProjectChangesTest, ANewLeaderBecomesAMember)
 {
     const uint32_t pid = Pid(plan);
