@@ -117,6 +117,17 @@ uint64_t HCabinetLogic::GetFileTotalSize(HObject* file)
     return total;
 }
 
+uint64_t HCabinetLogic::CountTrashSize()
+{
+    uint64_t total = 0;
+    auto* trash = InterfaceOf<HCollection>(GetRoot()->GetRelation("Trush", RELATION_LIST, nullptr));
+    for (HIterator* it = trash ? trash->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* file = it->GetNext())
+            total += GetFileTotalSize(file);
+    }
+    return total;
+}
+
 bool HCabinetLogic::IsTotalSizeNormalized(HSharedFolder* folder)
 {
     return !folder->GetProperty("_FileSizeLowPart")->IsEmpty() && !folder->GetProperty("_FileSizeHighPart")->IsEmpty();
@@ -137,7 +148,12 @@ void HCabinetLogic::SetFolderOwnSize(HSharedFolder* folder, uint64_t size)
 
 uint64_t HCabinetLogic::GetTrashSize()
 {
-    return ReadSplit(GetRootFolder(), "_TrushFileSizeLowPart", "_TrushFileSizeHighPart");
+    HSharedFolder* root = GetRootFolder();
+    // A store without the total yet counts the trash: taking it as 0 would
+    // lose what the trash holds at the first removal from it.
+    if (root->GetProperty("_TrushFileSizeLowPart")->IsEmpty())
+        return CountTrashSize();
+    return ReadSplit(root, "_TrushFileSizeLowPart", "_TrushFileSizeHighPart");
 }
 
 void HCabinetLogic::SetTrashSize(uint64_t size)
@@ -217,14 +233,7 @@ void HCabinetLogic::NormalizeTotalSizeAll()
 {
     RecomputeSubtreeSizes(GetRootFolder());
     ForEachGroupFolder([](HSharedFolder* group) { RecomputeSubtreeSizes(group); });
-    if (auto* trash = InterfaceOf<HCollection>(GetRoot()->GetRelation("Trush", RELATION_LIST, nullptr))) {
-        uint64_t total = 0;
-        for (HIterator* it = trash->GetIterator(); it && it->HasNext();) {
-            if (HObject* file = it->GetNext())
-                total += GetFileTotalSize(file);
-        }
-        SetTrashSize(total);
-    }
+    SetTrashSize(CountTrashSize());
     HDatabase* store = InterfaceOf<HPersist>(GetRoot())->GetStore();
     if (!store || !store->Commit(0))
         HTHROW(HServerException, 403);

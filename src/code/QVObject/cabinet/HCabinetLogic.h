@@ -297,7 +297,9 @@ public:
     // The subtree's own sizes; for the root folder also the group folders
     // and the trash.
     static uint64_t GetFolderTotalSize(HSharedFolder* folder);
+    // The stored total; counted from the trash while none is stored.
     static uint64_t GetTrashSize();
+    static uint64_t CountTrashSize();
     static void SetFolderOwnSize(HSharedFolder* folder, uint64_t size);
     static void SetTrashSize(uint64_t size);
     static void AddFolderSize(HSharedFolder* folder, uint64_t amount, bool subtract);

@@ -207,6 +207,24 @@ TEST_F(CabinetTrashTest, NoTotalDropsBelowZero)
     EXPECT_EQ(HCabinetLogic::GetTrashSize(), 0u);
 }
 
+// A store written before the trash kept its total: what the trash holds is
+// counted, so a restore or a purge subtracts from the real bytes, not from 0.
+TEST_F(CabinetTrashTest, AMissingTrashTotalIsCountedFromTheTrash)
+{
+    HSharedFolder* folder = NewFolder("A");
+    HTarget* kept = NewFile(folder, "Kept", "k.txt", 700);
+    HTarget* restored = NewFile(folder, "Back", "b.txt", 300);
+    HCabinetLogic::RemoveFile(kept->GetID(), "", false, false);
+    HCabinetLogic::RemoveFile(restored->GetID(), "", false, false);
+    HObject* root = HCabinetLogic::GetRootFolder();
+    root->RemoveProperty("_TrushFileSizeLowPart");
+    root->RemoveProperty("_TrushFileSizeHighPart");
+    EXPECT_EQ(HCabinetLogic::GetTrashSize(), 1000u);
+    HCabinetLogic::RestoreFile(folder->GetID(), restored->GetID(), "");
+    EXPECT_EQ(HCabinetLogic::GetTrashSize(), 700u);
+    EXPECT_EQ(root->GetProperty("_TrushFileSizeLowPart")->GetDWord(), 700u);
+}
+
 TEST_F(CabinetTrashTest, RemovalAndRestoreMeetTheRights)
 {
     HSharedFolder* team = NewFolder("Team");
