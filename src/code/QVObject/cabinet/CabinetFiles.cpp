@@ -115,7 +115,7 @@ int HCabinetLogic::LockFile(uint32_t fileID)
     const uint32_t userID = RequireLoginUserID();
     if (!IsLockEnabled())
         return 0;
-    HTarget* file = GetFile(fileID);
+    HTarget* file = GetFileOutsideTrash(fileID);
     CheckFileFullAccess(file);
     if (GetLockingEditor(file) != 0)
         HTHROW(HQVException, kLocked);
@@ -136,7 +136,7 @@ int HCabinetLogic::UnlockFile(uint32_t fileID)
 uint32_t HCabinetLogic::ModifyFileSubject(uint32_t fileID, const char* subject, const char* group)
 {
     RequireLoginUser();
-    HTarget* file = GetFile(fileID);
+    HTarget* file = GetFileOutsideTrash(fileID);
     CheckFileFullAccess(file);
     HSharedFolder* folder = GetFileFolder(file);
     const bool hidden = IsHiddenFolder(folder);

@@ -221,6 +221,14 @@ bool HCabinetLogic::IsFileRemoved(uint32_t fileID)
     return trash && trash->ContainsID(fileID);
 }
 
+HTarget* HCabinetLogic::GetFileOutsideTrash(uint32_t fileID)
+{
+    HTarget* file = GetFile(fileID);
+    if (IsFileRemoved(fileID))
+        HTHROW(HServerException, kNotFound);
+    return file;
+}
+
 bool HCabinetLogic::IsHiddenFolder(HSharedFolder* folder)
 {
     return folder && folder->GetProperty("IsHidden")->GetInt() != 0;

@@ -128,20 +128,10 @@ struct Editable {
     bool hidden;
 };
 
-// A file in the trash is no longer in its folder: changed there, it would
-// count in a folder that does not hold it.
-HTarget* FileOutsideTrash(uint32_t fileID)
-{
-    HTarget* file = HCabinetLogic::GetFile(fileID);
-    if (HCabinetLogic::IsFileRemoved(fileID))
-        HTHROW(HServerException, kNotFound);
-    return file;
-}
-
 Editable EditableFile(uint32_t fileID)
 {
     RequireLoginUser();
-    HTarget* file = FileOutsideTrash(fileID);
+    HTarget* file = HCabinetLogic::GetFileOutsideTrash(fileID);
     HSharedFolder* folder = HCabinetLogic::GetFileFolder(file);
     if (!folder)
         HTHROW(HServerException, kNotFound);
@@ -354,7 +344,7 @@ int HCabinetLogic::ModifyFile(uint32_t fileID, const char* subject, const char* 
 
 int HCabinetLogic::MoveFile(uint32_t fileID, uint32_t folderID, bool skipCheck)
 {
-    HTarget* file = FileOutsideTrash(fileID);
+    HTarget* file = HCabinetLogic::GetFileOutsideTrash(fileID);
     HSharedFolder* from = GetFileFolder(file);
     if (!from)
         HTHROW(HServerException, kNotFound);

@@ -81,6 +81,9 @@ public:
 
     // The file is not in "Files" or lies in the trash ("Trush").
     static bool IsFileRemoved(uint32_t fileID);
+    // A file in the trash is no longer in its folder: changed there, it
+    // would count in a folder that does not hold it (501).
+    static HTarget* GetFileOutsideTrash(uint32_t fileID);
     // Below the hidden root ("IsHidden"); false for null.
     static bool IsHiddenFolder(HSharedFolder* folder);
     // Neither a sub-folder nor a file in it.

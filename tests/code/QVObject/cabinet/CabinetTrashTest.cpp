@@ -284,6 +284,8 @@ TEST_F(CabinetTrashTest, DeleteAllEmptiesAFolderAndItsNamedSubFolders)
         {owner, false, topID, true, 10104},
         {admin, true, 0, true, 14922},
         {admin, true, 99999, true, 14922},
+        // The root folder named by its own id is still the whole tree.
+        {admin, true, HCabinetLogic::GetRootFolder()->GetID(), true, 14922},
         {admin, true, HCabinetLogic::GetOrCreateHiddenFolder("Message", 0)->GetID(), false, 14922},
     };
     ASSERT_TRUE(cabinet.Commit(0));

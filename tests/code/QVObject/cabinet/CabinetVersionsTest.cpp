@@ -5,6 +5,7 @@
 // move carries the size; plain text is read within its size limit.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,37 @@ TEST_F(CabinetVersionsTest, BacksKeepsThatManyOlderVersions)
     EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), 1007u);
     EXPECT_EQ(Queued(), (std::vector<std::string>{"remove " + Store(id), "save v.txt -> " + Store(id)}));
     EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), HCabinetLogic::GetFileTotalSize(HCabinetLogic::GetFile(id)));
+}
+
+// A file in the trash keeps its bytes and its size where they were counted:
+// nothing changes, moves, versions or locks it until it is restored.
+TEST_F(CabinetVersionsTest, AFileInTheTrashIsNotChangedMovedVersionedOrLocked)
+{
+    const uint32_t id = Add(team, "Plan", "v1.txt", 5);
+    NewVersion(id, "v2.txt", 6);
+    const uint32_t firstEntry = Versions(id).front()->GetID();
+    HSharedFolder* other = NewFolder("Other");
+    Grant(other, {{owner, HAccess::kFull}});
+    HCabinetLogic::GetRoot()->SetProperty("UseLock", 1);
+    ASSERT_EQ(HCabinetLogic::RemoveFile(id, "", false, false), 1);
+    CabinetUpload upload = Upload("v3.txt", 7);
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } calls[] = {
+        {"remove again", [&] { HCabinetLogic::RemoveFile(id, "", false, false); }},
+        {"new version", [&] { HCabinetLogic::UploadNewVersion(id, "", "", &upload); }},
+        {"rollback", [&] { HCabinetLogic::RollbackFile(id, firstEntry, ""); }},
+        {"modify", [&] { HCabinetLogic::ModifyFile(id, "Plan B", "", "", 0, "", other->GetID()); }},
+        {"move", [&] { HCabinetLogic::MoveFile(id, other->GetID(), false); }},
+        {"rename", [&] { HCabinetLogic::ModifyFileSubject(id, "Plan C", ""); }},
+        {"lock", [&] { HCabinetLogic::LockFile(id); }},
+    };
+    const uint64_t trashTotal = HCabinetLogic::GetTrashSize();
+    for (const auto& each : calls)
+        EXPECT_EQ(Code(each.call), 501) << each.name;
+    EXPECT_EQ(HCabinetLogic::GetTrashSize(), trashTotal);
+    EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), 0u);
 }
 
 TEST_F(CabinetVersionsTest, ANewVersionWantsTheLockWhileLockingIsOn)
