@@ -413,6 +413,29 @@ TEST_F(ScheduleNotificationsEndToEndTest, AnEventReachesExactlyTheMembersItConce
                   1);
     };
 
+    // Once Bob is out of the private meeting and Carol in it.
+    const auto afterPrivate = [&] {
+        Shown bobs;
+        bobs.mentions = {mention('a'), mention('m'), mention('d')};
+        bobs.follows = {follow("event_delete")};
+        bobs.unreadFollows = 1;
+        Shown carols;
+        carols.mentions = {mention('a'), mention('m')};
+        carols.follows = {follow("event_modify")};
+        carols.unreadFollows = 1;
+        return std::vector<Shown>{{}, bobs, carols};
+    };
+
+    // Carol's comment is news to Alice; Carol's own entry is hidden.
+    const auto afterComment = [&] {
+        std::vector<Shown> shown = afterPrivate();
+        shown[0].follows = {follow("event_follow")};
+        shown[0].unreadFollows = 1;
+        shown[2].follows = {follow("event_modify") + " (hidden)"};
+        shown[2].unreadFollows = 0;
+        return shown;
+    };
+
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -450,33 +473,32 @@ TEST_F(ScheduleNotificationsEndToEndTest, AnEventReachesExactlyTheMembersItConce
          }},
         {"Alice makes the meeting private and takes Bob out",
          [&] { change({alice, carol}, true); },
+         [&] { return afterPrivate(); }},
+        {"Carol tries to mention Bob, who may no longer read the meeting",
          [&] {
-             Shown bobs;
-             bobs.mentions = {mention('a'), mention('m'), mention('d')};
-             bobs.follows = {follow("event_delete")};
-             bobs.unreadFollows = 1;
-             Shown carols;
-             carols.mentions = {mention('a'), mention('m')};
-             carols.follows = {follow("event_modify")};
-             carols.unreadFollows = 1;
-             return std::vector<Shown>{{}, bobs, carols};
-         }},
+             ActAs("Carol");
+             EXPECT_EQ(ThrownCode<HQVException>(
+                           [&] { AddEventFollow(event, HValue().SetDate(Today(15).date), "and Bob?", false, {bob}, {}); }),
+                       13983);
+         },
+         [&] { return afterPrivate(); }},
+        {"Carol comments on the meeting",
+         [&] {
+             ActAs("Carol");
+             ASSERT_NE(AddEventFollow(event, HValue().SetDate(Today(15).date), "see you", false, {}, {}), 0U);
+         },
+         [&] { return afterComment(); }},
         // Bob may no longer read the private meeting: only the notice that
-        // he was taken out stays.
+        // he was taken out stays. Carol read the meeting when she commented,
+        // so its notices are old news to her.
         {"Everybody's top page counts the notification list",
          [&] { countMentions = true; },
          [&] {
-             Shown bobs;
-             bobs.mentions = {mention('d')};
-             bobs.follows = {follow("event_delete")};
-             bobs.unreadFollows = 1;
-             bobs.mentionCount = 1;
-             Shown carols;
-             carols.mentions = {mention('a'), mention('m')};
-             carols.follows = {follow("event_modify")};
-             carols.unreadFollows = 1;
-             carols.mentionCount = 1;
-             return std::vector<Shown>{{}, bobs, carols};
+             std::vector<Shown> shown = afterComment();
+             shown[1].mentions = {mention('d')};
+             shown[1].mentionCount = 1;
+             shown[2].mentions = {};
+             return shown;
          }},
     };
 
