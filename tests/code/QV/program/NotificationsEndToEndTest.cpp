@@ -112,6 +112,14 @@ std::vector<std::string> Texts(HContainerList* entries, const char* name)
     return texts;
 }
 
+// One request of a scenario and what Alice's, Bob's and Carol's top page
+// show afterwards.
+struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<std::vector<Shown>()> expected;
+};
+
 class NotificationsEndToEndTest : public BulletinTest {
 protected:
     NotificationsEndToEndTest()
@@ -191,6 +199,25 @@ protected:
         return shown;
     }
     std::vector<std::string> QueuedFor(const char* name) { return QueuedFileNames(UserID(name)); }
+    // Each step's request, then every user's own request, which must leave
+    // nothing in the queue; complete adds to the expected pages what every
+    // step of the scenario implies.
+    void RunSteps(const std::vector<Step>& steps, const std::function<void(std::vector<Shown>&)>& complete)
+    {
+        const char* const users[] = {"Alice", "Bob", "Carol"};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            step.act();
+            EndRequest();
+            system->admin = false;
+            std::vector<Shown> expected = step.expected();
+            complete(expected);
+            for (size_t user = 0; user < std::size(users); ++user) {
+                EXPECT_EQ(DrainAndLookAs(users[user]), expected[user]) << users[user];
+                EXPECT_TRUE(QueuedFor(users[user]).empty()) << users[user] << ": nothing left behind or set aside";
+            }
+        }
+    }
 
     int32_t now = 1700000000;
     bool countMentions = false;
@@ -220,13 +247,7 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
         return AddDistributedMessageFollow(dbid, message, text);
     };
 
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        // Alice's, Bob's and Carol's top page afterwards.
-        std::function<std::vector<Shown>()> expected;
-    };
-    const Step steps[] = {
+    const std::vector<Step> steps = {
         {"Alice sends Bob a message",
          [&] {
              ActAs("Alice");
@@ -325,23 +346,13 @@ TEST_F(NotificationsEndToEndTest, EveryStepReachesExactlyTheUsersItConcerns)
          }},
     };
 
-    const char* const users[] = {"Alice", "Bob", "Carol"};
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.act();
-        EndRequest();
-        system->admin = false;
+    RunSteps(steps, [&](std::vector<Shown>& expected) {
         EXPECT_TRUE(QueuedFor("Carol").empty());
-        std::vector<Shown> expected = step.expected();
         // The alert store holds a "Message" alert for each message shown.
         for (Shown& shown : expected)
             for (uint32_t id : shown.messages)
                 shown.alerts.push_back("Message:" + std::to_string(id));
-        for (size_t user = 0; user < std::size(users); ++user) {
-            EXPECT_EQ(DrainAndLookAs(users[user]), expected[user]) << users[user];
-            EXPECT_TRUE(QueuedFor(users[user]).empty()) << users[user] << ": nothing left behind or set aside";
-        }
-    }
+    });
 }
 
 // The product's server object over the message fixture's stores: the
@@ -436,12 +447,7 @@ TEST_F(ScheduleNotificationsEndToEndTest, AnEventReachesExactlyTheMembersItConce
         return shown;
     };
 
-    struct Step {
-        const char* what;
-        std::function<void()> act;
-        std::function<std::vector<Shown>()> expected;
-    };
-    const Step steps[] = {
+    const std::vector<Step> steps = {
         {"Alice enters a meeting with Bob",
          [&] {
              AsAdministrator();
@@ -502,18 +508,7 @@ TEST_F(ScheduleNotificationsEndToEndTest, AnEventReachesExactlyTheMembersItConce
          }},
     };
 
-    const char* const users[] = {"Alice", "Bob", "Carol"};
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        step.act();
-        EndRequest();
-        system->admin = false;
-        const std::vector<Shown> expected = step.expected();
-        for (size_t user = 0; user < std::size(users); ++user) {
-            EXPECT_EQ(DrainAndLookAs(users[user]), expected[user]) << users[user];
-            EXPECT_TRUE(QueuedFor(users[user]).empty()) << users[user] << ": nothing left behind or set aside";
-        }
-    }
+    RunSteps(steps, [](std::vector<Shown>&) {});
 }
 
 } // namespace

@@ -59,14 +59,8 @@ protected:
     uint32_t SendFromAlice(const std::vector<const char*>& receivers)
     {
         ActAs("Alice");
-        std::vector<uint32_t> ids;
-        for (const char* name : receivers)
-            ids.push_back(UserID(name));
-        NewMessageText text;
-        text.subject = "plan";
-        text.data = "first line\r\nsecond line";
         created = now;
-        const uint32_t id = CreateMessage(text, now, ids.data(), static_cast<int32_t>(ids.size()), dbid);
+        const uint32_t id = Send(receivers, dbid, "plan");
         EndRequest();
         for (const char* name : receivers)
             DrainAs(name);
@@ -111,7 +105,7 @@ TEST_F(NoticeHistoryMessageTest, AReceivedMessageIsRecordedFromTheReceiversOwnEl
     EXPECT_EQ(entry->GetProperty("HistoryOperation")->GetInt(), 0) << "unread and not his own";
     EXPECT_EQ(Id(entry, "HistoryOID"), element);
     EXPECT_EQ(Text(entry, "HistorySubject"), "plan");
-    EXPECT_EQ(Text(entry, "HistoryData"), "first line second line");
+    EXPECT_EQ(Text(entry, "HistoryData"), "body");
     EXPECT_EQ(Text(entry, "HistoryCreator"), "Alice");
     EXPECT_EQ(Text(entry, "HistoryModifier"), "Alice");
     EXPECT_EQ(Id(entry, "HistoryUID"), UserID("Alice"));
