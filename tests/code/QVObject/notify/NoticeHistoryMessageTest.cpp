@@ -27,6 +27,7 @@
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
 #include "ThrownCode.h"
+#include "objects/HCollection.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -165,6 +166,24 @@ TEST_F(NoticeHistoryMessageTest, ALaterChangeNamesWhoMadeIt)
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->GetProperty("HistoryOperation")->GetInt(), 1) << "a change of the contents";
     EXPECT_EQ(Text(entry, "HistorySubject"), "plan B");
+    EndRequest();
+
+    // Once Bob has read it, Alice's follow-up is what his copy shows.
+    ActAs("Bob");
+    ASSERT_EQ(ReadDistributedMessageElement(dbid, id, HValue().SetTimeStamp(created)), 1);
+    EndRequest();
+    FollowAs("Alice", id, "see below");
+    DrainAs("Bob");
+    ActAs("Bob");
+    entry = Record(id, dbid, created);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetProperty("HistoryOperation")->GetInt(), 1);
+    EXPECT_EQ(Text(entry, "HistoryData"), "see below");
+    EXPECT_EQ(Text(entry, "HistoryModifier"), "Alice");
+    EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), now - 120);
+    HHistoryLogic::AddNoticeHistory("Message", id, dbid, 0, HValue().SetTimeStamp(created));
+    EXPECT_EQ(InterfaceOf<HCollection>(HHistoryLogic::GetHistoryList("Notice"))->GetCount(), 1)
+        << "one entry for one message, however often it is opened";
 }
 
 TEST_F(NoticeHistoryMessageTest, AnElementOutsideTheSubscribedFoldersCountsOnlyWhenMentionedNow)
