@@ -28,7 +28,7 @@ int RemoveHistories(const uint32_t* ids, int32_t count);
 int RemoveHistory(HObject* list, uint32_t id);
 
 // The entry of one change in the notice history by the kind name (ASCII case
-// ignored): "CalendarMemo", "WorkFlow", "Mail", "Report", "Forum", "File",
+// ignored): "CalendarMemo", "WorkFlow", "Message", "Mail", "Report", "Forum", "File",
 // "Calendar", "CalendarFollow", "Project" or "Notify", with the ids and the
 // value each builder below takes; null when nothing is recorded. Any other
 // name appends a blank entry that the caller fills.
@@ -41,6 +41,12 @@ HNoticeHistory* AddBlankHistory(HObject* list);
 HNoticeHistory* AddMemoHistory(uint32_t memoID);
 // A workflow request the user may read, its event time the given value.
 HNoticeHistory* AddWorkFlowHistory(uint32_t requestID, const HValue& eventTime);
+// The user's element of a private message (dbid 0: of the "Message" store,
+// which must still hold it; else of that distributed file, filed under the
+// creation time) in a folder he subscribes to, or mentioned within this
+// request; a change he has read or his own sent copy shows the last
+// follow-up of an ordinary message unless it is his own.
+HNoticeHistory* AddMessageHistory(uint32_t messageID, uint32_t dbid, const HValue& created);
 // An unread received mail of the user in a folder he subscribes to.
 HNoticeHistory* AddMailHistory(uint32_t elementID);
 // A report the user may read and follows, or in whose comments since his

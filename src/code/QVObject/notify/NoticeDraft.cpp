@@ -1,6 +1,7 @@
 // The gathered fields of one history entry (see NoticeDraft.h).
 #include "QVObject/notify/NoticeDraft.h"
 
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HNoticeHistory.h"
@@ -81,3 +82,11 @@ HNoticeDraft MemoDraft(HObject* memo)
     return draft;
 }
 
+
+void SetMessageSourceIds(HObject* entry, uint32_t messageID, uint32_t elementID, uint32_t dbid)
+{
+    entry->SetProperty("mDID", IdValue(messageID));
+    entry->SetProperty("mEID", IdValue(elementID));
+    if (dbid != 0)
+        entry->SetProperty("mDBID", IdValue(dbid));
+}

@@ -48,3 +48,8 @@ HObject* ReadableCalendarEvent(const HValue& date, uint32_t eventID);
 HObject* FindOwnMemo(uint32_t memoID);
 // A phone memo's fields, the signed-in user as the modifier.
 HNoticeDraft MemoDraft(HObject* memo);
+
+// The parameters that name a message entry's source: "mDID" the message,
+// "mEID" the user's element of it and, for a distributed message, "mDBID"
+// its file number.
+void SetMessageSourceIds(HObject* entry, uint32_t messageID, uint32_t elementID, uint32_t dbid);

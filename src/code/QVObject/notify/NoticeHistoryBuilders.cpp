@@ -12,7 +12,11 @@
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/message/BulletinBoxes.h"
+#include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageLookups.h"
+#include "QVObject/myfolder/MyFolderElements.h"
+#include "QVObject/myfolder/MyFolderFilters.h"
+#include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
@@ -32,6 +36,7 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HRecord.h"
 #include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
 #include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
 
@@ -155,6 +160,25 @@ bool TakeProjectChange(HNoticeDraft& draft, HObject* item, bool task, bool conte
     return draft.modifierID != user;
 }
 
+// The signed-in user's element of a message filed under its creation time,
+// the received copy before the sent one.
+HObject* OwnMessageElement(int32_t dbid, uint32_t messageID, const HValue& created)
+{
+    HObject* elements = GetMyFolderElementMap();
+    for (bool sent : {false, true})
+        if (HObject* element = FindMessageElementInFolder(elements, dbid, messageID, created, sent))
+            return element;
+    return nullptr;
+}
+
+// The element's last change was one of the message's contents.
+bool IsContentsChange(HObject* element)
+{
+    const HValue& contents = *element->GetProperty("ContentsMTime");
+    const HValue& changed = *element->GetProperty("MTime");
+    return !contents.IsEmpty() && !changed.IsEmpty() && contents == changed;
+}
+
 } // namespace
 
 namespace HHistoryLogic {
@@ -248,6 +272,64 @@ HNoticeHistory* AddCalendarFollowHistory(uint32_t eventID, uint32_t aid, uint32_
     HNoticeHistory* entry = draft.AddTo(list);
     if (draft.operation != 4)
         CopyParameters(notice, entry, {"EndTime", "Regular", "Banner", "Temporary", "Type"});
+    return entry;
+}
+
+HNoticeHistory* AddMessageHistory(uint32_t messageID, uint32_t dbid, const HValue& created)
+{
+    HNoticeHistoryList* list = NoticeList();
+    const uint32_t user = RequireLoginUserID();
+    // A distributed message is known by the user's element alone; one of the
+    // ordinary store is looked up first and must still be there.
+    HObject* message = list && dbid == 0 ? FindStoreMessage(messageID, true) : nullptr;
+    if (!list || (dbid == 0 && !message))
+        return nullptr;
+    HObject* element = OwnMessageElement(static_cast<int32_t>(dbid), messageID,
+                                         message ? *message->GetProperty("CTime") : created);
+    if (!element)
+        return nullptr;
+    if (!IsMyFolderElementSubscribed(element->GetID(), false) &&
+        !HasMentionHistoryForMessage(dbid, messageID, GetGeneralSystem()->GetRequestTime()))
+        return nullptr;
+    const bool contentsChanged = IsContentsChange(element);
+    HObject* source = message;
+    HNoticeDraft draft;
+    if (IsMyFolderElementRead(element) || IsSentMessageElement(element)) {
+        draft.operation = 1;
+        HObject* follow = message && !contentsChanged ? message->GetObject("LastFollow") : nullptr;
+        if (follow) {
+            if (follow->GetProperty("UID")->GetDWord() == user)
+                return nullptr;
+            source = follow;
+        }
+    } else {
+        draft.operation = contentsChanged ? 1 : 0;
+    }
+    draft.kind = NOTICE_MESSAGE;
+    draft.oid = element->GetID();
+    draft.eventTime = PropertyOr(element, "MTime", "CTime");
+    draft.creationTime = created;
+    draft.aid1 = messageID;
+    draft.aid2 = dbid;
+    if (message) {
+        draft.subject = PropertyText(message, "Subject");
+        draft.creator = PropertyText(message, "Creator");
+        draft.creatorID = message->GetProperty("UID")->GetDWord();
+        draft.data = PropertyText(source, "Data");
+        HObject* author = contentsChanged ? message : source;
+        draft.modifier = PropertyText(author, contentsChanged ? "ContentsModifier" : "Creator");
+        draft.modifierID = author->GetProperty(contentsChanged ? "ContentsMID" : "UID")->GetDWord();
+    } else {
+        draft.subject = PropertyText(element, "Subject");
+        draft.data = PropertyText(element, "AlertData");
+        draft.creator = PropertyText(element, "Creator");
+        draft.creatorID = element->GetProperty("UID")->GetDWord();
+        const bool fromCreator = draft.operation == 0;
+        draft.modifier = fromCreator ? draft.creator : PropertyText(element, "Modifier");
+        draft.modifierID = fromCreator ? draft.creatorID : element->GetProperty("MID")->GetDWord();
+    }
+    HNoticeHistory* entry = draft.AddTo(list);
+    SetMessageSourceIds(entry, messageID, element->GetID(), dbid);
     return entry;
 }
 
@@ -484,6 +566,8 @@ HObject* AddNoticeHistory(const char* kind, uint32_t id1, uint32_t id2, uint32_t
         return AddMemoHistory(id1);
     if (StrICmp(name, "WorkFlow") == 0)
         return AddWorkFlowHistory(id1, value);
+    if (StrICmp(name, "Message") == 0)
+        return AddMessageHistory(id1, id2, value);
     if (StrICmp(name, "Mail") == 0)
         return AddMailHistory(id1);
     if (StrICmp(name, "Report") == 0)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/HMessage.h"
 #include "QVObject/message/MessageLookups.h"
@@ -33,11 +34,6 @@ constexpr int kNotAMessage = 405;
 uint32_t Id(HObject* entry, const char* name)
 {
     return entry->GetProperty(name)->GetDWord();
-}
-
-HValue IdValue(uint32_t id)
-{
-    return HValue().SetInt(static_cast<int32_t>(id));
 }
 
 // The fields every kind takes from the notification entry alike.
@@ -121,11 +117,8 @@ HNoticeHistory* AddMessageRead(HNoticeHistoryList* list, HObject* entry)
     draft.aid2 = dbid;
     draft.operation = IsType(entry, "a") ? 0 : IsType(entry, "m") && fnum == 0 ? 1 : 4;
     HNoticeHistory* history = draft.AddTo(list);
-    history->SetProperty("mDID", IdValue(eid));
-    history->SetProperty("mEID", IdValue(element->GetID()));
+    SetMessageSourceIds(history, eid, element->GetID(), dbid);
     history->SetProperty("FNUM", IdValue(fnum));
-    if (dbid != 0)
-        history->SetProperty("mDBID", IdValue(dbid));
     return history;
 }
 

@@ -102,8 +102,9 @@ HSQLiteDatabase* MessageTestSystem::Open(const char* name)
     const std::string wanted(name);
     HSQLiteDatabase* store = wanted == "Message"   ? &m_message
                              : wanted == "Forum"   ? &m_forum
-                             : wanted == "Cabinet" ? &m_cabinet
-                                                   : &m_main;
+                             : wanted == "Cabinet"  ? &m_cabinet
+                             : wanted == "Calendar" ? &m_calendar
+                                                    : &m_main;
     const char* storeName = store == &m_main ? "Quaden" : name;
     return store->IsOpen() || GetStoreServices()->OpenDatabase(store, storeName, 2, 0, nullptr, 0, 10, 0) ? store
                                                                                                          : nullptr;
@@ -123,7 +124,7 @@ HObject* MessageTestSystem::GetObject(const char* name)
     if (wanted == "Personal")
         return user ? GetChildObject(user, "Personal", IFACE_TARGET, "Object") : nullptr;
     if (wanted != "Users" && wanted != "Groups" && wanted != "Config" && wanted != "Message" && wanted != "Forum" &&
-        wanted != "Cabinet")
+        wanted != "Cabinet" && wanted != "Calendar")
         return nullptr;
     HSQLiteDatabase* store = Open(name);
     return store ? store->GetObject(name) : nullptr;
@@ -142,7 +143,7 @@ HObject* MessageTestSystem::FindUser(const char* name)
 
 void MessageTestSystem::Commit()
 {
-    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum, &m_cabinet}) {
+    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum, &m_cabinet, &m_calendar}) {
         if (store->IsOpen() && !store->Commit(1))
             HTHROW(HServerException, 403);
     }
@@ -153,7 +154,7 @@ void MessageTestSystem::Close()
 {
     user = nullptr;
     manager.CloseAll();
-    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum, &m_cabinet})
+    for (HSQLiteDatabase* store : {&m_main, &m_message, &m_forum, &m_cabinet, &m_calendar})
         store->Close(nullptr);
 }
 
@@ -173,7 +174,17 @@ MessageStoreTest::MessageStoreTest()
 void MessageStoreTest::NewProcessSystem()
 {
     system.reset();
-    system = std::make_unique<MessageTestSystem>();
+    system = MakeProcessSystem();
+}
+
+std::unique_ptr<MessageTestSystem> MessageStoreTest::MakeProcessSystem()
+{
+    return std::make_unique<MessageTestSystem>();
+}
+
+void MessageStoreTest::MakeCalendarStore()
+{
+    MakeStoreFile(scratch / "data/calendar.odbx", {"Calendar"}, false);
 }
 
 std::string MessageStoreTest::MessageFilePath(int32_t dbid) const

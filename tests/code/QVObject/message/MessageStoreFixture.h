@@ -1,7 +1,8 @@
 // Test fixture for the message code: a scratch data folder holding a main
 // store with three users (Alice, Bob, Carol), one group (kGroupName, whose
 // only member is Bob), a "Config" object, the application stores
-// "Message" and "Forum" ("Cabinet" too once a test makes its file), and the
+// "Message" and "Forum" ("Cabinet" and "Calendar" too once a test makes
+// their files), and the
 // numbered message stores of a real manager,
 // all real SQLite files opened through the store services double. The system
 // object is made per process (a child process makes its own), with the login
@@ -40,9 +41,9 @@ public:
     bool IsAdmin() override { return admin; }
     bool IsFormPost() override { return formPost; }
     HPersist* CreateObject(const char* className, const char* storeName) override;
-    // "Users", "Groups" and "Config" of the main store; "Message", "Forum"
-    // and "Cabinet" the roots of those stores, opened on first use; "Personal" the
-    // login user's child of that name (null for a guest).
+    // "Users", "Groups" and "Config" of the main store; "Message", "Forum",
+    // "Cabinet" and "Calendar" the roots of those stores, opened on first
+    // use; "Personal" the login user's child of that name (null for a guest).
     HObject* GetObject(const char* name) override;
     HDistDatabaseManager* GetMessageStoreManager() override { return hasManager ? &manager : nullptr; }
     int32_t GetMessageCountLimit() override { return messageLimit; }
@@ -68,14 +69,15 @@ public:
     HDistDatabaseManager manager;
 
 private:
-    // The open store of that name ("Message", "Forum", else the main store);
-    // null when it has no file.
+    // The open store of that name ("Message", "Forum", "Cabinet",
+    // "Calendar", else the main store); null when it has no file.
     HSQLiteDatabase* Open(const char* name);
 
     HSQLiteDatabase m_main;
     HSQLiteDatabase m_message;
     HSQLiteDatabase m_forum;
     HSQLiteDatabase m_cabinet;
+    HSQLiteDatabase m_calendar;
 };
 
 // The subjects of the "Message" records of a store file as Python's sqlite3
@@ -108,6 +110,12 @@ protected:
     void NextRequest();
     // A fresh system object, as a new process makes it.
     void NewProcessSystem();
+    // The system object NewProcessSystem makes; a fixture that needs more of
+    // it returns its own kind (the first one, made while the fixture is
+    // constructed, is always the plain kind).
+    virtual std::unique_ptr<MessageTestSystem> MakeProcessSystem();
+    // Makes the "Calendar" store's file with its root.
+    void MakeCalendarStore();
     // The numbered file of the distributed store.
     std::string MessageFilePath(int32_t dbid) const;
     // The subjects in every numbered file up to DatabaseMax, as

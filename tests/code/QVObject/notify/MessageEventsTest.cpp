@@ -13,6 +13,7 @@
 #include "../message/BoundMessageServices.h"
 #include "../message/BulletinFixture.h"
 #include "../message/MessageStoreFixture.h"
+#include "BoundMessageQueue.h"
 #include "QueueTestFolder.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/HFolder.h"
@@ -45,35 +46,6 @@ std::string Text(HObject* object, const char* name) { return object->GetProperty
 
 class MessageEventsTest : public MessageStoreTest {
 protected:
-    MessageEventsTest()
-    {
-        SetUserDirectory((scratch.Path() + "/").c_str());
-        GetAlertManager().Flush(true);
-        GetAlertQueueHooks().queueAlertEvent = [](int kind, int subtype, const HInternalAlertData& alert,
-                                                  const std::vector<uint32_t>& ids) {
-            return QueueAlertEvent(kind, subtype, alert, ids) ? static_cast<int>(ids.size()) : 0;
-        };
-        GetMessageHooks().queueMessageEvent = [](int kind, int subType, HObject* message, const uint32_t* ids,
-                                                 int32_t count) { QueueMessageEvent(kind, subType, message, ids, count); };
-        GetAlertProcessingHooks().storeAlert = [](const HInternalAlertData& alert) {
-            return StoreAlert(alert) != 0 ? 1 : 0;
-        };
-        GetAlertProcessingHooks().removeAlertForEvent = [](const HInternalAlertData& alert) {
-            return RemoveAlertForEvent(alert, false) ? 1 : 0;
-        };
-        RegisterMessageHandlers();
-    }
-    ~MessageEventsTest() override
-    {
-        for (int kind = 0; kind <= 3; ++kind)
-            RegisterAlertHandler("Message", kind, nullptr);
-        GetAlertManager().RestoreClaims();
-        GetAlertManager().Flush(true);
-        GetAlertQueueHooks() = {};
-        GetAlertProcessingHooks() = {};
-        SetUserDirectory(nullptr);
-    }
-
     // The end of the acting user's request: the stores, then the queue files.
     void EndRequest()
     {
@@ -156,6 +128,7 @@ protected:
     int32_t now = 1700000000;
 
     BoundMessageServices bound;
+    BoundMessageQueue queue{scratch.Path() + "/"};
     int32_t dbid = 0;
 };
 
