@@ -8,6 +8,7 @@
 #include "QV/system/HQVSystem.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
+#include "QV/system/UpgradeSupport.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int32_t kBuildNumber = HQVSystem::kProductVersion;
-constexpr int kWrongClass = 101;
-constexpr int kMissing = 501;
 constexpr int kNotMade = 502;
 
 const char* const kDefaultEventKinds[] = {"出張", "往訪", "来訪"};
@@ -34,41 +33,20 @@ const struct {
     const char* label;
 } kCompanyDetails[] = {{"Yomi", "会社よみ"}, {"Mail", "E-mail  "}, {"Tel", "会社Tel "}, {"Fax", "会社Fax "}};
 
-HObject* Config()
-{
-    HObject* config = HSystem::GetInstance().GetObject("Config");
-    if (!config)
-        HTHROW(HServerException, kMissing);
-    return config;
-}
-
-HQVSystem& QVSystem()
-{
-    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
-    if (!system)
-        HTHROW(HServerException, kWrongClass);
-    return *system;
-}
-
-void Run(void (*step)())
-{
-    if (step)
-        step();
-}
-
 void CopyBizSuspend()
 {
+    RequireQVSystem().OpenForWriting("Biz");
     HObject* biz = HSystem::GetInstance().GetObject("Biz");
     HObject* settings = biz ? GetChildObject(biz, "Config", IFACE_TARGET, "Object") : nullptr;
     if (settings)
-        Config()->SetProperty("BizSuspend", *settings->GetProperty("Suspend"));
+        RequireConfig()->SetProperty("BizSuspend", *settings->GetProperty("Suspend"));
 }
 
 // The managers' refresh is recorded only once it has run, so that a
 // program without it leaves the refresh for a later run.
 void RefreshWorkFlowManagers()
 {
-    QVSystem().OpenForWriting("WorkFlow");
+    RequireQVSystem().OpenForWriting("WorkFlow");
     HObject* workflow = HSystem::GetInstance().GetObject("WorkFlow");
     const auto refresh = GetUpgradeSteps().refreshWorkFlowManagers;
     if (!workflow || workflow->GetProperty("ConvertVer")->GetInt() != 0 || !refresh)
@@ -124,7 +102,7 @@ std::vector<std::string> KindNames(HObject* list)
 
 void HSystemLogic::UpgradeConfig()
 {
-    const int32_t old = Config()->GetProperty("Ver")->GetInt();
+    const int32_t old = RequireConfig()->GetProperty("Ver")->GetInt();
     if (old < 6000) {
         CopyBizSuspend();
         SetDefaultEventKinds();
@@ -136,10 +114,10 @@ void HSystemLogic::UpgradeConfig()
         MoveCompanyDetailsToMemo();
     }
     if (old < 9100) {
-        Run(GetUpgradeSteps().upgradeMailAccounts);
-        Run(GetUpgradeSteps().addDatabaseStartMenu);
+        RunStep(GetUpgradeSteps().upgradeMailAccounts);
+        RunStep(GetUpgradeSteps().addDatabaseStartMenu);
     }
-    HObject* config = Config();
+    HObject* config = RequireConfig();
     auto* stamps = InterfaceOf<HRecord>(GetChildObject(config, "VersionUpTimeStamp", IFACE_RECORD, "Record"));
     stamps->SetValue(kBuildNumber, HValue().SetTimeStamp(HSystem::GetInstance().GetRequestTime()));
     config->SetProperty("Ver", kBuildNumber);
@@ -147,7 +125,7 @@ void HSystemLogic::UpgradeConfig()
 
 void HSystemLogic::SetDefaultEventKinds()
 {
-    QVSystem().OpenForWriting("Calendar");
+    RequireQVSystem().OpenForWriting("Calendar");
     HObject* calendar = HSystem::GetInstance().GetObject("Calendar");
     if (!calendar)
         return;

@@ -12,6 +12,7 @@
 #include "QV/system/HQVSystem.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
+#include "QV/system/UpgradeSupport.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/OtherPersonalStore.h"
 #include "TXTools/HException.h"
@@ -203,8 +204,7 @@ int HSystemLogic::ConvertOldStores()
     const HUpgradeSteps& steps = GetUpgradeSteps();
     if (!steps.convertOldDatabases)
         HTHROW(HServerException, kMissing);
-    if (auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance()))
-        system->OpenForWriting("DB");
+    RequireQVSystem().OpenForWriting("DB");
     std::error_code failed;
     std::filesystem::create_directories(GetConvertDir().GetText(), failed);
     if (failed || !std::filesystem::is_directory(GetConvertDir().GetText(), failed))

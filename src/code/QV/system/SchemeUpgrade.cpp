@@ -9,6 +9,7 @@
 #include "QV/system/HQVSystem.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
+#include "QV/system/UpgradeSupport.h"
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarEventMenus.h"
@@ -21,9 +22,8 @@ namespace {
 
 constexpr int32_t kCurrentScheme = 12;
 constexpr int32_t kCurrentCloudScheme = 3;
-constexpr int kWrongClass = 101;
 constexpr int kNotWritten = 403;
-constexpr int kMissing = 501;
+constexpr int kUnexpected = 101;
 constexpr int kRepairFailed = 1;
 constexpr uint32_t kFailureLog = 200;
 
@@ -31,28 +31,6 @@ const char* const kDefaultModules[] = {"Schedule", "Where", "MyFolder", "TimeCar
                                        "Bulletin", "File",  "Address",  "UserList", "Link"};
 const char* const kDefaultMobileModules[] = {"Schedule", "Where",   "MyFolder", "TimeCard",
                                              "ToDo",     "Bulletin", "Address", "UserList"};
-
-HObject* Config()
-{
-    HObject* config = HSystem::GetInstance().GetObject("Config");
-    if (!config)
-        HTHROW(HServerException, kMissing);
-    return config;
-}
-
-HQVSystem& QVSystem()
-{
-    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
-    if (!system)
-        HTHROW(HServerException, kWrongClass);
-    return *system;
-}
-
-void Run(void (*step)())
-{
-    if (step)
-        step();
-}
 
 int32_t StoredScheme(HObject* config)
 {
@@ -88,7 +66,7 @@ bool IsMailAllowed()
 void RepairFolderRelations(uint32_t userID)
 {
     try {
-        Run(GetUpgradeSteps().repairFolderRelations);
+        RunStep(GetUpgradeSteps().repairFolderRelations);
     } catch (const HToolsException& error) {
         if (error.GetCode() != kRepairFailed || !GetGeneralServer()->IsCloudMode())
             throw;
@@ -104,7 +82,7 @@ void RepairFolderRelations(uint32_t userID)
 
 void UpgradeEveryUser(int32_t oldScheme)
 {
-    QVSystem().ForEachUserLoggedIn([oldScheme](HObject*) {
+    RequireQVSystem().ForEachUserLoggedIn([oldScheme](HObject*) {
         HObject* personal = HSystem::GetInstance().GetObject("Personal");
         if (personal && personal->GetProperty("SchemeVer")->GetInt() >= kCurrentScheme)
             return;
@@ -124,31 +102,31 @@ HUpgradeSteps& GetUpgradeSteps()
 
 void HSystemLogic::ExecSchemeUp()
 {
-    const int32_t old = StoredScheme(Config());
+    const int32_t old = StoredScheme(RequireConfig());
     const HUpgradeSteps& steps = GetUpgradeSteps();
     if (old < 2) {
-        QVSystem().OpenForWriting("Calendar");
+        RequireQVSystem().OpenForWriting("Calendar");
         ConvertEventMenuList();
     }
     if (old <= 2) {
-        Run(steps.addSystemMailStartMenu);
+        RunStep(steps.addSystemMailStartMenu);
         SetDefaultModules(IsMailAllowed());
         GetPerformanceConfig()->RemoveProperty("DisableBinaryScript");
     }
     if (old <= 4)
-        Run(steps.upgradeMessageStores);
+        RunStep(steps.upgradeMessageStores);
     if (old <= 6) {
-        Run(steps.upgradeReportAttachments);
-        Run(steps.upgradeProjectDocuments);
+        RunStep(steps.upgradeReportAttachments);
+        RunStep(steps.upgradeProjectDocuments);
     }
     if (old <= 8)
-        Run(steps.updateDatabases);
+        RunStep(steps.updateDatabases);
     if (old <= 9) {
-        Run(steps.refreshSharedCalendars);
+        RunStep(steps.refreshSharedCalendars);
         if (old < 8)
             UpgradeEveryUser(old);
     }
-    Config()->SetProperty("SchemeVer", kCurrentScheme);
+    RequireConfig()->SetProperty("SchemeVer", kCurrentScheme);
 }
 
 void HSystemLogic::ExecSchemeUpPersonal(int32_t oldScheme)
@@ -157,12 +135,12 @@ void HSystemLogic::ExecSchemeUpPersonal(int32_t oldScheme)
     const uint32_t userID = LoginUserID();
     try {
         if (oldScheme < 3)
-            Run(steps.convertMailFolders);
+            RunStep(steps.convertMailFolders);
         if (oldScheme <= 3) {
-            Run(steps.removeRetiredHeaderMenus);
-            Run(steps.dropRetiredTopPageDesign);
-            Run(steps.removeDenyNetSearch);
-            Run(steps.halveListColumns);
+            RunStep(steps.removeRetiredHeaderMenus);
+            RunStep(steps.dropRetiredTopPageDesign);
+            RunStep(steps.removeDenyNetSearch);
+            RunStep(steps.halveListColumns);
         }
         if (oldScheme <= 7)
             RepairFolderRelations(userID);
@@ -173,20 +151,20 @@ void HSystemLogic::ExecSchemeUpPersonal(int32_t oldScheme)
     } catch (...) {
         WriteLog(kFailureLog, 0, 0, "HSystemLogic.ExecSchemeUpPersonal: Failed to Convert UID=%lu",
                  static_cast<unsigned long>(userID));
-        HTHROW(HServerException, kWrongClass);
+        HTHROW(HServerException, kUnexpected);
     }
 }
 
 void HSystemLogic::ExecCloudSchemeUp()
 {
-    const HValue* stored = Config()->GetProperty("CloudSchemeVer");
+    const HValue* stored = RequireConfig()->GetProperty("CloudSchemeVer");
     const int32_t old = stored->IsEmpty() ? 0 : stored->GetInt();
     const HUpgradeSteps& steps = GetUpgradeSteps();
     if (old < 2)
-        Run(steps.addGmailPreset);
+        RunStep(steps.addGmailPreset);
     if (old <= 2)
-        Run(steps.addExchangeOnlinePreset);
-    Config()->SetProperty("CloudSchemeVer", kCurrentCloudScheme);
+        RunStep(steps.addExchangeOnlinePreset);
+    RequireConfig()->SetProperty("CloudSchemeVer", kCurrentCloudScheme);
 }
 
 void HSystemLogic::SetDefaultModules(bool mail)
@@ -200,5 +178,5 @@ void HSystemLogic::SetDefaultModules(bool mail)
 
 HObject* HSystemLogic::GetPerformanceConfig()
 {
-    return GetChildObject(Config(), "Performance", IFACE_TARGET, "Object");
+    return GetChildObject(RequireConfig(), "Performance", IFACE_TARGET, "Object");
 }
