@@ -3,8 +3,9 @@
 // application steps each stored version runs and in what order, the
 // counters stored last, a run that fails at the second user leaving the
 // main store as it was and the first user's part done once, a second run
-// doing nothing, the module switches, and the company details moved into
-// the memo.
+// doing nothing, the module switches, the hosted edition's presets, the
+// schedule's default event kinds in both stored forms, and the company
+// details moved into the memo.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,7 +17,10 @@
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
 #include "QVObject/common/LoginUserID.h"
+#include "objects/HIterator.h"
 #include "objects/HRecord.h"
+#include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
 
 namespace {
 
@@ -309,6 +313,110 @@ TEST_F(ConfigUpgrade, CompanyDetailsGoIntoTheMemoInTheirOrderBeforeTheOldMemo)
         // A second run finds nothing more to move.
         EXPECT_EQ(Run(&HSystemLogic::UpgradeConfig), 0);
         EXPECT_EQ(Company("Memo"), c.memo);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SchemeUpgrade, TheHostedSchemeAddsTheMissingOAuthPresets)
+{
+    GetUpgradeSteps().addGmailPreset = [] { Step("gmail"); };
+    GetUpgradeSteps().addExchangeOnlinePreset = [] { Step("exchange"); };
+    const struct {
+        int scheme;  // 0: none stored
+        std::string steps;
+    } cases[] = {{0, "gmail;exchange;"}, {1, "gmail;exchange;"}, {2, "exchange;"}, {3, ""}};
+    for (const auto& c : cases) {
+        std::map<std::string, int> config;
+        if (c.scheme != 0)
+            config["CloudSchemeVer"] = c.scheme;
+        MakeMainStore(config, {});
+        EXPECT_EQ(Run(&HSystemLogic::ExecCloudSchemeUp), 0);
+        EXPECT_EQ(Steps(), c.steps) << c.scheme;
+        EXPECT_EQ(ConfigValue("CloudSchemeVer"), "3");
+    }
+}
+
+class EventKinds : public ConfigUpgrade {
+protected:
+    // The calendar store with its "Events" as names (a vector) or as menu
+    // objects.
+    void MakeCalendar(std::initializer_list<const char*> kinds, bool asMenus)
+    {
+        HSQLiteDatabase store;
+        std::filesystem::remove(scratch / "tx5/data/calendar.odbx");
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/calendar.odbx").c_str(), 3, nullptr));
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Calendar", root), 1);
+        HObject* events = GetChildObject(root, "Events", asMenus ? IFACE_COLLECTION : IFACE_VECTOR,
+                                         asMenus ? "List" : "Items");
+        for (const char* kind : kinds) {
+            if (asMenus) {
+                HPersist* menu = store.CreateObject("Object");
+                menu->SetProperty("Name", kind);
+                menu->SetProperty("BgColor", "#ff0000");
+                ASSERT_EQ(InterfaceOf<HCollection>(events)->AddTail(menu), 1);
+            } else {
+                InterfaceOf<HVector>(events)->Add(HValue().SetString(kind));
+            }
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    // The kinds in order, a menu's colour after its name.
+    std::string Kinds()
+    {
+        return ReadStore("calendar.odbx", [](HSQLiteDatabase& store) {
+            HObject* events = store.GetObject("Calendar")->GetObject("Events");
+            std::string text;
+            if (auto* names = InterfaceOf<HVector>(events))
+                for (int32_t i = 0; i < names->GetCount(); ++i)
+                    text += std::string(names->GetAt(i)->GetString()) + ";";
+            if (auto* menus = InterfaceOf<HCollection>(events))
+                for (HIterator* it = menus->GetIterator(); it->HasNext();) {
+                    HObject* menu = it->GetNext();
+                    text += std::string(menu->GetProperty("Name")->GetString()) +
+                            menu->GetProperty("BgColor")->GetString() + ";";
+                }
+            return text;
+        });
+    }
+};
+
+TEST_F(EventKinds, TheMissingDefaultKindsComeFirstInEitherForm)
+{
+    const struct {
+        std::initializer_list<const char*> kinds;
+        bool asMenus;
+        std::string after;
+    } cases[] = {
+        {{"来訪", "会議"}, false, "出張;往訪;来訪;会議;"},
+        {{}, false, "出張;往訪;来訪;"},
+        {{"往訪"}, true, "出張;来訪;往訪#ff0000;"},
+        {{"出張", "往訪", "来訪"}, true, "出張#ff0000;往訪#ff0000;来訪#ff0000;"},
+    };
+    for (const auto& c : cases) {
+        MakeInstallation(5000, {});
+        MakeCalendar(c.kinds, c.asMenus);
+        EXPECT_EQ(Run(&HSystemLogic::UpgradeConfig), 0);
+        EXPECT_EQ(Kinds(), c.after);
+    }
+}
+
+TEST_F(EventKinds, OnlySchemeOneRebuildsTheKindListAsMenus)
+{
+    for (const int scheme : {1, 2}) {
+        MakeMainStore({{"SchemeVer", scheme}}, {});
+        MakeCalendar({"出張", "会議"}, false);
+        EXPECT_EQ(Run(&HSystemLogic::ExecSchemeUp), 0);
+        EXPECT_EQ(Kinds(), "出張;会議;") << scheme;
+        const std::string form = ReadStore("calendar.odbx", [](HSQLiteDatabase& store) {
+            return std::string(InterfaceOf<HVector>(store.GetObject("Calendar")->GetObject("Events")) ? "names" : "menus");
+        });
+        EXPECT_EQ(form, scheme == 1 ? "menus" : "names") << scheme;
+        Steps();
     }
 }
 
