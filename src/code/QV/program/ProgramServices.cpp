@@ -13,6 +13,7 @@
 #include "QV/program/PortalHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
+#include "QV/program/UpgradeHooks.h"
 #include "QV/program/WorkFlowHooks.h"
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/StoredReadRules.h"
@@ -62,4 +63,5 @@ void InstallProgramServices()
     InstallPortalHooks();
     InstallCabinetHooks();
     InstallAdminHooks();
+    InstallUpgradeHooks();
 }

@@ -185,6 +185,12 @@ public:
     // store opens for writing. False when the store cannot be opened for
     // writing, work declines or the commit fails.
     bool WriteStoreNow(const char* name, const std::function<bool(HObject* root)>& work);
+    // Work once for every user of "Users", in collection order, with that
+    // user logged in and his own personal store as "Personal"; what work
+    // wrote there is committed (HServerException 403 when that fails) and
+    // the store closed before the next user. Nobody is logged in afterwards;
+    // when work throws, that user's personal store is closed unwritten.
+    void ForEachUserLoggedIn(const std::function<void(HObject* user)>& work);
 
 protected:
     // The main store closed, to open next in that mode; a logged-in user

@@ -126,6 +126,12 @@ public:
     bool IsBelowVersion(bool hundreds);
     // "Config"'s "SchemeVer" is missing, empty or below 12.
     bool IsSchemeBelow12();
+    // The store of that name, when it is open read-only, closed and set to
+    // open for writing next; a logged-in user stays.
+    void ReopenForWriting(const char* storeName);
+    // The same, and an application store that is not open yet opens for
+    // writing when it is first reached.
+    void OpenForWriting(const char* storeName);
     // A deleted user's data, once the user is gone from "Users": the
     // personal store and personal files after the commit, the user's
     // stored file and thumbnails, then each application's part (see
@@ -242,9 +248,6 @@ private:
     void RequireUserDataDeletion();
     // The applications' parts of a deleted user's data.
     static void RemoveApplicationData(uint32_t userID);
-    // The store of that name, when it is open read-only, closed and set to
-    // open for writing next; a logged-in user stays.
-    void ReopenForWriting(const char* storeName);
     // The session already holds this login (same user and digest).
     bool IsSessionLogin(const char* loginText);
     // The shared-login settings ("Config"'s "CommonAuth"); null without.

@@ -59,6 +59,14 @@ void HQVSystem::ReopenForWriting(const char* storeName)
     SetStoreMode(storeName, kWriteMode);
 }
 
+void HQVSystem::OpenForWriting(const char* storeName)
+{
+    HDatabase* store = GetStore(storeName);
+    if (store && !store->IsOpen() && store != &GetMainStore().store)
+        SetStoreMode(storeName, kWriteMode);
+    ReopenForWriting(storeName);
+}
+
 void HQVSystem::PrepareLogin()
 {
     HObject* config = GetObject("Config");

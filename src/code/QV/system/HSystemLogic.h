@@ -120,4 +120,49 @@ public:
     // On: "Config" "LibraryMode" 1, only the database modules on, the start
     // menu the database index alone. Off: "LibraryMode" removed.
     static void SetLibraryMode(bool on);
+    // --- Upgrades of stored data written by older versions. Each reads
+    // its counter in "Config" (501 without "Config"), runs the steps
+    // between it and the current value and stores the current value last,
+    // so that a run that throws leaves the old value to run again.
+    // "SchemeVer" (missing: 1) up to 12.
+    static void ExecSchemeUp();
+    // The logged-in user's part; a user whose repair fails in cloud mode
+    // is skipped with a log line, any other HToolsException is thrown on
+    // as its bare code, every other exception as HServerException 101.
+    static void ExecSchemeUpPersonal(int32_t oldScheme);
+    // "CloudSchemeVer" up to 3.
+    static void ExecCloudSchemeUp();
+    // "Ver" up to the build number, stamped in "VersionUpTimeStamp".
+    static void UpgradeConfig();
+    // The older versions' modules on, "Mail" as told, and the mobile
+    // client's switches to match; HServerException 403 when a switch file
+    // cannot be written.
+    static void SetDefaultModules(bool mail);
+    // The default event kinds that are missing go first in Calendar's
+    // "Events", in their fixed order.
+    static void SetDefaultEventKinds();
+    // "Config"/"Performance", made when missing.
+    static HObject* GetPerformanceConfig();
+
+    // --- The older separate database product's per-user stores
+    // ("users/<old id>.odbx" of the data folder) moved into the users'
+    // personal stores, once, after the database application's converters.
+    // 1; nothing to do without old data. HServerException 501 when the
+    // program has no converter (nothing is changed), HQVException 14004
+    // when the work folder cannot be made.
+    static int ConvertOldStores();
+    // Users of "Users" in order, from resumeID on (0: all); the id of the
+    // user at which more than limit seconds (0: no limit) had passed since
+    // startTime, else 0 once all are handled. A user's failure is his
+    // alone: his old store stays and the others go on.
+    static uint32_t ConvertUserStores(uint32_t resumeID, int64_t startTime, int32_t limit);
+    // "DB"/"Convert"/"Result" property name set true.
+    static void MarkConvertResult(const char* name);
+    // "DB"'s "Version" as a number, 0 when missing.
+    static double GetDBVersion();
+    // "Config"'s "Ver", 0 without "Config".
+    static int32_t GetConfigVer();
+    static int32_t GetBuildNumber();
+    // "<data folder>/convert".
+    static const HBasicString<>& GetConvertDir();
 };

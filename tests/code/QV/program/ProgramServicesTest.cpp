@@ -15,6 +15,7 @@
 
 #include "ChildProcesses.h"
 #include "QV/system/AdministrationHooks.h"
+#include "QV/system/UpgradeSteps.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/mail/HMailCabinetHooks.h"
@@ -121,13 +122,30 @@ HookStates MailHookStates()
     };
 }
 
+HookStates UpgradeHookStates()
+{
+    const HUpgradeSteps& upgrade = GetUpgradeSteps();
+    return {
+        HOOK(upgrade, addSystemMailStartMenu), HOOK(upgrade, takeDenyMailUse), HOOK(upgrade, isMobileBasicEnabled),
+        HOOK(upgrade, setMobileModuleEnabled), HOOK(upgrade, upgradeMessageStores),
+        HOOK(upgrade, upgradeReportAttachments), HOOK(upgrade, upgradeProjectDocuments),
+        HOOK(upgrade, updateDatabases), HOOK(upgrade, refreshSharedCalendars), HOOK(upgrade, convertMailFolders),
+        HOOK(upgrade, removeRetiredHeaderMenus), HOOK(upgrade, dropRetiredTopPageDesign),
+        HOOK(upgrade, removeDenyNetSearch), HOOK(upgrade, halveListColumns), HOOK(upgrade, repairFolderRelations),
+        HOOK(upgrade, addGmailPreset), HOOK(upgrade, addExchangeOnlinePreset), HOOK(upgrade, refreshWorkFlowManagers),
+        HOOK(upgrade, upgradeMailAccounts), HOOK(upgrade, addDatabaseStartMenu), HOOK(upgrade, convertOldDatabases),
+        HOOK(upgrade, getDBConnectMode),
+    };
+}
+
 #undef HOOK
 
 // "name bound" per line.
 std::string DescribeHooks()
 {
     std::ostringstream text;
-    for (const HookStates& states : {MessageHookStates(), BulletinHookStates(), ScheduleHookStates(), MailHookStates()})
+    for (const HookStates& states :
+         {MessageHookStates(), BulletinHookStates(), ScheduleHookStates(), MailHookStates(), UpgradeHookStates()})
         for (const auto& [name, bound] : states)
             text << name << ' ' << bound << '\n';
     return text.str();
@@ -147,9 +165,25 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 // The hooks left unbound, with the part of the system that will answer them.
 const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
-    {"firstRun.upgradeConfig", "administration's upgrade"},
-    {"firstRun.upgradeScheme", "administration's upgrade"},
     {"firstRun.recordAppliedPatches", "administration's upgrade"},
+    {"upgrade.addSystemMailStartMenu", "personal folder conversion"},
+    {"upgrade.isMobileBasicEnabled", "mobile client settings"},
+    {"upgrade.setMobileModuleEnabled", "mobile client settings"},
+    {"upgrade.upgradeMessageStores", "message store upgrade"},
+    {"upgrade.upgradeReportAttachments", "report attachment upgrade"},
+    {"upgrade.upgradeProjectDocuments", "project document upgrade"},
+    {"upgrade.updateDatabases", "database application"},
+    {"upgrade.refreshSharedCalendars", "schedule's calendar refresh"},
+    {"upgrade.convertMailFolders", "personal folder conversion"},
+    {"upgrade.removeRetiredHeaderMenus", "personal menus"},
+    {"upgrade.dropRetiredTopPageDesign", "top page designs"},
+    {"upgrade.removeDenyNetSearch", "personal menus"},
+    {"upgrade.halveListColumns", "personal list settings"},
+    {"upgrade.repairFolderRelations", "personal folder repair"},
+    {"upgrade.refreshWorkFlowManagers", "workflow managers' refresh without an administrator"},
+    {"upgrade.addDatabaseStartMenu", "system start menus"},
+    {"upgrade.convertOldDatabases", "database application's converters"},
+    {"upgrade.getDBConnectMode", "database application's connection modes"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)

@@ -1,0 +1,21 @@
+// The upgrade steps this program has (see UpgradeHooks.h).
+#include "QV/program/UpgradeHooks.h"
+
+#include "QV/system/AdministrationHooks.h"
+#include "QV/system/HSystemLogic.h"
+#include "QV/system/UpgradeSteps.h"
+#include "QVObject/mail/MailAccounts.h"
+#include "QVObject/mail/MailServers.h"
+#include "QVObject/mail/MailSettings.h"
+
+void InstallUpgradeHooks()
+{
+    HUpgradeSteps& steps = GetUpgradeSteps();
+    steps.takeDenyMailUse = &TakeDenyMailUse;
+    steps.addGmailPreset = [] { AddGmailServer(); };
+    steps.addExchangeOnlinePreset = [] { AddExchangeOnlineServer(); };
+    steps.upgradeMailAccounts = &UpgradeSingleMailAccounts;
+    HFirstRunHooks& firstRun = GetFirstRunHooks();
+    firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
+    firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;
+}

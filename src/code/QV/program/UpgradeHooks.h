@@ -1,0 +1,7 @@
+// The applications' steps of the data upgrades, bound at program start:
+// the mail application's part (the older "DenyMailUse" switch, the OAuth
+// server presets, the single-account form), and the first run's
+// configuration and scheme upgrades.
+#pragma once
+
+void InstallUpgradeHooks();
