@@ -54,7 +54,14 @@ HObject* NewEntry(const char* list)
     return entry;
 }
 
-HObject* Entry(const char* list, uint32_t id) { return GetItemByID(MenuList(list), id, IFACE_TARGET); }
+// Looked up without making the list, so that an unknown id changes nothing.
+HObject* Entry(const char* list, uint32_t id)
+{
+    HObject* entries = HPersonalLogic::GetConfig()->GetObject(list);
+    if (!entries)
+        HTHROW(HServerException, kNotFound);
+    return GetItemByID(entries, id, IFACE_TARGET);
+}
 
 bool IsSet(const char* text) { return text && *text; }
 

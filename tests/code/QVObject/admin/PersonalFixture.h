@@ -15,6 +15,7 @@
 #include "../common/StoreSnapshot.h"
 #include "QVObject/admin/PersonalHooks.h"
 #include "QVObject/admin/PersonalLogic.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
@@ -39,6 +40,7 @@ class PersonalFixture : public PersonalStoreTest {
 protected:
     PersonalFixture()
     {
+        RegisterMyFolderClasses();
         s_thumbnails.clear();
         s_thumbnailsFail = false;
         s_databases = {7};
