@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QVObject/common/PersonalRoot.h"
+#include "TXTools/HDate.h"
 #include "TXTools/HValue.h"
 
 class HFileActions;
@@ -21,6 +22,21 @@ class HProperties;
 class HTarget;
 class HUploadedFile;
 class HVector;
+
+// The fields of a schedule search as the schedule's search form gives them.
+struct HScheduleSearchCondition {
+    std::string text;
+    int32_t tl = 0;
+    int32_t ci = 0;
+    int32_t mm = 0;
+    int32_t chk = 0;
+    HValue cgid;
+    HValue fgid;
+    HDate startDate = HDate::None();
+    HDate endDate = HDate::None();
+    std::vector<uint32_t> userIDs;
+    std::vector<uint32_t> facilityIDs;
+};
 
 namespace HPersonalLogic {
 
@@ -73,6 +89,10 @@ HTarget* GetSearchObject(const char* application, const char* name);
 HTarget* SetSearchCondition(int which, const char* application, int32_t rows, int32_t orFlag, int32_t count,
                             const HProperties& parameters, const char* name);
 HTarget* RemoveSearchCondition(int which, const char* application, const char* name);
+// "Calendar"/"Search"/("Setting" or "Result"): "Text", "TL", "CI", "MM",
+// "Chk", "CGID", "FGID", "SD", "ED" and the id vectors "sUID", "sFID".
+HTarget* SaveScheduleSearchCondition(int which, const HScheduleSearchCondition& condition);
+void RemoveScheduleSearchCondition(int which);
 
 // --- Switches.
 

@@ -161,6 +161,31 @@ HTarget* RemoveSearchCondition(int which, const char* application, const char* n
     return condition;
 }
 
+HTarget* SaveScheduleSearchCondition(int which, const HScheduleSearchCondition& condition)
+{
+    HTarget* saved = ChildTarget(GetSearchConfig("Calendar"), SearchChildName(which));
+    saved->SetProperty("Text", HValue().SetString(condition.text.c_str(), static_cast<int>(condition.text.size())));
+    saved->SetProperty("TL", HValue().SetInt(condition.tl));
+    saved->SetProperty("CI", HValue().SetInt(condition.ci));
+    saved->SetProperty("MM", HValue().SetInt(condition.mm));
+    saved->SetProperty("Chk", HValue().SetInt(condition.chk));
+    saved->SetProperty("CGID", condition.cgid);
+    saved->SetProperty("FGID", condition.fgid);
+    saved->SetProperty("SD", HValue().SetDate(condition.startDate));
+    saved->SetProperty("ED", HValue().SetDate(condition.endDate));
+    const std::pair<const char*, const std::vector<uint32_t>*> vectors[] = {{"sUID", &condition.userIDs},
+                                                                            {"sFID", &condition.facilityIDs}};
+    for (const auto& [name, ids] : vectors) {
+        HVector* stored = ChildVector(saved, name);
+        stored->RemoveAll();
+        for (uint32_t id : *ids)
+            stored->Add(HValue().SetInt(static_cast<int32_t>(id)));
+    }
+    return saved;
+}
+
+void RemoveScheduleSearchCondition(int which) { GetSearchConfig("Calendar")->RemoveObject(SearchChildName(which)); }
+
 bool IsVisibleWelcomePage()
 {
     const HValue* version = GetConfig()->GetProperty("WelcomePageLastAccessVer");

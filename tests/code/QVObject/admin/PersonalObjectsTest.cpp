@@ -288,3 +288,41 @@ TEST_F(PersonalObjectsTest, TaskNamesAndHiddenDatabases)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PersonalObjectsTest, ScheduleSearchConditionsAreRefilledInOrder)
+{
+    HScheduleSearchCondition condition;
+    condition.text = "会議";
+    condition.tl = 2;
+    condition.chk = 1;
+    condition.cgid = HValue().SetInt(5);
+    condition.startDate.Set(2026, 12, 1);
+    condition.endDate.Set(2026, 12, 31);
+    condition.userIDs = {9, 3, 9};
+    condition.facilityIDs = {4};
+    HPersonalLogic::SaveScheduleSearchCondition(1, condition);
+    condition.userIDs = {owner};
+    condition.facilityIDs = {};
+    HPersonalLogic::SaveScheduleSearchCondition(1, condition);
+    Commit();
+    HObject* saved = Personal()->GetObject("Calendar")->GetObject("Search")->GetObject("Setting");
+    EXPECT_EQ(Text(saved, "Text"), "会議");
+    EXPECT_EQ(saved->GetProperty("TL")->GetInt(), 2);
+    EXPECT_EQ(saved->GetProperty("CGID")->GetInt(), 5);
+    EXPECT_TRUE(saved->GetProperty("FGID")->IsEmpty());
+    EXPECT_EQ(saved->GetProperty("ED")->GetDate()->day, 31);
+    HVector* users = InterfaceOf<HVector>(saved->GetObject("sUID"));
+    ASSERT_EQ(users->GetCount(), 1);
+    EXPECT_EQ(users->GetAt(0)->GetDWord(), owner);
+    EXPECT_EQ(InterfaceOf<HVector>(saved->GetObject("sFID"))->GetCount(), 0);
+
+    HPersonalLogic::RemoveScheduleSearchCondition(1);
+    Commit();
+    HObject* search = Personal()->GetObject("Calendar")->GetObject("Search");
+    EXPECT_EQ(search->GetObject("Setting"), nullptr);
+    EXPECT_NE(search->GetObject("Result"), nullptr);
+}
+
+} // namespace
