@@ -73,17 +73,20 @@ TEST_F(PersonalAccessTest, AGuestIsRefusedEverything)
     }
 }
 
-// The second user acts on his own tree: the owner's objects stay as they
-// were whatever he does, and the owner's ids name nothing of his.
-TEST_F(PersonalAccessTest, ASecondUserNeverReachesTheOwnersSettings)
+// A second user and the administrator act on their own trees: the owner's
+// objects stay as they were whatever they do, and his ids name nothing of
+// theirs.
+TEST_F(PersonalAccessTest, NoOtherUserReachesTheOwnersSettings)
 {
-    ActAs(second);
-    for (const Operation& operation : kOperations) {
-        SCOPED_TRACE(operation.name);
-        const int code = Code([&] { operation.call(*this); });
-        EXPECT_TRUE(code == -1 || code == 501 || code == 101 || code == 14208) << code;
+    for (uint32_t actor : {second, administrator}) {
+        ActAs(actor);
+        for (const Operation& operation : kOperations) {
+            SCOPED_TRACE(operation.name);
+            const int code = Code([&] { operation.call(*this); });
+            EXPECT_TRUE(code == -1 || code == 501 || code == 101 || code == 14208) << code;
+        }
+        Commit();
     }
-    Commit();
     ActAs(owner);
     EXPECT_EQ(HPersonalLogic::FindMark("Star", 3, 0)->GetID(), mark);
     EXPECT_EQ(Ids(HPersonalLogic::GetConfig()->GetObject("StartMenus")), std::vector<uint32_t>{menu});

@@ -58,6 +58,14 @@ TEST_F(PersonalGroupsTest, GroupMembersAreLinkedBothWaysAndUnknownIdsPassedOver)
 
     EXPECT_EQ(HPersonalLogic::DeleteGroup(id), 1);
     EXPECT_EQ(HPersonalLogic::DeleteGroup(id), 0);
+
+    // A deleted first group leaves no link behind on the user or its members.
+    const uint32_t first = HPersonalLogic::AddGroup("first", {second}, {}, true);
+    Commit();
+    EXPECT_EQ(HPersonalLogic::DeleteGroup(first), 1);
+    Commit();
+    EXPECT_EQ(User(owner)->GetRelation("Group"), nullptr);
+    EXPECT_TRUE(Ids(User(second)->GetRelation("UserGroups")).empty());
 }
 
 TEST_F(PersonalGroupsTest, RefusedGroupChangesLeaveTheStoreAsItWas)
