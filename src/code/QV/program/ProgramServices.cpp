@@ -10,6 +10,7 @@
 #include "QV/program/MailHooks.h"
 #include "QV/program/MessageShellHooks.h"
 #include "QV/program/NotifyHooks.h"
+#include "QV/program/PersonalHooks.h"
 #include "QV/program/PortalHooks.h"
 #include "QV/program/ReportHooks.h"
 #include "QV/program/ScheduleHooks.h"
@@ -64,4 +65,5 @@ void InstallProgramServices()
     InstallCabinetHooks();
     InstallAdminHooks();
     InstallUpgradeHooks();
+    InstallPersonalHooks();
 }

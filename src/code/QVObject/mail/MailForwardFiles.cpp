@@ -11,6 +11,7 @@
 #include <string>
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/PersonalRoot.h"
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailElements.h"
@@ -41,7 +42,6 @@ namespace {
 
 constexpr int kServerError = 101;
 constexpr int kOutOfMemory = 2;
-constexpr int32_t kSlotLifetime = 86400;
 // HFile::Write takes a 32-bit count.
 constexpr int64_t kWriteChunk = 1 << 30;
 
@@ -114,20 +114,6 @@ void LocateInActorsFolder(HObject* mail)
 {
     if (auto* stored = dynamic_cast<HMail*>(mail))
         stored->SetPersonalOwner(std::to_string(LoginUserID()).c_str());
-}
-
-HObject* DraftFileList()
-{
-    RequireMailLogin();
-    HObject* personal = GetChildObject(GetGeneralSystem(), "Personal", IFACE_TARGET, nullptr);
-    HObject* draft = GetChildObject(personal, "Draft", IFACE_TARGET, "Object");
-    return GetChildObject(draft, "Files", IFACE_COLLECTION, "List");
-}
-
-bool IsStale(HObject* entry)
-{
-    const HValue* stamp = entry->GetProperty("TimeStamp");
-    return stamp->IsEmpty() || stamp->GetInt() < RequestTime() - kSlotLifetime;
 }
 
 // The file of an entry of the user's area; with folders, the user's folder
@@ -264,25 +250,8 @@ void HMailLogic::GetForwardFiles(HMail* mail, bool skipInline, HObject* list)
 
 HObject* GetDraftFileSlot()
 {
-    HObject* list = DraftFileList();
-    HCollection* files = InterfaceOf<HCollection>(list);
-    HObject* stale = nullptr;
-    for (HIterator* it = files->GetIterator(); it->HasNext();) {
-        HObject* entry = it->GetNext();
-        if (entry->GetProperty("FileName")->IsEmpty())
-            return entry;
-        if (!stale && IsStale(entry))
-            stale = entry;
-    }
-    if (stale) {
-        for (const char* name : {"FileName", "Size", "TimeStamp", "ExifOrientation"})
-            stale->RemoveProperty(name);
-        return stale;
-    }
-    HPersist* entry = CreateObjectByClassName("Object", list);
-    if (!entry || !files->AddTail(entry))
-        HTHROW(HServerException, kServerError);
-    return entry;
+    RequireMailLogin();
+    return HPersonalLogic::GetDraftFileSlot();
 }
 
 uint32_t AddDraftFileFromData(uint32_t userID, const char* bytes, int64_t length, const char* fileName)

@@ -38,10 +38,8 @@ public:
     static void GetForwardFiles(HMail* mail, bool skipInline, HObject* list);
 };
 
-// The entry to fill from the acting user's draft files: the first without
-// "FileName", else the first whose "TimeStamp" is missing or more than a
-// day before the request time (its values cleared), else a new one.
-// HServerException 10102 for a guest.
+// The entry to fill from the acting user's draft files
+// (HPersonalLogic::GetDraftFileSlot). HServerException 10102 for a guest.
 HObject* GetDraftFileSlot();
 
 // A draft file of the acting user ("FileName", "Size", "TimeStamp") with

@@ -29,6 +29,7 @@ public:
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return runner ? *runner : actions; }
+    HObject* GetDraftObject(bool) override { return draftObject; }
     // The store's name gives its root (none while hidden); "Personal" the
     // logged-in user's child of the main root's "Personal"; other names the
     // main root's children.
@@ -42,6 +43,8 @@ public:
     }
 
     HObject* loginUser = nullptr;
+    // The request's draft object; none unless a test sets it.
+    HObject* draftObject = nullptr;
     // The system has no root of the store (it is closed or not installed).
     bool storeHidden = false;
     bool admin = false;

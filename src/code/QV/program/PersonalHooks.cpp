@@ -1,0 +1,42 @@
+// The personal settings' bindings (see PersonalHooks.h).
+#include "QV/program/PersonalHooks.h"
+
+#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/HSystem.h"
+#include "QV/system/StoredReadRules.h"
+#include "QVObject/admin/PersonalHooks.h"
+#include "TXTools/HStringArray.h"
+#include "objects/StoredFilePaths.h"
+
+namespace {
+
+HQVDataSystemLayer* DataSystem() { return dynamic_cast<HQVDataSystemLayer*>(&HSystem::GetInstance()); }
+
+bool RemovePersonalThumbnails(const char* name)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system && system->RemoveThumbnail(name, false);
+}
+
+bool MayReadFile(const char* folder, uint32_t id1, uint32_t id2)
+{
+    HStringArray parts;
+    AppendStoredFileParts(parts, folder, id1, id2);
+    return MayReadStoredFile(parts);
+}
+
+bool DatabaseExists(uint32_t databaseID)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system && system->GetDatabaseObject(databaseID, -1) != nullptr;
+}
+
+} // namespace
+
+void InstallPersonalHooks()
+{
+    HPersonalHooks& hooks = GetPersonalHooks();
+    hooks.removeThumbnails = &RemovePersonalThumbnails;
+    hooks.mayReadStoredFile = &MayReadFile;
+    hooks.databaseExists = &DatabaseExists;
+}
