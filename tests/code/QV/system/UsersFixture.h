@@ -137,19 +137,6 @@ protected:
         });
     }
 
-    // What the operation log holds so far.
-    std::string OperationLog()
-    {
-        std::string text;
-        if (!std::filesystem::exists(scratch / "tx5/log/system"))
-            return text;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch / "tx5/log/system")) {
-            std::ifstream file(entry.path(), std::ios::binary);
-            text.append(std::istreambuf_iterator<char>(file), {});
-        }
-        return text;
-    }
-
     // A group made by the administrator; its id.
     uint32_t MakeGroup(const char* name)
     {
