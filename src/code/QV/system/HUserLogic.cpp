@@ -11,6 +11,7 @@
 #include "QV/system/HQVSystem.h"
 #include "QV/system/GroupMembers.h"
 #include "QV/system/HSystemLogic.h"
+#include "QV/system/HUserSearch.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LinkURLCheck.h"
 #include "TXTools/HException.h"
@@ -421,4 +422,14 @@ uint32_t HUserLogic::FindUserByName(const char* name)
 uint32_t HUserLogic::FindUserIdByName(const char* name)
 {
     return FindIdByNameIgnoringCase(HSystem::GetInstance().GetObject("Users"), name);
+}
+
+HUserSearch* HUserLogic::GetUserSearch(HObject* collection)
+{
+    static HUserSearch search;
+    search.Reset();
+    if (!InterfaceOf<HCollection>(collection))
+        return nullptr;
+    search.SetObject("Content", collection);
+    return &search;
 }

@@ -19,6 +19,7 @@
 class HObject;
 class HProperties;
 class HUploadedFile;
+class HUserSearch;
 class HValue;
 
 // The texts of a user's form. password and retype are handed to the
@@ -93,6 +94,9 @@ public:
     static uint32_t FindUserByName(const char* name);
     // The same with the text trimmed of ASCII blanks and ASCII case ignored.
     static uint32_t FindUserIdByName(const char* name);
+    // The process's user search, reset and given the collection as its
+    // Content; null when the object is not a collection.
+    static HUserSearch* GetUserSearch(HObject* collection);
 
     // --- Groups.
     // The new group's id; HQVException 14003, 14005, HServerException 10204.
