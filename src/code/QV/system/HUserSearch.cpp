@@ -4,7 +4,6 @@
 #include "QV/system/HUserSearch.h"
 
 #include "QV/system/HSystem.h"
-#include "QVObject/address/AddressFields.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
@@ -19,6 +18,13 @@ HCollection* UserListItems()
     HObject* config = HSystem::GetInstance().GetObject("Config");
     HObject* userList = config ? config->GetObject("UserList") : nullptr;
     return InterfaceOf<HCollection>(userList ? userList->GetObject("Items") : nullptr);
+}
+
+// A file item holds a stored file's name, not the user's text.
+bool IsFileItem(HObject* definition)
+{
+    const char* type = definition->GetProperty("Type")->GetString();
+    return type && StrICmp(type, "File") == 0;
 }
 
 } // namespace
@@ -49,7 +55,7 @@ int HUserSearch::MatchProperty(HObject* object, const char* name, const char* te
         return 0;
     for (HIterator* it = definitions->GetIterator(); it && it->HasNext();) {
         HObject* definition = it->GetNext();
-        if (definition && !IsAddressFileItem(definition) && MatchItem(items, definition->GetID(), text))
+        if (definition && !IsFileItem(definition) && MatchItem(items, definition->GetID(), text))
             return 1;
     }
     return 0;
