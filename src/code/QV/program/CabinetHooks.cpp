@@ -5,9 +5,12 @@
 #include <string>
 
 #include "QV/program/CabinetFileHooks.h"
+#include "QV/system/AdministrationHooks.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
+#include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/CabinetHooks.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 
 namespace {
 
@@ -25,6 +28,18 @@ void RemoveCabinetThumbnails(uint32_t fileID)
     system->RemoveFolderAfterCommit(folder.c_str());
 }
 
+// A deleted user's own hidden folder: its files go as the system's own
+// clean-up removes them, then the folder once it is empty.
+void RemoveUserCabinetFolder(uint32_t userID)
+{
+    HSharedFolder* folder = HCabinetLogic::FindHiddenFolder("Personal", userID);
+    if (!folder)
+        return;
+    const uint32_t folderID = folder->GetID();
+    HCabinetLogic::RemoveFolderFiles(folderID);
+    HCabinetLogic::RemoveEmptyHiddenFolder(folderID);
+}
+
 }  // namespace
 
 void InstallCabinetHooks()
@@ -33,4 +48,5 @@ void InstallCabinetHooks()
     hooks.getMimeType = &CabinetMimeType;
     hooks.removeThumbnails = &RemoveCabinetThumbnails;
     InstallCabinetFileHooks();
+    GetUserDataHooks().removeCabinetFolder = &RemoveUserCabinetFolder;
 }

@@ -5,6 +5,8 @@
 // attachment limit, and gone with its owner (its bytes only once the request
 // commits, so queued as a file action).
 #include "QV/program/CabinetFileHooks.h"
+#include "QV/program/CabinetHooks.h"
+#include "QV/system/AdministrationHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 
 #include "message/BulletinFixture.h"
 #include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/CabinetHooks.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/mail/HMailCabinetHooks.h"
 #include "QVObject/message/BulletinBoxes.h"
@@ -405,4 +408,36 @@ TEST_F(CabinetFileHooksTest, DeletingAMessageTakesItsAndItsFollowsFilesOnceCommi
         EXPECT_TRUE(std::filesystem::exists(scratch / "uploads/a.txt"));
     }
     EXPECT_NE(HCabinetLogic::FindFile(sharedFile->GetID()), nullptr);
+}
+
+TEST_F(CabinetFileHooksTest, ADeletedUsersOwnFolderGoesWithItsFilesAndNobodyElsesDoes)
+{
+    HMailCabinetHooks& mail = GetMailCabinetHooks();
+    const uint32_t alices = mail.getHiddenFolder(UserID("Alice"), true);
+    const uint32_t file = mail.addFile(alices, "", SavedUpload("a.txt", 5).c_str(), "a.txt");
+    LogIn("Bob");
+    const uint32_t bobs = mail.getHiddenFolder(UserID("Bob"), true);
+    const uint32_t kept = mail.addFile(bobs, "", SavedUpload("b.txt", 5).c_str(), "b.txt");
+    ASSERT_NE(file, 0u);
+    ASSERT_NE(kept, 0u);
+
+    // The program's bindings for this test only.
+    struct Restore {
+        HUserDataHooks userData = GetUserDataHooks();
+        HCabinetHooks cabinet = GetCabinetHooks();
+        ~Restore()
+        {
+            GetUserDataHooks() = userData;
+            GetCabinetHooks() = cabinet;
+        }
+    } restore;
+    InstallCabinetHooks();
+    ASSERT_NE(GetUserDataHooks().removeCabinetFolder, nullptr);
+    GetUserDataHooks().removeCabinetFolder(UserID("Alice"));
+    EXPECT_EQ(HiddenFolderID("Personal", UserID("Alice")), 0u);
+    EXPECT_TRUE(mail.isFileRemoved(file));
+    EXPECT_TRUE(Queued("remove " + StoredPath(file)));
+    EXPECT_EQ(HiddenFolderID("Personal", UserID("Bob")), bobs);
+    EXPECT_FALSE(mail.isFileRemoved(kept));
+    GetUserDataHooks().removeCabinetFolder(UserID("Carol"));  // none to remove
 }

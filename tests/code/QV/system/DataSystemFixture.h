@@ -136,6 +136,19 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // What the operation log's day files hold so far.
+    std::string OperationLog()
+    {
+        std::string text;
+        if (!std::filesystem::exists(scratch / "tx5/log/system"))
+            return text;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / "tx5/log/system")) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            text.append(std::istreambuf_iterator<char>(file), {});
+        }
+        return text;
+    }
+
     ScratchDirectory scratch;
     std::map<std::string, uint32_t> userIDs;
 };

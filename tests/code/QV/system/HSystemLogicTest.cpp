@@ -46,17 +46,6 @@ protected:
             return text;
         });
     }
-    std::string DayFiles()
-    {
-        std::string text;
-        if (!std::filesystem::exists(scratch / "tx5/log/system"))
-            return text;
-        for (const auto& entry : std::filesystem::directory_iterator(scratch / "tx5/log/system")) {
-            std::ifstream file(entry.path(), std::ios::binary);
-            text.append(std::istreambuf_iterator<char>(file), {});
-        }
-        return text;
-    }
 };
 
 } // namespace
@@ -109,10 +98,10 @@ TEST_F(PasswordConstraint, WhatChangedGoesToTheOperationLog)
         {false, 6, 60, 7, "(DM)[N]Y(ML)[4]6(XD)[30]60"},
         {false, 0, 0, 0, "(ML)[6]E(XD)[60]U(AD)[7]NA"},
     };
-    std::string seen = DayFiles();
+    std::string seen = OperationLog();
     for (const auto& step : steps) {
         ASSERT_EQ(Set(step.deny, step.minLength, step.days, step.alertDays), 0);
-        const std::string now = DayFiles();
+        const std::string now = OperationLog();
         const std::string added = now.substr(seen.size());
         if (step.logged)
             EXPECT_NE(added.find(step.logged), std::string::npos) << added;
