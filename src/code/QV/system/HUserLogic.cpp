@@ -14,6 +14,7 @@
 #include "QV/system/HUserSearch.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LinkURLCheck.h"
+#include "QVObject/common/UserTopGroup.h"
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
 #include "TXTools/HTime.h"
@@ -155,22 +156,6 @@ void RequireSelfOrAdministrator(HObject* user, bool change)
         RequireFormPost();
 }
 
-void AddToSystemGroup(HObject* user, HObject* group)
-{
-    GetRelationObject(group, "Tops", RELATION_LIST, "Group", HRelationList::kClassName);
-    HTarget* target = InterfaceOf<HTarget>(user);
-    if (!target || !target->AddRelation("Group", group, "Tops", RELATION_LIST_LINK))
-        HTHROW(HServerException, kNotRelated);
-}
-
-void AddToPersonalGroup(HObject* user, uint32_t groupID)
-{
-    HObject* group = GetItemByID(user->GetObject("MyGroups"), groupID, IFACE_TARGET);
-    GetRelationObject(group, "Top", RELATION_LIST, "Group", HRelationList::kClassName);
-    if (!InterfaceOf<HTarget>(user)->AddRelation("Group", group, "Top", RELATION_LIST_LINK))
-        HTHROW(HServerException, kNotRelated);
-}
-
 bool IsValidPushTime(const HTime& time)
 {
     if (time.hour == 24)
@@ -293,18 +278,7 @@ void HUserLogic::SetUserTopGroup(HObject* user, uint32_t groupID)
     if (!target || user->GetID() == 0)
         HTHROW(HServerException, kNotStored);
     RequireSelfOrAdministrator(user, true);
-    HObject* current = target->GetRelation("Group", RELATION_LIST_LINK, nullptr);
-    if (current && groupID != 0 && current->GetID() == groupID)
-        return;
-    if (target->GetRelation("Group"))
-        target->RemoveRelation("Group");
-    if (groupID == 0)
-        return;
-    HCollection* groups = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject("Groups"));
-    if (groups && groups->ContainsID(groupID))
-        AddToSystemGroup(user, groups->GetByID(groupID));
-    else
-        AddToPersonalGroup(user, groupID);
+    SetUserTopGroupRelation(user, groupID);
 }
 
 int HUserLogic::SetUserGroupsAndTop(uint32_t userID, uint32_t topGroupID, const uint32_t* groupIDs, int32_t count)
@@ -331,8 +305,9 @@ uint32_t HUserLogic::AddUser(const HUserTexts& texts, uint32_t topGroupID, const
     if (checkAccount)
         CheckAccountUnique(users, user);
     SetUserPhoto(user, photo, false);
+    // A new user has no personal groups: only a system group can come first.
     if (topGroupID != 0)
-        AddToSystemGroup(user, GetItemByID(HSystem::GetInstance().GetObject("Groups"), topGroupID, IFACE_TARGET));
+        SetUserTopGroupRelation(user, topGroupID);
     for (int32_t index = 0; index < count; ++index) {
         HObject* group = GetItemByID(HSystem::GetInstance().GetObject("Groups"), groupIDs[index], IFACE_TARGET);
         if (!IsGroupMember(group, user->GetID()))

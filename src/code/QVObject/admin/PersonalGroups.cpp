@@ -11,6 +11,7 @@
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/MailAccountSettings.h"
+#include "QVObject/common/UserTopGroup.h"
 #include "TXTools/HException.h"
 #include "TXTools/TextChecks.h"
 #include "objects/CreatorInfo.h"
@@ -52,31 +53,6 @@ HTarget* LoginUser()
 HObject* MyGroups(HObject* user)
 {
     return GetChildObject(user, "MyGroups", IFACE_COLLECTION, HContainerList::kClassName);
-}
-
-// The user's first group: a system group (its "Tops" list names the
-// users who show it first), one of his personal groups (linked as peers),
-// or none for 0. HServerException 101 when the link cannot be made, 501
-// for an id that is neither.
-void SetFirstGroup(HTarget* user, uint32_t groupID)
-{
-    HObject* current = user->GetRelation("Group");
-    if (current && current->GetID() == groupID)
-        return;
-    user->RemoveRelation("Group");
-    if (groupID == 0)
-        return;
-    HObject* groups = GetGeneralSystem()->GetObject("Groups");
-    auto* systemGroups = InterfaceOf<HCollection>(groups);
-    if (HObject* group = systemGroups ? systemGroups->GetByID(groupID) : nullptr) {
-        GetRelationObject(group, "Tops", RELATION_LIST, "Group", HRelationList::kClassName);
-        if (!user->AddRelation("Group", group, "Tops", RELATION_LIST_LINK))
-            HTHROW(HServerException, kServerError);
-        return;
-    }
-    HObject* own = GetItemByID(MyGroups(user), groupID, IFACE_TARGET);
-    if (!user->AddRelation("Group", own, "Top", RELATION_PEER))
-        HTHROW(HServerException, kServerError);
 }
 
 // Adds each listed member of the system collection that exists and is a
@@ -152,7 +128,7 @@ uint32_t AddGroup(const char* name, const std::vector<uint32_t>& userIDs, const 
         HTHROW(HServerException, kCannotMake);
     SetGroupValues(group, name, userIDs, facilityIDs);
     if (makeFirst)
-        SetFirstGroup(user, group->GetID());
+        SetUserTopGroupRelation(user, group->GetID());
     return group->GetID();
 }
 
@@ -168,7 +144,7 @@ int ModifyGroup(uint32_t groupID, const char* name, const std::vector<uint32_t>&
     }
     SetGroupValues(group, name, userIDs, facilityIDs);
     if (makeFirst)
-        SetFirstGroup(user, groupID);
+        SetUserTopGroupRelation(user, groupID);
     return 1;
 }
 
@@ -183,7 +159,7 @@ int ModifyUserGroup(uint32_t groupID)
 {
     HTarget* user = LoginUser();
     RequireFormPost();
-    SetFirstGroup(user, groupID);
+    SetUserTopGroupRelation(user, groupID);
     return 1;
 }
 
@@ -227,7 +203,7 @@ int ModifyUser(const char* yomi, const char* mail, const char* url, const char* 
             DropPortrait(user);
         RemoveThumbnails(std::string(kPortraitFolder) + "/" + std::to_string(user->GetID()));
     }
-    SetFirstGroup(user, firstGroupID);
+    SetUserTopGroupRelation(user, firstGroupID);
     SetModifierInfo(user, nullptr);
     return 1;
 }
