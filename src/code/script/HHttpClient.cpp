@@ -222,11 +222,16 @@ void HHttpClient::BuildRequest(int method, const char* url, const Target& target
     static const char* const kMethodNames[] = {"", "HEAD", "GET", "POST"};
     const char* methodName = method >= kHead && method <= kPost ? kMethodNames[method] : "GET";
     const char* requestTarget = m_proxy.IsEmpty() ? target.path.GetText() : url;
+    // The URL's own authority: a server behind another port builds its
+    // links and picks its site from it.
+    HBasicString<> host(target.host.GetText());
+    if (target.port != (target.tls ? 443 : 80))
+        host.Format("%s:%d", target.host.GetText(), int(target.port));
     if (version == kHttp11)
         request.Format("%s %s HTTP/1.1\r\nHost: %s\r\nConnection: close\r\n", methodName, requestTarget,
-                       target.host.GetText());
+                       host.GetText());
     else if (version == kHttp10)
-        request.Format("%s %s HTTP/1.0\r\nHost: %s\r\n", methodName, requestTarget, target.host.GetText());
+        request.Format("%s %s HTTP/1.0\r\nHost: %s\r\n", methodName, requestTarget, host.GetText());
     else
         HTHROW(HServerException, 101);
     if (toFirstOrigin && !m_cookie.IsEmpty()) {

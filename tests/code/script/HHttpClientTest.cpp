@@ -150,8 +150,13 @@ TEST(HttpClient, ResolveLocation)
 TEST(HttpClient, RequestTextOfTheVersions)
 {
     HHttpClient client;
+    // RFC 9110 7.2: Host is the URL's authority, its port only where it is not the scheme's own.
     EXPECT_EQ(RequestText(client, HHttpClient::kGet, "http://example.com:8080/a/b", nullptr, 1),
-              "GET /a/b HTTP/1.1\r\nHost: example.com\r\nConnection: close\r\n\r\n");
+              "GET /a/b HTTP/1.1\r\nHost: example.com:8080\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(RequestText(client, HHttpClient::kGet, "https://example.com:443/", nullptr, 1),
+              "GET / HTTP/1.1\r\nHost: example.com\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(RequestText(client, HHttpClient::kGet, "https://example.com:80/", nullptr, 0),
+              "GET / HTTP/1.0\r\nHost: example.com:80\r\n\r\n");
     EXPECT_EQ(RequestText(client, HHttpClient::kHead, "http://example.com/", nullptr, 0),
               "HEAD / HTTP/1.0\r\nHost: example.com\r\n\r\n");
     EXPECT_THROW(RequestText(client, HHttpClient::kGet, "http://example.com/", nullptr, 2), HServerException);
@@ -397,7 +402,7 @@ TEST(HttpClientPeer, PlainRequestThroughProxyCarriesTheWholeURL)
     ASSERT_TRUE(client.SetProxy(PeerAddress(*proxy).c_str()));
     HHttpResponse response;
     ASSERT_TRUE(client.RequestURL(HHttpClient::kGet, "http://www.example.com:8080/p?q", nullptr, response, 0));
-    EXPECT_EQ(received, "GET http://www.example.com:8080/p?q HTTP/1.0\r\nHost: www.example.com\r\n\r\n");
+    EXPECT_EQ(received, "GET http://www.example.com:8080/p?q HTTP/1.0\r\nHost: www.example.com:8080\r\n\r\n");
     EXPECT_EQ(Body(response), "via proxy");
 }
 
