@@ -66,12 +66,6 @@ void Require(bool done)
         HTHROW(HServerException, kServerError);
 }
 
-void AddToMap(HObject* map, const HValue& key, HTarget* element)
-{
-    HMap* index = InterfaceOf<HMap>(map);
-    Require(index && index->Add(key, element));
-}
-
 HTimeStampMap* FindFlagIndex()
 {
     HObject* flag = GetChildObject(GetPersonalMailObject(), "Flag", IFACE_TARGET, "Object");

@@ -60,22 +60,6 @@ HDate GetRequestDate()
 
 namespace {
 
-// Bytes 9-13, blank and the ideographic space.
-bool IsBlankText(const std::string& text)
-{
-    static const std::string kIdeographicSpace = "\xE3\x80\x80";
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == ' ' || (c >= 9 && c <= 13))
-            ++i;
-        else if (text.compare(i, kIdeographicSpace.size(), kIdeographicSpace) == 0)
-            i += kIdeographicSpace.size();
-        else
-            return false;
-    }
-    return true;
-}
-
 HObject* FreshItems(HObject* event, const char* name)
 {
     HObject* items = GetChildObject(event, name, IFACE_VECTOR, "Items");
