@@ -1,8 +1,13 @@
-// HSystemLogic: the installation's password constraint as the login asks it
-// and the administrator sets it (the stored "PasswordConstraint" below
+// HSystemLogic: the installation's settings as the administration pages
+// read and change them. The password constraint as the login asks it and
+// the administrator sets it (the stored "PasswordConstraint" below
 // "Config": who may change a password, its minimum length, how long it is
-// valid and when the alert starts). Without the constraint, "Config"'s older "PasswordLength" gives
-// the minimum and nothing expires.
+// valid and when the alert starts; without it, "Config"'s older
+// "PasswordLength" gives the minimum and nothing expires); the company,
+// support and customization settings; the hosted edition's module switches.
+// Every change is the administrator's, from a posted form of the session
+// (HServerException 10102 for a guest, 10104 for anybody else, HQVException
+// 14011 without the form), checked before anything is stored.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +15,9 @@
 #include "TXTools/HBasicString.h"
 
 class HObject;
+class HProperties;
+class HUploadedFile;
+class HValue;
 
 class HSystemLogic {
 public:
@@ -45,4 +53,33 @@ public:
     // The database application's root "DB" has a "Version" that is a number
     // below 9.0 (data of the older separate product).
     static bool IsOldDBStore();
+
+    // --- Company, support and customization. Texts are read by name from
+    // the submitted values.
+    // "Name", "URL" (trimmed; an allowed link without the extra schemes, else
+    // HQVException 14005) and "Memo" of the company ("Quaden"), then its
+    // icon as SetCompanyIcon. Answers 1.
+    static int SetCompanyInformation(const HProperties& values, HUploadedFile* icon, bool deleteIcon);
+    // An upload (an image, else HQVException 14002) replaces the icon of the
+    // object, the delete flag removes it; both drop the icon's thumbnails
+    // (HToolsException 3 when they cannot be removed). The file itself
+    // changes after the commit.
+    static void SetCompanyIcon(HObject* company, HUploadedFile* icon, bool deleteIcon);
+    static HObject* GetSupportConfig();
+    // "Name" (well-formed UTF-8, else HServerException 10204) and "Yomi";
+    // the technical facts into "Hidden" ("Version" from "Ver"). Answers 1.
+    static int SetSupportInformation(const HProperties& values);
+    // The support contacts become the ids given, in order. Answers 1.
+    static int SetSupportUsers(const uint32_t* ids, int32_t count);
+    // enable must be "all", "admin" or "nobody" (HServerException 10201);
+    // an upload must be named "*.js" (HQVException 14006) and gets a new
+    // "Key"; without one the delete flag removes the file and its settings.
+    // Answers 1.
+    static int SetCustomizeJS(HUploadedFile* upload, bool deleteFile, const char* enable);
+    // Accepted for the pages' sake and ignored; 1.
+    static int SetInternetConnection(const HValue& value);
+    // Hosted edition only, with a resource base URL: the module switches of
+    // the resource server's application-init document for this domain
+    // (HServerException 101 when it cannot be fetched or read).
+    static void ApplyAppInit();
 };
