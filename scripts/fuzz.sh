@@ -27,7 +27,7 @@ TARGETS=(
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
   statusfilenames biztoken portalxml cabinetrecords
   notifymail whatsnewfiles projectcsvrows
-  appinit
+  appinit autologintoken
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
