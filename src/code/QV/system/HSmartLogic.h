@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "QVObject/mailclient/SystemMail.h"
 #include "TXTools/HBasicString.h"
 
 class HObject;
@@ -85,4 +87,27 @@ public:
     // The user whose current, unexpired token this is and who may use the
     // client; null otherwise.
     static HObject* FindUserByAutoLoginToken(const char* token);
+
+    // Mail each user the settings file, or the auto-login link, at the
+    // phone's address, in id order; a run stops at the first failure, the
+    // users before it have their mail. Through the system's mail account
+    // when its switch ("AvailableZERIKConfig", "AvailableZURL") is on and
+    // the account is ready, else through the user's own account (without
+    // the mail module HQVException 14707). A user may send to himself, the
+    // administrator to anybody (10103 otherwise), from a posted form;
+    // HServerException 501 for an unknown user or one without settings,
+    // HSmartException 16505 without a phone address, HMailException 11111
+    // without an SMTP host.
+    static void SendSettingsMail(const std::vector<uint32_t>& userIDs);
+    static void SendURLMail(const std::vector<uint32_t>& userIDs);
 };
+
+// How a user's own mail account sends: the mail application binds its
+// lookup at start-up. False when the user has no account that can send.
+struct HSmartAccountSender {
+    HSmtpServer server;
+    SmtpAuthSettings auth;
+    std::string from;
+};
+using SmartAccountSenderLookup = bool (*)(HObject* user, HSmartAccountSender& sender);
+void SetSmartAccountSenderLookup(SmartAccountSenderLookup lookup);
