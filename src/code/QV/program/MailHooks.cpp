@@ -6,6 +6,7 @@
 #include "QV/server/HMimeTypeTable.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSmartLogic.h"
+#include "QV/system/HSystemLogic.h"
 #include "QV/system/NewMailCountHook.h"
 #include "QVObject/mail/HMailCabinetHooks.h"
 #include "QVObject/mail/MailAccounts.h"
@@ -67,10 +68,14 @@ void BindToDoFinish()
     };
 }
 
-// The mobile client's mails go through the user's default account when
-// the system's account may not send them.
-void BindSmartAccountSender()
+// The system account's fields are filled as any account's; the mobile
+// client's mails go through the user's default account when the system's
+// account may not send them.
+void BindSystemSettingsMail()
 {
+    SetSystemMailAccountFiller([](HObject* mailConfig, const HProperties& values) {
+        SetMailAccount(mailConfig, 0, values, true, false);
+    });
     SetSmartAccountSenderLookup([](HObject* user, HSmartAccountSender& sender) {
         HObject* account = FindDefaultMailAccount(user);
         if (!account || !PrepareAccountSmtp(account, user->GetID(), sender.server.host, sender.server.port,
@@ -88,7 +93,7 @@ void BindSmartAccountSender()
 void InstallMailHooks()
 {
     BindNotifyMailReader();
-    BindSmartAccountSender();
+    BindSystemSettingsMail();
     BindToDoFinish();
     HMailStoreHooks& stores = GetMailStoreHooks();
     stores.releaseStores = [] { DataSystem().ReleaseStores(); };

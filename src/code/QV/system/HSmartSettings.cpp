@@ -6,6 +6,7 @@
 #include "QV/server/HResourceNode.h"
 #include "QV/system/HSmartLogic.h"
 #include "QV/system/HSystem.h"
+#include "QV/system/ProgramURLCheck.h"
 #include "QV/system/SystemSettingsAccess.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
@@ -69,19 +70,6 @@ void LogForbidden(const std::string& text)
         WriteOperationLogNoop(false, nullptr, "Mobile", "SetForbid", nullptr, text.c_str(), 0);
     else
         HLogger::GetInstance().Write(HLogger::kNotify, "Mobile", "SetForbid", text.c_str());
-}
-
-// Cut at the first "?" or "&".
-std::string WithoutQuery(const char* url)
-{
-    std::string text = url ? url : "";
-    return text.substr(0, text.find_first_of("?&"));
-}
-
-bool EndsWith(const std::string& text, const char* end)
-{
-    const size_t length = std::strlen(end);
-    return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
 }
 
 } // namespace
@@ -219,8 +207,8 @@ void HSmartLogic::SetConnect(const char* basicAuthID)
 void HSmartLogic::SetClientURL(const char* url)
 {
     RequireAdministratorForm();
-    const std::string rest = WithoutQuery(url);
-    if (!rest.empty() && (rest.compare(0, 4, "http") != 0 || !EndsWith(rest, "z.exe")))
+    const std::string rest = CutAtQuery(url);
+    if (!IsProgramURL(rest, {"z.exe"}))
         HTHROW(HSmartException, kBadClientURL);
     GetSmartConfig(true)->SetProperty("URL", rest.c_str());
 }

@@ -19,6 +19,11 @@ class HProperties;
 class HUploadedFile;
 class HValue;
 
+// The mail application's filler of the system account's fields, bound at
+// start-up.
+using SystemMailAccountFiller = void (*)(HObject* mailConfig, const HProperties& values);
+void SetSystemMailAccountFiller(SystemMailAccountFiller filler);
+
 class HSystemLogic {
 public:
     // The constraint object; null when there is none, unless create makes
@@ -78,6 +83,26 @@ public:
     static int SetCustomizeJS(HUploadedFile* upload, bool deleteFile, const char* enable);
     // Accepted for the pages' sake and ignored; 1.
     static int SetInternetConnection(const HValue& value);
+    // --- The system's mail settings ("Config" "MailConfig").
+    static HObject* GetMailConfig();
+    static void GetMailURL(HBasicString<>& out);
+    static void GetMailRemoteURL(HBasicString<>& out);
+    static void SetLoginURL(const char* url, const char* remoteURL);
+    // The system's mail account from the submitted form, through the mail
+    // application's account filler (HServerException 501 when none is
+    // bound).
+    static void SetSystemMailAccount(const HProperties& values);
+    // "AvailableTelmemoForward", "AvailableScheduleMail", "AvailableZURL",
+    // "AvailableZERIKConfig", "AvailableLibraryMail", "AvailableWorkFlowMail".
+    static void SetSystemMailAvailable(const bool (&flags)[6]);
+    // The placeholder a form shows for the stored account password; 1.
+    static int GetSystemMailAccountCode(HBasicString<>& out);
+    static HBasicString<> GetPosvelarURL();
+    // Cut at the first "?" or "&"; a rest that is not empty must begin with
+    // "http" and end in "pv.exe" or "pv.cgi" (HQVException 18101). The
+    // empty text clears the setting.
+    static void SetPosvelarURL(const char* url);
+
     // Hosted edition only, with a resource base URL: the module switches of
     // the resource server's application-init document for this domain
     // (HServerException 101 when it cannot be fetched or read).
