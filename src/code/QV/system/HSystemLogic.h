@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/HBasicString.h"
 
@@ -83,6 +84,33 @@ public:
     static int SetCustomizeJS(HUploadedFile* upload, bool deleteFile, const char* enable);
     // Accepted for the pages' sake and ignored; 1.
     static int SetInternetConnection(const HValue& value);
+    // --- The default top page and the login page, below the company object
+    // ("Quaden"); each object is made as class "Object" when missing.
+    static HObject* GetTopPage();
+    // "Layout" of the top page: one list ("List") of portlets per column,
+    // "Left", "Middle" and "Right".
+    static HObject* GetTopPageLayout();
+    static HObject* GetLoginPage();
+    // An older text property of the same name on the company object is
+    // dropped first.
+    static HObject* GetTopPageInfo();
+    static HObject* GetLoginPageInfo();
+    static bool HasTopPageLayout();
+    // The next GetTopPageLayout makes an empty layout.
+    static void ClearTopPageLayout();
+    // The column's portlet of that id is deleted; false for an unknown
+    // column (null included) or portlet.
+    static bool RemoveSystemPortlet(const char* column, uint32_t portletID);
+    // The portlet goes to the end of the other column; 1 at once for the
+    // same column (ASCII case ignored), 0 when a column or the portlet is
+    // missing.
+    static int MoveSystemPortlet(const char* fromColumn, uint32_t portletID, const char* toColumn);
+    // Each column ends with the listed portlets in the listed order (taken
+    // from whichever column holds them), after those it keeps unlisted; an
+    // id listed twice ends in the later column, an unknown id is ignored.
+    static void ResetSystemPortletLayout(const std::vector<uint32_t>& left, const std::vector<uint32_t>& middle,
+                                         const std::vector<uint32_t>& right);
+
     // --- The system's mail settings ("Config" "MailConfig").
     static HObject* GetMailConfig();
     static void GetMailURL(HBasicString<>& out);
