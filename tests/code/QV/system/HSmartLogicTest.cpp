@@ -9,39 +9,15 @@
 
 #include <cstdio>
 
-#include "DataSystemFixture.h"
-#include "QV/server/HResourceNode.h"
+#include "AdministrationFixture.h"
 #include "QV/server/HServer.h"
 #include "QVObject/admin/AutoLoginToken.h"
-#include "ValueMakers.h"
 #include "objects/HServerServices.h"
 
 namespace {
 
-class SmartSettings : public DataSystemFixture {
+class SmartSettings : public AdministrationFixture {
 protected:
-    void SetUp() override
-    {
-        DataSystemFixture::SetUp();
-        MakeMainStore({}, {"admin", "taro", "hanako"});
-    }
-
-    enum Actor { kGuest, kUser, kAdminWithoutForm, kAdmin };
-    // One request as the actor ("taro" is the ordinary user); the code thrown.
-    int As(Actor actor, const std::function<void(TestRootSystem&)>& body, const char* now = nullptr)
-    {
-        return RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
-            if (now)
-                system.SetSetting("TimeStamp", ParsedValue(now));
-            system.ReopenMainStoreForWriting();
-            if (actor != kGuest)
-                system.LogIn(userIDs[actor == kUser ? "taro" : "admin"]);
-            system.admin = actor == kAdmin || actor == kAdminWithoutForm;
-            system.formPost = actor != kAdminWithoutForm;
-            SetResourceFolders((scratch / "tx5/res").c_str(), nullptr);
-            body(system);
-        });
-    }
     // Properties of the system's "Smart" (or of a user's, by account).
     std::string Stored(std::initializer_list<const char*> names, const char* account = nullptr)
     {
@@ -78,17 +54,11 @@ TEST_F(SmartSettings, OnlyTheAdministratorFromAPostedFormChangesThem)
         [] { HSmartLogic::SetClientURL("https://m.example/z.exe"); },
         [] { HSmartLogic::SetForbid({}); },
     };
-    const struct {
-        Actor actor;
-        int code;
-    } refused[] = {{kGuest, 10102}, {kUser, 10104}, {kAdminWithoutForm, 14011}};
-    for (const auto& change : changes) {
-        for (const auto& actor : refused)
-            EXPECT_EQ(As(actor.actor, [&](TestRootSystem&) { change(); }), actor.code) << actor.actor;
-    }
+    for (const auto& change : changes)
+        ExpectOnlyTheAdministratorsForm(change);
     EXPECT_EQ(Stored({"Mail"}), "(none)");
     for (const auto& change : changes)
-        EXPECT_EQ(As(kAdmin, [&](TestRootSystem&) { change(); }), 0);
+        EXPECT_EQ(As(kAdmin, change), 0);
     EXPECT_EQ(Stored({"Basic", "Mail", "Schedule", "AutoLoginExpirationDays", "BasicAuthID", "URL"}),
               "Basic=1;Mail=0;Schedule=1;AutoLoginExpirationDays=7;BasicAuthID=gate;URL=https://m.example/z.exe;");
 }

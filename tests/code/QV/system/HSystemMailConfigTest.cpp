@@ -6,29 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "DataSystemFixture.h"
+#include "AdministrationFixture.h"
 
 namespace {
 
-class SystemMailConfig : public DataSystemFixture {
+class SystemMailConfig : public AdministrationFixture {
 protected:
-    void SetUp() override
-    {
-        DataSystemFixture::SetUp();
-        MakeMainStore({}, {"admin", "taro"});
-    }
-    enum Actor { kGuest, kUser, kAdminWithoutForm, kAdmin };
-    int As(Actor actor, const std::function<void()>& body)
-    {
-        return RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
-            system.ReopenMainStoreForWriting();
-            if (actor != kGuest)
-                system.LogIn(userIDs[actor == kUser ? "taro" : "admin"]);
-            system.admin = actor == kAdmin || actor == kAdminWithoutForm;
-            system.formPost = actor != kAdminWithoutForm;
-            body();
-        });
-    }
     // "name=tag:value;" of the properties of Config's child.
     std::string Stored(const char* child, std::initializer_list<const char*> names)
     {
@@ -55,11 +38,8 @@ TEST_F(SystemMailConfig, OnlyTheAdministratorFromAPostedFormChangesThem)
         [] { HSystemLogic::SetSystemMailAvailable({true, true, true, true, true, true}); },
         [] { HSystemLogic::SetPosvelarURL("http://pv/pv.cgi"); },
     };
-    for (const auto& change : changes) {
-        EXPECT_EQ(As(kGuest, change), 10102);
-        EXPECT_EQ(As(kUser, change), 10104);
-        EXPECT_EQ(As(kAdminWithoutForm, change), 14011);
-    }
+    for (const auto& change : changes)
+        ExpectOnlyTheAdministratorsForm(change);
     EXPECT_EQ(Stored("MailConfig", {"URL"}), "(none)");
     EXPECT_EQ(Stored("Posvelar", {"URL"}), "(none)");
     for (const auto& change : changes)

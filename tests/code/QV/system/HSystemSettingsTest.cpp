@@ -10,7 +10,7 @@
 #include <list>
 #include <regex>
 
-#include "DataSystemFixture.h"
+#include "AdministrationFixture.h"
 #include "QV/server/HFileItem.h"
 #include "QV/server/HServer.h"
 #include "ServerProcess.h"
@@ -30,27 +30,8 @@ const HProperties& Values(const std::map<std::string, std::string>& values)
     return properties;
 }
 
-class SystemSettings : public DataSystemFixture {
+class SystemSettings : public AdministrationFixture {
 protected:
-    void SetUp() override
-    {
-        DataSystemFixture::SetUp();
-        MakeMainStore({}, {"admin", "taro"});
-    }
-
-    enum Actor { kGuest, kUser, kAdminWithoutForm, kAdmin };
-    // One request as the actor; the server code thrown.
-    int As(Actor actor, const std::function<void(TestRootSystem&)>& body)
-    {
-        return RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
-            system.ReopenMainStoreForWriting();
-            if (actor != kGuest)
-                system.LogIn(userIDs[actor == kUser ? "taro" : "admin"]);
-            system.admin = actor == kAdmin || actor == kAdminWithoutForm;
-            system.formPost = actor != kAdminWithoutForm;
-            body(system);
-        });
-    }
     // The named properties of the object at the path below the root
     // ("Config/Support/Hidden"), "name=value;" each, "(none)" without it.
     std::string Stored(const std::string& path, std::initializer_list<const char*> names)
@@ -110,19 +91,13 @@ TEST_F(SystemSettings, OnlyTheAdministratorFromAPostedFormChangesThem)
         },
         [] { HSystemLogic::SetCustomizeJS(nullptr, false, "all"); },
     };
-    const struct {
-        Actor actor;
-        int code;
-    } actors[] = {{kGuest, 10102}, {kUser, 10104}, {kAdminWithoutForm, 14011}};
-    for (const auto& change : changes) {
-        for (const auto& actor : actors)
-            EXPECT_EQ(As(actor.actor, [&](TestRootSystem&) { change(); }), actor.code) << actor.actor;
-    }
+    for (const auto& change : changes)
+        ExpectOnlyTheAdministratorsForm(change);
     EXPECT_EQ(Stored("Quaden", {"Name"}), "Name=;");
     EXPECT_EQ(Stored("Config/Support", {"Name"}), "(none)");
     EXPECT_EQ(Stored("Config/CustomizeJS", {"CustomizeJSFileEnable"}), "(none)");
     for (const auto& change : changes)
-        EXPECT_EQ(As(kAdmin, [&](TestRootSystem&) { change(); }), 0);
+        EXPECT_EQ(As(kAdmin, change), 0);
     EXPECT_EQ(Stored("Quaden", {"Name", "URL"}), "Name=Acme;URL=https://acme.example/;");
     EXPECT_EQ(Stored("Config/Support", {"Name"}), "Name=Help;");
     EXPECT_EQ(Stored("Config/CustomizeJS", {"CustomizeJSFileEnable"}), "CustomizeJSFileEnable=all;");

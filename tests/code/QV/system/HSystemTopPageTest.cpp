@@ -6,17 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "DataSystemFixture.h"
+#include "AdministrationFixture.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
 
-class SystemTopPage : public DataSystemFixture {
+class SystemTopPage : public AdministrationFixture {
 protected:
     void SetUp() override
     {
-        DataSystemFixture::SetUp();
-        MakeMainStore({}, {"admin", "taro"});
+        AdministrationFixture::SetUp();
         // Portlets "a" to "f": a b c left, d e middle, f right.
         ASSERT_EQ(As(kAdmin, [&] {
                       const std::pair<const char*, const char*> portlets[] = {
@@ -35,18 +34,6 @@ protected:
         for (std::string line; std::getline(in, line);)
             ids[line.substr(0, 1)] = std::stoul(line.substr(2));
         std::filesystem::remove(scratch / "notes");
-    }
-    enum Actor { kGuest, kUser, kAdminWithoutForm, kAdmin };
-    int As(Actor actor, const std::function<void()>& body)
-    {
-        return RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
-            system.ReopenMainStoreForWriting();
-            if (actor != kGuest)
-                system.LogIn(userIDs[actor == kUser ? "taro" : "admin"]);
-            system.admin = actor == kAdmin || actor == kAdminWithoutForm;
-            system.formPost = actor != kAdminWithoutForm;
-            body();
-        });
     }
     // "L:abc M:de R:f" from the stored layout; each portlet with its id.
     std::string Columns()
@@ -121,11 +108,8 @@ TEST_F(SystemTopPage, RemovingClearingAndWhoMay)
         [&] { HSystemLogic::ResetSystemPortletLayout({}, {}, {ids["a"]}); },
         [] { HSystemLogic::ClearTopPageLayout(); },
     };
-    for (const auto& change : changes) {
-        EXPECT_EQ(As(kGuest, change), 10102);
-        EXPECT_EQ(As(kUser, change), 10104);
-        EXPECT_EQ(As(kAdminWithoutForm, change), 14011);
-    }
+    for (const auto& change : changes)
+        ExpectOnlyTheAdministratorsForm(change);
     EXPECT_EQ(Columns(), "L:abc M:de R:f");
 
     ASSERT_EQ(As(kAdmin, [&] {
