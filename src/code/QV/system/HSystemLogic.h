@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "TXTools/HBasicString.h"
@@ -130,6 +131,17 @@ public:
     // "http" and end in "pv.exe" or "pv.cgi" (HQVException 18101). The
     // empty text clears the setting.
     static void SetPosvelarURL(const char* url);
+
+    // --- The administrator's working lists between requests, "CSVItems" and
+    // "IDs" of the administrator's draft of the request's "SSID"
+    // (HServerException 501 outside the administrator mode or without a
+    // draft key). Each is made as class "Items" when missing.
+    static HObject* GetAdminCSVItems();
+    static HObject* GetAdminIDItems();
+    // Texts of ASCII digits only are stored as integers, others as texts.
+    static void SetAdminCSVItems(const std::vector<std::string>& texts);
+    // The number of ids stored.
+    static int32_t SetAdminIDItems(const uint32_t* ids, int32_t count);
 
     // Hosted edition only, with a resource base URL: the module switches of
     // the resource server's application-init document for this domain

@@ -303,3 +303,44 @@ TEST_F(AppInit, UnusableDocumentsAreRefused)
         EXPECT_FALSE(On("Schedule"));
     }
 }
+
+// The working lists live in the administrator's draft of the request's
+// draft key: another key sees its own, a user who is not the administrator
+// none.
+TEST_F(SystemSettings, AdministratorsWorkingLists)
+{
+    const auto request = [&](const char* ssid, bool admin, const std::function<void()>& body) {
+        return RunRequest(HServer::kPost, {{"SSID", ssid}}, [&](TestRootSystem& system) {
+            system.ReopenMainStoreForWriting();
+            system.LogIn(userIDs[admin ? "admin" : "taro"]);
+            system.admin = admin;
+            body();
+        });
+    };
+    const auto listed = [](HObject* list) {
+        HVector* items = InterfaceOf<HVector>(list);
+        std::string text;
+        for (int32_t i = 0; i < items->GetCount(); ++i)
+            text += std::to_string(items->GetAt(i)->GetTag()) + ":" + items->GetAt(i)->GetString() + " ";
+        return text;
+    };
+    ASSERT_EQ(request("2-key", true, [&] {
+                  HSystemLogic::SetAdminCSVItems({"12", "Name", "007", "", "3a"});
+                  HSystemLogic::SetAdminCSVItems({"12", "Name", "007", "", "3a"});
+                  const uint32_t ids[] = {5, 9};
+                  std::string counts = std::to_string(HSystemLogic::SetAdminIDItems(ids, 2));
+                  counts += std::to_string(HSystemLogic::SetAdminIDItems(ids, 0));
+                  counts += std::to_string(HSystemLogic::SetAdminIDItems(ids + 1, 1));
+                  Note(counts);
+              }),
+              0);
+    ASSERT_EQ(request("2-key", true, [&] {
+                  Note(listed(HSystemLogic::GetAdminCSVItems()));
+                  Note(listed(HSystemLogic::GetAdminIDItems()));
+              }),
+              0);
+    ASSERT_EQ(request("3-other", true, [&] { Note(listed(HSystemLogic::GetAdminIDItems())); }), 0);
+    EXPECT_EQ(Notes(), "201\n1:12 3:Name 1:7 3: 3:3a \n1:9 \n\n");
+    EXPECT_EQ(request("2-key", false, [] { HSystemLogic::GetAdminIDItems(); }), 501);
+    EXPECT_EQ(request("", true, [] { HSystemLogic::SetAdminCSVItems({"1"}); }), 501) << "no draft key";
+}
