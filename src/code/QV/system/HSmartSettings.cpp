@@ -1,6 +1,8 @@
 // The mobile client's settings of the system and of each user (see
 // HSmartLogic.h).
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "QV/server/HResourceNode.h"
@@ -117,11 +119,20 @@ HObject* HSmartLogic::GetAvailAppConfig()
     return apps;
 }
 
+// Answered without making the settings, which a read-only request could
+// not commit: missing ones read as made, every application on.
 int32_t HSmartLogic::IsAvailApp(const char* name)
 {
     if (name && std::strcmp(name, "Notification") == 0)
         return 1;
-    return GetAvailAppConfig()->GetProperty(name)->GetInt();
+    HObject* smart = GetSmartConfig(false);
+    HObject* apps = smart ? smart->GetObject("ZerikAvailApp") : nullptr;
+    if (apps)
+        return apps->GetProperty(name)->GetInt();
+    return name && std::any_of(std::begin(kAvailApps), std::end(kAvailApps),
+                               [&](const char* app) { return std::strcmp(app, name) == 0; })
+               ? 1
+               : 0;
 }
 
 void HSmartLogic::SetAvailApps(const int32_t (&flags)[7])

@@ -137,6 +137,21 @@ TEST_F(SmartSettings, PhoneAddressAndWhoMayNotUseTheClient)
     EXPECT_NE(log.find("(SYS)NOBODY"), std::string::npos) << log;
 }
 
+// A fresh installation answers for the client's applications without making
+// settings in a read-only request, whose commit would refuse the change.
+TEST_F(SmartSettings, TheClientsApplicationsBeforeAnySettings)
+{
+    EXPECT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem&) {
+                  std::string text;
+                  for (const char* app : {"Schedule", "Address", "Notification", "Other"})
+                      text += std::to_string(HSmartLogic::IsAvailApp(app));
+                  Note(text);
+              }),
+              0);
+    EXPECT_EQ(Notes(), "1110\n");
+    EXPECT_EQ(Stored({"URL"}), "(none)");
+}
+
 namespace {
 
 // The settings file for the account as Python's xml.etree reads it: the
