@@ -27,6 +27,7 @@ TARGETS=(
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
   statusfilenames biztoken portalxml cabinetrecords
   notifymail whatsnewfiles projectcsvrows
+  appinit autologintoken
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -5,6 +5,8 @@
 #include "QV/server/HServer.h"
 #include "QV/server/HMimeTypeTable.h"
 #include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/HSmartLogic.h"
+#include "QV/system/HSystemLogic.h"
 #include "QV/system/NewMailCountHook.h"
 #include "QVObject/mail/HMailCabinetHooks.h"
 #include "QVObject/mail/MailAccounts.h"
@@ -12,6 +14,7 @@
 #include "QVObject/mail/MailNewCount.h"
 #include "QVObject/mail/MailReceiveLock.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSmtpAccounts.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/notify/HNotifyMailPersonal.h"
 #include "QVObject/todo/ToDoLogic.h"
@@ -65,11 +68,32 @@ void BindToDoFinish()
     };
 }
 
+// The system account's fields are filled as any account's; the mobile
+// client's mails go through the user's default account when the system's
+// account may not send them.
+void BindSystemSettingsMail()
+{
+    SetSystemMailAccountFiller([](HObject* mailConfig, const HProperties& values) {
+        SetMailAccount(mailConfig, 0, values, true, false);
+    });
+    SetSmartAccountSenderLookup([](HObject* user, HSmartAccountSender& sender) {
+        HObject* account = FindDefaultMailAccount(user);
+        if (!account || !PrepareAccountSmtp(account, user->GetID(), sender.server.host, sender.server.port,
+                                            sender.server.encryption))
+            return false;
+        GetSmtpAuthSettings(account, user->GetID(), sender.auth, false);
+        const char* from = account->GetProperty("Mail")->GetText();
+        sender.from = from ? from : "";
+        return true;
+    });
+}
+
 } // namespace
 
 void InstallMailHooks()
 {
     BindNotifyMailReader();
+    BindSystemSettingsMail();
     BindToDoFinish();
     HMailStoreHooks& stores = GetMailStoreHooks();
     stores.releaseStores = [] { DataSystem().ReleaseStores(); };

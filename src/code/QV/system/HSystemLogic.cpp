@@ -10,7 +10,7 @@
 
 #include "QV/server/HResourceNode.h"
 #include "QV/system/HSystem.h"
-#include "QVObject/common/FormPost.h"
+#include "QV/system/SystemSettingsAccess.h"
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
 #include "objects/HGeneralServer.h"
@@ -129,21 +129,11 @@ int32_t HSystemLogic::GetPasswordDaysLeft(int32_t setTime)
 
 namespace {
 
-constexpr int kGuest = 10102;
-constexpr int kAdministratorOnly = 10104;
 constexpr int kBadMinLength = 14150;
 constexpr int kBadExpirationDays = 14148;
 constexpr int kBadAlertDays = 14149;
 constexpr uint32_t kLongestMinimum = 8;
 constexpr uint32_t kMostDays = 999;
-
-void RequireAdministrator()
-{
-    HGeneralSystem* system = GetGeneralSystem();
-    if (!system->IsAdmin())
-        HTHROW(HServerException, system->IsLoggedIn() ? kAdministratorOnly : kGuest);
-    RequireFormPost();
-}
 
 const char* Word(const char* key)
 {
@@ -187,7 +177,7 @@ HBasicString<> ConstraintChangeText(HObject* constraint, bool denyModify, int32_
 int HSystemLogic::SetPasswordConstraint(bool denyModify, int32_t minLength, int32_t expirationDays,
                                         int32_t alertDays)
 {
-    RequireAdministrator();
+    RequireAdministratorForm();
     if (static_cast<uint32_t>(minLength) > kLongestMinimum)
         HTHROW(HQVException, kBadMinLength);
     if (static_cast<uint32_t>(expirationDays) > kMostDays)
