@@ -84,19 +84,22 @@ TEST_F(SystemHttp, NoCacheLinesLastOneRequest)
     const auto address = [](const LoopbackServer& peer) {
         return "http://127.0.0.1:" + std::to_string(peer.Port()) + "/fetch?a=1";
     };
-    std::string first, second;
+    std::string first, second, firstHost, secondHost;
     {
         LoopbackServer peer(recording(first));
+        firstHost = "Host: 127.0.0.1:" + std::to_string(peer.Port());
         system.GetHttpService().GetClient().AddHeader("X-Page", "set before");
         EXPECT_STREQ(system.HttpGetNoCache(address(peer).c_str()).GetProperty("Body")->GetString(), "ok");
     }
     {
         LoopbackServer peer(recording(second));
+        secondHost = "Host: 127.0.0.1:" + std::to_string(peer.Port());
         system.GetHttpService().RequestString(HHttpClient::kGet, address(peer).c_str(), nullptr, HHttpClient::kHttp10);
     }
-    EXPECT_EQ(first, "GET /fetch?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\nX-Page: set before\r\n"
-                     "Cache-Control: no-cache\r\nPragma: no-cache\r\nExpires: -1\r\n\r\n");
-    EXPECT_EQ(second, "GET /fetch?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(first, "GET /fetch?a=1 HTTP/1.0\r\n" + firstHost +
+                         "\r\nX-Page: set before\r\n"
+                         "Cache-Control: no-cache\r\nPragma: no-cache\r\nExpires: -1\r\n\r\n");
+    EXPECT_EQ(second, "GET /fetch?a=1 HTTP/1.0\r\n" + secondHost + "\r\n\r\n");
 }
 
 TEST_F(SystemHttp, IsPostSaysNoWithZero)

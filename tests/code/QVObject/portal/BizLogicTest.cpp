@@ -239,7 +239,8 @@ TEST_F(BizFetch, OneGetWithTheFiveHeaderLinesAndTheToken)
     std::vector<std::string> names;
     for (const picojson::value& line : request.get("headers").get<picojson::array>())
         names.push_back(line.get(0).to_str() + ": " + (line.get(0).to_str() == "AuthorizationToken" ? "" : line.get(1).to_str()));
-    EXPECT_EQ(names, (std::vector<std::string>{"Host: 127.0.0.1", "Connection: close",
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(peer.port);
+    EXPECT_EQ(names, (std::vector<std::string>{host, "Connection: close",
                                                "Cache-Control: no-cache", "Pragma: no-cache", "Expires: -1",
                                                "AuthorizationToken: ", "Accept-Encoding: gzip"}));
     const picojson::value& members = request.get("token").get("members");

@@ -84,7 +84,8 @@ TEST_F(DesignLists, TheServicesListGivesTheIdsInOrderAndTheLastNameOfEach)
     std::string lines;
     for (const picojson::value& line : requests[0].get("headers").get<picojson::array>())
         lines += line.get(0).to_str() + ": " + line.get(1).to_str() + "\n";
-    EXPECT_EQ(lines, "Host: 127.0.0.1\nCache-Control: no-cache\nPragma: no-cache\nExpires: -1\n");
+    EXPECT_EQ(lines, "Host: 127.0.0.1:" + std::to_string(peer.port) +
+                         "\nCache-Control: no-cache\nPragma: no-cache\nExpires: -1\n");
 }
 
 TEST_F(DesignLists, AFailedDownloadGivesNothingAndTheLocalListIsNotUsed)
