@@ -9,6 +9,7 @@
 // changed, managed) is what that model derives from the rights it was given,
 // without asking the cabinet's own rights code. A failure names its seed;
 // QV_CABINET_SEQUENCES sets how many run, QV_CABINET_FIRST_SEED the first.
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -559,6 +560,21 @@ private:
     std::map<uint32_t, ModelRights> m_given;
 };
 
+// The rows written through the store's connection: a refused step may write
+// none and leave no change pending. (Cheaper than a digest of every row,
+// which each step would pay.)
+class StoreWrites {
+public:
+    explicit StoreWrites(HSQLiteDatabase& store) : m_store(store), m_writes(Count(store)) {}
+    bool Unchanged() const { return !m_store.HasChanges() && Count(m_store) == m_writes; }
+
+private:
+    static int64_t Count(HSQLiteDatabase& store) { return sqlite3_total_changes64(store.GetConnection()); }
+
+    HSQLiteDatabase& m_store;
+    int64_t m_writes;
+};
+
 std::string Codes(const std::vector<int>& codes)
 {
     std::string text;
@@ -572,7 +588,7 @@ std::string Codes(const std::vector<int>& codes)
 TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation)
 {
     const char* configured = std::getenv("QV_CABINET_SEQUENCES");
-    const int sequences = configured ? std::atoi(configured) : 400;
+    const int sequences = configured ? std::atoi(configured) : 1000;
     const char* first = std::getenv("QV_CABINET_FIRST_SEED");
     constexpr int kSteps = 30;
     const int firstSeed = first ? std::atoi(first) : 1;
@@ -595,9 +611,8 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
             const std::function<void()> operation = sequence.Plan(what);
             ASSERT_TRUE(cabinet.Commit(0));
             ASSERT_TRUE(main.Commit(0));
-            const StoreSnapshot cabinetBefore(cabinet);
-            const StoreSnapshot mainBefore(main);
-            const std::map<std::string, int64_t> diskBefore = FilesOnDisk();
+            const StoreWrites cabinetBefore(cabinet);
+            const StoreWrites mainBefore(main);
             std::string violations;
             int code = kSucceeds;
             BeginStep();
@@ -609,9 +624,9 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
                 what += " refused " + std::to_string(code);
                 if (!cabinetBefore.Unchanged() || !mainBefore.Unchanged())
                     violations += "the refused step changed a store\n";
+                // The disk held what the store names before; the recount
+                // below finds any file the refused step moved.
                 FailStep();
-                if (FilesOnDisk() != diskBefore)
-                    violations += "the refused step changed the disk\n";
             }
             history += std::to_string(step) + " " + Text(user, "Name") + ": " + what + "\n";
             const std::vector<int>& allowed = sequence.allowed;
