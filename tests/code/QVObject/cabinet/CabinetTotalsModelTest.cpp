@@ -135,6 +135,7 @@ public:
     void StartRights()
     {
         m_given.clear();
+        m_teamParent = folders[kTop];
         HCabinetLogic::GetRootFolder()->RemoveObject("Access");
         ModelRights open;
         open.all = kFull;
@@ -158,7 +159,7 @@ public:
         onSuccess = nullptr;
         checkResult = nullptr;
         HTarget* actor = CurrentUser();
-        switch (Number(0, 17)) {
+        switch (Number(0, 18)) {
         case 0:
         case 1: {
             auto upload = NewUpload();
@@ -247,6 +248,8 @@ public:
             what = "roll " + std::to_string(id) + " back to " + std::to_string(entry);
             return [id, entry] { HCabinetLogic::RollbackFile(id, entry, ""); };
         }
+        case 15:
+            return PlanFolderMove(actor, what);
         default: {
             const int32_t seconds = Number(0, 3) * 86400 / 2;
             what = "purge after " + std::to_string(seconds) + " seconds";
@@ -304,11 +307,14 @@ private:
     }
     // In the shared area the rights of the first-level or group folder hold
     // (for the root folder its own); in the hidden area those of the nearest
-    // folder given any, and the hidden root above names nobody.
+    // folder given any, and the hidden root above names nobody. Only the
+    // sub-folder moves: below the root folder it is a first-level folder.
     const ModelRights* RightsOver(uint32_t folderID) const
     {
         static const ModelRights nobody;
-        const uint32_t holder = folderID == folders[kTeam] ? folders[kTop] : folderID;
+        uint32_t holder = folderID;
+        if (folderID == folders[kTeam] && m_teamParent != folders[kRoot])
+            holder = m_teamParent;
         auto found = m_given.find(holder);
         if (found != m_given.end())
             return &found->second;
@@ -485,6 +491,28 @@ private:
         return [folder, name] { HCabinetLogic::ModifyFolderName(folder, name.c_str()); };
     }
 
+    // The sub-folder to the root folder, the top folder or the group folder.
+    std::function<void()> PlanFolderMove(HTarget* actor, std::string& what)
+    {
+        const uint32_t folder = folders[kTeam];
+        const uint32_t target = folders[Pick(std::vector<int>{kRoot, kTop, kGroup})];
+        what = "move folder " + std::to_string(folder) + " below " + std::to_string(target);
+        HSharedFolder* existing = Existing(folder);
+        if (!existing) {
+            allowed = {501};
+            return [folder, target] { HCabinetLogic::ModifyFolder(folder, "Team", "", target); };
+        }
+        const std::string name = existing->GetProperty("Name")->GetString();
+        const bool moves = target != m_teamParent;
+        allowed = {Decided(FolderDenies(folder, actor, kFull) || (moves && FolderDenies(target, actor, kFull)))};
+        onSuccess = [this, target] { m_teamParent = target; };
+        checkResult = [folder, target] {
+            HObject* parent = Existing(folder)->GetRelation("Parent", RELATION_LIST_LINK, nullptr);
+            return parent && parent->GetID() == target ? std::string() : "the folder is not below its target\n";
+        };
+        return [folder, target, name] { HCabinetLogic::ModifyFolder(folder, name.c_str(), "", target); };
+    }
+
     static bool Allows(const std::function<void()>& call) { return ThrownCode<HToolsException>(call) == -1; }
 
     // What the cabinet's lookups show the viewer of every folder of the
@@ -558,6 +586,7 @@ private:
     ScratchDirectory& m_scratch;
     // The rights each folder and file was given, by id.
     std::map<uint32_t, ModelRights> m_given;
+    uint32_t m_teamParent = 0;
 };
 
 // The rows written through the store's connection: a refused step may write
@@ -642,6 +671,11 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
         // The sequence leaves an empty cabinet behind, and no folder of its own.
         AsAdmin();
         sequence.StartRights();
+        if (HObject* moved = HCabinetLogic::GetFoldersSet()->GetByID(sequence.folders[kTeam])) {
+            As(owner);
+            HCabinetLogic::ModifyFolder(moved->GetID(), "Team", "", topID);
+            AsAdmin();
+        }
         for (uint32_t id : sequence.files) {
             if (HTarget* file = HCabinetLogic::FindFile(id)) {
                 file->RemoveProperty("Editor");
