@@ -515,67 +515,73 @@ private:
 
     static bool Allows(const std::function<void()>& call) { return ThrownCode<HToolsException>(call) == -1; }
 
-    // What the cabinet's lookups show the viewer of every folder of the
-    // sequence and every file listed in it.
+    // Every folder of the sequence that still exists, with each file listed
+    // in it; each is named as a view names it.
+    template <class OnFolder, class OnFile>
+    void WalkListed(OnFolder onFolder, OnFile onFile) const
+    {
+        for (uint32_t id : folders) {
+            HSharedFolder* folder = Existing(id);
+            if (!folder)
+                continue;
+            onFolder(folder, "folder " + std::to_string(id));
+            for (HObject* file : CabinetTotalsModelTest::MembersOf(folder->GetRelation("Files", RELATION_LIST, nullptr)))
+                onFile(id, file, "file " + std::to_string(file->GetID()));
+        }
+    }
+
+    // What the cabinet's lookups show the viewer.
     std::set<std::string> CabinetView(HTarget* viewer)
     {
         m_test.ActAs(viewer, viewer == m_cast.admin);
         std::set<std::string> view;
-        for (uint32_t id : folders) {
-            HSharedFolder* folder = Existing(id);
-            if (!folder)
-                continue;
-            const std::string name = "folder " + std::to_string(id);
+        const auto onFolder = [&](HSharedFolder* folder, const std::string& name) {
             if (HCabinetLogic::IsFolderReadable(folder))
                 view.insert(name + " read");
             if (Allows([folder] { HCabinetLogic::CheckFolderFullAccess(folder); }))
                 view.insert(name + " changed");
-            for (HObject* file : CabinetTotalsModelTest::MembersOf(folder->GetRelation("Files", RELATION_LIST, nullptr))) {
-                const uint32_t fileID = file->GetID();
-                const std::string each = "file " + std::to_string(fileID);
-                if (HCabinetLogic::IsFileReadable(file))
-                    view.insert(each + " read");
-                if (Allows([fileID] { HCabinetLogic::GetSharedFileObject(fileID); }))
-                    view.insert(each + " opened");
-                if (Allows([file] { HCabinetLogic::CheckFileFullAccess(file); }))
-                    view.insert(each + " changed");
-                uint32_t folderID = 0;
-                bool readable = true;
-                if (HCabinetLogic::GetReadableFile(fileID, folderID, readable) && readable)
-                    view.insert(each + " in a readable folder");
-                HBasicString<> folderName;
-                if (HCabinetLogic::GetFileFolderName(fileID, folderName))
-                    view.insert(each + " folder named");
-            }
-        }
+        };
+        const auto onFile = [&](uint32_t, HObject* file, const std::string& name) {
+            const uint32_t fileID = file->GetID();
+            if (HCabinetLogic::IsFileReadable(file))
+                view.insert(name + " read");
+            if (Allows([fileID] { HCabinetLogic::GetSharedFileObject(fileID); }))
+                view.insert(name + " opened");
+            if (Allows([file] { HCabinetLogic::CheckFileFullAccess(file); }))
+                view.insert(name + " changed");
+            uint32_t folderID = 0;
+            bool readable = true;
+            if (HCabinetLogic::GetReadableFile(fileID, folderID, readable) && readable)
+                view.insert(name + " in a readable folder");
+            HBasicString<> folderName;
+            if (HCabinetLogic::GetFileFolderName(fileID, folderName))
+                view.insert(name + " folder named");
+        };
+        WalkListed(onFolder, onFile);
         return view;
     }
 
-    std::set<std::string> ModelView(HTarget* viewer)
+    // What the model says the viewer may see of the same.
+    std::set<std::string> ModelView(HTarget* viewer) const
     {
         std::set<std::string> view;
-        for (uint32_t id : folders) {
-            HSharedFolder* folder = Existing(id);
-            if (!folder)
-                continue;
-            const std::string name = "folder " + std::to_string(id);
-            if (!FolderDenies(id, viewer, kRead))
+        const auto onFolder = [&](HSharedFolder* folder, const std::string& name) {
+            if (!FolderDenies(folder->GetID(), viewer, kRead))
                 view.insert(name + " read");
-            if (!FolderDenies(id, viewer, kFull))
+            if (!FolderDenies(folder->GetID(), viewer, kFull))
                 view.insert(name + " changed");
-            for (HObject* file : CabinetTotalsModelTest::MembersOf(folder->GetRelation("Files", RELATION_LIST, nullptr))) {
-                const uint32_t fileID = file->GetID();
-                const std::string each = "file " + std::to_string(fileID);
-                if (!FileDenies(fileID, id, viewer, kRead)) {
-                    for (const char* shown : {" read", " opened", " folder named"})
-                        view.insert(each + shown);
-                }
-                if (!FileDenies(fileID, id, viewer, kFull))
-                    view.insert(each + " changed");
-                if (!FolderDenies(id, viewer, kRead))
-                    view.insert(each + " in a readable folder");
+        };
+        const auto onFile = [&](uint32_t folderID, HObject* file, const std::string& name) {
+            if (!FileDenies(file->GetID(), folderID, viewer, kRead)) {
+                for (const char* shown : {" read", " opened", " folder named"})
+                    view.insert(name + shown);
             }
-        }
+            if (!FileDenies(file->GetID(), folderID, viewer, kFull))
+                view.insert(name + " changed");
+            if (!FolderDenies(folderID, viewer, kRead))
+                view.insert(name + " in a readable folder");
+        };
+        WalkListed(onFolder, onFile);
         return view;
     }
 
