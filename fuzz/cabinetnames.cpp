@@ -38,11 +38,14 @@ constexpr uint32_t kStoredID = 7;
 constexpr const char* kOutsideText = "outside the file area";
 
 // The file area in the scratch folder, with a file of the "Personal" area
-// inside it and one of the same id just outside it.
+// inside it and one of the same id just outside it, and the bytes every
+// upload brings.
 struct FileArea {
     std::string folder;
-    FileArea() : folder(ScratchFolder() + "/files")
+    std::string upload;
+    FileArea() : folder(ScratchFolder() + "/files"), upload(ScratchFolder() + "/upload")
     {
+        WriteWholeFile(upload, reinterpret_cast<const uint8_t*>("bytes"), 5);
         std::filesystem::create_directories(folder + "/Personal");
         std::filesystem::create_directories(folder + "/Cabinet");
         const std::string inside = "inside";
@@ -118,21 +121,16 @@ private:
 // An upload of a few bytes under the name, as the request hands it over.
 class NamedUpload : public HUploadedFile {
 public:
-    explicit NamedUpload(const char* name) : m_name(name), m_path(ScratchFolder() + "/upload")
-    {
-        const std::string bytes = "bytes";
-        WriteWholeFile(m_path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    }
+    explicit NamedUpload(const char* name) : m_name(name) {}
     const char* GetPartName() const override { return "File"; }
     const char* GetFileName() const override { return m_name; }
     int32_t GetSize() const override { return 5; }
     std::string ReadFirstBytes(size_t count) const override { return std::string("bytes").substr(0, count); }
-    const char* GetTemporaryPath() const override { return m_path.c_str(); }
+    const char* GetTemporaryPath() const override { return GetFileArea().upload.c_str(); }
     int MoveTo(const char*) override { return 0; }
 
 private:
     const char* m_name;
-    std::string m_path;
 };
 
 bool PlainTextType(const char*, HBasicString<>& mainType, HBasicString<>& subType)
