@@ -5,7 +5,7 @@
 // their recorded sizes, every stored total equals a recount from the files,
 // a refused step left both stores and the disk as they were, the steps whose
 // outcome the rights decide were allowed or refused as a model of the rights
-// says, and what every user is shown of each folder and file (read, opened,
+// says (a guest changes nothing), and what every user is shown of each folder and file (read, opened,
 // changed, managed) is what that model derives from the rights it was given,
 // without asking the cabinet's own rights code. A failure names its seed;
 // QV_CABINET_SEQUENCES sets how many run, QV_CABINET_FIRST_SEED the first.
@@ -108,8 +108,10 @@ class Sequence {
 public:
     Sequence(CabinetTotalsModelTest& test, uint32_t seed, const SequenceCast& cast, ScratchDirectory& scratch)
         : m_test(test), m_random(seed), m_cast(cast),
-          m_users{cast.owner, cast.member, cast.second, cast.admin, cast.reader}, m_scratch(scratch)
+          m_users{cast.owner, cast.member, cast.second, cast.admin, cast.reader}, m_actors(m_users),
+          m_scratch(scratch)
     {
+        m_actors.push_back(nullptr);
     }
 
     std::vector<uint32_t> folders;
@@ -128,7 +130,8 @@ public:
     }
     int Number(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     uint32_t AnyFile() { return files.empty() ? kUnknownFile : Pick(files); }
-    HTarget* AnyUser() { return Pick(m_users); }
+    // One of the cast, or a guest (null).
+    HTarget* AnyActor() { return Pick(m_actors); }
     HTarget* Admin() const { return m_cast.admin; }
 
     // The rights every sequence starts from, written as the system would.
@@ -158,7 +161,20 @@ public:
         allowed.clear();
         onSuccess = nullptr;
         checkResult = nullptr;
+        m_needsUser = true;
         HTarget* actor = CurrentUser();
+        std::function<void()> operation = PlanAny(actor, what);
+        // Every change but the administrator's and the system's own needs a
+        // signed-in user, whatever the rights say.
+        if (!actor && m_needsUser && allowed.empty())
+            allowed = {10102, 501};
+        return operation;
+    }
+
+    // The operation, with what the model expects of it where the rights
+    // decide.
+    std::function<void()> PlanAny(HTarget* actor, std::string& what)
+    {
         switch (Number(0, 18)) {
         case 0:
         case 1: {
@@ -232,6 +248,7 @@ public:
             const uint32_t folder = Pick(folders);
             const bool deleteFolders = Number(0, 1);
             what = "delete all of " + std::to_string(folder);
+            m_needsUser = false;
             const bool root = folder == m_test.RootID();
             return [this, folder, root, deleteFolders] {
                 m_test.ActAs(m_cast.admin, true);
@@ -253,6 +270,7 @@ public:
         default: {
             const int32_t seconds = Number(0, 3) * 86400 / 2;
             what = "purge after " + std::to_string(seconds) + " seconds";
+            m_needsUser = false;
             return [this, seconds] {
                 m_test.Advance(seconds);
                 HCabinetLogic::PurgeTrash();
@@ -333,7 +351,8 @@ private:
             return false;
         return FolderDenies(folderID, user, level);
     }
-    static int Decided(bool denied) { return denied ? 10103 : kSucceeds; }
+    // Changes need a signed-in user first, then the right.
+    static int Decided(HTarget* actor, bool denied) { return !actor ? 10102 : denied ? 10103 : kSucceeds; }
 
     // Rights as a manager's form sends them: "All" now and then, a random
     // level or none for each of the cast; the owner keeps full control of
@@ -389,7 +408,9 @@ private:
         HCabinetLogic::GetRoot()->SetProperty("UseLock", useLock);
         what = "lock " + std::to_string(id) + " (UseLock " + std::to_string(useLock) + ")";
         HSharedFolder* folder = FolderOfFile(id);
-        if (!useLock) {
+        if (!actor) {
+            allowed = {10102};
+        } else if (!useLock) {
             allowed = {kSucceeds};
         } else if (!folder) {
             allowed = {501};
@@ -416,14 +437,16 @@ private:
         HSharedFolder* folder = FolderOfFile(id);
         const uint32_t holder = file ? HCabinetLogic::GetLockingEditor(file) : 0;
         what = "unlock " + std::to_string(id) + " held by " + std::to_string(holder);
-        if (!file)
+        if (!actor)
+            allowed = {10102};
+        else if (!file)
             allowed = {501};
         else if (holder == actor->GetID())
             allowed = {kSucceeds};
         else if (!folder)
             allowed = {501};
         else
-            allowed = {Decided(FileDenies(id, folder->GetID(), actor, kFull))};
+            allowed = {Decided(actor, FileDenies(id, folder->GetID(), actor, kFull))};
         checkResult = [id] {
             HTarget* unlocked = HCabinetLogic::FindFile(id);
             return unlocked && unlocked->GetProperty("Editor")->IsEmpty() ? std::string() : "the lock stayed\n";
@@ -437,7 +460,9 @@ private:
         const std::string subject = "R" + std::to_string(Number(0, 5));
         what = "rename " + std::to_string(id) + " " + subject;
         HSharedFolder* folder = FolderOfFile(id);
-        if (!HCabinetLogic::FindFile(id) || !folder)
+        if (!actor)
+            allowed = {10102};
+        else if (!HCabinetLogic::FindFile(id) || !folder)
             allowed = {501};
         else if (FileDenies(id, folder->GetID(), actor, kFull))
             allowed = {10103};
@@ -454,7 +479,7 @@ private:
         if (!Existing(folder)) {
             allowed = {501};
         } else {
-            allowed = {Decided(FolderDenies(folder, actor, kFull))};
+            allowed = {Decided(actor, FolderDenies(folder, actor, kFull))};
             onSuccess = [this, folder, rights] { m_given[folder] = rights; };
         }
         return [folder, rights] { HCabinetLogic::SetFolderAccess(folder, FormOf(rights)); };
@@ -466,10 +491,12 @@ private:
         const ModelRights rights = RandomRights(false);
         what = "set the rights of file " + std::to_string(id) + " to " + Describe(rights);
         HSharedFolder* folder = FolderOfFile(id);
-        if (!folder) {
+        if (!HCabinetLogic::FindFile(id)) {
             allowed = {501};
+        } else if (!folder) {
+            allowed = {actor ? 501 : 10102};
         } else {
-            allowed = {Decided(FileDenies(id, folder->GetID(), actor, kFull))};
+            allowed = {Decided(actor, FileDenies(id, folder->GetID(), actor, kFull))};
             onSuccess = [this, id, rights] { m_given[id] = rights; };
         }
         return [id, rights] { HCabinetLogic::SetFileAccess(id, FormOf(rights)); };
@@ -487,7 +514,7 @@ private:
         else if (HCabinetLogic::IsUnnamedFolder(existing))
             allowed = {kSucceeds};
         else
-            allowed = {Decided(FolderDenies(folder, actor, kFull))};
+            allowed = {Decided(actor, FolderDenies(folder, actor, kFull))};
         return [folder, name] { HCabinetLogic::ModifyFolderName(folder, name.c_str()); };
     }
 
@@ -504,7 +531,8 @@ private:
         }
         const std::string name = existing->GetProperty("Name")->GetString();
         const bool moves = target != m_teamParent;
-        allowed = {Decided(FolderDenies(folder, actor, kFull) || (moves && FolderDenies(target, actor, kFull)))};
+        allowed = {
+            Decided(actor, FolderDenies(folder, actor, kFull) || (moves && FolderDenies(target, actor, kFull)))};
         onSuccess = [this, target] { m_teamParent = target; };
         checkResult = [folder, target] {
             HObject* parent = Existing(folder)->GetRelation("Parent", RELATION_LIST_LINK, nullptr);
@@ -589,10 +617,12 @@ private:
     std::mt19937 m_random;
     SequenceCast m_cast;
     std::vector<HTarget*> m_users;
+    std::vector<HTarget*> m_actors;
     ScratchDirectory& m_scratch;
     // The rights each folder and file was given, by id.
     std::map<uint32_t, ModelRights> m_given;
     uint32_t m_teamParent = 0;
+    bool m_needsUser = true;
 };
 
 // The rows written through the store's connection: a refused step may write
@@ -640,7 +670,7 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
         EndStep();
         std::string history;
         for (int step = 0; step < kSteps && !HasFailure(); ++step) {
-            HTarget* user = sequence.AnyUser();
+            HTarget* user = sequence.AnyActor();
             As(user, user == admin);
             std::string what;
             const std::function<void()> operation = sequence.Plan(what);
@@ -663,7 +693,7 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
                 // below finds any file the refused step moved.
                 FailStep();
             }
-            history += std::to_string(step) + " " + Text(user, "Name") + ": " + what + "\n";
+            history += std::to_string(step) + " " + (user ? Text(user, "Name") : "guest") + ": " + what + "\n";
             const std::vector<int>& allowed = sequence.allowed;
             if (!allowed.empty() && std::find(allowed.begin(), allowed.end(), code) == allowed.end())
                 violations += "the model expects " + Codes(allowed) + "\n";
