@@ -20,6 +20,7 @@
 
 namespace {
 
+constexpr int kNotFound = 501;
 constexpr int kDenied = 10103;
 constexpr int kNoName = 10302;
 constexpr int kDuplicateName = 14901;
@@ -137,6 +138,10 @@ uint32_t HCabinetLogic::ModifyFileSubject(uint32_t fileID, const char* subject, 
 {
     RequireLoginUser();
     HTarget* file = GetFile(fileID);
+    // Out of its folder, a file in the trash would be named against the
+    // folder's files and announced to its subscribers again.
+    if (IsFileRemoved(fileID))
+        HTHROW(HServerException, kNotFound);
     CheckFileFullAccess(file);
     HSharedFolder* folder = GetFileFolder(file);
     const bool hidden = IsHiddenFolder(folder);

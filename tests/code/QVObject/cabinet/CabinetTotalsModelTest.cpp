@@ -5,7 +5,8 @@
 // their recorded sizes, every stored total equals a recount from the files,
 // a refused step left both stores and the disk as they were, the steps whose
 // outcome the rights decide were allowed or refused as a model of the rights
-// says (a guest changes nothing), and what every user is shown of each folder and file (read, opened,
+// says (a guest changes nothing), no step tells anybody of a file in the
+// trash as a changed file, and what every user is shown of each folder and file (read, opened,
 // changed, managed) is what that model derives from the rights it was given,
 // without asking the cabinet's own rights code. A failure names its seed;
 // QV_CABINET_SEQUENCES sets how many run, QV_CABINET_FIRST_SEED the first.
@@ -28,6 +29,7 @@
 #include "CabinetDiskCheck.h"
 #include "CabinetRightsModel.h"
 #include "CabinetUploads.h"
+#include "objects/HMap.h"
 
 namespace {
 
@@ -175,7 +177,7 @@ public:
     // decide.
     std::function<void()> PlanAny(HTarget* actor, std::string& what)
     {
-        switch (Number(0, 18)) {
+        switch (Number(0, 19)) {
         case 0:
         case 1: {
             auto upload = NewUpload();
@@ -267,6 +269,8 @@ public:
         }
         case 15:
             return PlanFolderMove(actor, what);
+        case 16:
+            return PlanSubscription(actor, what);
         default: {
             const int32_t seconds = Number(0, 3) * 86400 / 2;
             what = "purge after " + std::to_string(seconds) + " seconds";
@@ -277,6 +281,42 @@ public:
             };
         }
         }
+    }
+
+    // Each user's changed-file list, newest first (users without an entry
+    // have none).
+    std::map<uint32_t, std::vector<uint32_t>> Notices() const
+    {
+        std::map<uint32_t, std::vector<uint32_t>> notices;
+        for (HTarget* user : m_users) {
+            HValue key;
+            key.SetInt(static_cast<int32_t>(user->GetID()));
+            HObject* entry = HCabinetLogic::GetUsersMap()->Lookup(key);
+            auto* notified = dynamic_cast<HValues*>(entry ? entry->GetObject("NotifyFiles") : nullptr);
+            for (int32_t i = 0; notified && i < notified->GetCount(); ++i)
+                notices[user->GetID()].push_back(notified->GetAt(i)->GetDWord());
+        }
+        return notices;
+    }
+
+    // No step puts a file of the trash into anybody's changed-file list. (One
+    // may stay there: a move leaves the old folder's subscribers told.)
+    static std::string NoticeViolations(const std::map<uint32_t, std::vector<uint32_t>>& before,
+                                        const std::map<uint32_t, std::vector<uint32_t>>& after)
+    {
+        static const std::vector<uint32_t> none;
+        std::string violations;
+        for (const auto& [user, ids] : after) {
+            auto earlier = before.find(user);
+            const std::vector<uint32_t>& told = earlier == before.end() ? none : earlier->second;
+            for (uint32_t id : ids) {
+                const bool added = std::find(told.begin(), told.end(), id) == told.end();
+                if (added && HCabinetLogic::FindFile(id) && HCabinetLogic::IsFileRemoved(id))
+                    violations += "user " + std::to_string(user) + " is told of file " + std::to_string(id) +
+                                  " in the trash\n";
+            }
+        }
+        return violations;
     }
 
     // Every user's view against the model's, as text; empty when all agree.
@@ -462,7 +502,7 @@ private:
         HSharedFolder* folder = FolderOfFile(id);
         if (!actor)
             allowed = {10102};
-        else if (!HCabinetLogic::FindFile(id) || !folder)
+        else if (HCabinetLogic::IsFileRemoved(id) || !folder)
             allowed = {501};
         else if (FileDenies(id, folder->GetID(), actor, kFull))
             allowed = {10103};
@@ -516,6 +556,23 @@ private:
         else
             allowed = {Decided(actor, FolderDenies(folder, actor, kFull))};
         return [folder, name] { HCabinetLogic::ModifyFolderName(folder, name.c_str()); };
+    }
+
+    // Only a user who may read a folder subscribes to it, recursively or not.
+    std::function<void()> PlanSubscription(HTarget* actor, std::string& what)
+    {
+        const uint32_t folder = Pick(folders);
+        const bool subscribe = Number(0, 3) != 0;
+        const bool recursive = Number(0, 1);
+        what = std::string(subscribe ? "subscribe to " : "unsubscribe from ") + std::to_string(folder) +
+               (recursive ? " and below" : "");
+        if (!actor)
+            allowed = {10102};
+        else if (!Existing(folder))
+            allowed = {501};
+        else
+            allowed = {Decided(actor, FolderDenies(folder, actor, kRead))};
+        return [folder, subscribe, recursive] { HCabinetLogic::SubscribeFolder(folder, subscribe, recursive); };
     }
 
     // The sub-folder to the root folder, the top folder or the group folder.
@@ -678,6 +735,7 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
             ASSERT_TRUE(main.Commit(0));
             const StoreWrites cabinetBefore(cabinet);
             const StoreWrites mainBefore(main);
+            const auto noticesBefore = sequence.Notices();
             std::string violations;
             int code = kSucceeds;
             BeginStep();
@@ -701,7 +759,8 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
                 sequence.onSuccess();
             if (code == kSucceeds && sequence.checkResult)
                 violations += sequence.checkResult();
-            violations += diskFailure + Violations() + sequence.ViewViolations();
+            violations += diskFailure + Violations() + sequence.ViewViolations() +
+                          Sequence::NoticeViolations(noticesBefore, sequence.Notices());
             ASSERT_TRUE(violations.empty()) << history << violations;
         }
         // The sequence leaves an empty cabinet behind, and no folder of its own.
