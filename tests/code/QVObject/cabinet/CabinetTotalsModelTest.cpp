@@ -288,10 +288,12 @@ public:
     std::map<uint32_t, std::vector<uint32_t>> Notices() const
     {
         std::map<uint32_t, std::vector<uint32_t>> notices;
+        // Looked at without making the map, which a look must not change.
+        auto* users = InterfaceOf<HMap>(HCabinetLogic::GetRoot()->GetObject("Users"));
         for (HTarget* user : m_users) {
             HValue key;
             key.SetInt(static_cast<int32_t>(user->GetID()));
-            HObject* entry = HCabinetLogic::GetUsersMap()->Lookup(key);
+            HObject* entry = users ? users->Lookup(key) : nullptr;
             auto* notified = dynamic_cast<HValues*>(entry ? entry->GetObject("NotifyFiles") : nullptr);
             for (int32_t i = 0; notified && i < notified->GetCount(); ++i)
                 notices[user->GetID()].push_back(notified->GetAt(i)->GetDWord());
@@ -733,12 +735,12 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
             const std::function<void()> operation = sequence.Plan(what);
             ASSERT_TRUE(cabinet.Commit(0));
             ASSERT_TRUE(main.Commit(0));
+            BeginStep();
             const StoreWrites cabinetBefore(cabinet);
             const StoreWrites mainBefore(main);
             const auto noticesBefore = sequence.Notices();
             std::string violations;
             int code = kSucceeds;
-            BeginStep();
             try {
                 operation();
                 EndStep();
@@ -786,8 +788,8 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
         HCabinetLogic::PurgeTrash();
         ASSERT_TRUE(HCabinetLogic::GetFoldersSet()->RemoveByID(topID));
         EndStep();
-        ASSERT_TRUE(Violations().empty()) << Violations();
-        ASSERT_TRUE(FilesOnDisk().empty());
+        ASSERT_TRUE(Violations().empty()) << history << Violations();
+        ASSERT_TRUE(FilesOnDisk().empty()) << history << FilesOnDisk().begin()->first << " stays";
         if (seed % 25 == 0) {
             ASSERT_TRUE(cabinet.CommitAndReload(0));
             HSharedFolder::ForgetResolvedAccess();
