@@ -38,6 +38,10 @@ public:
     void ActAs(HTarget* user, bool isAdmin) { As(user, isAdmin); }
     uint32_t RootID() { return HCabinetLogic::GetRootFolder()->GetID(); }
     void Advance(int32_t seconds) { system.requestTime += seconds; }
+    // Each sequence starts at the same time: thousands of them, days apart,
+    // would run the clock past the last time a time stamp holds (2038). The
+    // cabinet is empty between them, so no stamp is left to be younger.
+    void RestartClock() { system.requestTime = startTime; }
     static std::vector<HObject*> MembersOf(HObject* list) { return CabinetMembers(list); }
 
 protected:
@@ -45,6 +49,7 @@ protected:
     {
         CabinetDiskTest::SetUp();
         system.runner = &disk;
+        startTime = system.requestTime;
         reader = NewUser("Reader");
         ASSERT_TRUE(main.Commit(0));
         HCabinetLogic::GetRoot()->SetProperty("Dusts", 2);
@@ -78,6 +83,7 @@ protected:
     DiskFileActions disk;
     std::string diskFailure;
     HTarget* reader = nullptr;
+    int32_t startTime = 0;
     uint32_t hiddenID = 0;
     uint32_t groupID = 0;
 };
@@ -719,6 +725,7 @@ TEST_F(CabinetTotalsModelTest, EveryTotalAndEveryStoredFileFollowsEveryOperation
     const SequenceCast cast{owner, member, second, admin, reader, sales};
     for (int seed = firstSeed; seed < firstSeed + sequences && !HasFailure(); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        RestartClock();
         As(owner);
         HSharedFolder* top = NewFolder(("Top" + std::to_string(seed)).c_str());
         HSharedFolder* team = NewFolder("Team", top);
