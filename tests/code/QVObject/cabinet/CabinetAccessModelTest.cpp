@@ -177,8 +177,9 @@ TEST_P(CabinetAccessModelTest, EveryUsersViewEqualsTheModel)
                 for (auto [name, level] : {std::pair{"DenyRead", 10}, {"DenyFull", 100}})
                     EXPECT_EQ(Says(HSharedFile::FileDenies(loaded, name)), FileDenied(file, viewer, level))
                         << who << " file in " << file.folder << " " << name;
-                if (viewer)
+                if (viewer) {
                     EXPECT_EQ(HCabinetLogic::IsFileReadable(loaded), !FileDenied(file, viewer, 10)) << who;
+                }
             }
         }
     }
