@@ -25,7 +25,7 @@ TARGETS=(
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
-  statusfilenames biztoken portalxml cabinetrecords
+  statusfilenames biztoken portalxml cabinetrecords cabinetnames
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
 )

@@ -203,7 +203,8 @@ public:
     // the lock away (10103).
     static int UnlockFile(uint32_t fileID);
     // The new title, checked against the folder's other names outside the
-    // hidden area, logged as "Rename"; the file's id.
+    // hidden area, logged as "Rename"; the file's id. 501 for a file in the
+    // trash.
     static uint32_t ModifyFileSubject(uint32_t fileID, const char* subject, const char* group);
 
     // The modifier information and the acting user's "Mail" as

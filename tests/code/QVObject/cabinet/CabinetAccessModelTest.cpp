@@ -11,16 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "CabinetRightsModel.h"
 #include "CabinetTestSupport.h"
 
 namespace {
-
-struct ModelRights {
-    int all = 0;
-    int guest = 0;
-    int user = 0;
-    std::map<uint32_t, int> entries;  // user or group id to level
-};
 
 // Ids, not objects: a reload frees what was loaded.
 struct ModelFolder {
@@ -41,22 +35,7 @@ protected:
     // The model's answer of an HAccess: is the user (null: a guest) denied the level?
     bool Denied(const ModelRights& rights, HTarget* user, int level)
     {
-        if (rights.all >= level)
-            return false;
-        if (!user)
-            return rights.guest < level;
-        if (rights.user >= level)
-            return false;
-        auto reaches = [&](uint32_t id) {
-            auto found = rights.entries.find(id);
-            return found != rights.entries.end() && found->second >= level;
-        };
-        if (reaches(user->GetID()))
-            return false;
-        for (uint32_t group : memberships[user->GetID()])
-            if (reaches(group))
-                return false;
-        return true;
+        return ModelDenies(rights, user, user ? memberships[user->GetID()] : std::vector<uint32_t>{}, level);
     }
 
     // The rights that hold for the folder in the model; none when none do.
@@ -112,16 +91,6 @@ protected:
         }
         return rights;
     }
-    static void Store(HObject* object, const ModelRights& rights)
-    {
-        auto* access = dynamic_cast<HAccess*>(GetChildObject(object, "Access", IFACE_TARGET, HAccess::kClassName));
-        access->RemoveAllValues();
-        for (const auto& [name, level] : {std::pair{"All", rights.all}, {"Guest", rights.guest}, {"User", rights.user}})
-            if (level)
-                access->SetProperty(name, level);
-        for (const auto& [id, level] : rights.entries)
-            access->SetValue(id, HValue().SetInt(level));
-    }
     int AddModelFolder(HSharedFolder* folder, int parent, bool isGroup = false)
     {
         folders.push_back({folder->GetID(), parent, isGroup, std::nullopt});
@@ -157,7 +126,7 @@ protected:
         for (size_t index = 0; index < folders.size(); ++index) {
             if (static_cast<int>(index) != hiddenIndex && random() % 3 == 0) {
                 folders[index].rights = RandomRights(random);
-                Store(HCabinetLogic::GetFolder(folders[index].id), *folders[index].rights);
+                StoreModelRights(HCabinetLogic::GetFolder(folders[index].id), *folders[index].rights);
             }
         }
         for (int n = 0; n < 12; ++n) {
@@ -166,7 +135,7 @@ protected:
             file.id = made->GetID();
             if (random() % 3 == 0) {
                 file.rights = RandomRights(random);
-                Store(made, *file.rights);
+                StoreModelRights(made, *file.rights);
             }
             files.push_back(file);
         }
@@ -208,8 +177,9 @@ TEST_P(CabinetAccessModelTest, EveryUsersViewEqualsTheModel)
                 for (auto [name, level] : {std::pair{"DenyRead", 10}, {"DenyFull", 100}})
                     EXPECT_EQ(Says(HSharedFile::FileDenies(loaded, name)), FileDenied(file, viewer, level))
                         << who << " file in " << file.folder << " " << name;
-                if (viewer)
+                if (viewer) {
                     EXPECT_EQ(HCabinetLogic::IsFileReadable(loaded), !FileDenied(file, viewer, 10)) << who;
+                }
             }
         }
     }

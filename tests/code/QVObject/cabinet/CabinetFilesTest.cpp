@@ -133,4 +133,23 @@ TEST_F(CabinetFilesTest, ANewTitleIsCheckedStampedLoggedAndTold)
     EXPECT_EQ(Code([&] { HCabinetLogic::ModifyFileSubject(plan->GetID(), "Mine", ""); }), 10103);
 }
 
+// A file in the trash is out of its folder: a new title would be checked
+// against names it no longer stands among, and told to the folder's
+// subscribers as a change of a file they no longer have.
+TEST_F(CabinetFilesTest, AFileInTheTrashKeepsItsTitle)
+{
+    HSharedFolder* folder = NewFolder("A");
+    HTarget* plan = NewFile(folder, "Plan", "plan.pdf");
+    auto* subscribes = dynamic_cast<HValues*>(GetChildObject(folder, "Subscribes", IFACE_VECTOR, "Items"));
+    subscribes->Add(HValue().SetInt(static_cast<int32_t>(second->GetID())));
+    HCabinetLogic::RemoveFile(plan->GetID(), "", false, false);
+    EXPECT_EQ(Code([&] { HCabinetLogic::ModifyFileSubject(plan->GetID(), "Plan 2", ""); }), 501);
+    EXPECT_STREQ(plan->GetProperty("Subject")->GetString(), "Plan");
+    auto* notified = dynamic_cast<HValues*>(HCabinetLogic::GetUserEntry(second->GetID())->GetObject("NotifyFiles"));
+    for (int32_t i = 0; notified && i < notified->GetCount(); ++i)
+        EXPECT_NE(notified->GetAt(i)->GetDWord(), plan->GetID());
+    HCabinetLogic::RestoreFile(folder->GetID(), plan->GetID(), "");
+    EXPECT_EQ(HCabinetLogic::ModifyFileSubject(plan->GetID(), "Plan 2", ""), plan->GetID());
+}
+
 }  // namespace
