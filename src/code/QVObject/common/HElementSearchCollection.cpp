@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kServerError = 101;
+constexpr int kMissingValue = 10204;
 
 bool Is(const char* name, const char* expected)
 {
@@ -55,6 +56,20 @@ void WalkElementMap(HObject* map, const std::function<ElementVisit(HPersist*)>& 
 {
     if (!WalkTree<HTimeStampItem>(map, visit))
         WalkTree<HDWordItem>(map, visit);
+}
+
+const HValue* HElementHit::GetProperty(const char* name)
+{
+    if (!Is(name, "ElementType"))
+        return &HValue::GetNullValue();
+    if (!m_element)
+        HTHROW(HServerException, kMissingValue);
+    return GetSharedStringValue(m_element->GetProperty("ElementType")->GetString(), -1);
+}
+
+HObject* HElementHit::GetObject(const char* name)
+{
+    return Is(name, "HitElement") ? m_element : nullptr;
 }
 
 HElementSearchCollection::~HElementSearchCollection() = default;

@@ -32,6 +32,21 @@ enum class ElementVisit { kLetGo, kKeep, kStop };
 // Anything that is no B-tree map of elements is not walked.
 void WalkElementMap(HObject* map, const std::function<ElementVisit(HPersist*)>& visit);
 
+// A hit of such a search: the element found.
+class HElementHit : public HObject {
+public:
+    explicit HElementHit(HObject* element) : m_element(element) {}
+    // "ElementType": the element's; HServerException 10204 without element.
+    const HValue* GetProperty(const char* name) override;
+    // "HitElement": the element.
+    HObject* GetObject(const char* name) override;
+    const HValue* Call(const char*, HArgs&) override { return &HValue::GetNullValue(); }
+    HObject* GetElement() const { return m_element; }
+
+private:
+    HObject* m_element;
+};
+
 class HElementSearchCollection : public HObject, public HCollection, public HIterator, public HSearch {
 public:
     HElementSearchCollection() = default;

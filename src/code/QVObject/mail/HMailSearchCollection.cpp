@@ -5,7 +5,6 @@
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailSettings.h"
-#include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "QVObject/common/HFolder.h"
 #include "objects/HContainerList.h"
@@ -13,8 +12,6 @@
 #include "objects/SharedValues.h"
 
 namespace {
-
-constexpr int kMissingValue = 10204;
 
 bool Is(const char* name, const char* expected)
 {
@@ -35,20 +32,6 @@ const char* MailPropertyOf(const char* field)
 }
 
 } // namespace
-
-const HValue* HMailHit::GetProperty(const char* name)
-{
-    if (!Is(name, "ElementType"))
-        return &HValue::GetNullValue();
-    if (!m_element)
-        HTHROW(HServerException, kMissingValue);
-    return GetSharedStringValue(m_element->GetProperty("ElementType")->GetString(), -1);
-}
-
-HObject* HMailHit::GetObject(const char* name)
-{
-    return Is(name, "HitElement") ? m_element : nullptr;
-}
 
 int HMailSearchCollection::SetProperty(const char* name, const HValue& value)
 {

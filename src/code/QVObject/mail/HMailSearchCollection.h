@@ -13,17 +13,9 @@
 #include "QVObject/common/HElementSearchCollection.h"
 #include "TXTools/HBasicString.h"
 
-class HMailHit : public HObject {
+class HMailHit : public HElementHit {
 public:
-    explicit HMailHit(HObject* element) : m_element(element) {}
-    // "ElementType": the element's; HServerException 10204 without element.
-    const HValue* GetProperty(const char* name) override;
-    // "HitElement": the element.
-    HObject* GetObject(const char* name) override;
-    const HValue* Call(const char*, HArgs&) override { return &HValue::GetNullValue(); }
-
-private:
-    HObject* m_element;
+    using HElementHit::HElementHit;
 };
 
 class HMailSearchCollection : public HElementSearchCollection {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/ElementPagingModel.h"
 #include "MailFolderFixture.h"
 #include "QVObject/mail/MailSettings.h"
 #include "TXTools/HException.h"
@@ -46,19 +47,6 @@ struct Settings {
     bool subFolder = true;
     uint32_t fid = 0, account = 0;
     int32_t rows = 0, searchNum = 1000;
-};
-
-// A position of the walk: folder, position in it, the element, a hit.
-struct Step {
-    uint32_t folder;
-    int32_t position;
-    uint32_t id;
-    bool hit;
-};
-
-struct Page {
-    std::vector<uint32_t> ids;
-    int32_t prev = -1, pfid = 0, next = -1, nfid = 0;
 };
 
 const char* const kWords[] = {"alpha", "Beta", "会議", "tokyo", "00"};
@@ -144,16 +132,16 @@ protected:
     }
 
     // The walk as the model sees it.
-    std::vector<Step> ModelWalk(const Settings& s, uint32_t oldAccount) const
+    std::vector<ElementStep> ModelWalk(const Settings& s, uint32_t oldAccount) const
     {
-        std::vector<Step> steps;
+        std::vector<ElementStep> steps;
         std::vector<bool> walked(folders.size());
         auto list = [&](uint32_t folderID, std::vector<ModelMail> mails) {
             std::stable_sort(mails.begin(), mails.end(),
                              [&](const ModelMail& a, const ModelMail& b) { return s.reverse ? a.ctime < b.ctime : a.ctime > b.ctime; });
             int32_t position = 0;
             for (const ModelMail& mail : mails)
-                steps.push_back({folderID, position++, mail.id, ModelHit(mail, s, oldAccount)});
+                steps.push_back({folderID, position++, ModelHit(mail, s, oldAccount) ? std::to_string(mail.id) : ""});
         };
         auto mailsOf = [&](const ModelFolder& folder) {
             std::vector<ModelMail> mails;
@@ -191,46 +179,6 @@ protected:
         return steps;
     }
 
-    // The page that starts at the first hit at or after head in the folder
-    // hfid (any folder for 0; the first hit of a later folder when the
-    // start folder has none after head).
-    static Page ModelPage(const std::vector<Step>& steps, const Settings& s, int32_t head, int32_t hfid)
-    {
-        Page page;
-        std::vector<const Step*> before;
-        size_t start = steps.size();
-        bool reached = false;
-        for (size_t i = 0; i < steps.size(); ++i) {
-            const Step& step = steps[i];
-            if (i > 0 && steps[i - 1].folder != step.folder && reached && head != -1)
-                head = 0;  // the start folder ended without a head
-            reached = reached || hfid <= 0 || step.folder == static_cast<uint32_t>(hfid);
-            if (!step.hit)
-                continue;
-            if (s.rows <= 0 || head == -1 || (reached && step.position >= head)) {
-                start = i;
-                break;
-            }
-            before.push_back(&step);
-        }
-        if (!before.empty() && start < steps.size()) {
-            const Step* first = before[before.size() - std::min(before.size(), static_cast<size_t>(s.rows))];
-            page.prev = first->position;
-            page.pfid = static_cast<int32_t>(first->folder);
-        }
-        for (size_t i = start; i < steps.size(); ++i) {
-            if (!steps[i].hit)
-                continue;
-            if (s.rows > 0 && page.ids.size() == static_cast<size_t>(s.rows)) {
-                page.next = steps[i].position;
-                page.nfid = static_cast<int32_t>(steps[i].folder);
-                break;
-            }
-            page.ids.push_back(steps[i].id);
-        }
-        return page;
-    }
-
     HMailSearchCollection& Prepared(const Settings& s, int32_t head, int32_t hfid)
     {
         HMailSearchCollection& search = GetMailSearch();
@@ -258,11 +206,11 @@ protected:
         search.SetProperty("HFID", IntegerValue(hfid));
         return search;
     }
-    static Page Read(HMailSearchCollection& search)
+    static ElementPage Read(HMailSearchCollection& search)
     {
-        Page page;
+        ElementPage page;
         for (HIterator* it = search.GetIterator(); it->HasNext();)
-            page.ids.push_back(InterfaceOf<HPersist>(it->GetNext()->GetObject("HitElement"))->GetID());
+            page.hits.push_back(std::to_string(InterfaceOf<HPersist>(it->GetNext()->GetObject("HitElement"))->GetID()));
         page.prev = search.GetProperty("Prev")->GetInt();
         page.pfid = search.GetProperty("PFID")->GetInt();
         page.next = search.GetProperty("Next")->GetInt();
@@ -288,15 +236,6 @@ std::string Describe(const Settings& s)
            std::to_string(s.elementMode) + " flagged " + std::to_string(s.flagged) + " sub " +
            std::to_string(s.subFolder) + " fid " + std::to_string(s.fid) + " account " + std::to_string(s.account) +
            " rows " + std::to_string(s.rows) + " searchnum " + std::to_string(s.searchNum);
-}
-
-std::string Describe(const Page& page)
-{
-    std::string text = "ids";
-    for (uint32_t id : page.ids)
-        text += " " + std::to_string(id);
-    return text + " prev " + std::to_string(page.prev) + "/" + std::to_string(page.pfid) + " next " +
-           std::to_string(page.next) + "/" + std::to_string(page.nfid);
 }
 
 } // namespace
@@ -335,15 +274,15 @@ TEST_F(MailSearchModel, RandomSearchesAndPagesAgreeWithTheModel)
         s.account = Pick(4) == 0 ? static_cast<uint32_t>(1 + Pick(2)) : 0;
         s.rows = static_cast<int32_t>(Pick(6));
         s.searchNum = Pick(5) == 0 ? static_cast<int32_t>(1 + Pick(40)) : (Pick(2) ? 1000 : 0);
-        const std::vector<Step> steps = ModelWalk(s, 2);
+        const std::vector<ElementStep> steps = ModelWalk(s, 2);
         // From the first page on, by Next and NFID, to the last.
         int32_t head = -1, hfid = 0;
         for (int page = 0; page < 50; ++page) {
-            const Page expected = ModelPage(steps, s, head, hfid);
-            const Page found = Read(Prepared(s, head, hfid));
-            ASSERT_EQ(Describe(found), Describe(expected)) << "trial " << trial << " head " << head << "/" << hfid << " " << Describe(s);
+            const ElementPage expected = ModelElementPage(steps, s.rows, head, hfid);
+            const ElementPage found = Read(Prepared(s, head, hfid));
+            ASSERT_EQ(found.Describe(), expected.Describe()) << "trial " << trial << " head " << head << "/" << hfid << " " << Describe(s);
             ++pages;
-            hits += found.ids.size();
+            hits += found.hits.size();
             if (expected.next == -1 || s.rows <= 0)
                 break;
             head = expected.next;
@@ -351,10 +290,10 @@ TEST_F(MailSearchModel, RandomSearchesAndPagesAgreeWithTheModel)
         }
         // A start anywhere, in a folder that may have no hit after it.
         if (!steps.empty()) {
-            const Step& at = steps[Pick(steps.size())];
+            const ElementStep& at = steps[Pick(steps.size())];
             const int32_t startFolder = Pick(4) == 0 ? 0 : static_cast<int32_t>(at.folder);
-            const Page expected = ModelPage(steps, s, at.position, startFolder);
-            ASSERT_EQ(Describe(Read(Prepared(s, at.position, startFolder))), Describe(expected))
+            const ElementPage expected = ModelElementPage(steps, s.rows, at.position, startFolder);
+            ASSERT_EQ(Read(Prepared(s, at.position, startFolder)).Describe(), expected.Describe())
                 << "trial " << trial << " from " << at.position << "/" << startFolder;
         }
     }
