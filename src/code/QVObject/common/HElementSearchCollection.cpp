@@ -288,9 +288,17 @@ std::vector<HElementSearchCollection::Folder> HElementSearchCollection::SubFolde
     return subfolders;
 }
 
+bool HElementSearchCollection::TestHit(HObject* object)
+{
+    const bool hit = HitTest(object) != 0;
+    if (!hit)
+        m_pending.reset();
+    return hit;
+}
+
 bool HElementSearchCollection::VisitElement(HPersist* element)
 {
-    const bool hit = HitTest(element) != 0;
+    const bool hit = TestHit(element);
     return TakePosition(hit, [this, element] { return MakeHit(element); });
 }
 

@@ -109,6 +109,8 @@ protected:
     // whole search ends.
     virtual bool VisitElement(HPersist* element);
 
+    // HitTest; a wrapper that a failed test left pending goes.
+    bool TestHit(HObject* object);
     // For the application part's match rules: a hit wrapper made by wrap
     // unless one is pending or the page start is being located.
     void NoteMatch(const std::function<HObject*()>& wrap);

@@ -149,7 +149,7 @@ HObject* HMyFolderSearchCollection::FirstMatchingFollow(HObject* message)
     HObject* found = nullptr;
     WalkFollows(message, [&](HObject* follow) {
         m_inFollowsOf = message;
-        const bool hit = HitTest(follow) != 0;
+        const bool hit = TestHit(follow);
         m_inFollowsOf = nullptr;
         if (hit)
             found = follow;
@@ -160,7 +160,7 @@ HObject* HMyFolderSearchCollection::FirstMatchingFollow(HObject* message)
 
 bool HMyFolderSearchCollection::VisitElement(HPersist* element)
 {
-    const bool hit = HitTest(element) != 0;
+    const bool hit = TestHit(element);
     const bool withFollows = m_bodyListed && IsMessageElement(element) &&
                              !(m_unread && (IsSentMessageElement(element) || IsMyFolderElementRead(element)));
     if (!withFollows)
@@ -173,7 +173,7 @@ bool HMyFolderSearchCollection::VisitElement(HPersist* element)
         return false;
     return WalkFollows(element, [&](HObject* follow) {
         m_inFollowsOf = element;
-        const bool followHit = HitTest(follow) != 0;
+        const bool followHit = TestHit(follow);
         m_inFollowsOf = nullptr;
         return TakePosition(followHit, [follow, element] { return new HMyFolderHit(follow, element, nullptr); });
     });
