@@ -27,6 +27,7 @@ TARGETS=(
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
   statusfilenames biztoken portalxml cabinetrecords
   notifymail whatsnewfiles projectcsvrows
+  searchtext
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
