@@ -47,6 +47,8 @@ public:
         m_stopDate = date;
         m_more = more;
     }
+    int32_t GetSkipped() const { return m_skipped; }
+    bool IsMore() const { return m_more; }
 
 private:
     struct Item {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "QVObject/schedule/HCalendarDayMembers.h"
+#include "QVObject/schedule/HCalendarSearchCollection.h"
 #include "QVObject/schedule/HEventDateList.h"
 #include "TXTools/HValue.h"
 #include "objects/HCalendarMap.h"
@@ -104,7 +105,7 @@ private:
     HDate m_bannerEnd = HDate::None();
     int32_t m_getBanners = 0;
     int32_t m_bannersSort = 0;
-    HEventDateList m_search;
+    HCalendarSearchCollection m_search;
     HDate m_searchStart = HDate::None();
     HDate m_searchEnd = HDate::None();
     int32_t m_rows = 0;
