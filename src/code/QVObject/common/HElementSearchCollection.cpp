@@ -2,7 +2,9 @@
 #include "QVObject/common/HElementSearchCollection.h"
 
 #include "TXTools/HException.h"
+#include "QVObject/common/HFolder.h"
 #include "TXTools/ZeroTerminatedText.h"
+#include "objects/HContainerList.h"
 #include "objects/HDWordMap.h"
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
@@ -273,6 +275,33 @@ bool HElementSearchCollection::WalkFolder(const Folder& folder)
             return false;
     }
     return true;
+}
+
+std::vector<HElementSearchCollection::Folder> HElementSearchCollection::UserFolders(
+    HFolder* (*findSpecial)(const char*), HContainerList* list, bool (*isSpecial)(HObject*), bool trashUsed)
+{
+    std::vector<Folder> folders;
+    auto add = [&](HFolder* folder) {
+        if (folder)
+            folders.push_back({folder, folder->GetID()});
+    };
+    for (const char* name : {"Inbox", "Sent", "Unsent"})
+        add(findSpecial(name));
+    // The list holds the special folders too; they are walked in their
+    // places.
+    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+        HObject* folder = it->GetNext();
+        if (folder && !isSpecial(folder))
+            add(dynamic_cast<HFolder*>(folder));
+    }
+    if (trashUsed)
+        add(findSpecial("Trash"));
+    return folders;
+}
+
+HElementSearchCollection::Folder HElementSearchCollection::FolderToWalk(HFolder* folder, bool unusedTrash)
+{
+    return folder && !unusedTrash ? Folder{folder, folder->GetID()} : Folder{};
 }
 
 std::vector<HElementSearchCollection::Folder> HElementSearchCollection::SubFolders(const Folder& folder)

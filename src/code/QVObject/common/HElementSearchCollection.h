@@ -22,6 +22,8 @@
 #include "objects/HObject.h"
 #include "objects/HSearch.h"
 
+class HContainerList;
+class HFolder;
 class HPersist;
 
 // What a visit of a map entry asks of the walk.
@@ -91,6 +93,15 @@ protected:
         HObject* object = nullptr;
         uint32_t id = 0;
     };
+
+    // The walk order of a user's folders: the Inbox, Sent and Unsent as
+    // findSpecial finds them, the folders of the list that are not special,
+    // then the Trash when it is used.
+    static std::vector<Folder> UserFolders(HFolder* (*findSpecial)(const char*), HContainerList* list,
+                                           bool (*isSpecial)(HObject*), bool trashUsed);
+    // The folder to walk for a given id: none for a missing folder or a
+    // Trash not in use.
+    static Folder FolderToWalk(HFolder* folder, bool unusedTrash);
 
     // Made fresh before each run: read the settings the run depends on.
     virtual void PrepareRun() {}

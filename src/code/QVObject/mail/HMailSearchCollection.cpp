@@ -7,7 +7,6 @@
 #include "QVObject/mail/MailSettings.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "QVObject/common/HFolder.h"
-#include "objects/HContainerList.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/SharedValues.h"
 
@@ -82,30 +81,12 @@ void HMailSearchCollection::PrepareRun()
 
 std::vector<HMailSearchCollection::Folder> HMailSearchCollection::TopFolders()
 {
-    std::vector<Folder> folders;
-    auto add = [&](HFolder* folder) {
-        if (folder)
-            folders.push_back({folder, folder->GetID()});
-    };
-    for (const char* name : {"Inbox", "Sent", "Unsent"})
-        add(FindSpecialMailFolder(name));
-    HContainerList* list = GetMailFolderList();
-    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
-        HObject* folder = it->GetNext();
-        if (folder && !IsSpecialMailFolder(folder))
-            add(dynamic_cast<HFolder*>(folder));
-    }
-    if (IsMailTrashUsed())
-        add(FindSpecialMailFolder("Trash"));
-    return folders;
+    return UserFolders(&FindSpecialMailFolder, GetMailFolderList(), &IsSpecialMailFolder, IsMailTrashUsed());
 }
 
 HMailSearchCollection::Folder HMailSearchCollection::FolderOfID(uint32_t folderID)
 {
-    if (IsMailTrashFolder(folderID) && !IsMailTrashUsed())
-        return {};
-    HFolder* folder = FindMailFolder(folderID);
-    return folder ? Folder{folder, folderID} : Folder{};
+    return FolderToWalk(FindMailFolder(folderID), IsMailTrashFolder(folderID) && !IsMailTrashUsed());
 }
 
 HObject* HMailSearchCollection::ElementMapOf(const Folder& folder)

@@ -9,7 +9,6 @@
 #include "QVObject/myfolder/MyFolderServices.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
-#include "objects/HContainerList.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HRecord.h"
@@ -190,30 +189,12 @@ void HMyFolderSearchCollection::PrepareRun()
 
 std::vector<HMyFolderSearchCollection::Folder> HMyFolderSearchCollection::TopFolders()
 {
-    std::vector<Folder> folders;
-    auto add = [&](HFolder* folder) {
-        if (folder)
-            folders.push_back({folder, folder->GetID()});
-    };
-    for (const char* name : {"Inbox", "Sent", "Unsent"})
-        add(FindSpecialMyFolder(name));
-    HContainerList* list = GetMyFolderList();
-    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
-        HObject* folder = it->GetNext();
-        if (folder && !IsSpecialMyFolder(folder))
-            add(dynamic_cast<HFolder*>(folder));
-    }
-    if (IsMyFolderTrashUsed())
-        add(FindSpecialMyFolder("Trash"));
-    return folders;
+    return UserFolders(&FindSpecialMyFolder, GetMyFolderList(), &IsSpecialMyFolder, IsMyFolderTrashUsed());
 }
 
 HMyFolderSearchCollection::Folder HMyFolderSearchCollection::FolderOfID(uint32_t folderID)
 {
-    if (IsMyFolderTrash(folderID) && !IsMyFolderTrashUsed())
-        return {};
-    HFolder* folder = FindMyFolder(folderID);
-    return folder ? Folder{folder, folderID} : Folder{};
+    return FolderToWalk(FindMyFolder(folderID), IsMyFolderTrash(folderID) && !IsMyFolderTrashUsed());
 }
 
 HObject* HMyFolderSearchCollection::ElementMapOf(const Folder& folder)

@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/HElementSearchCollection.h"
+#include "ValueMakers.h"
+
 struct ElementStep {
     uint32_t folder;
     int32_t position;
@@ -66,5 +69,38 @@ inline ElementPage ModelElementPage(const std::vector<ElementStep>& steps, int32
         }
         page.hits.push_back(steps[i].hit);
     }
+    return page;
+}
+
+// The search's fields replaced by these, and its text by the words joined
+// with spaces; then the paging settings the model reads.
+inline void SetSearchAndPage(HElementSearchCollection& search, const std::vector<std::string>& fields,
+                             const std::vector<std::string>& words, int32_t rows, int32_t head, int32_t hfid)
+{
+    HSearchItems& items = search.GetSearchItems();
+    while (items.GetCount() > 0)
+        items.RemoveEqual(*items.GetIterator()->GetNext());
+    for (const std::string& field : fields)
+        items.Add(TextValue(field.c_str()));
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    search.SetProperty("SearchText", TextValue(text.c_str()));
+    search.SetProperty("Rows", IntegerValue(rows));
+    search.SetProperty("Head", IntegerValue(head));
+    search.SetProperty("HFID", IntegerValue(hfid));
+}
+
+// The page the search lists, each hit by its label.
+template <class Label>
+ElementPage ReadElementPage(HElementSearchCollection& search, Label label)
+{
+    ElementPage page;
+    for (HIterator* it = search.GetIterator(); it->HasNext();)
+        page.hits.push_back(label(it->GetNext()));
+    page.prev = search.GetProperty("Prev")->GetInt();
+    page.pfid = search.GetProperty("PFID")->GetInt();
+    page.next = search.GetProperty("Next")->GetInt();
+    page.nfid = search.GetProperty("NFID")->GetInt();
     return page;
 }

@@ -182,15 +182,6 @@ protected:
     HMailSearchCollection& Prepared(const Settings& s, int32_t head, int32_t hfid)
     {
         HMailSearchCollection& search = GetMailSearch();
-        HSearchItems& items = search.GetSearchItems();
-        while (items.GetCount() > 0)
-            items.RemoveEqual(*items.GetIterator()->GetNext());
-        for (const std::string& field : s.fields)
-            items.Add(TextValue(field.c_str()));
-        std::string text;
-        for (const std::string& word : s.words)
-            text += (text.empty() ? "" : " ") + word;
-        search.SetProperty("SearchText", TextValue(text.c_str()));
         search.SetProperty("Reverse", IntegerValue(s.reverse));
         search.SetProperty("Unread", IntegerValue(s.unread));
         search.SetProperty("MA", IntegerValue(s.ma));
@@ -201,21 +192,14 @@ protected:
         search.SetProperty("FID", IntegerValue(static_cast<int32_t>(s.fid)));
         search.SetProperty("MailAccountID", IntegerValue(static_cast<int32_t>(s.account)));
         search.SetProperty("SearchNum", IntegerValue(s.searchNum));
-        search.SetProperty("Rows", IntegerValue(s.rows));
-        search.SetProperty("Head", IntegerValue(head));
-        search.SetProperty("HFID", IntegerValue(hfid));
+        SetSearchAndPage(search, s.fields, s.words, s.rows, head, hfid);
         return search;
     }
     static ElementPage Read(HMailSearchCollection& search)
     {
-        ElementPage page;
-        for (HIterator* it = search.GetIterator(); it->HasNext();)
-            page.hits.push_back(std::to_string(InterfaceOf<HPersist>(it->GetNext()->GetObject("HitElement"))->GetID()));
-        page.prev = search.GetProperty("Prev")->GetInt();
-        page.pfid = search.GetProperty("PFID")->GetInt();
-        page.next = search.GetProperty("Next")->GetInt();
-        page.nfid = search.GetProperty("NFID")->GetInt();
-        return page;
+        return ReadElementPage(search, [](HObject* hit) {
+            return std::to_string(InterfaceOf<HPersist>(hit->GetObject("HitElement"))->GetID());
+        });
     }
 
     std::mt19937 random{20261220};

@@ -224,15 +224,6 @@ protected:
     HMyFolderSearchCollection& Prepared(const Settings& s, int32_t head, int32_t hfid)
     {
         HMyFolderSearchCollection& search = GetMyFolderSearch();
-        HSearchItems& items = search.GetSearchItems();
-        while (items.GetCount() > 0)
-            items.RemoveEqual(*items.GetIterator()->GetNext());
-        for (const std::string& field : s.fields)
-            items.Add(TextValue(field.c_str()));
-        std::string text;
-        for (const std::string& word : s.words)
-            text += (text.empty() ? "" : " ") + word;
-        search.SetProperty("SearchText", TextValue(text.c_str()));
         for (const auto& [name, on] : std::initializer_list<std::pair<const char*, bool>>{
                  {"MS", s.ms}, {"MM", s.mm}, {"Unread", s.unread}, {"IFLW", s.iflw}, {"NoFollow", s.noFollow},
                  {"NoContents", s.noContents}, {"WN", s.wn}, {"Reverse", s.reverse}, {"ElementMode", false},
@@ -240,9 +231,7 @@ protected:
             search.SetProperty(name, IntegerValue(on));
         search.SetProperty("FID", IntegerValue(0));
         search.SetProperty("SearchNum", IntegerValue(0));
-        search.SetProperty("Rows", IntegerValue(s.rows));
-        search.SetProperty("Head", IntegerValue(head));
-        search.SetProperty("HFID", IntegerValue(hfid));
+        SetSearchAndPage(search, s.fields, s.words, s.rows, head, hfid);
         return search;
     }
     static std::string Label(HObject* hit)
@@ -255,17 +244,7 @@ protected:
         HObject* follow = hit->GetObject("HitFollow");
         return "e" + id(hit->GetObject("HitElement")) + (follow ? "+" + id(follow) : "");
     }
-    static ElementPage Read(HMyFolderSearchCollection& search)
-    {
-        ElementPage page;
-        for (HIterator* it = search.GetIterator(); it->HasNext();)
-            page.hits.push_back(Label(it->GetNext()));
-        page.prev = search.GetProperty("Prev")->GetInt();
-        page.pfid = search.GetProperty("PFID")->GetInt();
-        page.next = search.GetProperty("Next")->GetInt();
-        page.nfid = search.GetProperty("NFID")->GetInt();
-        return page;
-    }
+    static ElementPage Read(HMyFolderSearchCollection& search) { return ReadElementPage(search, Label); }
 
     StoredMessages messages;
     HContainerList* messageList = nullptr;
