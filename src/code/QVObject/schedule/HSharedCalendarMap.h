@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "QVObject/schedule/HBannerCalendarCollection.h"
 #include "QVObject/schedule/HCalendarDayMembers.h"
 #include "QVObject/schedule/HCalendarSearchCollection.h"
 #include "QVObject/schedule/HEventDateList.h"
@@ -100,7 +101,7 @@ private:
     int32_t m_multiSearch = 0;
     HValue m_selected;
     HCalendarDayMembers m_members;
-    HEventDateList m_banners;
+    HBannerCalendarCollection m_banners;
     HDate m_bannerStart = HDate::None();
     HDate m_bannerEnd = HDate::None();
     int32_t m_getBanners = 0;

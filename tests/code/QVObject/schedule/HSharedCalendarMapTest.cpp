@@ -422,6 +422,46 @@ TEST_F(BannersAndSearch, SearchPagesStopsAndSkipsWhatTheUserMayNotSee)
     EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{secret}));
 }
 
+TEST_F(BannersAndSearch, PackedBannersShareLinesThatTheWalkMarks)
+{
+    LogIn(kAlice);
+    const uint32_t fair = AddTitled("fair", HDateTime{Day(2024, 5, 12), HTime::None()},
+                                    HDateTime{Day(2024, 5, 14), HTime::None()}, true);
+    const uint32_t visit = AddTitled("visit", HDateTime{Day(2024, 5, 13), HTime::None()},
+                                     HDateTime{Day(2024, 5, 13), HTime::None()}, true);
+    const uint32_t late = AddTitled("late", HDateTime{Day(2024, 5, 16), HTime::None()},
+                                    HDateTime{Day(2024, 5, 16), HTime::None()}, true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(Day(2024, 5, 12)));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 17)));
+    const struct {
+        int32_t viewSor;
+        std::vector<uint32_t> order;
+        int32_t lines;
+        std::vector<int32_t> paragraphs;  // IsParagraph before the walk, then after each banner
+    } cases[] = {
+        {0, {fair, visit, late}, 3, {1, 1, 1, 1}},
+        // "late" starts after "fair" ends and joins its line; "visit" does not.
+        {1, {fair, late, visit}, 2, {1, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        map->SetProperty("BannersSort", IntArg(c.viewSor));
+        HObject* banners = map->Lookup(DateArg(day));
+        EXPECT_EQ(banners->GetProperty("Count")->GetInt(), 3);
+        EXPECT_EQ(banners->GetProperty("LineCount")->GetInt(), c.lines);
+        std::vector<uint32_t> order;
+        std::vector<int32_t> paragraphs;
+        HIterator* walk = InterfaceOf<HCollection>(banners)->GetIterator();
+        paragraphs.push_back(banners->GetProperty("IsParagraph")->GetInt());
+        while (walk->HasNext()) {
+            order.push_back(walk->GetNext()->GetID());
+            paragraphs.push_back(banners->GetProperty("IsParagraph")->GetInt());
+        }
+        EXPECT_EQ(order, c.order) << c.viewSor;
+        EXPECT_EQ(paragraphs, c.paragraphs) << c.viewSor;
+    }
+}
+
 TEST_F(BannersAndSearch, TheSearchCountsItsEntriesAndRefusesAStartBeyondThem)
 {
     LogIn(kBob);
