@@ -104,3 +104,24 @@ ElementPage ReadElementPage(HElementSearchCollection& search, Label label)
     page.nfid = search.GetProperty("NFID")->GetInt();
     return page;
 }
+
+// The model's text match: ASCII letters folded, every other byte exact.
+inline bool ContainsFolded(std::string value, std::string word)
+{
+    for (std::string* s : {&value, &word})
+        for (char& c : *s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    return value.find(word) != std::string::npos;
+}
+
+inline std::string DescribeSearch(const std::vector<std::string>& fields, const std::vector<std::string>& words)
+{
+    std::string text = "fields";
+    for (const std::string& field : fields)
+        text += " " + field;
+    text += " words";
+    for (const std::string& word : words)
+        text += " " + word;
+    return text;
+}

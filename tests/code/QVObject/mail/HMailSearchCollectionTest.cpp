@@ -52,14 +52,6 @@ struct Settings {
 const char* const kWords[] = {"alpha", "Beta", "会議", "tokyo", "00"};
 const char* const kFieldNames[] = {"SB", "DT", "FR", "TO", "CC", "BCC"};
 
-bool ContainsFolded(std::string value, std::string word)
-{
-    for (std::string* s : {&value, &word})
-        for (char& c : *s)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    return value.find(word) != std::string::npos;
-}
 
 class MailSearchModel : public MailFolderTest {
 protected:
@@ -209,13 +201,7 @@ protected:
 
 std::string Describe(const Settings& s)
 {
-    std::string text = "fields";
-    for (const std::string& field : s.fields)
-        text += " " + field;
-    text += " words";
-    for (const std::string& word : s.words)
-        text += " " + word;
-    return text + " reverse " + std::to_string(s.reverse) + " unread " + std::to_string(s.unread) + " ma " +
+    return DescribeSearch(s.fields, s.words) + " reverse " + std::to_string(s.reverse) + " unread " + std::to_string(s.unread) + " ma " +
            std::to_string(s.ma) + " nocontents " + std::to_string(s.noContents) + " elementmode " +
            std::to_string(s.elementMode) + " flagged " + std::to_string(s.flagged) + " sub " +
            std::to_string(s.subFolder) + " fid " + std::to_string(s.fid) + " account " + std::to_string(s.account) +

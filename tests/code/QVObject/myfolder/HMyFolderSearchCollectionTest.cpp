@@ -61,14 +61,6 @@ struct Settings {
     int32_t rows = 0;
 };
 
-bool ContainsFolded(std::string value, std::string word)
-{
-    for (std::string* s : {&value, &word})
-        for (char& c : *s)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-    return value.find(word) != std::string::npos;
-}
 
 bool Listed(const Settings& s, const char* field)
 {
@@ -256,13 +248,7 @@ protected:
 
 std::string Describe(const Settings& s)
 {
-    std::string text = "fields";
-    for (const std::string& f : s.fields)
-        text += " " + f;
-    text += " words";
-    for (const std::string& w : s.words)
-        text += " " + w;
-    return text + " ms " + std::to_string(s.ms) + " mm " + std::to_string(s.mm) + " unread " +
+    return DescribeSearch(s.fields, s.words) + " ms " + std::to_string(s.ms) + " mm " + std::to_string(s.mm) + " unread " +
            std::to_string(s.unread) + " iflw " + std::to_string(s.iflw) + " nofollow " + std::to_string(s.noFollow) +
            " nocontents " + std::to_string(s.noContents) + " wn " + std::to_string(s.wn) + " reverse " +
            std::to_string(s.reverse) + " rows " + std::to_string(s.rows);
