@@ -28,6 +28,7 @@ TARGETS=(
   statusfilenames biztoken portalxml cabinetrecords cabinetnames
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
+  searchtext
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -11,9 +11,9 @@
 #include "QV/system/HQVSystem.h"
 #include "QV/system/GroupMembers.h"
 #include "QV/system/HSystemLogic.h"
-#include "QV/system/HUserSearch.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LinkURLCheck.h"
+#include "QVObject/admin/HUserSearch.h"
 #include "QVObject/common/UserTopGroup.h"
 #include "TXTools/HException.h"
 #include "TXTools/HLogger.h"
@@ -401,10 +401,5 @@ uint32_t HUserLogic::FindUserIdByName(const char* name)
 
 HUserSearch* HUserLogic::GetUserSearch(HObject* collection)
 {
-    static HUserSearch search;
-    search.Reset();
-    if (!InterfaceOf<HCollection>(collection))
-        return nullptr;
-    search.SetObject("Content", collection);
-    return &search;
+    return ::GetUserSearch(collection);
 }

@@ -49,3 +49,22 @@ inline const HAddressCompanyHooks& GetAddressCompanyHooks()
 {
     return AddressCompanyHookSlot();
 }
+
+// Whether a company card of that id is there for the logged-in user: none
+// (id 0, no card, or no address book bound), readable or denied; the card
+// goes to company when asked.
+enum class CompanyCard { kNone, kReadable, kDenied };
+inline CompanyCard LookUpCompanyCard(uint32_t companyID, HObject** company = nullptr)
+{
+    const auto& hooks = GetAddressCompanyHooks();
+    if (companyID == 0 || !hooks.getCompanyAndBook)
+        return CompanyCard::kNone;
+    uint32_t bookID = 0;
+    int readable = 1;
+    HObject* card = hooks.getCompanyAndBook(companyID, bookID, readable);
+    if (company)
+        *company = card;
+    if (!card)
+        return CompanyCard::kNone;
+    return readable ? CompanyCard::kReadable : CompanyCard::kDenied;
+}

@@ -7,6 +7,7 @@
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HArgs.h"
 #include "objects/HDatabase.h"
+#include "objects/HRecord.h"
 #include "objects/SharedValues.h"
 
 namespace {
@@ -173,6 +174,23 @@ void HListSearch::Reset()
     // leave this one empty or cut short.
     m_executed = false;
     m_pos = 0;
+}
+
+bool HListSearch::ResetFor(HObject* content)
+{
+    Reset();
+    if (!InterfaceOf<HCollection>(content))
+        return false;
+    SetObject("Content", content);
+    return true;
+}
+
+bool HListSearch::JudgeItemsRecordCondition(HObject* object, const HSearchCondition& condition)
+{
+    if (condition.itemID == 0)
+        return HListSearch::JudgeCondition(object, condition);
+    HRecord* items = InterfaceOf<HRecord>(object->GetObject("Items"));
+    return JudgeValue(items ? *items->GetValue(condition.itemID) : HValue::GetNullValue(), condition);
 }
 
 void HListSearch::Execute()

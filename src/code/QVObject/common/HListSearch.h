@@ -65,6 +65,9 @@ public:
     virtual void Reset();
     // Runs the search for the current parameters unless it has run.
     void Execute();
+    // Reset, then the object becomes the Content: false (and no Content)
+    // when it is no collection.
+    bool ResetFor(HObject* content);
 
     HContainerList* GetContent() const { return m_content; }
     void SetNoDeactivate(HObject* object) { m_noDeactivate = object; }
@@ -75,6 +78,10 @@ public:
     int32_t GetPos() const { return m_pos; }
 
 protected:
+    // An item condition judged by the value of the item in the object's
+    // "Items" record, the empty value too (also without the record); other
+    // conditions as every list search.
+    bool JudgeItemsRecordCondition(HObject* object, const HSearchCondition& condition);
     // The filtering walk over the Content.
     virtual void Search();
     // Whether a page without search text tests every entry (HitTest) too,

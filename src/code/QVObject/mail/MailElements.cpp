@@ -66,13 +66,6 @@ void Require(bool done)
         HTHROW(HServerException, kServerError);
 }
 
-HTimeStampMap* FindFlagIndex()
-{
-    HObject* flag = GetChildObject(GetPersonalMailObject(), "Flag", IFACE_TARGET, "Object");
-    return dynamic_cast<HTimeStampMap*>(
-        GetRelationObject(flag, "Elements", RELATION_MAP, "Flag", HMyFolderRelation::kClassName));
-}
-
 // Into Trash without leaving a folder first; fromFolderID becomes "FID".
 void EnterTrash(HTarget* element, uint32_t fromFolderID)
 {
@@ -190,6 +183,13 @@ bool IsEnteredInMap(HTimeStampMap* map, HTarget* element)
 }
 
 }  // namespace
+
+HTimeStampMap* GetMailFlagIndex()
+{
+    HObject* flag = GetChildObject(GetPersonalMailObject(), "Flag", IFACE_TARGET, "Object");
+    return dynamic_cast<HTimeStampMap*>(
+        GetRelationObject(flag, "Elements", RELATION_MAP, "Flag", HMyFolderRelation::kClassName));
+}
 
 HTimeStampMap* GetMailElementMap()
 {
@@ -489,7 +489,7 @@ bool CleanMailTrash()
 bool SetMailFlag(uint32_t elementID, bool on)
 {
     HTarget* element = FindMailElement(elementID);
-    HTimeStampMap* index = element ? FindFlagIndex() : nullptr;
+    HTimeStampMap* index = element ? GetMailFlagIndex() : nullptr;
     if (!index)
         return false;
     if (on == IsMailElementFlagged(element))

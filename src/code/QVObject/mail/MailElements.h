@@ -17,6 +17,8 @@ class HTimeStampMap;
 
 // The element map, made when missing; refuses a guest (10102).
 HTimeStampMap* GetMailElementMap();
+// The user's flagged mails (made when missing).
+HTimeStampMap* GetMailFlagIndex();
 // An element of the map's store (it has "ElementType"), or null.
 HTarget* FindMailElement(uint32_t elementID);
 // HServerException 501 when absent.

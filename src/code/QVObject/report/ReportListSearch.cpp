@@ -16,19 +16,9 @@
 
 namespace {
 
-enum class CompanyCard { kNone, kReadable, kDenied };
-
 CompanyCard LookUpCompanyCard(HObject* entry)
 {
-    const auto& hooks = GetAddressCompanyHooks();
-    const uint32_t companyID = entry->GetProperty("CID")->GetDWord();
-    if (companyID == 0 || !hooks.getCompanyAndBook)
-        return CompanyCard::kNone;
-    uint32_t bookID = 0;
-    int readable = 1;
-    if (!hooks.getCompanyAndBook(companyID, bookID, readable))
-        return CompanyCard::kNone;
-    return readable ? CompanyCard::kReadable : CompanyCard::kDenied;
+    return ::LookUpCompanyCard(entry->GetProperty("CID")->GetDWord());
 }
 
 struct EntryList {

@@ -295,9 +295,5 @@ int ImportFacilityRow(const HCsvRow& row)
 HFacilitySearch* GetFacilitySearch(HObject* collection)
 {
     static HFacilitySearch search;
-    search.Reset();
-    if (!InterfaceOf<HCollection>(collection))
-        return nullptr;
-    search.SetObject("Content", collection);
-    return &search;
+    return search.ResetFor(collection) ? &search : nullptr;
 }

@@ -7,6 +7,7 @@
 // that decide which events the search lookup keeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,16 @@ public:
         m_stopDate = date;
         m_more = more;
     }
+    int32_t GetSkipped() const { return m_skipped; }
+    bool IsMore() const { return m_more; }
+
+protected:
+    void InsertAt(size_t index, const HDate& date, uint32_t id)
+    {
+        m_items.insert(m_items.begin() + static_cast<std::ptrdiff_t>(index), Item{date, id});
+    }
+    // The index of the next item of the walk.
+    size_t GetPosition() const { return m_position; }
 
 private:
     struct Item {

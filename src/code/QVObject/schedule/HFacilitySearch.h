@@ -11,5 +11,8 @@ public:
     void Reset() override;
     // An item condition judges the item's value in "Items", the empty value
     // too; other conditions as every list search.
-    bool JudgeCondition(HObject* object, const HSearchCondition& condition) override;
+    bool JudgeCondition(HObject* object, const HSearchCondition& condition) override
+    {
+        return JudgeItemsRecordCondition(object, condition);
+    }
 };

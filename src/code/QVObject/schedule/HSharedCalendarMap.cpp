@@ -166,13 +166,13 @@ bool HSharedCalendarMap::ListDate(const HDate& date)
 
 HObject* HSharedCalendarMap::CollectBanners()
 {
-    m_banners.Reset();
+    m_banners.ResetLines(m_bannersSort);
     HDatabase* store = GetStore();
     for (HDate date = m_bannerStart; date.IsValid() && date.Compare(m_bannerEnd) < 0 && ListDate(date);) {
         GetCollection().VisitListed([&](HCalendarItem* entry) {
             HObject* event = entry->GetObject(store);
-            if (event && event->GetProperty("Banner")->GetInt() != 0 && !m_banners.ContainsID(event->GetID()))
-                m_banners.Add(date, event->GetID());
+            if (event && event->GetProperty("Banner")->GetInt() != 0)
+                m_banners.AddBanner(date, event->GetID(), entry->GetEnd().date);
         });
         if (!date.NextDay())
             HTHROW(HServerException, kBadDate);

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <string>
 
+#include "QVObject/schedule/HBannerCalendarCollection.h"
 #include "QVObject/schedule/HCalendarDayMembers.h"
+#include "QVObject/schedule/HCalendarSearchCollection.h"
 #include "QVObject/schedule/HEventDateList.h"
 #include "TXTools/HValue.h"
 #include "objects/HCalendarMap.h"
@@ -99,12 +101,12 @@ private:
     int32_t m_multiSearch = 0;
     HValue m_selected;
     HCalendarDayMembers m_members;
-    HEventDateList m_banners;
+    HBannerCalendarCollection m_banners;
     HDate m_bannerStart = HDate::None();
     HDate m_bannerEnd = HDate::None();
     int32_t m_getBanners = 0;
     int32_t m_bannersSort = 0;
-    HEventDateList m_search;
+    HCalendarSearchCollection m_search;
     HDate m_searchStart = HDate::None();
     HDate m_searchEnd = HDate::None();
     int32_t m_rows = 0;

@@ -2,7 +2,7 @@
 // the notification address follows the mobile switch, the user list's own
 // items are searched and judged in each user's "Items" record (file items
 // never), and the process's one search object is bound anew on each use.
-#include "QV/system/HUserSearch.h"
+#include "QVObject/admin/HUserSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
+#include "RandomConditionValues.h"
 #include "ScopedTimeZone.h"
 #include "SearchValueJson.h"
 #include "TXTools/HException.h"
@@ -44,9 +44,7 @@ public:
 
 HValue Stamp(int year, int month, int day, int hour, int minute, int second)
 {
-    int32_t stamp = 0;
-    MakeTimeT(stamp, year, month, day, hour, minute, second);
-    return HValue().SetTimeStamp(stamp);
+    return LocalStamp(year, month, day, hour, minute, second);
 }
 
 void AddArgument(HProperties& args, const std::string& name, const HValue& value)
@@ -308,52 +306,14 @@ TEST_F(DetailedSearch, MultiValuedValues)
 
 namespace {
 
-// Texts a search form sends per item, valid and not, with many equal days,
-// minutes and numbers.
-const char* const kConditionTexts[] = {
-    "", "a", "abc", "ABC", "0", "00", "007", "7", "10", "-3", "1.5", "x1",
-    "2024/3/10", "2024/3/9", "2024/3/11", "2024/2/30", "2024/13/1", "/3/10", "2024//10",
-    "2024/3/10 9:30", "2024/3/10 09:30:59", "2024/3/10 24:00", "2024/3/11 0:00", "2024/3/10 9:60", "2024/3/10 ",
-};
 const char* const kItems[] = {"Subject", "Count", "SetDate", "EndTime"};
-
-class RandomObjects {
-public:
-    explicit RandomObjects(uint32_t seed) : m_random(seed) {}
-
-    size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(m_random); }
-    HValue Value()
-    {
-        switch (Pick(8)) {
-        case 0:
-            return HValue();
-        case 1:
-            return IntegerValue(static_cast<int32_t>(Pick(21)) - 10);
-        case 2:
-            return RealValue(static_cast<double>(Pick(40)) / 4);
-        case 3:
-            return HValue().SetDate(HDate{2024, 3, static_cast<uint8_t>(9 + Pick(3))});
-        case 4:
-            // 2024-03-10 09:29:00 to 09:31:59 and around midnight, Tokyo.
-            return Pick(2) ? Stamp(2024, 3, 10, 9, 29 + static_cast<int>(Pick(3)), static_cast<int>(Pick(60)))
-                           : Stamp(2024, 3, 10 + static_cast<int>(Pick(2)), 0, 0, static_cast<int>(Pick(2)));
-        case 5:
-            return ParsedValue("dt.2024.3.10.9.30.0");
-        default:
-            return TextValue(kConditionTexts[Pick(std::size(kConditionTexts))]);
-        }
-    }
-
-private:
-    std::mt19937 m_random;
-};
 
 }  // namespace
 
 TEST(HDetailedSearch, RandomSearchesAgreeWithModel)
 {
     ScopedTimeZone zone("Asia/Tokyo");
-    RandomObjects random(20240310);
+    RandomConditionValues random(20240310);
     struct Trial {
         std::vector<std::unique_ptr<Fields>> objects;
         std::vector<std::tuple<std::string, std::string, int32_t>> conditions;
@@ -366,12 +326,10 @@ TEST(HDetailedSearch, RandomSearchesAgreeWithModel)
         picojson::array conditions;
         for (size_t n = 1 + random.Pick(3); n > 0; --n) {
             const std::string item = kItems[random.Pick(std::size(kItems))];
-            const std::string text = kConditionTexts[random.Pick(std::size(kConditionTexts))];
-            const int32_t op = 1 + static_cast<int32_t>(random.Pick(12));
+            const std::string text = random.ConditionText();
+            const int32_t op = random.Operator();
             trial.conditions.emplace_back(item, text, op);
-            conditions.emplace_back(picojson::object{{"item", picojson::value(item)},
-                                                     {"text", picojson::value(text)},
-                                                     {"op", picojson::value(static_cast<double>(op))}});
+            conditions.push_back(ModelCondition(item, text, op));
         }
         picojson::array objects;
         for (int n = 0; n < 20; ++n) {
@@ -390,11 +348,7 @@ TEST(HDetailedSearch, RandomSearchesAgreeWithModel)
                                                {"conditions", picojson::value(conditions)},
                                                {"objects", picojson::value(objects)}});
     }
-    const std::string output = RunPythonReference(
-        "detailed_search_model.py", picojson::value(picojson::object{{"searches", picojson::value(searches)}}).serialize());
-    std::vector<std::string> lines;
-    for (size_t start = 0, end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(output.substr(start, end - start));
+    const std::vector<std::string> lines = RunDetailedSearchModel(searches);
     ASSERT_EQ(lines.size(), trials.size()) << "the model did not answer";
 
     int accepted = 0, hits = 0;

@@ -69,9 +69,22 @@ class MailTestUser : public HObject {
 public:
     explicit MailTestUser(uint32_t id = 0) : m_id(id) {}
     uint32_t GetID() const override { return m_id; }
+    // The properties a test gives the session's user.
+    using HObject::SetProperty;
+    int SetProperty(const char* name, const HValue& value) override
+    {
+        m_properties[name] = value;
+        return 1;
+    }
+    const HValue* GetProperty(const char* name) override
+    {
+        auto found = m_properties.find(name);
+        return found == m_properties.end() ? &HValue::GetNullValue() : &found->second;
+    }
 
 private:
     uint32_t m_id;
+    std::map<std::string, HValue> m_properties;
 };
 
 class MailTestSystem : public HGeneralSystem {

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "CapturedOutput.h"
+#include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HAnniversaryMap.h"
 #include "ScheduleTestSupport.h"
+#include "TXTools/HException.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
@@ -418,6 +420,134 @@ TEST_F(BannersAndSearch, SearchPagesStopsAndSkipsWhatTheUserMayNotSee)
     EXPECT_TRUE(Walk(map->Lookup(DateArg(day))).empty());
     LogIn(kAlice);
     EXPECT_EQ(Walk(map->Lookup(DateArg(day))), (std::vector<uint32_t>{secret}));
+}
+
+TEST_F(BannersAndSearch, PackedBannersShareLinesThatTheWalkMarks)
+{
+    LogIn(kAlice);
+    const uint32_t fair = AddTitled("fair", HDateTime{Day(2024, 5, 12), HTime::None()},
+                                    HDateTime{Day(2024, 5, 14), HTime::None()}, true);
+    const uint32_t visit = AddTitled("visit", HDateTime{Day(2024, 5, 13), HTime::None()},
+                                     HDateTime{Day(2024, 5, 13), HTime::None()}, true);
+    const uint32_t late = AddTitled("late", HDateTime{Day(2024, 5, 16), HTime::None()},
+                                    HDateTime{Day(2024, 5, 16), HTime::None()}, true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(Day(2024, 5, 12)));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 17)));
+    const struct {
+        int32_t viewSor;
+        std::vector<uint32_t> order;
+        int32_t lines;
+        std::vector<int32_t> paragraphs;  // IsParagraph before the walk, then after each banner
+    } cases[] = {
+        {0, {fair, visit, late}, 3, {1, 1, 1, 1}},
+        // "late" starts after "fair" ends and joins its line; "visit" does not.
+        {1, {fair, late, visit}, 2, {1, 0, 1, 1}},
+    };
+    for (const auto& c : cases) {
+        map->SetProperty("BannersSort", IntArg(c.viewSor));
+        HObject* banners = map->Lookup(DateArg(day));
+        EXPECT_EQ(banners->GetProperty("Count")->GetInt(), 3);
+        EXPECT_EQ(banners->GetProperty("LineCount")->GetInt(), c.lines);
+        std::vector<uint32_t> order;
+        std::vector<int32_t> paragraphs;
+        HIterator* walk = InterfaceOf<HCollection>(banners)->GetIterator();
+        paragraphs.push_back(banners->GetProperty("IsParagraph")->GetInt());
+        while (walk->HasNext()) {
+            order.push_back(walk->GetNext()->GetID());
+            paragraphs.push_back(banners->GetProperty("IsParagraph")->GetInt());
+        }
+        EXPECT_EQ(order, c.order) << c.viewSor;
+        EXPECT_EQ(paragraphs, c.paragraphs) << c.viewSor;
+    }
+}
+
+TEST_F(BannersAndSearch, TheSearchCountsItsEntriesAndRefusesAStartBeyondThem)
+{
+    LogIn(kBob);
+    std::vector<uint32_t> hits;
+    for (int i = 0; i < 12; ++i)
+        hits.push_back(AddTitled("budget", At(Day(2024, 5, 1 + i), 9), At(Day(2024, 5, 1 + i), 10)));
+    map->SetProperty("SearchText", TextArg("budget"));
+    map->SetProperty("AddSearchItem", TextArg("Detail"));
+    map->SetProperty("SearchSetDate", DateArg(Day(2024, 5, 1)));
+    map->SetProperty("SearchEndDate", DateArg(Day(2024, 5, 31)));
+    map->SetProperty("Rows", IntArg(5));
+    map->SetProperty("Position", IntArg(5));
+    HObject* result = map->Lookup(DateArg(day));
+    // The listing stops at Position + Rows entries.
+    EXPECT_EQ(result->GetProperty("ItemCount")->GetInt(), 10);
+    EXPECT_EQ(result->GetProperty("IsNext")->GetInt(), 1);
+    EXPECT_EQ(Walk(result), std::vector<uint32_t>(hits.begin() + 5, hits.begin() + 10));
+    map->SetProperty("Position", IntArg(10));
+    result = map->Lookup(DateArg(day));
+    EXPECT_EQ(result->GetProperty("ItemCount")->GetInt(), 12);
+    EXPECT_EQ(result->GetProperty("IsNext")->GetInt(), 0);
+    EXPECT_EQ(Walk(result), std::vector<uint32_t>(hits.begin() + 10, hits.end()));
+    map->SetProperty("Position", IntArg(20));
+    result = map->Lookup(DateArg(day));
+    EXPECT_THROW(InterfaceOf<HCollection>(result)->GetIterator(), HInvalidArgumentException);
+}
+
+namespace {
+
+// Companies 1 ("Acme", readable) and 2 ("Hidden Corp", in a book the user
+// may not read).
+HObject* FakeCompany(uint32_t companyID, uint32_t& bookID, int& readable)
+{
+    static bool named = false;
+    struct Named : HObject {
+        const HValue* GetProperty(const char*) override { return &name; }
+        HValue name;
+    };
+    static Named acmeCard, hiddenCard;
+    if (!named) {
+        acmeCard.name.SetString("Acme");
+        hiddenCard.name.SetString("Hidden Corp");
+        named = true;
+    }
+    bookID = companyID;
+    if (companyID == 2)
+        readable = 0;
+    return companyID == 1 ? &acmeCard : companyID == 2 ? &hiddenCard : nullptr;
+}
+
+} // namespace
+
+TEST_F(BannersAndSearch, AnEventIsFoundByItsCompanyAndHiddenWithACompanyTheUserMayNotRead)
+{
+    HAddressCompanyHooks hooks;
+    hooks.getCompanyAndBook = &FakeCompany;
+    SetAddressCompanyHooks(hooks);
+    LogIn(kBob);
+    const uint32_t acme = AddTitled("review", At(day, 9), At(day, 10));
+    const uint32_t hidden = AddTitled("review", At(day, 11), At(day, 12));
+    const uint32_t plain = AddTitled("Acme visit review", At(day, 13), At(day, 14));
+    map->GetEntryObject(DateArg(day), acme)->SetProperty("CompanyID", IntArg(1));
+    map->GetEntryObject(DateArg(day), hidden)->SetProperty("CompanyID", IntArg(2));
+    map->SetProperty("SearchSetDate", DateArg(day));
+    map->SetProperty("SearchEndDate", DateArg(day));
+    map->SetProperty("Rows", IntArg(0));
+    map->SetProperty("Position", IntArg(0));
+    map->SetProperty("AddSearchItem", TextArg("Detail"));
+    const struct {
+        const char* text;
+        std::vector<uint32_t> found;
+    } withoutCompany[] = {{"review", {acme, hidden, plain}}, {"acme", {plain}}};
+    for (const auto& c : withoutCompany) {
+        map->SetProperty("SearchText", TextArg(c.text));
+        EXPECT_EQ(Walk(map->Lookup(DateArg(day))), c.found) << c.text;
+    }
+    map->SetProperty("AddSearchItem", TextArg("CompanyID"));
+    const struct {
+        const char* text;
+        std::vector<uint32_t> found;
+    } withCompany[] = {{"review", {acme, plain}}, {"acme", {acme, plain}}, {"hidden", {}}};
+    for (const auto& c : withCompany) {
+        map->SetProperty("SearchText", TextArg(c.text));
+        EXPECT_EQ(Walk(map->Lookup(DateArg(day))), c.found) << c.text;
+    }
+    SetAddressCompanyHooks(HAddressCompanyHooks{});
 }
 
 } // namespace
