@@ -45,7 +45,7 @@ void RemoveCommentFiles(HObject* comment);
 // ("Users", "Names") and queues their mention notices.
 void QueueCommentMentions(uint32_t reportID, HObject* comment, const std::vector<uint32_t>& userIDs);
 // Withdraws the mention notices of the comment's mentioned users.
-void RemoveCommentMentions(uint32_t reportID, uint32_t commentID, HObject* comment);
+void RemoveCommentMentions(uint32_t reportID, HObject* comment);
 
 // Moves the single "FileName" file of comments of older versions into an
 // "AttachFiles" list of one entry (its "Size" that of the stored file, 0
