@@ -8,6 +8,7 @@
 
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/AttachedFiles.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
@@ -185,8 +186,11 @@ void DeleteComment(uint32_t reportID, uint32_t commentID)
     HObject* comment = comments ? comments->GetByID(commentID) : nullptr;
     if (!comment)
         HTHROW(HServerException, kNotFound);
-    if (comment->GetProperty("UID")->GetDWord() != self && !GetGeneralSystem()->IsAdmin())
-        HTHROW(HServerException, kNotAllowed);
+    if (comment->GetProperty("UID")->GetDWord() != self) {
+        if (!GetGeneralSystem()->IsAdmin())
+            HTHROW(HServerException, kNotAllowed);
+        RequireFormPost();
+    }
     RemoveCommentMentions(reportID, comment);
     RemoveCommentFiles(comment);
     if (!comments->RemoveByID(commentID))
