@@ -1,6 +1,8 @@
 // Numbered comment threads (see NumberedComments.h).
 #include "QVObject/common/NumberedComments.h"
 
+#include "QVObject/common/AlertQueue.h"
+#include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/PropertyText.h"
 #include "TXTools/HException.h"
@@ -101,6 +103,29 @@ std::vector<uint32_t> RecordCommentMentions(HObject* comment, const std::vector<
         taken.push_back(id);
     }
     return taken;
+}
+
+void QueueCommentMentions(HObject* comment, const std::vector<uint32_t>& ids,
+                          const std::function<bool(HInternalAlertData&)>& fill)
+{
+    if (ids.empty())
+        return;
+    const std::vector<uint32_t> listed = RecordCommentMentions(comment, ids);
+    const HAlertQueueHooks& queue = GetAlertQueueHooks();
+    HInternalAlertData event;
+    if (queue.queueMentionAdd && fill(event))
+        queue.queueMentionAdd(event, listed);
+    if (queue.updateMentionHistory)
+        queue.updateMentionHistory(listed);
+}
+
+void WithdrawCommentMentions(HObject* comment, const std::string& itemId)
+{
+    HObject* mention = comment->GetObject("Mention");
+    const std::vector<uint32_t> ids = GetVectorIds(mention ? mention->GetObject("Users") : nullptr);
+    const auto withdraw = GetAlertQueueHooks().queueMentionDelete;
+    if (!ids.empty() && withdraw)
+        withdraw(itemId.c_str(), comment->GetID(), ids);
 }
 
 HReactionChange SetReaction(HObject* target, uint32_t userID, const char* mark, bool cancel)

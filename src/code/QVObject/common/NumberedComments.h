@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class HCollection;
+class HInternalAlertData;
 class HObject;
 
 // What numbering does with an entry that "CommentNumbers" already holds for
@@ -33,6 +35,14 @@ std::string QuotedCommentText(HObject* comment);
 // "Users" in the order given, "Names" each one's name at the time. The ids
 // taken.
 std::vector<uint32_t> RecordCommentMentions(HObject* comment, const std::vector<uint32_t>& ids);
+// The mentions recorded as above and handed to the notification queue: the
+// event that fill makes (none queued when it answers false), then the taken
+// users' mention history. Nothing for no ids.
+void QueueCommentMentions(HObject* comment, const std::vector<uint32_t>& ids,
+                          const std::function<bool(HInternalAlertData&)>& fill);
+// The queued mention notices of the comment's mentioned users, filed under
+// the item id, withdrawn.
+void WithdrawCommentMentions(HObject* comment, const std::string& itemId);
 
 // A user's reaction to the target: "SimpleReplyUsers" in the order of the
 // first reactions, "SimpleReplyValues" each user's current mark. With

@@ -210,6 +210,8 @@ const char* HandlingResult()
 HNoticeHistory* AddWorkFlowRead(HNoticeHistoryList* list, HObject* entry)
 {
     const uint32_t wid = Id(entry, "WID");
+    // Before the entry is made: a request that is gone fails the reading.
+    HObject* work = GetWork(wid);
     HNoticeDraft draft;
     draft.kind = NOTICE_WORKFLOW;
     draft.oid = wid;
@@ -223,7 +225,6 @@ HNoticeHistory* AddWorkFlowRead(HNoticeHistoryList* list, HObject* entry)
     draft.operation = 1;
     HNoticeHistory* history = draft.AddTo(list);
     history->SetProperty("WID", IdValue(wid));
-    HObject* work = GetWork(wid);
     if (const char* result = HandlingResult()) {
         history->SetProperty("Result", result);
     } else {

@@ -75,26 +75,14 @@ void CheckMentionedUsers(uint32_t pid, const std::vector<uint32_t>& ids)
 
 void AddCommentMentions(uint32_t pid, uint32_t docID, HObject* comment, const std::vector<uint32_t>& ids)
 {
-    if (ids.empty())
-        return;
-    const std::vector<uint32_t> listed = RecordCommentMentions(comment, ids);
-    const HAlertQueueHooks& queue = GetAlertQueueHooks();
-    HInternalAlertData event;
-    if (queue.queueMentionAdd && SetProjectAlertId(event, pid, docID, comment->GetID(), comment))
-        queue.queueMentionAdd(event, listed);
-    if (queue.updateMentionHistory)
-        queue.updateMentionHistory(listed);
+    QueueCommentMentions(comment, ids, [&](HInternalAlertData& event) {
+        return SetProjectAlertId(event, pid, docID, comment->GetID(), comment);
+    });
 }
 
 void RemoveCommentMentions(uint32_t pid, uint32_t docID, HObject* comment)
 {
-    HObject* mention = comment->GetObject("Mention");
-    const std::vector<uint32_t> ids = GetVectorIds(mention ? mention->GetObject("Users") : nullptr);
-    const auto withdraw = GetAlertQueueHooks().queueMentionDelete;
-    if (ids.empty() || !withdraw)
-        return;
-    const std::string key = ProjectCommentItemId(pid, docID, comment->GetProperty("Number")->GetDWord());
-    withdraw(key.c_str(), comment->GetID(), ids);
+    WithdrawCommentMentions(comment, ProjectCommentItemId(pid, docID, comment->GetProperty("Number")->GetDWord()));
 }
 
 // No notified user's mark of the document stays later than its newest

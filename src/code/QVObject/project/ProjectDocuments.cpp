@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/project/HProject.h"
@@ -100,10 +101,11 @@ void RequireProjectParticipant(uint32_t pid)
 void RequireAuthorOrManager(uint32_t pid, uint32_t authorID)
 {
     const uint32_t self = RequireLoginUserID();
-    if (ManagesOrAdministers(pid))
-        return;
-    if (authorID != self || !IsAccessModify(pid))
+    if (!ManagesOrAdministers(pid) && (authorID != self || !IsAccessModify(pid)))
         HTHROW(HServerException, kNoRight);
+    // What another user wrote goes only from the session's own form.
+    if (authorID != self)
+        RequireFormPost();
 }
 
 uint32_t AddDocument(uint32_t pid, uint32_t ownerID, const char* group)

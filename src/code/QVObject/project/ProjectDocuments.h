@@ -18,7 +18,8 @@ namespace HProjectLogic {
 // part in nor manages the project; the administrator passes.
 void RequireProjectParticipant(uint32_t pid);
 // The same, and a participant who does not manage the project passes only
-// for what he wrote himself (authorID).
+// for what he wrote himself (authorID). What another user wrote needs the
+// posted form (RequireFormPost).
 void RequireAuthorOrManager(uint32_t pid, uint32_t authorID);
 
 // The new document's id. The owner is the project (its object id), one of

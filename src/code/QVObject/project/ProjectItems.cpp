@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/ProjectAccess.h"
@@ -160,6 +161,7 @@ void ModifyItem(uint32_t pid, uint32_t itemID, const char* name, const char* typ
 void DeleteItem(uint32_t pid, uint32_t itemID)
 {
     HProject* project = ProjectToChange(pid, true);
+    RequireFormPost();
     RemoveElement(project, "Items", itemID);
     Touched(project);
 }
@@ -190,6 +192,7 @@ void ModifyLink(uint32_t pid, uint32_t linkID, const char* name, const char* url
 void DeleteLink(uint32_t pid, uint32_t linkID)
 {
     HProject* project = ProjectToChange(pid, false);
+    RequireFormPost();
     RemoveElement(project, "Links", linkID);
     Touched(project);
 }
@@ -234,6 +237,7 @@ void ModifyMilestone(uint32_t pid, uint32_t milestoneID, const HDate& oldDate, c
 void DeleteMilestone(uint32_t pid, uint32_t milestoneID, const HDate& date)
 {
     HProject* project = ProjectToChange(pid, false);
+    RequireFormPost();
     if (HMap* milestones = Milestones(project, false))
         milestones->Remove(DateKey(date), milestoneID);
     Touched(project);

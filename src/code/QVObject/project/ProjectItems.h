@@ -22,6 +22,7 @@ uint32_t AddItem(uint32_t pid, const char* name, const char* type, int32_t cols,
 // 501 for an item that is not there.
 void ModifyItem(uint32_t pid, uint32_t itemID, const char* name, const char* type, int32_t cols, int32_t rows);
 // A missing id changes nothing; the tasks keep their values of the item.
+// The three deletions only from a posted form (RequireFormPost).
 void DeleteItem(uint32_t pid, uint32_t itemID);
 
 // "Name" (10204 when empty), "URL" (HQVException 14005 unless a link

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/RequestArguments.h"
@@ -312,6 +313,8 @@ void RemoveFromSet(HObject* project, const char* setName, HObject* owner, const 
 void DeleteTreeItem(uint32_t pid, uint32_t id, const char* setName, const char* relation)
 {
     HProject* project = GetProjectToModify(pid);
+    // The subtree holds what others wrote: only from the session's own form.
+    RequireFormPost();
     HObject* item = FindChildMember(project, setName, id);
     if (!item)
         return;

@@ -28,6 +28,7 @@ uint32_t EntryTheme(uint32_t pid, const HProperties& args, const HDate& setDate,
 void ModifyTheme(uint32_t pid, uint32_t themeID, const HProperties& args, const HDate& setDate,
                  const HDate& endDate);
 // The subtree with its documents and marks goes; a missing id does nothing.
+// Only from a posted form (RequireFormPost), as also DeleteTask.
 void DeleteTheme(uint32_t pid, uint32_t themeID);
 
 // "EntryTask": args "Name", "Memo", "Pos", every "Members" (project members

@@ -8,6 +8,7 @@
 
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/AttachedFiles.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
@@ -185,9 +186,12 @@ void DeleteComment(uint32_t reportID, uint32_t commentID)
     HObject* comment = comments ? comments->GetByID(commentID) : nullptr;
     if (!comment)
         HTHROW(HServerException, kNotFound);
-    if (comment->GetProperty("UID")->GetDWord() != self && !GetGeneralSystem()->IsAdmin())
-        HTHROW(HServerException, kNotAllowed);
-    RemoveCommentMentions(reportID, commentID, comment);
+    if (comment->GetProperty("UID")->GetDWord() != self) {
+        if (!GetGeneralSystem()->IsAdmin())
+            HTHROW(HServerException, kNotAllowed);
+        RequireFormPost();
+    }
+    RemoveCommentMentions(reportID, comment);
     RemoveCommentFiles(comment);
     if (!comments->RemoveByID(commentID))
         HTHROW(HServerException, kNotFound);
@@ -259,26 +263,14 @@ void RemoveCommentFiles(HObject* comment)
 
 void QueueCommentMentions(uint32_t reportID, HObject* comment, const std::vector<uint32_t>& userIDs)
 {
-    if (userIDs.empty())
-        return;
-    const std::vector<uint32_t> listed = RecordCommentMentions(comment, userIDs);
-    const HAlertQueueHooks& queue = GetAlertQueueHooks();
-    HInternalAlertData alert;
-    if (queue.queueMentionAdd && FillReportCommentAlert(alert, reportID, comment->GetID(), comment))
-        queue.queueMentionAdd(alert, listed);
-    if (queue.updateMentionHistory)
-        queue.updateMentionHistory(listed);
+    ::QueueCommentMentions(comment, userIDs, [&](HInternalAlertData& alert) {
+        return FillReportCommentAlert(alert, reportID, comment->GetID(), comment);
+    });
 }
 
-void RemoveCommentMentions(uint32_t reportID, uint32_t commentID, HObject* comment)
+void RemoveCommentMentions(uint32_t reportID, HObject* comment)
 {
-    HObject* mention = comment->GetObject("Mention");
-    const std::vector<uint32_t> ids = GetVectorIds(mention ? mention->GetObject("Users") : nullptr);
-    const HAlertQueueHooks& queue = GetAlertQueueHooks();
-    if (ids.empty() || !queue.queueMentionDelete)
-        return;
-    const std::string key = ReportCommentAlertKey(reportID, comment->GetProperty("Number")->GetDWord());
-    queue.queueMentionDelete(key.c_str(), commentID, ids);
+    WithdrawCommentMentions(comment, ReportCommentAlertKey(reportID, comment->GetProperty("Number")->GetDWord()));
 }
 
 void ConvertFollowAttachFiles()

@@ -21,7 +21,8 @@ class HReport;
 uint32_t AddComment(uint32_t reportID, const char* contents, const char* group, uint32_t reply,
                     const std::vector<uint32_t>& mentioned, const std::vector<uint32_t>& fileIDs);
 // Deletes the comment (501 when the report, its comments or the comment is
-// missing; 10103 unless the acting user wrote it or is the administrator)
+// missing; 10103 unless the acting user wrote it or is the administrator,
+// whose deletion of another's comment needs the posted form: 14011)
 // with its mentions and files; the subscribers' notification times and the
 // report's last activity go back to the newest remaining comment, else to
 // the last edit or the creation.
@@ -45,7 +46,7 @@ void RemoveCommentFiles(HObject* comment);
 // ("Users", "Names") and queues their mention notices.
 void QueueCommentMentions(uint32_t reportID, HObject* comment, const std::vector<uint32_t>& userIDs);
 // Withdraws the mention notices of the comment's mentioned users.
-void RemoveCommentMentions(uint32_t reportID, uint32_t commentID, HObject* comment);
+void RemoveCommentMentions(uint32_t reportID, HObject* comment);
 
 // Moves the single "FileName" file of comments of older versions into an
 // "AttachFiles" list of one entry (its "Size" that of the stored file, 0

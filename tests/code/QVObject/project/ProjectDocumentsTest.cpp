@@ -225,6 +225,28 @@ TEST_F(ProjectDocumentsTest, EachRoleMayDoWhatTheProjectsRightsAllow)
     }
 }
 
+// A page of another site cannot make the leader delete what a member wrote;
+// the writer's own deletions need no form.
+TEST_F(ProjectDocumentsTest, DeletingWhatAnotherWroteNeedsThePostedForm)
+{
+    const uint32_t pid = Pid(plan);
+    HObject* byMember = NewDocument(plan, plan, member);
+    As(member);
+    const uint32_t commentID = AddComment(pid, Id(byMember), "mine", "", 0, {}, {});
+    system.formPost = false;
+    As(leader);
+    EXPECT_EQ(Code([&] { DeleteComment(pid, Id(byMember), commentID); }), 14011);
+    EXPECT_NE(FindChildMember(byMember, "Comments", commentID), nullptr);
+    EXPECT_EQ(Code([&] { DeleteDocument(pid, Id(byMember)); }), 14011);
+    EXPECT_NE(Doc(Id(byMember)), nullptr);
+    EXPECT_TRUE(Actions().empty());
+
+    As(member);
+    EXPECT_EQ(Code([&] { DeleteComment(pid, Id(byMember), commentID); }), -1);
+    EXPECT_EQ(Code([&] { DeleteDocument(pid, Id(byMember)); }), -1);
+    EXPECT_EQ(Doc(Id(byMember)), nullptr);
+}
+
 TEST_F(ProjectDocumentsTest, SortItemsOrdersByTheLargestSubIdFirst)
 {
     auto* items = InterfaceOf<HCollection>(GetChildObject(plan, "Items", IFACE_COLLECTION, "List"));

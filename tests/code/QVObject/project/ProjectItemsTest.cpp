@@ -174,4 +174,32 @@ TEST_F(ProjectItemsTest, ChangesAskForTheProjectsRights)
     EXPECT_EQ(Code([&] { AddLink(Pid(plan) + 999, "x", "x", false); }), 501);
 }
 
+// The shared parts of a project are not deleted from a page of another site.
+TEST_F(ProjectItemsTest, DeletionsNeedThePostedForm)
+{
+    AsAdmin();
+    const uint32_t item = AddItem(pid(), "Item", "Text", 0, 0);
+    const uint32_t link = AddLink(pid(), "Link", "http://example.com/", false);
+    const uint32_t milestone = AddMilestone(pid(), Day(2024, 5, 5), "M", "");
+    system.formPost = false;
+    const struct {
+        const char* call;
+        std::function<void()> run;
+        std::function<bool()> kept;
+    } cases[] = {
+        {"DeleteItem", [&] { DeleteItem(pid(), item); }, [&] { return Element("Items", item) != nullptr; }},
+        {"DeleteLink", [&] { DeleteLink(pid(), link); }, [&] { return Element("Links", link) != nullptr; }},
+        {"DeleteMilestone", [&] { DeleteMilestone(pid(), milestone, Day(2024, 5, 5)); },
+         [&] { return Milestones()->GetEntryObject(HValue().SetDate(Day(2024, 5, 5)), milestone) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        system.formPost = false;
+        EXPECT_EQ(Code(c.run), 14011) << c.call;
+        EXPECT_TRUE(c.kept()) << c.call;
+        system.formPost = true;
+        EXPECT_EQ(Code(c.run), -1) << c.call;
+        EXPECT_FALSE(c.kept()) << c.call;
+    }
+}
+
 } // namespace

@@ -357,6 +357,25 @@ TEST_F(ProjectTreeTest, DeletingATaskTakesItsMarksAndItsPlaceInTheMembersLists)
     ASSERT_TRUE(store.Commit(0));
 }
 
+// A theme or task takes what others wrote along: a page of another site
+// cannot delete one.
+TEST_F(ProjectTreeTest, DeletingThemesAndTasksNeedsThePostedForm)
+{
+    As(member);
+    const uint32_t theme = AddTheme(Root(), "Theme");
+    const uint32_t task = AddTask(Root(), "Task", {member});
+    system.formPost = false;
+    EXPECT_EQ(Code([&] { DeleteTheme(pid(), theme); }), 14011);
+    EXPECT_EQ(Code([&] { DeleteTask(pid(), task); }), 14011);
+    EXPECT_NE(Theme(theme), nullptr);
+    EXPECT_NE(Task(task), nullptr);
+    system.formPost = true;
+    DeleteTheme(pid(), theme);
+    DeleteTask(pid(), task);
+    EXPECT_EQ(Theme(theme), nullptr);
+    EXPECT_EQ(Task(task), nullptr);
+}
+
 // A model of the tree (parent of each theme and task) follows random
 // creations, moves, copies and deletions; after each step the stored sets
 // and relations must say the same.

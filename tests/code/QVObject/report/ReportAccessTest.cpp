@@ -155,13 +155,17 @@ TEST_F(ReportAccessTest, DeletingACommentIsForItsAuthorOrTheAdministrator)
         HTarget* user;
         bool isAdmin;
         int code;
+        // Another user's comment goes only from the session's own form.
+        bool formPost = true;
     };
     const Case cases[] = {
         {"guest", nullptr, false, 10102},
         {"another user", other, false, 10103},
         {"the report's writer", writer, false, 10103},
         {"the comment's author", author, false, -1},
+        {"the comment's author without the form", author, false, -1, false},
         {"the administrator", admin, true, -1},
+        {"the administrator without the form", admin, true, 14011, false},
     };
     for (const Case& c : cases) {
         As(writer);
@@ -171,7 +175,9 @@ TEST_F(ReportAccessTest, DeletingACommentIsForItsAuthorOrTheAdministrator)
         As(author);
         const uint32_t comment = AddComment(made->GetID(), "mine", "", 0, {}, {});
         As(c.user, c.isAdmin);
+        system.formPost = c.formPost;
         EXPECT_EQ(Code([&] { DeleteComment(made->GetID(), comment); }), c.code) << c.who;
+        system.formPost = true;
         auto* comments = InterfaceOf<HCollection>(made->GetObject("Comments"));
         EXPECT_EQ(comments->ContainsID(comment) != 0, c.code != -1) << c.who;
     }
