@@ -460,7 +460,7 @@ private:
             allowed = {10102};
         } else if (!useLock) {
             allowed = {kSucceeds};
-        } else if (!folder) {
+        } else if (!folder || HCabinetLogic::IsFileRemoved(id)) {
             allowed = {501};
         } else if (FileDenies(id, folder->GetID(), actor, kFull)) {
             allowed = {10103};
