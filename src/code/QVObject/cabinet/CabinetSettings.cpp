@@ -38,7 +38,7 @@ int HCabinetLogic::SetFolderAccess(uint32_t folderID, const HProperties& paramet
 
 int HCabinetLogic::SetFileAccess(uint32_t fileID, const HProperties& parameters)
 {
-    HTarget* file = GetFile(fileID);
+    HTarget* file = GetFileOutsideTrash(fileID);
     CheckFileFullAccess(file);
     RequireFormPost();
     SetAccessFromArgs(file, nullptr, parameters);

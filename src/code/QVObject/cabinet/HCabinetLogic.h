@@ -123,7 +123,7 @@ public:
     static bool IsAvailableGroupFolder(uint32_t groupID);
 
     // --- Rights. Both need full control of the folder or file and a form
-    // post; both answer 1.
+    // post; both answer 1. A file in the trash keeps its rights (501).
     static int SetFolderAccess(uint32_t folderID, const HProperties& parameters);
     static int SetFileAccess(uint32_t fileID, const HProperties& parameters);
 

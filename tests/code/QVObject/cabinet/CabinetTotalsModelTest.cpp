@@ -539,7 +539,7 @@ private:
         const ModelRights rights = RandomRights(false);
         what = "set the rights of file " + std::to_string(id) + " to " + Describe(rights);
         HSharedFolder* folder = FolderOfFile(id);
-        if (!HCabinetLogic::FindFile(id)) {
+        if (!HCabinetLogic::FindFile(id) || HCabinetLogic::IsFileRemoved(id)) {
             allowed = {501};
         } else if (!folder) {
             allowed = {actor ? 501 : 10102};

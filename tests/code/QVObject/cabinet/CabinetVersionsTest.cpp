@@ -226,6 +226,7 @@ TEST_F(CabinetVersionsTest, AFileInTheTrashIsNotChangedMovedVersionedOrLocked)
         {"move", [&] { HCabinetLogic::MoveFile(id, other->GetID(), false); }},
         {"rename", [&] { HCabinetLogic::ModifyFileSubject(id, "Plan C", ""); }},
         {"lock", [&] { HCabinetLogic::LockFile(id); }},
+        {"rights", [&] { HCabinetLogic::SetFileAccess(id, HProperties()); }},
     };
     const uint64_t trashTotal = HCabinetLogic::GetTrashSize();
     for (const auto& each : calls)
