@@ -4,7 +4,7 @@
 
 #include "QV/system/HSystem.h"
 #include "QV/system/HSystemLogic.h"
-#include "QVObject/common/FormPost.h"
+#include "QV/system/SystemSettingsAccess.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LinkValues.h"
 #include "QVObject/common/LoginUserID.h"
@@ -26,12 +26,6 @@ constexpr int kMissingValue = 10204;
 constexpr int kNotFound = 501;
 constexpr int kNotMade = 502;
 constexpr int kURLNotAllowed = 14005;
-
-void RequireAdministration()
-{
-    RequireAdministratorID();
-    RequireFormPost();
-}
 
 HObject* MakeBookmark()
 {
@@ -90,7 +84,7 @@ HObject* HSystemLogic::GetBookmark()
 
 HObject* HSystemLogic::AddBookmarkLink()
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     HObject* links = Links();
     HObject* link = CreateObjectByClassName("Object", links);
     AppendLink(links, link);
@@ -99,7 +93,7 @@ HObject* HSystemLogic::AddBookmarkLink()
 
 uint32_t HSystemLogic::AddLink(const HProperties& values)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     HObject* links = Links();
     HObject* link = CreateObjectByClassName("Object", links);
     SetLinkValues(link, values);
@@ -109,7 +103,7 @@ uint32_t HSystemLogic::AddLink(const HProperties& values)
 
 void HSystemLogic::ModifyLink(uint32_t id, const HProperties& values)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     SetLinkValues(GetItemByID(Links(), id, IFACE_TARGET), values);
 }
 
@@ -120,7 +114,7 @@ void HSystemLogic::SetLinkValues(HObject* link, const HProperties& values)
 
 int HSystemLogic::ImportLinkRow(const char* name, const char* url, const char* memo)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     if (IsBlank(name) || IsBlank(url))
         return kMissingValue;
     if (!IsAllowedURLScheme(url, false))
@@ -144,7 +138,7 @@ int HSystemLogic::ImportLinkRow(const char* name, const char* url, const char* m
 
 std::vector<HCsvRowFailure> HSystemLogic::ImportLinkCSV(const char* path, const char* encoding, bool skipHeader)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     return ImportCsvRows(
         path, encoding ? encoding : "", skipHeader,
         [](const HCsvRow& row) {

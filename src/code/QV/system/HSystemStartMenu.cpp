@@ -6,11 +6,10 @@
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
 #include "QV/system/HSystemLogic.h"
+#include "QV/system/SystemSettingsAccess.h"
 #include "QVObject/common/AttachedFiles.h"
-#include "QVObject/common/FormPost.h"
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LinkURLCheck.h"
-#include "QVObject/common/LoginUserID.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -34,12 +33,6 @@ constexpr int kURLNotAllowed = 14005;
 constexpr int kThumbnailsKept = 3;
 constexpr int32_t kEntryVersion = 6001;
 constexpr const char* kIconFolder = "Quaden";
-
-void RequireAdministration()
-{
-    RequireAdministratorID();
-    RequireFormPost();
-}
 
 HObject* Config()
 {
@@ -213,7 +206,7 @@ bool HSystemLogic::IsAllowedURLScheme(const char* url, bool useExtra)
 
 uint32_t HSystemLogic::AddStartMenuDatabase(const char* name, uint32_t dbid)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     CheckUTF8Input(OrEmpty(name));
     CheckDatabase(dbid);
     HObject* entries = StartMenus();
@@ -228,7 +221,7 @@ uint32_t HSystemLogic::AddStartMenuDatabase(const char* name, uint32_t dbid)
 uint32_t HSystemLogic::AddStartMenuURL(const char* name, const char* url, const char* imageType,
                                        const char* imageURL, HUploadedFile* upload)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     const URLEntryValues values = CheckURLEntry(name, url, imageType, imageURL, upload);
     if (IsFileImage(values.imageType) && !upload)
         HTHROW(HServerException, kMissingValue);
@@ -255,13 +248,13 @@ uint32_t HSystemLogic::AddStartMenuModule(HObject* list, const char* name, const
 
 uint32_t HSystemLogic::AddStartMenuModuleToSystem(const char* name, const char* module)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     return AddStartMenuModule(StartMenus(), name, module);
 }
 
 int HSystemLogic::ModifyStartMenuDatabase(uint32_t id, const char* name, uint32_t dbid)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     CheckUTF8Input(OrEmpty(name));
     CheckDatabase(dbid);
     HObject* entry = StartMenuEntry(id);
@@ -275,7 +268,7 @@ int HSystemLogic::ModifyStartMenuDatabase(uint32_t id, const char* name, uint32_
 
 int HSystemLogic::ModifyStartMenuModule(uint32_t id, const char* name, const char* module)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     CheckUTF8Input(OrEmpty(name));
     CheckUTF8Input(OrEmpty(module));
     HObject* entry = StartMenuEntry(id);
@@ -290,7 +283,7 @@ int HSystemLogic::ModifyStartMenuModule(uint32_t id, const char* name, const cha
 int HSystemLogic::ModifyStartMenuURL(uint32_t id, const char* name, const char* url, const char* imageType,
                                      const char* imageURL, HUploadedFile* upload, bool deleteFile)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     const URLEntryValues values = CheckURLEntry(name, url, imageType, imageURL, upload);
     const bool fileImage = IsFileImage(values.imageType);
     if (fileImage && !upload && deleteFile)
@@ -312,7 +305,7 @@ int HSystemLogic::ModifyStartMenuURL(uint32_t id, const char* name, const char* 
 
 void HSystemLogic::DeleteStartMenu(uint32_t id)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     HObject* entry = StartMenuEntry(id);
     QueueIconRemoval(entry);
     InterfaceOf<HCollection>(StartMenus())->RemoveByID(id);
@@ -320,19 +313,19 @@ void HSystemLogic::DeleteStartMenu(uint32_t id)
 
 void HSystemLogic::InitStartMenu()
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     ClearStartMenus(StartMenus());
 }
 
 void HSystemLogic::UpdateToolMenuTimestamp()
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     Config()->SetProperty("ToolMenuMTime", Now());
 }
 
 void HSystemLogic::SetLibraryMode(bool on)
 {
-    RequireAdministration();
+    RequireAdministratorForm();
     HObject* config = Config();
     if (!on) {
         config->RemoveProperty("LibraryMode");
