@@ -14,6 +14,7 @@
 
 #include "QVObject/admin/AdminAccess.h"
 #include "QVObject/admin/SampleDataTemplates.h"
+#include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/mail/MailElements.h"
@@ -43,7 +44,6 @@
 
 namespace {
 
-HSampleUserHooks g_userHooks;
 bool g_userCurrent = false;
 
 std::string Trimmed(const std::string& text)
@@ -80,10 +80,10 @@ HObject* SystemUser(uint32_t id)
 
 void ReleaseUser()
 {
-    if (g_userCurrent && g_userHooks.commitPersonalStore)
-        g_userHooks.commitPersonalStore();
-    if (g_userHooks.setCurrentUser)
-        g_userHooks.setCurrentUser(nullptr);
+    if (g_userCurrent && GetUserSwitchHooks().commitPersonalStore)
+        GetUserSwitchHooks().commitPersonalStore();
+    if (GetUserSwitchHooks().setCurrentUser)
+        GetUserSwitchHooks().setCurrentUser(nullptr);
     g_userCurrent = false;
 }
 
@@ -91,8 +91,8 @@ void SwitchUser(uint32_t userId)
 {
     ReleaseUser();
     HObject* user = SystemUser(userId);
-    if (user && g_userHooks.setCurrentUser) {
-        g_userHooks.setCurrentUser(user);
+    if (user && GetUserSwitchHooks().setCurrentUser) {
+        GetUserSwitchHooks().setCurrentUser(user);
         g_userCurrent = true;
     }
 }
@@ -104,8 +104,8 @@ void AsSampleUsers(const std::function<void()>& work)
     const uint32_t administrator = GetGeneralSystem()->GetLoginUser()->GetID();
     auto restore = [&] {
         ReleaseUser();
-        if (g_userHooks.setCurrentUser)
-            g_userHooks.setCurrentUser(SystemUser(administrator));
+        if (GetUserSwitchHooks().setCurrentUser)
+            GetUserSwitchHooks().setCurrentUser(SystemUser(administrator));
     };
     try {
         work();
@@ -447,11 +447,6 @@ bool ParseSampleDate(const std::string& text, HDate& date)
     HDate today = HDate::None();
     today.SetToday();
     return ParseSampleDateFrom(text, today, date);
-}
-
-void SetSampleUserHooks(const HSampleUserHooks& hooks)
-{
-    g_userHooks = hooks;
 }
 
 void ConvertSampleData(const std::string& oldName)

@@ -26,8 +26,10 @@ bool ParseSampleDateFrom(const std::string& text, const HDate& today, HDate& dat
 // Runs only in the sample state: leaves it, converts the to-do, bulletin,
 // calendar, mail (oldName in a "To" of the first user's mails becomes his
 // name), private-message and phone-memo templates, removes the templates
-// and releases the sample user. What an application refuses is thrown and
-// nothing of the conversion is kept.
+// and releases the sample user. Each template's user acts in turn
+// (UserSwitchHooks.h), the administrator again afterwards, also when a
+// conversion throws. What an application refuses is thrown and nothing of
+// the conversion is kept.
 void ConvertSampleData(const std::string& oldName);
 // In the sample state only: a non-blank company name becomes
 // "Quaden"/"Name", a non-blank name that user's "Name" (his "Yomi" goes).
@@ -39,15 +41,3 @@ void SetSampleUserData(uint32_t userId, const std::string& name, const std::stri
 void DeleteSampleData(const std::string& kind);
 // Removes every template and leaves the sample state.
 void DeleteAllSampleData();
-
-// Who acts while templates are converted: each template's user in turn,
-// the administrator again afterwards (also when a conversion throws). The
-// program binds the switch of the request's user; without it nobody can
-// be made current and the first template that needs a user fails.
-struct HSampleUserHooks {
-    // The user becomes the request's current user (null: nobody).
-    void (*setCurrentUser)(HObject* user) = nullptr;
-    // The current user's personal store, when open, committed and closed.
-    void (*commitPersonalStore)() = nullptr;
-};
-void SetSampleUserHooks(const HSampleUserHooks& hooks);

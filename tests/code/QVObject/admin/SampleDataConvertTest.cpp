@@ -4,6 +4,8 @@
 // again afterwards, and the refusals that leave the store unchanged.
 #include "QVObject/admin/SampleDataConvert.h"
 
+#include "QVObject/admin/UserSwitchHooks.h"
+
 #include <picojson.h>
 
 #include "PythonReference.h"
@@ -98,7 +100,7 @@ protected:
         SampleDataTest::SetUp();
         RegisterToDoClasses();
         g_system = &system;
-        SetSampleUserHooks({&SetCurrent, &CommitPersonal});
+        SetUserSwitchHooks({&SetCurrent, &CommitPersonal});
         yamada = AddUser("山田 太郎");
         suzuki = AddUser("鈴木 花子");
         quaden->SetProperty("Disable", 1);
@@ -109,7 +111,7 @@ protected:
     }
     void TearDown() override
     {
-        SetSampleUserHooks({});
+        SetUserSwitchHooks({});
         g_system = nullptr;
         SampleDataTest::TearDown();
     }
