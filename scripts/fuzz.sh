@@ -26,7 +26,7 @@ TARGETS=(
   addressindex addresssearch addresscsvrows mailhistory mailmboximport
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
   statusfilenames biztoken portalxml cabinetrecords
-  notifymail whatsnewfiles projectcsvrows
+  notifymail whatsnewfiles projectcsvrows userdatarows
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
