@@ -5,7 +5,6 @@
 
 #include <strings.h>
 
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "QVObject/admin/AdminAccess.h"
+#include "QVObject/admin/AdminTexts.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
@@ -27,11 +27,9 @@
 #include "QVObject/schedule/EventComments.h"
 #include "QVObject/schedule/PhoneMemos.h"
 #include "QVObject/todo/ToDoLogic.h"
-#include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextChecks.h"
-#include "TXTools/Words.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
@@ -45,24 +43,6 @@
 namespace {
 
 bool g_userCurrent = false;
-
-std::string Trimmed(const std::string& text)
-{
-    HBasicString<> trimmed(text.c_str());
-    TrimSpaces(trimmed, false);
-    return std::string(trimmed.GetText(), static_cast<size_t>(trimmed.GetLength()));
-}
-
-bool IsAllDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (unsigned char c : text) {
-        if (!std::isdigit(c))
-            return false;
-    }
-    return true;
-}
 
 // The day of the month, kept within the month so that "TM31" in a month of
 // 30 days is its last day rather than an invalid date.
@@ -419,7 +399,7 @@ bool ParseSampleDateFrom(const std::string& text, const HDate& today, HDate& dat
     if (text.empty())
         return false;
     date = today;
-    const std::string trimmed = Trimmed(text);
+    const std::string trimmed = TrimmedText(text);
     const std::string prefix = trimmed.substr(0, 2);
     const std::string rest = trimmed.size() > 2 ? trimmed.substr(2) : "";
     const bool toEnd = strcasecmp(rest.c_str(), "E") == 0;
@@ -434,7 +414,7 @@ bool ParseSampleDateFrom(const std::string& text, const HDate& today, HDate& dat
         SetDayOfMonth(date, toEnd ? LONG_MAX : number);
     } else if (strcasecmp(prefix.c_str(), "TM") == 0) {
         SetDayOfMonth(date, toEnd ? LONG_MAX : number);
-    } else if (IsAllDigits(trimmed)) {
+    } else if (IsDigitText(trimmed)) {
         // Stops at the calendar's end instead of counting past it.
         for (long long days = std::strtoll(trimmed.c_str(), nullptr, 10); days > 0 && date.NextDay(); --days) {
         }

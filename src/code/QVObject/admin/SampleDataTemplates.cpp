@@ -10,11 +10,10 @@
 #include <initializer_list>
 
 #include "QVObject/admin/AdminAccess.h"
+#include "QVObject/admin/AdminTexts.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
-#include "TXTools/Words.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
@@ -42,13 +41,6 @@ constexpr TemplateKind kMessage{"Message", "PrivateMessages", "TreeSet", "Object
 constexpr TemplateKind kForum{"Forum", "PublicMessages", "TreeSet", "Object"};
 constexpr TemplateKind kToDo{"ToDo", "ToDoItems", "TreeSet", "Object"};
 constexpr TemplateKind kUserMemo{"UserMemo", "Memos", "List", "Object"};
-
-std::string TrimmedText(const std::string& text)
-{
-    HBasicString<> trimmed(text.c_str());
-    TrimSpaces(trimmed, false);
-    return std::string(trimmed.GetText(), static_cast<size_t>(trimmed.GetLength()));
-}
 
 std::string NameOf(HObject* member)
 {

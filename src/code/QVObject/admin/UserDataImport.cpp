@@ -17,6 +17,7 @@
 
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/admin/AdminAccess.h"
+#include "QVObject/admin/AdminTexts.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/PersonalMailObject.h"
@@ -68,17 +69,6 @@ bool ParseInteger(const std::string& text, int32_t& number)
     if (*end != '\0' || errno != 0 || parsed < INT32_MIN || parsed > INT32_MAX || std::isspace(text[0]))
         return false;
     number = static_cast<int32_t>(parsed);
-    return true;
-}
-
-bool AllDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (unsigned char c : text) {
-        if (!std::isdigit(c))
-            return false;
-    }
     return true;
 }
 
@@ -266,13 +256,13 @@ void ImportToDo(HUserDataFields& fields)
     const std::string category = fields.Next();
     HDate limit = HDate::None();
     fields.ReadDate(limit);
-    const std::string priority = fields.Next();
+    const uint32_t priority = fields.Number(0);
     const std::string memo = fields.Next();
     HToDoLogic::ToDoValues values;
     values.name = name.c_str();
     values.category = category.c_str();
     values.limitDate = limit;
-    values.priority = AllDigits(priority) ? static_cast<int32_t>(std::strtoul(priority.c_str(), nullptr, 10)) : 0;
+    values.priority = priority > INT32_MAX ? 0 : static_cast<int32_t>(priority);
     values.memo = memo.c_str();
     const uint32_t id = HToDoLogic::AddToDo(values, isFinished);
     if (!isFinished || id == 0)
@@ -519,7 +509,7 @@ void HUserDataFields::TextField(HObject* object, const char* name)
 uint32_t HUserDataFields::Number(uint32_t fallback)
 {
     const std::string text = Next();
-    if (!AllDigits(text))
+    if (!IsDigitText(text))
         return fallback;
     errno = 0;
     const unsigned long long number = std::strtoull(text.c_str(), nullptr, 10);

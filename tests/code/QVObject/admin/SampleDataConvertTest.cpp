@@ -16,13 +16,6 @@
 
 namespace {
 
-HDate Day(int year, int month, int day)
-{
-    HDate date = HDate::None();
-    date.Set(year, month, day);
-    return date;
-}
-
 TEST(SampleDate, EdgeCases)
 {
     struct Case {

@@ -13,6 +13,7 @@
 #include "common/StoredUsers.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/schedule/ScheduleClasses.h"
+#include "TXTools/HDate.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
@@ -20,6 +21,13 @@
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 #include "objects/HVector.h"
+
+inline HDate Day(int year, int month, int day)
+{
+    HDate date = HDate::None();
+    date.Set(year, month, day);
+    return date;
+}
 
 class SampleDataTest : public ::testing::Test {
 protected:

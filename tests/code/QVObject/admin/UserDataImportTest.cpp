@@ -26,13 +26,6 @@
 
 namespace {
 
-HDate Day(int year, int month, int day)
-{
-    HDate date = HDate::None();
-    date.Set(year, month, day);
-    return date;
-}
-
 // The system whose "Personal" is the store the import switched to.
 class SwitchingSystem : public OneStoreTestSystem {
 public:
