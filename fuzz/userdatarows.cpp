@@ -60,14 +60,9 @@ HObject* PersonalRoots()
 bool SwitchPersonal(uint32_t id)
 {
     if (!PersonalRoots()->GetObject(std::to_string(id).c_str()))
-        return false;
+        PersonalRoots()->SetObject(std::to_string(id).c_str(), g_system->Main().CreateObject("Object"));
     g_system->personalOwner = id;
     return true;
-}
-
-void CreatePersonal(uint32_t id)
-{
-    PersonalRoots()->SetObject(std::to_string(id).c_str(), g_system->Main().CreateObject("Object"));
 }
 
 HPersist* NewChild(MemoryStore& store, const char* name, const char* className)
@@ -91,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool installed = (RegisterBTreeApplicationClasses(), RegisterScheduleClasses(),
                                    RegisterTimeCardClasses(), RegisterMyFolderClasses(), RegisterToDoClasses(),
-                                   SetUserSwitchHooks({nullptr, nullptr, &SwitchPersonal, &CreatePersonal}), true);
+                                   SetUserSwitchHooks({nullptr, nullptr, &SwitchPersonal}), true);
     (void)installed;
     FuzzInput input(data, size);
     const char* encoding = (input.TakeByte() & 1) ? "Shift_JIS" : "";

@@ -520,13 +520,10 @@ void HUserDataImport::OpenPersonal()
 {
     TargetUser(m_targetId); // 501 before any store is touched
     const HUserSwitchHooks& hooks = GetUserSwitchHooks();
-    if (!hooks.switchPersonalStore || !hooks.createPersonalStore)
+    if (!hooks.switchPersonalStore)
         HTHROW(HServerException, kStoreNotOpened);
-    if (!hooks.switchPersonalStore(m_targetId)) {
-        hooks.createPersonalStore(m_targetId);
-        if (!hooks.switchPersonalStore(m_targetId))
-            HTHROW(HServerException, kStoreNotOpened);
-    }
+    if (!hooks.switchPersonalStore(m_targetId))
+        HTHROW(HServerException, kNotFound);
     HObject* config = Personal()->GetObject("Config");
     if (config) {
         EmptyList(config, "HeaderMenus");

@@ -48,9 +48,9 @@ private:
 // The run of one file: the rows of one import in order, for the user of
 // targetId. The administrator's only (HServerException 10102, 10104),
 // checked before each row writes. The first row opens the target's
-// personal store (made when missing: 402, 401 when it then cannot be
-// opened, 501 without its root "Personal") and empties his header and
-// start menus. HQVException 14131 for a first row that is no "Version" of
+// personal store in place of the signed-in user's (made when missing: 402;
+// 401 when the program cannot switch stores, 501 without its root
+// "Personal") and empties his header and start menus. HQVException 14131 for a first row that is no "Version" of
 // 6.0, 6.5 or 7.0 and for a second that is no "User"; 14132 when the
 // "User" name is not the target's "Name"; HServerException 501 for no user
 // of targetId. Records that do not fit are skipped.

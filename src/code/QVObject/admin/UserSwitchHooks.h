@@ -13,12 +13,10 @@ struct HUserSwitchHooks {
     void (*setCurrentUser)(HObject* user) = nullptr;
     // The current user's personal store, when open, committed and closed.
     void (*commitPersonalStore)() = nullptr;
-    // The open personal store closed and the user's opened in its place;
-    // true when it opened and holds the root "Personal".
+    // The open personal store committed and closed and the user's opened
+    // in its place, made when missing (HServerException 402 when it cannot
+    // be); true when it holds its root "Personal".
     bool (*switchPersonalStore)(uint32_t userId) = nullptr;
-    // A new personal store of the user with its root "Personal", committed
-    // and closed; HServerException 402 when the file cannot be made.
-    void (*createPersonalStore)(uint32_t userId) = nullptr;
 };
 
 void SetUserSwitchHooks(const HUserSwitchHooks& hooks);

@@ -43,19 +43,16 @@ public:
 SwitchingSystem* g_switching = nullptr;
 std::vector<uint32_t> g_created;
 
+// Opens the user's personal root, made when missing (noted in g_created).
 bool SwitchPersonal(uint32_t id)
 {
-    if (!g_switching->store->GetRoot()->GetObject("Personal")->GetObject(std::to_string(id).c_str()))
-        return false;
+    HObject* roots = g_switching->store->GetRoot()->GetObject("Personal");
+    if (!roots->GetObject(std::to_string(id).c_str())) {
+        g_created.push_back(id);
+        roots->SetObject(std::to_string(id).c_str(), g_switching->store->CreateObject("Object"));
+    }
     g_switching->personalOwner = id;
     return true;
-}
-
-void CreatePersonal(uint32_t id)
-{
-    g_created.push_back(id);
-    HObject* personal = g_switching->store->GetRoot()->GetObject("Personal");
-    personal->SetObject(std::to_string(id).c_str(), g_switching->store->CreateObject("Object"));
 }
 
 class UserDataImportTest : public SampleDataTest {
@@ -71,7 +68,7 @@ protected:
         switching.admin = true;
         g_switching = &switching;
         g_created.clear();
-        SetUserSwitchHooks({nullptr, nullptr, &SwitchPersonal, &CreatePersonal});
+        SetUserSwitchHooks({nullptr, nullptr, &SwitchPersonal});
         AddRootChild(store, "Calendar");
         AddRootChild(store, "Config");
         // A user without a personal store yet: the import makes it.
