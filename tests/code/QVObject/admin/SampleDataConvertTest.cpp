@@ -9,10 +9,17 @@
 #include <picojson.h>
 
 #include "PythonReference.h"
+#include "QVObject/common/HFolder.h"
+#include "QVObject/mail/MailClasses.h"
+#include "QVObject/mail/MailFolders.h"
+#include "QVObject/myfolder/MyFolderClasses.h"
+#include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/todo/ToDoClasses.h"
 #include "QVObject/todo/ToDoStore.h"
 #include "SampleDataFixture.h"
+#include "objects/HTimeStampMap.h"
 #include "objects/HTreeSet.h"
+#include "objects/SharedValues.h"
 
 namespace {
 
@@ -92,6 +99,9 @@ protected:
     {
         SampleDataTest::SetUp();
         RegisterToDoClasses();
+        RegisterMailClasses();
+        RegisterMyFolderClasses();
+        AddRootChild(store, "Calendar");
         g_system = &system;
         SetUserSwitchHooks({&SetCurrent, &CommitPersonal});
         yamada = AddUser("山田 太郎");
@@ -164,6 +174,60 @@ TEST_F(SampleConvert, ToDosAreMadeByTheirUsersAndTheAdministratorActsAgain)
     ParseSampleDate("10", limit);
     EXPECT_EQ(*todo->GetProperty("LimitDate")->GetDate(), limit);
     EXPECT_EQ(todo->GetProperty("Priority")->GetInt(), 2);
+}
+
+TEST_F(SampleConvert, MailTemplatesMakeOneMailInEachUsersBox)
+{
+    ASSERT_EQ(ImportMailRow({"お知らせ", "本文です", "from@example.jp", "OLD <old@example.jp>, OLD", "", "Admin 山田 太郎 鈴木 花子",
+                             ""}),
+              0);
+    ASSERT_EQ(ImportMailRow({"送信済み", "abc", "me@example.jp", "OLD", "", "鈴木 花子", "1"}), 0);
+    ASSERT_TRUE(store.Commit(0));
+    ConvertSampleData("OLD");
+    // The first user of "Users" reads his name for the old one, and the
+    // template keeps the replaced text for the users after him.
+    struct Case {
+        HTarget* user;
+        int inbox;
+        int sent;
+    } cases[] = {{admin, 1, 0}, {yamada, 1, 0}, {suzuki, 1, 1}};
+    for (const Case& c : cases) {
+        system.loginUser = c.user;
+        EXPECT_EQ(GetMailFolderElements(GetMailInboxFolder())->GetEntryCount(), c.inbox) << Text(c.user, "Name");
+        EXPECT_EQ(GetMailFolderElements(GetMailSentFolder())->GetEntryCount(), c.sent) << Text(c.user, "Name");
+        HTimeStampMap* inbox = GetMailFolderElements(GetMailInboxFolder());
+        inbox->SetProperty("CanIterate", GetTrueValue());
+        HObject* mail = inbox->Iterate()->GetNext();
+        EXPECT_EQ(Text(mail, "To"), "Admin <old@example.jp>, Admin");
+        EXPECT_EQ(Text(mail, "Data"), "本文です");
+        EXPECT_EQ(Text(mail, "FromName"), "from@example.jp");
+        EXPECT_EQ(mail->GetProperty("Size")->GetInt(), 12);
+        EXPECT_EQ(mail->GetProperty("SizeKB")->GetInt(), 1);
+        EXPECT_EQ(mail->GetProperty("Read")->GetInt(), 0);
+        EXPECT_EQ(mail->GetProperty("MailSchemeVer")->GetInt(), 1);
+    }
+    // Without the first user among its users a template keeps the old name.
+    system.loginUser = suzuki;
+    HTimeStampMap* sent = GetMailFolderElements(GetMailSentFolder());
+    sent->SetProperty("CanIterate", GetTrueValue());
+    HObject* copy = sent->Iterate()->GetNext();
+    EXPECT_EQ(Text(copy, "To"), "OLD");
+    EXPECT_EQ(copy->GetProperty("Read")->GetInt(), 1);
+    system.loginUser = admin;
+}
+
+TEST_F(SampleConvert, PhoneMemoTemplatesAreLeftForTheirUser)
+{
+    ASSERT_EQ(ImportUserMemoRow({"佐藤", "2024/1/1", "折り返し", "山田様", "03-0000", "至急", "山田 太郎"}), 0);
+    ASSERT_TRUE(store.Commit(0));
+    ConvertSampleData("");
+    HCollection* memos = InterfaceOf<HCollection>(GetCalendarUserData(yamada->GetID())->GetObject("Memos"));
+    ASSERT_NE(memos, nullptr);
+    ASSERT_EQ(memos->GetCount(), 1);
+    HObject* memo = memos->GetHead();
+    EXPECT_EQ(Text(memo, "Writer"), "佐藤");
+    EXPECT_EQ(Text(memo, "Tel"), "03-0000");
+    EXPECT_EQ(memo->GetProperty("UID")->GetDWord(), yamada->GetID());
 }
 
 TEST_F(SampleConvert, OutsideTheSampleStateNothingHappens)
