@@ -359,7 +359,9 @@ void ConvertForum()
         const bool follows = std::strlen(TextOf(entry, "FData1")) != 0;
         if (follows)
             SetArgument(args, "CanFollow", GetTrueValue());
-        const uint32_t id = CreateBulletinThread(args, IdOf(entry, "FID"), IdOf(entry, "GID"));
+        // "GID" names the group whose box takes the thread; "FID" is kept
+        // on the template only.
+        const uint32_t id = CreateBulletinThread(args, IdOf(entry, "GID"), 0);
         if (follows)
             AddMessageFollows(entry, id, false);
     });

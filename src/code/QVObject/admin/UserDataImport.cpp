@@ -224,10 +224,8 @@ void ImportFilterCondition(HUserDataFields& fields)
         static_cast<int32_t>(number) != filter->GetProperty("ConditionCount")->GetInt())
         return;
     const std::string n = std::to_string(number);
-    for (const char* prefix : {"Type", "Text", "Expr"}) {
-        const std::string text = fields.Next();
-        filter->SetProperty((prefix + n).c_str(), text.c_str());
-    }
+    for (const char* prefix : {"Type", "Text", "Expr"})
+        fields.TextField(filter, (prefix + n).c_str());
     filter->SetProperty("ConditionCount", static_cast<int>(number + 1));
 }
 
