@@ -9,6 +9,9 @@
 #include <picojson.h>
 
 #include "PythonReference.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/CalendarClasses.h"
+#include "common/StoreTextRows.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/mail/MailFolders.h"
@@ -101,6 +104,8 @@ protected:
         RegisterToDoClasses();
         RegisterMailClasses();
         RegisterMyFolderClasses();
+        RegisterCalendarClasses();
+        RegisterBTreeApplicationClasses();
         AddRootChild(store, "Calendar");
         g_system = &system;
         SetUserSwitchHooks({&SetCurrent, &CommitPersonal});
@@ -214,6 +219,25 @@ TEST_F(SampleConvert, MailTemplatesMakeOneMailInEachUsersBox)
     EXPECT_EQ(Text(copy, "To"), "OLD");
     EXPECT_EQ(copy->GetProperty("Read")->GetInt(), 1);
     system.loginUser = admin;
+}
+
+TEST_F(SampleConvert, CalendarTemplatesBecomeEventsOfTheirUsers)
+{
+    ASSERT_EQ(ImportCalendarRow({"会議", "DETAIL-ONE", "", "0", "", "", "", "3", "3", "10:00", "11:00", "", "", "", "山田 太郎"}),
+              0);
+    ASSERT_EQ(ImportCalendarRow({"出張", "DETAIL-TWO", "", "1", "", "", "", "NW1", "NW3", "", "", "", "鈴木 花子", "",
+                                 "鈴木 花子"}),
+              0);
+    ASSERT_TRUE(store.Commit(0));
+    ConvertSampleData("");
+    ASSERT_TRUE(store.Commit(0));
+    store.Close(nullptr);
+    // Python's sqlite3 reads the store: each text in one row, the event's;
+    // the templates are gone.
+    const picojson::object rows = ReadStoreTextRows(path, {"DETAIL-ONE", "DETAIL-TWO"});
+    ASSERT_TRUE(rows.count("found"));
+    for (const auto& [text, count] : rows.at("found").get<picojson::object>())
+        EXPECT_EQ(count.get<double>(), 1) << text;
 }
 
 TEST_F(SampleConvert, PhoneMemoTemplatesAreLeftForTheirUser)
