@@ -28,7 +28,7 @@ TARGETS=(
   statusfilenames biztoken portalxml cabinetrecords cabinetnames
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
-  searchtext
+  searchtext userdatarows
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -11,6 +11,9 @@
 #include "QV/server/BatchDispatch.h"
 #include "QV/server/HServer.h"
 #include "QVObject/admin/AdminPassword.h"
+#include "QVObject/admin/UserSwitchHooks.h"
+#include "QV/system/HQVDataSystemLayer.h"
+#include "TXTools/HException.h"
 
 namespace {
 
@@ -58,10 +61,30 @@ bool RunAdminPassword(HServer& server, HCGIArgs&, const char*)
     return true;
 }
 
+HQVDataSystemLayer& DataSystem()
+{
+    auto* system = dynamic_cast<HQVDataSystemLayer*>(&HSystem::GetInstance());
+    if (!system)
+        HTHROW(HServerException, 501);
+    return *system;
+}
+
+// The administration's imports and conversions act for other users through
+// the request's own system object.
+void BindUserSwitchHooks()
+{
+    HUserSwitchHooks hooks;
+    hooks.setCurrentUser = [](HObject* user) { DataSystem().SetActingUser(user); };
+    hooks.commitPersonalStore = [] { DataSystem().ClosePersonalStore(); };
+    hooks.switchPersonalStore = [](uint32_t userId) { return DataSystem().SwitchPersonalStore(userId); };
+    SetUserSwitchHooks(hooks);
+}
+
 } // namespace
 
 void InstallAdminHooks()
 {
+    BindUserSwitchHooks();
     RegisterBatchJob("FirstAdminPassword", &RunFirstAdminPassword);
     RegisterBatchJob("AdminPassword", &RunAdminPassword);
 }

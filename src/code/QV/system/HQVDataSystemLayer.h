@@ -150,6 +150,21 @@ public:
     // its mode is read) and closed.
     void ConfirmConvertResult();
 
+    // --- The personal store of another user than the logged-in one, for
+    // the administration's imports and conversions (HQVDataSystemPersonal).
+    // The open personal store committed (HServerException 403 when that
+    // fails) and closed; the next look-up opens the logged-in user's.
+    void ClosePersonalStore();
+    // The open personal store committed and closed, then the user's opened
+    // in its place for the rest of the request, made when missing
+    // (HServerException 402 when it cannot be); true when it holds its root
+    // "Personal".
+    bool SwitchPersonalStore(uint32_t userId);
+    // The user the request acts as from now on (null: nobody), without a
+    // login or session of his: only the system's own conversions call it,
+    // after their administrator check, and they set the administrator back.
+    void SetActingUser(HObject* user) { SetLoginUser(user); }
+
     // --- The stores given up during a long wait of the request (a mail
     // server's session, another request's receive lock) and taken back.
     // What the request wrote so far is committed first, so that the wait

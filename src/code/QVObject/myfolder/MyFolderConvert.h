@@ -1,0 +1,15 @@
+// MyFolderConvert: the one-time move of a user's mail out of his personal
+// folders. Older data kept mail folders as personal folders and mail
+// elements in the personal folders' element map; now the mail application
+// (Personal/"Mail") has its own folders, filters, spam filter and element
+// map. During the move each personal folder and its new mail folder are
+// linked both ways ("MyFolder" / "NewMailFolder"); the new folders' links
+// go at the end.
+#pragma once
+
+// Converts the signed-in user's data. Does nothing unless Personal/
+// "Cabinet" and Personal/"Mail" are both stored objects and "Mail" has no
+// "Elements" yet. HServerException 101 for any broken link met on the way
+// (a folder without its new folder, a relation that cannot be changed);
+// the caller then keeps nothing of it.
+void ConvertMailFolders();
