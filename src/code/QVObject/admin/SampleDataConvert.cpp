@@ -11,12 +11,12 @@
 #include <functional>
 #include <vector>
 
-#include "QVObject/admin/AdminAccess.h"
 #include "QVObject/admin/AdminTexts.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/IdVectors.h"
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/message/BulletinThreads.h"
@@ -433,7 +433,7 @@ bool ParseSampleDate(const std::string& text, HDate& date)
 
 void ConvertSampleData(const std::string& oldName)
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     if (!InSampleState())
         return;
     SampleState()->SetProperty("Disable", HValue());
@@ -450,7 +450,7 @@ void ConvertSampleData(const std::string& oldName)
 
 void SetSampleUserData(uint32_t userId, const std::string& name, const std::string& companyName)
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     if (!InSampleState())
         return;
     if (!IsBlank(companyName.c_str()))
@@ -464,7 +464,7 @@ void SetSampleUserData(uint32_t userId, const std::string& name, const std::stri
 
 void DeleteSampleData(const std::string& kind)
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     if (strcasecmp(kind.c_str(), "WorkFlow") == 0) {
         if (HObject* workflow = GetGeneralSystem()->GetObject("WorkFlow"))
             workflow->RemoveObject("Forms");
@@ -481,7 +481,7 @@ void DeleteSampleData(const std::string& kind)
 
 void DeleteAllSampleData()
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     RemoveTemplates();
     SampleState()->SetProperty("Disable", HValue());
 }

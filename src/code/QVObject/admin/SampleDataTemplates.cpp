@@ -9,7 +9,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "QVObject/admin/AdminAccess.h"
 #include "QVObject/admin/AdminTexts.h"
 #include "QVObject/common/LoginUserID.h"
 #include "TXTools/HException.h"
@@ -167,7 +166,7 @@ private:
 template <class Fill>
 int ImportTemplateRow(const HCsvRow& row, const TemplateKind& kind, Fill fill)
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     if (row.empty())
         return kEmptyRow;
     Columns columns(row);

@@ -16,10 +16,10 @@
 #include <map>
 
 #include "QVObject/address/AddressStore.h"
-#include "QVObject/admin/AdminAccess.h"
 #include "QVObject/admin/AdminTexts.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -532,7 +532,7 @@ void HUserDataImport::OpenPersonal()
 
 int HUserDataImport::ImportRow(const HCsvRow& row)
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     if (!m_personalOpen)
         OpenPersonal();
     HUserDataFields fields(row);
@@ -573,7 +573,7 @@ struct StopImport {};
 
 void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetId, HCsvRowFailure& failure)
 {
-    RequireAdministratorSession();
+    RequireAdministratorID();
     HUserDataImport run(targetId);
     int32_t line = 0;
     std::exception_ptr error;
