@@ -4,7 +4,8 @@
 // request each, and the root folder's total over many files. Each stands
 // beside a plain baseline: SQLite queries over the same rows in a file
 // database with the store's journal mode, and, for the folder on disk, a
-// scan of a directory holding as many files. Sizes are the arguments, so
+// scan of a directory holding as many files, in C and with Python's
+// os.scandir. Sizes are the arguments, so
 // that growth shows against the data; what waits for the disk is timed by
 // the clock.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include "NoFileActions.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
+#include "PythonBaseline.h"
 #include "ScratchDirectory.h"
 #include "cabinet/CabinetUploads.h"
 #include "common/StoreTestSystem.h"
@@ -276,17 +278,23 @@ void BM_CabinetFolderLastPagePlainSqlite(benchmark::State& state)
     PlainPage(state, true);
 }
 
-// The folder's page as a directory on disk: every name read, sorted, the
-// last page taken.
-void BM_CabinetFolderLastPageDirectoryScan(benchmark::State& state)
+// A directory on disk holding as many files, by the same names.
+std::string ScanDirectory(int64_t files)
 {
-    const int64_t files = Scaled(state.range(0));
     const std::string directory = Folder().File("scan" + std::to_string(files));
     if (!std::filesystem::exists(directory)) {
         std::filesystem::create_directories(directory);
         for (int64_t index = 0; index < files; ++index)
             std::ofstream(directory + "/" + FileName(index)) << "0123456789";
     }
+    return directory;
+}
+
+// The folder's page as a directory on disk: every name read, sorted, the
+// last page taken.
+void BM_CabinetFolderLastPageDirectoryScan(benchmark::State& state)
+{
+    const std::string directory = ScanDirectory(Scaled(state.range(0)));
     for (auto _ : state) {
         std::vector<std::string> names;
         DIR* folder = opendir(directory.c_str());
@@ -300,6 +308,30 @@ void BM_CabinetFolderLastPageDirectoryScan(benchmark::State& state)
         const size_t from = names.size() > kPage ? names.size() - kPage : 0;
         benchmark::DoNotOptimize(std::vector<std::string>(names.begin() + static_cast<std::ptrdiff_t>(from), names.end()));
     }
+}
+
+// The cabinet's last page in turns with Python's os.scandir over the
+// directory of the same names (folder_scan.py), each the best of a few runs.
+void BM_CabinetFolderLastPageVsPythonScandir(benchmark::State& state)
+{
+    constexpr int kRuns = 5;
+    CabinetStores& stores = OneFolder(state);
+    const std::string directory = ScanDirectory(stores.files);
+    const int64_t offset = std::max<int64_t>(0, stores.files - kPage);
+    const auto ourRun = [&] {
+        double best = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            const double seconds = SecondsOf([&] {
+                if (!stores.Reopen(HDatabase::kReadOnly) || stores.Page(stores.folders[0], offset) == 0)
+                    state.SkipWithError("no page");
+            });
+            best = run == 0 ? seconds : std::min(best, seconds);
+        }
+        return best;
+    };
+    ComparePythonPaired(state, ourRun, "QVObject/cabinet/folder_scan.py",
+                        directory + " " + std::to_string(kPage) + " " + std::to_string(kRuns));
+    stores.Reopen(3);
 }
 
 // A new file in the full folder, one request each: the store opened, the
@@ -414,6 +446,7 @@ BENCHMARK(BM_CabinetFolderFirstPagePlainSqlite)->Arg(1000)->Arg(10000)->Unit(ben
 BENCHMARK(BM_CabinetFolderLastPage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CabinetFolderLastPagePlainSqlite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CabinetFolderLastPageDirectoryScan)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetFolderLastPageVsPythonScandir)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CabinetFolderAddFile)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CabinetFolderAddFilePlainSqlite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CabinetUploads)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

@@ -1,4 +1,4 @@
-// A changed file in a cabinet folder with 5,000 subscribers, as the request
+// A changed file in a cabinet folder with 500 and 5,000 subscribers, as the request
 // that changed it does the work: every subscriber who may read the folder
 // gets the file at the front of "NotifyFiles" (an old place of it taken out
 // first), then the Cabinet store commits. The baseline does the same in
@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "BenchFolder.h"
@@ -24,12 +26,14 @@
 
 namespace {
 
-int Subscribers()
+int Subscribers(benchmark::State& state)
 {
-    return BenchSize(5000, 50);
+    const int full = static_cast<int>(state.range(0));
+    return BenchSize(full, full / 100);
 }
 
 struct NotifyStores {
+    const int subscribers;
     HSQLiteDatabase main;
     HSQLiteDatabase cabinet;
     StoreTestSystem system{main, cabinet, "Cabinet"};
@@ -39,12 +43,12 @@ struct NotifyStores {
     sqlite3_stmt* insert = nullptr;
     int64_t position = 0;
 
-    NotifyStores()
+    explicit NotifyStores(int subscribers) : subscribers(subscribers)
     {
         RegisterBTreeApplicationClasses();
         RegisterCabinetClasses();
-        const std::string mainPath = Folder().File("cabinet-main.odbx");
-        const std::string cabinetPath = Folder().File("cabinet.odbx");
+        const std::string mainPath = Folder().File("cabinet-main" + std::to_string(subscribers) + ".odbx");
+        const std::string cabinetPath = Folder().File("cabinet" + std::to_string(subscribers) + ".odbx");
         main.Create(mainPath.c_str(), 3, nullptr);
         cabinet.Create(cabinetPath.c_str(), 3, nullptr);
         auto* users = AddRootChild<HContainerList>(main, "Users", "List");
@@ -56,7 +60,7 @@ struct NotifyStores {
         access->SetProperty("All", HAccess::kRead);
         access->SetValue(changer->GetID(), HValue().SetInt(HAccess::kFull));
         auto* subscribes = dynamic_cast<HValues*>(GetChildObject(folder, "Subscribes", IFACE_VECTOR, "Items"));
-        for (int i = 0; i < Subscribers(); ++i) {
+        for (int i = 0; i < subscribers; ++i) {
             HTarget* user = AddStoredUser(main, users, ("User" + std::to_string(i)).c_str());
             subscribes->Add(HValue().SetInt(static_cast<int32_t>(user->GetID())));
         }
@@ -78,7 +82,7 @@ struct NotifyStores {
 
     void OpenPlain()
     {
-        const std::string path = Folder().File("cabinet-plain.sqlite");
+        const std::string path = Folder().File("cabinet-plain" + std::to_string(subscribers) + ".sqlite");
         sqlite3_open(path.c_str(), &plain);
         sqlite3_exec(plain,
                      "PRAGMA journal_mode = PERSIST; PRAGMA locking_mode = EXCLUSIVE;"
@@ -93,7 +97,7 @@ struct NotifyStores {
     {
         sqlite3_exec(plain, "BEGIN", nullptr, nullptr, nullptr);
         --position;  // the front of every list
-        for (int user = 1; user <= Subscribers(); ++user) {
+        for (int user = 1; user <= subscribers; ++user) {
             sqlite3_bind_int(remove, 1, user);
             sqlite3_bind_int(remove, 2, 7);
             sqlite3_step(remove);
@@ -108,35 +112,39 @@ struct NotifyStores {
     }
 };
 
-// Made once; the request's system object is its own again at every use,
-// as other benchmarks put theirs in its place.
-NotifyStores& Stores()
+// Made once per size; the request's system object is its own again at
+// every use, as other benchmarks put theirs in its place.
+NotifyStores& Stores(benchmark::State& state)
 {
-    static NotifyStores stores;
-    SetSystem(&stores.system);
-    return stores;
+    static std::map<int, std::unique_ptr<NotifyStores>> made;
+    const int subscribers = Subscribers(state);
+    auto& stores = made[subscribers];
+    if (!stores)
+        stores = std::make_unique<NotifyStores>(subscribers);
+    SetSystem(&stores->system);
+    return *stores;
 }
 
 void BM_CabinetChangeNotifiesSubscribers(benchmark::State& state)
 {
-    NotifyStores& stores = Stores();
+    NotifyStores& stores = Stores(state);
     for (auto _ : state) {
         HCabinetLogic::NotifyFileChanged(stores.file, false);
         if (!stores.cabinet.Commit(0))
             state.SkipWithError("commit failed");
     }
-    state.SetItemsProcessed(state.iterations() * Subscribers());
+    state.SetItemsProcessed(state.iterations() * stores.subscribers);
 }
 
 void BM_CabinetChangeNotifiesSubscribersPlainSqlite(benchmark::State& state)
 {
-    NotifyStores& stores = Stores();
+    NotifyStores& stores = Stores(state);
     for (auto _ : state)
         stores.PlainChange();
-    state.SetItemsProcessed(state.iterations() * Subscribers());
+    state.SetItemsProcessed(state.iterations() * stores.subscribers);
 }
 
 }  // namespace
 
-BENCHMARK(BM_CabinetChangeNotifiesSubscribers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CabinetChangeNotifiesSubscribersPlainSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetChangeNotifiesSubscribers)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CabinetChangeNotifiesSubscribersPlainSqlite)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
-// The project CSV import beside SQLite: a file of 100,000 rows (the
-// project row, an item form, 1,000 themes with a leader and about 99 tasks
-// below each, every task with an item value) imported as a new project and
+// The project CSV import beside SQLite: files of 10,000 and 100,000 rows (the
+// project row, an item form, a theme with a leader for every 100 rows and
+// about 99 tasks below each, every task with an item value) imported as a new project and
 // committed, against the same rows INSERTed in one transaction into a new
 // table (kind, name, parent, start, end, memo, value, member) with an index
 // on (parent, name), the lookup the import makes for each row. The tasks
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,8 @@ std::string CsvLine(const std::vector<std::string>& fields)
 
 class ProjectImportData : public FixtureStores<ProjectTest> {
 public:
-    ProjectImportData()
+    explicit ProjectImportData(int rowCount)
+        : rowCount(rowCount), planFile(Folder().File("plan" + std::to_string(rowCount) + ".csv"))
     {
         Prepare([this] { Build(); });
     }
@@ -83,7 +86,7 @@ public:
 
     int64_t Insert()
     {
-        const std::string path = Folder().File("plain.sqlite");
+        const std::string path = Folder().File("plain" + std::to_string(rowCount) + ".sqlite");
         std::remove(path.c_str());
         sqlite3* table = nullptr;
         sqlite3_open(path.c_str(), &table);
@@ -116,12 +119,12 @@ public:
 private:
     void Build()
     {
-        files = Folder().File("files");
+        files = Folder().File("files" + std::to_string(rowCount));
         importFile = files + "/Project/Project/" + std::to_string(creator->GetID());
         // The file's rows: the project row, the item row, then the themes
-        // with their tasks up to the import's limit of 100,000.
-        const int themes = BenchSize(1000, 5);
-        int tasksLeft = BenchSize(100000, 500) - 2 - themes;
+        // with their tasks (100,000 is the import's limit).
+        const int themes = std::max(1, rowCount / 100);
+        int tasksLeft = rowCount - 2 - themes;
         rows.push_back({"Project", "計画", "", "2024/1/1", "2024/12/31", "", "", "Member"});
         for (int theme = 0; theme < themes; ++theme) {
             const std::string themeName = "テーマ" + std::to_string(theme);
@@ -146,14 +149,26 @@ private:
         }
     }
 
+    const int rowCount;
     std::string files;
     std::string importFile;
-    const std::string planFile = Folder().File("plan.csv");
+    const std::string planFile;
 };
+
+ProjectImportData& Data(benchmark::State& state)
+{
+    static std::map<int, std::unique_ptr<ProjectImportData>> made;
+    const int full = static_cast<int>(state.range(0));
+    const int rows = BenchSize(full, full / 200);
+    auto& data = made[rows];
+    if (!data)
+        data = std::make_unique<ProjectImportData>(rows);
+    return *data;
+}
 
 void BM_ProjectCsvImport(benchmark::State& state)
 {
-    static ProjectImportData data;
+    ProjectImportData& data = Data(state);
     if (!data.Install()) {
         state.SkipWithError("the stores could not be made");
         return;
@@ -168,6 +183,6 @@ void BM_ProjectCsvImport(benchmark::State& state)
     SetSystem(nullptr);
     SetServer(nullptr);
 }
-BENCHMARK(BM_ProjectCsvImport)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ProjectCsvImport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

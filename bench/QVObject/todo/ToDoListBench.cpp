@@ -1,6 +1,6 @@
-// The open to-do list beside SQLite: 5,000 open to-dos of one user (five
-// categories, one in four without limit date, priorities 0 to 4), made once
-// per run, and the same rows in a table. A page as a template asks for it,
+// The open to-do list beside SQLite: 1,000 and 5,000 open to-dos of one user
+// (five categories, one in four without limit date, priorities 0 to 4), made
+// once per size, and the same rows in a table. A page as a template asks for it,
 // "GetCount" then the walk, sorted by limit date and by priority, and the
 // priority sort filtered to one category, against ORDER BY queries that
 // give the same order.
@@ -8,6 +8,8 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,14 +22,15 @@ namespace {
 
 const char* const kCategories[] = {"", "会議", "Sales", "経理", "Home"};
 
-int ToDoCount()
+int ToDoCount(benchmark::State& state)
 {
-    return BenchSize(5000, 300);
+    const int full = static_cast<int>(state.range(0));
+    return BenchSize(full, full / 20);
 }
 
 class ToDoListData : public ToDoTest {
 public:
-    ToDoListData()
+    explicit ToDoListData(int count) : count(count)
     {
         Build();
         ready = !HasFailure();
@@ -39,6 +42,7 @@ public:
         return ready;
     }
 
+    const int count;
     sqlite3* table = nullptr;
     bool ready = false;
 
@@ -53,7 +57,7 @@ private:
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(table, "INSERT INTO todos VALUES (?, ?, ?, ?, ?, 0)", -1, &insert, nullptr);
-        for (int i = 0; i < ToDoCount(); ++i) {
+        for (int i = 0; i < count; ++i) {
             const int day = static_cast<int>((static_cast<int64_t>(i) * 7919) % 400);
             const bool limited = i % 4 != 1;
             const std::string name = "to-do " + std::to_string(i);
@@ -83,10 +87,13 @@ private:
     }
 };
 
-ToDoListData& Data()
+ToDoListData& Data(int count)
 {
-    static ToDoListData data;
-    return data;
+    static std::map<int, std::unique_ptr<ToDoListData>> made;
+    auto& data = made[count];
+    if (!data)
+        data = std::make_unique<ToDoListData>(count);
+    return *data;
 }
 
 // A page's work: the count, then every to-do of the walk with its name.
@@ -106,15 +113,15 @@ int64_t ListPage(const char* sort, const char* category)
 }
 
 // The query's ids, with its row count asked first as the page does.
-int64_t Query(const std::string& where, const std::string& order)
+int64_t Query(sqlite3* table, const std::string& where, const std::string& order)
 {
     sqlite3_stmt* count = nullptr;
-    sqlite3_prepare_v2(Data().table, ("SELECT count(*) FROM todos WHERE " + where).c_str(), -1, &count, nullptr);
+    sqlite3_prepare_v2(table, ("SELECT count(*) FROM todos WHERE " + where).c_str(), -1, &count, nullptr);
     sqlite3_step(count);
     benchmark::DoNotOptimize(sqlite3_column_int(count, 0));
     sqlite3_finalize(count);
     sqlite3_stmt* select = nullptr;
-    sqlite3_prepare_v2(Data().table, ("SELECT id, name FROM todos WHERE " + where + " ORDER BY " + order).c_str(),
+    sqlite3_prepare_v2(table, ("SELECT id, name FROM todos WHERE " + where + " ORDER BY " + order).c_str(),
                        -1, &select, nullptr);
     const int64_t folded = QueryIds(select, false);
     sqlite3_finalize(select);
@@ -126,13 +133,14 @@ const std::string kOpen = "name <> '' AND finished = 0";
 void Compare(benchmark::State& state, const char* sort, const char* category, const std::string& where,
              const std::string& order)
 {
-    if (!Data().Install()) {
+    ToDoListData& data = Data(ToDoCount(state));
+    if (!data.Install()) {
         state.SkipWithError("the to-do store could not be made");
         return;
     }
     CompareChecked(
-        state, ToDoCount(), "the list and the query differ", [=] { return ListPage(sort, category); },
-        [=] { return Query(where, order); });
+        state, data.count, "the list and the query differ", [=] { return ListPage(sort, category); },
+        [&] { return Query(data.table, where, order); });
 }
 
 void BM_ToDoListByLimit(benchmark::State& state)
@@ -151,8 +159,8 @@ void BM_ToDoListOneCategory(benchmark::State& state)
             "priority DESC, limit_day IS NULL, limit_day, id DESC");
 }
 
-BENCHMARK(BM_ToDoListByLimit)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToDoListByPriority)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToDoListOneCategory)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToDoListByLimit)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToDoListByPriority)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ToDoListOneCategory)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,7 +3,10 @@
 // stored as two 32-bit halves and mirrored, capped, in "TotalSize"; the
 // trash total lies on the root folder. Every change adds or subtracts the
 // amount it moves, and a subtraction never takes a total below zero: a total
-// that had drifted reads 0 rather than wrapping to an enormous size.
+// that had drifted reads 0 rather than wrapping to an enormous size. A folder
+// stored with only "TotalSize" is split at its first change; one whose
+// "TotalSize" stands at the cap says only "at least 2 GiB", so it is counted
+// from its files when it is next read.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -57,6 +60,11 @@ uint64_t Moved(uint64_t total, uint64_t amount, bool subtract)
 bool IsRootFolder(HSharedFolder* folder)
 {
     return folder == HCabinetLogic::GetRootFolder();
+}
+
+bool HoldsOnlyCappedTotal(HSharedFolder* folder)
+{
+    return !HCabinetLogic::IsTotalSizeNormalized(folder) && folder->GetProperty("TotalSize")->GetDWord() >= kTotalSizeCap;
 }
 
 // The user's keyed folder of the hidden "Personal" folder changed: the
@@ -135,6 +143,8 @@ bool HCabinetLogic::IsTotalSizeNormalized(HSharedFolder* folder)
 
 uint64_t HCabinetLogic::GetFolderOwnSize(HSharedFolder* folder)
 {
+    if (HoldsOnlyCappedTotal(folder))
+        RecomputeFolderSize(folder);
     if (!IsTotalSizeNormalized(folder))
         return folder->GetProperty("TotalSize")->GetDWord();
     return ReadSplit(folder, "_FileSizeLowPart", "_FileSizeHighPart");
@@ -163,12 +173,10 @@ void HCabinetLogic::SetTrashSize(uint64_t size)
 
 void HCabinetLogic::AddFolderSize(HSharedFolder* folder, uint64_t amount, bool subtract)
 {
-    const uint64_t size = Moved(GetFolderOwnSize(folder), amount, subtract);
-    // The root folder stays as it was stored until every total is recounted.
-    if (!IsRootFolder(folder) || IsTotalSizeNormalized(folder))
-        SetFolderOwnSize(folder, size);
-    else
-        folder->SetProperty("TotalSize", CappedTotal(size));
+    // Callers move the file before or after this call, so counting a capped
+    // total here could count the change twice; the next read counts it.
+    if (!HoldsOnlyCappedTotal(folder))
+        SetFolderOwnSize(folder, Moved(GetFolderOwnSize(folder), amount, subtract));
     TouchPersonalFolders(folder);
 }
 

@@ -296,7 +296,8 @@ public:
     static void DestroyFolderFile(HObject* file);
 
     static uint64_t GetFileTotalSize(HObject* file);
-    // The stored halves, or "TotalSize" while they are missing.
+    // The stored halves, or "TotalSize" while they are missing; a
+    // "TotalSize" alone at its cap is recounted from the files and split.
     static uint64_t GetFolderOwnSize(HSharedFolder* folder);
     // The subtree's own sizes; for the root folder also the group folders
     // and the trash.

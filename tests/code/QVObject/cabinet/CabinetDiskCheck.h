@@ -22,6 +22,7 @@
 #include "objects/HCollection.h"
 #include "objects/HFileActions.h"
 #include "objects/HIterator.h"
+#include "objects/HMap.h"
 #include "objects/HServerServices.h"
 #include "objects/HUploadedFile.h"
 #include "objects/ObjectLookup.h"
@@ -100,6 +101,35 @@ inline std::vector<HObject*> CabinetMembers(HObject* list)
     return CabinetMembers(InterfaceOf<HCollection>(list));
 }
 
+// The folder at the top of the folder's "Parent" chain.
+inline HObject* CabinetTopFolder(HObject* folder)
+{
+    auto* target = InterfaceOf<HTarget>(folder);
+    for (int depth = 0; target && depth < 1000; ++depth) {
+        auto* parent = InterfaceOf<HTarget>(target->GetRelation("Parent", RELATION_LIST_LINK, nullptr));
+        if (!parent)
+            return target;
+        target = parent;
+    }
+    return nullptr;
+}
+
+// The group folders, read straight from the cabinet's "Groups" map.
+inline std::set<HObject*> CabinetGroupFolders()
+{
+    std::set<HObject*> folders;
+    HObject* relation = HCabinetLogic::GetRoot()->GetRelation("Groups", RELATION_MAP, nullptr);
+    auto* groups = InterfaceOf<HMap>(relation);
+    if (!groups)
+        return folders;
+    relation->SetProperty("CanIterate", HValue().SetInt(1));
+    for (HIterator* it = groups->Iterate(); it && it->HasNext();) {
+        if (HObject* folder = it->GetNext())
+            folders.insert(folder);
+    }
+    return folders;
+}
+
 // What the store names, recounted from the files alone: the bytes each
 // stored file must have, each folder's own size and the trash's. Empty when
 // all agree.
@@ -112,6 +142,11 @@ inline std::string CabinetRecountViolations(const std::string& fileDirectory)
     for (HObject* file : CabinetMembers(HCabinetLogic::GetRoot()->GetRelation("Trush", RELATION_LIST, nullptr)))
         inTrash.insert(file->GetID());
     uint64_t trash = 0;
+    // The root's summed total: the files below the root or a group folder
+    // (not those of the hidden folders) and the trash.
+    HSharedFolder* root = HCabinetLogic::GetRootFolder();
+    const std::set<HObject*> groupFolders = CabinetGroupFolders();
+    uint64_t shown = 0;
     for (HObject* file : CabinetMembers(HCabinetLogic::GetFiles())) {
         named[std::to_string(file->GetID())] = file->GetProperty("Size")->GetInt();
         for (HObject* entry : CabinetMembers(file->GetObject("Logs"))) {
@@ -127,11 +162,16 @@ inline std::string CabinetRecountViolations(const std::string& fileDirectory)
         const bool inFolder = listed && listed->ContainsID(file->GetID());
         if (folder && inFolder == (inTrash.count(file->GetID()) != 0))
             out << "file " << file->GetID() << " is in its folder and the trash alike, or in neither\n";
-        if (inTrash.count(file->GetID()))
+        if (inTrash.count(file->GetID())) {
             trash += total;
-        else if (folder)
+        } else if (folder) {
             folderSizes[folder->GetID()] += total;
+            HObject* top = CabinetTopFolder(folder);
+            if (top == root || groupFolders.count(top))
+                shown += total;
+        }
     }
+    shown += trash;
     const std::map<std::string, int64_t> onDisk = CabinetFilesOnDisk(fileDirectory);
     if (named != onDisk) {
         out << "disk holds";
@@ -148,6 +188,8 @@ inline std::string CabinetRecountViolations(const std::string& fileDirectory)
             out << "folder " << folder->GetID() << " says " << HCabinetLogic::GetFolderOwnSize(folder) << ", holds "
                 << folderSizes[folder->GetID()] << "\n";
     }
+    if (HCabinetLogic::GetFolderTotalSize(root) != shown)
+        out << "root total says " << HCabinetLogic::GetFolderTotalSize(root) << ", holds " << shown << "\n";
     if (HCabinetLogic::GetTrashSize() != trash)
         out << "trash says " << HCabinetLogic::GetTrashSize() << ", holds " << trash << "\n";
     return out.str();

@@ -360,12 +360,100 @@ TEST_F(CabinetTrashTest, LargeFoldersKeepTheirSizeBeyondTwoGigabytes)
     HCabinetLogic::AddFolderSize(old, 6, false);
     EXPECT_TRUE(HCabinetLogic::IsTotalSizeNormalized(old));
     EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(old), 1240u);
-    // The root folder stays unsplit until every total is recounted.
-    HSharedFolder* root = HCabinetLogic::GetRootFolder();
-    HCabinetLogic::AddFolderSize(root, 8, false);
-    EXPECT_FALSE(HCabinetLogic::IsTotalSizeNormalized(root));
-    EXPECT_EQ(root->GetProperty("TotalSize")->GetInt(), 8);
 }
+
+// How the root folder's own size was stored before the first change.
+enum class StoredRoot { kNothing, kExactTotalSize, kCappedTotalSize };
+
+class CabinetRootTotalTest : public CabinetTrashTest {
+protected:
+    static constexpr uint32_t kLarge = 1610612736;  // 1.5 GiB
+    HSharedFolder* Root() { return HCabinetLogic::GetRootFolder(); }
+    // A file of the given size put into the folder as an upload leaves it.
+    uint32_t Upload(HSharedFolder* folder, const char* subject, uint32_t size)
+    {
+        HTarget* file = NewFile(folder, subject);
+        file->SetProperty("Size", size);
+        HCabinetLogic::AddFolderSize(folder, size, false);
+        return file->GetID();
+    }
+    // Files that an older store counted only in "TotalSize".
+    std::vector<uint32_t> StoreRootFiles(const std::vector<uint32_t>& sizes, uint32_t totalSize)
+    {
+        std::vector<uint32_t> ids;
+        for (uint32_t size : sizes) {
+            HTarget* file = NewFile(Root(), ("Old" + std::to_string(ids.size())).c_str());
+            file->SetProperty("Size", size);
+            ids.push_back(file->GetID());
+            expected += size;
+        }
+        Root()->SetProperty("TotalSize", totalSize);
+        return ids;
+    }
+    void ExpectRootSize(const char* when)
+    {
+        EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(Root()), expected) << when;
+        EXPECT_EQ(HCabinetLogic::GetFolderTotalSize(Root()), expected + HCabinetLogic::GetTrashSize()) << when;
+        EXPECT_EQ(Root()->GetProperty("TotalSize")->GetDWord(), std::min<uint64_t>(expected, 2147483647)) << when;
+    }
+    uint64_t expected = 0;
+};
+
+class CabinetStoredRootTest : public CabinetRootTotalTest, public ::testing::WithParamInterface<StoredRoot> {};
+
+TEST_P(CabinetStoredRootTest, TheRootsOwnSizeGoesPastTwoAndFourGigabytesExactly)
+{
+    switch (GetParam()) {
+    case StoredRoot::kNothing:
+        break;
+    case StoredRoot::kExactTotalSize:
+        StoreRootFiles({1000}, 1000);
+        break;
+    case StoredRoot::kCappedTotalSize:
+        StoreRootFiles({kLarge, kLarge}, 2147483647);
+        break;
+    }
+    // No read before the first change: the change alone must get it right.
+    ASSERT_FALSE(HCabinetLogic::IsTotalSizeNormalized(Root()));
+    const uint32_t first = Upload(Root(), "First", kLarge);
+    Upload(Root(), "Second", kLarge);
+    expected += 2ull * kLarge;
+    ExpectRootSize("past 2 GiB");
+    Upload(Root(), "Third", kLarge);
+    expected += kLarge;
+    ASSERT_GT(expected, 4294967296u);
+    ExpectRootSize("past 4 GiB");
+    EXPECT_TRUE(HCabinetLogic::IsTotalSizeNormalized(Root()));
+
+    EXPECT_EQ(HCabinetLogic::RemoveFile(first, "", true, true), 1);
+    expected -= kLarge;
+    ExpectRootSize("after a removal");
+    EXPECT_EQ(HCabinetLogic::GetTrashSize(), kLarge);
+    ASSERT_TRUE(cabinet.CommitAndReload(0));
+    ExpectRootSize("read back");
+    AsAdmin();
+    EXPECT_EQ(HCabinetLogic::RestoreFile(0, first, ""), 1);
+    expected += kLarge;
+    ExpectRootSize("after the restore");
+    EXPECT_EQ(HCabinetLogic::GetTrashSize(), 0u);
+}
+
+TEST_F(CabinetRootTotalTest, ACappedRootLosesAFileBeforeItsSizeIsEverRead)
+{
+    const std::vector<uint32_t> ids = StoreRootFiles({kLarge, kLarge, kLarge}, 2147483647);
+    EXPECT_EQ(HCabinetLogic::RemoveFile(ids[0], "", true, true), 1);
+    expected -= kLarge;
+    ExpectRootSize("after the removal");
+    EXPECT_TRUE(HCabinetLogic::IsTotalSizeNormalized(Root()));
+    AsAdmin();
+    EXPECT_EQ(HCabinetLogic::DeleteAllFiles(0, false, false), 0);
+    expected = 0;
+    ExpectRootSize("emptied");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, CabinetStoredRootTest,
+                         ::testing::Values(StoredRoot::kNothing, StoredRoot::kExactTotalSize,
+                                           StoredRoot::kCappedTotalSize));
 
 TEST_F(CabinetTrashTest, TheRootTotalHoldsTheTreeTheGroupsAndTheTrash)
 {
