@@ -7,18 +7,18 @@
 
 #include <cstdint>
 
+#include "QVObject/common/HFolderWalk.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
-#include "objects/HIterator.h"
 #include "objects/HTarget.h"
 
-class HDBFolder : public HTarget, public HCollection, public HIterator {
+class HDBFolder : public HTarget, public HCollection, public HFolderWalk {
 public:
     static constexpr const char* kClassName = "DBFolder";
     // The walk enters a sub-folder's tree only below this rank.
     static constexpr int32_t kMaxWalkRank = 10;
-    using HTarget::HTarget;
+    explicit HDBFolder(HDatabase* store) : HTarget(store), HFolderWalk(*this, kMaxWalkRank) {}
     using HTarget::SetProperty;
 
     // Kind 5: the walk; other kinds as HTarget.
@@ -42,21 +42,8 @@ public:
     HBasicString<> GetPath();
 
     HIterator* GetIterator() override;
-    int HasNext() override;
-    HObject* GetNext() override;
 
 private:
-    void BeginWalk(HDBFolder* walkParent);
-    bool IsOnWalkPath(const HObject* folder) const;
-    bool EnterCurrentChild();
-
-    int32_t m_rank = 0;
     int32_t m_open = -1;
-    HIterator* m_list = nullptr;
-    HDBFolder* m_current = nullptr;
-    HDBFolder* m_walkParent = nullptr;
-    bool m_currentPending = false;
-    bool m_currentEntered = false;
-    bool m_nested = false;
     HValue m_answer;
 };
