@@ -115,6 +115,12 @@ TEST_F(DBTest, UnitNamesAndStoreSize)
     std::ofstream(path.GetText()) << std::string(3 * 1048576 / 2, 'x');
     EXPECT_EQ(database->GetProperty("Size")->GetInt(), 3 * 1048576 / 2);
     EXPECT_DOUBLE_EQ(database->GetProperty("SizeMB")->GetDouble(), 1.5);
+
+    // A sparse store file beyond 2 GiB keeps its size instead of wrapping.
+    std::filesystem::resize_file(path.GetText(), 3ull << 30);
+    EXPECT_DOUBLE_EQ(database->GetProperty("Size")->GetDouble(), static_cast<double>(3ull << 30));
+    EXPECT_DOUBLE_EQ(database->GetProperty("SizeMB")->GetDouble(), 3072.0);
+    std::filesystem::remove(path.GetText());
 }
 
 TEST_F(DBTest, TheWalkYieldsOpenBranchesDepthFirstWithRanks)
