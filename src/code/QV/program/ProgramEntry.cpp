@@ -15,6 +15,7 @@
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/HRecycleList.h"
+#include "QVObject/db/DatabaseClasses.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
@@ -78,6 +79,7 @@ int RunProgram(int argc, char** argv)
     RegisterToDoClasses();
     RegisterCabinetClasses();
     RegisterNoticeHistoryClasses();
+    RegisterDatabaseClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

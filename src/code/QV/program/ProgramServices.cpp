@@ -6,6 +6,7 @@
 #include "QV/program/AddressHooks.h"
 #include "QV/program/AdminHooks.h"
 #include "QV/program/CabinetHooks.h"
+#include "QV/program/DatabaseHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/program/MailHooks.h"
 #include "QV/program/MessageShellHooks.h"
@@ -66,4 +67,5 @@ void InstallProgramServices()
     InstallAdminHooks();
     InstallUpgradeHooks();
     InstallPersonalHooks();
+    InstallDatabaseHooks();
 }

@@ -3,8 +3,9 @@
 // for the current request. It asks the application's rules
 // (HDatabaseAccessRules) and decides what a denial raises; a guest is sent
 // to the login page before any code is raised. Until the application has
-// given its rules every database check fails as for a missing database
-// (HServerException 501), so nothing passes for want of them.
+// given its rules (to the gate, or to every gate made after SetProcessRules)
+// every database check fails as for a missing database (HServerException
+// 501), so nothing passes for want of them.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +23,10 @@ public:
     // Right masks.
     enum Right : uint32_t { kRead = 1, kWrite = 2, kCreate = 4, kDelete = 8, kAll = 15 };
 
-    explicit HDatabaseAccessGate(HGeneralSystemLayer& system) : m_system(system) {}
+    explicit HDatabaseAccessGate(HGeneralSystemLayer& system) : m_system(system), m_rules(ProcessRules()) {}
     void SetRules(HDatabaseAccessRules* rules) { m_rules = rules; }
+    // The rules every gate made from now on starts with (null: none).
+    static void SetProcessRules(HDatabaseAccessRules* rules) { ProcessRules() = rules; }
 
     // The script method "Access"(kind, object, id) for the kinds of the
     // database application; false for another kind (the general layer's).
@@ -41,6 +44,11 @@ public:
     int GetDatabaseByRequestDID(uint32_t right, uint32_t recordId, HObject* user);
 
 private:
+    static HDatabaseAccessRules*& ProcessRules()
+    {
+        static HDatabaseAccessRules* rules = nullptr;
+        return rules;
+    }
     HDatabaseAccessRules& Rules();
     HObject* User(HObject* user);
     // Sends a guest to the login page, then raises code as an integer.
@@ -60,5 +68,5 @@ private:
     bool RecordAccessBy(const char* kind, const char* object, uint32_t id);
 
     HGeneralSystemLayer& m_system;
-    HDatabaseAccessRules* m_rules = nullptr;
+    HDatabaseAccessRules* m_rules;
 };

@@ -11,19 +11,19 @@
 
 #include <cstdint>
 
+#include "QVObject/common/HFolderWalk.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HValue.h"
 #include "objects/HCollection.h"
-#include "objects/HIterator.h"
 #include "objects/HTarget.h"
 
-class HFolder : public HTarget, public HCollection, public HIterator {
+class HFolder : public HTarget, public HCollection, public HFolderWalk {
 public:
     static constexpr const char* kClassName = "Folder";
     // Depth below which the walk enters a child's sub-tree.
     static constexpr int32_t kMaxWalkRank = 50;
 
-    using HTarget::HTarget;
+    explicit HFolder(HDatabase* store) : HTarget(store), HFolderWalk(*this, kMaxWalkRank) {}
     using HTarget::SetProperty;
 
     // Kind 5: the walk over the sub-folders; other kinds as HTarget.
@@ -54,8 +54,6 @@ public:
     // sub-tree is entered only while this rank is below 50 and never when
     // the child is already on the walk's path.
     HIterator* GetIterator() override;
-    int HasNext() override;
-    HObject* GetNext() override;
 
     // "UnreadCount" + 1, but at least 1.
     void IncrementUnreadCount();
@@ -69,20 +67,9 @@ public:
 private:
     bool IsHidden();
     HBasicString<> GetParentName();
-    void BeginWalk(HFolder* walkParent);
-    bool IsOnWalkPath(const HObject* folder) const;
-    bool EnterCurrentChild();
-
-    int32_t m_rank = 0;
     int32_t m_open = -1;
     int32_t m_indentBase = 0;
     HFolder* m_topLevel = nullptr;
-    HIterator* m_list = nullptr;
-    HObject* m_current = nullptr;
-    HIterator* m_childWalk = nullptr;
-    HFolder* m_walkParent = nullptr;
-    bool m_currentPending = false;
-    bool m_currentEntered = false;
     HValue m_answer;
 };
 

@@ -68,25 +68,9 @@ protected:
         As(owner);
     }
 
-    HTarget* NewUser(const char* name)
-    {
-        HTarget* user = AddStoredUser(main, users, name);
-        EXPECT_EQ(user->AddRelation("Groups", main.CreateObject("Relation"), "Users", RELATION_MUTUAL_LIST), 1);
-        return user;
-    }
-    HTarget* NewGroup(const char* name)
-    {
-        auto* group = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        EXPECT_EQ(groups->AddTail(group), 1);
-        group->SetProperty("Name", name);
-        EXPECT_EQ(group->AddRelation("Users", main.CreateObject("Relation"), "Groups", RELATION_MUTUAL_LIST), 1);
-        return group;
-    }
-    static void Join(HTarget* user, HTarget* group)
-    {
-        auto* list = InterfaceOf<HCollection>(user->GetRelation("Groups", RELATION_MUTUAL_LIST, nullptr));
-        EXPECT_EQ(list->Add(group), 1);
-    }
+    HTarget* NewUser(const char* name) { return AddStoredMember(main, users, name); }
+    HTarget* NewGroup(const char* name) { return AddStoredGroup(main, groups, name); }
+    static void Join(HTarget* user, HTarget* group) { JoinStoredGroup(user, group); }
     // Acts as the user (null: a guest).
     void As(HTarget* user, bool isAdmin = false)
     {

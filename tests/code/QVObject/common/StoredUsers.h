@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HDatabase.h"
 #include "objects/HTarget.h"
@@ -32,6 +33,30 @@ inline HTarget* AddStoredUser(HDatabase& main, HContainerList* users, const char
                   ->SetObject(std::to_string(user->GetID()).c_str(), personal),
               1);
     return user;
+}
+
+// A stored user as AddStoredUser makes it, with an empty list of groups.
+inline HTarget* AddStoredMember(HDatabase& main, HContainerList* users, const char* name)
+{
+    HTarget* user = AddStoredUser(main, users, name);
+    EXPECT_EQ(user->AddRelation("Groups", main.CreateObject("Relation"), "Users", RELATION_MUTUAL_LIST), 1);
+    return user;
+}
+
+// A stored group named so, appended to groups, with an empty list of users.
+inline HTarget* AddStoredGroup(HDatabase& main, HContainerList* groups, const char* name)
+{
+    auto* group = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+    EXPECT_EQ(groups->AddTail(group), 1);
+    group->SetProperty("Name", name);
+    EXPECT_EQ(group->AddRelation("Users", main.CreateObject("Relation"), "Groups", RELATION_MUTUAL_LIST), 1);
+    return group;
+}
+
+inline void JoinStoredGroup(HTarget* user, HTarget* group)
+{
+    auto* list = InterfaceOf<HCollection>(user->GetRelation("Groups", RELATION_MUTUAL_LIST, nullptr));
+    EXPECT_EQ(list->Add(group), 1);
 }
 
 // The logged-in user's "Personal" root; null for a guest.

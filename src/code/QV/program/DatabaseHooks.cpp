@@ -1,0 +1,58 @@
+// The database application's bindings (see DatabaseHooks.h).
+#include "QV/program/DatabaseHooks.h"
+
+#include "QV/server/Cookies.h"
+#include "QV/server/HServer.h"
+#include "QV/system/HDatabaseAccessGate.h"
+#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/HSystem.h"
+#include "QVObject/db/DBAccessRules.h"
+#include "QVObject/db/DBShellHooks.h"
+#include "objects/HServerServices.h"
+
+namespace {
+
+HQVDataSystemLayer* DataSystem() { return dynamic_cast<HQVDataSystemLayer*>(&HSystem::GetInstance()); }
+
+HObject* OpenDatabaseStore(uint32_t did, int mode)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system ? system->GetDatabaseObject(did, mode) : nullptr;
+}
+
+int CloseDatabaseStore(uint32_t did)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system ? system->CloseDatabase(did) : 0;
+}
+
+uint32_t DatabaseIDOf(HObject* object)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system ? system->GetDatabaseID(object) : 0;
+}
+
+bool IsServerCommandLine()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    return server && server->IsCommandLine();
+}
+
+void SetSessionCookie(const char* name, const char* value)
+{
+    SetCookie(name, value, 0, "", nullptr, false);
+}
+
+} // namespace
+
+void InstallDatabaseHooks()
+{
+    HDBShellHooks& hooks = GetDBShellHooks();
+    hooks.openDatabaseStore = &OpenDatabaseStore;
+    hooks.closeDatabase = &CloseDatabaseStore;
+    hooks.getDatabaseID = &DatabaseIDOf;
+    hooks.isCommandLine = &IsServerCommandLine;
+    hooks.getCookie = &GetCookie;
+    hooks.setCookie = &SetSessionCookie;
+    HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
+}

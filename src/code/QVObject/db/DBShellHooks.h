@@ -1,0 +1,31 @@
+// DBShellHooks: what the database application needs of the program shell
+// above it (the data system's database stores, the server's command-line
+// state, the request's cookies), bound at start-up by the program. Unbound,
+// no database store opens, the process is no command-line job and no cookie
+// is read or written, so nothing is allowed for want of a binding.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/HBasicString.h"
+
+class HObject;
+
+struct HDBShellHooks {
+    // The root child "Database" of the database's store, opened once per
+    // process in mode (-1 the data system's default, 1 read-only, 2
+    // read-write); null when it cannot be opened or has no such child.
+    HObject* (*openDatabaseStore)(uint32_t did, int mode) = nullptr;
+    // Closes and forgets the database's opened store; nonzero when one was.
+    int (*closeDatabase)(uint32_t did) = nullptr;
+    // The id of the opened database store that holds the object; 0 for none.
+    uint32_t (*getDatabaseID)(HObject* object) = nullptr;
+    // The server runs without a web request (a batch job or the console).
+    bool (*isCommandLine)() = nullptr;
+    // The request's cookie of that name; false when there is none.
+    bool (*getCookie)(const char* name, HBasicString<>& value) = nullptr;
+    // Writes a cookie for the browser session, readable by page scripts.
+    void (*setCookie)(const char* name, const char* value) = nullptr;
+};
+
+HDBShellHooks& GetDBShellHooks();

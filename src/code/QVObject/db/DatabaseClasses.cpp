@@ -1,0 +1,17 @@
+// Registration of the database application's classes (see DatabaseClasses.h).
+#include "QVObject/db/DatabaseClasses.h"
+
+#include "QVObject/db/HDBAccess.h"
+#include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBFolder.h"
+#include "objects/HObjectRegistry.h"
+
+void RegisterDatabaseClasses()
+{
+    static const HObjectRegister<HDBFolder> folder;
+    static const HObjectRegister<HDBDatabase> database;
+    static const HObjectRegister<HDBAccess> access;
+    static const HObjectRegister<HDBAllAccess> allAccess;
+    static const HObjectRegister<HDBCreateAccess> createAccess;
+    static const HObjectRegister<HDBAdvancedAccess> advancedAccess;
+}

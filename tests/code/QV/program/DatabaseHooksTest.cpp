@@ -1,0 +1,146 @@
+// The database application as the program binds it, in requests of a
+// scratch installation: the system's "Access" gate answers from the stored
+// catalogue and settings (the database's own store opened by its id), for a
+// guest, a user without rights and the database's administrator, and it
+// refuses a database that is not in the catalogue. Only a run from the
+// console, with no CGI variable at all, is a batch job that may do anything.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QV/program/DatabaseHooks.h"
+#include "QV/system/HDatabaseAccessGate.h"
+#include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DatabaseClasses.h"
+#include "QVObject/db/HDBAccess.h"
+#include "QVObject/db/HDBDatabase.h"
+#include "TXTools/Environment.h"
+#include "TXTools/HException.h"
+#include "ValueMakers.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/DatabasePath.h"
+#include "objects/HArgs.h"
+#include "objects/HContainerList.h"
+#include "system/DataSystemFixture.h"
+
+namespace {
+
+class DatabaseHooks : public DataSystemFixture {
+protected:
+    void SetUp() override
+    {
+        DataSystemFixture::SetUp();
+        RegisterBTreeApplicationClasses();
+        RegisterDatabaseClasses();
+        MakeMainStore({}, {"owner", "second"});
+        AddGroups();
+        MakeCatalogue();
+        InstallDatabaseHooks();
+    }
+    void TearDown() override
+    {
+        GetDBShellHooks() = HDBShellHooks();
+        HDatabaseAccessGate::SetProcessRules(nullptr);
+        DataSystemFixture::TearDown();
+    }
+
+    void AddGroups()
+    {
+        HSQLiteDatabase main;
+        HDatabaseException error(0);
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, &error, 0, nullptr));
+        ASSERT_EQ(main.SetObject("Groups", main.CreateObject("Groups")), 1);
+        ASSERT_TRUE(main.Commit(1));
+        ASSERT_TRUE(main.Close(nullptr));
+    }
+    // "DB" with one database whose records everybody may read and only the
+    // owner change, and which only the owner administers.
+    void MakeCatalogue()
+    {
+        HBasicString<> path;
+        ASSERT_TRUE(MakeDatabasePath(path, "db", 0, nullptr));
+        HSQLiteDatabase catalogue;
+        ASSERT_TRUE(catalogue.Create(path.GetText(), 3, nullptr));
+        HPersist* db = catalogue.CreateObject("Object");
+        ASSERT_EQ(catalogue.SetObject("DB", db), 1);
+        auto* databases = dynamic_cast<HContainerList*>(catalogue.CreateObject("List"));
+        ASSERT_EQ(db->SetObject("Databases", databases), 1);
+        auto* database = dynamic_cast<HDBDatabase*>(catalogue.CreateObject(HDBDatabase::kClassName));
+        ASSERT_EQ(databases->Add(database), 1);
+        did = database->GetID();
+        HDBAccess* edit = GetOrCreateAccessChild(database, "EditAccess");
+        edit->SetValue(userIDs["owner"], HValue().SetInt(15));
+        ASSERT_TRUE(catalogue.Commit(1));
+        ASSERT_TRUE(catalogue.Close(nullptr));
+
+        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.GetText(), 3, nullptr));
+        HPersist* inner = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Database", inner), 1);
+        HDBAccess* records = GetOrCreateAccess(inner);
+        records->SetProperty("All", 1u);
+        records->SetValue(userIDs["owner"], HValue().SetInt(15));
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+
+    // What "Access" answers to each argument list, one line each: "ok",
+    // "login", "int <code>" or "code <code>".
+    // A web server hands a CGI program GATEWAY_INTERFACE: asWebRequest sets it
+    // in the request's process, which the test program runs from a console.
+    std::string Answers(const char* who, uint32_t database, const std::vector<std::vector<const char*>>& calls,
+                        bool asWebRequest = true)
+    {
+        std::remove((scratch / "notes").c_str());
+        const int code = RunRequest(HServer::kGet, {{"DID", std::to_string(database)}}, [&](TestRootSystem& system) {
+            if (asWebRequest)
+                PutEnv("GATEWAY_INTERFACE=CGI/1.1");
+            if (who)
+                system.LogIn(userIDs[who]);
+            for (const std::vector<const char*>& arguments : calls) {
+                HArgs args;
+                for (const char* argument : arguments)
+                    args.Add(TextValue(argument));
+                try {
+                    system.Call("Access", args);
+                    Note("ok");
+                } catch (const char*) {
+                    Note("login");
+                } catch (int thrown) {
+                    Note("int " + std::to_string(thrown));
+                } catch (const HToolsException& error) {
+                    Note("code " + std::to_string(error.GetCode()));
+                }
+            }
+        });
+        EXPECT_EQ(code, 0);
+        return Notes();
+    }
+
+    uint32_t did = 0;
+};
+
+const std::vector<std::vector<const char*>> kCalls = {
+    {"Read", "Record"}, {"Write", "Record"}, {"Create", "Record"}, {"Delete", "Record"}, {"Write", "Database"}};
+
+} // namespace
+
+TEST_F(DatabaseHooks, TheGateAnswersFromTheStoredSettings)
+{
+    EXPECT_EQ(Answers(nullptr, did, kCalls), "ok\nlogin\nlogin\nlogin\nlogin\n");
+    EXPECT_EQ(Answers("second", did, kCalls), "ok\nint 13723\nint 13724\nint 13725\ncode 13776\n");
+    EXPECT_EQ(Answers("owner", did, kCalls), "ok\nok\nok\nok\nok\n");
+}
+
+TEST_F(DatabaseHooks, ADatabaseNotInTheCatalogueIsRefused)
+{
+    EXPECT_EQ(Answers("owner", did + 100, kCalls), "code 501\ncode 501\ncode 501\ncode 501\ncode 501\n");
+}
+
+TEST_F(DatabaseHooks, AConsoleRunIsABatchJobThatIsDeniedNothing)
+{
+    EXPECT_EQ(Answers(nullptr, did, kCalls, false), "ok\nok\nok\nok\nok\n");
+    EXPECT_EQ(Answers("second", did, kCalls, false), "ok\nok\nok\nok\nok\n");
+}
