@@ -739,3 +739,21 @@ TEST_F(BannersAndSearch, ABannersWidthCountsTheDisplayedDaysItCovers)
         got += width + ";";
     EXPECT_EQ(got, expected);
 }
+
+// A timed banner's "Time" gives its dates, not its hours.
+TEST_F(BannersAndSearch, ABannersTimeTextGivesItsDates)
+{
+    LogIn(kAlice);
+    map->GetCollection().SetProperty("EndTime", IntArg(1));
+    const uint32_t trip = AddTitled("trip", At(Day(2024, 5, 16), 9), At(Day(2024, 5, 17), 18), true);
+    const uint32_t talk = AddTitled("talk", At(Day(2024, 5, 20), 9), At(Day(2024, 5, 20), 10, 30), true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(Day(2024, 5, 13)));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 31)));
+    std::map<uint32_t, std::string> texts;
+    for (HIterator* it = InterfaceOf<HCollection>(map->Lookup(DateArg(day)))->GetIterator(); it->HasNext();) {
+        HObject* banner = it->GetNext();
+        texts[banner->GetID()] = banner->GetProperty("Time")->GetString();
+    }
+    EXPECT_EQ(texts, (std::map<uint32_t, std::string>{{trip, "5/16-5/17"}, {talk, "5/20-5/20"}}));
+}
