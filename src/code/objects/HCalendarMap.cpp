@@ -200,12 +200,18 @@ int HCalendarMap::Exists(const HValue& key, uint32_t id)
     return m_spot.Exists(key, id) || m_regular.Exists(key, id) ? 1 : 0;
 }
 
-HObject* HCalendarMap::GetEntryObject(const HValue& key, uint32_t id)
+HCalendarItem* HCalendarMap::FindLoadedEntry(const HValue& key, uint32_t id)
 {
     HCalendarItem* item = m_spot.FindEntryByDate(key, id, nullptr);
     if (!item)
         item = m_regular.FindEntryByDate(key, id, nullptr);
-    if (!item || !item->GetObject(GetStore()))
+    return item && item->GetObject(GetStore()) ? item : nullptr;
+}
+
+HObject* HCalendarMap::GetEntryObject(const HValue& key, uint32_t id)
+{
+    HCalendarItem* item = FindLoadedEntry(key, id);
+    if (!item)
         return nullptr;
     m_collection.Clear(*key.GetDate());
     m_wrapper.ShowItem(item);

@@ -72,6 +72,10 @@ public:
     void RemoveAll() override;
     int Exists(const HValue& key, uint32_t id) override;
     HObject* GetEntryObject(const HValue& key, uint32_t id) override;
+    // The entry of the event listed under the key's date whose event loads;
+    // null otherwise. Unlike GetEntryObject it leaves the day list and the
+    // wrapper as they are.
+    HCalendarItem* FindLoadedEntry(const HValue& key, uint32_t id);
     // The day collection of the key's date; null unless the key is a valid
     // date value.
     HObject* Lookup(const HValue& key) override;

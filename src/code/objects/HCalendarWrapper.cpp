@@ -63,6 +63,12 @@ const HValue* HCalendarWrapper::Answer(const HValue& value)
     return &m_answer;
 }
 
+void HCalendarWrapper::FormatTime(char* out, const HCalendarItem& item)
+{
+    FormatEventTime(out, item.GetStart(), item.GetEnd(), m_owner.GetCollection().GetDate(),
+                    m_owner.GetCollection().IsEndTimeShown());
+}
+
 const HValue* HCalendarWrapper::GetProperty(const char* name)
 {
     HCalendarItem* item = GetItem();
@@ -76,8 +82,7 @@ const HValue* HCalendarWrapper::GetProperty(const char* name)
         if (!timed)
             return &HValue::GetNullValue();
         char text[kEventTimeTextSize];
-        FormatEventTime(text, item->GetStart(), item->GetEnd(), m_owner.GetCollection().GetDate(),
-                        m_owner.GetCollection().IsEndTimeShown());
+        FormatTime(text, *item);
         return Answer(HValue().SetString(text));
     }
     if (IsPropertyName(name, "SetTime"))

@@ -39,6 +39,12 @@ public:
     // The entry shown; null for a blank slot.
     HCalendarItem* GetItem() const { return m_item; }
 
+protected:
+    // The "Time" text of a timed entry, kEventTimeTextSize bytes: its times
+    // as the day list shows them on the owner's day.
+    virtual void FormatTime(char* out, const HCalendarItem& item);
+    HCalendarMap& GetOwner() const { return m_owner; }
+
 private:
     void ForgetEntry(HCalendarItem* item) override
     {

@@ -79,8 +79,12 @@ HObject* HQVAdmin::GetObject(const char* name)
 void HQVAdmin::Reset()
 {
     m_data.Reset();
+    // Every answer derived from the list goes with it, so that the list
+    // filled anew decides again within the same request.
     m_valid = kUnknown;
+    m_denied = kUnknown;
     m_password = kUnknown;
+    m_admin = kUnknown;
 }
 
 bool HQVAdmin::IsListedUserOrGroup(uint32_t id)

@@ -221,6 +221,10 @@ public:
     static bool HasTopPageLayout();
     // The next GetTopPageLayout makes an empty layout.
     static void ClearTopPageLayout();
+    // A new portlet of the kind (as the personal top page makes them) at the
+    // end of the column; null for an unknown column or kind, which leaves
+    // the layout as it was (not even made).
+    static HObject* AddSystemPortlet(const char* column, const char* kind, bool hidden);
     // The column's portlet of that id is deleted; false for an unknown
     // column (null included) or portlet.
     static bool RemoveSystemPortlet(const char* column, uint32_t portletID);

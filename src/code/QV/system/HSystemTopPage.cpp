@@ -7,6 +7,7 @@
 #include "QV/system/HSystem.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/SystemSettingsAccess.h"
+#include "QVObject/admin/PersonalLogic.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
 #include "objects/ObjectLookup.h"
@@ -39,14 +40,21 @@ HCollection* ColumnList(const char* name)
     return InterfaceOf<HCollection>(GetChildObject(HSystemLogic::GetTopPageLayout(), name, IFACE_COLLECTION, "List"));
 }
 
-// The column of that name (ASCII case ignored); null for any other name.
-HCollection* Column(const char* name)
+// The column's own spelling of the name (ASCII case ignored); null for any
+// other name.
+const char* ColumnName(const char* name)
 {
     for (const char* column : kColumns) {
         if (name && StrICmp(name, column) == 0)
-            return ColumnList(column);
+            return column;
     }
     return nullptr;
+}
+
+HCollection* Column(const char* name)
+{
+    const char* column = ColumnName(name);
+    return column ? ColumnList(column) : nullptr;
 }
 
 // A portlet the target refuses goes back to the end of its own column, so
@@ -98,6 +106,18 @@ void HSystemLogic::ClearTopPageLayout()
 {
     RequireAdministratorForm();
     GetTopPage()->RemoveObject("Layout");
+}
+
+// Checked before the layout is asked for: asking makes it, and a made
+// layout replaces the built-in one on every user's top page.
+HObject* HSystemLogic::AddSystemPortlet(const char* column, const char* kind, bool hidden)
+{
+    RequireAdministratorForm();
+    const char* name = ColumnName(column);
+    if (!name || !HPersonalLogic::IsPortletKind(kind))
+        return nullptr;
+    const uint32_t id = HPersonalLogic::AddPortletTo(name, kind, hidden, GetTopPageLayout());
+    return id ? ColumnList(name)->GetByID(id) : nullptr;
 }
 
 bool HSystemLogic::RemoveSystemPortlet(const char* column, uint32_t portletID)

@@ -133,6 +133,8 @@ void CopyTopPageLayoutFromDefault();
 // The new portlet's id; 0 for an unknown section or kind.
 uint32_t AddPortlet(const char* section, const char* kind, bool hidden);
 uint32_t AddPortletTo(const char* section, const char* kind, bool hidden, HObject* layout);
+// One of the portlet kinds (ASCII case ignored).
+bool IsPortletKind(const char* kind);
 int RemovePortlet(const char* section, uint32_t id);
 int MovePortlet(const char* fromSection, uint32_t id, const char* toSection);
 // Puts the portlet at the 1-based position of the section (last when past

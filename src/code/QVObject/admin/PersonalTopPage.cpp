@@ -221,6 +221,8 @@ uint32_t AddPortlet(const char* section, const char* kind, bool hidden)
     return AddPortletTo(section, kind, hidden, OwnLayout());
 }
 
+bool IsPortletKind(const char* kind) { return FindName(kKinds, kind) != nullptr; }
+
 uint32_t AddPortletTo(const char* section, const char* kind, bool hidden, HObject* layout)
 {
     const char* sectionName = FindName(kSections, section);

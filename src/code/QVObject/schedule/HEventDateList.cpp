@@ -1,6 +1,7 @@
 // Event lists of the banner and search lookups (see HEventDateList.h).
 #include "QVObject/schedule/HEventDateList.h"
 
+#include "QVObject/schedule/HListedEventWrapper.h"
 #include "TXTools/HException.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HCalendarMap.h"
@@ -41,7 +42,11 @@ HObject* HEventDateList::GetByID(uint32_t id)
 
 HObject* HEventDateList::Show(const Item& item)
 {
-    return m_map.GetEntryObject(HValue().SetDate(item.date), item.id);
+    HCalendarItem* entry = m_map.FindLoadedEntry(HValue().SetDate(item.date), item.id);
+    if (!entry)
+        return nullptr;
+    m_view.ShowListed(entry, item.date);
+    return &m_view;
 }
 
 void HEventDateList::Reset()
@@ -51,11 +56,13 @@ void HEventDateList::Reset()
     m_skipped = 0;
     m_stopDate = HDate::None();
     m_more = false;
+    m_view.ShowListed(nullptr, HDate::None());
 }
 
 HIterator* HEventDateList::GetIterator()
 {
     m_position = static_cast<size_t>(m_skipped);
+    m_view.ShowListed(nullptr, HDate::None());
     return this;
 }
 

@@ -3,7 +3,7 @@
 // hand it to scripts. It keeps ids and dates, not index entries, so that a
 // change of the map between the lookup and the walk cannot leave it pointing
 // at freed entries: each walk step finds the entry again and shows it
-// through the map's item view. It also carries the search text and fields
+// through the list's view, as listed on its day. It also carries the search text and fields
 // that decide which events the search lookup keeps.
 #pragma once
 
@@ -19,10 +19,11 @@
 #include "objects/HSearch.h"
 
 class HCalendarMap;
+class HListedEventWrapper;
 
 class HEventDateList : public HObject, public HCollection, public HIterator, public HSearch {
 public:
-    explicit HEventDateList(HCalendarMap& map) : m_map(map) {}
+    HEventDateList(HCalendarMap& map, HListedEventWrapper& view) : m_map(map), m_view(view) {}
 
     // Kind 5 only.
     void* GetInterface(int kind) override;
@@ -32,14 +33,15 @@ public:
 
     int32_t GetCount() override { return static_cast<int32_t>(m_items.size()); }
     int ContainsID(uint32_t id) override;
-    // The item view of the first item of that event.
+    // The view of the first item of that event.
     HObject* GetByID(uint32_t id) override;
     // Walks from the skipped count (the search's position) on.
     HIterator* GetIterator() override;
     int HasNext() override;
     HObject* GetNext() override;
 
-    // Empties the items and the walk state; the search text stays.
+    // Empties the items and the walk state, and the view shows nothing;
+    // the search text stays.
     void Reset();
     void Add(const HDate& date, uint32_t id) { m_items.push_back(Item{date, id}); }
     void SetSkipped(int32_t skipped) { m_skipped = skipped < 0 ? 0 : skipped; }
@@ -64,11 +66,12 @@ private:
         HDate date;
         uint32_t id;
     };
-    // The map's item view of the item, or null when the event has gone.
+    // The view showing the item, or null when the event has gone.
     HObject* Show(const Item& item);
     void SkipGone();
 
     HCalendarMap& m_map;
+    HListedEventWrapper& m_view;
     std::vector<Item> m_items;
     size_t m_position = 0;
     int32_t m_skipped = 0;

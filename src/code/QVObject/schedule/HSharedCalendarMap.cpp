@@ -167,6 +167,7 @@ bool HSharedCalendarMap::ListDate(const HDate& date)
 HObject* HSharedCalendarMap::CollectBanners()
 {
     m_banners.ResetLines(m_bannersSort);
+    m_bannerView.SetFirstDay(m_bannerStart);
     HDatabase* store = GetStore();
     for (HDate date = m_bannerStart; date.IsValid() && date.Compare(m_bannerEnd) < 0 && ListDate(date);) {
         GetCollection().VisitListed([&](HCalendarItem* entry) {

@@ -16,6 +16,7 @@
 #include "QVObject/schedule/HCalendarDayMembers.h"
 #include "QVObject/schedule/HCalendarSearchCollection.h"
 #include "QVObject/schedule/HEventDateList.h"
+#include "QVObject/schedule/HListedEventWrapper.h"
 #include "TXTools/HValue.h"
 #include "objects/HCalendarMap.h"
 
@@ -24,7 +25,8 @@ public:
     static constexpr const char* kClassName = "SharedCalendarMap";
 
     explicit HSharedCalendarMap(HDatabase* store)
-        : HCalendarMap(store), m_members(*this), m_banners(*this), m_search(*this)
+        : HCalendarMap(store), m_bannerView(*this), m_eventView(*this), m_members(*this), m_banners(*this, m_bannerView),
+          m_search(*this, m_eventView)
     {
         // The day list marks overlapping events for the pages.
         GetCollection().SetConflictState(HCalendarCollection::kConflictsPending);
@@ -100,6 +102,9 @@ private:
     int32_t m_noPrivate = 0;
     int32_t m_multiSearch = 0;
     HValue m_selected;
+    // The views come before the lists that hand them out.
+    HBannersEventWrapper m_bannerView;
+    HCalendarEventWrapper m_eventView;
     HCalendarDayMembers m_members;
     HBannerCalendarCollection m_banners;
     HDate m_bannerStart = HDate::None();

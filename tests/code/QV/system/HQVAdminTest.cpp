@@ -261,3 +261,35 @@ TEST_F(Administrator, TheScriptObjectTellsTheListOnlyToTheAdministrator)
         std::filesystem::remove(scratch / "notes");
     }
 }
+
+// A list filled anew within the request decides at once: neither the
+// earlier denial nor the earlier administrator answer outlives it.
+TEST_F(Administrator, TheListFilledAnewDecidesWithinTheRequest)
+{
+    WriteAdmin(std::string(digest.GetText()) + ":1\r\n" + Id("Staff") + "\r\n");
+    const struct {
+        const char* who;
+        bool everyUser;       // the new list: every user, else carol only
+        const char* answers;  // administrator and denied, before and after
+    } cases[] = {
+        {"bob", true, "01 10"},
+        {"alice", false, "10 01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.LogIn(ids[c.who]);
+                      StoreToken(system, system.GetRequestTime(), digest.GetText());
+                      HQVAdmin admin(system);
+                      const std::string before = std::to_string(admin.IsAdmin()) + std::to_string(admin.IsDenied());
+                      admin.Reset();
+                      if (c.everyUser)
+                          admin.GetData().SetUser(true);
+                      else
+                          admin.GetData().AddID(ids["carol"]);
+                      Note(before + " " + std::to_string(admin.IsAdmin()) + std::to_string(admin.IsDenied()));
+                  }),
+                  0);
+        EXPECT_EQ(Notes(), std::string(c.answers) + "\n") << c.who;
+        std::filesystem::remove(scratch / "notes");
+    }
+}

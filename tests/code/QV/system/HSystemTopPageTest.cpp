@@ -149,3 +149,83 @@ TEST_F(SystemTopPage, OlderTextSettingsMakeWayForObjects)
               0);
     EXPECT_EQ(Notes(), "dropped object login\n");
 }
+
+// New portlets come from the personal top page's factory: its kinds (any
+// case, stored as given), "IsHidden" for a schedule only, appended to the
+// column. The default layout has no "Top" column.
+TEST_F(SystemTopPage, AddingPortlets)
+{
+    const struct {
+        const char* column;
+        const char* kind;
+        bool hidden;
+        const char* added;  // "Type/IsHidden" of the new portlet, or "null"
+    } cases[] = {
+        {"middle", "todo", false, "todo/"},
+        {"Right", "Schedule", true, "Schedule/1"},
+        {"Left", "Calendar", true, "Calendar/"},
+        {"Top", "Schedule", false, "null"},
+        {"Left", "Weather", false, "null"},
+        {nullptr, "Link", false, "null"},
+        {"Left", nullptr, false, "null"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(As(kAdmin, [&] {
+                      HObject* portlet = HSystemLogic::AddSystemPortlet(c.column, c.kind, c.hidden);
+                      Note(portlet ? std::string(portlet->GetProperty("Type")->GetString()) + "/" +
+                                         (portlet->GetProperty("IsHidden")->IsEmpty() ? "" : "1") + " " +
+                                         std::to_string(portlet->GetID())
+                                   : "null");
+                  }),
+                  0);
+        std::istringstream note(Notes());
+        std::string added;
+        note >> added;
+        EXPECT_EQ(added, c.added) << (c.column ? c.column : "null") << " " << (c.kind ? c.kind : "null");
+        if (added != "null")
+            note >> ids["+" + std::string(c.kind)];
+        std::filesystem::remove(scratch / "notes");
+    }
+    // The stored columns, new portlets by their kind.
+    const std::string columns = ReadStore("quaden.odbx", [&](HSQLiteDatabase& store) {
+        HObject* layout = store.GetObject("Quaden")->GetObject("TopPage")->GetObject("Layout");
+        std::string text;
+        for (const char* column : {"Left", "Middle", "Right"}) {
+            text += std::string(text.empty() ? "" : " ") + column[0] + ":";
+            for (HIterator* it = InterfaceOf<HCollection>(layout->GetObject(column))->GetIterator(); it->HasNext();) {
+                HObject* portlet = it->GetNext();
+                const HValue* name = portlet->GetProperty("Name");
+                text += name->IsEmpty() ? std::string("[") + portlet->GetProperty("Type")->GetString() + "]"
+                                        : std::string(name->GetString());
+                if (name->IsEmpty())
+                    EXPECT_EQ(portlet->GetID(), ids["+" + std::string(portlet->GetProperty("Type")->GetString())]);
+            }
+        }
+        return text;
+    });
+    EXPECT_EQ(columns, "L:abc[Calendar] M:de[todo] R:f[Schedule]");
+}
+
+TEST_F(SystemTopPage, AddingIsTheAdministratorsAndABadKindMakesNoLayout)
+{
+    ExpectOnlyTheAdministratorsForm([] { HSystemLogic::AddSystemPortlet("Left", "Link", false); });
+    EXPECT_EQ(Columns(), "L:abc M:de R:f");
+
+    // Without a layout every user gets the built-in one; a refused portlet
+    // must not replace it by an empty one.
+    ASSERT_EQ(As(kAdmin, [] { HSystemLogic::ClearTopPageLayout(); }), 0);
+    ASSERT_EQ(As(kAdmin, [] {
+                  HSystemLogic::AddSystemPortlet("Left", "Weather", false);
+                  HSystemLogic::AddSystemPortlet("Top", "Link", false);
+              }),
+              0);
+    EXPECT_EQ(Columns(), "(no layout)");
+    ASSERT_EQ(As(kAdmin, [] { HSystemLogic::AddSystemPortlet("Left", "Link", false); }), 0);
+    EXPECT_EQ(ReadStore("quaden.odbx",
+                        [](HSQLiteDatabase& store) {
+                            HObject* layout = store.GetObject("Quaden")->GetObject("TopPage")->GetObject("Layout");
+                            HCollection* left = InterfaceOf<HCollection>(layout->GetObject("Left"));
+                            return std::string(left->GetIterator()->GetNext()->GetProperty("Type")->GetString());
+                        }),
+              "Link");
+}

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "CapturedOutput.h"
+#include "PythonReference.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HAnniversaryMap.h"
@@ -594,3 +598,162 @@ TEST_F(DateListing, TheMapKeepsTheExceptionDatesOfEventsTheUserMayNotRead)
 }
 
 } // namespace
+
+namespace {
+
+std::string IsoDate(const HDate& date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+std::string DateText(const HValue* value)
+{
+    return value->GetTag() == HValue::kDate ? IsoDate(*value->GetDate()) : std::string("(no date)");
+}
+
+} // namespace
+
+// A repeating event is handed out once per listed day, dated that day; the
+// map's own view of the event (its series start) is untouched by the walk.
+TEST_F(BannersAndSearch, EachListedDayDatesTheEventAndTheEventKeepsItsOwnDate)
+{
+    LogIn(kAlice);
+    HCalendarEvent* daily = NewEvent({kAlice}, {});
+    daily->SetProperty("Detail", "standup");
+    const uint32_t id = Add(daily, RuleArgs(Day(2024, 5, 10), HDate::None(), Clock(9), Clock(10, 30), "day", 0));
+    HObject* ownView = map->GetEntryObject(DateArg(Day(2024, 5, 14)), id);
+    ASSERT_NE(ownView, nullptr);
+    map->SetProperty("SearchText", TextArg("standup"));
+    map->SetProperty("AddSearchItem", TextArg("Detail"));
+    map->SetProperty("SearchSetDate", DateArg(Day(2024, 5, 13)));
+    map->SetProperty("SearchEndDate", DateArg(Day(2024, 5, 15)));
+    map->SetProperty("Rows", IntArg(20));
+    const struct {
+        int idCheck;
+        int endShown;
+        std::string walk;
+    } cases[] = {
+        {0, 1, "2024-05-13 9:00-10:30|2024-05-14 9:00-10:30|2024-05-15 9:00-10:30|"},
+        {0, 0, "2024-05-13 9:00|2024-05-14 9:00|2024-05-15 9:00|"},
+        {1, 0, "2024-05-13 9:00|"},
+    };
+    for (const auto& c : cases) {
+        map->SetProperty("IDCheck", IntArg(c.idCheck));
+        map->GetCollection().SetProperty("EndTime", IntArg(c.endShown));
+        HObject* result = map->Lookup(DateArg(day));
+        std::string walk;
+        for (HIterator* it = InterfaceOf<HCollection>(result)->GetIterator(); it->HasNext();) {
+            HObject* event = it->GetNext();
+            EXPECT_EQ(event->GetID(), id);
+            walk += DateText(event->GetProperty("SetDate")) + " " + event->GetProperty("Time")->GetString() + "|";
+        }
+        EXPECT_EQ(walk, c.walk) << c.idCheck << c.endShown;
+        // Begun anew, the view shows nothing until the walk hands it out.
+        HObject* view = InterfaceOf<HCollection>(result)->GetByID(id);
+        InterfaceOf<HCollection>(result)->GetIterator();
+        EXPECT_EQ(DateText(view->GetProperty("SetDate")), "(no date)");
+    }
+    EXPECT_EQ(ownView, &map->GetWrapper());
+    EXPECT_EQ(ownView->GetID(), id);
+    EXPECT_EQ(DateText(ownView->GetProperty("SetDate")), "2024-05-10") << "the series keeps its own start";
+}
+
+// An event over several days reads, on each listed day, as the day list
+// would show it on that day.
+TEST_F(BannersAndSearch, TheTimeTextOfAListedEventFollowsItsListedDay)
+{
+    LogIn(kAlice);
+    const uint32_t camp = AddTitled("camp", At(Day(2024, 5, 13), 9), At(Day(2024, 5, 15), 17, 5));
+    map->SetProperty("SearchText", TextArg("camp"));
+    map->SetProperty("AddSearchItem", TextArg("Detail"));
+    map->SetProperty("SearchSetDate", DateArg(Day(2024, 5, 12)));
+    map->SetProperty("SearchEndDate", DateArg(Day(2024, 5, 16)));
+    const struct {
+        int endShown;
+        std::vector<std::string> texts;  // listed on 13, 14 and 15 May
+    } cases[] = {
+        {1, {"9:00-5/15", "5/13-5/15", "5/13-17:05"}},
+        {0, {"9:00", "5/13-", "5/13-"}},
+    };
+    for (const auto& c : cases) {
+        map->GetCollection().SetProperty("EndTime", IntArg(c.endShown));
+        std::vector<std::string> texts;
+        HObject* result = map->Lookup(DateArg(day));
+        for (HIterator* it = InterfaceOf<HCollection>(result)->GetIterator(); it->HasNext();) {
+            HObject* event = it->GetNext();
+            EXPECT_EQ(event->GetID(), camp);
+            texts.push_back(event->GetProperty("Time")->GetString());
+        }
+        EXPECT_EQ(texts, c.texts) << c.endShown;
+    }
+}
+
+// A banner's width counts the days of the displayed range (from the banner
+// range's first day, the map's "Days" long) that it covers, whichever day
+// it was found on; checked against Python's datetime.
+TEST_F(BannersAndSearch, ABannersWidthCountsTheDisplayedDaysItCovers)
+{
+    LogIn(kAlice);
+    const HDate first = Day(2024, 5, 15);
+    const struct {
+        HDate start, end;
+    } banners[] = {
+        {Day(2024, 5, 13), Day(2024, 5, 16)},  // began before the range
+        {Day(2024, 5, 17), Day(2024, 5, 25)},  // runs past the window
+        {Day(2024, 5, 18), Day(2024, 5, 18)},
+        {Day(2024, 4, 28), Day(2024, 6, 2)},  // over the month ends
+    };
+    // Ids grow in the order of adding, which is the order of the reference lines.
+    std::map<uint32_t, std::string> spans;
+    std::map<uint32_t, std::string> listedOn;
+    std::string reference;
+    for (const auto& b : banners) {
+        const uint32_t id =
+            AddTitled("fair", HDateTime{b.start, HTime::None()}, HDateTime{b.end, HTime::None()}, true);
+        spans[id] = IsoDate(b.start) + " " + IsoDate(b.end);
+        listedOn[id] = IsoDate(b.start.Compare(first) > 0 ? b.start : first);
+        reference += IsoDate(first) + " 7 " + spans[id] + "\n";
+    }
+    std::istringstream counts(
+        RunPythonScript(QV_TEST_SOURCE_DIR "/schedule/fixtures/days_in_window.py", reference));
+    std::string expected;
+    for (const auto& [id, span] : spans) {
+        std::string count;
+        counts >> count;
+        expected += span + " on " + listedOn[id] + "=" + count + ";";
+    }
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(first));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 22)));
+    std::map<uint32_t, std::string> widths;
+    HObject* list = map->Lookup(DateArg(day));
+    for (HIterator* it = InterfaceOf<HCollection>(list)->GetIterator(); it->HasNext();) {
+        HObject* banner = it->GetNext();
+        widths[banner->GetID()] = spans[banner->GetID()] + " on " + DateText(banner->GetProperty("SetDate")) + "=" +
+                                  std::to_string(banner->GetProperty("DateSpan")->GetInt());
+    }
+    std::string got;
+    for (const auto& [id, width] : widths)
+        got += width + ";";
+    EXPECT_EQ(got, expected);
+}
+
+// A timed banner's "Time" gives its dates, not its hours.
+TEST_F(BannersAndSearch, ABannersTimeTextGivesItsDates)
+{
+    LogIn(kAlice);
+    map->GetCollection().SetProperty("EndTime", IntArg(1));
+    const uint32_t trip = AddTitled("trip", At(Day(2024, 5, 16), 9), At(Day(2024, 5, 17), 18), true);
+    const uint32_t talk = AddTitled("talk", At(Day(2024, 5, 20), 9), At(Day(2024, 5, 20), 10, 30), true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(Day(2024, 5, 13)));
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 31)));
+    std::map<uint32_t, std::string> texts;
+    for (HIterator* it = InterfaceOf<HCollection>(map->Lookup(DateArg(day)))->GetIterator(); it->HasNext();) {
+        HObject* banner = it->GetNext();
+        texts[banner->GetID()] = banner->GetProperty("Time")->GetString();
+    }
+    EXPECT_EQ(texts, (std::map<uint32_t, std::string>{{trip, "5/16-5/17"}, {talk, "5/20-5/20"}}));
+}
