@@ -1,10 +1,14 @@
-// The notification queue at 10,000 files. Drain: one user's folder holding
-// 10,000 events is processed to the end in calls of 100 files (each call
-// lists the folder once, then claims, loads, hands over and removes each
-// file), beside a plain scan that lists the folder once, reads and removes
-// every file. Write: one event raised for 10,000 recipients and flushed
-// (each file written under a temporary name, synced and renamed), beside
-// plain fopen/fwrite/fclose of the same bytes into the same folders.
+// The notification queue at 10,000 files. Drain: one user's folder of
+// 1,000, 10,000 or 100,000 events processed to the end in calls of 100
+// files (each call lists the folder once, then claims, loads, hands over
+// and removes each file), beside a plain scan that lists the folder once,
+// reads and removes every file; the sizes show how the relisting of the
+// rest of the folder in every call grows. Every recipient: 10,000 events,
+// one in each of 10,000 recipients' folders, each folder drained as that
+// recipient's request does it, beside the plain scan of every folder.
+// Write: one event raised for 10,000 recipients and flushed (each file
+// written under a temporary name, synced and renamed), beside plain
+// fopen/fwrite/fclose of the same bytes into the same folders.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <unistd.h>
@@ -66,27 +70,31 @@ HInternalAlertData Event(int oid)
     return alert;
 }
 
-// The folder's files, written plainly: the queue's own record and header.
-void Fill(const QueueRoot& root, int count)
+// The queue files of the events first to first + count - 1, written
+// plainly into the user's folder: the queue's own record and header.
+void Fill(const QueueRoot& root, uint32_t user, int first, int count)
 {
-    std::filesystem::create_directories(root.Folder(kReader));
-    for (int oid = 0; oid < count; ++oid) {
+    std::filesystem::create_directories(root.Folder(user));
+    for (int oid = first; oid < first + count; ++oid) {
         const HInternalAlertData alert = Event(oid);
         std::string bytes = "# coding: utf-8\n" + MakeAlertRecord("create", alert);
-        FILE* file = fopen((root.Folder(kReader) + MakeAlertFileName("c", alert)).c_str(), "wb");
+        FILE* file = fopen((root.Folder(user) + MakeAlertFileName("c", alert)).c_str(), "wb");
         fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
     }
 }
 
-int Drain()
+// The user's folder drained as the user's requests do it: one call and its
+// flush each, until a call finds fewer files than it may handle.
+int DrainUser(uint32_t user)
 {
     g_taken = 0;
-    for (int before = -1; before != g_taken;) {
+    int before = 0;
+    do {
         before = g_taken;
-        ProcessUserAlertQueue(kReader, nullptr, false, 0);
+        ProcessUserAlertQueue(user, nullptr, false, 0);
         FlushAlertQueue(true);
-    }
+    } while (g_taken - before == kMaxAlertFilesPerCall);
     return g_taken;
 }
 
@@ -112,24 +120,25 @@ int PlainScan(const std::string& folder)
     return taken;
 }
 
-void BM_AlertQueueDrainBesidePlainScan(benchmark::State& state)
+// Times the drain of what fill queues beside the plain scan of the same
+// files (filled again, untimed, before each side); both must take count.
+template <class Fill, class Ours, class Plain>
+void CompareDrains(benchmark::State& state, int count, Fill fill, Ours ours, Plain plain)
 {
-    const int count = static_cast<int>(state.range(0));
-    QueueRoot root;
-    RegisterAlertHandler("Message", 0, &Take);
     using Clock = std::chrono::steady_clock;
-    double ours = 0;
-    double plain = 0;
+    RegisterAlertHandler("Message", 0, &Take);
+    double ourSeconds = 0;
+    double plainSeconds = 0;
     for (auto _ : state) {
-        Fill(root, count);
+        fill();
         Clock::time_point start = Clock::now();
-        const int drained = Drain();
+        const int drained = ours();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        Fill(root, count);
+        fill();
         start = Clock::now();
-        const int scanned = PlainScan(root.Folder(kReader));
-        plain += std::chrono::duration<double>(Clock::now() - start).count();
-        ours += seconds;
+        const int scanned = plain();
+        plainSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ourSeconds += seconds;
         if (drained != count || scanned != count) {
             state.SkipWithError("not every file was taken");
             break;
@@ -138,11 +147,57 @@ void BM_AlertQueueDrainBesidePlainScan(benchmark::State& state)
     }
     RegisterAlertHandler("Message", 0, nullptr);
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["plain_ms"] = plain * 1000 / static_cast<double>(state.iterations());
-    state.counters["vs_plain"] = ours / plain;
+    state.counters["plain_ms"] = plainSeconds * 1000 / static_cast<double>(state.iterations());
+    state.counters["vs_plain"] = ourSeconds / plainSeconds;
+}
+
+void BM_AlertQueueDrainBesidePlainScan(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    QueueRoot root;
+    CompareDrains(
+        state, count, [&] { Fill(root, kReader, 0, count); }, [] { return DrainUser(kReader); },
+        [&] { return PlainScan(root.Folder(kReader)); });
+}
+void DrainSizes(benchmark::internal::Benchmark* bench)
+{
+    if (IsSmokeRun()) {
+        bench->Arg(300);
+        return;
+    }
+    bench->Arg(1000)->Arg(10000)->Arg(100000);
 }
 BENCHMARK(BM_AlertQueueDrainBesidePlainScan)
-    ->Arg(BenchSize(10000, 300))
+    ->Apply(DrainSizes)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_AlertQueueDrainEveryRecipient(benchmark::State& state)
+{
+    const uint32_t recipients = static_cast<uint32_t>(state.range(0));
+    const int perRecipient = static_cast<int>(state.range(1));
+    QueueRoot root;
+    CompareDrains(
+        state, static_cast<int>(recipients) * perRecipient,
+        [&] {
+            for (uint32_t user = 1; user <= recipients; ++user)
+                Fill(root, user, static_cast<int>(user) * perRecipient, perRecipient);
+        },
+        [&] {
+            int taken = 0;
+            for (uint32_t user = 1; user <= recipients; ++user)
+                taken += DrainUser(user);
+            return taken;
+        },
+        [&] {
+            int taken = 0;
+            for (uint32_t user = 1; user <= recipients; ++user)
+                taken += PlainScan(root.Folder(user));
+            return taken;
+        });
+}
+BENCHMARK(BM_AlertQueueDrainEveryRecipient)
+    ->Args({BenchSize(10000, 300), 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -50,7 +50,14 @@ class QueueReader {
 public:
     QueueReader(uint32_t userId, std::string folder) : m_userId(userId), m_folder(std::move(folder)) {}
 
-    bool List() { return ListQueueFolder(m_folder, m_names); }
+    // The call's one listing, with the claims of ended processes given back.
+    bool List()
+    {
+        if (!ListQueueFolder(m_folder, m_names))
+            return false;
+        GetAlertManager().RecoverStaleClaims(m_folder, m_names);
+        return true;
+    }
 
     void ReadKinds(std::initializer_list<int> kinds)
     {
@@ -201,7 +208,6 @@ void ProcessUserAlertQueue(uint32_t userId, const char* group, bool close, uint3
     std::string folder;
     if (!GetUserQueueFolder(userId, folder))
         return;
-    GetAlertManager().RecoverStaleClaims(folder);
     QueueReader reader(userId, folder);
     if (!reader.List())
         return;

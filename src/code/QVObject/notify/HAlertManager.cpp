@@ -16,7 +16,7 @@
 #include "TXTools/FileOperations.h"
 #include "TXTools/HException.h"
 #include "TXTools/LogChannels.h"
-#include "QVObject/notify/QueueFolderListing.h"
+#include "platform/DirectoryEntries.h"
 #include "platform/ReplacingFile.h"
 #include "script/ScriptObjectSupport.h"
 
@@ -180,11 +180,10 @@ void HAlertManager::RestoreClaims()
     m_claims.clear();
 }
 
-void HAlertManager::RecoverStaleClaims(const std::string& folder)
+void HAlertManager::RecoverStaleClaims(const std::string& folder, std::vector<std::string>& names)
 {
-    std::vector<std::string> names;
-    ListQueueFolder(folder, names);
-    for (const std::string& name : names) {
+    bool renamed = false;
+    for (std::string& name : names) {
         if (!IsClaimName(name))
             continue;
         const long pid = std::strtol(name.c_str() + std::char_traits<char>::length(kClaimPrefix), nullptr, 10);
@@ -192,7 +191,14 @@ void HAlertManager::RecoverStaleClaims(const std::string& folder)
         if (pid <= 0 || queueName.empty() || IsAlive(static_cast<pid_t>(pid)))
             continue;
         GiveBack(folder + name, folder + queueName);
+        // Where the give-back failed, claiming the queue name finds nothing.
+        name = queueName;
+        renamed = true;
     }
+    if (!renamed)
+        return;
+    std::sort(names.begin(), names.end(), IsListedBefore);
+    names.erase(std::unique(names.begin(), names.end()), names.end());
 }
 
 HAlertManager& GetAlertManager()

@@ -46,8 +46,11 @@ public:
     void ReleaseClaim(const std::string& claimedPath);
     // Gives the claimed file back under its queue name now (nobody took it).
     void ReturnClaim(const std::string& claimedPath);
-    // Gives back the claims in folder left by processes that no longer run.
-    void RecoverStaleClaims(const std::string& folder);
+    // Gives back the claims among names, a listing of folder in name order,
+    // left by processes that no longer run; names then holds their queue
+    // names instead, still in name order, so the caller needs no second
+    // listing.
+    void RecoverStaleClaims(const std::string& folder, std::vector<std::string>& names);
     // Gives back every claim of this process still pending.
     void RestoreClaims();
 

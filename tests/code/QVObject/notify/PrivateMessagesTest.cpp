@@ -19,6 +19,7 @@
 #include "QVObject/myfolder/MyFolders.h"
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/MentionStore.h"
+#include "StoredIds.h"
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
@@ -190,6 +191,29 @@ TEST_F(PrivateMessagesTest, NotificationsOfLeftOrTrashedMessagesAreSkipped)
     Notice(2, 200, 2000, 1);
     EXPECT_TRUE(Listed(1).empty());
     (void)trashed;
+}
+
+// The sets of taken messages live in memory: once the alerts match the
+// list, gathering both variants again leaves the store's objects as they
+// were.
+TEST_F(PrivateMessagesTest, GatheringMakesNoObjectInTheStore)
+{
+    const uint32_t inInbox = Add(GetMyFolderInbox(), 1, 100, 3000);
+    const uint32_t outside = Add(Folder("hidden"), 2, 200, 2000);
+    Subscribe({Text("inbox")});
+    Notice(1, 100, 3000, 1);
+    Notice(2, 200, 2000, 4);
+    Notice(2, 200, 1900, 4);  // the same message again
+    const std::vector<uint32_t> shown{inInbox, outside};
+    EXPECT_EQ(Listed(0), shown);  // writes the alerts
+    HWhatsNewList::ForgetAll();
+    Reload();
+    const std::vector<uint32_t> before = StoredIds(store);
+    EXPECT_EQ(Listed(0), shown);
+    EXPECT_EQ(Listed(1), shown);
+    HWhatsNewList::ForgetAll();
+    Reload();
+    EXPECT_EQ(StoredIds(store), before);
 }
 
 TEST_F(PrivateMessagesTest, VariantOneWithoutNotificationsIsEmpty)

@@ -15,10 +15,12 @@
 #include "QVObject/message/BulletinThreads.h"
 #include "QVObject/notify/MentionStore.h"
 #include "TXTools/Clock.h"
+#include "StoredIds.h"
 #include "TXTools/HDateTime.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HMap.h"
+#include "objects/HPersist.h"
 #include "objects/HRecord.h"
 #include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
@@ -303,6 +305,37 @@ TEST_F(PublicMessagesTest, RowCountAndGuests)
 
     LogIn(nullptr);
     EXPECT_TRUE(Shown(0).empty());
+}
+
+// The gathering only reads the user's bulletin settings and keeps its set of
+// taken threads in memory: the settings gain no record, whether they exist
+// or not, and the main store holds the same objects before and after.
+TEST_F(PublicMessagesTest, GatheringMakesNoSettingsAndNoObjectInTheMainStore)
+{
+    HObject* fresh = Post(GetBulletinBox(0, 0), "Alice", Ago(300));
+    HObject* old = Post(GetBulletinBox(0, 0), "Alice", Ago(40 * kDay));
+    HObject* follow = FollowUp(old, "Carol", Ago(40 * kDay));
+    Notice(old, follow, UserID("Carol"), Ago(40 * kDay));
+    Notice(old, follow, UserID("Carol"), Ago(41 * kDay));  // the same thread again
+    const std::vector<uint32_t> shown{fresh->GetID(), old->GetID()};
+    auto gatherBoth = [&] {
+        system->Commit();
+        HDatabase& main = *InterfaceOf<HPersist>(Personal())->GetStore();
+        const std::vector<uint32_t> before = StoredIds(main);
+        EXPECT_EQ(ShownIds(0), shown);
+        EXPECT_EQ(ShownIds(1), std::vector<uint32_t>{old->GetID()});
+        HWhatsNewList::ForgetAll();
+        system->Commit();
+        EXPECT_EQ(StoredIds(main), before);
+    };
+
+    gatherBoth();
+    EXPECT_EQ(Personal()->GetObject("Forum"), nullptr);
+
+    HObject* settings = GetChildObject(Personal(), "Forum", IFACE_TARGET, HTarget::kClassName);
+    gatherBoth();
+    for (const char* record : {"Unsubscribe", "Read", "SubscribeGroups", "SubscribeCategories"})
+        EXPECT_EQ(settings->GetObject(record), nullptr) << record;
 }
 
 } // namespace

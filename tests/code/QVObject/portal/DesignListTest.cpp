@@ -101,16 +101,11 @@ TEST_F(DesignLists, AFailedDownloadGivesNothingAndTheLocalListIsNotUsed)
     EXPECT_TRUE(names->GetProperty("tx-ocean")->IsEmpty());
 }
 
-// A DTD of the service's, an external entity and a parameter entity would
-// each be fetched from the server if they were followed.
 TEST_F(DesignLists, AListDeclaringADocumentTypeIsRefusedWithoutFetchingIt)
 {
     RequireServer();
-    const std::string evil = peer.URL("/evil");
-    peer.Serve("design/designlist.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE data SYSTEM \"" + evil +
-                                            ".dtd\" [<!ENTITY % p SYSTEM \"" + evil + "-p\"> %p; <!ENTITY e SYSTEM \"" +
-                                            evil + "-e\">]>\n<data format_ver=\"1\"><design id=\"x\" name=\"&e;\"/></data>");
-    peer.Serve("evil.dtd", "<!ENTITY e 'from the dtd'>");
+    peer.Serve("design/designlist.xml",
+               peer.DeclaringOutsideEntities("data", "<data format_ver=\"1\"><design id=\"x\" name=\"&e;\"/></data>"));
     EXPECT_EQ(ThrownCode<HServerException>([&] { Load(); }), 101);
     EXPECT_TRUE(Ids().empty());
     EXPECT_EQ(peer.RequestedPaths(), std::vector<std::string>{"/design/designlist.xml"});

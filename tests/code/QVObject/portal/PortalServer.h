@@ -29,8 +29,12 @@ public:
     {
         setenv("SSL_CERT_FILE", authority.CertificatePath().c_str(), 1);
         port = FindFreePort();
+        do
+            plainPort = FindFreePort();
+        while (plainPort == port);
         server.Start({FindProgram("python3"), QV_TEST_SOURCE_DIR "/portal/fixtures/portal_server.py",
-                      certificate.certificatePath, certificate.keyPath, std::to_string(port), files.Path()},
+                      certificate.certificatePath, certificate.keyPath, std::to_string(port), files.Path(),
+                      std::to_string(plainPort)},
                      port, keys.Path() + "/server.log");
     }
     ~PortalServer() { unsetenv("SSL_CERT_FILE"); }
@@ -38,6 +42,11 @@ public:
     bool Running() const { return server.Running(); }
     std::string Failure() const { return server.Failure(); }
     std::string URL(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
+    // The same files without TLS.
+    std::string PlainURL(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(plainPort) + path;
+    }
     void Serve(const std::string& path, const std::string& bytes)
     {
         std::filesystem::create_directories(std::filesystem::path(files / path).parent_path());
@@ -63,12 +72,28 @@ public:
         return paths;
     }
 
+    // A document whose type declaration names an outside DTD, a parameter
+    // entity and an external entity, all served here without TLS (the XML
+    // library's loader speaks no TLS), so that following any of them would
+    // work and show in the request log; element is the document element,
+    // named root, and may use the entity as "&e;".
+    std::string DeclaringOutsideEntities(const std::string& root, const std::string& element)
+    {
+        const std::string outside = PlainURL("/outside");
+        Serve("outside.dtd", "<!ENTITY e 'from the dtd'>");
+        Serve("outside-p", "<!ENTITY q 'from the parameter entity'>");
+        Serve("outside-e", "from the entity");
+        return "<?xml version=\"1.0\"?>\n<!DOCTYPE " + root + " SYSTEM \"" + outside + ".dtd\" [<!ENTITY % p SYSTEM \"" +
+               outside + "-p\"> %p; <!ENTITY e SYSTEM \"" + outside + "-e\">]>\n" + element;
+    }
+
     ScratchDirectory keys;
     ScratchDirectory files;
     TestCertificateAuthority authority{keys.Path(), "portal"};
     TestCertificate certificate = authority.Issue("portal", "127.0.0.1");
     ServerProcess server;
     uint16_t port = 0;
+    uint16_t plainPort = 0;
 };
 
 // The portal's hooks bound to the test's HTTP service and base addresses;

@@ -150,6 +150,15 @@ TEST_F(RokuyoFetch, TheFetchedDocumentIsStored)
     EXPECT_EQ(peer.RequestedPaths(), std::vector<std::string>{"/v1/rokuyo.xml"});
 }
 
+TEST_F(RokuyoFetch, ADocumentDeclaringOutsideEntitiesIsRefusedWithoutFetchingThem)
+{
+    const std::string days = Rokuyo({{"2023", {{"2023-02-26", "&e;"}}}});
+    peer.Serve("v1/rokuyo.xml", peer.DeclaringOutsideEntities("event", days.substr(days.find("<event>"))));
+    EXPECT_EQ(ThrownCode<HQVException>([] { HBizLogic::ReceiveRokuyo(); }), HBizLogic::kFetchFailed);
+    EXPECT_EQ(Root("Biz")->GetObject("Calendar"), nullptr);
+    EXPECT_EQ(peer.RequestedPaths(), std::vector<std::string>{"/v1/rokuyo.xml"});
+}
+
 using NewsCategories = PortalStoreTest;
 
 TEST_F(NewsCategories, AMissingPartGivesNull)

@@ -15,7 +15,7 @@
 #include "PortalServer.h"
 #include "PortalTestSystem.h"
 #include "QVObject/portal/BizLogic.h"
-#include "TXTools/HDWordArray.h"
+#include "StoredIds.h"
 #include "ThrownCode.h"
 #include "objects/HMap.h"
 #include "objects/HPersist.h"
@@ -251,16 +251,13 @@ TEST_F(WeatherLookups, ThePagesListsComeFromTheTables)
 // store afterwards writes no row for them.
 TEST_F(WeatherLookups, ThePagesListsLeaveNoRowsInTheMainStore)
 {
-    HDWordArray before;
-    ASSERT_TRUE(store.ListIDs(before, 0, 100000));
+    const std::vector<uint32_t> before = StoredIds(store);
     HObject* list = HBizLogic::MakeItemsList(HBizLogic::GetWeatherCategoryIds("道北"));
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"wn01214", "wn01204", "wn01212"}));
     EXPECT_EQ(InterfaceOf<HPersist>(list)->GetStore(), &system.scratchStore);
     EXPECT_EQ(Texts(HBizLogic::MakeItemsList({})), std::vector<std::string>{});
     Commit();
-    HDWordArray after;
-    ASSERT_TRUE(store.ListIDs(after, 0, 100000));
-    EXPECT_EQ(after.GetSize(), before.GetSize());
+    EXPECT_EQ(StoredIds(store), before);
 }
 
 using WeatherFetch = WithPortalServer<WeatherStore>;
@@ -276,6 +273,17 @@ TEST_F(WeatherFetch, TheFetchedDocumentIsStored)
     EXPECT_EQ(Root("Biz")->GetProperty("TimeStamp")->GetTimeStamp(), kNovember14);
     EXPECT_EQ(peer.RequestedPaths(),
               (std::vector<std::string>{"/v1/weather/forecasts.xml", "/v1/weather/forecasts.xml"}));
+}
+
+TEST_F(WeatherFetch, ADocumentDeclaringOutsideEntitiesIsRefusedWithoutFetchingThem)
+{
+    const std::string forecast = Forecast({{"13", "104", {{"2023-11-14", "101", "&e;"}}}});
+    peer.Serve("v1/weather/forecasts.xml",
+               peer.DeclaringOutsideEntities("event", forecast.substr(forecast.find("<event>"))));
+    EXPECT_EQ(ThrownCode<HQVException>([] { HBizLogic::ReceiveWeather(); }), HBizLogic::kFetchFailed);
+    EXPECT_EQ(Root("Biz")->GetObject("Calendar"), nullptr);
+    EXPECT_TRUE(Root("Biz")->GetProperty("TimeStamp")->IsEmpty());
+    EXPECT_EQ(peer.RequestedPaths(), std::vector<std::string>{"/v1/weather/forecasts.xml"});
 }
 
 } // namespace
