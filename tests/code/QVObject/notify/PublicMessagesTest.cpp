@@ -285,6 +285,25 @@ TEST_F(PublicMessagesTest, AContentsChangeAfterTheLastFollowUpIsTheLatestEvent)
     EXPECT_TRUE(Shown().empty());
 }
 
+// A term published at the thread's last change makes that change count as
+// the posting: it is the writer's, not the editor's.
+TEST_F(PublicMessagesTest, APublishTimeAtTheLastChangeCountsAsThePosting)
+{
+    HObject* thread = Post(GetBulletinBox(0, 0), "Bob", Ago(500));
+    Touch(thread, Ago(200));
+    thread->SetProperty("ContentsMTime", HValue().SetTimeStamp(Ago(200)));
+    thread->SetProperty("ContentsMID", HValue().SetInt(static_cast<int32_t>(UserID("Carol"))));
+    EXPECT_EQ(ShownIds(), (std::vector<uint32_t>{thread->GetID()})) << "Carol's change";
+    HDateTime publish = HDateTime::None();
+    publish.SetTimeT(Ago(200));
+    thread->SetProperty("EnableTerm", 1);
+    thread->SetProperty("PublishDateTime", publish);
+    EXPECT_TRUE(Shown().empty()) << "Bob's own posting";
+    publish.SetTimeT(Ago(201));
+    thread->SetProperty("PublishDateTime", publish);
+    EXPECT_EQ(ShownIds(), (std::vector<uint32_t>{thread->GetID()})) << "Carol's change once more";
+}
+
 TEST_F(PublicMessagesTest, RowCountAndGuests)
 {
     HObject* box = GetBulletinBox(0, 0);
@@ -336,6 +355,12 @@ public:
         bool hasRead = false;
         int32_t read = 0;
         bool finished = false;
+        bool hasPublishTime = false;
+        int32_t publishTime = 0;
+        bool followDisabled = false;
+
+        bool Waits(int32_t now) const { return hasPublishTime && publishTime > now; }
+        bool Publishing(int32_t now) const { return !finished && !Waits(now); }
     };
     struct Notice {
         uint32_t bid;
@@ -354,6 +379,7 @@ public:
     };
 
     uint32_t user = 0;
+    int32_t now = 0;
     int32_t threshold = 0;
     std::vector<Box> boxes;
     // Box indexes of the subscribed categories, in the order subscribed.
@@ -480,9 +506,9 @@ private:
             if (!walked.insert(notice.bid).second)
                 continue;
             const Thread& thread = ThreadOfConst(notice.bid);
-            if (boxes[thread.box].denied)
+            if (boxes[thread.box].denied || thread.followDisabled || thread.Waits(now))
                 continue;
-            const bool boxesShow = Reads(thread.box) && !thread.muted && !thread.finished &&
+            const bool boxesShow = Reads(thread.box) && !thread.muted && thread.Publishing(now) &&
                                    notice.mtime >= threshold;
             if (variant == 1 || !boxesShow)
                 source.items.push_back(i);
@@ -517,13 +543,15 @@ private:
                                                    [](const Follow& a, const Follow& b) { return a.id < b.id; });
             return {last.id, last.uid, last.ctime};
         }
+        if (thread.hasPublishTime && thread.publishTime == thread.mtime)
+            return {thread.id, thread.uid, thread.mtime};
         return thread.contentsSet ? changed : Event{thread.id, thread.uid, thread.ctime};
     }
 
     bool IsPassedOver(const Thread& thread, const Event& event) const
     {
         return event.actor == user || thread.muted || (thread.hasRead && thread.read >= event.time) ||
-               (thread.mtime != 0 && thread.mtime < threshold) || thread.finished;
+               (thread.mtime != 0 && thread.mtime < threshold) || !thread.Publishing(now);
     }
 };
 
@@ -535,7 +563,8 @@ protected:
     void SetUpBoxes()
     {
         model.user = UserID("Bob");
-        model.threshold = system->requestTime - 31 * kDay;
+        model.now = system->requestTime;
+        model.threshold = model.now - 31 * kDay;
         const uint32_t group = GroupID();
         model.boxes = {{0, 0, true, true}, {group, 0, true, true}};
         const uint32_t direct = AddCategory();
@@ -570,7 +599,7 @@ protected:
 
     void Step()
     {
-        const unsigned kind = model.threads.empty() ? 0 : random() % 12;
+        const unsigned kind = model.threads.empty() ? 0 : random() % 14;
         switch (kind) {
         case 0:
         case 1: {
@@ -646,6 +675,23 @@ protected:
             model.notices.push_back({thread.id, fid, modifier, time, ++model.sequence});
             break;
         }
+        case 11: {
+            // A term that starts at the last change, or tomorrow.
+            BulletinModel::Thread& thread = model.ThreadOf(AnyThread());
+            thread.hasPublishTime = true;
+            thread.publishTime = random() % 3 == 0 ? Ago(-kDay) : thread.mtime;
+            HDateTime publish = HDateTime::None();
+            publish.SetTimeT(thread.publishTime);
+            ThreadObject(thread.id)->SetProperty("EnableTerm", 1);
+            ThreadObject(thread.id)->SetProperty("PublishDateTime", publish);
+            break;
+        }
+        case 12: {
+            BulletinModel::Thread& thread = model.ThreadOf(AnyThread());
+            thread.followDisabled = !thread.followDisabled;
+            ThreadObject(thread.id)->SetProperty("DisableFollow", thread.followDisabled ? 1 : 0);
+            break;
+        }
         case 10: {
             const size_t box = random() % model.boxes.size();
             BulletinModel::Box& state = model.boxes[box];
@@ -693,15 +739,16 @@ protected:
     BulletinModel model;
 };
 
-// Random posts, follow-ups, contents changes, read marks, mutes, finished
-// terms, notifications, denied boxes and subscriptions: after every step
+// Random posts, follow-ups, contents changes, read marks, mutes, terms
+// (finished, waiting, published at the last change), closed follow-ups,
+// notifications, denied boxes, subscriptions and a retired category: after every step
 // both lists equal the model's, order and box ids included.
 TEST_P(PublicMessagesModelTest, RandomBoardsMatchTheModel)
 {
     SetUpBoxes();
     int longLists = 0;
     int noticeRows = 0;
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 250; ++step) {
         Step();
         const int32_t rows = 1 + static_cast<int32_t>(random() % 12);
         HAlertLogic::SetPublicMessagesRows(rows);
