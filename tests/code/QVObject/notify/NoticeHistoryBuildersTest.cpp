@@ -443,6 +443,7 @@ std::vector<HistoryRow> RowsOf(HNoticeHistoryList* list)
 struct HistoryListModel {
     bool canOverlap = false;
     std::vector<HistoryRow> rows;
+    int trims = 0;
 
     // The id the new row must take (0: a new or re-used entry).
     uint32_t Add(int32_t kind, uint32_t oid, int32_t now, int32_t limit)
@@ -458,8 +459,10 @@ struct HistoryListModel {
         }
         if (kind >= 0)
             while (static_cast<int32_t>(rows.size()) >= limit && !rows.empty() &&
-                   (rows.front().stamp == 0 || now - rows.front().stamp >= kDay))
+                   (rows.front().stamp == 0 || now - rows.front().stamp >= kDay)) {
                 rows.erase(rows.begin());
+                ++trims;
+            }
         rows.push_back({0, kind, oid, kind >= 0 ? now : 0});
         return 0;
     }
@@ -593,9 +596,13 @@ TEST_F(NoticeHistoryBuildersTest, RandomOperationsOfSeveralUsersFollowTheModel)
         ASSERT_EQ(SortedStampsOf(mentions), user.mentions.SortedStamps()) << "step " << step;
     }
     size_t longest = 0;
-    for (const auto& [name, user] : users)
+    int trims = 0;
+    for (const auto& [name, user] : users) {
         longest = std::max({longest, user.notices.rows.size(), user.mentions.rows.size()});
+        trims += user.notices.trims + user.mentions.trims;
+    }
     EXPECT_GT(longest, static_cast<size_t>(kLimit)) << "some list grew past its limit while young";
+    EXPECT_GT(trims, 50) << "the run must reach the trimming";
 }
 
 } // namespace
