@@ -4,7 +4,10 @@
 // only from what that user may see.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +63,15 @@ protected:
         for (HIterator* it = list->GetIterator(); it && it->HasNext();)
             ids.push_back(InterfaceOf<HPersist>(it->GetNext())->GetID());
         return ids;
+    }
+    // Commits and starts the next request in a new process: the calendar
+    // store, which holds the personal objects, is opened afresh.
+    void NextProcess()
+    {
+        Next();
+        ASSERT_TRUE(calendar.Close(nullptr));
+        ASSERT_TRUE(calendar.Open((scratch / "calendar.odbx").c_str(), 3, nullptr, 0, nullptr));
+        StartRequest();
     }
     static std::string Text(HObject* object, const char* name) { return object->GetProperty(name)->GetString(); }
     static int32_t Int(HObject* object, const char* name) { return object->GetProperty(name)->GetInt(); }
@@ -391,6 +403,206 @@ TEST_F(NoticeHistoryBuildersTest, AReadProjectNotificationNeedsNoLookup)
     EXPECT_EQ(Mentions().size(), 2u);
     LogIn(nullptr);
     EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddReadHistory('p', read); }), 10102);
+}
+
+// What a user's two histories hold: per entry its id, kind (-1 for a blank
+// entry), source id and time stamp (0: none), oldest first.
+struct HistoryRow {
+    uint32_t id;
+    int32_t kind;
+    uint32_t oid;
+    int32_t stamp;
+    bool operator==(const HistoryRow&) const = default;
+};
+
+void PrintTo(const HistoryRow& row, std::ostream* out)
+{
+    *out << "{" << row.id << " kind " << row.kind << " oid " << row.oid << " at " << row.stamp << "}";
+}
+
+std::vector<HistoryRow> RowsOf(HNoticeHistoryList* list)
+{
+    std::vector<HistoryRow> rows;
+    list->SetProperty("Reverse", 0);
+    list->SetProperty("Sort", "");
+    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+        HObject* entry = it->GetNext();
+        const HValue* kind = entry->GetProperty("HistoryDataType");
+        const HValue* stamp = entry->GetProperty("HistoryTimeStamp");
+        rows.push_back({InterfaceOf<HPersist>(entry)->GetID(), kind->IsEmpty() ? -1 : kind->GetInt(),
+                        entry->GetProperty("HistoryOID")->GetDWord(),
+                        stamp->GetTag() == HValue::kTimeStamp ? stamp->GetTimeStamp() : 0});
+    }
+    return rows;
+}
+
+// One history as a list of rows: an entry of a source already listed moves
+// to the end (unless entries may repeat); otherwise a full list first drops
+// its oldest entries while they are a day old or have no time stamp, and a
+// blank entry is appended as it is.
+struct HistoryListModel {
+    bool canOverlap = false;
+    std::vector<HistoryRow> rows;
+    int trims = 0;
+
+    // The id the new row must take (0: a new or re-used entry).
+    uint32_t Add(int32_t kind, uint32_t oid, int32_t now, int32_t limit)
+    {
+        if (kind >= 0 && !canOverlap && oid != 0) {
+            for (auto row = rows.rbegin(); row != rows.rend(); ++row)
+                if (row->kind == kind && row->oid == oid) {
+                    const uint32_t id = row->id;
+                    rows.erase(std::next(row).base());
+                    rows.push_back({id, kind, oid, now});
+                    return id;
+                }
+        }
+        if (kind >= 0)
+            while (static_cast<int32_t>(rows.size()) >= limit && !rows.empty() &&
+                   (rows.front().stamp == 0 || now - rows.front().stamp >= kDay)) {
+                rows.erase(rows.begin());
+                ++trims;
+            }
+        rows.push_back({0, kind, oid, kind >= 0 ? now : 0});
+        return 0;
+    }
+    // Time stamps as the sort by "HistoryTimeStamp" gives them: earliest
+    // first, entries without one last.
+    std::vector<int32_t> SortedStamps() const
+    {
+        std::vector<int32_t> stamps;
+        for (const HistoryRow& row : rows)
+            stamps.push_back(row.stamp);
+        std::sort(stamps.begin(), stamps.end(), [](int32_t a, int32_t b) {
+            return a != 0 && (b == 0 || a < b);
+        });
+        return stamps;
+    }
+
+    static constexpr int32_t kDay = 86400;
+};
+
+std::vector<int32_t> SortedStampsOf(HNoticeHistoryList* list)
+{
+    list->SetProperty("Reverse", 0);
+    list->SetProperty("Sort", "HistoryTimeStamp");
+    std::vector<int32_t> stamps;
+    for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
+        const HValue* stamp = it->GetNext()->GetProperty("HistoryTimeStamp");
+        stamps.push_back(stamp->GetTag() == HValue::kTimeStamp ? stamp->GetTimeStamp() : 0);
+    }
+    list->SetProperty("Sort", "");
+    return stamps;
+}
+
+// Three users open their phone memos (their own and others'), schedule
+// follow notices (several for one event) and unknown kinds, and read memo
+// and project notifications, in random order over a few days: after every
+// step (a request of its own) the acting user's notice and mention
+// histories equal the model, ids of moved entries included, and sort by
+// time stamp alike.
+TEST_F(NoticeHistoryBuildersTest, RandomOperationsOfSeveralUsersFollowTheModel)
+{
+    constexpr int32_t kLimit = 4;
+    const char* const names[] = {"Alice", "Bob", "Carol"};
+    struct UserState {
+        std::vector<uint32_t> memos;
+        HistoryListModel notices;
+        HistoryListModel mentions{true};
+    };
+    std::map<std::string, UserState> users;
+    for (const char* name : names) {
+        const uint32_t id = UserID(name);
+        for (int i = 0; i < 3; ++i)
+            users[name].memos.push_back(AddMemo(id, bob));
+        LogIn(name);
+        Notices();
+        HHistoryLogic::GetMentionHistoryList();
+        HObject* personal = GetGeneralSystem()->GetObject("Personal");
+        personal->GetObject("Notice")->SetProperty("Limit", kLimit);
+        personal->GetObject("Mention")->SetProperty("Limit", kLimit);
+    }
+    std::mt19937 random(20261220);
+    for (int step = 0; step < 400; ++step) {
+        // Each step is a request of a process of its own, as the pages make
+        // them: a sort sees the entries the list had when it was first sorted.
+        const int32_t previous = system->requestTime;
+        NextProcess();
+        system->requestTime = previous + static_cast<int32_t>(random() % (86400 / 4));
+        const char* name = names[random() % 3];
+        const char* other = names[random() % 3];
+        LogIn(name);
+        UserState& user = users[name];
+        const int32_t now = system->requestTime;
+        HistoryListModel* changed = &user.notices;
+        int32_t kind = -1;
+        uint32_t oid = 0;
+        HObject* entry = nullptr;
+        switch (random() % 6) {
+        case 0: {
+            oid = users[other].memos[random() % 3];
+            kind = 0;
+            entry = Add("CalendarMemo", oid);
+            if (other != name) {
+                ASSERT_EQ(entry, nullptr) << "step " << step << ": another user's memo";
+                changed = nullptr;
+            }
+            break;
+        }
+        case 1: {
+            oid = 900001 + static_cast<uint32_t>(random() % 3);
+            kind = 7;
+            HObject* notice = AddFollowNotice(oid, random() % 2 ? "event_modify" : "event_follow");
+            entry = Add("CalendarFollow", oid, 0, InterfaceOf<HPersist>(notice)->GetID());
+            break;
+        }
+        case 2:
+            entry = Add("Agent", 0);
+            break;
+        case 3: {
+            oid = user.memos[random() % 3];
+            kind = 0;
+            changed = &user.mentions;
+            entry = HHistoryLogic::AddReadHistory(
+                't', Notification({{"MID", IntArg(static_cast<int32_t>(oid))}}));
+            break;
+        }
+        default: {
+            oid = 1 + static_cast<uint32_t>(random() % 3);
+            kind = 8;
+            changed = &user.mentions;
+            entry = HHistoryLogic::AddReadHistory(
+                'p', Notification({{"PID", IntArg(static_cast<int32_t>(oid))}, {"DID", IntArg(5)}}));
+            break;
+        }
+        }
+        if (changed) {
+            ASSERT_NE(entry, nullptr) << "step " << step;
+            const uint32_t kept = changed->Add(kind, oid, now, kLimit);
+            const uint32_t id = InterfaceOf<HPersist>(entry)->GetID();
+            if (kept != 0) {
+                ASSERT_EQ(id, kept) << "step " << step << ": the entry of the same source moves";
+            } else {
+                for (const HistoryRow& row : changed->rows)
+                    ASSERT_NE(row.id, id) << "step " << step << ": a new entry is not one still listed";
+                changed->rows.back().id = id;
+            }
+        }
+        HNoticeHistoryList* notices = Notices();
+        HNoticeHistoryList* mentions = HHistoryLogic::GetMentionHistoryList();
+        ASSERT_EQ(RowsOf(notices), user.notices.rows) << "step " << step << " " << name;
+        ASSERT_EQ(RowsOf(mentions), user.mentions.rows) << "step " << step << " " << name;
+        ASSERT_EQ(SortedStampsOf(notices), user.notices.SortedStamps()) << "step " << step;
+        ASSERT_EQ(SortedStampsOf(mentions), user.mentions.SortedStamps()) << "step " << step;
+    }
+    size_t longest = 0;
+    int trims = 0;
+    for (const auto& [name, user] : users) {
+        longest = std::max({longest, user.notices.rows.size(), user.mentions.rows.size()});
+        trims += user.notices.trims + user.mentions.trims;
+    }
+    EXPECT_GT(longest, static_cast<size_t>(kLimit)) << "some list grew past its limit while young";
+    EXPECT_GT(trims, 50) << "the run must reach the trimming";
 }
 
 } // namespace
