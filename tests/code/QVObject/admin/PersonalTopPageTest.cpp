@@ -54,9 +54,13 @@ TEST_F(PersonalTopPageTest, WithoutLayoutsTheBuiltInOneIsUsedAndRebuiltWhenOld)
 
 TEST_F(PersonalTopPageTest, TheSystemLayoutIsFollowedAndCopiedButNeverChanged)
 {
-    HTarget* quaden = AddRootChild(store, "Quaden");
-    HObject* topPage = GetChildObject(quaden, "TopPage", IFACE_TARGET, "Object");
-    HObject* system = GetChildObject(topPage, "Layout", IFACE_TARGET, "Object");
+    // Every commit reloads the store: the layout is looked up again after one.
+    auto systemLayout = [&] {
+        HObject* topPage = GetChildObject(store.GetObject("Quaden"), "TopPage", IFACE_TARGET, "Object");
+        return GetChildObject(topPage, "Layout", IFACE_TARGET, "Object");
+    };
+    AddRootChild(store, "Quaden");
+    HObject* system = systemLayout();
     const uint32_t portlet = HPersonalLogic::AddPortletTo("Right", "Mail", false, system);
     InterfaceOf<HCollection>(system->GetObject("Right"))->GetByID(portlet)->SetProperty("Rows", HValue().SetInt(8));
     HPersonalLogic::GetTopPage();
@@ -76,7 +80,7 @@ TEST_F(PersonalTopPageTest, TheSystemLayoutIsFollowedAndCopiedButNeverChanged)
     EXPECT_NE(copy->GetID(), portlet);
     EXPECT_EQ(Text(copy, "Type"), "Mail");
     EXPECT_EQ(copy->GetProperty("Rows")->GetInt(), 8);
-    EXPECT_EQ(system->GetObject("Top"), nullptr);
+    EXPECT_EQ(systemLayout()->GetObject("Top"), nullptr);
 
     HPersonalLogic::ClearTopPageLayout();
     EXPECT_FALSE(HPersonalLogic::IsLayoutCustomized());
