@@ -4,9 +4,11 @@
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
+#include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/myfolder/MyFolderConvert.h"
 
 void InstallUpgradeHooks()
 {
@@ -15,6 +17,9 @@ void InstallUpgradeHooks()
     steps.addGmailPreset = [] { AddGmailServer(); };
     steps.addExchangeOnlinePreset = [] { AddExchangeOnlineServer(); };
     steps.upgradeMailAccounts = &UpgradeSingleMailAccounts;
+    steps.convertMailFolders = &ConvertMailFolders;
+    steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
+    steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;
     HFirstRunHooks& firstRun = GetFirstRunHooks();
     firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
     firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;
