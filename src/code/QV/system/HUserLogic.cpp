@@ -11,6 +11,7 @@
 #include "QV/system/HQVSystem.h"
 #include "QV/system/GroupMembers.h"
 #include "QV/system/HSystemLogic.h"
+#include "QV/system/SystemSettingsAccess.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/admin/HUserSearch.h"
@@ -176,10 +177,7 @@ void SetPushTime(HObject* config, const char* name, const HValue& value)
 
 void HUserLogic::RequireUserAdministration()
 {
-    HQVSystem& system = System();
-    if (!system.IsAdmin())
-        HTHROW(HServerException, system.IsLoggedIn() ? kAdministratorOnly : kGuest);
-    RequireFormPost();
+    RequireAdministratorForm();
 }
 
 bool HUserLogic::SetUserValues(HObject* user, const HUserTexts& texts)

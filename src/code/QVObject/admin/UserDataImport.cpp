@@ -20,6 +20,7 @@
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/UserTopGroup.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
@@ -136,12 +137,8 @@ void ImportGroups(HTarget* user, HUserDataFields& fields)
     HObject* groups = GetGeneralSystem()->GetObject("Groups");
     if (HCollection* listed = InterfaceOf<HCollection>(user->GetRelation("Groups", RELATION_MUTUAL_LIST, nullptr)))
         listed->RemoveAll();
-    user->RemoveRelation("Group");
-    if (auto* first = InterfaceOf<HTarget>(NamedMember(groups, fields.Next()))) {
-        GetRelationObject(first, "Tops", RELATION_LIST, "Group", "Relation");
-        if (!user->AddRelation("Group", first, "Tops", RELATION_LIST_LINK))
-            HTHROW(HServerException, kNotMade);
-    }
+    HObject* first = NamedMember(groups, fields.Next());
+    SetUserTopGroupRelation(user, first ? first->GetID() : 0);
     HObject* listed = GetRelationObject(user, "Groups", RELATION_MUTUAL_LIST, "Users", "Relation");
     while (!fields.AtEnd()) {
         if (HObject* group = NamedMember(groups, fields.Next()))
