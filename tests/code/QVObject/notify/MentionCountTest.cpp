@@ -115,11 +115,12 @@ TEST_F(MentionCountTest, AFullListIsCutToOneThousandFromItsOldest)
     for (int i = 0; i < 1005; ++i)
         ids.push_back(Add("m-0-" + std::to_string(i + 1) + "-0-a", 0, kNow - 2000 + i));
     Commit();
-    EXPECT_EQ(CountMentions(1, 0), 1000);
+    // Unchecked, since no user holds these messages: every entry counts.
+    EXPECT_EQ(CountMentions(0, 0), 1000);
     Commit();
     EXPECT_EQ(GetNotifications()->GetCount(), 1000);
     EXPECT_EQ(Ids(GetOldNotifications()), std::vector<uint32_t>(ids.begin(), ids.begin() + 5));
-    EXPECT_EQ(CountMentions(1, 0), 1000);
+    EXPECT_EQ(CountMentions(0, 0), 1000);
     EXPECT_EQ(GetOldNotifications()->GetCount(), 5);
 }
 
@@ -157,6 +158,8 @@ TEST_F(MentionCountTest, TheCountEqualsARecountAfterRandomChanges)
     RegisterScheduleClasses();
     RegisterMyFolderClasses();
     AddRootChild(store, "Calendar");
+    // The model's requests do not exist.
+    AddRootChild(store, "WorkFlow");
     // The model: each live entry key with its application, item and time.
     struct Live {
         char letter;
@@ -210,13 +213,7 @@ TEST_F(MentionCountTest, TheCountEqualsARecountAfterRandomChanges)
                 if (read.letter != letter)
                     continue;
                 const uint32_t id1 = letter == 'm' ? 2 : static_cast<uint32_t>(item);
-                // The model's requests do not exist, and reading a request's
-                // entry looks the request up: its entries go as handling
-                // takes them.
-                if (letter == 'w')
-                    RemoveWorkflowNotifications(id1);
-                else
-                    RemoveItemNotifications(read.name, id1, read.id2);
+                RemoveItemNotifications(read.name, id1, read.id2);
                 for (auto it = model.begin(); it != model.end();)
                     it = it->second.letter == letter && it->second.item == modelItem ? model.erase(it) : ++it;
             }

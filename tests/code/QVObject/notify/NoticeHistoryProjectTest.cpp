@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "../project/ProjectTestSupport.h"
+#include "MentionTestSupport.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HistoryLogic.h"
+#include "QVObject/notify/MentionCount.h"
+#include "QVObject/notify/MentionEvents.h"
+#include "QVObject/notify/MentionList.h"
 #include "QVObject/project/HProjectDoc.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "ThrownCode.h"
@@ -188,6 +192,38 @@ TEST_F(NoticeHistoryProjectTest, AProjectTheUserMayNoLongerReadIsNotRecorded)
     InterfaceOf<HCollection>(UserProjects(member))->Remove(entryObject);
     As(member);
     EXPECT_EQ(Record(doc->GetID(), 0), nullptr);
+}
+
+TEST_F(NoticeHistoryProjectTest, TheCountKeepsACommentsMentionOnlyWhileTheUserMaySeeIt)
+{
+    HProjectDoc* kept = NewDoc("仕様書");
+    HProjectDoc* emptied = NewDoc("議事録");
+    const uint32_t keptComment = Comment(kept, leader, kNow - 50, {member})->GetID();
+    HObject* deleted = Comment(emptied, leader, kNow - 40, {member});
+    As(member);
+    auto listed = [&](uint32_t docID, uint32_t commentID) {
+        HInternalAlertData written;
+        HAlertLogic::StampMentionData(written, "p-" + std::to_string(Pid(plan)) + "-" + std::to_string(docID) + "-0", commentID);
+        written.Lines = {"ts.1", "10", "Spec"};
+        EXPECT_EQ(HAlertLogic::OnMentionAdded(LoadThroughQueueFile(written, HAlertLogic::kMentionAddKind, scratch / "event.msg")), 1);
+    };
+    listed(kept->GetID(), keptComment);
+    listed(emptied->GetID(), deleted->GetID());
+    listed(kept->GetID() + 100, 1);  // a document that never was
+    HContainerList* notifications = HAlertLogic::GetNotifications();
+    ASSERT_EQ(notifications->GetCount(), 3);
+    EXPECT_EQ(HAlertLogic::CountProjectMentions(notifications, false, false, 0), 3) << "unchecked, all count";
+
+    ASSERT_EQ(InterfaceOf<HCollection>(emptied->GetObject("Comments"))->Remove(deleted), 1);
+    EXPECT_EQ(HAlertLogic::CountProjectMentions(notifications, true, false, 0), 1);
+    EXPECT_EQ(notifications->GetCount(), 1) << "the gone comment's and document's entries are recycled";
+
+    // The member leaves the project, which is private.
+    plan->SetProperty("Private", "1");
+    store.GetRoot()->SetProperty("Access", "1");
+    InterfaceOf<HCollection>(UserProjects(member))->Remove(FindProjectEntry(Pid(plan)));
+    EXPECT_EQ(HAlertLogic::CountProjectMentions(notifications, true, false, 0), 0);
+    EXPECT_EQ(notifications->GetCount(), 0);
 }
 
 } // namespace
