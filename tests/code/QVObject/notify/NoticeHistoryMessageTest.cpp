@@ -5,6 +5,8 @@
 // element of the message is ever recorded.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "../message/BulletinFixture.h"
 #include "../message/MessageStoreFixture.h"
 #include "BoundMessageQueue.h"
+#include "MentionTestSupport.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/message/DistributedFollows.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -30,6 +33,9 @@
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
 #include "QVObject/notify/MentionCount.h"
+#include "QVObject/notify/MentionEvents.h"
+#include "QVObject/notify/MentionList.h"
+#include "QVObject/notify/MentionStore.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
 #include "objects/ObjectLookup.h"
@@ -329,6 +335,83 @@ TEST_F(NoticeHistoryMessageTest, AReadMessageNotificationRecordsTheUsersOwnEleme
     EndRequest();
     ActAs("Carol");
     EXPECT_EQ(HHistoryLogic::AddReadHistory('m', Notification(id, 3)), nullptr) << "not hers to read";
+}
+
+TEST_F(NoticeHistoryMessageTest, TheCheckedCountFollowsRandomMentionsTrashAndLeaving)
+{
+    RegisterBTreeApplicationClasses();  // the notification list's key map
+    struct Sent {
+        uint32_t id;
+        int32_t file;
+        int32_t created;
+        bool gone;  // trashed by Bob, or Bob was taken off its receivers
+    };
+    std::vector<Sent> messages;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t id = SendFromAlice({"Bob", "Carol"});
+        messages.push_back({id, dbid, created, false});
+    }
+    // The model: Bob's live entries by message index and follow-up number.
+    std::set<std::pair<int, uint32_t>> live;
+    bool subscribed = true;
+    ActAs("Bob");
+    SubscribeInbox(true);
+    EndRequest();
+    std::mt19937 random(20261222);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 60; ++step) {
+        const int m = pick(3);
+        const uint32_t fnum = static_cast<uint32_t>(pick(2));
+        const int action = pick(10);
+        Sent& message = messages[m];
+        // The lookups below go by the message's own file and time.
+        dbid = message.file;
+        created = message.created;
+        if (action < 6) {
+            ActAs("Bob");
+            HInternalAlertData written;
+            HAlertLogic::StampMentionData(
+                written, "m-" + std::to_string(dbid) + "-" + std::to_string(message.id) + "-" + std::to_string(fnum),
+                fnum + 1);
+            written.CTime = message.created;
+            EXPECT_EQ(HAlertLogic::OnMentionAdded(LoadThroughQueueFile(written, HAlertLogic::kMentionAddKind,
+                                                                       scratch.Path() + "/event.msg")),
+                      1);
+            live.insert({m, fnum});
+            EndRequest();
+        } else if (action < 8) {
+            ActAs("Bob");
+            subscribed = !subscribed;
+            SubscribeInbox(subscribed);
+            EndRequest();
+        } else if (!message.gone && action == 8) {
+            ActAs("Bob");
+            ASSERT_EQ(MoveElementToTrash(OwnElement(message.id, false)->GetID()), 1);
+            message.gone = true;
+            EndRequest();
+        } else if (!message.gone) {
+            ActAs("Alice");
+            const uint32_t carol = UserID("Carol");
+            ASSERT_EQ(ModifyMessageReceivers(OwnElement(message.id, true)->GetID(), dbid, message.id, &carol, 1), 1);
+            message.gone = true;
+            EndRequest();
+            DrainAs("Bob");
+        }
+        std::set<int> shown;
+        for (auto it = live.begin(); it != live.end();)
+            if (messages[it->first].gone || (it->second == 0 && !subscribed)) {
+                it = live.erase(it);
+            } else {
+                shown.insert(it->first);
+                ++it;
+            }
+        ActAs("Bob");
+        HContainerList* notifications = HAlertLogic::GetNotifications();
+        ASSERT_EQ(HAlertLogic::CountMessageMentions(notifications, true, false, 0), static_cast<int>(shown.size()))
+            << "step " << step;
+        ASSERT_EQ(notifications->GetCount(), static_cast<int32_t>(live.size())) << "step " << step;
+        EndRequest();
+    }
 }
 
 // A message of the "Message" store as such messages are sent: the message
