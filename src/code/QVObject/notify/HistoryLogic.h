@@ -74,7 +74,7 @@ HNoticeHistory* AddNotifyHistory(uint32_t notifyID);
 // The mention-history entry of a notification the user has read, by the
 // application letter of the notification list (b, m, p, r, s, t, w); null
 // for another letter or a source that is gone. HServerException 405 when a
-// bulletin id names no message, 501 when the workflow request is gone.
+// bulletin id names no message.
 HNoticeHistory* AddReadHistory(char letter, HObject* entry);
 
 // Whether the mention history holds an entry recorded at time for that

@@ -13,9 +13,14 @@
 
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageLookups.h"
+#include "QVObject/message/MessageReadState.h"
 #include "QVObject/message/MessageTerm.h"
+#include "QVObject/myfolder/MyFolderFilters.h"
+#include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/notify/MentionStore.h"
+#include "QVObject/project/ProjectMarks.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarLogic.h"
@@ -31,6 +36,7 @@
 #include "objects/HMap.h"
 #include "objects/HPersist.h"
 #include "objects/HTarget.h"
+#include "objects/HTimeStampMap.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -68,6 +74,13 @@ std::string ReportKey(HObject* entry) { return NumberKey(entry, "RID"); }
 std::string ProjectKey(HObject* entry) { return NumberKey(entry, "DID"); }
 std::string ScheduleKey(HObject* entry) { return NumberKey(entry, "EID"); }
 std::string WorkflowKey(HObject* entry) { return NumberKey(entry, "WID"); }
+bool IsProjectCommentVisible(HObject* entry)
+{
+    return HProjectLogic::ProjectCommentExists(entry->GetProperty("PID")->GetDWord(),
+                                               entry->GetProperty("DID")->GetDWord(),
+                                               entry->GetProperty("FID")->GetDWord());
+}
+
 std::string MessageKey(HObject* entry) { return NumberKey(entry, "DBID") + "-" + NumberKey(entry, "EID"); }
 
 // The relation's members, newest first for a time index, else in order;
@@ -140,16 +153,43 @@ bool HasFollowNumber(HObject* event, uint32_t number)
 
 namespace HAlertLogic {
 
+bool IsBulletinBoxReadable(HObject* box)
+{
+    HObject* access = box->GetObject("Access");
+    return !access || access->GetProperty("DenyRead")->GetInt() == 0;
+}
+
 bool IsBulletinItemVisible(HObject* entry)
 {
     auto* message = InterfaceOf<HTarget>(FindStoreMessage(entry->GetProperty("BID")->GetDWord(), false));
     HObject* box = message ? message->GetRelation("BoxMessages", RELATION_MAP_LINK, nullptr) : nullptr;
-    if (!box)
-        return false;
-    HObject* access = box->GetObject("Access");
-    if (access && access->GetProperty("DenyRead")->GetInt() != 0)
+    if (!box || !IsBulletinBoxReadable(box))
         return false;
     return message->GetProperty("DisableFollow")->GetInt() != 1 && !IsMessageWaiting(message, false);
+}
+
+HObject* FindMentionedMessage(HObject* entry, bool skipLeft)
+{
+    HObject* elements = GetMyFolderElementMap();
+    const auto dbid = entry->GetProperty("DBID")->GetInt();
+    const uint32_t eid = entry->GetProperty("EID")->GetDWord();
+    for (bool sent : {false, true}) {
+        HObject* element = FindMessageElementInFolder(elements, dbid, eid, *entry->GetProperty("CTime"), sent);
+        if (!element || IsMyFolderElementInTrash(element))
+            continue;
+        if (!sent && skipLeft && IsOutReceiver(dbid, eid, LoginUserID()))
+            continue;
+        // A mention of the message itself shows only in a subscribed folder.
+        const bool shown = entry->GetProperty("FNUM")->GetDWord() != 0 ||
+                           IsMyFolderElementSubscribed(element->GetID(), false);
+        return shown ? element : nullptr;
+    }
+    return nullptr;
+}
+
+bool IsMessageItemVisible(HObject* entry)
+{
+    return FindMentionedMessage(entry, true) != nullptr;
 }
 
 bool IsPhoneMemoUnread(HObject* entry)
@@ -198,7 +238,7 @@ int CountBulletinMentions(HContainerList* notifications, bool check, bool days, 
 
 int CountMessageMentions(HContainerList* notifications, bool check, bool days, int32_t threshold)
 {
-    return RunPass(notifications, {"Message", &MessageKey, Order::CheckSeenDays, nullptr}, {check, days, threshold});
+    return RunPass(notifications, {"Message", &MessageKey, Order::CheckSeenDays, &IsMessageItemVisible}, {check, days, threshold});
 }
 
 int CountReportMentions(HContainerList* notifications, bool check, bool days, int32_t threshold)
@@ -209,7 +249,7 @@ int CountReportMentions(HContainerList* notifications, bool check, bool days, in
 
 int CountProjectMentions(HContainerList* notifications, bool check, bool days, int32_t threshold)
 {
-    return RunPass(notifications, {"Project", &ProjectKey, Order::CheckSeenDays, nullptr}, {check, days, threshold});
+    return RunPass(notifications, {"Project", &ProjectKey, Order::CheckSeenDays, &IsProjectCommentVisible}, {check, days, threshold});
 }
 
 int CountScheduleMentions(HContainerList* notifications, bool check, bool days, int32_t threshold)

@@ -28,7 +28,11 @@ int CountPhoneMemoMentions(HContainerList* notifications, bool check, bool days,
 int CountWorkflowMentions(HContainerList* notifications, bool check, bool days, int32_t threshold);
 
 // Whether the entry's item is still for the signed-in user.
+// The box's access object does not deny the user reading.
+bool IsBulletinBoxReadable(HObject* box);
 bool IsBulletinItemVisible(HObject* entry);
+// FindMentionedMessage finds an element, the user not having left.
+bool IsMessageItemVisible(HObject* entry);
 bool IsPhoneMemoUnread(HObject* entry);
 bool IsReportCommentVisible(HObject* entry);
 // A deleted event's entry always stays; otherwise the event must be
@@ -36,5 +40,13 @@ bool IsReportCommentVisible(HObject* entry);
 // newer than the user's last reading of the event.
 bool IsScheduleItemVisible(HObject* entry);
 bool IsWorkflowItemWaiting(HObject* entry);
+
+// The signed-in user's element of the entry's message ("DBID", "EID",
+// filed under "CTime"): the received one, else the sent one; an element in
+// the Trash does not count, and with skipLeft neither does a received one
+// of a message the user has left. The first that counts is taken, and a
+// mention of the message itself ("FNUM" 0) needs it in a subscribed folder;
+// null otherwise.
+HObject* FindMentionedMessage(HObject* entry, bool skipLeft);
 
 } // namespace HAlertLogic

@@ -14,6 +14,7 @@
 #include "QVObject/notify/MentionStore.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/ProjectAccess.h"
+#include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/report/ReportStore.h"
 #include "TXTools/HValue.h"
@@ -33,15 +34,6 @@ struct NotifiedReport {
 bool IsReadableProject(uint32_t pid)
 {
     return HProjectLogic::FindProject(pid) && HProjectLogic::IsAccessible(pid);
-}
-
-// The comment still exists in its document of a project the user may read.
-bool ProjectCommentExists(uint32_t pid, uint32_t docID, uint32_t commentID)
-{
-    if (!IsReadableProject(pid))
-        return false;
-    HObject* document = HProjectLogic::FindChildMember(HProjectLogic::FindProject(pid), "DocSet", docID);
-    return HProjectLogic::FindChildMember(document, "Comments", commentID) != nullptr;
 }
 
 std::vector<HObject*> NewestEntries(const char* application)
@@ -118,7 +110,7 @@ HUniqueDWordArray* GetNotifiedProjects(bool ignoreOwn)
     for (HObject* entry : NewestEntries("Project")) {
         const uint32_t pid = entry->GetProperty("PID")->GetDWord();
         if (!projects.Contains(pid) &&
-            ProjectCommentExists(pid, entry->GetProperty("DID")->GetDWord(), entry->GetProperty("FID")->GetDWord()))
+            HProjectLogic::ProjectCommentExists(pid, entry->GetProperty("DID")->GetDWord(), entry->GetProperty("FID")->GetDWord()))
             projects.Add(pid);
     }
     projects.Sort(true);

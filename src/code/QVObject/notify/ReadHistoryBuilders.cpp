@@ -14,6 +14,7 @@
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
+#include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/NoticeDraft.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
@@ -72,7 +73,8 @@ HNoticeHistory* AddBulletinRead(HNoticeHistoryList* list, HObject* entry)
     if (!thread)
         HTHROW(HServerException, kNotAMessage);
     HObject* box = thread->GetRelation("BoxMessages", RELATION_MAP_LINK, nullptr);
-    if (!box)
+    // A thread the user may no longer read leaves no trace of its subject.
+    if (!box || !HAlertLogic::IsBulletinBoxReadable(box))
         return nullptr;
     HNoticeDraft draft = CommonDraft(entry, NOTICE_FORUM);
     draft.oid = bid;
@@ -88,25 +90,11 @@ HNoticeHistory* AddBulletinRead(HNoticeHistoryList* list, HObject* entry)
     return history;
 }
 
-// The user's received element of the message, else his sent one; an
-// element in the trash does not count.
-HObject* OwnMessageElement(HObject* entry)
-{
-    HObject* elements = GetMyFolderElementMap();
-    const auto dbid = static_cast<int32_t>(Id(entry, "DBID"));
-    for (bool sent : {false, true}) {
-        HObject* element = FindMessageElementInFolder(elements, dbid, Id(entry, "EID"), *entry->GetProperty("CTime"), sent);
-        if (element && !IsMyFolderElementInTrash(element))
-            return element;
-    }
-    return nullptr;
-}
-
 HNoticeHistory* AddMessageRead(HNoticeHistoryList* list, HObject* entry)
 {
-    HObject* element = OwnMessageElement(entry);
+    HObject* element = HAlertLogic::FindMentionedMessage(entry, false);
     const uint32_t fnum = Id(entry, "FNUM");
-    if (!element || (fnum == 0 && !IsMyFolderElementSubscribed(element->GetID(), false)))
+    if (!element)
         return nullptr;
     const uint32_t dbid = Id(entry, "DBID");
     const uint32_t eid = Id(entry, "EID");
@@ -210,8 +198,10 @@ const char* HandlingResult()
 HNoticeHistory* AddWorkFlowRead(HNoticeHistoryList* list, HObject* entry)
 {
     const uint32_t wid = Id(entry, "WID");
-    // Before the entry is made: a request that is gone fails the reading.
-    HObject* work = GetWork(wid);
+    // A request that is gone has no handling to tell of; its entry just goes.
+    HObject* work = FindWork(wid);
+    if (!work)
+        return nullptr;
     HNoticeDraft draft;
     draft.kind = NOTICE_WORKFLOW;
     draft.oid = wid;

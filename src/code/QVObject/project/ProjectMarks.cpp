@@ -107,7 +107,7 @@ struct Mention {
 };
 
 // The comment still stands in the document and the user may see the project.
-bool ProjectCommentExists(HObject* project, uint32_t pid, uint32_t docID, uint32_t commentID)
+bool CommentStands(HObject* project, uint32_t pid, uint32_t docID, uint32_t commentID)
 {
     auto* docs = InterfaceOf<HCollection>(project->GetObject("DocSet"));
     HObject* doc = docs ? docs->GetByID(docID) : nullptr;
@@ -137,7 +137,7 @@ std::vector<Mention> ProjectMentions(HObject* project)
         const uint32_t docID = entry->GetProperty("DID")->GetDWord();
         const bool listed = std::any_of(mentions.begin(), mentions.end(),
                                         [docID](const Mention& mention) { return mention.docID == docID; });
-        if (!listed && ProjectCommentExists(project, pid, docID, entry->GetProperty("FID")->GetDWord()))
+        if (!listed && CommentStands(project, pid, docID, entry->GetProperty("FID")->GetDWord()))
             mentions.push_back({docID, *entry->GetProperty("MTime")});
     }
     return mentions;
@@ -281,6 +281,16 @@ bool HasParameter(const HProperties& parameters, const char* name)
 } // namespace
 
 namespace HProjectLogic {
+
+bool ProjectCommentExists(uint32_t pid, uint32_t docID, uint32_t commentID)
+{
+    try {
+        HObject* project = FindProject(pid);
+        return project && CommentStands(project, pid, docID, commentID);
+    } catch (const HServerException&) {
+        return false;
+    }
+}
 
 void CollectNotifiedTasks(HObject* project, HObject* collection)
 {

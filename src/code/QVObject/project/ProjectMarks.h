@@ -27,6 +27,9 @@ void CollectNotifiedTasks(HObject* project, HObject* collection);
 // notification list whose comment still exists) merge in by their time;
 // mentionsOnly lists those alone. Each document once, newest first.
 void CollectNotifiedDocuments(HObject* project, HObject* collection, bool mentionsOnly);
+// The comment is still in its document of an existing project the current
+// user may see; a failing lookup counts as gone.
+bool ProjectCommentExists(uint32_t pid, uint32_t docID, uint32_t commentID);
 // Drops the current user's read marks in the project.
 void PurgeReadMarks(HObject* project);
 void AddNotifiedProject(uint32_t pid, uint32_t userID);

@@ -81,6 +81,12 @@ HObject* FindCollection()
     return dynamic_cast<HWorkFlowCollection*>(GetRoot()->GetObject("Collection"));
 }
 
+HWorkFlowWork* FindWork(uint32_t requestID)
+{
+    auto* requests = InterfaceOf<HCollection>(FindCollection());
+    return requests ? dynamic_cast<HWorkFlowWork*>(requests->GetByID(requestID)) : nullptr;
+}
+
 HWorkFlowWork* GetWork(uint32_t requestID)
 {
     auto* work = dynamic_cast<HWorkFlowWork*>(InterfaceOf<HCollection>(GetCollection())->GetByID(requestID));

@@ -20,6 +20,8 @@ HObject* GetCollection();
 HObject* FindCollection();
 // The sent request of that id; HServerException 501 when absent.
 HWorkFlowWork* GetWork(uint32_t requestID);
+// The same or null (nothing is created).
+HWorkFlowWork* FindWork(uint32_t requestID);
 // The object's "Titles", created of the class when one is given (501 when
 // missing without one).
 HObject* GetTitles(HObject* object, const char* className);

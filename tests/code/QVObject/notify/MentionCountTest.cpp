@@ -1,8 +1,8 @@
 // The count of the notification list: each item once, the days rule, the
 // cut to 1000, the applications whose modules are off, read phone memos
 // recycled; and a model of the list's items that random additions,
-// withdrawals and readings keep, whose recount the count must equal after
-// every step.
+// withdrawals and readings keep, and reports turned private or comments
+// deleted take out, whose recount the count must equal after every step.
 #include "MentionTestSupport.h"
 
 #include <filesystem>
@@ -16,6 +16,9 @@
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
+#include "QVObject/report/HReport.h"
+#include "QVObject/report/ReportClasses.h"
+#include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "TXTools/UserDirectory.h"
 #include "objects/CalendarClasses.h"
@@ -115,11 +118,12 @@ TEST_F(MentionCountTest, AFullListIsCutToOneThousandFromItsOldest)
     for (int i = 0; i < 1005; ++i)
         ids.push_back(Add("m-0-" + std::to_string(i + 1) + "-0-a", 0, kNow - 2000 + i));
     Commit();
-    EXPECT_EQ(CountMentions(1, 0), 1000);
+    // Unchecked, since no user holds these messages: every entry counts.
+    EXPECT_EQ(CountMentions(0, 0), 1000);
     Commit();
     EXPECT_EQ(GetNotifications()->GetCount(), 1000);
     EXPECT_EQ(Ids(GetOldNotifications()), std::vector<uint32_t>(ids.begin(), ids.begin() + 5));
-    EXPECT_EQ(CountMentions(1, 0), 1000);
+    EXPECT_EQ(CountMentions(0, 0), 1000);
     EXPECT_EQ(GetOldNotifications()->GetCount(), 5);
 }
 
@@ -156,50 +160,84 @@ TEST_F(MentionCountTest, TheCountEqualsARecountAfterRandomChanges)
     RegisterCalendarClasses();
     RegisterScheduleClasses();
     RegisterMyFolderClasses();
+    RegisterReportClasses();
     AddRootChild(store, "Calendar");
-    // The model: each live entry key with its application, item and time.
+    // The model's requests do not exist.
+    AddRootChild(store, "WorkFlow");
+    // Real reports of the second user, three comments each: the owner may
+    // read a report until it turns private, and a comment until it goes.
+    constexpr int kItems = 12;
+    // Ids only: a commit reloads the objects.
+    std::vector<uint32_t> reports;
+    std::vector<std::vector<uint32_t>> comments;
+    for (int i = 0; i < kItems; ++i) {
+        auto* report = dynamic_cast<HReport*>(store.CreateObject(HReport::kClassName));
+        ASSERT_EQ(InterfaceOf<HCollection>(GetReports())->Add(report), 1);
+        report->SetProperty("UID", second);
+        auto* list = InterfaceOf<HCollection>(GetChildObject(report, "Comments", IFACE_COLLECTION, "List"));
+        comments.emplace_back();
+        for (int c = 0; c < 3; ++c) {
+            HPersist* comment = store.CreateObject("Object");
+            ASSERT_EQ(list->Add(comment), 1);
+            comments.back().push_back(comment->GetID());
+        }
+        reports.push_back(report->GetID());
+    }
+    std::set<int> privateReports;
+    std::set<std::pair<int, int>> deletedComments;
+    // The model: each live entry key with its application, item, follow-up
+    // and time.
     struct Live {
         char letter;
         std::string item;
+        int follow;
         int32_t time;
     };
     std::map<std::string, Live> model;
     std::mt19937 random(20261220);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto recount = [&](int32_t threshold) {
+    auto recount = [&](int32_t threshold, char only = 0) {
         std::set<std::pair<char, std::string>> items;
         for (const auto& [key, live] : model)
-            if (live.time >= threshold)
+            if (live.time >= threshold && (only == 0 || live.letter == only))
                 items.insert({live.letter, live.item});
         return static_cast<int>(items.size());
+    };
+    auto reportShown = [&](const Live& live) {
+        const int item = std::stoi(live.item);
+        return privateReports.count(item) == 0 && deletedComments.count({item, live.follow}) == 0;
     };
     const char letters[] = {'b', 'm', 'r', 's', 'w'};
     for (int step = 0; step < 400; ++step) {
         const char letter = letters[pick(5)];
-        const int item = pick(12) + 1;
+        const int item = pick(kItems) + 1;
         const int follow = pick(3);
+        const uint32_t reportID = reports[item - 1];
         std::string itemId;
         std::string modelItem = std::to_string(item);
+        uint32_t objectId = static_cast<uint32_t>(follow + 1);
         switch (letter) {
         case 'b': itemId = "b-" + modelItem + "-" + std::to_string(follow); break;
         case 'm': itemId = "m-2-" + modelItem + "-" + std::to_string(follow); break;
-        case 'r': itemId = "r-" + modelItem + "-" + std::to_string(follow); break;
+        case 'r':
+            itemId = "r-" + std::to_string(reportID) + "-" + std::to_string(follow);
+            objectId = comments[item - 1][follow];
+            break;
         case 's': itemId = "s-" + modelItem + "-f-" + std::to_string(follow); break;
         default: itemId = "w-" + modelItem + "-" + std::to_string(follow); break;
         }
-        const uint32_t objectId = static_cast<uint32_t>(follow + 1);
         const std::string key = itemId + "-" + std::to_string(objectId);
         const int32_t time = kNow - pick(4) * 86400;
-        const int action = pick(10);
+        const int action = pick(12);
         if (action < 6) {
             Add(itemId, objectId, time, {"", "", "", "", "", "", ""});
-            model[key] = {letter, modelItem, time};
+            model[key] = {letter, modelItem, follow, time};
         } else if (action < 8) {
             HInternalAlertData withdrawal;
             StampMentionData(withdrawal, itemId, objectId);
             OnMentionRemoved(Loaded(withdrawal, kMentionDeleteKind));
             model.erase(key);
-        } else {
+        } else if (action < 10) {
             const struct {
                 char letter;
                 const char* name;
@@ -209,20 +247,31 @@ TEST_F(MentionCountTest, TheCountEqualsARecountAfterRandomChanges)
             for (const auto& read : reads) {
                 if (read.letter != letter)
                     continue;
-                const uint32_t id1 = letter == 'm' ? 2 : static_cast<uint32_t>(item);
-                // The model's requests do not exist, and reading a request's
-                // entry looks the request up: its entries go as handling
-                // takes them.
-                if (letter == 'w')
-                    RemoveWorkflowNotifications(id1);
-                else
-                    RemoveItemNotifications(read.name, id1, read.id2);
+                const uint32_t id1 = letter == 'm' ? 2 : letter == 'r' ? reportID : static_cast<uint32_t>(item);
+                RemoveItemNotifications(read.name, id1, read.id2);
                 for (auto it = model.begin(); it != model.end();)
                     it = it->second.letter == letter && it->second.item == modelItem ? model.erase(it) : ++it;
             }
+        } else if (action == 10) {
+            // The report turns private to the owner, or public again.
+            const bool hide = privateReports.insert(item).second;
+            if (hide) {
+                FindReport(reportID)->SetProperty("Private", 1);
+            } else {
+                privateReports.erase(item);
+                FindReport(reportID)->SetProperty("Private", HValue());
+            }
+        } else if (deletedComments.insert({item, follow}).second) {
+            auto* list = InterfaceOf<HCollection>(FindReport(reportID)->GetObject("Comments"));
+            ASSERT_EQ(list->Remove(list->GetByID(comments[item - 1][follow])), 1);
         }
         if (step % 50 == 49)
             Commit();
+        // The checked report pass recycles the entries of hidden or deleted
+        // items and counts the rest.
+        for (auto it = model.begin(); it != model.end();)
+            it = it->second.letter == 'r' && !reportShown(it->second) ? model.erase(it) : ++it;
+        ASSERT_EQ(CountReportMentions(GetNotifications(), true, false, 0), recount(INT32_MIN, 'r')) << "step " << step;
         ASSERT_EQ(CountMentions(0, 0), recount(INT32_MIN)) << "step " << step;
         ASSERT_EQ(CountMentions(0, 2), recount(kMidnight - 2 * 86400)) << "step " << step;
         ASSERT_EQ(GetNotifications()->GetCount(), static_cast<int32_t>(model.size())) << "step " << step;

@@ -157,6 +157,13 @@ TEST_F(MentionListTest, ReadingAWorkflowRequestWithoutAStepTakesEveryStep)
     RemoveWorkflowNotifications(8);
     EXPECT_EQ(GetNotifications()->GetCount(), 0);
     EXPECT_EQ(Ids(HHistoryLogic::GetMentionHistoryList()).size(), 3u) << "handling records no read";
+
+    // Request 8 does not exist: reading its entry takes it away and records
+    // nothing.
+    Add({"w-8-300", 0});
+    RemoveItemNotifications("Workflow", 8, 0);
+    EXPECT_EQ(GetNotifications()->GetCount(), 0);
+    EXPECT_EQ(Ids(HHistoryLogic::GetMentionHistoryList()).size(), 3u);
 }
 
 TEST_F(MentionListTest, TheNewestEntryOfABulletinMessageIsItsNotification)

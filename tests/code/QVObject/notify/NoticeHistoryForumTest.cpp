@@ -10,9 +10,12 @@
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/MessageFollowTree.h"
 #include "QVObject/notify/HNoticeHistory.h"
+#include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
 #include "ThrownCode.h"
+#include "objects/HAccess.h"
 #include "objects/HCollection.h"
+#include "objects/HTarget.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -124,6 +127,53 @@ TEST_F(NoticeHistoryForumTest, AChangeSinceTheReadingNamesItsAuthor)
         EXPECT_EQ(entry->GetProperty("HistoryMID")->GetDWord(), UserID("Bob"));
         EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), Now(-60));
     }
+}
+
+TEST_F(NoticeHistoryForumTest, AReadThreadNotificationNamesTheThreadAndItsBox)
+{
+    HObject* thread = Thread();
+    HObject* box = InterfaceOf<HTarget>(thread)->GetRelation("BoxMessages", RELATION_MAP_LINK, nullptr);
+    ASSERT_NE(box, nullptr);
+    LogIn("Alice");
+    HObject* read = CreateObjectByClassName("Object", thread);
+    read->SetProperty("BID", thread->GetID());
+    read->SetProperty("FNUM", 2);
+    read->SetProperty("Data", "@Alice 見てください");
+    read->SetProperty("CreatorID", UserID("Bob"));
+    read->SetProperty("Creator", "Bob");
+    read->SetProperty("ModifierID", UserID("Carol"));
+    read->SetProperty("Modifier", "Carol");
+    read->SetProperty("CTime", HValue().SetTimeStamp(Now(-600)));
+    read->SetProperty("MTime", HValue().SetTimeStamp(Now(-300)));
+    for (int reading = 0; reading < 2; ++reading) {
+        HObject* entry = HHistoryLogic::AddReadHistory('b', read);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetProperty("HistoryDataType")->GetInt(), NOTICE_FORUM);
+        EXPECT_EQ(entry->GetProperty("HistoryOperation")->GetInt(), 1);
+        EXPECT_EQ(entry->GetProperty("HistoryOID")->GetDWord(), thread->GetID());
+        EXPECT_EQ(Text(entry, "HistorySubject"), "お知らせ") << "the thread's subject";
+        EXPECT_EQ(Text(entry, "HistoryData"), "@Alice 見てください") << "the notification's text";
+        EXPECT_EQ(Text(entry, "HistoryCreator"), "Bob");
+        EXPECT_EQ(entry->GetProperty("HistoryUID")->GetDWord(), UserID("Bob"));
+        EXPECT_EQ(Text(entry, "HistoryModifier"), "Carol");
+        EXPECT_EQ(entry->GetProperty("HistoryMID")->GetDWord(), UserID("Carol"));
+        EXPECT_EQ(entry->GetProperty("HistoryCTime")->GetTimeStamp(), Now(-600));
+        EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), Now(-300));
+        EXPECT_EQ(entry->GetProperty("HistoryTimeStamp")->GetTimeStamp(), Now(0));
+        EXPECT_EQ(entry->GetProperty("HistoryAID1")->GetDWord(), box->GetProperty("GID")->GetDWord());
+        EXPECT_EQ(entry->GetProperty("HistoryAID2")->GetDWord(), category);
+        EXPECT_EQ(entry->GetProperty("BID")->GetDWord(), thread->GetID());
+        EXPECT_EQ(entry->GetProperty("CID")->GetDWord(), category);
+        EXPECT_EQ(entry->GetProperty("FNUM")->GetDWord(), 2U);
+    }
+    EXPECT_EQ(InterfaceOf<HCollection>(HHistoryLogic::GetMentionHistoryList())->GetCount(), 2)
+        << "each reading adds an entry";
+
+    // An access object without entries denies everyone reading.
+    auto* access = dynamic_cast<HTarget*>(CreateObjectByClassName("Access", box));
+    ASSERT_EQ(InterfaceOf<HTarget>(box)->SetObject("Access", access), 1);
+    EXPECT_EQ(HHistoryLogic::AddReadHistory('b', read), nullptr);
+    EXPECT_EQ(InterfaceOf<HCollection>(HHistoryLogic::GetMentionHistoryList())->GetCount(), 2);
 }
 
 } // namespace

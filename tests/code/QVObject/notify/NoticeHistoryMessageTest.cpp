@@ -5,6 +5,8 @@
 // element of the message is ever recorded.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "../message/BulletinFixture.h"
 #include "../message/MessageStoreFixture.h"
 #include "BoundMessageQueue.h"
+#include "MentionTestSupport.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/message/DistributedFollows.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -20,12 +23,19 @@
 #include "QVObject/message/MessageImport.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageModify.h"
+#include "QVObject/message/MessageReceiverChange.h"
 #include "QVObject/message/MessageSentElements.h"
 #include "QVObject/myfolder/MyFolderElements.h"
+#include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
+#include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
+#include "QVObject/notify/MentionCount.h"
+#include "QVObject/notify/MentionEvents.h"
+#include "QVObject/notify/MentionList.h"
+#include "QVObject/notify/MentionStore.h"
 #include "ThrownCode.h"
 #include "objects/HCollection.h"
 #include "objects/ObjectLookup.h"
@@ -87,6 +97,26 @@ protected:
         return InterfaceOf<HTarget>(
             FindMessageElementInFolder(GetMyFolderElementMap(), dbid, id, HValue().SetTimeStamp(created), sent));
     }
+
+    // The acting user's notification of a mention in the message (fnum 0:
+    // in the message itself) as the list hands it over.
+    HObject* Notification(uint32_t id, uint32_t fnum, const char* type = "m")
+    {
+        HObject* entry = CreateObjectByClassName("Object", GetMyFolderObject());
+        entry->SetProperty("DBID", HValue().SetInt(dbid));
+        entry->SetProperty("EID", HValue().SetInt(static_cast<int32_t>(id)));
+        entry->SetProperty("CTime", HValue().SetTimeStamp(created));
+        entry->SetProperty("MTime", HValue().SetTimeStamp(created + 5));
+        entry->SetProperty("FNUM", HValue().SetInt(static_cast<int32_t>(fnum)));
+        entry->SetProperty("Type", type);
+        entry->SetProperty("Data", "@Bob please look");
+        entry->SetProperty("Creator", "Alice");
+        entry->SetProperty("CreatorID", UserID("Alice"));
+        entry->SetProperty("Modifier", "Alice");
+        entry->SetProperty("ModifierID", UserID("Alice"));
+        return entry;
+    }
+    static void SubscribeInbox(bool on) { SetMyFolderSubscribe(GetMyFolderInbox(), on, false); }
 
     BoundMessageServices bound;
     BoundMessageQueue queue{scratch.Path() + "/"};
@@ -220,6 +250,167 @@ TEST_F(NoticeHistoryMessageTest, ADeletedMessageRecordsNothing)
     for (const char* name : {"Alice", "Bob"}) {
         ActAs(name);
         EXPECT_EQ(Record(id, dbid, created), nullptr) << name;
+    }
+}
+
+TEST_F(NoticeHistoryMessageTest, AMessagesMentionStaysVisibleWhileTheUserStillHasTheMessage)
+{
+    const uint32_t id = SendFromAlice({"Bob", "Carol"});
+    struct Case {
+        const char* what;
+        const char* who;
+        bool subscribed;
+        uint32_t fnum;
+        bool visible;
+    } cases[] = {
+        {"received in a subscribed folder", "Bob", true, 0, true},
+        {"received in an unsubscribed folder", "Bob", false, 0, false},
+        {"a follow-up's mention in an unsubscribed folder", "Bob", false, 2, true},
+        {"the sender's own copy", "Alice", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActAs(c.who);
+        SubscribeInbox(c.subscribed);
+        EXPECT_EQ(HAlertLogic::IsMessageItemVisible(Notification(id, c.fnum)), c.visible);
+        EndRequest();
+    }
+
+    // Carol is taken off the receivers: she has left the message, though
+    // her copy stays in her folder.
+    ActAs("Alice");
+    const uint32_t bob = UserID("Bob");
+    ASSERT_EQ(ModifyMessageReceivers(OwnElement(id, true)->GetID(), dbid, id, &bob, 1), 1);
+    EndRequest();
+    DrainAs("Carol");
+    ActAs("Carol");
+    SubscribeInbox(true);
+    EXPECT_FALSE(HAlertLogic::IsMessageItemVisible(Notification(id, 2))) << "she left it";
+    EndRequest();
+
+    ActAs("Bob");
+    SubscribeInbox(true);
+    ASSERT_EQ(MoveElementToTrash(OwnElement(id, false)->GetID()), 1);
+    EXPECT_FALSE(HAlertLogic::IsMessageItemVisible(Notification(id, 2))) << "in the Trash";
+}
+
+TEST_F(NoticeHistoryMessageTest, AReadMessageNotificationRecordsTheUsersOwnElement)
+{
+    const uint32_t id = SendFromAlice({"Bob"});
+    ActAs("Bob");
+    SubscribeInbox(true);
+    const uint32_t element = OwnElement(id, false)->GetID();
+    struct Case {
+        const char* type;
+        uint32_t fnum;
+        int32_t operation;
+    } cases[] = {{"m", 0, 1}, {"M", 3, 4}, {"A", 0, 0}, {"x", 0, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.fnum));
+        HObject* entry = HHistoryLogic::AddReadHistory('m', Notification(id, c.fnum, c.type));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetProperty("HistoryDataType")->GetInt(), NOTICE_MESSAGE);
+        EXPECT_EQ(entry->GetProperty("HistoryOperation")->GetInt(), c.operation);
+        EXPECT_EQ(Id(entry, "HistoryOID"), element);
+        EXPECT_EQ(Text(entry, "HistorySubject"), "plan") << "the element's subject";
+        EXPECT_EQ(Text(entry, "HistoryData"), "@Bob please look") << "the notification's text";
+        EXPECT_EQ(Text(entry, "HistoryCreator"), "Alice");
+        EXPECT_EQ(Id(entry, "HistoryUID"), UserID("Alice"));
+        EXPECT_EQ(entry->GetProperty("HistoryCTime")->GetTimeStamp(), created);
+        EXPECT_EQ(entry->GetProperty("HistoryEventTime")->GetTimeStamp(), created + 5);
+        EXPECT_EQ(entry->GetProperty("HistoryTimeStamp")->GetTimeStamp(), now);
+        EXPECT_EQ(Id(entry, "HistoryAID1"), id);
+        EXPECT_EQ(Id(entry, "HistoryAID2"), static_cast<uint32_t>(dbid));
+        EXPECT_EQ(Id(entry, "mDID"), id);
+        EXPECT_EQ(Id(entry, "mEID"), element);
+        EXPECT_EQ(Id(entry, "mDBID"), static_cast<uint32_t>(dbid));
+        EXPECT_EQ(Id(entry, "FNUM"), c.fnum);
+    }
+    EXPECT_EQ(InterfaceOf<HCollection>(HHistoryLogic::GetMentionHistoryList())->GetCount(), 4)
+        << "every read adds an entry";
+
+    SubscribeInbox(false);
+    EXPECT_EQ(HHistoryLogic::AddReadHistory('m', Notification(id, 0)), nullptr) << "unsubscribed folder";
+    EXPECT_NE(HHistoryLogic::AddReadHistory('m', Notification(id, 3)), nullptr) << "a follow-up's mention";
+    EndRequest();
+    ActAs("Carol");
+    EXPECT_EQ(HHistoryLogic::AddReadHistory('m', Notification(id, 3)), nullptr) << "not hers to read";
+}
+
+TEST_F(NoticeHistoryMessageTest, TheCheckedCountFollowsRandomMentionsTrashAndLeaving)
+{
+    RegisterBTreeApplicationClasses();  // the notification list's key map
+    struct Sent {
+        uint32_t id;
+        int32_t file;
+        int32_t created;
+        bool gone;  // trashed by Bob, or Bob was taken off its receivers
+    };
+    std::vector<Sent> messages;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t id = SendFromAlice({"Bob", "Carol"});
+        messages.push_back({id, dbid, created, false});
+    }
+    // The model: Bob's live entries by message index and follow-up number.
+    std::set<std::pair<int, uint32_t>> live;
+    bool subscribed = true;
+    ActAs("Bob");
+    SubscribeInbox(true);
+    EndRequest();
+    std::mt19937 random(20261222);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 60; ++step) {
+        const int m = pick(3);
+        const uint32_t fnum = static_cast<uint32_t>(pick(2));
+        const int action = pick(10);
+        Sent& message = messages[m];
+        // The lookups below go by the message's own file and time.
+        dbid = message.file;
+        created = message.created;
+        if (action < 6) {
+            ActAs("Bob");
+            HInternalAlertData written;
+            HAlertLogic::StampMentionData(
+                written, "m-" + std::to_string(dbid) + "-" + std::to_string(message.id) + "-" + std::to_string(fnum),
+                fnum + 1);
+            written.CTime = message.created;
+            EXPECT_EQ(HAlertLogic::OnMentionAdded(LoadThroughQueueFile(written, HAlertLogic::kMentionAddKind,
+                                                                       scratch.Path() + "/event.msg")),
+                      1);
+            live.insert({m, fnum});
+            EndRequest();
+        } else if (action < 8) {
+            ActAs("Bob");
+            subscribed = !subscribed;
+            SubscribeInbox(subscribed);
+            EndRequest();
+        } else if (!message.gone && action == 8) {
+            ActAs("Bob");
+            ASSERT_EQ(MoveElementToTrash(OwnElement(message.id, false)->GetID()), 1);
+            message.gone = true;
+            EndRequest();
+        } else if (!message.gone) {
+            ActAs("Alice");
+            const uint32_t carol = UserID("Carol");
+            ASSERT_EQ(ModifyMessageReceivers(OwnElement(message.id, true)->GetID(), dbid, message.id, &carol, 1), 1);
+            message.gone = true;
+            EndRequest();
+            DrainAs("Bob");
+        }
+        std::set<int> shown;
+        for (auto it = live.begin(); it != live.end();)
+            if (messages[it->first].gone || (it->second == 0 && !subscribed)) {
+                it = live.erase(it);
+            } else {
+                shown.insert(it->first);
+                ++it;
+            }
+        ActAs("Bob");
+        HContainerList* notifications = HAlertLogic::GetNotifications();
+        ASSERT_EQ(HAlertLogic::CountMessageMentions(notifications, true, false, 0), static_cast<int>(shown.size()))
+            << "step " << step;
+        ASSERT_EQ(notifications->GetCount(), static_cast<int32_t>(live.size())) << "step " << step;
+        EndRequest();
     }
 }
 

@@ -5,12 +5,18 @@
 // the user may not read, an item kind that is neither).
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../project/ProjectTestSupport.h"
+#include "MentionTestSupport.h"
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HistoryLogic.h"
+#include "QVObject/notify/MentionCount.h"
+#include "QVObject/notify/MentionEvents.h"
+#include "QVObject/notify/MentionList.h"
 #include "QVObject/project/HProjectDoc.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "ThrownCode.h"
@@ -73,6 +79,21 @@ protected:
         return HHistoryLogic::AddNoticeHistory("Project", Pid(plan), itemID, kind, HValue());
     }
     static std::string Text(HObject* entry, const char* name) { return entry->GetProperty(name)->GetString(); }
+    // The acting user's notification of a mention in the comment, as his
+    // queue hands it over: added, or withdrawn.
+    void Mentioned(uint32_t docID, uint32_t commentID, bool added)
+    {
+        HInternalAlertData event;
+        HAlertLogic::StampMentionData(event, "p-" + std::to_string(Pid(plan)) + "-" + std::to_string(docID) + "-0",
+                                      commentID);
+        event.Lines = {"ts.1", "10", "Spec"};
+        const int kind = added ? HAlertLogic::kMentionAddKind : HAlertLogic::kMentionDeleteKind;
+        const HInternalAlertData loaded = LoadThroughQueueFile(event, kind, scratch / "event.msg");
+        if (added)
+            EXPECT_EQ(HAlertLogic::OnMentionAdded(loaded), 1);
+        else
+            HAlertLogic::OnMentionRemoved(loaded);
+    }
 };
 
 TEST_F(NoticeHistoryProjectTest, AMarkedDocumentNeverReadIsANewOne)
@@ -188,6 +209,81 @@ TEST_F(NoticeHistoryProjectTest, AProjectTheUserMayNoLongerReadIsNotRecorded)
     InterfaceOf<HCollection>(UserProjects(member))->Remove(entryObject);
     As(member);
     EXPECT_EQ(Record(doc->GetID(), 0), nullptr);
+}
+
+TEST_F(NoticeHistoryProjectTest, TheCountKeepsACommentsMentionOnlyWhileTheUserMaySeeIt)
+{
+    HProjectDoc* kept = NewDoc("仕様書");
+    HProjectDoc* emptied = NewDoc("議事録");
+    const uint32_t keptComment = Comment(kept, leader, kNow - 50, {member})->GetID();
+    HObject* deleted = Comment(emptied, leader, kNow - 40, {member});
+    As(member);
+    auto listed = [&](uint32_t docID, uint32_t commentID) { Mentioned(docID, commentID, true); };
+    listed(kept->GetID(), keptComment);
+    listed(emptied->GetID(), deleted->GetID());
+    listed(kept->GetID() + 100, 1);  // a document that never was
+    HContainerList* notifications = HAlertLogic::GetNotifications();
+    ASSERT_EQ(notifications->GetCount(), 3);
+    EXPECT_EQ(HAlertLogic::CountProjectMentions(notifications, false, false, 0), 3) << "unchecked, all count";
+
+    ASSERT_EQ(InterfaceOf<HCollection>(emptied->GetObject("Comments"))->Remove(deleted), 1);
+    EXPECT_EQ(HAlertLogic::CountProjectMentions(notifications, true, false, 0), 1);
+    EXPECT_EQ(notifications->GetCount(), 1) << "the gone comment's and document's entries are recycled";
+
+    // The member leaves the project, which is private.
+    plan->SetProperty("Private", "1");
+    store.GetRoot()->SetProperty("Access", "1");
+    InterfaceOf<HCollection>(UserProjects(member))->Remove(FindProjectEntry(Pid(plan)));
+    EXPECT_EQ(HAlertLogic::CountProjectMentions(notifications, true, false, 0), 0);
+    EXPECT_EQ(notifications->GetCount(), 0);
+}
+
+TEST_F(NoticeHistoryProjectTest, TheCheckedCountFollowsRandomMentionsAndDeletedComments)
+{
+    constexpr int kDocs = 4;
+    constexpr int kComments = 3;
+    std::vector<uint32_t> docs;
+    std::vector<std::vector<uint32_t>> comments(kDocs);
+    for (int d = 0; d < kDocs; ++d) {
+        HProjectDoc* doc = NewDoc(("文書" + std::to_string(d)).c_str());
+        docs.push_back(doc->GetID());
+        for (int c = 0; c < kComments; ++c)
+            comments[d].push_back(Comment(doc, leader, kNow - 100 + c, {member})->GetID());
+    }
+    As(member);
+    // The model: the live entries and the deleted comments, by document and
+    // comment index.
+    std::set<std::pair<int, int>> live;
+    std::set<std::pair<int, int>> deleted;
+    std::mt19937 random(20261221);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    HContainerList* notifications = HAlertLogic::GetNotifications();
+    for (int step = 0; step < 300; ++step) {
+        const int d = pick(kDocs);
+        const int c = pick(kComments);
+        const int action = pick(10);
+        if (action < 6) {
+            Mentioned(docs[d], comments[d][c], true);
+            live.insert({d, c});
+        } else if (action < 8) {
+            Mentioned(docs[d], comments[d][c], false);
+            live.erase({d, c});
+        } else if (deleted.insert({d, c}).second) {
+            auto* list = InterfaceOf<HCollection>(FindChildMember(plan, "DocSet", docs[d])->GetObject("Comments"));
+            ASSERT_EQ(list->Remove(list->GetByID(comments[d][c])), 1);
+        }
+        std::set<int> shown;
+        for (auto it = live.begin(); it != live.end();)
+            if (deleted.count(*it)) {
+                it = live.erase(it);
+            } else {
+                shown.insert(it->first);
+                ++it;
+            }
+        ASSERT_EQ(HAlertLogic::CountProjectMentions(notifications, true, false, 0), static_cast<int>(shown.size()))
+            << "step " << step;
+        ASSERT_EQ(notifications->GetCount(), static_cast<int32_t>(live.size())) << "step " << step;
+    }
 }
 
 } // namespace

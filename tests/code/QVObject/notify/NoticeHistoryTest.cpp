@@ -548,10 +548,8 @@ TEST_F(NoticeHistoryTest, AReadWorkflowNotificationTellsHowTheRequestWasHandled)
     host.parameters.DeleteAll();
     read->SetProperty("WID", HValue().SetInt(static_cast<int32_t>(work->GetID() + 1000)));
     const size_t recorded = StoredOrder(HHistoryLogic::GetMentionHistoryList()).size();
-    EXPECT_EQ(ThrownCode<HServerException>([&] { HHistoryLogic::AddReadHistory('w', read); }), 501)
-        << "a request that is gone fails the reading";
-    EXPECT_EQ(StoredOrder(HHistoryLogic::GetMentionHistoryList()).size(), recorded)
-        << "and leaves no half-filled entry";
+    EXPECT_EQ(HHistoryLogic::AddReadHistory('w', read), nullptr) << "a request that is gone tells nothing";
+    EXPECT_EQ(StoredOrder(HHistoryLogic::GetMentionHistoryList()).size(), recorded);
 }
 
 } // namespace
