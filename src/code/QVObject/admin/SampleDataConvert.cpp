@@ -433,7 +433,7 @@ bool ParseSampleDate(const std::string& text, HDate& date)
 
 void ConvertSampleData(const std::string& oldName)
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     if (!InSampleState())
         return;
     SampleState()->SetProperty("Disable", HValue());
@@ -450,7 +450,7 @@ void ConvertSampleData(const std::string& oldName)
 
 void SetSampleUserData(uint32_t userId, const std::string& name, const std::string& companyName)
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     if (!InSampleState())
         return;
     if (!IsBlank(companyName.c_str()))
@@ -464,7 +464,7 @@ void SetSampleUserData(uint32_t userId, const std::string& name, const std::stri
 
 void DeleteSampleData(const std::string& kind)
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     if (strcasecmp(kind.c_str(), "WorkFlow") == 0) {
         if (HObject* workflow = GetGeneralSystem()->GetObject("WorkFlow"))
             workflow->RemoveObject("Forms");
@@ -481,7 +481,7 @@ void DeleteSampleData(const std::string& kind)
 
 void DeleteAllSampleData()
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     RemoveTemplates();
     SampleState()->SetProperty("Disable", HValue());
 }

@@ -166,7 +166,7 @@ private:
 template <class Fill>
 int ImportTemplateRow(const HCsvRow& row, const TemplateKind& kind, Fill fill)
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     if (row.empty())
         return kEmptyRow;
     Columns columns(row);

@@ -529,7 +529,7 @@ void HUserDataImport::OpenPersonal()
 
 int HUserDataImport::ImportRow(const HCsvRow& row)
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     if (!m_personalOpen)
         OpenPersonal();
     HUserDataFields fields(row);
@@ -570,7 +570,7 @@ struct StopImport {};
 
 void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetId, HCsvRowFailure& failure)
 {
-    RequireAdministratorID();
+    RequireAdministratorSession();
     HUserDataImport run(targetId);
     int32_t line = 0;
     std::exception_ptr error;

@@ -32,6 +32,15 @@ uint32_t RequireLoginUserID()
     return RequireLoginUser()->GetID();
 }
 
+void RequireAdministratorSession()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    if (!system->IsLoggedIn())
+        HTHROW(HServerException, kNotLoggedIn);
+    if (!system->IsAdmin())
+        HTHROW(HServerException, kAdministratorOnly);
+}
+
 uint32_t RequireAdministratorID()
 {
     const uint32_t id = RequireLoginUserID();

@@ -15,3 +15,7 @@ uint32_t RequireLoginUserID();
 // The logged-in administrator's id; HServerException 10102 for a guest,
 // 10104 for anybody else.
 uint32_t RequireAdministratorID();
+// The same check from the session alone, never reading the user's object:
+// for the rows of an import, each of which may roll back the store that
+// holds it.
+void RequireAdministratorSession();

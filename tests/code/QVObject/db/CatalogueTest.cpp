@@ -65,11 +65,11 @@ TEST_F(DBTest, ADatabaseIsFoundByIdAndItsStoreOpenedOnce)
 
 TEST_F(DBTest, AStoreThatDoesNotOpenIs401AndAMissingRootIs501)
 {
-    HDBDatabase* database = NewDatabase("Orders");
-    stores.erase(database->GetID());
-    EXPECT_EQ(ThrownCode<HToolsException>([&] { GetDatabaseInner(database->GetID(), 0); }), 401);
+    const uint32_t id = NewDatabase("Orders")->GetID();
+    stores.erase(id);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { GetDatabaseInner(id, 0); }), 401);
     main.GetRoot()->RemoveObject("DB");
-    EXPECT_EQ(FindDatabase(database->GetID()), nullptr);
+    EXPECT_EQ(FindDatabase(id), nullptr);
     EXPECT_EQ(ThrownCode<HToolsException>([] { GetDBRoot(); }), 501);
 }
 

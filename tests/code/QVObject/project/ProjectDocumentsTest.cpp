@@ -230,21 +230,22 @@ TEST_F(ProjectDocumentsTest, EachRoleMayDoWhatTheProjectsRightsAllow)
 TEST_F(ProjectDocumentsTest, DeletingWhatAnotherWroteNeedsThePostedForm)
 {
     const uint32_t pid = Pid(plan);
-    HObject* byMember = NewDocument(plan, plan, member);
+    // Ids only: the deletion at the end frees the document's object.
+    const uint32_t docID = Id(NewDocument(plan, plan, member));
     As(member);
-    const uint32_t commentID = AddComment(pid, Id(byMember), "mine", "", 0, {}, {});
+    const uint32_t commentID = AddComment(pid, docID, "mine", "", 0, {}, {});
     system.formPost = false;
     As(leader);
-    EXPECT_EQ(Code([&] { DeleteComment(pid, Id(byMember), commentID); }), 14011);
-    EXPECT_NE(FindChildMember(byMember, "Comments", commentID), nullptr);
-    EXPECT_EQ(Code([&] { DeleteDocument(pid, Id(byMember)); }), 14011);
-    EXPECT_NE(Doc(Id(byMember)), nullptr);
+    EXPECT_EQ(Code([&] { DeleteComment(pid, docID, commentID); }), 14011);
+    EXPECT_NE(FindChildMember(Doc(docID), "Comments", commentID), nullptr);
+    EXPECT_EQ(Code([&] { DeleteDocument(pid, docID); }), 14011);
+    EXPECT_NE(Doc(docID), nullptr);
     EXPECT_TRUE(Actions().empty());
 
     As(member);
-    EXPECT_EQ(Code([&] { DeleteComment(pid, Id(byMember), commentID); }), -1);
-    EXPECT_EQ(Code([&] { DeleteDocument(pid, Id(byMember)); }), -1);
-    EXPECT_EQ(Doc(Id(byMember)), nullptr);
+    EXPECT_EQ(Code([&] { DeleteComment(pid, docID, commentID); }), -1);
+    EXPECT_EQ(Code([&] { DeleteDocument(pid, docID); }), -1);
+    EXPECT_EQ(Doc(docID), nullptr);
 }
 
 TEST_F(ProjectDocumentsTest, SortItemsOrdersByTheLargestSubIdFirst)
