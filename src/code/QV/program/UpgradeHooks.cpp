@@ -5,9 +5,11 @@
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
 #include "QVObject/admin/PersonalLogic.h"
+#include "QVObject/common/PersonalRoot.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "objects/HTarget.h"
 #include "QVObject/myfolder/MyFolderConvert.h"
 
 void InstallUpgradeHooks()
@@ -17,7 +19,11 @@ void InstallUpgradeHooks()
     steps.addGmailPreset = [] { AddGmailServer(); };
     steps.addExchangeOnlinePreset = [] { AddExchangeOnlineServer(); };
     steps.upgradeMailAccounts = &UpgradeSingleMailAccounts;
-    steps.convertMailFolders = &ConvertMailFolders;
+    steps.convertMailFolders = [] {
+        if (ConvertMailFolders())
+            HPersonalLogic::AddPersonalMailStartMenu(HPersonalLogic::GetConfig());
+    };
+    steps.addSystemMailStartMenu = &HSystemLogic::AddSystemMailStartMenu;
     steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
     steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;
     HFirstRunHooks& firstRun = GetFirstRunHooks();

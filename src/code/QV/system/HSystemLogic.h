@@ -93,6 +93,8 @@ public:
     // found to be the acting user's own), or in "StartMenus".
     static uint32_t AddStartMenuModule(HObject* list, const char* name, const char* module);
     static uint32_t AddStartMenuModuleToSystem(const char* name, const char* module);
+    // The mail entry after the personal folders' entry, for the upgrade.
+    static void AddSystemMailStartMenu();
     // The changes of an entry (501 when there is none of that id, or a
     // database or module change of a URL entry). A URL entry keeps its
     // icon unless an upload replaces it or deleteFile drops it (deleteFile

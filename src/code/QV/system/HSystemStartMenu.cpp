@@ -10,6 +10,7 @@
 #include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LinkURLCheck.h"
+#include "QVObject/myfolder/MyFolderConvert.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -301,6 +302,15 @@ int HSystemLogic::ModifyStartMenuURL(uint32_t id, const char* name, const char* 
         RemoveAttachedFile(FileActions(), kIconFolder, id, 0);
     }
     return 1;
+}
+
+void HSystemLogic::AddSystemMailStartMenu()
+{
+    // Run by the scheme upgrade, where no administrator's form is at hand.
+    HObject* entries = StartMenus();
+    AddMailStartMenu(entries, [entries](const char* name, const char* module) {
+        return AddStartMenuModule(entries, name, module);
+    });
 }
 
 void HSystemLogic::DeleteStartMenu(uint32_t id)

@@ -186,6 +186,9 @@ int ModifyStartMenuLink(uint32_t id, const char* name, const char* url, const ch
                         HUploadedFile* imageUpload, bool deleteImage);
 int ModifyHeaderMenuLink(uint32_t id, const char* name, const char* url);
 int DeleteStartMenu(uint32_t id);
+// The mail entry after the personal folders' in "StartMenus", for a user
+// whose config has "HideSystemStartMenus" set; nothing otherwise.
+void AddPersonalMailStartMenu(HObject* config);
 // Empties the header menu; the start menu stays.
 void InitMenu();
 void UpdateToolMenuTimestamp();

@@ -12,6 +12,7 @@
 #include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/myfolder/MyFolderConvert.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HCollection.h"
@@ -304,6 +305,15 @@ int DeleteStartMenu(uint32_t id)
     if (IsSet(entry->GetProperty("ImageFile")->GetString()))
         RemoveAttachedFile(GetGeneralSystem()->GetFileActions(), kIconFolder, RequireLoginUserID(), id);
     return Menu(kStartMenus)->RemoveByID(id);
+}
+
+void AddPersonalMailStartMenu(HObject* config)
+{
+    // Only a user who hides the system start menu keeps his own entries.
+    if (config->GetProperty("HideSystemStartMenus")->GetInt() == 0)
+        return;
+    AddMailStartMenu(GetChildObject(config, kStartMenus, IFACE_COLLECTION, HContainerList::kClassName),
+                     AddStartMenuModule);
 }
 
 void InitMenu() { Menu(kHeaderMenus)->RemoveAll(); }

@@ -17,6 +17,7 @@
 
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/admin/AdminTexts.h"
+#include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LoginUserID.h"
@@ -336,6 +337,45 @@ void ImportUserList(uint32_t targetId, HUserDataFields& fields)
         values->SetValue(item->GetID(), HValue().SetString(value.c_str()));
 }
 
+// An empty field sets nothing: a module entry without a label shows the
+// module's own name, a link without an icon address has no icon.
+const char* OrNone(const std::string& label) { return label.empty() ? nullptr : label.c_str(); }
+
+// The fields both menu rows begin with.
+struct MenuFields {
+    std::string kind;
+    std::string module;
+    std::string name;
+    std::string url;
+
+    explicit MenuFields(HUserDataFields& fields)
+        : kind(fields.Next()), module(fields.Next()), name(fields.Next()), url(fields.Next())
+    {
+    }
+    bool IsModule() const { return strcasecmp(kind.c_str(), "System") == 0; }
+};
+
+void ImportHeaderMenu(HUserDataFields& fields)
+{
+    const MenuFields menu(fields);
+    if (menu.IsModule())
+        HPersonalLogic::AddHeaderMenuModule(OrNone(menu.name), menu.module.c_str());
+    else if (menu.kind == "Separator")
+        HPersonalLogic::AddHeaderMenuSeparator();
+    else
+        HPersonalLogic::AddHeaderMenuLink(menu.name.c_str(), menu.url.c_str());
+}
+
+void ImportStartMenu(HUserDataFields& fields)
+{
+    const MenuFields menu(fields);
+    const std::string icon = fields.Next();
+    if (menu.IsModule())
+        HPersonalLogic::AddStartMenuModule(OrNone(menu.name), menu.module.c_str());
+    else if (!menu.name.empty() && !menu.url.empty())
+        HPersonalLogic::AddStartMenuLink(menu.name.c_str(), menu.url.c_str(), nullptr, OrNone(icon), nullptr);
+}
+
 using RecordImport = std::function<void(uint32_t targetId, HUserDataFields& fields)>;
 
 const std::map<std::string, RecordImport>& Records()
@@ -366,6 +406,8 @@ const std::map<std::string, RecordImport>& Records()
                       {"HideSystemStartMenus", "StartMenuAlign", "StartMenuSmall", "HideHeaderStartMenus",
                        "StartMenuColumn"});
          }},
+        {"PersonalHeaderMenu", [](uint32_t, HUserDataFields& f) { ImportHeaderMenu(f); }},
+        {"PersonalStartMenu", [](uint32_t, HUserDataFields& f) { ImportStartMenu(f); }},
         {"PersonalLinkAdmin",
          [](uint32_t, HUserDataFields& f) { f.IntegerField(Child(Personal(), "Bookmark"), "HideSystemLink"); }},
         {"PersonalLink",

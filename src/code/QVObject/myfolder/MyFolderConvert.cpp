@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "QVObject/common/HFolder.h"
@@ -250,17 +251,34 @@ void CopySettings(HTarget* cabinet, HTarget* mail)
 
 } // namespace
 
-void ConvertMailFolders()
+bool ConvertMailFolders()
 {
     HObject* personal = GetGeneralSystem()->GetObject("Personal");
     auto* cabinet = personal ? InterfaceOf<HTarget>(personal->GetObject("Cabinet")) : nullptr;
     auto* mail = personal ? InterfaceOf<HTarget>(personal->GetObject("Mail")) : nullptr;
     if (!IsStoredTarget(cabinet) || !IsStoredTarget(mail) || mail->GetObject("Elements"))
-        return;
+        return false;
     ConvertFolders(cabinet, mail);
     ConvertFilters(cabinet, mail);
     ConvertElements(cabinet, mail);
     CopySettings(cabinet, mail);
     for (HObject* folder : Members(mail->GetObject("Folders")))
         InterfaceOf<HTarget>(folder)->RemoveRelation("MyFolder");
+    return true;
+}
+
+void AddMailStartMenu(HObject* startMenus, const AddStartMenuModuleFn& addModule)
+{
+    HCollection* entries = InterfaceOf<HCollection>(startMenus);
+    if (!entries)
+        return;
+    const std::vector<HObject*> members = Members(startMenus);
+    size_t anchor = 0;
+    while (anchor < members.size() && !strcasestr(members[anchor]->GetProperty("Module")->GetString(), "MyFolderIndex"))
+        ++anchor;
+    if (anchor == members.size())
+        return;
+    const uint32_t id = addModule("メール", "MailIndex");
+    for (size_t at = members.size(); at > anchor + 1; --at)
+        entries->MoveUp(id);
 }

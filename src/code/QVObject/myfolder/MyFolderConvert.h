@@ -7,9 +7,22 @@
 // go at the end.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+class HObject;
+
 // Converts the signed-in user's data. Does nothing unless Personal/
 // "Cabinet" and Personal/"Mail" are both stored objects and "Mail" has no
 // "Elements" yet. HServerException 101 for any broken link met on the way
 // (a folder without its new folder, a relation that cannot be changed);
-// the caller then keeps nothing of it.
-void ConvertMailFolders();
+// the caller then keeps nothing of it. True when the data was converted.
+bool ConvertMailFolders();
+
+// Adds a module entry at the tail of a start menu; answers its id.
+using AddStartMenuModuleFn = std::function<uint32_t(const char* name, const char* module)>;
+// Gives a start menu (a list of entries) the mail entry ("メール", module
+// "MailIndex") directly after its first entry whose "Module" contains
+// "MyFolderIndex" (ASCII case ignored), so that mail keeps its place next
+// to the personal folders; nothing when there is no such entry.
+void AddMailStartMenu(HObject* startMenus, const AddStartMenuModuleFn& addModule);

@@ -166,7 +166,6 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
     {"firstRun.recordAppliedPatches", "administration's upgrade"},
-    {"upgrade.addSystemMailStartMenu", "personal folder conversion"},
     {"upgrade.isMobileBasicEnabled", "mobile client settings"},
     {"upgrade.setMobileModuleEnabled", "mobile client settings"},
     {"upgrade.upgradeMessageStores", "message store upgrade"},

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DataSystemFixture.h"
 #include "QV/system/HSystemLogic.h"
@@ -320,4 +321,45 @@ TEST_F(StartMenu, LibraryModeLeavesOnlyTheDatabaseModules)
     const std::string off = Stored();
     EXPECT_EQ(off.substr(0, off.find('\n')), "mtime=- library=-");
     EXPECT_EQ(off.substr(off.find('\n')), on.substr(on.find('\n')));
+}
+
+TEST_F(StartMenu, TheMailEntryFollowsThePersonalFoldersEntry)
+{
+    auto modules = [this] {
+        return ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
+            std::string text;
+            auto* entries = InterfaceOf<HCollection>(store.GetObject("Config")->GetObject("StartMenus"));
+            for (HIterator* it = entries ? entries->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* entry = it->GetNext();
+                text += ValueText(entry->GetProperty("Module"));
+                if (ValueText(entry->GetProperty("Module")) == "MailIndex")
+                    text += "(" + ValueText(entry->GetProperty("Name")) + ")";
+                text += " ";
+            }
+            return text;
+        });
+    };
+    struct Case {
+        std::vector<const char*> before;
+        std::string after;
+    } cases[] = {
+        {{"ScheduleIndex", "MyFolderIndex", "ToDoIndex", "LinkIndex"},
+         "ScheduleIndex MyFolderIndex MailIndex(メール) ToDoIndex LinkIndex "},
+        {{"ToDoIndex", "myfolderindex&x=1", "MyFolderIndex"},
+         "ToDoIndex myfolderindex&x=1 MailIndex(メール) MyFolderIndex "},
+        {{"ToDoIndex", "MyFolderIndex"}, "ToDoIndex MyFolderIndex MailIndex(メール) "},
+        {{"ScheduleIndex", "ToDoIndex"}, "ScheduleIndex ToDoIndex "},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run([&] {
+                      HSystemLogic::InitStartMenu();
+                      for (const char* module : c.before)
+                          HSystemLogic::AddStartMenuModuleToSystem(nullptr, module);
+                  }),
+                  0);
+        // The scheme upgrade runs it without an administrator's form.
+        EXPECT_EQ(Run([] { HSystemLogic::AddSystemMailStartMenu(); }, Actor::kAdminWithoutForm), 0);
+        EXPECT_EQ(modules(), c.after) << c.after;
+    }
 }

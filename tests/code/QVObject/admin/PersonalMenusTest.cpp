@@ -140,4 +140,38 @@ TEST_F(PersonalMenusTest, UpgradeStepsAndTimeStamp)
     EXPECT_EQ(HPersonalLogic::GetConfig()->GetProperty("ToolMenuMTime")->GetTimeStamp(), system.requestTime);
 }
 
+TEST_F(PersonalMenusTest, TheMailEntryOnlyForAUserWhoHidesTheSystemMenu)
+{
+    HPersonalLogic::AddStartMenuModule(nullptr, "ScheduleIndex");
+    HPersonalLogic::AddStartMenuModule("フォルダ", "MyFolderIndex");
+    const uint32_t todo = HPersonalLogic::AddStartMenuModule(nullptr, "ToDoIndex");
+    HObject* config = HPersonalLogic::GetConfig();
+    auto modules = [&] {
+        std::string text;
+        HIterator* it = InterfaceOf<HCollection>(Menu("StartMenus"))->GetIterator();
+        while (it->HasNext()) {
+            HObject* entry = it->GetNext();
+            text += Text(entry, "Module") + "(" + Text(entry, "Name") + ") ";
+        }
+        return text;
+    };
+    const std::string before = modules();
+    HPersonalLogic::AddPersonalMailStartMenu(config);
+    config->SetProperty("HideSystemStartMenus", HValue().SetInt(0));
+    HPersonalLogic::AddPersonalMailStartMenu(config);
+    EXPECT_EQ(modules(), before);
+
+    config->SetProperty("HideSystemStartMenus", HValue().SetInt(1));
+    HPersonalLogic::AddPersonalMailStartMenu(config);
+    Commit();
+    EXPECT_EQ(modules(), "ScheduleIndex() MyFolderIndex(フォルダ) MailIndex(メール) ToDoIndex() ");
+    EXPECT_EQ(InterfaceOf<HCollection>(Menu("StartMenus"))->GetTail()->GetID(), todo);
+
+    // Without the personal folders' entry the menu stays as it is.
+    InterfaceOf<HCollection>(Menu("StartMenus"))->RemoveAll();
+    HPersonalLogic::AddStartMenuModule(nullptr, "ToDoIndex");
+    HPersonalLogic::AddPersonalMailStartMenu(config);
+    EXPECT_EQ(modules(), "ToDoIndex() ");
+}
+
 } // namespace

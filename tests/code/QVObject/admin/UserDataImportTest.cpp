@@ -331,6 +331,66 @@ TEST_F(UserDataImportTest, ToDosMemosAndTimeCards)
     EXPECT_TRUE(GetTimeCardOfDate(map, Day(2024, 4, 2))->GetProperty("Memo")->IsEmpty());
 }
 
+TEST_F(UserDataImportTest, HeaderAndStartMenuEntriesAndTheMenusEmptiedByTheNextImport)
+{
+    HCsvRowFailure failure;
+    ASSERT_EQ(Import(WriteCsv(Head({
+                                  {"PersonalHeaderMenu", "system", "ScheduleIndex", "予定"},
+                                  {"PersonalHeaderMenu", "System", "MailIndex", ""},
+                                  {"PersonalHeaderMenu", "Separator"},
+                                  {"PersonalHeaderMenu", "Link", "ignored", "社外", "https://example.jp/"},
+                                  {"PersonalStartMenu", "SYSTEM", "ToDoIndex", "やること"},
+                                  {"PersonalStartMenu", "Link", "", "社内", "https://intra.example.jp/",
+                                   "https://intra.example.jp/i.png"},
+                                  {"PersonalStartMenu", "Link", "", "アイコンなし", "https://b.example.jp/"},
+                                  {"PersonalStartMenu", "Link", "", "名前だけ", ""},
+                                  {"PersonalStartMenu", "Link", "", "", "https://c.example.jp/"},
+                              }),
+                              "utf-8"),
+                     "", failure),
+              -1)
+        << failure.row;
+    HObject* config = TargetPersonal()->GetObject("Config");
+    struct Entry {
+        const char* type;
+        const char* module;
+        const char* name;
+        const char* url;
+        const char* icon;
+    };
+    auto expectEntries = [&](const char* list, std::vector<Entry> expected) {
+        HCollection* entries = InterfaceOf<HCollection>(config->GetObject(list));
+        ASSERT_NE(entries, nullptr) << list;
+        ASSERT_EQ(entries->GetCount(), static_cast<int>(expected.size())) << list;
+        HIterator* it = entries->GetIterator();
+        for (const Entry& e : expected) {
+            HObject* entry = it->GetNext();
+            EXPECT_EQ(Text(entry, "Type"), e.type) << list << ' ' << e.name;
+            EXPECT_EQ(Text(entry, "Module"), e.module) << list << ' ' << e.name;
+            EXPECT_EQ(Text(entry, "Name"), e.name) << list;
+            EXPECT_EQ(Text(entry, "URL"), e.url) << list << ' ' << e.name;
+            EXPECT_EQ(Text(entry, "ImageURL"), e.icon) << list << ' ' << e.name;
+        }
+    };
+    expectEntries("HeaderMenus", {{"System", "ScheduleIndex", "予定", "", ""},
+                                  {"System", "MailIndex", "", "", ""},
+                                  {"Separator", "", "", "", ""},
+                                  {"", "", "社外", "https://example.jp/", ""}});
+    expectEntries("StartMenus", {{"System", "ToDoIndex", "やること", "", ""},
+                                 {"", "", "社内", "https://intra.example.jp/", "https://intra.example.jp/i.png"},
+                                 {"", "", "アイコンなし", "https://b.example.jp/", ""}});
+    EXPECT_TRUE(InterfaceOf<HCollection>(config->GetObject("StartMenus"))->GetHead()->GetProperty("ImageType")->IsEmpty());
+
+    // A link address the menus refuse ends the import at its row.
+    EXPECT_EQ(Import(WriteCsv(Head({{"PersonalHeaderMenu", "Link", "", "x", "javascript:alert(1)"}}), "utf-8"), "",
+                     failure),
+              14005);
+    EXPECT_EQ(failure.row, 3);
+    // That import's first row emptied both menus although it brought none.
+    EXPECT_EQ(InterfaceOf<HCollection>(config->GetObject("HeaderMenus"))->GetCount(), 0);
+    EXPECT_EQ(InterfaceOf<HCollection>(config->GetObject("StartMenus"))->GetCount(), 0);
+}
+
 TEST_F(UserDataImportTest, AFailedRowEndsTheImportAndTheDroppedRequestKeepsNothing)
 {
     // Without the schedule's store the phone-memo settings cannot be had.

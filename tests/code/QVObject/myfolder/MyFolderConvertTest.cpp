@@ -116,7 +116,7 @@ TEST_F(MyFolderConvertTest, MailMovesIntoTheMailApplication)
                             trashed->GetID()};
     Reload();
 
-    ConvertMailFolders();
+    EXPECT_TRUE(ConvertMailFolders());
     Reload();
     HObject* cabinet = GetMyFolderObject();
     personal = InterfaceOf<HTarget>(GetGeneralSystem()->GetObject("Personal"));
@@ -191,7 +191,7 @@ TEST_F(MyFolderConvertTest, MovedMailIsNotMovedAgain)
     Element(a, "Mail", 100, 0);
     GetChildObject(mail, "Elements", IFACE_MAP, "MyFolderMap");
     Reload();
-    ConvertMailFolders();
+    EXPECT_FALSE(ConvertMailFolders());
     EXPECT_FALSE(HasChanges());
     EXPECT_EQ(GetMyFolderElementMap()->GetEntryCount(), 1);
 }
