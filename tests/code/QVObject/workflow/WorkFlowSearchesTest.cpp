@@ -476,7 +476,7 @@ TEST_F(BoxSearchTest, ConditionTextsCompareAsTheirOperatorsRead)
     for (const char* box : {"Sent", "Handle"}) {
         const int viewer = std::strcmp(box, "Sent") == 0 ? 1 : 2;
         for (const auto& c : kCases) {
-            // The handler's "Date" is not the sending day; only the serial cases carry over.
+            // The serial number cases are enough to show that the conditions alone filter there.
             if (viewer == 2 && c.conditions.front().field == "Date")
                 continue;
             As(people[viewer - 1]);
