@@ -9,6 +9,7 @@
 
 #include <list>
 #include <regex>
+#include <set>
 
 #include "AdministrationFixture.h"
 #include "QV/server/HFileItem.h"
@@ -218,6 +219,45 @@ TEST_F(SystemSettings, CustomizationFile)
     EXPECT_EQ(Stored("Config/CustomizeJS", {"CustomizeJSFile", "CustomizeJSFileEnable", "Key"}),
               "CustomizeJSFile=;CustomizeJSFileEnable=;Key=;");
     EXPECT_EQ(FileText(path), "(missing)");
+}
+
+// The uploaded names are only kept as texts: the customization file and the
+// company icon go under their owner's id in the file area, whatever folders
+// the name points at.
+TEST_F(SystemSettings, UploadsNamedWithFoldersStayAtTheirIdPaths)
+{
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "icon";
+    const struct {
+        const char* extension;
+        std::string content;
+        const char* owner;
+        const char* path;
+        const char* nameProperty;
+        std::function<void(HFileItem*)> save;
+    } kinds[] = {
+        {".js", "window.x = 1;", "CustomizeJS", "Config/CustomizeJS", "CustomizeJSFile",
+         [](HFileItem* upload) { HSystemLogic::SetCustomizeJS(upload, false, "all"); }},
+        {".png", png, "Quaden", "Quaden", "ImageFile",
+         [](HFileItem* upload) { HSystemLogic::SetCompanyInformation(Values({{"Name", "Acme"}}), upload, false); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const std::string stem : {"../x", "/etc/passwd", "a\\b", "../../../x"}) {
+            const std::string name = stem + kind.extension;
+            EXPECT_EQ(As(kAdmin, [&](TestRootSystem&) { kind.save(Upload(name.c_str(), kind.content)); }), 0) << name;
+            EXPECT_EQ(Stored(kind.path, {kind.nameProperty}), std::string(kind.nameProperty) + "=" + name + ";");
+            const std::string path = "tx5/file/Quaden/" + std::to_string(StoredID(kind.owner));
+            EXPECT_EQ(FileText(path), kind.content) << name;
+        }
+    }
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch / "tx5/file"))
+        if (entry.is_regular_file())
+            written.insert(entry.path().string());
+    EXPECT_EQ(written, (std::set<std::string>{scratch / ("tx5/file/Quaden/" + std::to_string(StoredID("CustomizeJS"))),
+                                              scratch / ("tx5/file/Quaden/" + std::to_string(StoredID("Quaden")))}));
+    for (const std::string& outside : {scratch / "tx5/x.js", scratch / "x.js", scratch / "tx5/x.png",
+                                       scratch / "x.png", std::string("/etc/passwd.js"), std::string("/etc/passwd.png")})
+        EXPECT_FALSE(std::filesystem::exists(outside)) << outside;
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -362,4 +363,26 @@ TEST_F(StartMenu, TheMailEntryFollowsThePersonalFoldersEntry)
         EXPECT_EQ(Run([] { HSystemLogic::AddSystemMailStartMenu(); }, Actor::kAdminWithoutForm), 0);
         EXPECT_EQ(modules(), c.after) << c.after;
     }
+}
+
+// The uploaded name is only shown: the icon is filed under the entry's id,
+// whatever folders the name points at.
+TEST_F(StartMenu, AnIconNamedWithFoldersStaysAtItsIdPath)
+{
+    std::set<fs::path> expected;
+    for (const char* name : {"../x.png", "/etc/passwd.png", "a\\b.png", "../../../x.png"}) {
+        Upload(name, kPng);
+        const uint32_t id = Add([&] { return HSystemLogic::AddStartMenuURL("A", "/a", "File", "", &*upload); });
+        ASSERT_NE(id, 0u) << name;
+        EXPECT_EQ(IconBytes(id), kPng) << name;
+        expected.insert(Icon(id));
+    }
+    std::set<fs::path> written;
+    for (const auto& entry : fs::recursive_directory_iterator(Root() / "tx5/file"))
+        if (entry.is_regular_file())
+            written.insert(entry.path());
+    EXPECT_EQ(written, expected);
+    for (const fs::path& outside : {Root() / "tx5/x.png", Root() / "x.png", Root().parent_path() / "x.png",
+                                    fs::path("/etc/passwd.png"), Root() / "tx5/file/Quaden/a\\b.png"})
+        EXPECT_FALSE(fs::exists(outside)) << outside;
 }

@@ -447,7 +447,8 @@ TEST_F(BoxSearchTest, HitTestAnswersForOneRequest)
 }
 
 // Condition texts of the numeric operators compare as numbers, those of
-// "on or after" and "on or before" as dates; all or any as "SearchAND" says.
+// "on or after" and "on or before" as dates; all or any as "SearchAND" says;
+// without a search text only the conditions decide, in every box.
 TEST_F(BoxSearchTest, ConditionTextsCompareAsTheirOperatorsRead)
 {
     std::vector<HWorkFlowWork*> made;
@@ -470,20 +471,29 @@ TEST_F(BoxSearchTest, ConditionTextsCompareAsTheirOperatorsRead)
         {{{"SerialNo", 9, "2"}, {"SerialNo", 7, "3"}}, false, {1, 4}},
         {{{"SerialNo", 9, "2"}, {"SerialNo", 7, "3"}}, true, {}},
     };
-    for (const auto& c : kCases) {
-        As(people[0]);
-        HObject* search = GetSearch("Sent");
-        ASSERT_NE(search, nullptr);
-        search->SetProperty("SearchAND", HValue().SetInt(c.all));
-        search->SetObject("SearchExpr", Expression(c.conditions, false));
-        search->SetProperty("Rows", HValue().SetInt(10));
-        std::vector<uint32_t> expected;
-        for (uint32_t id : BoxIds(1, "Sent"))
-            for (int serial : c.hits)
-                if (made.at(serial - 1)->GetID() == id)
-                    expected.push_back(id);
-        EXPECT_EQ(Join(PageIds(search)), Join(expected))
-            << c.conditions.front().field << c.conditions.front().op << c.conditions.front().text;
+    // The handler's box is searched by the list search, the sender's by the
+    // map search: with conditions and no search text, both filter.
+    for (const char* box : {"Sent", "Handle"}) {
+        const int viewer = std::strcmp(box, "Sent") == 0 ? 1 : 2;
+        for (const auto& c : kCases) {
+            // The serial number cases are enough to show that the conditions alone filter there.
+            if (viewer == 2 && c.conditions.front().field == "Date")
+                continue;
+            As(people[viewer - 1]);
+            HObject* search = GetSearch(box);
+            ASSERT_NE(search, nullptr);
+            search->SetProperty("SearchAND", HValue().SetInt(c.all));
+            search->SetProperty("SearchText", HValue().SetString(""));
+            search->SetObject("SearchExpr", Expression(c.conditions, false));
+            search->SetProperty("Rows", HValue().SetInt(10));
+            std::vector<uint32_t> expected;
+            for (uint32_t id : BoxIds(viewer, box))
+                for (int serial : c.hits)
+                    if (made.at(serial - 1)->GetID() == id)
+                        expected.push_back(id);
+            EXPECT_EQ(Join(PageIds(search)), Join(expected)) << box << " " << c.conditions.front().field
+                                                             << c.conditions.front().op << c.conditions.front().text;
+        }
     }
 }
 
