@@ -167,10 +167,11 @@ TEST_F(PersonalMenusTest, TheMailEntryOnlyForAUserWhoHidesTheSystemMenu)
     EXPECT_EQ(modules(), "ScheduleIndex() MyFolderIndex(フォルダ) MailIndex(メール) ToDoIndex() ");
     EXPECT_EQ(InterfaceOf<HCollection>(Menu("StartMenus"))->GetTail()->GetID(), todo);
 
-    // Without the personal folders' entry the menu stays as it is.
+    // Without the personal folders' entry the menu stays as it is (the
+    // commit reloaded the store, so the settings are looked up again).
     InterfaceOf<HCollection>(Menu("StartMenus"))->RemoveAll();
     HPersonalLogic::AddStartMenuModule(nullptr, "ToDoIndex");
-    HPersonalLogic::AddPersonalMailStartMenu(config);
+    HPersonalLogic::AddPersonalMailStartMenu(HPersonalLogic::GetConfig());
     EXPECT_EQ(modules(), "ToDoIndex() ");
 }
 
