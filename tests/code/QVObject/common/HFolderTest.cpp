@@ -25,6 +25,8 @@ protected:
     HFolderTest()
     {
         RegisterFolderClasses();
+        // The cabinet's classes install a process-wide lookup of their own.
+        HFolder::SetHiddenCabinetRootLookup(nullptr);
         EXPECT_TRUE(store.Create((scratch / "folders.odbx").c_str(), 3, nullptr)) << store.GetErrorText();
     }
     ~HFolderTest() override
