@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "RecordedFileActions.h"
 #include "StoredUsers.h"
@@ -21,7 +22,7 @@ public:
     HObject* GetLoginUser() override { return loginUser; }
     bool IsAdmin() override { return admin; }
     int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
+    const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
     HObject* GetObject(const char* name) override
     {
@@ -33,6 +34,7 @@ public:
     HObject* loginUser = nullptr;
     bool admin = false;
     int32_t requestTime = 1700000000;
+    std::string fileDirectory = "/nonexistent";
     RecordedFileActions actions;
 
 private:
