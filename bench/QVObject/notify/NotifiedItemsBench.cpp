@@ -23,6 +23,7 @@
 #include "QVObject/notify/NotifiedItems.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/report/ReportNotify.h"
+#include "notify/NotificationEntries.h"
 #include "objects/HUniqueDWordArray.h"
 #include "objects/HUniqueDWordMap.h"
 #include "project/ProjectTestSupport.h"
@@ -32,20 +33,19 @@ namespace {
 
 constexpr int kCommentsPerReport = 4;
 
-void Execute(sqlite3* table, const std::string& sql)
-{
-    sqlite3_exec(table, sql.c_str(), nullptr, nullptr, nullptr);
-}
+// The fixture's stores beside an in-memory database that gets the same rows.
+template <class Fixture>
+class StoresBesideTables : public FixtureStores<Fixture> {
+public:
+    StoresBesideTables() { sqlite3_open(":memory:", &table); }
+    ~StoresBesideTables() override { sqlite3_close(table); }
 
-// An entry of the signed-in user's notification list under the application.
-void AddNotice(const char* application, std::initializer_list<std::pair<const char*, uint32_t>> ids, int32_t time)
-{
-    HTarget* entry = HAlertLogic::TakeNotificationEntry(HAlertLogic::GetNotifications());
-    for (const auto& [name, id] : ids)
-        entry->SetProperty(name, IdValue(id));
-    entry->SetProperty("MTime", HValue().SetTimeStamp(time));
-    ASSERT_EQ(HAlertLogic::LinkToApplication(application, entry), 1);
-}
+    sqlite3* table = nullptr;
+
+protected:
+    void Exec(const std::string& sql) { sqlite3_exec(table, sql.c_str(), nullptr, nullptr, nullptr); }
+};
+
 
 int NoticeCount()
 {
@@ -57,13 +57,12 @@ int PendingCount()
     return BenchSize(100, 10);
 }
 
-class NotifiedItemsData : public FixtureStores<ReportTest> {
+class NotifiedItemsData : public StoresBesideTables<ReportTest> {
 public:
     NotifiedItemsData()
     {
         Prepare([this] { Build(); });
     }
-    ~NotifiedItemsData() override { sqlite3_close(table); }
 
     bool Install()
     {
@@ -73,14 +72,11 @@ public:
 
     void Build()
     {
-        sqlite3_open(":memory:", &table);
-        sqlite3_exec(table,
-                     "CREATE TABLE reports (rid INTEGER PRIMARY KEY, private INTEGER); "
-                     "CREATE TABLE comments (fid INTEGER PRIMARY KEY, rid INTEGER); "
-                     "CREATE TABLE notices (id INTEGER PRIMARY KEY, rid INTEGER, fid INTEGER, mtime INTEGER); "
-                     "CREATE TABLE pending (rid INTEGER PRIMARY KEY, nts INTEGER); "
-                     "CREATE TABLE reads (rid INTEGER PRIMARY KEY, time INTEGER); BEGIN",
-                     nullptr, nullptr, nullptr);
+        Exec("CREATE TABLE reports (rid INTEGER PRIMARY KEY, private INTEGER); "
+             "CREATE TABLE comments (fid INTEGER PRIMARY KEY, rid INTEGER); "
+             "CREATE TABLE notices (id INTEGER PRIMARY KEY, rid INTEGER, fid INTEGER, mtime INTEGER); "
+             "CREATE TABLE pending (rid INTEGER PRIMARY KEY, nts INTEGER); "
+             "CREATE TABLE reads (rid INTEGER PRIMARY KEY, time INTEGER); BEGIN");
         const int reportCount = NoticeCount() / kCommentsPerReport;
         std::vector<std::pair<HReport*, std::vector<uint32_t>>> commented;
         for (int i = 0; i < reportCount; ++i) {
@@ -132,13 +128,10 @@ public:
         ASSERT_TRUE(main.Commit(0));
     }
 
-    sqlite3* table = nullptr;
-
 private:
-    void Exec(const std::string& sql) { Execute(table, sql); }
     void Notice(uint32_t reportID, uint32_t commentID, int32_t time)
     {
-        AddNotice("Report", {{"RID", reportID}, {"FID", commentID}}, time);
+        AddNotificationEntry("Report", {{"RID", reportID}, {"FID", commentID}}, time);
         Exec("INSERT INTO notices (rid, fid, mtime) VALUES (" + std::to_string(reportID) + ", " +
              std::to_string(commentID) + ", " + std::to_string(time) + ")");
     }
@@ -162,23 +155,30 @@ int64_t NotifiedReports()
     return FoldIds(ids);
 }
 
-void BM_NotifiedReports(benchmark::State& state)
+// The list beside the query over the data's tables, once the stores are
+// ready and both answer the same.
+template <class Stores, class List>
+void CompareWithQuery(benchmark::State& state, Stores& data, const char* sql, int64_t items, List list)
 {
-    if (!Data().Install()) {
+    if (!data.Install()) {
         state.SkipWithError("the stores could not be made");
         return;
     }
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(Data().table,
-                       "SELECT rid, MAX(t) AS t FROM ("
-                       "  SELECT n.rid, n.mtime AS t FROM notices n JOIN comments c ON c.fid = n.fid AND c.rid = n.rid"
-                       "  JOIN reports r ON r.rid = n.rid WHERE r.private = 0"
-                       "  UNION ALL SELECT p.rid, p.nts FROM pending p LEFT JOIN reads d ON d.rid = p.rid"
-                       "  WHERE d.rid IS NULL OR d.time < p.nts) GROUP BY rid ORDER BY t DESC",
-                       -1, &query, nullptr);
-    CompareChecked(state, NoticeCount() + PendingCount(), "the list and the query differ", NotifiedReports,
-                   [&] { return QueryIds(query, false); });
+    sqlite3_prepare_v2(data.table, sql, -1, &query, nullptr);
+    CompareChecked(state, items, "the list and the query differ", list, [&] { return QueryIds(query, false); });
     sqlite3_finalize(query);
+}
+
+void BM_NotifiedReports(benchmark::State& state)
+{
+    CompareWithQuery(state, Data(),
+                     "SELECT rid, MAX(t) AS t FROM ("
+                     "  SELECT n.rid, n.mtime AS t FROM notices n JOIN comments c ON c.fid = n.fid AND c.rid = n.rid"
+                     "  JOIN reports r ON r.rid = n.rid WHERE r.private = 0"
+                     "  UNION ALL SELECT p.rid, p.nts FROM pending p LEFT JOIN reads d ON d.rid = p.rid"
+                     "  WHERE d.rid IS NULL OR d.time < p.nts) GROUP BY rid ORDER BY t DESC",
+                     NoticeCount() + PendingCount(), NotifiedReports);
 }
 BENCHMARK(BM_NotifiedReports)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -194,7 +194,7 @@ int MarkedProjectCount()
     return BenchSize(60, 6);
 }
 
-class NotifiedProjectsData : public FixtureStores<ProjectTest> {
+class NotifiedProjectsData : public StoresBesideTables<ProjectTest> {
 public:
     struct Comment {
         uint32_t pid, did, fid;
@@ -204,7 +204,6 @@ public:
     {
         Prepare([this] { Build(); });
     }
-    ~NotifiedProjectsData() override { sqlite3_close(table); }
 
     bool Install()
     {
@@ -214,12 +213,10 @@ public:
 
     void Build()
     {
-        sqlite3_open(":memory:", &table);
-        Execute(table,
-                "CREATE TABLE projects (pid INTEGER PRIMARY KEY, readable INTEGER); "
-                "CREATE TABLE comments (fid INTEGER PRIMARY KEY, pid INTEGER, did INTEGER); "
-                "CREATE TABLE notices (id INTEGER PRIMARY KEY, pid INTEGER, did INTEGER, fid INTEGER, mtime INTEGER); "
-                "CREATE TABLE marked (pid INTEGER PRIMARY KEY); BEGIN");
+        Exec("CREATE TABLE projects (pid INTEGER PRIMARY KEY, readable INTEGER); "
+             "CREATE TABLE comments (fid INTEGER PRIMARY KEY, pid INTEGER, did INTEGER); "
+             "CREATE TABLE notices (id INTEGER PRIMARY KEY, pid INTEGER, did INTEGER, fid INTEGER, mtime INTEGER); "
+             "CREATE TABLE marked (pid INTEGER PRIMARY KEY); BEGIN");
         store.GetRoot()->SetProperty("Access", 1);
         std::vector<Comment> comments;
         const int commentsPerProject = kDocumentsPerProject * kProjectCommentsPerDocument;
@@ -236,22 +233,20 @@ public:
         for (int c = 0; c < commentsPerProject; ++c)
             for (size_t at = static_cast<size_t>(c); at < comments.size(); at += commentsPerProject) {
                 time += 7;
-                AddNotice("Project", {{"PID", comments[at].pid}, {"DID", comments[at].did}, {"FID", comments[at].fid}}, time);
-                Execute(table, "INSERT INTO notices (pid, did, fid, mtime) VALUES (" + std::to_string(comments[at].pid) +
+                AddNotificationEntry("Project", {{"PID", comments[at].pid}, {"DID", comments[at].did}, {"FID", comments[at].fid}}, time);
+                Exec("INSERT INTO notices (pid, did, fid, mtime) VALUES (" + std::to_string(comments[at].pid) +
                                    ", " + std::to_string(comments[at].did) + ", " + std::to_string(comments[at].fid) +
                                    ", " + std::to_string(time) + ")");
             }
         for (int i = 0; i < MarkedProjectCount(); ++i) {
             const uint32_t pid = Made(i % 6 == 5);
             HProjectLogic::AddNotifiedProject(pid, member->GetID());
-            Execute(table, "INSERT INTO marked VALUES (" + std::to_string(pid) + ")");
+            Exec("INSERT INTO marked VALUES (" + std::to_string(pid) + ")");
         }
-        Execute(table, "COMMIT; CREATE INDEX comments_doc ON comments (pid, did)");
+        Exec("COMMIT; CREATE INDEX comments_doc ON comments (pid, did)");
         ASSERT_TRUE(store.Commit(0));
         ASSERT_TRUE(main.Commit(0));
     }
-
-    sqlite3* table = nullptr;
 
 private:
     // A project of the creator; one private to others leaves the member out.
@@ -260,7 +255,7 @@ private:
         HProject* project = privateToOthers ? NewProject("Closed", creator, leader, {creator}, true)
                                             : NewProject("Open", creator, leader, {creator, member});
         const uint32_t pid = Pid(project);
-        Execute(table, "INSERT INTO projects VALUES (" + std::to_string(pid) + ", " + (privateToOthers ? "0" : "1") + ")");
+        Exec("INSERT INTO projects VALUES (" + std::to_string(pid) + ", " + (privateToOthers ? "0" : "1") + ")");
         return pid;
     }
 
@@ -281,7 +276,7 @@ private:
             if (deleted)
                 list->RemoveByID(comment->GetID());
             else
-                Execute(table, "INSERT INTO comments VALUES (" + std::to_string(comment->GetID()) + ", " +
+                Exec("INSERT INTO comments VALUES (" + std::to_string(comment->GetID()) + ", " +
                                    std::to_string(pid) + ", " + std::to_string(doc->GetID()) + ")");
         }
         return notified;
@@ -305,21 +300,13 @@ int64_t NotifiedProjects()
 
 void BM_NotifiedProjects(benchmark::State& state)
 {
-    if (!ProjectsData().Install()) {
-        state.SkipWithError("the stores could not be made");
-        return;
-    }
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(ProjectsData().table,
-                       "SELECT m.pid FROM marked m JOIN projects p ON p.pid = m.pid WHERE p.readable = 1"
-                       " UNION SELECT n.pid FROM notices n"
-                       "  JOIN comments c ON c.fid = n.fid AND c.pid = n.pid AND c.did = n.did"
-                       "  JOIN projects p ON p.pid = n.pid WHERE p.readable = 1"
-                       " ORDER BY 1 DESC",
-                       -1, &query, nullptr);
-    CompareChecked(state, NoticeCount() + MarkedProjectCount(), "the list and the query differ", NotifiedProjects,
-                   [&] { return QueryIds(query, false); });
-    sqlite3_finalize(query);
+    CompareWithQuery(state, ProjectsData(),
+                     "SELECT m.pid FROM marked m JOIN projects p ON p.pid = m.pid WHERE p.readable = 1"
+                     " UNION SELECT n.pid FROM notices n"
+                     "  JOIN comments c ON c.fid = n.fid AND c.pid = n.pid AND c.did = n.did"
+                     "  JOIN projects p ON p.pid = n.pid WHERE p.readable = 1"
+                     " ORDER BY 1 DESC",
+                     NoticeCount() + MarkedProjectCount(), NotifiedProjects);
 }
 BENCHMARK(BM_NotifiedProjects)->Unit(benchmark::kMillisecond)->UseManualTime();
 
