@@ -172,8 +172,10 @@ HObject* HSharedCalendarMap::CollectBanners()
     for (HDate date = m_bannerStart; date.IsValid() && date.Compare(m_bannerEnd) < 0 && ListDate(date);) {
         GetCollection().VisitListed([&](HCalendarItem* entry) {
             HObject* event = entry->GetObject(store);
+            // A repeating entry carries only its times: the occurrence ends
+            // on the day it is listed, which must keep its line taken.
             if (event && event->GetProperty("Banner")->GetInt() != 0)
-                m_banners.AddBanner(date, event->GetID(), entry->GetEnd().date);
+                m_banners.AddBanner(date, event->GetID(), entry->IsRegular() ? date : entry->GetEnd().date);
         });
         if (!date.NextDay())
             HTHROW(HServerException, kBadDate);

@@ -72,20 +72,30 @@ inline ElementPage ModelElementPage(const std::vector<ElementStep>& steps, int32
     return page;
 }
 
+// The search items' property names replaced by these.
+inline void ReplaceSearchFields(HSearchItems& items, const std::vector<std::string>& fields)
+{
+    while (items.GetCount() > 0)
+        items.RemoveEqual(*items.GetIterator()->GetNext());
+    for (const std::string& field : fields)
+        items.Add(TextValue(field.c_str()));
+}
+
+inline std::string JoinWords(const std::vector<std::string>& words, const std::string& separator = " ")
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : separator) + word;
+    return text;
+}
+
 // The search's fields replaced by these, and its text by the words joined
 // with spaces; then the paging settings the model reads.
 inline void SetSearchAndPage(HElementSearchCollection& search, const std::vector<std::string>& fields,
                              const std::vector<std::string>& words, int32_t rows, int32_t head, int32_t hfid)
 {
-    HSearchItems& items = search.GetSearchItems();
-    while (items.GetCount() > 0)
-        items.RemoveEqual(*items.GetIterator()->GetNext());
-    for (const std::string& field : fields)
-        items.Add(TextValue(field.c_str()));
-    std::string text;
-    for (const std::string& word : words)
-        text += (text.empty() ? "" : " ") + word;
-    search.SetProperty("SearchText", TextValue(text.c_str()));
+    ReplaceSearchFields(search.GetSearchItems(), fields);
+    search.SetProperty("SearchText", TextValue(JoinWords(words).c_str()));
     search.SetProperty("Rows", IntegerValue(rows));
     search.SetProperty("Head", IntegerValue(head));
     search.SetProperty("HFID", IntegerValue(hfid));

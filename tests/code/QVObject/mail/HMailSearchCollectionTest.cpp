@@ -15,6 +15,7 @@
 #include "../common/ElementPagingModel.h"
 #include "MailFolderFixture.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSizes.h"
 #include "TXTools/HException.h"
 #include "ValueMakers.h"
 #include "objects/HArgs.h"
@@ -47,6 +48,7 @@ struct Settings {
     bool subFolder = true;
     uint32_t fid = 0, account = 0;
     int32_t rows = 0, searchNum = 1000;
+    std::string sort;
 };
 
 const char* const kWords[] = {"alpha", "Beta", "会議", "tokyo", "00"};
@@ -184,6 +186,7 @@ protected:
         search.SetProperty("FID", IntegerValue(static_cast<int32_t>(s.fid)));
         search.SetProperty("MailAccountID", IntegerValue(static_cast<int32_t>(s.account)));
         search.SetProperty("SearchNum", IntegerValue(s.searchNum));
+        search.SetProperty("Sort", TextValue(s.sort.c_str()));
         SetSearchAndPage(search, s.fields, s.words, s.rows, head, hfid);
         return search;
     }
@@ -300,6 +303,63 @@ TEST_F(MailSearchModel, TheHitWrapperAndTheCollectionsRefusals)
     search.SetProperty("FID", IntegerValue(static_cast<int32_t>(inbox)));
     search.SetProperty("Rows", IntegerValue(0));
     EXPECT_EQ(search.GetProperty("Size")->GetInt(), 0);
+}
+
+// "Size" walks a folder's size index, largest first unless reversed, and
+// Head counts positions in that order; a folder that has no size index yet
+// is left out.
+TEST_F(MailSearchModel, SortBySizeWalksTheFolderSizeIndex)
+{
+    HFolder* inbox = GetMailInboxFolder();
+    const struct {
+        int32_t ctime;
+        uint32_t size;
+    } kMails[] = {{1700000100, 300}, {1700000200, 100}, {1700000300, 500}, {1700000400, 200}};
+    std::map<uint32_t, uint32_t> idOfSize;
+    for (const auto& mail : kMails)
+        idOfSize[mail.size] = AddMail(inbox, mail.ctime, mail.size, false, "Mail", "size report");
+    ASSERT_NE(GetMailSizeIndex(inbox), nullptr);
+    // Filed after the index was made, newest of all.
+    idOfSize[400] = AddMail(inbox, 1700000500, 400, false, "Mail", "size report");
+    idOfSize[900] = AddMail(GetMailSentFolder(), 1700000600, 900, false, "SentMail", "size report");
+    auto ids = [&](std::initializer_list<uint32_t> sizes) {
+        std::vector<std::string> listed;
+        for (uint32_t size : sizes)
+            listed.push_back(std::to_string(idOfSize.at(size)));
+        return listed;
+    };
+    Settings s;
+    s.fields = {"SB"};
+    s.words = {"report"};
+    const struct {
+        std::string sort;
+        bool reverse;
+        uint32_t fid;
+        int32_t rows, head;
+        std::vector<std::string> hits;
+        int32_t prev, next;
+    } kCases[] = {
+        {"Size", false, inbox->GetID(), 0, -1, ids({500, 400, 300, 200, 100}), -1, -1},
+        {"Size", true, inbox->GetID(), 0, -1, ids({100, 200, 300, 400, 500}), -1, -1},
+        {"", false, inbox->GetID(), 0, -1, ids({400, 200, 500, 100, 300}), -1, -1},
+        {"Size", false, 0, 0, -1, ids({500, 400, 300, 200, 100}), -1, -1},
+        {"", false, 0, 0, -1, ids({400, 200, 500, 100, 300, 900}), -1, -1},
+        {"Size", false, inbox->GetID(), 2, -1, ids({500, 400}), -1, 2},
+        {"Size", false, inbox->GetID(), 2, 2, ids({300, 200}), 0, 4},
+        {"Size", true, inbox->GetID(), 2, 4, ids({500}), 2, -1},
+    };
+    for (const auto& c : kCases) {
+        s.sort = c.sort;
+        s.reverse = c.reverse;
+        s.fid = c.fid;
+        s.rows = c.rows;
+        const ElementPage page = Read(Prepared(s, c.head, 0));
+        const std::string trace = c.sort + " reverse " + std::to_string(c.reverse) + " fid " + std::to_string(c.fid) +
+                                  " rows " + std::to_string(c.rows) + " head " + std::to_string(c.head);
+        EXPECT_EQ(page.hits, c.hits) << trace;
+        EXPECT_EQ(page.prev, c.prev) << trace;
+        EXPECT_EQ(page.next, c.next) << trace;
+    }
 }
 
 TEST_F(MailSearchModel, TheTrashIsSearchedOnlyWhenUsed)

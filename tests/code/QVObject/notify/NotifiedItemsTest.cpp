@@ -11,6 +11,7 @@
 
 #include "../project/ProjectTestSupport.h"
 #include "../report/ReportTestSupport.h"
+#include "NotificationEntries.h"
 #include "QVObject/notify/MentionStore.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/report/ReportNotify.h"
@@ -19,17 +20,6 @@
 #include "objects/HUniqueDWordMap.h"
 
 namespace {
-
-// An entry of the signed-in user's notification list under the
-// application, with the given ids and time.
-void Notify(const char* application, std::initializer_list<std::pair<const char*, uint32_t>> ids, int32_t mtime)
-{
-    HTarget* entry = HAlertLogic::TakeNotificationEntry(HAlertLogic::GetNotifications());
-    for (const auto& [name, id] : ids)
-        entry->SetProperty(name, IdValue(id));
-    entry->SetProperty("MTime", HValue().SetTimeStamp(mtime));
-    ASSERT_EQ(HAlertLogic::LinkToApplication(application, entry), 1);
-}
 
 std::vector<uint32_t> Values(HUniqueDWordArray* set)
 {
@@ -74,7 +64,7 @@ protected:
         const uint32_t commentID = CommentIn(project, docID);
         if (deleteComment)
             InterfaceOf<HCollection>(HProjectLogic::GetProjectDoc(Pid(project), docID)->GetObject("Comments"))->RemoveByID(commentID);
-        Notify("Project", {{"PID", Pid(project)}, {"DID", docID}, {"FID", commentID}}, mtime);
+        AddNotificationEntry("Project", {{"PID", Pid(project)}, {"DID", docID}, {"FID", commentID}}, mtime);
     }
 };
 
@@ -131,7 +121,7 @@ protected:
         HPersist* comment = CreateObjectByClassName("Object", made);
         EXPECT_EQ(comments->Add(comment), 1);
         As(second);
-        Notify("Report", {{"RID", made->GetID()}, {"FID", comment->GetID()}}, mtime);
+        AddNotificationEntry("Report", {{"RID", made->GetID()}, {"FID", comment->GetID()}}, mtime);
         As(writer);
     }
     // The report pending for the second user since the time.

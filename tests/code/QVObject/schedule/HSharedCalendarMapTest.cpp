@@ -466,6 +466,25 @@ TEST_F(BannersAndSearch, PackedBannersShareLinesThatTheWalkMarks)
     }
 }
 
+// A repeating banner ends on the day it is listed: a banner that starts
+// that day needs a line of its own, one that starts the day after may share.
+TEST_F(BannersAndSearch, ARepeatingBannerKeepsItsLineForItsDay)
+{
+    LogIn(kAlice);
+    HCalendarEvent* weekly = NewEvent({kAlice}, {});
+    weekly->SetProperty("Banner", 1);
+    const uint32_t repeat = Add(weekly, RuleArgs(Day(2024, 5, 1), HDate::None(), Clock(9), Clock(10), "week", 1));
+    const uint32_t sameDay = AddTitled("same day", At(day, 11), At(day, 12), true);
+    const uint32_t nextDay = AddTitled("next day", At(Day(2024, 5, 14), 11), At(Day(2024, 5, 14), 12), true);
+    map->SetProperty("GetBanners", IntArg(1));
+    map->SetProperty("BannerSetDate", DateArg(day));  // a Monday
+    map->SetProperty("BannerEndDate", DateArg(Day(2024, 5, 15)));
+    map->SetProperty("BannersSort", IntArg(1));
+    HObject* banners = map->Lookup(DateArg(day));
+    EXPECT_EQ(Walk(banners), (std::vector<uint32_t>{repeat, nextDay, sameDay}));
+    EXPECT_EQ(banners->GetProperty("LineCount")->GetInt(), 2);
+}
+
 TEST_F(BannersAndSearch, TheSearchCountsItsEntriesAndRefusesAStartBeyondThem)
 {
     LogIn(kBob);

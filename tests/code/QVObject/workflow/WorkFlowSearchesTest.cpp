@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/HDetailedSearch.h"
 #include "QVObject/workflow/WorkFlowSearches.h"
 #include "RouteTestSupport.h"
 #include "ThrownCode.h"
@@ -188,8 +189,12 @@ public:
         return judgeText(condition.field == "Subject" ? request.subject : Status(request.id));
     }
 
-    bool ConditionsMatch(const Request& request, const std::vector<Condition>& conditions, bool all)
+    // A blank condition (operator 0) that was loaded counts and never holds.
+    bool ConditionsMatch(const Request& request, const std::vector<Condition>& conditions, bool all,
+                         bool blankLoaded = false)
     {
+        if (blankLoaded && all)
+            return false;
         if (conditions.empty())
             return false;
         for (const Condition& condition : conditions)
@@ -198,8 +203,10 @@ public:
         return all;
     }
 
-    // A search expression stored under the root, as the pages keep them.
-    HObject* Expression(const std::vector<Condition>& conditions, bool withBlank)
+    // A search expression stored under the root, as the pages keep them:
+    // each condition saved in its converted form (a date condition holds a
+    // date), or with its text as typed when asTyped is set.
+    HObject* Expression(const std::vector<Condition>& conditions, bool withBlank, bool asTyped = false)
     {
         auto* list = InterfaceOf<HCollection>(GetChildObject(GetRoot(), "Expressions", IFACE_COLLECTION, "List"));
         auto* expression = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
@@ -208,9 +215,16 @@ public:
         auto add = [&](const char* field, int op, const std::string& text) {
             auto* entry = dynamic_cast<HTarget*>(workflow.CreateObject("Object"));
             EXPECT_EQ(entries->AddTail(entry), 1);
-            entry->SetProperty("IID", field);
-            entry->SetProperty("Expr", HValue().SetInt(op));
-            entry->SetProperty("Text", text.c_str());
+            HDetailedSearchCondition condition;
+            condition.SetProperty("IID", HValue().SetString(field));
+            condition.SetProperty("Text", HValue().SetString(text.c_str()));
+            condition.SetProperty("Expr", HValue().SetInt(op));
+            if (asTyped) {
+                for (const char* name : {"IID", "Text", "Expr"})
+                    entry->SetProperty(name, *condition.GetProperty(name));
+            } else {
+                condition.SaveTo(entry);
+            }
         };
         if (withBlank)
             add("Subject", 0, "alpha");
@@ -476,9 +490,6 @@ TEST_F(BoxSearchTest, ConditionTextsCompareAsTheirOperatorsRead)
     for (const char* box : {"Sent", "Handle"}) {
         const int viewer = std::strcmp(box, "Sent") == 0 ? 1 : 2;
         for (const auto& c : kCases) {
-            // The serial number cases are enough to show that the conditions alone filter there.
-            if (viewer == 2 && c.conditions.front().field == "Date")
-                continue;
             As(people[viewer - 1]);
             HObject* search = GetSearch(box);
             ASSERT_NE(search, nullptr);
@@ -495,6 +506,14 @@ TEST_F(BoxSearchTest, ConditionTextsCompareAsTheirOperatorsRead)
                                                              << c.conditions.front().op << c.conditions.front().text;
         }
     }
+    // The handler's box takes stored conditions as they are: a date kept as
+    // the typed text is no date, and the date operators hold only for dates.
+    As(people[1]);
+    HObject* search = GetSearch("Handle");
+    ASSERT_NE(search, nullptr);
+    search->SetObject("SearchExpr", Expression({{"Date", 5, "2023/11/16"}}, false, true));
+    search->SetProperty("Rows", HValue().SetInt(10));
+    EXPECT_TRUE(PageIds(search).empty());
 }
 
 // A page asked to start at a request the viewer may no longer read (he was
@@ -603,12 +622,15 @@ TEST_F(BoxSearchTest, EveryPageEqualsTheBruteForceFilter)
         if (random() % 2)
             box = Lower(box);
         const int rows = 1 + static_cast<int>(random() % 6);
-        const int mode = static_cast<int>(random() % (mapped ? 3 : 2));
+        const int mode = static_cast<int>(random() % 3);
         std::vector<std::string> fields;
         std::vector<std::string> words;
         std::string text;
         std::vector<Condition> conditions;
         HObject* expression = nullptr;
+        // The list searches load a blank condition as stored; the map
+        // searches leave it out.
+        bool withBlank = false;
         const bool all = random() % 2;
         std::string trace = "round " + std::to_string(round) + " viewer " + std::to_string(viewer) + " " + box +
                             " rows " + std::to_string(rows) + " mode " + std::to_string(mode);
@@ -649,7 +671,9 @@ TEST_F(BoxSearchTest, EveryPageEqualsTheBruteForceFilter)
                 conditions.push_back(condition);
                 trace += " " + condition.field + std::to_string(condition.op) + "(" + condition.text + ")";
             }
-            expression = Expression(conditions, random() % 2);
+            withBlank = random() % 2;
+            expression = Expression(conditions, withBlank);
+            trace += withBlank ? " blank" : "";
             trace += all ? " AND" : " OR";
         }
         // Each page is a request of its own: the search is taken again and
@@ -687,7 +711,7 @@ TEST_F(BoxSearchTest, EveryPageEqualsTheBruteForceFilter)
             const Request& request = model.at(id);
             const bool hit = mode == 0   ? true
                              : mode == 1 ? !fields.empty() && WordsMatch(request, fields, words)
-                                         : ConditionsMatch(request, conditions, all);
+                                         : ConditionsMatch(request, conditions, all, withBlank && !mapped);
             if (hit)
                 expected.push_back(id);
         }
