@@ -126,11 +126,14 @@ bool FitsInt32(int64_t number)
     return number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max();
 }
 
-bool StoreInteger(bool parsed, int32_t number, HValue& out)
+// The integer that parse reads, stored in out only when it was read.
+bool ParseIntegerValue(bool (*parse)(const char*, int32_t&), const char* text, HValue& out)
 {
-    if (parsed)
-        out.SetInt(number);
-    return parsed;
+    int32_t number = 0;
+    if (!parse(text, number))
+        return false;
+    out.SetInt(number);
+    return true;
 }
 
 bool Fail(int code, bool throwOnError)
@@ -255,8 +258,7 @@ bool ParseTimeSpanString(const char* text, int32_t& seconds)
 
 bool ParseTimeSpanValue(const char* text, HValue& out)
 {
-    int32_t seconds = 0;
-    return StoreInteger(ParseTimeSpanString(text, seconds), seconds, out);
+    return ParseIntegerValue(ParseTimeSpanString, text, out);
 }
 
 bool ParseDateSpanString(const char* text, int32_t& span)
@@ -278,8 +280,7 @@ bool ParseDateSpanString(const char* text, int32_t& span)
 
 bool ParseDateSpanValue(const char* text, HValue& out)
 {
-    int32_t span = 0;
-    return StoreInteger(ParseDateSpanString(text, span), span, out);
+    return ParseIntegerValue(ParseDateSpanString, text, out);
 }
 
 bool ParseDateTimeValue(const char* text, int fieldType, HValue& out, bool throwOnError)
