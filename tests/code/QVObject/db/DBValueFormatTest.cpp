@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "FieldSettings.h"
+#include "DBValueTestSupport.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/DBValueFormatSpans.h"
 #include "RecordedFileActions.h"
@@ -19,11 +19,6 @@
 #include "objects/HGeneralSystem.h"
 
 namespace {
-
-std::string Text(const HBasicString<>& text)
-{
-    return std::string(text.GetText(), text.GetLength());
-}
 
 HValue Real(double number)
 {
@@ -44,17 +39,6 @@ HValue String(const char* text)
     HValue value;
     value.SetString(text);
     return value;
-}
-
-// The code of the HServerException that the call throws; 0 when none.
-int ServerCode(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const HServerException& error) {
-        return error.GetCode();
-    }
-    return 0;
 }
 
 class RequestClock : public HGeneralSystem {

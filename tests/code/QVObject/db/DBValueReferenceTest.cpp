@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DBValueTestSupport.h"
 #include "PythonReference.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/DBValueFormatSpans.h"
@@ -46,21 +47,6 @@ double Real(const std::string& text)
 int Int(const std::string& text)
 {
     return std::stoi(text);
-}
-
-std::string Text(const HBasicString<>& text)
-{
-    return std::string(text.GetText(), text.GetLength());
-}
-
-int ServerCode(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const HServerException& error) {
-        return error.GetCode();
-    }
-    return 0;
 }
 
 // Each checker answers what went wrong with one case, or nothing.

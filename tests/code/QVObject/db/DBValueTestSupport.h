@@ -1,19 +1,39 @@
-// A stand-in for a field definition in the value tests: named settings and
-// children, and an option list, read by name as the stored field answers
-// them.
+// Helpers of the value tests: a stand-in for a field definition (named
+// settings and children, read by name as the stored field answers them), a
+// plain value list, a string's bytes and the code of a server error.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TXTools/HBasicString.h"
+#include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "objects/HObject.h"
 #include "objects/HVector.h"
 
-class OptionList : public HObject, public HVector {
+inline std::string Text(const HBasicString<>& text)
+{
+    return std::string(text.GetText(), text.GetLength());
+}
+
+// The code of the HServerException that the call throws; 0 when none.
+inline int ServerCode(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const HServerException& error) {
+        return error.GetCode();
+    }
+    return 0;
+}
+
+// A value vector of any values, object values too, as script lists hold.
+class ValueList : public HObject, public HVector {
 public:
     void* GetInterface(int kind) override
     {
@@ -42,7 +62,7 @@ public:
     }
     FieldSettings& Options(std::initializer_list<const char*> texts)
     {
-        auto list = std::make_unique<OptionList>();
+        auto list = std::make_unique<ValueList>();
         for (const char* text : texts)
             list->values.emplace_back().SetString(text);
         m_children["Options"] = std::move(list);
