@@ -22,10 +22,10 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Decimals past this only pad zeros to a double's 17 significant digits
-// and its smallest subnormal; the cap keeps a broken setting from asking
-// for a text of gigabytes.
-constexpr int kMaxDecimals = 1100;
+// A double's exact decimal form has at most 1074 decimals, so more would
+// only pad zeros; the cap keeps a broken "Decimal" from asking for a text
+// of gigabytes.
+constexpr int kMaxDecimals = 1074;
 
 int UsableDecimals(int decimals)
 {

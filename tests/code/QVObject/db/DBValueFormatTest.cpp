@@ -149,6 +149,17 @@ TEST(DBValueFormat, RoundingToDecimalsAndTheFieldsRoundDown)
     // Only a calculated field rounds down.
     number.Calculator().Set("RoundDown", "1");
     EXPECT_EQ(RoundFieldNumber(-1.99, number), -2.0);
+
+    // A broken count of decimals keeps the number as it is, in a text of
+    // bounded length.
+    number.Set("Decimal", -1);
+    EXPECT_EQ(RoundFieldNumber(0.1, number), 0.1);
+    HBasicString<> out;
+    EXPECT_EQ(FormatNumberValue(Real(5e-324), 1 << 30, out).GetLength(), 1076);
+    // The exact decimal form of the smallest subnormal, Python's
+    // format(Decimal(5e-324), ".1074f").
+    EXPECT_TRUE(Text(out).starts_with("0.000"));
+    EXPECT_TRUE(Text(out).ends_with("419718265533447265625"));
 }
 
 TEST(DBValueFormat, DateAndTimeTexts)
