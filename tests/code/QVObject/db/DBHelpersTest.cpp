@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DBTestSupport.h"
+#include "DBValueTestSupport.h"
 #include "QVObject/db/DBNames.h"
 #include "QVObject/db/DBStamps.h"
 #include "QVObject/db/DBTexts.h"
@@ -21,19 +22,6 @@ std::vector<int> Numbers(HValues* list)
         numbers.push_back(list->GetAt(index)->GetInt());
     return numbers;
 }
-
-// A value vector that holds object values too, as script lists do.
-class ObjectList : public HObject, public HVector {
-public:
-    void* GetInterface(int kind) override
-    {
-        return kind == IFACE_VECTOR ? static_cast<HVector*>(this) : HObject::GetInterface(kind);
-    }
-    int32_t GetCount() override { return static_cast<int32_t>(values.size()); }
-    const HValue* GetAt(int32_t index) override { return &values.at(static_cast<size_t>(index)); }
-    HVectorIterator* GetIterator() override { return nullptr; }
-    std::vector<HValue> values;
-};
 
 } // namespace
 
@@ -117,7 +105,7 @@ TEST_F(DBTest, ListItemsMoveWithinTheList)
         c.move(&list, HValue().SetInt(c.value));
         EXPECT_EQ(Numbers(&list), c.expected) << c.value;
     }
-    ObjectList objects;
+    ValueList objects;
     objects.values.push_back(HValue().SetInt(5));
     objects.values.push_back(HValue().SetObject(root));
     EXPECT_EQ(GetObjectItemAt(&objects, 0), nullptr);
