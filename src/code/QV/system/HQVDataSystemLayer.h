@@ -149,6 +149,12 @@ public:
     // goes and the main store is committed (opened for writing first when
     // its mode is read) and closed.
     void ConfirmConvertResult();
+    // The main store, open read-only, reads on from a copy in memory for
+    // the rest of the request, and the logged-in user is looked up again
+    // in it: what the pages change there is dropped at the end, not
+    // refused. HServerException 101 when the copy cannot be made (the
+    // store is then closed and nobody is logged in) or the user is gone.
+    void CopyMainStoreToMemory();
 
     // --- The personal store of another user than the logged-in one, for
     // the administration's imports and conversions (HQVDataSystemPersonal).

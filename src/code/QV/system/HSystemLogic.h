@@ -275,4 +275,19 @@ public:
     // the resource server's application-init document for this domain
     // (HServerException 101 when it cannot be fetched or read).
     static void ApplyAppInit();
+
+    // --- Stores within a request.
+    // "Library" with a database id closes that database's store (its
+    // answer); otherwise the store of that name ("Quaden", an application
+    // store, "MessageMgr"; any case) is closed without writing what the
+    // request has not committed: 1, or 0 for an empty or unknown name.
+    // "Message" commits the message stores first. "Quaden" stays closed
+    // for the rest of the request and nobody is logged in any more.
+    static int CloseStore(const char* name, uint32_t dbid);
+    // Hosted edition only: the main store, open read-only with a user
+    // logged in (else HServerException 101), reads on from a copy in
+    // memory whose changes never reach the file (101 when the copy or the
+    // user cannot be had). A store file over 10 MiB, a folder or one that
+    // cannot be examined is left as it is.
+    static void ReopenMainStoreInMemory();
 };
