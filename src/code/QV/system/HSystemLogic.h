@@ -95,6 +95,9 @@ public:
     static uint32_t AddStartMenuModuleToSystem(const char* name, const char* module);
     // The mail entry after the personal folders' entry, for the upgrade.
     static void AddSystemMailStartMenu();
+    // The database application's index entry at the end of the system
+    // start menu, for library mode and the upgrade.
+    static void AddDatabaseStartMenu();
     // The changes of an entry (501 when there is none of that id, or a
     // database or module change of a URL entry). A URL entry keeps its
     // icon unless an upload replaces it or deleteFile drops it (deleteFile
