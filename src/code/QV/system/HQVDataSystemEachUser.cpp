@@ -29,12 +29,18 @@ void HQVDataSystemLayer::ForEachUserLoggedIn(const std::function<void(HObject* u
 {
     HSQLiteDatabase& personal = m_stores[kPersonal].store;
     const auto writing = [&] { return personal.IsOpen() && personal.GetOpenMode() != HDatabase::kReadOnly; };
+    const auto fail = [&] {
+        ReportDatabaseError(&personal, personal.GetFileName().GetText());
+        HTHROW(HServerException, kStoreNotCommitted);
+    };
     const auto commitAndClose = [&] {
-        if (writing() && !personal.Commit(1)) {
-            ReportDatabaseError(&personal, personal.GetFileName().GetText());
-            HTHROW(HServerException, kStoreNotCommitted);
-        }
-        personal.Close(nullptr);
+        const bool written = writing();
+        if (written && !personal.Commit(1))
+            fail();
+        // Closing ends the store's transaction: only then is the commit on
+        // disk, and only then can a full disk show.
+        if (!personal.Close(nullptr) && written)
+            fail();
     };
     commitAndClose();
     for (HObject* user : Members(GetUsers())) {
