@@ -328,6 +328,16 @@ void HQVDataSystemLayer::CommitStore(HSQLiteDatabase& store)
     }
 }
 
+void HQVDataSystemLayer::CommitAndCloseStore(HSQLiteDatabase& store)
+{
+    const bool written = IsWriting(store);
+    CommitStore(store);
+    if (!store.Close(nullptr) && written) {
+        ReportDatabaseError(&store, store.GetFileName().GetText());
+        HTHROW(HServerException, kStoreNotCommitted);
+    }
+}
+
 void HQVDataSystemLayer::RefuseChangesToReadOnlyStores()
 {
     const auto refuse = [this](HSQLiteDatabase& store) {

@@ -225,6 +225,9 @@ private:
     // entry's name, made and committed, then opened as the entry.
     void CreateEntryStore(StoreEntry& entry, uint32_t id);
     void CommitStore(HSQLiteDatabase& store);
+    // CommitStore, then the close that ends the store's transaction, which
+    // is where a written store meets a full disk (HServerException 403).
+    void CommitAndCloseStore(HSQLiteDatabase& store);
     // Commits the stores, then closes them (HServerException 403 when a
     // written one fails); the main store among them counts as given up.
     void GiveUpStores(const std::vector<HSQLiteDatabase*>& stores);
