@@ -90,6 +90,8 @@ public:
     // Copies the open store into memory and reads on from the copy, open for
     // reading; the file is no longer locked by this process.
     virtual bool CopyToMemory();
+    // Open on such a copy: nothing it holds reaches the file.
+    bool IsInMemory() const;
     // Loads and rewrites every object in batches of 1000, calling the visitor
     // (when given) for each; false when an object could not be loaded. The
     // root and every loaded object are dropped: reload or close afterwards.

@@ -105,6 +105,13 @@ bool HSQLiteDatabase::CopyToMemory()
     return OpenWorker(path.GetText(), kReadOnly, nullptr, nullptr, memory);
 }
 
+bool HSQLiteDatabase::IsInMemory() const
+{
+    // SQLite names an in-memory database by the empty file name.
+    const char* file = m_connection && !m_parent ? sqlite3_db_filename(m_connection, "main") : nullptr;
+    return file && !*file;
+}
+
 bool HSQLiteDatabase::VisitOne(uint32_t id, HObjectVisitor visitor, void* userData)
 {
     HPersist* object = LoadObject(id, nullptr, nullptr);

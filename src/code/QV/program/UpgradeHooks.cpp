@@ -2,6 +2,7 @@
 #include "QV/program/UpgradeHooks.h"
 
 #include "QV/system/AdministrationHooks.h"
+#include "QV/system/HSmartLogic.h"
 #include "QV/system/HSystemLogic.h"
 #include "QV/system/UpgradeSteps.h"
 #include "QVObject/admin/PersonalLogic.h"
@@ -9,8 +10,25 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/portal/DesignList.h"
+#include "QVObject/workflow/WorkFlowManagers.h"
 #include "objects/HTarget.h"
 #include "QVObject/myfolder/MyFolderConvert.h"
+
+namespace {
+
+// The steps whose owners need no administrator's form for the upgrade.
+void BindOwnersOfTheLaterSteps(HUpgradeSteps& steps)
+{
+    steps.isMobileBasicEnabled = [] { return HSmartLogic::IsMobileModuleEnabled("Basic") != 0; };
+    steps.setMobileModuleEnabled = &HSmartLogic::SetMobileModuleForUpgrade;
+    steps.dropRetiredTopPageDesign = &HDesignLogic::ResetOldTheme;
+    steps.halveListColumns = &HPersonalLogic::HalveListColumnSettings;
+    steps.refreshWorkFlowManagers = &RefreshManagersForUpgrade;
+    steps.addDatabaseStartMenu = &HSystemLogic::AddDatabaseStartMenu;
+}
+
+} // namespace
 
 void InstallUpgradeHooks()
 {
@@ -26,6 +44,7 @@ void InstallUpgradeHooks()
     steps.addSystemMailStartMenu = &HSystemLogic::AddSystemMailStartMenu;
     steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
     steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;
+    BindOwnersOfTheLaterSteps(steps);
     HFirstRunHooks& firstRun = GetFirstRunHooks();
     firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
     firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;

@@ -1,6 +1,8 @@
 // The applications' steps of the data upgrades, bound at program start:
 // the mail application's part (the older "DenyMailUse" switch, the OAuth
-// server presets, the single-account form), and the first run's
+// server presets, the single-account form), the mobile client's switches,
+// the personal top page's design and list columns, the workflow managers'
+// refresh and the database start menu entry, and the first run's
 // configuration and scheme upgrades.
 #pragma once
 

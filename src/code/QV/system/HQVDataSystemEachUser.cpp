@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "QV/system/HQVDataSystemLayer.h"
-#include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
-
-constexpr int kStoreNotCommitted = 403;
 
 std::vector<HObject*> Members(HObject* collection)
 {
@@ -29,13 +26,7 @@ void HQVDataSystemLayer::ForEachUserLoggedIn(const std::function<void(HObject* u
 {
     HSQLiteDatabase& personal = m_stores[kPersonal].store;
     const auto writing = [&] { return personal.IsOpen() && personal.GetOpenMode() != HDatabase::kReadOnly; };
-    const auto commitAndClose = [&] {
-        if (writing() && !personal.Commit(1)) {
-            ReportDatabaseError(&personal, personal.GetFileName().GetText());
-            HTHROW(HServerException, kStoreNotCommitted);
-        }
-        personal.Close(nullptr);
-    };
+    const auto commitAndClose = [&] { CommitAndCloseStore(personal); };
     commitAndClose();
     for (HObject* user : Members(GetUsers())) {
         SetLoginUser(user);

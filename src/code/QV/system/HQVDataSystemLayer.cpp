@@ -36,6 +36,7 @@ namespace {
 
 constexpr int kStoreNotOpened = 401;
 constexpr int kStoreNotCommitted = 403;
+constexpr int kStoreUnusable = 101;
 constexpr int kStoreRetrySeconds = 10;
 constexpr const char* kDatabaseStoreName = "DB";
 constexpr const char* kDatabaseChild = "Database";
@@ -72,9 +73,11 @@ bool IsWriting(const HDatabase& store)
 }
 
 // Changes to a store this request opened read-only: they cannot be kept.
-bool HoldsChangesItCannotKeep(HDatabase& store)
+// A copy in memory is never kept, so its changes are meant to go.
+bool HoldsChangesItCannotKeep(HSQLiteDatabase& store)
 {
-    return store.IsOpen() && store.GetOpenMode() == HDatabase::kReadOnly && store.HasChanges();
+    return store.IsOpen() && store.GetOpenMode() == HDatabase::kReadOnly && store.HasChanges() &&
+           !store.IsInMemory();
 }
 
 } // namespace
@@ -320,6 +323,16 @@ void HQVDataSystemLayer::CommitStore(HSQLiteDatabase& store)
     if (!IsWriting(store))
         return;
     if (!store.Commit(1)) {
+        ReportDatabaseError(&store, store.GetFileName().GetText());
+        HTHROW(HServerException, kStoreNotCommitted);
+    }
+}
+
+void HQVDataSystemLayer::CommitAndCloseStore(HSQLiteDatabase& store)
+{
+    const bool written = IsWriting(store);
+    CommitStore(store);
+    if (!store.Close(nullptr) && written) {
         ReportDatabaseError(&store, store.GetFileName().GetText());
         HTHROW(HServerException, kStoreNotCommitted);
     }
@@ -582,6 +595,24 @@ void HQVDataSystemLayer::ConfirmConvertResult()
     config->RemoveProperty("UnconfirmedConvertResult");
     CommitStore(main.store);
     ReopenMainStore(main.mode);
+}
+
+void HQVDataSystemLayer::CopyMainStoreToMemory()
+{
+    const uint32_t userID = GetLoginUser() ? GetLoginUser()->GetID() : 0;
+    HSQLiteDatabase& main = GetMainStore().store;
+    // The copy drops every loaded object, the login user's among them.
+    SetLoginUser(nullptr);
+    if (!main.CopyToMemory()) {
+        ReportDatabaseError(&main, main.GetFileName().GetText());
+        main.Close(nullptr);
+        HTHROW(HServerException, kStoreUnusable);
+    }
+    HCollection* users = InterfaceOf<HCollection>(GetUsers());
+    HObject* user = users && userID != 0 ? users->GetByID(userID) : nullptr;
+    if (!user)
+        HTHROW(HServerException, kStoreUnusable);
+    SetLoginUser(user);
 }
 
 HObject* HQVDataSystemLayer::GetDraftRoot(bool admin, bool create)

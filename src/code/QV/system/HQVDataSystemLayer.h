@@ -149,6 +149,12 @@ public:
     // goes and the main store is committed (opened for writing first when
     // its mode is read) and closed.
     void ConfirmConvertResult();
+    // The main store, open read-only, reads on from a copy in memory for
+    // the rest of the request, and the logged-in user is looked up again
+    // in it: what the pages change there is dropped at the end, not
+    // refused. HServerException 101 when the copy cannot be made (the
+    // store is then closed and nobody is logged in) or the user is gone.
+    void CopyMainStoreToMemory();
 
     // --- The personal store of another user than the logged-in one, for
     // the administration's imports and conversions (HQVDataSystemPersonal).
@@ -219,6 +225,9 @@ private:
     // entry's name, made and committed, then opened as the entry.
     void CreateEntryStore(StoreEntry& entry, uint32_t id);
     void CommitStore(HSQLiteDatabase& store);
+    // CommitStore, then the close that ends the store's transaction, which
+    // is where a written store meets a full disk (HServerException 403).
+    void CommitAndCloseStore(HSQLiteDatabase& store);
     // Commits the stores, then closes them (HServerException 403 when a
     // written one fails); the main store among them counts as given up.
     void GiveUpStores(const std::vector<HSQLiteDatabase*>& stores);

@@ -14,8 +14,7 @@ void HQVDataSystemLayer::ClosePersonalStore()
     StoreEntry& entry = m_stores[kPersonal];
     if (!entry.store.IsOpen())
         return;
-    CommitStore(entry.store);
-    entry.store.Close(nullptr);
+    CommitAndCloseStore(entry.store);
 }
 
 bool HQVDataSystemLayer::SwitchPersonalStore(uint32_t userId)

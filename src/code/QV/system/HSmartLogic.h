@@ -32,6 +32,9 @@ public:
     static HObject* GetSmartConfig(bool create);
     static int32_t IsMobileModuleEnabled(const char* module);
     static void SetMobileModule(const char* module, int32_t value);
+    // The same switch without the administrator's form, for the data
+    // upgrade, which runs with none; no page reaches it.
+    static void SetMobileModuleForUpgrade(const char* module, bool on);
     // Flags of "Schedule", "Where", "MyFolder", "Mail", "ToDo", "Bulletin",
     // "Address", "UserList", "WorkFlow", "Report", "Project", "Library".
     static void SetMobileModules(const int32_t (&flags)[12]);

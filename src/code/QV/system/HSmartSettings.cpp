@@ -100,6 +100,11 @@ void HSmartLogic::SetMobileModule(const char* module, int32_t value)
     SmartForChange()->SetProperty(module, static_cast<int>(value));
 }
 
+void HSmartLogic::SetMobileModuleForUpgrade(const char* module, bool on)
+{
+    GetSmartConfig(true)->SetProperty(module, on ? 1 : 0);
+}
+
 void HSmartLogic::SetMobileModules(const int32_t (&flags)[12])
 {
     HObject* smart = SmartForChange();

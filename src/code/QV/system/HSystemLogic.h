@@ -95,6 +95,9 @@ public:
     static uint32_t AddStartMenuModuleToSystem(const char* name, const char* module);
     // The mail entry after the personal folders' entry, for the upgrade.
     static void AddSystemMailStartMenu();
+    // The database application's index entry at the end of the system
+    // start menu, for library mode and the upgrade.
+    static void AddDatabaseStartMenu();
     // The changes of an entry (501 when there is none of that id, or a
     // database or module change of a URL entry). A URL entry keeps its
     // icon unless an upload replaces it or deleteFile drops it (deleteFile
@@ -275,4 +278,19 @@ public:
     // the resource server's application-init document for this domain
     // (HServerException 101 when it cannot be fetched or read).
     static void ApplyAppInit();
+
+    // --- Stores within a request.
+    // "Library" with a database id closes that database's store (its
+    // answer); otherwise the store of that name ("Quaden", an application
+    // store, "MessageMgr"; any case) is closed without writing what the
+    // request has not committed: 1, or 0 for an empty or unknown name.
+    // "Message" commits the message stores first. "Quaden" stays closed
+    // for the rest of the request and nobody is logged in any more.
+    static int CloseStore(const char* name, uint32_t dbid);
+    // Hosted edition only: the main store, open read-only with a user
+    // logged in (else HServerException 101), reads on from a copy in
+    // memory whose changes never reach the file (101 when the copy or the
+    // user cannot be had). A store file over 10 MiB, a folder or one that
+    // cannot be examined is left as it is.
+    static void ReopenMainStoreInMemory();
 };

@@ -348,5 +348,12 @@ void HSystemLogic::SetLibraryMode(bool on)
     SwitchModule(modules, "Library", true);
     config->SetProperty("LibraryMode", 1);
     ClearStartMenus(entries);
-    AddStartMenuModule(entries, "カスタムアプリ", "DBIndex");
+    AddDatabaseStartMenu();
+}
+
+void HSystemLogic::AddDatabaseStartMenu()
+{
+    // Also run by the configuration upgrade, where no administrator's form
+    // is at hand.
+    AddStartMenuModule(StartMenus(), "カスタムアプリ", "DBIndex");
 }

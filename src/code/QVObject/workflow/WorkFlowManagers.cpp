@@ -158,6 +158,11 @@ void ModifyManager(uint32_t userID, bool grant, const std::vector<uint32_t>& fol
 void UpdateManagers()
 {
     RequireAdministratorID();
+    RefreshManagersForUpgrade();
+}
+
+void RefreshManagersForUpgrade()
+{
     HTarget* root = GetRoot();
     std::vector<uint32_t> ids;
     if (root->GetProperty("Authorize")->IsEmpty()) {

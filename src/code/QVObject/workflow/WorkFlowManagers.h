@@ -39,3 +39,6 @@ void ModifyManager(uint32_t userID, bool grant, const std::vector<uint32_t>& fol
 // Every folder gains every manager (in the open mode every user) it lacks;
 // the administrator's (10104).
 void UpdateManagers();
+// The same without the check, for the data upgrade, which runs with no
+// administrator; no page reaches it.
+void RefreshManagersForUpgrade();

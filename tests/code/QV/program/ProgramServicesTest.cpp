@@ -166,18 +166,12 @@ std::map<std::string, bool> ParseHooks(const std::string& text)
 const std::map<std::string, std::string> kWaiting = {
     {"follow.reindexElement", "what's-new list of messages"},
     {"firstRun.recordAppliedPatches", "administration's upgrade"},
-    {"upgrade.isMobileBasicEnabled", "mobile client settings"},
-    {"upgrade.setMobileModuleEnabled", "mobile client settings"},
     {"upgrade.upgradeMessageStores", "message store upgrade"},
     {"upgrade.upgradeReportAttachments", "report attachment upgrade"},
     {"upgrade.upgradeProjectDocuments", "project document upgrade"},
     {"upgrade.updateDatabases", "database application"},
     {"upgrade.refreshSharedCalendars", "schedule's calendar refresh"},
-    {"upgrade.dropRetiredTopPageDesign", "top page designs"},
-    {"upgrade.halveListColumns", "personal list settings"},
     {"upgrade.repairFolderRelations", "personal folder repair"},
-    {"upgrade.refreshWorkFlowManagers", "workflow managers' refresh without an administrator"},
-    {"upgrade.addDatabaseStartMenu", "system start menus"},
     {"upgrade.convertOldDatabases", "database application's converters"},
     {"upgrade.getDBConnectMode", "database application's connection modes"},
 };

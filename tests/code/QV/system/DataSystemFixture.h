@@ -90,10 +90,11 @@ protected:
     }
 
     // One request in a child: the request parameters, then body, then the
-    // commit and close. The server error thrown (0 when none), -1 when the
+    // commit and close, with files that may grow to fileSizeLimit bytes
+    // (a full disk). The server error thrown (0 when none), -1 when the
     // child did not finish.
     int RunRequest(int method, const std::map<std::string, std::string>& parameters,
-                   const std::function<void(TestRootSystem&)>& body)
+                   const std::function<void(TestRootSystem&)>& body, rlim_t fileSizeLimit = RLIM_INFINITY)
     {
         auto request = [&] {
             HBasicString<> transaction;
@@ -121,7 +122,7 @@ protected:
             return 0;
         };
         std::ofstream(scratch / "code") << -1;
-        if (RunWithFileSizeLimit(RLIM_INFINITY, request) != 0)
+        if (RunWithFileSizeLimit(fileSizeLimit, request) != 0)
             return -1;
         int code = -1;
         std::ifstream(scratch / "code") >> code;

@@ -65,4 +65,24 @@ TEST_F(DataSystemPersonal, EachUsersChangesLandInHisOwnStore)
     EXPECT_EQ(MarkOf("jiro"), "made as jiro");
 }
 
+// A store whose file may not grow (a full disk) fails where its
+// transaction ends, when it gives way: the switch is refused with 403 and
+// the import goes no further.
+TEST_F(DataSystemPersonal, AStoreThatCannotBeWrittenRefusesTheSwitch)
+{
+    const uint32_t hanako = userIDs["hanako"];
+    EXPECT_EQ(RunRequest(
+                  HServer::kPost, {},
+                  [&](TestRootSystem& system) {
+                      system.LogIn(userIDs["taro"]);
+                      Mark(std::string(512 * 1024, 'x').c_str());
+                      GetUserSwitchHooks().switchPersonalStore(hanako);
+                      Note("switched");
+                  },
+                  256 * 1024),
+              403);
+    EXPECT_EQ(Notes(), "");
+    EXPECT_EQ(MarkOf("hanako"), "(no store)");
+}
+
 } // namespace

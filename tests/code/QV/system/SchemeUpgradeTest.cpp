@@ -194,6 +194,32 @@ TEST_F(SchemeUpgrade, AFailedRunKeepsTheCounterAndIsResumedWithoutRepeatingADone
     EXPECT_EQ(Steps(), "");
 }
 
+// A personal store that cannot be written (its file may not grow: a full
+// disk) stops the run with 403 at that user: the next user is not started
+// with the store still open, and the counter stays old.
+TEST_F(SchemeUpgrade, APersonalStoreThatCannotBeCommittedStopsTheRunWith403)
+{
+    MakeMainStore({{"SchemeVer", 3}}, {"taro", "jiro"});
+    GetUpgradeSteps().halveListColumns = [] {
+        PersonalStep("halve");
+        const std::string filler(512 * 1024, 'x');
+        HSystem::GetInstance().GetObject("Personal")->SetProperty("Filler", filler.c_str());
+    };
+    const int code = RunRequest(
+        HServer::kGet, {},
+        [](TestRootSystem& system) {
+            system.ReopenMainStoreForWriting();
+            HSystemLogic::ExecSchemeUp();
+        },
+        256 * 1024);
+    EXPECT_EQ(code, 403);
+    EXPECT_EQ(ConfigValue("SchemeVer"), "3");
+    EXPECT_EQ(PersonalCount("taro", "halve"), 0);
+    const std::string steps = Steps();
+    EXPECT_NE(steps.find("halve " + For("taro")), std::string::npos) << steps;
+    EXPECT_EQ(steps.find(For("jiro")), std::string::npos) << steps;
+}
+
 TEST_F(SchemeUpgrade, APersonalFailureIsPassedOnAsItsCodeOrAsServerError101)
 {
     MakeMainStore({}, {"taro"});
