@@ -283,8 +283,8 @@ public:
     // "Library" with a database id closes that database's store (its
     // answer); otherwise the store of that name ("Quaden", an application
     // store, "MessageMgr"; any case) is closed without writing what the
-    // request has not committed: 1, or 0 for an empty or unknown name.
-    // "Message" commits the message stores first. "Quaden" stays closed
+    // request has not committed: 1, or 0 for an empty or unknown name and
+    // in a POST, whose stores commit together at its end. "Message" commits the message stores first. "Quaden" stays closed
     // for the rest of the request and nobody is logged in any more.
     static int CloseStore(const char* name, uint32_t dbid);
     // Hosted edition only: the main store, open read-only with a user

@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 
 #include "QV/system/HQVDataSystemLayer.h"
+#include "QV/server/HServer.h"
 #include "QV/system/HSystemLogic.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HDistDatabaseManager.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HSQLiteDatabase.h"
+#include "objects/HServerServices.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -34,12 +36,21 @@ bool IsSmallEnoughToCopy(const char* path)
     return !S_ISDIR(facts.st_mode) && facts.st_size <= kLargestMainStoreInMemory;
 }
 
+// In a POST the stores written share one transaction: closing one would
+// commit the others' rows before the request has succeeded, and drop its
+// own since the last commit. The root's "CloseDatabase" keeps the same rule.
+bool IsPostRequest()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    return server && server->GetRequestMethod() == HServer::kPost;
+}
+
 } // namespace
 
 int HSystemLogic::CloseStore(const char* name, uint32_t dbid)
 {
     HQVDataSystemLayer* system = DataSystem();
-    if (!system || !name || !*name)
+    if (!system || !name || !*name || IsPostRequest())
         return 0;
     if (StrICmp(name, "Library") == 0 && dbid != 0)
         return system->CloseDatabase(dbid);

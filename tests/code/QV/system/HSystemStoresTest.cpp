@@ -30,21 +30,33 @@ protected:
         HObject* config = store.GetObject("Config");
         return config ? config->GetProperty(name)->GetInt() : -1;
     }
-};
-
-} // namespace
-
-TEST_F(SystemStores, AClosedStoreKeepsWhatWasCommittedAndDropsTheRest)
-{
-    std::filesystem::remove(scratch / "tx5/data/calendar.odbx");
+    void MakeCalendarStore()
     {
+        std::filesystem::remove(scratch / "tx5/data/calendar.odbx");
         HSQLiteDatabase calendar;
         ASSERT_TRUE(calendar.Create((scratch / "tx5/data/calendar.odbx").c_str(), 3, nullptr));
         ASSERT_EQ(calendar.SetObject("Calendar", calendar.CreateObject("Object")), 1);
         ASSERT_TRUE(calendar.Commit(1));
         ASSERT_TRUE(calendar.Close(nullptr));
     }
-    const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+    // "Committed,Later" as the calendar store's file holds them.
+    std::string CalendarValues()
+    {
+        return ReadStore("calendar.odbx", [](HSQLiteDatabase& store) {
+            HObject* root = store.GetObject("Calendar");
+            return std::to_string(root->GetProperty("Committed")->GetInt()) + "," +
+                   std::to_string(root->GetProperty("Later")->GetInt());
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(SystemStores, AClosedStoreKeepsWhatWasCommittedAndDropsTheRest)
+{
+    MakeCalendarStore();
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+        system.SetStoreMode("Calendar", HGeneralSystemLayer::kWriteMode);
         HObject* calendar = system.GetObject("Calendar");
         ASSERT_NE(calendar, nullptr);
         calendar->SetProperty("Committed", 1);
@@ -58,13 +70,27 @@ TEST_F(SystemStores, AClosedStoreKeepsWhatWasCommittedAndDropsTheRest)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Notes(), "1\n");
-    EXPECT_EQ(ReadStore("calendar.odbx",
-                        [](HSQLiteDatabase& store) {
-                            HObject* root = store.GetObject("Calendar");
-                            return std::to_string(root->GetProperty("Committed")->GetInt()) + "," +
-                                   std::to_string(root->GetProperty("Later")->GetInt());
-                        }),
-              "1,0");
+    EXPECT_EQ(CalendarValues(), "1,0");
+}
+
+// A POST's stores commit together when it succeeds: closing one midway
+// would commit the others early and drop its own later changes.
+TEST_F(SystemStores, APostClosesNothingAndKeepsAllItChanged)
+{
+    MakeCalendarStore();
+    const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+        HObject* calendar = system.GetObject("Calendar");
+        ASSERT_NE(calendar, nullptr);
+        calendar->SetProperty("Committed", 1);
+        ASSERT_TRUE(system.GetStore("Calendar")->Commit(1));
+        calendar->SetProperty("Later", 1);
+        EXPECT_EQ(HSystemLogic::CloseStore("calendar", 0), 0);
+        EXPECT_EQ(HSystemLogic::CloseStore("Quaden", 0), 0);
+        EXPECT_TRUE(system.GetStore("Calendar")->IsOpen());
+        EXPECT_TRUE(system.GetMainStore().store.IsOpen());
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(CalendarValues(), "1,1");
 }
 
 TEST_F(SystemStores, TheClosedMainStoreStaysClosedAndNobodyIsLoggedIn)
