@@ -79,39 +79,38 @@ TEST_F(DBIndexMapTest, DefaultWalkOrderByKeyKind)
     const struct {
         const char* what;
         std::vector<HValue> keys;
-        std::vector<std::string> walk;
+        // Positions in keys, in walk order.
+        std::vector<size_t> walk;
     } kCases[] = {
-        {"texts: empty keys first, then ascending bytes",
-         {IndexText("b"), IndexText("a"), IndexText(""), IndexText("abc"), HValue(), IndexText("B"), IndexText("10"),
-          IndexText("9")},
-         {"", "", "10", "9", "B", "a", "abc", "b"}},
+        {"texts: empty keys first (later added first), then ascending bytes",
+         {TextValue("b"), TextValue("a"), TextValue(""), TextValue("abc"), HValue(), TextValue("B"), TextValue("10"),
+          TextValue("9")},
+         {4, 2, 6, 7, 5, 1, 3, 0}},
         {"numbers: descending, empty last",
-         {IndexReal(1.5), HValue(), IndexReal(3), IndexReal(-2), IndexText("")},
-         {"3", "1.5", "-2", "", ""}},
-        {"an integer before every real in index order, so after them in the walk",
-         {IndexInteger(2), IndexReal(1.5), IndexInteger(100)},
-         {"1.5", "100", "2"}},
+         {RealValue(1.5), HValue(), RealValue(3), RealValue(-2), TextValue("")},
+         {2, 0, 3, 4, 1}},
+        {"every integer before every real in index order, so after them in the walk",
+         {IntegerValue(2), RealValue(1.5), IntegerValue(100)},
+         {1, 2, 0}},
+        {"dates: latest first, empty last",
+         {IndexDate(2024, 1, 31), HValue(), IndexDate(2025, 1, 1), IndexDate(1999, 12, 31)},
+         {2, 0, 3, 1}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
         HDBIndexMap* map = NewIndex(c.what);
-        AddRecords(map, c.keys);
-        std::vector<std::string> walk = WalkKeys(map);
-        // Reals print with their decimals; the cases name them short.
-        for (std::string& key : walk)
-            if (key.find('.') != std::string::npos)
-                key = key.substr(0, key.find_last_not_of('0') + 1);
-        for (std::string& key : walk)
-            if (!key.empty() && key.back() == '.')
-                key.pop_back();
-        EXPECT_EQ(walk, c.walk);
+        const std::vector<uint32_t> ids = AddRecords(map, c.keys);
+        std::vector<uint32_t> expected;
+        for (size_t at : c.walk)
+            expected.push_back(ids[at]);
+        EXPECT_EQ(IndexWalk(map), expected);
     }
 }
 
 TEST_F(DBIndexMapTest, EqualKeysWalkLaterAddedFirst)
 {
     HDBIndexMap* map = NewIndex();
-    const std::vector<uint32_t> ids = AddRecords(map, std::vector<HValue>(250, IndexText("same")));
+    const std::vector<uint32_t> ids = AddRecords(map, std::vector<HValue>(250, TextValue("same")));
     EXPECT_EQ(IndexWalk(map), Reversed(ids));
     map->SetReverse(0);
     EXPECT_EQ(IndexWalk(map), ids);
@@ -121,15 +120,15 @@ TEST_F(DBIndexMapTest, AddKeepsRepeatedPairsInsertRefusesThem)
 {
     HDBIndexMap* map = NewIndex();
     HTarget* record = NewRecord();
-    EXPECT_EQ(map->Add(IndexText("k"), record), 1);
-    EXPECT_EQ(map->Add(IndexText("k"), record), 1);
+    EXPECT_EQ(map->Add(TextValue("k"), record), 1);
+    EXPECT_EQ(map->Add(TextValue("k"), record), 1);
     EXPECT_EQ(map->GetEntryCount(), 2);
-    EXPECT_EQ(map->Insert(IndexText("k"), record), 0);
-    EXPECT_EQ(map->Insert(IndexText("other"), record), 1);
+    EXPECT_EQ(map->Insert(TextValue("k"), record), 0);
+    EXPECT_EQ(map->Insert(TextValue("other"), record), 1);
     EXPECT_EQ(map->GetEntryCount(), 3);
     EXPECT_EQ(IndexWalk(map), (std::vector<uint32_t>(3, record->GetID())));
-    EXPECT_EQ(map->RemoveKey(IndexText("k")), 0);
-    EXPECT_EQ(map->Detach(IndexText("k"), record), 1);
+    EXPECT_EQ(map->RemoveKey(TextValue("k")), 0);
+    EXPECT_EQ(map->Detach(TextValue("k"), record), 1);
     EXPECT_EQ(map->GetEntryCount(), 2);
 }
 
@@ -155,8 +154,8 @@ TEST_F(DBIndexMapTest, RefusedAddsChangeNothing)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.map->Add(IndexText("k"), c.record), 0);
-        EXPECT_EQ(c.map->Insert(IndexText("k"), c.record), 0);
+        EXPECT_EQ(c.map->Add(TextValue("k"), c.record), 0);
+        EXPECT_EQ(c.map->Insert(TextValue("k"), c.record), 0);
         EXPECT_EQ(c.map->GetEntryCount(), 0);
         EXPECT_EQ(c.map->GetRootID(), 0u);
     }
@@ -167,41 +166,42 @@ TEST_F(DBIndexMapTest, RefusedAddsChangeNothing)
 TEST_F(DBIndexMapTest, ChangeKeyMovesOnePairAsGiven)
 {
     HDBIndexMap* map = NewIndexWithKinds(4, 2);
-    const std::vector<uint32_t> ids = AddRecords(map, {IndexText("a"), IndexText("b"), IndexText("c")});
+    const std::vector<uint32_t> ids = AddRecords(map, {TextValue("a"), TextValue("b"), TextValue("c")});
     const std::vector<uint32_t> before = IndexWalk(map);
 
     // Equal values: done at once, even for an absent pair.
-    EXPECT_EQ(map->ChangeKey(IndexText("b"), ids[1], IndexText("b")), 1);
-    EXPECT_EQ(map->ChangeKey(IndexText("zz"), 999999, IndexText("zz")), 1);
+    EXPECT_EQ(map->ChangeKey(TextValue("b"), ids[1], TextValue("b")), 1);
+    EXPECT_EQ(map->ChangeKey(TextValue("zz"), 999999, TextValue("zz")), 1);
     EXPECT_EQ(IndexWalk(map), before);
     // An absent pair: nothing changes.
-    EXPECT_EQ(map->ChangeKey(IndexText("b"), ids[0], IndexText("x")), 0);
-    EXPECT_EQ(map->ChangeKey(IndexText("q"), ids[1], IndexText("x")), 0);
+    EXPECT_EQ(map->ChangeKey(TextValue("b"), ids[0], TextValue("x")), 0);
+    EXPECT_EQ(map->ChangeKey(TextValue("q"), ids[1], TextValue("x")), 0);
     EXPECT_EQ(IndexWalk(map), before);
     EXPECT_EQ(map->GetEntryCount(), 3);
 
     // The new key stays as given: not normalised.
-    EXPECT_EQ(map->ChangeKey(IndexText("a"), ids[0], IndexText("e\xCC\x81")), 1);
+    EXPECT_EQ(map->ChangeKey(TextValue("a"), ids[0], TextValue("e\xCC\x81")), 1);
     EXPECT_EQ(map->GetEntryCount(), 3);
     EXPECT_EQ(WalkKeys(map), (std::vector<std::string>{"b", "c", "e\xCC\x81"}));
-    EXPECT_FALSE(map->Exists(IndexText("a"), ids[0]));
+    EXPECT_FALSE(map->Exists(TextValue("a"), ids[0]));
 }
 
 TEST_F(DBIndexMapTest, LookupListsTheRecordsOfTheKeyAndNothingForTheEmptyKey)
 {
     HDBIndexMap* map = NewIndex();
     const std::vector<uint32_t> ids =
-        AddRecords(map, {IndexText("k"), IndexText("j"), IndexText("k"), IndexText(""), IndexText("l"), IndexText("k")});
-    HObject* rowSet = map->Lookup(IndexText("k"));
+        AddRecords(map, {TextValue("k"), TextValue("j"), TextValue("k"), TextValue(""), TextValue("l"),
+                         TextValue("k")});
+    HObject* rowSet = map->Lookup(TextValue("k"));
     ASSERT_EQ(rowSet, map->GetRowSet());
     EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[5], ids[2], ids[0]}));
-    EXPECT_EQ(Listed(map->Lookup(IndexText(""))), std::vector<uint32_t>{});
+    EXPECT_EQ(Listed(map->Lookup(TextValue(""))), std::vector<uint32_t>{});
     EXPECT_EQ(Listed(map->Lookup(HValue())), std::vector<uint32_t>{});
-    EXPECT_EQ(Listed(map->Lookup(IndexText("none"))), std::vector<uint32_t>{});
-    EXPECT_EQ(map->GetEntryObject(IndexText("j"), ids[1])->GetID(), ids[1]);
-    EXPECT_EQ(map->GetEntryObject(IndexText("j"), ids[0]), nullptr);
-    EXPECT_TRUE(map->Contains(IndexText("l")));
-    EXPECT_FALSE(map->Contains(IndexText("m")));
+    EXPECT_EQ(Listed(map->Lookup(TextValue("none"))), std::vector<uint32_t>{});
+    EXPECT_EQ(map->GetEntryObject(TextValue("j"), ids[1])->GetID(), ids[1]);
+    EXPECT_EQ(map->GetEntryObject(TextValue("j"), ids[0]), nullptr);
+    EXPECT_TRUE(map->Contains(TextValue("l")));
+    EXPECT_FALSE(map->Contains(TextValue("m")));
 }
 
 TEST_F(DBIndexMapTest, ANormalisingIndexComposesLookedUpKeys)
@@ -211,8 +211,8 @@ TEST_F(DBIndexMapTest, ANormalisingIndexComposesLookedUpKeys)
     HDBIndexMap* composing = NewIndexWithKinds(4, 2, "Composing");
     HDBIndexMap* plain = NewIndex("Plain");
     const uint32_t id = NewRecord()->GetID();
-    ASSERT_EQ(composing->Add(IndexText(kDecomposed), RecordOf(id)), 1);
-    ASSERT_EQ(plain->Add(IndexText(kDecomposed), RecordOf(id)), 1);
+    ASSERT_EQ(composing->Add(TextValue(kDecomposed), RecordOf(id)), 1);
+    ASSERT_EQ(plain->Add(TextValue(kDecomposed), RecordOf(id)), 1);
     EXPECT_EQ(WalkKeys(composing), std::vector<std::string>{kComposed});
     EXPECT_EQ(WalkKeys(plain), std::vector<std::string>{kDecomposed});
     Reload();
@@ -220,16 +220,16 @@ TEST_F(DBIndexMapTest, ANormalisingIndexComposesLookedUpKeys)
     plain = LoadIndex("Plain");
     for (const char* key : {kDecomposed, kComposed}) {
         SCOPED_TRACE(key);
-        EXPECT_TRUE(composing->Exists(IndexText(key), id));
-        EXPECT_TRUE(composing->Contains(IndexText(key)));
+        EXPECT_TRUE(composing->Exists(TextValue(key), id));
+        EXPECT_TRUE(composing->Contains(TextValue(key)));
         composing->SetReverse(0);
         composing->SetEmptyKeyStarts(0);
-        EXPECT_EQ(composing->Seek(IndexText(key), 0), 1);
-        EXPECT_EQ(Listed(composing->Lookup(IndexText(key))), std::vector<uint32_t>{id});
+        EXPECT_EQ(composing->Seek(TextValue(key), 0), 1);
+        EXPECT_EQ(Listed(composing->Lookup(TextValue(key))), std::vector<uint32_t>{id});
     }
-    EXPECT_TRUE(plain->Contains(IndexText(kDecomposed)));
-    EXPECT_FALSE(plain->Contains(IndexText(kComposed)));
-    EXPECT_EQ(composing->Remove(IndexText(kDecomposed), id), 1);
+    EXPECT_TRUE(plain->Contains(TextValue(kDecomposed)));
+    EXPECT_FALSE(plain->Contains(TextValue(kComposed)));
+    EXPECT_EQ(composing->Remove(TextValue(kDecomposed), id), 1);
     EXPECT_EQ(composing->GetEntryCount(), 0);
 }
 
@@ -238,12 +238,12 @@ TEST_F(DBIndexMapTest, TheIndexNeverDeletesOrLoadsItsRecords)
     HDBIndexMap* map = NewIndexWithKinds(4, 3);
     std::vector<HValue> keys;
     for (int i = 0; i < 300; ++i)
-        keys.push_back(IndexText(std::to_string(i % 40).c_str()));
+        keys.push_back(TextValue(std::to_string(i % 40).c_str()));
     const std::vector<uint32_t> ids = AddRecords(map, keys);
     Reload();
     map = LoadIndex();
-    EXPECT_EQ(map->Remove(IndexText("7"), ids[7]), 1);
-    EXPECT_EQ(map->ChangeKey(IndexText("8"), ids[8], IndexText("x")), 1);
+    EXPECT_EQ(map->Remove(TextValue("7"), ids[7]), 1);
+    EXPECT_EQ(map->ChangeKey(TextValue("8"), ids[8], TextValue("x")), 1);
     EXPECT_TRUE(ReadNow(ids[7]));
     EXPECT_TRUE(ReadNow(ids[8]));
     map->RemoveAll();
@@ -255,7 +255,7 @@ TEST_F(DBIndexMapTest, TheIndexNeverDeletesOrLoadsItsRecords)
     EXPECT_EQ(map->GetEntryCount(), 0);
     EXPECT_EQ(map->GetNormalizationKind(), 4);
     EXPECT_EQ(map->GetComparisonKind(), 3);
-    ASSERT_EQ(map->Add(IndexText("again"), RecordOf(ids[0])), 1);
+    ASSERT_EQ(map->Add(TextValue("again"), RecordOf(ids[0])), 1);
     EXPECT_EQ(Root()->RemoveObject("Index"), 1);
     Reload();
     EXPECT_EQ(LoadIndex(), nullptr);
@@ -271,7 +271,7 @@ TEST_F(DBIndexMapTest, TheStoredFormReadsInPython)
     dateKey.SetDate(date);
     HValue stamp;
     stamp.SetTimeStamp(1700000000);
-    const std::vector<uint32_t> ids = AddRecords(map, {IndexInteger(-7), IndexReal(2.5), HValue(), dateKey, stamp});
+    const std::vector<uint32_t> ids = AddRecords(map, {IntegerValue(-7), RealValue(2.5), HValue(), dateKey, stamp});
     Reload();
     map = LoadIndex();
     ASSERT_TRUE(map->LoadRoot());
@@ -290,7 +290,7 @@ TEST_F(DBIndexMapTest, TheStoredFormReadsInPython)
 TEST_F(DBIndexMapTest, AnIndexOfTheOlderFormKeepsItsEntriesAndComparesNothing)
 {
     HDBIndexMap* map = NewIndex();
-    const std::vector<uint32_t> ids = AddRecords(map, {IndexText("m"), IndexText("c"), IndexText("x")});
+    const std::vector<uint32_t> ids = AddRecords(map, {TextValue("m"), TextValue("c"), TextValue("x")});
     const int32_t count = map->GetEntryCount();
     const uint32_t root = map->GetRootID();
     Reload();
@@ -304,11 +304,11 @@ TEST_F(DBIndexMapTest, AnIndexOfTheOlderFormKeepsItsEntriesAndComparesNothing)
         const char* what;
         std::function<void()> action;
     } kCases[] = {
-        {"Exists", [&] { map->Exists(IndexText("c"), ids[1]); }},
-        {"Contains", [&] { map->Contains(IndexText("c")); }},
-        {"Add", [&] { map->Add(IndexText("d"), NewRecord()); }},
-        {"Remove", [&] { map->Remove(IndexText("c"), ids[1]); }},
-        {"Seek", [&] { map->Seek(IndexText("c"), 0); }},
+        {"Exists", [&] { map->Exists(TextValue("c"), ids[1]); }},
+        {"Contains", [&] { map->Contains(TextValue("c")); }},
+        {"Add", [&] { map->Add(TextValue("d"), NewRecord()); }},
+        {"Remove", [&] { map->Remove(TextValue("c"), ids[1]); }},
+        {"Seek", [&] { map->Seek(TextValue("c"), 0); }},
     };
     for (const auto& c : kCases)
         EXPECT_EQ(ThrownCode<HToolsException>(c.action), 1) << c.what;
@@ -319,8 +319,8 @@ TEST_F(DBIndexMapTest, AnIndexOfTheOlderFormKeepsItsEntriesAndComparesNothing)
     // An empty index of the older form takes its first record: that needs no comparison.
     HDBIndexMap* empty = NewIndex("Empty");
     ReadPayload(empty, OlderIndexRecord(0, 0));
-    EXPECT_EQ(empty->Add(IndexText("first"), NewRecord()), 1);
-    EXPECT_EQ(ThrownCode<HToolsException>([&] { empty->Add(IndexText("second"), NewRecord()); }), 1);
+    EXPECT_EQ(empty->Add(TextValue("first"), NewRecord()), 1);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { empty->Add(TextValue("second"), NewRecord()); }), 1);
 }
 
 TEST_F(DBIndexMapTest, ClassesAndInterfaces)
@@ -346,8 +346,8 @@ TEST_F(DBIndexMapTest, ClassesAndInterfaces)
     HDBIndexMap* map = NewIndex();
     auto* relation = dynamic_cast<HDBIndexRelation*>(store.CreateObject(HDBIndexRelation::kClassName));
     ASSERT_EQ(NewRecord()->AddRelation("Own", relation, "OwnedBy", RELATION_MAP), 1);
-    AddRecords(map, {IndexText("a")});
-    ASSERT_EQ(relation->Add(IndexText("a"), NewRecord()), 1);
+    AddRecords(map, {TextValue("a")});
+    ASSERT_EQ(relation->Add(TextValue("a"), NewRecord()), 1);
     ASSERT_TRUE(map->LoadRoot());
     ASSERT_TRUE(relation->LoadRoot());
     EXPECT_STREQ(map->GetRoot()->ClassName(), "DBIndexNode");
@@ -357,7 +357,7 @@ TEST_F(DBIndexMapTest, ClassesAndInterfaces)
 TEST_F(DBIndexMapTest, ScriptProperties)
 {
     HDBIndexMap* map = NewIndex();
-    AddRecords(map, {IndexText("a"), IndexText("b")});
+    AddRecords(map, {TextValue("a"), TextValue("b")});
     EXPECT_EQ(map->GetProperty("count")->GetInt(), 2);
     EXPECT_EQ(map->GetObject("ROWSET"), map->GetRowSet());
     const struct {
@@ -371,7 +371,7 @@ TEST_F(DBIndexMapTest, ScriptProperties)
         {"CanDeactivate", 2, &HDBIndexMap::CanDeactivate, 1},
     };
     for (const auto& c : kCases) {
-        EXPECT_EQ(map->SetProperty(c.name, IndexInteger(c.value)), 1) << c.name;
+        EXPECT_EQ(map->SetProperty(c.name, IntegerValue(c.value)), 1) << c.name;
         EXPECT_EQ((map->*c.flag)(), c.expected) << c.name << " " << c.value;
     }
 }
@@ -384,19 +384,19 @@ TEST_F(DBIndexMapTest, ARelationIndexKeepsBackLinksAndLoadsItsRecords)
     std::vector<uint32_t> ids;
     for (int i = 0; i < 150; ++i) {
         HTarget* record = NewRecord();
-        ASSERT_EQ(relation->Add(IndexInteger(i % 7), record), 1);
+        ASSERT_EQ(relation->Add(IntegerValue(i % 7), record), 1);
         ids.push_back(record->GetID());
     }
     HTarget* outsider = NewRecord();
-    EXPECT_EQ(relation->Insert(IndexInteger(1), outsider), 0);
-    EXPECT_EQ(relation->Detach(IndexInteger(0), RecordOf(ids[0])), 0);
+    EXPECT_EQ(relation->Insert(IntegerValue(1), outsider), 0);
+    EXPECT_EQ(relation->Detach(IntegerValue(0), RecordOf(ids[0])), 0);
     EXPECT_EQ(RecordOf(ids[3])->GetRelations().Find("OwnedBy")->GetValue().GetInt(), 3);
     Reload();
     relation = dynamic_cast<HDBIndexRelation*>(RecordOf(owner->GetID())->GetRelation("Own"));
     ASSERT_NE(relation, nullptr);
-    EXPECT_EQ(relation->ChangeKey(IndexInteger(3), ids[3], IndexInteger(30)), 1);
+    EXPECT_EQ(relation->ChangeKey(IntegerValue(3), ids[3], IntegerValue(30)), 1);
     EXPECT_EQ(RecordOf(ids[3])->GetRelations().Find("OwnedBy")->GetValue().GetInt(), 30);
-    EXPECT_EQ(relation->Remove(IndexInteger(4), ids[4]), 1);
+    EXPECT_EQ(relation->Remove(IntegerValue(4), ids[4]), 1);
     EXPECT_FALSE(ReadNow(ids[4]));
     EXPECT_EQ(RecordOf(ids[4])->GetRelations().Find("OwnedBy"), nullptr);
     ASSERT_EQ(RecordOf(owner->GetID())->RemoveRelation("Own"), 1);
@@ -434,7 +434,7 @@ TEST_F(DBIndexMapTest, JapaneseCollationsOrderAsPyICU)
         std::vector<uint32_t> ids;
         for (const std::string& text : texts) {
             HTarget* record = NewRecord();
-            ASSERT_EQ(map->Add(IndexText(text.c_str()), record), 1);
+            ASSERT_EQ(map->Add(TextValue(text.c_str()), record), 1);
             ids.push_back(record->GetID());
         }
         // The default walk: ascending by the collation, equal texts later added first.

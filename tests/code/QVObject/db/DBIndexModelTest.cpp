@@ -112,7 +112,7 @@ HValue ModelNormalized(int kind, const HValue& key)
     std::string text;
     normalizer->normalize(icu::UnicodeString::fromUTF8(key.GetText()), status).toUTF8String(text);
     EXPECT_TRUE(U_SUCCESS(status));
-    return IndexText(text.c_str());
+    return TextValue(text.c_str());
 }
 
 // The keys the operations draw from, with empty keys of both forms among
@@ -124,19 +124,19 @@ HValue ModelNormalized(int kind, const HValue& key)
 // which orders before every text, so no order holds them all.
 std::vector<HValue> KeyPool(bool texts)
 {
-    std::vector<HValue> pool{IndexText(""), HValue()};
+    std::vector<HValue> pool{TextValue(""), HValue()};
     if (texts) {
         for (const char* text :
              {"あい", "アイ", "ｱｲ", "かき", "がき", "カキ", "ｶｷ", "ｶﾞ", "ガ", "カ\xE3\x82\x99", "漢字", "感じ",
               "東京", "とうきょう", "トウキョウ", "にほん", "ニホン", "日本", "ー", "あー", "ああ", "a", "A", "B", "b",
               "ａ", "10", "9", "a2", "a10", "e\xCC\x81", "\xC3\xA9", "\xC3\x89", "ß", "ss", "Straße"})
-            pool.push_back(IndexText(text));
+            pool.push_back(TextValue(text));
         return pool;
     }
     for (int32_t number : {-1, 0, 7, 100, INT32_MIN, INT32_MAX})
-        pool.push_back(IndexInteger(number));
+        pool.push_back(IntegerValue(number));
     for (double number : {-0.5, 1.5, 7.0, 100.0})
-        pool.push_back(IndexReal(number));
+        pool.push_back(RealValue(number));
     for (int year : {1999, 2024, 2025})
         pool.push_back(IndexDate(year, 2, 28));
     return pool;
@@ -301,9 +301,9 @@ protected:
     static std::vector<uint32_t> PageWalk(HDBIndexMap* map, int rows)
     {
         HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
-        rowSet->SetProperty("Rows", IndexInteger(rows));
+        rowSet->SetProperty("Rows", IntegerValue(rows));
         rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", IndexInteger(0));
+        rowSet->SetProperty("HID", IntegerValue(0));
         std::vector<uint32_t> ids;
         for (int page = 0; page < 100000; ++page) {
             HIterator* iterator = rowSet->GetIterator();
@@ -336,16 +336,13 @@ protected:
             map->SetEmptyKeyStarts(!probe.IsEmpty());
             for (bool reverse : {true, false}) {
                 map->SetReverse(reverse);
-                EXPECT_EQ(SeekWalk(map, probe), Expected(probe, reverse)) << "seek " << probe.GetString() << " reverse " << reverse;
+                EXPECT_EQ(SeekWalk(map, probe), Expected(probe, reverse))
+                    << "seek " << probe.GetString() << " reverse " << reverse;
             }
         }
         map->SetEmptyKeyStarts(1);
         map->SetReverse(1);
-        const std::vector<uint32_t> pages = PageWalk(map, 7);
-        size_t same = 0;
-        while (same < pages.size() && same < descending.size() && pages[same] == descending[same])
-            ++same;
-        EXPECT_EQ(pages, descending) << "pages: " << pages.size() << " of " << descending.size() << ", same up to " << same;
+        EXPECT_EQ(PageWalk(map, 7), descending) << "pages";
     }
 
     ModelOrder order;

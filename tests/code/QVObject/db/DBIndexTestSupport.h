@@ -16,31 +16,11 @@
 #include "QVObject/db/DatabaseClasses.h"
 #include "ScratchDirectory.h"
 #include "TXTools/HValue.h"
+#include "ValueMakers.h"
 #include "objects/HContainerList.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
-
-inline HValue IndexText(const char* text)
-{
-    HValue value;
-    value.SetString(text);
-    return value;
-}
-
-inline HValue IndexInteger(int32_t number)
-{
-    HValue value;
-    value.SetInt(number);
-    return value;
-}
-
-inline HValue IndexReal(double number)
-{
-    HValue value;
-    value.SetReal(number);
-    return value;
-}
 
 inline HValue IndexDate(int year, int month, int day)
 {
