@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "objects/HDatabaseBuffer.h"
+#include "objects/HPersist.h"
 #include "objects/HProperties.h"
 
 namespace {
@@ -67,6 +69,13 @@ std::string ReadWholeFile(const std::string& path)
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+std::string WriteRecord(HPersist& object)
+{
+    HDatabaseBuffer stream;
+    object.Write(stream);
+    return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
 }
 
 bool IsValidUTF8(const char* text, int length)

@@ -10,6 +10,7 @@
 
 #include "TXTools/HBasicString.h"
 
+class HPersist;
 class HProperties;
 
 #define FUZZ_CHECK(condition)                                                    \
@@ -26,6 +27,8 @@ const std::string& ScratchFolder();
 void EmptyFolder(const std::string& folder);
 void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadWholeFile(const std::string& path);
+// The payload the stored object writes as its record.
+std::string WriteRecord(HPersist& object);
 
 bool IsValidUTF8(const char* text, int length);
 inline bool IsValidUTF8(const HBasicString<>& text)

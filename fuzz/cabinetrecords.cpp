@@ -45,13 +45,6 @@ Registered& GetRegistered()
     return registered;
 }
 
-std::string WriteRecord(HPersist& object)
-{
-    HDatabaseBuffer stream;
-    object.Write(stream);
-    return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
-}
-
 void WalkEveryOrder(HFileList& list)
 {
     for (const char* key : {"Subject", "FileName", "User", "TimeStamp", "Size"}) {

@@ -52,14 +52,6 @@ Registered& GetRegistered()
     return registered;
 }
 
-// The object's record as its class writes it.
-std::string WriteRecord(HPersist& object)
-{
-    HDatabaseBuffer stream;
-    object.Write(stream);
-    return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
-}
-
 struct Owned {
     HPersist* object;
     ~Owned() { delete object; }

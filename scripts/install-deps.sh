@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build pkg-config python3 python3-dateutil python3-icalendar python3-jinja2 git
+  g++ cmake ninja-build pkg-config python3 python3-dateutil python3-icalendar python3-jinja2 python3-icu git
   libsqlite3-dev libicu-dev libssl-dev zlib1g-dev libminizip-dev
   libxml2-dev picojson-dev libmagick++-dev
   libgtest-dev libgmock-dev libbenchmark-dev

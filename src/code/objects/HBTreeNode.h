@@ -56,6 +56,9 @@ public:
     virtual int Remove(const HValue& key, uint32_t id, HPersist** object);
     // Unlinks and frees the leaf item at the position; its object goes to object.
     virtual void RemoveAt(T* item, Position position, HPersist** object);
+    // The object a removal hands back for the leaf item: loaded from the
+    // store unless a node class whose tree never acts on it says otherwise.
+    virtual HPersist* RemovedObject(T* item) { return item->GetID() ? item->GetObject(GetStore()) : nullptr; }
     // The separator takes this node's id and pointer and the key of its
     // first item (a node that holds items).
     virtual void FillSeparator(T* separator);
@@ -528,7 +531,7 @@ void HBTreeNode<T>::AfterChildRemoval(Position position, HBTreeNode* child)
 template <class T>
 void HBTreeNode<T>::RemoveAt(T* item, Position position, HPersist** object)
 {
-    HPersist* removed = item->GetID() ? item->GetObject(GetStore()) : nullptr;
+    HPersist* removed = RemovedObject(item);
     if (object)
         *object = removed;
     // A walk standing on the removed entry goes on with the next one.

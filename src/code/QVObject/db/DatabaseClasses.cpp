@@ -1,6 +1,7 @@
 // Registration of the database application's classes (see DatabaseClasses.h).
 #include "QVObject/db/DatabaseClasses.h"
 
+#include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBFolder.h"
@@ -14,4 +15,8 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAllAccess> allAccess;
     static const HObjectRegister<HDBCreateAccess> createAccess;
     static const HObjectRegister<HDBAdvancedAccess> advancedAccess;
+    static const HObjectRegister<HDBIndexMap> indexMap;
+    static const HObjectRegister<HDBIndexNode> indexNode;
+    static const HObjectRegister<HDBIndexRelation> indexRelation;
+    static const HObjectRegister<HDBIndexRelationNode> indexRelationNode;
 }

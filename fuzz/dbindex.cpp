@@ -1,0 +1,154 @@
+// Stored field index records as a damaged or hostile database store hands
+// them over: a map record of either form, or a node record. A record either
+// reads or is refused with the object model's exception; a map always
+// writes the current form, with the kinds it read, or the legacy order and
+// no normalisation for the older form; what is written reads back and
+// writes the same bytes again. The keys of a node order the same way round
+// from either side under any comparison kind, and a normalising map's key
+// form is stable.
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "MemoryStore.h"
+#include "QVObject/db/DBIndexKeys.h"
+#include "QVObject/db/DBIndexMap.h"
+#include "QVObject/db/DatabaseClasses.h"
+#include "TXTools/HException.h"
+#include "objects/HDatabaseBuffer.h"
+#include "objects/HObjectRegistry.h"
+
+namespace {
+
+const char* const kClassNames[] = {"DBIndexMap", "IndexRelation", "DBIndexNode", "DBIndexRelationNode"};
+
+struct Registered {
+    MemoryStore store;
+
+    Registered()
+    {
+        RegisterDatabaseClasses();
+        store.Create("", 3, nullptr);
+    }
+};
+
+Registered& GetRegistered()
+{
+    static Registered registered;
+    return registered;
+}
+
+struct Owned {
+    HPersist* object;
+    ~Owned() { delete object; }
+};
+
+uint32_t LittleEndianAt(const std::string& bytes, size_t at, size_t width)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= (at + i < bytes.size() ? static_cast<uint8_t>(bytes[at + i]) : 0u) << (8 * i);
+    return value;
+}
+
+int Sign(int32_t order)
+{
+    return (order > 0) - (order < 0);
+}
+
+void CheckMap(HDBIndexMap& map, const std::string& payload, const std::string& written)
+{
+    FUZZ_CHECK(written.size() == 16);
+    FUZZ_CHECK(written.compare(0, 4, std::string("\x01\x00\xFE\xFF", 4)) == 0);
+    if (LittleEndianAt(payload, 0, 4) >> 16 == 0xFFFE) {
+        FUZZ_CHECK(map.GetRootID() == LittleEndianAt(payload, 4, 4));
+        FUZZ_CHECK(static_cast<uint32_t>(map.GetEntryCount()) == LittleEndianAt(payload, 8, 4));
+        FUZZ_CHECK(static_cast<uint32_t>(map.GetNormalizationKind()) == LittleEndianAt(payload, 12, 2));
+        FUZZ_CHECK(static_cast<uint32_t>(map.GetComparisonKind()) == LittleEndianAt(payload, 14, 2));
+    } else {
+        FUZZ_CHECK(static_cast<uint32_t>(map.GetEntryCount()) == LittleEndianAt(payload, 0, 4));
+        FUZZ_CHECK(map.GetRootID() == LittleEndianAt(payload, 4, 4));
+        FUZZ_CHECK(map.GetComparisonKind() == HDBIndexMap::kLegacyOrder);
+        FUZZ_CHECK(map.GetNormalizationKind() == HDBIndexMap::kNoNormalization);
+    }
+}
+
+// At most 16 keys, each against each under the kind.
+void CheckKeys(HDBIndexNode& node, int comparison, int normalization)
+{
+    std::vector<HValue> keys;
+    for (auto position = node.GetItems().GetHeadPosition(); position && keys.size() < 16; position = position->pNext)
+        keys.push_back(HDBIndexNode::Items::ItemAt(position)->GetKey());
+    for (const HValue& a : keys) {
+        const int32_t self = CompareIndexKeys(a, a, comparison);
+        FUZZ_CHECK(self == 0 || self == INT32_MIN);
+        for (const HValue& b : keys) {
+            const int32_t forward = CompareIndexKeys(a, b, comparison);
+            const int32_t backward = CompareIndexKeys(b, a, comparison);
+            if (forward != INT32_MIN && backward != INT32_MIN && a.GetTag() != HValue::kObject)
+                FUZZ_CHECK(Sign(forward) == -Sign(backward));
+        }
+    }
+    Owned made{CreateRegisteredObject(HDBIndexMap::kClassName, &GetRegistered().store)};
+    auto& map = dynamic_cast<HDBIndexMap&>(*made.object);
+    HDatabaseBuffer kinds;
+    kinds.WriteShort(1);
+    kinds.WriteShort(static_cast<int16_t>(0xFFFE));
+    kinds.WriteDWord(0);
+    kinds.WriteInt(0);
+    kinds.WriteShort(static_cast<int16_t>(normalization));
+    kinds.WriteShort(static_cast<int16_t>(comparison));
+    const std::string record(kinds.GetBuffer(), static_cast<size_t>(kinds.GetPosition()));
+    HDatabaseBuffer stream;
+    stream.AttachMemory(record.data(), static_cast<int32_t>(record.size()));
+    map.Read(stream);
+    for (const HValue& key : keys) {
+        HValue once(key);
+        map.NormalizeKey(once);
+        HValue twice(once);
+        map.NormalizeKey(twice);
+        FUZZ_CHECK(once.GetTag() == key.GetTag());
+        if (once.GetTag() == HValue::kString)
+            FUZZ_CHECK(std::strcmp(once.GetText(), twice.GetText()) == 0);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Registered& registered = GetRegistered();
+    FuzzInput input(data, size);
+    const char* name = kClassNames[input.TakeByte() % std::size(kClassNames)];
+    const int comparison = input.TakeByte() % 10;
+    const int normalization = input.TakeByte() % 10;
+    const std::string payload = input.TakeRest();
+
+    Owned first{CreateRegisteredObject(name, &registered.store)};
+    FUZZ_CHECK(first.object != nullptr);
+    HDatabaseBuffer stream;
+    stream.AttachMemory(payload.data(), static_cast<int32_t>(payload.size()));
+    try {
+        first.object->Read(stream);
+    } catch (const HException&) {
+        return 0;
+    }
+    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(payload.size()));
+
+    const std::string written = WriteRecord(*first.object);
+    if (auto* map = dynamic_cast<HDBIndexMap*>(first.object))
+        CheckMap(*map, payload, written);
+    Owned second{CreateRegisteredObject(name, &registered.store)};
+    HDatabaseBuffer again;
+    again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
+    second.object->Read(again);
+    FUZZ_CHECK(again.GetPosition() == static_cast<int32_t>(written.size()));
+    FUZZ_CHECK(WriteRecord(*second.object) == written);
+    if (auto* node = dynamic_cast<HDBIndexNode*>(first.object))
+        CheckKeys(*node, comparison, normalization);
+    return 0;
+}

@@ -1,0 +1,387 @@
+// The field index against an independent model: a std::multimap ordered by
+// the key rules written here with ICU's Japanese collator and normalisers
+// directly, driven by random adds, key changes and removals under several
+// comparison and normalisation kinds. After every stretch of operations,
+// and after reloads, the index must list exactly the model's records in
+// order: both walks, seeks from probe keys in both directions and a walk
+// page by page through the row set.
+#include <gtest/gtest.h>
+#include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <climits>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DBIndexTestSupport.h"
+#include "objects/HBTreeCollection.h"
+#include "objects/HIterator.h"
+
+namespace {
+
+// The key order the index must keep, from its rules alone.
+class ModelOrder {
+public:
+    explicit ModelOrder(int kind)
+    {
+        static const struct {
+            int kind;
+            icu::Collator::ECollationStrength strength;
+            bool numeric;
+        } kCollations[] = {
+            {3, icu::Collator::QUATERNARY, false}, {4, icu::Collator::QUATERNARY, true},
+            {5, icu::Collator::PRIMARY, false},    {6, icu::Collator::PRIMARY, true},
+            {7, icu::Collator::SECONDARY, false},  {8, icu::Collator::SECONDARY, true},
+        };
+        for (const auto& c : kCollations) {
+            if (c.kind != kind)
+                continue;
+            UErrorCode status = U_ZERO_ERROR;
+            m_collator.reset(icu::Collator::createInstance(icu::Locale("ja_JP"), status));
+            m_collator->setStrength(c.strength);
+            m_collator->setAttribute(UCOL_NUMERIC_COLLATION, c.numeric ? UCOL_ON : UCOL_OFF, status);
+            m_collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
+            EXPECT_TRUE(U_SUCCESS(status));
+        }
+    }
+
+    bool operator()(const HValue& a, const HValue& b) const { return Compare(a, b) < 0; }
+
+    int Compare(const HValue& a, const HValue& b) const
+    {
+        const bool aText = a.GetTag() == HValue::kString;
+        const bool bText = b.GetTag() == HValue::kString;
+        const bool aEmpty = a.GetTag() == HValue::kEmpty || (aText && a.GetText()[0] == '\0');
+        const bool bEmpty = b.GetTag() == HValue::kEmpty || (bText && b.GetText()[0] == '\0');
+        if ((aText || aEmpty) && (bText || bEmpty) && (aText || bText))
+            return -CompareTexts(aText ? a.GetText() : "", bText ? b.GetText() : "");
+        const int32_t aTag = aEmpty ? HValue::kEmpty : a.GetTag();
+        const int32_t bTag = bEmpty ? HValue::kEmpty : b.GetTag();
+        if (aTag != bTag)
+            return aTag < bTag ? -1 : 1;
+        switch (aTag) {
+        case HValue::kInteger:
+            return Order(a.GetInt(), b.GetInt());
+        case HValue::kReal:
+            return Order(a.GetDouble(), b.GetDouble());
+        case HValue::kDate: {
+            const HDate& x = *a.GetDate();
+            const HDate& y = *b.GetDate();
+            return Order(x.year * 10000 + x.month * 100 + x.day, y.year * 10000 + y.month * 100 + y.day);
+        }
+        default:
+            return 0;
+        }
+    }
+
+private:
+    template <class Number>
+    static int Order(Number x, Number y)
+    {
+        return (x > y) - (x < y);
+    }
+    int CompareTexts(const char* a, const char* b) const
+    {
+        if (!m_collator)
+            return Order(std::strcmp(a, b), 0);
+        UErrorCode status = U_ZERO_ERROR;
+        const int order = m_collator->compareUTF8(a, b, status);
+        EXPECT_TRUE(U_SUCCESS(status));
+        return order;
+    }
+
+    std::shared_ptr<icu::Collator> m_collator;
+};
+
+// A text key in the normalisation kind's form.
+HValue ModelNormalized(int kind, const HValue& key)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = kind == 2   ? icu::Normalizer2::getNFDInstance(status)
+                                         : kind == 4 ? icu::Normalizer2::getNFCInstance(status)
+                                         : kind == 5 ? icu::Normalizer2::getNFKCInstance(status)
+                                         : kind == 8 ? icu::Normalizer2::getNFKCCasefoldInstance(status)
+                                                     : nullptr;
+    if (!normalizer || key.GetTag() != HValue::kString)
+        return key;
+    std::string text;
+    normalizer->normalize(icu::UnicodeString::fromUTF8(key.GetText()), status).toUTF8String(text);
+    EXPECT_TRUE(U_SUCCESS(status));
+    return TextValue(text.c_str());
+}
+
+// The keys the operations draw from, with empty keys of both forms among
+// them. A text index: Japanese texts in their kana kinds, widths and
+// voicing, decomposed and composed forms, case and digit texts. Otherwise:
+// numbers of both kinds and dates, as a number field changed to a date
+// field leaves them. Texts never stand beside other kinds in one run: a
+// text orders before the empty key, which orders before every number,
+// which orders before every text, so no order holds them all.
+std::vector<HValue> KeyPool(bool texts)
+{
+    std::vector<HValue> pool{TextValue(""), HValue()};
+    if (texts) {
+        for (const char* text :
+             {"あい", "アイ", "ｱｲ", "かき", "がき", "カキ", "ｶｷ", "ｶﾞ", "ガ", "カ\xE3\x82\x99", "漢字", "感じ",
+              "東京", "とうきょう", "トウキョウ", "にほん", "ニホン", "日本", "ー", "あー", "ああ", "a", "A", "B", "b",
+              "ａ", "10", "9", "a2", "a10", "e\xCC\x81", "\xC3\xA9", "\xC3\x89", "ß", "ss", "Straße"})
+            pool.push_back(TextValue(text));
+        return pool;
+    }
+    for (int32_t number : {-1, 0, 7, 100, INT32_MIN, INT32_MAX})
+        pool.push_back(IntegerValue(number));
+    for (double number : {-0.5, 1.5, 7.0, 100.0})
+        pool.push_back(RealValue(number));
+    for (int year : {1999, 2024, 2025})
+        pool.push_back(IndexDate(year, 2, 28));
+    return pool;
+}
+
+bool SameValue(const HValue& a, const HValue& b)
+{
+    if (a.GetTag() != b.GetTag())
+        return false;
+    switch (a.GetTag()) {
+    case HValue::kString:
+        return std::strcmp(a.GetText(), b.GetText()) == 0;
+    case HValue::kInteger:
+        return a.GetInt() == b.GetInt();
+    case HValue::kReal:
+        return a.GetDouble() == b.GetDouble();
+    case HValue::kDate:
+        return a.GetDate()->Compare(*b.GetDate()) == 0;
+    default:
+        return true;
+    }
+}
+
+struct Kinds {
+    uint16_t comparison;
+    uint16_t normalization;
+    bool texts;
+};
+
+class DBIndexModel : public DBIndexTest, public ::testing::WithParamInterface<Kinds> {
+protected:
+    using Model = std::multimap<HValue, uint32_t, ModelOrder>;
+
+    DBIndexModel() : order(GetParam().comparison), model(order) {}
+
+    int Normalization() const { return GetParam().normalization; }
+    HValue Normalized(const HValue& key) const { return ModelNormalized(Normalization(), key); }
+    const HValue& AnyKey() { return pool[random() % pool.size()]; }
+    // A record the index does not hold: each record stands in the index at
+    // most once, as under a field's one value, so that a page start named
+    // by key and id is one place.
+    uint32_t AnyFreeRecord() { return freeIDs[random() % freeIDs.size()]; }
+    uint32_t TakeFreeRecord()
+    {
+        const size_t at = random() % freeIDs.size();
+        const uint32_t id = freeIDs[at];
+        freeIDs[at] = freeIDs.back();
+        freeIDs.pop_back();
+        return id;
+    }
+    Model::iterator AnyEntry()
+    {
+        auto entry = model.begin();
+        std::advance(entry, random() % model.size());
+        return entry;
+    }
+    // The entry an index removal of (key, id) takes: among the entries equal
+    // to the key, the last added with the id.
+    Model::iterator Find(const HValue& key, uint32_t id)
+    {
+        auto [first, last] = model.equal_range(key);
+        while (last != first)
+            if ((--last)->second == id)
+                return last;
+        return model.end();
+    }
+
+    void Add(HDBIndexMap* map)
+    {
+        const HValue& key = AnyKey();
+        const uint32_t id = TakeFreeRecord();
+        ASSERT_EQ(map->Add(key, RecordOf(id)), 1);
+        model.emplace(Normalized(key), id);
+    }
+    void ChangeKey(HDBIndexMap* map, bool present)
+    {
+        HValue oldKey = Normalized(AnyKey());
+        uint32_t id = AnyFreeRecord();
+        if (present) {
+            auto entry = AnyEntry();
+            oldKey = entry->first;
+            id = entry->second;
+        }
+        // The index keeps a changed key as given; the model's keys stay in
+        // the normal form so that every seek finds them.
+        const HValue newKey = Normalized(AnyKey());
+        auto entry = Find(oldKey, id);
+        const int expected = SameValue(oldKey, newKey) || entry != model.end();
+        ASSERT_EQ(map->ChangeKey(oldKey, id, newKey), expected);
+        if (!SameValue(oldKey, newKey) && entry != model.end()) {
+            model.erase(entry);
+            model.emplace(newKey, id);
+        }
+    }
+    void Remove(HDBIndexMap* map, bool present)
+    {
+        HValue key = AnyKey();
+        uint32_t id = AnyFreeRecord();
+        if (present) {
+            auto entry = AnyEntry();
+            key = entry->first;
+            id = entry->second;
+        }
+        auto entry = Find(Normalized(key), id);
+        ASSERT_EQ(map->Remove(key, id), entry != model.end() ? 1 : 0);
+        if (entry != model.end()) {
+            model.erase(entry);
+            freeIDs.push_back(id);
+        }
+    }
+    void RunOperations(HDBIndexMap* map, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const unsigned choice = random() % 100;
+            if (model.empty() || (choice < 55 && !freeIDs.empty()))
+                Add(map);
+            else if (choice < 75 || freeIDs.empty())
+                ChangeKey(map, choice < 72);
+            else
+                Remove(map, choice < 95);
+            if (HasFatalFailure())
+                return;
+            if (i % 250 == 249)
+                ExpectModel(map);
+        }
+    }
+
+    std::vector<uint32_t> Ascending() const
+    {
+        std::vector<uint32_t> ids;
+        for (const auto& [key, id] : model)
+            ids.push_back(id);
+        return ids;
+    }
+    template <class Iterator>
+    static std::vector<uint32_t> IDsFrom(Iterator from, Iterator to)
+    {
+        std::vector<uint32_t> ids;
+        for (; from != to; ++from)
+            ids.push_back(from->second);
+        return ids;
+    }
+    // The ids a walk from the key takes: with Reverse set from the last
+    // entry at or before the key toward the first, else from the first at or
+    // after it toward the last.
+    std::vector<uint32_t> Expected(const HValue& probe, bool reverse)
+    {
+        if (!reverse)
+            return IDsFrom(model.lower_bound(probe), model.end());
+        return IDsFrom(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
+    }
+    static std::vector<uint32_t> SeekWalk(HDBIndexMap* map, const HValue& probe)
+    {
+        std::vector<uint32_t> ids;
+        if (map->Seek(probe, 0))
+            while (map->HasNextEntry())
+                ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
+        return ids;
+    }
+    // Page by page through the row set, each page started at the "Next"
+    // and "NID" the page before named; an empty key is then sought as a key.
+    static std::vector<uint32_t> PageWalk(HDBIndexMap* map, int rows)
+    {
+        HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
+        rowSet->SetProperty("Rows", IntegerValue(rows));
+        rowSet->SetProperty("Head", HValue());
+        rowSet->SetProperty("HID", IntegerValue(0));
+        std::vector<uint32_t> ids;
+        for (int page = 0; page < 100000; ++page) {
+            HIterator* iterator = rowSet->GetIterator();
+            while (iterator->HasNext())
+                ids.push_back(iterator->GetNext()->GetID());
+            const HValue next = *rowSet->GetProperty("Next");
+            const HValue nextID = *rowSet->GetProperty("NID");
+            if (nextID.GetInt() == 0)
+                break;
+            map->SetEmptyKeyStarts(0);
+            rowSet->SetProperty("Head", next);
+            rowSet->SetProperty("HID", nextID);
+        }
+        map->SetEmptyKeyStarts(1);
+        return ids;
+    }
+
+    void ExpectModel(HDBIndexMap* map)
+    {
+        SCOPED_TRACE("entries " + std::to_string(model.size()));
+        ASSERT_EQ(map->GetEntryCount(), static_cast<int32_t>(model.size()));
+        const std::vector<uint32_t> ascending = Ascending();
+        const std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
+        map->SetReverse(0);
+        EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
+        map->SetReverse(1);
+        EXPECT_EQ(IndexWalk(map), descending) << "last to first";
+        for (int i = 0; i < 12; ++i) {
+            const HValue probe = Normalized(AnyKey());
+            map->SetEmptyKeyStarts(!probe.IsEmpty());
+            for (bool reverse : {true, false}) {
+                map->SetReverse(reverse);
+                EXPECT_EQ(SeekWalk(map, probe), Expected(probe, reverse))
+                    << "seek " << probe.GetString() << " reverse " << reverse;
+            }
+        }
+        map->SetEmptyKeyStarts(1);
+        map->SetReverse(1);
+        EXPECT_EQ(PageWalk(map, 7), descending) << "pages";
+    }
+
+    ModelOrder order;
+    Model model;
+    std::vector<HValue> pool = KeyPool(GetParam().texts);
+    std::vector<uint32_t> freeIDs;
+    std::mt19937 random{20261220};
+};
+
+} // namespace
+
+TEST_P(DBIndexModel, ListsTheModelsRecordsInOrderAlsoAfterReloads)
+{
+    HDBIndexMap* map = NewIndexWithKinds(Normalization(), GetParam().comparison);
+    for (int i = 0; i < 1500; ++i)
+        freeIDs.push_back(NewRecord()->GetID());
+    RunOperations(map, 2500);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectModel(map);
+    // The walks crossed from leaf to leaf.
+    ASSERT_TRUE(map->LoadRoot());
+    EXPECT_GE(map->GetRoot()->GetLevel(), 1) << model.size();
+    Reload();
+    map = LoadIndex();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->GetComparisonKind(), GetParam().comparison);
+    EXPECT_EQ(map->GetNormalizationKind(), Normalization());
+    ExpectModel(map);
+    RunOperations(map, 600);
+    ASSERT_FALSE(HasFatalFailure());
+    Reload();
+    ExpectModel(LoadIndex());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DBIndexModel,
+                         ::testing::Values(Kinds{2, 1, true}, Kinds{2, 4, true}, Kinds{3, 4, true},
+                                           Kinds{5, 5, true}, Kinds{8, 8, true}, Kinds{2, 1, false}),
+                         [](const ::testing::TestParamInfo<Kinds>& info) {
+                             return std::string(info.param.texts ? "Texts" : "Values") + "Comparison" +
+                                    std::to_string(info.param.comparison) + "Normalization" +
+                                    std::to_string(info.param.normalization);
+                         });
