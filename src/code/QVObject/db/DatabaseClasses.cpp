@@ -3,6 +3,8 @@
 
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
 #include "QVObject/db/HDBFolder.h"
 #include "objects/HObjectRegistry.h"
 
@@ -14,4 +16,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAllAccess> allAccess;
     static const HObjectRegister<HDBCreateAccess> createAccess;
     static const HObjectRegister<HDBAdvancedAccess> advancedAccess;
+    static const HObjectRegister<HDBField> field;
+    static const HObjectRegister<HDBFields> fields;
 }
