@@ -5,6 +5,8 @@
 #include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFields.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
 #include "QVObject/db/HDBFolder.h"
 #include "objects/HObjectRegistry.h"
 
@@ -18,4 +20,7 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAdvancedAccess> advancedAccess;
     static const HObjectRegister<HDBField> field;
     static const HObjectRegister<HDBFields> fields;
+    static const HObjectRegister<HDBRecord> record;
+    static const HObjectRegister<HDBRecords> records;
+    static const HObjectRegister<HDBRecordsRelation> recordsRelation;
 }
