@@ -17,19 +17,6 @@ HDBConditionFactory*& Factory()
     return factory;
 }
 
-int RefusalCode(uint32_t right)
-{
-    switch (right) {
-    case HDBBaseAccess::kRead:
-        return 13722;
-    case HDBBaseAccess::kWrite:
-        return 13723;
-    case HDBBaseAccess::kCreate:
-        return 13724;
-    default:
-        return 13725;
-    }
-}
 
 bool IsOwnRecord(HObject* record)
 {
@@ -57,6 +44,20 @@ void CollectQuerySets(uint32_t did, std::vector<std::unique_ptr<HDBConditionSet>
 }
 
 } // namespace
+
+int RecordRightRefusalCode(uint32_t right)
+{
+    switch (right) {
+    case HDBBaseAccess::kRead:
+        return 13722;
+    case HDBBaseAccess::kWrite:
+        return 13723;
+    case HDBBaseAccess::kCreate:
+        return 13724;
+    default:
+        return 13725;
+    }
+}
 
 HDBConditionFactory* GetDBConditionFactory()
 {
@@ -103,5 +104,5 @@ void RequireRecordRight(uint32_t did, uint32_t right, HObject* record)
 {
     const HDBRecordRights rights(did, right);
     if (record ? !rights.Allows(record) : !rights.AllowsDatabase())
-        HTHROW(HQVException, RefusalCode(right));
+        HTHROW(HQVException, RecordRightRefusalCode(right));
 }

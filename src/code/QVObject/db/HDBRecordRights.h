@@ -42,6 +42,9 @@ private:
     std::vector<std::unique_ptr<HDBConditionSet>> m_querySets;
 };
 
+// The code a denied single right raises: 13722 (read), 13723 (write),
+// 13724 (create), 13725 (delete).
+int RecordRightRefusalCode(uint32_t right);
 // HQVException 13722 (read), 13723 (write), 13724 (create) or 13725
 // (delete) unless the logged-in user has the right on the record (null: on
 // the database, as for a new record).
