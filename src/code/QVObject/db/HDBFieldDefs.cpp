@@ -113,3 +113,17 @@ const char* HDBTotalingDefs::GetTotalingName(int32_t id)
     const char* const* entry = EntryAt(kTotalingNames, id);
     return entry ? *entry : nullptr;
 }
+
+HObject* FindDBDefinitionTable(const char* name)
+{
+    static HDBFieldDefs fieldDefs;
+    static HDBOperatorDefs operatorDefs;
+    static HDBTotalingDefs totalingDefs;
+    if (StrICmp(name, "FieldDefs") == 0)
+        return &fieldDefs;
+    if (StrICmp(name, "OperatorDefs") == 0)
+        return &operatorDefs;
+    if (StrICmp(name, "TotalingDefs") == 0)
+        return &totalingDefs;
+    return nullptr;
+}

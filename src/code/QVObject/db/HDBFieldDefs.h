@@ -107,3 +107,7 @@ public:
 private:
     const char* NameAt(int32_t id) override { return GetTotalingName(id); }
 };
+
+// The system root's script views of the tables: "FieldDefs", "OperatorDefs"
+// and "TotalingDefs" (ASCII case ignored); null for any other name.
+HObject* FindDBDefinitionTable(const char* name);

@@ -25,6 +25,7 @@
 #include "objects/DatabasePath.h"
 #include "objects/HArgs.h"
 #include "objects/HContainerList.h"
+#include "objects/HVector.h"
 #include "system/DataSystemFixture.h"
 
 namespace {
@@ -183,4 +184,16 @@ TEST_F(DatabaseHooks, ErrorDetailsReachTheRequestAndTheRecordLimitIsTheServers)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Notes(), "Code\n1500000\n");
+}
+
+TEST_F(DatabaseHooks, TheSystemRootAnswersTheDefinitionTables)
+{
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+        for (const char* name : {"FieldDefs", "operatordefs", "TotalingDefs"}) {
+            auto* table = InterfaceOf<HVector>(system.GetObject(name));
+            Note(table ? std::to_string(table->GetCount()) : "none");
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Notes(), "23\n4\n5\n");
 }

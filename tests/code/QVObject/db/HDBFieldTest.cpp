@@ -156,6 +156,15 @@ TEST(DBFieldDefs, TheScriptVectorsAnswerTheirNamesInOrderAndThenStop)
     EXPECT_EQ(totalings.GetCount(), 5);
 }
 
+TEST(DBFieldDefs, TheSystemRootsTableNames)
+{
+    EXPECT_EQ(InterfaceOf<HVector>(FindDBDefinitionTable("fielddefs"))->GetCount(), 23);
+    EXPECT_EQ(InterfaceOf<HVector>(FindDBDefinitionTable("OperatorDefs"))->GetCount(), 4);
+    EXPECT_EQ(InterfaceOf<HVector>(FindDBDefinitionTable("TotalingDefs"))->GetCount(), 5);
+    EXPECT_EQ(FindDBDefinitionTable("Fields"), nullptr);
+    EXPECT_EQ(FindDBDefinitionTable(nullptr), nullptr);
+}
+
 TEST_F(DBFieldTest, TypeIsStoredAsANameAndFollowedByItsId)
 {
     HDBField* field = NewField("Amount", "Number");

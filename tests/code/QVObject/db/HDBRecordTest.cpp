@@ -192,6 +192,16 @@ TEST_F(DBRecordTest, RecordsKeepTheirClassesAndNumbersAcrossAReload)
     EXPECT_EQ(FindRecordByNumber(store->GetRoot(), 1), nullptr) << "no Records map";
 }
 
+TEST_F(DBRecordTest, TheRelationFormOfTheMapAnswersAsRelationAndMap)
+{
+    auto* relation = dynamic_cast<HDBRecordsRelation*>(store->CreateObject(HDBRecordsRelation::kClassName));
+    ASSERT_NE(relation, nullptr);
+    EXPECT_STREQ(relation->ClassName(), "RecordsRelation");
+    EXPECT_NE(relation->GetInterface(IFACE_RELATION), nullptr);
+    EXPECT_NE(relation->GetInterface(IFACE_MAP), nullptr);
+    EXPECT_NE(dynamic_cast<HDBRowSet*>(relation->GetObject("RowSet")), nullptr);
+}
+
 TEST_F(DBRecordTest, AWalkWithCanDeactivateKeepsOneRecordLoaded)
 {
     for (int i = 0; i < 5; ++i)
