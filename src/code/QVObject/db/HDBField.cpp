@@ -219,7 +219,7 @@ HDBUniqueValueIndex* HDBField::RequireUniqueIndex()
     auto* index = dynamic_cast<HDBUniqueValueIndex*>(child);
     if (!index)
         HTHROW(HServerException, kWrongClass);
-    child->SetProperty("CanIterate", 1);
+    child->SetProperty("CanIterate", HValue().SetInt(1));
     return index;
 }
 

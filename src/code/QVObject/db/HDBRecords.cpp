@@ -75,18 +75,22 @@ HDBRecords::~HDBRecords()
 void HDBRecords::ForgetItem(HDWordItem* item)
 {
     if (item == m_handedOutItem)
-        m_handedOutItem = nullptr;
+        ForgetHandedOut();
+}
+
+HIterator* HDBRecords::Iterate()
+{
+    ForgetHandedOut();
+    return HDWordMap::Iterate();
 }
 
 void HDBRecords::ReleaseHandedOut()
 {
     HPersist* record = m_handedOut;
-    m_handedOut = nullptr;
-    if (!record || !CanDeactivate())
-        return;
-    if (record->Unload() && m_handedOutItem)
-        m_handedOutItem->SetObject(nullptr);
-    m_handedOutItem = nullptr;
+    HDWordItem* item = m_handedOutItem;
+    ForgetHandedOut();
+    if (record && CanDeactivate() && record->Unload() && item)
+        item->SetObject(nullptr);
 }
 
 HObject* HDBRecords::GetNext()

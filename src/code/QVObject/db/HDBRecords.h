@@ -27,12 +27,21 @@ public:
     // record handed out before is unloaded first. HToolsException 1
     // outside a walk.
     HObject* GetNext() override;
+    // A new walk leaves alone what an earlier walk handed out.
+    HIterator* Iterate() override;
 
 private:
     void ReleaseHandedOut();
+    // The entry of the record handed out goes (its record may be deleted
+    // with it), or its leaf is let go: the record is no longer ours to unload.
     void ForgetItem(HDWordItem* item) override;
-    void ForgetAllItems() override { m_handedOutItem = nullptr; }
-    void ForgetTree() override { m_handedOutItem = nullptr; }
+    void ForgetAllItems() override { ForgetHandedOut(); }
+    void ForgetTree() override { ForgetHandedOut(); }
+    void ForgetHandedOut()
+    {
+        m_handedOutItem = nullptr;
+        m_handedOut = nullptr;
+    }
 
     HDBRowSet m_rowSet{this};
     HDWordItem* m_handedOutItem = nullptr;

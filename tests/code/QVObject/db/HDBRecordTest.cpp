@@ -227,6 +227,25 @@ TEST_F(DBRecordTest, AWalkWithCanDeactivateKeepsOneRecordLoaded)
     }
 }
 
+TEST_F(DBRecordTest, RecordsRemovedDuringAWalkAreNotTouchedAgain)
+{
+    for (int i = 0; i < 250; ++i)
+        AddRecord();
+    ASSERT_TRUE(store->CommitAndReload(1)) << store->GetErrorText();
+    inner = store->GetObject("Database");
+    HDBRecords* records = Records();
+    records->SetProperty("CanIterate", HValue().SetInt(1));
+    records->SetProperty("CanDeactivate", HValue().SetInt(1));
+    int walked = 0;
+    for (HIterator* walk = records->Iterate(); walk->HasNext(); ++walked) {
+        HObject* record = walk->GetNext();
+        if (walked % 2 == 0)  // the map deletes the record with its entry
+            ASSERT_EQ(records->Remove(*record->GetProperty("RNumber"), record->GetID()), 1);
+    }
+    EXPECT_EQ(walked, 250);
+    EXPECT_EQ(records->GetProperty("Count")->GetInt(), 125);
+}
+
 TEST_F(DBRecordTest, CreatorAndModifierStamps)
 {
     HDBRecord* record = AddRecord();
