@@ -78,7 +78,8 @@ HDBRecordRights::HDBRecordRights(uint32_t did, uint32_t right)
         const bool creatorKeeps = access->IsCreatorValid() && !access->IsDeniedForCreator(right);
         m_mode = creatorKeeps && GetGeneralSystem()->IsLoggedIn() ? kCreatorOnly : kNone;
     }
-    if (m_administers || m_mode == kNone)
+    // The limit to queries is one on existing records, which a new record is not.
+    if (m_administers || m_mode == kNone || right == HDBBaseAccess::kCreate)
         return;
     HDBAllAccess* all = FindAllAccessByDID(did);
     auto* query = dynamic_cast<HDBBaseAccess*>(all ? all->GetObject("Query") : nullptr);

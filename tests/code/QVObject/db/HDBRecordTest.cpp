@@ -568,6 +568,7 @@ TEST_F(DBRecordTest, ReadingLimitedToQueriesShowsWhatTheUsersQueriesMatch)
     HDBRecord* plum = FindRecordByNumber(inner, 4);
     EXPECT_EQ(ThrownCode<HQVException>([&] { plum->Lock(""); }), 13723) << "outside his queries";
     EXPECT_NO_THROW(FindRecordByNumber(inner, 1)->Lock(""));
+    EXPECT_NO_THROW(NewRecordInDatabase(inner, 0)) << "the limit is one on reading records, not on making them";
 }
 
 TEST_F(DBRecordTest, TwoProcessesRacingForOneLockGetItOnce)
