@@ -2,6 +2,7 @@
 #include "QV/program/DatabaseHooks.h"
 
 #include "QV/server/Cookies.h"
+#include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/system/HDatabaseAccessGate.h"
 #include "QV/system/HQVDataSystemLayer.h"
@@ -43,6 +44,17 @@ void SetSessionCookie(const char* name, const char* value)
     SetCookie(name, value, 0, "", nullptr, false);
 }
 
+void SetRequestParameter(const char* name, const HValue& value)
+{
+    GetRequestArgs().FindOrAdd(name)->GetValue() = value;
+}
+
+int32_t RecordCountLimit()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    return server ? server->GetSettings().customappRecordCount : HServerSettings().customappRecordCount;
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -54,5 +66,7 @@ void InstallDatabaseHooks()
     hooks.isCommandLine = &IsServerCommandLine;
     hooks.getCookie = &GetCookie;
     hooks.setCookie = &SetSessionCookie;
+    hooks.setRequestParameter = &SetRequestParameter;
+    hooks.recordCountLimit = &RecordCountLimit;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
 }

@@ -8,6 +8,7 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/system/HGeneralSystemLayer.h"
+#include "QVObject/db/HDBRecordRights.h"
 #include "QVObject/db/HDatabaseAccessRules.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -35,21 +36,6 @@ constexpr AdvancedOperation kAdvancedOperations[] = {
     {"CSV", 1, 13871},        {"Replace", 2, 13872},    {"DeleteAll", 4, 13873},       {"ReLookup", 8, 13874},
     {"XML", 16, 13875},       {"RecordCopy", 32, 13876}, {"DownloadAttach", 64, 13877},
 };
-
-// The code a denied single right raises.
-int RightCode(uint32_t right)
-{
-    switch (right) {
-    case HDatabaseAccessGate::kRead:
-        return 13722;
-    case HDatabaseAccessGate::kWrite:
-        return 13723;
-    case HDatabaseAccessGate::kCreate:
-        return 13724;
-    default:
-        return 13725;
-    }
-}
 
 uint32_t RequestID(const char* name)
 {
@@ -191,13 +177,13 @@ int HDatabaseAccessGate::CheckDatabaseRight(uint32_t right, uint32_t dbid, uint3
         const bool creatorKeeps = (access->GetCreatorMask() & right) != 0 &&
                                   (recordId == 0 || rules.IsRecordCreator(dbid, recordId, user));
         if (!creatorKeeps)
-            throw RightCode(right);
+            throw RecordRightRefusalCode(right);
     }
     if (recordId == 0)
         return 0;
     if (!rules.IsEditAllowed(dbid, user) && rules.IsAllRecordsReadDenied(dbid, user) &&
         !rules.IsRecordInUserQuery(dbid, recordId, user))
-        throw RightCode(right);
+        throw RecordRightRefusalCode(right);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/server/HServerOS.h"
+#include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HDistDatabaseManager.h"
@@ -116,6 +117,8 @@ HObject* HQVSystem::GetObject(const char* name)
         return &m_admin;
     if (StrICmp(name, "MessageMgr") == 0)
         return GetMessageManager().GetCatalogueObject();
+    if (HObject* table = FindDBDefinitionTable(name))
+        return table;
     return HQVDataSystemLayer::GetObject(name);
 }
 

@@ -9,6 +9,8 @@
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBFolder.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
 #include "objects/HCollection.h"
 #include "objects/ObjectLookup.h"
 
@@ -57,7 +59,12 @@ public:
         return Setting(GetAdvancedAccess(inner));
     }
     bool IsEditAllowed(uint32_t dbid, HObject* user) override { return IsEditAllowedByDID(dbid, user) != 0; }
-    bool IsRecordCreator(uint32_t, uint32_t, HObject*) override { return false; }
+    bool IsRecordCreator(uint32_t dbid, uint32_t recordId, HObject* user) override
+    {
+        HDBRecord* record = FindRecordByNumber(GetDatabaseInner(dbid, 0), static_cast<int32_t>(recordId));
+        const uint32_t creator = record ? record->GetProperty("UID")->GetDWord() : 0;
+        return user && creator != 0 && creator == user->GetID();
+    }
     // The setting of the built-in query over all records.
     bool IsAllRecordsReadDenied(uint32_t dbid, HObject* user) override
     {

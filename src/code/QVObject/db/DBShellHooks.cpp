@@ -6,3 +6,15 @@ HDBShellHooks& GetDBShellHooks()
     static HDBShellHooks hooks;
     return hooks;
 }
+
+void SetDBRequestParameter(const char* name, const HValue& value)
+{
+    if (GetDBShellHooks().setRequestParameter)
+        GetDBShellHooks().setRequestParameter(name, value);
+}
+
+int32_t GetDBRecordCountLimit()
+{
+    constexpr int32_t kDefaultRecordCount = 1500000;
+    return GetDBShellHooks().recordCountLimit ? GetDBShellHooks().recordCountLimit() : kDefaultRecordCount;
+}

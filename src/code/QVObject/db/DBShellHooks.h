@@ -10,6 +10,7 @@
 #include "TXTools/HBasicString.h"
 
 class HObject;
+class HValue;
 
 struct HDBShellHooks {
     // The root child "Database" of the database's store, opened once per
@@ -26,6 +27,16 @@ struct HDBShellHooks {
     bool (*getCookie)(const char* name, HBasicString<>& value) = nullptr;
     // Writes a cookie for the browser session, readable by page scripts.
     void (*setCookie)(const char* name, const char* value) = nullptr;
+    // Adds or replaces a request parameter, the way error details reach
+    // the error page.
+    void (*setRequestParameter)(const char* name, const HValue& value) = nullptr;
+    // qv.ini [UpperLimit] "CustomappRecordCount": the records one database
+    // may hold; unbound, the setting's default.
+    int32_t (*recordCountLimit)() = nullptr;
 };
+
+// The hooks' answers where callers need no test of their own.
+void SetDBRequestParameter(const char* name, const HValue& value);
+int32_t GetDBRecordCountLimit();
 
 HDBShellHooks& GetDBShellHooks();

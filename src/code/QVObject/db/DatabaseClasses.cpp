@@ -4,6 +4,10 @@
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
 #include "QVObject/db/HDBFolder.h"
 #include "objects/HObjectRegistry.h"
 
@@ -19,4 +23,9 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBIndexNode> indexNode;
     static const HObjectRegister<HDBIndexRelation> indexRelation;
     static const HObjectRegister<HDBIndexRelationNode> indexRelationNode;
+    static const HObjectRegister<HDBField> field;
+    static const HObjectRegister<HDBFields> fields;
+    static const HObjectRegister<HDBRecord> record;
+    static const HObjectRegister<HDBRecords> records;
+    static const HObjectRegister<HDBRecordsRelation> recordsRelation;
 }

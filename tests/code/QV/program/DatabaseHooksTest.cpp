@@ -15,6 +15,9 @@
 #include "QVObject/db/DatabaseClasses.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
+#include "QV/server/HCGIArgs.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
 #include "ValueMakers.h"
@@ -22,6 +25,7 @@
 #include "objects/DatabasePath.h"
 #include "objects/HArgs.h"
 #include "objects/HContainerList.h"
+#include "objects/HVector.h"
 #include "system/DataSystemFixture.h"
 
 namespace {
@@ -143,4 +147,53 @@ TEST_F(DatabaseHooks, AConsoleRunIsABatchJobThatIsDeniedNothing)
 {
     EXPECT_EQ(Answers(nullptr, did, kCalls, false), "ok\nok\nok\nok\nok\n");
     EXPECT_EQ(Answers("second", did, kCalls, false), "ok\nok\nok\nok\nok\n");
+}
+
+TEST_F(DatabaseHooks, ARecordsCreatorKeepsTheRightsTheSettingLeavesToCreators)
+{
+    // Creators may write their own records: record 1 is second's, 2 the owner's.
+    {
+        HBasicString<> path;
+        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(path.GetText(), 2, nullptr, 0, nullptr));
+        HObject* inner = store.GetObject("Database");
+        GetOrCreateAccess(inner)->SetProperty("Creator", 2u);
+        auto* records = dynamic_cast<HDBRecords*>(store.CreateObject(HDBRecords::kClassName));
+        ASSERT_EQ(inner->SetObject("Records", records), 1);
+        for (const char* creator : {"second", "owner"}) {
+            auto* record = dynamic_cast<HDBRecord*>(store.CreateObject(HDBRecord::kClassName));
+            ASSERT_EQ(records->Add(HValue().SetInt(records->GetEntryCount() + 1), record), 1);
+            record->SetProperty("UID", userIDs[creator]);
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const std::vector<std::vector<const char*>> calls = {{"Write", "Record", "1"}, {"Write", "Record", "2"},
+                                                         {"Delete", "Record", "1"}};
+    EXPECT_EQ(Answers("second", did, calls), "ok\nint 13723\nint 13725\n");
+    EXPECT_EQ(Answers("owner", did, calls), "ok\nok\nok\n");
+}
+
+TEST_F(DatabaseHooks, ErrorDetailsReachTheRequestAndTheRecordLimitIsTheServers)
+{
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem&) {
+        SetDBRequestParameter("DuplicateField", TextValue("Code"));
+        Note(GetRequestArgs().GetValue("DuplicateField").GetString());
+        Note(std::to_string(GetDBRecordCountLimit()));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Notes(), "Code\n1500000\n");
+}
+
+TEST_F(DatabaseHooks, TheSystemRootAnswersTheDefinitionTables)
+{
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+        for (const char* name : {"FieldDefs", "operatordefs", "TotalingDefs"}) {
+            auto* table = InterfaceOf<HVector>(system.GetObject(name));
+            Note(table ? std::to_string(table->GetCount()) : "none");
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Notes(), "23\n4\n5\n");
 }
