@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "QVObject/db/DBIndexItem.h"
+#include "QVObject/db/HDBFieldUniqueness.h"
 #include "objects/HBTreeCollection.h"
 #include "objects/HBTreeMap.h"
 #include "objects/HBTreeNode.h"
@@ -40,7 +41,7 @@ protected:
     HPersist* RemovedObject(HDBIndexItem* item) override { return HBTreeNode::RemovedObject(item); }
 };
 
-class HDBIndexMap : public HBTreeMap<HDBIndexItem> {
+class HDBIndexMap : public HBTreeMap<HDBIndexItem>, public HDBUniqueValueIndex {
 public:
     static constexpr const char* kClassName = "DBIndexMap";
     // Comparison kinds: the order of the older record form, and byte order.
@@ -75,6 +76,10 @@ public:
     // at once when the keys are equal values, 0 when the entry is absent.
     // When the move is refused the entry stays out (count - 1): 0.
     int ChangeKey(const HValue& oldKey, uint32_t id, const HValue& newKey) override;
+
+    // The uniqueness rules of a field ask its index these.
+    bool HoldsValueTwice(const HValue& value) override { return ::HoldsValueTwice<HDBIndexItem>(*this, value); }
+    bool HasRepeatedKey() override { return ::HasRepeatedKey<HDBIndexItem>(*this); }
 
     int GetComparisonKind() const { return m_comparisonKind; }
     int GetNormalizationKind() const { return m_normalizationKind; }

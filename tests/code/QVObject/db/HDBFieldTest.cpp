@@ -17,27 +17,10 @@
 #include "QVObject/db/HDBFields.h"
 #include "ThrownCode.h"
 #include "objects/HObjectRegistry.h"
-#include "objects/HStringMap.h"
+#include "QVObject/db/DBIndexMap.h"
 
 namespace {
 
-// A text-keyed value index that refers to stored records, as a field's
-// "Index" does.
-class TestValueIndex : public HStringMap, public HDBUniqueValueIndex {
-public:
-    static constexpr const char* kClassName = "TestValueIndex";
-    using HStringMap::HStringMap;
-
-    const char* ClassName() const override { return kClassName; }
-    int OnAdd(HObject* object, const HValue&) override
-    {
-        auto* member = InterfaceOf<HPersist>(object);
-        return member && member->GetID() != 0;
-    }
-    int OnRemove(HObject*) override { return 1; }
-    bool HoldsValueTwice(const HValue& value) override { return ::HoldsValueTwice<HStringItem>(*this, value); }
-    bool HasRepeatedKey() override { return ::HasRepeatedKey<HStringItem>(*this); }
-};
 
 std::map<std::string, std::string>& RequestParameters()
 {
@@ -50,7 +33,6 @@ protected:
     void SetUp() override
     {
         DBTest::SetUp();
-        static const HObjectRegister<TestValueIndex> index;
         RequestParameters().clear();
         GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
             RequestParameters()[name] = value.GetString();
@@ -69,15 +51,15 @@ protected:
         field->SetProperty("Type", type);
         return field;
     }
-    TestValueIndex* IndexOf(HDBField* field)
+    HDBIndexMap* IndexOf(HDBField* field)
     {
-        auto* index = dynamic_cast<TestValueIndex*>(store->CreateObject(TestValueIndex::kClassName));
+        auto* index = dynamic_cast<HDBIndexMap*>(store->CreateObject(HDBIndexMap::kClassName));
         EXPECT_EQ(field->SetObject("Index", index), 1);
         return index;
     }
     // A stored record holding the text under the field (none for null),
     // entered in the index.
-    HRecord* NewRecord(HDBField* field, TestValueIndex* index, const char* text)
+    HRecord* NewRecord(HDBField* field, HDBIndexMap* index, const char* text)
     {
         auto* record = dynamic_cast<HRecord*>(store->CreateObject("Record"));
         record->Attach();
@@ -331,7 +313,7 @@ TEST_F(DBFieldTest, ADuplicateValueOfAUniqueFieldIsRefusedWithTheFieldsName)
 {
     HDBField* field = NewField("Code", "String");
     field->SetProperty("NotDuplicate", 1);
-    TestValueIndex* index = IndexOf(field);
+    HDBIndexMap* index = IndexOf(field);
     NewRecord(field, index, "A-1");
     HRecord* other = NewRecord(field, index, "B-2");
     HRecord* blank1 = NewRecord(field, index, nullptr);
@@ -382,7 +364,7 @@ TEST_F(DBFieldTest, TheWholeIndexCheckNamesTheFieldOrGivesTheTypesCode)
         RequestParameters().clear();
         HDBField* field = NewField("Serial", c.type);
         field->SetProperty("NotDuplicate", 1);
-        TestValueIndex* index = IndexOf(field);
+        HDBIndexMap* index = IndexOf(field);
         NewRecord(field, index, nullptr);
         NewRecord(field, index, nullptr);
         NewRecord(field, index, "7");
@@ -406,7 +388,7 @@ TEST_F(DBFieldTest, UniquenessWalksAgreeWithAModelOverManyNodes)
     for (int reverse : {1, 0}) {
         HDBField* field = NewField("Code", "String");
         field->SetProperty("NotDuplicate", 1);
-        TestValueIndex* index = IndexOf(field);
+        HDBIndexMap* index = IndexOf(field);
         index->SetReverse(reverse);
         std::map<std::string, int> counts;
         std::vector<HRecord*> records;
