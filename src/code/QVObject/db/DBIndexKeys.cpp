@@ -33,6 +33,11 @@ int32_t CompareIndexKeys(const HValue& a, const HValue& b, int kind)
 {
     if ((IsText(a) || a.IsEmpty()) && (IsText(b) || b.IsEmpty()) && (IsText(a) || IsText(b)))
         return ReverseIndexOrder(CompareIndexTexts(TextOf(a), TextOf(b), kind));
+    // Texts order before the empty value, which orders before every other
+    // kind; so texts come before those kinds too, or one index holding
+    // texts, numbers and empty values would have no consistent order.
+    if (IsText(a) != IsText(b))
+        return IsText(a) ? -1 : 1;
     const HValue& left = a.IsEmpty() ? HValue::GetNullValue() : a;
     const HValue& right = b.IsEmpty() ? HValue::GetNullValue() : b;
     const int order = left.Compare(right);

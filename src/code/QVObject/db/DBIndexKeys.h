@@ -2,7 +2,8 @@
 // search results. Texts order against each other by the comparison kind
 // (byte order, or one of the collations 3 to 8) turned round, so that an
 // index walked from its last entry lists them ascending after the empty
-// keys; every other pair orders by value kind first, then by value.
+// keys; a text orders before every value that is no text, and every other
+// pair orders by value kind first, then by value.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include "QVObject/db/DBIndexKeys.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -54,7 +55,8 @@ TEST_F(DBIndexKeys, OrderOfKeyPairs)
         {"integers by value", IntegerValue(-3), IntegerValue(2), 2, -1},
         {"reals by value", RealValue(2.5), RealValue(1.5), 2, 1},
         {"empty text as the empty value before an integer", TextValue(""), IntegerValue(-5), 2, -1},
-        {"integer before a text by kind", IntegerValue(99), TextValue("a"), 2, -1},
+        {"a text before an integer", IntegerValue(99), TextValue("a"), 2, 1},
+        {"a text before a date", TextValue("z"), IndexDate(1990, 1, 1), 2, -1},
         {"real before a date by kind", RealValue(1e9), IndexDate(1990, 1, 1), 2, -1},
         {"dates by time", IndexDate(2024, 3, 1), IndexDate(2023, 12, 31), 2, 1},
         {"the same object", firstObject, firstObject, 2, 0},
@@ -69,6 +71,31 @@ TEST_F(DBIndexKeys, OrderOfKeyPairs)
         EXPECT_EQ(Sign(CompareIndexKeys(c.a, c.b, c.kind)), c.order);
     }
     EXPECT_NE(CompareIndexKeys(firstObject, secondObject, 2), 0);
+}
+
+// Seeking and inserting need one consistent order over whatever one index
+// holds, also after a field's type changed: every pair answers opposite
+// signs both ways round, and every triple is transitive.
+TEST_F(DBIndexKeys, MixedKindsAreOneTotalOrder)
+{
+    const HValue values[] = {
+        TextValue(""),       Null(),          TextValue("abc"),       TextValue("b"),   TextValue("10"),
+        TextValue("かな"),   IntegerValue(-5), IntegerValue(0),       IntegerValue(99), RealValue(-1.5),
+        RealValue(1e9),      IndexDate(1990, 1, 1), IndexDate(2024, 3, 1),
+    };
+    for (int kind : {2, 3, 5}) {
+        for (const HValue& a : values)
+            for (const HValue& b : values) {
+                const int ab = Sign(CompareIndexKeys(a, b, kind));
+                ASSERT_EQ(ab, -Sign(CompareIndexKeys(b, a, kind))) << a.GetString() << " / " << b.GetString();
+                for (const HValue& c : values) {
+                    const int bc = Sign(CompareIndexKeys(b, c, kind));
+                    if (ab <= 0 && bc <= 0)
+                        ASSERT_LE(Sign(CompareIndexKeys(a, c, kind)), std::min(ab + bc, 0) == 0 ? 0 : -1)
+                            << a.GetString() << " <= " << b.GetString() << " <= " << c.GetString() << " kind " << kind;
+                }
+            }
+    }
 }
 
 TEST_F(DBIndexKeys, TextOrderReadsNullAsTheEmptyText)

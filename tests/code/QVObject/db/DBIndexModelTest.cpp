@@ -60,6 +60,8 @@ public:
         const bool bEmpty = b.GetTag() == HValue::kEmpty || (bText && b.GetText()[0] == '\0');
         if ((aText || aEmpty) && (bText || bEmpty) && (aText || bText))
             return -CompareTexts(aText ? a.GetText() : "", bText ? b.GetText() : "");
+        if (aText != bText)
+            return aText ? -1 : 1;
         const int32_t aTag = aEmpty ? HValue::kEmpty : a.GetTag();
         const int32_t bTag = bEmpty ? HValue::kEmpty : b.GetTag();
         if (aTag != bTag)
@@ -116,23 +118,23 @@ HValue ModelNormalized(int kind, const HValue& key)
 }
 
 // The keys the operations draw from, with empty keys of both forms among
-// them. A text index: Japanese texts in their kana kinds, widths and
-// voicing, decomposed and composed forms, case and digit texts. Otherwise:
-// numbers of both kinds and dates, as a number field changed to a date
-// field leaves them. Texts never stand beside other kinds in one run: a
-// text orders before the empty key, which orders before every number,
-// which orders before every text, so no order holds them all.
-std::vector<HValue> KeyPool(bool texts)
+// them. Texts: Japanese texts in their kana kinds, widths and voicing,
+// decomposed and composed forms, case and digit texts. Values: numbers of
+// both kinds and dates, as a number field changed to a date field leaves
+// them. Mixed: both, as a text field changed to a number field leaves them.
+enum class Pool { kTexts, kValues, kMixed };
+
+std::vector<HValue> KeyPool(Pool kind)
 {
     std::vector<HValue> pool{TextValue(""), HValue()};
-    if (texts) {
+    if (kind != Pool::kValues)
         for (const char* text :
              {"あい", "アイ", "ｱｲ", "かき", "がき", "カキ", "ｶｷ", "ｶﾞ", "ガ", "カ\xE3\x82\x99", "漢字", "感じ",
               "東京", "とうきょう", "トウキョウ", "にほん", "ニホン", "日本", "ー", "あー", "ああ", "a", "A", "B", "b",
               "ａ", "10", "9", "a2", "a10", "e\xCC\x81", "\xC3\xA9", "\xC3\x89", "ß", "ss", "Straße"})
             pool.push_back(TextValue(text));
+    if (kind == Pool::kTexts)
         return pool;
-    }
     for (int32_t number : {-1, 0, 7, 100, INT32_MIN, INT32_MAX})
         pool.push_back(IntegerValue(number));
     for (double number : {-0.5, 1.5, 7.0, 100.0})
@@ -140,6 +142,11 @@ std::vector<HValue> KeyPool(bool texts)
     for (int year : {1999, 2024, 2025})
         pool.push_back(IndexDate(year, 2, 28));
     return pool;
+}
+
+const char* PoolName(Pool pool)
+{
+    return pool == Pool::kTexts ? "Texts" : pool == Pool::kValues ? "Values" : "Mixed";
 }
 
 bool SameValue(const HValue& a, const HValue& b)
@@ -163,7 +170,7 @@ bool SameValue(const HValue& a, const HValue& b)
 struct Kinds {
     uint16_t comparison;
     uint16_t normalization;
-    bool texts;
+    Pool pool;
 };
 
 class DBIndexModel : public DBIndexTest, public ::testing::WithParamInterface<Kinds> {
@@ -347,7 +354,7 @@ protected:
 
     ModelOrder order;
     Model model;
-    std::vector<HValue> pool = KeyPool(GetParam().texts);
+    std::vector<HValue> pool = KeyPool(GetParam().pool);
     std::vector<uint32_t> freeIDs;
     std::mt19937 random{20261220};
 };
@@ -378,10 +385,12 @@ TEST_P(DBIndexModel, ListsTheModelsRecordsInOrderAlsoAfterReloads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DBIndexModel,
-                         ::testing::Values(Kinds{2, 1, true}, Kinds{2, 4, true}, Kinds{3, 4, true},
-                                           Kinds{5, 5, true}, Kinds{8, 8, true}, Kinds{2, 1, false}),
+                         ::testing::Values(Kinds{2, 1, Pool::kTexts}, Kinds{2, 4, Pool::kTexts},
+                                           Kinds{3, 4, Pool::kTexts}, Kinds{5, 5, Pool::kTexts},
+                                           Kinds{8, 8, Pool::kTexts}, Kinds{2, 1, Pool::kValues},
+                                           Kinds{3, 4, Pool::kMixed}),
                          [](const ::testing::TestParamInfo<Kinds>& info) {
-                             return std::string(info.param.texts ? "Texts" : "Values") + "Comparison" +
+                             return std::string(PoolName(info.param.pool)) + "Comparison" +
                                     std::to_string(info.param.comparison) + "Normalization" +
                                     std::to_string(info.param.normalization);
                          });
