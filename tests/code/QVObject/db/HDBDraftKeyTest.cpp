@@ -165,7 +165,7 @@ TEST_F(DBDraftKeyTest, TheYearDefaultsOfTheDatePickers)
     EXPECT_EQ(GetEndYearSetting(nullptr), 2033) << "December 2026";
     system.requestTime = 631152000;  // 1990-01-01 UTC
     EXPECT_EQ(GetEndYearSetting(nullptr), 2000);
-    system.requestTime = 757382400;  // 1994-01-01 09:00 in Tokyo
+    system.requestTime = 773020800;  // 1994-07-01 UTC, the same year in every zone
     EXPECT_EQ(GetEndYearSetting(nullptr), 2001);
 }
 
