@@ -14,6 +14,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/admin/AdminTexts.h"
@@ -26,7 +27,9 @@
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
+#include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/TimeCardLogic.h"
 #include "QVObject/todo/HToDoHistoryRelation.h"
@@ -35,6 +38,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextChecks.h"
+#include "objects/HArgs.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
@@ -73,6 +77,9 @@ bool ParseInteger(const std::string& text, int32_t& number)
     number = static_cast<int32_t>(parsed);
     return true;
 }
+
+// A number too large for an integer counts as none.
+int32_t AsInteger(uint32_t number) { return number > INT32_MAX ? 0 : static_cast<int32_t>(number); }
 
 HTarget* TargetUser(uint32_t id)
 {
@@ -258,7 +265,7 @@ void ImportToDo(HUserDataFields& fields)
     values.name = name.c_str();
     values.category = category.c_str();
     values.limitDate = limit;
-    values.priority = priority > INT32_MAX ? 0 : static_cast<int32_t>(priority);
+    values.priority = AsInteger(priority);
     values.memo = memo.c_str();
     const uint32_t id = HToDoLogic::AddToDo(values, isFinished);
     if (!isFinished || id == 0)
@@ -376,6 +383,84 @@ void ImportStartMenu(HUserDataFields& fields)
         HPersonalLogic::AddStartMenuLink(menu.name.c_str(), menu.url.c_str(), nullptr, OrNone(icon), nullptr);
 }
 
+// The texts both event forms carry after their first dates.
+void ReadEventTexts(HUserDataFields& fields, HNewEvent& entry)
+{
+    entry.menu = fields.Next(); // the stored menu form; the schedule splits it into menu and title
+    entry.detail = fields.Next();
+    entry.memo = fields.Next();
+    entry.isPrivate = fields.Number(0) != 0;
+}
+
+// A series: its times and texts, then its first and last date and any
+// number of dates it skips, which are answered.
+std::vector<HDate> ReadSeries(HUserDataFields& fields, const std::string& kind, int32_t value, HArgs& dates,
+                              HNewEvent& entry)
+{
+    HTime start = HTime::None();
+    HTime end = HTime::None();
+    fields.ReadTime(start);
+    fields.ReadTime(end);
+    ReadEventTexts(fields, entry);
+    HDate first = HDate::None();
+    HDate last = HDate::None();
+    fields.ReadDate(first);
+    fields.ReadDate(last);
+    MakeSeriesDates(dates, first, last, kind.c_str(), value, start, end);
+    std::vector<HDate> skipped;
+    for (HDate date = HDate::None(); fields.ReadDate(date);)
+        skipped.push_back(date);
+    return skipped;
+}
+
+// A one-off event: false for a row that makes none.
+bool ReadSpan(HUserDataFields& fields, bool banner, HArgs& dates, HNewEvent& entry)
+{
+    HDateTime start = HDateTime::None();
+    HDateTime end = HDateTime::None();
+    const bool hasStart = fields.ReadDateTime(start) && start.date.IsValid();
+    const bool hasEnd = fields.ReadDateTime(end) && end.date.IsValid();
+    ReadEventTexts(fields, entry);
+    if (!hasStart)
+        return false;
+    if (banner && !hasEnd)
+        end = start;
+    if (!banner && start.date.Compare(end.date) != 0 && start.time.IsValid() && !end.time.IsValid())
+        return false;
+    MakeSpanDates(dates, start, end);
+    return true;
+}
+
+// An event of the target user alone, made in his name. It is old data
+// brought over, so nobody is alerted or mailed about it.
+void ImportCalendarEvent(uint32_t targetId, HUserDataFields& fields)
+{
+    const bool banner = fields.Number(0) != 0;
+    const std::string repeatKind = fields.Next();
+    const int32_t repeatValue = AsInteger(fields.Number(0));
+    fields.Skip(1);
+    HArgs dates;
+    HNewEvent entry;
+    entry.users = {targetId};
+    std::vector<HDate> skipped;
+    if (!repeatKind.empty())
+        skipped = ReadSeries(fields, repeatKind, repeatValue, dates, entry);
+    else if (!ReadSpan(fields, banner, dates, entry))
+        return;
+    HEventCreation how;
+    how.banner = banner;
+    how.notify = false;
+    how.mail = false;
+    how.readMark = false;
+    how.creator = TargetUser(targetId);
+    const uint32_t id = CreateCalendarEvent(dates, entry, how);
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    for (const HDate& date : skipped) {
+        const HValue key = HValue().SetDate(date);
+        map->AddException(key, id, key);
+    }
+}
+
 using RecordImport = std::function<void(uint32_t targetId, HUserDataFields& fields)>;
 
 const std::map<std::string, RecordImport>& Records()
@@ -454,6 +539,7 @@ const std::map<std::string, RecordImport>& Records()
          [](uint32_t id, HUserDataFields& f) { f.TextField(GetCalendarUserData(id), "Contact"); }},
         {"TimeCard", [](uint32_t, HUserDataFields& f) { ImportTimeCard(f); }},
         {"UserList", ImportUserList},
+        {"Calendar", ImportCalendarEvent},
     };
     return records;
 }
