@@ -11,6 +11,7 @@
 #include "QVObject/mail/MailSettings.h"
 #include "objects/HTarget.h"
 #include "QVObject/myfolder/MyFolderConvert.h"
+#include "QVObject/myfolder/MyFolderRepair.h"
 
 void InstallUpgradeHooks()
 {
@@ -23,6 +24,7 @@ void InstallUpgradeHooks()
         if (ConvertMailFolders())
             HPersonalLogic::AddPersonalMailStartMenu(HPersonalLogic::GetConfig());
     };
+    steps.repairFolderRelations = [] { RepairRelation(); };
     steps.addSystemMailStartMenu = &HSystemLogic::AddSystemMailStartMenu;
     steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
     steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;

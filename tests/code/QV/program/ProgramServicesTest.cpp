@@ -175,7 +175,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"upgrade.refreshSharedCalendars", "schedule's calendar refresh"},
     {"upgrade.dropRetiredTopPageDesign", "top page designs"},
     {"upgrade.halveListColumns", "personal list settings"},
-    {"upgrade.repairFolderRelations", "personal folder repair"},
     {"upgrade.refreshWorkFlowManagers", "workflow managers' refresh without an administrator"},
     {"upgrade.addDatabaseStartMenu", "system start menus"},
     {"upgrade.convertOldDatabases", "database application's converters"},
