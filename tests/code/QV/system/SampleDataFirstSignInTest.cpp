@@ -3,8 +3,10 @@
 // template's files become draft files of its user, written at once with
 // their bytes and left in the sample folder; names that would leave the
 // file folder, name a sub folder or no file are refused before anything is
-// written; and the hosted first sign-in's conversion commits what it made
-// and lets the signing-in user go on.
+// written; the hosted first sign-in's conversion commits what it made (in a
+// GET request, whose stores would open read-only) and lets the signing-in
+// user go on; and a sign-in converts only while the installation's flag
+// asks for it, once, with the placeholder's part handed to the user.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -37,16 +39,55 @@ protected:
         DataSystemFixture::SetUp();
         InstallAdminHooks();
         MakeMainStore({}, {"taro", "hanako"});
-        HSQLiteDatabase calendar;
-        ASSERT_TRUE(calendar.Create((scratch / "tx5/data/calendar.odbx").c_str(), 3, nullptr));
-        ASSERT_EQ(calendar.SetObject("Calendar", calendar.CreateObject("Object")), 1);
-        ASSERT_TRUE(calendar.Commit(1));
-        ASSERT_TRUE(calendar.Close(nullptr));
+        MakeCalendarStore();
         std::filesystem::create_directories(scratch / "tx5/file/sub");
         std::ofstream(scratch / "tx5/file/手順書.txt", std::ios::binary) << "manual\r\n";
         std::ofstream(scratch / "tx5/file/plan.pdf", std::ios::binary) << std::string("%PDF\0\x01\xff", 7);
         std::ofstream(scratch / "tx5/file/sub/inner.txt") << "inner";
         std::ofstream(scratch / "tx5/outside.txt") << "outside";
+    }
+    void MakeCalendarStore()
+    {
+        HSQLiteDatabase calendar;
+        ASSERT_TRUE(calendar.Create((scratch / "tx5/data/calendar.odbx").c_str(), 3, nullptr));
+        ASSERT_EQ(calendar.SetObject("Calendar", calendar.CreateObject("Object")), 1);
+        ASSERT_TRUE(calendar.Commit(1));
+        ASSERT_TRUE(calendar.Close(nullptr));
+    }
+    // A phone-memo template for the user of that name, imported by taro as
+    // the administrator.
+    void ImportMemoTemplate(const char* forName, const std::map<std::string, const char*>& names)
+    {
+        ASSERT_EQ(RunRequest(HServer::kPost, {},
+                             [&](TestRootSystem& system) {
+                                 system.LogIn(userIDs["taro"]);
+                                 system.OpenForWriting("Quaden");
+                                 HCollection* users = InterfaceOf<HCollection>(system.GetUsers());
+                                 for (const auto& [account, name] : names)
+                                     users->GetByID(userIDs[account])->SetProperty("Name", name);
+                                 system.admin = true;
+                                 ASSERT_EQ(ImportUserMemoRow({"佐藤", "", "折り返し", "山田様", "03-0000", "至急",
+                                                              forName}),
+                                           0);
+                             }),
+                  0);
+    }
+    // In a request of taro: the Tel of his one phone memo ("no memo"), and
+    // whether the templates are still there.
+    void NoteMemoAndTemplates()
+    {
+        EXPECT_EQ(RunRequest(HServer::kGet, {},
+                             [&](TestRootSystem& system) {
+                                 system.LogIn(userIDs["taro"]);
+                                 HObject* data = FindCalendarUserEntry(userIDs["taro"]);
+                                 HCollection* list = data ? InterfaceOf<HCollection>(data->GetObject("Memos")) : nullptr;
+                                 Note(list && list->GetCount() == 1
+                                          ? list->GetHead()->GetProperty("Tel")->GetString()
+                                          : "no memo");
+                                 Note(GetGeneralSystem()->GetObject("Quaden")->GetObject("Sample") ? "templates kept"
+                                                                                                    : "templates gone");
+                             }),
+                  0);
     }
     void TearDown() override
     {
@@ -115,18 +156,8 @@ TEST_F(SampleDataFirstSignIn, NamesOutsideTheFileFolderAreRefusedBeforeAnythingI
 
 TEST_F(SampleDataFirstSignIn, TheHostedConversionKeepsWhatItMadeAndTheUserGoesOn)
 {
-    ASSERT_EQ(RunRequest(HServer::kPost, {},
-                         [&](TestRootSystem& system) {
-                             system.LogIn(userIDs["taro"]);
-                             system.OpenForWriting("Quaden");
-                             system.GetLoginUser()->SetProperty("Name", "山田 太郎");
-                             system.admin = true;
-                             ASSERT_EQ(ImportUserMemoRow({"佐藤", "", "折り返し", "山田様", "03-0000", "至急",
-                                                          "山田 太郎"}),
-                                       0);
-                         }),
-              0);
-    // A plain sign-in request: neither administrator nor posted form.
+    ImportMemoTemplate("山田 太郎", {{"taro", "山田 太郎"}});
+    // A plain request: neither administrator nor posted form.
     EXPECT_EQ(RunRequest(HServer::kGet, {},
                          [&](TestRootSystem& system) {
                              system.LogIn(userIDs["taro"]);
@@ -135,22 +166,45 @@ TEST_F(SampleDataFirstSignIn, TheHostedConversionKeepsWhatItMadeAndTheUserGoesOn
                              ConvertSampleDataForCloudUser();
                              HObject* user = system.GetLoginUser();
                              Note(user && user->GetID() == userIDs["taro"] ? "taro goes on" : "nobody");
-                             Note(GetGeneralSystem()->GetObject("Quaden")->GetObject("Sample") ? "templates kept"
-                                                                                                : "templates gone");
                          }),
               0);
-    EXPECT_EQ(RunRequest(HServer::kGet, {},
-                         [&](TestRootSystem& system) {
-                             system.LogIn(userIDs["taro"]);
-                             HObject* memos = GetCalendarUserData(userIDs["taro"])->GetObject("Memos");
-                             HCollection* list = InterfaceOf<HCollection>(memos);
-                             Note(list && list->GetCount() == 1 ? list->GetHead()->GetProperty("Tel")->GetString()
-                                                                : "no memo");
-                             Note(GetGeneralSystem()->GetObject("Quaden")->GetObject("Sample") ? "templates kept"
-                                                                                                : "templates gone");
-                         }),
-              0);
-    EXPECT_EQ(Notes(), "taro goes on\ntemplates gone\n03-0000\ntemplates gone\n");
+    NoteMemoAndTemplates();
+    EXPECT_EQ(Notes(), "taro goes on\n03-0000\ntemplates gone\n");
+}
+
+TEST_F(SampleDataFirstSignIn, TheFirstSignInOfAHostedInstallationConvertsThePlaceholdersTemplatesOnce)
+{
+    struct Case {
+        std::map<std::string, int> config;
+        const char* expected;
+    } cases[] = {
+        {{}, "no memo\ntemplates kept\n"},
+        {{{"ToAddCloudSampleData", 1}}, "03-0000\ntemplates gone\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        MakeMainStore(c.config, {"taro", "placeholder"});
+        std::filesystem::remove(scratch / "tx5/data/calendar.odbx");
+        std::filesystem::remove(scratch / "notes");
+        MakeCalendarStore();
+        ImportMemoTemplate("CLOUD_LOGINUSER", {{"taro", "山田 太郎"}, {"placeholder", "CLOUD_LOGINUSER"}});
+        for (int signIn = 0; signIn < 2; ++signIn) {
+            EXPECT_EQ(RunRequest(HServer::kPost, {{"nopostlogin", "1"}},
+                                 [&](TestRootSystem& system) {
+                                     system.LogIn(userIDs["taro"]);
+                                     system.OnLogin(true);
+                                 }),
+                      0);
+        }
+        NoteMemoAndTemplates();
+        EXPECT_EQ(Notes(), c.expected);
+        EXPECT_EQ(ReadStore("quaden.odbx",
+                            [](HSQLiteDatabase& store) {
+                                return std::to_string(
+                                    store.GetObject("Config")->GetProperty("ToAddCloudSampleData")->GetInt());
+                            }),
+                  "0");
+    }
 }
 
 } // namespace
