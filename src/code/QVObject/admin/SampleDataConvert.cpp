@@ -35,6 +35,7 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
+#include "objects/InputParsing.h"
 #include "objects/HProperties.h"
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
@@ -483,6 +484,10 @@ void SetSampleUserData(uint32_t userId, const std::string& name, const std::stri
     RequireAdministratorSession();
     if (!InSampleState())
         return;
+    // A user's name is well-formed UTF-8, as the user form makes sure;
+    // checked before anything is set.
+    if (!IsBlank(name.c_str()))
+        CheckUTF8Input(name.c_str());
     if (!IsBlank(companyName.c_str()))
         SampleState()->SetProperty("Name", companyName.c_str());
     HObject* user = SystemUser(userId);

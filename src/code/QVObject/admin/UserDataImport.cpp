@@ -21,6 +21,7 @@
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/UserTopGroup.h"
 #include "QVObject/mail/PersonalMailObject.h"
@@ -56,6 +57,7 @@ constexpr int kNotMade = 502;
 constexpr int kStoreNotOpened = 401;
 constexpr int kBadSequence = 14131;
 constexpr int kOtherUser = 14132;
+constexpr int kURLNotAllowed = 14005;
 constexpr const char* kImportMark = "_ImportedUserData";
 
 HValue Parsed(const std::string& text)
@@ -76,6 +78,15 @@ bool ParseInteger(const std::string& text, int32_t& number)
         return false;
     number = static_cast<int32_t>(parsed);
     return true;
+}
+
+// An empty text removes the property.
+void SetOrRemoveText(HObject* object, const char* name, const std::string& text)
+{
+    if (text.empty())
+        object->RemoveProperty(name);
+    else
+        object->SetProperty(name, text.c_str());
 }
 
 // A number too large for an integer counts as none.
@@ -162,9 +173,16 @@ void ImportUser(uint32_t targetId, HUserDataFields& fields)
     if (!stored || name != stored)
         HTHROW(HQVException, kOtherUser);
     const std::string reading = fields.Next();
+    const std::string mail = fields.Next();
+    // Pages show it as the user's link: the user form's rule applies.
+    const std::string url = fields.Next();
+    if (!IsAllowedLinkURL(url.c_str(), false))
+        HTHROW(HQVException, kURLNotAllowed);
     if (IsKanaText(reading.c_str(), -1))
         user->SetProperty("Yomi", reading.c_str());
-    Texts(fields, user, {"Mail", "URL", "Tel"});
+    SetOrRemoveText(user, "Mail", mail);
+    SetOrRemoveText(user, "URL", url);
+    fields.TextField(user, "Tel");
     fields.Skip(1);
     ImportGroups(user, fields);
 }
@@ -622,11 +640,7 @@ void HUserDataFields::IntegerField(HObject* object, const char* name)
 
 void HUserDataFields::TextField(HObject* object, const char* name)
 {
-    const std::string text = Next();
-    if (text.empty())
-        object->RemoveProperty(name);
-    else
-        object->SetProperty(name, text.c_str());
+    SetOrRemoveText(object, name, Next());
 }
 
 uint32_t HUserDataFields::Number(uint32_t fallback)

@@ -181,6 +181,10 @@ TEST_F(UserDataImportTest, TheFirstRowsMustBeAKnownVersionAndTheTargetUser)
         {{{"Version", "x", "6", ""}}, 14131, 1},
         {{{"Version", "x", "6", "0"}, {"PersonalLink", "a"}}, 14131, 2},
         {{{"Version", "x", "7", "0"}, {"User", "山田"}}, 14132, 2},
+        // The user's link follows the user form's rule.
+        {{{"Version", "x", "6", "5"}, {"User", "山田 太郎", "", "", "javascript:alert(1)"}}, 14005, 2},
+        {{{"Version", "x", "6", "5"}, {"User", "山田 太郎", "", "", " data:text/html,x"}}, 14005, 2},
+        {{{"Version", "x", "6", "5"}, {"User", "山田 太郎", "", "", "https://example.jp/yamada"}}, -1, 0},
         {{{"Version", "x", "6", "5"}, {"User", "山田 太郎"}, {"Unknown", "1"}}, -1, 0},
     };
     for (const Case& c : cases) {
@@ -227,6 +231,7 @@ TEST_F(UserDataImportTest, ProfileGroupsAndSettingsFromPythonFilesInBothEncoding
     EXPECT_EQ(Text(target, "Yomi"), "やまだ たろう");
     EXPECT_EQ(Text(target, "Mail"), "yamada@example.jp");
     EXPECT_TRUE(target->GetProperty("URL")->IsEmpty());
+    EXPECT_EQ(Text(target, "Tel"), "03-1234");
     EXPECT_EQ(target->GetRelation("Group"), sales);
     HObject* tops = sales->GetRelation("Tops", RELATION_LIST, nullptr);
     ASSERT_NE(tops, nullptr);
