@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/admin/UserSwitchHooks.h"
@@ -38,14 +36,7 @@ public:
             return -1;
         return static_cast<int32_t>(status.st_size);
     }
-    std::string ReadFirstBytes(size_t count) const override
-    {
-        std::ifstream in(m_path, std::ios::binary);
-        std::string bytes(count, '\0');
-        in.read(bytes.data(), static_cast<std::streamsize>(count));
-        bytes.resize(static_cast<size_t>(in.gcount()));
-        return bytes;
-    }
+    std::string ReadFirstBytes(size_t count) const override { return ReadFileStart(m_path.c_str(), count); }
     const char* GetTemporaryPath() const override { return m_path.c_str(); }
     int MoveTo(const char* target) override { return CopyFile(m_path.c_str(), target, false) ? 1 : 0; }
 
