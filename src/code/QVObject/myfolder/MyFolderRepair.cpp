@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "QVObject/common/LoginUserID.h"
@@ -39,9 +40,11 @@ public:
     {
         if (m_tree->VisitEntries([this](HTimeStampItem* item) { return Belongs(item->GetID()); }))
             return false;
+        // An element listed twice is listed again once.
         std::vector<uint32_t> kept;
+        std::set<uint32_t> seen;
         m_tree->VisitEntries([&](HTimeStampItem* item) {
-            if (Belongs(item->GetID()))
+            if (Belongs(item->GetID()) && seen.insert(item->GetID()).second)
                 kept.push_back(item->GetID());
             return true;
         });

@@ -1,8 +1,8 @@
 // The repair of the personal folders' indexes on a real store: a sound store
 // stays byte for byte the same and logs nothing; each kind of damage (an
-// element that no longer loads, an entry whose back relation leads to
-// another folder, a separator that no longer matches its child, a node that
-// is gone) is rebuilt into a sound tree holding exactly the elements that
+// element that no longer loads, one listed twice, an entry whose back
+// relation leads to another folder, a separator that no longer matches its
+// child, a node that is gone) is rebuilt into a sound tree holding exactly the elements that
 // are still sound, and a second run finds nothing to do.
 #include "QVObject/myfolder/MyFolderRepair.h"
 
@@ -119,6 +119,7 @@ TEST_F(MyFolderRepairTest, NoPersonalStoreNothingToDo)
 TEST_F(MyFolderRepairTest, DamagedIndexesAreRebuiltFromTheirSoundElements)
 {
     const uint32_t gone = inA[7];
+    const uint32_t goneToo = inA[30];
     const uint32_t elsewhere = inA[120];
     struct Case {
         const char* damage;
@@ -160,6 +161,25 @@ TEST_F(MyFolderRepairTest, DamagedIndexesAreRebuiltFromTheirSoundElements)
          },
          [&] { return Index(a, "WhatsNew"); },
          [](const std::set<uint32_t>& before) { return before; }},
+        {"an element gone next to one listed twice",
+         [&] {
+             static_cast<HPersist*>(GetMyFolderElement(goneToo))->HPersist::Delete();
+             HTimeStampMap* elements = GetMyFolderElementMap();
+             ASSERT_TRUE(elements->LoadRoot());
+             HTimeStampNode* root = dynamic_cast<HTimeStampNode*>(elements->GetRoot());
+             auto* leaf = elements->LoadChild(HTimeStampNode::Items::ItemAt(root->GetItems().GetTailPosition()), root);
+             auto position = leaf->GetItems().GetHeadPosition();
+             auto* copy = new HTimeStampItem();
+             copy->SetID(HTimeStampNode::Items::ItemAt(position)->GetID());
+             copy->CopyKey(*HTimeStampNode::Items::ItemAt(position));
+             leaf->GetItems().InsertAfter(position, copy);
+             leaf->SetModified();
+         },
+         [&] { return GetMyFolderElementMap(); },
+         [&](std::set<uint32_t> before) {
+             before.erase(goneToo);
+             return before;
+         }},
         {"a node that is gone",
          [&] {
              HTimeStampMap* elements = GetMyFolderElementMap();
