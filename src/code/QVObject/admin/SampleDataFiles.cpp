@@ -57,12 +57,13 @@ std::vector<std::string> NamesOf(HObject* entry)
     return names;
 }
 
-// The path of a checked name below the file folder.
+// The path of a checked name below the file folder: a regular file there,
+// not a link, which could lead anywhere.
 std::string PathOf(const std::string& name)
 {
     HBasicString<> path;
     struct stat status;
-    if (!IsSampleFileName(name) || !AppendFilePathName(path, name.c_str()) || stat(path.GetText(), &status) != 0 ||
+    if (!IsSampleFileName(name) || !AppendFilePathName(path, name.c_str()) || lstat(path.GetText(), &status) != 0 ||
         !S_ISREG(status.st_mode))
         HTHROW(HServerException, kNoSuchFile);
     return path.GetText();

@@ -15,7 +15,8 @@ class HObject;
 // not "." or "..", no NUL.
 bool IsSampleFileName(const std::string& name);
 // HServerException 10302 unless every non-empty name of the template's
-// "Files" passes IsSampleFileName and names a file of the file folder.
+// "Files" passes IsSampleFileName and names a regular file (no symbolic
+// link) of the file folder.
 void CheckSampleFiles(HObject* entry);
 // Each such file a draft file of the acting user (the draft size limit
 // applies: a file over it is left out), written at once so that the

@@ -2,8 +2,8 @@
 // through the program's bindings on a real installation: a bulletin
 // template's files become draft files of its user, written at once with
 // their bytes and left in the sample folder; names that would leave the
-// file folder, name a sub folder or no file are refused before anything is
-// written; the hosted first sign-in's conversion commits what it made (in a
+// file folder, name a sub folder, a link or no file are refused before
+// anything is written; the hosted first sign-in's conversion commits what it made (in a
 // GET request, whose stores would open read-only) and lets the signing-in
 // user go on; and a sign-in converts only while the installation's flag
 // asks for it, once, with the placeholder's part handed to the user.
@@ -45,6 +45,7 @@ protected:
         std::ofstream(scratch / "tx5/file/plan.pdf", std::ios::binary) << std::string("%PDF\0\x01\xff", 7);
         std::ofstream(scratch / "tx5/file/sub/inner.txt") << "inner";
         std::ofstream(scratch / "tx5/outside.txt") << "outside";
+        std::filesystem::create_symlink(scratch / "tx5/outside.txt", scratch / "tx5/file/link.txt");
     }
     void MakeCalendarStore()
     {
@@ -139,7 +140,7 @@ TEST_F(SampleDataFirstSignIn, TheTemplatesFilesBecomeDraftFilesOfTheActingUser)
 TEST_F(SampleDataFirstSignIn, NamesOutsideTheFileFolderAreRefusedBeforeAnythingIsWritten)
 {
     const char* refused[] = {"../outside.txt", "/etc/hostname", "sub/inner.txt", "sub\\inner.txt", ".", "..",
-                             "missing.txt", "sub"};
+                             "missing.txt", "sub", "link.txt"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         EXPECT_EQ(RunRequest(HServer::kPost, {},
