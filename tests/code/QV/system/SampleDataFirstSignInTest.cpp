@@ -3,10 +3,11 @@
 // template's files become draft files of its user, written at once with
 // their bytes and left in the sample folder; names that would leave the
 // file folder, name a sub folder, a link or no file are refused before
-// anything is written; the hosted first sign-in's conversion commits what it made (in a
-// GET request, whose stores would open read-only) and lets the signing-in
-// user go on; and a sign-in converts only while the installation's flag
-// asks for it, once, with the placeholder's part handed to the user.
+// anything is written; the hosted first sign-in's conversion commits what
+// it made (in a GET request, whose stores would open read-only) and lets
+// the signing-in user go on; and a sign-in converts only while the
+// installation's flag asks for it, once, with the placeholder's part
+// handed to the user.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
