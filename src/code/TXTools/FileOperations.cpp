@@ -56,6 +56,26 @@ bool ReadFileBytes(const char* path, std::string& bytes)
     return got == 0;
 }
 
+std::string ReadFileStart(const char* path, size_t count)
+{
+    std::string bytes;
+    const int descriptor = path ? open(path, O_RDONLY | O_CLOEXEC) : -1;
+    if (descriptor < 0)
+        return bytes;
+    bytes.resize(count);
+    size_t got = 0;
+    for (ssize_t n; got < count && (n = read(descriptor, bytes.data() + got, count - got)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    close(descriptor);
+    bytes.resize(got);
+    return bytes;
+}
+
 bool FileExists(const char* path)
 {
     struct stat status;

@@ -14,6 +14,9 @@ class HFileException;
 // Reads the whole of a small file (settings, notices) into bytes. False when
 // it cannot be opened or read; links are followed like any open.
 bool ReadFileBytes(const char* path, std::string& bytes);
+// Up to count bytes from the start of a file: fewer when it is shorter,
+// none when it cannot be opened or read.
+std::string ReadFileStart(const char* path, size_t count);
 
 // The path exists and is not a directory.
 bool FileExists(const char* path);

@@ -143,6 +143,20 @@ public:
     // load, is no node one level below parent, or is held elsewhere (a node
     // named twice, by this tree or another).
     Node* LoadChild(T* separator, const Node* parent);
+    // The same, null for a broken tree instead of the report: how a check
+    // or a repair walks a tree that may be damaged.
+    Node* TryLoadChild(T* separator, const Node* parent);
+    // Empties the tree, dropping every node that loads, without handing any
+    // entry to OnDeleteEntry: the entries' objects stay as they are, for a
+    // rebuild from the entries worth keeping.
+    void ReleaseNodes();
+    // Visits every entry the tree still reaches, in key order (visit(T*)
+    // answers whether the entry is sound). True when the tree is: each
+    // separator's child loads, holds items and starts with the separator's
+    // key, and every visit said so. Without a root that loads there is
+    // nothing to visit: true.
+    template <class Visit>
+    bool VisitEntries(Visit visit);
 
 protected:
     explicit HBTreeBase(const HBTreeFailureLines& lines) : m_lines(lines) {}
@@ -176,6 +190,8 @@ protected:
     }
 
 private:
+    template <class Visit>
+    bool VisitEntriesBelow(Node* node, Visit& visit);
     // A new root node of the level, bound, attached, and recorded as the root.
     Node* MakeRoot(int32_t level);
 
@@ -251,16 +267,70 @@ int HBTreeBase<T>::LoadRoot()
 template <class T>
 typename HBTreeBase<T>::Node* HBTreeBase<T>::LoadChild(T* separator, const Node* parent)
 {
+    Node* child = TryLoadChild(separator, parent);
+    if (!child)
+        ThrowTreeFailure(1, m_lines.missingChild);
+    return child;
+}
+
+template <class T>
+typename HBTreeBase<T>::Node* HBTreeBase<T>::TryLoadChild(T* separator, const Node* parent)
+{
     Node* child = dynamic_cast<Node*>(separator->GetLoadedObject());
     if (!child) {
         child = dynamic_cast<Node*>(separator->LoadAnyObject(GetTreeStore()));
         if (!child || int64_t{child->GetLevel()} != int64_t{parent->GetLevel()} - 1 || !child->TakeAsChild()) {
             separator->ForgetObject();
-            ThrowTreeFailure(1, m_lines.missingChild);
+            return nullptr;
         }
     }
     child->SetTree(this);
     return child;
+}
+
+template <class T>
+void HBTreeBase<T>::ReleaseNodes()
+{
+    if (LoadRoot()) {
+        for (HPtrList::Node* view = m_views.GetHeadPosition(); view; view = view->pNext)
+            static_cast<HBTreeView<T>*>(view->item)->ForgetAllItems();
+        TakeRoot()->DeleteNodesOnly();
+    }
+    m_count = 0;
+    m_rootID = 0;
+    NoteEntriesReplaced();
+    GetTreeObject()->SetModified();
+}
+
+template <class T>
+template <class Visit>
+bool HBTreeBase<T>::VisitEntries(Visit visit)
+{
+    return !LoadRoot() || VisitEntriesBelow(m_root, visit);
+}
+
+template <class T>
+template <class Visit>
+bool HBTreeBase<T>::VisitEntriesBelow(Node* node, Visit& visit)
+{
+    bool sound = true;
+    for (auto position = node->GetItems().GetHeadPosition(); position; position = position->pNext) {
+        T* item = Node::Items::ItemAt(position);
+        if (node->IsLeaf()) {
+            sound = visit(item) && sound;
+            continue;
+        }
+        Node* child = TryLoadChild(item, node);
+        if (!child) {
+            sound = false;
+            continue;
+        }
+        T* first = child->GetFirstItem();
+        if (!first || CompareItems(first, item) != 0)
+            sound = false;
+        sound = VisitEntriesBelow(child, visit) && sound;
+    }
+    return sound;
 }
 
 template <class T>

@@ -39,6 +39,9 @@ public:
     // tree's OnDeleteEntry, then this node. A node no tree has loaded is
     // held by nobody, so it goes alone.
     void Delete() override;
+    // Deletes the nodes of the subtree that load, entries left alone (see
+    // HBTreeBase::ReleaseNodes).
+    void DeleteNodesOnly();
     // Stored, and no item holds a loaded object or child, so a subtree is
     // only ever released from the leaves up.
     int IsStored() override;
@@ -155,6 +158,16 @@ void HBTreeNode<T>::Delete()
             m_tree->OnDeleteEntry(ItemAt(position));
         else
             m_tree->LoadChild(ItemAt(position), this)->Delete();
+    }
+    HPersist::Delete();
+}
+
+template <class T>
+void HBTreeNode<T>::DeleteNodesOnly()
+{
+    for (Position position = m_items.GetHeadPosition(); position && !IsLeaf(); position = position->pNext) {
+        if (HBTreeNode* child = m_tree->TryLoadChild(ItemAt(position), this))
+            child->DeleteNodesOnly();
     }
     HPersist::Delete();
 }

@@ -1,4 +1,4 @@
-// File operations by path: existence, copies that replace their target in
+// File operations by path: existence, the start of a file, copies that replace their target in
 // one step, the copy of an open file, moves, deletions with retries and
 // modification times.
 #include "TXTools/FileOperations.h"
@@ -33,6 +33,25 @@ TEST(FileExistsTest, FilesOnly)
     EXPECT_FALSE(FileExists(dir.Path().c_str()));
     EXPECT_FALSE(FileExists((dir / "missing").c_str()));
     EXPECT_FALSE(FileExists(nullptr));
+}
+
+TEST(ReadFileStartTest, AtMostTheCountFromTheStart)
+{
+    ScratchDirectory dir;
+    const std::string file = dir.Write("f", std::string("ab\0cd", 5));
+    struct Case {
+        const char* path;
+        size_t count;
+        std::string expected;
+    } cases[] = {
+        {file.c_str(), 3, std::string("ab\0", 3)},
+        {file.c_str(), 100, std::string("ab\0cd", 5)},
+        {file.c_str(), 0, ""},
+        {nullptr, 4, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadFileStart(c.path, c.count), c.expected) << c.count;
+    EXPECT_EQ(ReadFileStart((dir / "missing").c_str(), 4), "");
 }
 
 TEST(CopyFileTest, ReplaceOrFailIfExists)

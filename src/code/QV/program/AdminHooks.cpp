@@ -77,6 +77,12 @@ void BindUserSwitchHooks()
     hooks.setCurrentUser = [](HObject* user) { DataSystem().SetActingUser(user); };
     hooks.commitPersonalStore = [] { DataSystem().ClosePersonalStore(); };
     hooks.switchPersonalStore = [](uint32_t userId) { return DataSystem().SwitchPersonalStore(userId); };
+    hooks.runFileActions = [] { DataSystem().GetFileActions().RunFileActions(); };
+    hooks.commitAndReopenStores = [](uint32_t userId) {
+        DataSystem().ReleaseStores();
+        DataSystem().ReopenStoresAs(userId);
+    };
+    hooks.setStoreMode = [](const char* name, int mode) { return DataSystem().SetStoreMode(name, mode) != 0; };
     SetUserSwitchHooks(hooks);
 }
 

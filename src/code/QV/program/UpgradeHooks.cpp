@@ -14,6 +14,7 @@
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "objects/HTarget.h"
 #include "QVObject/myfolder/MyFolderConvert.h"
+#include "QVObject/myfolder/MyFolderRepair.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void InstallUpgradeHooks()
         if (ConvertMailFolders())
             HPersonalLogic::AddPersonalMailStartMenu(HPersonalLogic::GetConfig());
     };
+    steps.repairFolderRelations = [] { RepairRelation(); };
     steps.addSystemMailStartMenu = &HSystemLogic::AddSystemMailStartMenu;
     steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
     steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;

@@ -1,9 +1,7 @@
 // Uploaded file items.
 #include "QV/server/HFileItem.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "TXTools/Directories.h"
 #include "TXTools/FileOperations.h"
@@ -44,17 +42,7 @@ int HFileItem::MoveTo(const char* target)
 
 std::string HFileItem::ReadFirstBytes(size_t count) const
 {
-    std::string bytes;
-    const int descriptor = m_path.IsEmpty() ? -1 : open(m_path.GetText(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return bytes;
-    bytes.resize(count);
-    size_t got = 0;
-    for (ssize_t n; got < count && (n = read(descriptor, bytes.data() + got, count - got)) > 0;)
-        got += static_cast<size_t>(n);
-    close(descriptor);
-    bytes.resize(got);
-    return bytes;
+    return m_path.IsEmpty() ? std::string() : ReadFileStart(m_path.GetText(), count);
 }
 
 void HFileItem::SetUploadedFile(const char* path, int32_t size)

@@ -15,6 +15,8 @@
 #include "QV/system/LoginCookie.h"
 #include "QV/system/NewMailCountHook.h"
 #include "QV/system/OpenAuthCookie.h"
+#include "QVObject/admin/SampleDataConvert.h"
+#include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/schedule/TimeCardLogic.h"
 #include "TXTools/HException.h"
@@ -52,6 +54,23 @@ const HValue& Parameter(const char* name)
 bool IsParameterSet(const char* name)
 {
     return HasRequestParameter(name) && Parameter(name).GetInt() != 0;
+}
+
+// A hosted installation is handed over with its sample data still as
+// templates: the first user to sign in gets the placeholder's part of them,
+// and they become real data once.
+void AddCloudSampleData(HQVSystem& system)
+{
+    HObject* config = system.GetObject("Config");
+    if (!config || config->GetProperty("ToAddCloudSampleData")->GetInt() == 0)
+        return;
+    system.ReopenForWriting("Quaden");
+    config = system.GetObject("Config");
+    if (!config)
+        return;
+    config->RemoveProperty("ToAddCloudSampleData");
+    ReplaceCloudLoginUser();
+    ConvertSampleDataForCloudUser();
 }
 
 HObject* SessionRoot()
@@ -227,6 +246,8 @@ void HQVSystem::StoreLoginInSession(uint32_t userID, const char* loginText, bool
 
 void HQVSystem::OnLogin(bool done)
 {
+    if (done)
+        AddCloudSampleData(*this);
     if (!done || Server().IsCommandLine() || Server().IsJsonApi() || IsParameterSet("nopostlogin"))
         return;
     const bool login = HasRequestParameter("_Login");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QVObject/admin/AdminTexts.h"
+#include "QVObject/admin/SampleDataFiles.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
@@ -20,6 +21,7 @@
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/message/BulletinThreads.h"
+#include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageFollows.h"
 #include "QVObject/message/SampleMessages.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
@@ -33,6 +35,7 @@
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
+#include "objects/InputParsing.h"
 #include "objects/HProperties.h"
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
@@ -41,6 +44,9 @@
 #include "objects/SharedValues.h"
 
 namespace {
+
+constexpr int kStoresNotSwitched = 101;
+constexpr int kWriteMode = 2;
 
 bool g_userCurrent = false;
 
@@ -347,10 +353,15 @@ void ConvertMessages()
 
 void ConvertForum()
 {
+    // Every file name is checked before the first file is written, so that
+    // a refused one leaves no file behind.
+    ForEachTemplate("Forum", "PublicMessages", CheckSampleFiles);
     ForEachTemplate("Forum", "PublicMessages", [](HObject* entry) {
         SwitchUser(IdOf(entry, "CID"));
         HProperties args;
         SetMessageArguments(entry, args);
+        for (uint32_t draft : AddSampleDraftFiles(entry))
+            SetArgument(args, "File", HValue().SetInt(static_cast<int32_t>(draft)));
         const std::string replyName = TextOf(entry, "SimpleReplyNameSelect");
         if (!replyName.empty()) {
             SetTextArgument(args, "SimpleReplyNameSelect", replyName);
@@ -448,11 +459,35 @@ void ConvertSampleData(const std::string& oldName)
     RemoveTemplates();
 }
 
+void ConvertSampleDataForCloudUser()
+{
+    const uint32_t user = RequireLoginUserID();
+    const HUserSwitchHooks& hooks = GetUserSwitchHooks();
+    if (!hooks.commitAndReopenStores || !hooks.setStoreMode)
+        HTHROW(HServerException, kStoresNotSwitched);
+    hooks.commitAndReopenStores(user);
+    for (const char* store : {"Calendar", "Cabinet", "Forum", "Message"})
+        hooks.setStoreMode(store, kWriteMode);
+    SetMessageDatabaseOpenMode(HValue(), kWriteMode);
+    AsSampleUsers([] {
+        ConvertForum();
+        ConvertCalendar();
+        ConvertMessages();
+        ConvertUserMemos();
+    });
+    RemoveTemplates();
+    hooks.commitAndReopenStores(user);
+}
+
 void SetSampleUserData(uint32_t userId, const std::string& name, const std::string& companyName)
 {
     RequireAdministratorSession();
     if (!InSampleState())
         return;
+    // A user's name is well-formed UTF-8, as the user form makes sure;
+    // checked before anything is set.
+    if (!IsBlank(name.c_str()))
+        CheckUTF8Input(name.c_str());
     if (!IsBlank(companyName.c_str()))
         SampleState()->SetProperty("Name", companyName.c_str());
     HObject* user = SystemUser(userId);

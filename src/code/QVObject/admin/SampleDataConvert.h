@@ -3,8 +3,9 @@
 // step, each made through its application's own operation by the user the
 // template names and dated from today; and the removal of templates. The
 // installation is in the sample state while "Quaden"/"Disable" is
-// non-zero. Every operation here is the administrator's (HServerException
-// 10102 for a guest, 10104 for anybody else), checked before any write.
+// non-zero. Every operation here but the hosted first sign-in's is the
+// administrator's (HServerException 10102 for a guest, 10104 for anybody
+// else), checked before any write.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,15 @@ bool ParseSampleDateFrom(const std::string& text, const HDate& today, HDate& dat
 // conversion throws. What an application refuses is thrown and nothing of
 // the conversion is kept.
 void ConvertSampleData(const std::string& oldName);
+// The variant of a hosted installation's first sign-in, which the system
+// runs itself for the user signing in (no administrator check): the
+// request's stores committed and closed, the schedule, cabinet, bulletin
+// and message stores opened for writing from then on, the bulletin,
+// calendar, private-message and phone-memo templates converted (no to-dos,
+// no mails), the templates removed, and the stores committed and closed
+// again, with the signing-in user acting afterwards. HServerException 10102
+// without a login, 101 when the program cannot switch the stores.
+void ConvertSampleDataForCloudUser();
 // In the sample state only: a non-blank company name becomes
 // "Quaden"/"Name", a non-blank name that user's "Name" (his "Yomi" goes).
 void SetSampleUserData(uint32_t userId, const std::string& name, const std::string& companyName);

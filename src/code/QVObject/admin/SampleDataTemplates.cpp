@@ -25,6 +25,10 @@
 namespace {
 
 constexpr int kEmptyRow = -1;
+constexpr int kNoSuchFile = 10302;
+// Where a bulletin row's "Files" begin.
+constexpr size_t kForumFilesColumn = 13;
+constexpr size_t kForumFiles = 3;
 constexpr const char* kPlaceholderName = "CLOUD_LOGINUSER";
 
 struct TemplateKind {
@@ -225,7 +229,7 @@ void SetForumTemplate(HObject* entry, Columns& columns)
     columns.GroupId(entry, "GID");
     columns.Follows(entry);
     auto* files = InterfaceOf<HVector>(GetChildObject(entry, "Files", IFACE_VECTOR, "Items"));
-    for (int i = 0; i < 3; ++i)
+    for (size_t i = 0; i < kForumFiles; ++i)
         files->Add(HValue().SetString(columns.Next().c_str()));
 }
 
@@ -303,6 +307,13 @@ int ImportPrivateMessageRow(const HCsvRow& row)
 
 int ImportPublicMessageRow(const HCsvRow& row)
 {
+    RequireAdministratorSession();
+    // A stored text ends at a NUL, so such a file name would silently name
+    // another file: the row is refused before anything is written.
+    for (size_t i = kForumFilesColumn; i < row.size() && i < kForumFilesColumn + kForumFiles; ++i) {
+        if (row[i].find('\0') != std::string::npos)
+            HTHROW(HServerException, kNoSuchFile);
+    }
     return ImportTemplateRow(row, kForum, SetForumTemplate);
 }
 

@@ -14,19 +14,23 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/admin/AdminTexts.h"
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/UserTopGroup.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
+#include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/TimeCardLogic.h"
 #include "QVObject/todo/HToDoHistoryRelation.h"
@@ -35,6 +39,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/TextChecks.h"
+#include "objects/HArgs.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HGeneralSystem.h"
@@ -52,6 +57,7 @@ constexpr int kNotMade = 502;
 constexpr int kStoreNotOpened = 401;
 constexpr int kBadSequence = 14131;
 constexpr int kOtherUser = 14132;
+constexpr int kURLNotAllowed = 14005;
 constexpr const char* kImportMark = "_ImportedUserData";
 
 HValue Parsed(const std::string& text)
@@ -73,6 +79,18 @@ bool ParseInteger(const std::string& text, int32_t& number)
     number = static_cast<int32_t>(parsed);
     return true;
 }
+
+// An empty text removes the property.
+void SetOrRemoveText(HObject* object, const char* name, const std::string& text)
+{
+    if (text.empty())
+        object->RemoveProperty(name);
+    else
+        object->SetProperty(name, text.c_str());
+}
+
+// A number too large for an integer counts as none.
+int32_t AsInteger(uint32_t number) { return number > INT32_MAX ? 0 : static_cast<int32_t>(number); }
 
 HTarget* TargetUser(uint32_t id)
 {
@@ -155,9 +173,16 @@ void ImportUser(uint32_t targetId, HUserDataFields& fields)
     if (!stored || name != stored)
         HTHROW(HQVException, kOtherUser);
     const std::string reading = fields.Next();
+    const std::string mail = fields.Next();
+    // Pages show it as the user's link: the user form's rule applies.
+    const std::string url = fields.Next();
+    if (!IsAllowedLinkURL(url.c_str(), false))
+        HTHROW(HQVException, kURLNotAllowed);
     if (IsKanaText(reading.c_str(), -1))
         user->SetProperty("Yomi", reading.c_str());
-    Texts(fields, user, {"Mail", "URL", "Tel"});
+    SetOrRemoveText(user, "Mail", mail);
+    SetOrRemoveText(user, "URL", url);
+    fields.TextField(user, "Tel");
     fields.Skip(1);
     ImportGroups(user, fields);
 }
@@ -258,7 +283,7 @@ void ImportToDo(HUserDataFields& fields)
     values.name = name.c_str();
     values.category = category.c_str();
     values.limitDate = limit;
-    values.priority = priority > INT32_MAX ? 0 : static_cast<int32_t>(priority);
+    values.priority = AsInteger(priority);
     values.memo = memo.c_str();
     const uint32_t id = HToDoLogic::AddToDo(values, isFinished);
     if (!isFinished || id == 0)
@@ -376,6 +401,84 @@ void ImportStartMenu(HUserDataFields& fields)
         HPersonalLogic::AddStartMenuLink(menu.name.c_str(), menu.url.c_str(), nullptr, OrNone(icon), nullptr);
 }
 
+// The texts both event forms carry after their first dates.
+void ReadEventTexts(HUserDataFields& fields, HNewEvent& entry)
+{
+    entry.menu = fields.Next(); // the stored menu form; the schedule splits it into menu and title
+    entry.detail = fields.Next();
+    entry.memo = fields.Next();
+    entry.isPrivate = fields.Number(0) != 0;
+}
+
+// A series: its times and texts, then its first and last date and any
+// number of dates it skips, which are answered.
+std::vector<HDate> ReadSeries(HUserDataFields& fields, const std::string& kind, int32_t value, HArgs& dates,
+                              HNewEvent& entry)
+{
+    HTime start = HTime::None();
+    HTime end = HTime::None();
+    fields.ReadTime(start);
+    fields.ReadTime(end);
+    ReadEventTexts(fields, entry);
+    HDate first = HDate::None();
+    HDate last = HDate::None();
+    fields.ReadDate(first);
+    fields.ReadDate(last);
+    MakeSeriesDates(dates, first, last, kind.c_str(), value, start, end);
+    std::vector<HDate> skipped;
+    for (HDate date = HDate::None(); fields.ReadDate(date);)
+        skipped.push_back(date);
+    return skipped;
+}
+
+// A one-off event: false for a row that makes none.
+bool ReadSpan(HUserDataFields& fields, bool banner, HArgs& dates, HNewEvent& entry)
+{
+    HDateTime start = HDateTime::None();
+    HDateTime end = HDateTime::None();
+    const bool hasStart = fields.ReadDateTime(start) && start.date.IsValid();
+    const bool hasEnd = fields.ReadDateTime(end) && end.date.IsValid();
+    ReadEventTexts(fields, entry);
+    if (!hasStart)
+        return false;
+    if (banner && !hasEnd)
+        end = start;
+    if (!banner && start.date.Compare(end.date) != 0 && start.time.IsValid() && !end.time.IsValid())
+        return false;
+    MakeSpanDates(dates, start, end);
+    return true;
+}
+
+// An event of the target user alone, made in his name. It is old data
+// brought over, so nobody is alerted or mailed about it.
+void ImportCalendarEvent(uint32_t targetId, HUserDataFields& fields)
+{
+    const bool banner = fields.Number(0) != 0;
+    const std::string repeatKind = fields.Next();
+    const int32_t repeatValue = AsInteger(fields.Number(0));
+    fields.Skip(1);
+    HArgs dates;
+    HNewEvent entry;
+    entry.users = {targetId};
+    std::vector<HDate> skipped;
+    if (!repeatKind.empty())
+        skipped = ReadSeries(fields, repeatKind, repeatValue, dates, entry);
+    else if (!ReadSpan(fields, banner, dates, entry))
+        return;
+    HEventCreation how;
+    how.banner = banner;
+    how.notify = false;
+    how.mail = false;
+    how.readMark = false;
+    how.creator = TargetUser(targetId);
+    const uint32_t id = CreateCalendarEvent(dates, entry, how);
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    for (const HDate& date : skipped) {
+        const HValue key = HValue().SetDate(date);
+        map->AddException(key, id, key);
+    }
+}
+
 using RecordImport = std::function<void(uint32_t targetId, HUserDataFields& fields)>;
 
 const std::map<std::string, RecordImport>& Records()
@@ -454,6 +557,7 @@ const std::map<std::string, RecordImport>& Records()
          [](uint32_t id, HUserDataFields& f) { f.TextField(GetCalendarUserData(id), "Contact"); }},
         {"TimeCard", [](uint32_t, HUserDataFields& f) { ImportTimeCard(f); }},
         {"UserList", ImportUserList},
+        {"Calendar", ImportCalendarEvent},
     };
     return records;
 }
@@ -536,11 +640,7 @@ void HUserDataFields::IntegerField(HObject* object, const char* name)
 
 void HUserDataFields::TextField(HObject* object, const char* name)
 {
-    const std::string text = Next();
-    if (text.empty())
-        object->RemoveProperty(name);
-    else
-        object->SetProperty(name, text.c_str());
+    SetOrRemoveText(object, name, Next());
 }
 
 uint32_t HUserDataFields::Number(uint32_t fallback)

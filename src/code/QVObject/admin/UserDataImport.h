@@ -1,7 +1,7 @@
 // UserDataImport: one user's personal data (profile, groups, list, top-page
 // and menu settings, links, mail settings and signatures, personal folders
 // and their filters, schedule settings, anniversaries, phone memos, time
-// card days, to-dos, user-list values) loaded by the administrator from a
+// card days, to-dos, user-list values, events) loaded by the administrator from a
 // CSV file, one record a row, the first field naming the record's kind. The
 // file must begin with a "Version" row and a "User" row naming the target
 // user; kinds it does not know after them are passed over.

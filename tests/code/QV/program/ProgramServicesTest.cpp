@@ -171,7 +171,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"upgrade.upgradeProjectDocuments", "project document upgrade"},
     {"upgrade.updateDatabases", "database application"},
     {"upgrade.refreshSharedCalendars", "schedule's calendar refresh"},
-    {"upgrade.repairFolderRelations", "personal folder repair"},
     {"upgrade.convertOldDatabases", "database application's converters"},
     {"upgrade.getDBConnectMode", "database application's connection modes"},
 };

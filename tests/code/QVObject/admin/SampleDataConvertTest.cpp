@@ -287,6 +287,12 @@ TEST_F(SampleConvert, SetUserDataNamesTheCompanyAndTheUser)
     EXPECT_EQ(Text(yamada, "Name"), "山田 一郎");
     SetSampleUserData(987654, "ghost", "");
     EXPECT_EQ(FindUserByName("ghost"), 0u);
+    // A name that is no UTF-8 is refused as the user form refuses it, and
+    // the company name is left too.
+    EXPECT_EQ(ThrownCode<HServerException>([&] { SetSampleUserData(yamada->GetID(), "\xff\xfe", "別の会社"); }),
+              10204);
+    EXPECT_EQ(Text(quaden, "Name"), "株式会社サンプル");
+    EXPECT_EQ(Text(yamada, "Name"), "山田 一郎");
 }
 
 TEST_F(SampleConvert, DeleteRemovesOneKind)

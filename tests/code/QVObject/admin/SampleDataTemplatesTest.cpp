@@ -128,6 +128,13 @@ TEST_F(SampleTemplates, MessageForumToDoAndMemoColumns)
     ASSERT_EQ(files->GetCount(), 3);
     EXPECT_STREQ(files->GetAt(0)->GetString(), "photo.jpg");
     EXPECT_STREQ(files->GetAt(2)->GetString(), "");
+    // A stored name would end at the NUL and name another file: the row is refused.
+    const std::string withNul("a\0../x", 6);
+    EXPECT_EQ(ThrownCode<HServerException>([&] {
+                  ImportPublicMessageRow({"題", "本文", "", "太郎", "", "", "", "", "", "", "", "", "", withNul});
+              }),
+              10302);
+    EXPECT_EQ(Templates("Forum", "PublicMessages").size(), 1u);
 
     ASSERT_EQ(ImportToDoRow({"資料作成", "NM5", "2", "メモ", "山田 太郎"}), 0);
     HObject* todo = Templates("ToDo", "ToDoItems").at(0);

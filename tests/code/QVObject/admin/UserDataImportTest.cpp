@@ -5,12 +5,15 @@
 // request is dropped (read back with Python's sqlite3), and the refusals.
 #include "QVObject/admin/UserDataImport.h"
 
+#include <algorithm>
+
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/TimeCardClasses.h"
 #include "QVObject/schedule/TimeCardLogic.h"
@@ -20,6 +23,8 @@
 #include "SampleDataFixture.h"
 #include "common/PythonCsvFile.h"
 #include "common/StoreTextRows.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/CalendarClasses.h"
 #include "objects/HRecord.h"
 #include "objects/HRelationList.h"
 #include "objects/HTreeSet.h"
@@ -63,13 +68,16 @@ protected:
         RegisterMyFolderClasses();
         RegisterToDoClasses();
         RegisterTimeCardClasses();
+        RegisterCalendarClasses();
+        RegisterBTreeApplicationClasses();
         switching.store = &store;
         switching.loginUser = admin;
         switching.admin = true;
         g_switching = &switching;
         g_created.clear();
         SetUserSwitchHooks({nullptr, nullptr, &SwitchPersonal});
-        AddRootChild(store, "Calendar");
+        calendarRoot = AddRootChild(store, "Calendar");
+        calendarRoot->SetProperty("Private", 1);
         AddRootChild(store, "Config");
         // A user without a personal store yet: the import makes it.
         target = dynamic_cast<HTarget*>(store.CreateObject("Object"));
@@ -122,7 +130,38 @@ protected:
         return names;
     }
 
+    // The ids of the schedule's events above the given one, by their "Detail".
+    std::map<std::string, uint32_t> EventsByDetail(uint32_t afterId)
+    {
+        std::map<std::string, uint32_t> events;
+        HSharedCalendarMap* map = GetSharedCalendarMap();
+        for (uint32_t id = afterId + 1; id < afterId + 2000; ++id) {
+            if (HObject* event = FindCalendarEvent(map, id))
+                events[Text(event, "Detail")] = id;
+        }
+        return events;
+    }
+    // The map answers every event through one view: look it up right before use.
+    static HObject* Event(uint32_t id) { return FindCalendarEvent(GetSharedCalendarMap(), id); }
+    static bool ListedOn(uint32_t id, const HDate& date)
+    {
+        return FindCalendarItem(GetSharedCalendarMap(), HValue().SetDate(date), id) != nullptr;
+    }
+
+    // The request fails, so its stores are closed without a commit; Python's
+    // sqlite3 then finds none of the texts in the store file.
+    void ExpectNothingStoredOnceDropped(const std::vector<std::string>& texts)
+    {
+        store.Close(nullptr);
+        const picojson::object rows = ReadStoreTextRows(path, texts);
+        ASSERT_TRUE(rows.count("found"));
+        EXPECT_EQ(rows.at("found").get<picojson::object>().size(), texts.size());
+        for (const auto& [text, count] : rows.at("found").get<picojson::object>())
+            EXPECT_EQ(count.get<double>(), 0) << text;
+    }
+
     SwitchingSystem switching{store};
+    HTarget* calendarRoot = nullptr;
     HTarget* target = nullptr;
     HTarget* sales = nullptr;
     HTarget* dev = nullptr;
@@ -142,6 +181,10 @@ TEST_F(UserDataImportTest, TheFirstRowsMustBeAKnownVersionAndTheTargetUser)
         {{{"Version", "x", "6", ""}}, 14131, 1},
         {{{"Version", "x", "6", "0"}, {"PersonalLink", "a"}}, 14131, 2},
         {{{"Version", "x", "7", "0"}, {"User", "山田"}}, 14132, 2},
+        // The user's link follows the user form's rule.
+        {{{"Version", "x", "6", "5"}, {"User", "山田 太郎", "", "", "javascript:alert(1)"}}, 14005, 2},
+        {{{"Version", "x", "6", "5"}, {"User", "山田 太郎", "", "", " data:text/html,x"}}, 14005, 2},
+        {{{"Version", "x", "6", "5"}, {"User", "山田 太郎", "", "", "https://example.jp/yamada"}}, -1, 0},
         {{{"Version", "x", "6", "5"}, {"User", "山田 太郎"}, {"Unknown", "1"}}, -1, 0},
     };
     for (const Case& c : cases) {
@@ -188,6 +231,7 @@ TEST_F(UserDataImportTest, ProfileGroupsAndSettingsFromPythonFilesInBothEncoding
     EXPECT_EQ(Text(target, "Yomi"), "やまだ たろう");
     EXPECT_EQ(Text(target, "Mail"), "yamada@example.jp");
     EXPECT_TRUE(target->GetProperty("URL")->IsEmpty());
+    EXPECT_EQ(Text(target, "Tel"), "03-1234");
     EXPECT_EQ(target->GetRelation("Group"), sales);
     HObject* tops = sales->GetRelation("Tops", RELATION_LIST, nullptr);
     ASSERT_NE(tops, nullptr);
@@ -391,6 +435,89 @@ TEST_F(UserDataImportTest, HeaderAndStartMenuEntriesAndTheMenusEmptiedByTheNextI
     EXPECT_EQ(InterfaceOf<HCollection>(config->GetObject("StartMenus"))->GetCount(), 0);
 }
 
+TEST_F(UserDataImportTest, EventsOfTheTargetUserFromPythonFilesInBothEncodings)
+{
+    const std::vector<HCsvRow> rows = Head({
+        {"Calendar", "0", "", "", "x", "dt.2024.5.1.10.0.0", "dt.2024.5.1.11.30.0", "p,会議", "予算", "3階", "1"},
+        {"Calendar", "1", "", "", "", "da.2024.5.3", "", "dd,出張", "大阪", "", "0"},
+        {"Calendar", "1", "", "", "", "da.2024.5.6", "da.2024.5.8", "s#ff0000,研修", "新人", "", ""},
+        {"Calendar", "0", "week", "3", "", "tm.9.0.0", "tm.10.0.0", "定例", "週次", "", "0", "da.2024.5.1",
+         "da.2024.6.26", "da.2024.5.8", "da.2024.5.15", "2024/5/22"},
+        {"Calendar", "0", "week", "1", "", "tm.8.0.0", "tm.8.30.0", "朝会", "毎週", "", "0", "da.2024.5.6"},
+        // Passed over: a start that is no date, and a timed start ending on a later day without a time.
+        {"Calendar", "0", "", "", "", "tm.9.0.0", "tm.10.0.0", "x", "NOT-MADE-1"},
+        {"Calendar", "0", "", "", "", "dt.2024.5.1.9.0.0", "da.2024.5.2", "x", "NOT-MADE-2"},
+        {"Calendar", "0", "", "", "", "2024/5/1", "", "x", "NOT-MADE-3"},
+    });
+    struct Case {
+        const char* python;
+        const char* ours;
+    } cases[] = {{"cp932", "Shift_JIS"}, {"utf-8", ""}};
+    uint32_t lastId = 0;
+    for (const Case& c : cases) {
+        HCsvRowFailure failure;
+        switching.loginUser = admin;
+        ASSERT_EQ(Import(WriteCsv(rows, c.python), c.ours, failure), -1) << c.python << failure.row;
+        switching.loginUser = target; // the private event shows its texts to its member only
+        const std::map<std::string, uint32_t> events = EventsByDetail(lastId);
+        ASSERT_EQ(events.size(), 5u) << c.python;
+        for (const char* detail : {"予算", "大阪", "新人", "週次", "毎週"})
+            ASSERT_EQ(events.count(detail), 1u) << detail;
+        for (const auto& [detail, id] : events) {
+            HObject* event = Event(id);
+            EXPECT_EQ(GetEventUserIds(event), HIdList{target->GetID()}) << detail;
+            EXPECT_EQ(event->GetProperty("UID")->GetDWord(), target->GetID()) << detail;
+            EXPECT_EQ(Text(event, "Creator"), "山田 太郎") << detail;
+            EXPECT_TRUE(event->GetObject("Facilities") == nullptr ||
+                        InterfaceOf<HVector>(event->GetObject("Facilities"))->GetCount() == 0)
+                << detail;
+        }
+        HObject* meeting = Event(events.at("予算"));
+        EXPECT_EQ(Text(meeting, "EventMenuType"), "p");
+        EXPECT_EQ(Text(meeting, "Event"), "会議");
+        EXPECT_EQ(Text(meeting, "Memo"), "3階");
+        EXPECT_EQ(meeting->GetProperty("Private")->GetInt(), 1);
+        EXPECT_TRUE(meeting->GetProperty("Banner")->IsEmpty());
+        EXPECT_TRUE(ListedOn(events.at("予算"), Day(2024, 5, 1)));
+        meeting = Event(events.at("予算"));
+        EXPECT_EQ(meeting->GetProperty("EndTime")->GetTime()->minute, 30);
+
+        HObject* trip = Event(events.at("大阪"));
+        EXPECT_EQ(trip->GetProperty("Banner")->GetInt(), 1);
+        EXPECT_EQ(Text(trip, "Event"), "出張");
+        EXPECT_TRUE(trip->GetProperty("Private")->IsEmpty());
+        // A banner without an end lasts its start day.
+        EXPECT_TRUE(ListedOn(events.at("大阪"), Day(2024, 5, 3)));
+        EXPECT_FALSE(ListedOn(events.at("大阪"), Day(2024, 5, 4)));
+        HObject* training = Event(events.at("新人"));
+        EXPECT_EQ(Text(training, "BgColor"), "#ff0000");
+        EXPECT_TRUE(ListedOn(events.at("新人"), Day(2024, 5, 8)));
+        EXPECT_FALSE(ListedOn(events.at("新人"), Day(2024, 5, 9)));
+
+        HObject* weekly = Event(events.at("週次"));
+        EXPECT_EQ(Text(weekly, "Event"), "定例");
+        HVector* skipped = InterfaceOf<HVector>(weekly->GetObject("Exception"));
+        ASSERT_NE(skipped, nullptr);
+        // The dates up to the first field that is none; "2024/5/22" ends them.
+        ASSERT_EQ(skipped->GetCount(), 2);
+        EXPECT_EQ(*skipped->GetAt(0)->GetDate(), Day(2024, 5, 8));
+        EXPECT_EQ(*skipped->GetAt(1)->GetDate(), Day(2024, 5, 15));
+        EXPECT_EQ(weekly->GetProperty("SetTime")->GetTime()->hour, 9);
+        EXPECT_TRUE(ListedOn(events.at("週次"), Day(2024, 5, 22)));
+        EXPECT_FALSE(ListedOn(events.at("週次"), Day(2024, 5, 8)));
+        EXPECT_TRUE(ListedOn(events.at("毎週"), Day(2024, 12, 30))); // no last date: endless
+        EXPECT_EQ(Event(events.at("毎週"))->GetObject("Exception"), nullptr);
+        for (const auto& [detail, id] : events)
+            lastId = std::max(lastId, id);
+    }
+    // Committed, the texts are in the store file, where the failure tests find none.
+    ASSERT_TRUE(store.Commit(0));
+    store.Close(nullptr);
+    const picojson::object stored = ReadStoreTextRows(path, {"週次", "NOT-MADE-1"});
+    EXPECT_GE(stored.at("found").get<picojson::object>().at("週次").get<double>(), 2);
+    EXPECT_EQ(stored.at("found").get<picojson::object>().at("NOT-MADE-1").get<double>(), 0);
+}
+
 TEST_F(UserDataImportTest, AFailedRowEndsTheImportAndTheDroppedRequestKeepsNothing)
 {
     // Without the schedule's store the phone-memo settings cannot be had.
@@ -404,12 +531,24 @@ TEST_F(UserDataImportTest, AFailedRowEndsTheImportAndTheDroppedRequestKeepsNothi
     EXPECT_EQ(Import(file, "", failure), 501);
     EXPECT_EQ(failure.row, 4);
     EXPECT_EQ(failure.code, 501);
-    // The request fails, so its stores are closed without a commit.
-    store.Close(nullptr);
-    const picojson::object rows = ReadStoreTextRows(path, {"KEEP-NOT-1", "KEEP-NOT-2"});
-    ASSERT_TRUE(rows.count("found"));
-    for (const auto& [text, count] : rows.at("found").get<picojson::object>())
-        EXPECT_EQ(count.get<double>(), 0) << text;
+    ExpectNothingStoredOnceDropped({"KEEP-NOT-1", "KEEP-NOT-2"});
+}
+
+TEST_F(UserDataImportTest, AnEventTheScheduleRefusesEndsTheImportAndTheEventsBeforeItAreNotKept)
+{
+    calendarRoot->SetProperty("Private", 0);
+    ASSERT_TRUE(store.Commit(0));
+    const std::string file =
+        WriteCsv(Head({{"Calendar", "0", "", "", "", "da.2024.5.1", "da.2024.5.1", "会議", "EVENT-KEEP-NOT-1"},
+                       {"Calendar", "0", "week", "3", "", "tm.9.0.0", "tm.10.0.0", "定例", "EVENT-KEEP-NOT-2", "",
+                        "0", "da.2024.5.1", "", "da.2024.5.8"},
+                       {"Calendar", "0", "", "", "", "da.2024.5.2", "da.2024.5.2", "私用", "PRIVATE-NOT-MADE", "", "1"},
+                       {"PersonalLink", "KEEP-NOT-3"}}),
+                 "cp932");
+    HCsvRowFailure failure;
+    EXPECT_EQ(Import(file, "Shift_JIS", failure), 14326);
+    EXPECT_EQ(failure.row, 5);
+    ExpectNothingStoredOnceDropped({"EVENT-KEEP-NOT-1", "EVENT-KEEP-NOT-2", "PRIVATE-NOT-MADE", "KEEP-NOT-3"});
 }
 
 TEST_F(UserDataImportTest, OnlyTheAdministratorImports)
