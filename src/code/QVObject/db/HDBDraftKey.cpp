@@ -3,7 +3,6 @@
 
 #include <cinttypes>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "QVObject/common/LoginUserID.h"
@@ -25,8 +24,7 @@ constexpr size_t kRandomBytes = 16;
 
 int32_t Now()
 {
-    HGeneralSystem* system = GetGeneralSystem();
-    return system ? system->GetRequestTime() : static_cast<int32_t>(time(nullptr));
+    return GetGeneralSystem()->GetRequestTime();
 }
 
 // "-u<id>" for a signed-in user, "-g0" for a guest (whose address the
@@ -34,7 +32,7 @@ int32_t Now()
 HBasicString<> OwnerSuffix()
 {
     HBasicString<> suffix;
-    const uint32_t user = GetGeneralSystem() ? LoginUserID() : 0;
+    const uint32_t user = LoginUserID();
     if (user != 0)
         suffix.Format("-u%" PRIu32, user);
     else
@@ -91,7 +89,7 @@ bool HDBDraftKey::IsActorsOwn() const
 
 void HDBDraftKey::ClearNextSlotWhenCurrent(int32_t now) const
 {
-    if (m_slot == 0 || m_slot != GetCurrentSlot(now) || !GetGeneralSystem())
+    if (m_slot == 0 || m_slot != GetCurrentSlot(now))
         return;
     const HBasicString<> next = SlotFolder(GetNextSlot(m_slot));
     std::vector<HBasicString<>>& folders = GetPendingDatabaseRemovals().folders;
