@@ -230,8 +230,21 @@ void HDBField::CheckDuplicate(HObject* record)
     const HValue value(*ValueOf(record));
     if (value.IsEmpty())
         return;
-    if (!RequireUniqueIndex()->HoldsValueTwice(value))
+    if (RequireUniqueIndex()->HoldsValueTwice(value))
+        RefuseDuplicateValue();
+}
+
+void HDBField::CheckDuplicateBeforeIndexing(HObject* record)
+{
+    if (!IsUnique() || !record)
         return;
+    const HValue value(*ValueOf(record));
+    if (!value.IsEmpty() && RequireUniqueIndex()->HoldsValueForOther(value, record->GetID()))
+        RefuseDuplicateValue();
+}
+
+void HDBField::RefuseDuplicateValue()
+{
     SetDBRequestParameter("DuplicateField", *HTarget::GetProperty("Name"));
     HTHROW(HQVException, kDuplicateValue);
 }

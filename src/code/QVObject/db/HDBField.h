@@ -57,6 +57,10 @@ public:
     // HQVException 13952 (with the request parameter "DuplicateField")
     // when another record holds that value. 501 without an "Index" child.
     void CheckDuplicate(HObject* record);
+    // The same rule before the record's value goes into the index, so that
+    // a refusal leaves the index as it was: 13952 (with "DuplicateField")
+    // when another record holds the value already.
+    void CheckDuplicateBeforeIndexing(HObject* record);
     // For a unique field, whether the index holds a non-empty value twice:
     // 13952 with "DuplicateField" and "DuplicateFieldID" when detail is
     // set; else 13954 for a Numbering field and 13951 for any other.
@@ -66,6 +70,7 @@ private:
     void RebuildChangeableTypes();
     // The value index, which must exist (501) and answer the uniqueness walks (502).
     class HDBUniqueValueIndex* RequireUniqueIndex();
+    [[noreturn]] void RefuseDuplicateValue();
     // The record's value of this field (the null value for no record).
     const HValue* ValueOf(HObject* record);
 
