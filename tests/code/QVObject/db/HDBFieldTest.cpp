@@ -338,6 +338,54 @@ TEST_F(DBFieldTest, ADuplicateValueOfAUniqueFieldIsRefusedWithTheFieldsName)
     EXPECT_NO_THROW(field->CheckDuplicate(other));
 }
 
+// Before a value enters the index, only another record's entry under it
+// counts, also where one key's entries fill several leaves.
+TEST_F(DBFieldTest, AValueAboutToEnterTheIndexIsRefusedWhenAnotherRecordHoldsIt)
+{
+    for (int reverse : {0, 1}) {
+        HDBField* field = NewField("Code", "String");
+        field->SetProperty("NotDuplicate", 1);
+        HDBIndexMap* index = IndexOf(field);
+        index->SetReverse(reverse);
+        std::vector<HRecord*> many;
+        for (int i = 0; i < 240; ++i)
+            many.push_back(NewRecord(field, index, "many"));
+        HRecord* alone = NewRecord(field, index, "alone");
+        NewRecord(field, index, "alonf");
+        HRecord* blank = NewRecord(field, index, nullptr);
+        NewRecord(field, index, nullptr);
+        auto* outside = dynamic_cast<HRecord*>(store->CreateObject("Record"));
+        outside->Attach();
+        ASSERT_GT(index->GetRoot()->GetLevel(), 0) << "the key's entries span leaves";
+
+        const struct {
+            HRecord* record;
+            const char* value;  // set on the record before the check (null: as it is)
+            int code;
+        } cases[] = {
+            {alone, nullptr, -1},         // its own entry only
+            {outside, "alone", 13952},    // another record's
+            {outside, "alon", -1},        // a neighbouring key does not count
+            {outside, "alonez", -1},
+            {many.front(), nullptr, 13952},
+            {many.back(), nullptr, 13952},
+            {outside, "many", 13952},
+            {blank, nullptr, -1},         // empty values are never duplicates
+            {outside, "", -1},
+            {outside, "zzz", -1},
+        };
+        for (const auto& c : cases) {
+            if (c.value)
+                c.record->SetValue(field->GetID(), HValue().SetString(c.value));
+            const int code = ThrownCode<HQVException>([&] { field->CheckDuplicateBeforeIndexing(c.record); });
+            EXPECT_EQ(code, c.code) << (c.value ? c.value : "as stored") << " reverse " << reverse;
+        }
+        EXPECT_EQ(index->IsReverse(), reverse);
+        field->RemoveProperty("NotDuplicate");
+        EXPECT_NO_THROW(field->CheckDuplicateBeforeIndexing(many.front())) << "only unique fields are checked";
+    }
+}
+
 TEST_F(DBFieldTest, AUniqueFieldNeedsAnIndexThatCanTellDuplicates)
 {
     HDBField* field = NewField("Code", "String");
