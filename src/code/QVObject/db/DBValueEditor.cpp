@@ -51,7 +51,7 @@ void HDBRecordValueEditor::PutBackValue(HObject* record, const HValue& before)
     StoreValue(record, before);
 }
 
-bool HDBRecordValueEditor::IsOnForm(HObject*, bool useInput)
+bool HDBRecordValueEditor::IsOnForm(bool useInput)
 {
     return useInput && m_field->IsWritable();
 }
@@ -76,7 +76,7 @@ void HDBRecordValueEditor::AddValue(HObject* record, bool useInput)
     StoreAndIndex(
         record, before,
         [&] {
-            if (IsOnForm(record, useInput))
+            if (IsOnForm(useInput))
                 ReadInputForAdd(record);
             else
                 DefaultValue(record);
@@ -91,7 +91,7 @@ bool HDBRecordValueEditor::EditValue(HObject* record, bool useInput)
 {
     RequireRight(record, HDBBaseAccess::kWrite);
     KeepOldValue(record);
-    if (!IsOnForm(record, useInput))
+    if (!IsOnForm(useInput))
         return false;
     bool changed = false;
     bool moved = false;
@@ -121,7 +121,7 @@ void HDBRecordValueEditor::CopyValue(HObject* record, HObject* source, bool useI
     StoreAndIndex(
         record, before,
         [&] {
-            if (IsOnForm(record, useInput))
+            if (IsOnForm(useInput))
                 ReadInputForCopy(record, source);
             else if (m_field->GetProperty("NotReuse")->IsEmpty())
                 CopyValueFrom(record, source);

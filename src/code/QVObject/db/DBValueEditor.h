@@ -72,7 +72,8 @@ private:
     // the index step; when any of them throws, the value is put back.
     template <class Store, class Index>
     void StoreAndIndex(HObject* record, const HValue& before, Store store, Index index);
-    bool IsOnForm(HObject* record, bool useInput);
+    // The input counts only for a field the acting user may write.
+    bool IsOnForm(bool useInput);
 
     HDBField* m_field;
     HValue m_oldValue;

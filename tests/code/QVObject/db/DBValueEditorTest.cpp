@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "DBIndexTestSupport.h"
-#include "DBTestSupport.h"
+#include "DBFieldTestSupport.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DBValueEditor.h"
 #include "QVObject/db/DBValueEditorChangeSet.h"
@@ -87,12 +87,6 @@ IndexEntries EntriesOf(HDBIndexMap* index)
     return entries;
 }
 
-std::map<std::string, std::string>& RequestParameters()
-{
-    static std::map<std::string, std::string> parameters;
-    return parameters;
-}
-
 // Counts what reaches the composite indexes.
 class CountingUpkeep : public HDBValueIndexUpkeep {
 public:
@@ -110,37 +104,20 @@ public:
     std::map<uint32_t, HValue> lastOldValues;
 };
 
-class DBValueEditorTest : public DBTest {
+class DBValueEditorTest : public DBFieldsTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        RequestParameters().clear();
-        GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
-            RequestParameters()[name] = value.GetString();
-        };
-        database = NewDatabase("Orders");
-        inner = InnerOf(database);
-        store = stores.at(database->GetID()).get();
-        fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-        ASSERT_NE(fields, nullptr);
+        DBFieldsTest::SetUp();
         As(owner);
         GetRecordChangeSet().Reset(nullptr);
     }
     void TearDown() override
     {
         SetValueIndexUpkeep(nullptr);
-        DBTest::TearDown();
+        DBFieldsTest::TearDown();
     }
 
-    HDBField* NewField(const char* name, const char* type)
-    {
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->AddTail(field), 1);
-        field->SetProperty("Name", name);
-        field->SetProperty("Type", type);
-        return field;
-    }
     // The field keeps a value index of the kinds (normalisation, comparison).
     HDBIndexMap* Indexed(HDBField* field, uint16_t normalization = 1, uint16_t comparison = 2)
     {
@@ -198,10 +175,6 @@ protected:
         return state;
     }
 
-    HDBDatabase* database = nullptr;
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
-    HDBFields* fields = nullptr;
     std::vector<int32_t> numbers;
     std::vector<uint32_t> indexes;
 };

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DBTestSupport.h"
+#include "DBFieldTestSupport.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBFieldUniqueness.h"
@@ -21,36 +21,8 @@
 
 namespace {
 
-
-std::map<std::string, std::string>& RequestParameters()
-{
-    static std::map<std::string, std::string> parameters;
-    return parameters;
-}
-
-class DBFieldTest : public DBTest {
+class DBFieldTest : public DBFieldsTest {
 protected:
-    void SetUp() override
-    {
-        DBTest::SetUp();
-        RequestParameters().clear();
-        GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
-            RequestParameters()[name] = value.GetString();
-        };
-        inner = InnerOf(NewDatabase("Orders"));
-        store = stores.begin()->second.get();
-        fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-        ASSERT_NE(fields, nullptr);
-    }
-
-    HDBField* NewField(const char* name, const char* type)
-    {
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->AddTail(field), 1);
-        field->SetProperty("Name", name);
-        field->SetProperty("Type", type);
-        return field;
-    }
     HDBIndexMap* IndexOf(HDBField* field)
     {
         auto* index = dynamic_cast<HDBIndexMap*>(store->CreateObject(HDBIndexMap::kClassName));
@@ -70,9 +42,6 @@ protected:
         return record;
     }
 
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
-    HDBFields* fields = nullptr;
 };
 
 std::vector<std::string> Names(HVector* vector)
