@@ -83,7 +83,7 @@ void HDBRecordValueEditor::AddValue(HObject* record, bool useInput)
         },
         [&] {
             if (m_field->IsIndexed())
-                GetValueIndexUpkeep().AddEntry(*m_field, record);
+                m_field->AddIndexEntry(record);
         });
 }
 
@@ -106,7 +106,7 @@ bool HDBRecordValueEditor::EditValue(HObject* record, bool useInput)
         },
         [&] {
             if (moved && m_field->IsIndexed())
-                GetValueIndexUpkeep().MoveEntry(*m_field, record, m_oldValue);
+                m_field->UpdateIndexEntry(record, m_oldValue);
         });
     if (moved)
         GetRecordChangeSet().AddChange(m_field->GetID(), m_oldValue);
@@ -130,7 +130,7 @@ void HDBRecordValueEditor::CopyValue(HObject* record, HObject* source, bool useI
         },
         [&] {
             if (m_field->IsIndexed())
-                GetValueIndexUpkeep().AddEntry(*m_field, record);
+                m_field->AddIndexEntry(record);
         });
 }
 

@@ -1,5 +1,6 @@
-// How the value editors keep a field's value index in step with a record's
-// value. The built-in upkeep works on the field's own "Index" map only; the
+// How a field's value index follows a record's value when a value editor
+// (through HDBField::AddIndexEntry and UpdateIndexEntry) changes it. The
+// built-in upkeep works on the field's own "Index" map only; the
 // full index maintenance (per-creator copies, composite indexes) binds an
 // upkeep of its own in its place. Each operation either completes or, when
 // it throws, leaves every index as it found it.

@@ -3,6 +3,7 @@
 
 
 #include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DBValueEditorIndex.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBFieldUniqueness.h"
@@ -202,6 +203,16 @@ const HValue* HDBField::ValueOf(HObject* record)
 {
     HRecord* values = InterfaceOf<HRecord>(record);
     return values ? values->GetValue(GetID()) : &HValue::GetNullValue();
+}
+
+void HDBField::AddIndexEntry(HObject* record)
+{
+    GetValueIndexUpkeep().AddEntry(*this, record);
+}
+
+void HDBField::UpdateIndexEntry(HObject* record, const HValue& oldValue)
+{
+    GetValueIndexUpkeep().MoveEntry(*this, record, oldValue);
 }
 
 void HDBField::RemoveIndexEntry(HObject* record)

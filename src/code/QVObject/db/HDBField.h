@@ -50,6 +50,13 @@ public:
     // HQVException 13716 when "Ext" lists extensions and the file name has
     // none of them (ASCII case ignored).
     void CheckFileExtension(const char* fileName);
+    // Puts the record's value of this field into the field's value index,
+    // and moves the record's entry there from the old value (an entry not
+    // found under it is added), through the process's index upkeep (see
+    // DBValueEditorIndex.h): 501 without an "Index" map, 101 when the index
+    // refuses; nothing changes when they throw.
+    void AddIndexEntry(HObject* record);
+    void UpdateIndexEntry(HObject* record, const HValue& oldValue);
     // Takes the record's entry (its value of this field, its id) out of the
     // field's "Index" map; nothing without one.
     void RemoveIndexEntry(HObject* record);
