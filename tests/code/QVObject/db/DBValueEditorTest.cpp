@@ -601,3 +601,37 @@ TEST_F(DBValueEditorTest, RandomOperationsKeepEachIndexListingExactlyTheRecordsT
     EXPECT_GT(composedMoves, 20) << "keys that differ from their value move often";
     EXPECT_NO_THROW(field(0)->FindDuplicateValues(1)) << "no value of the unique field is held twice";
 }
+
+namespace {
+
+// Index maintenance that refuses every change, as one whose store fails.
+class RefusingUpkeep : public HDBValueIndexUpkeep {
+public:
+    void AddEntry(HDBField&, HObject*) override { HTHROW(HServerException, 101); }
+    void MoveEntry(HDBField&, HObject*, const HValue&) override { HTHROW(HServerException, 101); }
+};
+
+} // namespace
+
+TEST_F(DBValueEditorTest, TheBoundIndexMaintenanceServesTheFieldAndItsRefusalPutsTheValueBack)
+{
+    HDBField* name = NewField("Name", "String");
+    HDBIndexMap* index = Indexed(name);
+    HDBRecord* record = AddedRecord(name, Text("kept"));
+    RefusingUpkeep upkeep;
+    SetValueIndexUpkeep(&upkeep);
+    GetRecordChangeSet().Reset(record);
+    GivenValueEditor editor(name);
+    editor.input = Text("new");
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { editor.EditValue(record, true); }), 101);
+    EXPECT_STREQ(record->GetValue(name->GetID())->GetString(), "kept");
+    EXPECT_EQ(GetRecordChangeSet().FindOldValue(name->GetID()), nullptr);
+    HDBRecord* added = NewRecord();
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { editor.AddValue(added, true); }), 101);
+    EXPECT_FALSE(added->HasValue(name->GetID()));
+    EXPECT_EQ(EntriesOf(index), (IndexEntries{{Shown(Text("kept")), record->GetID()}}));
+
+    SetValueIndexUpkeep(nullptr);
+    EXPECT_TRUE(editor.EditValue(record, true)) << "the built-in upkeep again";
+    EXPECT_EQ(EntriesOf(index), (IndexEntries{{Shown(Text("new")), record->GetID()}}));
+}
