@@ -80,6 +80,7 @@ public:
     // The uniqueness rules of a field ask its index these.
     bool HoldsValueTwice(const HValue& value) override { return ::HoldsValueTwice<HDBIndexItem>(*this, value); }
     bool HasRepeatedKey() override { return ::HasRepeatedKey<HDBIndexItem>(*this); }
+    bool HoldsValueForOther(const HValue& value, uint32_t id) override { return ::HoldsValueForOther<HDBIndexItem>(*this, value, id); }
 
     int GetComparisonKind() const { return m_comparisonKind; }
     int GetNormalizationKind() const { return m_normalizationKind; }

@@ -3,6 +3,7 @@
 
 
 #include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DBValueEditorIndex.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBFieldUniqueness.h"
@@ -204,6 +205,16 @@ const HValue* HDBField::ValueOf(HObject* record)
     return values ? values->GetValue(GetID()) : &HValue::GetNullValue();
 }
 
+void HDBField::AddIndexEntry(HObject* record)
+{
+    GetValueIndexUpkeep().AddEntry(*this, record);
+}
+
+void HDBField::UpdateIndexEntry(HObject* record, const HValue& oldValue)
+{
+    GetValueIndexUpkeep().MoveEntry(*this, record, oldValue);
+}
+
 void HDBField::RemoveIndexEntry(HObject* record)
 {
     HMap* index = InterfaceOf<HMap>(HTarget::GetObject("Index"));
@@ -230,8 +241,21 @@ void HDBField::CheckDuplicate(HObject* record)
     const HValue value(*ValueOf(record));
     if (value.IsEmpty())
         return;
-    if (!RequireUniqueIndex()->HoldsValueTwice(value))
+    if (RequireUniqueIndex()->HoldsValueTwice(value))
+        RefuseDuplicateValue();
+}
+
+void HDBField::CheckDuplicateBeforeIndexing(HObject* record)
+{
+    if (!IsUnique() || !record)
         return;
+    const HValue value(*ValueOf(record));
+    if (!value.IsEmpty() && RequireUniqueIndex()->HoldsValueForOther(value, record->GetID()))
+        RefuseDuplicateValue();
+}
+
+void HDBField::RefuseDuplicateValue()
+{
     SetDBRequestParameter("DuplicateField", *HTarget::GetProperty("Name"));
     HTHROW(HQVException, kDuplicateValue);
 }

@@ -50,6 +50,13 @@ public:
     // HQVException 13716 when "Ext" lists extensions and the file name has
     // none of them (ASCII case ignored).
     void CheckFileExtension(const char* fileName);
+    // Puts the record's value of this field into the field's value index,
+    // and moves the record's entry there from the old value (an entry not
+    // found under it is added), through the process's index upkeep (see
+    // DBValueEditorIndex.h): 501 without an "Index" map, 101 when the index
+    // refuses; nothing changes when they throw.
+    void AddIndexEntry(HObject* record);
+    void UpdateIndexEntry(HObject* record, const HValue& oldValue);
     // Takes the record's entry (its value of this field, its id) out of the
     // field's "Index" map; nothing without one.
     void RemoveIndexEntry(HObject* record);
@@ -57,6 +64,10 @@ public:
     // HQVException 13952 (with the request parameter "DuplicateField")
     // when another record holds that value. 501 without an "Index" child.
     void CheckDuplicate(HObject* record);
+    // The same rule before the record's value goes into the index, so that
+    // a refusal leaves the index as it was: 13952 (with "DuplicateField")
+    // when another record holds the value already.
+    void CheckDuplicateBeforeIndexing(HObject* record);
     // For a unique field, whether the index holds a non-empty value twice:
     // 13952 with "DuplicateField" and "DuplicateFieldID" when detail is
     // set; else 13954 for a Numbering field and 13951 for any other.
@@ -66,6 +77,7 @@ private:
     void RebuildChangeableTypes();
     // The value index, which must exist (501) and answer the uniqueness walks (502).
     class HDBUniqueValueIndex* RequireUniqueIndex();
+    [[noreturn]] void RefuseDuplicateValue();
     // The record's value of this field (the null value for no record).
     const HValue* ValueOf(HObject* record);
 

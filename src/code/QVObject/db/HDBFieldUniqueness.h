@@ -5,6 +5,8 @@
 // cursor in its walk direction and leave its walk flags as they found them.
 #pragma once
 
+#include <cstdint>
+
 #include "TXTools/HValue.h"
 #include "objects/HBTreeBase.h"
 #include "objects/HBTreeNode.h"
@@ -16,6 +18,9 @@ public:
     virtual bool HoldsValueTwice(const HValue& value) = 0;
     // Whether two neighbouring entries hold one key that is not empty.
     virtual bool HasRepeatedKey() = 0;
+    // Whether an entry under another id than the given one holds the value:
+    // asked before a record's value goes into the index.
+    virtual bool HoldsValueForOther(const HValue& value, uint32_t id) = 0;
 
 protected:
     ~HDBUniqueValueIndex() = default;
@@ -36,6 +41,26 @@ bool HoldsValueTwice(HBTreeBase<T>& map, const HValue& value)
     if (!root->Step(backward))
         return false;
     return map.CompareKey(root->Next(nullptr), found) == 0;
+}
+
+template <class T>
+bool HoldsValueForOther(HBTreeBase<T>& map, const HValue& value, uint32_t id)
+{
+    if (!map.Seek(value, 0))
+        return false;
+    HValue key(value);
+    map.NormalizeKey(key);
+    HBTreeNode<T>* root = map.GetRoot();
+    const bool backward = map.IsReverse() != 0;
+    // The entries of one key are neighbours: the walk ends at the first other key.
+    while (root->Step(backward)) {
+        T* current = root->Next(nullptr);
+        if (map.CompareKey(current, key) != 0)
+            return false;
+        if (current->GetID() != id)
+            return true;
+    }
+    return false;
 }
 
 template <class T>

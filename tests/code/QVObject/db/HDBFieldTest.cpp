@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DBTestSupport.h"
+#include "DBFieldTestSupport.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBFieldUniqueness.h"
@@ -21,36 +21,8 @@
 
 namespace {
 
-
-std::map<std::string, std::string>& RequestParameters()
-{
-    static std::map<std::string, std::string> parameters;
-    return parameters;
-}
-
-class DBFieldTest : public DBTest {
+class DBFieldTest : public DBFieldsTest {
 protected:
-    void SetUp() override
-    {
-        DBTest::SetUp();
-        RequestParameters().clear();
-        GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
-            RequestParameters()[name] = value.GetString();
-        };
-        inner = InnerOf(NewDatabase("Orders"));
-        store = stores.begin()->second.get();
-        fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-        ASSERT_NE(fields, nullptr);
-    }
-
-    HDBField* NewField(const char* name, const char* type)
-    {
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->AddTail(field), 1);
-        field->SetProperty("Name", name);
-        field->SetProperty("Type", type);
-        return field;
-    }
     HDBIndexMap* IndexOf(HDBField* field)
     {
         auto* index = dynamic_cast<HDBIndexMap*>(store->CreateObject(HDBIndexMap::kClassName));
@@ -70,9 +42,6 @@ protected:
         return record;
     }
 
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
-    HDBFields* fields = nullptr;
 };
 
 std::vector<std::string> Names(HVector* vector)
@@ -336,6 +305,54 @@ TEST_F(DBFieldTest, ADuplicateValueOfAUniqueFieldIsRefusedWithTheFieldsName)
     field->RemoveIndexEntry(twin);
     EXPECT_FALSE(index->Exists(HValue().SetString("A-1"), twin->GetID()));
     EXPECT_NO_THROW(field->CheckDuplicate(other));
+}
+
+// Before a value enters the index, only another record's entry under it
+// counts, also where one key's entries fill several leaves.
+TEST_F(DBFieldTest, AValueAboutToEnterTheIndexIsRefusedWhenAnotherRecordHoldsIt)
+{
+    for (int reverse : {0, 1}) {
+        HDBField* field = NewField("Code", "String");
+        field->SetProperty("NotDuplicate", 1);
+        HDBIndexMap* index = IndexOf(field);
+        index->SetReverse(reverse);
+        std::vector<HRecord*> many;
+        for (int i = 0; i < 240; ++i)
+            many.push_back(NewRecord(field, index, "many"));
+        HRecord* alone = NewRecord(field, index, "alone");
+        NewRecord(field, index, "alonf");
+        HRecord* blank = NewRecord(field, index, nullptr);
+        NewRecord(field, index, nullptr);
+        auto* outside = dynamic_cast<HRecord*>(store->CreateObject("Record"));
+        outside->Attach();
+        ASSERT_GT(index->GetRoot()->GetLevel(), 0) << "the key's entries span leaves";
+
+        const struct {
+            HRecord* record;
+            const char* value;  // set on the record before the check (null: as it is)
+            int code;
+        } cases[] = {
+            {alone, nullptr, -1},         // its own entry only
+            {outside, "alone", 13952},    // another record's
+            {outside, "alon", -1},        // a neighbouring key does not count
+            {outside, "alonez", -1},
+            {many.front(), nullptr, 13952},
+            {many.back(), nullptr, 13952},
+            {outside, "many", 13952},
+            {blank, nullptr, -1},         // empty values are never duplicates
+            {outside, "", -1},
+            {outside, "zzz", -1},
+        };
+        for (const auto& c : cases) {
+            if (c.value)
+                c.record->SetValue(field->GetID(), HValue().SetString(c.value));
+            const int code = ThrownCode<HQVException>([&] { field->CheckDuplicateBeforeIndexing(c.record); });
+            EXPECT_EQ(code, c.code) << (c.value ? c.value : "as stored") << " reverse " << reverse;
+        }
+        EXPECT_EQ(index->IsReverse(), reverse);
+        field->RemoveProperty("NotDuplicate");
+        EXPECT_NO_THROW(field->CheckDuplicateBeforeIndexing(many.front())) << "only unique fields are checked";
+    }
 }
 
 TEST_F(DBFieldTest, AUniqueFieldNeedsAnIndexThatCanTellDuplicates)
