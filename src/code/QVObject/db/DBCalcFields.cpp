@@ -2,9 +2,11 @@
 // the list's stored ids and loads only the field it answers.
 #include "QVObject/db/DBCalcFields.h"
 
-#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFieldDefs.h"
+#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HContainerList.h"
 #include "objects/HObject.h"
+#include "objects/HRecord.h"
 
 namespace {
 
@@ -40,4 +42,20 @@ HDBField* FindFieldBefore(HObject* fields, uint32_t fid, uint32_t calcFID)
             return dynamic_cast<HDBField*>(list->GetByID(fid));
     }
     return nullptr;
+}
+
+const HValue& RecordValueOf(HObject* record, uint32_t fid)
+{
+    HRecord* values = InterfaceOf<HRecord>(record);
+    return values ? *values->GetValue(fid) : HValue::GetNullValue();
+}
+
+bool IsCalcType(HObject& calculator, const char* type)
+{
+    return StrICmp(calculator.GetProperty("CalcType")->GetString(), type) == 0;
+}
+
+int32_t CalcOperatorOf(HObject& calculator)
+{
+    return HDBOperatorDefs::GetOperatorFromName(calculator.GetProperty("Operator")->GetString());
 }

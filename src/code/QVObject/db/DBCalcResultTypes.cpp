@@ -49,16 +49,6 @@ int32_t KindOfRule(int32_t first, int32_t op, int32_t second, bool spanDistance)
     return kNoCalcKind;
 }
 
-int32_t OperatorOf(HObject& calculator)
-{
-    return HDBOperatorDefs::GetOperatorFromName(calculator.GetProperty("Operator")->GetString());
-}
-
-bool IsCalcType(HObject& calculator, const char* type)
-{
-    return StrICmp(calculator.GetProperty("CalcType")->GetString(), type) == 0;
-}
-
 class HKindResolver {
 public:
     explicit HKindResolver(HObject* inner) : m_inner(inner) {}
@@ -114,7 +104,7 @@ public:
             return kNoCalcKind;
         m_open.push_back(calculator);
         const int32_t kind = Resolve(*calculator->GetProperty("Operand1"), *calculator->GetProperty("Operand2"),
-                                     OperatorOf(*calculator), spanDistance);
+                                     CalcOperatorOf(*calculator), spanDistance);
         m_open.pop_back();
         return kind;
     }

@@ -16,7 +16,6 @@
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HGeneralSystem.h"
-#include "objects/HRecord.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
@@ -24,7 +23,6 @@
 namespace {
 
 constexpr int kInconsistentState = 101;
-constexpr int kMissingObject = 501;
 
 enum Operator : int32_t { kPlus = 0, kMinus = 1 };
 
@@ -35,17 +33,6 @@ struct HTimeOperand {
     HValue value;
     int32_t kind = kNoCalcKind;
 };
-
-bool IsCalcType(HObject& calculator, const char* type)
-{
-    return StrICmp(calculator.GetProperty("CalcType")->GetString(), type) == 0;
-}
-
-const HValue& RecordValue(HObject* record, uint32_t fid)
-{
-    HRecord* values = InterfaceOf<HRecord>(record);
-    return values ? *values->GetValue(fid) : HValue::GetNullValue();
-}
 
 bool IsTimeValueField(int32_t type)
 {
@@ -65,7 +52,7 @@ HTimeOperand FieldOperand(HObject* inner, HDBField* field, HObject* record)
     operand.kind = type == HDBFieldDefs::kTimeCalc ? GetTimeCalcResultType(inner, field) : type;
     if (!IsTimeValueField(type))
         return operand;
-    operand.value = RecordValue(record, field->GetID());
+    operand.value = RecordValueOf(record, field->GetID());
     if (type == HDBFieldDefs::kTimeSpan && operand.value.IsEmpty())
         operand.value.SetInt(0);
     return operand;
@@ -201,11 +188,6 @@ bool IsMomentPair(const HTimeOperand& a, const HTimeOperand& b)
     return aMoment && bMoment && (a.kind == kDateTimeKind || b.kind == kDateTimeKind);
 }
 
-int32_t OperatorOf(HObject& calculator)
-{
-    return HDBOperatorDefs::GetOperatorFromName(calculator.GetProperty("Operator")->GetString());
-}
-
 } // namespace
 
 const HValue* HDBTimeCalculator::GetProperty(const char* name)
@@ -243,7 +225,7 @@ HValue HDBTimeCalculator::Calculate(HObject* inner, HObject* record, uint32_t ca
             if (operands[index].value.IsEmpty())
                 return result;
         }
-        const int32_t op = OperatorOf(*this);
+        const int32_t op = CalcOperatorOf(*this);
         if (op == kPlus)
             Add(operands[0], operands[1], result);
         else if (op == kMinus)
@@ -284,7 +266,7 @@ HValue HDBTimeCalculator::CalculateCurrent(HDBField* field, HObject* record)
             return result;
     }
     int32_t distance = 0;
-    if (OperatorOf(*this) == kMinus && IsMomentPair(operands[0], operands[1]) &&
+    if (CalcOperatorOf(*this) == kMinus && IsMomentPair(operands[0], operands[1]) &&
         DiffWithUnits(*field, MomentOf(operands[0]), MomentOf(operands[1]), distance))
         result.SetInt(distance);
     return result;
@@ -302,10 +284,7 @@ HDBTimeCalculator* FindTimeCalculator(HObject* field)
 
 HDBTimeCalculator* GetOrCreateTimeCalculatorByFID(HObject* inner, uint32_t fid)
 {
-    HDBField* field = FindField(inner, fid);
-    if (!field)
-        HTHROW(HServerException, kMissingObject);
-    return GetOrCreateTimeCalculator(field);
+    return GetOrCreateFieldSettingsByFID<HDBTimeCalculator>(inner, fid, "TimeCalc");
 }
 
 HDBTimeCalculator* FindTimeCalculatorByFID(HObject* inner, uint32_t fid)

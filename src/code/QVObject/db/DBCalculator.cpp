@@ -12,13 +12,11 @@
 #include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
-#include "objects/HRecord.h"
 #include "objects/HVector.h"
 #include "objects/SharedValues.h"
 
 namespace {
 
-constexpr int kMissingObject = 501;
 constexpr int kNoSumFields = 13863;
 
 enum Operator : int32_t { kPlus, kMinus, kMulti, kDiv };
@@ -26,20 +24,9 @@ enum Operator : int32_t { kPlus, kMinus, kMulti, kDiv };
 const char* const kOperandNames[] = {"Operand1", "Operand2"};
 const char* const kNumberNames[] = {"Number1", "Number2"};
 
-bool IsCalcType(HObject& calculator, const char* type)
-{
-    return StrICmp(calculator.GetProperty("CalcType")->GetString(), type) == 0;
-}
-
 HVector* SumFieldsOf(HObject& calculator)
 {
     return InterfaceOf<HVector>(calculator.GetObject("SumFields"));
-}
-
-const HValue& RecordValue(HObject* record, uint32_t fid)
-{
-    HRecord* values = InterfaceOf<HRecord>(record);
-    return values ? *values->GetValue(fid) : HValue::GetNullValue();
 }
 
 bool Apply(int32_t op, double x1, double x2, double& out)
@@ -91,7 +78,7 @@ HValue HDBCalculator::Calculate(HObject* record, uint32_t calcFID, HObject* fiel
         double x1 = 0.0;
         double x2 = 0.0;
         if (!ReadOperand(1, record, calcFID, fields, x1) || !ReadOperand(2, record, calcFID, fields, x2) ||
-            !Apply(HDBOperatorDefs::GetOperatorFromName(GetProperty("Operator")->GetString()), x1, x2, number))
+            !Apply(CalcOperatorOf(*this), x1, x2, number))
             return result;
     } else if (IsCalcType(*this, "Sum")) {
         if (!AddSumFields(record, calcFID, fields, number))
@@ -177,7 +164,7 @@ bool HDBCalculator::IsValidOperandField(const HValue& fid, std::vector<HDBCalcul
 
 bool ReadNumberField(HDBField& field, HObject* record, double& out)
 {
-    const HValue& value = RecordValue(record, field.GetID());
+    const HValue& value = RecordValueOf(record, field.GetID());
     switch (field.GetType()) {
     case HDBFieldDefs::kNumber:
         out = value.IsEmpty() ? 0.0 : RoundFieldNumber(value.GetDouble(), field);
@@ -204,10 +191,7 @@ HDBCalculator* FindCalculator(HObject* field)
 
 HDBCalculator* GetOrCreateCalculatorByFID(HObject* inner, uint32_t fid)
 {
-    HDBField* field = FindField(inner, fid);
-    if (!field)
-        HTHROW(HServerException, kMissingObject);
-    return GetOrCreateCalculator(field);
+    return GetOrCreateFieldSettingsByFID<HDBCalculator>(inner, fid, "Calc");
 }
 
 HDBCalculator* FindCalculatorByFID(HObject* inner, uint32_t fid)

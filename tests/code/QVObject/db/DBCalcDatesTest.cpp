@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "DBValueTestSupport.h"
-#include "PythonReference.h"
+#include "ReferenceCases.h"
 #include "QVObject/db/DBCalcDates.h"
 #include "TXTools/HDateTime.h"
 
@@ -66,17 +66,6 @@ std::string Seconds(const std::function<bool(int32_t&)>& operation)
 {
     int32_t out = 0;
     return operation(out) ? std::to_string(out) : "-";
-}
-
-using Fields = std::vector<std::string>;
-
-Fields SplitTabs(const std::string& line)
-{
-    Fields fields;
-    std::istringstream parts(line);
-    for (std::string part; std::getline(parts, part, '\t');)
-        fields.push_back(part);
-    return fields;
 }
 
 int Int(const std::string& text)
@@ -451,30 +440,11 @@ TEST(DBCalcDates, DistancesInAFieldsUnits)
 
 TEST(DBCalcDateReference, RandomMomentsAgreeWithPython)
 {
-    constexpr int kCasesPerKind = 1000;
-    using Checker = std::function<std::string(const Fields&)>;
-    const std::map<std::string, std::pair<Checker, size_t>> checkers = {
-        {"dsec", {CheckDateSeconds, 9}}, {"dtsec", {CheckDateTimeSeconds, 15}}, {"tsec", {CheckTimeSeconds, 9}},
-        {"diff", {CheckDiff, 15}},       {"tdiff", {CheckTimeDiff, 8}},         {"dspan", {CheckDateSpan, 15}},
-        {"units", {CheckUnits, 18}},
-    };
-    const std::string cases = RunPythonScript(QV_TEST_SOURCE_DIR "/db/fixtures/calc_date_reference.py",
-                                              "20261220 " + std::to_string(kCasesPerKind));
-    ASSERT_FALSE(cases.empty());
-    std::map<std::string, int> counts;
-    int failures = 0;
-    std::istringstream lines(cases);
-    for (std::string line; std::getline(lines, line);) {
-        const Fields fields = SplitTabs(line);
-        auto checker = checkers.find(fields[0]);
-        ASSERT_NE(checker, checkers.end()) << line;
-        ASSERT_EQ(fields.size(), checker->second.second) << line;
-        ++counts[fields[0]];
-        const std::string problem = checker->second.first(fields);
-        if (!problem.empty() && ++failures <= 40)
-            ADD_FAILURE() << line << "\n  " << problem;
-    }
-    EXPECT_EQ(failures, 0);
-    for (const auto& [kind, checker] : checkers)
-        EXPECT_EQ(counts[kind], kCasesPerKind) << kind;
+    CheckReferenceCases("calc_date_reference.py", 1000,
+                        {
+                            {"dsec", {CheckDateSeconds, 9}}, {"dtsec", {CheckDateTimeSeconds, 15}},
+                            {"tsec", {CheckTimeSeconds, 9}}, {"diff", {CheckDiff, 15}},
+                            {"tdiff", {CheckTimeDiff, 8}},   {"dspan", {CheckDateSpan, 15}},
+                            {"units", {CheckUnits, 18}},
+                        });
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
-#include "PythonReference.h"
+#include "ReferenceCases.h"
 #include "QVObject/db/DBCalculator.h"
 #include "ThrownCode.h"
 
@@ -280,55 +280,40 @@ TEST_F(DBCalculatorTest, SettingsLookupsAndTheirStoredForm)
 
 TEST_F(DBCalculatorTest, RandomCalculationsAgreeWithPythonDecimal)
 {
-    constexpr int kCasesPerKind = 1500;
     std::vector<HDBField*> summed;
     for (int index = 0; index < 5; ++index)
         summed.push_back(NewField("Number"));
     HDBField* sum = NewField("Calc");
     HDBCalculator* sumCalculator = GetOrCreateCalculator(sum);
     sumCalculator->SetProperty("CalcType", "Sum");
-    const std::string cases = RunPythonScript(QV_TEST_SOURCE_DIR "/db/fixtures/calc_number_reference.py",
-                                              "20261220 " + std::to_string(kCasesPerKind));
-    ASSERT_FALSE(cases.empty());
-    int failures = 0;
-    int count = 0;
-    std::istringstream lines(cases);
-    for (std::string line; std::getline(lines, line); ++count) {
-        std::vector<std::string> f;
-        std::istringstream parts(line);
-        for (std::string part; std::getline(parts, part, '\t');)
-            f.push_back(part);
-        std::string got;
-        if (f[0] == "op") {
-            ASSERT_EQ(f.size(), 10u) << line;
-            record->SetValue(first->GetID(), Real(Real(f[2])));
-            first->SetProperty("Decimal", std::stoi(f[3]));
-            record->SetValue(second->GetID(), Real(Real(f[4])));
-            second->SetProperty("Decimal", std::stoi(f[5]));
-            const bool constant = f[6] == "1";
-            Operation(Id(first), constant ? kNone : Id(second), f[1].c_str());
-            calculator->SetProperty("Number2", Real(Real(f[4])));
-            calc->SetProperty("Decimal", std::stoi(f[7]));
-            calculator->SetProperty("RoundDown", f[8] == "1" ? Text("1") : kNone);
-            got = Result();
-        } else {
-            const size_t terms = std::stoul(f[3]);
-            ASSERT_EQ(f.size(), 5 + 2 * terms) << line;
-            auto* ids = SumOf(sumCalculator, {});
-            for (size_t index = 0; index < terms; ++index) {
-                ids->Add(Id(summed[index]));
-                record->SetValue(summed[index]->GetID(), Real(Real(f[4 + 2 * index])));
-                summed[index]->SetProperty("Decimal", std::stoi(f[5 + 2 * index]));
-            }
-            sum->SetProperty("Decimal", std::stoi(f[1]));
-            sumCalculator->SetProperty("RoundDown", f[2] == "1" ? Text("1") : kNone);
-            got = Shown(sumCalculator->Calculate(record, sum->GetID(), fields));
+    const auto same = [](const std::string& got, const std::string& expected) -> std::string {
+        const bool equal = expected == "-" ? got == "-" : got != "-" && Real(got) == Real(expected);
+        return equal ? "" : "got " + got;
+    };
+    const auto operation = [&](const Fields& f) {
+        record->SetValue(first->GetID(), Real(Real(f[2])));
+        first->SetProperty("Decimal", std::stoi(f[3]));
+        record->SetValue(second->GetID(), Real(Real(f[4])));
+        second->SetProperty("Decimal", std::stoi(f[5]));
+        Operation(Id(first), f[6] == "1" ? kNone : Id(second), f[1].c_str());
+        calculator->SetProperty("Number2", Real(Real(f[4])));
+        calc->SetProperty("Decimal", std::stoi(f[7]));
+        calculator->SetProperty("RoundDown", f[8] == "1" ? Text("1") : kNone);
+        return same(Result(), f[9]);
+    };
+    const auto total = [&](const Fields& f) {
+        const size_t terms = std::stoul(f[3]);
+        if (f.size() != 5 + 2 * terms)
+            return std::string("malformed");
+        auto* ids = SumOf(sumCalculator, {});
+        for (size_t index = 0; index < terms; ++index) {
+            ids->Add(Id(summed[index]));
+            record->SetValue(summed[index]->GetID(), Real(Real(f[4 + 2 * index])));
+            summed[index]->SetProperty("Decimal", std::stoi(f[5 + 2 * index]));
         }
-        const std::string& expected = f.back();
-        const bool same = expected == "-" ? got == "-" : got != "-" && Real(got) == Real(expected);
-        if (!same && ++failures <= 40)
-            ADD_FAILURE() << line << "\n  got " << got;
-    }
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(count, 2 * kCasesPerKind);
+        sum->SetProperty("Decimal", std::stoi(f[1]));
+        sumCalculator->SetProperty("RoundDown", f[2] == "1" ? Text("1") : kNone);
+        return same(Shown(sumCalculator->Calculate(record, sum->GetID(), fields)), f.back());
+    };
+    CheckReferenceCases("calc_number_reference.py", 1500, {{"op", {operation, 10}}, {"sum", {total, 0}}});
 }
