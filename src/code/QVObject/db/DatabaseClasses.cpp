@@ -1,6 +1,8 @@
 // Registration of the database application's classes (see DatabaseClasses.h).
 #include "QVObject/db/DatabaseClasses.h"
 
+#include "QVObject/db/DBCalcTimeCalculator.h"
+#include "QVObject/db/DBCalculator.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
@@ -28,4 +30,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBRecord> record;
     static const HObjectRegister<HDBRecords> records;
     static const HObjectRegister<HDBRecordsRelation> recordsRelation;
+    static const HObjectRegister<HDBCalculator> calculator;
+    static const HObjectRegister<HDBTimeCalculator> timeCalculator;
 }

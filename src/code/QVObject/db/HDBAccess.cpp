@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "QVObject/db/DBChildSettings.h"
 #include "QVObject/db/DBNavigation.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
@@ -38,28 +39,6 @@ const HValue* DenyProperty(HDBBaseAccess& access, const char* name, const DenyNa
             return Flag(access.IsDenied(entry.mask) != 0);
     }
     return nullptr;
-}
-
-bool HasClass(HObject* object, const char* className)
-{
-    auto* stored = InterfaceOf<HPersist>(object);
-    return stored && StrICmp(stored->ClassName(), className) == 0;
-}
-
-template <class Access>
-Access* FindChildOfClass(HObject* object, const char* name)
-{
-    HObject* child = object ? object->GetObject(name) : nullptr;
-    return HasClass(child, Access::kClassName) ? dynamic_cast<Access*>(child) : nullptr;
-}
-
-template <class Access>
-Access* GetOrCreateChild(HObject* object, const char* name)
-{
-    auto* access = dynamic_cast<Access*>(GetChildObject(object, name, IFACE_TARGET, Access::kClassName));
-    if (!access)
-        HTHROW(HServerException, kWrongClass);
-    return access;
 }
 
 HObject* SystemObject(bool create)

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "DBValueTestSupport.h"
-#include "PythonReference.h"
+#include "ReferenceCases.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/DBValueFormatSpans.h"
 #include "QVObject/db/DBValueParse.h"
@@ -24,18 +24,6 @@
 namespace {
 
 constexpr int kCasesPerKind = 500;
-
-using Fields = std::vector<std::string>;
-
-Fields SplitTabs(const std::string& line)
-{
-    Fields fields;
-    size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        fields.push_back(line.substr(start, tab - start));
-    fields.push_back(line.substr(start));
-    return fields;
-}
 
 double Real(const std::string& text)
 {
@@ -48,9 +36,6 @@ int Int(const std::string& text)
 {
     return std::stoi(text);
 }
-
-// Each checker answers what went wrong with one case, or nothing.
-using Checker = std::function<std::string(const Fields&)>;
 
 std::string Differs(const std::string& what, const std::string& got, const std::string& expected)
 {
@@ -190,29 +175,13 @@ std::string CheckNumberText(const Fields& f)
 
 TEST(DBValueDateTimeReference, RandomValuesAgreeWithPython)
 {
-    const std::map<std::string, std::pair<Checker, size_t>> checkers = {
-        {"round", {CheckRound, 5}},        {"display", {CheckDisplay, 7}},    {"date", {CheckDate, 6}},
-        {"time", {CheckTime, 7}},          {"stamp", {CheckStamp, 8}},        {"datetime", {CheckDateTime, 8}},
-        {"tspan", {CheckTimeSpan, 8}},     {"tsparse", {CheckTimeSpanText, 3}}, {"dspan", {CheckDateSpan, 8}},
-        {"dsparse", {CheckDateSpanText, 3}}, {"number", {CheckNumberText, 4}},
-    };
-    const std::string cases = RunPythonScript(QV_TEST_SOURCE_DIR "/db/fixtures/value_format_reference.py",
-                                              "20261220 " + std::to_string(kCasesPerKind));
-    ASSERT_FALSE(cases.empty());
-    std::map<std::string, int> counts;
-    int failures = 0;
-    std::istringstream lines(cases);
-    for (std::string line; std::getline(lines, line);) {
-        const Fields fields = SplitTabs(line);
-        auto checker = checkers.find(fields[0]);
-        ASSERT_NE(checker, checkers.end()) << line;
-        ASSERT_EQ(fields.size(), checker->second.second) << line;
-        ++counts[fields[0]];
-        const std::string problem = checker->second.first(fields);
-        if (!problem.empty() && ++failures <= 40)
-            ADD_FAILURE() << line << "\n  " << problem;
-    }
-    EXPECT_EQ(failures, 0);
-    for (const auto& [kind, checker] : checkers)
-        EXPECT_EQ(counts[kind], kCasesPerKind) << kind;
+    CheckReferenceCases("value_format_reference.py", kCasesPerKind,
+                        {
+                            {"round", {CheckRound, 5}},         {"display", {CheckDisplay, 7}},
+                            {"date", {CheckDate, 6}},           {"time", {CheckTime, 7}},
+                            {"stamp", {CheckStamp, 8}},         {"datetime", {CheckDateTime, 8}},
+                            {"tspan", {CheckTimeSpan, 8}},      {"tsparse", {CheckTimeSpanText, 3}},
+                            {"dspan", {CheckDateSpan, 8}},      {"dsparse", {CheckDateSpanText, 3}},
+                            {"number", {CheckNumberText, 4}},
+                        });
 }

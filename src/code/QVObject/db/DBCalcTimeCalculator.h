@@ -1,0 +1,59 @@
+// HDBTimeCalculator: the settings of a TimeCalc field and of a CurTimeCalc
+// field (their child "TimeCalc"). An "Operation" adds seconds or a date span
+// to a date, time or date-time, or takes the distance of two of them; a
+// "Sum" adds time spans. An operand is a field id or a keyword with its
+// constant ("Const1", "Const2"): "date", "time", "datetime", "timespan",
+// "datespan", and, for a CurTimeCalc field only, "current", the moment of
+// the request. A TimeCalc value is computed when its record is saved, from
+// fields that stand before it in the database's "Fields" list; a CurTimeCalc
+// value whenever it is read, as a distance from or to the request's moment.
+// A calculation without a result answers the empty value.
+#pragma once
+
+#include <cstdint>
+
+#include "TXTools/HValue.h"
+#include "objects/HTarget.h"
+
+class HDBField;
+
+class HDBTimeCalculator : public HTarget {
+public:
+    static constexpr const char* kClassName = "DBTimeCalculator";
+
+    explicit HDBTimeCalculator(HDatabase* store) : HTarget(store) {}
+
+    const char* ClassName() const override { return kClassName; }
+    // "IsValid" (ASCII case ignored): the shared true value or the empty
+    // value; other names the stored properties.
+    const HValue* GetProperty(const char* name) override;
+
+    // The value of the TimeCalc field calcFID of the database for the record:
+    // a date, time or date-time value, or an integer of seconds.
+    // HServerException 101 for a "CalcType" that is neither "Operation" nor
+    // "Sum".
+    HValue Calculate(HObject* inner, HObject* record, uint32_t calcFID);
+    // The CurTimeCalc field's value for the record now: an integer, the
+    // distance of its operands in the field's units (a date span with
+    // "UnitYear" or "UnitMonth", else seconds rounded to its time-span
+    // units). Only the distance of a date-time and a date or date-time is
+    // computed.
+    HValue CalculateCurrent(HDBField* field, HObject* record);
+    // The settings give a result of some kind (GetTimeCalculatorResultType).
+    bool IsValid();
+    // The inner object of the database whose store holds these settings.
+    HObject* GetInner();
+
+private:
+    HObject* m_inner = nullptr;
+};
+
+// The field's child "TimeCalc", made as "DBTimeCalculator" when missing
+// (HServerException 502 when the child there is of another class).
+HDBTimeCalculator* GetOrCreateTimeCalculator(HObject* field);
+// The same, null unless the child is a "DBTimeCalculator".
+HDBTimeCalculator* FindTimeCalculator(HObject* field);
+// For the field of that id of the database: 501 when there is none.
+HDBTimeCalculator* GetOrCreateTimeCalculatorByFID(HObject* inner, uint32_t fid);
+// Null when there is no such field.
+HDBTimeCalculator* FindTimeCalculatorByFID(HObject* inner, uint32_t fid);

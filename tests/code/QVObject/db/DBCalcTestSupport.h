@@ -1,0 +1,56 @@
+// Fixture of the calculator tests: one database store with its "Fields"
+// list, fields added in list order, records of the database's class and the
+// calculator settings children, as the field-definition logic makes them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "DBTestSupport.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
+#include "QVObject/db/HDBRecord.h"
+#include "objects/HValues.h"
+
+class DBCalcTest : public DBTest {
+protected:
+    void SetUp() override
+    {
+        DBTest::SetUp();
+        inner = InnerOf(NewDatabase("Orders"));
+        store = stores.begin()->second.get();
+        fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
+        ASSERT_NE(fields, nullptr);
+    }
+
+    // A field of the type at the end of the list.
+    HDBField* NewField(const char* type, int decimals = 0)
+    {
+        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
+        EXPECT_EQ(fields->AddTail(field), 1);
+        field->SetProperty("Type", type);
+        field->SetProperty("Decimal", decimals);
+        return field;
+    }
+    HDBRecord* NewRecord()
+    {
+        auto* record = dynamic_cast<HDBRecord*>(store->CreateObject(HDBRecord::kClassName));
+        record->Attach();
+        return record;
+    }
+    // The settings' "SumFields", holding the ids of the fields.
+    static HValues* SumOf(HObject* settings, std::initializer_list<HObject*> summed)
+    {
+        auto* ids = dynamic_cast<HValues*>(GetChildObject(settings, "SumFields", IFACE_VECTOR, HValues::kClassName));
+        ids->RemoveAll();
+        for (HObject* field : summed)
+            ids->Add(HValue().SetInt(static_cast<int32_t>(field->GetID())));
+        return ids;
+    }
+    static HValue Id(HObject* field) { return HValue().SetInt(static_cast<int32_t>(field->GetID())); }
+
+    HObject* inner = nullptr;
+    HSQLiteDatabase* store = nullptr;
+    HDBFields* fields = nullptr;
+};
