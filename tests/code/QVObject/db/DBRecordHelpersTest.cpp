@@ -4,6 +4,7 @@
 // comments with who may give them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -291,4 +292,210 @@ TEST_F(DBRecordHelpersTest, DateFormValuesComeFromTheirTextOrThePageValue)
             << c.type << " " << (c.given.empty() ? "" : HValue(c.given[0].second).GetString());
         EXPECT_TRUE(ValueOf(id) == c.stored) << HValue(ValueOf(id)).GetString();
     }
+}
+
+namespace {
+
+// A JPEG photo whose Exif data says orientation 6 (big-endian TIFF).
+constexpr char kRotatedJpegBytes[] = "\xFF\xD8\xFF\xE1\x00\x22"
+                                     "Exif\0\0"
+                                     "MM\x00\x2A\x00\x00\x00\x08"
+                                     "\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01\x00\x06\x00\x00"
+                                     "\x00\x00\x00\x00"
+                                     "\xFF\xDA\x00\x04\x01\x01\xFF\xD9";
+const std::string kRotatedJpeg(kRotatedJpegBytes, sizeof kRotatedJpegBytes - 1);
+
+class DBRecordFilesTest : public DBRecordHelpersTest {
+protected:
+    void SetUp() override
+    {
+        DBRecordHelpersTest::SetUp();
+        system.fileDirectory = scratch / "files";
+        field = NewField("Image");
+        target = NewRecordInDatabase(inner, 0);
+    }
+    // A file item of the record; its file is written when bytes are given.
+    HObject* AddItem(HDBRecord* owner, const char* name, const std::string* bytes, int orientation = 0)
+    {
+        HCollection* items = GetFileItems(owner, field->GetID(), true);
+        HObject* item = store->CreateObject("Object");
+        EXPECT_EQ(items->Add(item), 1);
+        item->SetProperty("FileName", name);
+        if (orientation)
+            item->SetProperty("ExifOrientation", orientation);
+        if (bytes) {
+            item->SetProperty("Size", static_cast<int>(bytes->size()));
+            const std::string path = FilePath(owner, item);
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            scratch.Write(path.substr(scratch.Path().size() + 1), *bytes);
+        }
+        return item;
+    }
+    std::string FilePath(HDBRecord* owner, HObject* item)
+    {
+        HBasicString<> path;
+        EXPECT_TRUE(MakeRecordFilePath(path, did, owner->GetProperty("RNumber")->GetDWord(), field->GetID(), item->GetID()));
+        return path.GetText();
+    }
+    std::vector<std::string>& Actions() { return system.actions.actions; }
+
+    HDBField* field = nullptr;
+    HDBRecord* target = nullptr;
+};
+
+} // namespace
+
+TEST_F(DBRecordFilesTest, PathsAreMadeOfNumbersBelowTheFileFolder)
+{
+    HBasicString<> path;
+    ASSERT_TRUE(MakeRecordFilePath(path, 5, 12, 7, 30));
+    EXPECT_STREQ(path.GetText(), (scratch / "files/DB/5/7/12-30").c_str());
+    for (const auto& ids : std::vector<std::vector<uint32_t>>{{0, 12, 7, 30}, {5, 0, 7, 30}, {5, 12, 0, 30}, {5, 12, 7, 0}}) {
+        EXPECT_FALSE(MakeRecordFilePath(path, ids[0], ids[1], ids[2], ids[3]));
+        EXPECT_STREQ(path.GetText(), "");
+    }
+}
+
+TEST_F(DBRecordFilesTest, TheListIsMadeOnlyWhenAskedAndCountsItsFiles)
+{
+    EXPECT_EQ(GetFileItems(record, field->GetID(), false), nullptr);
+    EXPECT_EQ(HasFileItems(record, field), 0);
+    EXPECT_EQ(record->GetObject(("FileItems_" + std::to_string(field->GetID())).c_str()), nullptr);
+    HCollection* items = GetFileItems(record, field->GetID(), true);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(HasFileItems(record, field), 0) << "an empty list holds no file";
+    AddItem(record, "a.png", nullptr);
+    EXPECT_EQ(HasFileItems(record, field), 1);
+    EXPECT_EQ(GetFileItems(record, field->GetID(), true), items);
+}
+
+TEST_F(DBRecordFilesTest, RemovingQueuesEveryFileAndEmptiesTheList)
+{
+    RemoveRecordFieldFiles(record, field->GetID());
+    EXPECT_TRUE(Actions().empty());
+    HObject* first = AddItem(record, "a.png", nullptr);
+    HObject* second = AddItem(record, "b.png", nullptr);
+    const std::vector<std::string> expected = {"remove " + FilePath(record, first), "remove " + FilePath(record, second)};
+    RemoveRecordFieldFiles(record, field->GetID());
+    EXPECT_EQ(Actions(), expected);
+    EXPECT_EQ(GetFileItems(record, field->GetID(), false)->GetCount(), 0);
+}
+
+TEST_F(DBRecordFilesTest, CopiesTakeNamesSizesAndOrientationsAndQueueTheFilesThatExist)
+{
+    const std::string plain = "\x89PNG\r\n\x1A\n-not-rotated";
+    HObject* photo = AddItem(record, "photo.jpg", &kRotatedJpeg);
+    HObject* marked = AddItem(record, "marked.jpg", &kRotatedJpeg, 3);
+    HObject* picture = AddItem(record, "picture.png", &plain);
+    AddItem(record, "lost.png", nullptr);
+    CopyRecordFieldFiles(target, record, field);
+
+    HCollection* copies = GetFileItems(target, field->GetID(), false);
+    ASSERT_NE(copies, nullptr);
+    ASSERT_EQ(copies->GetCount(), 4);
+    const struct {
+        const char* name;
+        HObject* from;  // null: the file is missing
+        int orientation;
+    } expected[] = {{"photo.jpg", photo, 6}, {"marked.jpg", marked, 3}, {"picture.png", picture, 0}, {"lost.png", nullptr, 0}};
+    std::vector<std::string> actions;
+    HIterator* walk = copies->GetIterator();
+    for (const auto& e : expected) {
+        ASSERT_TRUE(walk->HasNext());
+        HObject* copy = walk->GetNext();
+        EXPECT_STREQ(copy->GetProperty("FileName")->GetString(), e.name);
+        EXPECT_EQ(copy->GetProperty("ExifOrientation")->GetInt(), e.orientation) << e.name;
+        if (!e.from) {
+            EXPECT_TRUE(copy->GetProperty("Size")->IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(copy->GetProperty("Size")->GetInt(), e.from->GetProperty("Size")->GetInt());
+        actions.push_back("copy " + FilePath(record, e.from) + " -> " + FilePath(target, copy));
+    }
+    EXPECT_EQ(Actions(), actions);
+    EXPECT_TRUE(photo->GetProperty("ExifOrientation")->IsEmpty()) << "the source is not changed";
+}
+
+TEST_F(DBRecordFilesTest, CopyingNeedsTheRightToReadTheSource)
+{
+    Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+    Grant(inner, 0);
+    AddItem(record, "a.png", nullptr);
+    As(second);
+    EXPECT_EQ(ThrownCode<HQVException>([&] { CopyRecordFieldFiles(target, record, field); }), 13722);
+    EXPECT_EQ(GetFileItems(target, field->GetID(), false), nullptr);
+    As(owner);
+    CopyRecordFieldFiles(target, record, field);
+    EXPECT_EQ(GetFileItems(target, field->GetID(), false)->GetCount(), 1);
+}
+
+TEST_F(DBRecordFilesTest, AnUploadIsSavedOrForABatchEntryCopied)
+{
+    CabinetUpload upload(scratch, "photo.jpg", kRotatedJpeg);
+    SaveUploadedFile(&upload, "/files/x", host.parameters);
+    Param(0, "BatchEntry", "1");
+    SaveUploadedFile(&upload, "/files/y", host.parameters);
+    const std::vector<std::string> expected = {"save photo.jpg -> /files/x",
+                                               "copy " + std::string(upload.GetTemporaryPath()) + " -> /files/y"};
+    EXPECT_EQ(Actions(), expected);
+}
+
+TEST_F(DBRecordFilesTest, UploadedNamesAndContentsAreChecked)
+{
+    const struct {
+        const char* name;
+        int image;   // code of CheckUploadImageFileName, -1 none
+        int script;  // code of CheckScriptFileName
+    } names[] = {
+        {"a.JPG", -1, 14006}, {"a.pjpeg", -1, 14006}, {"a.jpe", -1, 14006}, {"a.gif.png", -1, 14006},
+        {"a.png.exe", 13716, 14006}, {"png", 13716, 14006}, {"a.", 13716, 14006}, {"a.Js", 13716, -1},
+        {"a.json", 13716, 14006},
+    };
+    for (const auto& n : names) {
+        EXPECT_EQ(ThrownCode<HQVException>([&] { CheckUploadImageFileName(n.name); }), n.image) << n.name;
+        EXPECT_EQ(ThrownCode<HQVException>([&] { CheckScriptFileName(n.name); }), n.script) << n.name;
+    }
+    const struct {
+        std::string bytes;
+        int code;
+    } contents[] = {
+        {kRotatedJpeg, -1}, {"\x89PNG\r\n\x1A\n", -1}, {"gif87a", -1}, {"\x89PNG\r\n", 14002},
+        {"<svg/>", 14002}, {"", 14002},
+    };
+    for (const auto& c : contents) {
+        const std::string path = scratch.Write("upload", c.bytes);
+        EXPECT_EQ(ThrownCode<HQVException>([&] { CheckImageFileContent(path.c_str()); }), c.code) << c.bytes;
+        EXPECT_EQ(ThrownCode<HQVException>([&] { CheckUploadImageFileContent(path.c_str()); }), c.code) << c.bytes;
+    }
+    EXPECT_EQ(ThrownCode<HQVException>([&] { CheckImageFileContent((scratch / "missing").c_str()); }), 14002);
+}
+
+namespace {
+
+class LinkServer : public HGeneralServer {
+public:
+    LinkServer() { SetServer(this); }
+    ~LinkServer() override { SetServer(nullptr); }
+    const char* GetScriptFileName() override { return "qv.cgi"; }
+};
+
+std::string RecordedLink(const std::string& query, uint32_t userID)
+{
+    return "https://gw.example/" + query + (userID ? "#user" + std::to_string(userID) : "");
+}
+
+} // namespace
+
+TEST(DBRecordLinks, ViewAndRecordLinksInTheirLongAndShortForms)
+{
+    LinkServer server;
+    HBasicString<> out;
+    EXPECT_STREQ(MakeViewURL(5, out, false, 0).GetText(), "") << "no base, no link";
+    SetDBMailLinkMaker(&RecordedLink);
+    EXPECT_STREQ(MakeViewURL(5, out, false, 0).GetText(), "https://gw.example/qv.cgi?page=DBView&did=5");
+    EXPECT_STREQ(MakeViewURL(5, out, true, 9).GetText(), "https://gw.example/qv.cgi?p=dbVW&did=5#user9");
+    EXPECT_STREQ(MakeRecordURL(5, 4000000000u, out, false, 0).GetText(),
+                 "https://gw.example/qv.cgi?page=DBRecord&did=5&rid=4000000000");
+    EXPECT_STREQ(MakeRecordURL(5, 12, out, true, 0).GetText(), "https://gw.example/qv.cgi?p=dbRC&did=5&rid=12");
+    SetDBMailLinkMaker(nullptr);
 }
