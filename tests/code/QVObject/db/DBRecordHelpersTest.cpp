@@ -499,3 +499,213 @@ TEST(DBRecordLinks, ViewAndRecordLinksInTheirLongAndShortForms)
     EXPECT_STREQ(MakeRecordURL(5, 12, out, true, 0).GetText(), "https://gw.example/qv.cgi?p=dbRC&did=5&rid=12");
     SetDBMailLinkMaker(nullptr);
 }
+
+namespace {
+
+// The record comment list, where the database application has not
+// registered its own yet: a list under the stored class name.
+class StandInRecordComments : public HContainerList {
+public:
+    static constexpr const char* kClassName = "HDBRecordComments";
+    using HContainerList::HContainerList;
+    const char* ClassName() const override { return kClassName; }
+};
+
+struct QueuedReply {
+    std::string kind;  // "add" or "delete"
+    std::string key;
+    uint32_t commentID;
+    std::vector<uint32_t> users;
+    std::string text;
+    uint32_t notified;
+    std::string label;
+    bool operator==(const QueuedReply&) const = default;
+};
+
+std::vector<QueuedReply> g_queued;
+
+class DBSimpleReplyTest : public DBRecordHelpersTest {
+protected:
+    void SetUp() override
+    {
+        DBRecordHelpersTest::SetUp();
+        if (!CreateRegisteredObject(StandInRecordComments::kClassName, store)) {
+            static const HObjectRegister<StandInRecordComments> standIn;
+        }
+        g_queued.clear();
+        HAlertQueueHooks& queue = GetAlertQueueHooks();
+        queue.queueSimpleReplyAdd = [](const char* key, uint32_t commentID, const std::vector<uint32_t>& users,
+                                       const char* subject, const char* text, const char* extra, uint32_t notified,
+                                       const char* label) {
+            EXPECT_STREQ(subject, "");
+            EXPECT_STREQ(extra, "");
+            g_queued.push_back({"add", key, commentID, users, text, notified, label});
+        };
+        queue.queueSimpleReplyDelete = [](const char* key, uint32_t commentID, uint32_t notified) {
+            g_queued.push_back({"delete", key, commentID, {}, "", notified, ""});
+        };
+        config = GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object");
+        config->SetProperty("IsValid", 1);
+        config->SetProperty("SimpleReplyName", "Like");
+        comments = InterfaceOf<HCollection>(GetChildObject(record, "Comments", IFACE_COLLECTION, StandInRecordComments::kClassName));
+        comment = NewComment("Looks good");
+        commentID = comment->GetID();
+        key = "c-" + std::to_string(did) + "-1-3";
+    }
+    void TearDown() override
+    {
+        GetAlertQueueHooks() = HAlertQueueHooks();
+        DBRecordHelpersTest::TearDown();
+    }
+    HObject* NewComment(const char* text)
+    {
+        HObject* made = store->CreateObject("Object");
+        EXPECT_EQ(comments->Add(made), 1);
+        made->SetProperty("Number", 3);
+        made->SetProperty("UID", owner->GetID());
+        made->SetProperty("Comment", text);
+        return made;
+    }
+    std::vector<uint32_t> Users()
+    {
+        std::vector<uint32_t> ids;
+        if (auto* users = InterfaceOf<HVector>(comment->GetObject("SimpleReplyUsers"))) {
+            for (int32_t i = 0; i < users->GetCount(); ++i)
+                ids.push_back(users->GetAt(i)->GetDWord());
+        }
+        return ids;
+    }
+    std::string MarkOf(HObject* user)
+    {
+        auto* marks = InterfaceOf<HRecord>(comment->GetObject("SimpleReplyValues"));
+        const HValue* mark = marks ? marks->GetValue(user->GetID()) : nullptr;
+        return mark && mark->GetTag() != HValue::kEmpty ? mark->GetString() : "(none)";
+    }
+    QueuedReply Added(std::vector<uint32_t> users, const std::string& text = "Looks good")
+    {
+        return {"add", key, commentID, std::move(users), text, owner->GetID(), "Like"};
+    }
+
+    HObject* config = nullptr;
+    HCollection* comments = nullptr;
+    HObject* comment = nullptr;
+    uint32_t commentID = 0;
+    std::string key;
+};
+
+} // namespace
+
+TEST_F(DBSimpleReplyTest, TheFirstReplyOfEachUserIsToldAndTheLastWithdrawalToo)
+{
+    const uint32_t s = second->GetID();
+    const uint32_t m = member->GetID();
+    As(second);
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "good", false), 1);
+    EXPECT_EQ(Users(), std::vector<uint32_t>{s});
+    EXPECT_EQ(MarkOf(second), "good");
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "SMILE", false), 1);
+    EXPECT_EQ(MarkOf(second), "SMILE");
+    As(member);
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "", false), 1);
+    EXPECT_EQ(MarkOf(member), "");
+    std::vector<QueuedReply> expected = {Added({s}), Added({s, m})};
+    EXPECT_EQ(g_queued, expected) << "a changed mark is not told again";
+
+    As(second);
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "", true), 1);
+    EXPECT_EQ(Users(), std::vector<uint32_t>{m});
+    EXPECT_EQ(MarkOf(second), "(none)");
+    EXPECT_EQ(g_queued, expected) << "a reply is left";
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "", true), 0) << "nothing left to withdraw";
+    As(member);
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "", true), 1);
+    expected.push_back({"delete", key, commentID, {}, "", owner->GetID(), ""});
+    EXPECT_EQ(g_queued, expected);
+    EXPECT_TRUE(Users().empty());
+}
+
+TEST_F(DBSimpleReplyTest, ACommentWithoutTextIsToldByItsFirstAttachment)
+{
+    comment->SetProperty("Comment", "");
+    auto* files = InterfaceOf<HCollection>(GetChildObject(comment, "AttachFiles", IFACE_COLLECTION, "List"));
+    for (const char* name : {"plan.pdf", "photo.jpg"}) {
+        HObject* file = store->CreateObject("Object");
+        ASSERT_EQ(files->Add(file), 1);
+        file->SetProperty("FileName", name);
+    }
+    As(second);
+    EXPECT_EQ(SimpleReply(did, 1, commentID, "ok", false), 1);
+    EXPECT_EQ(g_queued, std::vector<QueuedReply>{Added({second->GetID()}, "plan.pdf")});
+}
+
+TEST_F(DBSimpleReplyTest, AMissingRecordOrCommentAnswersZero)
+{
+    As(second);
+    EXPECT_EQ(SimpleReply(did, 2, commentID, "ok", false), 0);
+    EXPECT_EQ(SimpleReply(did, 1, commentID + 100, "ok", false), 0);
+    HDBRecord* bare = NewRecordInDatabase(inner, 0);
+    EXPECT_EQ(SimpleReply(did, bare->GetProperty("RNumber")->GetDWord(), commentID, "ok", false), 0)
+        << "a record without comments";
+    EXPECT_TRUE(g_queued.empty());
+}
+
+TEST_F(DBSimpleReplyTest, RefusalsChangeNothing)
+{
+    enum Setting { kNone, kCommentsOff, kWriteDenied, kRepliesOff, kRecordUnreadable };
+    const struct {
+        const char* why;
+        Setting setting;
+        bool guest;
+        const char* mark;
+        int code;
+    } cases[] = {
+        {"a guest", kNone, true, "ok", 10102},
+        {"comments off", kCommentsOff, false, "ok", 13739},
+        {"writing comments denied", kWriteDenied, false, "ok", 13736},
+        {"replies off", kRepliesOff, false, "ok", 10103},
+        {"an unknown mark", kNone, false, "love", 10201},
+        {"a null mark is the empty one", kRepliesOff, false, nullptr, 10103},
+        {"the record unreadable", kRecordUnreadable, false, "ok", 13722},
+    };
+    // Each setting is made for one case and undone after it.
+    const auto apply = [&](Setting setting, bool on) {
+        switch (setting) {
+        case kNone:
+            break;
+        case kCommentsOff:
+            on ? config->RemoveProperty("IsValid") : config->SetProperty("IsValid", 1);
+            break;
+        case kWriteDenied:
+            on ? static_cast<void>(Grant(config, 1)) : static_cast<void>(config->RemoveObject("Access"));
+            break;
+        case kRepliesOff:
+            on ? config->SetProperty("DisableSimpleReply", 1) : config->RemoveProperty("DisableSimpleReply");
+            break;
+        case kRecordUnreadable:
+            if (on) {
+                Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+                Grant(inner, 0);
+            } else {
+                database->RemoveObject("EditAccess");
+                inner->RemoveObject("Access");
+            }
+            break;
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        apply(c.setting, true);
+        As(c.guest ? nullptr : second);
+        ASSERT_TRUE(store->Commit(1)) << store->GetErrorText();
+        const uint64_t before = store->GetChangeCount();
+        EXPECT_EQ(ThrownCode<HServerException>([&] { SimpleReply(did, 1, commentID, c.mark, false); }), c.code);
+        EXPECT_EQ(store->GetChangeCount(), before);
+        EXPECT_TRUE(Users().empty());
+        EXPECT_TRUE(g_queued.empty());
+        apply(c.setting, false);
+        As(second);
+        EXPECT_EQ(SimpleReply(did, 1, commentID, "ok", false), 1) << "allowed again once undone";
+        EXPECT_EQ(SimpleReply(did, 1, commentID, "ok", true), 1);
+        g_queued.clear();
+    }
+}
