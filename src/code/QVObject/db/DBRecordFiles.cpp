@@ -2,6 +2,7 @@
 #include "QVObject/db/DBRecordFiles.h"
 
 #include <string>
+#include <vector>
 
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/DBNavigation.h"
@@ -102,12 +103,15 @@ void CopyRecordFieldFiles(HObject* target, HObject* source, HObject* field)
     if (!from || from->GetCount() == 0)
         return;
     RequireRecordRight(GetDatabaseIDOf(source), kReadRight, source);
+    // Taken first, so that copying a record's files onto itself ends.
+    std::vector<HObject*> items;
+    for (HIterator* walk = from->GetIterator(); walk->HasNext();)
+        items.push_back(walk->GetNext());
     HCollection* to = GetFileItems(target, fieldID, true);
     HFileActions& actions = GetGeneralSystem()->GetFileActions();
     HBasicString<> sourcePath;
     HBasicString<> targetPath;
-    for (HIterator* walk = from->GetIterator(); walk->HasNext();) {
-        HObject* item = walk->GetNext();
+    for (HObject* item : items) {
         HObject* copy = CreateObjectByClassName("Object", target);
         if (!to->Add(copy) || copy->GetID() == 0)
             HTHROW(HServerException, kInconsistentState);

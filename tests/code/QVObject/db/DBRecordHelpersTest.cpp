@@ -709,3 +709,11 @@ TEST_F(DBSimpleReplyTest, RefusalsChangeNothing)
         g_queued.clear();
     }
 }
+
+TEST_F(DBRecordFilesTest, ARecordsFilesCopiedOntoItselfAreCopiedOnce)
+{
+    AddItem(record, "a.png", nullptr);
+    AddItem(record, "b.png", nullptr);
+    CopyRecordFieldFiles(record, record, field);
+    EXPECT_EQ(GetFileItems(record, field->GetID(), false)->GetCount(), 4);
+}
