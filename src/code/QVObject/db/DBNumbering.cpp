@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/DBRecordHiddenValues.h"
 #include "TXTools/HException.h"
@@ -32,12 +33,6 @@ void ReplaceAll(std::string& text, const std::string& token, const std::string& 
         text.replace(at, token.size(), by);
 }
 
-std::string PropertyString(HObject* object, const char* name)
-{
-    const HValue value(*object->GetProperty(name));
-    return value.IsEmpty() ? std::string() : std::string(value.GetString());
-}
-
 std::string NumberText(HObject* field, int32_t number)
 {
     const HValue& zeroSuppress = *field->GetProperty("ZeroSuppress");
@@ -50,7 +45,7 @@ std::string NumberText(HObject* field, int32_t number)
         std::snprintf(text, sizeof text, "%0*ld", width, static_cast<long>(number));
         digits = text;
     }
-    return PropertyString(field, "Prefix") + digits + PropertyString(field, "Suffix");
+    return PropertyText(field, "Prefix") + digits + PropertyText(field, "Suffix");
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "QVObject/common/AlertQueue.h"
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/db/DBAccessChecks.h"
 #include "QVObject/db/DBNavigation.h"
@@ -30,12 +32,6 @@ constexpr int kCommentsOff = 13739;
 constexpr int kCommentWriteDenied = 13736;
 constexpr uint32_t kReadRight = 1;
 constexpr const char* kCommentListClass = "HDBRecordComments";
-
-std::string TextProperty(HObject* object, const char* name)
-{
-    const HValue value(*object->GetProperty(name));
-    return value.IsEmpty() ? std::string() : std::string(value.GetString());
-}
 
 // The settings of the database's comments, which must allow the logged-in
 // user to reply.
@@ -68,20 +64,21 @@ HObject* FindComment(HObject* record, uint32_t commentID)
 // first attached file.
 std::string NoticeText(HObject* comment)
 {
-    std::string text = TextProperty(comment, "Comment");
+    std::string text = PropertyText(comment, "Comment");
     if (!text.empty())
         return text;
     HCollection* files = InterfaceOf<HCollection>(comment->GetObject("AttachFiles"));
     HObject* first = files ? files->GetHead() : nullptr;
-    return first ? TextProperty(first, "FileName") : std::string();
+    return first ? PropertyText(first, "FileName") : std::string();
 }
 
-std::vector<uint32_t> UserIDs(HVector* users)
+// Every entry of the user, whatever form it was stored in.
+void RemoveUser(HVector* users, uint32_t user)
 {
-    std::vector<uint32_t> ids;
-    for (int32_t i = 0; i < users->GetCount(); ++i)
-        ids.push_back(users->GetAt(i)->GetDWord());
-    return ids;
+    for (int32_t i = users->GetCount() - 1; i >= 0; --i) {
+        if (users->GetAt(i)->GetDWord() == user)
+            users->RemoveAt(i);
+    }
 }
 
 } // namespace
@@ -102,14 +99,13 @@ int SimpleReply(uint32_t did, uint32_t recordNumber, uint32_t commentID, const c
     const std::string key = "c-" + std::to_string(did) + "-" + std::to_string(recordNumber) + "-" +
                       std::to_string(comment->GetProperty("Number")->GetDWord());
     const uint32_t author = comment->GetProperty("UID")->GetDWord();
-    const HValue userValue = HValue().SetInt(static_cast<int32_t>(user));
     HAlertQueueHooks& queue = GetAlertQueueHooks();
     if (remove) {
         auto* users = InterfaceOf<HVector>(comment->GetObject("SimpleReplyUsers"));
         auto* marks = InterfaceOf<HRecord>(comment->GetObject("SimpleReplyValues"));
-        if (!users || !users->Contains(userValue))
+        if (!VectorHoldsId(users, user))
             return 0;
-        users->RemoveEqual(userValue);
+        RemoveUser(users, user);
         if (marks)
             marks->RemoveValue(user);
         if (users->GetCount() == 0 && queue.queueSimpleReplyDelete)
@@ -118,14 +114,14 @@ int SimpleReply(uint32_t did, uint32_t recordNumber, uint32_t commentID, const c
     }
     auto* users = InterfaceOf<HVector>(GetChildObject(comment, "SimpleReplyUsers", IFACE_VECTOR, HValues::kClassName));
     auto* marks = InterfaceOf<HRecord>(GetChildObject(comment, "SimpleReplyValues", IFACE_RECORD, HRecord::kClassName));
-    const bool first = !users->Contains(userValue);
+    const bool first = !VectorHoldsId(users, user);
     if (first)
-        users->Add(userValue);
+        users->Add(IdValue(user));
     marks->SetValue(user, HValue().SetString(mark ? mark : ""));
     if (first && queue.queueSimpleReplyAdd) {
         const std::string text = NoticeText(comment);
-        queue.queueSimpleReplyAdd(key.c_str(), commentID, UserIDs(users), "", text.c_str(), "", author,
-                                  TextProperty(config, "SimpleReplyName").c_str());
+        queue.queueSimpleReplyAdd(key.c_str(), commentID, GetVectorIds(users), "", text.c_str(), "", author,
+                                  PropertyText(config, "SimpleReplyName").c_str());
     }
     return 1;
 }

@@ -4,14 +4,12 @@
 // was, and sixteen processes taking numbers at once through one store file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "DBTestSupport.h"
 #include "PythonReference.h"
 #include "QVObject/db/DBNumbering.h"
@@ -218,42 +216,21 @@ TEST_F(DBNumberingTest, SixteenProcessesAddingRecordsAtOnceTakeSixteenNumbers)
     const std::string path = store->GetFileName().GetText();
     ASSERT_TRUE(store->Commit(1) && store->Close(nullptr)) << store->GetErrorText();
     ASSERT_TRUE(main.Commit(1) && main.Close(nullptr)) << main.GetErrorText();
-    int barrier[2];
-    ASSERT_EQ(pipe(barrier), 0);
-    std::vector<pid_t> children;
-    for (int i = 0; i < kProcesses; ++i) {
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(barrier[1]);
-            char go = 0;
-            if (read(barrier[0], &go, 1) != 1)
-                _exit(3);
-            if (!main.Open((scratch / "main.odbx").c_str(), 1, nullptr, 60, nullptr) ||
-                !store->Open(path.c_str(), 2, nullptr, 60, nullptr))
-                _exit(4);
-            As(nullptr);
-            HObject* stored = store->GetObject("Database");
-            HObject* numbering = InterfaceOf<HCollection>(stored->GetObject("Fields"))->GetByID(fieldID);
-            try {
-                HDBRecord* record = NewRecordInDatabase(stored, 0);
-                AssignNumberingValue(record, numbering, true);
-            } catch (...) {
-                _exit(5);
-            }
-            _exit(store->Commit(1) && store->Close(nullptr) ? 0 : 2);
+    const bool allAdded = RunChildProcessesTogether(kProcesses, [&](int) {
+        if (!main.Open((scratch / "main.odbx").c_str(), 1, nullptr, 60, nullptr) ||
+            !store->Open(path.c_str(), 2, nullptr, 60, nullptr))
+            return false;
+        As(nullptr);
+        HObject* stored = store->GetObject("Database");
+        HObject* numbering = InterfaceOf<HCollection>(stored->GetObject("Fields"))->GetByID(fieldID);
+        try {
+            AssignNumberingValue(NewRecordInDatabase(stored, 0), numbering, true);
+        } catch (...) {
+            return false;
         }
-        children.push_back(child);
-    }
-    close(barrier[0]);
-    ASSERT_EQ(write(barrier[1], std::string(kProcesses, 'g').data(), kProcesses), kProcesses);
-    close(barrier[1]);
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-    }
+        return store->Commit(1) && store->Close(nullptr);
+    });
+    EXPECT_TRUE(allAdded);
     ASSERT_TRUE(main.Open((scratch / "main.odbx").c_str(), 1, nullptr, 5, nullptr));
     ASSERT_TRUE(store->Open(path.c_str(), 1, nullptr, 5, nullptr));
     HObject* stored = store->GetObject("Database");
