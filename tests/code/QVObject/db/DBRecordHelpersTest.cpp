@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -529,7 +530,8 @@ protected:
     void SetUp() override
     {
         DBRecordHelpersTest::SetUp();
-        if (!CreateRegisteredObject(StandInRecordComments::kClassName, store)) {
+        if (std::unique_ptr<HPersist> registered{CreateRegisteredObject(StandInRecordComments::kClassName, store)};
+            !registered) {
             static const HObjectRegister<StandInRecordComments> standIn;
         }
         g_queued.clear();
