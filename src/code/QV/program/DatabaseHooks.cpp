@@ -8,7 +8,9 @@
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
 #include "QVObject/db/DBAccessRules.h"
+#include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
+#include "QVObject/mail/MailLinks.h"
 #include "objects/HServerServices.h"
 
 namespace {
@@ -55,6 +57,12 @@ int32_t RecordCountLimit()
     return server ? server->GetSettings().customappRecordCount : HServerSettings().customappRecordCount;
 }
 
+// Links in the database's notice mails take the mail application's base.
+void BindRecordLinkHooks()
+{
+    SetDBMailLinkMaker([](const std::string& query, uint32_t userID) { return MakeMailLinkURL(query, false, userID); });
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -69,4 +77,5 @@ void InstallDatabaseHooks()
     hooks.setRequestParameter = &SetRequestParameter;
     hooks.recordCountLimit = &RecordCountLimit;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
+    BindRecordLinkHooks();
 }

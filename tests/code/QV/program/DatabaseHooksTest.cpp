@@ -11,6 +11,7 @@
 
 #include "QV/program/DatabaseHooks.h"
 #include "QV/system/HDatabaseAccessGate.h"
+#include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/db/DatabaseClasses.h"
 #include "QVObject/db/HDBAccess.h"
@@ -26,6 +27,7 @@
 #include "objects/HArgs.h"
 #include "objects/HContainerList.h"
 #include "objects/HVector.h"
+#include "objects/ObjectLookup.h"
 #include "system/DataSystemFixture.h"
 
 namespace {
@@ -196,4 +198,30 @@ TEST_F(DatabaseHooks, TheSystemRootAnswersTheDefinitionTables)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Notes(), "23\n4\n5\n");
+}
+
+TEST_F(DatabaseHooks, RecordLinksTakeTheMailSettingsBase)
+{
+    {
+        HSQLiteDatabase main;
+        HDatabaseException error(0);
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, &error, 0, nullptr));
+        HObject* mail = GetChildObject(GetChildObject(main.GetRoot(), "Config", IFACE_TARGET, "Object"), "MailConfig",
+                                       IFACE_TARGET, "Object");
+        mail->SetProperty("URL", "https://gw.example/cgi-bin/index.html");
+        ASSERT_TRUE(main.Commit(1));
+        ASSERT_TRUE(main.Close(nullptr));
+    }
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem&) {
+        HBasicString<> link;
+        Note(std::string("program ") + GetGeneralServer()->GetScriptFileName());
+        Note(MakeRecordURL(did, 12, link, false, 0).GetText());
+        Note(MakeViewURL(did, link, true, 0).GetText());
+    });
+    EXPECT_EQ(code, 0);
+    const std::string notes = Notes();
+    const std::string program = notes.substr(8, notes.find('\n') - 8);
+    const std::string base = "https://gw.example/cgi-bin/" + program;
+    const std::string id = std::to_string(did);
+    EXPECT_EQ(notes, "program " + program + "\n" + base + "?page=DBRecord&did=" + id + "&rid=12\n" + base + "?p=dbVW&did=" + id + "\n");
 }
