@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "QVObject/db/DBIndexItem.h"
+#include "QVObject/db/DBIndexRowSet.h"
 #include "QVObject/db/HDBFieldUniqueness.h"
 #include "objects/HBTreeCollection.h"
 #include "objects/HBTreeMap.h"
@@ -87,7 +88,7 @@ public:
 private:
     uint16_t m_comparisonKind = kByteOrder;
     uint16_t m_normalizationKind = kNoNormalization;
-    HBTreeCollection<HDBIndexItem> m_rowSet{this};
+    HDBIndexRowSet m_rowSet{this};
 };
 
 class HDBIndexRelation : public HRelationMap<HDBIndexMap> {

@@ -10,6 +10,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -303,28 +304,81 @@ protected:
                 ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
         return ids;
     }
-    // Page by page through the row set, each page started at the "Next"
-    // and "NID" the page before named; an empty key is then sought as a key.
-    static std::vector<uint32_t> PageWalk(HDBIndexMap* map, int rows)
+    // Page by page through the row set, each page started where the page
+    // before named its next record: "Next" gives its number, from which the
+    // caller finds the record and its key, and "NID" its id. The empty key
+    // is then sought as a key.
+    std::vector<uint32_t> PageWalk(HDBIndexMap* map, int rows)
     {
+        std::map<uint32_t, HValue> keyOf;
+        for (const auto& [key, id] : model)
+            keyOf.emplace(id, key);
         HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
         rowSet->SetProperty("Rows", IntegerValue(rows));
         rowSet->SetProperty("Head", HValue());
         rowSet->SetProperty("HID", IntegerValue(0));
+        rowSet->SetProperty("Seek", IntegerValue(0));
         std::vector<uint32_t> ids;
         for (int page = 0; page < 100000; ++page) {
             HIterator* iterator = rowSet->GetIterator();
             while (iterator->HasNext())
                 ids.push_back(iterator->GetNext()->GetID());
             const HValue next = *rowSet->GetProperty("Next");
-            const HValue nextID = *rowSet->GetProperty("NID");
-            if (nextID.GetInt() == 0)
+            const uint32_t nextID = rowSet->GetProperty("NID")->GetDWord();
+            if (nextID == 0)
                 break;
-            map->SetEmptyKeyStarts(0);
-            rowSet->SetProperty("Head", next);
-            rowSet->SetProperty("HID", nextID);
+            EXPECT_EQ(RecordIDOfNumber(next.GetInt()), nextID) << "page " << page;
+            rowSet->SetProperty("Seek", IntegerValue(1));
+            rowSet->SetProperty("Head", keyOf[nextID]);
+            rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(nextID)));
         }
-        map->SetEmptyKeyStarts(1);
+        rowSet->SetProperty("Seek", IntegerValue(0));
+        EXPECT_TRUE(map->EmptyKeyStarts());
+        return ids;
+    }
+    // Back from the last page: "Last" and "LID" name its first record, and
+    // each "Prev" and "PID" the start of the page before.
+    std::vector<uint32_t> BackwardPageWalk(HDBIndexMap* map, int rows)
+    {
+        std::map<uint32_t, HValue> keyOf;
+        for (const auto& [key, id] : model)
+            keyOf.emplace(id, key);
+        HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
+        rowSet->SetProperty("Rows", IntegerValue(rows));
+        rowSet->SetProperty("Head", HValue());
+        rowSet->SetProperty("HID", IntegerValue(0));
+        const uint32_t lastID = rowSet->GetProperty("LID")->GetDWord();
+        std::vector<std::vector<uint32_t>> pages;
+        if (lastID == 0) {
+            HIterator* iterator = rowSet->GetIterator();
+            pages.emplace_back();
+            while (iterator->HasNext())
+                pages.back().push_back(iterator->GetNext()->GetID());
+        } else
+            EXPECT_EQ(RecordIDOfNumber(rowSet->GetProperty("Last")->GetInt()), lastID);
+        for (uint32_t start = lastID; start != 0 && pages.size() < 100000;) {
+            rowSet->SetProperty("Seek", IntegerValue(1));
+            rowSet->SetProperty("Head", keyOf[start]);
+            rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(start)));
+            HIterator* iterator = rowSet->GetIterator();
+            pages.emplace_back();
+            while (iterator->HasNext())
+                pages.back().push_back(iterator->GetNext()->GetID());
+            start = rowSet->GetProperty("PID")->GetDWord();
+            if (start != 0)
+                EXPECT_EQ(RecordIDOfNumber(rowSet->GetProperty("Prev")->GetInt()), start);
+        }
+        rowSet->SetProperty("Seek", IntegerValue(0));
+        // The first page may reach into the second: pages are counted back
+        // from the end, so each is taken up to where the next one starts.
+        std::reverse(pages.begin(), pages.end());
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < pages.size(); ++i) {
+            auto end = pages[i].end();
+            if (i + 1 < pages.size() && !pages[i + 1].empty())
+                end = std::find(pages[i].begin(), end, pages[i + 1].front());
+            ids.insert(ids.end(), pages[i].begin(), end);
+        }
         return ids;
     }
 
@@ -350,6 +404,7 @@ protected:
         map->SetEmptyKeyStarts(1);
         map->SetReverse(1);
         EXPECT_EQ(PageWalk(map, 7), descending) << "pages";
+        EXPECT_EQ(BackwardPageWalk(map, 7), descending) << "pages from the last";
     }
 
     ModelOrder order;

@@ -102,13 +102,17 @@ protected:
     std::string Path() const { return scratch / "index.dbmx"; }
     HTarget* Root() { return static_cast<HTarget*>(store.GetRoot()); }
 
-    // A new stored record.
+    // A new stored record, numbered apart from its id as the row set names
+    // page boundaries by number.
     HTarget* NewRecord()
     {
         auto* record = dynamic_cast<HTarget*>(store.CreateObject("Object"));
         EXPECT_EQ(records->Add(record), 1);
+        record->SetProperty("RNumber", RecordNumberOf(record->GetID()));
         return record;
     }
+    static int32_t RecordNumberOf(uint32_t id) { return static_cast<int32_t>(id) * 3 + 1; }
+    static uint32_t RecordIDOfNumber(int32_t number) { return static_cast<uint32_t>(number - 1) / 3; }
     HTarget* RecordOf(uint32_t id) { return dynamic_cast<HTarget*>(records->GetByID(id)); }
 
     // A new index of the class, made the named child of the root; with
