@@ -365,8 +365,9 @@ protected:
             while (iterator->HasNext())
                 pages.back().push_back(iterator->GetNext()->GetID());
             start = rowSet->GetProperty("PID")->GetDWord();
-            if (start != 0)
+            if (start != 0) {
                 EXPECT_EQ(RecordIDOfNumber(rowSet->GetProperty("Prev")->GetInt()), start);
+            }
         }
         rowSet->SetProperty("Seek", IntegerValue(0));
         // The first page may reach into the second: pages are counted back
