@@ -1,6 +1,7 @@
 // Registration of the database application's classes (see DatabaseClasses.h).
 #include "QVObject/db/DatabaseClasses.h"
 
+#include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
@@ -23,6 +24,10 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBIndexNode> indexNode;
     static const HObjectRegister<HDBIndexRelation> indexRelation;
     static const HObjectRegister<HDBIndexRelationNode> indexRelationNode;
+    static const HObjectRegister<HDBCompositeIndexMap> compositeIndexMap;
+    static const HObjectRegister<HDBCompositeIndexNode> compositeIndexNode;
+    static const HObjectRegister<HDBCompositeIndexRelation> compositeIndexRelation;
+    static const HObjectRegister<HDBCompositeIndexRelationNode> compositeIndexRelationNode;
     static const HObjectRegister<HDBField> field;
     static const HObjectRegister<HDBFields> fields;
     static const HObjectRegister<HDBRecord> record;

@@ -416,15 +416,16 @@ TEST_F(DBIndexMapTest, ARelationIndexKeepsBackLinksAndLoadsItsRecords)
     EXPECT_EQ(relation->Insert(IntegerValue(1), outsider), 0);
     EXPECT_EQ(relation->Detach(IntegerValue(0), RecordOf(ids[0])), 0);
     EXPECT_EQ(RecordOf(ids[3])->GetRelations().Find("OwnedBy")->GetValue().GetInt(), 3);
+    const uint32_t ownerID = owner->GetID();
     Reload();
-    relation = dynamic_cast<HDBIndexRelation*>(RecordOf(owner->GetID())->GetRelation("Own"));
+    relation = dynamic_cast<HDBIndexRelation*>(RecordOf(ownerID)->GetRelation("Own"));
     ASSERT_NE(relation, nullptr);
     EXPECT_EQ(relation->ChangeKey(IntegerValue(3), ids[3], IntegerValue(30)), 1);
     EXPECT_EQ(RecordOf(ids[3])->GetRelations().Find("OwnedBy")->GetValue().GetInt(), 30);
     EXPECT_EQ(relation->Remove(IntegerValue(4), ids[4]), 1);
     EXPECT_FALSE(ReadNow(ids[4]));
     EXPECT_EQ(RecordOf(ids[4])->GetRelations().Find("OwnedBy"), nullptr);
-    ASSERT_EQ(RecordOf(owner->GetID())->RemoveRelation("Own"), 1);
+    ASSERT_EQ(RecordOf(ownerID)->RemoveRelation("Own"), 1);
     Reload();
     for (uint32_t id : ids) {
         ASSERT_NE(RecordOf(id), nullptr) << id;

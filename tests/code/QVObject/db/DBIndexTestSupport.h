@@ -71,7 +71,8 @@ void ReadPayload(Stored* object, const std::string& payload)
 
 // The record ids of a walk from the map's current flags' starting point
 // (the empty key starts at the first entry of the walk).
-inline std::vector<uint32_t> IndexWalk(HDBIndexMap* map)
+template <class Map>
+std::vector<uint32_t> IndexWalk(Map* map)
 {
     std::vector<uint32_t> ids;
     if (!map->Seek(HValue::GetNullValue(), 0))
