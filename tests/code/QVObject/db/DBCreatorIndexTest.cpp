@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -350,6 +352,219 @@ TEST_F(DBCreatorIndexTest, TheLoginUsersEntryAndTheCreatorTest)
     EXPECT_EQ(FindCreatorIndexItemOfLoginUser(inner), nullptr);
     RemoveCreatorIndex(inner);
     EXPECT_EQ(inner->GetObject("CreatorIndex"), nullptr);
+}
+
+// Random record changes as the record editor makes them: new records
+// entered in their creator's copies, titles edited, creators changed or
+// cleared, records deleted. Every creator's copies must then hold exactly
+// the records the model gives that creator, in index order.
+class DBCreatorIndexModel : public DBCreatorIndexTest {
+protected:
+    struct Row {
+        std::string title;
+        int32_t modified = 0;
+        uint32_t creator = 0;
+    };
+
+    HObject* AnyCreator()
+    {
+        HObject* creators[] = {owner, second, member, nullptr};
+        return creators[random() % 4];
+    }
+    const char* AnyTitle()
+    {
+        static const char* const kTitles[] = {"", "a", "b", "B", "東京", "とうきょう", "10", "9"};
+        return kTitles[random() % 8];
+    }
+    HDBCompositeIndexMap* SortIndex()
+    {
+        return dynamic_cast<HDBCompositeIndexMap*>(ByID(definition)->GetObject("Index"));
+    }
+    HObject* Definition() { return ByID(definition); }
+    std::unique_ptr<HDBCompositeIndexItemWrap> SortKey(HObject* record)
+    {
+        auto key = std::make_unique<HDBCompositeIndexItemWrap>();
+        CompositeKeyOfRecord(*SortIndex(), record, SortIndex()->GetParts(), *key);
+        return key;
+    }
+
+    void Insert()
+    {
+        HObject* creator = AnyCreator();
+        Row row{AnyTitle(), 5000 + static_cast<int32_t>(random() % 50), creator ? creator->GetID() : 0};
+        HDBRecord* record = NewRecord(creator, row.title.c_str(), 1, row.modified);
+        AddToCreatorIndex(inner, record);
+        UpdateCreatorIndex(inner, record, kCreatorWhatsNew, true, HValue(), *record->GetProperty("MTime"));
+        UpdateCreatorIndex(inner, record, kCreatorCreateTime, true, HValue(), *record->GetProperty("CTime"));
+        for (uint32_t field : {title, amount})
+            UpdateCreatorIndex(inner, record, std::to_string(field).c_str(), true, HValue(),
+                               *record->GetValue(field));
+        UpdateCreatorCompositeIndex(inner, Definition(), record, true, HValue(), SortKey(record)->KeyValue());
+        rows[record->GetID()] = row;
+    }
+    HDBRecord* AnyRecord(uint32_t& id)
+    {
+        auto row = rows.begin();
+        std::advance(row, random() % rows.size());
+        id = row->first;
+        return RecordByID(id);
+    }
+    void EditTitle()
+    {
+        uint32_t id = 0;
+        HDBRecord* record = AnyRecord(id);
+        const HValue oldTitle = *record->GetValue(title);
+        const auto oldKey = SortKey(record);
+        rows[id].title = AnyTitle();
+        record->SetValue(title, Text(rows[id].title.c_str()));
+        UpdateCreatorIndex(inner, record, std::to_string(title).c_str(), false, oldTitle, *record->GetValue(title));
+        UpdateCreatorCompositeIndex(inner, Definition(), record, false, oldKey->KeyValue(),
+                                    SortKey(record)->KeyValue());
+    }
+    void ChangeCreator()
+    {
+        uint32_t id = 0;
+        HDBRecord* record = AnyRecord(id);
+        HObject* creator = AnyCreator();
+        SetRecordCreator(inner, record, creator ? creator->GetID() : 0);
+        rows[id].creator = creator ? creator->GetID() : 0;
+    }
+    void Delete()
+    {
+        uint32_t id = 0;
+        HDBRecord* record = AnyRecord(id);
+        const HValue number = *record->GetProperty("RNumber");
+        ASSERT_EQ(dynamic_cast<HDBRecords*>(inner->GetObject("Records"))->Remove(number, id), 1);
+        rows.erase(id);
+    }
+
+    // The records of the creator, with the key of the copy, in model order.
+    std::vector<std::pair<HValue, uint32_t>> Expected(uint32_t creator, uint32_t field)
+    {
+        std::vector<std::pair<HValue, uint32_t>> expected;
+        for (const auto& [id, row] : rows)
+            if (row.creator == creator)
+                expected.emplace_back(*RecordByID(id)->GetValue(field), id);
+        ModelOrder order(2);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const auto& a, const auto& b) { return order(a.first, b.first); });
+        return expected;
+    }
+    void ExpectCreator(HObject* user)
+    {
+        SCOPED_TRACE(user->GetProperty("Name")->GetString());
+        const auto expected = Expected(user->GetID(), title);
+        std::set<uint32_t> ids;
+        for (const auto& entry : expected)
+            ids.insert(entry.second);
+        auto* copy = dynamic_cast<HDBIndexMap*>(Copy(user, std::to_string(title)));
+        if (!copy) {
+            EXPECT_TRUE(expected.empty());
+            return;
+        }
+        ModelOrder order(2);
+        copy->SetReverse(0);
+        std::vector<uint32_t> walked;
+        if (copy->Seek(HValue::GetNullValue(), 0))
+            while (copy->HasNextEntry()) {
+                HDBIndexItem* item = copy->GetRoot()->Next(nullptr);
+                ASSERT_LT(walked.size(), expected.size());
+                EXPECT_EQ(order.Compare(item->GetKey(), expected[walked.size()].first), 0) << walked.size();
+                walked.push_back(item->GetID());
+            }
+        EXPECT_EQ(std::set<uint32_t>(walked.begin(), walked.end()), ids);
+        copy->SetReverse(1);
+        EXPECT_EQ(IndexWalk(copy), std::vector<uint32_t>(walked.rbegin(), walked.rend())) << "last to first";
+        EXPECT_EQ(PageWalk(copy), std::vector<uint32_t>(walked.rbegin(), walked.rend())) << "pages";
+        // Every other copy holds the same records.
+        for (const std::string& name : CopyNames()) {
+            std::vector<uint32_t> listed = Listed(user, name);
+            EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), ids) << "copy " << name;
+        }
+        // The sort copy in its order: titles ascending, the latest change first.
+        std::vector<uint32_t> sorted(ids.begin(), ids.end());
+        std::stable_sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+            const int byTitle = order.Compare(*RecordByID(a)->GetValue(title), *RecordByID(b)->GetValue(title));
+            return byTitle != 0 ? byTitle < 0 : rows[a].modified > rows[b].modified;
+        });
+        auto* sortCopy = dynamic_cast<HDBCompositeIndexMap*>(Copy(user, std::to_string(definition)));
+        ASSERT_NE(sortCopy, nullptr);
+        sortCopy->SetReverse(0);
+        const std::vector<uint32_t> sortWalk = IndexWalk(sortCopy);
+        ASSERT_EQ(sortWalk.size(), sorted.size());
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            HObject* a = RecordByID(sortWalk[i]);
+            HObject* b = RecordByID(sorted[i]);
+            EXPECT_EQ(order.Compare(*a->GetProperty("MTime"), *b->GetProperty("MTime")), 0) << i;
+        }
+    }
+    // Page by page through the copy's row set, each page started at the
+    // record "Next" names by number.
+    std::vector<uint32_t> PageWalk(HDBIndexMap* copy)
+    {
+        HObject* rowSet = copy->GetRowSet();
+        rowSet->SetProperty("Rows", HValue().SetInt(3));
+        rowSet->SetProperty("Head", HValue());
+        rowSet->SetProperty("HID", HValue().SetInt(0));
+        rowSet->SetProperty("Seek", HValue().SetInt(0));
+        std::vector<uint32_t> ids;
+        for (int page = 0; page < 10000; ++page) {
+            HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
+            while (iterator->HasNext())
+                ids.push_back(iterator->GetNext()->GetID());
+            const uint32_t nextID = rowSet->GetProperty("NID")->GetDWord();
+            if (nextID == 0)
+                break;
+            HDBRecord* next = FindRecordByNumber(inner, rowSet->GetProperty("Next")->GetInt());
+            EXPECT_NE(next, nullptr);
+            if (!next)
+                break;
+            EXPECT_EQ(next->GetID(), nextID);
+            rowSet->SetProperty("Seek", HValue().SetInt(1));
+            rowSet->SetProperty("Head", *next->GetValue(title));
+            rowSet->SetProperty("HID", HValue().SetInt(static_cast<int32_t>(nextID)));
+        }
+        rowSet->SetProperty("Seek", HValue().SetInt(0));
+        return ids;
+    }
+    void ExpectModel()
+    {
+        for (HObject* user : {static_cast<HObject*>(owner), static_cast<HObject*>(second), static_cast<HObject*>(member)})
+            ExpectCreator(user);
+        EXPECT_EQ(AreCreatorFieldIndexesComplete(inner), 1);
+    }
+    void Run(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const unsigned choice = random() % 100;
+            if (rows.size() < 5 || choice < 40)
+                Insert();
+            else if (choice < 70)
+                EditTitle();
+            else if (choice < 85)
+                ChangeCreator();
+            else
+                Delete();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    std::map<uint32_t, Row> rows;
+    std::mt19937 random{20261222};
+};
+
+TEST_F(DBCreatorIndexModel, EveryCreatorsCopiesListExactlyHisRecordsAlsoAfterAReload)
+{
+    Run(300);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectModel();
+    ReloadStore();
+    ExpectModel();
+    Run(150);
+    ASSERT_FALSE(HasFatalFailure());
+    ReloadStore();
+    ExpectModel();
 }
 
 } // namespace
