@@ -106,28 +106,8 @@ protected:
         else
             record->SetProperty("MTime", values[1]);
     }
-    uint32_t TakeFreeRecord()
-    {
-        const size_t at = random() % freeIDs.size();
-        const uint32_t id = freeIDs[at];
-        freeIDs[at] = freeIDs.back();
-        freeIDs.pop_back();
-        return id;
-    }
-    Model::iterator AnyEntry()
-    {
-        auto entry = model.begin();
-        std::advance(entry, random() % model.size());
-        return entry;
-    }
-    Model::iterator Find(const Values& key, uint32_t id)
-    {
-        auto [first, last] = model.equal_range(key);
-        for (; first != last; ++first)
-            if (first->second == id)
-                return first;
-        return model.end();
-    }
+    uint32_t TakeFreeRecord() { return ::TakeFreeRecord(freeIDs, random); }
+    Model::iterator AnyEntry() { return AnyModelEntry(model, random); }
 
     void Add(HDBCompositeIndexMap* map)
     {
@@ -186,46 +166,8 @@ protected:
         }
     }
 
-    std::vector<uint32_t> Ascending() const
-    {
-        std::vector<uint32_t> ids;
-        for (const auto& entry : model)
-            ids.push_back(entry.second);
-        return ids;
-    }
-    template <class Iterator>
-    static std::vector<uint32_t> IDsFrom(Iterator from, Iterator to)
-    {
-        std::vector<uint32_t> ids;
-        for (; from != to; ++from)
-            ids.push_back(from->second);
-        return ids;
-    }
-    std::vector<uint32_t> Expected(const Values& probe, bool reverse)
-    {
-        if (!reverse)
-            return IDsFrom(model.lower_bound(probe), model.end());
-        return IDsFrom(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
-    }
-    static std::vector<uint32_t> SeekWalk(HDBCompositeIndexMap* map, const HValue& probe)
-    {
-        std::vector<uint32_t> ids;
-        if (map->Seek(probe, 0))
-            while (map->HasNextEntry())
-                ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
-        return ids;
-    }
-
-    static std::vector<uint32_t> PageIDs(HObject* rowSet)
-    {
-        std::vector<uint32_t> ids;
-        HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
-        while (iterator->HasNext())
-            ids.push_back(iterator->GetNext()->GetID());
-        return ids;
-    }
-    // The next page starts at the record the number names, placed by
-    // "SetHead" with the sort definition's parts list, and at its id.
+    // A page starts at the record the number names, placed by "SetHead"
+    // with the sort definition's parts list, and at its id.
     void StartPageAt(HObject* rowSet, const HValue& number, uint32_t id)
     {
         EXPECT_EQ(RecordIDOfNumber(number.GetInt()), id);
@@ -235,75 +177,31 @@ protected:
         rowSet->Call("SetHead", args);
         rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(id)));
     }
-    std::vector<uint32_t> PageWalk(HDBCompositeIndexMap* map, int rows)
+    auto PageStarter(HObject* rowSet)
     {
-        HObject* rowSet = map->GetRowSet();
-        rowSet->SetProperty("Rows", IntegerValue(rows));
-        rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", IntegerValue(0));
-        std::vector<uint32_t> ids;
-        for (int page = 0; page < 100000; ++page) {
-            const std::vector<uint32_t> listed = PageIDs(rowSet);
-            ids.insert(ids.end(), listed.begin(), listed.end());
-            const uint32_t nextID = rowSet->GetProperty("NID")->GetDWord();
-            if (nextID == 0)
-                break;
-            StartPageAt(rowSet, *rowSet->GetProperty("Next"), nextID);
-        }
-        return ids;
-    }
-    std::vector<uint32_t> BackwardPageWalk(HDBCompositeIndexMap* map, int rows)
-    {
-        HObject* rowSet = map->GetRowSet();
-        rowSet->SetProperty("Rows", IntegerValue(rows));
-        rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", IntegerValue(0));
-        std::vector<std::vector<uint32_t>> pages;
-        uint32_t start = rowSet->GetProperty("LID")->GetDWord();
-        if (start == 0)
-            pages.push_back(PageIDs(rowSet));
-        else
-            StartPageAt(rowSet, *rowSet->GetProperty("Last"), start);
-        while (start != 0 && pages.size() < 100000) {
-            pages.push_back(PageIDs(rowSet));
-            start = rowSet->GetProperty("PID")->GetDWord();
-            if (start != 0)
-                StartPageAt(rowSet, *rowSet->GetProperty("Prev"), start);
-        }
-        // Pages counted back from the end: each is taken up to where the
-        // next one starts.
-        std::reverse(pages.begin(), pages.end());
-        std::vector<uint32_t> ids;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            auto end = pages[i].end();
-            if (i + 1 < pages.size() && !pages[i + 1].empty())
-                end = std::find(pages[i].begin(), end, pages[i + 1].front());
-            ids.insert(ids.end(), pages[i].begin(), end);
-        }
-        return ids;
+        return [this, rowSet](const HValue& number, uint32_t id) { StartPageAt(rowSet, number, id); };
     }
 
     void ExpectModel(HDBCompositeIndexMap* map)
     {
         SCOPED_TRACE("entries " + std::to_string(model.size()));
-        ASSERT_EQ(map->GetEntryCount(), static_cast<int32_t>(model.size()));
-        const std::vector<uint32_t> ascending = Ascending();
+        const std::vector<uint32_t> ascending = ModelIDs(model.begin(), model.end());
         const std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
-        map->SetReverse(0);
-        EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
-        map->SetReverse(1);
-        EXPECT_EQ(IndexWalk(map), descending) << "last to first";
+        ExpectWalks(map, ascending);
+        ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 12; ++i) {
             const Values probe = ModelKey(AnyValues());
             const auto key = CompositeKey(probe);
             for (bool reverse : {true, false}) {
                 map->SetReverse(reverse);
-                EXPECT_EQ(SeekWalk(map, key->KeyValue()), Expected(probe, reverse)) << "seek, reverse " << reverse;
+                EXPECT_EQ(SeekWalk(map, key->KeyValue()), ModelWalkFrom(model, probe, reverse))
+                    << "seek, reverse " << reverse;
             }
         }
         map->SetReverse(1);
-        EXPECT_EQ(PageWalk(map, 7), descending) << "pages";
-        EXPECT_EQ(BackwardPageWalk(map, 7), descending) << "pages from the last";
+        HObject* rowSet = map->GetRowSet();
+        EXPECT_EQ(ForwardPages(rowSet, 7, PageStarter(rowSet)), descending) << "pages";
+        EXPECT_EQ(BackwardPages(rowSet, 7, PageStarter(rowSet)), descending) << "pages from the last";
     }
 
     Model model;

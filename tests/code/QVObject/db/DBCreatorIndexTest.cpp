@@ -503,27 +503,14 @@ protected:
     std::vector<uint32_t> PageWalk(HDBIndexMap* copy)
     {
         HObject* rowSet = copy->GetRowSet();
-        rowSet->SetProperty("Rows", HValue().SetInt(3));
-        rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", HValue().SetInt(0));
-        rowSet->SetProperty("Seek", HValue().SetInt(0));
-        std::vector<uint32_t> ids;
-        for (int page = 0; page < 10000; ++page) {
-            HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
-            while (iterator->HasNext())
-                ids.push_back(iterator->GetNext()->GetID());
-            const uint32_t nextID = rowSet->GetProperty("NID")->GetDWord();
-            if (nextID == 0)
-                break;
-            HDBRecord* next = FindRecordByNumber(inner, rowSet->GetProperty("Next")->GetInt());
-            EXPECT_NE(next, nullptr);
-            if (!next)
-                break;
-            EXPECT_EQ(next->GetID(), nextID);
+        const std::vector<uint32_t> ids = ForwardPages(rowSet, 3, [&](const HValue& number, uint32_t id) {
+            HDBRecord* next = FindRecordByNumber(inner, number.GetInt());
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(next->GetID(), id);
             rowSet->SetProperty("Seek", HValue().SetInt(1));
             rowSet->SetProperty("Head", *next->GetValue(title));
-            rowSet->SetProperty("HID", HValue().SetInt(static_cast<int32_t>(nextID)));
-        }
+            rowSet->SetProperty("HID", HValue().SetInt(static_cast<int32_t>(id)));
+        });
         rowSet->SetProperty("Seek", HValue().SetInt(0));
         return ids;
     }

@@ -1,6 +1,7 @@
 // The model side of the index tests: the key order written from the key
 // rules with ICU's Japanese collator and normalisers directly, the key pools
-// the random operations draw from, and value equality by kind.
+// the random operations draw from, value equality by kind, the walks a
+// model gives, and the page walks through a row set they are held to.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,13 +9,18 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "DBIndexTestSupport.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
 
 // The key order the index must keep, from its rules alone.
 class ModelOrder {
@@ -161,4 +167,111 @@ inline bool SameValue(const HValue& a, const HValue& b)
     default:
         return true;
     }
+}
+
+// A record the index does not hold, taken out of the free ones.
+template <class Random>
+uint32_t TakeFreeRecord(std::vector<uint32_t>& freeIDs, Random& random)
+{
+    const size_t at = random() % freeIDs.size();
+    const uint32_t id = freeIDs[at];
+    freeIDs[at] = freeIDs.back();
+    freeIDs.pop_back();
+    return id;
+}
+
+// Any entry of a model that is not empty.
+template <class Model, class Random>
+typename Model::iterator AnyModelEntry(Model& model, Random& random)
+{
+    auto entry = model.begin();
+    std::advance(entry, random() % model.size());
+    return entry;
+}
+
+// The record ids of a model multimap in its order.
+template <class Iterator>
+std::vector<uint32_t> ModelIDs(Iterator from, Iterator to)
+{
+    std::vector<uint32_t> ids;
+    for (; from != to; ++from)
+        ids.push_back(from->second);
+    return ids;
+}
+
+// The ids a walk from the probe takes: with Reverse set from the last
+// entry at or before the probe toward the first, else from the first at or
+// after it toward the last.
+template <class Model, class Key>
+std::vector<uint32_t> ModelWalkFrom(const Model& model, const Key& probe, bool reverse)
+{
+    if (!reverse)
+        return ModelIDs(model.lower_bound(probe), model.end());
+    return ModelIDs(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
+}
+
+// The ids of the row set's current page.
+inline std::vector<uint32_t> PageIDs(HObject* rowSet)
+{
+    std::vector<uint32_t> ids;
+    HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
+    while (iterator->HasNext())
+        ids.push_back(iterator->GetNext()->GetID());
+    return ids;
+}
+
+inline void StartAtFirstPage(HObject* rowSet, int rows)
+{
+    rowSet->SetProperty("Rows", HValue().SetInt(rows));
+    rowSet->SetProperty("Head", HValue());
+    rowSet->SetProperty("HID", HValue().SetInt(0));
+}
+
+// Page by page from the first, each page started by startAt (the record's
+// number, its id) at the record the page before named by "Next" and "NID".
+template <class StartAt>
+std::vector<uint32_t> ForwardPages(HObject* rowSet, int rows, StartAt startAt)
+{
+    StartAtFirstPage(rowSet, rows);
+    std::vector<uint32_t> ids;
+    for (int page = 0; page < 100000; ++page) {
+        const std::vector<uint32_t> listed = PageIDs(rowSet);
+        ids.insert(ids.end(), listed.begin(), listed.end());
+        const uint32_t nextID = rowSet->GetProperty("NID")->GetDWord();
+        if (nextID == 0)
+            break;
+        startAt(*rowSet->GetProperty("Next"), nextID);
+    }
+    return ids;
+}
+
+// Back from the last page ("Last", "LID"), each page before started at the
+// "Prev" and "PID" the page after named. Pages are counted back from the
+// end, so the first may reach into the second: in order again, each page
+// is taken up to where the next one starts.
+template <class StartAt>
+std::vector<uint32_t> BackwardPages(HObject* rowSet, int rows, StartAt startAt)
+{
+    StartAtFirstPage(rowSet, rows);
+    std::vector<std::vector<uint32_t>> pages;
+    uint32_t start = rowSet->GetProperty("LID")->GetDWord();
+    if (start == 0)
+        pages.push_back(PageIDs(rowSet));
+    else
+        startAt(*rowSet->GetProperty("Last"), start);
+    while (start != 0 && pages.size() < 100000) {
+        pages.push_back(PageIDs(rowSet));
+        start = rowSet->GetProperty("PID")->GetDWord();
+        if (start != 0)
+            startAt(*rowSet->GetProperty("Prev"), start);
+    }
+    std::reverse(pages.begin(), pages.end());
+    std::vector<uint32_t> ids;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        auto end = pages[i].end();
+        if (i + 1 < pages.size() && !pages[i + 1].empty())
+            end = std::find(pages[i].begin(), end, pages[i + 1].front());
+        ids.insert(ids.end(), pages[i].begin(), end);
+    }
+    return ids;
 }

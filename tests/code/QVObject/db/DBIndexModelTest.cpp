@@ -41,20 +41,8 @@ protected:
     // most once, as under a field's one value, so that a page start named
     // by key and id is one place.
     uint32_t AnyFreeRecord() { return freeIDs[random() % freeIDs.size()]; }
-    uint32_t TakeFreeRecord()
-    {
-        const size_t at = random() % freeIDs.size();
-        const uint32_t id = freeIDs[at];
-        freeIDs[at] = freeIDs.back();
-        freeIDs.pop_back();
-        return id;
-    }
-    Model::iterator AnyEntry()
-    {
-        auto entry = model.begin();
-        std::advance(entry, random() % model.size());
-        return entry;
-    }
+    uint32_t TakeFreeRecord() { return ::TakeFreeRecord(freeIDs, random); }
+    Model::iterator AnyEntry() { return AnyModelEntry(model, random); }
     // The entry an index removal of (key, id) takes: among the entries equal
     // to the key, the last added with the id.
     Model::iterator Find(const HValue& key, uint32_t id)
@@ -126,140 +114,53 @@ protected:
         }
     }
 
-    std::vector<uint32_t> Ascending() const
+    // A page starts where the page before named its record: by its number,
+    // from which the caller finds the record and its key, and its id. The
+    // empty key is then sought as a key.
+    void StartPageAt(HObject* rowSet, const HValue& number, uint32_t id, const std::map<uint32_t, HValue>& keyOf)
     {
-        std::vector<uint32_t> ids;
-        for (const auto& [key, id] : model)
-            ids.push_back(id);
-        return ids;
+        EXPECT_EQ(RecordIDOfNumber(number.GetInt()), id);
+        rowSet->SetProperty("Seek", IntegerValue(1));
+        rowSet->SetProperty("Head", keyOf.at(id));
+        rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(id)));
     }
-    template <class Iterator>
-    static std::vector<uint32_t> IDsFrom(Iterator from, Iterator to)
-    {
-        std::vector<uint32_t> ids;
-        for (; from != to; ++from)
-            ids.push_back(from->second);
-        return ids;
-    }
-    // The ids a walk from the key takes: with Reverse set from the last
-    // entry at or before the key toward the first, else from the first at or
-    // after it toward the last.
-    std::vector<uint32_t> Expected(const HValue& probe, bool reverse)
-    {
-        if (!reverse)
-            return IDsFrom(model.lower_bound(probe), model.end());
-        return IDsFrom(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
-    }
-    static std::vector<uint32_t> SeekWalk(HDBIndexMap* map, const HValue& probe)
-    {
-        std::vector<uint32_t> ids;
-        if (map->Seek(probe, 0))
-            while (map->HasNextEntry())
-                ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
-        return ids;
-    }
-    // Page by page through the row set, each page started where the page
-    // before named its next record: "Next" gives its number, from which the
-    // caller finds the record and its key, and "NID" its id. The empty key
-    // is then sought as a key.
-    std::vector<uint32_t> PageWalk(HDBIndexMap* map, int rows)
+    template <class Walk>
+    std::vector<uint32_t> Pages(HDBIndexMap* map, Walk walk)
     {
         std::map<uint32_t, HValue> keyOf;
         for (const auto& [key, id] : model)
             keyOf.emplace(id, key);
-        HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
-        rowSet->SetProperty("Rows", IntegerValue(rows));
-        rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", IntegerValue(0));
+        HObject* rowSet = map->GetRowSet();
         rowSet->SetProperty("Seek", IntegerValue(0));
-        std::vector<uint32_t> ids;
-        for (int page = 0; page < 100000; ++page) {
-            HIterator* iterator = rowSet->GetIterator();
-            while (iterator->HasNext())
-                ids.push_back(iterator->GetNext()->GetID());
-            const HValue next = *rowSet->GetProperty("Next");
-            const uint32_t nextID = rowSet->GetProperty("NID")->GetDWord();
-            if (nextID == 0)
-                break;
-            EXPECT_EQ(RecordIDOfNumber(next.GetInt()), nextID) << "page " << page;
-            rowSet->SetProperty("Seek", IntegerValue(1));
-            rowSet->SetProperty("Head", keyOf[nextID]);
-            rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(nextID)));
-        }
+        const std::vector<uint32_t> ids =
+            walk(rowSet, 7, [&](const HValue& number, uint32_t id) { StartPageAt(rowSet, number, id, keyOf); });
         rowSet->SetProperty("Seek", IntegerValue(0));
         EXPECT_TRUE(map->EmptyKeyStarts());
-        return ids;
-    }
-    // Back from the last page: "Last" and "LID" name its first record, and
-    // each "Prev" and "PID" the start of the page before.
-    std::vector<uint32_t> BackwardPageWalk(HDBIndexMap* map, int rows)
-    {
-        std::map<uint32_t, HValue> keyOf;
-        for (const auto& [key, id] : model)
-            keyOf.emplace(id, key);
-        HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
-        rowSet->SetProperty("Rows", IntegerValue(rows));
-        rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", IntegerValue(0));
-        const uint32_t lastID = rowSet->GetProperty("LID")->GetDWord();
-        std::vector<std::vector<uint32_t>> pages;
-        if (lastID == 0) {
-            HIterator* iterator = rowSet->GetIterator();
-            pages.emplace_back();
-            while (iterator->HasNext())
-                pages.back().push_back(iterator->GetNext()->GetID());
-        } else
-            EXPECT_EQ(RecordIDOfNumber(rowSet->GetProperty("Last")->GetInt()), lastID);
-        for (uint32_t start = lastID; start != 0 && pages.size() < 100000;) {
-            rowSet->SetProperty("Seek", IntegerValue(1));
-            rowSet->SetProperty("Head", keyOf[start]);
-            rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(start)));
-            HIterator* iterator = rowSet->GetIterator();
-            pages.emplace_back();
-            while (iterator->HasNext())
-                pages.back().push_back(iterator->GetNext()->GetID());
-            start = rowSet->GetProperty("PID")->GetDWord();
-            if (start != 0) {
-                EXPECT_EQ(RecordIDOfNumber(rowSet->GetProperty("Prev")->GetInt()), start);
-            }
-        }
-        rowSet->SetProperty("Seek", IntegerValue(0));
-        // The first page may reach into the second: pages are counted back
-        // from the end, so each is taken up to where the next one starts.
-        std::reverse(pages.begin(), pages.end());
-        std::vector<uint32_t> ids;
-        for (size_t i = 0; i < pages.size(); ++i) {
-            auto end = pages[i].end();
-            if (i + 1 < pages.size() && !pages[i + 1].empty())
-                end = std::find(pages[i].begin(), end, pages[i + 1].front());
-            ids.insert(ids.end(), pages[i].begin(), end);
-        }
         return ids;
     }
 
     void ExpectModel(HDBIndexMap* map)
     {
         SCOPED_TRACE("entries " + std::to_string(model.size()));
-        ASSERT_EQ(map->GetEntryCount(), static_cast<int32_t>(model.size()));
-        const std::vector<uint32_t> ascending = Ascending();
+        const std::vector<uint32_t> ascending = ModelIDs(model.begin(), model.end());
         const std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
-        map->SetReverse(0);
-        EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
-        map->SetReverse(1);
-        EXPECT_EQ(IndexWalk(map), descending) << "last to first";
+        ExpectWalks(map, ascending);
+        ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 12; ++i) {
             const HValue probe = Normalized(AnyKey());
             map->SetEmptyKeyStarts(!probe.IsEmpty());
             for (bool reverse : {true, false}) {
                 map->SetReverse(reverse);
-                EXPECT_EQ(SeekWalk(map, probe), Expected(probe, reverse))
+                EXPECT_EQ(SeekWalk(map, probe), ModelWalkFrom(model, probe, reverse))
                     << "seek " << probe.GetString() << " reverse " << reverse;
             }
         }
         map->SetEmptyKeyStarts(1);
         map->SetReverse(1);
-        EXPECT_EQ(PageWalk(map, 7), descending) << "pages";
-        EXPECT_EQ(BackwardPageWalk(map, 7), descending) << "pages from the last";
+        const auto forward = [](auto&&... arguments) { return ForwardPages(arguments...); };
+        const auto backward = [](auto&&... arguments) { return BackwardPages(arguments...); };
+        EXPECT_EQ(Pages(map, forward), descending) << "pages";
+        EXPECT_EQ(Pages(map, backward), descending) << "pages from the last";
     }
 
     ModelOrder order;

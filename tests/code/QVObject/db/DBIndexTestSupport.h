@@ -82,6 +82,29 @@ std::vector<uint32_t> IndexWalk(Map* map)
     return ids;
 }
 
+// The record ids of a walk from the probe in the map's current direction.
+template <class Map>
+std::vector<uint32_t> SeekWalk(Map* map, const HValue& probe)
+{
+    std::vector<uint32_t> ids;
+    if (map->Seek(probe, 0))
+        while (map->HasNextEntry())
+            ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
+    return ids;
+}
+
+// The map holds these entries, walked first to last and last to first;
+// the map is left walking back, as after a load.
+template <class Map>
+void ExpectWalks(Map* map, const std::vector<uint32_t>& ascending)
+{
+    ASSERT_EQ(map->GetEntryCount(), static_cast<int32_t>(ascending.size()));
+    map->SetReverse(0);
+    EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
+    map->SetReverse(1);
+    EXPECT_EQ(IndexWalk(map), std::vector<uint32_t>(ascending.rbegin(), ascending.rend())) << "last to first";
+}
+
 class DBIndexTest : public ::testing::Test {
 protected:
     // The collations follow the process's ICU default locale, which the
