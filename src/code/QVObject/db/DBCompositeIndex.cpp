@@ -1,6 +1,8 @@
 // The composite index (see DBCompositeIndex.h).
 #include "QVObject/db/DBCompositeIndex.h"
 
+#include <algorithm>
+
 #include "TXTools/HException.h"
 #include "objects/HArgs.h"
 #include "objects/HRecord.h"

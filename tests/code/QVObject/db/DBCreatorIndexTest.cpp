@@ -257,6 +257,21 @@ TEST_F(DBCreatorIndexTest, AChangedCreatorTakesEveryCopyOfTheRecordAlong)
     EXPECT_EQ(AreCreatorFieldIndexesComplete(inner), 1);
 }
 
+TEST_F(DBCreatorIndexTest, ARecordNeverChangedMovesUnderItsCreationTime)
+{
+    HDBRecord* record = NewRecord(owner, "x", 1, 2000);
+    record->RemoveProperty("MTime");
+    const HValue created = *record->GetProperty("CTime");
+    auto* whatsNew = dynamic_cast<HDBIndexMap*>(inner->GetObject("WhatsNew"));
+    ASSERT_EQ(whatsNew->Add(created, record), 1);
+    RebuildCreatorIndex(did, 0);
+    SetRecordCreator(inner, record, second->GetID());
+    EXPECT_TRUE(whatsNew->Exists(created, record->GetID()));
+    auto* copy = dynamic_cast<HDBIndexMap*>(Copy(second, kCreatorWhatsNew));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->Exists(created, record->GetID()));
+}
+
 TEST_F(DBCreatorIndexTest, AClearedCreatorLeavesTheOldCreatorsCopies)
 {
     HDBRecord* cleared = NewRecord(owner, "x", 1, 2000);
