@@ -1,30 +1,37 @@
-// Stored field index records as a damaged or hostile database store hands
-// them over: a map record of either form, or a node record. A record either
+// Stored field and composite index records as a damaged or hostile
+// database store hands them over: a map record of either form, or a node
+// record. A record either
 // reads or is refused with the object model's exception; a map always
 // writes the current form, with the kinds it read, or the legacy order and
 // no normalisation for the older form; what is written reads back and
 // writes the same bytes again. The keys of a node order the same way round
-// from either side under any comparison kind, and a normalising map's key
-// form is stable.
+// from either side under any comparison kind (for composite keys, under
+// directions taken from the input), and a normalising map's key form is
+// stable.
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
+#include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBIndexKeys.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DatabaseClasses.h"
 #include "TXTools/HException.h"
+#include "objects/HArgs.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HObjectRegistry.h"
 
 namespace {
 
-const char* const kClassNames[] = {"DBIndexMap", "IndexRelation", "DBIndexNode", "DBIndexRelationNode"};
+const char* const kClassNames[] = {"DBIndexMap",          "IndexRelation",          "DBIndexNode",
+                                   "DBIndexRelationNode", "DBCompositeIndexMap",    "CompositeIndexRelation",
+                                   "DBCompositeIndexNode", "DBCompositeIndexRelationNode"};
 
 struct Registered {
     MemoryStore store;
@@ -60,39 +67,60 @@ int Sign(int32_t order)
     return (order > 0) - (order < 0);
 }
 
-void CheckMap(HDBIndexMap& map, const std::string& payload, const std::string& written)
+// The composite map writes the parts and reverse list ids after the field
+// index's record, in either form.
+template <class Map>
+void CheckMap(Map& map, const std::string& payload, const std::string& written, size_t lists)
 {
-    FUZZ_CHECK(written.size() == 16);
+    FUZZ_CHECK(written.size() == 16 + lists);
     FUZZ_CHECK(written.compare(0, 4, std::string("\x01\x00\xFE\xFF", 4)) == 0);
+    size_t listsAt = 8;
     if (LittleEndianAt(payload, 0, 4) >> 16 == 0xFFFE) {
         FUZZ_CHECK(map.GetRootID() == LittleEndianAt(payload, 4, 4));
         FUZZ_CHECK(static_cast<uint32_t>(map.GetEntryCount()) == LittleEndianAt(payload, 8, 4));
         FUZZ_CHECK(static_cast<uint32_t>(map.GetNormalizationKind()) == LittleEndianAt(payload, 12, 2));
         FUZZ_CHECK(static_cast<uint32_t>(map.GetComparisonKind()) == LittleEndianAt(payload, 14, 2));
+        listsAt = 16;
     } else {
         FUZZ_CHECK(static_cast<uint32_t>(map.GetEntryCount()) == LittleEndianAt(payload, 0, 4));
         FUZZ_CHECK(map.GetRootID() == LittleEndianAt(payload, 4, 4));
         FUZZ_CHECK(map.GetComparisonKind() == HDBIndexMap::kLegacyOrder);
         FUZZ_CHECK(map.GetNormalizationKind() == HDBIndexMap::kNoNormalization);
     }
+    if constexpr (std::is_same_v<Map, HDBCompositeIndexMap>) {
+        FUZZ_CHECK(map.GetPartsID() == LittleEndianAt(payload, listsAt, 4));
+        FUZZ_CHECK(map.GetReverseID() == LittleEndianAt(payload, listsAt + 4, 4));
+    }
 }
 
-// At most 16 keys, each against each under the kind.
-void CheckKeys(HDBIndexNode& node, int comparison, int normalization)
+// Two orders of the same pair are opposite, unless the collation failed or
+// an object value (which equals only itself) took part.
+template <class Compare>
+void CheckOrders(size_t count, Compare compare)
 {
-    std::vector<HValue> keys;
-    for (auto position = node.GetItems().GetHeadPosition(); position && keys.size() < 16; position = position->pNext)
-        keys.push_back(HDBIndexNode::Items::ItemAt(position)->GetKey());
-    for (const HValue& a : keys) {
-        const int32_t self = CompareIndexKeys(a, a, comparison);
+    for (size_t a = 0; a < count; ++a) {
+        const int32_t self = compare(a, a);
         FUZZ_CHECK(self == 0 || self == INT32_MIN);
-        for (const HValue& b : keys) {
-            const int32_t forward = CompareIndexKeys(a, b, comparison);
-            const int32_t backward = CompareIndexKeys(b, a, comparison);
-            if (forward != INT32_MIN && backward != INT32_MIN && a.GetTag() != HValue::kObject)
+        for (size_t b = 0; b < count; ++b) {
+            const int32_t forward = compare(a, b);
+            const int32_t backward = compare(b, a);
+            if (forward != INT32_MIN && backward != INT32_MIN)
                 FUZZ_CHECK(Sign(forward) == -Sign(backward));
         }
     }
+}
+
+bool HoldsObjectValue(const std::vector<HValue>& values)
+{
+    for (const HValue& value : values)
+        if (value.GetTag() == HValue::kObject)
+            return true;
+    return false;
+}
+
+// A normalising map's key form is stable and keeps the kind.
+void CheckNormalization(const std::vector<HValue>& keys, int comparison, int normalization)
+{
     Owned made{CreateRegisteredObject(HDBIndexMap::kClassName, &GetRegistered().store)};
     auto& map = dynamic_cast<HDBIndexMap&>(*made.object);
     HDatabaseBuffer kinds;
@@ -117,6 +145,41 @@ void CheckKeys(HDBIndexNode& node, int comparison, int normalization)
     }
 }
 
+// At most 16 keys, each against each under the kind.
+void CheckKeys(HDBIndexNode& node, int comparison, int normalization)
+{
+    std::vector<HValue> keys;
+    for (auto position = node.GetItems().GetHeadPosition(); position && keys.size() < 16; position = position->pNext)
+        keys.push_back(HDBIndexNode::Items::ItemAt(position)->GetKey());
+    CheckOrders(keys.size(), [&](size_t a, size_t b) {
+        const bool objects = keys[a].GetTag() == HValue::kObject || keys[b].GetTag() == HValue::kObject;
+        return objects && a != b ? 0 : CompareIndexKeys(keys[a], keys[b], comparison);
+    });
+    CheckNormalization(keys, comparison, normalization);
+}
+
+// The same for composite keys: directions % 4 parts in the reverse list,
+// each descending by a bit of directions / 4.
+void CheckCompositeKeys(HDBCompositeIndexNode& node, int comparison, int normalization, uint8_t directions)
+{
+    std::vector<HDBCompositeIndexItem*> keys;
+    std::vector<HValue> values;
+    for (auto position = node.GetItems().GetHeadPosition(); position && keys.size() < 16; position = position->pNext) {
+        HDBCompositeIndexItem* item = HDBCompositeIndexNode::Items::ItemAt(position);
+        if (HoldsObjectValue(item->GetValues()))
+            continue;
+        keys.push_back(item);
+        values.insert(values.end(), item->GetValues().begin(), item->GetValues().end());
+    }
+    HArgs reverse;
+    for (int part = 0; part < directions % 4; ++part)
+        reverse.Add(HValue().SetInt((directions / 4 >> part) & 1));
+    CheckOrders(keys.size(), [&](size_t a, size_t b) {
+        return CompareCompositeKeys(*keys[a], *keys[b], reverse, comparison);
+    });
+    CheckNormalization(values, comparison, normalization);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -124,8 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Registered& registered = GetRegistered();
     FuzzInput input(data, size);
     const char* name = kClassNames[input.TakeByte() % std::size(kClassNames)];
-    const int comparison = input.TakeByte() % 10;
+    // The comparison byte's tens give a composite node's directions.
+    const uint8_t comparisonByte = input.TakeByte();
+    const int comparison = comparisonByte % 10;
     const int normalization = input.TakeByte() % 10;
+    const uint8_t directions = comparisonByte / 10;
     const std::string payload = input.TakeRest();
 
     Owned first{CreateRegisteredObject(name, &registered.store)};
@@ -141,7 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string written = WriteRecord(*first.object);
     if (auto* map = dynamic_cast<HDBIndexMap*>(first.object))
-        CheckMap(*map, payload, written);
+        CheckMap(*map, payload, written, 0);
+    if (auto* map = dynamic_cast<HDBCompositeIndexMap*>(first.object))
+        CheckMap(*map, payload, written, 8);
     Owned second{CreateRegisteredObject(name, &registered.store)};
     HDatabaseBuffer again;
     again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
@@ -150,5 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(WriteRecord(*second.object) == written);
     if (auto* node = dynamic_cast<HDBIndexNode*>(first.object))
         CheckKeys(*node, comparison, normalization);
+    if (auto* node = dynamic_cast<HDBCompositeIndexNode*>(first.object))
+        CheckCompositeKeys(*node, comparison, normalization, directions);
     return 0;
 }

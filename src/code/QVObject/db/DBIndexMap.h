@@ -9,55 +9,156 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "QVObject/db/DBIndexItem.h"
+#include "QVObject/db/DBIndexRowSet.h"
 #include "QVObject/db/HDBFieldUniqueness.h"
 #include "objects/HBTreeCollection.h"
 #include "objects/HBTreeMap.h"
 #include "objects/HBTreeNode.h"
 #include "objects/HRelationMap.h"
+#include "objects/TextKeyOrder.h"
+#include "objects/TextMapRecord.h"
 
-class HDBIndexNode : public HBTreeNode<HDBIndexItem> {
+// A node of an index: removing an entry hands on only a record that is
+// loaded already, as the index does nothing with it.
+template <class T>
+class HDBIndexNodeOf : public HBTreeNode<T> {
+public:
+    using HBTreeNode<T>::HBTreeNode;
+
+protected:
+    HPersist* RemovedObject(T* item) override { return item->GetLoadedObject(); }
+};
+
+// The node of a relation index: the record, loaded when needed, for the
+// relation's remove hook.
+template <class T, class Node>
+class HDBIndexRelationNodeOf : public Node {
+public:
+    using Node::Node;
+
+protected:
+    HPersist* RemovedObject(T* item) override { return HBTreeNode<T>::RemovedObject(item); }
+};
+
+class HDBIndexNode : public HDBIndexNodeOf<HDBIndexItem> {
 public:
     static constexpr const char* kClassName = "DBIndexNode";
 
-    using HBTreeNode::HBTreeNode;
+    using HDBIndexNodeOf::HDBIndexNodeOf;
     const char* ClassName() const override;
-
-protected:
-    // Only a record that is loaded already: the index does nothing with it.
-    HPersist* RemovedObject(HDBIndexItem* item) override { return item->GetLoadedObject(); }
 };
 
-class HDBIndexRelationNode : public HDBIndexNode {
+class HDBIndexRelationNode : public HDBIndexRelationNodeOf<HDBIndexItem, HDBIndexNode> {
 public:
     static constexpr const char* kClassName = "DBIndexRelationNode";
 
-    using HDBIndexNode::HDBIndexNode;
+    using HDBIndexRelationNodeOf::HDBIndexRelationNodeOf;
     const char* ClassName() const override;
-
-protected:
-    // The record, loaded when needed, for the relation's remove hook.
-    HPersist* RemovedObject(HDBIndexItem* item) override { return HBTreeNode::RemovedObject(item); }
 };
 
-class HDBIndexMap : public HBTreeMap<HDBIndexItem>, public HDBUniqueValueIndex {
+// What every index map shares over its entry type: the two kinds with their
+// stored record, the key normalisation, and records that are referred to,
+// never attached or deleted.
+template <class T>
+class HDBIndexMapOf : public HBTreeMap<T> {
 public:
-    static constexpr const char* kClassName = "DBIndexMap";
     // Comparison kinds: the order of the older record form, and byte order.
     static constexpr int kLegacyOrder = 1;
     static constexpr int kByteOrder = 2;
     // The normalisation kind that leaves keys as they are.
     static constexpr int kNoNormalization = 1;
 
-    explicit HDBIndexMap(HDatabase* store) : HBTreeMap(store) {}
+    explicit HDBIndexMapOf(HDatabase* store) : HBTreeMap<T>(store) {}
 
-    const char* ClassName() const override;
+    // A text key in the normal form of the normalisation kind.
+    void NormalizeKey(HValue& key) override { NormalizeTextValue(m_normalizationKind, key); }
+    // Takes only records that are stored already.
+    int OnAdd(HObject* object, const HValue&) override
+    {
+        HPersist* member = InterfaceOf<HPersist>(object);
+        return member && member->GetID() != 0;
+    }
+    // Records stay: an index never deletes one.
+    int OnRemove(HObject*) override { return 1; }
+    void OnDeleteEntry(T*) override {}
+
+    int GetComparisonKind() const { return m_comparisonKind; }
+    int GetNormalizationKind() const { return m_normalizationKind; }
+
+protected:
     // Version 1 and marker 0xFFFE, root id, entry count, normalisation kind
     // and comparison kind. The older form (entry count, root id) reads as
     // the legacy order without normalisation.
-    void Read(HDatabaseBuffer& stream) override;
-    void Write(HDatabaseBuffer& stream) override;
+    void ReadMapRecord(HDatabaseBuffer& stream)
+    {
+        HTextMapRecord record;
+        const bool current = ReadTextMapRecord(stream, record);
+        this->SetStoredState(record.count, record.rootID);
+        m_normalizationKind = current ? record.normalization : kNoNormalization;
+        m_comparisonKind = current ? record.kind : kLegacyOrder;
+    }
+    void WriteMapRecord(HDatabaseBuffer& stream)
+    {
+        WriteTextMapRecord(stream,
+                           {this->GetEntryCount(), this->GetRootID(), m_normalizationKind, m_comparisonKind});
+    }
+    // HToolsException 1 under the legacy order, where no key compares.
+    void RequireComparableKeys() const
+    {
+        if (m_comparisonKind == kLegacyOrder)
+            ThrowTreeFailure(1, kLegacyOrderLine);
+    }
+    // Takes the entry (old key, id) out and puts it back under the new key,
+    // neither normalised; the relation's move hook is asked when offered.
+    // 0 when the entry is absent, and when the hook refuses the move, in
+    // which case the entry stays out (count - 1).
+    int MoveEntry(const HValue& oldKey, uint32_t id, const HValue& newKey, bool offerMove)
+    {
+        if (!this->LoadRoot())
+            return 0;
+        HPersist* object = nullptr;
+        if (!this->GetRoot()->Remove(oldKey, id, &object))
+            return 0;
+        std::unique_ptr<T> item(NewTreeItem<T>(kMapFailureLines.entryItem));
+        item->Set(id, object);
+        this->SetItemKey(item.get(), newKey);
+        if (offerMove && !this->OnKeyChange(item.get(), newKey)) {
+            this->OnRemove(object);
+            this->NoteEntryRemoved();
+            return 0;
+        }
+        try {
+            this->InsertItem(item.get());
+        } catch (...) {
+            // The entry is out of the tree; the count follows.
+            this->NoteEntryRemoved();
+            throw;
+        }
+        item.release();
+        this->NoteEntriesReplaced();
+        return 1;
+    }
+
+private:
+    // The failure line of a key compared in an index of the legacy order.
+    static constexpr int kLegacyOrderLine = 1181;
+
+    uint16_t m_comparisonKind = kByteOrder;
+    uint16_t m_normalizationKind = kNoNormalization;
+};
+
+class HDBIndexMap : public HDBIndexMapOf<HDBIndexItem>, public HDBUniqueValueIndex {
+public:
+    static constexpr const char* kClassName = "DBIndexMap";
+
+    explicit HDBIndexMap(HDatabase* store) : HDBIndexMapOf(store) {}
+
+    const char* ClassName() const override;
+    void Read(HDatabaseBuffer& stream) override { ReadMapRecord(stream); }
+    void Write(HDatabaseBuffer& stream) override { WriteMapRecord(stream); }
 
     HBTreeCollection<HDBIndexItem>* GetRowSet() override { return &m_rowSet; }
     Node* CreateNode() override { return CreateNamedNode(HDBIndexNode::kClassName); }
@@ -65,13 +166,6 @@ public:
     // legacy order.
     int CompareKey(HDBIndexItem* item, const HValue& key) override;
     int CompareItems(HDBIndexItem* a, HDBIndexItem* b) override;
-    // A text key in the normal form of the normalisation kind.
-    void NormalizeKey(HValue& key) override;
-    // Takes only records that are stored already.
-    int OnAdd(HObject* object, const HValue& key) override;
-    // Records stay: an index never deletes one.
-    int OnRemove(HObject*) override { return 1; }
-    void OnDeleteEntry(HDBIndexItem*) override {}
     // Moves the entry (old key, id) to the new key, neither normalised; 1
     // at once when the keys are equal values, 0 when the entry is absent.
     // When the move is refused the entry stays out (count - 1): 0.
@@ -82,13 +176,8 @@ public:
     bool HasRepeatedKey() override { return ::HasRepeatedKey<HDBIndexItem>(*this); }
     bool HoldsValueForOther(const HValue& value, uint32_t id) override { return ::HoldsValueForOther<HDBIndexItem>(*this, value, id); }
 
-    int GetComparisonKind() const { return m_comparisonKind; }
-    int GetNormalizationKind() const { return m_normalizationKind; }
-
 private:
-    uint16_t m_comparisonKind = kByteOrder;
-    uint16_t m_normalizationKind = kNoNormalization;
-    HBTreeCollection<HDBIndexItem> m_rowSet{this};
+    HDBIndexRowSet m_rowSet{this};
 };
 
 class HDBIndexRelation : public HRelationMap<HDBIndexMap> {

@@ -3,6 +3,7 @@
 
 #include "QVObject/db/DBCalcTimeCalculator.h"
 #include "QVObject/db/DBCalculator.h"
+#include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
@@ -25,6 +26,10 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBIndexNode> indexNode;
     static const HObjectRegister<HDBIndexRelation> indexRelation;
     static const HObjectRegister<HDBIndexRelationNode> indexRelationNode;
+    static const HObjectRegister<HDBCompositeIndexMap> compositeIndexMap;
+    static const HObjectRegister<HDBCompositeIndexNode> compositeIndexNode;
+    static const HObjectRegister<HDBCompositeIndexRelation> compositeIndexRelation;
+    static const HObjectRegister<HDBCompositeIndexRelationNode> compositeIndexRelationNode;
     static const HObjectRegister<HDBField> field;
     static const HObjectRegister<HDBFields> fields;
     static const HObjectRegister<HDBRecord> record;

@@ -1,6 +1,7 @@
 // The records map and the record functions (see HDBRecords.h).
 #include "QVObject/db/HDBRecords.h"
 
+#include "QVObject/db/DBCreatorIndex.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/db/DBStamps.h"
@@ -158,6 +159,8 @@ void SetRecordCreator(HObject* inner, HObject* record, uint32_t uid)
         record->RemoveProperty("Creater");
         return;
     }
+    const HValue* modified = record->GetProperty("MTime");
+    const HValue whatsNew = modified->IsEmpty() ? *record->GetProperty("CTime") : *modified;
     if (uid == 0) {
         record->RemoveProperty("UID");
         record->RemoveProperty("Creater");
@@ -168,6 +171,7 @@ void SetRecordCreator(HObject* inner, HObject* record, uint32_t uid)
             HTHROW(HServerException, kMissingObject);
         SetUserIDAndName(record, "UID", "Creater", user, nullptr);
     }
+    MoveRecordToCreator(inner, record, oldUID, whatsNew);
     if (inner)
         TouchMTime(inner);
 }

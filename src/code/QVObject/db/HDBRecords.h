@@ -69,7 +69,7 @@ HDBRecord* NewRecordInDatabase(HObject* inner, int32_t number);
 HDBRecord* FindRecordByNumber(HObject* inner, int32_t number);
 
 // The creator stamps "UID" and "Creater" (uid 0: none; 501 for an unknown
-// user), and the inner's "MTime".
+// user), the record's move in the creator index, and the inner's "MTime".
 void SetRecordCreator(HObject* inner, HObject* record, uint32_t uid);
 // A user whose "Name" equals the text (ASCII case ignored) is set by id;
 // otherwise the text alone becomes "Creater".

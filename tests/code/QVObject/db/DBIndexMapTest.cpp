@@ -204,6 +204,31 @@ TEST_F(DBIndexMapTest, LookupListsTheRecordsOfTheKeyAndNothingForTheEmptyKey)
     EXPECT_FALSE(map->Contains(TextValue("m")));
 }
 
+TEST_F(DBIndexMapTest, RowSetSeekDecidesWhereAnEmptyHeadStarts)
+{
+    HDBIndexMap* map = NewIndex();
+    const std::vector<uint32_t> ids = AddRecords(map, {TextValue("b"), HValue(), TextValue("a"), TextValue("")});
+    HObject* rowSet = map->GetRowSet();
+    rowSet->SetProperty("Rows", IntegerValue(3));
+    rowSet->SetProperty("Head", TextValue(""));
+    // A default walk starts with the empty keys, later added first.
+    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[3], ids[1], ids[2]}));
+    EXPECT_EQ(rowSet->GetProperty("Next")->GetInt(), RecordNumberOf(ids[0]));
+    EXPECT_EQ(rowSet->GetProperty("NID")->GetDWord(), ids[0]);
+    // Sought as a key, the empty key lands on the empty keys and walks on.
+    map->SetReverse(0);
+    EXPECT_EQ(rowSet->SetProperty("Seek", IntegerValue(1)), 1);
+    rowSet->SetProperty("Head", TextValue(""));
+    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[1], ids[3]}));
+    EXPECT_EQ(rowSet->GetProperty("Prev")->GetInt(), RecordNumberOf(ids[0]));
+    EXPECT_EQ(rowSet->GetProperty("PID")->GetDWord(), ids[0]);
+    rowSet->SetProperty("Seek", IntegerValue(0));
+    rowSet->SetProperty("Head", TextValue(""));
+    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[0], ids[2], ids[1]}));
+    EXPECT_EQ(rowSet->GetProperty("Last")->GetInt(), RecordNumberOf(ids[2]));
+    EXPECT_EQ(rowSet->GetProperty("LID")->GetDWord(), ids[2]);
+}
+
 TEST_F(DBIndexMapTest, ANormalisingIndexComposesLookedUpKeys)
 {
     const char* const kDecomposed = "e\xCC\x81";
@@ -391,15 +416,16 @@ TEST_F(DBIndexMapTest, ARelationIndexKeepsBackLinksAndLoadsItsRecords)
     EXPECT_EQ(relation->Insert(IntegerValue(1), outsider), 0);
     EXPECT_EQ(relation->Detach(IntegerValue(0), RecordOf(ids[0])), 0);
     EXPECT_EQ(RecordOf(ids[3])->GetRelations().Find("OwnedBy")->GetValue().GetInt(), 3);
+    const uint32_t ownerID = owner->GetID();
     Reload();
-    relation = dynamic_cast<HDBIndexRelation*>(RecordOf(owner->GetID())->GetRelation("Own"));
+    relation = dynamic_cast<HDBIndexRelation*>(RecordOf(ownerID)->GetRelation("Own"));
     ASSERT_NE(relation, nullptr);
     EXPECT_EQ(relation->ChangeKey(IntegerValue(3), ids[3], IntegerValue(30)), 1);
     EXPECT_EQ(RecordOf(ids[3])->GetRelations().Find("OwnedBy")->GetValue().GetInt(), 30);
     EXPECT_EQ(relation->Remove(IntegerValue(4), ids[4]), 1);
     EXPECT_FALSE(ReadNow(ids[4]));
     EXPECT_EQ(RecordOf(ids[4])->GetRelations().Find("OwnedBy"), nullptr);
-    ASSERT_EQ(RecordOf(owner->GetID())->RemoveRelation("Own"), 1);
+    ASSERT_EQ(RecordOf(ownerID)->RemoveRelation("Own"), 1);
     Reload();
     for (uint32_t id : ids) {
         ASSERT_NE(RecordOf(id), nullptr) << id;

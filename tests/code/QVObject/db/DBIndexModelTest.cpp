@@ -1,15 +1,12 @@
 // The field index against an independent model: a std::multimap ordered by
-// the key rules written here with ICU's Japanese collator and normalisers
-// directly, driven by random adds, key changes and removals under several
+// the key rules of DBIndexModelSupport.h, driven by random adds, key changes and removals under several
 // comparison and normalisation kinds. After every stretch of operations,
 // and after reloads, the index must list exactly the model's records in
 // order: both walks, seeks from probe keys in both directions and a walk
 // page by page through the row set.
 #include <gtest/gtest.h>
-#include <unicode/coll.h>
-#include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -18,154 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "DBIndexModelSupport.h"
 #include "DBIndexTestSupport.h"
 #include "objects/HBTreeCollection.h"
 #include "objects/HIterator.h"
 
 namespace {
-
-// The key order the index must keep, from its rules alone.
-class ModelOrder {
-public:
-    explicit ModelOrder(int kind)
-    {
-        static const struct {
-            int kind;
-            icu::Collator::ECollationStrength strength;
-            bool numeric;
-        } kCollations[] = {
-            {3, icu::Collator::QUATERNARY, false}, {4, icu::Collator::QUATERNARY, true},
-            {5, icu::Collator::PRIMARY, false},    {6, icu::Collator::PRIMARY, true},
-            {7, icu::Collator::SECONDARY, false},  {8, icu::Collator::SECONDARY, true},
-        };
-        for (const auto& c : kCollations) {
-            if (c.kind != kind)
-                continue;
-            UErrorCode status = U_ZERO_ERROR;
-            m_collator.reset(icu::Collator::createInstance(icu::Locale("ja_JP"), status));
-            m_collator->setStrength(c.strength);
-            m_collator->setAttribute(UCOL_NUMERIC_COLLATION, c.numeric ? UCOL_ON : UCOL_OFF, status);
-            m_collator->setAttribute(UCOL_NORMALIZATION_MODE, UCOL_ON, status);
-            EXPECT_TRUE(U_SUCCESS(status));
-        }
-    }
-
-    bool operator()(const HValue& a, const HValue& b) const { return Compare(a, b) < 0; }
-
-    int Compare(const HValue& a, const HValue& b) const
-    {
-        const bool aText = a.GetTag() == HValue::kString;
-        const bool bText = b.GetTag() == HValue::kString;
-        const bool aEmpty = a.GetTag() == HValue::kEmpty || (aText && a.GetText()[0] == '\0');
-        const bool bEmpty = b.GetTag() == HValue::kEmpty || (bText && b.GetText()[0] == '\0');
-        if ((aText || aEmpty) && (bText || bEmpty) && (aText || bText))
-            return -CompareTexts(aText ? a.GetText() : "", bText ? b.GetText() : "");
-        if (aText != bText)
-            return aText ? -1 : 1;
-        const int32_t aTag = aEmpty ? HValue::kEmpty : a.GetTag();
-        const int32_t bTag = bEmpty ? HValue::kEmpty : b.GetTag();
-        if (aTag != bTag)
-            return aTag < bTag ? -1 : 1;
-        switch (aTag) {
-        case HValue::kInteger:
-            return Order(a.GetInt(), b.GetInt());
-        case HValue::kReal:
-            return Order(a.GetDouble(), b.GetDouble());
-        case HValue::kDate: {
-            const HDate& x = *a.GetDate();
-            const HDate& y = *b.GetDate();
-            return Order(x.year * 10000 + x.month * 100 + x.day, y.year * 10000 + y.month * 100 + y.day);
-        }
-        default:
-            return 0;
-        }
-    }
-
-private:
-    template <class Number>
-    static int Order(Number x, Number y)
-    {
-        return (x > y) - (x < y);
-    }
-    int CompareTexts(const char* a, const char* b) const
-    {
-        if (!m_collator)
-            return Order(std::strcmp(a, b), 0);
-        UErrorCode status = U_ZERO_ERROR;
-        const int order = m_collator->compareUTF8(a, b, status);
-        EXPECT_TRUE(U_SUCCESS(status));
-        return order;
-    }
-
-    std::shared_ptr<icu::Collator> m_collator;
-};
-
-// A text key in the normalisation kind's form.
-HValue ModelNormalized(int kind, const HValue& key)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* normalizer = kind == 2   ? icu::Normalizer2::getNFDInstance(status)
-                                         : kind == 4 ? icu::Normalizer2::getNFCInstance(status)
-                                         : kind == 5 ? icu::Normalizer2::getNFKCInstance(status)
-                                         : kind == 8 ? icu::Normalizer2::getNFKCCasefoldInstance(status)
-                                                     : nullptr;
-    if (!normalizer || key.GetTag() != HValue::kString)
-        return key;
-    std::string text;
-    normalizer->normalize(icu::UnicodeString::fromUTF8(key.GetText()), status).toUTF8String(text);
-    EXPECT_TRUE(U_SUCCESS(status));
-    return TextValue(text.c_str());
-}
-
-// The keys the operations draw from, with empty keys of both forms among
-// them. Texts: Japanese texts in their kana kinds, widths and voicing,
-// decomposed and composed forms, case and digit texts. Values: numbers of
-// both kinds and dates, as a number field changed to a date field leaves
-// them. Mixed: both, as a text field changed to a number field leaves them.
-enum class Pool { kTexts, kValues, kMixed };
-
-std::vector<HValue> KeyPool(Pool kind)
-{
-    std::vector<HValue> pool{TextValue(""), HValue()};
-    if (kind != Pool::kValues)
-        for (const char* text :
-             {"あい", "アイ", "ｱｲ", "かき", "がき", "カキ", "ｶｷ", "ｶﾞ", "ガ", "カ\xE3\x82\x99", "漢字", "感じ",
-              "東京", "とうきょう", "トウキョウ", "にほん", "ニホン", "日本", "ー", "あー", "ああ", "a", "A", "B", "b",
-              "ａ", "10", "9", "a2", "a10", "e\xCC\x81", "\xC3\xA9", "\xC3\x89", "ß", "ss", "Straße"})
-            pool.push_back(TextValue(text));
-    if (kind == Pool::kTexts)
-        return pool;
-    for (int32_t number : {-1, 0, 7, 100, INT32_MIN, INT32_MAX})
-        pool.push_back(IntegerValue(number));
-    for (double number : {-0.5, 1.5, 7.0, 100.0})
-        pool.push_back(RealValue(number));
-    for (int year : {1999, 2024, 2025})
-        pool.push_back(IndexDate(year, 2, 28));
-    return pool;
-}
-
-const char* PoolName(Pool pool)
-{
-    return pool == Pool::kTexts ? "Texts" : pool == Pool::kValues ? "Values" : "Mixed";
-}
-
-bool SameValue(const HValue& a, const HValue& b)
-{
-    if (a.GetTag() != b.GetTag())
-        return false;
-    switch (a.GetTag()) {
-    case HValue::kString:
-        return std::strcmp(a.GetText(), b.GetText()) == 0;
-    case HValue::kInteger:
-        return a.GetInt() == b.GetInt();
-    case HValue::kReal:
-        return a.GetDouble() == b.GetDouble();
-    case HValue::kDate:
-        return a.GetDate()->Compare(*b.GetDate()) == 0;
-    default:
-        return true;
-    }
-}
 
 struct Kinds {
     uint16_t comparison;
@@ -186,20 +41,8 @@ protected:
     // most once, as under a field's one value, so that a page start named
     // by key and id is one place.
     uint32_t AnyFreeRecord() { return freeIDs[random() % freeIDs.size()]; }
-    uint32_t TakeFreeRecord()
-    {
-        const size_t at = random() % freeIDs.size();
-        const uint32_t id = freeIDs[at];
-        freeIDs[at] = freeIDs.back();
-        freeIDs.pop_back();
-        return id;
-    }
-    Model::iterator AnyEntry()
-    {
-        auto entry = model.begin();
-        std::advance(entry, random() % model.size());
-        return entry;
-    }
+    uint32_t TakeFreeRecord() { return ::TakeFreeRecord(freeIDs, random); }
+    Model::iterator AnyEntry() { return AnyModelEntry(model, random); }
     // The entry an index removal of (key, id) takes: among the entries equal
     // to the key, the last added with the id.
     Model::iterator Find(const HValue& key, uint32_t id)
@@ -271,85 +114,53 @@ protected:
         }
     }
 
-    std::vector<uint32_t> Ascending() const
+    // A page starts where the page before named its record: by its number,
+    // from which the caller finds the record and its key, and its id. The
+    // empty key is then sought as a key.
+    void StartPageAt(HObject* rowSet, const HValue& number, uint32_t id, const std::map<uint32_t, HValue>& keyOf)
     {
-        std::vector<uint32_t> ids;
+        EXPECT_EQ(RecordIDOfNumber(number.GetInt()), id);
+        rowSet->SetProperty("Seek", IntegerValue(1));
+        rowSet->SetProperty("Head", keyOf.at(id));
+        rowSet->SetProperty("HID", IntegerValue(static_cast<int32_t>(id)));
+    }
+    template <class Walk>
+    std::vector<uint32_t> Pages(HDBIndexMap* map, Walk walk)
+    {
+        std::map<uint32_t, HValue> keyOf;
         for (const auto& [key, id] : model)
-            ids.push_back(id);
-        return ids;
-    }
-    template <class Iterator>
-    static std::vector<uint32_t> IDsFrom(Iterator from, Iterator to)
-    {
-        std::vector<uint32_t> ids;
-        for (; from != to; ++from)
-            ids.push_back(from->second);
-        return ids;
-    }
-    // The ids a walk from the key takes: with Reverse set from the last
-    // entry at or before the key toward the first, else from the first at or
-    // after it toward the last.
-    std::vector<uint32_t> Expected(const HValue& probe, bool reverse)
-    {
-        if (!reverse)
-            return IDsFrom(model.lower_bound(probe), model.end());
-        return IDsFrom(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
-    }
-    static std::vector<uint32_t> SeekWalk(HDBIndexMap* map, const HValue& probe)
-    {
-        std::vector<uint32_t> ids;
-        if (map->Seek(probe, 0))
-            while (map->HasNextEntry())
-                ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
-        return ids;
-    }
-    // Page by page through the row set, each page started at the "Next"
-    // and "NID" the page before named; an empty key is then sought as a key.
-    static std::vector<uint32_t> PageWalk(HDBIndexMap* map, int rows)
-    {
-        HBTreeCollection<HDBIndexItem>* rowSet = map->GetRowSet();
-        rowSet->SetProperty("Rows", IntegerValue(rows));
-        rowSet->SetProperty("Head", HValue());
-        rowSet->SetProperty("HID", IntegerValue(0));
-        std::vector<uint32_t> ids;
-        for (int page = 0; page < 100000; ++page) {
-            HIterator* iterator = rowSet->GetIterator();
-            while (iterator->HasNext())
-                ids.push_back(iterator->GetNext()->GetID());
-            const HValue next = *rowSet->GetProperty("Next");
-            const HValue nextID = *rowSet->GetProperty("NID");
-            if (nextID.GetInt() == 0)
-                break;
-            map->SetEmptyKeyStarts(0);
-            rowSet->SetProperty("Head", next);
-            rowSet->SetProperty("HID", nextID);
-        }
-        map->SetEmptyKeyStarts(1);
+            keyOf.emplace(id, key);
+        HObject* rowSet = map->GetRowSet();
+        rowSet->SetProperty("Seek", IntegerValue(0));
+        const std::vector<uint32_t> ids =
+            walk(rowSet, 7, [&](const HValue& number, uint32_t id) { StartPageAt(rowSet, number, id, keyOf); });
+        rowSet->SetProperty("Seek", IntegerValue(0));
+        EXPECT_TRUE(map->EmptyKeyStarts());
         return ids;
     }
 
     void ExpectModel(HDBIndexMap* map)
     {
         SCOPED_TRACE("entries " + std::to_string(model.size()));
-        ASSERT_EQ(map->GetEntryCount(), static_cast<int32_t>(model.size()));
-        const std::vector<uint32_t> ascending = Ascending();
+        const std::vector<uint32_t> ascending = ModelIDs(model.begin(), model.end());
         const std::vector<uint32_t> descending(ascending.rbegin(), ascending.rend());
-        map->SetReverse(0);
-        EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
-        map->SetReverse(1);
-        EXPECT_EQ(IndexWalk(map), descending) << "last to first";
+        ExpectWalks(map, ascending);
+        ASSERT_FALSE(HasFatalFailure());
         for (int i = 0; i < 12; ++i) {
             const HValue probe = Normalized(AnyKey());
             map->SetEmptyKeyStarts(!probe.IsEmpty());
             for (bool reverse : {true, false}) {
                 map->SetReverse(reverse);
-                EXPECT_EQ(SeekWalk(map, probe), Expected(probe, reverse))
+                EXPECT_EQ(SeekWalk(map, probe), ModelWalkFrom(model, probe, reverse))
                     << "seek " << probe.GetString() << " reverse " << reverse;
             }
         }
         map->SetEmptyKeyStarts(1);
         map->SetReverse(1);
-        EXPECT_EQ(PageWalk(map, 7), descending) << "pages";
+        const auto forward = [](auto&&... arguments) { return ForwardPages(arguments...); };
+        const auto backward = [](auto&&... arguments) { return BackwardPages(arguments...); };
+        EXPECT_EQ(Pages(map, forward), descending) << "pages";
+        EXPECT_EQ(Pages(map, backward), descending) << "pages from the last";
     }
 
     ModelOrder order;

@@ -71,7 +71,8 @@ void ReadPayload(Stored* object, const std::string& payload)
 
 // The record ids of a walk from the map's current flags' starting point
 // (the empty key starts at the first entry of the walk).
-inline std::vector<uint32_t> IndexWalk(HDBIndexMap* map)
+template <class Map>
+std::vector<uint32_t> IndexWalk(Map* map)
 {
     std::vector<uint32_t> ids;
     if (!map->Seek(HValue::GetNullValue(), 0))
@@ -79,6 +80,29 @@ inline std::vector<uint32_t> IndexWalk(HDBIndexMap* map)
     while (map->HasNextEntry())
         ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
     return ids;
+}
+
+// The record ids of a walk from the probe in the map's current direction.
+template <class Map>
+std::vector<uint32_t> SeekWalk(Map* map, const HValue& probe)
+{
+    std::vector<uint32_t> ids;
+    if (map->Seek(probe, 0))
+        while (map->HasNextEntry())
+            ids.push_back(map->GetRoot()->Next(nullptr)->GetID());
+    return ids;
+}
+
+// The map holds these entries, walked first to last and last to first;
+// the map is left walking back, as after a load.
+template <class Map>
+void ExpectWalks(Map* map, const std::vector<uint32_t>& ascending)
+{
+    ASSERT_EQ(map->GetEntryCount(), static_cast<int32_t>(ascending.size()));
+    map->SetReverse(0);
+    EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
+    map->SetReverse(1);
+    EXPECT_EQ(IndexWalk(map), std::vector<uint32_t>(ascending.rbegin(), ascending.rend())) << "last to first";
 }
 
 class DBIndexTest : public ::testing::Test {
@@ -102,13 +126,17 @@ protected:
     std::string Path() const { return scratch / "index.dbmx"; }
     HTarget* Root() { return static_cast<HTarget*>(store.GetRoot()); }
 
-    // A new stored record.
+    // A new stored record, numbered apart from its id as the row set names
+    // page boundaries by number.
     HTarget* NewRecord()
     {
         auto* record = dynamic_cast<HTarget*>(store.CreateObject("Object"));
         EXPECT_EQ(records->Add(record), 1);
+        record->SetProperty("RNumber", RecordNumberOf(record->GetID()));
         return record;
     }
+    static int32_t RecordNumberOf(uint32_t id) { return static_cast<int32_t>(id) * 3 + 1; }
+    static uint32_t RecordIDOfNumber(int32_t number) { return static_cast<uint32_t>(number - 1) / 3; }
     HTarget* RecordOf(uint32_t id) { return dynamic_cast<HTarget*>(records->GetByID(id)); }
 
     // A new index of the class, made the named child of the root; with
