@@ -9,6 +9,7 @@
 #include "QVObject/db/DBCalcDates.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcTimeCalculator.h"
+#include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HValue.h"
@@ -180,6 +181,11 @@ int32_t GetOperationResultType(HObject* inner, const HValue& operand1, const HVa
     return ResolveOperationResultType(inner, operand1, operand2, op, false);
 }
 
+bool IsTimeCalcOperationValid(uint32_t did, const HValue& operand1, const HValue& operand2, int32_t op)
+{
+    return GetOperationResultType(GetDatabaseInner(did, 1), operand1, operand2, op) != kNoCalcKind;
+}
+
 int32_t GetTimeCalcResultType(HObject* inner, HDBField* field)
 {
     if (!field)
@@ -193,4 +199,9 @@ int32_t GetTimeCalcResultType(HObject* inner, HDBField* field)
 int32_t GetTimeCalcResultTypeByFID(HObject* inner, uint32_t fid)
 {
     return GetTimeCalcResultType(inner, FindField(inner, fid));
+}
+
+int32_t GetTimeCalcResultTypeOf(HDBField* field)
+{
+    return field ? GetTimeCalcResultType(GetDatabaseInnerOf(field), field) : kNoCalcKind;
 }

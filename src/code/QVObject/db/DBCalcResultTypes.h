@@ -45,6 +45,11 @@ int32_t GetCurTimeCalcResultType(HObject* inner, HDBField* field);
 int32_t ResolveOperationResultType(HObject* inner, const HValue& operand1, const HValue& operand2, int32_t op,
                                    bool spanDistance);
 int32_t GetOperationResultType(HObject* inner, const HValue& operand1, const HValue& operand2, int32_t op);
+// Whether the operation yields a kind in the database of that id
+// (HServerException 501 for an unknown database).
+bool IsTimeCalcOperationValid(uint32_t did, const HValue& operand1, const HValue& operand2, int32_t op);
 // GetFieldResultType for TimeCalc and CurTimeCalc fields, -1 for others.
 int32_t GetTimeCalcResultType(HObject* inner, HDBField* field);
 int32_t GetTimeCalcResultTypeByFID(HObject* inner, uint32_t fid);
+// The same in the database whose store holds the field.
+int32_t GetTimeCalcResultTypeOf(HDBField* field);
