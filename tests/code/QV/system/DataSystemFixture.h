@@ -119,10 +119,13 @@ protected:
             }
             DiscardTemporaryDatabase();
             std::ofstream(scratch / "code") << code;
-            return 0;
+            // A check that failed in the child fails the test.
+            return ::testing::Test::HasFailure() ? 1 : 0;
         };
         std::ofstream(scratch / "code") << -1;
-        if (RunWithFileSizeLimit(fileSizeLimit, request) != 0)
+        const int exit = RunWithFileSizeLimit(fileSizeLimit, request);
+        EXPECT_NE(exit, 1) << "a check failed in the request's child process";
+        if (exit != 0)
             return -1;
         int code = -1;
         std::ifstream(scratch / "code") >> code;

@@ -80,16 +80,17 @@ TEST_F(SystemStores, APostClosesNothingAndKeepsAllItChanged)
     MakeCalendarStore();
     const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
         HObject* calendar = system.GetObject("Calendar");
-        ASSERT_NE(calendar, nullptr);
+        HObject* config = system.GetObject("Config");
+        if (!calendar || !config)
+            return Note("missing");
         calendar->SetProperty("Committed", 1);
-        ASSERT_TRUE(system.GetStore("Calendar")->Commit(1));
+        system.GetStore("Calendar")->Commit(1);
         calendar->SetProperty("Later", 1);
-        EXPECT_EQ(HSystemLogic::CloseStore("calendar", 0), 0);
-        EXPECT_EQ(HSystemLogic::CloseStore("Quaden", 0), 0);
-        EXPECT_TRUE(system.GetStore("Calendar")->IsOpen());
-        EXPECT_TRUE(system.GetMainStore().store.IsOpen());
+        Note(std::to_string(HSystemLogic::CloseStore("calendar", 0)) + std::to_string(HSystemLogic::CloseStore("Quaden", 0)));
+        Note(system.GetStore("Calendar")->IsOpen() && system.GetMainStore().store.IsOpen() ? "open" : "closed");
     });
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(Notes(), "00\nopen\n");
     EXPECT_EQ(CalendarValues(), "1,1");
 }
 
