@@ -9,6 +9,7 @@
 #include "QV/system/HSystem.h"
 #include "QVObject/db/DBAccessRules.h"
 #include "QVObject/db/DBShellHooks.h"
+#include "objects/HGeneralServer.h"
 #include "objects/HServerServices.h"
 
 namespace {
@@ -55,6 +56,18 @@ int32_t RecordCountLimit()
     return server ? server->GetSettings().customappRecordCount : HServerSettings().customappRecordCount;
 }
 
+bool CreateDatabaseStore(uint32_t did)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system && system->CreateDatabaseStoreFile(did);
+}
+
+bool IsServerCloudMode()
+{
+    auto* server = dynamic_cast<HGeneralServer*>(GetServer());
+    return server && server->IsCloudMode();
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -68,5 +81,7 @@ void InstallDatabaseHooks()
     hooks.setCookie = &SetSessionCookie;
     hooks.setRequestParameter = &SetRequestParameter;
     hooks.recordCountLimit = &RecordCountLimit;
+    hooks.createDatabaseStore = &CreateDatabaseStore;
+    hooks.isCloudMode = &IsServerCloudMode;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
 }
