@@ -38,12 +38,6 @@ constexpr int kSecondsADay = 86400;
 constexpr int kDeleteAllSeconds = 180;
 constexpr int kPurgesAPass = 10;
 
-bool IsCloudMode()
-{
-    const HDBShellHooks& hooks = GetDBShellHooks();
-    return hooks.isCloudMode && hooks.isCloudMode();
-}
-
 HObject* DatabaseList() { return GetChildObject(GetDBRoot(), "Databases", IFACE_COLLECTION, "List"); }
 
 HDatabase* StoreOf(HObject* object)
@@ -64,18 +58,6 @@ std::string LogLabel(const char* operation, const char* key)
     std::snprintf(node, sizeof node, "%s.%s.%s", "Logger", "CustomApp", operation);
     const HBasicString<> text = GetScriptHost().GetResourceText((std::string(node) + "." + key).c_str());
     return text.GetText() ? text.GetText() : "";
-}
-
-void WriteLifecycleLog(const char* operation, HDBDatabase* database)
-{
-    HLogger& logger = HLogger::GetInstance();
-    if (IsCloudMode() || !logger.ShouldLog(HLogger::kNotify, "CustomApp", operation))
-        return;
-    const char* name = database->GetProperty("Name")->GetString();
-    char text[2048];
-    std::snprintf(text, sizeof text, "(%s)%ld(%s)%s", LogLabel(operation, "DID").c_str(),
-                  static_cast<long>(database->GetID()), LogLabel(operation, "CustomAppName").c_str(), name ? name : "");
-    logger.Write(HLogger::kNotify, "CustomApp", operation, text);
 }
 
 // The reminder list of the hosted edition is not kept here; elsewhere a
@@ -117,6 +99,18 @@ void CommitCatalogue(HObject* list)
 
 } // namespace
 
+void WriteLifecycleLog(const char* operation, HDBDatabase* database)
+{
+    HLogger& logger = HLogger::GetInstance();
+    if (IsDBCloudMode() || !logger.ShouldLog(HLogger::kNotify, "CustomApp", operation))
+        return;
+    const char* name = database->GetProperty("Name")->GetString();
+    char text[2048];
+    std::snprintf(text, sizeof text, "(%s)%ld(%s)%s", LogLabel(operation, "DID").c_str(),
+                  static_cast<long>(database->GetID()), LogLabel(operation, "CustomAppName").c_str(), name ? name : "");
+    logger.Write(HLogger::kNotify, "CustomApp", operation, text);
+}
+
 HDBFolder* GetDBFolder(uint32_t folderID)
 {
     auto* folders = InterfaceOf<HCollection>(GetDBRoot()->GetObject("Folders"));
@@ -128,7 +122,8 @@ HDBFolder* GetDBFolder(uint32_t folderID)
 
 HDBFolder* GetRootFolder()
 {
-    auto* folder = dynamic_cast<HDBFolder*>(GetDBRoot()->GetObject("Root"));
+    auto* db = dynamic_cast<HTarget*>(GetDBRoot());
+    auto* folder = dynamic_cast<HDBFolder*>(db ? db->GetRelation("Root") : nullptr);
     if (!folder)
         HTHROW(HServerException, kNoFolder);
     return folder;
@@ -231,7 +226,7 @@ void RestoreDatabase(uint32_t folderID, uint32_t did)
     HDBDatabase* database = GetDatabase(did);
     RequireEditRight(database);
     IsNameUsed(folder, database->GetProperty("Name")->GetString(), kNameTaken, did);
-    if (!IsCloudMode())
+    if (!IsDBCloudMode())
         RemoveRemindSettings(database->GetInner(-1));
     database->RemoveObject("DeleteInfo");
     WriteLifecycleLog("Create", database);

@@ -15,6 +15,10 @@ HDBFolder* GetDBFolder(uint32_t folderID);
 // "DB"'s root folder; HServerException 501 when none.
 HDBFolder* GetRootFolder();
 
+// The operation log's line of a database's "Create" or "Delete" (none in
+// cloud mode).
+void WriteLifecycleLog(const char* operation, HDBDatabase* database);
+
 // A new catalogue entry in the folder; 13790 when the folder refuses the
 // user, 13794 when the user may not create databases.
 HDBDatabase* NewDatabase(HDBFolder* folder);

@@ -43,5 +43,6 @@ struct HDBShellHooks {
 // The hooks' answers where callers need no test of their own.
 void SetDBRequestParameter(const char* name, const HValue& value);
 int32_t GetDBRecordCountLimit();
+bool IsDBCloudMode();
 
 HDBShellHooks& GetDBShellHooks();

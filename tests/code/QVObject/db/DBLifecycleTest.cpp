@@ -428,4 +428,159 @@ TEST_F(DBLifecycleTest, DeleteAllPurgesEveryDatabaseAndCommitsTheCatalogue)
     EXPECT_TRUE(StoreFilesOnDisk().empty());
 }
 
+
+// A store file as another request or installation hands it over: its inner
+// object names users, addresses and links of the installation it came from.
+class DBImportTest : public DBLifecycleTest {
+protected:
+    std::string MakeSource(const char* systemID, const char* file = "source.dbmx")
+    {
+        const std::string path = scratch / file;
+        HSQLiteDatabase source;
+        EXPECT_TRUE(source.Create(path.c_str(), 3, nullptr));
+        auto* inner = dynamic_cast<HTarget*>(source.CreateObject("Object"));
+        EXPECT_EQ(source.SetObject("Database", inner), 1);
+        inner->SetProperty("Name", "Orders");
+        inner->SetProperty("Type", "Sales");
+        inner->SetProperty("Memo", "memo");
+        inner->SetProperty("IconFile", "box.png");
+        inner->SetProperty("SystemID", systemID);
+        inner->SetProperty("Version", "10.8");
+        inner->SetProperty("Template", 1);
+        Entry(Grant(inner, 0), owner, HDBBaseAccess::kRead);
+        auto* fields = dynamic_cast<HContainerList*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "List"));
+        HObject* field = source.CreateObject("Object");
+        fields->Add(field);
+        field->SetProperty("RFID", 5);
+        Entry(Grant(field, 0), owner, HDBBaseAccess::kWrite);
+        GetChildObject(inner, "MailRecord", IFACE_TARGET, "Object")->SetProperty("Password", "secret");
+        GetChildObject(inner, "Notification", IFACE_TARGET, "Object")->SetProperty("To", "a@example.com");
+        GetChildObject(GetChildObject(inner, "Default", IFACE_TARGET, "Object"), "User", IFACE_TARGET, "Object");
+        GetChildObject(inner, "Remind", IFACE_TARGET, "Object");
+        auto* copiers =
+            dynamic_cast<HContainerList*>(GetChildObject(inner, "RecordCopiers", IFACE_COLLECTION, "List"));
+        copiers->Add(source.CreateObject("Object"));
+        EXPECT_TRUE(source.Commit(1) && source.Close(nullptr));
+        return path;
+    }
+    uint32_t Import(const std::string& source, bool keepSystem, bool keepReminders = false, bool keepLinks = false,
+                    const std::string& folder = "")
+    {
+        return ImportDatabaseFile(source.c_str(), folder.c_str(), keepSystem, keepReminders, keepLinks, 0);
+    }
+    static HObject* FirstField(HObject* inner)
+    {
+        return InterfaceOf<HCollection>(inner->GetObject("Fields"))->GetHead();
+    }
+    static int32_t CopierCount(HObject* inner)
+    {
+        return InterfaceOf<HCollection>(inner->GetObject("RecordCopiers"))->GetCount();
+    }
+};
+
+TEST_F(DBImportTest, ImportingTheSameFileTwiceNamesTheSecondCopy)
+{
+    const uint32_t first = Import(MakeSource("other", "a.dbmx"), false);
+    const uint32_t second = Import(MakeSource("other", "b.dbmx"), false);
+    EXPECT_EQ(std::string(GetDatabase(first)->GetProperty("Name")->GetString()), "Orders");
+    EXPECT_EQ(std::string(GetDatabase(second)->GetProperty("Name")->GetString()), "Orders - 1");
+    EXPECT_EQ(std::string(GetDatabase(first)->GetProperty("Type")->GetString()), "Sales");
+    EXPECT_EQ(std::string(GetDatabase(first)->GetProperty("IconFile")->GetString()), "box.png");
+    EXPECT_EQ(GetDatabaseParentFolder(second), root);
+    EXPECT_TRUE(GetDatabaseInner(first, 0)->GetProperty("Template")->IsEmpty());
+    EXPECT_EQ(GetDatabaseInner(first, 0)->GetObject("Remind"), nullptr);
+    CommitRequest();
+    ExpectFilesMatchCatalogue();
+    EXPECT_FALSE(fs::exists(scratch / "a.dbmx")) << "the source goes after the commit";
+}
+
+TEST_F(DBImportTest, OnlyTheAdministratorKeepsTheSettingsOfAFileFromThisInstallation)
+{
+    system.installationID = "here";
+    struct Case {
+        const char* stamped;
+        bool keepSystem;
+        bool admin;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"here", true, true, true},     {"here", true, false, false}, {"here", false, true, false},
+        {"other", true, true, false},   {"", true, true, false},      {"HERE", true, true, false},
+    };
+    int n = 0;
+    for (const Case& one : cases) {
+        system.admin = one.admin;
+        const uint32_t did = Import(MakeSource(one.stamped, ("s" + std::to_string(n++) + ".dbmx").c_str()), one.keepSystem);
+        HObject* inner = GetDatabaseInner(did, 0);
+        auto* access = dynamic_cast<HDBBaseAccess*>(inner->GetObject("Access"));
+        auto* fieldAccess = dynamic_cast<HDBBaseAccess*>(FirstField(inner)->GetObject("Access"));
+        const std::string label = std::string(one.stamped) + (one.keepSystem ? " keep" : "") + (one.admin ? " admin" : "");
+        EXPECT_EQ(access->IsDenied(HDBBaseAccess::kAll, second->GetID()) != 0, one.kept) << label;
+        EXPECT_EQ(fieldAccess->IsDenied(HDBBaseAccess::kAll, second->GetID()) != 0, one.kept) << label;
+        EXPECT_EQ(inner->GetObject("MailRecord") != nullptr, one.kept) << label;
+        EXPECT_EQ(inner->GetObject("Notification") != nullptr, one.kept) << label;
+        EXPECT_EQ(inner->GetObject("Default")->GetObject("User") != nullptr, one.kept) << label;
+        EXPECT_EQ(CopierCount(inner), one.kept ? 1 : 0) << label;
+        EXPECT_EQ(FirstField(inner)->GetProperty("RFID")->IsEmpty(), !one.kept) << label;
+    }
+    CommitRequest();
+    ExpectFilesMatchCatalogue();
+}
+
+TEST_F(DBImportTest, AForeignFileKeepsItsLinksAndNotificationsOnlyWhenAsked)
+{
+    const uint32_t did = Import(MakeSource("other"), false, true, true);
+    HObject* inner = GetDatabaseInner(did, 0);
+    EXPECT_EQ(FirstField(inner)->GetProperty("RFID")->GetInt(), 5);
+    EXPECT_EQ(CopierCount(inner), 1);
+    EXPECT_NE(inner->GetObject("Notification"), nullptr);
+    EXPECT_EQ(inner->GetObject("MailRecord"), nullptr);
+}
+
+TEST_F(DBImportTest, AFailedImportLeavesNoEntryAndNoStore)
+{
+    HSQLiteDatabase bare;
+    ASSERT_TRUE(bare.Create((scratch / "bare.dbmx").c_str(), 3, nullptr) && bare.Commit(1) && bare.Close(nullptr));
+    const std::string packageFolder = scratch / "package";
+    fs::create_directories(packageFolder + "/Files");
+    std::ofstream(packageFolder + "/Files/a.txt") << "a";
+    struct Case {
+        std::string source;
+        int code;
+    };
+    const Case cases[] = {
+        {scratch / "missing.dbmx", 401},
+        {scratch / "bare.dbmx", 501},
+    };
+    for (const Case& one : cases) {
+        EXPECT_EQ(Code([&] { Import(one.source, true, false, false, packageFolder); }), one.code) << one.source;
+        ExpectFilesMatchCatalogue();
+        EXPECT_TRUE(CatalogueIDs().empty());
+    }
+    // The record files' folder cannot be made where a file is in the way.
+    fs::create_directories(system.fileDirectory);
+    std::ofstream(system.fileDirectory + "/DB") << "in the way";
+    const std::string source = MakeSource("other");
+    EXPECT_EQ(Code([&] { Import(source, true, false, false, packageFolder); }), 13982);
+    EXPECT_TRUE(CatalogueIDs().empty());
+    EXPECT_TRUE(fs::exists(packageFolder + "/Files/a.txt"));
+    ExpectFilesMatchCatalogue();
+    CommitRequest();
+    ExpectFilesMatchCatalogue();
+}
+
+TEST_F(DBImportTest, TheRecordFilesOfAPackageMoveOnlyWithTheKeepSystemFlag)
+{
+    for (const bool keep : {false, true}) {
+        const std::string packageFolder = scratch / (keep ? "kept" : "dropped");
+        fs::create_directories(packageFolder + "/Files/5");
+        std::ofstream(packageFolder + "/Files/5/a.txt") << "a";
+        const uint32_t did = Import(MakeSource("other", keep ? "k.dbmx" : "d.dbmx"), keep, false, false, packageFolder);
+        HBasicString<> target;
+        GetDatabaseRecordFilesPath(target, did);
+        EXPECT_EQ(fs::exists(std::string(target.GetText()) + "/5/a.txt"), keep);
+        EXPECT_EQ(fs::exists(packageFolder + "/Files"), !keep);
+    }
+}
+
 } // namespace
