@@ -134,14 +134,16 @@ void CheckDatabaseFileVersion(uint32_t did)
 
 int CheckDatabaseFileHeader(const char* path)
 {
+    // A file that cannot be read is no package this program wrote; letting
+    // it pass would install what was never checked.
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
-        return 0;
+        return 1;
     unsigned char header[18];
     const size_t read = std::fread(header, 1, sizeof header, file);
     std::fclose(file);
     if (read != sizeof header)
-        return 0;
+        return 1;
     const uint32_t crc = header[14] | header[15] << 8 | header[16] << 16 | static_cast<uint32_t>(header[17]) << 24;
     return header[6] == 8 && crc == 0 ? 0 : 1;
 }

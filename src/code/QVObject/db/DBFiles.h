@@ -44,9 +44,9 @@ void StampDatabaseFile(uint32_t did);
 // A file of this release is left alone, an older one is stamped with this
 // release, a newer one raises 13766.
 void CheckDatabaseFileVersion(uint32_t did);
-// 1 when the file's first ZIP local header is not one written with a data
-// descriptor (flag byte at offset 6 is 8, CRC at offset 14 is 0); 0 when it
-// is, and 0 when the file cannot be opened or read.
+// 0 when the file's first ZIP local header is one written with a data
+// descriptor (flag byte at offset 6 is 8, CRC at offset 14 is 0); 1 when it
+// is not, and 1 when the file cannot be opened or read.
 int CheckDatabaseFileHeader(const char* path);
 
 // Writes the store's pending changes, commits them when commit is set, and

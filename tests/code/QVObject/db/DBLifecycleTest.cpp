@@ -159,15 +159,7 @@ private:
         s_files->open.erase(found);
         return 1;
     }
-    static uint32_t FileIDOf(HObject* object)
-    {
-        auto* stored = InterfaceOf<HPersist>(object);
-        for (const auto& [id, store] : s_files->open) {
-            if (stored && stored->GetStore() == store.get())
-                return id;
-        }
-        return 0;
-    }
+    static uint32_t FileIDOf(HObject* object) { return IDOfStoreHolding(s_files->open, object); }
     static bool CreateFile(uint32_t did)
     {
         if (s_files->failCreation)
@@ -295,8 +287,9 @@ TEST_F(DBLifecycleTest, HeaderCheckOfPackedDatabases)
     const Case cases[] = {
         {fixtures + "packed_streamed.dbmz", 0},
         {fixtures + "packed_seekable.dbmz", 1},
-        {scratch / "missing.dbmz", 0},
-        {shortFile, 0},
+        {scratch / "missing.dbmz", 1},
+        {shortFile, 1},
+        {scratch.Path(), 1},
     };
     for (const Case& one : cases)
         EXPECT_EQ(CheckDatabaseFileHeader(one.path.c_str()), one.answer) << one.path;
