@@ -11,6 +11,7 @@
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/mail/MailLinks.h"
+#include "objects/HGeneralServer.h"
 #include "objects/HServerServices.h"
 
 namespace {
@@ -63,6 +64,18 @@ void BindRecordLinkHooks()
     SetDBMailLinkMaker([](const std::string& query, uint32_t userID) { return MakeMailLinkURL(query, false, userID); });
 }
 
+bool CreateDatabaseStore(uint32_t did)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system && system->CreateDatabaseStoreFile(did);
+}
+
+bool IsServerCloudMode()
+{
+    auto* server = dynamic_cast<HGeneralServer*>(GetServer());
+    return server && server->IsCloudMode();
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -76,6 +89,8 @@ void InstallDatabaseHooks()
     hooks.setCookie = &SetSessionCookie;
     hooks.setRequestParameter = &SetRequestParameter;
     hooks.recordCountLimit = &RecordCountLimit;
+    hooks.createDatabaseStore = &CreateDatabaseStore;
+    hooks.isCloudMode = &IsServerCloudMode;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
     BindRecordLinkHooks();
 }

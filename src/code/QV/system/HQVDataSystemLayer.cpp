@@ -452,11 +452,21 @@ void HQVDataSystemLayer::RunRemovalsAfterCommit()
     m_foldersToEmpty.clear();
     PendingDatabaseRemovals& database = GetPendingDatabaseRemovals();
     RemoveStoreFile(database.storeFile, database.storeMirror);
+    for (const HBasicString<>& file : database.storeFiles)
+        RemoveStoreFile(file, false);
     RemoveFolder(database.folder);
     for (const HBasicString<>& folder : database.folders)
         RemoveFolder(folder);
     EmptyFolder(database.contentsFolder);
     database = PendingDatabaseRemovals();
+}
+
+void HQVDataSystemLayer::RemoveNewStoreFiles()
+{
+    std::vector<HBasicString<>>& files = GetPendingDatabaseRemovals().newStoreFiles;
+    for (const HBasicString<>& file : files)
+        RemoveStoreFile(file, false);
+    files.clear();
 }
 
 bool HQVDataSystemLayer::RemoveThumbnail(const char* name, bool retry)
@@ -498,6 +508,8 @@ void HQVDataSystemLayer::Close()
         entry.store.Close(nullptr);
     m_databases.clear();
     GetMessageManager().CloseAll();
+    if (!m_committed)
+        RemoveNewStoreFiles();
 }
 
 HObject* HQVDataSystemLayer::GetDatabaseObject(uint32_t dbid, int mode)

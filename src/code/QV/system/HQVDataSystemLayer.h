@@ -235,6 +235,8 @@ private:
     void DiscardUncommittedChanges();
 
     void RunRemovalsAfterCommit();
+    // The store files of databases made by a request that did not commit.
+    void RemoveNewStoreFiles();
     // The message read status, then the time card, then presence. The stores
     // are committed by then, so a status file that cannot be written is
     // logged and the request still succeeds.

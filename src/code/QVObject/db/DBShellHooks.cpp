@@ -18,3 +18,9 @@ int32_t GetDBRecordCountLimit()
     constexpr int32_t kDefaultRecordCount = 1500000;
     return GetDBShellHooks().recordCountLimit ? GetDBShellHooks().recordCountLimit() : kDefaultRecordCount;
 }
+
+bool IsDBCloudMode()
+{
+    const HDBShellHooks& hooks = GetDBShellHooks();
+    return hooks.isCloudMode && hooks.isCloudMode();
+}

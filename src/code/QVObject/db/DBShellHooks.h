@@ -33,10 +33,16 @@ struct HDBShellHooks {
     // qv.ini [UpperLimit] "CustomappRecordCount": the records one database
     // may hold; unbound, the setting's default.
     int32_t (*recordCountLimit)() = nullptr;
+    // Makes the store file of a new database, its root child "Database"
+    // empty, committed and closed; false (no file left) when it cannot be.
+    bool (*createDatabaseStore)(uint32_t did) = nullptr;
+    // The hosted edition's cloud mode.
+    bool (*isCloudMode)() = nullptr;
 };
 
 // The hooks' answers where callers need no test of their own.
 void SetDBRequestParameter(const char* name, const HValue& value);
 int32_t GetDBRecordCountLimit();
+bool IsDBCloudMode();
 
 HDBShellHooks& GetDBShellHooks();

@@ -14,6 +14,12 @@ struct PendingDatabaseRemovals {
     // mirror journal as well.
     HBasicString<> storeFile;
     bool storeMirror = false;
+    // More store files, each with its SQLite companions.
+    std::vector<HBasicString<>> storeFiles;
+    // Store files made during the request, removed with their companions
+    // when the request ends without committing: no store is left that no
+    // catalogue entry names.
+    std::vector<HBasicString<>> newStoreFiles;
     // Removed with their contents.
     HBasicString<> folder;
     std::vector<HBasicString<>> folders;

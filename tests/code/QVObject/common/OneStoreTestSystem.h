@@ -24,6 +24,7 @@ public:
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
+    const char* GetInstallationID() override { return installationID.c_str(); }
     HObject* GetObject(const char* name) override
     {
         if (std::strcmp(name, "Personal") == 0)
@@ -35,6 +36,7 @@ public:
     bool admin = false;
     int32_t requestTime = 1700000000;
     std::string fileDirectory = "/nonexistent";
+    std::string installationID;
     RecordedFileActions actions;
 
 private:

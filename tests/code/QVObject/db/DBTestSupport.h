@@ -125,6 +125,17 @@ protected:
     // Opened stores' ids as the data system counts them.
     std::map<uint32_t, int> openModes;
 
+    // The id under which the store holding the object is kept; 0 for none.
+    static uint32_t IDOfStoreHolding(const std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>>& kept, HObject* object)
+    {
+        auto* stored = InterfaceOf<HPersist>(object);
+        for (const auto& [id, store] : kept) {
+            if (stored && stored->GetStore() == store.get())
+                return id;
+        }
+        return 0;
+    }
+
 private:
     static void Link(HTarget* child, HDBFolder* parent, const char* relation)
     {
@@ -140,15 +151,7 @@ private:
         return found->second->GetObject("Database");
     }
     static int CloseStore(uint32_t did) { return s_current->openModes.erase(did) ? 1 : 0; }
-    static uint32_t StoreIDOf(HObject* object)
-    {
-        auto* stored = InterfaceOf<HPersist>(object);
-        for (const auto& [id, store] : s_current->stores) {
-            if (stored && stored->GetStore() == store.get())
-                return id;
-        }
-        return 0;
-    }
+    static uint32_t StoreIDOf(HObject* object) { return IDOfStoreHolding(s_current->stores, object); }
 
     static inline DBTest* s_current = nullptr;
 };
