@@ -10,6 +10,9 @@
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/DatabasePath.h"
+#include "objects/HDatabase.h"
+#include "objects/HPersist.h"
+#include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
 
 namespace {
@@ -82,13 +85,16 @@ const HValue* HDBDatabase::Call(const char* method, HArgs&)
 
 HObject* HDBDatabase::GetInner(int mode)
 {
-    if (m_inner)
+    if (m_inner && m_innerStore && m_innerStore->GetUnloadCount() == m_innerUnloads)
         return m_inner;
     const HDBShellHooks& hooks = GetDBShellHooks();
     HObject* inner = hooks.openDatabaseStore ? hooks.openDatabaseStore(GetID(), mode) : nullptr;
     if (!inner)
         HTHROW(HServerException, kStoreNotOpened);
+    auto* stored = InterfaceOf<HPersist>(inner);
     m_inner = inner;
+    m_innerStore = stored ? stored->GetStore() : nullptr;
+    m_innerUnloads = m_innerStore ? m_innerStore->GetUnloadCount() : 0;
     return m_inner;
 }
 
@@ -97,7 +103,7 @@ bool HDBDatabase::Close()
     const HDBShellHooks& hooks = GetDBShellHooks();
     if (!m_inner || !hooks.closeDatabase || !hooks.closeDatabase(GetID()))
         return false;
-    m_inner = nullptr;
+    ResetInner();
     return true;
 }
 

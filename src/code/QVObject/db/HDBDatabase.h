@@ -11,6 +11,8 @@
 #include "TXTools/HValue.h"
 #include "objects/HTarget.h"
 
+class HDatabase;
+
 class HDBDatabase : public HTarget {
 public:
     static constexpr const char* kClassName = "DBDatabase";
@@ -30,11 +32,12 @@ public:
 
     // The inner object, opened once per process in mode (-1 the data
     // system's default, 1 read-only, 2 read-write; the first opening
-    // decides); HServerException 401 when the store does not open.
+    // decides) and looked up again once its store has freed its objects;
+    // HServerException 401 when the store does not open.
     HObject* GetInner(int mode);
     // Forgets the cached inner object (after its store was closed or
     // reloaded).
-    void ResetInner() { m_inner = nullptr; }
+    void ResetInner() { m_inner = nullptr; m_innerStore = nullptr; }
     // Closes the database's store when its inner object is cached.
     bool Close();
     // The inner object's "UnitOption", else its "UnitString", else
@@ -45,5 +48,9 @@ private:
     const HValue* StoreFileSize(bool megabytes);
 
     HObject* m_inner = nullptr;
+    // The store that holds m_inner, and its unload count when m_inner was
+    // found: a reload frees the object.
+    HDatabase* m_innerStore = nullptr;
+    uint64_t m_innerUnloads = 0;
     HValue m_answer;
 };
