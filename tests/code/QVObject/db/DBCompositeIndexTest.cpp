@@ -240,6 +240,9 @@ TEST_F(DBCompositeIndexTest, TheStoredFormReadsInPython)
     HDBRecord* second = NewDBRecord({{1, RealValue(2.5)}});
     ASSERT_EQ(AddRecord(map, first), 1);
     ASSERT_EQ(AddRecord(map, second), 1);
+    // The reload frees the records; their ids stay.
+    const uint32_t firstID = first->GetID();
+    const uint32_t secondID = second->GetID();
     Reload();
     map = LoadComposite();
     ASSERT_NE(map, nullptr);
@@ -253,6 +256,6 @@ TEST_F(DBCompositeIndexTest, TheStoredFormReadsInPython)
     // Descending by the first part: the real after the integer, walked
     // from the last entry; the second record has no creation time.
     EXPECT_EQ(RunPythonScript(script, "K" + PayloadOf(map->GetRoot())),
-              "{\"entries\":[[" + std::to_string(second->GetID()) + ",[2,2.5],[0]],[" +
-                  std::to_string(first->GetID()) + ",[1,-7],[4,1700000000]]],\"level\":0}\n");
+              "{\"entries\":[[" + std::to_string(secondID) + ",[2,2.5],[0]],[" +
+                  std::to_string(firstID) + ",[1,-7],[4,1700000000]]],\"level\":0}\n");
 }

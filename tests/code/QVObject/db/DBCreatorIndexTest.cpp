@@ -252,8 +252,9 @@ TEST_F(DBCreatorIndexTest, AChangedCreatorTakesEveryCopyOfTheRecordAlong)
     ExpectCopiesHold(owner, {kept});
     ExpectCopiesHold(second, {moved->GetID()});
     EXPECT_EQ(IsRecordInCreatorFieldIndex(Field(title), moved), 1);
+    const uint32_t movedID = moved->GetID();
     ReloadStore();
-    ExpectCopiesHold(second, {moved->GetID()});
+    ExpectCopiesHold(second, {movedID});
     EXPECT_EQ(AreCreatorFieldIndexesComplete(inner), 1);
 }
 
