@@ -158,10 +158,7 @@ bool CommitAndReloadDatabase(uint32_t did)
     HDatabase* store = inner ? inner->GetStore() : nullptr;
     if (!store)
         return false;
-    const bool committed = store->CommitAndReload(0);
-    // Whatever the outcome, the cached inner object may no longer be loaded.
-    database->ResetInner();
-    return committed;
+    return store->CommitAndReload(0);
 }
 
 uint32_t RecalculateCalcFieldsBatch(uint32_t did, uint32_t head, const HDBFieldIDs& ids, HDBRecalcProgress* progress)

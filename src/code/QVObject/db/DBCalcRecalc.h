@@ -44,7 +44,6 @@ uint32_t RecalculateCalcFieldsBatch(uint32_t did, uint32_t head, const HDBFieldI
 // list. On a failure progress says how far the work came.
 void RecalculateCalcFields(uint32_t did, const HDBFieldIDs& ids, HDBRecalcProgress* progress = nullptr);
 
-// The database's store committed and its root reloaded, and the cached
-// inner object dropped so that the next use finds it again; false when the
+// The database's store committed and its root reloaded; false when the
 // store does not commit.
 bool CommitAndReloadDatabase(uint32_t did);

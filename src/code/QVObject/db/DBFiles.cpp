@@ -84,7 +84,6 @@ HObject* CreateDatabaseStoreAndInner(HDBDatabase* database)
     }
     HBasicString<> path;
     GetPendingDatabaseRemovals().newStoreFiles.push_back(GetDatabaseFilePath(path, database->GetID()));
-    database->ResetInner();
     HObject* inner = database->GetInner(kReadWrite);
     inner->SetProperty("Version", kDatabaseFileVersion);
     return inner;
@@ -148,13 +147,11 @@ int CheckDatabaseFileHeader(const char* path)
     return header[6] == 8 && crc == 0 ? 0 : 1;
 }
 
-void CommitDatabaseStore(HDatabase* store, HDBDatabase* database, bool commit)
+void CommitDatabaseStore(HDatabase* store, bool commit)
 {
     store->WriteChanges();
     if (commit && !store->Commit(1))
         HTHROW(HServerException, kStoreNotMade);
-    if (database)
-        database->ResetInner();
 }
 
 namespace {
@@ -171,16 +168,15 @@ void CommitDatabaseStoreOf(uint32_t did)
 {
     HDBDatabase* database = GetDatabase(did);
     if (HDatabase* store = StoreOf(database->GetInner(-1)))
-        CommitDatabaseStore(store, database, false);
+        CommitDatabaseStore(store, false);
 }
 
 void CommitAndCloseDatabase(uint32_t did)
 {
     HDBDatabase* database = GetDatabase(did);
     if (HDatabase* store = StoreOf(database->GetInner(-1)))
-        CommitDatabaseStore(store, nullptr, true);
+        CommitDatabaseStore(store, true);
     const HDBShellHooks& hooks = GetDBShellHooks();
     if (hooks.closeDatabase)
         hooks.closeDatabase(did);
-    database->ResetInner();
 }

@@ -49,9 +49,8 @@ void CheckDatabaseFileVersion(uint32_t did);
 // is not, and 1 when the file cannot be opened or read.
 int CheckDatabaseFileHeader(const char* path);
 
-// Writes the store's pending changes, commits them when commit is set, and
-// forgets the entry's cached inner object (database may be null).
-void CommitDatabaseStore(HDatabase* store, HDBDatabase* database, bool commit);
+// Writes the store's pending changes, and commits them when commit is set.
+void CommitDatabaseStore(HDatabase* store, bool commit);
 // The same, without committing, for the store of an opened database.
 void CommitDatabaseStoreOf(uint32_t did);
 // Commits the database's store and has the data system close it.

@@ -94,7 +94,7 @@ void RemoveDatabase(HCollection* list, HDBDatabase* database)
 void CommitCatalogue(HObject* list)
 {
     if (HDatabase* store = StoreOf(list))
-        CommitDatabaseStore(store, nullptr, true);
+        CommitDatabaseStore(store, true);
 }
 
 } // namespace

@@ -10,9 +10,6 @@
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/DatabasePath.h"
-#include "objects/HDatabase.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
 
 namespace {
@@ -85,26 +82,17 @@ const HValue* HDBDatabase::Call(const char* method, HArgs&)
 
 HObject* HDBDatabase::GetInner(int mode)
 {
-    if (m_inner && m_innerStore && m_innerStore->GetUnloadCount() == m_innerUnloads)
-        return m_inner;
     const HDBShellHooks& hooks = GetDBShellHooks();
     HObject* inner = hooks.openDatabaseStore ? hooks.openDatabaseStore(GetID(), mode) : nullptr;
     if (!inner)
         HTHROW(HServerException, kStoreNotOpened);
-    auto* stored = InterfaceOf<HPersist>(inner);
-    m_inner = inner;
-    m_innerStore = stored ? stored->GetStore() : nullptr;
-    m_innerUnloads = m_innerStore ? m_innerStore->GetUnloadCount() : 0;
-    return m_inner;
+    return inner;
 }
 
 bool HDBDatabase::Close()
 {
     const HDBShellHooks& hooks = GetDBShellHooks();
-    if (!m_inner || !hooks.closeDatabase || !hooks.closeDatabase(GetID()))
-        return false;
-    ResetInner();
-    return true;
+    return hooks.closeDatabase && hooks.closeDatabase(GetID());
 }
 
 HBasicString<> HDBDatabase::GetUnitName()

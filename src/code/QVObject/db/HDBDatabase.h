@@ -11,8 +11,6 @@
 #include "TXTools/HValue.h"
 #include "objects/HTarget.h"
 
-class HDatabase;
-
 class HDBDatabase : public HTarget {
 public:
     static constexpr const char* kClassName = "DBDatabase";
@@ -30,15 +28,14 @@ public:
     // "Close": 1 when the store was closed, else the null value.
     const HValue* Call(const char* method, HArgs& args) override;
 
-    // The inner object, opened once per process in mode (-1 the data
-    // system's default, 1 read-only, 2 read-write; the first opening
-    // decides) and looked up again once its store has freed its objects;
-    // HServerException 401 when the store does not open.
+    // The inner object, its store opened in mode when it is not open yet
+    // (-1 the data system's default, 1 read-only, 2 read-write; the first
+    // opening decides); HServerException 401 when the store does not open.
+    // Asked of the data system each time: a reload or a close of the store
+    // frees the object, and the data system's lookup of an open store is
+    // cheap.
     HObject* GetInner(int mode);
-    // Forgets the cached inner object (after its store was closed or
-    // reloaded).
-    void ResetInner() { m_inner = nullptr; m_innerStore = nullptr; }
-    // Closes the database's store when its inner object is cached.
+    // Closes the database's store when it is open.
     bool Close();
     // The inner object's "UnitOption", else its "UnitString", else
     // "レコード": what one record is called.
@@ -47,10 +44,5 @@ public:
 private:
     const HValue* StoreFileSize(bool megabytes);
 
-    HObject* m_inner = nullptr;
-    // The store that holds m_inner, and its unload count when m_inner was
-    // found: a reload frees the object.
-    HDatabase* m_innerStore = nullptr;
-    uint64_t m_innerUnloads = 0;
     HValue m_answer;
 };
