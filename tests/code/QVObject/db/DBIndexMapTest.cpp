@@ -379,6 +379,24 @@ TEST_F(DBIndexMapTest, ClassesAndInterfaces)
     EXPECT_STREQ(relation->GetRoot()->ClassName(), "DBIndexRelationNode");
 }
 
+namespace {
+
+// The walking flags the script properties set, read through the map.
+int IsReverseOf(const HDBIndexMap& map)
+{
+    return map.IsReverse();
+}
+int CanIterateOf(const HDBIndexMap& map)
+{
+    return map.CanIterate();
+}
+int CanDeactivateOf(const HDBIndexMap& map)
+{
+    return map.CanDeactivate();
+}
+
+} // namespace
+
 TEST_F(DBIndexMapTest, ScriptProperties)
 {
     HDBIndexMap* map = NewIndex();
@@ -388,16 +406,16 @@ TEST_F(DBIndexMapTest, ScriptProperties)
     const struct {
         const char* name;
         int value;
-        int (HDBIndexMap::*flag)() const;
+        int (*flag)(const HDBIndexMap&);
         int expected;
     } kCases[] = {
-        {"reverse", 0, &HDBIndexMap::IsReverse, 0},       {"Reverse", 5, &HDBIndexMap::IsReverse, 1},
-        {"CanIterate", -1, &HDBIndexMap::CanIterate, 1},  {"caniterate", 0, &HDBIndexMap::CanIterate, 0},
-        {"CanDeactivate", 2, &HDBIndexMap::CanDeactivate, 1},
+        {"reverse", 0, IsReverseOf, 0},       {"Reverse", 5, IsReverseOf, 1},
+        {"CanIterate", -1, CanIterateOf, 1},  {"caniterate", 0, CanIterateOf, 0},
+        {"CanDeactivate", 2, CanDeactivateOf, 1},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(map->SetProperty(c.name, IntegerValue(c.value)), 1) << c.name;
-        EXPECT_EQ((map->*c.flag)(), c.expected) << c.name << " " << c.value;
+        EXPECT_EQ(c.flag(*map), c.expected) << c.name << " " << c.value;
     }
 }
 

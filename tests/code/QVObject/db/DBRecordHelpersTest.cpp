@@ -114,7 +114,7 @@ TEST_F(DBRecordHelpersTest, FormValuesAreStoredAsTextsAndARequiredOneMustBeThere
         {HValue(), true, 10204, "kept"},
     };
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         record->SetValue(id, HValue().SetString("kept"));
         if (c.given.GetTag() != HValue::kEmpty)
             Param(id, "#", c.given);
@@ -135,7 +135,7 @@ TEST_F(DBRecordHelpersTest, AnAliasGoesIntoTheHiddenValueAndAnEmptyOneRemovesIt)
     EXPECT_EQ(TextOf(id), "https://example.com/");
     EXPECT_STREQ(GetHiddenValue(record, id).GetString(), "Example");
 
-    host.parameters.RemoveAll();
+    host.parameters.DeleteAll();
     Param(id, "#", "https://example.org/");
     Param(id, "#_Alias", "");
     SetValueWithAliasFromRequest(record, id, host.parameters, false);
@@ -162,7 +162,7 @@ TEST_F(DBRecordHelpersTest, TickedBoxesAreJoinedInOptionOrder)
         {{}, "(none)"},
     };
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         record->SetValue(id, HValue().SetString("before"));
         for (const auto& [name, value] : c.ticked)
             Param(id, name, value);
@@ -195,7 +195,7 @@ TEST_F(DBRecordHelpersTest, TimeSpansAddTheShownUnitsAndRefuseAnythingButDigits)
         {"d", {{"#_Day", "99999999999999999999"}}, 13911, "kept"},
     };
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         const std::string units = c.units;
         field->SetProperty("UnitDay", units.find('d') != std::string::npos ? 1 : 0);
         field->SetProperty("UnitHour", units.find('h') != std::string::npos ? 1 : 0);
@@ -284,7 +284,7 @@ TEST_F(DBRecordHelpersTest, DateFormValuesComeFromTheirTextOrThePageValue)
         {8, {}, true, 10204, HValue().SetString("kept")},
     };
     for (const auto& c : cases) {
-        host.parameters.RemoveAll();
+        host.parameters.DeleteAll();
         record->SetValue(id, HValue().SetString("kept"));
         for (const auto& [name, value] : c.given)
             Param(id, name, value);
