@@ -26,19 +26,33 @@ sockaddr_in Loopback(uint16_t port)
     return address;
 }
 
+// The port the kernel gives socket when bound to port 0; 0 when it cannot.
+uint16_t BindAnyPort(int socket)
+{
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        return ntohs(address.sin_port);
+    return 0;
+}
+
 }  // namespace
 
 uint16_t FindFreePort()
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = Loopback(0);
-    socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
+    const uint16_t port = BindAnyPort(socket);
     close(socket);
     return port;
+}
+
+RefusingPort::RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM, 0)), m_port(BindAnyPort(m_socket)) {}
+
+RefusingPort::~RefusingPort()
+{
+    if (m_socket >= 0)
+        close(m_socket);
 }
 
 bool WaitForPort(uint16_t port, int timeoutMs)

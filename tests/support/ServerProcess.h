@@ -19,6 +19,23 @@ bool HasIPv6Loopback();
 // Full path of a program found in PATH, /usr/sbin or /usr/bin; empty when none.
 std::string FindProgram(const std::string& name);
 
+// A port on 127.0.0.1 that refuses every connection for as long as this
+// lives: it is bound but never listens, so no other process can take it.
+// (A port whose server was stopped may be taken at once by another test.)
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    uint16_t m_port = 0;
+};
+
 class ServerProcess {
 public:
     ServerProcess() = default;

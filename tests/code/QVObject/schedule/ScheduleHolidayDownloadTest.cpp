@@ -59,7 +59,13 @@ protected:
         SetHolidayHttpHooks({});
         ScheduleAccess::TearDown();
     }
-    void Serve(const std::string& path) { g_url = path.empty() ? "" : "http://127.0.0.1:" + std::to_string(port) + path; }
+    void Serve(const std::string& path) { g_url = path.empty() ? "" : Url(port, path); }
+    // Where nobody listens: the connection is refused.
+    void ServeNobody() { g_url = Url(refusing.Port(), "/holidays.csv"); }
+    static std::string Url(uint16_t at, const std::string& path)
+    {
+        return "http://127.0.0.1:" + std::to_string(at) + path;
+    }
     std::string HolidayFile() { return scratch / "file/Calendar/Holiday"; }
     std::string Read(const std::string& path)
     {
@@ -71,6 +77,7 @@ protected:
 
     ServerProcess server;
     uint16_t port = 0;
+    RefusingPort refusing;
 };
 
 TEST_F(HolidayDownload, TheDownloadedFileIsWhatTheHolidayImportReads)
@@ -97,9 +104,7 @@ TEST_F(HolidayDownload, AFailedDownloadLeavesTheOldFile)
         EXPECT_EQ(ThrownCode<HServerException>([] { ImportHolidays(); }), 14327) << path;
         EXPECT_EQ(Read(HolidayFile()), good) << path;
     }
-    // Nobody listens there any more.
-    Serve("/holidays.csv");
-    server.Stop();
+    ServeNobody();
     EXPECT_EQ(ThrownCode<HServerException>([] { ImportHolidays(); }), 14327);
     EXPECT_EQ(Read(HolidayFile()), good);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch / "file/Calendar"),
@@ -118,7 +123,7 @@ TEST_F(HolidayDownload, AnAnswerOtherThan200IsRecorded)
     }
     Serve("/holidays.csv");
     ImportHolidays();
-    server.Stop();
+    ServeNobody();
     EXPECT_EQ(ThrownCode<HQVException>([] { ImportHolidays(); }), 14327);
     EXPECT_EQ(g_recorded, (std::vector<std::string>{"404/404", "0/3"}));
 }
