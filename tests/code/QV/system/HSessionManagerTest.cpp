@@ -289,7 +289,10 @@ TEST_F(Sessions, SessionHeldThroughoutIsBusy)
         HSessionManager manager(folder.c_str(), now, kExpiry);
         auto session = manager.OpenSession(id.c_str());
         (void)!write(ready[1], session ? "1" : "0", 1);
-        sleep(14);
+        // Held until killed: a waiter slowed down by a loaded machine must
+        // still find it held.
+        for (;;)
+            pause();
         return 0;
     });
     char flag = 0;
