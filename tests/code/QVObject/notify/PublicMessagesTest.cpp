@@ -767,6 +767,20 @@ protected:
         SetSubscribedCategories(ids.data(), static_cast<int32_t>(ids.size()));
     }
 
+    // The list's 31-day line follows the program's clock, which runs on
+    // while the test does: the model takes the line from the same clock, and
+    // a comparison that a clock tick ran through is made again.
+    std::pair<std::vector<Row>, std::vector<Row>> ExpectedAndShown(int variant, int32_t rows)
+    {
+        for (;;) {
+            const int32_t now = GetNow();
+            model.threshold = now - 31 * kDay;
+            std::pair<std::vector<Row>, std::vector<Row>> lists{model.Expected(variant, rows), Shown(variant)};
+            if (GetNow() == now)
+                return lists;
+        }
+    }
+
     static constexpr const char* kWriters[] = {"Alice", "Bob", "Carol"};
     std::mt19937 random{GetParam()};
     BulletinModel model;
@@ -786,8 +800,8 @@ TEST_P(PublicMessagesModelTest, RandomBoardsMatchTheModel)
         const int32_t rows = 1 + static_cast<int32_t>(random() % 12);
         HAlertLogic::SetPublicMessagesRows(rows);
         for (int variant = 0; variant < 2; ++variant) {
-            const std::vector<Row> expected = model.Expected(variant, rows);
-            ASSERT_EQ(Shown(variant), expected)
+            const auto [expected, shown] = ExpectedAndShown(variant, rows);
+            ASSERT_EQ(shown, expected)
                 << "seed " << GetParam() << " step " << step << " variant " << variant << " rows " << rows;
             longLists += variant == 0 && expected.size() >= 3;
             noticeRows += variant == 0 && std::any_of(expected.begin(), expected.end(), [&](const Row& row) {
