@@ -116,6 +116,8 @@ TEST_F(DBDraftKeyTest, ADraftFileIsGivenOnlyToItsOwner)
         {owner, ownerKey, true},   {second, ownerKey, false}, {nullptr, ownerKey, false},
         {nullptr, guestKey, true}, {owner, guestKey, false},  {owner, longerID, false},
         {owner, "", false},        {owner, "1-../../x-u" + ownerID, false},
+        // Inside the slot folder, but in the work folder of another's key.
+        {owner, "1-k-u" + std::to_string(second->GetID()) + "/x-u" + ownerID, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + (c.actor ? " as a user" : " as a guest"));
