@@ -17,15 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "DBTestSupport.h"
+#include "DraftFolderTestSupport.h"
 #include "ThrownCode.h"
 #include "QVObject/db/HDBDraftKey.h"
-#include "QVObject/db/PendingDatabaseRemovals.h"
 
 namespace {
-
-// 2026-12-20 00:00:00 UTC: slot 1.
-constexpr int32_t kMidnightUTC = 1797724800;
 
 std::string ReadAll(const std::string& path)
 {
@@ -38,20 +34,12 @@ void WriteAll(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-class DBDraftFileTest : public DBTest {
+class DBDraftFileTest : public DraftFolderTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        system.fileDirectory = scratch.Path();
-        system.requestTime = kMidnightUTC;
-        GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
+        DraftFolderTest::SetUp();
         As(owner);
-    }
-    void TearDown() override
-    {
-        GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
-        DBTest::TearDown();
     }
 
     std::string SlotFolder() const { return scratch.Path() + "/DB/File/1"; }

@@ -9,30 +9,14 @@
 #include <regex>
 #include <string>
 
-#include "DBTestSupport.h"
+#include "DraftFolderTestSupport.h"
 #include "QVObject/db/PendingDatabaseRemovals.h"
 #include "TXTools/Directories.h"
 
 namespace {
 
-// 2026-12-20 00:00:00 UTC.
-constexpr int32_t kMidnightUTC = 1797724800;
-
-class DBDraftKeyTest : public DBTest {
+class DBDraftKeyTest : public DraftFolderTest {
 protected:
-    void SetUp() override
-    {
-        DBTest::SetUp();
-        system.fileDirectory = scratch.Path();
-        system.requestTime = kMidnightUTC;
-        GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
-    }
-    void TearDown() override
-    {
-        GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
-        DBTest::TearDown();
-    }
-
     std::string FilePath(const HDBDraftKey& key)
     {
         HBasicString<> path;
