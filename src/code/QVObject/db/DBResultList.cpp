@@ -116,7 +116,9 @@ void HDBSearchResultCollection::Fill(HIterator* records)
         found.push_back(NewSearchResult(SortValueOf(record), record->GetProperty("RNumber")->GetInt(),
                                         record->GetID()));
     }
-    std::sort(found.begin(), found.end(), [this](const HDBSearchResult* a, const HDBSearchResult* b) {
+    // A stored real that is no number equals every number, so the order can
+    // go round in a circle: a merge sort still ends within the list.
+    std::stable_sort(found.begin(), found.end(), [this](const HDBSearchResult* a, const HDBSearchResult* b) {
         return Order(*a, b->GetSortValue(), b->GetID()) < 0;
     });
     m_results.insert(m_results.end(), found.begin(), found.end());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <tuple>
@@ -337,6 +338,27 @@ TEST_F(DBResultListTest, EqualValuesAreOrderedByRecordIdInTheListsDirection)
     EXPECT_EQ(Page(NewList(Key::kCreated, true, records)), ids);
     std::reverse(ids.begin(), ids.end());
     EXPECT_EQ(Page(NewList(Key::kCreated, false, records)), ids);
+}
+
+TEST_F(DBResultListTest, RealsThatAreNoNumberStillListEveryRecordOnce)
+{
+    std::vector<HDBRecord*> records;
+    std::mt19937 random(43);
+    for (int i = 0; i < 300; ++i) {
+        records.push_back(NewRecordInDatabase(inner, 0));
+        const double value = random() % 3 == 0 ? std::nan("") : static_cast<double>(random() % 50);
+        records.back()->SetValue(kAmountField, HValue().SetReal(value));
+    }
+    std::shuffle(records.begin(), records.end(), random);
+    std::vector<uint32_t> ids;
+    for (HDBRecord* record : records)
+        ids.push_back(record->GetID());
+    std::sort(ids.begin(), ids.end());
+    for (bool ascending : {true, false}) {
+        std::vector<uint32_t> listed = Page(NewList(Key::kAmount, ascending, records));
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, ids);
+    }
 }
 
 TEST_F(DBResultListTest, MembershipFollowsTheListedRecordsOnly)
