@@ -125,7 +125,9 @@ int HDBDraftKey::GetFolderPath(HBasicString<>& out) const
 
 int HDBDraftKey::GetFilePath(HBasicString<>& out) const
 {
-    if (m_text.IsEmpty() || !IsActorsOwn() || !GetFolderPath(out))
+    // One name within the slot folder: a key with a separator could reach
+    // into a work folder made under another key.
+    if (m_text.IsEmpty() || !IsSafeFileName(m_text.GetText()) || !IsActorsOwn() || !GetFolderPath(out))
         return 0;
     out += "/";
     out += m_text;

@@ -33,8 +33,9 @@ public:
     bool CreateFolder() const;
     // The slot folder; 0 for the empty key.
     int GetFolderPath(HBasicString<>& out) const;
-    // The draft file; 0 for the empty key and for a key that is not the
-    // acting user's own (a guest's keys are the guests').
+    // The draft file; 0 for the empty key, for a key that is not a single
+    // file name and for a key that is not the acting user's own (a guest's
+    // keys are the guests').
     int GetFilePath(HBasicString<>& out) const;
 
     // The slot of keys made at that moment (seconds since 1970): the hour

@@ -9,30 +9,14 @@
 #include <regex>
 #include <string>
 
-#include "DBTestSupport.h"
+#include "DraftFolderTestSupport.h"
 #include "QVObject/db/PendingDatabaseRemovals.h"
 #include "TXTools/Directories.h"
 
 namespace {
 
-// 2026-12-20 00:00:00 UTC.
-constexpr int32_t kMidnightUTC = 1797724800;
-
-class DBDraftKeyTest : public DBTest {
+class DBDraftKeyTest : public DraftFolderTest {
 protected:
-    void SetUp() override
-    {
-        DBTest::SetUp();
-        system.fileDirectory = scratch.Path();
-        system.requestTime = kMidnightUTC;
-        GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
-    }
-    void TearDown() override
-    {
-        GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
-        DBTest::TearDown();
-    }
-
     std::string FilePath(const HDBDraftKey& key)
     {
         HBasicString<> path;
@@ -116,6 +100,8 @@ TEST_F(DBDraftKeyTest, ADraftFileIsGivenOnlyToItsOwner)
         {owner, ownerKey, true},   {second, ownerKey, false}, {nullptr, ownerKey, false},
         {nullptr, guestKey, true}, {owner, guestKey, false},  {owner, longerID, false},
         {owner, "", false},        {owner, "1-../../x-u" + ownerID, false},
+        // Inside the slot folder, but in the work folder of another's key.
+        {owner, "1-k-u" + std::to_string(second->GetID()) + "/x-u" + ownerID, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key + (c.actor ? " as a user" : " as a guest"));
