@@ -2,13 +2,8 @@
 // DBSearchCondition.h).
 #include "QVObject/db/DBSearchCondition.h"
 
-#include <functional>
-#include <initializer_list>
 #include <iterator>
-#include <new>
-#include <utility>
 
-#include "QVObject/db/DBValueGetter.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
 #include "TXTools/KanaFold.h"
@@ -18,35 +13,10 @@
 
 namespace {
 
-// The creator's accepted codes, as a bit mask.
-constexpr uint32_t Codes(std::initializer_list<int32_t> codes)
-{
-    uint32_t mask = 0;
-    for (int32_t code : codes)
-        mask |= 1u << code;
-    return mask;
-}
-
-constexpr uint32_t kTextCodes = Codes({0, 1, 2, 3, 4, 5, 6, 7});
-constexpr uint32_t kNumberCodes = Codes({0, 1, 6, 7, 10, 11, 12, 13});
-constexpr uint32_t kListCodes = Codes({6, 7, 16, 17, 18});
-
-bool Accepts(uint32_t codes, int32_t code)
-{
-    return code >= 0 && code < 32 && (codes & (1u << code)) != 0;
-}
-
-template <class Condition, class... Arguments>
-HDBSearchCondition* MakeIfAccepted(uint32_t codes, int32_t code, Arguments&&... arguments)
-{
-    if (!Accepts(codes, code))
-        return nullptr;
-    try {
-        return new Condition(std::forward<Arguments>(arguments)...);
-    } catch (const std::bad_alloc&) {
-        HTHROW(HToolsException, 2);
-    }
-}
+constexpr uint32_t kTextCodes = SearchCodeMask({0, 1, 2, 3, 4, 5, 6, 7});
+constexpr uint32_t kListCodes = SearchCodeMask({6, 7, 16, 17, 18});
+constexpr uint32_t kBooleanCodes = SearchCodeMask({14, 15});
+constexpr uint32_t kEmptyCodes = SearchCodeMask({6, 7});
 
 HBasicString<> Folded(const char* text, bool normalize)
 {
@@ -54,6 +24,14 @@ HBasicString<> Folded(const char* text, bool normalize)
     if (normalize)
         NormalizeKana(folded);
     return folded;
+}
+
+// Past leading ASCII white space (bytes 9 to 13 and 32).
+const char* SkipWhiteSpace(const char* text)
+{
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    return text;
 }
 
 bool HoldsItem(const HStringArray& items, const HBasicString<>& item)
@@ -76,6 +54,11 @@ bool HoldsAllOf(const HStringArray& items, const HStringArray& wanted)
 }
 
 } // namespace
+
+void ThrowSearchConditionNotMade()
+{
+    HTHROW(HToolsException, 2);
+}
 
 int32_t GetSearchOperatorCode(const char* name)
 {
@@ -156,60 +139,89 @@ bool HDBStringSearchCondition::Equals(HObject* record)
     return EqualsIn(ValueText(record));
 }
 
-HValue HDBNumberSearchCondition::NormalizedValue(HObject* record)
+bool HDBURLSearchCondition::AliasOf(HObject* record, HBasicString<>& alias)
 {
-    HValue value = ValueOf(record);
-    if (m_normalize)
-        value.NormalizeNumber();
-    return value;
-}
-
-bool HDBNumberSearchCondition::NumberOf(HObject* record, double& number)
-{
-    const HValue value = NormalizedValue(record);
-    if (value.IsEmpty())
+    if (!m_url || !m_url->HasAlias())
         return false;
-    number = value.GetDouble();
-    return true;
+    alias = Folded(m_url->GetAlias(record), m_normalize);
+    return !alias.IsEmpty();
 }
 
-template <class Compare>
-bool HDBNumberSearchCondition::CompareWith(HObject* record, Compare compare)
+bool HDBURLSearchCondition::AliasStartsWith(const HBasicString<>& alias) const
 {
-    double number = 0;
-    return NumberOf(record, number) && compare(number, m_number);
+    return StartsWithNoCase(SkipWhiteSpace(alias.GetText()), m_text.GetText(), true);
 }
 
-bool HDBNumberSearchCondition::Equals(HObject* record)
+bool HDBURLSearchCondition::AliasEndsWith(const HBasicString<>& alias) const
 {
-    return CompareWith(record, std::equal_to<double>());
+    return EndsWithNoCase(alias.GetText(), m_text.GetText(), true);
 }
 
-bool HDBNumberSearchCondition::Greater(HObject* record)
+bool HDBURLSearchCondition::Contains(HObject* record)
 {
-    return CompareWith(record, std::greater<double>());
+    if (m_text.IsEmpty())
+        return false;
+    HBasicString<> alias;
+    return HDBStringSearchCondition::Contains(record) || (AliasOf(record, alias) && ContainsIn(alias));
 }
 
-bool HDBNumberSearchCondition::GreaterOrEqual(HObject* record)
+bool HDBURLSearchCondition::StartsWith(HObject* record)
 {
-    return CompareWith(record, std::greater_equal<double>());
+    if (m_text.IsEmpty())
+        return false;
+    HBasicString<> alias;
+    return HDBStringSearchCondition::StartsWith(record) || (AliasOf(record, alias) && AliasStartsWith(alias));
 }
 
-bool HDBNumberSearchCondition::Less(HObject* record)
+bool HDBURLSearchCondition::EndsWith(HObject* record)
 {
-    return CompareWith(record, std::less<double>());
+    if (m_text.IsEmpty())
+        return false;
+    HBasicString<> alias;
+    return HDBStringSearchCondition::EndsWith(record) || (AliasOf(record, alias) && AliasEndsWith(alias));
 }
 
-bool HDBNumberSearchCondition::LessOrEqual(HObject* record)
+bool HDBURLSearchCondition::Equals(HObject* record)
 {
-    return CompareWith(record, std::less_equal<double>());
+    if (HDBStringSearchCondition::Equals(record))
+        return true;
+    if (!m_url || !m_url->HasAlias())
+        return false;
+    HBasicString<> alias;
+    return AliasOf(record, alias) ? EqualsIn(alias) : m_text.IsEmpty();
 }
 
-bool HDBCountButtonSearchCondition::NumberOf(HObject* record, double& number)
+// A negative test is the negation of its positive one, both shown texts
+// considered, so a record never matches a test and its negation at once; an
+// empty comparison text still matches none of them.
+bool HDBURLSearchCondition::NotContains(HObject* record)
 {
-    const HValue value = NormalizedValue(record);
-    number = value.IsEmpty() ? 0 : value.GetDouble();
-    return true;
+    return !m_text.IsEmpty() && !Contains(record);
+}
+
+bool HDBURLSearchCondition::NotStartsWith(HObject* record)
+{
+    return !m_text.IsEmpty() && !StartsWith(record);
+}
+
+bool HDBURLSearchCondition::NotEndsWith(HObject* record)
+{
+    return !m_text.IsEmpty() && !EndsWith(record);
+}
+
+bool HDBURLSearchCondition::NotEquals(HObject* record)
+{
+    return !Equals(record);
+}
+
+bool HDBBooleanSearchCondition::IsOn(HObject* record)
+{
+    return ValueOf(record).GetInt() != 0;
+}
+
+bool HDBEmptySearchCondition::Equals(HObject* record)
+{
+    return ValueOf(record).IsEmpty();
 }
 
 HDBCheckBoxListSearchCondition::HDBCheckBoxListSearchCondition(const char* text, int32_t code,
@@ -272,23 +284,34 @@ bool HDBCheckBoxListSearchCondition::Equals(HObject* record)
 HDBSearchCondition* CreateStringSearchCondition(const char* text, int32_t code, HDBValueGetter* getter,
                                                 bool normalize)
 {
-    return MakeIfAccepted<HDBStringSearchCondition>(kTextCodes, code, text, code, getter, normalize);
+    return MakeSearchConditionIfAccepted<HDBStringSearchCondition>(kTextCodes, code, text, code, getter, normalize);
 }
 
-HDBSearchCondition* CreateNumberSearchCondition(double number, int32_t code, HDBValueGetter* getter,
-                                                bool normalize)
+HDBSearchCondition* CreateApplicationSearchCondition(const char* text, int32_t code,
+                                                     HDBApplicationValueGetter* getter, bool normalize)
 {
-    return MakeIfAccepted<HDBNumberSearchCondition>(kNumberCodes, code, number, code, getter, normalize);
+    return MakeSearchConditionIfAccepted<HDBApplicationSearchCondition>(kTextCodes, code, text, code, getter,
+                                                                        normalize);
 }
 
-HDBSearchCondition* CreateCountButtonSearchCondition(double number, int32_t code, HDBValueGetter* getter,
-                                                     bool normalize)
+HDBSearchCondition* CreateURLSearchCondition(const char* text, int32_t code, HDBURLValueGetter* getter,
+                                             bool normalize)
 {
-    return MakeIfAccepted<HDBCountButtonSearchCondition>(kNumberCodes, code, number, code, getter, normalize);
+    return MakeSearchConditionIfAccepted<HDBURLSearchCondition>(kTextCodes, code, text, code, getter, normalize);
+}
+
+HDBSearchCondition* CreateBooleanSearchCondition(int32_t code, HDBValueGetter* getter)
+{
+    return MakeSearchConditionIfAccepted<HDBBooleanSearchCondition>(kBooleanCodes, code, code, getter);
+}
+
+HDBSearchCondition* CreateEmptySearchCondition(int32_t code, HDBValueGetter* getter)
+{
+    return MakeSearchConditionIfAccepted<HDBEmptySearchCondition>(kEmptyCodes, code, code, getter);
 }
 
 HDBSearchCondition* CreateCheckBoxListSearchCondition(const char* text, int32_t code, HDBValueGetter* getter,
                                                       bool normalize)
 {
-    return MakeIfAccepted<HDBCheckBoxListSearchCondition>(kListCodes, code, text, code, getter, normalize);
+    return MakeSearchConditionIfAccepted<HDBCheckBoxListSearchCondition>(kListCodes, code, text, code, getter, normalize);
 }

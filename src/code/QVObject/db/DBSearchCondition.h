@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <new>
+#include <utility>
 
+#include "QVObject/db/DBValueGetter.h"
 #include "TXTools/HBasicString.h"
 #include "TXTools/HStringArray.h"
 
-class HDBValueGetter;
 class HObject;
 class HValue;
 
@@ -41,6 +44,15 @@ enum HDBSearchOperator : int32_t {
 // The code of a two-letter name, ASCII case ignored; 0 ("CO") for an
 // unknown, empty or null name.
 int32_t GetSearchOperatorCode(const char* name);
+
+// The bit mask of a creator's accepted codes.
+constexpr uint32_t SearchCodeMask(std::initializer_list<int32_t> codes)
+{
+    uint32_t mask = 0;
+    for (int32_t code : codes)
+        mask |= 1u << code;
+    return mask;
+}
 
 class HDBSearchCondition {
 public:
@@ -113,45 +125,53 @@ protected:
     bool m_normalize;
 };
 
-// A number compared as a double with no tolerance; an empty value matches
-// none of the comparisons, so it matches "NE" and "NC".
-class HDBNumberSearchCondition : public HDBValueSearchCondition {
+// AppAddress and AppFile values: the text of the card or file they point to.
+class HDBApplicationSearchCondition : public HDBStringSearchCondition {
 public:
-    HDBNumberSearchCondition(double number, int32_t code, HDBValueGetter* getter, bool normalize)
-        : HDBValueSearchCondition(code, getter), m_number(number), m_normalize(normalize)
+    using HDBStringSearchCondition::HDBStringSearchCondition;
+};
+
+// A URL, and for a field with "Alias" also the link text shown in its place:
+// a positive test passes when either passes, its negation when neither
+// does. An empty comparison text matches nothing but "EQ" (an empty URL or
+// alias) and "NE".
+class HDBURLSearchCondition : public HDBStringSearchCondition {
+public:
+    HDBURLSearchCondition(const char* text, int32_t code, HDBURLValueGetter* getter, bool normalize)
+        : HDBStringSearchCondition(text, code, getter, normalize), m_url(getter)
     {
     }
 
-    bool Contains(HObject* record) override { return Equals(record); }
-    bool NotContains(HObject* record) override { return !Equals(record); }
+    bool Contains(HObject* record) override;
+    bool NotContains(HObject* record) override;
+    bool StartsWith(HObject* record) override;
+    bool NotStartsWith(HObject* record) override;
+    bool EndsWith(HObject* record) override;
+    bool NotEndsWith(HObject* record) override;
     bool Equals(HObject* record) override;
-    bool NotEquals(HObject* record) override { return !Equals(record); }
-    bool Greater(HObject* record) override;
-    bool GreaterOrEqual(HObject* record) override;
-    bool Less(HObject* record) override;
-    bool LessOrEqual(HObject* record) override;
-
-protected:
-    // The record's value as a number; false for an empty value.
-    virtual bool NumberOf(HObject* record, double& number);
-    // The value after the fuzzy folding.
-    HValue NormalizedValue(HObject* record);
+    bool NotEquals(HObject* record) override;
 
 private:
-    template <class Compare>
-    bool CompareWith(HObject* record, Compare compare);
+    // The link text, folded when fuzzy; false without "Alias" or when empty.
+    bool AliasOf(HObject* record, HBasicString<>& alias);
+    bool AliasStartsWith(const HBasicString<>& alias) const;
+    bool AliasEndsWith(const HBasicString<>& alias) const;
 
-    double m_number;
-    bool m_normalize;
+    HDBURLValueGetter* m_url;
 };
 
-// A count button's empty value counts as 0.
-class HDBCountButtonSearchCondition : public HDBNumberSearchCondition {
+class HDBBooleanSearchCondition : public HDBValueSearchCondition {
 public:
-    using HDBNumberSearchCondition::HDBNumberSearchCondition;
+    using HDBValueSearchCondition::HDBValueSearchCondition;
+    bool IsOn(HObject* record) override;
+    bool IsOff(HObject* record) override { return !IsOn(record); }
+};
 
-protected:
-    bool NumberOf(HObject* record, double& number) override;
+class HDBEmptySearchCondition : public HDBValueSearchCondition {
+public:
+    using HDBValueSearchCondition::HDBValueSearchCondition;
+    bool Equals(HObject* record) override;
+    bool NotEquals(HObject* record) override { return !Equals(record); }
 };
 
 // The items of a check-box list value (its text cut at ","), compared byte
@@ -180,9 +200,28 @@ private:
 // does not take; HToolsException 2 when it cannot be made.
 HDBSearchCondition* CreateStringSearchCondition(const char* text, int32_t code, HDBValueGetter* getter,
                                                 bool normalize);
-HDBSearchCondition* CreateNumberSearchCondition(double number, int32_t code, HDBValueGetter* getter,
-                                                bool normalize);
-HDBSearchCondition* CreateCountButtonSearchCondition(double number, int32_t code, HDBValueGetter* getter,
-                                                     bool normalize);
+HDBSearchCondition* CreateApplicationSearchCondition(const char* text, int32_t code,
+                                                     HDBApplicationValueGetter* getter, bool normalize);
+HDBSearchCondition* CreateURLSearchCondition(const char* text, int32_t code, HDBURLValueGetter* getter,
+                                             bool normalize);
+HDBSearchCondition* CreateBooleanSearchCondition(int32_t code, HDBValueGetter* getter);
+HDBSearchCondition* CreateEmptySearchCondition(int32_t code, HDBValueGetter* getter);
 HDBSearchCondition* CreateCheckBoxListSearchCondition(const char* text, int32_t code, HDBValueGetter* getter,
                                                       bool normalize);
+
+// HToolsException 2.
+[[noreturn]] void ThrowSearchConditionNotMade();
+
+// A new condition of the kind, or null when codes (a bit per code) do not
+// hold code; HToolsException 2 when it cannot be made.
+template <class Condition, class... Arguments>
+HDBSearchCondition* MakeSearchConditionIfAccepted(uint32_t codes, int32_t code, Arguments&&... arguments)
+{
+    if (code < 0 || code >= 32 || (codes & (1u << code)) == 0)
+        return nullptr;
+    try {
+        return new Condition(std::forward<Arguments>(arguments)...);
+    } catch (const std::bad_alloc&) {
+        ThrowSearchConditionNotMade();
+    }
+}

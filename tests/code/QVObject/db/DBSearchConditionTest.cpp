@@ -1,15 +1,26 @@
-// Search conditions on text, number, count-button and check-box list values:
-// the operator-code table, which codes each kind takes, the text tests
-// against Python's byte-string operations, fuzzy comparison, numbers and
-// empty values, and check-box items as sets.
+// Search conditions: the operator-code table, which codes each kind takes,
+// the text tests against Python's byte-string operations, fuzzy comparison,
+// URLs with their link texts, numbers, time spans and numbering numbers with
+// empty values, booleans, empty values, check-box items as sets, and the
+// sorted text set against a std::multiset model.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "QVObject/db/DBSearchCondition.h"
+#include "QVObject/db/DBSearchConditionNumbers.h"
 #include "QVObject/db/DBValueGetter.h"
+#include "DBCalcTestSupport.h"
+#include "QVObject/db/DBRecordHiddenValues.h"
+#include "QVObject/db/DBSearchConditionTextSet.h"
+#include "QVObject/db/DBValueGetterFactory.h"
+#include "QVObject/db/DBValueGetterServices.h"
 #include "ReferenceCases.h"
+#include "ThrownCode.h"
 #include "TXTools/HValue.h"
 
 namespace {
@@ -46,10 +57,10 @@ std::string FromHex(const std::string& hex)
 }
 
 // "-" when no condition is built, else "1" or "0".
-std::string Matched(HDBSearchCondition* made)
+std::string Matched(HDBSearchCondition* made, HObject* record = nullptr)
 {
     std::unique_ptr<HDBSearchCondition> condition(made);
-    return condition ? std::to_string(condition->Match(nullptr)) : "-";
+    return condition ? std::to_string(condition->Match(record)) : "-";
 }
 
 } // namespace
@@ -256,4 +267,215 @@ TEST(DBValueSearchCondition, ListCodesOnOtherKindsNeverMatch)
         EXPECT_EQ(text.Match(nullptr), 0) << code;
         EXPECT_EQ(number.Match(nullptr), 0) << code;
     }
+}
+
+TEST(DBBooleanAndEmptySearchConditions, Codes)
+{
+    FixedGetter getter;
+    const struct {
+        HValue value;
+        std::string expected;  // ON NO EQ NE, as boolean then as empty condition
+    } cases[] = {
+        {Int(1), "10-- --01"},  {Int(0), "01-- --01"}, {HValue(), "01-- --10"},
+        {Text(""), "01-- --10"}, {Text("1"), "10-- --01"}, {Text("yes"), "01-- --01"},
+    };
+    const char* const codes[] = {"ON", "NO", "EQ", "NE"};
+    for (const auto& c : cases) {
+        getter.value = c.value;
+        std::string got;
+        for (const char* code : codes)
+            got += Matched(CreateBooleanSearchCondition(GetSearchOperatorCode(code), &getter));
+        got += " ";
+        for (const char* code : codes)
+            got += Matched(CreateEmptySearchCondition(GetSearchOperatorCode(code), &getter));
+        EXPECT_EQ(got, c.expected) << c.value.GetString();
+    }
+}
+
+TEST(DBStringBinarySearchTree, AgreesWithAMultisetModel)
+{
+    std::mt19937 random(20261220);
+    const char* const texts[] = {"", "B", "a", "b", "ab", "\xE3\x81\x82", "A", "ba", "\x7F"};
+    for (int unique = 0; unique < 2; ++unique) {
+        HDBStringBinarySearchTree tree(unique);
+        std::multiset<std::string> model;
+        for (int step = 0; step < 400; ++step) {
+            const std::string text = texts[random() % std::size(texts)];
+            const bool refused = unique && model.count(text) != 0;
+            EXPECT_EQ(tree.Insert(text.c_str()), refused ? 0 : 1) << text;
+            if (!refused)
+                model.insert(text);
+            ASSERT_EQ(tree.GetCount(), static_cast<int32_t>(model.size()));
+            int32_t i = 0;
+            for (const std::string& held : model)
+                ASSERT_STREQ(tree.GetAt(i++), held.c_str()) << "step " << step;
+            EXPECT_EQ(tree.GetAt(i), nullptr);
+            EXPECT_EQ(tree.GetAt(-1), nullptr);
+            for (const char* probe : texts)
+                EXPECT_EQ(tree.Contains(probe), model.count(probe) != 0 ? 1 : 0) << probe;
+        }
+    }
+    HDBStringBinarySearchTree tree(1);
+    EXPECT_EQ(tree.Insert("a"), 1);
+    EXPECT_EQ(tree.Insert("B"), 1);
+    EXPECT_STREQ(tree.GetAt(0), "B") << "byte order";
+    EXPECT_EQ(tree.Insert("a"), 0);
+    EXPECT_EQ(tree.Contains("A"), 0);
+}
+
+TEST(DBTimeSpanSearchCondition, SecondsRoundedDownToTheSmallestUnit)
+{
+    FixedGetter getter;
+    struct Units {
+        bool day, hour, minute, second;
+    };
+    const struct {
+        HValue value;
+        Units units;
+        double seconds;
+        const char* code;
+        std::string expected;
+    } cases[] = {
+        {Int(7259), {false, true, true, false}, 7200, "EQ", "1"},   // 2:00:59 shown as 2:00
+        {Int(7259), {false, true, true, true}, 7200, "EQ", "0"},
+        {Int(7259), {false, true, false, false}, 7200, "EQ", "1"},
+        {Int(86399), {true, false, false, false}, 0, "EQ", "1"},
+        {Int(-60), {false, true, true, false}, -60, "EQ", "1"},
+        {Int(-61), {false, true, true, false}, -120, "EQ", "1"},    // toward minus infinity
+        {HValue(), {false, true, true, false}, 0, "EQ", "0"},
+        {HValue(), {false, true, true, false}, 0, "NE", "1"},
+        {Int(3600), {false, true, false, false}, 3599, "GR", "1"},
+        {Text("3600"), {false, true, false, false}, 3600, "CO", "1"},
+        {Int(3600), {false, true, false, false}, 3600, "ST", "-"},
+    };
+    for (const auto& c : cases) {
+        getter.value = c.value;
+        EXPECT_EQ(Matched(CreateTimeSpanSearchCondition(c.seconds, GetSearchOperatorCode(c.code), &getter, c.units.day,
+                                                        c.units.hour, c.units.minute, c.units.second, false)),
+                  c.expected)
+            << c.value.GetString() << " " << c.code << " " << c.seconds;
+    }
+    getter.value = Int(60);
+    std::unique_ptr<HDBSearchCondition> noUnits(
+        CreateTimeSpanSearchCondition(60, kSearchEquals, &getter, false, false, false, false, false));
+    EXPECT_EQ(ThrownCode<HServerException>([&] { noUnits->Match(nullptr); }), 101);
+}
+
+namespace {
+
+class DBFieldSearchConditionTest : public DBCalcTest {
+protected:
+    void SetUp() override
+    {
+        DBCalcTest::SetUp();
+        record = NewRecord();
+    }
+    HDBValueGetterFactory factory;
+    HDBRecord* record = nullptr;
+};
+
+} // namespace
+
+TEST_F(DBFieldSearchConditionTest, NumberingConditionsReadTheNumberBehindTheText)
+{
+    HDBField* numbering = NewField("Numbering");
+    HDBNumberingValueGetter* getter = factory.CreateNumberingGetter(numbering);
+    record->SetValue(numbering->GetID(), Text("R-0042"));
+    const struct {
+        HValue number;
+        int32_t compared;
+        const char* code;
+        std::string expected;
+    } cases[] = {
+        {Int(42), 42, "EQ", "1"}, {Int(42), 42, "NE", "0"}, {Int(42), 41, "GR", "1"}, {Int(42), 42, "GE", "1"},
+        {Int(42), 43, "LT", "1"}, {Int(42), 41, "LE", "0"}, {HValue(), 0, "EQ", "0"}, {HValue(), 0, "NE", "1"},
+        {HValue(), 0, "LE", "0"}, {Int(42), 42, "CO", "-"}, {Int(42), 42, "NC", "-"}, {Int(42), 42, "ST", "-"},
+    };
+    for (const auto& c : cases) {
+        if (c.number.IsEmpty())
+            RemoveHiddenValue(record, numbering->GetID());
+        else
+            SetHiddenValue(record, numbering->GetID(), c.number);
+        EXPECT_EQ(Matched(CreateNumberingSearchCondition(c.compared, GetSearchOperatorCode(c.code), getter), record),
+                  c.expected)
+            << c.number.GetString() << " " << c.code << " " << c.compared;
+    }
+}
+
+TEST_F(DBFieldSearchConditionTest, URLConditionsTestTheLinkTextToo)
+{
+    HDBField* url = NewField("URL");
+    url->SetProperty("Alias", 1);
+    HDBURLValueGetter* withAlias = factory.CreateURLGetter(url);
+    HDBField* plain = NewField("URL");
+    HDBURLValueGetter* withoutAlias = factory.CreateURLGetter(plain);
+    const struct {
+        const char* url;
+        HValue alias;
+        const char* text;
+        bool fuzzy;
+        // CO NC ST NS FI NF EQ NE with the alias field, then the plain one.
+        std::string expected;
+    } cases[] = {
+        // "does not contain" never matches a record whose link text shows the text
+        {"https://example.org/", Text("Example site"), "site", false, "10011001 01010101"},
+        {"https://example.org/", Text("Example site"), "HTTPS", false, "10100101 10100101"},
+        {"https://example.org/", Text("  Example site"), "example", false, "10100101 10010101"},
+        {"https://example.org/", Text("Example site"), "example site", false, "10101010 01010101"},
+        {"https://example.org/", Text("Example site"), "org/", false, "10011001 10011001"},
+        {"https://example.org/", Text("Example site"), "", false, "00000001 00000001"},
+        {"", Text(""), "", false, "00000010 00000010"},
+        {"", HValue(), "", false, "00000010 00000010"},
+        {"", Text("Example"), "", false, "00000010 00000010"},
+        {"", Text("Example"), "example", false, "10101010 01010101"},
+        {"https://example.org/", Text("ｻｲﾄ"), "サイト", true, "10101010 01010101"},
+        {"https://example.org/", Text("ｻｲﾄ"), "サイト", false, "01010101 01010101"},
+    };
+    const char* const codes[] = {"CO", "NC", "ST", "NS", "FI", "NF", "EQ", "NE"};
+    for (const auto& c : cases) {
+        record->SetValue(url->GetID(), Text(c.url));
+        record->SetValue(plain->GetID(), Text(c.url));
+        SetHiddenValue(record, url->GetID(), c.alias);
+        SetHiddenValue(record, plain->GetID(), c.alias);
+        std::string got;
+        for (HDBURLValueGetter* getter : {withAlias, withoutAlias}) {
+            for (const char* code : codes) {
+                std::unique_ptr<HDBSearchCondition> condition(
+                    CreateURLSearchCondition(c.text, GetSearchOperatorCode(code), getter, c.fuzzy));
+                got += std::to_string(condition->Match(record));
+            }
+            got += " ";
+        }
+        got.pop_back();
+        EXPECT_EQ(got, c.expected) << c.url << " / " << c.alias.GetString() << " : " << c.text;
+    }
+    EXPECT_EQ(CreateURLSearchCondition("a", kSearchGreater, withAlias, false), nullptr);
+}
+
+TEST_F(DBFieldSearchConditionTest, ApplicationConditionsCompareTheNameShown)
+{
+    HDBField* card = NewField("AppAddress");
+    HDBApplicationValueGetter* getter = factory.CreateApplicationGetter(card);
+    GetDBApplicationValueHooks().companyCardName = [](uint32_t id, HValue& name) {
+        name.SetString("Yamada Trading");
+        return id == 7;
+    };
+    record->SetValue(card->GetID(), Int(7));
+    const struct {
+        HValue id;
+        const char* text;
+        const char* code;
+        std::string expected;
+    } cases[] = {
+        {Int(7), "trading", "CO", "1"}, {Int(7), "yamada", "ST", "1"}, {Int(7), "7", "EQ", "0"},
+        {Int(8), "trading", "CO", "0"}, {Int(8), "", "EQ", "1"},       {Int(7), "x", "GR", "-"},
+    };
+    for (const auto& c : cases) {
+        record->SetValue(card->GetID(), c.id);
+        EXPECT_EQ(Matched(CreateApplicationSearchCondition(c.text, GetSearchOperatorCode(c.code), getter, false),
+                          record),
+                  c.expected)
+            << c.id.GetString() << " " << c.code << " " << c.text;
+    }
+    GetDBApplicationValueHooks() = HDBApplicationValueHooks();
 }
