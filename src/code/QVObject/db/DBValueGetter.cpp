@@ -115,6 +115,11 @@ const HValue& HDBFieldValueGetter::GetPlainText(HObject* record)
     return plain.IsEmpty() ? HValue::GetNullValue() : plain;
 }
 
+bool IsValueEmpty(HDBFieldValueGetter& getter, HObject* record)
+{
+    return getter.GetRecord(record) && getter.GetValue(record).IsEmpty();
+}
+
 const HValue& GetNumberingValue(HDBNumberingValueGetter& getter, HObject* record)
 {
     HObject* read = getter.GetRecord(record);

@@ -80,6 +80,11 @@ private:
     HValue m_computed;
 };
 
+// The getter resolves a record (itself or, for a lookup, the related one)
+// and the value it reads there is empty; false when it resolves none, so a
+// lookup without a related record is not taken for an empty value.
+bool IsValueEmpty(HDBFieldValueGetter& getter, HObject* record);
+
 // Calc fields; a distinct class so that a preview can replace it.
 class HDBCalculateValueGetter : public HDBFieldValueGetter {
 public:

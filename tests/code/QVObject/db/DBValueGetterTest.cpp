@@ -352,6 +352,33 @@ TEST_F(DBLookupValueGetterTest, ALookupReadsTheRelatedRecordsField)
     EXPECT_EQ(getter->GetField(), nullptr);
 }
 
+TEST_F(DBLookupValueGetterTest, EmptyOnlyWhereARecordIsResolved)
+{
+    HDBFieldValueGetter* getter = factory.CreateFieldGetter(lookup);
+    HDBFieldValueGetter* own = factory.CreateFieldGetter(customer);
+    FindRecordByNumber(related, 1)->RemoveValue(due->GetID());
+    const struct {
+        HValue key;
+        bool lookupEmpty;
+        bool keyEmpty;
+    } cases[] = {
+        {Text("C1"), true, false},   // the related record has no due date
+        {Text("C2"), false, false},
+        {Text("C3"), false, false},  // no related record
+        {HValue(), false, true},
+        {Text(""), false, true},
+    };
+    for (const auto& c : cases) {
+        record->SetValue(customer->GetID(), c.key);
+        EXPECT_EQ(IsValueEmpty(*getter, record), c.lookupEmpty) << Shown(c.key);
+        EXPECT_EQ(IsValueEmpty(*own, record), c.keyEmpty) << Shown(c.key);
+    }
+    EXPECT_FALSE(IsValueEmpty(*own, nullptr));
+    relations.available = false;
+    record->SetValue(customer->GetID(), Text("C1"));
+    EXPECT_FALSE(IsValueEmpty(*factory.CreateFieldGetter(lookup), record)) << "an unusable relation resolves none";
+}
+
 TEST_F(DBLookupValueGetterTest, ALookupThatCannotBeUsedReadsAsNoValue)
 {
     record->SetValue(customer->GetID(), Text("C1"));
