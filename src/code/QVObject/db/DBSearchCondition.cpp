@@ -18,14 +18,6 @@ constexpr uint32_t kListCodes = SearchCodeMask({6, 7, 16, 17, 18});
 constexpr uint32_t kBooleanCodes = SearchCodeMask({14, 15});
 constexpr uint32_t kEmptyCodes = SearchCodeMask({6, 7});
 
-HBasicString<> Folded(const char* text, bool normalize)
-{
-    HBasicString<> folded(text ? text : "");
-    if (normalize)
-        NormalizeKana(folded);
-    return folded;
-}
-
 // Past leading ASCII white space (bytes 9 to 13 and 32).
 const char* SkipWhiteSpace(const char* text)
 {
@@ -54,6 +46,14 @@ bool HoldsAllOf(const HStringArray& items, const HStringArray& wanted)
 }
 
 } // namespace
+
+HBasicString<> FoldedSearchText(const char* text, bool normalize)
+{
+    HBasicString<> folded(text ? text : "");
+    if (normalize)
+        NormalizeKana(folded);
+    return folded;
+}
 
 void ThrowSearchConditionNotMade()
 {
@@ -96,13 +96,13 @@ const HValue& HDBValueSearchCondition::ValueOf(HObject* record)
 
 HDBStringSearchCondition::HDBStringSearchCondition(const char* text, int32_t code, HDBValueGetter* getter,
                                                    bool normalize)
-    : HDBValueSearchCondition(code, getter), m_text(Folded(text, normalize)), m_normalize(normalize)
+    : HDBValueSearchCondition(code, getter), m_text(FoldedSearchText(text, normalize)), m_normalize(normalize)
 {
 }
 
 HBasicString<> HDBStringSearchCondition::ValueText(HObject* record)
 {
-    return Folded(ValueOf(record).GetString(), m_normalize);
+    return FoldedSearchText(ValueOf(record).GetString(), m_normalize);
 }
 
 bool HDBStringSearchCondition::ContainsIn(const HBasicString<>& value) const
@@ -143,7 +143,7 @@ bool HDBURLSearchCondition::AliasOf(HObject* record, HBasicString<>& alias)
 {
     if (!m_url || !m_url->HasAlias())
         return false;
-    alias = Folded(m_url->GetAlias(record), m_normalize);
+    alias = FoldedSearchText(m_url->GetAlias(record), m_normalize);
     return !alias.IsEmpty();
 }
 
@@ -228,12 +228,12 @@ HDBCheckBoxListSearchCondition::HDBCheckBoxListSearchCondition(const char* text,
                                                                HDBValueGetter* getter, bool normalize)
     : HDBValueSearchCondition(code, getter), m_normalize(normalize)
 {
-    m_items.Split(Folded(text, normalize).GetText(), ',');
+    m_items.Split(FoldedSearchText(text, normalize).GetText(), ',');
 }
 
 void HDBCheckBoxListSearchCondition::ValueItems(HObject* record, HStringArray& items)
 {
-    items.Split(Folded(ValueOf(record).GetString(), m_normalize).GetText(), ',');
+    items.Split(FoldedSearchText(ValueOf(record).GetString(), m_normalize).GetText(), ',');
 }
 
 int HDBCheckBoxListSearchCondition::Match(HObject* record)

@@ -54,6 +54,9 @@ constexpr uint32_t SearchCodeMask(std::initializer_list<int32_t> codes)
     return mask;
 }
 
+// The text, replaced by its search key when normalize is set (null: "").
+HBasicString<> FoldedSearchText(const char* text, bool normalize);
+
 class HDBSearchCondition {
 public:
     virtual ~HDBSearchCondition() = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QVObject/db/DBSearchCondition.h"
+#include "QVObject/db/DBSearchConditionComments.h"
 #include "QVObject/db/DBSearchConditionNumbers.h"
 #include "QVObject/db/DBValueGetter.h"
 #include "DBCalcTestSupport.h"
@@ -21,6 +22,8 @@
 #include "QVObject/db/DBValueGetterServices.h"
 #include "ReferenceCases.h"
 #include "ThrownCode.h"
+#include "objects/HContainerList.h"
+#include "objects/HObjectRegistry.h"
 #include "TXTools/HValue.h"
 
 namespace {
@@ -478,4 +481,103 @@ TEST_F(DBFieldSearchConditionTest, ApplicationConditionsCompareTheNameShown)
             << c.id.GetString() << " " << c.code << " " << c.text;
     }
     GetDBApplicationValueHooks() = HDBApplicationValueHooks();
+}
+
+namespace {
+
+// The record comment list under its stored class name, where the database
+// application has not registered its own yet.
+class StandInComments : public HContainerList {
+public:
+    static constexpr const char* kClassName = "HDBRecordComments";
+    using HContainerList::HContainerList;
+    const char* ClassName() const override { return kClassName; }
+};
+
+class DBRecordCommentSearchConditionTest : public DBFieldSearchConditionTest {
+protected:
+    void SetUp() override
+    {
+        DBFieldSearchConditionTest::SetUp();
+        if (std::unique_ptr<HPersist> registered{CreateRegisteredObject(StandInComments::kClassName, store)};
+            !registered) {
+            static const HObjectRegister<StandInComments> standIn;
+        }
+    }
+    // A record whose comments have these texts (none: no comment list).
+    HDBRecord* Commented(const std::vector<const char*>& texts, bool list = true)
+    {
+        HDBRecord* commented = NewRecord();
+        if (!list)
+            return commented;
+        auto* comments =
+            InterfaceOf<HCollection>(GetChildObject(commented, "Comments", IFACE_COLLECTION, StandInComments::kClassName));
+        for (const char* text : texts) {
+            auto* comment = dynamic_cast<HTarget*>(store->CreateObject("Object"));
+            EXPECT_EQ(comments->AddTail(comment), 1);
+            comment->SetProperty("Comment", text);
+        }
+        return commented;
+    }
+};
+
+} // namespace
+
+TEST_F(DBRecordCommentSearchConditionTest, AnyCommentPasses)
+{
+    HDBRecord* two = Commented({"Looks Good", "\r\nsecond NOTE\r\n"});
+    HDBRecord* empty = Commented({});
+    HDBRecord* none = Commented({}, false);
+    HDBRecord* kana = Commented({"ｻｲﾄ 確認"});
+    HDBRecord* other = NewRecord();
+    ASSERT_EQ(other->SetObject("Comments", store->CreateObject("Object")), 1);
+    const struct {
+        const char* text;
+        bool fuzzy;
+        // CO NC ST NS FI NF EQ NE, for the two comments, an empty list, no
+        // list, the kana comment and a "Comments" child of another class.
+        std::string expected;
+    } cases[] = {
+        {"good", false, "10011001 01010101 01010101 01010101 01010101"},
+        {"second", false, "10100101 01010101 01010101 01010101 01010101"},
+        {"note", false, "10011001 01010101 01010101 01010101 01010101"},
+        {"LOOKS GOOD", false, "10101010 01010101 01010101 01010101 01010101"},
+        {"", false, "01100101 01010101 01010101 01100101 01010101"},
+        {"サイト確認", true, "01010101 01010101 01010101 10101010 01010101"},
+        {"サイト", false, "01010101 01010101 01010101 01010101 01010101"},
+    };
+    const char* const codes[] = {"CO", "NC", "ST", "NS", "FI", "NF", "EQ", "NE"};
+    for (const auto& c : cases) {
+        std::string got;
+        for (HDBRecord* tested : {two, empty, none, kana, other}) {
+            for (const char* code : codes)
+                got += Matched(CreateRecordCommentSearchCondition(c.text, GetSearchOperatorCode(code), c.fuzzy), tested);
+            got += " ";
+        }
+        got.pop_back();
+        EXPECT_EQ(got, c.expected) << c.text;
+    }
+    for (const char* refused : {"AE", "GR", "ON", "IN", "CA"})
+        EXPECT_EQ(CreateRecordCommentSearchCondition("a", GetSearchOperatorCode(refused), false), nullptr) << refused;
+}
+
+TEST_F(DBRecordCommentSearchConditionTest, EmptyCommentConditions)
+{
+    const struct {
+        HDBRecord* record;
+        std::string expected;  // EQ NE
+    } cases[] = {
+        {Commented({"a"}), "01"},
+        {Commented({""}), "01"},
+        {Commented({}), "10"},
+        {Commented({}, false), "10"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        for (const char* code : {"EQ", "NE"})
+            got += Matched(CreateEmptyRecordCommentSearchCondition(GetSearchOperatorCode(code)), c.record);
+        EXPECT_EQ(got, c.expected);
+    }
+    for (const char* refused : {"CO", "NC", "ST", "GR", "IN"})
+        EXPECT_EQ(CreateEmptyRecordCommentSearchCondition(GetSearchOperatorCode(refused)), nullptr) << refused;
 }
