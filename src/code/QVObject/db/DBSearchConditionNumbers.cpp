@@ -1,8 +1,6 @@
 // Search conditions on numbers (see DBSearchConditionNumbers.h).
 #include "QVObject/db/DBSearchConditionNumbers.h"
 
-#include <functional>
-
 #include "QVObject/db/DBValueGetter.h"
 #include "TXTools/HValue.h"
 
@@ -30,38 +28,6 @@ bool HDBNumberSearchCondition::NumberOf(HObject* record, double& number)
     return true;
 }
 
-template <class Compare>
-bool HDBNumberSearchCondition::CompareWith(HObject* record, Compare compare)
-{
-    double number = 0;
-    return NumberOf(record, number) && compare(number, m_number);
-}
-
-bool HDBNumberSearchCondition::Equals(HObject* record)
-{
-    return CompareWith(record, std::equal_to<double>());
-}
-
-bool HDBNumberSearchCondition::Greater(HObject* record)
-{
-    return CompareWith(record, std::greater<double>());
-}
-
-bool HDBNumberSearchCondition::GreaterOrEqual(HObject* record)
-{
-    return CompareWith(record, std::greater_equal<double>());
-}
-
-bool HDBNumberSearchCondition::Less(HObject* record)
-{
-    return CompareWith(record, std::less<double>());
-}
-
-bool HDBNumberSearchCondition::LessOrEqual(HObject* record)
-{
-    return CompareWith(record, std::less_equal<double>());
-}
-
 bool HDBCountButtonSearchCondition::NumberOf(HObject* record, double& number)
 {
     const HValue value = NormalizedValue(record);
@@ -80,42 +46,19 @@ bool HDBTimeSpanSearchCondition::NumberOf(HObject* record, double& number)
 
 HDBNumberingSearchCondition::HDBNumberingSearchCondition(int32_t number, int32_t code,
                                                          HDBNumberingValueGetter* getter)
-    : HDBValueSearchCondition(code, getter), m_number(number), m_numbering(getter)
+    : HDBOrderedSearchCondition(number, code, getter), m_numbering(getter)
 {
 }
 
-template <class Compare>
-bool HDBNumberingSearchCondition::CompareWith(HObject* record, Compare compare)
+bool HDBNumberingSearchCondition::NumberOf(HObject* record, int32_t& number)
 {
     if (!m_numbering)
         return false;
     const HValue& value = GetNumberingValue(*m_numbering, record);
-    return !value.IsEmpty() && compare(value.GetInt(), m_number);
-}
-
-bool HDBNumberingSearchCondition::Equals(HObject* record)
-{
-    return CompareWith(record, std::equal_to<int32_t>());
-}
-
-bool HDBNumberingSearchCondition::Greater(HObject* record)
-{
-    return CompareWith(record, std::greater<int32_t>());
-}
-
-bool HDBNumberingSearchCondition::GreaterOrEqual(HObject* record)
-{
-    return CompareWith(record, std::greater_equal<int32_t>());
-}
-
-bool HDBNumberingSearchCondition::Less(HObject* record)
-{
-    return CompareWith(record, std::less<int32_t>());
-}
-
-bool HDBNumberingSearchCondition::LessOrEqual(HObject* record)
-{
-    return CompareWith(record, std::less_equal<int32_t>());
+    if (value.IsEmpty())
+        return false;
+    number = value.GetInt();
+    return true;
 }
 
 HDBSearchCondition* CreateNumberSearchCondition(double number, int32_t code, HDBValueGetter* getter,

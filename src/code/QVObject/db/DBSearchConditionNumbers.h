@@ -4,41 +4,64 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "QVObject/db/DBSearchCondition.h"
 #include "QVObject/db/DBValueFormatSpans.h"
 
 class HDBNumberingValueGetter;
 
-// A number compared as a double with no tolerance; an empty value matches
-// none of the comparisons, so it matches "NE" and "NC".
-class HDBNumberSearchCondition : public HDBValueSearchCondition {
+// "EQ" and the four orderings of a value read as a Number, against the
+// condition's number; a record whose value reads as none matches none of
+// them, so it matches "NE".
+template <class Number>
+class HDBOrderedSearchCondition : public HDBValueSearchCondition {
+public:
+    HDBOrderedSearchCondition(Number number, int32_t code, HDBValueGetter* getter)
+        : HDBValueSearchCondition(code, getter), m_number(number)
+    {
+    }
+
+    bool Equals(HObject* record) override { return CompareWith(record, std::equal_to<Number>()); }
+    bool NotEquals(HObject* record) override { return !Equals(record); }
+    bool Greater(HObject* record) override { return CompareWith(record, std::greater<Number>()); }
+    bool GreaterOrEqual(HObject* record) override { return CompareWith(record, std::greater_equal<Number>()); }
+    bool Less(HObject* record) override { return CompareWith(record, std::less<Number>()); }
+    bool LessOrEqual(HObject* record) override { return CompareWith(record, std::less_equal<Number>()); }
+
+protected:
+    // The record's value as a number; false for none.
+    virtual bool NumberOf(HObject* record, Number& number) = 0;
+
+private:
+    template <class Compare>
+    bool CompareWith(HObject* record, Compare compare)
+    {
+        Number number{};
+        return NumberOf(record, number) && compare(number, m_number);
+    }
+
+    Number m_number;
+};
+
+// A number compared as a double with no tolerance; "CO" is "EQ", so an
+// empty value matches "NC" and "NE".
+class HDBNumberSearchCondition : public HDBOrderedSearchCondition<double> {
 public:
     HDBNumberSearchCondition(double number, int32_t code, HDBValueGetter* getter, bool normalize)
-        : HDBValueSearchCondition(code, getter), m_number(number), m_normalize(normalize)
+        : HDBOrderedSearchCondition(number, code, getter), m_normalize(normalize)
     {
     }
 
     bool Contains(HObject* record) override { return Equals(record); }
     bool NotContains(HObject* record) override { return !Equals(record); }
-    bool Equals(HObject* record) override;
-    bool NotEquals(HObject* record) override { return !Equals(record); }
-    bool Greater(HObject* record) override;
-    bool GreaterOrEqual(HObject* record) override;
-    bool Less(HObject* record) override;
-    bool LessOrEqual(HObject* record) override;
 
 protected:
-    // The record's value as a number; false for an empty value.
-    virtual bool NumberOf(HObject* record, double& number);
+    bool NumberOf(HObject* record, double& number) override;
     // The value after the fuzzy folding.
     HValue NormalizedValue(HObject* record);
 
 private:
-    template <class Compare>
-    bool CompareWith(HObject* record, Compare compare);
-
-    double m_number;
     bool m_normalize;
 };
 
@@ -70,22 +93,14 @@ private:
 
 // The record's number kept behind the Numbering text, compared as 32-bit
 // integers; an empty number matches none of the comparisons.
-class HDBNumberingSearchCondition : public HDBValueSearchCondition {
+class HDBNumberingSearchCondition : public HDBOrderedSearchCondition<int32_t> {
 public:
     HDBNumberingSearchCondition(int32_t number, int32_t code, HDBNumberingValueGetter* getter);
 
-    bool Equals(HObject* record) override;
-    bool NotEquals(HObject* record) override { return !Equals(record); }
-    bool Greater(HObject* record) override;
-    bool GreaterOrEqual(HObject* record) override;
-    bool Less(HObject* record) override;
-    bool LessOrEqual(HObject* record) override;
+protected:
+    bool NumberOf(HObject* record, int32_t& number) override;
 
 private:
-    template <class Compare>
-    bool CompareWith(HObject* record, Compare compare);
-
-    int32_t m_number;
     HDBNumberingValueGetter* m_numbering;
 };
 

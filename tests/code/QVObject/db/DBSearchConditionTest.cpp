@@ -22,6 +22,7 @@
 #include "QVObject/db/DBValueGetterServices.h"
 #include "ReferenceCases.h"
 #include "ThrownCode.h"
+#include "ValueMakers.h"
 #include "objects/HContainerList.h"
 #include "objects/HObjectRegistry.h"
 #include "TXTools/HValue.h"
@@ -35,21 +36,6 @@ public:
     const HValue& GetPlainText(HObject*) override { return HValue::GetNullValue(); }
     HValue value;
 };
-
-HValue Text(const char* text)
-{
-    return HValue().SetString(text);
-}
-
-HValue Int(int32_t number)
-{
-    return HValue().SetInt(number);
-}
-
-HValue Real(double number)
-{
-    return HValue().SetReal(number);
-}
 
 std::string FromHex(const std::string& hex)
 {
@@ -94,7 +80,7 @@ TEST(DBStringSearchCondition, AgreesWithPythonBytes)
     FixedGetter getter;
     CheckReferenceCases("text_condition_reference.py", 4000,
                         {{"text", {[&](const Fields& f) -> std::string {
-                                       getter.value = Text(FromHex(f[1]).c_str());
+                                       getter.value = TextValue(FromHex(f[1]).c_str());
                                        const std::string got = Matched(CreateStringSearchCondition(
                                            FromHex(f[2]).c_str(), std::stoi(f[3]), &getter, false));
                                        return got == f[4] ? "" : "got " + got;
@@ -114,28 +100,28 @@ TEST(DBStringSearchCondition, ValuesOfOtherKindsAndFuzzyTexts)
     } cases[] = {
         {HValue(), "", "CO", false, "1"},
         {HValue(), "a", "CO", false, "0"},
-        {Text("abc"), "", "CO", false, "0"},
-        {Text("abc"), "", "ST", false, "1"},
+        {TextValue("abc"), "", "CO", false, "0"},
+        {TextValue("abc"), "", "ST", false, "1"},
         {HValue(), "", "ST", false, "1"},
-        {Text("abc"), "", "FI", false, "0"},
-        {Text("abc"), "", "EQ", false, "0"},
-        {Text("abc"), "", "NE", false, "1"},
-        {Text("abc"), "ABC", "EQ", false, "1"},
-        {Int(-42), "-42", "EQ", false, "1"},
-        {Int(1205), "20", "CO", false, "1"},
-        {Text("ｱｲｳ"), "アイウ", "EQ", false, "0"},
-        {Text("ｱｲｳ"), "アイウ", "EQ", true, "1"},
-        {Text("あいう"), "ｱｲｳ", "EQ", true, "1"},
-        {Text("a-b c"), "abc", "EQ", true, "1"},
-        {Text("a-b c"), "abc", "EQ", false, "0"},
-        {Text("ＡＢＣ"), "abc", "EQ", false, "0"},
-        {Text("ＡＢＣ"), "abc", "EQ", true, "1"},
-        {Text("\r\nabc"), "AB", "ST", false, "1"},
-        {Text("abc\r\n"), "BC", "FI", false, "1"},
-        {Text("abc "), "bc", "FI", false, "0"},
-        {Text("abc"), "b", "GR", false, "-"},
-        {Text("abc"), "b", "IN", false, "-"},
-        {Text("abc"), "b", "ON", false, "-"},
+        {TextValue("abc"), "", "FI", false, "0"},
+        {TextValue("abc"), "", "EQ", false, "0"},
+        {TextValue("abc"), "", "NE", false, "1"},
+        {TextValue("abc"), "ABC", "EQ", false, "1"},
+        {IntegerValue(-42), "-42", "EQ", false, "1"},
+        {IntegerValue(1205), "20", "CO", false, "1"},
+        {TextValue("ｱｲｳ"), "アイウ", "EQ", false, "0"},
+        {TextValue("ｱｲｳ"), "アイウ", "EQ", true, "1"},
+        {TextValue("あいう"), "ｱｲｳ", "EQ", true, "1"},
+        {TextValue("a-b c"), "abc", "EQ", true, "1"},
+        {TextValue("a-b c"), "abc", "EQ", false, "0"},
+        {TextValue("ＡＢＣ"), "abc", "EQ", false, "0"},
+        {TextValue("ＡＢＣ"), "abc", "EQ", true, "1"},
+        {TextValue("\r\nabc"), "AB", "ST", false, "1"},
+        {TextValue("abc\r\n"), "BC", "FI", false, "1"},
+        {TextValue("abc "), "bc", "FI", false, "0"},
+        {TextValue("abc"), "b", "GR", false, "-"},
+        {TextValue("abc"), "b", "IN", false, "-"},
+        {TextValue("abc"), "b", "ON", false, "-"},
     };
     for (const auto& c : cases) {
         getter.value = c.value;
@@ -155,21 +141,21 @@ TEST(DBNumberSearchCondition, NumbersEmptyValuesAndFuzzyTexts)
         // The results of CO NC EQ NE GR GE LT LE, then of ST.
         const char* expected;
     } cases[] = {
-        {Int(5), 5, false, "10100101-"},
-        {Real(5.0000001), 5, false, "01011100-"},
-        {Real(-5), -5, false, "10100101-"},
+        {IntegerValue(5), 5, false, "10100101-"},
+        {RealValue(5.0000001), 5, false, "01011100-"},
+        {RealValue(-5), -5, false, "10100101-"},
         {HValue(), 5, false, "01010000-"},
-        {Text(""), 5, false, "01010000-"},
-        {Text("abc"), 0, false, "10100101-"},
-        {Text("abc"), 0, true, "01010000-"},
-        {Text("12.5"), 12.5, false, "10100101-"},
-        {Text("１２．５"), 12.5, true, "10100101-"},
+        {TextValue(""), 5, false, "01010000-"},
+        {TextValue("abc"), 0, false, "10100101-"},
+        {TextValue("abc"), 0, true, "01010000-"},
+        {TextValue("12.5"), 12.5, false, "10100101-"},
+        {TextValue("１２．５"), 12.5, true, "10100101-"},
         // The minus sign is kept through the folding: -5 does not find 5.
-        {Text("-5"), 5, true, "01010011-"},
-        {Text("－５"), -5, true, "10100101-"},
-        {Text("-5"), -5, true, "10100101-"},
-        {Int(0), 0, false, "10100101-"},
-        {Int(-2147483647 - 1), -2147483648.0, false, "10100101-"},
+        {TextValue("-5"), 5, true, "01010011-"},
+        {TextValue("－５"), -5, true, "10100101-"},
+        {TextValue("-5"), -5, true, "10100101-"},
+        {IntegerValue(0), 0, false, "10100101-"},
+        {IntegerValue(-2147483647 - 1), -2147483648.0, false, "10100101-"},
     };
     const char* const codes[] = {"CO", "NC", "EQ", "NE", "GR", "GE", "LT", "LE", "ST"};
     for (const auto& c : cases) {
@@ -194,9 +180,9 @@ TEST(DBCountButtonSearchCondition, AnEmptyValueCountsAsZero)
         const char* code;
         std::string expected;
     } cases[] = {
-        {HValue(), 0, "EQ", "1"}, {HValue(), 0, "NE", "0"}, {Text(""), 1, "LT", "1"},
-        {HValue(), 0, "CO", "1"}, {Int(3), 2, "GR", "1"},   {Int(3), 3, "NC", "0"},
-        {Int(3), 3, "ST", "-"},
+        {HValue(), 0, "EQ", "1"}, {HValue(), 0, "NE", "0"}, {TextValue(""), 1, "LT", "1"},
+        {HValue(), 0, "CO", "1"}, {IntegerValue(3), 2, "GR", "1"},   {IntegerValue(3), 3, "NC", "0"},
+        {IntegerValue(3), 3, "ST", "-"},
     };
     for (const auto& c : cases) {
         getter.value = c.value;
@@ -246,7 +232,7 @@ TEST(DBCheckBoxListSearchCondition, ItemsAreComparedAsSets)
         {"a,b", "a", "GR", false, "-"},
     };
     for (const auto& c : cases) {
-        getter.value = Text(c.value);
+        getter.value = TextValue(c.value);
         std::unique_ptr<HDBSearchCondition> condition(
             CreateCheckBoxListSearchCondition(c.items, GetSearchOperatorCode(c.code), &getter, c.fuzzy));
         std::string got = condition ? std::to_string(condition->Match(nullptr)) : "-";
@@ -263,7 +249,7 @@ TEST(DBCheckBoxListSearchCondition, ItemsAreComparedAsSets)
 TEST(DBValueSearchCondition, ListCodesOnOtherKindsNeverMatch)
 {
     FixedGetter getter;
-    getter.value = Text("a");
+    getter.value = TextValue("a");
     for (int32_t code : {16, 17, 18, 19, -1}) {
         HDBStringSearchCondition text("a", code, &getter, false);
         HDBNumberSearchCondition number(0, code, &getter, false);
@@ -279,8 +265,8 @@ TEST(DBBooleanAndEmptySearchConditions, Codes)
         HValue value;
         std::string expected;  // ON NO EQ NE, as boolean then as empty condition
     } cases[] = {
-        {Int(1), "10-- --01"},  {Int(0), "01-- --01"}, {HValue(), "01-- --10"},
-        {Text(""), "01-- --10"}, {Text("1"), "10-- --01"}, {Text("yes"), "01-- --01"},
+        {IntegerValue(1), "10-- --01"},  {IntegerValue(0), "01-- --01"}, {HValue(), "01-- --10"},
+        {TextValue(""), "01-- --10"}, {TextValue("1"), "10-- --01"}, {TextValue("yes"), "01-- --01"},
     };
     const char* const codes[] = {"ON", "NO", "EQ", "NE"};
     for (const auto& c : cases) {
@@ -339,17 +325,17 @@ TEST(DBTimeSpanSearchCondition, SecondsRoundedDownToTheSmallestUnit)
         const char* code;
         std::string expected;
     } cases[] = {
-        {Int(7259), {false, true, true, false}, 7200, "EQ", "1"},   // 2:00:59 shown as 2:00
-        {Int(7259), {false, true, true, true}, 7200, "EQ", "0"},
-        {Int(7259), {false, true, false, false}, 7200, "EQ", "1"},
-        {Int(86399), {true, false, false, false}, 0, "EQ", "1"},
-        {Int(-60), {false, true, true, false}, -60, "EQ", "1"},
-        {Int(-61), {false, true, true, false}, -120, "EQ", "1"},    // toward minus infinity
+        {IntegerValue(7259), {false, true, true, false}, 7200, "EQ", "1"},   // 2:00:59 shown as 2:00
+        {IntegerValue(7259), {false, true, true, true}, 7200, "EQ", "0"},
+        {IntegerValue(7259), {false, true, false, false}, 7200, "EQ", "1"},
+        {IntegerValue(86399), {true, false, false, false}, 0, "EQ", "1"},
+        {IntegerValue(-60), {false, true, true, false}, -60, "EQ", "1"},
+        {IntegerValue(-61), {false, true, true, false}, -120, "EQ", "1"},    // toward minus infinity
         {HValue(), {false, true, true, false}, 0, "EQ", "0"},
         {HValue(), {false, true, true, false}, 0, "NE", "1"},
-        {Int(3600), {false, true, false, false}, 3599, "GR", "1"},
-        {Text("3600"), {false, true, false, false}, 3600, "CO", "1"},
-        {Int(3600), {false, true, false, false}, 3600, "ST", "-"},
+        {IntegerValue(3600), {false, true, false, false}, 3599, "GR", "1"},
+        {TextValue("3600"), {false, true, false, false}, 3600, "CO", "1"},
+        {IntegerValue(3600), {false, true, false, false}, 3600, "ST", "-"},
     };
     for (const auto& c : cases) {
         getter.value = c.value;
@@ -358,7 +344,7 @@ TEST(DBTimeSpanSearchCondition, SecondsRoundedDownToTheSmallestUnit)
                   c.expected)
             << c.value.GetString() << " " << c.code << " " << c.seconds;
     }
-    getter.value = Int(60);
+    getter.value = IntegerValue(60);
     std::unique_ptr<HDBSearchCondition> noUnits(
         CreateTimeSpanSearchCondition(60, kSearchEquals, &getter, false, false, false, false, false));
     EXPECT_EQ(ThrownCode<HServerException>([&] { noUnits->Match(nullptr); }), 101);
@@ -383,16 +369,16 @@ TEST_F(DBFieldSearchConditionTest, NumberingConditionsReadTheNumberBehindTheText
 {
     HDBField* numbering = NewField("Numbering");
     HDBNumberingValueGetter* getter = factory.CreateNumberingGetter(numbering);
-    record->SetValue(numbering->GetID(), Text("R-0042"));
+    record->SetValue(numbering->GetID(), TextValue("R-0042"));
     const struct {
         HValue number;
         int32_t compared;
         const char* code;
         std::string expected;
     } cases[] = {
-        {Int(42), 42, "EQ", "1"}, {Int(42), 42, "NE", "0"}, {Int(42), 41, "GR", "1"}, {Int(42), 42, "GE", "1"},
-        {Int(42), 43, "LT", "1"}, {Int(42), 41, "LE", "0"}, {HValue(), 0, "EQ", "0"}, {HValue(), 0, "NE", "1"},
-        {HValue(), 0, "LE", "0"}, {Int(42), 42, "CO", "-"}, {Int(42), 42, "NC", "-"}, {Int(42), 42, "ST", "-"},
+        {IntegerValue(42), 42, "EQ", "1"}, {IntegerValue(42), 42, "NE", "0"}, {IntegerValue(42), 41, "GR", "1"}, {IntegerValue(42), 42, "GE", "1"},
+        {IntegerValue(42), 43, "LT", "1"}, {IntegerValue(42), 41, "LE", "0"}, {HValue(), 0, "EQ", "0"}, {HValue(), 0, "NE", "1"},
+        {HValue(), 0, "LE", "0"}, {IntegerValue(42), 42, "CO", "-"}, {IntegerValue(42), 42, "NC", "-"}, {IntegerValue(42), 42, "ST", "-"},
     };
     for (const auto& c : cases) {
         if (c.number.IsEmpty())
@@ -421,23 +407,23 @@ TEST_F(DBFieldSearchConditionTest, URLConditionsTestTheLinkTextToo)
         std::string expected;
     } cases[] = {
         // "does not contain" never matches a record whose link text shows the text
-        {"https://example.org/", Text("Example site"), "site", false, "10011001 01010101"},
-        {"https://example.org/", Text("Example site"), "HTTPS", false, "10100101 10100101"},
-        {"https://example.org/", Text("  Example site"), "example", false, "10100101 10010101"},
-        {"https://example.org/", Text("Example site"), "example site", false, "10101010 01010101"},
-        {"https://example.org/", Text("Example site"), "org/", false, "10011001 10011001"},
-        {"https://example.org/", Text("Example site"), "", false, "00000001 00000001"},
-        {"", Text(""), "", false, "00000010 00000010"},
+        {"https://example.org/", TextValue("Example site"), "site", false, "10011001 01010101"},
+        {"https://example.org/", TextValue("Example site"), "HTTPS", false, "10100101 10100101"},
+        {"https://example.org/", TextValue("  Example site"), "example", false, "10100101 10010101"},
+        {"https://example.org/", TextValue("Example site"), "example site", false, "10101010 01010101"},
+        {"https://example.org/", TextValue("Example site"), "org/", false, "10011001 10011001"},
+        {"https://example.org/", TextValue("Example site"), "", false, "00000001 00000001"},
+        {"", TextValue(""), "", false, "00000010 00000010"},
         {"", HValue(), "", false, "00000010 00000010"},
-        {"", Text("Example"), "", false, "00000010 00000010"},
-        {"", Text("Example"), "example", false, "10101010 01010101"},
-        {"https://example.org/", Text("ｻｲﾄ"), "サイト", true, "10101010 01010101"},
-        {"https://example.org/", Text("ｻｲﾄ"), "サイト", false, "01010101 01010101"},
+        {"", TextValue("Example"), "", false, "00000010 00000010"},
+        {"", TextValue("Example"), "example", false, "10101010 01010101"},
+        {"https://example.org/", TextValue("ｻｲﾄ"), "サイト", true, "10101010 01010101"},
+        {"https://example.org/", TextValue("ｻｲﾄ"), "サイト", false, "01010101 01010101"},
     };
     const char* const codes[] = {"CO", "NC", "ST", "NS", "FI", "NF", "EQ", "NE"};
     for (const auto& c : cases) {
-        record->SetValue(url->GetID(), Text(c.url));
-        record->SetValue(plain->GetID(), Text(c.url));
+        record->SetValue(url->GetID(), TextValue(c.url));
+        record->SetValue(plain->GetID(), TextValue(c.url));
         SetHiddenValue(record, url->GetID(), c.alias);
         SetHiddenValue(record, plain->GetID(), c.alias);
         std::string got;
@@ -463,15 +449,15 @@ TEST_F(DBFieldSearchConditionTest, ApplicationConditionsCompareTheNameShown)
         name.SetString("Yamada Trading");
         return id == 7;
     };
-    record->SetValue(card->GetID(), Int(7));
+    record->SetValue(card->GetID(), IntegerValue(7));
     const struct {
         HValue id;
         const char* text;
         const char* code;
         std::string expected;
     } cases[] = {
-        {Int(7), "trading", "CO", "1"}, {Int(7), "yamada", "ST", "1"}, {Int(7), "7", "EQ", "0"},
-        {Int(8), "trading", "CO", "0"}, {Int(8), "", "EQ", "1"},       {Int(7), "x", "GR", "-"},
+        {IntegerValue(7), "trading", "CO", "1"}, {IntegerValue(7), "yamada", "ST", "1"}, {IntegerValue(7), "7", "EQ", "0"},
+        {IntegerValue(8), "trading", "CO", "0"}, {IntegerValue(8), "", "EQ", "1"},       {IntegerValue(7), "x", "GR", "-"},
     };
     for (const auto& c : cases) {
         record->SetValue(card->GetID(), c.id);

@@ -21,23 +21,9 @@
 #include "QVObject/db/HDBRecords.h"
 #include "TXTools/LocalTime.h"
 #include "ThrownCode.h"
+#include "ValueMakers.h"
 
 namespace {
-
-HValue Text(const char* text)
-{
-    return HValue().SetString(text);
-}
-
-HValue Int(int32_t number)
-{
-    return HValue().SetInt(number);
-}
-
-HValue Real(double number)
-{
-    return HValue().SetReal(number);
-}
 
 HValue Date(int year, int month, int day)
 {
@@ -113,10 +99,10 @@ protected:
         GetDBApplicationValueHooks() = HDBApplicationValueHooks();
         DBCalcTest::TearDown();
     }
-    // A CurTimeCalc field: the distance in hours from the date-time field to now.
-    HDBField* HoursSince(HDBField* moment)
+    // The CurTimeCalc field counts the seconds, in whole hours, from the
+    // date-time field to now.
+    static HDBField* CountHoursSince(HDBField* field, HDBField* moment)
     {
-        HDBField* field = NewField("CurTimeCalc");
         field->SetProperty("UnitHour", 1);
         HDBTimeCalculator* settings = GetOrCreateTimeCalculator(field);
         settings->SetProperty("CalcType", "Operation");
@@ -139,10 +125,10 @@ TEST_F(DBValueGetterTest, EveryFieldTypeReadsItsStoredValue)
         HValue value;
         std::string expected;
     } values[] = {
-        {Text("abc"), "3:abc"},
-        {Text(""), "3:"},
-        {Int(-5), "1:-5"},
-        {Real(1234567.25), "2:1234567.250000"},
+        {TextValue("abc"), "3:abc"},
+        {TextValue(""), "3:"},
+        {IntegerValue(-5), "1:-5"},
+        {RealValue(1234567.25), "2:1234567.250000"},
         {Date(1960, 1, 20), "5:da.1960.1.20"},
         {Date(2050, 12, 31), "5:da.2050.12.31"},
         {Moment(1901, 1, 1, 0), "7:dt.1901.1.1.0.0.0"},
@@ -176,7 +162,7 @@ TEST_F(DBValueGetterTest, EveryFieldTypeReadsItsStoredValue)
 TEST_F(DBValueGetterTest, ACurTimeCalcValueIsComputedOnlyWhenNoneIsStored)
 {
     HDBField* moment = NewField("DateTime");
-    HDBField* hours = HoursSince(moment);
+    HDBField* hours = CountHoursSince(NewField("CurTimeCalc"), moment);
     HDBFieldValueGetter* getter = factory.CreateFieldGetter(hours);
     system.requestTime = LocalStamp(2024, 2, 29, 9, 0);
     const struct {
@@ -186,8 +172,8 @@ TEST_F(DBValueGetterTest, ACurTimeCalcValueIsComputedOnlyWhenNoneIsStored)
         std::string expected;
     } cases[] = {
         {"computed from the operand", HValue(), Moment(2024, 2, 29, 7, 30), "1:3600"},
-        {"an empty text is no value", Text(""), Moment(2024, 2, 28, 9, 0), "1:86400"},
-        {"a stored value wins", Int(42), Moment(2024, 2, 29, 7, 30), "1:42"},
+        {"an empty text is no value", TextValue(""), Moment(2024, 2, 28, 9, 0), "1:86400"},
+        {"a stored value wins", IntegerValue(42), Moment(2024, 2, 29, 7, 30), "1:42"},
         {"an operand before 1970", HValue(), Moment(1969, 12, 31, 9, 0), 
          "1:1709251200"},  // 19783 days, as Python's datetime counts them
         {"no operand, no value", HValue(), HValue(), "-"},
@@ -202,12 +188,12 @@ TEST_F(DBValueGetterTest, ACurTimeCalcValueIsComputedOnlyWhenNoneIsStored)
     record->SetValue(hours->GetID(), HValue());
     record->SetValue(moment->GetID(), Moment(2024, 2, 29, 7, 30));
     const int32_t number = record->GetProperty("RNumber")->GetInt();
-    HValue out = Text("unchanged");
+    HValue out = TextValue("unchanged");
     EXPECT_EQ(GetCurTimeCalcValue(did, number, hours->GetID(), out), 1);
     EXPECT_EQ(Shown(out), "1:3600");
     EXPECT_EQ(GetCurTimeCalcValue(did, number + 1, hours->GetID(), out), 1);
     EXPECT_EQ(Shown(out), "-");
-    out = Text("unchanged");
+    out = TextValue("unchanged");
     EXPECT_EQ(GetCurTimeCalcValue(did, number, moment->GetID(), out), 0);
     EXPECT_EQ(GetCurTimeCalcValue(did, number, 999999, out), 0);
     EXPECT_EQ(Shown(out), "3:unchanged");
@@ -218,15 +204,15 @@ TEST_F(DBValueGetterTest, PlainTextOnlyForRichTexts)
 {
     HDBField* text = NewField("Text");
     HDBField* string = NewField("String");
-    record->SetValue(text->GetID(), Text("<b>bold</b>"));
-    SetHiddenValue(record, text->GetID(), Text("bold"));
-    SetHiddenValue(record, string->GetID(), Text("kept"));
+    record->SetValue(text->GetID(), TextValue("<b>bold</b>"));
+    SetHiddenValue(record, text->GetID(), TextValue("bold"));
+    SetHiddenValue(record, string->GetID(), TextValue("kept"));
     HDBFieldValueGetter* getter = factory.CreateFieldGetter(text);
     EXPECT_EQ(Shown(getter->GetPlainText(record)), "-") << "not a rich text";
     text->SetProperty("RichEdit", 1);
     EXPECT_EQ(Shown(getter->GetPlainText(record)), "3:bold");
     EXPECT_EQ(Shown(getter->GetValue(record)), "3:<b>bold</b>");
-    SetHiddenValue(record, text->GetID(), Text(""));
+    SetHiddenValue(record, text->GetID(), TextValue(""));
     EXPECT_EQ(Shown(getter->GetPlainText(record)), "-") << "an empty plain text";
     string->SetProperty("RichEdit", 1);
     EXPECT_EQ(Shown(factory.CreateFieldGetter(string)->GetPlainText(record)), "-") << "only Text fields";
@@ -235,9 +221,9 @@ TEST_F(DBValueGetterTest, PlainTextOnlyForRichTexts)
 TEST_F(DBValueGetterTest, URLAliasesAndTheirFlagsAreReadOnce)
 {
     HDBField* url = NewField("URL");
-    record->SetValue(url->GetID(), Text("https://example.org/"));
+    record->SetValue(url->GetID(), TextValue("https://example.org/"));
     HDBURLValueGetter* getter = factory.CreateURLGetter(url);
-    SetHiddenValue(record, url->GetID(), Text("Example"));
+    SetHiddenValue(record, url->GetID(), TextValue("Example"));
     url->SetProperty("Alias", 1);
     url->SetProperty("OtherWindow", 1);
     EXPECT_EQ(getter->HasAlias(), 1);
@@ -253,7 +239,7 @@ TEST_F(DBValueGetterTest, URLAliasesAndTheirFlagsAreReadOnce)
     EXPECT_EQ(getter->GetAlias(nullptr), nullptr);
 
     HDBURLValueGetter* fresh = factory.CreateURLGetter(url);
-    SetHiddenValue(record, url->GetID(), Text("Example"));
+    SetHiddenValue(record, url->GetID(), TextValue("Example"));
     EXPECT_EQ(fresh->HasAlias(), 0);
     EXPECT_EQ(fresh->IsOtherWindow(), 0);
     EXPECT_EQ(fresh->GetAlias(record), nullptr) << "the field has no alias";
@@ -262,10 +248,10 @@ TEST_F(DBValueGetterTest, URLAliasesAndTheirFlagsAreReadOnce)
 TEST_F(DBValueGetterTest, NumberingValuesAreTheNumbersBehindTheText)
 {
     HDBField* numbering = NewField("Numbering");
-    record->SetValue(numbering->GetID(), Text("R-0042"));
+    record->SetValue(numbering->GetID(), TextValue("R-0042"));
     HDBNumberingValueGetter* getter = factory.CreateNumberingGetter(numbering);
     EXPECT_EQ(Shown(GetNumberingValue(*getter, record)), "-");
-    SetHiddenValue(record, numbering->GetID(), Int(42));
+    SetHiddenValue(record, numbering->GetID(), IntegerValue(42));
     EXPECT_EQ(Shown(GetNumberingValue(*getter, record)), "1:42");
     EXPECT_EQ(Shown(getter->GetValue(record)), "3:R-0042");
     EXPECT_EQ(Shown(GetNumberingValue(*getter, nullptr)), "-");
@@ -288,7 +274,7 @@ protected:
         hidden = AddField(relatedStore, relatedFields, "Date");
         for (const auto& [key, date] : {std::pair{"C1", Date(1950, 6, 1)}, std::pair{"C2", Date(2045, 1, 2)}}) {
             HDBRecord* customer = NewRecordInDatabase(related, 0);
-            customer->SetValue(code->GetID(), Text(key));
+            customer->SetValue(code->GetID(), TextValue(key));
             customer->SetValue(due->GetID(), date);
             customer->SetValue(hidden->GetID(), date);
         }
@@ -330,14 +316,14 @@ TEST_F(DBLookupValueGetterTest, ALookupReadsTheRelatedRecordsField)
         HValue key;
         std::string expected;
     } cases[] = {
-        {Text("C1"), "5:da.1950.6.1"},
-        {Text("C2"), "5:da.2045.1.2"},
-        {Text("C3"), "-"},
+        {TextValue("C1"), "5:da.1950.6.1"},
+        {TextValue("C2"), "5:da.2045.1.2"},
+        {TextValue("C3"), "-"},
         {HValue(), "-"},
     };
     for (const auto& c : cases) {
         record->SetValue(customer->GetID(), c.key);
-        record->SetValue(lookup->GetID(), Text("copied earlier"));
+        record->SetValue(lookup->GetID(), TextValue("copied earlier"));
         EXPECT_EQ(Shown(getter->GetValue(record)), c.expected) << Shown(c.key);
     }
     EXPECT_EQ(getter->GetField(), due);
@@ -345,9 +331,9 @@ TEST_F(DBLookupValueGetterTest, ALookupReadsTheRelatedRecordsField)
     // The related field is looked up again: another "RFID" is followed, and
     // a related field that is gone reads as no value.
     lookup->SetProperty("RFID", Id(hidden));
-    record->SetValue(customer->GetID(), Text("C2"));
+    record->SetValue(customer->GetID(), TextValue("C2"));
     EXPECT_EQ(Shown(getter->GetValue(record)), "5:da.2045.1.2");
-    lookup->SetProperty("RFID", Int(999999));
+    lookup->SetProperty("RFID", IntegerValue(999999));
     EXPECT_EQ(Shown(getter->GetValue(record)), "-");
     EXPECT_EQ(getter->GetField(), nullptr);
 }
@@ -362,11 +348,11 @@ TEST_F(DBLookupValueGetterTest, EmptyOnlyWhereARecordIsResolved)
         bool lookupEmpty;
         bool keyEmpty;
     } cases[] = {
-        {Text("C1"), true, false},   // the related record has no due date
-        {Text("C2"), false, false},
-        {Text("C3"), false, false},  // no related record
+        {TextValue("C1"), true, false},   // the related record has no due date
+        {TextValue("C2"), false, false},
+        {TextValue("C3"), false, false},  // no related record
         {HValue(), false, true},
-        {Text(""), false, true},
+        {TextValue(""), false, true},
     };
     for (const auto& c : cases) {
         record->SetValue(customer->GetID(), c.key);
@@ -375,14 +361,14 @@ TEST_F(DBLookupValueGetterTest, EmptyOnlyWhereARecordIsResolved)
     }
     EXPECT_FALSE(IsValueEmpty(*own, nullptr));
     relations.available = false;
-    record->SetValue(customer->GetID(), Text("C1"));
+    record->SetValue(customer->GetID(), TextValue("C1"));
     EXPECT_FALSE(IsValueEmpty(*factory.CreateFieldGetter(lookup), record)) << "an unusable relation resolves none";
 }
 
 TEST_F(DBLookupValueGetterTest, ALookupThatCannotBeUsedReadsAsNoValue)
 {
-    record->SetValue(customer->GetID(), Text("C1"));
-    record->SetValue(lookup->GetID(), Text("copied earlier"));
+    record->SetValue(customer->GetID(), TextValue("C1"));
+    record->SetValue(lookup->GetID(), TextValue("copied earlier"));
     const struct {
         const char* name;
         std::function<void()> make;
@@ -406,9 +392,9 @@ TEST_F(DBLookupValueGetterTest, ALookupThatCannotBeUsedReadsAsNoValue)
 TEST_F(DBLookupValueGetterTest, ARelatedDatabaseRemovedFromTheCatalogueReadsAsNoValue)
 {
     HDBFieldValueGetter* getter = factory.CreateFieldGetter(lookup);
-    record->SetValue(customer->GetID(), Text("C1"));
+    record->SetValue(customer->GetID(), TextValue("C1"));
     ASSERT_EQ(Shown(getter->GetValue(record)), "5:da.1950.6.1");
-    relation->SetProperty("RDID", Int(999999));
+    relation->SetProperty("RDID", IntegerValue(999999));
     relations.available = true;
     EXPECT_EQ(getter->GetField(), nullptr);
     EXPECT_EQ(Shown(getter->GetValue(record)), "-");
@@ -419,17 +405,11 @@ TEST_F(DBLookupValueGetterTest, ALookupOfACurTimeCalcFieldComputesItInTheRelated
     HSQLiteDatabase* relatedStore = stores.at(customers->GetID()).get();
     auto* relatedFields = dynamic_cast<HDBFields*>(related->GetObject("Fields"));
     HDBField* since = AddField(relatedStore, relatedFields, "DateTime");
-    HDBField* hours = AddField(relatedStore, relatedFields, "CurTimeCalc");
-    hours->SetProperty("UnitHour", 1);
-    HDBTimeCalculator* settings = GetOrCreateTimeCalculator(hours);
-    settings->SetProperty("CalcType", "Operation");
-    settings->SetProperty("Operand1", "current");
-    settings->SetProperty("Operator", "Minus");
-    settings->SetProperty("Operand2", Id(since));
+    HDBField* hours = CountHoursSince(AddField(relatedStore, relatedFields, "CurTimeCalc"), since);
     FindRecordByNumber(related, 2)->SetValue(since->GetID(), Moment(2024, 2, 29, 7, 30));
     system.requestTime = LocalStamp(2024, 2, 29, 9, 0);
     lookup->SetProperty("RFID", Id(hours));
-    record->SetValue(customer->GetID(), Text("C2"));
+    record->SetValue(customer->GetID(), TextValue("C2"));
 
     EXPECT_EQ(Shown(factory.CreateFieldGetter(lookup)->GetValue(record)), "1:3600");
     HValue out;
@@ -447,9 +427,9 @@ TEST_F(DBValueGetterTest, ApplicationValuesAreTheNamesTheApplicationsAnswer)
     HDBApplicationValueGetter* cardGetter = factory.CreateApplicationGetter(card);
     HDBApplicationValueGetter* fileGetter = factory.CreateApplicationGetter(file);
     HDBApplicationValueGetter* otherGetter = factory.CreateApplicationGetter(other);
-    record->SetValue(card->GetID(), Int(7));
-    record->SetValue(file->GetID(), Int(8));
-    record->SetValue(other->GetID(), Int(7));
+    record->SetValue(card->GetID(), IntegerValue(7));
+    record->SetValue(file->GetID(), IntegerValue(8));
+    record->SetValue(other->GetID(), IntegerValue(7));
     EXPECT_EQ(Shown(cardGetter->GetValue(record)), "-") << "unbound";
     EXPECT_EQ(Shown(fileGetter->GetValue(record)), "-") << "unbound";
 
@@ -465,7 +445,7 @@ TEST_F(DBValueGetterTest, ApplicationValuesAreTheNamesTheApplicationsAnswer)
     EXPECT_EQ(Shown(cardGetter->GetValue(record)), "3:card 7");
     EXPECT_EQ(Shown(fileGetter->GetValue(record)), "3:file 8");
     EXPECT_EQ(Shown(otherGetter->GetValue(record)), "-") << "another type";
-    record->SetValue(card->GetID(), Int(9));
+    record->SetValue(card->GetID(), IntegerValue(9));
     EXPECT_EQ(Shown(cardGetter->GetValue(record)), "-") << "refused by the address book";
     record->SetValue(file->GetID(), HValue());
     EXPECT_EQ(Shown(fileGetter->GetValue(record)), "-") << "refused by the cabinet (id 0)";
@@ -476,8 +456,8 @@ TEST_F(DBValueGetterTest, RecordInformation)
 {
     record->SetProperty("CTime", Stamp(-2000000000));
     record->SetProperty("MTime", Stamp(2100000000));
-    record->SetProperty("Creater", Int(11));
-    record->SetProperty("Modifier", Int(12));
+    record->SetProperty("Creater", IntegerValue(11));
+    record->SetProperty("Modifier", IntegerValue(12));
     record->SetProperty("LatestCommentTime", Stamp(0));
     const std::string number = "1:" + std::to_string(record->GetProperty("RNumber")->GetInt());
     const struct {
@@ -513,14 +493,14 @@ TEST_F(DBValueGetterTest, ReadRightsOfAFieldAreTheConditionBuildersConcern)
     GetDBShellHooks().isCommandLine = nullptr;
     As(second);
     ASSERT_EQ(secret->IsReadable(), 0);
-    record->SetValue(secret->GetID(), Text("salary"));
+    record->SetValue(secret->GetID(), TextValue("salary"));
     EXPECT_EQ(Shown(factory.CreateFieldGetter(secret)->GetValue(record)), "3:salary");
 }
 
 TEST_F(DBValueGetterTest, TheFactoryReleasesOnlyItsOwnGetters)
 {
     HDBField* field = NewField("String");
-    record->SetValue(field->GetID(), Text("kept"));
+    record->SetValue(field->GetID(), TextValue("kept"));
     HDBValueGetterFactory other;
     HDBFieldValueGetter* mine = factory.CreateFieldGetter(field);
     HDBFieldValueGetter* theirs = other.CreateFieldGetter(field);
