@@ -10,6 +10,10 @@
 #include "QVObject/db/DBAccessRules.h"
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DBValueGetterServices.h"
+#include "QVObject/address/AddressCards.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/mail/MailLinks.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HServerServices.h"
@@ -64,6 +68,45 @@ void BindRecordLinkHooks()
     SetDBMailLinkMaker([](const std::string& query, uint32_t userID) { return MakeMailLinkURL(query, false, userID); });
 }
 
+bool DeniesReading(HObject* object)
+{
+    const HValue* deny = object ? object->GetProperty("DenyRead") : nullptr;
+    return deny && deny->GetInt() != 0;
+}
+
+bool CompanyCardName(uint32_t cardID, HValue& name)
+{
+    HTarget* card = FindAddressCompanyCard(cardID);
+    if (!card)
+        return false;
+    if (HObject* book = card->GetRelation("Book"); book && DeniesReading(book->GetObject("Access")))
+        return false;
+    name = *card->GetProperty("Name");
+    return true;
+}
+
+bool CabinetFileTitle(uint32_t fileID, HValue& title)
+{
+    HTarget* file = HCabinetLogic::FindFile(fileID);
+    if (!file || HCabinetLogic::IsFileRemoved(fileID))
+        return false;
+    HObject* folder = file->GetRelation("Folder");
+    if (!folder || DeniesReading(folder))
+        return false;
+    const HValue* subject = file->GetProperty("Subject");
+    title = subject && !subject->IsEmpty() ? *subject : *file->GetProperty("FileName");
+    return true;
+}
+
+// AppAddress and AppFile values read as the name of the card or file they
+// point to, where the logged-in user may read it.
+void BindApplicationValueHooks()
+{
+    HDBApplicationValueHooks& hooks = GetDBApplicationValueHooks();
+    hooks.companyCardName = &CompanyCardName;
+    hooks.cabinetFileTitle = &CabinetFileTitle;
+}
+
 bool CreateDatabaseStore(uint32_t did)
 {
     HQVDataSystemLayer* system = DataSystem();
@@ -93,4 +136,5 @@ void InstallDatabaseHooks()
     hooks.isCloudMode = &IsServerCloudMode;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
     BindRecordLinkHooks();
+    BindApplicationValueHooks();
 }
