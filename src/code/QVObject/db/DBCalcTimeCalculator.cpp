@@ -9,7 +9,6 @@
 #include "QVObject/db/DBCalcDates.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcResultTypes.h"
-#include "QVObject/db/DBChildSettings.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
@@ -270,24 +269,4 @@ HValue HDBTimeCalculator::CalculateCurrent(HDBField* field, HObject* record)
         DiffWithUnits(*field, MomentOf(operands[0]), MomentOf(operands[1]), distance))
         result.SetInt(distance);
     return result;
-}
-
-HDBTimeCalculator* GetOrCreateTimeCalculator(HObject* field)
-{
-    return GetOrCreateChild<HDBTimeCalculator>(field, "TimeCalc");
-}
-
-HDBTimeCalculator* FindTimeCalculator(HObject* field)
-{
-    return FindChildOfClass<HDBTimeCalculator>(field, "TimeCalc");
-}
-
-HDBTimeCalculator* GetOrCreateTimeCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return GetOrCreateFieldSettingsByFID<HDBTimeCalculator>(inner, fid, "TimeCalc");
-}
-
-HDBTimeCalculator* FindTimeCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return FindTimeCalculator(FindField(inner, fid));
 }

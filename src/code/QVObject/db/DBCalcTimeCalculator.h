@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "QVObject/db/DBCalcFields.h"
 #include "TXTools/HValue.h"
 #include "objects/HTarget.h"
 
@@ -19,6 +20,7 @@ class HDBField;
 
 class HDBTimeCalculator : public HTarget {
 public:
+    static constexpr const char* kChildName = "TimeCalc";
     static constexpr const char* kClassName = "DBTimeCalculator";
 
     explicit HDBTimeCalculator(HDatabase* store) : HTarget(store) {}
@@ -50,10 +52,10 @@ private:
 
 // The field's child "TimeCalc", made as "DBTimeCalculator" when missing
 // (HServerException 502 when the child there is of another class).
-HDBTimeCalculator* GetOrCreateTimeCalculator(HObject* field);
+inline constexpr auto& GetOrCreateTimeCalculator = GetOrCreateFieldSettings<HDBTimeCalculator>;
 // The same, null unless the child is a "DBTimeCalculator".
-HDBTimeCalculator* FindTimeCalculator(HObject* field);
+inline constexpr auto& FindTimeCalculator = FindFieldSettings<HDBTimeCalculator>;
 // For the field of that id of the database: 501 when there is none.
-HDBTimeCalculator* GetOrCreateTimeCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& GetOrCreateTimeCalculatorByFID = GetOrCreateFieldSettingsByFID<HDBTimeCalculator>;
 // Null when there is no such field.
-HDBTimeCalculator* FindTimeCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& FindTimeCalculatorByFID = FindFieldSettingsByFID<HDBTimeCalculator>;

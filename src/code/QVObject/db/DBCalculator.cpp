@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "QVObject/db/DBCalcFields.h"
-#include "QVObject/db/DBChildSettings.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/HDBField.h"
@@ -177,24 +176,4 @@ bool ReadNumberField(HDBField& field, HObject* record, double& out)
     default:
         return false;
     }
-}
-
-HDBCalculator* GetOrCreateCalculator(HObject* field)
-{
-    return GetOrCreateChild<HDBCalculator>(field, "Calc");
-}
-
-HDBCalculator* FindCalculator(HObject* field)
-{
-    return FindChildOfClass<HDBCalculator>(field, "Calc");
-}
-
-HDBCalculator* GetOrCreateCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return GetOrCreateFieldSettingsByFID<HDBCalculator>(inner, fid, "Calc");
-}
-
-HDBCalculator* FindCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return FindCalculator(FindField(inner, fid));
 }

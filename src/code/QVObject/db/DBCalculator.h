@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "QVObject/db/DBCalcFields.h"
 #include "TXTools/HValue.h"
 #include "objects/HTarget.h"
 
@@ -20,6 +21,7 @@ class HDBField;
 
 class HDBCalculator : public HTarget {
 public:
+    static constexpr const char* kChildName = "Calc";
     static constexpr const char* kClassName = "DBCalculator";
 
     explicit HDBCalculator(HDatabase* store) : HTarget(store) {}
@@ -52,13 +54,13 @@ private:
 
 // The field's child "Calc", made as "DBCalculator" when missing
 // (HServerException 502 when the child there is of another class).
-HDBCalculator* GetOrCreateCalculator(HObject* field);
+inline constexpr auto& GetOrCreateCalculator = GetOrCreateFieldSettings<HDBCalculator>;
 // The same, null unless the child is a "DBCalculator".
-HDBCalculator* FindCalculator(HObject* field);
+inline constexpr auto& FindCalculator = FindFieldSettings<HDBCalculator>;
 // For the field of that id of the database: 501 when there is none.
-HDBCalculator* GetOrCreateCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& GetOrCreateCalculatorByFID = GetOrCreateFieldSettingsByFID<HDBCalculator>;
 // Null when there is no such field.
-HDBCalculator* FindCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& FindCalculatorByFID = FindFieldSettingsByFID<HDBCalculator>;
 
 // The record's value of a number operand field, rounded to that field's
 // decimals: a Number field's empty value counts as 0, a Calc field's empty
