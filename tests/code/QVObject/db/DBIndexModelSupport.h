@@ -20,8 +20,6 @@
 #include <vector>
 
 #include "DBIndexTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
 
 // The key order the index must keep, from its rules alone.
 class ModelOrder {
@@ -209,16 +207,6 @@ std::vector<uint32_t> ModelWalkFrom(const Model& model, const Key& probe, bool r
     if (!reverse)
         return ModelIDs(model.lower_bound(probe), model.end());
     return ModelIDs(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
-}
-
-// The ids of the row set's current page.
-inline std::vector<uint32_t> PageIDs(HObject* rowSet)
-{
-    std::vector<uint32_t> ids;
-    HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
-    while (iterator->HasNext())
-        ids.push_back(iterator->GetNext()->GetID());
-    return ids;
 }
 
 inline void StartAtFirstPage(HObject* rowSet, int rows)
