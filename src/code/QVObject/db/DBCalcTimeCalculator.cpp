@@ -9,7 +9,6 @@
 #include "QVObject/db/DBCalcDates.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcResultTypes.h"
-#include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HException.h"
@@ -17,7 +16,6 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
@@ -188,20 +186,6 @@ bool IsMomentPair(const HTimeOperand& a, const HTimeOperand& b)
 }
 
 } // namespace
-
-const HValue* HDBTimeCalculator::GetProperty(const char* name)
-{
-    if (StrICmp(name, "IsValid") == 0)
-        return IsValid() ? &GetTrueValue() : &HValue::GetNullValue();
-    return HTarget::GetProperty(name);
-}
-
-HObject* HDBTimeCalculator::GetInner()
-{
-    if (!m_inner)
-        m_inner = GetDatabaseInnerOf(this);
-    return m_inner;
-}
 
 bool HDBTimeCalculator::IsValid()
 {

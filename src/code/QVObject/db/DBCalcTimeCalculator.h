@@ -13,22 +13,19 @@
 #include <cstdint>
 
 #include "QVObject/db/DBCalcFields.h"
+#include "QVObject/db/DBCalcSettings.h"
 #include "TXTools/HValue.h"
-#include "objects/HTarget.h"
 
 class HDBField;
 
-class HDBTimeCalculator : public HTarget {
+class HDBTimeCalculator : public HDBCalcSettings {
 public:
     static constexpr const char* kChildName = "TimeCalc";
     static constexpr const char* kClassName = "DBTimeCalculator";
 
-    explicit HDBTimeCalculator(HDatabase* store) : HTarget(store) {}
+    explicit HDBTimeCalculator(HDatabase* store) : HDBCalcSettings(store) {}
 
     const char* ClassName() const override { return kClassName; }
-    // "IsValid" (ASCII case ignored): the shared true value or the empty
-    // value; other names the stored properties.
-    const HValue* GetProperty(const char* name) override;
 
     // The value of the TimeCalc field calcFID of the database for the record:
     // a date, time or date-time value, or an integer of seconds.
@@ -42,12 +39,7 @@ public:
     // computed.
     HValue CalculateCurrent(HDBField* field, HObject* record);
     // The settings give a result of some kind (GetTimeCalculatorResultType).
-    bool IsValid();
-    // The inner object of the database whose store holds these settings.
-    HObject* GetInner();
-
-private:
-    HObject* m_inner = nullptr;
+    bool IsValid() override;
 };
 
 // The field's child "TimeCalc", made as "DBTimeCalculator" when missing

@@ -5,14 +5,11 @@
 #include <cmath>
 
 #include "QVObject/db/DBCalcFields.h"
-#include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HVector.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
@@ -51,20 +48,6 @@ bool Apply(int32_t op, double x1, double x2, double& out)
 }
 
 } // namespace
-
-const HValue* HDBCalculator::GetProperty(const char* name)
-{
-    if (StrICmp(name, "IsValid") == 0)
-        return IsValid() ? &GetTrueValue() : &HValue::GetNullValue();
-    return HTarget::GetProperty(name);
-}
-
-HObject* HDBCalculator::GetInner()
-{
-    if (!m_inner)
-        m_inner = GetDatabaseInnerOf(this);
-    return m_inner;
-}
 
 HValue HDBCalculator::Calculate(HObject* record, uint32_t calcFID, HObject* fields)
 {

@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "QVObject/db/DBCalcFields.h"
+#include "QVObject/db/DBCalcSettings.h"
 #include "TXTools/HValue.h"
-#include "objects/HTarget.h"
 
 class HDBField;
 
-class HDBCalculator : public HTarget {
+class HDBCalculator : public HDBCalcSettings {
 public:
     static constexpr const char* kChildName = "Calc";
     static constexpr const char* kClassName = "DBCalculator";
 
-    explicit HDBCalculator(HDatabase* store) : HTarget(store) {}
+    explicit HDBCalculator(HDatabase* store) : HDBCalcSettings(store) {}
 
     const char* ClassName() const override { return kClassName; }
-    // "IsValid" (ASCII case ignored): the shared true value or the empty
-    // value; other names the stored properties.
-    const HValue* GetProperty(const char* name) override;
 
     // The value of the field calcFID for the record, computed with these
     // settings from the record's values; fields is the database's "Fields"
@@ -38,9 +35,7 @@ public:
     // Both operands (each every summed field) are constants or existing
     // Number fields or Calc fields whose own calculation is valid. A Calc
     // field met again on the way is not valid.
-    bool IsValid();
-    // The inner object of the database whose store holds these settings.
-    HObject* GetInner();
+    bool IsValid() override;
 
 private:
     bool IsValidWithin(std::vector<HDBCalculator*>& open);
@@ -48,8 +43,6 @@ private:
     // The operand k (1 or 2) as a real; false when it gives no number.
     bool ReadOperand(int k, HObject* record, uint32_t calcFID, HObject* fields, double& out);
     bool AddSumFields(HObject* record, uint32_t calcFID, HObject* fields, double& sum);
-
-    HObject* m_inner = nullptr;
 };
 
 // The field's child "Calc", made as "DBCalculator" when missing
