@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "TXTools/HException.h"
 #include "objects/HDatabaseBuffer.h"
+#include "objects/HObjectRegistry.h"
 #include "objects/HPersist.h"
 #include "objects/HProperties.h"
 
@@ -76,6 +78,32 @@ std::string WriteRecord(HPersist& object)
     HDatabaseBuffer stream;
     object.Write(stream);
     return std::string(stream.GetBuffer(), static_cast<size_t>(stream.GetPosition()));
+}
+
+std::unique_ptr<HPersist> ReadRegisteredRecord(const char* className, HDatabase* store, const std::string& record)
+{
+    std::unique_ptr<HPersist> object(CreateRegisteredObject(className, store));
+    FUZZ_CHECK(object != nullptr);
+    HDatabaseBuffer stream;
+    stream.AttachMemory(record.data(), static_cast<int32_t>(record.size()));
+    try {
+        object->Read(stream);
+    } catch (const HException&) {
+        return nullptr;
+    }
+    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(record.size()));
+    return object;
+}
+
+void CheckRecordReadsBack(const char* className, HDatabase* store, const std::string& written)
+{
+    std::unique_ptr<HPersist> object(CreateRegisteredObject(className, store));
+    FUZZ_CHECK(object != nullptr);
+    HDatabaseBuffer stream;
+    stream.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
+    object->Read(stream);
+    FUZZ_CHECK(stream.GetPosition() == static_cast<int32_t>(written.size()));
+    FUZZ_CHECK(WriteRecord(*object) == written);
 }
 
 bool IsValidUTF8(const char* text, int length)

@@ -1,15 +1,17 @@
 // Shared by the fuzz targets: a check that aborts (so libFuzzer keeps the
 // input) with a message, a private scratch folder per process, whole-file
-// reads and writes, and a UTF-8 validity check done by ICU rather than by the
-// code under test.
+// reads and writes, stored records read and read back, and a UTF-8 validity
+// check done by ICU rather than by the code under test.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "TXTools/HBasicString.h"
 
+class HDatabase;
 class HPersist;
 class HProperties;
 
@@ -29,6 +31,13 @@ void WriteWholeFile(const std::string& path, const uint8_t* data, size_t size);
 std::string ReadWholeFile(const std::string& path);
 // The payload the stored object writes as its record.
 std::string WriteRecord(HPersist& object);
+// A new object of the registered class read from the record, never past
+// its end; null when the object model refuses the record with its
+// exception.
+std::unique_ptr<HPersist> ReadRegisteredRecord(const char* className, HDatabase* store, const std::string& record);
+// What an object wrote reads back whole into a new object of the class,
+// which writes the same bytes again.
+void CheckRecordReadsBack(const char* className, HDatabase* store, const std::string& written);
 
 bool IsValidUTF8(const char* text, int length);
 inline bool IsValidUTF8(const HBasicString<>& text)

@@ -15,10 +15,7 @@
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
 #include "QVObject/cabinet/CabinetClasses.h"
-#include "TXTools/HException.h"
 #include "objects/BTreeApplicationClasses.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HObjectRegistry.h"
 #include "objects/HPersist.h"
 
 namespace {
@@ -69,24 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* name = kCabinetClassNames[input.TakeByte() % std::size(kCabinetClassNames)];
     const std::string payload = input.TakeRest();
 
-    std::unique_ptr<HPersist> first(CreateRegisteredObject(name, &registered.store));
-    FUZZ_CHECK(first != nullptr);
-    HDatabaseBuffer stream;
-    stream.AttachMemory(payload.data(), static_cast<int32_t>(payload.size()));
-    try {
-        first->Read(stream);
-    } catch (const HException&) {
+    const std::unique_ptr<HPersist> first = ReadRegisteredRecord(name, &registered.store, payload);
+    if (!first)
         return 0;
-    }
-    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(payload.size()));
-
-    const std::string written = WriteRecord(*first);
-    std::unique_ptr<HPersist> second(CreateRegisteredObject(name, &registered.store));
-    HDatabaseBuffer again;
-    again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
-    second->Read(again);
-    FUZZ_CHECK(again.GetPosition() == static_cast<int32_t>(written.size()));
-    FUZZ_CHECK(WriteRecord(*second) == written);
+    CheckRecordReadsBack(name, &registered.store, WriteRecord(*first));
     if (auto* list = dynamic_cast<HFileList*>(first.get()))
         WalkEveryOrder(*list);
     return 0;

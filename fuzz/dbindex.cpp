@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "QVObject/db/DBIndexKeys.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DatabaseClasses.h"
-#include "TXTools/HException.h"
 #include "objects/HArgs.h"
 #include "objects/HDatabaseBuffer.h"
 #include "objects/HObjectRegistry.h"
@@ -48,11 +48,6 @@ Registered& GetRegistered()
     static Registered registered;
     return registered;
 }
-
-struct Owned {
-    HPersist* object;
-    ~Owned() { delete object; }
-};
 
 uint32_t LittleEndianAt(const std::string& bytes, size_t at, size_t width)
 {
@@ -121,8 +116,8 @@ bool HoldsObjectValue(const std::vector<HValue>& values)
 // A normalising map's key form is stable and keeps the kind.
 void CheckNormalization(const std::vector<HValue>& keys, int comparison, int normalization)
 {
-    Owned made{CreateRegisteredObject(HDBIndexMap::kClassName, &GetRegistered().store)};
-    auto& map = dynamic_cast<HDBIndexMap&>(*made.object);
+    const std::unique_ptr<HPersist> made(CreateRegisteredObject(HDBIndexMap::kClassName, &GetRegistered().store));
+    auto& map = dynamic_cast<HDBIndexMap&>(*made);
     HDatabaseBuffer kinds;
     kinds.WriteShort(1);
     kinds.WriteShort(static_cast<int16_t>(0xFFFE));
@@ -194,31 +189,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t directions = comparisonByte / 10;
     const std::string payload = input.TakeRest();
 
-    Owned first{CreateRegisteredObject(name, &registered.store)};
-    FUZZ_CHECK(first.object != nullptr);
-    HDatabaseBuffer stream;
-    stream.AttachMemory(payload.data(), static_cast<int32_t>(payload.size()));
-    try {
-        first.object->Read(stream);
-    } catch (const HException&) {
+    const std::unique_ptr<HPersist> first = ReadRegisteredRecord(name, &registered.store, payload);
+    if (!first)
         return 0;
-    }
-    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(payload.size()));
-
-    const std::string written = WriteRecord(*first.object);
-    if (auto* map = dynamic_cast<HDBIndexMap*>(first.object))
+    const std::string written = WriteRecord(*first);
+    if (auto* map = dynamic_cast<HDBIndexMap*>(first.get()))
         CheckMap(*map, payload, written, 0);
-    if (auto* map = dynamic_cast<HDBCompositeIndexMap*>(first.object))
+    if (auto* map = dynamic_cast<HDBCompositeIndexMap*>(first.get()))
         CheckMap(*map, payload, written, 8);
-    Owned second{CreateRegisteredObject(name, &registered.store)};
-    HDatabaseBuffer again;
-    again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
-    second.object->Read(again);
-    FUZZ_CHECK(again.GetPosition() == static_cast<int32_t>(written.size()));
-    FUZZ_CHECK(WriteRecord(*second.object) == written);
-    if (auto* node = dynamic_cast<HDBIndexNode*>(first.object))
+    CheckRecordReadsBack(name, &registered.store, written);
+    if (auto* node = dynamic_cast<HDBIndexNode*>(first.get()))
         CheckKeys(*node, comparison, normalization);
-    if (auto* node = dynamic_cast<HDBCompositeIndexNode*>(first.object))
+    if (auto* node = dynamic_cast<HDBCompositeIndexNode*>(first.get()))
         CheckCompositeKeys(*node, comparison, normalization, directions);
     return 0;
 }

@@ -4,12 +4,12 @@
 // refused with the object model's exception; one that reads writes a record
 // that reads back and writes the same bytes again.
 #include <cstdint>
-#include <string>
 #include <iterator>
+#include <memory>
+#include <string>
 
-#include "MemoryStore.h"
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
+#include "MemoryStore.h"
 #include "objects/BTreeApplicationClasses.h"
 #include "objects/CalendarClasses.h"
 #include "objects/HDatabaseBuffer.h"
@@ -52,11 +52,6 @@ Registered& GetRegistered()
     return registered;
 }
 
-struct Owned {
-    HPersist* object;
-    ~Owned() { delete object; }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -66,23 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* name = kRegisteredClassNames[input.TakeByte() % std::size(kRegisteredClassNames)];
     const std::string payload = input.TakeRest();
 
-    Owned first{CreateRegisteredObject(name, &registered.store)};
-    FUZZ_CHECK(first.object != nullptr);
-    HDatabaseBuffer stream;
-    stream.AttachMemory(payload.data(), static_cast<int32_t>(payload.size()));
-    try {
-        first.object->Read(stream);
-    } catch (const HException&) {
-        return 0;
-    }
-    FUZZ_CHECK(stream.GetPosition() <= static_cast<int32_t>(payload.size()));
-
-    const std::string written = WriteRecord(*first.object);
-    Owned second{CreateRegisteredObject(name, &registered.store)};
-    HDatabaseBuffer again;
-    again.AttachMemory(written.data(), static_cast<int32_t>(written.size()));
-    second.object->Read(again);
-    FUZZ_CHECK(again.GetPosition() == static_cast<int32_t>(written.size()));
-    FUZZ_CHECK(WriteRecord(*second.object) == written);
+    const std::unique_ptr<HPersist> first = ReadRegisteredRecord(name, &registered.store, payload);
+    if (first)
+        CheckRecordReadsBack(name, &registered.store, WriteRecord(*first));
     return 0;
 }

@@ -109,6 +109,15 @@ protected:
     HObject* LookupFoundKey(const HValue& key);
     // A new entry for the attached member under the normalised key.
     void PlaceEntry(HPersist* member, const HValue& key);
+    // Takes the entry (from, id) out and puts it back under to, the keys
+    // taken as they are; OnKeyChange is asked when offerMove. 0 when the
+    // entry is absent; 0 with the entry left out (count - 1) when the hook
+    // refuses or the entry came out without its object and the map does not
+    // move such entries.
+    int MoveEntry(const HValue& from, uint32_t id, const HValue& to, bool offerMove);
+    // Maps whose nodes hand on only objects loaded already move an entry
+    // without its object; elsewhere a missing object drops the entry.
+    virtual bool MovesEntriesWithoutObject() const { return false; }
 };
 
 template <class T>
@@ -259,19 +268,25 @@ int HBTreeMap<T>::ChangeKey(const HValue& oldKey, uint32_t id, const HValue& new
     this->NormalizeKey(to);
     if (from == to)
         return 1;
+    return MoveEntry(from, id, to, true);
+}
+
+template <class T>
+int HBTreeMap<T>::MoveEntry(const HValue& from, uint32_t id, const HValue& to, bool offerMove)
+{
     if (!this->LoadRoot())
         return 0;
     HPersist* object = nullptr;
     if (!this->GetRoot()->Remove(from, id, &object))
         return 0;
-    if (!object) {
+    if (!object && !MovesEntriesWithoutObject()) {
         this->NoteEntryRemoved();
         return 0;
     }
     std::unique_ptr<T> item(NewTreeItem<T>(kMapFailureLines.entryItem));
-    item->Set(object->GetID(), object);
+    item->Set(id, object);
     SetItemKey(item.get(), to);
-    if (!OnKeyChange(item.get(), to)) {
+    if (offerMove && !OnKeyChange(item.get(), to)) {
         OnRemove(object);
         this->NoteEntryRemoved();
         return 0;

@@ -30,13 +30,31 @@ bool IsCalcType(HObject& calculator, const char* type);
 // The id of its "Operator" (0 Plus, 1 Minus, 2 Multi, 3 Div), -1 for none.
 int32_t CalcOperatorOf(HObject& calculator);
 
-// The settings child of the field of that id; HServerException 501 when the
-// database has no such field.
+// The settings child of a field, of class Settings under the name
+// Settings::kChildName: made when missing (HServerException 502 when the
+// child there is of another class), or found only when of that class.
 template <class Settings>
-Settings* GetOrCreateFieldSettingsByFID(HObject* inner, uint32_t fid, const char* name)
+Settings* GetOrCreateFieldSettings(HObject* field)
+{
+    return GetOrCreateChild<Settings>(field, Settings::kChildName);
+}
+template <class Settings>
+Settings* FindFieldSettings(HObject* field)
+{
+    return FindChildOfClass<Settings>(field, Settings::kChildName);
+}
+// The same for the field of that id; GetOrCreate throws HServerException
+// 501 when the database has no such field, Find answers null.
+template <class Settings>
+Settings* GetOrCreateFieldSettingsByFID(HObject* inner, uint32_t fid)
 {
     HDBField* field = FindField(inner, fid);
     if (!field)
         HTHROW(HServerException, 501);
-    return GetOrCreateChild<Settings>(field, name);
+    return GetOrCreateFieldSettings<Settings>(field);
+}
+template <class Settings>
+Settings* FindFieldSettingsByFID(HObject* inner, uint32_t fid)
+{
+    return FindFieldSettings<Settings>(FindField(inner, fid));
 }

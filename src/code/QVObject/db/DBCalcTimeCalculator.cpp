@@ -9,8 +9,6 @@
 #include "QVObject/db/DBCalcDates.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcResultTypes.h"
-#include "QVObject/db/DBChildSettings.h"
-#include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HException.h"
@@ -18,7 +16,6 @@
 #include "objects/HGeneralSystem.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
@@ -190,20 +187,6 @@ bool IsMomentPair(const HTimeOperand& a, const HTimeOperand& b)
 
 } // namespace
 
-const HValue* HDBTimeCalculator::GetProperty(const char* name)
-{
-    if (StrICmp(name, "IsValid") == 0)
-        return IsValid() ? &GetTrueValue() : &HValue::GetNullValue();
-    return HTarget::GetProperty(name);
-}
-
-HObject* HDBTimeCalculator::GetInner()
-{
-    if (!m_inner)
-        m_inner = GetDatabaseInnerOf(this);
-    return m_inner;
-}
-
 bool HDBTimeCalculator::IsValid()
 {
     return GetTimeCalculatorResultType(GetInner(), this) != kNoCalcKind;
@@ -270,24 +253,4 @@ HValue HDBTimeCalculator::CalculateCurrent(HDBField* field, HObject* record)
         DiffWithUnits(*field, MomentOf(operands[0]), MomentOf(operands[1]), distance))
         result.SetInt(distance);
     return result;
-}
-
-HDBTimeCalculator* GetOrCreateTimeCalculator(HObject* field)
-{
-    return GetOrCreateChild<HDBTimeCalculator>(field, "TimeCalc");
-}
-
-HDBTimeCalculator* FindTimeCalculator(HObject* field)
-{
-    return FindChildOfClass<HDBTimeCalculator>(field, "TimeCalc");
-}
-
-HDBTimeCalculator* GetOrCreateTimeCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return GetOrCreateFieldSettingsByFID<HDBTimeCalculator>(inner, fid, "TimeCalc");
-}
-
-HDBTimeCalculator* FindTimeCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return FindTimeCalculator(FindField(inner, fid));
 }

@@ -12,21 +12,20 @@
 
 #include <cstdint>
 
+#include "QVObject/db/DBCalcFields.h"
+#include "QVObject/db/DBCalcSettings.h"
 #include "TXTools/HValue.h"
-#include "objects/HTarget.h"
 
 class HDBField;
 
-class HDBTimeCalculator : public HTarget {
+class HDBTimeCalculator : public HDBCalcSettings {
 public:
+    static constexpr const char* kChildName = "TimeCalc";
     static constexpr const char* kClassName = "DBTimeCalculator";
 
-    explicit HDBTimeCalculator(HDatabase* store) : HTarget(store) {}
+    explicit HDBTimeCalculator(HDatabase* store) : HDBCalcSettings(store) {}
 
     const char* ClassName() const override { return kClassName; }
-    // "IsValid" (ASCII case ignored): the shared true value or the empty
-    // value; other names the stored properties.
-    const HValue* GetProperty(const char* name) override;
 
     // The value of the TimeCalc field calcFID of the database for the record:
     // a date, time or date-time value, or an integer of seconds.
@@ -40,20 +39,15 @@ public:
     // computed.
     HValue CalculateCurrent(HDBField* field, HObject* record);
     // The settings give a result of some kind (GetTimeCalculatorResultType).
-    bool IsValid();
-    // The inner object of the database whose store holds these settings.
-    HObject* GetInner();
-
-private:
-    HObject* m_inner = nullptr;
+    bool IsValid() override;
 };
 
 // The field's child "TimeCalc", made as "DBTimeCalculator" when missing
 // (HServerException 502 when the child there is of another class).
-HDBTimeCalculator* GetOrCreateTimeCalculator(HObject* field);
+inline constexpr auto& GetOrCreateTimeCalculator = GetOrCreateFieldSettings<HDBTimeCalculator>;
 // The same, null unless the child is a "DBTimeCalculator".
-HDBTimeCalculator* FindTimeCalculator(HObject* field);
+inline constexpr auto& FindTimeCalculator = FindFieldSettings<HDBTimeCalculator>;
 // For the field of that id of the database: 501 when there is none.
-HDBTimeCalculator* GetOrCreateTimeCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& GetOrCreateTimeCalculatorByFID = GetOrCreateFieldSettingsByFID<HDBTimeCalculator>;
 // Null when there is no such field.
-HDBTimeCalculator* FindTimeCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& FindTimeCalculatorByFID = FindFieldSettingsByFID<HDBTimeCalculator>;

@@ -5,15 +5,11 @@
 #include <cmath>
 
 #include "QVObject/db/DBCalcFields.h"
-#include "QVObject/db/DBChildSettings.h"
-#include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
 #include "objects/HVector.h"
-#include "objects/SharedValues.h"
 
 namespace {
 
@@ -52,20 +48,6 @@ bool Apply(int32_t op, double x1, double x2, double& out)
 }
 
 } // namespace
-
-const HValue* HDBCalculator::GetProperty(const char* name)
-{
-    if (StrICmp(name, "IsValid") == 0)
-        return IsValid() ? &GetTrueValue() : &HValue::GetNullValue();
-    return HTarget::GetProperty(name);
-}
-
-HObject* HDBCalculator::GetInner()
-{
-    if (!m_inner)
-        m_inner = GetDatabaseInnerOf(this);
-    return m_inner;
-}
 
 HValue HDBCalculator::Calculate(HObject* record, uint32_t calcFID, HObject* fields)
 {
@@ -177,24 +159,4 @@ bool ReadNumberField(HDBField& field, HObject* record, double& out)
     default:
         return false;
     }
-}
-
-HDBCalculator* GetOrCreateCalculator(HObject* field)
-{
-    return GetOrCreateChild<HDBCalculator>(field, "Calc");
-}
-
-HDBCalculator* FindCalculator(HObject* field)
-{
-    return FindChildOfClass<HDBCalculator>(field, "Calc");
-}
-
-HDBCalculator* GetOrCreateCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return GetOrCreateFieldSettingsByFID<HDBCalculator>(inner, fid, "Calc");
-}
-
-HDBCalculator* FindCalculatorByFID(HObject* inner, uint32_t fid)
-{
-    return FindCalculator(FindField(inner, fid));
 }

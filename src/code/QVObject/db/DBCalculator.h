@@ -13,21 +13,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "QVObject/db/DBCalcFields.h"
+#include "QVObject/db/DBCalcSettings.h"
 #include "TXTools/HValue.h"
-#include "objects/HTarget.h"
 
 class HDBField;
 
-class HDBCalculator : public HTarget {
+class HDBCalculator : public HDBCalcSettings {
 public:
+    static constexpr const char* kChildName = "Calc";
     static constexpr const char* kClassName = "DBCalculator";
 
-    explicit HDBCalculator(HDatabase* store) : HTarget(store) {}
+    explicit HDBCalculator(HDatabase* store) : HDBCalcSettings(store) {}
 
     const char* ClassName() const override { return kClassName; }
-    // "IsValid" (ASCII case ignored): the shared true value or the empty
-    // value; other names the stored properties.
-    const HValue* GetProperty(const char* name) override;
 
     // The value of the field calcFID for the record, computed with these
     // settings from the record's values; fields is the database's "Fields"
@@ -36,9 +35,7 @@ public:
     // Both operands (each every summed field) are constants or existing
     // Number fields or Calc fields whose own calculation is valid. A Calc
     // field met again on the way is not valid.
-    bool IsValid();
-    // The inner object of the database whose store holds these settings.
-    HObject* GetInner();
+    bool IsValid() override;
 
 private:
     bool IsValidWithin(std::vector<HDBCalculator*>& open);
@@ -46,19 +43,17 @@ private:
     // The operand k (1 or 2) as a real; false when it gives no number.
     bool ReadOperand(int k, HObject* record, uint32_t calcFID, HObject* fields, double& out);
     bool AddSumFields(HObject* record, uint32_t calcFID, HObject* fields, double& sum);
-
-    HObject* m_inner = nullptr;
 };
 
 // The field's child "Calc", made as "DBCalculator" when missing
 // (HServerException 502 when the child there is of another class).
-HDBCalculator* GetOrCreateCalculator(HObject* field);
+inline constexpr auto& GetOrCreateCalculator = GetOrCreateFieldSettings<HDBCalculator>;
 // The same, null unless the child is a "DBCalculator".
-HDBCalculator* FindCalculator(HObject* field);
+inline constexpr auto& FindCalculator = FindFieldSettings<HDBCalculator>;
 // For the field of that id of the database: 501 when there is none.
-HDBCalculator* GetOrCreateCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& GetOrCreateCalculatorByFID = GetOrCreateFieldSettingsByFID<HDBCalculator>;
 // Null when there is no such field.
-HDBCalculator* FindCalculatorByFID(HObject* inner, uint32_t fid);
+inline constexpr auto& FindCalculatorByFID = FindFieldSettingsByFID<HDBCalculator>;
 
 // The record's value of a number operand field, rounded to that field's
 // decimals: a Number field's empty value counts as 0, a Calc field's empty

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "QVObject/db/DBIndexItem.h"
 #include "QVObject/db/DBIndexRowSet.h"
@@ -111,36 +110,9 @@ protected:
         if (m_comparisonKind == kLegacyOrder)
             ThrowTreeFailure(1, kLegacyOrderLine);
     }
-    // Takes the entry (old key, id) out and puts it back under the new key,
-    // neither normalised; the relation's move hook is asked when offered.
-    // 0 when the entry is absent, and when the hook refuses the move, in
-    // which case the entry stays out (count - 1).
-    int MoveEntry(const HValue& oldKey, uint32_t id, const HValue& newKey, bool offerMove)
-    {
-        if (!this->LoadRoot())
-            return 0;
-        HPersist* object = nullptr;
-        if (!this->GetRoot()->Remove(oldKey, id, &object))
-            return 0;
-        std::unique_ptr<T> item(NewTreeItem<T>(kMapFailureLines.entryItem));
-        item->Set(id, object);
-        this->SetItemKey(item.get(), newKey);
-        if (offerMove && !this->OnKeyChange(item.get(), newKey)) {
-            this->OnRemove(object);
-            this->NoteEntryRemoved();
-            return 0;
-        }
-        try {
-            this->InsertItem(item.get());
-        } catch (...) {
-            // The entry is out of the tree; the count follows.
-            this->NoteEntryRemoved();
-            throw;
-        }
-        item.release();
-        this->NoteEntriesReplaced();
-        return 1;
-    }
+    // The nodes hand on only loaded records, so a moved entry goes on
+    // without one.
+    bool MovesEntriesWithoutObject() const override { return true; }
 
 private:
     // The failure line of a key compared in an index of the legacy order.

@@ -32,7 +32,6 @@ protected:
     void SetUp() override
     {
         DBCalcTest::SetUp();
-        did = stores.begin()->first;
         GetDBShellHooks().isCommandLine = [] { return true; };
     }
     // A Calc field: operand1 operator (operand2, or the constant when
@@ -88,8 +87,6 @@ protected:
         const HValue& value = RecordValueOf(record, fid);
         return value.IsEmpty() ? "-" : value.GetString();
     }
-
-    uint32_t did = 0;
 };
 
 TEST_F(DBCalcRecalcTest, DependentsFollowChainsInListOrderOnly)

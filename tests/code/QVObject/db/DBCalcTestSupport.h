@@ -13,23 +13,19 @@
 #include "QVObject/db/HDBRecord.h"
 #include "objects/HValues.h"
 
-class DBCalcTest : public DBTest {
+class DBCalcTest : public DBOneDatabaseTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        inner = InnerOf(NewDatabase("Orders"));
-        store = stores.begin()->second.get();
-        fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
+        DBOneDatabaseTest::SetUp();
+        fields = FieldList();
         ASSERT_NE(fields, nullptr);
     }
 
     // A field of the type at the end of the list.
     HDBField* NewField(const char* type, int decimals = 0)
     {
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->AddTail(field), 1);
-        field->SetProperty("Type", type);
+        HDBField* field = DBOneDatabaseTest::NewField(type);
         field->SetProperty("Decimal", decimals);
         return field;
     }
@@ -50,7 +46,5 @@ protected:
     }
     static HValue Id(HObject* field) { return HValue().SetInt(static_cast<int32_t>(field->GetID())); }
 
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
     HDBFields* fields = nullptr;
 };

@@ -56,11 +56,19 @@ struct Setting {
     std::vector<bool> descending;
 };
 
-class DBCompositeIndexModel : public DBCompositeIndexTest, public ::testing::WithParamInterface<Setting> {
+class DBCompositeIndexModel : public DBCompositeIndexTest,
+                              public ::testing::WithParamInterface<Setting>,
+                              public ModelRun<DBCompositeIndexModel> {
 protected:
+    friend class ModelRun<DBCompositeIndexModel>;
     using Model = std::multimap<Values, uint32_t, CompositeOrder>;
 
     DBCompositeIndexModel() : model(CompositeOrder(GetParam().comparison, GetParam().descending)) {}
+
+    HDBCompositeIndexMap* LoadMap() { return LoadComposite(); }
+    uint32_t NewFreeRecord() { return NewDBRecord({})->GetID(); }
+    int Comparison() const { return GetParam().comparison; }
+    int Normalization() const { return GetParam().normalization; }
 
     HDBCompositeIndexMap* MakeMap()
     {
@@ -119,7 +127,7 @@ protected:
     }
     // A record's values change and its entry moves; for a record the
     // index does not hold, nothing moves.
-    void Edit(HDBCompositeIndexMap* map, bool present)
+    void ChangeKey(HDBCompositeIndexMap* map, bool present)
     {
         if (!present) {
             const auto stale = CompositeKey(ModelKey(AnyValues()));
@@ -149,23 +157,6 @@ protected:
         freeIDs.push_back(entry->second);
         model.erase(entry);
     }
-    void RunOperations(HDBCompositeIndexMap* map, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const unsigned choice = random() % 100;
-            if (model.empty() || (choice < 50 && !freeIDs.empty()))
-                Add(map);
-            else if (choice < 80 || freeIDs.empty())
-                Edit(map, choice < 77 || freeIDs.empty());
-            else
-                Remove(map, choice < 95 || freeIDs.empty());
-            if (HasFatalFailure())
-                return;
-            if (i % 250 == 249)
-                ExpectModel(map);
-        }
-    }
-
     // A page starts at the record the number names, placed by "SetHead"
     // with the sort definition's parts list, and at its id.
     void StartPageAt(HObject* rowSet, const HValue& number, uint32_t id)
@@ -220,24 +211,7 @@ protected:
 
 TEST_P(DBCompositeIndexModel, ListsTheModelsRecordsInOrderAlsoAfterReloads)
 {
-    HDBCompositeIndexMap* map = MakeMap();
-    for (int i = 0; i < 700; ++i)
-        freeIDs.push_back(NewDBRecord({})->GetID());
-    RunOperations(map, 2000);
-    ASSERT_FALSE(HasFatalFailure());
-    ExpectModel(map);
-    ASSERT_TRUE(map->LoadRoot());
-    EXPECT_GE(map->GetRoot()->GetLevel(), 1) << model.size();
-    Reload();
-    map = LoadComposite();
-    ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->GetComparisonKind(), GetParam().comparison);
-    EXPECT_EQ(map->GetNormalizationKind(), GetParam().normalization);
-    ExpectModel(map);
-    RunOperations(map, 500);
-    ASSERT_FALSE(HasFatalFailure());
-    Reload();
-    ExpectModel(LoadComposite());
+    RunWithReloads(700, 2000, 500, {50, 80, 77, 95});
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DBCompositeIndexModel,

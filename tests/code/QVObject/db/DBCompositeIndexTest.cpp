@@ -14,7 +14,6 @@
 #include "PythonReference.h"
 #include "ThrownCode.h"
 #include "objects/HArgs.h"
-#include "objects/HIterator.h"
 
 namespace {
 
@@ -28,15 +27,6 @@ HValue Stamp(int32_t seconds)
 int Sign(int32_t order)
 {
     return (order > 0) - (order < 0);
-}
-
-std::vector<uint32_t> Listed(HObject* rowSet)
-{
-    std::vector<uint32_t> ids;
-    HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
-    while (iterator->HasNext())
-        ids.push_back(iterator->GetNext()->GetID());
-    return ids;
 }
 
 } // namespace
@@ -158,18 +148,18 @@ TEST_F(DBCompositeIndexTest, SetHeadStartsThePageAtTheRecordsPlace)
     HObject* rowSet = map->GetRowSet();
     rowSet->SetProperty("Rows", IntegerValue(2));
     // Default walk: 5, 4, 3, 2, 1.
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{made[4]->GetID(), made[0]->GetID()}));
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{made[4]->GetID(), made[0]->GetID()}));
     EXPECT_EQ(rowSet->GetProperty("Next")->GetInt(), RecordNumberOf(made[2]->GetID()));
     HArgs one;
     one.Add(HValue().SetObject(made[3]));
     EXPECT_TRUE(rowSet->Call("SetHead", one)->IsEmpty());
     EXPECT_EQ(rowSet->GetProperty("Initialized")->GetInt(), 1) << "one argument changes nothing";
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{made[4]->GetID(), made[0]->GetID()}));
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{made[4]->GetID(), made[0]->GetID()}));
     HArgs two;
     two.Add(HValue().SetObject(made[2]));
     two.Add(HValue().SetObject(Root()->GetObject("CompositeFIDs")));
     EXPECT_TRUE(rowSet->Call("SetHead", two)->IsEmpty());
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{made[2]->GetID(), made[3]->GetID()}));
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{made[2]->GetID(), made[3]->GetID()}));
     EXPECT_EQ(rowSet->GetProperty("Prev")->GetInt(), RecordNumberOf(made[4]->GetID()));
     EXPECT_EQ(rowSet->GetProperty("Next")->GetInt(), RecordNumberOf(made[1]->GetID()));
     EXPECT_EQ(rowSet->GetProperty("Last")->GetInt(), RecordNumberOf(made[3]->GetID()));

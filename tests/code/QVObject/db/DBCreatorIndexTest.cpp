@@ -39,31 +39,24 @@ HValue Stamp(int32_t seconds)
     return HValue().SetTimeStamp(seconds);
 }
 
-class DBCreatorIndexTest : public DBTest {
+class DBCreatorIndexTest : public DBOneDatabaseTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        database = NewDatabase("Orders");
-        did = database->GetID();
-        store = stores.at(did).get();
-        inner = InnerOf(database);
+        DBOneDatabaseTest::SetUp();
         Grant(inner, HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
-        auto* fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
-        title = NewField(fields, "Title", "String", "Sort")->GetID();
-        amount = NewField(fields, "Amount", "Number", "ValidIndex")->GetID();
-        NewField(fields, "Memo", "Text", nullptr);
+        title = NewField("Title", "String", "Sort")->GetID();
+        amount = NewField("Amount", "Number", "ValidIndex")->GetID();
+        NewField("Memo", "Text", nullptr);
         GetChildObject(inner, "CreateTimeIndex", IFACE_MAP, HDBIndexMap::kClassName);
         GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName);
         definition = NewSortDefinition();
     }
 
-    HDBField* NewField(HDBFields* fields, const char* name, const char* type, const char* flag)
+    HDBField* NewField(const char* name, const char* type, const char* flag)
     {
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->AddTail(field), 1);
+        HDBField* field = DBOneDatabaseTest::NewField(type);
         field->SetProperty("Name", name);
-        field->SetProperty("Type", type);
         if (flag)
             field->SetProperty(flag, 1);
         return field;
@@ -163,10 +156,6 @@ protected:
     }
     HObject* Field(uint32_t id) { return ByID(id); }
 
-    HDBDatabase* database = nullptr;
-    uint32_t did = 0;
-    HSQLiteDatabase* store = nullptr;
-    HObject* inner = nullptr;
     uint32_t title = 0;
     uint32_t amount = 0;
     uint32_t definition = 0;

@@ -10,19 +10,16 @@
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFields.h"
 
-class DBFieldsTest : public DBTest {
+class DBFieldsTest : public DBOneDatabaseTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
+        DBOneDatabaseTest::SetUp();
         RequestParameters().clear();
         GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
             RequestParameters()[name] = value.GetString();
         };
-        database = NewDatabase("Orders");
-        inner = InnerOf(database);
-        store = stores.at(database->GetID()).get();
-        fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
+        fields = FieldList();
         ASSERT_NE(fields, nullptr);
     }
 
@@ -31,17 +28,13 @@ protected:
         static std::map<std::string, std::string> parameters;
         return parameters;
     }
+    using DBOneDatabaseTest::NewField;
     HDBField* NewField(const char* name, const char* type)
     {
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->AddTail(field), 1);
+        HDBField* field = NewField(type);
         field->SetProperty("Name", name);
-        field->SetProperty("Type", type);
         return field;
     }
 
-    HDBDatabase* database = nullptr;
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
     HDBFields* fields = nullptr;
 };

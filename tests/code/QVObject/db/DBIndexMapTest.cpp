@@ -14,7 +14,6 @@
 #include "DBIndexTestSupport.h"
 #include "PythonReference.h"
 #include "ThrownCode.h"
-#include "objects/HIterator.h"
 #include "objects/HObjectItem.h"
 
 namespace {
@@ -40,15 +39,6 @@ protected:
             while (map->HasNextEntry())
                 keys.emplace_back(map->GetRoot()->Next(nullptr)->GetKey().GetString());
         return keys;
-    }
-    // The records the row set lists.
-    static std::vector<uint32_t> Listed(HObject* rowSet)
-    {
-        std::vector<uint32_t> ids;
-        HIterator* iterator = InterfaceOf<HCollection>(rowSet)->GetIterator();
-        while (iterator->HasNext())
-            ids.push_back(iterator->GetNext()->GetID());
-        return ids;
     }
     // Whether a look at the record now reads it from the store: it was not
     // loaded before.
@@ -194,10 +184,10 @@ TEST_F(DBIndexMapTest, LookupListsTheRecordsOfTheKeyAndNothingForTheEmptyKey)
                          TextValue("k")});
     HObject* rowSet = map->Lookup(TextValue("k"));
     ASSERT_EQ(rowSet, map->GetRowSet());
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[5], ids[2], ids[0]}));
-    EXPECT_EQ(Listed(map->Lookup(TextValue(""))), std::vector<uint32_t>{});
-    EXPECT_EQ(Listed(map->Lookup(HValue())), std::vector<uint32_t>{});
-    EXPECT_EQ(Listed(map->Lookup(TextValue("none"))), std::vector<uint32_t>{});
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{ids[5], ids[2], ids[0]}));
+    EXPECT_EQ(PageIDs(map->Lookup(TextValue(""))), std::vector<uint32_t>{});
+    EXPECT_EQ(PageIDs(map->Lookup(HValue())), std::vector<uint32_t>{});
+    EXPECT_EQ(PageIDs(map->Lookup(TextValue("none"))), std::vector<uint32_t>{});
     EXPECT_EQ(map->GetEntryObject(TextValue("j"), ids[1])->GetID(), ids[1]);
     EXPECT_EQ(map->GetEntryObject(TextValue("j"), ids[0]), nullptr);
     EXPECT_TRUE(map->Contains(TextValue("l")));
@@ -212,19 +202,19 @@ TEST_F(DBIndexMapTest, RowSetSeekDecidesWhereAnEmptyHeadStarts)
     rowSet->SetProperty("Rows", IntegerValue(3));
     rowSet->SetProperty("Head", TextValue(""));
     // A default walk starts with the empty keys, later added first.
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[3], ids[1], ids[2]}));
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{ids[3], ids[1], ids[2]}));
     EXPECT_EQ(rowSet->GetProperty("Next")->GetInt(), RecordNumberOf(ids[0]));
     EXPECT_EQ(rowSet->GetProperty("NID")->GetDWord(), ids[0]);
     // Sought as a key, the empty key lands on the empty keys and walks on.
     map->SetReverse(0);
     EXPECT_EQ(rowSet->SetProperty("Seek", IntegerValue(1)), 1);
     rowSet->SetProperty("Head", TextValue(""));
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[1], ids[3]}));
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{ids[1], ids[3]}));
     EXPECT_EQ(rowSet->GetProperty("Prev")->GetInt(), RecordNumberOf(ids[0]));
     EXPECT_EQ(rowSet->GetProperty("PID")->GetDWord(), ids[0]);
     rowSet->SetProperty("Seek", IntegerValue(0));
     rowSet->SetProperty("Head", TextValue(""));
-    EXPECT_EQ(Listed(rowSet), (std::vector<uint32_t>{ids[0], ids[2], ids[1]}));
+    EXPECT_EQ(PageIDs(rowSet), (std::vector<uint32_t>{ids[0], ids[2], ids[1]}));
     EXPECT_EQ(rowSet->GetProperty("Last")->GetInt(), RecordNumberOf(ids[2]));
     EXPECT_EQ(rowSet->GetProperty("LID")->GetDWord(), ids[2]);
 }
@@ -250,7 +240,7 @@ TEST_F(DBIndexMapTest, ANormalisingIndexComposesLookedUpKeys)
         composing->SetReverse(0);
         composing->SetEmptyKeyStarts(0);
         EXPECT_EQ(composing->Seek(TextValue(key), 0), 1);
-        EXPECT_EQ(Listed(composing->Lookup(TextValue(key))), std::vector<uint32_t>{id});
+        EXPECT_EQ(PageIDs(composing->Lookup(TextValue(key))), std::vector<uint32_t>{id});
     }
     EXPECT_TRUE(plain->Contains(TextValue(kDecomposed)));
     EXPECT_FALSE(plain->Contains(TextValue(kComposed)));

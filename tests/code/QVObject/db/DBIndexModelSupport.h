@@ -1,7 +1,8 @@
 // The model side of the index tests: the key order written from the key
 // rules with ICU's Japanese collator and normalisers directly, the key pools
 // the random operations draw from, value equality by kind, the walks a
-// model gives, and the page walks through a row set they are held to.
+// model gives, the page walks through a row set they are held to, and the
+// run of random operations and reloads every model test makes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 #include <vector>
 
 #include "DBIndexTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
 
 // The key order the index must keep, from its rules alone.
 class ModelOrder {
@@ -210,16 +209,6 @@ std::vector<uint32_t> ModelWalkFrom(const Model& model, const Key& probe, bool r
     return ModelIDs(std::make_reverse_iterator(model.upper_bound(probe)), model.rend());
 }
 
-// The ids of the row set's current page.
-inline std::vector<uint32_t> PageIDs(HObject* rowSet)
-{
-    std::vector<uint32_t> ids;
-    HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
-    while (iterator->HasNext())
-        ids.push_back(iterator->GetNext()->GetID());
-    return ids;
-}
-
 inline void StartAtFirstPage(HObject* rowSet, int rows)
 {
     rowSet->SetProperty("Rows", HValue().SetInt(rows));
@@ -275,3 +264,70 @@ std::vector<uint32_t> BackwardPages(HObject* rowSet, int rows, StartAt startAt)
     }
     return ids;
 }
+
+// The chances, in percent of the draws, of a model test's random
+// operations: an add below add, a key change below change, else a removal.
+// A change below changeHeld and a removal below removeHeld take an entry the
+// index holds, the others a record it does not.
+struct OperationMix {
+    unsigned add;
+    unsigned change;
+    unsigned changeHeld;
+    unsigned removeHeld;
+};
+
+// The run of a model test over its fixture Test, which keeps model, freeIDs
+// and random and gives the map's operations (Add, ChangeKey, Remove, each
+// compared with the model), ExpectModel, MakeMap, LoadMap, NewFreeRecord and
+// the kinds the map was made with.
+template <class Test>
+class ModelRun {
+protected:
+    // Random operations, the index held to the model after every 250. With
+    // no record free, each operation takes an entry the index holds.
+    template <class Map>
+    void RunOperations(Map* map, int count, const OperationMix& mix)
+    {
+        Test& test = static_cast<Test&>(*this);
+        for (int i = 0; i < count; ++i) {
+            const unsigned choice = test.random() % 100;
+            const bool noneFree = test.freeIDs.empty();
+            if (test.model.empty() || (choice < mix.add && !noneFree))
+                test.Add(map);
+            else if (choice < mix.change || noneFree)
+                test.ChangeKey(map, choice < mix.changeHeld || noneFree);
+            else
+                test.Remove(map, choice < mix.removeHeld || noneFree);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            if (i % 250 == 249)
+                test.ExpectModel(map);
+        }
+    }
+    // A new map over that many free records, the operations, then a reload
+    // that must keep the kinds and the entries, more operations and another
+    // reload.
+    void RunWithReloads(int records, int operations, int afterReload, const OperationMix& mix)
+    {
+        Test& test = static_cast<Test&>(*this);
+        auto* map = test.MakeMap();
+        for (int i = 0; i < records; ++i)
+            test.freeIDs.push_back(test.NewFreeRecord());
+        RunOperations(map, operations, mix);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        test.ExpectModel(map);
+        // The walks crossed from leaf to leaf.
+        ASSERT_TRUE(map->LoadRoot());
+        EXPECT_GE(map->GetRoot()->GetLevel(), 1) << test.model.size();
+        test.Reload();
+        map = test.LoadMap();
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetComparisonKind(), test.Comparison());
+        EXPECT_EQ(map->GetNormalizationKind(), test.Normalization());
+        test.ExpectModel(map);
+        RunOperations(map, afterReload, mix);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        test.Reload();
+        test.ExpectModel(test.LoadMap());
+    }
+};

@@ -28,12 +28,17 @@ struct Kinds {
     Pool pool;
 };
 
-class DBIndexModel : public DBIndexTest, public ::testing::WithParamInterface<Kinds> {
+class DBIndexModel : public DBIndexTest, public ::testing::WithParamInterface<Kinds>, public ModelRun<DBIndexModel> {
 protected:
+    friend class ModelRun<DBIndexModel>;
     using Model = std::multimap<HValue, uint32_t, ModelOrder>;
 
     DBIndexModel() : order(GetParam().comparison), model(order) {}
 
+    HDBIndexMap* MakeMap() { return NewIndexWithKinds(Normalization(), Comparison()); }
+    HDBIndexMap* LoadMap() { return LoadIndex(); }
+    uint32_t NewFreeRecord() { return NewRecord()->GetID(); }
+    int Comparison() const { return GetParam().comparison; }
     int Normalization() const { return GetParam().normalization; }
     HValue Normalized(const HValue& key) const { return ModelNormalized(Normalization(), key); }
     const HValue& AnyKey() { return pool[random() % pool.size()]; }
@@ -97,23 +102,6 @@ protected:
             freeIDs.push_back(id);
         }
     }
-    void RunOperations(HDBIndexMap* map, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            const unsigned choice = random() % 100;
-            if (model.empty() || (choice < 55 && !freeIDs.empty()))
-                Add(map);
-            else if (choice < 75 || freeIDs.empty())
-                ChangeKey(map, choice < 72);
-            else
-                Remove(map, choice < 95);
-            if (HasFatalFailure())
-                return;
-            if (i % 250 == 249)
-                ExpectModel(map);
-        }
-    }
-
     // A page starts where the page before named its record: by its number,
     // from which the caller finds the record and its key, and its id. The
     // empty key is then sought as a key.
@@ -174,25 +162,7 @@ protected:
 
 TEST_P(DBIndexModel, ListsTheModelsRecordsInOrderAlsoAfterReloads)
 {
-    HDBIndexMap* map = NewIndexWithKinds(Normalization(), GetParam().comparison);
-    for (int i = 0; i < 1500; ++i)
-        freeIDs.push_back(NewRecord()->GetID());
-    RunOperations(map, 2500);
-    ASSERT_FALSE(HasFatalFailure());
-    ExpectModel(map);
-    // The walks crossed from leaf to leaf.
-    ASSERT_TRUE(map->LoadRoot());
-    EXPECT_GE(map->GetRoot()->GetLevel(), 1) << model.size();
-    Reload();
-    map = LoadIndex();
-    ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->GetComparisonKind(), GetParam().comparison);
-    EXPECT_EQ(map->GetNormalizationKind(), Normalization());
-    ExpectModel(map);
-    RunOperations(map, 600);
-    ASSERT_FALSE(HasFatalFailure());
-    Reload();
-    ExpectModel(LoadIndex());
+    RunWithReloads(1500, 2500, 600, {55, 75, 72, 95});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DBIndexModel,

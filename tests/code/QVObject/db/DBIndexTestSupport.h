@@ -17,8 +17,10 @@
 #include "ScratchDirectory.h"
 #include "TXTools/HValue.h"
 #include "ValueMakers.h"
+#include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HDatabaseBuffer.h"
+#include "objects/HIterator.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
 
@@ -103,6 +105,16 @@ void ExpectWalks(Map* map, const std::vector<uint32_t>& ascending)
     EXPECT_EQ(IndexWalk(map), ascending) << "first to last";
     map->SetReverse(1);
     EXPECT_EQ(IndexWalk(map), std::vector<uint32_t>(ascending.rbegin(), ascending.rend())) << "last to first";
+}
+
+// The ids of the row set's current page.
+inline std::vector<uint32_t> PageIDs(HObject* rowSet)
+{
+    std::vector<uint32_t> ids;
+    HIterator* iterator = dynamic_cast<HCollection*>(rowSet)->GetIterator();
+    while (iterator->HasNext())
+        ids.push_back(iterator->GetNext()->GetID());
+    return ids;
 }
 
 class DBIndexTest : public ::testing::Test {

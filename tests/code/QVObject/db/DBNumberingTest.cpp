@@ -24,18 +24,12 @@
 
 namespace {
 
-class DBNumberingTest : public DBTest {
+class DBNumberingTest : public DBOneDatabaseTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        database = NewDatabase("Orders");
-        inner = InnerOf(database);
-        store = stores.at(database->GetID()).get();
-        auto* fields = InterfaceOf<HCollection>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
-        field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        ASSERT_EQ(fields->Add(field), 1);
-        field->SetProperty("Type", "Numbering");
+        DBOneDatabaseTest::SetUp();
+        field = NewField("Numbering");
         As(owner);
     }
 
@@ -48,9 +42,6 @@ protected:
     std::string TextOf(HDBRecord* record) { return record->GetValue(field->GetID())->GetString(); }
     int32_t NextNumber() { return field->GetProperty("NextNumber")->GetInt(); }
 
-    HDBDatabase* database = nullptr;
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
     HDBField* field = nullptr;
 };
 

@@ -30,27 +30,15 @@
 
 namespace {
 
-class DBRecordHelpersTest : public DBTest {
+class DBRecordHelpersTest : public DBOneDatabaseTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        database = NewDatabase("Orders");
-        did = database->GetID();
-        inner = InnerOf(database);
-        store = stores.at(did).get();
+        DBOneDatabaseTest::SetUp();
         As(owner);
         record = NewRecordInDatabase(inner, 0);
     }
 
-    HDBField* NewField(const char* type)
-    {
-        auto* fields = InterfaceOf<HCollection>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
-        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
-        EXPECT_EQ(fields->Add(field), 1);
-        field->SetProperty("Type", type);
-        return field;
-    }
     // The parameter of the name ("#" stands for the field id).
     void Param(uint32_t fieldID, std::string name, const HValue& value)
     {
@@ -69,10 +57,6 @@ protected:
     }
 
     ArgumentsHost host;
-    HDBDatabase* database = nullptr;
-    uint32_t did = 0;
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
     HDBRecord* record = nullptr;
 };
 

@@ -2,7 +2,8 @@
 // system's "Users", "Groups", "Personal" and the catalogue "DB" (its lists
 // "Databases" and "Folders" and the root folder), database stores of their
 // own opened through the shell hooks as the data system opens them, and a
-// login the tests switch.
+// login the tests switch; DBOneDatabaseTest adds the one database most
+// tests work in.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "QVObject/db/DatabaseClasses.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
 #include "QVObject/db/HDBFolder.h"
 #include "ScratchDirectory.h"
 #include "TXTools/UserDirectory.h"
@@ -154,4 +157,37 @@ private:
     static uint32_t StoreIDOf(HObject* object) { return IDOfStoreHolding(s_current->stores, object); }
 
     static inline DBTest* s_current = nullptr;
+};
+
+// One database "Orders" in the root folder, with its id, inner object and
+// store, and fields added at the end of its "Fields" list.
+class DBOneDatabaseTest : public DBTest {
+protected:
+    void SetUp() override
+    {
+        DBTest::SetUp();
+        database = NewDatabase("Orders");
+        did = database->GetID();
+        inner = InnerOf(database);
+        store = stores.at(did).get();
+    }
+
+    // The inner object's "Fields", made on first use.
+    HDBFields* FieldList()
+    {
+        return dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
+    }
+    // A field of the type at the end of the list.
+    HDBField* NewField(const char* type)
+    {
+        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
+        EXPECT_EQ(FieldList()->AddTail(field), 1);
+        field->SetProperty("Type", type);
+        return field;
+    }
+
+    HDBDatabase* database = nullptr;
+    uint32_t did = 0;
+    HObject* inner = nullptr;
+    HSQLiteDatabase* store = nullptr;
 };

@@ -68,21 +68,17 @@ public:
     int textSets = 0;
 };
 
-class DBRecordTest : public DBTest {
+class DBRecordTest : public DBOneDatabaseTest {
 protected:
     void SetUp() override
     {
-        DBTest::SetUp();
-        database = NewDatabase("Orders");
-        did = database->GetID();
-        inner = InnerOf(database);
-        store = stores.at(did).get();
+        DBOneDatabaseTest::SetUp();
         SetDBConditionFactory(&factory);
     }
     void TearDown() override
     {
         SetDBConditionFactory(nullptr);
-        DBTest::TearDown();
+        DBOneDatabaseTest::TearDown();
     }
 
     HDBRecords* Records() { return dynamic_cast<HDBRecords*>(inner->GetObject("Records")); }
@@ -110,10 +106,6 @@ protected:
     void At(int32_t seconds) { system.requestTime = seconds; }
 
     TextConditionFactory factory;
-    HDBDatabase* database = nullptr;
-    uint32_t did = 0;
-    HObject* inner = nullptr;
-    HSQLiteDatabase* store = nullptr;
 };
 
 } // namespace
