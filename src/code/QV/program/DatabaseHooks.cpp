@@ -7,9 +7,12 @@
 #include "QV/system/HDatabaseAccessGate.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/db/DBAccessRules.h"
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DBTypedEditor.h"
 #include "QVObject/mail/MailLinks.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HServerServices.h"
@@ -64,6 +67,13 @@ void BindRecordLinkHooks()
     SetDBMailLinkMaker([](const std::string& query, uint32_t userID) { return MakeMailLinkURL(query, false, userID); });
 }
 
+// AppAddress and AppFile fields name company cards and shared files.
+void BindApplicationLinkHooks()
+{
+    SetDBApplicationLinks({[](uint32_t id) { return FindAddressCompanyCard(id) != nullptr; },
+                           [](uint32_t id) { return !HCabinetLogic::IsFileRemoved(id); }});
+}
+
 bool CreateDatabaseStore(uint32_t did)
 {
     HQVDataSystemLayer* system = DataSystem();
@@ -93,4 +103,5 @@ void InstallDatabaseHooks()
     hooks.isCloudMode = &IsServerCloudMode;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
     BindRecordLinkHooks();
+    BindApplicationLinkHooks();
 }
