@@ -1,0 +1,359 @@
+// Typed value editors: each field type's form input, checked against the
+// stored value; a refused input leaves every record, hidden value, file
+// list, field setting and index as it was; defaults, rights, calculated and
+// numbering fields, count buttons and the files of File fields.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ArgumentsHost.h"
+#include "DBFieldTestSupport.h"
+#include "DBIndexEntries.h"
+#include "QVObject/common/PersonalRoot.h"
+#include "QVObject/db/DBCalculator.h"
+#include "QVObject/db/DBRecordFiles.h"
+#include "QVObject/db/DBRecordHiddenValues.h"
+#include "QVObject/db/DBTypedEditorForm.h"
+#include "QVObject/db/DBValueEditorChangeSet.h"
+#include "QVObject/db/HDBFieldDefs.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
+#include "TXTools/HException.h"
+#include "ThrownCode.h"
+#include "objects/HCollection.h"
+#include "objects/HIterator.h"
+#include "objects/HProperties.h"
+#include "objects/HValues.h"
+#include "objects/HVector.h"
+
+namespace {
+
+HValue Text(const char* text) { return HValue().SetString(text); }
+HValue Int(int32_t number) { return HValue().SetInt(number); }
+
+using Params = std::vector<std::pair<std::string, HValue>>;
+using FieldSetup = std::function<void(HDBField*)>;
+
+// The form editor the record form makes for the field's type.
+std::unique_ptr<HDBRecordValueEditor> FormEditor(HDBField* field, const HProperties& parameters)
+{
+    switch (field->GetType()) {
+    case HDBFieldDefs::kString:
+    case HDBFieldDefs::kText:
+    case HDBFieldDefs::kRadio:
+    case HDBFieldDefs::kSelect: return std::make_unique<HDBVantoRecordStringValueEditor>(field, parameters);
+    case HDBFieldDefs::kCheckBoxList: return std::make_unique<HDBVantoRecordCheckBoxListValueEditor>(field, parameters);
+    case HDBFieldDefs::kImage: return std::make_unique<HDBVantoRecordImageValueEditor>(field, parameters);
+    case HDBFieldDefs::kURL: return std::make_unique<HDBVantoRecordURLValueEditor>(field, parameters);
+    case HDBFieldDefs::kUser: return std::make_unique<HDBVantoRecordUserValueEditor>(field, parameters);
+    case HDBFieldDefs::kNumber: return std::make_unique<HDBVantoRecordNumberValueEditor>(field, parameters);
+    case HDBFieldDefs::kBoolean: return std::make_unique<HDBVantoRecordBooleanValueEditor>(field, parameters);
+    case HDBFieldDefs::kDate: return std::make_unique<HDBVantoRecordDateValueEditor>(field, parameters);
+    case HDBFieldDefs::kDateTime: return std::make_unique<HDBVantoRecordDateTimeValueEditor>(field, parameters);
+    case HDBFieldDefs::kTime: return std::make_unique<HDBVantoRecordTimeValueEditor>(field, parameters);
+    case HDBFieldDefs::kTimeSpan: return std::make_unique<HDBVantoRecordTimeSpanValueEditor>(field, parameters);
+    case HDBFieldDefs::kFile: return std::make_unique<HDBVantoRecordFileValueEditor>(field, parameters);
+    case HDBFieldDefs::kAppAddress:
+    case HDBFieldDefs::kAppFile: return std::make_unique<HDBVantoRecordApplicationValueEditor>(field, parameters);
+    case HDBFieldDefs::kCountButton: return std::make_unique<HDBVantoRecordCountButtonValueEditor>(field, parameters);
+    case HDBFieldDefs::kCalc: return std::make_unique<HDBRecordNumberCalcValueEditor>(field);
+    case HDBFieldDefs::kTimeCalc:
+    case HDBFieldDefs::kCurTimeCalc: return std::make_unique<HDBRecordTimeCalcValueEditor>(field);
+    case HDBFieldDefs::kNumbering: return std::make_unique<HDBRecordNumberingValueEditor>(field);
+    default: return std::make_unique<HDBRecordNullValueEditor>(field);
+    }
+}
+
+// Runs a Python reference over lines of input; one answer line per line.
+std::vector<std::string> PythonAnswers(const std::string& script, const std::vector<std::string>& lines)
+{
+    const std::string input = std::filesystem::temp_directory_path() / ("typed-editor-" + std::to_string(getpid()));
+    {
+        std::ofstream out(input);
+        for (const std::string& line : lines)
+            out << line << "\n";
+    }
+    const std::string command = "python3 -c '" + script + "' < " + input;
+    std::vector<std::string> answers;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) {
+            std::string line(buffer);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            answers.push_back(line);
+        }
+        pclose(pipe);
+    }
+    std::filesystem::remove(input);
+    return answers;
+}
+
+class DBTypedEditorTest : public DBFieldsTest {
+protected:
+    void SetUp() override
+    {
+        DBFieldsTest::SetUp();
+        As(owner);
+        GetRecordChangeSet().Reset(nullptr);
+        system.fileDirectory = scratch / "files";
+    }
+    void TearDown() override
+    {
+        SetDBApplicationLinks({});
+        DBFieldsTest::TearDown();
+    }
+
+    HDBField* Field(const char* type, const FieldSetup& setup = nullptr)
+    {
+        HDBField* field = NewField(type, type);
+        if (setup)
+            setup(field);
+        return field;
+    }
+    // The field keeps a value index.
+    void Indexed(HDBField* field)
+    {
+        auto* index = dynamic_cast<HDBIndexMap*>(store->CreateObject(HDBIndexMap::kClassName));
+        ReadPayload(index, IndexRecord(0, 0, 1, 2));
+        EXPECT_EQ(field->SetObject("Index", index), 1);
+        field->SetProperty("ValidIndex", 1);
+    }
+    HDBRecord* NewRecord()
+    {
+        HDBRecord* record = NewRecordInDatabase(inner, 0);
+        records.push_back(record);
+        return record;
+    }
+    // The parameter ("#" stands for the field id).
+    void Param(HDBField* field, std::string name, const HValue& value)
+    {
+        if (const size_t at = name.find('#'); at != std::string::npos)
+            name.replace(at, 1, std::to_string(field->GetID()));
+        host.parameters.Add(name.c_str())->GetValue() = value;
+    }
+    void Form(HDBField* field, const Params& params)
+    {
+        host.parameters.DeleteAll();
+        for (const auto& [name, value] : params)
+            Param(field, name, value);
+    }
+    static void Options(HDBField* field, std::initializer_list<const char*> texts)
+    {
+        auto* options = InterfaceOf<HVector>(GetChildObject(field, "Options", IFACE_VECTOR, HValues::kClassName));
+        for (const char* text : texts)
+            options->Add(Text(text));
+    }
+
+    // Everything a value editor may touch: every record's values, hidden
+    // values, file lists and count-button users, every field's settings
+    // and index entries.
+    std::string State()
+    {
+        std::string state;
+        for (HIterator* walk = fields->GetIterator(); walk->HasNext();) {
+            auto* field = dynamic_cast<HDBField*>(walk->GetNext());
+            const uint32_t id = field->GetID();
+            state += "field " + std::to_string(id) + " next " + Shown(*field->GetProperty("NextNumber")) + "\n";
+            if (auto* index = dynamic_cast<HDBIndexMap*>(field->GetObject("Index")))
+                for (const auto& [key, record] : EntriesOf(index))
+                    state += "  index " + key + " " + std::to_string(record) + "\n";
+            for (HDBRecord* record : records) {
+                state += "  record " + std::to_string(record->GetID()) + " " + Shown(*record->GetValue(id)) +
+                         " hidden " + Shown(GetHiddenValue(record, id));
+                if (HCollection* items = GetFileItems(record, id, false))
+                    for (HIterator* item = items->GetIterator(); item->HasNext();) {
+                        HObject* file = item->GetNext();
+                        state += " file " + std::to_string(file->GetID()) + ":" + Shown(*file->GetProperty("FileName"));
+                    }
+                if (auto* users = InterfaceOf<HVector>(record->GetObject(("CountButtonUsers_" + std::to_string(id)).c_str())))
+                    state += " users " + std::to_string(users->GetCount());
+                state += "\n";
+            }
+        }
+        return state;
+    }
+
+    // A draft file of the logged-in user holding the bytes.
+    uint32_t Draft(const char* name, const std::string& bytes, int orientation = 0)
+    {
+        HObject* draft = HPersonalLogic::GetDraftFileSlot();
+        draft->SetProperty("FileName", name);
+        draft->SetProperty("Size", static_cast<int>(bytes.size()));
+        if (orientation)
+            draft->SetProperty("ExifOrientation", orientation);
+        const std::filesystem::path path =
+            std::filesystem::path(scratch / "files") / "Personal" / std::to_string(system.loginUser->GetID()) / std::to_string(draft->GetID());
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << bytes;
+        return draft->GetID();
+    }
+    std::string FilePath(HObject* record, HDBField* field, uint32_t item)
+    {
+        HBasicString<> path;
+        EXPECT_TRUE(MakeRecordFilePath(path, database->GetID(), record->GetProperty("RNumber")->GetDWord(),
+                                       field->GetID(), item));
+        return path.GetText();
+    }
+    static std::vector<std::string> FileNames(HObject* record, HDBField* field)
+    {
+        std::vector<std::string> names;
+        if (HCollection* items = GetFileItems(record, field->GetID(), false))
+            for (HIterator* walk = items->GetIterator(); walk->HasNext();)
+                names.push_back(walk->GetNext()->GetProperty("FileName")->GetString());
+        return names;
+    }
+
+    ArgumentsHost host;
+    std::vector<HDBRecord*> records;
+};
+
+void Required(HDBField* field) { field->SetProperty("Necessary", 1); }
+
+// The form's input for one field type, as a table: good values with what
+// is stored, every refusal with its code, and the empty and boundary
+// cases. Each runs as an edit of a record that held "prior"; a refusal
+// must leave the whole database as it was.
+TEST_F(DBTypedEditorTest, FormInputIsCheckedAndStoredPerFieldType)
+{
+    const HValue prior = Text("prior");
+    const auto ext = [](HDBField* f) { f->SetProperty("Ext", "png;jpg"); };
+    const auto bounds = [](HDBField* f) {
+        f->SetProperty("Decimal", 2);
+        f->SetProperty("Min", HValue().SetReal(-10));
+        f->SetProperty("Max", HValue().SetReal(100));
+    };
+    const auto seconds = [](HDBField* f) { f->SetProperty("Second", 1); };
+    const auto dayMinute = [](HDBField* f) {
+        f->SetProperty("UnitDay", 1);
+        f->SetProperty("UnitMinute", 1);
+    };
+    const auto colours = [](HDBField* f) { Options(f, {"red", "green", "blue"}); };
+    const auto both = [](FieldSetup a, FieldSetup b) { return [a, b](HDBField* f) { a(f); b(f); }; };
+    const struct {
+        const char* what;
+        const char* type;
+        FieldSetup setup;
+        Params params;
+        int code;  // -1: stored
+        std::string stored;
+    } cases[] = {
+        {"a text", "String", nullptr, {{"#", Text("abc")}}, -1, "3:abc"},
+        {"an empty text", "String", nullptr, {}, -1, "3:"},
+        {"an empty required text", "String", Required, {}, 10204, ""},
+        {"a long text is kept whole", "Text", nullptr, {{"#", Text(std::string(70000, 'x').c_str())}}, -1,
+         "3:" + std::string(70000, 'x')},
+        {"a select value", "Select", nullptr, {{"#", Text("B")}}, -1, "3:B"},
+        {"ticked boxes in option order", "CheckBoxList", colours,
+         {{"#-3", Text("blue")}, {"#-1", Text("red")}, {"#-4", Text("pink")}}, -1, "3:red,blue"},
+        {"no ticked box", "CheckBoxList", colours, {}, -1, "3:"},
+        {"no ticked box, required", "CheckBoxList", both(colours, Required), {}, 10204, ""},
+        {"an allowed image name", "Image", ext, {{"#", Text("photo.JPG")}}, -1, "3:photo.JPG"},
+        {"an image name not allowed", "Image", ext, {{"#", Text("photo.exe")}}, 13716, ""},
+        {"a web link", "URL", nullptr, {{"#", Text("https://example.com/a")}}, -1, "3:https://example.com/a"},
+        {"a relative link", "URL", nullptr, {{"#", Text("docs/a.html")}}, -1, "3:docs/a.html"},
+        {"a script link", "URL", nullptr, {{"#", Text("javascript:alert(1)")}}, 13707, ""},
+        {"a script link behind blanks", "URL", nullptr, {{"#", Text(" \tJavaScript:alert(1)")}}, 13707, ""},
+        {"a data link", "URL", nullptr, {{"#", Text("data:text/html,x")}}, 13707, ""},
+        {"a number with its decimals", "Number", bounds, {{"#", Text("12.25")}}, -1, "2:12.250000"},
+        {"a negative number", "Number", bounds, {{"#", Text("-0.5")}}, -1, "2:-0.500000"},
+        {"the lower bound", "Number", bounds, {{"#", Text("-10")}}, -1, "2:-10.000000"},
+        {"the upper bound", "Number", bounds, {{"#", Text("100")}}, -1, "2:100.000000"},
+        {"below the lower bound", "Number", bounds, {{"#", Text("-10.01")}}, 13715, ""},
+        {"above the upper bound", "Number", bounds, {{"#", Text("100.01")}}, 13715, ""},
+        {"too many decimals", "Number", bounds, {{"#", Text("1.234")}}, 13715, ""},
+        {"not a number", "Number", bounds, {{"#", Text("12a")}}, 13715, ""},
+        {"an exponent", "Number", bounds, {{"#", Text("1e2")}}, 13715, ""},
+        {"no number", "Number", bounds, {}, -1, "0:"},
+        {"no number, required", "Number", both(bounds, Required), {}, 10204, ""},
+        {"a ticked box", "Boolean", nullptr, {{"#", Text("1")}}, -1, "1:1"},
+        {"a box not ticked", "Boolean", nullptr, {{"#", Text("0")}}, -1, "0:"},
+        {"a box not sent", "Boolean", nullptr, {}, -1, "0:"},
+        {"a leap day", "Date", nullptr, {{"Text#", Text("2024/2/29")}}, -1, "5:da.2024.2.29"},
+        {"no leap day", "Date", nullptr, {{"Text#", Text("2023/2/29")}}, 10401, ""},
+        {"a date before 1970", "Date", nullptr, {{"Text#", Text("1969/12/31")}}, -1, "5:da.1969.12.31"},
+        {"a date after 2037", "Date", nullptr, {{"Text#", Text("2038/1/20")}}, -1, "5:da.2038.1.20"},
+        {"month 13", "Date", nullptr, {{"Text#", Text("2024/13/1")}}, 10401, ""},
+        {"a date text with words", "Date", nullptr, {{"Text#", Text("tomorrow")}}, 10401, ""},
+        {"an empty date text", "Date", nullptr, {{"Text#", Text("")}}, -1, "0:"},
+        {"an empty date text, required", "Date", Required, {{"Text#", Text("")}}, 10204, ""},
+        {"only the year part", "Date", nullptr, {{"#.Year", Int(2024)}}, 10401, ""},
+        {"no date part", "Date", nullptr, {}, -1, "0:"},
+        {"no date part, required", "Date", Required, {}, 10204, ""},
+        {"date parts", "Date", nullptr, {{"#.Year", Int(2024)}, {"#.Month", Int(2)}, {"#.Day", Int(3)}}, -1,
+         "5:da.2024.2.3"},
+        {"date parts of no day", "Date", nullptr, {{"#.Year", Int(2024)}, {"#.Month", Int(2)}, {"#.Day", Int(30)}},
+         10401, ""},
+        {"a date and time", "DateTime", nullptr, {{"Text#", Text("2024/2/3 9:30")}}, -1, "7:dt.2024.2.3.9.30.0"},
+        {"a date and time after 2037", "DateTime", nullptr, {{"Text#", Text("2038/1/19 3:14:08")}}, -1,
+         "7:dt.2038.1.19.3.14.8"},
+        {"a date without its time", "DateTime", nullptr, {{"Text#", Text("2024/2/3")}}, 10415, ""},
+        {"hour 24 typed", "DateTime", nullptr, {{"Text#", Text("2024/2/3 24:00")}}, 10415, ""},
+        {"date-time parts without the minute", "DateTime", nullptr,
+         {{"#.Year", Int(2024)}, {"#.Month", Int(2)}, {"#.Day", Int(3)}, {"#.Hour", Int(9)}}, 10415, ""},
+        {"date-time parts without the second it shows", "DateTime", seconds,
+         {{"#.Year", Int(2024)}, {"#.Month", Int(2)}, {"#.Day", Int(3)}, {"#.Hour", Int(9)}, {"#.Minute", Int(5)}},
+         10415, ""},
+        {"no date-time part", "DateTime", nullptr, {}, -1, "0:"},
+        {"a time", "Time", nullptr, {{"Text#", Text("23:59:59")}}, -1, "6:tm.23.59.59"},
+        {"hour 25", "Time", nullptr, {{"Text#", Text("25:00")}}, 10404, ""},
+        {"minute 60", "Time", nullptr, {{"Text#", Text("9:60")}}, 10404, ""},
+        {"time parts", "Time", nullptr, {{"#.Hour", Int(7)}, {"#.Minute", Int(5)}}, -1, "6:tm.7.5.0"},
+        {"time parts without the minute", "Time", nullptr, {{"#.Hour", Int(7)}}, 10404, ""},
+        {"time parts without the second shown", "Time", seconds, {{"#.Hour", Int(7)}, {"#.Minute", Int(5)}}, 10404,
+         ""},
+        {"no time part, required", "Time", Required, {}, 10204, ""},
+        {"a day and thirty minutes", "TimeSpan", dayMinute,
+         {{"#_Day", Text("1")}, {"#_Hour", Text("5")}, {"#_Minute", Text("30")}}, -1, "1:88200"},
+        {"a span part with a letter", "TimeSpan", dayMinute, {{"#_Day", Text("1d")}}, 13911, ""},
+        {"a negative span part", "TimeSpan", dayMinute, {{"#_Minute", Text("-3")}}, 13911, ""},
+        {"a span beyond 32 bits", "TimeSpan", dayMinute, {{"#_Day", Text("24856")}}, 13911, ""},
+        {"an empty span part, required", "TimeSpan", both(dayMinute, Required), {{"#_Day", Text("1")}}, 10204,
+         ""},
+        {"no span part", "TimeSpan", dayMinute, {{"#_Hour", Text("5")}}, -1, "0:"},
+        {"a card", "AppAddress", nullptr, {{"#", Text("5")}}, -1, "1:5"},
+        {"a card that is gone", "AppAddress", nullptr, {{"#", Text("6")}}, -1, "0:"},
+        {"a card that is gone, required", "AppAddress", Required, {{"#", Text("6")}}, 10204, ""},
+        {"a card id with a letter", "AppAddress", nullptr, {{"#", Text("5x")}}, 13729, ""},
+        {"a shared file", "AppFile", nullptr, {{"#", Int(7)}}, -1, "1:7"},
+        {"a card id where a file goes", "AppFile", nullptr, {{"#", Int(5)}}, -1, "0:"},
+        {"a relation", "Relation", nullptr, {{"#", Text("1")}}, -1, "0:"},
+    };
+    SetDBApplicationLinks({[](uint32_t id) { return id == 5; }, [](uint32_t id) { return id == 7; }});
+    HDBRecord* other = NewRecord();
+    for (const auto& c : cases) {
+        HDBField* field = Field(c.type, c.setup);
+        Indexed(field);
+        HDBRecord* record = NewRecord();
+        for (HDBRecord* held : {record, other}) {
+            held->SetValue(field->GetID(), prior);
+            field->AddIndexEntry(held);
+        }
+        Form(field, c.params);
+        std::unique_ptr<HDBRecordValueEditor> editor = FormEditor(field, host.parameters);
+        GetRecordChangeSet().Reset(record);
+        const std::string before = State();
+        const int code = ThrownCode<HToolsException>([&] { editor->EditValue(record, true); });
+        EXPECT_EQ(code, c.code) << c.what;
+        if (c.code >= 0) {
+            EXPECT_EQ(State(), before) << c.what;
+            EXPECT_TRUE(GetRecordChangeSet().GetOldValues().empty()) << c.what;
+            continue;
+        }
+        const HValue& stored = *record->GetValue(field->GetID());
+        EXPECT_EQ(Shown(stored), c.stored) << c.what;
+        const IndexEntries entries = EntriesOf(dynamic_cast<HDBIndexMap*>(field->GetObject("Index")));
+        EXPECT_EQ(entries.count({Shown(prior), record->GetID()}), 0u) << c.what << ": the old entry left";
+        EXPECT_EQ(entries.size(), 2u) << c.what;
+    }
+}
+
+} // namespace
