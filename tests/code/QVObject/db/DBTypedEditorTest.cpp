@@ -356,4 +356,190 @@ TEST_F(DBTypedEditorTest, FormInputIsCheckedAndStoredPerFieldType)
     }
 }
 
+// Numbers as Python's decimal reads them: every text the parser accepts has
+// the decimal's value, and the bounds are judged on the exact decimal.
+TEST_F(DBTypedEditorTest, NumbersAgreeWithPythonDecimal)
+{
+    const std::vector<std::string> texts = {"0",     "7",     "-7",    "12.5",  "12.25", "-0.01", ".5",
+                                            "99.99", "100",   "100.0", "-10",   "-10.00", "-10.001", "0.07",
+                                            "1.1",   "2.675", "33.33", "-9.99", "100.001", "55.55"};
+    HDBField* field = Field("Number", [](HDBField* f) {
+        f->SetProperty("Decimal", 3);
+        f->SetProperty("Min", HValue().SetReal(-10));
+        f->SetProperty("Max", HValue().SetReal(100));
+    });
+    const std::vector<std::string> answers = PythonAnswers(
+        "import sys, decimal\n"
+        "for line in sys.stdin:\n"
+        "    d = decimal.Decimal(line.strip())\n"
+        "    inside = decimal.Decimal(-10) <= d <= decimal.Decimal(100)\n"
+        "    print(repr(float(d)) if inside else \"out\")\n",
+        texts);
+    ASSERT_EQ(answers.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        HDBRecord* record = NewRecord();
+        Form(field, {{"#", Text(texts[i].c_str())}});
+        HDBVantoRecordNumberValueEditor editor(field, host.parameters);
+        const int code = ThrownCode<HQVException>([&] { editor.AddValue(record, true); });
+        if (answers[i] == "out") {
+            EXPECT_EQ(code, 13715) << texts[i];
+            continue;
+        }
+        ASSERT_EQ(code, -1) << texts[i];
+        EXPECT_EQ(record->GetValue(field->GetID())->GetDouble(), std::stod(answers[i])) << texts[i];
+    }
+}
+
+// Dates typed as year/month/day are valid exactly when Python's datetime
+// makes the date, across leap years and far from 1970.
+TEST_F(DBTypedEditorTest, DatesAgreeWithPythonDatetime)
+{
+    std::vector<std::string> texts;
+    for (int year : {1, 1600, 1900, 1969, 1970, 2000, 2024, 2037, 2038, 2100, 9999})
+        for (int month : {0, 1, 2, 4, 12, 13})
+            for (int day : {0, 1, 28, 29, 30, 31, 32})
+                texts.push_back(std::to_string(year) + "/" + std::to_string(month) + "/" + std::to_string(day));
+    const std::vector<std::string> answers = PythonAnswers(
+        "import sys, datetime\n"
+        "for line in sys.stdin:\n"
+        "    y, m, d = map(int, line.split(\"/\"))\n"
+        "    try:\n"
+        "        t = datetime.date(y, m, d)\n"
+        "        print(\"da.%d.%d.%d\" % (t.year, t.month, t.day))\n"
+        "    except ValueError:\n"
+        "        print(\"bad\")\n",
+        texts);
+    ASSERT_EQ(answers.size(), texts.size());
+    HDBField* date = Field("Date");
+    HDBField* dateTime = Field("DateTime");
+    for (size_t i = 0; i < texts.size(); ++i) {
+        HDBRecord* record = NewRecord();
+        Form(date, {{"Text#", Text(texts[i].c_str())}});
+        Param(dateTime, "Text#", Text((texts[i] + " 12:34").c_str()));
+        HDBVantoRecordDateValueEditor dateEditor(date, host.parameters);
+        HDBVantoRecordDateTimeValueEditor dateTimeEditor(dateTime, host.parameters);
+        const int dateCode = ThrownCode<HServerException>([&] { dateEditor.AddValue(record, true); });
+        const int dateTimeCode = ThrownCode<HServerException>([&] { dateTimeEditor.AddValue(record, true); });
+        if (answers[i] == "bad") {
+            EXPECT_EQ(dateCode, 10401) << texts[i];
+            EXPECT_EQ(dateTimeCode, 10415) << texts[i];
+            EXPECT_TRUE(record->GetValue(date->GetID())->IsEmpty()) << texts[i];
+            continue;
+        }
+        EXPECT_EQ(dateCode, -1) << texts[i];
+        EXPECT_EQ(Shown(*record->GetValue(date->GetID())), "5:" + answers[i]) << texts[i];
+        EXPECT_EQ(Shown(*record->GetValue(dateTime->GetID())), "7:dt" + answers[i].substr(2) + ".12.34.0")
+            << texts[i];
+    }
+}
+
+// With "Current", a new date, time or date-time field takes the request's
+// moment in local time, as Python's datetime reads the time stamp.
+TEST_F(DBTypedEditorTest, CurrentDefaultsAreTheRequestsLocalMoment)
+{
+    const std::vector<std::string> stamps = {"0", "951750000", "1700000000", "2147483647"};
+    const std::vector<std::string> answers = PythonAnswers(
+        "import sys, datetime\n"
+        "for line in sys.stdin:\n"
+        "    t = datetime.datetime.fromtimestamp(int(line))\n"
+        "    print(\"%d.%d.%d %d.%d.%d\" % (t.year, t.month, t.day, t.hour, t.minute, t.second))\n",
+        stamps);
+    ASSERT_EQ(answers.size(), stamps.size());
+    const auto current = [](HDBField* f) { f->SetProperty("Current", 1); };
+    HDBField* date = Field("Date", current);
+    HDBField* time = Field("Time", current);
+    HDBField* dateTime = Field("DateTime", current);
+    HDBField* notCurrent = Field("Date");
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        system.requestTime = static_cast<int32_t>(std::stoll(stamps[i]));
+        HDBRecord* record = NewRecord();
+        host.parameters.DeleteAll();
+        for (HDBField* field : {date, time, dateTime, notCurrent})
+            FormEditor(field, host.parameters)->AddValue(record, false);
+        const std::string day = answers[i].substr(0, answers[i].find(' '));
+        const std::string clock = answers[i].substr(answers[i].find(' ') + 1);
+        EXPECT_EQ(Shown(*record->GetValue(date->GetID())), "5:da." + day) << stamps[i];
+        EXPECT_EQ(Shown(*record->GetValue(time->GetID())), "6:tm." + clock) << stamps[i];
+        EXPECT_EQ(Shown(*record->GetValue(dateTime->GetID())), "7:dt." + day + "." + clock) << stamps[i];
+        EXPECT_TRUE(record->GetValue(notCurrent->GetID())->IsEmpty());
+    }
+}
+
+// Without input (or for a field the user may not write) each type stores
+// its default, or nothing.
+TEST_F(DBTypedEditorTest, DefaultsPerFieldType)
+{
+    const struct {
+        const char* what;
+        const char* type;
+        FieldSetup setup;
+        std::string stored;
+    } cases[] = {
+        {"a default text", "String", [](HDBField* f) { f->SetProperty("Default", "none yet"); }, "3:none yet"},
+        {"no default text", "Text", nullptr, "3:"},
+        {"a real default", "Number", [](HDBField* f) { f->SetProperty("Default", HValue().SetReal(2.5)); },
+         "2:2.500000"},
+        {"a text default of a number", "Number", [](HDBField* f) { f->SetProperty("Default", "abc"); }, "0:"},
+        {"a ticked default", "Boolean", [](HDBField* f) { f->SetProperty("Default", 1); }, "1:1"},
+        {"an unticked default", "Boolean", [](HDBField* f) { f->SetProperty("Default", 0); }, "0:"},
+        {"a time-span default", "TimeSpan", [](HDBField* f) { f->SetProperty("Default", 5400); }, "1:5400"},
+        {"a text time-span default", "TimeSpan", [](HDBField* f) { f->SetProperty("Default", "1:30"); }, "0:"},
+        {"a date without Current", "Date", nullptr, "0:"},
+        {"an application link", "AppAddress", [](HDBField* f) { f->SetProperty("Default", 5); }, "0:"},
+        {"a count button", "CountButton", nullptr, "0:"},
+        {"a relation", "Relation", nullptr, "0:"},
+    };
+    for (const auto& c : cases) {
+        HDBField* field = Field(c.type, c.setup);
+        HDBRecord* record = NewRecord();
+        Form(field, {{"#", Text("typed")}});
+        FormEditor(field, host.parameters)->AddValue(record, false);
+        EXPECT_EQ(Shown(*record->GetValue(field->GetID())), c.stored) << c.what;
+    }
+}
+
+// A User field's default: the logged-in user when he or his group is
+// listed, or a stored user's id, and only while the field's settings are
+// newer than the last reconnection of the database root.
+TEST_F(DBTypedEditorTest, UserDefaultsNameTheUserOnlyWhenCurrent)
+{
+    const auto listed = [](HDBField* field, const std::vector<HObject*>& who) {
+        auto* ids = InterfaceOf<HVector>(GetChildObject(field, "UIDs", IFACE_VECTOR, HValues::kClassName));
+        for (HObject* one : who)
+            ids->Add(Int(static_cast<int32_t>(one->GetID())));
+    };
+    db->SetProperty("ConnectTime", HValue().SetTimeStamp(1600000000));
+    const struct {
+        const char* what;
+        HValue given;
+        std::vector<HObject*> uids;
+        HObject* actor;
+        int32_t mtime;  // 0: none
+        std::string stored;
+    } cases[] = {
+        {"a listed login", Text("login"), {owner}, owner, 0, "3:owner"},
+        {"a login listed by group", Text("LOGIN"), {sales}, member, 0, "3:member"},
+        {"a login not listed", Text("login"), {owner}, second, 0, "0:"},
+        {"a guest", Text("login"), {owner}, nullptr, 0, "0:"},
+        {"a user by id", Int(static_cast<int32_t>(second->GetID())), {}, owner, 0, "3:second"},
+        {"a user by id text", Text(std::to_string(second->GetID()).c_str()), {}, owner, 0, "3:second"},
+        {"an id that is no user", Int(99999), {}, owner, 0, "0:"},
+        {"a group id", Int(static_cast<int32_t>(sales->GetID())), {}, owner, 0, "0:"},
+        {"settings newer than the connection", Text("login"), {owner}, owner, 1600000001, "3:owner"},
+        {"settings older than the connection", Text("login"), {owner}, owner, 1599999999, "0:"},
+        {"an old user id", Int(static_cast<int32_t>(second->GetID())), {}, owner, 1599999999, "0:"},
+    };
+    for (const auto& c : cases) {
+        HDBField* field = Field("User", [&](HDBField* f) { f->SetProperty("Default", c.given); });
+        listed(field, c.uids);
+        if (c.mtime)
+            field->SetProperty("MTime", HValue().SetTimeStamp(c.mtime));
+        HDBRecord* record = NewRecord();
+        As(c.actor);
+        HDBVantoRecordUserValueEditor(field, host.parameters).DefaultValue(record);
+        As(owner);
+        EXPECT_EQ(Shown(*record->GetValue(field->GetID())), c.stored) << c.what;
+    }
+}
+
 } // namespace
