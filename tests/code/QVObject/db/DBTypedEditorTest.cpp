@@ -542,4 +542,264 @@ TEST_F(DBTypedEditorTest, UserDefaultsNameTheUserOnlyWhenCurrent)
     }
 }
 
+// A Text field in rich-edit mode keeps the sanitised HTML as its hidden
+// value and the plain text as its value; other modes and types keep no
+// rich text, and an earlier one goes.
+TEST_F(DBTypedEditorTest, RichTextIsSanitisedAndKeptBesideItsPlainText)
+{
+    const char* html = "<p>one<b>two</b></p><br><script>steal()</script><a href=\"javascript:x()\">three</a> &amp; four";
+    const struct {
+        const char* what;
+        const char* type;
+        bool editMode;
+        bool rich;
+    } cases[] = {
+        {"a Text field in rich-edit mode", "Text", true, true},
+        {"a Text field in plain mode", "Text", false, false},
+        {"a String field in rich-edit mode", "String", true, false},
+    };
+    for (const auto& c : cases) {
+        HDBField* field = Field(c.type);
+        HDBRecord* record = NewRecord();
+        SetHiddenValue(record, field->GetID(), Text("<i>old</i>"));
+        Form(field, {{"#", Text(html)}});
+        if (c.editMode)
+            Param(field, "EditMode#", Text("1"));
+        FormEditor(field, host.parameters)->EditValue(record, true);
+        const std::string value = record->GetValue(field->GetID())->GetString();
+        const HValue& hidden = GetHiddenValue(record, field->GetID());
+        if (!c.rich) {
+            EXPECT_TRUE(hidden.IsEmpty()) << c.what;
+            continue;
+        }
+        const std::string rich = hidden.GetString();
+        EXPECT_NE(rich.find("<b>two</b>"), std::string::npos) << rich;
+        EXPECT_EQ(rich.find("script"), std::string::npos) << rich;
+        EXPECT_EQ(rich.find("steal"), std::string::npos) << rich;
+        EXPECT_EQ(rich.find("javascript"), std::string::npos) << rich;
+        EXPECT_EQ(value.find('<'), std::string::npos) << value;
+        EXPECT_NE(value.find("onetwo"), std::string::npos) << value;
+        EXPECT_NE(value.find("three & four"), std::string::npos) << value;
+    }
+    // HTML the sanitiser cannot read leaves both texts empty.
+    HDBField* field = Field("Text");
+    HDBRecord* record = NewRecord();
+    Form(field, {{"#", Text("")}, {"EditMode#", Text("1")}});
+    FormEditor(field, host.parameters)->EditValue(record, true);
+    EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:");
+    EXPECT_TRUE(GetHiddenValue(record, field->GetID()).IsEmpty());
+}
+
+// A URL field with "Alias" keeps the alias as its hidden value; a change of
+// the alias alone counts, unless only its ASCII case differs.
+TEST_F(DBTypedEditorTest, URLAliasesAreKeptCopiedAndCompared)
+{
+    HDBField* field = Field("URL", [](HDBField* f) {
+        f->SetProperty("Alias", 1);
+        f->SetProperty("Default", "https://example.com/");
+        f->SetProperty("DefaultAlias", "Example");
+    });
+    Indexed(field);
+    HDBRecord* record = NewRecord();
+    FormEditor(field, host.parameters)->AddValue(record, false);
+    EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:https://example.com/");
+    EXPECT_EQ(Shown(GetHiddenValue(record, field->GetID())), "3:Example");
+    const struct {
+        const char* alias;
+        bool changed;
+        std::string hidden;
+    } edits[] = {
+        {"EXAMPLE", false, "3:EXAMPLE"},
+        {"Home", true, "3:Home"},
+        {"Home", false, "3:Home"},
+        {"", true, "0:"},
+    };
+    for (const auto& e : edits) {
+        Form(field, {{"#", Text("https://example.com/")}, {"#_Alias", Text(e.alias)}});
+        EXPECT_EQ(FormEditor(field, host.parameters)->EditValue(record, true), e.changed) << e.alias;
+        EXPECT_EQ(Shown(GetHiddenValue(record, field->GetID())), e.hidden) << e.alias;
+    }
+    SetHiddenValue(record, field->GetID(), Text("Kept"));
+    HDBRecord* copy = NewRecord();
+    FormEditor(field, host.parameters)->CopyValue(copy, record, false);
+    EXPECT_EQ(Shown(GetHiddenValue(copy, field->GetID())), "3:Kept");
+    // A refused link keeps the alias it had.
+    Form(field, {{"#", Text("javascript:alert(1)")}, {"#_Alias", Text("Evil")}});
+    EXPECT_EQ(ThrownCode<HQVException>([&] { FormEditor(field, host.parameters)->EditValue(copy, true); }), 13707);
+    EXPECT_EQ(Shown(GetHiddenValue(copy, field->GetID())), "3:Kept");
+}
+
+// Rights are checked by the editors themselves: a field the user may not
+// write takes no form input, and a record the user may not write, create
+// or delete is refused with nothing changed.
+TEST_F(DBTypedEditorTest, RightsAreCheckedWhateverTheFormHolds)
+{
+    HDBField* locked = Field("String", [](HDBField* f) { f->SetProperty("Default", "fixed"); });
+    Grant(locked, HDBBaseAccess::kRead);
+    HDBField* open = Field("Number");
+    HDBField* numbering = Field("Numbering", [](HDBField* f) { f->SetProperty("NextNumber", 5); });
+    HDBField* count = Field("CountButton");
+    HDBRecord* record = NewRecord();
+    record->SetValue(locked->GetID(), Text("stored"));
+    Form(locked, {{"#", Text("typed")}});
+    EXPECT_FALSE(FormEditor(locked, host.parameters)->EditValue(record, true));
+    EXPECT_EQ(Shown(*record->GetValue(locked->GetID())), "3:stored");
+    HDBRecord* added = NewRecord();
+    FormEditor(locked, host.parameters)->AddValue(added, true);
+    EXPECT_EQ(Shown(*added->GetValue(locked->GetID())), "3:fixed");
+
+    Grant(inner, HDBBaseAccess::kRead);
+    As(member);
+    const std::string before = State();
+    for (HDBField* field : {open, numbering, count}) {
+        Form(field, {{"#", Text("on")}});
+        auto editor = FormEditor(field, host.parameters);
+        EXPECT_EQ(ThrownCode<HQVException>([&] { editor->EditValue(record, true); }), 13723) << field->GetType();
+        EXPECT_EQ(ThrownCode<HQVException>([&] { editor->AddValue(added, true); }), 13724) << field->GetType();
+        EXPECT_EQ(ThrownCode<HQVException>([&] { editor->RemoveValue(record); }), 13725) << field->GetType();
+    }
+    EXPECT_EQ(State(), before);
+}
+
+// Calculated fields are calculated on every add, copy and edit, also when
+// the user may not write them; without a calculator nothing changes.
+TEST_F(DBTypedEditorTest, CalculatedFieldsFollowTheirOperands)
+{
+    const auto oneDecimal = [](HDBField* f) { f->SetProperty("Decimal", 1); };
+    HDBField* first = Field("Number", oneDecimal);
+    HDBField* second = Field("Number", oneDecimal);
+    HDBField* calc = Field("Calc", [](HDBField* f) { f->SetProperty("Decimal", 1); });
+    Grant(calc, HDBBaseAccess::kRead);
+    Indexed(calc);
+    HDBCalculator* calculator = GetOrCreateCalculator(calc);
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", Int(static_cast<int32_t>(first->GetID())));
+    calculator->SetProperty("Operand2", Int(static_cast<int32_t>(second->GetID())));
+    calculator->SetProperty("Operator", "Plus");
+    HDBRecord* record = NewRecord();
+    record->SetValue(first->GetID(), HValue().SetReal(1));
+    record->SetValue(second->GetID(), HValue().SetReal(0.2));
+    HDBRecordNumberCalcValueEditor editor(calc);
+    editor.AddValue(record, true);
+    EXPECT_DOUBLE_EQ(record->GetValue(calc->GetID())->GetDouble(), 1.2);
+    // Edited without input and on a field the user may not write: still
+    // calculated, moved in the index and recorded as changed.
+    record->SetValue(second->GetID(), HValue().SetReal(0.4));
+    GetRecordChangeSet().Reset(record);
+    EXPECT_TRUE(editor.EditValue(record, false));
+    EXPECT_DOUBLE_EQ(record->GetValue(calc->GetID())->GetDouble(), 1.4);
+    EXPECT_EQ(GetRecordChangeSet().GetOldValues().size(), 1u);
+    const IndexEntries entries = EntriesOf(dynamic_cast<HDBIndexMap*>(calc->GetObject("Index")));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries.begin()->first, Shown(*record->GetValue(calc->GetID())));
+    // Unchanged operands: no change, and nothing recorded.
+    GetRecordChangeSet().Reset(record);
+    EXPECT_FALSE(editor.EditValue(record, true));
+    EXPECT_TRUE(GetRecordChangeSet().GetOldValues().empty());
+    HDBRecord* copy = NewRecord();
+    copy->SetValue(first->GetID(), HValue().SetReal(10));
+    editor.CopyValue(copy, record, false);
+    EXPECT_DOUBLE_EQ(copy->GetValue(calc->GetID())->GetDouble(), 10);
+
+    HDBField* bare = Field("Calc");
+    HDBField* timeBare = Field("TimeCalc");
+    const std::string before = State();
+    EXPECT_EQ(ThrownCode<HQVException>([&] { HDBRecordNumberCalcValueEditor(bare).AddValue(record, true); }), 13863);
+    EXPECT_EQ(ThrownCode<HQVException>([&] { HDBRecordTimeCalcValueEditor(timeBare).EditValue(record, true); }),
+              13863);
+    EXPECT_EQ(State(), before);
+}
+
+// A numbering field numbers new and copied records and never changes on
+// edit; a number refused as a duplicate is given back.
+TEST_F(DBTypedEditorTest, NumberingFieldsNumberNewRecordsOnly)
+{
+    HDBField* field = Field("Numbering", [](HDBField* f) {
+        f->SetProperty("Prefix", "A-");
+        f->SetProperty("ZeroSuppress", 5);
+        f->SetProperty("NextNumber", 42);
+        f->SetProperty("NotDuplicate", 1);
+    });
+    Indexed(field);
+    HDBRecordNumberingValueEditor editor(field);
+    HDBRecord* first = NewRecord();
+    editor.AddValue(first, true);
+    EXPECT_EQ(Shown(*first->GetValue(field->GetID())), "3:A-00042");
+    EXPECT_EQ(Shown(GetHiddenValue(first, field->GetID())), "1:42");
+    EXPECT_EQ(field->GetProperty("NextNumber")->GetInt(), 43);
+    EXPECT_FALSE(editor.EditValue(first, true));
+    EXPECT_EQ(Shown(*first->GetValue(field->GetID())), "3:A-00042");
+    EXPECT_EQ(field->GetProperty("NextNumber")->GetInt(), 43);
+    HDBRecord* copy = NewRecord();
+    editor.CopyValue(copy, first, false);
+    EXPECT_EQ(Shown(*copy->GetValue(field->GetID())), "3:A-00043");
+
+    // Another record already holds the next text (typed by hand earlier).
+    HDBRecord* typed = NewRecord();
+    typed->SetValue(field->GetID(), Text("A-00044"));
+    field->AddIndexEntry(typed);
+    HDBRecord* refused = NewRecord();
+    const std::string before = State();
+    EXPECT_EQ(ThrownCode<HQVException>([&] { editor.AddValue(refused, true); }), 13952);
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(field->GetProperty("NextNumber")->GetInt(), 44);
+
+    field->SetProperty("NextNumber", 1000000000);
+    const std::string last = State();
+    EXPECT_EQ(ThrownCode<HQVException>([&] { editor.AddValue(refused, true); }), 13728);
+    EXPECT_EQ(State(), last);
+}
+
+// A count button counts each logged-in user once; a copy starts at none.
+TEST_F(DBTypedEditorTest, CountButtonsCountEachUserOnce)
+{
+    HDBField* field = Field("CountButton");
+    Indexed(field);
+    HDBRecord* record = NewRecord();
+    FormEditor(field, host.parameters)->AddValue(record, true);
+    const struct {
+        HObject* actor;
+        const char* input;
+        int count;
+    } presses[] = {
+        {owner, "on", 1}, {owner, "ON", 1}, {member, "on", 2}, {second, "maybe", 2},
+        {nullptr, "on", 2}, {owner, "Off", 1}, {owner, "off", 1}, {member, "off", 0},
+    };
+    for (const auto& p : presses) {
+        As(p.actor);
+        Form(field, {{"#", Text(p.input)}});
+        FormEditor(field, host.parameters)->EditValue(record, true);
+        EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "1:" + std::to_string(p.count)) << p.input;
+        EXPECT_EQ(GetCountButtonUsers(record, field->GetID())->GetCount(), p.count) << p.input;
+    }
+    As(owner);
+    Form(field, {{"#", Text("on")}});
+    FormEditor(field, host.parameters)->EditValue(record, true);
+    HDBRecord* copy = NewRecord();
+    FormEditor(field, host.parameters)->CopyValue(copy, record, true);
+    EXPECT_TRUE(copy->GetValue(field->GetID())->IsEmpty());
+    FormEditor(field, host.parameters)->CopyValue(copy, record, false);
+    EXPECT_TRUE(copy->GetValue(field->GetID())->IsEmpty());
+}
+
+// An application link is copied only while it still names something.
+TEST_F(DBTypedEditorTest, ApplicationLinksAreCopiedWhileTheyNameSomething)
+{
+    SetDBApplicationLinks({[](uint32_t id) { return id == 5; }, nullptr});
+    HDBField* field = Field("AppAddress");
+    for (const auto& [held, copied] : std::vector<std::pair<int32_t, std::string>>{{5, "1:5"}, {6, "0:"}}) {
+        HDBRecord* source = NewRecord();
+        source->SetValue(field->GetID(), Int(held));
+        HDBRecord* copy = NewRecord();
+        FormEditor(field, host.parameters)->CopyValue(copy, source, false);
+        EXPECT_EQ(Shown(*copy->GetValue(field->GetID())), copied) << held;
+    }
+    SetDBApplicationLinks({});
+    HDBField* files = Field("AppFile");
+    HDBRecord* record = NewRecord();
+    Form(files, {{"#", Int(5)}});
+    FormEditor(files, host.parameters)->AddValue(record, true);
+    EXPECT_TRUE(record->GetValue(files->GetID())->IsEmpty()) << "unbound, no id names a file";
+}
+
 } // namespace
