@@ -18,6 +18,7 @@
 #include "DBFieldTestSupport.h"
 #include "DBIndexEntries.h"
 #include "QVObject/common/PersonalRoot.h"
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/db/DBCalculator.h"
 #include "QVObject/db/DBRecordFiles.h"
 #include "QVObject/db/DBRecordHiddenValues.h"
@@ -188,6 +189,7 @@ protected:
         HObject* draft = HPersonalLogic::GetDraftFileSlot();
         draft->SetProperty("FileName", name);
         draft->SetProperty("Size", static_cast<int>(bytes.size()));
+        draft->SetProperty("TimeStamp", HValue().SetTimeStamp(system.requestTime));
         if (orientation)
             draft->SetProperty("ExifOrientation", orientation);
         const std::filesystem::path path =
@@ -800,6 +802,175 @@ TEST_F(DBTypedEditorTest, ApplicationLinksAreCopiedWhileTheyNameSomething)
     Form(files, {{"#", Int(5)}});
     FormEditor(files, host.parameters)->AddValue(record, true);
     EXPECT_TRUE(record->GetValue(files->GetID())->IsEmpty()) << "unbound, no id names a file";
+}
+
+class DBFileEditorTest : public DBTypedEditorTest {
+protected:
+    void SetUp() override
+    {
+        DBTypedEditorTest::SetUp();
+        field = Field("File", [](HDBField* f) { f->SetProperty("Ext", "png;jpg"); });
+        Indexed(field);
+        record = NewRecord();
+    }
+    std::string DraftPath(uint32_t id)
+    {
+        return system.fileDirectory + "/Personal/" + std::to_string(system.loginUser->GetID()) + "/" +
+               std::to_string(id);
+    }
+    void Drafts(const std::vector<uint32_t>& ids, Params more = {})
+    {
+        for (uint32_t id : ids)
+            more.emplace_back("File#", Int(static_cast<int32_t>(id)));
+        Form(field, more);
+    }
+    uint32_t ItemID(size_t position)
+    {
+        HCollection* items = GetFileItems(record, field->GetID(), false);
+        HIterator* walk = items->GetIterator();
+        for (size_t i = 0; i < position; ++i)
+            walk->GetNext();
+        return walk->GetNext()->GetID();
+    }
+    std::vector<std::string>& Actions() { return system.actions.actions; }
+
+    HDBField* field = nullptr;
+    HDBRecord* record = nullptr;
+};
+
+// Attached drafts become the record's files: names, sizes and orientation
+// are kept, the files move (or are copied for a batch entry) once the
+// stores are committed, and a moved draft is emptied.
+TEST_F(DBFileEditorTest, DraftsAreAttachedAndTheirFilesQueued)
+{
+    const uint32_t a = Draft("a.png", "PNG!");
+    const uint32_t b = Draft("b.JPG", "JPEG", 6);
+    Drafts({a, b});
+    HDBVantoRecordFileValueEditor editor(field, host.parameters);
+    editor.AddValue(record, true);
+    EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:a.png\r\nb.JPG");
+    ASSERT_EQ(FileNames(record, field), (std::vector<std::string>{"a.png", "b.JPG"}));
+    HObject* second = GetFileItems(record, field->GetID(), false)->GetByID(ItemID(1));
+    EXPECT_EQ(second->GetProperty("Size")->GetInt(), 4);
+    EXPECT_EQ(second->GetProperty("ExifOrientation")->GetInt(), 6);
+    EXPECT_EQ(Actions(), (std::vector<std::string>{"move " + DraftPath(a) + " -> " + FilePath(record, field, ItemID(0)),
+                                                   "move " + DraftPath(b) + " -> " + FilePath(record, field, ItemID(1))}));
+    auto* drafts = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles());
+    EXPECT_TRUE(drafts->GetByID(a)->GetProperty("FileName")->IsEmpty());
+    EXPECT_TRUE(editor.IsChanged(record));
+
+    // A batch entry copies, and the draft serves the next record too.
+    const uint32_t c = Draft("c.png", "PNG2");
+    Actions().clear();
+    Drafts({c}, {{"BatchEntry", Text("1")}});
+    HDBRecord* next = NewRecord();
+    HDBVantoRecordFileValueEditor(field, host.parameters).AddValue(next, true);
+    EXPECT_EQ(Actions(), (std::vector<std::string>{"copy " + DraftPath(c) + " -> " +
+                                                   FilePath(next, field, GetFileItems(next, field->GetID(), false)->GetHead()->GetID())}));
+    EXPECT_EQ(PropertyText(drafts->GetByID(c), "FileName"), "c.png");
+}
+
+// Every draft is checked before anything is attached: a refused one leaves
+// the record, its files, the drafts and the queue as they were.
+TEST_F(DBFileEditorTest, ARefusedDraftChangesNothing)
+{
+    const uint32_t good = Draft("good.png", "PNG!");
+    const uint32_t bad = Draft("bad.exe", "MZ");
+    const uint32_t gone = Draft("gone.png", "PNG!");
+    std::filesystem::remove(DraftPath(gone));
+    As(second);
+    const uint32_t others = Draft("others.png", "PNG!");
+    As(owner);
+    const uint32_t emptied = Draft("x.png", "PNG!");
+    HPersonalLogic::GetDraftFiles();
+    InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(emptied)->RemoveProperty("FileName");
+    const struct {
+        const char* what;
+        std::vector<uint32_t> drafts;
+        bool required;
+        int code;
+    } cases[] = {
+        {"a name the field does not allow, after a good one", {good, bad}, false, 13716},
+        {"a draft of another user", {good, others}, false, 501},
+        {"no such draft", {good, 999999}, false, 501},
+        {"a draft slot that was emptied", {emptied}, false, 501},
+        {"a draft whose file is gone", {good, gone}, false, 10302},
+        {"no draft, required", {}, true, 10204},
+    };
+    for (const auto& c : cases) {
+        field->SetProperty("Necessary", c.required ? 1 : 0);
+        Drafts(c.drafts);
+        Actions().clear();
+        const std::string before = State();
+        const int code = ThrownCode<HToolsException>(
+            [&] { HDBVantoRecordFileValueEditor(field, host.parameters).AddValue(record, true); });
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(State(), before) << c.what;
+        EXPECT_TRUE(Actions().empty()) << c.what;
+        EXPECT_EQ(PropertyText(InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(good), "FileName"),
+                  "good.png")
+            << c.what;
+    }
+}
+
+// An edit removes the files marked for deletion and renames the value
+// after the rest; a required field keeps its last file.
+TEST_F(DBFileEditorTest, EditsDeleteMarkedFilesAndKeepARequiredOne)
+{
+    Drafts({Draft("a.png", "1"), Draft("b.png", "2"), Draft("c.png", "3")});
+    HDBVantoRecordFileValueEditor(field, host.parameters).AddValue(record, true);
+    const uint32_t a = ItemID(0);
+    const uint32_t b = ItemID(1);
+    const uint32_t c = ItemID(2);
+    const std::string pathOfB = FilePath(record, field, b);
+    Actions().clear();
+    Drafts({}, {{"#_Delete_" + std::to_string(b), Text("1")}});
+    EXPECT_TRUE(HDBVantoRecordFileValueEditor(field, host.parameters).EditValue(record, true));
+    EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:a.png\r\nc.png");
+    EXPECT_EQ(Actions(), (std::vector<std::string>{"remove " + pathOfB}));
+
+    // Nothing marked and nothing attached leaves the value alone.
+    Drafts({}, {{"#_Delete_" + std::to_string(b), Text("1")}});
+    EXPECT_FALSE(HDBVantoRecordFileValueEditor(field, host.parameters).EditValue(record, true));
+
+    field->SetProperty("Necessary", 1);
+    Drafts({}, {{"#_Delete_" + std::to_string(a), Text("1")}, {"#_Delete_" + std::to_string(c), Text("on")}});
+    Actions().clear();
+    const std::string before = State();
+    EXPECT_EQ(ThrownCode<HServerException>(
+                  [&] { HDBVantoRecordFileValueEditor(field, host.parameters).EditValue(record, true); }),
+              10204);
+    EXPECT_EQ(State(), before);
+    EXPECT_TRUE(Actions().empty());
+
+    // Replacing the last file with a new draft is allowed.
+    Drafts({Draft("d.jpg", "4")}, {{"#_Delete_" + std::to_string(a), Text("1")}, {"#_Delete_" + std::to_string(c), Text("1")}});
+    EXPECT_TRUE(HDBVantoRecordFileValueEditor(field, host.parameters).EditValue(record, true));
+    EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:d.jpg");
+}
+
+// Removing a record's value queues its files' removal; a copy copies the
+// source's files.
+TEST_F(DBFileEditorTest, RemovalAndCopyFollowTheFiles)
+{
+    Drafts({Draft("a.png", "1")});
+    HDBVantoRecordFileValueEditor(field, host.parameters).AddValue(record, true);
+    const std::string path = FilePath(record, field, ItemID(0));
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << "1";
+    Actions().clear();
+    HDBRecord* copy = NewRecord();
+    Form(field, {});
+    HDBVantoRecordFileValueEditor(field, host.parameters).CopyValue(copy, record, false);
+    EXPECT_EQ(Shown(*copy->GetValue(field->GetID())), "3:a.png");
+    EXPECT_EQ(FileNames(copy, field), (std::vector<std::string>{"a.png"}));
+    ASSERT_EQ(Actions().size(), 1u);
+    EXPECT_EQ(Actions()[0].rfind("copy " + path + " -> ", 0), 0u) << Actions()[0];
+    Actions().clear();
+    HDBVantoRecordFileValueEditor(field, host.parameters).RemoveValue(record);
+    EXPECT_EQ(Actions(), (std::vector<std::string>{"remove " + path}));
+    EXPECT_TRUE(FileNames(record, field).empty());
+    EXPECT_TRUE(EntriesOf(dynamic_cast<HDBIndexMap*>(field->GetObject("Index"))).count({Shown(*record->GetValue(field->GetID())), record->GetID()}) == 0);
 }
 
 } // namespace
