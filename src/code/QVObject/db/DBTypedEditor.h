@@ -252,6 +252,7 @@ protected:
 private:
     // The users before the last toggle, for the put-back.
     HObject* m_toggled = nullptr;
+    bool m_hadUsers = false;
     std::vector<HValue> m_usersBefore;
 };
 

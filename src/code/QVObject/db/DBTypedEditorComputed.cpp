@@ -124,14 +124,24 @@ void HDBRecordApplicationValueEditor::CopyValueFrom(HObject* record, HObject* so
         HDBRecordValueEditor::CopyValueFrom(record, source);
 }
 
+namespace {
+
+std::string CountButtonUsersName(uint32_t fieldID)
+{
+    return "CountButtonUsers_" + std::to_string(fieldID);
+}
+
+} // namespace
+
 HVector* GetCountButtonUsers(HObject* record, uint32_t fieldID)
 {
-    const std::string name = "CountButtonUsers_" + std::to_string(fieldID);
-    return InterfaceOf<HVector>(GetChildObject(record, name.c_str(), IFACE_VECTOR, "Items"));
+    return InterfaceOf<HVector>(
+        GetChildObject(record, CountButtonUsersName(fieldID).c_str(), IFACE_VECTOR, "Items"));
 }
 
 void HDBRecordCountButtonValueEditor::ReadInput(HObject* record)
 {
+    m_hadUsers = record->GetObject(CountButtonUsersName(GetField()->GetID()).c_str()) != nullptr;
     HVector* users = GetCountButtonUsers(record, GetField()->GetID());
     if (!users)
         HTHROW(HServerException, 501);
@@ -168,9 +178,13 @@ void HDBRecordCountButtonValueEditor::PutBackValue(HObject* record, const HValue
     HDBRecordValueEditor::PutBackValue(record, before);
     if (record != m_toggled)
         return;
+    m_toggled = nullptr;
+    if (!m_hadUsers) {
+        record->RemoveObject(CountButtonUsersName(GetField()->GetID()).c_str());
+        return;
+    }
     HVector* users = GetCountButtonUsers(record, GetField()->GetID());
     users->RemoveAll();
     for (const HValue& user : m_usersBefore)
         users->Add(user);
-    m_toggled = nullptr;
 }

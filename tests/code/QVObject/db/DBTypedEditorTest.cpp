@@ -752,6 +752,41 @@ TEST_F(DBTypedEditorTest, NumberingFieldsNumberNewRecordsOnly)
     EXPECT_EQ(State(), last);
 }
 
+// A value refused as taken by another record puts back what the editor
+// wrote besides it: the alias, the rich text, the users of a count button.
+TEST_F(DBTypedEditorTest, WhatIsKeptBesideARefusedValueIsPutBack)
+{
+    const struct {
+        const char* type;
+        Params taken;
+        Params edit;
+    } cases[] = {
+        {"URL", {{"#", Text("https://a/")}}, {{"#", Text("https://a/")}, {"#_Alias", Text("new")}}},
+        {"Text", {{"#", Text("a")}}, {{"#", Text("<b>a</b>")}, {"EditMode#", Text("1")}}},
+        {"CountButton", {{"#", Text("on")}}, {{"#", Text("on")}}},
+    };
+    for (const auto& c : cases) {
+        HDBField* field = Field(c.type, [](HDBField* f) {
+            f->SetProperty("NotDuplicate", 1);
+            f->SetProperty("Alias", 1);
+        });
+        Indexed(field);
+        HDBRecord* holder = NewRecord();
+        Form(field, c.taken);
+        As(member);
+        FormEditor(field, host.parameters)->AddValue(holder, true);
+        As(owner);
+        HDBRecord* record = NewRecord();
+        FormEditor(field, host.parameters)->AddValue(record, false);
+        SetHiddenValue(record, field->GetID(), Text("before"));
+        Form(field, c.edit);
+        const std::string before = State();
+        EXPECT_EQ(ThrownCode<HQVException>([&] { FormEditor(field, host.parameters)->EditValue(record, true); }), 13952)
+            << c.type;
+        EXPECT_EQ(State(), before) << c.type;
+    }
+}
+
 // A count button counts each logged-in user once; a copy starts at none.
 TEST_F(DBTypedEditorTest, CountButtonsCountEachUserOnce)
 {
