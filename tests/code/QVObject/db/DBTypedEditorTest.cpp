@@ -278,6 +278,8 @@ TEST_F(DBTypedEditorTest, FormInputIsCheckedAndStoredPerFieldType)
         {"no number, required", "Number", both(bounds, Required), {}, 10204, ""},
         {"a ticked box", "Boolean", nullptr, {{"#", Text("1")}}, -1, "1:1"},
         {"a box not ticked", "Boolean", nullptr, {{"#", Text("0")}}, -1, "0:"},
+        {"a negative flag", "Boolean", nullptr, {{"#", Text("-1")}}, -1, "1:1"},
+        {"a flag that is no number", "Boolean", nullptr, {{"#", Text("on")}}, -1, "0:"},
         {"a box not sent", "Boolean", nullptr, {}, -1, "0:"},
         {"a leap day", "Date", nullptr, {{"Text#", Text("2024/2/29")}}, -1, "5:da.2024.2.29"},
         {"no leap day", "Date", nullptr, {{"Text#", Text("2023/2/29")}}, 10401, ""},
