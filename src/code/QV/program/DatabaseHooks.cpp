@@ -7,13 +7,14 @@
 #include "QV/system/HDatabaseAccessGate.h"
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
-#include "QVObject/db/DBAccessRules.h"
-#include "QVObject/db/DBRecordLinks.h"
-#include "QVObject/db/DBShellHooks.h"
-#include "QVObject/db/DBValueGetterServices.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
+#include "QVObject/db/DBAccessRules.h"
+#include "QVObject/db/DBRecordLinks.h"
+#include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DBTypedEditor.h"
+#include "QVObject/db/DBValueGetterServices.h"
 #include "QVObject/mail/MailLinks.h"
 #include "objects/HGeneralServer.h"
 #include "objects/HServerServices.h"
@@ -107,6 +108,13 @@ void BindApplicationValueHooks()
     hooks.cabinetFileTitle = &CabinetFileTitle;
 }
 
+// AppAddress and AppFile fields name company cards and shared files.
+void BindApplicationLinkHooks()
+{
+    SetDBApplicationLinks({[](uint32_t id) { return FindAddressCompanyCard(id) != nullptr; },
+                           [](uint32_t id) { return !HCabinetLogic::IsFileRemoved(id); }});
+}
+
 bool CreateDatabaseStore(uint32_t did)
 {
     HQVDataSystemLayer* system = DataSystem();
@@ -137,4 +145,5 @@ void InstallDatabaseHooks()
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
     BindRecordLinkHooks();
     BindApplicationValueHooks();
+    BindApplicationLinkHooks();
 }

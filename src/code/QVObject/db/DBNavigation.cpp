@@ -6,6 +6,7 @@
 #include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBFolder.h"
 #include "TXTools/HException.h"
+#include "TXTools/HValue.h"
 #include "objects/HCollection.h"
 #include "objects/HDatabase.h"
 #include "objects/HGeneralSystem.h"
@@ -26,6 +27,16 @@ HDBFolder* FolderOfEntry(HDBDatabase* database)
 HObject* FindDBRoot()
 {
     return GetGeneralSystem()->GetObject("DB");
+}
+
+bool IsChangedSinceConnect(const HValue* mtime)
+{
+    HObject* root = FindDBRoot();
+    if (!root)
+        return true;
+    const HValue* connected = root->GetProperty("ConnectTime");
+    return !(connected->GetTag() == HValue::kTimeStamp && mtime->GetTag() == HValue::kTimeStamp &&
+             mtime->GetTimeStamp() < connected->GetTimeStamp());
 }
 
 HObject* GetDBRoot()

@@ -11,11 +11,16 @@
 class HDBDatabase;
 class HDBFolder;
 class HObject;
+class HValue;
 
 // The system root's child "DB"; null when missing.
 HObject* FindDBRoot();
 // The same; HServerException 501 when missing.
 HObject* GetDBRoot();
+// Whether a setting changed at that "MTime" still counts: per-user parts
+// are void once the root "DB" was connected anew later ("ConnectTime").
+// True unless both are time stamps and the change is the earlier.
+bool IsChangedSinceConnect(const HValue* mtime);
 // The catalogue entry of that id in "DB"/"Databases"; null when none.
 HDBDatabase* FindDatabase(uint32_t did);
 // The same; HServerException 501 when none.

@@ -95,6 +95,12 @@ void SetValueWithAliasFromRequest(HObject* record, uint32_t fieldID, const HProp
 
 void SetCheckBoxListValueFromRequest(HObject* record, HObject* field, const HProperties& parameters)
 {
+    const std::string joined = JoinCheckBoxListInput(field, parameters);
+    SetRecordValue(record, field->GetID(), joined.empty() ? HValue() : HValue().SetString(joined.c_str()));
+}
+
+std::string JoinCheckBoxListInput(HObject* field, const HProperties& parameters)
+{
     const uint32_t fieldID = field->GetID();
     const size_t options = GetOptionTexts(*field).size();
     std::string joined;
@@ -106,36 +112,44 @@ void SetCheckBoxListValueFromRequest(HObject* record, HObject* field, const HPro
             joined += ',';
         joined += ticked;
     }
-    SetRecordValue(record, fieldID, joined.empty() ? HValue() : HValue().SetString(joined.c_str()));
+    return joined;
 }
 
 void SetTimeSpanValueFromRequest(HObject* record, HObject* field, const HProperties& parameters)
 {
     const uint32_t fieldID = field->GetID();
+    std::string parts[4];
+    const char* suffixes[4] = {"_Day", "_Hour", "_Minute", "_Second"};
+    for (int i = 0; i < 4; ++i)
+        parts[i] = TextOf(ArgumentValue(parameters, ParameterName(fieldID, suffixes[i]).c_str()));
+    SetRecordValue(record, fieldID, TimeSpanFromParts(field, parts, false));
+}
+
+HValue TimeSpanFromParts(HObject* field, const std::string (&parts)[4], bool required)
+{
     const HTimeSpanUnits units = GetTimeSpanUnits(*field);
-    const struct {
-        bool shown;
-        const char* suffix;
-        int64_t seconds;
-    } parts[] = {{units.day, "_Day", 86400}, {units.hour, "_Hour", 3600}, {units.minute, "_Minute", 60},
-                 {units.second, "_Second", 1}};
+    const bool shown[4] = {units.day, units.hour, units.minute, units.second};
+    const int64_t seconds[4] = {86400, 3600, 60, 1};
     bool given = false;
     int64_t total = 0;
-    for (const auto& part : parts) {
-        if (!part.shown)
+    for (int i = 0; i < 4; ++i) {
+        if (!shown[i])
             continue;
-        const std::string text = TextOf(ArgumentValue(parameters, ParameterName(fieldID, part.suffix).c_str()));
-        if (text.empty())
+        const std::string& text = parts[i];
+        if (text.empty()) {
+            if (required)
+                HTHROW(HServerException, kMissingInput);
             continue;
+        }
         // Ten digits already pass 32 bits in every unit.
         if (!IsAsciiDigits(text) || text.size() > 10)
             HTHROW(HQVException, kBadTimeSpan);
-        total += std::stoll(text) * part.seconds;
+        total += std::stoll(text) * seconds[i];
         if (total > INT32_MAX)
             HTHROW(HQVException, kBadTimeSpan);
         given = true;
     }
-    SetRecordValue(record, fieldID, given ? HValue().SetInt(static_cast<int32_t>(total)) : HValue());
+    return given ? HValue().SetInt(static_cast<int32_t>(total)) : HValue();
 }
 
 void SetDateValueFromRequest(HObject* record, uint32_t fieldID, int type, const HProperties& parameters,

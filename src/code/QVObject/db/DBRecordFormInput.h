@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class HObject;
 class HProperties;
@@ -20,11 +21,18 @@ void SetValueWithAliasFromRequest(HObject* record, uint32_t fieldID, const HProp
 // The non-empty parameters "<field id>-1" to "<field id>-<options>" joined
 // by ","; none removes the value.
 void SetCheckBoxListValueFromRequest(HObject* record, HObject* field, const HProperties& parameters);
+// Those parameters joined, empty when none is ticked.
+std::string JoinCheckBoxListInput(HObject* field, const HProperties& parameters);
 // Days, hours, minutes and seconds of the units the field shows
 // ("<field id>_Day" ...), in seconds; no part given removes the value.
 // HQVException 13911 for a part that is not ASCII digits or a total beyond
 // 32 bits.
 void SetTimeSpanValueFromRequest(HObject* record, HObject* field, const HProperties& parameters);
+// The seconds of the time-span parts typed (days, hours, minutes, seconds)
+// in the units the field shows, the others ignored; the empty value when
+// none is typed. With required, an empty shown part is HServerException
+// 10204; 13911 as above.
+HValue TimeSpanFromParts(HObject* field, const std::string (&parts)[4], bool required);
 // Type 8 (date), 9 (time) or 10 (date and time): "Text<field id>" parsed
 // as the type when given, else the page value "<field id>"; a valid value
 // is set, an empty or unset one removes the value (HServerException 10204

@@ -17,15 +17,15 @@ namespace {
 
 constexpr int kMissingObject = 501;
 
-void RequireRight(HObject* record, uint32_t right)
+} // namespace
+
+void HDBRecordValueEditor::RequireRight(HObject* record, uint32_t right)
 {
     if (!record)
         HTHROW(HServerException, kMissingObject);
     // A new record is judged by the right to make one, not as an existing record.
     RequireRecordRight(GetDatabaseIDOf(record), right, right == HDBBaseAccess::kCreate ? nullptr : record);
 }
-
-} // namespace
 
 const HValue& HDBRecordValueEditor::ValueOf(HObject* record)
 {
@@ -93,6 +93,11 @@ bool HDBRecordValueEditor::EditValue(HObject* record, bool useInput)
     KeepOldValue(record);
     if (!IsOnForm(useInput))
         return false;
+    return ReplaceValue(record);
+}
+
+bool HDBRecordValueEditor::ReplaceValue(HObject* record)
+{
     bool changed = false;
     bool moved = false;
     StoreAndIndex(
@@ -100,9 +105,10 @@ bool HDBRecordValueEditor::EditValue(HObject* record, bool useInput)
         [&] {
             ReadInputForEdit(record);
             changed = IsChanged(record);
-            // A Number field moves on any change of its number, also one
-            // that rounding hides from the shown value.
-            moved = m_field->GetType() != HDBFieldDefs::kNumber || IsNumberChanged(record);
+            // A number moves on any change, also one that rounding hides
+            // from the shown value.
+            const int32_t type = m_field->GetType();
+            moved = (type != HDBFieldDefs::kNumber && type != HDBFieldDefs::kCalc) || IsNumberChanged(record);
         },
         [&] {
             if (moved && m_field->IsIndexed())

@@ -8,6 +8,8 @@
 // back and a unique value is checked before the index is touched.
 #pragma once
 
+#include <cstdint>
+
 #include "TXTools/HValue.h"
 
 class HDBField;
@@ -66,6 +68,13 @@ protected:
     // Puts the record's value back after a failed operation; a subclass
     // that stores more than the field's value puts that back as well.
     virtual void PutBackValue(HObject* record, const HValue& before);
+    // The acting user's right on the record (create, read, write, delete of
+    // HDBBaseAccess), for subclasses that replace an entry operation.
+    static void RequireRight(HObject* record, uint32_t right);
+    // The edit after the old value is kept: reads the input for the edit,
+    // moves the index entry and records the change when the value changed;
+    // true when it changed as shown. Put back as a whole when it throws.
+    bool ReplaceValue(HObject* record);
 
 private:
     // Runs the step that stores the value, then the uniqueness check and

@@ -28,11 +28,6 @@ const HValue* Flag(bool condition)
     return condition ? &GetTrueValue() : &HValue::GetNullValue();
 }
 
-bool IsTimeStamp(const HValue* value)
-{
-    return value->GetTag() == HValue::kTimeStamp;
-}
-
 } // namespace
 
 const HValue* HDBBaseAccess::GetProperty(const char* name)
@@ -164,10 +159,5 @@ bool HDBBaseAccess::IsCurrent()
 
 bool HDBBaseAccess::ComputeCurrency()
 {
-    HObject* root = FindDBRoot();
-    if (!root)
-        return true;
-    const HValue* connected = root->GetProperty("ConnectTime");
-    const HValue* changed = HTarget::GetProperty("MTime");
-    return !(IsTimeStamp(connected) && IsTimeStamp(changed) && changed->GetTimeStamp() < connected->GetTimeStamp());
+    return IsChangedSinceConnect(HTarget::GetProperty("MTime"));
 }

@@ -16,6 +16,7 @@
 
 #include "DBIndexTestSupport.h"
 #include "DBFieldTestSupport.h"
+#include "DBIndexEntries.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DBValueEditor.h"
 #include "QVObject/db/DBValueEditorChangeSet.h"
@@ -61,31 +62,6 @@ public:
 
 HValue Text(const char* text) { return HValue().SetString(text); }
 HValue Real(double number) { return HValue().SetReal(number); }
-
-// A value as a comparable text: its tag and its text form.
-std::string Shown(const HValue& value)
-{
-    return std::to_string(value.GetTag()) + ":" + std::string(value.GetString() ? value.GetString() : "");
-}
-
-using IndexEntries = std::multiset<std::pair<std::string, uint32_t>>;
-
-// Every (key, record id) of the index, whatever its walk flags.
-IndexEntries EntriesOf(HDBIndexMap* index)
-{
-    IndexEntries entries;
-    HBTreeFlagsScope<HDBIndexItem> flags(index);
-    index->SetEmptyKeyStarts(1);
-    if (!index->Seek(HValue::GetNullValue(), 0))
-        return entries;
-    while (index->HasNextEntry()) {
-        HDBIndexItem* item = index->GetRoot()->Next(nullptr);
-        HValue key;
-        item->GetKeyValue(key);
-        entries.emplace(Shown(key), item->GetID());
-    }
-    return entries;
-}
 
 // Counts what reaches the composite indexes.
 class CountingUpkeep : public HDBValueIndexUpkeep {
