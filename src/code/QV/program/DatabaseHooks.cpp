@@ -8,6 +8,7 @@
 #include "QV/system/HQVDataSystemLayer.h"
 #include "QV/system/HSystem.h"
 #include "QVObject/db/DBAccessRules.h"
+#include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/mail/MailLinks.h"
@@ -76,6 +77,17 @@ bool IsServerCloudMode()
     return server && server->IsCloudMode();
 }
 
+// Index rebuilds commit every MAKE_INDEX_UNIT records; every record change
+// keeps all of a database's indexes in step.
+void BindIndexMaintenanceHooks(HDBShellHooks& hooks)
+{
+    hooks.makeIndexUnit = [] {
+        auto* server = dynamic_cast<HServer*>(GetServer());
+        return server ? server->GetSettings().makeIndexUnit : HServerSettings().makeIndexUnit;
+    };
+    BindIndexUpkeep();
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -93,4 +105,5 @@ void InstallDatabaseHooks()
     hooks.isCloudMode = &IsServerCloudMode;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
     BindRecordLinkHooks();
+    BindIndexMaintenanceHooks(hooks);
 }
