@@ -15,7 +15,6 @@
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBRecords.h"
 #include "TXTools/HException.h"
-#include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HRecord.h"
@@ -173,23 +172,13 @@ bool EveryMember(HObject* mapObject, Visit visit)
     return all;
 }
 
-template <class Visit>
-void EveryCollectionMember(HObject* collectionObject, Visit visit)
-{
-    HCollection* collection = InterfaceOf<HCollection>(collectionObject);
-    if (!collection)
-        return;
-    for (HIterator* members = collection->GetIterator(); members->HasNext();)
-        visit(members->GetNext());
-}
-
 std::vector<HObject*> IndexedFields(HObject* inner)
 {
     std::vector<HObject*> fields;
-    EveryCollectionMember(inner->GetObject("Fields"), [&](HObject* field) {
+    for (HObject* field : MembersOf(inner->GetObject("Fields"))) {
         if (IsIndexedField(field))
             fields.push_back(field);
-    });
+    }
     return fields;
 }
 
@@ -208,10 +197,10 @@ std::vector<std::pair<HObject*, HDBCompositeIndexMap*>> SortDefinitions(HObject*
     HTarget* target = InterfaceOf<HTarget>(inner);
     if (!target)
         return definitions;
-    EveryCollectionMember(target->GetRelation("CompositeIndexes"), [&](HObject* definition) {
+    for (HObject* definition : MembersOf(target->GetRelation("CompositeIndexes"))) {
         if (auto* index = dynamic_cast<HDBCompositeIndexMap*>(definition->GetObject("Index")))
             definitions.emplace_back(definition, index);
-    });
+    }
     return definitions;
 }
 
@@ -381,11 +370,11 @@ void RepairCreatorIndex(uint32_t did)
 
 int AreCreatorFieldIndexesComplete(HObject* inner)
 {
-    bool complete = true;
-    EveryCollectionMember(inner->GetObject("Fields"), [&](HObject* field) {
-        complete = complete && IsCreatorFieldIndexComplete(inner, field);
-    });
-    return complete ? 1 : 0;
+    for (HObject* field : MembersOf(inner->GetObject("Fields"))) {
+        if (!IsCreatorFieldIndexComplete(inner, field))
+            return 0;
+    }
+    return 1;
 }
 
 int IsCreatorFieldIndexComplete(HObject* inner, HObject* field)

@@ -19,8 +19,6 @@
 #include "QVObject/db/HDBRecords.h"
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
@@ -275,9 +273,7 @@ void RepairFieldIndexes(uint32_t did)
 {
     HObject* inner = GetDatabaseInner(did, 0);
     std::vector<uint32_t> incomplete;
-    HCollection* fields = InterfaceOf<HCollection>(inner->GetObject("Fields"));
-    for (HIterator* members = fields ? fields->GetIterator() : nullptr; members && members->HasNext();) {
-        HObject* field = members->GetNext();
+    for (HObject* field : MembersOf(inner->GetObject("Fields"))) {
         if (!IsFieldIndexComplete(inner, field))
             incomplete.push_back(field->GetID());
     }

@@ -166,16 +166,6 @@ void OldCompositeKey(HDBCompositeIndexMap& index, HObject* record, const HValue&
     }
 }
 
-template <class Visit>
-void EveryMember(HObject* collectionObject, Visit visit)
-{
-    HCollection* collection = InterfaceOf<HCollection>(collectionObject);
-    if (!collection)
-        return;
-    for (HIterator* members = collection->GetIterator(); members->HasNext();)
-        visit(members->GetNext());
-}
-
 class HDBIndexUpkeep : public HDBValueIndexUpkeep {
 public:
     void AddEntry(HDBField& field, HObject* record) override
@@ -276,12 +266,18 @@ void ClearCompositeIndexes(HObject* inner)
         GetSortDefinitionIndex(definition).RemoveAll();
 }
 
+std::vector<HObject*> MembersOf(HObject* collectionObject)
+{
+    std::vector<HObject*> members;
+    HCollection* collection = InterfaceOf<HCollection>(collectionObject);
+    for (HIterator* walk = collection ? collection->GetIterator() : nullptr; walk && walk->HasNext();)
+        members.push_back(walk->GetNext());
+    return members;
+}
+
 std::vector<HObject*> SortDefinitionsOf(HObject* inner)
 {
-    std::vector<HObject*> definitions;
-    EveryMember(GetRelationObject(inner, "CompositeIndexes", RELATION_LIST, "Database", "Relation"),
-                [&](HObject* definition) { definitions.push_back(definition); });
-    return definitions;
+    return MembersOf(GetRelationObject(inner, "CompositeIndexes", RELATION_LIST, "Database", "Relation"));
 }
 
 HDBCompositeIndexMap& GetSortDefinitionIndex(HObject* definition)
@@ -310,10 +306,11 @@ int IsFieldIndexComplete(HObject* inner, HObject* field)
 
 int AreFieldIndexesComplete(HObject* inner)
 {
-    bool complete = true;
-    EveryMember(inner->GetObject("Fields"),
-                [&](HObject* field) { complete = complete && IsFieldIndexComplete(inner, field); });
-    return complete ? 1 : 0;
+    for (HObject* field : MembersOf(inner->GetObject("Fields"))) {
+        if (!IsFieldIndexComplete(inner, field))
+            return 0;
+    }
+    return 1;
 }
 
 void BindIndexUpkeep()

@@ -43,6 +43,9 @@ void UpdateCompositeIndex(HObject* inner, HObject* definition, HObject* record, 
 void RemoveFromCompositeIndexes(HObject* inner, HObject* record);
 void ClearCompositeIndexes(HObject* inner);
 
+// The members of a collection in its order; none for null or an object
+// that is no collection.
+std::vector<HObject*> MembersOf(HObject* collection);
 // The sort definitions of the inner's "CompositeIndexes", in relation order.
 std::vector<HObject*> SortDefinitionsOf(HObject* inner);
 // The definition's "Index", made from its "FIDs" and "Revs" when missing;
