@@ -20,6 +20,7 @@
 #include "TXTools/HException.h"
 #include "TXTools/ZeroTerminatedText.h"
 #include "objects/HMap.h"
+#include "objects/HRecord.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -43,7 +44,7 @@ struct HDBRebuildPass {
     std::function<bool(HObject* inner)> begin;
     std::function<void(HObject* inner, HObject* record)> visit;
     // The field and sort rebuilds walk only a map stored as "DBRecords" and
-    // fail on an entry that does not load as a record.
+    // fail on an entry that does not load as a record; the others pass it.
     bool strict = false;
 };
 
@@ -67,7 +68,7 @@ HDBRebuildBatch TakeBatch(HDBRecords& records, int32_t resume, int32_t unit, boo
         return batch;
     while (static_cast<int32_t>(batch.records.size()) < unit && records.HasNextEntry()) {
         HObject* record = records.GetRoot()->Next(nullptr)->GetObject(records.GetStore());
-        if (record)
+        if (record && InterfaceOf<HRecord>(record))
             batch.records.push_back(record);
         else if (strict)
             HTHROW(HServerException, kRefused);
