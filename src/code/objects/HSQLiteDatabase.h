@@ -50,6 +50,13 @@ public:
     // Closes and opens the file again in the same mode, dropping what was
     // written but not committed; the store is then standalone.
     void Reopen() override;
+    // Commits the connection's transaction for real at once, every store
+    // sharing the connection with it, and begins the next exclusive one:
+    // the write locks stay held, and a process that dies later loses only
+    // what came after. For work that must survive in parts (index rebuilds
+    // commit between their batches). False, closed and rolled back as a
+    // failed Commit is, when a step fails.
+    bool CommitNow();
     // Commits into the transaction and reloads, marking the transaction for
     // rollback at close unless a later Commit comes.
     void FlushTentatively() override;

@@ -158,6 +158,31 @@ bool HSQLiteDatabase::Commit(int)
     return true;
 }
 
+bool HSQLiteDatabase::CommitNow()
+{
+    if (!IsOpen() || m_openMode == kReadOnly)
+        return false;
+    try {
+        HSQLiteDatabase* owner = ConnectionOwner();
+        owner->WriteChanges();
+        for (auto& [number, attached] : owner->m_attached) {
+            if (attached)
+                attached->WriteChanges();
+        }
+        // Exclusive locking mode keeps the locks across the COMMIT, so no
+        // other process writes between this transaction and the next.
+        if (!EndTransaction("COMMIT"))
+            Throw(kCommitContext, "Failed to exec COMMIT");
+        if (!IsFinalPhase() && !Exec("BEGIN EXCLUSIVE TRANSACTION"))
+            Throw(kCommitContext, "Failed to begin exclusive transaction");
+        ClearFlags();
+    } catch (const HException&) {
+        FailSharedTransaction();
+        return false;
+    }
+    return true;
+}
+
 void HSQLiteDatabase::FailSharedTransaction()
 {
     ClearFlags();

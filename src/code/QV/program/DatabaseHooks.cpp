@@ -11,6 +11,7 @@
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/db/DBAccessRules.h"
+#include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/db/DBTypedEditor.h"
@@ -127,6 +128,17 @@ bool IsServerCloudMode()
     return server && server->IsCloudMode();
 }
 
+// Index rebuilds commit every MAKE_INDEX_UNIT records; every record change
+// keeps all of a database's indexes in step.
+void BindIndexMaintenanceHooks(HDBShellHooks& hooks)
+{
+    hooks.makeIndexUnit = [] {
+        auto* server = dynamic_cast<HServer*>(GetServer());
+        return server ? server->GetSettings().makeIndexUnit : HServerSettings().makeIndexUnit;
+    };
+    BindIndexUpkeep();
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -146,4 +158,5 @@ void InstallDatabaseHooks()
     BindRecordLinkHooks();
     BindApplicationValueHooks();
     BindApplicationLinkHooks();
+    BindIndexMaintenanceHooks(hooks);
 }

@@ -8,12 +8,13 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/db/DBCompositeIndex.h"
+#include "QVObject/db/DBIndexRebuild.h"
+#include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBRecords.h"
 #include "TXTools/HException.h"
-#include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
 #include "objects/HRecord.h"
@@ -23,8 +24,6 @@
 namespace {
 
 constexpr int kRefused = 101;
-// Records per rebuild batch.
-constexpr int32_t kRebuildUnit = 1000;
 constexpr const char* kCreatorIndex = "CreatorIndex";
 constexpr const char* kRecordsRelationKey = "CreatorRecords";
 
@@ -59,13 +58,6 @@ HValue CreatorKey(uint32_t uid)
 uint32_t CreatorOf(HObject* record)
 {
     return record->GetProperty("UID")->GetDWord();
-}
-
-// The modification time, or the creation time for a record never changed.
-HValue WhatsNewKey(HObject* record)
-{
-    const HValue* modified = record->GetProperty("MTime");
-    return modified->IsEmpty() ? *record->GetProperty("CTime") : *modified;
 }
 
 HValue FieldValue(HObject* record, uint32_t field)
@@ -180,29 +172,13 @@ bool EveryMember(HObject* mapObject, Visit visit)
     return all;
 }
 
-template <class Visit>
-void EveryCollectionMember(HObject* collectionObject, Visit visit)
-{
-    HCollection* collection = InterfaceOf<HCollection>(collectionObject);
-    if (!collection)
-        return;
-    for (HIterator* members = collection->GetIterator(); members->HasNext();)
-        visit(members->GetNext());
-}
-
-bool IsIndexedField(HObject* object)
-{
-    auto* field = dynamic_cast<HDBField*>(object);
-    return field && field->IsIndexed();
-}
-
 std::vector<HObject*> IndexedFields(HObject* inner)
 {
     std::vector<HObject*> fields;
-    EveryCollectionMember(inner->GetObject("Fields"), [&](HObject* field) {
+    for (HObject* field : MembersOf(inner->GetObject("Fields"))) {
         if (IsIndexedField(field))
             fields.push_back(field);
-    });
+    }
     return fields;
 }
 
@@ -221,10 +197,10 @@ std::vector<std::pair<HObject*, HDBCompositeIndexMap*>> SortDefinitions(HObject*
     HTarget* target = InterfaceOf<HTarget>(inner);
     if (!target)
         return definitions;
-    EveryCollectionMember(target->GetRelation("CompositeIndexes"), [&](HObject* definition) {
+    for (HObject* definition : MembersOf(target->GetRelation("CompositeIndexes"))) {
         if (auto* index = dynamic_cast<HDBCompositeIndexMap*>(definition->GetObject("Index")))
             definitions.emplace_back(definition, index);
-    });
+    }
     return definitions;
 }
 
@@ -240,7 +216,7 @@ std::unique_ptr<HDBCompositeIndexItemWrap> CompositeKeyFor(HDBCompositeIndexMap*
 // definition.
 void AddToCreatorCopies(HObject* inner, HObject* record)
 {
-    UpdateCreatorIndex(inner, record, kCreatorWhatsNew, true, HValue(), WhatsNewKey(record));
+    UpdateCreatorIndex(inner, record, kCreatorWhatsNew, true, HValue(), WhatsNewKeyOf(record));
     if (inner->GetObject("CreateTimeIndex"))
         UpdateCreatorIndex(inner, record, kCreatorCreateTime, true, HValue(), *record->GetProperty("CTime"));
     for (HObject* field : IndexedFields(inner))
@@ -329,7 +305,7 @@ void MoveRecordToCreator(HObject* inner, HObject* record, uint32_t oldCreator, c
         // too, or that creator would still be shown it as his own.
         RemoveFromCreatorCopies(inner, oldEntry, record, oldWhatsNewKey);
     }
-    const HValue whatsNew = WhatsNewKey(record);
+    const HValue whatsNew = WhatsNewKeyOf(record);
     if (HMap* databaseWide = InterfaceOf<HMap>(inner->GetObject("WhatsNew")))
         databaseWide->ChangeKey(oldWhatsNewKey, record->GetID(), whatsNew);
     if (CreatorOf(record) == 0)
@@ -356,46 +332,34 @@ void RemoveCreatorIndex(HObject* inner)
 
 void RebuildCreatorIndex(uint32_t did, uint32_t id)
 {
-    HObject* inner = GetDatabaseInner(did, 0);
-    HObject* creatorIndex = GetCreatorIndex(inner);
+    HObject* creatorIndex = GetCreatorIndex(GetDatabaseInner(did, 0));
     if (id == 0)
         InterfaceOf<HMap>(creatorIndex)->RemoveAll();
     else
         RemoveCreatorSubIndex(did, id);
     for (int32_t resume = 1; resume != 0;)
-        resume = RebuildCreatorIndexBatch(inner, id, resume, kRebuildUnit);
+        resume = RebuildIndexBatch(did, HDBIndexKind::kCreator, id, resume);
 }
 
-int32_t RebuildCreatorIndexBatch(HObject* inner, uint32_t id, int32_t resume, int32_t unit)
+bool CanRebuildCreatorCopies(HObject* inner, uint32_t id)
 {
-    HObject* field = id != 0 ? FindIndexedField(inner, id) : nullptr;
-    auto* records = dynamic_cast<HDBRecords*>(inner->GetObject("Records"));
-    if ((id != 0 && !field) || !records || unit <= 0 || !records->LoadRoot())
-        return 0;
-    // The batch is taken first: adding a record to its copies must not move
-    // the walk.
-    std::vector<HObject*> batch;
-    {
-        HBTreeFlagsScope<HDWordItem> flags(records);
-        records->SetReverse(0);
-        records->SetCanDeactivate(0);
-        records->SetEmptyKeyStarts(0);
-        if (records->Seek(HValue().SetInt(resume), 0))
-            while (static_cast<int32_t>(batch.size()) < unit && records->HasNextEntry())
-                if (HObject* record = records->GetRoot()->Next(nullptr)->GetObject(records->GetStore()))
-                    batch.push_back(record);
+    return id == 0 || FindIndexedField(inner, id) != nullptr;
+}
+
+void RebuildCreatorCopiesOf(HObject* inner, uint32_t id, HObject* record)
+{
+    if (id != 0) {
+        UpdateCreatorIndex(inner, record, Decimal(id).c_str(), true, HValue(), FieldValue(record, id));
+        return;
     }
-    for (HObject* record : batch) {
-        if (field) {
-            UpdateCreatorIndex(inner, record, Decimal(id).c_str(), true, HValue(), FieldValue(record, id));
-            continue;
-        }
-        AddToCreatorIndex(inner, record);
-        AddToCreatorCopies(inner, record);
-    }
-    if (static_cast<int32_t>(batch.size()) < unit)
-        return 0;
-    return batch.back()->GetProperty("RNumber")->GetInt() + 1;
+    AddToCreatorIndex(inner, record);
+    AddToCreatorCopies(inner, record);
+}
+
+HValue WhatsNewKeyOf(HObject* record)
+{
+    const HValue* modified = record->GetProperty("MTime");
+    return modified->IsEmpty() ? *record->GetProperty("CTime") : *modified;
 }
 
 void RepairCreatorIndex(uint32_t did)
@@ -406,11 +370,11 @@ void RepairCreatorIndex(uint32_t did)
 
 int AreCreatorFieldIndexesComplete(HObject* inner)
 {
-    bool complete = true;
-    EveryCollectionMember(inner->GetObject("Fields"), [&](HObject* field) {
-        complete = complete && IsCreatorFieldIndexComplete(inner, field);
-    });
-    return complete ? 1 : 0;
+    for (HObject* field : MembersOf(inner->GetObject("Fields"))) {
+        if (!IsCreatorFieldIndexComplete(inner, field))
+            return 0;
+    }
+    return 1;
 }
 
 int IsCreatorFieldIndexComplete(HObject* inner, HObject* field)

@@ -48,11 +48,16 @@ void RemoveCreatorCreateTimeIndex(uint32_t did);
 void RemoveCreatorIndex(HObject* inner);
 
 // Rebuilds the whole creator index (id 0) or one indexed field's copies
-// (the creators' other copies stay as they are), batch by batch.
+// (the creators' other copies stay as they are), in the committed batches
+// of the index rebuilds (DBIndexRebuild.h).
 void RebuildCreatorIndex(uint32_t did, uint32_t id);
-// One batch of at most unit records from the record number resume on;
-// the number to resume from, or 0 when all records are done.
-int32_t RebuildCreatorIndexBatch(HObject* inner, uint32_t id, int32_t resume, int32_t unit);
+// What such a rebuild does for one record; CanRebuildCreatorCopies is false
+// when a non-zero id names no indexed field.
+bool CanRebuildCreatorCopies(HObject* inner, uint32_t id);
+void RebuildCreatorCopiesOf(HObject* inner, uint32_t id, HObject* record);
+// A record's key in the what's-new indexes: its "MTime", or its "CTime"
+// while it was never changed.
+HValue WhatsNewKeyOf(HObject* record);
 // Rebuilds the whole creator index unless every field's copies are complete.
 void RepairCreatorIndex(uint32_t did);
 

@@ -19,6 +19,12 @@ int32_t GetDBRecordCountLimit()
     return GetDBShellHooks().recordCountLimit ? GetDBShellHooks().recordCountLimit() : kDefaultRecordCount;
 }
 
+int32_t GetDBMakeIndexUnit()
+{
+    constexpr int32_t kDefaultMakeIndexUnit = 1000;
+    return GetDBShellHooks().makeIndexUnit ? GetDBShellHooks().makeIndexUnit() : kDefaultMakeIndexUnit;
+}
+
 bool IsDBCloudMode()
 {
     const HDBShellHooks& hooks = GetDBShellHooks();

@@ -38,11 +38,15 @@ struct HDBShellHooks {
     bool (*createDatabaseStore)(uint32_t did) = nullptr;
     // The hosted edition's cloud mode.
     bool (*isCloudMode)() = nullptr;
+    // [Limit] "MAKE_INDEX_UNIT": the records an index rebuild processes
+    // between two commits; unbound, the setting's default.
+    int32_t (*makeIndexUnit)() = nullptr;
 };
 
 // The hooks' answers where callers need no test of their own.
 void SetDBRequestParameter(const char* name, const HValue& value);
 int32_t GetDBRecordCountLimit();
+int32_t GetDBMakeIndexUnit();
 bool IsDBCloudMode();
 
 HDBShellHooks& GetDBShellHooks();

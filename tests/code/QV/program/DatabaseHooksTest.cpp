@@ -9,15 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcesses.h"
 #include "QV/program/DatabaseHooks.h"
+#include "QV/program/HQVServer.h"
 #include "QV/system/HDatabaseAccessGate.h"
 #include "QVObject/db/DBRecordLinks.h"
+#include "QVObject/db/DBValueEditorIndex.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/db/DatabaseClasses.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBRecord.h"
 #include "QVObject/db/HDBRecords.h"
+#include "ScratchDirectory.h"
 #include "QV/server/HCGIArgs.h"
 #include "TXTools/Environment.h"
 #include "TXTools/HException.h"
@@ -47,6 +51,7 @@ protected:
     void TearDown() override
     {
         GetDBShellHooks() = HDBShellHooks();
+        SetValueIndexUpkeep(nullptr);
         HDatabaseAccessGate::SetProcessRules(nullptr);
         DataSystemFixture::TearDown();
     }
@@ -186,6 +191,24 @@ TEST_F(DatabaseHooks, ErrorDetailsReachTheRequestAndTheRecordLimitIsTheServers)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Notes(), "Code\n1500000\n");
+}
+
+// debug.ini [Limit] "MAKE_INDEX_UNIT" sets the records an index rebuild
+// commits at a time (1000 without it), and the value editors keep every
+// index through the full upkeep instead of the built-in one.
+TEST(DatabaseIndexHooks, TheRebuildUnitIsTheServersAndTheFullUpkeepIsBound)
+{
+    ScratchDirectory scratch;
+    const std::string path = scratch.Write("debug.ini", "[Limit]\nMAKE_INDEX_UNIT=7\n");
+    EXPECT_TRUE(RunInChildProcess([&] {
+        HQVServer server;
+        SetValueIndexUpkeep(nullptr);
+        HDBValueIndexUpkeep& builtIn = GetValueIndexUpkeep();
+        InstallDatabaseHooks();
+        const bool bound = &GetValueIndexUpkeep() != &builtIn;
+        const int32_t before = GetDBMakeIndexUnit();
+        return bound && before == 1000 && server.LoadDebugConfig(path.c_str()) && GetDBMakeIndexUnit() == 7;
+    }));
 }
 
 TEST_F(DatabaseHooks, TheSystemRootAnswersTheDefinitionTables)
