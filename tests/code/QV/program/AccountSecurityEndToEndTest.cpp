@@ -78,8 +78,9 @@ TEST_F(AccountSecurityThroughLighttpd, AUserPasswordChangesOnlyByItsFormWithTheC
     for (const Attempt& attempt : attempts) {
         const auto answers = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), attempt.step, Get("Members")});
         ASSERT_EQ(answers.size(), 3u) << attempt.name;
-        if (*attempt.error)
+        if (*attempt.error) {
             EXPECT_EQ(Refusal(answers[1]), attempt.error) << attempt.name << ": " << answers[1].body;
+        }
         EXPECT_TRUE(VerifyPasswordDigest("hana-pw", StoredDigest("hanako").c_str())) << attempt.name;
         EXPECT_TRUE(Shows(answers[2], "member [hanako]")) << attempt.name << ": the login stays";
     }
