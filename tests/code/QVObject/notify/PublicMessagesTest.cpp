@@ -383,7 +383,7 @@ public:
         bool contentsSet = false;
         int32_t contentsMTime = 0;
         uint32_t contentsMID = 0;
-        std::vector<Follow> follows;
+        std::vector<Follow> follows{};
         bool muted = false;
         bool hasRead = false;
         int32_t read = 0;
