@@ -12,12 +12,11 @@
 #include <memory>
 #include <string>
 
-#include "NoFileActions.h"
 #include "QVObject/db/DBDateSearch.h"
 #include "QVObject/db/DBValueGetter.h"
 #include "ReferenceCases.h"
+#include "RequestClock.h"
 #include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
 
 namespace {
 
@@ -27,21 +26,6 @@ public:
     const HValue& GetValue(HObject*) override { return value; }
     const HValue& GetPlainText(HObject*) override { return HValue::GetNullValue(); }
     HValue value;
-};
-
-// A system object that only knows the request time.
-class ClockSystem : public HGeneralSystem {
-public:
-    ClockSystem() { SetSystem(this); }
-    ~ClockSystem() override { SetSystem(nullptr); }
-    int IsLoggedIn() override { return 0; }
-    HObject* GetLoginUser() override { return nullptr; }
-    int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return actions; }
-
-    int32_t requestTime = 0;
-    NoFileActions actions;
 };
 
 HDate D(int year, int month, int day)
@@ -209,7 +193,7 @@ TEST(DBDateSearchSpans, TargetDates)
 
 TEST(DBDateSearchSpans, InRangeFromTheRequestDay)
 {
-    ClockSystem system;
+    RequestClock system;
     system.requestTime = NoonOf(D(2026, 12, 20));
     const struct {
         int32_t count;
@@ -228,7 +212,7 @@ TEST(DBDateSearchSpans, InRangeFromTheRequestDay)
 
 TEST(DBDateSearchConditions, AcceptedCodes)
 {
-    ClockSystem system;
+    RequestClock system;
     FixedGetter getter;
     for (int32_t code = -1; code <= 32; ++code) {
         const bool accepted = code == 0 || code == 1 || (code >= 6 && code <= 9);
@@ -249,7 +233,7 @@ TEST(DBDateSearchConditions, AcceptedCodes)
 
 TEST(DBDateSearchConditions, WhatEachKindMatches)
 {
-    ClockSystem system;
+    RequestClock system;
     system.requestTime = NoonOf(D(2024, 5, 15));
     FixedGetter getter;
     const HValue empty;
@@ -307,6 +291,7 @@ TEST(DBDateSearchConditions, WhatEachKindMatches)
         {"today", expr(kExprToday, 0), DateValue(D(2024, 5, 15)), "101011"},
         {"a day of last month", expr(kExprLastMonth, 31), DateValue(D(2024, 4, 30)), "101011"},
         {"not the given day", expr(kExprLastMonth, 31), DateValue(D(2024, 4, 29)), "010101"},
+        {"a day below 1 means the whole month", expr(kExprThisMonth, -3), DateValue(D(2024, 5, 31)), "101011"},
         {"this week ends on Saturday", expr(kExprThisWeek, 0), DateValue(D(2024, 5, 18)), "101011"},
         {"30 days before", span(30, kDaysBefore), DateValue(D(2024, 4, 15)), "001011"},
         {"after the target", span(30, kDaysBefore), DateValue(D(2024, 5, 1)), "000110"},
@@ -326,7 +311,7 @@ TEST(DBDateSearchConditions, WhatEachKindMatches)
 
 TEST(DBDateSearchConditions, TodayIsReadAtEachTestButASpanIsFixedWhenMade)
 {
-    ClockSystem system;
+    RequestClock system;
     system.requestTime = NoonOf(D(2024, 5, 15));
     FixedGetter getter;
     getter.value = DateValue(D(2024, 5, 16));
@@ -343,7 +328,7 @@ TEST(DBDateSearchConditions, TodayIsReadAtEachTestButASpanIsFixedWhenMade)
 
 TEST(DBDateSearchReference, RandomTodaysAgreeWithPython)
 {
-    ClockSystem system;
+    RequestClock system;
     FixedGetter getter;
     const auto checkRange = [](const Fields& f) -> std::string {
         const std::string expected = Show(DateOf(f, 6)) + " " + Show(DateOf(f, 9));
