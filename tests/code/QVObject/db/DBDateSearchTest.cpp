@@ -148,7 +148,7 @@ TEST(DBDateSearchRanges, EdgesOfWeeksMonthsAndYears)
         {"day 31 of last month on 15 March", kExprLastMonth, D(2023, 3, 15), 31, true, "2023-2-28 2023-2-28"},
         {"the whole month before January", kExprLastMonth, D(2024, 1, 31), 1, false, "2023-12-1 2023-12-31"},
         {"day 1 given is one day", kExprNextMonth, D(2024, 12, 31), 1, true, "2025-1-1 2025-1-1"},
-        {"a day past the byte range", kExprThisMonth, D(2024, 4, 10), 300, true, "2024-4-30 2024-4-30"},
+        {"a day past the byte range", kExprThisMonth, D(2024, 4, 10), 256, true, "2024-4-30 2024-4-30"},
         {"this year", kExprThisYear, D(2024, 2, 29), 1, false, "2024-1-1 2024-12-31"},
         {"next year", kExprNextYear, D(9998, 5, 5), 1, false, "9999-1-1 9999-12-31"},
         {"a day span names no range", kExprDaySpan, D(2024, 1, 1), 1, false, "-"},
