@@ -272,22 +272,32 @@ bool SubtractSpans(int32_t a, int32_t b, int32_t& seconds)
     return FitsSeconds(int64_t{a} - b, seconds);
 }
 
+bool AddDateSpanToDate(const HDate& date, const int64_t (&span)[3], HDate& out)
+{
+    if (!date.IsValid())
+        return false;
+    out = AddSpan(date, span);
+    return true;
+}
+
+bool SubtractDateSpanFromDate(const HDate& date, const int64_t (&span)[3], HDate& out)
+{
+    if (!date.IsValid())
+        return false;
+    out = SubtractSpan(date, span);
+    return true;
+}
+
 bool AddDateSpanToDate(const HDate& date, const char* span, HDate& out)
 {
     int64_t numbers[3];
-    if (!date.IsValid() || !ParseNumberTriple(span, numbers))
-        return false;
-    out = AddSpan(date, numbers);
-    return true;
+    return ParseNumberTriple(span, numbers) && AddDateSpanToDate(date, numbers, out);
 }
 
 bool SubtractDateSpanFromDate(const HDate& date, const char* span, HDate& out)
 {
     int64_t numbers[3];
-    if (!date.IsValid() || !ParseNumberTriple(span, numbers))
-        return false;
-    out = SubtractSpan(date, numbers);
-    return true;
+    return ParseNumberTriple(span, numbers) && SubtractDateSpanFromDate(date, numbers, out);
 }
 
 bool AddDateSpanToDateTime(const HDateTime& dateTime, const char* span, HDateTime& out)

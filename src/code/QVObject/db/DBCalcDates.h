@@ -44,6 +44,9 @@ bool SubtractSpans(int32_t a, int32_t b, int32_t& seconds);
 // moves nothing. Adding stops at 32767-12-31, subtracting at 0000-01-01.
 bool AddDateSpanToDate(const HDate& date, const char* span, HDate& out);
 bool SubtractDateSpanFromDate(const HDate& date, const char* span, HDate& out);
+// The same with the years, months and days given as numbers.
+bool AddDateSpanToDate(const HDate& date, const int64_t (&span)[3], HDate& out);
+bool SubtractDateSpanFromDate(const HDate& date, const int64_t (&span)[3], HDate& out);
 // The date part as above, the time of day kept.
 bool AddDateSpanToDateTime(const HDateTime& dateTime, const char* span, HDateTime& out);
 bool SubtractDateSpanFromDateTime(const HDateTime& dateTime, const char* span, HDateTime& out);

@@ -12,11 +12,10 @@
 #include "DBValueTestSupport.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/DBValueFormatSpans.h"
-#include "RecordedFileActions.h"
+#include "RequestClock.h"
 #include "TXTools/HDateTime.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
 
 namespace {
 
@@ -40,19 +39,6 @@ HValue String(const char* text)
     value.SetString(text);
     return value;
 }
-
-class RequestClock : public HGeneralSystem {
-public:
-    RequestClock() { SetSystem(this); }
-    ~RequestClock() override { SetSystem(nullptr); }
-    int IsLoggedIn() override { return 0; }
-    HObject* GetLoginUser() override { return nullptr; }
-    int32_t GetRequestTime() override { return requestTime; }
-    const char* GetFileDirectory() override { return "/nonexistent"; }
-    HFileActions& GetFileActions() override { return actions; }
-    int32_t requestTime = 0;
-    RecordedFileActions actions;
-};
 
 constexpr HTimeSpanUnits kAllUnits{true, true, true, true};
 constexpr HTimeSpanUnits kDayHour{true, true, false, false};
