@@ -47,8 +47,9 @@ inline void CheckReferenceCases(const std::string& script, int casesPerKind,
         const Fields fields = SplitTabs(line);
         auto kind = kinds.find(fields[0]);
         ASSERT_NE(kind, kinds.end()) << line;
-        if (kind->second.fieldCount != 0)
+        if (kind->second.fieldCount != 0) {
             ASSERT_EQ(fields.size(), kind->second.fieldCount) << line;
+        }
         ++counts[fields[0]];
         const std::string problem = kind->second.check(fields);
         if (!problem.empty() && ++failures <= 40)
