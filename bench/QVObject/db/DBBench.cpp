@@ -262,13 +262,18 @@ bool Ready(benchmark::State& state)
     return false;
 }
 
-// The ids of the row set's page, folded; "Next" and "Prev" are read as a
-// page shows them.
+// The ids of the row set's page, folded; each record's values, "Next" and
+// "Prev" are read as a page shows them.
 int64_t PageIds(HObject* rowSet)
 {
+    const std::vector<HDBField*>& fields = Data().indexed.fields;
     std::vector<int64_t> ids;
-    for (HIterator* it = InterfaceOf<HCollection>(rowSet)->GetIterator(); it->HasNext();)
-        ids.push_back(it->GetNext()->GetID());
+    for (HIterator* it = InterfaceOf<HCollection>(rowSet)->GetIterator(); it->HasNext();) {
+        auto* record = dynamic_cast<HDBRecord*>(it->GetNext());
+        for (HDBField* field : fields)
+            benchmark::DoNotOptimize(record->GetValue(field->GetID()));
+        ids.push_back(record->GetID());
+    }
     benchmark::DoNotOptimize(rowSet->GetProperty("Next"));
     benchmark::DoNotOptimize(rowSet->GetProperty("Prev"));
     return FoldIds(ids);
@@ -412,6 +417,22 @@ int64_t QuerySortedIds(sqlite3_stmt* statement)
     return SortedIds(std::move(ids));
 }
 
+// The ids of the query's rows, every value read as stored, folded in
+// order (reversed when it reads a page backwards).
+int64_t QueryPageIds(sqlite3_stmt* statement, bool backwards)
+{
+    std::vector<int64_t> ids;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 1; column < sqlite3_column_count(statement); ++column)
+            benchmark::DoNotOptimize(sqlite3_column_value(statement, column));
+        ids.push_back(sqlite3_column_int64(statement, 0));
+    }
+    sqlite3_reset(statement);
+    if (backwards)
+        std::reverse(ids.begin(), ids.end());
+    return FoldIds(ids);
+}
+
 // The page's query reads what a page shows: the id and every value.
 std::string PageQuery(const std::string& order)
 {
@@ -426,7 +447,7 @@ void ComparePage(benchmark::State& state, const std::string& order, bool last, O
 {
     sqlite3_stmt* statement = Data().plain->Prepare(PageQuery(order));
     CompareChecked(state, kPage, "the page and the query differ", ours,
-                   [&] { return QueryIds(statement, last); });
+                   [&] { return QueryPageIds(statement, last); });
     sqlite3_finalize(statement);
 }
 
@@ -471,9 +492,9 @@ void BM_DBCompositeSortLastPage(benchmark::State& state)
 }
 
 template <class Ours>
-void CompareEqual(benchmark::State& state, const std::string& where, Ours ours)
+void CompareEqual(benchmark::State& state, const std::string& from, Ours ours)
 {
-    sqlite3_stmt* statement = Data().plain->Prepare("SELECT id FROM records WHERE " + where);
+    sqlite3_stmt* statement = Data().plain->Prepare("SELECT id FROM " + from + " WHERE f1 = ?");
     sqlite3_bind_double(statement, 1, kEqValue);
     CompareChecked(state, 1, "the records found and the query's differ", ours,
                    [&] { return QuerySortedIds(statement); });
@@ -483,18 +504,19 @@ void CompareEqual(benchmark::State& state, const std::string& where, Ours ours)
 void BM_DBEqualThroughIndex(benchmark::State& state)
 {
     if (Ready(state))
-        CompareEqual(state, "f1 = ?", EqualThroughIndex);
+        CompareEqual(state, "records", EqualThroughIndex);
 }
 
-// The unary plus keeps SQLite from the index: every row is tested.
+// NOT INDEXED keeps SQLite from the index: every row is tested.
 void BM_DBEqualByWalking(benchmark::State& state)
 {
     if (Ready(state))
-        CompareEqual(state, "+f1 = ?", EqualByWalking);
+        CompareEqual(state, "records NOT INDEXED", EqualByWalking);
 }
 
 // The next record of the cycle, edited in every field to the values of a
-// new generation and committed.
+// new generation and committed: the store writes it into its open
+// transaction, which the request's end makes durable.
 void EditRecord(Database& database, int64_t turn)
 {
     const int64_t row = (turn * 7919) % std::min<int64_t>(kEditedRecords, RecordCount());
@@ -511,19 +533,16 @@ void EditRecord(Database& database, int64_t turn)
         throw std::runtime_error(database.store->GetErrorText());
 }
 
-// The same edit of the record's row.
+// The same edit of the record's row, within the open transaction.
 void EditRow(sqlite3_stmt* update, Database& database, int64_t turn)
 {
     const int64_t row = (turn * 7919) % std::min<int64_t>(kEditedRecords, RecordCount());
     const int generation = ++database.plainGeneration;
-    PlainRecords& plain = *Data().plain;
-    plain.Exec("BEGIN");
     sqlite3_bind_int64(update, 1, ModifiedAt(row, generation));
     PlainRecords::BindValues(update, 2, row, generation);
     sqlite3_bind_int64(update, kFieldCount + 2, database.ids[static_cast<size_t>(row)]);
     sqlite3_step(update);
     sqlite3_reset(update);
-    plain.Exec("COMMIT");
 }
 
 void CompareEdit(benchmark::State& state, Database& database, const std::string& table)
@@ -535,9 +554,11 @@ void CompareEdit(benchmark::State& state, Database& database, const std::string&
     sqlite3_stmt* update = Data().plain->Prepare(sql);
     int64_t turn = 0;
     int64_t plainTurn = 0;
+    Data().plain->Exec("BEGIN");
     ComparePaired(
         state, 1, [&] { EditRecord(database, turn++); },
         [&] { EditRow(update, database, plainTurn++); });
+    Data().plain->Exec("COMMIT");
     sqlite3_finalize(update);
 }
 
@@ -559,8 +580,9 @@ void BM_DBEditTwentyIndexedFields(benchmark::State& state)
         CompareEdit(state, Data().allIndexed, "edit20");
 }
 
-// The whole creator index made again and committed, against the same
-// per-creator indexes rebuilt by SQLite.
+// The whole creator index made again and committed into the store's
+// transaction, against the same per-creator indexes rebuilt by SQLite in
+// an open transaction.
 void BM_DBRebuildCreatorIndex(benchmark::State& state)
 {
     if (!Ready(state))
@@ -574,8 +596,10 @@ void BM_DBRebuildCreatorIndex(benchmark::State& state)
                 throw std::runtime_error(database.store->GetErrorText());
         },
         [] {
+            Data().plain->Exec("BEGIN");
             for (const char* index : {"number", "mtime", "ctime", "f0", "f1", "f2", "f3", "f4", "sort"})
                 Data().plain->Exec(std::string("REINDEX records_c_") + index);
+            Data().plain->Exec("COMMIT");
         });
 }
 
