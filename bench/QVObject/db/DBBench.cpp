@@ -90,9 +90,10 @@ struct Database {
     std::vector<std::unique_ptr<GivenValueEditor>> editors;
     HDBCompositeIndexMap* composite = nullptr;
     HValues* compositeParts = nullptr;
-    // The edit generations reached by each side.
+    // The edit generations reached by each side, and the one each row holds.
     int generation = 0;
     int plainGeneration = 0;
+    std::vector<int> rowGenerations;
 
     HObject* Inner() const { return store->GetObject("Database"); }
     HDBIndexMap* IndexOf(int field) const { return dynamic_cast<HDBIndexMap*>(fields[field]->GetObject("Index")); }
@@ -373,9 +374,9 @@ int64_t SortedIds(std::vector<int64_t> ids)
     return FoldIds(ids);
 }
 
-int64_t EqualThroughIndex()
+int64_t EqualThroughIndex(const Database& database)
 {
-    HDBIndexMap* index = Data().indexed.IndexOf(kEqField);
+    HDBIndexMap* index = database.IndexOf(kEqField);
     const HValue probe = HValue().SetReal(kEqValue);
     std::vector<int64_t> ids;
     HBTreeFlagsScope<HDBIndexItem> flags(index);
@@ -394,9 +395,8 @@ int64_t EqualThroughIndex()
     return SortedIds(std::move(ids));
 }
 
-int64_t EqualByWalking()
+int64_t EqualByWalking(const Database& database)
 {
-    const Database& database = Data().indexed;
     const uint32_t fid = database.fields[kEqField]->GetID();
     const HValue probe = HValue().SetReal(kEqValue);
     std::vector<int64_t> ids;
@@ -491,11 +491,18 @@ void BM_DBCompositeSortLastPage(benchmark::State& state)
         ComparePage(state, "f3 DESC, f2 DESC, id", true, [] { return CompositePage(true); });
 }
 
-template <class Ours>
-void CompareEqual(benchmark::State& state, const std::string& from, Ours ours)
+// The query for the rows of the table equal to the searched number.
+sqlite3_stmt* PrepareEqual(const std::string& from)
 {
     sqlite3_stmt* statement = Data().plain->Prepare("SELECT id FROM " + from + " WHERE f1 = ?");
     sqlite3_bind_double(statement, 1, kEqValue);
+    return statement;
+}
+
+template <class Ours>
+void CompareEqual(benchmark::State& state, const std::string& from, Ours ours)
+{
+    sqlite3_stmt* statement = PrepareEqual(from);
     CompareChecked(state, 1, "the records found and the query's differ", ours,
                    [&] { return QuerySortedIds(statement); });
     sqlite3_finalize(statement);
@@ -504,14 +511,14 @@ void CompareEqual(benchmark::State& state, const std::string& from, Ours ours)
 void BM_DBEqualThroughIndex(benchmark::State& state)
 {
     if (Ready(state))
-        CompareEqual(state, "records", EqualThroughIndex);
+        CompareEqual(state, "records", [] { return EqualThroughIndex(Data().indexed); });
 }
 
 // NOT INDEXED keeps SQLite from the index: every row is tested.
 void BM_DBEqualByWalking(benchmark::State& state)
 {
     if (Ready(state))
-        CompareEqual(state, "records NOT INDEXED", EqualByWalking);
+        CompareEqual(state, "records NOT INDEXED", [] { return EqualByWalking(Data().indexed); });
 }
 
 // The next record of the cycle, edited in every field to the values of a
@@ -522,6 +529,8 @@ void EditRecord(Database& database, int64_t turn)
     const int64_t row = (turn * 7919) % std::min<int64_t>(kEditedRecords, RecordCount());
     HObject* record = database.Record(database.ids[static_cast<size_t>(row)]);
     const int generation = ++database.generation;
+    database.rowGenerations.resize(database.ids.size());
+    database.rowGenerations[static_cast<size_t>(row)] = generation;
     GetRecordChangeSet().Reset(record);
     for (int field = 0; field < kFieldCount; ++field) {
         database.editors[field]->input = FieldValue(row, field, generation);
@@ -545,6 +554,8 @@ void EditRow(sqlite3_stmt* update, Database& database, int64_t turn)
     sqlite3_reset(update);
 }
 
+bool EditsKept(Database& database);
+
 void CompareEdit(benchmark::State& state, Database& database, const std::string& table)
 {
     std::string sql = "UPDATE " + table + " SET mtime = ?";
@@ -560,6 +571,48 @@ void CompareEdit(benchmark::State& state, Database& database, const std::string&
         [&] { EditRow(update, database, plainTurn++); });
     Data().plain->Exec("COMMIT");
     sqlite3_finalize(update);
+    if (!EditsKept(database))
+        state.SkipWithError("the records or their indexes lost an edit");
+}
+
+// Every record holds the values of its last edit, and every index lists
+// each record once under its value.
+bool EditsKept(Database& database)
+{
+    database.rowGenerations.resize(database.ids.size());
+    for (size_t row = 0; row < database.ids.size(); ++row) {
+        auto* record = dynamic_cast<HDBRecord*>(database.Record(database.ids[row]));
+        for (int field = 0; field < kFieldCount; ++field) {
+            const HValue expected = FieldValue(static_cast<int64_t>(row), field, database.rowGenerations[row]);
+            if (CompareIndexKeys(*record->GetValue(database.fields[field]->GetID()), expected, 2) != 0)
+                return false;
+        }
+    }
+    for (int field = 0; field < kFieldCount; ++field) {
+        HDBIndexMap* index = database.IndexOf(field);
+        if (!index)
+            continue;
+        HBTreeFlagsScope<HDBIndexItem> flags(index);
+        index->SetEmptyKeyStarts(1);
+        std::vector<uint32_t> listed;
+        if (index->Seek(HValue::GetNullValue(), 0)) {
+            while (index->HasNextEntry()) {
+                HDBIndexItem* item = index->GetRoot()->Next(nullptr);
+                HValue key;
+                item->GetKeyValue(key);
+                auto* record = dynamic_cast<HDBRecord*>(database.Record(item->GetID()));
+                if (!record || CompareIndexKeys(key, *record->GetValue(database.fields[field]->GetID()), 2) != 0)
+                    return false;
+                listed.push_back(item->GetID());
+            }
+        }
+        std::sort(listed.begin(), listed.end());
+        std::vector<uint32_t> ids = database.ids;
+        std::sort(ids.begin(), ids.end());
+        if (listed != ids)
+            return false;
+    }
+    return true;
 }
 
 void BM_DBEditNoIndexedField(benchmark::State& state)
