@@ -82,7 +82,6 @@ public:
 // One database: its store, fields (the first indexed ones keeping an
 // index), the records' ids in the order made, and an editor per field.
 struct Database {
-    HDBDatabase* database = nullptr;
     HSQLiteDatabase* store = nullptr;
     uint32_t did = 0;
     std::vector<HDBField*> fields;
@@ -162,24 +161,23 @@ private:
     // indexed, and the records, and the table of the same rows.
     void Make(Database& made, const char* name, int indexedCount, const std::string& table)
     {
-        made.database = NewDatabase(name);
-        made.did = made.database->GetID();
+        made.did = NewDatabase(name)->GetID();
         made.store = stores.at(made.did).get();
         HObject* inner = made.Inner();
         // Rights kept for the creator make the creator index active.
         Grant(inner, HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
         auto* fieldList = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
         for (int field = 0; field < kFieldCount; ++field) {
-            auto* made_field = dynamic_cast<HDBField*>(made.store->CreateObject(HDBField::kClassName));
-            ASSERT_EQ(fieldList->AddTail(made_field), 1);
-            made_field->SetProperty("Name", ("F" + std::to_string(field)).c_str());
-            made_field->SetProperty("Type", TypeName(field));
+            auto* fieldObject = dynamic_cast<HDBField*>(made.store->CreateObject(HDBField::kClassName));
+            ASSERT_EQ(fieldList->AddTail(fieldObject), 1);
+            fieldObject->SetProperty("Name", ("F" + std::to_string(field)).c_str());
+            fieldObject->SetProperty("Type", TypeName(field));
             if (field < indexedCount) {
-                GetChildObject(made_field, "Index", IFACE_MAP, HDBIndexMap::kClassName);
-                made_field->SetProperty("ValidIndex", 1);
+                GetChildObject(fieldObject, "Index", IFACE_MAP, HDBIndexMap::kClassName);
+                fieldObject->SetProperty("ValidIndex", 1);
             }
-            made.fields.push_back(made_field);
-            made.editors.push_back(std::make_unique<GivenValueEditor>(made_field));
+            made.fields.push_back(fieldObject);
+            made.editors.push_back(std::make_unique<GivenValueEditor>(fieldObject));
         }
         GetChildObject(inner, "CreateTimeIndex", IFACE_MAP, HDBIndexMap::kClassName);
         GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName);
@@ -225,9 +223,9 @@ private:
         ASSERT_EQ(inner->SetObject("Sort", definition), 1);
         auto* parts = dynamic_cast<HValues*>(GetChildObject(definition, "FIDs", IFACE_VECTOR, "Items"));
         auto* reverse = dynamic_cast<HValues*>(GetChildObject(definition, "Revs", IFACE_VECTOR, "Items"));
-        for (auto [field, descending] : {std::pair{kCompositeFirst, 0}, std::pair{kCompositeSecond, 1}}) {
+        for (auto [field, reversed] : {std::pair{kCompositeFirst, 0}, std::pair{kCompositeSecond, 1}}) {
             parts->Add(HValue().SetInt(static_cast<int32_t>(made.fields[field]->GetID())));
-            reverse->Add(HValue().SetInt(descending));
+            reverse->Add(HValue().SetInt(reversed));
         }
         made.composite = dynamic_cast<HDBCompositeIndexMap*>(
             GetChildObject(definition, "Index", IFACE_MAP, HDBCompositeIndexMap::kClassName));
@@ -417,23 +415,8 @@ int64_t QuerySortedIds(sqlite3_stmt* statement)
     return SortedIds(std::move(ids));
 }
 
-// The ids of the query's rows, every value read as stored, folded in
-// order (reversed when it reads a page backwards).
-int64_t QueryPageIds(sqlite3_stmt* statement, bool backwards)
-{
-    std::vector<int64_t> ids;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 1; column < sqlite3_column_count(statement); ++column)
-            benchmark::DoNotOptimize(sqlite3_column_value(statement, column));
-        ids.push_back(sqlite3_column_int64(statement, 0));
-    }
-    sqlite3_reset(statement);
-    if (backwards)
-        std::reverse(ids.begin(), ids.end());
-    return FoldIds(ids);
-}
-
-// The page's query reads what a page shows: the id and every value.
+// The page's query reads what a page shows: the id and every value, read
+// as stored, since our page does not format its values either.
 std::string PageQuery(const std::string& order)
 {
     std::string columns = "id";
@@ -447,7 +430,7 @@ void ComparePage(benchmark::State& state, const std::string& order, bool last, O
 {
     sqlite3_stmt* statement = Data().plain->Prepare(PageQuery(order));
     CompareChecked(state, kPage, "the page and the query differ", ours,
-                   [&] { return QueryPageIds(statement, last); });
+                   [&] { return QueryIds(statement, last, true); });
     sqlite3_finalize(statement);
 }
 
