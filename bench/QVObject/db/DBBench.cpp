@@ -1,6 +1,6 @@
 // The custom database application beside SQLite: 100,000 records of 20
-// fields (texts, numbers, dates, a selection), made once per process, in
-// three databases that differ only in how many fields keep an index (5
+// fields (texts, numbers, dates, a selection), made once and kept in the
+// build folder, in three databases that differ only in how many fields keep an index (5
 // with a composite sort of two fields, none, all 20), and the same rows in
 // SQLite tables with the same indexes. The first and the last page of 20
 // rows by an indexed field, by an unindexed one (a sort of every record,
@@ -8,14 +8,17 @@
 // a number through its index and by walking every record; one record
 // edited field by field through the value editors and committed, with 0, 5
 // and 20 indexed fields, against one UPDATE; and the rebuild of the
-// creator index against REINDEX of the same per-creator indexes. The
-// records stay loaded after they are made: the figures are those of a warm
-// process, beside SQLite's warm page cache.
+// creator index against REINDEX of the same per-creator indexes. Every
+// record is loaded before the benchmarks run: the figures are those of a
+// warm process, beside SQLite's warm page cache.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -104,6 +107,22 @@ struct Database {
     }
 };
 
+// Calls visit(record) for every record of the database in number order.
+template <class Visit>
+void EveryRecord(const Database& database, Visit visit)
+{
+    auto* records = dynamic_cast<HDBRecords*>(database.Inner()->GetObject("Records"));
+    HBTreeFlagsScope<HDWordItem> flags(records);
+    records->SetReverse(0);
+    records->SetCanDeactivate(0);
+    records->SetEmptyKeyStarts(1);
+    if (!records->Seek(HValue::GetNullValue(), 0))
+        return;
+    while (records->HasNextEntry())
+        if (auto* record = dynamic_cast<HDBRecord*>(records->GetRoot()->Next(nullptr)->GetObject(records->GetStore())))
+            visit(record);
+}
+
 class DBStores : public FixtureStores<DBTest> {
 public:
     DBStores()
@@ -125,16 +144,101 @@ public:
     std::unique_ptr<PlainRecords> plain;
 
 private:
+    // The stores come from the cache in the build folder, made first when
+    // it does not hold them: making them takes the best part of a minute.
     void Build()
     {
         As(owner);
         creators = {owner, second, member, NewUser("fourth")};
+        for (auto [made, name] : Databases())
+            made->did = NewDatabase(name)->GetID();
+        const std::filesystem::path cache = CacheFolder();
+        if (!std::filesystem::exists(cache)) {
+            MakeRows();
+            ASSERT_FALSE(HasFatalFailure());
+            SaveCache(cache);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        for (auto [made, name] : Databases()) {
+            LoadCached(*made, cache / name);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const std::string plainPath = Folder().File("db_plain.sqlite");
+        std::filesystem::copy_file(cache / "plain.sqlite", plainPath, std::filesystem::copy_options::overwrite_existing);
+        plain = std::make_unique<PlainRecords>(plainPath);
+        ASSERT_TRUE(main.Commit(0));
+    }
+
+    std::vector<std::pair<Database*, const char*>> Databases()
+    {
+        return {{&indexed, "Orders"}, {&unindexed, "Plain"}, {&allIndexed, "Indexed"}};
+    }
+
+    // Beside the benchmark program, one folder per size; its name's version
+    // changes whenever the rows made do.
+    static std::filesystem::path CacheFolder()
+    {
+        return std::filesystem::read_symlink("/proc/self/exe").parent_path() /
+               ("db_bench_v1_" + std::to_string(RecordCount()));
+    }
+
+    // The stores and the plain file, closed, copied into the cache: into a
+    // folder of this process first, which then takes the cache's name, so
+    // that an interrupted run or another process leaves no half cache.
+    void SaveCache(const std::filesystem::path& cache)
+    {
+        const std::filesystem::path partial = cache.string() + ".partial" + std::to_string(getpid());
+        std::filesystem::create_directories(partial);
+        for (auto [made, name] : Databases()) {
+            HSQLiteDatabase* store = stores.at(made->did).get();
+            ASSERT_TRUE(store->Commit(1) && store->Close(nullptr)) << store->GetErrorText();
+            std::filesystem::copy_file(store->GetFileName().GetText(), partial / name);
+        }
+        plain.reset();
+        std::filesystem::copy_file(Folder().File("db_plain.sqlite"), partial / "plain.sqlite");
+        std::error_code taken;
+        std::filesystem::rename(partial, cache, taken);
+        if (taken)
+            std::filesystem::remove_all(partial);
+    }
+
+    // The database's store opened on a copy of the cached one, and what the
+    // benchmarks use of it found again.
+    void LoadCached(Database& made, const std::filesystem::path& cached)
+    {
+        HSQLiteDatabase* store = stores.at(made.did).get();
+        const std::string path = store->GetFileName().GetText();
+        if (store->IsOpen()) {
+            ASSERT_TRUE(store->Close(nullptr)) << store->GetErrorText();
+        }
+        std::filesystem::copy_file(cached, path, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(store->Open(path.c_str(), 2, nullptr, 60, nullptr)) << store->GetErrorText();
+        made.store = store;
+        HObject* inner = made.Inner();
+        made.fields.clear();
+        made.editors.clear();
+        for (HIterator* it = InterfaceOf<HCollection>(inner->GetObject("Fields"))->GetIterator(); it->HasNext();) {
+            made.fields.push_back(dynamic_cast<HDBField*>(it->GetNext()));
+            made.editors.push_back(std::make_unique<GivenValueEditor>(made.fields.back()));
+        }
+        ASSERT_EQ(made.fields.size(), static_cast<size_t>(kFieldCount));
+        made.ids.clear();
+        EveryRecord(made, [&](HDBRecord* record) { made.ids.push_back(record->GetID()); });
+        ASSERT_EQ(made.ids.size(), static_cast<size_t>(RecordCount()));
+        if (HObject* definition = inner->GetObject("Sort")) {
+            made.composite = dynamic_cast<HDBCompositeIndexMap*>(definition->GetObject("Index"));
+            made.compositeParts = dynamic_cast<HValues*>(definition->GetObject("FIDs"));
+        }
+    }
+
+    void MakeRows()
+    {
         plain = std::make_unique<PlainRecords>(Folder().File("db_plain.sqlite"));
-        Make(indexed, "Orders", kMainIndexed, "records");
+        Make(indexed, kMainIndexed, "records");
         ASSERT_FALSE(HasFatalFailure());
-        Make(unindexed, "Plain", 0, "edit0");
+        Make(unindexed, 0, "edit0");
         ASSERT_FALSE(HasFatalFailure());
-        Make(allIndexed, "Indexed", kFieldCount, "edit20");
+        Make(allIndexed, kFieldCount, "edit20");
         ASSERT_FALSE(HasFatalFailure());
         // The main rows once more with only their five field indexes, as the
         // main database's value editors keep no other index.
@@ -152,16 +256,12 @@ private:
                                 "CREATE INDEX records_c_sort ON records (uid, f3, f2, id DESC); ANALYZE"));
         MakeCompositeIndex(indexed);
         RebuildCreatorIndex(indexed.did, 0);
-        for (Database* made : {&indexed, &unindexed, &allIndexed})
-            ASSERT_TRUE(made->store->Commit(0)) << made->store->GetErrorText();
-        ASSERT_TRUE(main.Commit(0));
     }
 
     // The database with its fields, the first indexedCount of them
     // indexed, and the records, and the table of the same rows.
-    void Make(Database& made, const char* name, int indexedCount, const std::string& table)
+    void Make(Database& made, int indexedCount, const std::string& table)
     {
-        made.did = NewDatabase(name)->GetID();
         made.store = stores.at(made.did).get();
         HObject* inner = made.Inner();
         // Rights kept for the creator make the creator index active.
@@ -320,22 +420,6 @@ int64_t CompositePage(bool last)
         args.Add(HValue().SetObject(Data().indexed.compositeParts));
         rowSet->Call("SetHead", args);
     });
-}
-
-// Calls visit(record) for every record of the database in number order.
-template <class Visit>
-void EveryRecord(const Database& database, Visit visit)
-{
-    auto* records = dynamic_cast<HDBRecords*>(database.Inner()->GetObject("Records"));
-    HBTreeFlagsScope<HDWordItem> flags(records);
-    records->SetReverse(0);
-    records->SetCanDeactivate(0);
-    records->SetEmptyKeyStarts(1);
-    if (!records->Seek(HValue::GetNullValue(), 0))
-        return;
-    while (records->HasNextEntry())
-        if (auto* record = dynamic_cast<HDBRecord*>(records->GetRoot()->Next(nullptr)->GetObject(records->GetStore())))
-            visit(record);
 }
 
 // The first or the last page by a text field without an index: every
