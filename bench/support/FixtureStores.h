@@ -51,13 +51,18 @@ inline int64_t FoldIds(const std::vector<int64_t>& ids)
 }
 
 // The statement's first column read to the end (the others are fetched as
-// a page would show them), reversed when it reads a page backwards.
-inline int64_t QueryIds(sqlite3_stmt* statement, bool backwards)
+// a page would show them, as texts or, asStored, as the values they are),
+// reversed when it reads a page backwards.
+inline int64_t QueryIds(sqlite3_stmt* statement, bool backwards, bool asStored = false)
 {
     std::vector<int64_t> ids;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 1; column < sqlite3_column_count(statement); ++column)
-            benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+        for (int column = 1; column < sqlite3_column_count(statement); ++column) {
+            if (asStored)
+                benchmark::DoNotOptimize(sqlite3_column_value(statement, column));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+        }
         ids.push_back(sqlite3_column_int64(statement, 0));
     }
     sqlite3_reset(statement);
