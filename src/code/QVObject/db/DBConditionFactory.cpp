@@ -81,6 +81,21 @@ HValue NumberValueOf(const HValue& text, bool fuzzy)
     return value;
 }
 
+// The search key drops every dash, so a fuzzy text is read as a number
+// through the folding that keeps a leading minus.
+bool ReadsAsSearchNumber(const HValue& text, bool fuzzy, double& number)
+{
+    if (!fuzzy) {
+        const HBasicString<> plain = TextOf(text);
+        return ParseNumberText(plain.GetText(), plain.GetLength(), kQuickDecimals, number);
+    }
+    const HValue folded = NumberValueOf(text, true);
+    if (folded.IsEmpty())
+        return false;
+    number = folded.GetDouble();
+    return true;
+}
+
 HDBSearchCondition* NewFalseCondition()
 {
     try {
@@ -451,7 +466,7 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateWholeRecordCondition(const 
         else
             any->Add(CreateStringSearchCondition(text.GetText(), code, InfoGetter(info), fuzzy));
     }
-    m_cache.numberRead = ParseNumberText(text.GetText(), text.GetLength(), kQuickDecimals, m_cache.number);
+    m_cache.numberRead = ReadsAsSearchNumber(value, fuzzy, m_cache.number);
     if (m_cache.numberRead)
         any->Add(CreateNumberSearchCondition(m_cache.number, code, InfoGetter(Info::kNumber), fuzzy));
     if (!m_cache.numberRead) {
