@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
+#include "QVObject/db/DBCalcResultTypes.h"
+#include "QVObject/db/DBCalcTimeCalculator.h"
 #include "QVObject/db/DBConditionFactory.h"
 #include "QVObject/db/DBConditionSet.h"
 #include "QVObject/db/HDBRecord.h"
@@ -250,6 +252,30 @@ TEST_F(DBConditionFactoryTest, TimeSpansAreRoundedDownToTheFieldsUnit)
     EXPECT_EQ(ItemHits(Id(span), Text("1:00:00"), "LE"), "1");
     EXPECT_EQ(ItemHits(Id(span), Text("59:59"), "GE"), "1,2") << "3599 s rounds down to whole minutes";
     EXPECT_EQ(ItemHits(Id(span), Text("soon"), "NE"), "");
+}
+
+TEST_F(DBConditionFactoryTest, DateSpansReadYearsAloneOrYearsAndMonths)
+{
+    HDBField* date = NewField("Date");
+    HDBField* distance = NewField("CurTimeCalc");
+    distance->SetProperty("UnitMonth", 1);
+    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(distance);
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", Id(date));
+    calculator->SetProperty("Operator", "Minus");
+    calculator->SetProperty("Operand2", Id(date));
+    ASSERT_EQ(GetTimeCalcResultType(inner, distance), kDateSpanKind);
+    Record(1, {{distance, Int(30000)}});
+    Record(2, {{distance, Int(30600)}});
+    const struct {
+        const char* text;
+        const char* expr;
+        std::string expected;
+    } cases[] = {
+        {"3", "EQ", "1"}, {"3,6", "EQ", "2"}, {"3,6,20", "EQ", "2"}, {"3,", "GR", "2"}, {"x", "NE", "1,2"},  // parts without digits read as 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemHits(Id(distance), Text(c.text), c.expr), c.expected) << c.text << " " << c.expr;
 }
 
 TEST_F(DBConditionFactoryTest, UnreadableFieldsTakeNoPartWhenRightsAreChecked)
