@@ -15,6 +15,7 @@
 #include "QVObject/db/DBCalcDates.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcResultTypes.h"
+#include "QVObject/db/DBCollectionWalk.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBSearchConditionComments.h"
 #include "QVObject/db/DBSearchConditionNumbers.h"
@@ -30,7 +31,6 @@
 #include "TXTools/TextChecks.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -138,16 +138,6 @@ bool UserNameOf(uint32_t userID, HBasicString<>& name)
         return false;
     name = PropertyText(user, "Name").c_str();
     return true;
-}
-
-template <class Visit>
-void ForEachMember(HObject* list, Visit visit)
-{
-    HCollection* members = InterfaceOf<HCollection>(list);
-    if (!members)
-        return;
-    for (HIterator* walk = members->GetIterator(); walk->HasNext();)
-        visit(walk->GetNext());
 }
 
 bool IsDateKind(int32_t type)
@@ -261,7 +251,7 @@ std::unique_ptr<HDBSearchConditionSet> HDBSearchConditionFactory::CreateGroup(HO
         set.reset(CreateOrSet());
     else
         set.reset(CreateAndSet());
-    ForEachMember(source->GetObject(listName), [&](HObject* item) {
+    EveryCollectionMember(source->GetObject(listName), [&](HObject* item) {
         HDBSearchCondition* condition = CreateItemCondition(item, fuzzy);
         set->Add(condition ? condition : NewFalseCondition());
     });
@@ -484,7 +474,7 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateWholeRecordCondition(const 
         ReadTimeSpan(text.GetText());
     ReadDateSpan(text.GetText());
     any->Add(CreateRecordCommentCondition(text, code, fuzzy));
-    ForEachMember(m_inner->GetObject("Fields"), [&](HObject* member) {
+    EveryCollectionMember(m_inner->GetObject("Fields"), [&](HObject* member) {
         if (auto* field = dynamic_cast<HDBField*>(member))
             any->Add(CreateTextItemFieldCondition(field, text, code, fuzzy));
     });
@@ -562,7 +552,7 @@ HDBSearchConditionSet* HDBSearchConditionFactory::CreateQuickCondition(const cha
     }
     if (*text && CommentsCount())
         any->Add(CreateRecordCommentSearchCondition(text, kSearchContains, false));
-    ForEachMember(m_inner->GetObject("Fields"), [&](HObject* member) {
+    EveryCollectionMember(m_inner->GetObject("Fields"), [&](HObject* member) {
         if (auto* field = dynamic_cast<HDBField*>(member))
             any->Add(CreateQuickFieldCondition(field, text));
     });

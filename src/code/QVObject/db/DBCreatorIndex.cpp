@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/db/DBCollectionWalk.h"
 #include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/HDBAccess.h"
@@ -178,16 +179,6 @@ bool EveryMember(HObject* mapObject, Visit visit)
     members->HasNext();
     mapObject->SetProperty("CanDeactivate", HValue().SetInt(0));
     return all;
-}
-
-template <class Visit>
-void EveryCollectionMember(HObject* collectionObject, Visit visit)
-{
-    HCollection* collection = InterfaceOf<HCollection>(collectionObject);
-    if (!collection)
-        return;
-    for (HIterator* members = collection->GetIterator(); members->HasNext();)
-        visit(members->GetNext());
 }
 
 bool IsIndexedField(HObject* object)
