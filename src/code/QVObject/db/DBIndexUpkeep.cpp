@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "QVObject/db/DBCollectionWalk.h"
 #include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBCreatorIndex.h"
 #include "QVObject/db/DBIndexMap.h"
@@ -269,9 +270,7 @@ void ClearCompositeIndexes(HObject* inner)
 std::vector<HObject*> MembersOf(HObject* collectionObject)
 {
     std::vector<HObject*> members;
-    HCollection* collection = InterfaceOf<HCollection>(collectionObject);
-    for (HIterator* walk = collection ? collection->GetIterator() : nullptr; walk && walk->HasNext();)
-        members.push_back(walk->GetNext());
+    EveryCollectionMember(collectionObject, [&](HObject* member) { members.push_back(member); });
     return members;
 }
 

@@ -1,0 +1,354 @@
+// The condition factory and the condition sets on a real database store:
+// stored condition groups, the reading of item texts per field kind, quick
+// search and whole-record search.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DBCalcTestSupport.h"
+#include "QVObject/db/DBCalcResultTypes.h"
+#include "QVObject/db/DBCalcTimeCalculator.h"
+#include "QVObject/db/DBConditionFactory.h"
+#include "QVObject/db/DBConditionSet.h"
+#include "QVObject/db/HDBRecord.h"
+#include "TXTools/HException.h"
+#include "TXTools/HStringList.h"
+
+namespace {
+
+class Fixed : public HDBSearchCondition {
+public:
+    Fixed(int answer, std::string& log, char name) : m_answer(answer), m_log(log), m_name(name) {}
+    int Match(HObject*) override
+    {
+        m_log += m_name;
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    std::string& m_log;
+    char m_name;
+};
+
+HValue Text(const char* text)
+{
+    return HValue().SetString(text);
+}
+HValue Int(int32_t number)
+{
+    return HValue().SetInt(number);
+}
+HValue Real(double number)
+{
+    return HValue().SetReal(number);
+}
+
+class DBConditionFactoryTest : public DBCalcTest {
+protected:
+    void SetUp() override
+    {
+        DBCalcTest::SetUp();
+        source = dynamic_cast<HTarget*>(store->CreateObject("Object"));
+        ASSERT_EQ(dynamic_cast<HTarget*>(inner)->SetObject("Query", source), 1);
+    }
+    // A record of the number holding the field values.
+    HDBRecord* Record(int32_t number, std::initializer_list<std::pair<HDBField*, HValue>> values)
+    {
+        HDBRecord* record = NewRecord();
+        record->SetProperty("RNumber", number);
+        for (const auto& [field, value] : values)
+            record->SetValue(field->GetID(), value);
+        records.push_back(record);
+        return record;
+    }
+    // The numbers of the records the tree matches, "-" for no tree.
+    std::string Hits(HDBSearchCondition* tree)
+    {
+        if (!tree)
+            return "-";
+        std::string hits;
+        for (HDBRecord* record : records) {
+            if (tree->Match(record))
+                hits += (hits.empty() ? "" : ",") + std::to_string(record->GetProperty("RNumber")->GetInt());
+        }
+        return hits;
+    }
+    // An item of the group (1 to 3) of the stored structure.
+    HTarget* Item(unsigned group, const HValue& fid, const HValue& text, const char* expr)
+    {
+        const std::string list = group == 1 ? "Conditions" : "Conditions" + std::to_string(group);
+        auto* items = InterfaceOf<HCollection>(GetChildObject(source, list.c_str(), IFACE_COLLECTION, "List"));
+        auto* item = dynamic_cast<HTarget*>(store->CreateObject("Object"));
+        EXPECT_EQ(items->AddTail(item), 1);
+        if (!fid.IsEmpty())
+            item->SetProperty("FID", fid);
+        item->SetProperty("Text", text);
+        item->SetProperty("Expr", expr);
+        return item;
+    }
+    static HValue Id(HObject* field) { return Int(static_cast<int32_t>(field->GetID())); }
+    // The hits of a one-item search.
+    std::string ItemHits(const HValue& fid, const HValue& text, const char* expr, bool fuzzy = false)
+    {
+        source->RemoveObject("Conditions");
+        Item(1, fid, text, expr);
+        source->SetProperty("Fuzzy1", fuzzy ? 1 : 0);
+        return Hits(factory.CreateFromSearchDraft(did, source, false, 0));
+    }
+
+    HTarget* source = nullptr;
+    std::vector<HDBRecord*> records;
+    HDBSearchConditionFactory factory;
+};
+
+} // namespace
+
+TEST(DBConditionSets, AndStopsAtTheFirstMissOrStopsAtTheFirstHit)
+{
+    const struct {
+        bool isAnd;
+        std::vector<int> answers;
+        int expected;
+        std::string asked;
+    } cases[] = {
+        {true, {}, 1, ""},        {false, {}, 0, ""},        {true, {1, 0, 1}, 0, "ab"},
+        {true, {1, 1}, 1, "ab"},  {false, {0, 1, 0}, 1, "ab"}, {false, {0, 0}, 0, "ab"},
+    };
+    for (const auto& c : cases) {
+        std::string log;
+        std::unique_ptr<HDBSearchConditionSet> set;
+        if (c.isAnd)
+            set.reset(CreateAndSet());
+        else
+            set.reset(CreateOrSet());
+        char name = 'a';
+        for (int answer : c.answers)
+            set->AddCondition(new Fixed(answer, log, name++));
+        set->Add(nullptr);
+        EXPECT_EQ(set->GetCount(), static_cast<int32_t>(c.answers.size()));
+        EXPECT_EQ(set->Match(nullptr), c.expected) << c.isAnd << " " << c.asked;
+        EXPECT_EQ(log, c.asked);
+    }
+}
+
+TEST_F(DBConditionFactoryTest, GroupsCombineAndMissingItemsStandAsFalse)
+{
+    HDBField* name = NewField("String");
+    Record(1, {{name, Text("apple")}});
+    Record(2, {{name, Text("banana")}});
+    Record(3, {{name, Text("cherry")}});
+    EXPECT_EQ(factory.CreateFromSearchDraft(did, source, false, 0), nullptr);
+
+    Item(1, Id(name), Text("a"), "CO");
+    Item(1, Id(name), Text("n"), "CO");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "2");
+    HDBSearchCondition* only = factory.CreateFromSearchDraft(did, source, false, 0);
+    EXPECT_NE(dynamic_cast<HDBAndSearchConditionSet*>(only), nullptr) << "group 1 alone is its own set";
+
+    // A deleted field makes an AND group fail and leaves an OR group as it was.
+    Item(1, Int(999999), Text("x"), "CO");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "");
+    source->SetProperty("OR", 1);
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "1,2");
+
+    // Group 3 counts only after a group 2.
+    Item(3, Id(name), Text("cherry"), "EQ");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "1,2");
+    Item(2, Id(name), Text("b"), "NS");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "") << "group 3 counts now";
+    source->RemoveObject("Conditions3");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "1");
+    source->SetProperty("OR2", 1);
+    Item(2, Id(name), Text("cherry"), "EQ");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "1");
+}
+
+TEST_F(DBConditionFactoryTest, NumberTextsThatReadAsNoNumber)
+{
+    HDBField* number = NewField("Number");
+    HDBField* count = NewField("CountButton");
+    HDBField* numbering = NewField("Numbering");
+    Record(5, {{number, Int(5)}, {count, Int(2)}});
+    Record(7, {{number, Int(-5)}});
+    Record(9, {{number, Real(12.5)}, {count, Int(0)}});
+    const struct {
+        HValue fid;
+        const char* text;
+        const char* expr;
+        bool fuzzy;
+        std::string expected;
+    } cases[] = {
+        {Id(number), "abc", "GR", false, ""},
+        {Id(number), "abc", "NE", false, "5,7,9"},
+        {Id(number), "-5", "EQ", true, "7"},
+        {Id(number), "\xEF\xBC\x8D\xEF\xBC\x95", "EQ", true, "7"},  // full-width minus and five
+        {Id(number), "\xEF\xBC\x8D\xEF\xBC\x95", "EQ", false, ""},
+        {Id(number), "12.5", "GE", false, "9"},
+        {Id(number), "-5", "LT", false, ""},
+        {Id(count), "0", "EQ", false, "7,9"},  // an empty count is 0
+        {Id(count), "x", "NE", false, "5,7,9"},
+        {Id(numbering), "1a", "LT", false, ""},
+        {Id(numbering), "1a", "NE", false, "5,7,9"},
+        {Text("RNumber"), "7", "EQ", false, "7"},
+        {Text("rnumber"), "\xEF\xBC\x97", "GE", true, "7,9"},
+        {Text("RNumber"), "abc", "NE", false, ""},
+        {Text("RNumber"), "abc", "NE", true, ""},
+        {Text("RNumber"), "", "NE", false, "-"},
+    };
+    for (const auto& c : cases) {
+        const std::string hits = ItemHits(c.fid, Text(c.text), c.expr, c.fuzzy);
+        EXPECT_EQ(hits, c.expected == "-" ? "" : c.expected) << c.fid.GetString() << " " << c.text << " " << c.expr;
+    }
+}
+
+TEST_F(DBConditionFactoryTest, EmptyTextsTestForEmptyValues)
+{
+    HDBField* name = NewField("String");
+    HDBField* flag = NewField("Boolean");
+    Record(1, {{name, Text("x")}, {flag, Int(1)}});
+    Record(2, {{flag, Int(0)}});
+    const struct {
+        HValue fid;
+        const char* expr;
+        std::string expected;
+    } cases[] = {
+        {Id(name), "EQ", "2"}, {Id(name), "NE", "1"}, {Id(name), "CO", ""},
+        {Id(flag), "ON", "1"}, {Id(flag), "NO", "2"}, {Text("Creater"), "EQ", "1,2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemHits(c.fid, Text(""), c.expr), c.expected) << c.fid.GetString() << " " << c.expr;
+}
+
+TEST_F(DBConditionFactoryTest, LoginItemsSearchTheUsersName)
+{
+    HDBField* user = NewField("User");
+    HDBRecord* mine = Record(1, {{user, Text("owner")}});
+    mine->SetProperty("Creater", "owner");
+    Record(2, {{user, Text("second")}})->SetProperty("Creater", "second");
+    HTarget* item = Item(1, Id(user), Text("ignored"), "EQ");
+    item->SetProperty("Login", 1);
+    As(owner);
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "1");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, second->GetID())), "2");
+    As(nullptr);
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "") << "a guest has no name";
+    item->SetProperty("FID", "Creater");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, second->GetID())), "2");
+}
+
+TEST_F(DBConditionFactoryTest, TimeSpansAreRoundedDownToTheFieldsUnit)
+{
+    HDBField* span = NewField("TimeSpan");
+    span->SetProperty("UnitHour", 1);
+    span->SetProperty("UnitMinute", 1);
+    Record(1, {{span, Int(3600)}});
+    Record(2, {{span, Int(5400)}});
+    EXPECT_EQ(ItemHits(Id(span), Text("1:30:59"), "EQ"), "2");
+    EXPECT_EQ(ItemHits(Id(span), Text("1:00:00"), "LE"), "1");
+    EXPECT_EQ(ItemHits(Id(span), Text("59:59"), "GE"), "1,2") << "3599 s rounds down to whole minutes";
+    EXPECT_EQ(ItemHits(Id(span), Text("soon"), "NE"), "");
+}
+
+TEST_F(DBConditionFactoryTest, DateSpansReadYearsAloneOrYearsAndMonths)
+{
+    HDBField* date = NewField("Date");
+    HDBField* distance = NewField("CurTimeCalc");
+    distance->SetProperty("UnitMonth", 1);
+    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(distance);
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", Id(date));
+    calculator->SetProperty("Operator", "Minus");
+    calculator->SetProperty("Operand2", Id(date));
+    ASSERT_EQ(GetTimeCalcResultType(inner, distance), kDateSpanKind);
+    Record(1, {{distance, Int(30000)}});
+    Record(2, {{distance, Int(30600)}});
+    const struct {
+        const char* text;
+        const char* expr;
+        std::string expected;
+    } cases[] = {
+        {"3", "EQ", "1"}, {"3,6", "EQ", "2"}, {"3,6,20", "EQ", "2"}, {"3,", "GR", "2"}, {"x", "NE", "1,2"},  // parts without digits read as 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ItemHits(Id(distance), Text(c.text), c.expr), c.expected) << c.text << " " << c.expr;
+}
+
+TEST_F(DBConditionFactoryTest, UnreadableFieldsTakeNoPartWhenRightsAreChecked)
+{
+    HDBField* open = NewField("String");
+    HDBField* hidden = NewField("String");
+    Grant(hidden, 0);
+    Record(1, {{open, Text("red")}, {hidden, Text("secret")}});
+    Record(2, {{open, Text("secret")}});
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "secret", false)), "1,2");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "secret", true)), "2");
+    Item(1, Id(hidden), Text("secret"), "EQ");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), "1");
+    EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, true, 0)), "");
+}
+
+TEST_F(DBConditionFactoryTest, QuickSearchReadsTheTextOncePerKind)
+{
+    HDBField* number = NewField("Number");
+    HDBField* name = NewField("String");
+    HDBField* flag = NewField("Boolean");
+    HDBField* span = NewField("TimeSpan");
+    span->SetProperty("UnitSecond", 1);
+    Record(12, {{name, Text("none")}, {flag, Int(1)}});
+    Record(3, {{name, Text("x12y")}});
+    Record(4, {{number, Real(12.0)}});
+    Record(5, {{number, Int(2024)}, {name, Text("2024/5/1")}});
+    Record(6, {{span, Int(12)}, {flag, Int(1)}});
+    Record(7, {{name, Text("OTHER")}})->SetProperty("Modifier", "Mr 12");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "12", false)), "12,3,4,6,7");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "2024/5/1", false)), "5") << "a date is no number";
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "other", false)), "7");
+    EXPECT_EQ(factory.CreateFromText(did, "", false), nullptr);
+    EXPECT_EQ(factory.CreateFromText(did, nullptr, false), nullptr);
+
+    HStringList texts;
+    EXPECT_EQ(factory.CreateFromTexts(did, texts, false), nullptr);
+    texts.AddTail("1");
+    texts.AddTail("x");
+    EXPECT_EQ(Hits(factory.CreateFromTexts(did, texts, false)), "3");
+}
+
+TEST_F(DBConditionFactoryTest, WholeRecordItemsUseTheCodeOnEveryField)
+{
+    HDBField* number = NewField("Number");
+    HDBField* name = NewField("String");
+    HDBField* count = NewField("CountButton");
+    Record(1, {{name, Text("alpha")}, {number, Int(3)}});
+    Record(2, {{name, Text("beta")}, {count, Int(3)}});
+    Record(3, {{name, Text("Alphabet")}});
+    EXPECT_EQ(ItemHits(HValue(), Text("ALPHA"), "ST"), "1,3");
+    EXPECT_EQ(ItemHits(HValue(), Text("3"), "EQ"), "1,2,3") << "record 3, a number and a count";
+    EXPECT_EQ(ItemHits(Int(0), Text("3"), "GR"), "");
+    EXPECT_EQ(ItemHits(HValue(), Text("beta"), "NE"), "1,2,3") << "any field that differs";
+    // The search key drops dashes; the number read from the text keeps its sign.
+    EXPECT_EQ(ItemHits(HValue(), Text("-3"), "EQ", true), "");
+    EXPECT_EQ(ItemHits(HValue(), Text("\xEF\xBC\x93"), "EQ", true), "1,2,3");
+}
+
+TEST_F(DBConditionFactoryTest, ReleaseFreesOnlyItsOwnTrees)
+{
+    HDBField* name = NewField("String");
+    Record(1, {{name, Text("a")}});
+    HDBSearchCondition* tree = factory.CreateFromText(did, "a", false);
+    HDBFalseSearchCondition stranger;
+    factory.Release(&stranger);
+    EXPECT_EQ(Hits(tree), "1");
+    factory.Release(tree);
+    factory.Release(tree);
+    try {
+        factory.CreateFromText(did + 1000, "a", false);
+        ADD_FAILURE() << "an unknown database";
+    } catch (const HServerException& e) {
+        EXPECT_EQ(e.GetCode(), 501);
+    }
+}
