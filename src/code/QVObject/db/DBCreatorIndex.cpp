@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "QVObject/common/LoginUserID.h"
-#include "QVObject/db/DBCollectionWalk.h"
 #include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBIndexRebuild.h"
 #include "QVObject/db/DBIndexUpkeep.h"
