@@ -410,4 +410,58 @@ TEST_F(DBRecordEditorTest, AFieldOfAnUnknownTypeIsClearedOnAdd)
     EXPECT_TRUE(InterfaceOf<HRecord>(FindRecordByNumber(Inner(), number))->GetValue(field->GetID())->IsEmpty());
 }
 
+// Sixteen processes add a record each at the same moment, through the
+// record editor on their own open of the store files, the way sixteen
+// requests would: every numbering value is taken once and every index
+// lists each record once.
+TEST_F(DBRecordEditorTest, NumberingStaysUniqueWhenProcessesAddAtOnce)
+{
+    constexpr int kProcesses = 16;
+    Add("first", "1");
+    const std::string mainPath = scratch / "main.odbx";
+    const std::string storePath = scratch / ("store" + std::to_string(did) + ".dbmx");
+    const uint32_t ids[] = {owner->GetID(), second->GetID(), member->GetID()};
+    const auto reopen = [&](int mainMode) {
+        ASSERT_TRUE(main.Open(mainPath.c_str(), mainMode, nullptr, 60, nullptr)) << main.GetErrorText();
+        auto reopened = std::make_unique<HSQLiteDatabase>();
+        ASSERT_TRUE(reopened->Open(storePath.c_str(), 3, nullptr, 60, nullptr)) << reopened->GetErrorText();
+        stores[did] = std::move(reopened);
+        int loadedNow = 0;
+        int found = 0;
+        HTarget** actors[] = {&owner, &second, &member};
+        for (int i = 0; i < 3; ++i)
+            *actors[i] = dynamic_cast<HTarget*>(main.LoadObject(ids[i], &loadedNow, &found));
+        Inner();
+    };
+    Grant(Inner(), HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
+    ASSERT_TRUE(Store()->Commit(0) && Store()->Close(nullptr));
+    ASSERT_TRUE(main.Commit(0) && main.Close(nullptr));
+    const bool allAdded = RunChildProcessesTogether(kProcesses, [&](int worker) {
+        try {
+            reopen(HDatabase::kReadOnly);
+            As(worker % 2 ? owner : member);
+            system.requestTime = clock + 1 + worker;
+            Form(("worker " + std::to_string(worker)).c_str(), std::to_string(worker).c_str());
+            HDBVantoRecordEditor(did, host.parameters).AddRecord("");
+            return !::testing::Test::HasFailure() && Store()->Commit(0) && Store()->Close(nullptr) &&
+                   main.Close(nullptr);
+        } catch (...) {
+            return false;
+        }
+    });
+    EXPECT_TRUE(allAdded);
+    reopen(3);
+    std::set<std::string> numbers;
+    std::set<int32_t> recordNumbers;
+    for (uint32_t id : RecordsOf(Inner()->GetObject("Records"))) {
+        numbers.insert(Shown(*InterfaceOf<HRecord>(Record(id))->GetValue(serial)));
+        recordNumbers.insert(Record(id)->GetProperty("RNumber")->GetInt());
+    }
+    EXPECT_EQ(numbers.size(), static_cast<size_t>(kProcesses + 1));
+    EXPECT_EQ(recordNumbers.size(), static_cast<size_t>(kProcesses + 1));
+    EXPECT_EQ(Field(serial)->GetProperty("NextNumber")->GetInt(), kProcesses + 2);
+    EXPECT_NO_THROW(Field(serial)->FindDuplicateValues(0));
+    ExpectIndexesFollowRecords();
+}
+
 }  // namespace
