@@ -22,6 +22,7 @@
 #include "QVObject/db/DBCalculator.h"
 #include "QVObject/db/DBRecordFiles.h"
 #include "QVObject/db/DBRecordHiddenValues.h"
+#include "QVObject/db/DBRecordEditor.h"
 #include "QVObject/db/DBTypedEditorForm.h"
 #include "QVObject/db/DBValueEditorChangeSet.h"
 #include "QVObject/db/HDBFieldDefs.h"
@@ -42,36 +43,6 @@ HValue Int(int32_t number) { return HValue().SetInt(number); }
 
 using Params = std::vector<std::pair<std::string, HValue>>;
 using FieldSetup = std::function<void(HDBField*)>;
-
-// The form editor the record form makes for the field's type.
-std::unique_ptr<HDBRecordValueEditor> FormEditor(HDBField* field, const HProperties& parameters)
-{
-    switch (field->GetType()) {
-    case HDBFieldDefs::kString:
-    case HDBFieldDefs::kText:
-    case HDBFieldDefs::kRadio:
-    case HDBFieldDefs::kSelect: return std::make_unique<HDBVantoRecordStringValueEditor>(field, parameters);
-    case HDBFieldDefs::kCheckBoxList: return std::make_unique<HDBVantoRecordCheckBoxListValueEditor>(field, parameters);
-    case HDBFieldDefs::kImage: return std::make_unique<HDBVantoRecordImageValueEditor>(field, parameters);
-    case HDBFieldDefs::kURL: return std::make_unique<HDBVantoRecordURLValueEditor>(field, parameters);
-    case HDBFieldDefs::kUser: return std::make_unique<HDBVantoRecordUserValueEditor>(field, parameters);
-    case HDBFieldDefs::kNumber: return std::make_unique<HDBVantoRecordNumberValueEditor>(field, parameters);
-    case HDBFieldDefs::kBoolean: return std::make_unique<HDBVantoRecordBooleanValueEditor>(field, parameters);
-    case HDBFieldDefs::kDate: return std::make_unique<HDBVantoRecordDateValueEditor>(field, parameters);
-    case HDBFieldDefs::kDateTime: return std::make_unique<HDBVantoRecordDateTimeValueEditor>(field, parameters);
-    case HDBFieldDefs::kTime: return std::make_unique<HDBVantoRecordTimeValueEditor>(field, parameters);
-    case HDBFieldDefs::kTimeSpan: return std::make_unique<HDBVantoRecordTimeSpanValueEditor>(field, parameters);
-    case HDBFieldDefs::kFile: return std::make_unique<HDBVantoRecordFileValueEditor>(field, parameters);
-    case HDBFieldDefs::kAppAddress:
-    case HDBFieldDefs::kAppFile: return std::make_unique<HDBVantoRecordApplicationValueEditor>(field, parameters);
-    case HDBFieldDefs::kCountButton: return std::make_unique<HDBVantoRecordCountButtonValueEditor>(field, parameters);
-    case HDBFieldDefs::kCalc: return std::make_unique<HDBRecordNumberCalcValueEditor>(field);
-    case HDBFieldDefs::kTimeCalc:
-    case HDBFieldDefs::kCurTimeCalc: return std::make_unique<HDBRecordTimeCalcValueEditor>(field);
-    case HDBFieldDefs::kNumbering: return std::make_unique<HDBRecordNumberingValueEditor>(field);
-    default: return std::make_unique<HDBRecordNullValueEditor>(field);
-    }
-}
 
 // Runs a Python reference over lines of input; one answer line per line.
 std::vector<std::string> PythonAnswers(const std::string& script, const std::vector<std::string>& lines)
@@ -342,7 +313,7 @@ TEST_F(DBTypedEditorTest, FormInputIsCheckedAndStoredPerFieldType)
             field->AddIndexEntry(held);
         }
         Form(field, c.params);
-        std::unique_ptr<HDBRecordValueEditor> editor = FormEditor(field, host.parameters);
+        std::unique_ptr<HDBRecordValueEditor> editor = MakeFormValueEditor(field, host.parameters);
         GetRecordChangeSet().Reset(record);
         const std::string before = State();
         const int code = ThrownCode<HToolsException>([&] { editor->EditValue(record, true); });
@@ -459,7 +430,7 @@ TEST_F(DBTypedEditorTest, CurrentDefaultsAreTheRequestsLocalMoment)
         HDBRecord* record = NewRecord();
         host.parameters.DeleteAll();
         for (HDBField* field : {date, time, dateTime, notCurrent})
-            FormEditor(field, host.parameters)->AddValue(record, false);
+            MakeFormValueEditor(field, host.parameters)->AddValue(record, false);
         const std::string day = answers[i].substr(0, answers[i].find(' '));
         const std::string clock = answers[i].substr(answers[i].find(' ') + 1);
         EXPECT_EQ(Shown(*record->GetValue(date->GetID())), "5:da." + day) << stamps[i];
@@ -497,7 +468,7 @@ TEST_F(DBTypedEditorTest, DefaultsPerFieldType)
         HDBField* field = Field(c.type, c.setup);
         HDBRecord* record = NewRecord();
         Form(field, {{"#", Text("typed")}});
-        FormEditor(field, host.parameters)->AddValue(record, false);
+        MakeFormValueEditor(field, host.parameters)->AddValue(record, false);
         EXPECT_EQ(Shown(*record->GetValue(field->GetID())), c.stored) << c.what;
     }
 }
@@ -569,7 +540,7 @@ TEST_F(DBTypedEditorTest, RichTextIsSanitisedAndKeptBesideItsPlainText)
         Form(field, {{"#", Text(html)}});
         if (c.editMode)
             Param(field, "EditMode#", Text("1"));
-        FormEditor(field, host.parameters)->EditValue(record, true);
+        MakeFormValueEditor(field, host.parameters)->EditValue(record, true);
         const std::string value = record->GetValue(field->GetID())->GetString();
         const HValue& hidden = GetHiddenValue(record, field->GetID());
         if (!c.rich) {
@@ -589,7 +560,7 @@ TEST_F(DBTypedEditorTest, RichTextIsSanitisedAndKeptBesideItsPlainText)
     HDBField* field = Field("Text");
     HDBRecord* record = NewRecord();
     Form(field, {{"#", Text("")}, {"EditMode#", Text("1")}});
-    FormEditor(field, host.parameters)->EditValue(record, true);
+    MakeFormValueEditor(field, host.parameters)->EditValue(record, true);
     EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:");
     EXPECT_TRUE(GetHiddenValue(record, field->GetID()).IsEmpty());
 }
@@ -605,7 +576,7 @@ TEST_F(DBTypedEditorTest, URLAliasesAreKeptCopiedAndCompared)
     });
     Indexed(field);
     HDBRecord* record = NewRecord();
-    FormEditor(field, host.parameters)->AddValue(record, false);
+    MakeFormValueEditor(field, host.parameters)->AddValue(record, false);
     EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "3:https://example.com/");
     EXPECT_EQ(Shown(GetHiddenValue(record, field->GetID())), "3:Example");
     const struct {
@@ -620,16 +591,16 @@ TEST_F(DBTypedEditorTest, URLAliasesAreKeptCopiedAndCompared)
     };
     for (const auto& e : edits) {
         Form(field, {{"#", Text("https://example.com/")}, {"#_Alias", Text(e.alias)}});
-        EXPECT_EQ(FormEditor(field, host.parameters)->EditValue(record, true), e.changed) << e.alias;
+        EXPECT_EQ(MakeFormValueEditor(field, host.parameters)->EditValue(record, true), e.changed) << e.alias;
         EXPECT_EQ(Shown(GetHiddenValue(record, field->GetID())), e.hidden) << e.alias;
     }
     SetHiddenValue(record, field->GetID(), Text("Kept"));
     HDBRecord* copy = NewRecord();
-    FormEditor(field, host.parameters)->CopyValue(copy, record, false);
+    MakeFormValueEditor(field, host.parameters)->CopyValue(copy, record, false);
     EXPECT_EQ(Shown(GetHiddenValue(copy, field->GetID())), "3:Kept");
     // A refused link keeps the alias it had.
     Form(field, {{"#", Text("javascript:alert(1)")}, {"#_Alias", Text("Evil")}});
-    EXPECT_EQ(ThrownCode<HQVException>([&] { FormEditor(field, host.parameters)->EditValue(copy, true); }), 13707);
+    EXPECT_EQ(ThrownCode<HQVException>([&] { MakeFormValueEditor(field, host.parameters)->EditValue(copy, true); }), 13707);
     EXPECT_EQ(Shown(GetHiddenValue(copy, field->GetID())), "3:Kept");
 }
 
@@ -646,10 +617,10 @@ TEST_F(DBTypedEditorTest, RightsAreCheckedWhateverTheFormHolds)
     HDBRecord* record = NewRecord();
     record->SetValue(locked->GetID(), Text("stored"));
     Form(locked, {{"#", Text("typed")}});
-    EXPECT_FALSE(FormEditor(locked, host.parameters)->EditValue(record, true));
+    EXPECT_FALSE(MakeFormValueEditor(locked, host.parameters)->EditValue(record, true));
     EXPECT_EQ(Shown(*record->GetValue(locked->GetID())), "3:stored");
     HDBRecord* added = NewRecord();
-    FormEditor(locked, host.parameters)->AddValue(added, true);
+    MakeFormValueEditor(locked, host.parameters)->AddValue(added, true);
     EXPECT_EQ(Shown(*added->GetValue(locked->GetID())), "3:fixed");
 
     Grant(inner, HDBBaseAccess::kRead);
@@ -657,7 +628,7 @@ TEST_F(DBTypedEditorTest, RightsAreCheckedWhateverTheFormHolds)
     const std::string before = State();
     for (HDBField* field : {open, numbering, count}) {
         Form(field, {{"#", Text("on")}});
-        auto editor = FormEditor(field, host.parameters);
+        auto editor = MakeFormValueEditor(field, host.parameters);
         EXPECT_EQ(ThrownCode<HQVException>([&] { editor->EditValue(record, true); }), 13723) << field->GetType();
         EXPECT_EQ(ThrownCode<HQVException>([&] { editor->AddValue(added, true); }), 13724) << field->GetType();
         EXPECT_EQ(ThrownCode<HQVException>([&] { editor->RemoveValue(record); }), 13725) << field->GetType();
@@ -776,14 +747,14 @@ TEST_F(DBTypedEditorTest, WhatIsKeptBesideARefusedValueIsPutBack)
         HDBRecord* holder = NewRecord();
         Form(field, c.taken);
         As(member);
-        FormEditor(field, host.parameters)->AddValue(holder, true);
+        MakeFormValueEditor(field, host.parameters)->AddValue(holder, true);
         As(owner);
         HDBRecord* record = NewRecord();
-        FormEditor(field, host.parameters)->AddValue(record, false);
+        MakeFormValueEditor(field, host.parameters)->AddValue(record, false);
         SetHiddenValue(record, field->GetID(), Text("before"));
         Form(field, c.edit);
         const std::string before = State();
-        EXPECT_EQ(ThrownCode<HQVException>([&] { FormEditor(field, host.parameters)->EditValue(record, true); }), 13952)
+        EXPECT_EQ(ThrownCode<HQVException>([&] { MakeFormValueEditor(field, host.parameters)->EditValue(record, true); }), 13952)
             << c.type;
         EXPECT_EQ(State(), before) << c.type;
     }
@@ -795,7 +766,7 @@ TEST_F(DBTypedEditorTest, CountButtonsCountEachUserOnce)
     HDBField* field = Field("CountButton");
     Indexed(field);
     HDBRecord* record = NewRecord();
-    FormEditor(field, host.parameters)->AddValue(record, true);
+    MakeFormValueEditor(field, host.parameters)->AddValue(record, true);
     const struct {
         HObject* actor;
         const char* input;
@@ -807,17 +778,17 @@ TEST_F(DBTypedEditorTest, CountButtonsCountEachUserOnce)
     for (const auto& p : presses) {
         As(p.actor);
         Form(field, {{"#", Text(p.input)}});
-        FormEditor(field, host.parameters)->EditValue(record, true);
+        MakeFormValueEditor(field, host.parameters)->EditValue(record, true);
         EXPECT_EQ(Shown(*record->GetValue(field->GetID())), "1:" + std::to_string(p.count)) << p.input;
         EXPECT_EQ(GetCountButtonUsers(record, field->GetID())->GetCount(), p.count) << p.input;
     }
     As(owner);
     Form(field, {{"#", Text("on")}});
-    FormEditor(field, host.parameters)->EditValue(record, true);
+    MakeFormValueEditor(field, host.parameters)->EditValue(record, true);
     HDBRecord* copy = NewRecord();
-    FormEditor(field, host.parameters)->CopyValue(copy, record, true);
+    MakeFormValueEditor(field, host.parameters)->CopyValue(copy, record, true);
     EXPECT_TRUE(copy->GetValue(field->GetID())->IsEmpty());
-    FormEditor(field, host.parameters)->CopyValue(copy, record, false);
+    MakeFormValueEditor(field, host.parameters)->CopyValue(copy, record, false);
     EXPECT_TRUE(copy->GetValue(field->GetID())->IsEmpty());
 }
 
@@ -830,14 +801,14 @@ TEST_F(DBTypedEditorTest, ApplicationLinksAreCopiedWhileTheyNameSomething)
         HDBRecord* source = NewRecord();
         source->SetValue(field->GetID(), Int(held));
         HDBRecord* copy = NewRecord();
-        FormEditor(field, host.parameters)->CopyValue(copy, source, false);
+        MakeFormValueEditor(field, host.parameters)->CopyValue(copy, source, false);
         EXPECT_EQ(Shown(*copy->GetValue(field->GetID())), copied) << held;
     }
     SetDBApplicationLinks({});
     HDBField* files = Field("AppFile");
     HDBRecord* record = NewRecord();
     Form(files, {{"#", Int(5)}});
-    FormEditor(files, host.parameters)->AddValue(record, true);
+    MakeFormValueEditor(files, host.parameters)->AddValue(record, true);
     EXPECT_TRUE(record->GetValue(files->GetID())->IsEmpty()) << "unbound, no id names a file";
 }
 
