@@ -243,8 +243,9 @@ TEST_F(DBRecordEditorTest, ARefusedOperationChangesNoRecordAndNoIndex)
                   }),
                   c.code);
         EXPECT_EQ(Snapshot(), before);
-        if (c.edit)
+        if (c.edit) {
             EXPECT_TRUE(GetRecordChangeSet().GetOldValues().empty());
+        }
         Reload();
         EXPECT_EQ(Snapshot(), before) << "after a commit and reload";
     }
@@ -306,8 +307,9 @@ TEST_F(DBRecordEditorTest, RightsAreCheckedPerActorAndARefusalChangesNothing)
             }
         });
         EXPECT_EQ(code, c.code);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(Snapshot(), before);
+        }
         ExpectIndexesFollowRecords();
     }
     EXPECT_EQ(FindRecordByNumber(Inner(), number), nullptr) << "the creator deleted it last";
