@@ -169,8 +169,9 @@ TEST_F(MessageStatusTest, TheNameRuleReadsAUserIdAndALocalTime)
             continue;
         EXPECT_EQ(name.userID, c.user) << c.name;
         EXPECT_EQ(name.hasTime, c.hasTime) << c.name;
-        if (c.hasTime)
+        if (c.hasTime) {
             EXPECT_EQ(name.time, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)) << c.name;
+        }
     }
     EXPECT_EQ(HMessageStatusFileManager::MakeTimeName(12, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)), "12.20230226123456");
 }
