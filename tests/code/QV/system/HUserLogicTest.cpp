@@ -594,7 +594,7 @@ TEST_F(Users, WhoMayChangeUsersAndGroups)
     const struct {
         const char* what;
         Change change;
-        bool ownerMay;  // the user's own data
+        bool ownerMay = false;  // the user's own data
     } changes[] = {
         {"AddUser", [](TestRootSystem&) { HUserLogic::AddUser(Texts("New", "new"), 0, nullptr, 0, true, nullptr); }},
         {"ModifyUser",

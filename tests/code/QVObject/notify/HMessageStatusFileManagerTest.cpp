@@ -152,8 +152,8 @@ TEST_F(MessageStatusTest, TheNameRuleReadsAUserIdAndALocalTime)
     const struct {
         const char* name;
         bool parses;
-        int32_t user;
-        bool hasTime;
+        int32_t user = 0;
+        bool hasTime = false;
     } cases[] = {
         {"12", true, 12, false},          {"12.20230226123456", true, 12, true},
         {"0012.20230226123456", true, 12, true}, {"12.20230226123456.tmp", true, 12, true},
