@@ -4,7 +4,6 @@
 #include "QVObject/address/AddressCompanies.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -385,15 +384,17 @@ uint32_t RequireWritableCompany(HObject* company)
 void AssignCompanySign(HObject* company, HObject* signIndex, HObject* settings)
 {
     const int32_t order = settings->GetProperty("Order")->GetInt();
-    const int width = order == 0 ? 5 : order >= 2 ? order : 0;
+    const size_t width = order == 0 ? 5 : order >= 2 ? static_cast<size_t>(order) : 0;
     int64_t number = settings->GetProperty("Max")->GetInt();
     std::string sign;
     do {
         ++number;
         settings->SetProperty("Max", static_cast<int32_t>(number));
-        char text[32];
-        std::snprintf(text, sizeof text, "%0*lld", width, static_cast<long long>(number));
-        sign = text;
+        // Padded in a string: a fixed buffer would cut a wide sign down to
+        // the same zeros for every number and never find a free one.
+        sign = std::to_string(number);
+        if (sign.size() < width)
+            sign.insert(0, width - sign.size(), '0');
         company->SetProperty("Sign", sign.c_str());
     } while (Map(signIndex)->Lookup(Text(sign)));
     if (!Map(signIndex)->Add(Text(sign), company))

@@ -393,9 +393,9 @@ namespace {
 // or, with raise, whatever raise throws.
 struct ScriptedPage {
     std::string text;
-    std::optional<std::string> switchTo;
+    std::optional<std::string> switchTo{};
     int code = 0;
-    std::function<void()> raise;
+    std::function<void()> raise{};
 };
 using ScriptedPages = std::map<std::string, ScriptedPage>;
 

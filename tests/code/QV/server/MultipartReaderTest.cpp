@@ -128,8 +128,9 @@ TEST(MultipartReader, BodiesThatEndEarlyAreRefused)
             code = error.GetCode();
         }
         EXPECT_EQ(code, c.code) << c.body;
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(sink.m_text, c.parts) << c.body;
+        }
     }
 }
 

@@ -197,8 +197,9 @@ TEST_F(SystemTopPage, AddingPortlets)
                 const HValue* name = portlet->GetProperty("Name");
                 text += name->IsEmpty() ? std::string("[") + portlet->GetProperty("Type")->GetString() + "]"
                                         : std::string(name->GetString());
-                if (name->IsEmpty())
+                if (name->IsEmpty()) {
                     EXPECT_EQ(portlet->GetID(), ids["+" + std::string(portlet->GetProperty("Type")->GetString())]);
+                }
             }
         }
         return text;

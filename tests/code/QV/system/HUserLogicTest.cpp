@@ -145,11 +145,12 @@ TEST_F(Users, AnEmptyPasswordOnlyWhereTheConstraintAllowsIt)
         if (setting.rfind("old=", 0) == 0)
             config["PasswordLength"] = std::stoi(setting.substr(4));
         MakeInstallation(config);
-        if (setting.rfind("min=", 0) == 0)
+        if (setting.rfind("min=", 0) == 0) {
             ASSERT_EQ(AsAdministrator([&](TestRootSystem&) {
                           HSystemLogic::SetPasswordConstraint(false, std::stoi(setting.substr(4)), 0, 0);
                       }),
                       0);
+        }
         const std::string before = Dump();
         const uint32_t id = Add(Texts("Nopass", "nopass", ""));
         EXPECT_EQ(lastCode, c.code) << c.setting;
@@ -238,8 +239,9 @@ TEST_F(Users, ModifyingTellsWhatChangedAndLogsAccountChanges)
             EXPECT_NE(added.find(accountLine), std::string::npos) << added;
         else
             EXPECT_EQ(added.find("UserAccount"), std::string::npos) << added;
-        if (std::string(step.password) == "***************")
+        if (std::string(step.password) == "***************") {
             EXPECT_EQ(Stored(id, "_md5"), digestBefore) << "the placeholders keep the password";
+        }
     }
     EXPECT_TRUE(VerifyPasswordDigest("newpass99", Stored(id, "_md5").c_str()));
     EXPECT_EQ(Stored(id, "MID"), std::to_string(userIDs["admin"]));
@@ -592,7 +594,7 @@ TEST_F(Users, WhoMayChangeUsersAndGroups)
     const struct {
         const char* what;
         Change change;
-        bool ownerMay;  // the user's own data
+        bool ownerMay = false;  // the user's own data
     } changes[] = {
         {"AddUser", [](TestRootSystem&) { HUserLogic::AddUser(Texts("New", "new"), 0, nullptr, 0, true, nullptr); }},
         {"ModifyUser",

@@ -79,6 +79,14 @@ TEST_F(AddressCompaniesTest, AssignedSignsArePaddedToTheOrderAndSkipTakenNumbers
     AssignCompanySign(next, index, settings);
     EXPECT_EQ(PropertyText(next, "Sign"), "00045");
     EXPECT_EQ(settings->GetProperty("Max")->GetInt(), 45);
+    // Signs wider than any small buffer keep all their digits, one per company.
+    settings->SetProperty("Order", 40);
+    settings->SetProperty("Max", 6);
+    for (const char* last : {"7", "8"}) {
+        HAddressCompany* wide = NewCompany();
+        AssignCompanySign(wide, index, settings);
+        EXPECT_EQ(PropertyText(wide, "Sign"), std::string(39, '0') + last);
+    }
 }
 
 TEST_F(AddressCompaniesTest, SignLookupRetriesWithZerosUpToNineCharacters)

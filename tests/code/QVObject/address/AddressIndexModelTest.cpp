@@ -166,8 +166,9 @@ protected:
     {
         const size_t at = SeekPosition(key, id);
         ASSERT_EQ(index->Seek(AddressKey(key), id), at < model.size() ? 1 : 0) << key << " " << id;
-        if (at < model.size())
+        if (at < model.size()) {
             ASSERT_EQ(index->GetRoot()->Next(nullptr)->GetID(), model[at].id) << key << " " << id;
+        }
     }
     void ExpectSeeks(Random& random, HAddressStringRelation* index)
     {

@@ -63,7 +63,7 @@ TEST_F(AddressListsTest, PersonListFollowsTheAddressKeyOrder)
     HAddressCompany* company = NewCompany();
     struct Entry {
         const char* key;
-        uint32_t id;
+        uint32_t id = 0;
     };
     // A blank before everything, kana (bytes from 0x80) before digits and
     // letters, a prefix before its extensions, equal keys in insertion order.

@@ -129,8 +129,9 @@ protected:
             person->SetProperty("SearchCompany", Words(random, 3).c_str());
         person->SetProperty("Key", std::to_string(5000 + i).c_str());
         Place(random, person, false);
-        if (Pick(random, 4) != 0)
+        if (Pick(random, 4) != 0) {
             EXPECT_TRUE(LinkPersonToCompany(person, companies[Pick(random, kCompanies)]));
+        }
         EXPECT_EQ(InterfaceOf<HMap>(GetAddressPersonIndex())->Add(*person->GetProperty("Key"), person), 1);
         return person;
     }

@@ -31,8 +31,9 @@ protected:
         Placement placement;
         const int place = address_keys::Pick(random, 10);
         placement.book = place < 2 ? openBook : place < 4 ? closedBook : 0;
-        if (placement.book)
+        if (placement.book) {
             EXPECT_EQ(company ? LinkCompanyToBook(placement.book, card) : LinkPersonToBook(placement.book, card), 1);
+        }
         if (address_keys::Pick(random, 5) == 0) {
             placement.owner = (address_keys::Pick(random, 2) ? owner : second)->GetID();
             card->SetProperty("Private", 1);

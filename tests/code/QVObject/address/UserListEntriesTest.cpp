@@ -90,8 +90,9 @@ protected:
         EXPECT_TRUE(main.Commit(0));
         ActAs(actor);
         const int code = ThrownCode<HToolsException>(call);
-        if (code != -1)
+        if (code != -1) {
             EXPECT_FALSE(main.HasChanges()) << ActorName(actor) << " refused with " << code;
+        }
         ActAs(AddressActor::kOwner);
         return code;
     }

@@ -75,8 +75,9 @@ protected:
     }
     static HRecord* Items(HTarget* user)
     {
-        if (!user->GetObject("Items"))
+        if (!user->GetObject("Items")) {
             EXPECT_EQ(user->SetObject("Items", user->GetStore()->CreateObject("Record")), 1);
+        }
         return InterfaceOf<HRecord>(user->GetObject("Items"));
     }
     // The process's search over the users, searching the text in fields.
@@ -417,8 +418,9 @@ TEST_F(UserSearch, RandomSearchesAndPagesAgreeWithTheModel)
         search->SetProperty("HID", IntegerValue(HListSearch::kLastPage));
         ASSERT_EQ(Page(search), expected.ids) << "trial " << t << " last page";
         // A search that does not run (no fields) leaves HID as it was set.
-        if (!expected.ids.empty())
+        if (!expected.ids.empty()) {
             EXPECT_EQ(search->GetProperty("HID")->GetInt(), expected.hid);
+        }
         EXPECT_EQ(search->GetProperty("PID")->GetInt(), expected.pid);
         nonEmpty += !trial.hits.empty();
     };

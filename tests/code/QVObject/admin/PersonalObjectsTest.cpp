@@ -80,11 +80,13 @@ TEST_F(PersonalObjectsTest, DraftSlotIsReusedOnlyWhenFreeOrStaleAndNotListedBySa
         Commit();
         HObject* slot = HPersonalLogic::GetDraftFileSlot();
         EXPECT_EQ(slot->GetID() == old, c.reused);
-        if (c.reused && *c.fileName)
+        if (c.reused && *c.fileName) {
             EXPECT_TRUE(slot->GetProperty("FileName")->IsEmpty());
+        }
         HObject* kept = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(old);
-        if (!c.reused)
+        if (!c.reused) {
             EXPECT_EQ(Text(kept, "FileName"), c.fileName);
+        }
         Rollback();
         GetChildObject(Personal(), "Message", IFACE_TARGET, "Object")->RemoveObject("SaveData");
         GetChildObject(HPersonalLogic::GetDraft(), "Message", IFACE_TARGET, "Object")->RemoveObject("FileIDs");
@@ -141,8 +143,9 @@ TEST_F(PersonalObjectsTest, UploadOverTheApplicationsLimitWritesNothing)
         StoreSnapshot before(store);
         const uint32_t id = HPersonalLogic::AddDraftFileFromUpload(upload, c.skip, c.application, 0);
         EXPECT_EQ(id != 0, c.stored);
-        if (!c.stored)
+        if (!c.stored) {
             EXPECT_TRUE(before.Unchanged());
+        }
         Rollback();
     }
 }

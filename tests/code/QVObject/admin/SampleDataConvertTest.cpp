@@ -93,7 +93,6 @@ TEST(SampleDate, AgreesWithPythonDatetime)
     }
 }
 
-HDatabase* g_store = nullptr;
 OneStoreTestSystem* g_system = nullptr;
 
 class SampleConvert : public SampleDataTest {

@@ -145,8 +145,9 @@ TEST_F(CabinetHiddenFoldersTest, LimitsAreSetTogetherByTheAdministratorOnly)
         EXPECT_EQ(Code([&] { standard ? HCabinetLogic::SetFileLimit(args) : HCabinetLogic::SetAttachFileLimit(args); }),
                   step.code)
             << step.name << "=" << step.value;
-        if (step.code == -1)
+        if (step.code == -1) {
             EXPECT_EQ(Limit(config, step.name), std::stoi(step.value)) << step.name << "=" << step.value;
+        }
     }
     CabinetArgs args{{"AttachedFileLimit", "10"}};
     As(owner);

@@ -200,7 +200,7 @@ TEST(StatusFileTimeNames, ReadFourteenDigitsAsALocalDateAndTime)
     const struct {
         const char* text;
         bool valid;
-        int year, month, day, hour, minute, second;
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     } cases[] = {
         {"20230226123456", true, 2023, 2, 26, 12, 34, 56},
         {"20230226123456.01", true, 2023, 2, 26, 12, 34, 56},

@@ -201,8 +201,9 @@ TEST_F(DBConvertTest, NumberTextsOutsideTheDoublesGiveNoNumber)
         const HValue text = Text(c.text);
         const HValue& number = converter->Convert(text);
         EXPECT_EQ(Shown(number), c.expected) << c.text;
-        if (!number.IsEmpty())
+        if (!number.IsEmpty()) {
             EXPECT_EQ(number.GetTag(), HValue::kReal) << c.text;
+        }
     }
 }
 

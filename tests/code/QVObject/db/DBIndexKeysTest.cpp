@@ -90,9 +90,10 @@ TEST_F(DBIndexKeys, MixedKindsAreOneTotalOrder)
                 ASSERT_EQ(ab, -Sign(CompareIndexKeys(b, a, kind))) << a.GetString() << " / " << b.GetString();
                 for (const HValue& c : values) {
                     const int bc = Sign(CompareIndexKeys(b, c, kind));
-                    if (ab <= 0 && bc <= 0)
+                    if (ab <= 0 && bc <= 0) {
                         ASSERT_LE(Sign(CompareIndexKeys(a, c, kind)), std::min(ab + bc, 0) == 0 ? 0 : -1)
                             << a.GetString() << " <= " << b.GetString() << " <= " << c.GetString() << " kind " << kind;
+                    }
                 }
             }
     }

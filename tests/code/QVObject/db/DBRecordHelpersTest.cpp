@@ -105,8 +105,9 @@ TEST_F(DBRecordHelpersTest, FormValuesAreStoredAsTextsAndARequiredOneMustBeThere
         EXPECT_EQ(ThrownCode<HServerException>([&] { SetValueFromRequest(record, id, host.parameters, c.required); }),
                   c.code);
         EXPECT_EQ(TextOf(id), c.stored);
-        if (c.code < 0 && !ValueOf(id).IsEmpty())
+        if (c.code < 0 && !ValueOf(id).IsEmpty()) {
             EXPECT_EQ(ValueOf(id).GetTag(), HValue::kString);
+        }
     }
 }
 

@@ -251,8 +251,9 @@ TEST_F(DBValueEditorTest, ANumberChangeHiddenByRoundingStillMovesTheIndexAndEnte
         EXPECT_EQ(editor.EditValue(record, true), c.changed) << label;
         EXPECT_EQ(GetRecordChangeSet().FindOldValue(c.field->GetID()) != nullptr, c.moved) << label;
         EXPECT_TRUE(map->Exists(c.moved ? c.to : c.from, record->GetID())) << label;
-        if (!c.moved)
+        if (!c.moved) {
             EXPECT_EQ(map->GetChangeStamp(), stamp) << label << ": the index is not touched";
+        }
         EXPECT_EQ(map->GetEntryCount(), added[c.field]) << label;
     }
 }
@@ -413,8 +414,9 @@ TEST_F(DBValueEditorTest, ARefusedOperationLeavesEveryRecordAndEveryIndexAsItWas
         EXPECT_EQ(thrown, c.code) << c.label;
         EXPECT_TRUE(Snapshot(inner) == before) << c.label;
         EXPECT_EQ(GetRecordChangeSet().GetOldValues().size(), 0u) << c.label;
-        if (c.code == 13952)
+        if (c.code == 13952) {
             EXPECT_EQ(RequestParameters()["DuplicateField"], "Code") << c.label;
+        }
         if (access)
             inner->RemoveObject("Access");
         As(owner);

@@ -231,8 +231,9 @@ TEST_F(DBRecordTest, RecordsRemovedDuringAWalkAreNotTouchedAgain)
     int walked = 0;
     for (HIterator* walk = records->Iterate(); walk->HasNext(); ++walked) {
         HObject* record = walk->GetNext();
-        if (walked % 2 == 0)  // the map deletes the record with its entry
+        if (walked % 2 == 0) {  // the map deletes the record with its entry
             ASSERT_EQ(records->Remove(*record->GetProperty("RNumber"), record->GetID()), 1);
+        }
     }
     EXPECT_EQ(walked, 250);
     EXPECT_EQ(records->GetProperty("Count")->GetInt(), 125);
@@ -332,8 +333,9 @@ TEST_F(DBRecordTest, TheLockProtocolBetweenTwoUsers)
         EXPECT_EQ(code, step.code) << label;
         HObject* editor = record->GetObject("Editor");
         EXPECT_EQ(editor ? editor->GetID() : 0, step.editor ? step.editor->GetID() : 0) << label;
-        if (step.at == 100)
+        if (step.at == 100) {
             EXPECT_EQ(record->GetProperty("ETime")->GetTimeStamp(), start) << "a lock is never extended";
+        }
     }
     EXPECT_TRUE(record->GetProperty("ETime")->IsEmpty()) << "the last holder let go";
     EXPECT_TRUE(record->GetProperty("EID")->IsEmpty());

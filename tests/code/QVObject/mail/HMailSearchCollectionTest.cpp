@@ -98,8 +98,9 @@ protected:
                     element->SetProperty("MailAccountID", IntegerValue(static_cast<int32_t>(mail.account)));
                 AddMailToFolder(element, folder.folder, true);
                 mail.flagged = Pick(3) == 0;
-                if (mail.flagged)
+                if (mail.flagged) {
                     EXPECT_TRUE(SetMailFlag(element->GetID(), true));
+                }
                 mail.id = element->GetID();
                 folder.mails.push_back(mail);
             }

@@ -152,8 +152,9 @@ TEST_F(HMailTest, PartTreeIsTheOnePythonReads)
             ASSERT_NE(part, nullptr) << paths.back();
             EXPECT_EQ(Text(part, "MultipartPath"), paths.back());
             EXPECT_EQ(Text(part, "MIMEType"), types.back());
-            if (!entry.at("filename").get<std::string>().empty())
+            if (!entry.at("filename").get<std::string>().empty()) {
                 EXPECT_EQ(Text(part, "Name"), entry.at("filename").get<std::string>());
+            }
         }
         AllParts walked;
         EXPECT_TRUE(mail->WalkParts(walked, false, false));
@@ -171,11 +172,13 @@ TEST_F(HMailTest, PartTreeIsTheOnePythonReads)
         // before the message's last line break.
         const picojson::value& plain = answer.get<picojson::object>().at("plain");
         const picojson::value& html = answer.get<picojson::object>().at("html");
-        if (plain.is<std::string>())
+        if (plain.is<std::string>()) {
             EXPECT_EQ(Text(mail, "Data").rfind(WithoutLastLineEnd(plain.get<std::string>()), 0), 0u)
                 << Text(mail, "Data");
-        if (html.is<std::string>())
+        }
+        if (html.is<std::string>()) {
             EXPECT_EQ(WithoutLastLineEnd(Text(mail, "HtmlData")), WithoutLastLineEnd(html.get<std::string>()));
+        }
         EXPECT_EQ(mail->HTarget::GetProperty("MailSchemeVer")->GetInt(), 3);
     }
 }

@@ -139,8 +139,9 @@ TEST_F(MailFolderTest, RequestValuesResolveToFolders)
         SCOPED_TRACE(c.value.GetText() ? c.value.GetText() : "(integer or empty)");
         uint32_t id = 99;
         EXPECT_EQ(Code([&] { id = ResolveMailFolder(c.value, c.strict); }), c.code);
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(id, c.special ? GetSpecialMailFolder(c.special)->GetID() : 0u);
+        }
     }
     EXPECT_EQ(ResolveMailFolder(Int(4711), true), 4711u) << "an id is taken as it is";
     EXPECT_EQ(ResolveMailFolderObject(Text("Archive")), nullptr);
@@ -255,8 +256,9 @@ TEST_F(MailFolderTest, AnotherUsersFoldersAndMailsAreRefusedAndStayAsTheyWere)
             system.ActAs(actor);
             const uint64_t changes = store.GetChangeCount();
             EXPECT_EQ(Code(row.call), actor == 0 ? 10102 : row.otherUserCode);
-            if (actor == 0)
+            if (actor == 0) {
                 EXPECT_EQ(store.GetChangeCount(), changes);
+            }
             system.ActAs(kOwner);
             HFolder* kept = GetMailFolder(folder);
             EXPECT_STREQ(kept->GetProperty("Name")->GetText(), "private");

@@ -293,8 +293,9 @@ TEST_F(MailMboxTest, TenRoundTripsOfAThousandMessagesLeavePythonsReadingUnchange
         fclose(out);
         EXPECT_EQ(RunPythonReference("mbox_messages.py", "compare " + original + " " + exported + "\n"), "same 1000\n");
         const std::string bytes = ReadAll(exported);
-        if (round > 1)
+        if (round > 1) {
             EXPECT_EQ(bytes, previous);
+        }
         previous = bytes;
     }
 }

@@ -152,8 +152,8 @@ TEST_F(MessageStatusTest, TheNameRuleReadsAUserIdAndALocalTime)
     const struct {
         const char* name;
         bool parses;
-        int32_t user;
-        bool hasTime;
+        int32_t user = 0;
+        bool hasTime = false;
     } cases[] = {
         {"12", true, 12, false},          {"12.20230226123456", true, 12, true},
         {"0012.20230226123456", true, 12, true}, {"12.20230226123456.tmp", true, 12, true},
@@ -169,8 +169,9 @@ TEST_F(MessageStatusTest, TheNameRuleReadsAUserIdAndALocalTime)
             continue;
         EXPECT_EQ(name.userID, c.user) << c.name;
         EXPECT_EQ(name.hasTime, c.hasTime) << c.name;
-        if (c.hasTime)
+        if (c.hasTime) {
             EXPECT_EQ(name.time, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)) << c.name;
+        }
     }
     EXPECT_EQ(HMessageStatusFileManager::MakeTimeName(12, CLibraryLocalStamp(2023, 2, 26, 12, 34, 56)), "12.20230226123456");
 }

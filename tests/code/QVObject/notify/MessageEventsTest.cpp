@@ -303,8 +303,9 @@ protected:
         EXPECT_TRUE(ListQueueFolder(folder, names));
         HInternalAlertData record;
         EXPECT_EQ(names.size(), 1U);
-        if (names.size() == 1)
+        if (names.size() == 1) {
             EXPECT_TRUE(record.Load((folder + names[0]).c_str()));
+        }
         return record;
     }
 };

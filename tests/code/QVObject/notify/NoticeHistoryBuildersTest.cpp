@@ -442,7 +442,7 @@ std::vector<HistoryRow> RowsOf(HNoticeHistoryList* list)
 // blank entry is appended as it is.
 struct HistoryListModel {
     bool canOverlap = false;
-    std::vector<HistoryRow> rows;
+    std::vector<HistoryRow> rows{};
     int trims = 0;
 
     // The id the new row must take (0: a new or re-used entry).

@@ -32,7 +32,7 @@ struct MailSpec {
     std::string body = "本文";
     std::string charset = "utf-8";
     std::string encoding = "base64";
-    std::string forcedDigest;
+    std::string forcedDigest{};
 };
 
 std::vector<HeaderSpec> StandardHeaders()

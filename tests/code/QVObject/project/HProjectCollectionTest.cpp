@@ -31,12 +31,12 @@ struct Entry {
 struct Node {
     uint32_t kind = 0;
     HObject* object = nullptr;
-    std::string name;
-    std::string status;
+    std::string name{};
+    std::string status{};
     bool finished = false;
-    std::vector<Node> documents;
-    std::vector<Node> tasks;
-    std::vector<Node> themes;
+    std::vector<Node> documents{};
+    std::vector<Node> tasks{};
+    std::vector<Node> themes{};
 };
 
 struct Condition {

@@ -46,8 +46,9 @@ TEST_F(ProjectChangesTest, EachChangeRefusesGuestsAndUsersWithoutTheRight)
         As(outsider);
         EXPECT_EQ(Code(c.call), 10103) << c.name;
         As(member);
-        if (!c.membersMay)
+        if (!c.membersMay) {
             EXPECT_EQ(Code(c.call), 10103) << c.name;
+        }
     }
     As(member);
     EXPECT_EQ(Code([&] { SetMessage(pid, "今週の予定"); }), -1);

@@ -367,8 +367,9 @@ TEST_F(ProjectEntryTest, AChangeIsRefusedBeforeAnythingChanges)
         AddressUpload upload("File", c.uploadName, c.uploadBytes);
         HUploadedFile* given = c.uploadName.empty() ? nullptr : &upload;
         EXPECT_EQ(Code([&] { ModifyProject(c.pid, args, c.from, c.to, given); }), c.code) << c.what;
-        if (!given)
+        if (!given) {
             EXPECT_EQ(Code([&] { ModifyProjectFromIds(c.pid, args, c.from, c.to); }), c.code) << c.what;
+        }
     }
     EXPECT_EQ(Text(FindProjectEntry(pid), "Name"), "Plan");
     EXPECT_TRUE(IsProjectMember(pid, member->GetID()));

@@ -144,8 +144,9 @@ TEST_F(ReportEventLinkTest, AnEventMovedUpTo400DaysFromAMonthsEndIsFoundAgain)
                 const std::string what = std::to_string(reportDay.month) + "/" + std::to_string(reportDay.day) +
                                          " moved " + std::to_string(move) + ", today +" + std::to_string(todayAfter);
                 ASSERT_EQ(FindEventDate(reportDay, event->GetID(), found), expected ? 1 : 0) << what;
-                if (expected)
+                if (expected) {
                     EXPECT_EQ(found, eventDay) << what;
+                }
             }
         }
     }

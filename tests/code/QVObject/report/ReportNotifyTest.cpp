@@ -252,9 +252,9 @@ struct ModelReport {
     uint32_t id = 0;
     uint32_t writer = 0;
     bool isPrivate = false;
-    std::vector<uint32_t> members;
-    std::vector<uint32_t> notify;
-    std::vector<uint32_t> subscribes;
+    std::vector<uint32_t> members{};
+    std::vector<uint32_t> notify{};
+    std::vector<uint32_t> subscribes{};
     uint32_t mid = 0;
     int32_t mtime = 0;
     int32_t ctime = 0;
@@ -263,7 +263,7 @@ struct ModelReport {
         uint32_t author;
         int32_t time;
     };
-    std::vector<Comment> comments;  // newest first
+    std::vector<Comment> comments{};  // newest first
 };
 
 struct ModelUser {

@@ -344,8 +344,9 @@ TEST_F(ScheduleListsModel, RandomSearchesAndBannersAgreeWithTheModel)
             }
             // A start past what the fill listed is refused.
             const int32_t beyond = static_cast<int32_t>(ModelSearch(events, s).listed.size()) + 1 + static_cast<int32_t>(Pick(3));
-            if (s.rows == 0)
+            if (s.rows == 0) {
                 EXPECT_THROW(InterfaceOf<HCollection>(Search(s, beyond))->GetIterator(), HInvalidArgumentException) << trace;
+            }
 
             const int from = Between(1, kMonthDays), to = Between(from, kMonthDays + 1);
             const int32_t viewSor = static_cast<int32_t>(Pick(2));

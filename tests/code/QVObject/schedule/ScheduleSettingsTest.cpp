@@ -156,8 +156,9 @@ TEST_F(ScheduleSettings, PublicCalendarSettingsOfOthersAreRefused)
         // The user's own browser or the administrator's, sent by another
         // site: no form key.
         system.formPost = false;
-        if (std::string(name) != "allow")  // the administrator's alone
+        if (std::string(name) != "allow") {  // the administrator's alone
             EXPECT_EQ(Code(alice, call), 14011) << name;
+        }
         EXPECT_EQ(Code(bob, call, true), 14011) << name;
         system.formPost = true;
         EXPECT_EQ(alice->GetObject("Config"), nullptr) << name;
