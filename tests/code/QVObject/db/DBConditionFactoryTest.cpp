@@ -66,11 +66,15 @@ HValue Moment(int year, int month, int day, int hour, int minute, int second)
     return HValue().SetDateTime(moment);
 }
 // The time stamp of a local date and time.
-HValue Stamp(int year, int month, int day, int hour, int minute)
+int32_t LocalStamp(int year, int month, int day, int hour, int minute)
 {
     HDateTime moment{};
     moment.Set(year, month, day, hour, minute, 0, 0);
-    return HValue().SetTimeStamp(moment.GetTimeT());
+    return moment.GetTimeT();
+}
+HValue Stamp(int year, int month, int day, int hour, int minute)
+{
+    return HValue().SetTimeStamp(LocalStamp(year, month, day, hour, minute));
 }
 
 class DBConditionFactoryTest : public DBCalcTest {
@@ -360,14 +364,14 @@ TEST_F(DBConditionFactoryTest, WholeRecordItemsUseTheCodeOnEveryField)
     EXPECT_EQ(ItemHits(HValue(), Text("\xEF\xBC\x93"), "EQ", true), "1,2,3");
 }
 
-// Today is Wednesday 2024-05-01 (Asia/Tokyo); this week runs from Sunday
-// 28 April to Saturday 4 May.
+// Today is Wednesday 2024-05-01; this week runs from Sunday 28 April to
+// Saturday 4 May.
 class DBConditionFactoryDateTest : public DBConditionFactoryTest {
 protected:
     void SetUp() override
     {
         DBConditionFactoryTest::SetUp();
-        system.requestTime = 1714532400;
+        system.requestTime = LocalStamp(2024, 5, 1, 12, 0);
         date = NewField("Date");
         time = NewField("Time");
         moment = NewField("DateTime");
