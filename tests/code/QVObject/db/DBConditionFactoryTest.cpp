@@ -121,6 +121,15 @@ protected:
         return item;
     }
     static HValue Id(HObject* field) { return Int(static_cast<int32_t>(field->GetID())); }
+    // Makes the calculation field compute left op right.
+    static void Operation(HDBField* calculation, HObject* left, const char* op, HObject* right)
+    {
+        HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(calculation);
+        calculator->SetProperty("CalcType", "Operation");
+        calculator->SetProperty("Operand1", Id(left));
+        calculator->SetProperty("Operator", op);
+        calculator->SetProperty("Operand2", Id(right));
+    }
     // The hits of a one-item search.
     std::string ItemHits(const HValue& fid, const HValue& text, const char* expr, bool fuzzy = false)
     {
@@ -288,11 +297,7 @@ TEST_F(DBConditionFactoryTest, DateSpansReadYearsAloneOrYearsAndMonths)
     HDBField* date = NewField("Date");
     HDBField* distance = NewField("CurTimeCalc");
     distance->SetProperty("UnitMonth", 1);
-    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(distance);
-    calculator->SetProperty("CalcType", "Operation");
-    calculator->SetProperty("Operand1", Id(date));
-    calculator->SetProperty("Operator", "Minus");
-    calculator->SetProperty("Operand2", Id(date));
+    Operation(distance, date, "Minus", date);
     ASSERT_EQ(GetTimeCalcResultType(inner, distance), kDateSpanKind);
     Record(1, {{distance, Int(30000)}});
     Record(2, {{distance, Int(30600)}});
@@ -377,24 +382,24 @@ protected:
         moment = NewField("DateTime");
         HDBField* span = NewField("TimeSpan");
         later = NewField("TimeCalc");
-        HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(later);
-        calculator->SetProperty("CalcType", "Operation");
-        calculator->SetProperty("Operand1", Id(date));
-        calculator->SetProperty("Operator", "Plus");
-        calculator->SetProperty("Operand2", Id(span));
+        Operation(later, date, "Plus", span);
         ASSERT_EQ(GetTimeCalcResultType(inner, later), kDateKind);
+        alarm = NewField("TimeCalc");
+        Operation(alarm, time, "Plus", span);
+        ASSERT_EQ(GetTimeCalcResultType(inner, alarm), kTimeKind);
         Record(1, {{date, Date(2024, 4, 28)}, {time, Time(9, 30, 15)}, {moment, Moment(2024, 5, 1, 10, 15, 59)},
                    {later, Date(2024, 4, 30)}})
             ->SetProperty("CTime", Stamp(2024, 5, 1, 10, 0));
         Record(2, {{date, Date(2024, 5, 4)}, {moment, Moment(2023, 12, 31, 23, 59, 0)}})
             ->SetProperty("MTime", Stamp(2024, 4, 28, 9, 30));
         Record(3, {{date, Date(1969, 12, 31)}, {time, Time(23, 59, 0)}, {moment, Moment(2040, 1, 1, 0, 0, 0)}});
-        Record(4, {});
+        Record(4, {{alarm, Time(18, 45, 0)}});
     }
     HDBField* date = nullptr;
     HDBField* time = nullptr;
     HDBField* moment = nullptr;
     HDBField* later = nullptr;
+    HDBField* alarm = nullptr;
 };
 
 TEST_F(DBConditionFactoryDateTest, DateAndTimeItemsByFieldKindAndRecordTime)
@@ -426,6 +431,9 @@ TEST_F(DBConditionFactoryDateTest, DateAndTimeItemsByFieldKindAndRecordTime)
         {Id(date), "", "EQ", {}, false, "4"},
         {Id(later), "2024/4/30", "EQ", {}, false, "1"},
         {Id(later), "ThisWeek", "NE", {}, false, "2,3,4"},
+        {Id(alarm), "18:45", "EQ", {}, false, "4"},
+        {Id(alarm), "18:45", "BE", {}, false, "4"},
+        {Id(alarm), "18:45", "NE", {}, false, "1,2,3"},
         {Id(time), "9:30", "EQ", {}, false, "1"},  // no seconds given: 9:30:15 is 9:30
         {Id(time), "9:30:00", "EQ", {}, false, ""},
         {Id(time), "0:00", "EQ", {}, false, "2,4"},  // an empty time reads 0:00
@@ -487,6 +495,20 @@ TEST_F(DBConditionFactoryDateTest, QuickAndWholeRecordSearchesReadDatesAndTimes)
             c.quick ? Hits(factory.CreateFromText(did, c.text, false)) : ItemHits(HValue(), Text(c.text), c.expr);
         EXPECT_EQ(hits, c.expected) << c.quick << " " << c.text << " " << c.expr;
     }
+}
+
+TEST_F(DBConditionFactoryDateTest, LatestCommentTimesCountOnlyWithCommentsOn)
+{
+    records[1]->SetProperty("LatestCommentTime", Stamp(2024, 5, 1, 9, 0));
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1"), "EQ"), "");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "2024/5/1", false)), "1");
+    GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object")->SetProperty("IsValid", 1);
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1"), "EQ"), "2");
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1 9:00"), "EQ"), "2");
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("Yesterday"), "BE"), "");
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text(""), "NE"), "");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "2024/5/1", false)), "1,2");
+    EXPECT_EQ(ItemHits(HValue(), Text("2024/5/1 9:00"), "EQ"), "2");
 }
 
 TEST_F(DBConditionFactoryTest, ReleaseFreesOnlyItsOwnTrees)
