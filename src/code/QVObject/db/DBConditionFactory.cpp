@@ -1,7 +1,4 @@
-// The condition factory (see DBConditionFactory.h). Dates, times and
-// date-times are read into the text cache, so that the other kinds follow
-// the same reading; the conditions on them are not built yet, and an item
-// on such a field yields nothing.
+// The condition factory (see DBConditionFactory.h).
 #include "QVObject/db/DBConditionFactory.h"
 
 #include <algorithm>
@@ -16,6 +13,7 @@
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcResultTypes.h"
 #include "QVObject/db/DBCollectionWalk.h"
+#include "QVObject/db/DBDateSearch.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBSearchConditionComments.h"
 #include "QVObject/db/DBSearchConditionNumbers.h"
@@ -145,6 +143,47 @@ bool IsDateKind(int32_t type)
     return type == Defs::kDate || type == Defs::kTime || type == Defs::kDateTime;
 }
 
+// A text naming a date relative to today; the item gives a day span's count
+// and unit and the day of the month. "Day" and unknown names build nothing.
+HDBSearchCondition* CreateRelativeDateItem(const char* text, int32_t code, HDBValueGetter* getter, HObject* item)
+{
+    const int32_t expr = HDBDateSearch::GetDateExprCode(text);
+    if (expr == kExprDaySpan)
+        return CreateDateDaySpanSearchCondition(PropertyOf(item, "DaySpanValue").GetInt(),
+                                                GetDateUnitCode(PropertyText(item, "DaySpanExpr").c_str()), code,
+                                                getter);
+    return CreateDateExprSearchCondition(expr, code, getter, PropertyOf(item, "DayValue").GetInt());
+}
+
+HDBSearchCondition* CreateDateItem(const char* text, int32_t code, HDBValueGetter* getter, HObject* item)
+{
+    HDate date = HDate::None();
+    if (ParseDateString(text, date))
+        return CreateDateSearchCondition(date, code, getter);
+    return CreateRelativeDateItem(text, code, getter, item);
+}
+
+// A date without a valid time compares the value's date only.
+HDBSearchCondition* CreateDateTimeItem(const char* text, int32_t code, HDBValueGetter* getter, HObject* item)
+{
+    HDateTime dateTime = HDateTime::None();
+    int hasSeconds = 0;
+    if (!ParseDateTimeString(text, dateTime, false, &hasSeconds))
+        return CreateRelativeDateItem(text, code, getter, item);
+    if (dateTime.IsTimeValid())
+        return CreateDateTimeSearchCondition(dateTime, hasSeconds != 0, code, getter);
+    return CreateDateSearchCondition(dateTime.date, code, getter);
+}
+
+HDBSearchCondition* CreateTimeItem(const char* text, int32_t code, HDBValueGetter* getter)
+{
+    HTime time = HTime::None();
+    int hasSeconds = 0;
+    if (!ParseTimeString(text, time, &hasSeconds))
+        return nullptr;
+    return CreateTimeSearchCondition(time, hasSeconds != 0, code, getter);
+}
+
 } // namespace
 
 HDBSearchConditionFactory::~HDBSearchConditionFactory()
@@ -271,14 +310,13 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateItemCondition(HObject* item
         if (CompareNoCase(name, "RComment", -1, -1) == 0)
             return CreateRecordCommentCondition(TextOf(text), code, fuzzy);
         const int32_t info = GetDBRecordInfo().GetCode(name);
-        // The latest comment time is a date-time item: not built yet.
-        if (info == Info::kLatestCommentTime || info == 0)
+        if (info == 0)
             return nullptr;
-        return CreateRecordInfoCondition(info, text, code, fuzzy, login);
+        return CreateRecordInfoCondition(info, item, text, code, fuzzy, login);
     }
     if ((fid.GetTag() == HValue::kInteger || fid.GetTag() == HValue::kReal) && fid.GetInt() != 0) {
         HDBField* field = FindField(m_inner, fid.GetDWord());
-        return field ? CreateFieldCondition(field, text, code, fuzzy, login) : nullptr;
+        return field ? CreateFieldCondition(field, item, text, code, fuzzy, login) : nullptr;
     }
     return CreateWholeRecordCondition(text, code, fuzzy);
 }
@@ -308,8 +346,9 @@ bool HDBSearchConditionFactory::ResolveField(HDBField* field, FieldKind& kind)
     return true;
 }
 
-HDBSearchCondition* HDBSearchConditionFactory::CreateFieldCondition(HDBField* field, const HValue& text,
-                                                                    int32_t code, bool fuzzy, bool login)
+HDBSearchCondition* HDBSearchConditionFactory::CreateFieldCondition(HDBField* field, HObject* item,
+                                                                    const HValue& text, int32_t code, bool fuzzy,
+                                                                    bool login)
 {
     FieldKind kind{};
     if (!ResolveField(field, kind))
@@ -380,16 +419,20 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateFieldCondition(HDBField* fi
     case Defs::kCheckBoxList:
         return CreateCheckBoxListSearchCondition(plain.GetText(), code, FieldGetter(field), fuzzy);
     case Defs::kDate:
+        return CreateDateItem(Folded(plain, fuzzy, &NormalizeKana).GetText(), code, FieldGetter(field), item);
     case Defs::kTime:
+        return CreateTimeItem(Folded(plain, fuzzy, &NormalizeKana).GetText(), code, FieldGetter(field));
     case Defs::kDateTime:
-        return nullptr;
+        return CreateDateTimeItem(Folded(plain, fuzzy, &NormalizePersonName).GetText(), code, FieldGetter(field),
+                                  item);
     default:
         return CreateStringSearchCondition(plain.GetText(), code, FieldGetter(field), fuzzy);
     }
 }
 
-HDBSearchCondition* HDBSearchConditionFactory::CreateRecordInfoCondition(int32_t info, const HValue& text,
-                                                                         int32_t code, bool fuzzy, bool login)
+HDBSearchCondition* HDBSearchConditionFactory::CreateRecordInfoCondition(int32_t info, HObject* item,
+                                                                         const HValue& text, int32_t code,
+                                                                         bool fuzzy, bool login)
 {
     if (info == Info::kCreator || info == Info::kModifier) {
         HBasicString<> name = TextOf(text);
@@ -399,8 +442,14 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateRecordInfoCondition(int32_t
             return CreateEmptySearchCondition(code, InfoGetter(info));
         return CreateStringSearchCondition(name.GetText(), code, InfoGetter(info), fuzzy);
     }
-    if (text.IsEmpty() || info != Info::kNumber)
+    if (text.IsEmpty())
         return nullptr;
+    if (info != Info::kNumber) {
+        if (info == Info::kLatestCommentTime && !CommentsCount())
+            return nullptr;
+        return CreateDateTimeItem(Folded(TextOf(text), fuzzy, &NormalizePersonName).GetText(), code,
+                                  InfoGetter(info), item);
+    }
     // A text that is no number must not be read as record number 0, which
     // "NE" would let every record pass.
     double number = 0;
@@ -460,17 +509,19 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateWholeRecordCondition(const 
     if (m_cache.numberRead)
         any->Add(CreateNumberSearchCondition(m_cache.number, code, InfoGetter(Info::kNumber), fuzzy));
     if (!m_cache.numberRead) {
-        // Record times take their date and time conditions here once built.
-        m_cache.dateTimeRead =
-            ParseDateTimeString(dateTimeText.GetText(), m_cache.dateTime, false, &m_cache.hasSeconds);
-        m_cache.dateRead = m_cache.dateTimeRead;
-        if (!m_cache.dateRead) {
+        // A date with a valid time reads as a date-time, a date alone as a
+        // date; only a text that is neither is tried as a time.
+        if (ParseDateTimeString(dateTimeText.GetText(), m_cache.dateTime, false, &m_cache.hasSeconds)) {
+            m_cache.dateTimeRead = m_cache.dateTime.IsTimeValid();
+            m_cache.dateRead = !m_cache.dateTimeRead;
+        } else {
             HTime time = HTime::None();
             m_cache.timeRead = ParseTimeString(text.GetText(), time, &m_cache.hasSeconds);
             m_cache.dateTime.time = time;
         }
+        AddRecordTimeConditions(*any, code);
     }
-    if (!m_cache.dateRead)
+    if (!m_cache.dateRead && !m_cache.dateTimeRead)
         ReadTimeSpan(text.GetText());
     ReadDateSpan(text.GetText());
     any->Add(CreateRecordCommentCondition(text, code, fuzzy));
@@ -506,6 +557,8 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateTextItemFieldCondition(HDBF
     case Defs::kDate:
     case Defs::kTime:
     case Defs::kDateTime:
+        if (HDBSearchCondition* condition = CreateCachedDateCondition(kind.type, code, field, 0))
+            return condition;
         return fallback();
     case Defs::kTimeSpan:
         return m_cache.timeSpanRead ? CreateNumberSearchCondition(m_cache.timeSpan, code, FieldGetter(field), fuzzy)
@@ -540,7 +593,6 @@ HDBSearchConditionSet* HDBSearchConditionFactory::CreateQuickCondition(const cha
     if (m_cache.numberRead)
         any->Add(CreateNumberSearchCondition(m_cache.number, kSearchEquals, InfoGetter(Info::kNumber), false));
     if (!m_cache.numberRead) {
-        // Record times take their date and time "EQ" conditions here once built.
         HDate date = HDate::None();
         m_cache.dateRead = ParseDateString(text, date);
         m_cache.dateTime.date = date;
@@ -549,6 +601,7 @@ HDBSearchConditionSet* HDBSearchConditionFactory::CreateQuickCondition(const cha
             m_cache.timeRead = ParseTimeString(text, time, &m_cache.hasSeconds);
             m_cache.dateTime.time = time;
         }
+        AddRecordTimeConditions(*any, kSearchEquals);
     }
     if (*text && CommentsCount())
         any->Add(CreateRecordCommentSearchCondition(text, kSearchContains, false));
@@ -580,7 +633,7 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateQuickFieldCondition(HDBFiel
     case Defs::kDate:
     case Defs::kTime:
     case Defs::kDateTime:
-        return nullptr;
+        return CreateCachedDateCondition(kind.type, kSearchEquals, field, 0);
     case Defs::kTimeSpan:
         if (!m_cache.dateRead)
             ReadTimeSpan(text);
@@ -604,5 +657,31 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateQuickFieldCondition(HDBFiel
                    : nullptr;
     default:
         return CreateStringSearchCondition(text, kSearchContains, FieldGetter(field), false);
+    }
+}
+
+HDBSearchCondition* HDBSearchConditionFactory::CreateCachedDateCondition(int32_t type, int32_t code,
+                                                                         HDBField* field, int32_t info)
+{
+    const bool date = m_cache.dateRead && (type == Defs::kDate || type == Defs::kDateTime);
+    const bool time = m_cache.timeRead && (type == Defs::kTime || type == Defs::kDateTime);
+    const bool dateTime = m_cache.dateTimeRead && type == Defs::kDateTime;
+    if (!date && !time && !dateTime)
+        return nullptr;
+    HDBValueGetter* getter = field ? FieldGetter(field) : InfoGetter(info);
+    const bool seconds = m_cache.hasSeconds != 0;
+    if (date)
+        return CreateDateSearchCondition(m_cache.dateTime.date, code, getter);
+    if (time)
+        return CreateTimeSearchCondition(m_cache.dateTime.time, seconds, code, getter);
+    return CreateDateTimeSearchCondition(m_cache.dateTime, seconds, code, getter);
+}
+
+void HDBSearchConditionFactory::AddRecordTimeConditions(HDBSearchConditionSet& set, int32_t code)
+{
+    const bool comments = CommentsCount();
+    for (int32_t info : {Info::kCreateTime, Info::kModifyTime, Info::kLatestCommentTime}) {
+        if (info != Info::kLatestCommentTime || comments)
+            set.Add(CreateCachedDateCondition(Defs::kDateTime, code, nullptr, info));
     }
 }

@@ -76,16 +76,23 @@ private:
     HDBSearchCondition* Keep(HDBSearchCondition* tree);
     std::unique_ptr<HDBSearchConditionSet> CreateGroup(HObject* source, unsigned long group);
     HDBSearchCondition* CreateItemCondition(HObject* item, bool fuzzy);
-    HDBSearchCondition* CreateFieldCondition(HDBField* field, const HValue& text, int32_t code, bool fuzzy,
-                                             bool login);
-    HDBSearchCondition* CreateRecordInfoCondition(int32_t info, const HValue& text, int32_t code, bool fuzzy,
-                                                  bool login);
+    // item gives the day span and day number of relative dates.
+    HDBSearchCondition* CreateFieldCondition(HDBField* field, HObject* item, const HValue& text, int32_t code,
+                                             bool fuzzy, bool login);
+    HDBSearchCondition* CreateRecordInfoCondition(int32_t info, HObject* item, const HValue& text, int32_t code,
+                                                  bool fuzzy, bool login);
     HDBSearchCondition* CreateRecordCommentCondition(const HBasicString<>& text, int32_t code, bool fuzzy);
     HDBSearchCondition* CreateWholeRecordCondition(const HValue& text, int32_t code, bool fuzzy);
     HDBSearchCondition* CreateTextItemFieldCondition(HDBField* field, const HBasicString<>& text, int32_t code,
                                                      bool fuzzy);
     HDBSearchConditionSet* CreateQuickCondition(const char* text);
     HDBSearchCondition* CreateQuickFieldCondition(HDBField* field, const char* text);
+    // The condition of the cached date, time or date-time reading on a value
+    // of the kind (8, 9 or 10); null when the text read as none that fits.
+    HDBSearchCondition* CreateCachedDateCondition(int32_t type, int32_t code, HDBField* field, int32_t info);
+    // The same on the creation, modification and, when comments count,
+    // latest comment times.
+    void AddRecordTimeConditions(HDBSearchConditionSet& set, int32_t code);
 
     bool ResolveField(HDBField* field, FieldKind& kind);
     bool CommentsCount();

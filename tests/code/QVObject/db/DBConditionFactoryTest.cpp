@@ -47,6 +47,35 @@ HValue Real(double number)
 {
     return HValue().SetReal(number);
 }
+HValue Date(int year, int month, int day)
+{
+    HDate date{};
+    date.Set(year, month, day);
+    return HValue().SetDate(date);
+}
+HValue Time(int hour, int minute, int second)
+{
+    HTime time{};
+    time.Set(hour, minute, second, 0);
+    return HValue().SetTime(time);
+}
+HValue Moment(int year, int month, int day, int hour, int minute, int second)
+{
+    HDateTime moment{};
+    moment.Set(year, month, day, hour, minute, second, 0);
+    return HValue().SetDateTime(moment);
+}
+// The time stamp of a local date and time.
+int32_t LocalStamp(int year, int month, int day, int hour, int minute)
+{
+    HDateTime moment{};
+    moment.Set(year, month, day, hour, minute, 0, 0);
+    return moment.GetTimeT();
+}
+HValue Stamp(int year, int month, int day, int hour, int minute)
+{
+    return HValue().SetTimeStamp(LocalStamp(year, month, day, hour, minute));
+}
 
 class DBConditionFactoryTest : public DBCalcTest {
 protected:
@@ -92,6 +121,15 @@ protected:
         return item;
     }
     static HValue Id(HObject* field) { return Int(static_cast<int32_t>(field->GetID())); }
+    // Makes the calculation field compute left op right.
+    static void Operation(HDBField* calculation, HObject* left, const char* op, HObject* right)
+    {
+        HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(calculation);
+        calculator->SetProperty("CalcType", "Operation");
+        calculator->SetProperty("Operand1", Id(left));
+        calculator->SetProperty("Operator", op);
+        calculator->SetProperty("Operand2", Id(right));
+    }
     // The hits of a one-item search.
     std::string ItemHits(const HValue& fid, const HValue& text, const char* expr, bool fuzzy = false)
     {
@@ -259,11 +297,7 @@ TEST_F(DBConditionFactoryTest, DateSpansReadYearsAloneOrYearsAndMonths)
     HDBField* date = NewField("Date");
     HDBField* distance = NewField("CurTimeCalc");
     distance->SetProperty("UnitMonth", 1);
-    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(distance);
-    calculator->SetProperty("CalcType", "Operation");
-    calculator->SetProperty("Operand1", Id(date));
-    calculator->SetProperty("Operator", "Minus");
-    calculator->SetProperty("Operand2", Id(date));
+    Operation(distance, date, "Minus", date);
     ASSERT_EQ(GetTimeCalcResultType(inner, distance), kDateSpanKind);
     Record(1, {{distance, Int(30000)}});
     Record(2, {{distance, Int(30600)}});
@@ -333,6 +367,148 @@ TEST_F(DBConditionFactoryTest, WholeRecordItemsUseTheCodeOnEveryField)
     // The search key drops dashes; the number read from the text keeps its sign.
     EXPECT_EQ(ItemHits(HValue(), Text("-3"), "EQ", true), "");
     EXPECT_EQ(ItemHits(HValue(), Text("\xEF\xBC\x93"), "EQ", true), "1,2,3");
+}
+
+// Today is Wednesday 2024-05-01; this week runs from Sunday 28 April to
+// Saturday 4 May.
+class DBConditionFactoryDateTest : public DBConditionFactoryTest {
+protected:
+    void SetUp() override
+    {
+        DBConditionFactoryTest::SetUp();
+        system.requestTime = LocalStamp(2024, 5, 1, 12, 0);
+        date = NewField("Date");
+        time = NewField("Time");
+        moment = NewField("DateTime");
+        HDBField* span = NewField("TimeSpan");
+        later = NewField("TimeCalc");
+        Operation(later, date, "Plus", span);
+        ASSERT_EQ(GetTimeCalcResultType(inner, later), kDateKind);
+        alarm = NewField("TimeCalc");
+        Operation(alarm, time, "Plus", span);
+        ASSERT_EQ(GetTimeCalcResultType(inner, alarm), kTimeKind);
+        Record(1, {{date, Date(2024, 4, 28)}, {time, Time(9, 30, 15)}, {moment, Moment(2024, 5, 1, 10, 15, 59)},
+                   {later, Date(2024, 4, 30)}})
+            ->SetProperty("CTime", Stamp(2024, 5, 1, 10, 0));
+        Record(2, {{date, Date(2024, 5, 4)}, {moment, Moment(2023, 12, 31, 23, 59, 0)}})
+            ->SetProperty("MTime", Stamp(2024, 4, 28, 9, 30));
+        Record(3, {{date, Date(1969, 12, 31)}, {time, Time(23, 59, 0)}, {moment, Moment(2040, 1, 1, 0, 0, 0)}});
+        Record(4, {{alarm, Time(18, 45, 0)}});
+    }
+    HDBField* date = nullptr;
+    HDBField* time = nullptr;
+    HDBField* moment = nullptr;
+    HDBField* later = nullptr;
+    HDBField* alarm = nullptr;
+};
+
+TEST_F(DBConditionFactoryDateTest, DateAndTimeItemsByFieldKindAndRecordTime)
+{
+    const struct {
+        HValue fid;
+        const char* text;
+        const char* expr;
+        std::vector<std::pair<const char*, HValue>> settings;
+        bool fuzzy;
+        std::string expected;
+    } cases[] = {
+        {Id(date), "2024/4/28", "EQ", {}, false, "1"},
+        {Id(date), "2024/4/28", "AE", {}, false, "1,2"},
+        {Id(date), "2024/4/28", "NE", {}, false, "2,3,4"},
+        {Id(date), "2024/4/28", "GR", {}, false, ""},  // no date order but AE and BE
+        {Id(date), "1969/12/31", "AE", {}, false, "1,2,3"},  // before 1970 still orders
+        {Id(date), "\xEF\xBC\x92\xEF\xBC\x90\xEF\xBC\x92\xEF\xBC\x94/4/28", "EQ", {}, true, "1"},
+        {Id(date), "ThisWeek", "EQ", {}, false, "1,2"},
+        {Id(date), "thisweek", "NE", {}, false, "3,4"},
+        {Id(date), "LastWeek", "BE", {}, false, "3"},
+        {Id(date), "ThisMonth", "EQ", {{"DayValue", Int(4)}}, false, "2"},
+        {Id(date), "ThisMonth", "EQ", {}, false, "2"},
+        {Id(date), "Day", "EQ", {}, false, ""},
+        {Id(date), "someday", "NE", {}, false, ""},
+        {Id(date), "DaySpan", "EQ", {{"DaySpanValue", Int(3)}, {"DaySpanExpr", Text("da")}}, false, "2"},
+        {Id(date), "DaySpan", "BE", {{"DaySpanValue", Int(3)}, {"DaySpanExpr", Text("DB")}}, false, "1,3"},
+        {Id(date), "DaySpan", "CO", {{"DaySpanValue", Int(3)}, {"DaySpanExpr", Text("DA")}}, false, ""},
+        {Id(date), "", "EQ", {}, false, "4"},
+        {Id(later), "2024/4/30", "EQ", {}, false, "1"},
+        {Id(later), "ThisWeek", "NE", {}, false, "2,3,4"},
+        {Id(alarm), "18:45", "EQ", {}, false, "4"},
+        {Id(alarm), "18:45", "BE", {}, false, "4"},
+        {Id(alarm), "18:45", "NE", {}, false, "1,2,3"},
+        {Id(time), "9:30", "EQ", {}, false, "1"},  // no seconds given: 9:30:15 is 9:30
+        {Id(time), "9:30:00", "EQ", {}, false, ""},
+        {Id(time), "0:00", "EQ", {}, false, "2,4"},  // an empty time reads 0:00
+        {Id(time), "0:00", "AE", {}, false, "1,3"},
+        {Id(time), "12:00", "BE", {}, false, "1"},
+        {Id(time), "soon", "NE", {}, false, ""},
+        {Id(moment), "2024/5/1 10:15", "EQ", {}, false, "1"},
+        {Id(moment), "2024/5/1 10:15:00", "EQ", {}, false, ""},
+        {Id(moment), "2024/5/1 10:15:59", "EQ", {}, false, "1"},
+        {Id(moment), "2024/5/1", "EQ", {}, false, "1"},  // a date alone compares the date
+        {Id(moment), "2024/5/1", "AE", {}, false, "1,3"},
+        {Id(moment), "2040/1/1 0:00", "BE", {}, false, "1,2,3"},
+        {Id(moment), "ThisYear", "BE", {}, false, "1,2"},
+        {Id(moment), "LastYear", "EQ", {}, false, "2"},
+        {Id(moment), "Today", "EQ", {}, false, "1"},
+        {Id(moment), "Tomorrow", "EQ", {}, false, ""},
+        {Text("CTime"), "2024/5/1 10:00", "EQ", {}, false, "1"},
+        {Text("ctime"), "Today", "EQ", {}, false, "1"},
+        {Text("CTime"), "2024/5/1", "NE", {}, false, "2,3,4"},
+        {Text("CTime"), "", "NE", {}, false, ""},
+        {Text("MTime"), "ThisWeek", "EQ", {}, false, "2"},
+        {Text("MTime"), "2024/4/28 9:30", "AE", {}, false, "2"},
+        {Text("LRCTime"), "2024/5/1", "NE", {}, false, ""},  // comments are not enabled
+    };
+    for (const auto& c : cases) {
+        source->RemoveObject("Conditions");
+        HTarget* item = Item(1, c.fid, Text(c.text), c.expr);
+        for (const auto& [name, value] : c.settings)
+            item->SetProperty(name, value);
+        source->SetProperty("Fuzzy1", c.fuzzy ? 1 : 0);
+        EXPECT_EQ(Hits(factory.CreateFromSearchDraft(did, source, false, 0)), c.expected)
+            << c.fid.GetString() << " " << c.text << " " << c.expr;
+    }
+}
+
+TEST_F(DBConditionFactoryDateTest, QuickAndWholeRecordSearchesReadDatesAndTimes)
+{
+    const struct {
+        bool quick;
+        const char* text;
+        const char* expr;
+        std::string expected;
+    } cases[] = {
+        {true, "2024/4/28", "", "1,2"},  // a date field, and a modification that day
+        {true, "2024/5/1", "", "1"},
+        {true, "2040/1/1", "", "3"},
+        {true, "23:59", "", "2,3"},   // a time field, and a date-time's time
+        {true, "9:30", "", "1,2"},
+        {true, "1969/12/31", "", "3"},
+        {false, "2024/4/28", "EQ", "1,2"},
+        {false, "2024/5/1 10:15", "EQ", "1"},
+        {false, "2024/5/1 10:00", "EQ", "1"},  // the creation time
+        {false, "2024/5/1 10:15", "AE", "1,3"},  // date-times only: a date field holds no time
+        {false, "23:59", "EQ", "2,3"},
+        {false, "2024/4/30", "EQ", "1"},  // the calculated date
+    };
+    for (const auto& c : cases) {
+        const std::string hits =
+            c.quick ? Hits(factory.CreateFromText(did, c.text, false)) : ItemHits(HValue(), Text(c.text), c.expr);
+        EXPECT_EQ(hits, c.expected) << c.quick << " " << c.text << " " << c.expr;
+    }
+}
+
+TEST_F(DBConditionFactoryDateTest, LatestCommentTimesCountOnlyWithCommentsOn)
+{
+    records[1]->SetProperty("LatestCommentTime", Stamp(2024, 5, 1, 9, 0));
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1"), "EQ"), "");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "2024/5/1", false)), "1");
+    GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object")->SetProperty("IsValid", 1);
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1"), "EQ"), "2");
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1 9:00"), "EQ"), "2");
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text("Yesterday"), "BE"), "");
+    EXPECT_EQ(ItemHits(Text("LRCTime"), Text(""), "NE"), "");
+    EXPECT_EQ(Hits(factory.CreateFromText(did, "2024/5/1", false)), "1,2");
+    EXPECT_EQ(ItemHits(HValue(), Text("2024/5/1 9:00"), "EQ"), "2");
 }
 
 TEST_F(DBConditionFactoryTest, ReleaseFreesOnlyItsOwnTrees)

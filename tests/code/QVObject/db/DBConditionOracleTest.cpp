@@ -1,9 +1,11 @@
-// The condition factory against plain SQLite: random records over every
-// field kind that is not a date, the same rows in an in-memory SQLite
-// table, and each search (condition items for every operator code, AND/OR
-// groups, quick search, whole-record search) written as the SQL that means
-// the same. LIKE and "= COLLATE NOCASE" fold ASCII case only, as ours do;
-// empty texts are '' and empty numbers NULL.
+// The condition factory against plain SQLite: random records over the
+// field kinds, the same rows in an in-memory SQLite table, and each search
+// (condition items for every operator code, AND/OR groups, quick search,
+// whole-record search) written as the SQL that means the same. LIKE and
+// "= COLLATE NOCASE" fold ASCII case only, as ours do; empty texts are ''
+// and empty numbers, dates and times NULL. Dates and times are ISO texts,
+// compared as texts, and the ranges named relative to today come from
+// SQLite's own date functions.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -17,11 +19,12 @@
 #include "DBCalcTestSupport.h"
 #include "QVObject/db/DBConditionFactory.h"
 #include "QVObject/db/HDBRecord.h"
+#include "TXTools/HDateTime.h"
 #include "TXTools/HStringList.h"
 
 namespace {
 
-enum class Kind { kText, kNumber, kBoolean, kCount, kSpan };
+enum class Kind { kText, kNumber, kBoolean, kCount, kSpan, kDate, kTime, kDateTime };
 
 struct FieldSpec {
     const char* type;
@@ -32,7 +35,8 @@ const FieldSpec kFields[] = {
     {"String", Kind::kText},   {"Text", Kind::kText},     {"Radio", Kind::kText},
     {"Select", Kind::kText},   {"User", Kind::kText},     {"URL", Kind::kText},
     {"Number", Kind::kNumber}, {"Calc", Kind::kNumber},   {"Boolean", Kind::kBoolean},
-    {"CountButton", Kind::kCount}, {"TimeSpan", Kind::kSpan},
+    {"CountButton", Kind::kCount}, {"TimeSpan", Kind::kSpan},  {"Date", Kind::kDate},
+    {"Time", Kind::kTime},         {"DateTime", Kind::kDateTime},
 };
 const char* const kCodeNames[] = {"CO", "NC", "ST", "NS", "FI", "NF", "EQ", "NE", "AE", "BE",
                                   "GR", "GE", "LT", "LE", "ON", "NO", "IN", "NI", "CA"};
@@ -85,11 +89,171 @@ std::optional<double> StrictNumber(const std::string& text)
     return std::atof(text.c_str());
 }
 
+// One to four ':'-separated digit groups: seconds, minutes, hours, days.
 std::optional<double> SpanSeconds(const std::string& text)
 {
-    if (!std::regex_match(text, std::regex("[0-9]+")))
+    if (!std::regex_match(text, std::regex("[0-9]+(:[0-9]+){0,3}")))
         return std::nullopt;
-    return std::atof(text.c_str());
+    static const double kUnits[] = {1, 60, 3600, 86400};
+    double seconds = 0;
+    size_t unit = 0;
+    for (size_t end = text.size();; ++unit) {
+        const size_t colon = text.rfind(':', end - 1);
+        const size_t begin = colon == std::string::npos ? 0 : colon + 1;
+        seconds += std::atof(text.substr(begin, end - begin).c_str()) * kUnits[unit];
+        if (colon == std::string::npos)
+            return seconds;
+        end = colon;
+    }
+}
+
+// Today is Wednesday 2024-05-01 in the tests below, in any time zone.
+const std::string kToday = "'2024-05-01'";
+int32_t NoonOfToday()
+{
+    HDateTime noon{};
+    noon.Set(2024, 5, 1, 12, 0, 0, 0);
+    return noon.GetTimeT();
+}
+
+std::string Iso(int year, int month, int day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+    return text;
+}
+std::string Iso(int hour, int minute, int second, bool seconds)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, seconds ? "%02d:%02d:%02d" : "%02d:%02d", hour, minute, second);
+    return text;
+}
+
+// How a comparison text reads: its ISO form, to the day, the minute or the
+// second, as a date, a time or both.
+enum class Grain { kDay, kMinute, kSecond, kTimeMinute, kTimeSecond };
+struct DateReading {
+    Grain grain;
+    std::string iso;
+};
+
+std::optional<DateReading> ReadDate(const std::string& text)
+{
+    std::smatch m;
+    if (!std::regex_match(text, m, std::regex("([0-9]{1,4})/([0-9]{1,2})/([0-9]{1,2})")))
+        return std::nullopt;
+    return DateReading{Grain::kDay, Iso(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]))};
+}
+std::optional<DateReading> ReadTime(const std::string& text)
+{
+    std::smatch m;
+    if (!std::regex_match(text, m, std::regex("([0-9]{1,2}):([0-9]{2})(:([0-9]{2}))?")))
+        return std::nullopt;
+    const bool seconds = m[4].matched;
+    return DateReading{seconds ? Grain::kTimeSecond : Grain::kTimeMinute,
+                       Iso(std::stoi(m[1]), std::stoi(m[2]), seconds ? std::stoi(m[4]) : 0, seconds)};
+}
+std::optional<DateReading> ReadDateTime(const std::string& text)
+{
+    const size_t blank = text.find(' ');
+    if (blank == std::string::npos)
+        return std::nullopt;
+    const std::optional<DateReading> date = ReadDate(text.substr(0, blank));
+    const std::optional<DateReading> time = ReadTime(text.substr(blank + 1));
+    if (!date || !time)
+        return std::nullopt;
+    return DateReading{time->grain == Grain::kTimeSecond ? Grain::kSecond : Grain::kMinute,
+                       date->iso + " " + time->iso};
+}
+
+// What a date or time condition compares in a column of the kind: the
+// value cut to the grain (an empty time reads as 0:00:00) and whether the
+// column holds a value at all.
+struct DateColumn {
+    std::string value;
+    std::string present;
+};
+
+DateColumn ColumnAt(const std::string& column, Kind kind, Grain grain)
+{
+    const std::string present = "(" + column + " IS NOT NULL)";
+    if (grain == Grain::kTimeMinute || grain == Grain::kTimeSecond) {
+        const std::string time = kind == Kind::kTime ? column : "substr(" + column + ", 12)";
+        const bool seconds = grain == Grain::kTimeSecond;
+        return {"COALESCE(substr(" + time + ", 1, " + (seconds ? "8" : "5") + "), '" +
+                    (seconds ? "00:00:00" : "00:00") + "')",
+                present};
+    }
+    const char* length = grain == Grain::kDay ? "10" : grain == Grain::kMinute ? "16" : "19";
+    return {"substr(" + column + ", 1, " + length + ")", present};
+}
+
+// The codes date conditions take; first and last are SQL expressions.
+std::string RangeSQL(const DateColumn& column, int code, const std::string& first, const std::string& last)
+{
+    const std::string inside = "COALESCE(" + column.value + " BETWEEN " + first + " AND " + last + ", 0)";
+    switch (code) {
+    case 0: case 6: return "(" + inside + ")";
+    case 1: case 7: return "(NOT " + inside + ")";
+    case 8: return "(" + column.present + " AND COALESCE(" + column.value + " >= " + first + ", 0))";
+    case 9: return "(" + column.present + " AND COALESCE(" + column.value + " <= " + last + ", 0))";
+    default: return "0";
+    }
+}
+
+std::string ReadingSQL(const std::string& column, Kind kind, int code, const DateReading& reading)
+{
+    return RangeSQL(ColumnAt(column, kind, reading.grain), code, Quote(reading.iso), Quote(reading.iso));
+}
+
+// The relative dates of an item; the day span and day number are its
+// settings. Day, and names not known, name no range.
+struct RelativeDate {
+    std::string name;
+    int day = 0;
+    int count = 0;
+    std::string unit;
+};
+
+std::optional<std::pair<std::string, std::string>> RelativeRange(const RelativeDate& r)
+{
+    const auto on = [](const std::string& modifiers) { return "date(" + kToday + modifiers + ")"; };
+    const auto same = [](const std::string& day) { return std::pair{day, day}; };
+    const auto week = [&](const std::string& shift) {
+        const std::string sunday = on(", '+1 day', 'weekday 0', '" + shift + " days'");
+        return std::pair{sunday, "date(" + sunday + ", '+6 days')"};
+    };
+    const auto month = [&](const std::string& shift) {
+        const std::string first = on(", 'start of month', '" + shift + " months'");
+        const std::string last = "date(" + first + ", '+1 month', '-1 day')";
+        if (r.day <= 0)
+            return std::pair{first, last};
+        return same("min(date(" + first + ", '+" + std::to_string(r.day - 1) + " days'), " + last + ")");
+    };
+    const auto year = [&](const std::string& shift) {
+        const std::string first = on(", 'start of year', '" + shift + " years'");
+        return std::pair{first, "date(" + first + ", '+1 year', '-1 day')"};
+    };
+    const std::string name = r.name;
+    if (name == "Today") return same(kToday);
+    if (name == "yesterday") return same(on(", '-1 day'"));
+    if (name == "Tomorrow") return same(on(", '+1 day'"));
+    if (name == "ThisWeek") return week("-7");
+    if (name == "LASTWEEK") return week("-14");
+    if (name == "NextWeek") return week("+0");
+    if (name == "ThisMonth") return month("+0");
+    if (name == "LastMonth") return month("-1");
+    if (name == "NextMonth") return month("+1");
+    if (name == "ThisYear") return year("+0");
+    if (name == "LastYear") return year("-1");
+    if (name == "NextYear") return year("+1");
+    if (name != "DaySpan")
+        return std::nullopt;
+    if (r.count <= 0)
+        return same(kToday);
+    const bool after = r.unit[1] == 'A';
+    const char* units = r.unit[0] == 'D' ? " days" : r.unit[0] == 'M' ? " months" : " years";
+    return same(on(", '" + std::string(after ? "+" : "-") + std::to_string(r.count) + units + "'"));
 }
 
 std::string StringSQL(const std::string& column, int code, const std::string& text)
@@ -153,13 +317,18 @@ protected:
     {
         DBCalcTest::SetUp();
         ASSERT_EQ(sqlite3_open(":memory:", &sql), SQLITE_OK);
-        std::string create = "CREATE TABLE t (rn INTEGER, creater TEXT NOT NULL, modifier TEXT NOT NULL";
+        system.requestTime = NoonOfToday();
+        std::string create = "CREATE TABLE t (rn INTEGER, creater TEXT NOT NULL, modifier TEXT NOT NULL, ctime TEXT, mtime TEXT";
         for (size_t i = 0; i < std::size(kFields); ++i) {
             HDBField* field = NewField(kFields[i].type);
             if (kFields[i].kind == Kind::kSpan)
                 field->SetProperty("UnitSecond", 1);
             fields.push_back(field);
-            create += ", c" + std::to_string(i) + (kFields[i].kind == Kind::kText ? " TEXT NOT NULL" : " REAL");
+            const Kind kind = kFields[i].kind;
+            create += ", c" + std::to_string(i) +
+                      (kind == Kind::kText                                                          ? " TEXT NOT NULL"
+                       : kind == Kind::kDate || kind == Kind::kTime || kind == Kind::kDateTime ? " TEXT"
+                                                                                               : " REAL");
         }
         Exec(create + ")");
         source = dynamic_cast<HTarget*>(store->CreateObject("Object"));
@@ -196,10 +365,32 @@ protected:
         record->SetProperty("Creater", creater.c_str());
         record->SetProperty("Modifier", modifier.c_str());
         std::string row = std::to_string(number) + ", " + Quote(creater) + ", " + Quote(modifier);
+        for (const char* name : {"CTime", "MTime"}) {
+            std::string cell = "NULL";
+            if (random() % 4 != 0) {
+                const HDateTime moment = RandomMoment(true);
+                record->SetProperty(name, HValue().SetTimeStamp(moment.GetTimeT()));
+                cell = Quote(IsoOf(moment));
+            }
+            row += ", " + cell;
+        }
         for (size_t i = 0; i < fields.size(); ++i) {
             HValue value;
             std::string cell = "NULL";
-            if (kFields[i].kind == Kind::kText) {
+            const Kind kind = kFields[i].kind;
+            if (kind == Kind::kDate || kind == Kind::kTime || kind == Kind::kDateTime) {
+                if (random() % 4 != 0) {
+                    const HDateTime moment = RandomMoment(false);
+                    if (kind == Kind::kDate)
+                        value.SetDate(moment.date);
+                    else if (kind == Kind::kTime)
+                        value.SetTime(moment.time);
+                    else
+                        value.SetDateTime(moment);
+                    const std::string iso = IsoOf(moment);
+                    cell = Quote(kind == Kind::kDate ? iso.substr(0, 10) : kind == Kind::kTime ? iso.substr(11) : iso);
+                }
+            } else if (kind == Kind::kText) {
                 const std::string text = RandomText(3);
                 cell = Quote(text);
                 if (!text.empty())
@@ -222,9 +413,60 @@ protected:
         records.push_back(record);
         Exec("INSERT INTO t VALUES (" + row + ")");
     }
+    // Dates from before 1970 to after 2037, many near today; record times
+    // are time stamps and stay within 1970-2037.
+    HDateTime RandomMoment(bool stamp)
+    {
+        static const int kYears[] = {1900, 1969, 2024, 2024, 2038, 2100};
+        static const int kMonths[] = {4, 5, 12};
+        static const int kDays[] = {1, 4, 28, 30};
+        static const int kHours[] = {0, 10, 23};
+        HDateTime moment{};
+        const int year = stamp ? 2023 + static_cast<int>(random() % 3) : kYears[random() % std::size(kYears)];
+        moment.Set(year, kMonths[random() % 3], kDays[random() % 4], kHours[random() % 3],
+                   random() % 2 ? 15 : 0, random() % 2 ? 59 : 0, 0);
+        return moment;
+    }
+    static std::string IsoOf(const HDateTime& moment)
+    {
+        return Iso(moment.date.year, moment.date.month, moment.date.day) + " " +
+               Iso(moment.time.hour, moment.time.minute, moment.time.second, true);
+    }
+    // A date, time or date-time text as users type them.
+    std::string DateText(bool date, bool time)
+    {
+        const HDateTime moment = RandomMoment(random() % 2 != 0);
+        std::string text;
+        if (date)
+            text = std::to_string(moment.date.year) + "/" + std::to_string(moment.date.month) + "/" +
+                   std::to_string(moment.date.day);
+        if (date && time)
+            text += " ";
+        if (time) {
+            const bool seconds = random() % 2 != 0;
+            text += std::to_string(moment.time.hour) + Iso(0, moment.time.minute, moment.time.second, seconds).substr(2);
+        }
+        return text;
+    }
+    std::string AnyDateText() { return DateText(random() % 3 != 0, random() % 3 == 0 || random() % 2 == 0); }
+    RelativeDate RandomRelativeDate()
+    {
+        static const char* const kNames[] = {"Today", "yesterday", "Tomorrow", "ThisWeek", "LASTWEEK",
+                                             "NextWeek", "ThisMonth", "LastMonth", "NextMonth", "ThisYear",
+                                             "LastYear", "NextYear", "DaySpan", "DaySpan", "Day", "Someday"};
+        static const char* const kUnits[] = {"DA", "DB", "MA", "MB", "YA", "YB"};
+        static const int kDays[] = {0, 0, 4, 31};
+        static const int kCounts[] = {-2, 0, 3, 27, 40};
+        return {kNames[random() % std::size(kNames)], kDays[random() % std::size(kDays)],
+                kCounts[random() % std::size(kCounts)], kUnits[random() % std::size(kUnits)]};
+    }
     // A comparison text for a field of the kind.
     std::string ComparisonText(Kind kind)
     {
+        if (kind == Kind::kDate || kind == Kind::kDateTime)
+            return random() % 8 == 0 ? Pick({"", "12", "abc"}) : DateText(true, kind == Kind::kDateTime && random() % 3 != 0);
+        if (kind == Kind::kTime)
+            return random() % 8 == 0 ? Pick({"", "12", "abc", "2024/5/1"}) : DateText(false, true);
         if (kind == Kind::kText || random() % 3 == 0)
             return RandomText(2);
         return Pick({"", "0", "1", "-1", "2", "0.5", "3", "12", "-", "abc", "1a"});
@@ -258,15 +500,31 @@ protected:
         EXPECT_EQ(items->AddTail(item), 1);
         const int code = static_cast<int>(random() % std::size(kCodeNames));
         item->SetProperty("Expr", kCodeNames[code]);
-        const size_t target = random() % (fields.size() + 4);
+        const size_t target = random() % (fields.size() + 6);
+        dated = target >= fields.size() + 4;
         if (target < fields.size()) {
             const Kind kind = kFields[target].kind;
-            const std::string text = ComparisonText(kind);
+            dated = kind == Kind::kDate || kind == Kind::kTime || kind == Kind::kDateTime;
             item->SetProperty("FID", static_cast<int32_t>(fields[target]->GetID()));
+            const std::string column = "c" + std::to_string(target);
+            if ((kind == Kind::kDate || kind == Kind::kDateTime) && random() % 3 == 0)
+                return RelativeItemSQL(item, column, kind, code);
+            const std::string text = ComparisonText(kind);
             item->SetProperty("Text", text.c_str());
-            return FieldItemSQL(kind, "c" + std::to_string(target), code, text);
+            return FieldItemSQL(kind, column, code, text);
         }
-        const std::string text = ComparisonText(Kind::kNumber);
+        if (target >= fields.size() + 4) {
+            const bool created = target == fields.size() + 4;
+            item->SetProperty("FID", created ? "CTime" : "MTime");
+            const std::string column = created ? "ctime" : "mtime";
+            if (random() % 3 == 0)
+                return RelativeItemSQL(item, column, Kind::kDateTime, code);
+            const std::string text = random() % 8 == 0 ? "" : ComparisonText(Kind::kDateTime);
+            item->SetProperty("Text", text.c_str());
+            return text.empty() ? "0" : FieldItemSQL(Kind::kDateTime, column, code, text);
+        }
+        const bool wholeRecord = target - fields.size() == 3;
+        const std::string text = wholeRecord && random() % 3 == 0 ? AnyDateText() : ComparisonText(Kind::kNumber);
         item->SetProperty("Text", text.c_str());
         switch (target - fields.size()) {
         case 0:
@@ -283,9 +541,38 @@ protected:
             return WholeRecordSQL(code, text);
         }
     }
+    // An item naming a date relative to today.
+    std::string RelativeItemSQL(HTarget* item, const std::string& column, Kind kind, int code)
+    {
+        const RelativeDate relative = RandomRelativeDate();
+        item->SetProperty("Text", relative.name.c_str());
+        item->SetProperty("DayValue", relative.day);
+        item->SetProperty("DaySpanValue", relative.count);
+        item->SetProperty("DaySpanExpr", relative.unit.c_str());
+        const auto range = RelativeRange(relative);
+        if (!range || (relative.name == "DaySpan" && (code == 0 || code == 1)))
+            return "0";  // a day span is never "CO" or "NC"
+        return RangeSQL(ColumnAt(column, kind, Grain::kDay), code, range->first, range->second);
+    }
+    static std::string DateItemSQL(Kind kind, const std::string& column, int code, const std::string& text)
+    {
+        if (text.empty())
+            return EmptyNumberSQL(column, code);
+        std::optional<DateReading> reading;
+        if (kind == Kind::kDate)
+            reading = ReadDate(text);
+        else if (kind == Kind::kTime)
+            reading = ReadTime(text);
+        else if (!(reading = ReadDateTime(text)))
+            reading = ReadDate(text);
+        return reading ? ReadingSQL(column, kind, code, *reading) : "0";
+    }
     static std::string FieldItemSQL(Kind kind, const std::string& column, int code, const std::string& text)
     {
         switch (kind) {
+        case Kind::kDate:
+        case Kind::kTime:
+        case Kind::kDateTime: return DateItemSQL(kind, column, code, text);
         case Kind::kText: return StringSQL(column, code, text);
         case Kind::kBoolean: return BooleanSQL(column, code);
         case Kind::kCount: return NumberSQL(column, code, ItemNumber(text), true);
@@ -302,9 +589,30 @@ protected:
         const std::optional<double> number = StrictNumber(text);
         if (number)
             any.push_back(NumberSQL("rn", code, number, false));
+        // A date with a time, a date alone, else a time.
+        std::optional<DateReading> reading;
+        if (!number && !(reading = ReadDateTime(text)) && !(reading = ReadDate(text)))
+            reading = ReadTime(text);
+        const bool dated = reading && (reading->grain == Grain::kDay || reading->grain == Grain::kMinute ||
+                                       reading->grain == Grain::kSecond);
+        if (reading) {
+            any.push_back(ReadingSQL("ctime", Kind::kDateTime, code, *reading));
+            any.push_back(ReadingSQL("mtime", Kind::kDateTime, code, *reading));
+        }
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string column = "c" + std::to_string(i);
-            switch (kFields[i].kind) {
+            const Kind kind = kFields[i].kind;
+            if (kind == Kind::kDate || kind == Kind::kTime || kind == Kind::kDateTime) {
+                const bool fits = reading && (kind == Kind::kDateTime ||
+                                              (kind == Kind::kDate && reading->grain == Grain::kDay) ||
+                                              (kind == Kind::kTime && !dated));
+                if (fits)
+                    any.push_back(ReadingSQL(column, kind, code, *reading));
+                else if (text.empty())
+                    any.push_back(EmptyNumberSQL(column, code));
+                continue;
+            }
+            switch (kind) {
             case Kind::kText: any.push_back(StringSQL(column, code, text)); break;
             case Kind::kBoolean: any.push_back(BooleanSQL(column, code)); break;
             case Kind::kCount:
@@ -313,13 +621,15 @@ protected:
                 break;
             case Kind::kNumber:
             case Kind::kSpan: {
-                const std::optional<double> read = kFields[i].kind == Kind::kNumber ? number : SpanSeconds(text);
+                const std::optional<double> read =
+                    kFields[i].kind == Kind::kNumber ? number : dated ? std::nullopt : SpanSeconds(text);
                 if (read)
                     any.push_back(NumberSQL(column, code, read, false));
                 else if (text.empty())
                     any.push_back(EmptyNumberSQL(column, code));
                 break;
             }
+            default: break;
             }
         }
         return AnyOf(any);
@@ -330,14 +640,25 @@ protected:
         const std::optional<double> number = StrictNumber(text);
         if (number)
             any.push_back(NumberSQL("rn", 6, number, false));
+        // A date, else a time; never both.
+        std::optional<DateReading> reading;
+        if (!number && !(reading = ReadDate(text)))
+            reading = ReadTime(text);
+        const bool dated = reading && reading->grain == Grain::kDay;
+        if (reading) {
+            any.push_back(ReadingSQL("ctime", Kind::kDateTime, 6, *reading));
+            any.push_back(ReadingSQL("mtime", Kind::kDateTime, 6, *reading));
+        }
         for (size_t i = 0; i < fields.size(); ++i) {
             const std::string column = "c" + std::to_string(i);
             const Kind kind = kFields[i].kind;
-            if (kind == Kind::kText)
+            if (reading && (kind == Kind::kDateTime || (kind == Kind::kDate && dated) || (kind == Kind::kTime && !dated)))
+                any.push_back(ReadingSQL(column, kind, 6, *reading));
+            else if (kind == Kind::kText)
                 any.push_back(StringSQL(column, 0, text));
             else if ((kind == Kind::kNumber || kind == Kind::kCount) && number)
                 any.push_back(NumberSQL(column, 6, number, kind == Kind::kCount));
-            else if (kind == Kind::kSpan && SpanSeconds(text))
+            else if (kind == Kind::kSpan && !dated && SpanSeconds(text))
                 any.push_back(NumberSQL(column, 6, SpanSeconds(text), false));
         }
         return AnyOf(any);
@@ -355,6 +676,7 @@ protected:
         return out;
     }
     std::mt19937 random{20261220};
+    bool dated = false;  // whether the last item was on a date or time
     sqlite3* sql = nullptr;
     std::vector<HDBField*> fields;
     std::vector<HDBRecord*> records;
@@ -369,16 +691,19 @@ TEST_F(DBConditionOracleTest, EveryCodeOnEveryFieldKind)
     auto* items = InterfaceOf<HCollection>(GetChildObject(source, "Conditions", IFACE_COLLECTION, "List"));
     const std::string all = SQLHits("1");
     int partial = 0;
-    for (int round = 0; round < 1500; ++round) {
+    int datedPartial = 0;
+    for (int round = 0; round < 2500; ++round) {
         items->RemoveAll();
         const std::string where = AddItem(items);
         HDBSearchCondition* tree = factory.CreateFromSearchDraft(did, source, false, 0);
         const std::string hits = OurHits(tree);
         ASSERT_EQ(hits, SQLHits(where)) << where << Dump();
         partial += !hits.empty() && hits != all;
+        datedPartial += dated && !hits.empty() && hits != all;
         factory.Release(tree);
     }
     EXPECT_GT(partial, 200) << "codes a kind takes should split the records";
+    EXPECT_GT(datedPartial, 60) << partial << " splits; date and time items should split the records too";
 }
 
 TEST_F(DBConditionOracleTest, GroupsOfItems)
@@ -406,7 +731,8 @@ TEST_F(DBConditionOracleTest, GroupsOfItems)
 TEST_F(DBConditionOracleTest, QuickSearchOfOneAndOfSeveralTexts)
 {
     for (int round = 0; round < 400; ++round) {
-        std::string text = ComparisonText(random() % 2 ? Kind::kText : Kind::kNumber);
+        std::string text = random() % 3 == 0 ? DateText(random() % 2 != 0, random() % 2 != 0)
+                                             : ComparisonText(random() % 2 ? Kind::kText : Kind::kNumber);
         if (text.empty())
             text = "1";
         ASSERT_EQ(OurHits(factory.CreateFromText(did, text.c_str(), false)), SQLHits(QuickSQL(text))) << text;
