@@ -151,9 +151,10 @@ bool IsExactItem(HObject* query, HCollection& conditions, HObject* item)
     auto* second = InterfaceOf<HCollection>(query->GetObject("Conditions2"));
     if (conditions.GetCount() != 1 || (second && second->GetCount() > 0))
         return false;
+    // The operator as the walked search reads it, unknown names included.
     const char* expr = PropertyOf(item, "Expr").GetString();
     const HValue& login = PropertyOf(item, "Login");
-    return expr && StrICmp(expr, "EQ") == 0 && PropertyOf(query, "Fuzzy1").GetInt() == 0 &&
+    return GetSearchOperatorCode(expr) == GetSearchOperatorCode("EQ") && PropertyOf(query, "Fuzzy1").GetInt() == 0 &&
            (login.IsEmpty() || login.GetInt() == 0);
 }
 

@@ -378,7 +378,8 @@ TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
         Record(nullptr, values);
     }
     const char* operators[] = {"CO", "NC", "ST", "NS", "FI", "NF", "EQ", "NE", "AE", "BE",
-                               "GR", "GE", "LT", "LE", "ON", "NO", "IN", "NI", "CA"};
+                               "GR", "GE", "LT", "LE", "ON", "NO", "IN", "NI", "CA",
+                               "eq", "ZZ", ""};  // names the walked search reads its own way
     const struct {
         HDBField* field;
         std::vector<std::string> texts;
