@@ -143,9 +143,7 @@ HObject* HDBQuery::GetConditionList(uint32_t group)
 {
     if (!IsGroup(group))
         return nullptr;
-    HObject* list = GetObject(GroupNames(group).list);
-    auto* stored = InterfaceOf<HPersist>(list);
-    return stored && StrICmp(stored->ClassName(), HContainerList::kClassName) == 0 ? list : nullptr;
+    return FindChildOfClass<HContainerList>(this, GroupNames(group).list);
 }
 
 HObject* HDBQuery::GetOrCreateConditionList(uint32_t group)
@@ -299,11 +297,7 @@ HDBQueries* GetOrCreateQueriesByDID(uint32_t did)
 
 HDBQueries* FindQueries(HObject* inner)
 {
-    HObject* child = inner ? inner->GetObject("Queries") : nullptr;
-    auto* stored = InterfaceOf<HPersist>(child);
-    if (!stored || StrICmp(stored->ClassName(), HDBQueries::kClassName) != 0)
-        return nullptr;
-    return dynamic_cast<HDBQueries*>(child);
+    return FindChildOfClass<HDBQueries>(inner, "Queries");
 }
 
 HDBQueries* FindQueriesByDID(uint32_t did)
