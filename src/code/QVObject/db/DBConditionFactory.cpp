@@ -251,6 +251,14 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateFromSearchDraft(uint32_t di
     return Keep(all.release());
 }
 
+HDBSearchCondition* HDBSearchConditionFactory::CreateFromFieldItem(uint32_t did, HDBField* field,
+                                                                    const HValue& text, const char* expr)
+{
+    Begin(did, false, 0);
+    HDBSearchCondition* condition = CreateFieldCondition(field, text, GetSearchOperatorCode(expr), false, false);
+    return condition ? Keep(condition) : nullptr;
+}
+
 HDBSearchCondition* HDBSearchConditionFactory::CreateFromTexts(uint32_t did, const HStringList& texts,
                                                                bool checkRights)
 {

@@ -404,6 +404,11 @@ HObject* FindCreatorIndexItemOfLoginUser(HObject* inner)
     return uid != 0 ? FindCreatorEntry(FindCreatorIndex(inner), uid) : nullptr;
 }
 
+HMap* FindLoginUserSubIndex(HObject* inner, uint32_t id)
+{
+    return FindSubIndex(FindCreatorIndexItemOfLoginUser(inner), Decimal(id));
+}
+
 int IsRecordOfCreator(uint32_t did, uint32_t id, bool loginUserOnly)
 {
     HObject* inner = GetDatabaseInner(did, 1);

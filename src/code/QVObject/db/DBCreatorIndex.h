@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class HMap;
 class HObject;
 class HValue;
 
@@ -68,6 +69,8 @@ int IsRecordInCreatorFieldIndex(HObject* field, HObject* record);
 
 // The logged-in user's creator entry, or null.
 HObject* FindCreatorIndexItemOfLoginUser(HObject* inner);
+// The logged-in user's copy of the index of that decimal id, or null.
+HMap* FindLoginUserSubIndex(HObject* inner, uint32_t id);
 // 1 when the logged-in user's creator entry (loginUserOnly), or any
 // creator's, holds the sub-index of that decimal id.
 int IsRecordOfCreator(uint32_t did, uint32_t id, bool loginUserOnly);

@@ -5,6 +5,7 @@
 #include "QVObject/db/DBCalculator.h"
 #include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBIndexMap.h"
+#include "QVObject/db/DBQuery.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBField.h"
@@ -37,4 +38,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBRecordsRelation> recordsRelation;
     static const HObjectRegister<HDBCalculator> calculator;
     static const HObjectRegister<HDBTimeCalculator> timeCalculator;
+    static const HObjectRegister<HDBQueries> queries;
+    static const HObjectRegister<HDBQuery> query;
 }
