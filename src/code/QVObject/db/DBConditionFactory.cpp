@@ -255,7 +255,7 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateFromFieldItem(uint32_t did,
                                                                     const HValue& text, const char* expr)
 {
     Begin(did, false, 0);
-    HDBSearchCondition* condition = CreateFieldCondition(field, text, GetSearchOperatorCode(expr), false, false);
+    HDBSearchCondition* condition = CreateFieldCondition(field, nullptr, text, GetSearchOperatorCode(expr), false, false);
     return condition ? Keep(condition) : nullptr;
 }
 

@@ -433,6 +433,9 @@ TEST_F(DBRecordEditorTest, NumberingStaysUniqueWhenProcessesAddAtOnce)
         HTarget** actors[] = {&owner, &second, &member};
         for (int i = 0; i < 3; ++i)
             *actors[i] = dynamic_cast<HTarget*>(main.LoadObject(ids[i], &loadedNow, &found));
+        // The database object went with the closed main store.
+        database = dynamic_cast<HDBDatabase*>(main.LoadObject(did, &loadedNow, &found));
+        ASSERT_NE(database, nullptr);
         Inner();
     };
     Grant(Inner(), HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
