@@ -12,6 +12,7 @@
 #include "QVObject/db/DBDraftFile.h"
 #include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/HDBDraftKey.h"
+#include "QVObject/db/HDBSearchConditionParameter.h"
 #include "TXTools/HException.h"
 #include "TXTools/NoCaseText.h"
 #include "objects/HGeneralSystem.h"
@@ -314,6 +315,29 @@ void HDBSearchDraft::Clear()
         m_or[group] = 0;
         m_fuzzy[group] = 0;
         m_groups[group].DeleteAll();
+    }
+}
+
+void HDBSearchDraft::LoadFromParameter(HDBSearchConditionParameter& parameter)
+{
+    Clear();
+    const int32_t groups = std::min(parameter.GetGroupCount(), kGroups);
+    for (int32_t group = 1; group <= groups; ++group) {
+        const int32_t count = parameter.GetConditionCount(group);
+        if (count <= 0)
+            continue;
+        SetOR(group, parameter.GetOR(group));
+        SetFuzzy(group, parameter.GetFuzzy(group));
+        // Each text is used before the next call overwrites it.
+        for (int32_t index = 0; index < count; ++index) {
+            HDBSearchDraftCondition* condition = NewCondition(group);
+            condition->SetFID(parameter.GetFID(group, index));
+            condition->SetText(parameter.GetText(group, index));
+            condition->SetExpr(parameter.GetExpr(group, index));
+            condition->SetDaySpanValue(parameter.GetDaySpanValue(group, index));
+            condition->SetDaySpanExpr(parameter.GetDaySpanExpr(group, index));
+            condition->SetDayValue(parameter.GetDayValue(group, index));
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 class HDate;
 class HDateTime;
+class HDBSearchConditionParameter;
 
 class HDBSearchDraftCondition : public HObject {
 public:
@@ -106,6 +107,9 @@ public:
     // All flags 0, all groups empty.
     void Clear();
 
+    // From the search form: at most three groups, each group that has
+    // conditions with its flags; the login flag plays no part.
+    void LoadFromParameter(HDBSearchConditionParameter& parameter);
     // From a saved query's stored groups. A group whose list is missing ends
     // the reading; an item with "Login" set searches the logged-in user's
     // name.

@@ -20,6 +20,7 @@
 #include "QVObject/db/DBConditionFactory.h"
 #include "QVObject/db/HDBDraftKey.h"
 #include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBSearchConditionParameter.h"
 #include "TXTools/HException.h"
 #include "objects/HCollection.h"
 #include "objects/ObjectLookup.h"
@@ -356,6 +357,89 @@ TEST(DBSearchDraft, QuickSearchTextsBecomeContainsItems)
         draft.LoadFromSearchText(c.text);
         EXPECT_EQ(Groups(draft), (std::vector<std::string>{c.expected, "", "", "0", "0", "0", "0", "0", "0"}))
             << c.text;
+    }
+}
+
+// A search form of fixed groups whose texts, as the form's reader does,
+// live in one buffer that every call overwrites.
+class FormParameter : public HDBSearchConditionParameter {
+public:
+    struct Item {
+        const char* fid;
+        const char* text;
+        const char* expr;
+        int32_t login;
+        int32_t daySpan;
+        const char* daySpanExpr;
+        uint32_t day;
+    };
+    struct Group {
+        int32_t orFlag, fuzzy;
+        std::vector<Item> items;
+    };
+    FormParameter(int32_t count, std::vector<Group> groups) : m_count(count), m_groups(std::move(groups)) {}
+
+    int32_t GetGroupCount() override { return m_count; }
+    int32_t GetOR(int32_t group) override { return At(group).orFlag; }
+    int32_t GetFuzzy(int32_t group) override { return At(group).fuzzy; }
+    int32_t GetConditionCount(int32_t group) override { return static_cast<int32_t>(At(group).items.size()); }
+    const char* GetFID(int32_t group, int32_t index) override { return Shared(ItemAt(group, index).fid); }
+    const char* GetText(int32_t group, int32_t index) override { return Shared(ItemAt(group, index).text); }
+    const char* GetExpr(int32_t group, int32_t index) override { return Shared(ItemAt(group, index).expr); }
+    int32_t IsLogin(int32_t group, int32_t index) override { return ItemAt(group, index).login; }
+    int32_t GetDaySpanValue(int32_t group, int32_t index) override { return ItemAt(group, index).daySpan; }
+    const char* GetDaySpanExpr(int32_t group, int32_t index) override
+    {
+        return Shared(ItemAt(group, index).daySpanExpr);
+    }
+    uint32_t GetDayValue(int32_t group, int32_t index) override { return ItemAt(group, index).day; }
+
+private:
+    Group& At(int32_t group)
+    {
+        m_buffer = "overwritten";
+        EXPECT_TRUE(group >= 1 && group <= static_cast<int32_t>(m_groups.size())) << group;
+        return m_groups.at(static_cast<size_t>(group - 1));
+    }
+    Item& ItemAt(int32_t group, int32_t index) { return At(group).items.at(static_cast<size_t>(index)); }
+    const char* Shared(const char* text)
+    {
+        if (!text)
+            return nullptr;
+        m_buffer = text;
+        return m_buffer.c_str();
+    }
+
+    int32_t m_count;
+    std::vector<Group> m_groups;
+    std::string m_buffer;
+};
+
+TEST(DBSearchDraft, SearchFormsFillTheGroupsTheyHaveConditionsIn)
+{
+    const std::vector<FormParameter::Group> form = {
+        {1, 1, {{"12", "42", "EQ", 1, 7, "DA", 3}, {nullptr, "a\tb", "CO", 0, 0, nullptr, 0}}},
+        {1, 1, {}},
+        {0, 1, {{"CTime", "", "LT", 0, -1, "MB", 0}}},
+        {1, 1, {{"9", "never read", "EQ", 0, 0, nullptr, 0}}},
+    };
+    const struct {
+        int32_t count;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {5,
+         {"1:12|1:42|3:EQ|1:7|3:DA|1:3|\n0:|3:a\tb|3:CO|0:|0:|0:|\n", "", "3:CTime|0:|3:LT|1:-1|3:MB|0:|\n", "1",
+          "0", "0", "1", "0", "1"}},
+        {1, {"1:12|1:42|3:EQ|1:7|3:DA|1:3|\n0:|3:a\tb|3:CO|0:|0:|0:|\n", "", "", "1", "0", "0", "1", "0", "0"}},
+        {0, {"", "", "", "0", "0", "0", "0", "0", "0"}},
+        {-3, {"", "", "", "0", "0", "0", "0", "0", "0"}},
+    };
+    for (const auto& c : cases) {
+        FormParameter parameter(c.count, form);
+        HDBSearchDraft draft;
+        draft.AddCondition(1, Int(1), Int(1), "NE");
+        draft.LoadFromParameter(parameter);
+        EXPECT_EQ(Groups(draft), c.expected) << c.count;
     }
 }
 
