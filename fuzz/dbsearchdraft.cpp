@@ -8,70 +8,27 @@
 #include <string_view>
 #include <vector>
 
+#include "DBFuzzDatabase.h"
 #include "FuzzSupport.h"
-#include "MemoryStore.h"
-#include "StoreFuzzSystem.h"
 #include "QVObject/db/DBConditionFactory.h"
 #include "QVObject/db/DBSearchDraft.h"
-#include "QVObject/db/DBShellHooks.h"
-#include "QVObject/db/DatabaseClasses.h"
-#include "QVObject/db/HDBDatabase.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBFields.h"
-#include "QVObject/db/HDBRecord.h"
 #include "TXTools/HValue.h"
-#include "objects/BTreeApplicationClasses.h"
 #include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
 
 namespace {
 
 const char* const kFieldTypes[] = {"String", "Number", "Date", "Time", "DateTime", "Select", "User", "Calc"};
 
-// The catalogue (the system's "DB") in one store, the database in another.
-struct Database {
-    MemoryStore main;
-    MemoryStore own;
-    StoreFuzzSystem system{main, "DB"};
-    HObject* inner = nullptr;
-    uint32_t did = 0;
-    std::vector<HDBRecord*> records;
-
+// The database with a field of several kinds and three records.
+struct Database : DBFuzzDatabase {
     Database()
     {
-        RegisterBTreeApplicationClasses();
-        RegisterDatabaseClasses();
-        main.Create("", 3, nullptr);
-        own.Create("", 3, nullptr);
-        auto* databases = InterfaceOf<HCollection>(
-            GetChildObject(main.GetRoot(), "Databases", IFACE_COLLECTION, HContainerList::kClassName));
-        HPersist* entry = main.CreateObject(HDBDatabase::kClassName);
-        databases->Add(dynamic_cast<HObject*>(entry));
-        did = entry->GetID();
-        auto* user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        user->SetProperty("Name", "owner");
-        system.user = user;
-        inner = own.CreateObject("Object");
-        static_cast<HTarget*>(own.GetRoot())->SetObject("Database", inner);
-        GetDBShellHooks().openDatabaseStore = [](uint32_t, int) { return Get().inner; };
-        auto* list = InterfaceOf<HCollection>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
-        std::vector<HDBField*> fields;
-        for (const char* type : kFieldTypes) {
-            auto* field = dynamic_cast<HDBField*>(own.CreateObject(HDBField::kClassName));
-            list->AddTail(field);
-            field->SetProperty("Type", type);
-            fields.push_back(field);
-        }
+        for (const char* type : kFieldTypes)
+            AddField(type);
         for (int number = 1; number <= 3; ++number) {
-            auto* record = dynamic_cast<HDBRecord*>(own.CreateObject(HDBRecord::kClassName));
-            record->Attach();
-            record->SetProperty("RNumber", number);
-            record->SetProperty("Creater", number == 1 ? "owner" : "other");
+            HDBRecord* record = AddRecord(number, number == 1 ? "owner" : "other");
             for (HDBField* field : fields)
                 record->SetValue(field->GetID(), HValue().SetInt(number - 2));
-            records.push_back(record);
         }
     }
     static Database& Get()
