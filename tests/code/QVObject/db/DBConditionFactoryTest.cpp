@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
+#include "DBStoredSearchTestSupport.h"
 #include "QVObject/db/DBCalcResultTypes.h"
 #include "QVObject/db/DBCalcTimeCalculator.h"
 #include "QVObject/db/DBConditionFactory.h"
@@ -48,14 +49,8 @@ HValue Real(double number)
     return HValue().SetReal(number);
 }
 
-class DBConditionFactoryTest : public DBCalcTest {
+class DBConditionFactoryTest : public DBStoredSearchTest {
 protected:
-    void SetUp() override
-    {
-        DBCalcTest::SetUp();
-        source = dynamic_cast<HTarget*>(store->CreateObject("Object"));
-        ASSERT_EQ(dynamic_cast<HTarget*>(inner)->SetObject("Query", source), 1);
-    }
     // A record of the number holding the field values.
     HDBRecord* Record(int32_t number, std::initializer_list<std::pair<HDBField*, HValue>> values)
     {
@@ -66,32 +61,6 @@ protected:
         records.push_back(record);
         return record;
     }
-    // The numbers of the records the tree matches, "-" for no tree.
-    std::string Hits(HDBSearchCondition* tree)
-    {
-        if (!tree)
-            return "-";
-        std::string hits;
-        for (HDBRecord* record : records) {
-            if (tree->Match(record))
-                hits += (hits.empty() ? "" : ",") + std::to_string(record->GetProperty("RNumber")->GetInt());
-        }
-        return hits;
-    }
-    // An item of the group (1 to 3) of the stored structure.
-    HTarget* Item(unsigned group, const HValue& fid, const HValue& text, const char* expr)
-    {
-        const std::string list = group == 1 ? "Conditions" : "Conditions" + std::to_string(group);
-        auto* items = InterfaceOf<HCollection>(GetChildObject(source, list.c_str(), IFACE_COLLECTION, "List"));
-        auto* item = dynamic_cast<HTarget*>(store->CreateObject("Object"));
-        EXPECT_EQ(items->AddTail(item), 1);
-        if (!fid.IsEmpty())
-            item->SetProperty("FID", fid);
-        item->SetProperty("Text", text);
-        item->SetProperty("Expr", expr);
-        return item;
-    }
-    static HValue Id(HObject* field) { return Int(static_cast<int32_t>(field->GetID())); }
     // The hits of a one-item search.
     std::string ItemHits(const HValue& fid, const HValue& text, const char* expr, bool fuzzy = false)
     {
@@ -100,10 +69,6 @@ protected:
         source->SetProperty("Fuzzy1", fuzzy ? 1 : 0);
         return Hits(factory.CreateFromSearchDraft(did, source, false, 0));
     }
-
-    HTarget* source = nullptr;
-    std::vector<HDBRecord*> records;
-    HDBSearchConditionFactory factory;
 };
 
 } // namespace

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "DBCalcTestSupport.h"
+#include "DBStoredSearchTestSupport.h"
 #include "DraftFolderTestSupport.h"
 #include "ThrownCode.h"
 #include "QVObject/db/DBConditionFactory.h"
@@ -538,13 +538,11 @@ TEST_F(DBSearchDraftFileTest, AFolderThatCannotBeMadeIs101)
     EXPECT_EQ(ThrownCode<HServerException>([&] { draft.Save(key.GetText().GetText()); }), 101);
 }
 
-class DBSearchDraftQueryTest : public DBCalcTest {
+class DBSearchDraftQueryTest : public DBStoredSearchTest {
 protected:
     void SetUp() override
     {
-        DBCalcTest::SetUp();
-        query = dynamic_cast<HTarget*>(store->CreateObject("Object"));
-        ASSERT_EQ(dynamic_cast<HTarget*>(inner)->SetObject("Query", query), 1);
+        DBStoredSearchTest::SetUp();
         name = NewField("String");
         amount = NewField("Number");
         const struct {
@@ -560,37 +558,10 @@ protected:
             records.push_back(record);
         }
     }
-    HTarget* Item(unsigned group, const HValue& fid, const HValue& text, const char* expr)
-    {
-        const std::string list = group == 1 ? "Conditions" : "Conditions" + std::to_string(group);
-        auto* items = InterfaceOf<HCollection>(GetChildObject(query, list.c_str(), IFACE_COLLECTION, "List"));
-        auto* item = dynamic_cast<HTarget*>(store->CreateObject("Object"));
-        EXPECT_EQ(items->AddTail(item), 1);
-        if (!fid.IsEmpty())
-            item->SetProperty("FID", fid);
-        item->SetProperty("Text", text);
-        item->SetProperty("Expr", expr);
-        return item;
-    }
-    std::string Hits(HObject* source)
-    {
-        HDBSearchCondition* tree = factory.CreateFromSearchDraft(did, source, false, 0);
-        if (!tree)
-            return "-";
-        std::string hits;
-        for (HDBRecord* record : records) {
-            if (tree->Match(record))
-                hits += (hits.empty() ? "" : ",") + std::to_string(record->GetProperty("RNumber")->GetInt());
-        }
-        return hits;
-    }
-    static HValue Id(HObject* field) { return Int(static_cast<int32_t>(field->GetID())); }
+    std::string Hits(HObject* search) { return DBStoredSearchTest::Hits(factory.CreateFromSearchDraft(did, search, false, 0)); }
 
-    HTarget* query = nullptr;
     HDBField* name = nullptr;
     HDBField* amount = nullptr;
-    std::vector<HDBRecord*> records;
-    HDBSearchConditionFactory factory;
 };
 
 TEST_F(DBSearchDraftQueryTest, TheFactoryFindsThroughADraftWhatItFindsThroughTheQuery)
@@ -621,20 +592,20 @@ TEST_F(DBSearchDraftQueryTest, TheFactoryFindsThroughADraftWhatItFindsThroughThe
     };
     for (const auto& c : cases) {
         for (const char* list : {"Conditions", "Conditions2", "Conditions3"})
-            query->RemoveObject(list);
+            source->RemoveObject(list);
         for (const char* flag : {"OR", "OR2", "OR3", "Fuzzy1", "Fuzzy2", "Fuzzy3"})
-            query->RemoveProperty(flag);
+            source->RemoveProperty(flag);
         std::string described;
         for (const Condition& item : c.items) {
             Item(item.group, item.byName ? Id(name) : Id(amount), Text(item.text), item.expr);
             described += std::string(item.text) + item.expr + " ";
         }
         for (const auto& [flag, value] : c.flags)
-            query->SetProperty(flag, value);
+            source->SetProperty(flag, value);
         SCOPED_TRACE(described);
-        ASSERT_EQ(Hits(query), c.expected);
+        ASSERT_EQ(Hits(source), c.expected);
         HDBSearchDraft draft, back;
-        draft.LoadFromQuery(query);
+        draft.LoadFromQuery(source);
         EXPECT_EQ(Hits(&draft), c.expected);
         back.Read(draft.Write());
         EXPECT_EQ(Hits(&back), c.expected);
@@ -649,17 +620,17 @@ TEST_F(DBSearchDraftQueryTest, QueriesFillEveryValueAndStopAtAMissingGroup)
     first->SetProperty("DaySpanExpr", "DAY");
     first->SetProperty("DayValue", 20261220);
     Item(3, Id(name), Text("x"), "CO");
-    query->SetProperty("OR", 1);
-    query->SetProperty("Fuzzy2", 1);
-    query->SetProperty("OR3", 1);
+    source->SetProperty("OR", 1);
+    source->SetProperty("Fuzzy2", 1);
+    source->SetProperty("OR3", 1);
 
     HDBSearchDraft draft;
     As(owner);
-    draft.LoadFromQuery(query);
+    draft.LoadFromQuery(source);
     EXPECT_EQ(Groups(draft), (std::vector<std::string>{"3:Creater|3:owner|3:EQ|1:-30|3:DAY|1:20261220|\n", "", "",
                                                          "1", "0", "0", "0", "1", "0"}));
     As(nullptr);
-    draft.LoadFromQuery(query);
+    draft.LoadFromQuery(source);
     EXPECT_EQ(Describe(*dynamic_cast<HDBSearchDraftConditions*>(draft.GetObject("Conditions"))),
               "3:Creater|0:|3:EQ|1:-30|3:DAY|1:20261220|\n")
         << "a guest's own name is empty";
