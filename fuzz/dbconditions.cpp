@@ -8,19 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "DBFuzzDatabase.h"
 #include "FuzzSupport.h"
-#include "MemoryStore.h"
-#include "StoreFuzzSystem.h"
 #include "QVObject/db/DBConditionFactory.h"
-#include "QVObject/db/DBShellHooks.h"
-#include "QVObject/db/DatabaseClasses.h"
-#include "QVObject/db/HDBDatabase.h"
 #include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBFields.h"
 #include "QVObject/db/HDBRecord.h"
 #include "TXTools/HStringList.h"
 #include "TXTools/HValue.h"
-#include "objects/BTreeApplicationClasses.h"
 #include "objects/HCollection.h"
 #include "objects/HContainerList.h"
 #include "objects/HTarget.h"
@@ -35,51 +29,20 @@ const char* const kFieldTypes[] = {"String", "Text", "Number", "URL", "Boolean",
 const char* const kInfoNames[] = {"RNumber", "CTime", "Creater", "MTime", "Modifier", "LRCTime", "RComment", "x"};
 constexpr size_t kItemsPerGroup[] = {3, 2, 1};
 
-// The catalogue (the system's "DB") in one store, the database in another.
-struct Database {
-    MemoryStore main;
-    MemoryStore own;
-    StoreFuzzSystem system{main, "DB"};
-    HObject* inner = nullptr;
-    uint32_t did = 0;
-    std::vector<HDBField*> fields;
-    std::vector<HDBRecord*> records;
+// The database with a field of every kind and three records, and the stored
+// condition groups the input fills.
+struct Database : DBFuzzDatabase {
     HTarget* source = nullptr;
     std::vector<HTarget*> items[3];
-    HTarget* user = nullptr;
 
     Database()
     {
-        RegisterBTreeApplicationClasses();
-        RegisterDatabaseClasses();
-        main.Create("", 3, nullptr);
-        own.Create("", 3, nullptr);
-        auto* databases = InterfaceOf<HCollection>(
-            GetChildObject(main.GetRoot(), "Databases", IFACE_COLLECTION, HContainerList::kClassName));
-        HPersist* entry = main.CreateObject(HDBDatabase::kClassName);
-        databases->Add(dynamic_cast<HObject*>(entry));
-        did = entry->GetID();
-        user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
-        user->SetProperty("Name", "owner");
-        inner = own.CreateObject("Object");
-        static_cast<HTarget*>(own.GetRoot())->SetObject("Database", inner);
-        GetDBShellHooks().openDatabaseStore = [](uint32_t, int) { return Get().inner; };
-        auto* list = InterfaceOf<HCollection>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
-        for (const char* type : kFieldTypes) {
-            auto* field = dynamic_cast<HDBField*>(own.CreateObject(HDBField::kClassName));
-            list->AddTail(field);
-            field->SetProperty("Type", type);
-            field->SetProperty("UnitMinute", 1);
-            fields.push_back(field);
-        }
+        for (const char* type : kFieldTypes)
+            AddField(type)->SetProperty("UnitMinute", 1);
         for (int number = 1; number <= 3; ++number) {
-            auto* record = dynamic_cast<HDBRecord*>(own.CreateObject(HDBRecord::kClassName));
-            record->Attach();
-            record->SetProperty("RNumber", number);
-            record->SetProperty("Creater", number == 1 ? "owner" : "Ｓｅｃｏｎｄ");
+            HDBRecord* record = AddRecord(number, number == 1 ? "owner" : "Ｓｅｃｏｎｄ");
             for (HDBField* field : fields)
                 record->SetValue(field->GetID(), HValue().SetInt(number - 2));
-            records.push_back(record);
         }
         source = dynamic_cast<HTarget*>(own.CreateObject("Object"));
         for (int group = 0; group < 3; ++group) {

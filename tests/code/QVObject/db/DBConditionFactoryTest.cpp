@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
+#include "DBStoredSearchTestSupport.h"
 #include "QVObject/db/DBCalcResultTypes.h"
 #include "QVObject/db/DBCalcTimeCalculator.h"
 #include "QVObject/db/DBConditionFactory.h"
@@ -77,14 +78,8 @@ HValue Stamp(int year, int month, int day, int hour, int minute)
     return HValue().SetTimeStamp(LocalStamp(year, month, day, hour, minute));
 }
 
-class DBConditionFactoryTest : public DBCalcTest {
+class DBConditionFactoryTest : public DBStoredSearchTest {
 protected:
-    void SetUp() override
-    {
-        DBCalcTest::SetUp();
-        source = dynamic_cast<HTarget*>(store->CreateObject("Object"));
-        ASSERT_EQ(dynamic_cast<HTarget*>(inner)->SetObject("Query", source), 1);
-    }
     // A record of the number holding the field values.
     HDBRecord* Record(int32_t number, std::initializer_list<std::pair<HDBField*, HValue>> values)
     {
@@ -95,32 +90,6 @@ protected:
         records.push_back(record);
         return record;
     }
-    // The numbers of the records the tree matches, "-" for no tree.
-    std::string Hits(HDBSearchCondition* tree)
-    {
-        if (!tree)
-            return "-";
-        std::string hits;
-        for (HDBRecord* record : records) {
-            if (tree->Match(record))
-                hits += (hits.empty() ? "" : ",") + std::to_string(record->GetProperty("RNumber")->GetInt());
-        }
-        return hits;
-    }
-    // An item of the group (1 to 3) of the stored structure.
-    HTarget* Item(unsigned group, const HValue& fid, const HValue& text, const char* expr)
-    {
-        const std::string list = group == 1 ? "Conditions" : "Conditions" + std::to_string(group);
-        auto* items = InterfaceOf<HCollection>(GetChildObject(source, list.c_str(), IFACE_COLLECTION, "List"));
-        auto* item = dynamic_cast<HTarget*>(store->CreateObject("Object"));
-        EXPECT_EQ(items->AddTail(item), 1);
-        if (!fid.IsEmpty())
-            item->SetProperty("FID", fid);
-        item->SetProperty("Text", text);
-        item->SetProperty("Expr", expr);
-        return item;
-    }
-    static HValue Id(HObject* field) { return Int(static_cast<int32_t>(field->GetID())); }
     // Makes the calculation field compute left op right.
     static void Operation(HDBField* calculation, HObject* left, const char* op, HObject* right)
     {
@@ -138,10 +107,6 @@ protected:
         source->SetProperty("Fuzzy1", fuzzy ? 1 : 0);
         return Hits(factory.CreateFromSearchDraft(did, source, false, 0));
     }
-
-    HTarget* source = nullptr;
-    std::vector<HDBRecord*> records;
-    HDBSearchConditionFactory factory;
 };
 
 } // namespace

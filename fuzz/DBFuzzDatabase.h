@@ -1,0 +1,78 @@
+// The database the database-application fuzz targets search: the catalogue
+// (the system's "DB") in one in-memory store with one database entry and a
+// user "owner" who is logged in, and the database's own store whose inner
+// object the shell's hooks open for every database id.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "MemoryStore.h"
+#include "StoreFuzzSystem.h"
+#include "QVObject/db/DBShellHooks.h"
+#include "QVObject/db/DatabaseClasses.h"
+#include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
+#include "QVObject/db/HDBRecord.h"
+#include "objects/BTreeApplicationClasses.h"
+#include "objects/HCollection.h"
+#include "objects/HContainerList.h"
+#include "objects/HTarget.h"
+#include "objects/ObjectLookup.h"
+
+struct DBFuzzDatabase {
+    MemoryStore main;
+    MemoryStore own;
+    StoreFuzzSystem system{main, "DB"};
+    HObject* inner = nullptr;
+    uint32_t did = 0;
+    HTarget* user = nullptr;
+    std::vector<HDBField*> fields;
+    std::vector<HDBRecord*> records;
+
+    DBFuzzDatabase()
+    {
+        RegisterBTreeApplicationClasses();
+        RegisterDatabaseClasses();
+        main.Create("", 3, nullptr);
+        own.Create("", 3, nullptr);
+        auto* databases = InterfaceOf<HCollection>(
+            GetChildObject(main.GetRoot(), "Databases", IFACE_COLLECTION, HContainerList::kClassName));
+        HPersist* entry = main.CreateObject(HDBDatabase::kClassName);
+        databases->Add(dynamic_cast<HObject*>(entry));
+        did = entry->GetID();
+        user = dynamic_cast<HTarget*>(main.CreateObject("Object"));
+        user->SetProperty("Name", "owner");
+        system.user = user;
+        inner = own.CreateObject("Object");
+        static_cast<HTarget*>(own.GetRoot())->SetObject("Database", inner);
+        OpenedInner() = inner;
+        GetDBShellHooks().openDatabaseStore = [](uint32_t, int) { return OpenedInner(); };
+    }
+    HDBField* AddField(const char* type)
+    {
+        auto* list = InterfaceOf<HCollection>(GetChildObject(inner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
+        auto* field = dynamic_cast<HDBField*>(own.CreateObject(HDBField::kClassName));
+        list->AddTail(field);
+        field->SetProperty("Type", type);
+        fields.push_back(field);
+        return field;
+    }
+    HDBRecord* AddRecord(int32_t number, const char* creator)
+    {
+        auto* record = dynamic_cast<HDBRecord*>(own.CreateObject(HDBRecord::kClassName));
+        record->Attach();
+        record->SetProperty("RNumber", number);
+        record->SetProperty("Creater", creator);
+        records.push_back(record);
+        return record;
+    }
+
+private:
+    static HObject*& OpenedInner()
+    {
+        static HObject* opened = nullptr;
+        return opened;
+    }
+};
