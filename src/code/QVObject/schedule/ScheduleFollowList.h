@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct HInternalAlertData;
+class HInternalAlertData;
 
 // Registers the handlers of the queue kinds 4 to 8 for "Calendar".
 void RegisterScheduleAlertHandlers();
