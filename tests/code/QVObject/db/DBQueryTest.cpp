@@ -344,9 +344,10 @@ TEST_F(DBQueryTest, ACopyHoldsTheSourceAndNothingElseAndStaysApart)
     EXPECT_STREQ(Items(copy, 1)[0]->GetProperty("Text")->GetString(), "a");
     As(owner);
     EXPECT_EQ(copy->IsDenied(nullptr), 0);
+    const uint32_t copyID = copy->GetID();
     ASSERT_TRUE(store->CommitAndReload(1)) << store->GetErrorText();
     inner = InnerOf(database);
-    HDBQuery* reloaded = FindQueries(inner)->GetQuery(copy->GetID());
+    HDBQuery* reloaded = FindQueries(inner)->GetQuery(copyID);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(Items(reloaded, 1).size(), 2u);
     EXPECT_EQ(Items(reloaded, 2).size(), 1u);

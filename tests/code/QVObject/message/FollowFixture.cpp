@@ -52,11 +52,6 @@ void RecordEveryService()
 
 } // namespace
 
-std::string PropertyText(HObject* object, const char* name)
-{
-    return object->GetProperty(name)->GetString();
-}
-
 FollowTest::FollowTest()
 {
     calls.clear();

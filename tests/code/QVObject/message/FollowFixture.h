@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MessageStoreFixture.h"
+#include "QVObject/common/PropertyText.h"
 
 class FollowTest : public MessageStoreTest {
 public:
@@ -41,6 +42,3 @@ protected:
     // "keep <name> <user>:<level>...".
     static void RecordKeptFiles();
 };
-
-// The property in its text form.
-std::string PropertyText(HObject* object, const char* name);
