@@ -268,4 +268,36 @@ TEST_F(DBBulkRecordsTest, AMissingFieldFailsInsteadOfReportingSuccess)
     EXPECT_EQ(ThrownCode<HServerException>([&] { RenumberRecordsBatch(did, 987654, position, true); }), 501);
 }
 
+TEST_F(DBBulkRecordsTest, ReformattingPutsItemsInOptionOrderAndMovesTheirIndexEntries)
+{
+    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+    const uint32_t tags = NewField(fields, "Tags", "CheckBoxList", "ValidIndex", 1, 2);
+    auto* options = dynamic_cast<HValues*>(GetChildObject(Field(tags), "Options", IFACE_VECTOR, "Items"));
+    for (const char* text : {"A", "B", "C"})
+        options->Add(TextValue(text));
+    const struct {
+        const char* stored;
+        const char* formatted;
+    } cases[] = {{"C,A", "A,C"}, {"B", "B"}, {"X,A", "A,X"}, {"", ""}, {"C,,B", "B,C"}};
+    Fill(static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        HObject* record = Record(byNumber[static_cast<int>(i) + 1]);
+        InterfaceOf<HRecord>(record)->SetValue(tags, TextValue(cases[i].stored));
+        UpdateFieldIndex(inner, Field(tags), record, HValue(), true);
+    }
+    ReformatFieldValues(did, tags);
+    Follow();
+    ExpectAllInStep();
+    auto* index = InterfaceOf<HMap>(Field(tags)->GetObject("Index"));
+    EXPECT_EQ(IsFieldIndexComplete(Inner(), Field(tags)), 1);
+    EXPECT_EQ(IsCreatorFieldIndexComplete(inner, Field(tags)), 1);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        HObject* record = Record(byNumber[static_cast<int>(i) + 1]);
+        const HValue value = *InterfaceOf<HRecord>(record)->GetValue(tags);
+        EXPECT_STREQ(value.GetString() ? value.GetString() : "", cases[i].formatted) << cases[i].stored;
+        EXPECT_EQ(index->Exists(value, record->GetID()), 1) << cases[i].stored;
+        EXPECT_EQ(IsRecordInCreatorFieldIndex(Field(tags), record), 1) << cases[i].stored;
+    }
+}
+
 }  // namespace
