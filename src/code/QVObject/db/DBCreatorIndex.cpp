@@ -409,6 +409,11 @@ HMap* FindLoginUserSubIndex(HObject* inner, uint32_t id)
     return FindSubIndex(FindCreatorIndexItemOfLoginUser(inner), Decimal(id));
 }
 
+HMap* FindLoginUserSubIndexNamed(HObject* inner, const char* name)
+{
+    return FindSubIndex(FindCreatorIndexItemOfLoginUser(inner), name ? name : "");
+}
+
 int IsRecordOfCreator(uint32_t did, uint32_t id, bool loginUserOnly)
 {
     HObject* inner = GetDatabaseInner(did, 1);

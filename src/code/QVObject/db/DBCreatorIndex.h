@@ -71,6 +71,8 @@ int IsRecordInCreatorFieldIndex(HObject* field, HObject* record);
 HObject* FindCreatorIndexItemOfLoginUser(HObject* inner);
 // The logged-in user's copy of the index of that decimal id, or null.
 HMap* FindLoginUserSubIndex(HObject* inner, uint32_t id);
+// The same by the copy's name ("Records", "WhatsNew", "CreateTime" or a decimal id).
+HMap* FindLoginUserSubIndexNamed(HObject* inner, const char* name);
 // 1 when the logged-in user's creator entry (loginUserOnly), or any
 // creator's, holds the sub-index of that decimal id.
 int IsRecordOfCreator(uint32_t did, uint32_t id, bool loginUserOnly);

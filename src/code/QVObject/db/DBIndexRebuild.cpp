@@ -46,6 +46,8 @@ struct HDBRebuildPass {
     // The field and sort rebuilds walk only a map stored as "DBRecords" and
     // fail on an entry that does not load as a record; the others pass it.
     bool strict = false;
+    // Records per batch; 0 takes MAKE_INDEX_UNIT.
+    int32_t unit = 0;
 };
 
 struct HDBRebuildBatch {
@@ -81,7 +83,9 @@ HDBRebuildBatch TakeBatch(HDBRecords& records, int32_t resume, int32_t unit, boo
 
 // The checkpoint between two batches: committed for real and reloaded. A
 // rebuild that has committed once is not to be stopped half-way by SIGTERM.
-void CommitBatch(uint32_t did)
+}  // namespace
+
+void CommitDatabaseBatch(uint32_t did)
 {
     std::signal(SIGTERM, SIG_IGN);
     auto* inner = InterfaceOf<HPersist>(GetDatabaseInner(did, 0));
@@ -92,6 +96,8 @@ void CommitBatch(uint32_t did)
         HTHROW(HServerException, kNotCommitted);
 }
 
+namespace {
+
 int32_t RunBatch(uint32_t did, const HDBRebuildPass& pass, int32_t resume)
 {
     HObject* inner = GetDatabaseInner(did, 0);
@@ -99,7 +105,7 @@ int32_t RunBatch(uint32_t did, const HDBRebuildPass& pass, int32_t resume)
     auto* records = dynamic_cast<HDBRecords*>(map);
     if (!records || (pass.strict && StrICmp(records->ClassName(), HDBRecords::kClassName) != 0))
         return 0;
-    const int32_t unit = GetDBMakeIndexUnit();
+    const int32_t unit = pass.unit != 0 ? pass.unit : GetDBMakeIndexUnit();
     if (!records->LoadRoot() || unit <= 0 || !pass.begin(inner))
         return 0;
     const HDBRebuildBatch batch = TakeBatch(*records, resume, unit, pass.strict);
@@ -107,7 +113,7 @@ int32_t RunBatch(uint32_t did, const HDBRebuildPass& pass, int32_t resume)
         pass.visit(inner, record);
     if (!batch.followed || batch.next <= static_cast<uint32_t>(resume))
         return 0;
-    CommitBatch(did);
+    CommitDatabaseBatch(did);
     return static_cast<int32_t>(batch.next);
 }
 
@@ -226,6 +232,13 @@ std::vector<uint32_t> ListedFields(uint32_t did, const std::vector<uint32_t>& fi
 int32_t RebuildIndexBatch(uint32_t did, HDBIndexKind kind, uint32_t id, int32_t resume)
 {
     return RunBatch(did, PassOf(kind, id), resume);
+}
+
+int32_t WalkRecordsBatch(uint32_t did, int32_t resume, int32_t unit,
+                         const std::function<void(HObject* inner, HObject* record)>& visit)
+{
+    HDBRebuildPass pass{[](HObject*) { return true; }, visit, true, unit};
+    return RunBatch(did, pass, resume);
 }
 
 void RebuildFieldIndex(uint32_t did, uint32_t fid)

@@ -11,7 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class HObject;
 
 enum class HDBIndexKind {
     kField,       // id: the field
@@ -26,6 +29,17 @@ enum class HDBIndexKind {
 // this batch is committed, or 0 when the rebuild is done. A rebuild stopped
 // after a committed batch goes on from the number that batch answered.
 int32_t RebuildIndexBatch(uint32_t did, HDBIndexKind kind, uint32_t id, int32_t resume);
+
+// The same batches for any walk over the records: unit records (0:
+// MAKE_INDEX_UNIT) from the number resume upward, each handed to visit
+// with the inner object taken afresh; a stored entry that is no record
+// fails with HServerException 101.
+int32_t WalkRecordsBatch(uint32_t did, int32_t resume, int32_t unit,
+                         const std::function<void(HObject* inner, HObject* record)>& visit);
+// The checkpoint between two batches: the database's store committed for
+// real and reloaded (HServerException when it cannot be), SIGTERM ignored
+// from then on.
+void CommitDatabaseBatch(uint32_t did);
 
 // The whole rebuilds. A record entry that does not load as a record fails
 // the field and sort rebuilds with HServerException 101.

@@ -14,27 +14,10 @@
 #include "ChildProcesses.h"
 #include "DBIndexUpkeepTestSupport.h"
 #include "QVObject/db/HDBFieldDefs.h"
+#include "StoreIntegrity.h"
 #include "ThrownCode.h"
 
 namespace {
-
-std::string IntegrityInPython(const std::string& path)
-{
-    // Python's own sqlite3 module is the reader we did not write.
-    const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; "
-                                "print(sqlite3.connect(sys.argv[1]).execute('PRAGMA integrity_check').fetchone()[0])\" '" +
-                                path + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
-}
 
 bool IgnoresSigterm()
 {
