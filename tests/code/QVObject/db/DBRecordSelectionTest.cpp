@@ -108,8 +108,9 @@ TEST_F(DBRecordSelectionTest, TheSortKeyAndTheRightChooseTheMap)
     for (const auto& c : own) {
         HObject* rowSet = Make(c.key, c.access);
         EXPECT_EQ(rowSet, RowSetOf(CreatorCopy(me, c.copy))) << "creator copy for '" << c.key << "'";
-        if (rowSet)
+        if (rowSet) {
             EXPECT_EQ(Walk(rowSet).size(), 3u) << "only the owner's records for '" << c.key << "'";
+        }
     }
     EXPECT_EQ(Make("", kListUnchecked), RowSetOf(inner->GetObject("Records"))) << "no check: every record";
     As(member);
