@@ -39,9 +39,7 @@ std::string Range(int32_t expr, const HDate& today, int32_t day, bool dayGiven)
 // The local noon of a date as a time stamp.
 int32_t NoonOf(const HDate& date)
 {
-    const int32_t stamp = HDateTime{date, T(12, 0)}.GetTimeT();
-    EXPECT_NE(stamp, -1) << Show(date);
-    return stamp;
+    return LocalStamp(date.year, date.month, date.day, 12, 0);
 }
 
 int Int(const std::string& field)
