@@ -28,6 +28,16 @@ private:
     const HProperties& m_parameters;
 };
 
+// A typed editor that reads its field's parameters.
+template <class Editor>
+class HDBFormInputEditor : public Editor {
+public:
+    HDBFormInputEditor(HDBField* field, const HProperties& parameters) : Editor(field), m_input(field, parameters) {}
+
+protected:
+    HDBFormFieldInput m_input;
+};
+
 // Also Text, Radio, Select: "<id>"; with "EditMode<id>" on, the input is
 // HTML, kept sanitised as the rich text and as its plain text the value.
 class HDBVantoRecordStringValueEditor : public HDBRecordStringValueEditor {
@@ -52,55 +62,35 @@ private:
     std::string m_joined;
 };
 
-class HDBVantoRecordImageValueEditor : public HDBRecordImageValueEditor {
+class HDBVantoRecordImageValueEditor : public HDBFormInputEditor<HDBRecordImageValueEditor> {
 public:
-    HDBVantoRecordImageValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordImageValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     std::string GetInputText() override { return m_input.Text(); }
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordURLValueEditor : public HDBRecordURLValueEditor {
+class HDBVantoRecordURLValueEditor : public HDBFormInputEditor<HDBRecordURLValueEditor> {
 public:
-    HDBVantoRecordURLValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordURLValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     std::string GetInputText() override { return m_input.Text(); }
     std::string GetAliasInput() override { return m_input.Text("_Alias"); }
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordUserValueEditor : public HDBRecordUserValueEditor {
+class HDBVantoRecordUserValueEditor : public HDBFormInputEditor<HDBRecordUserValueEditor> {
 public:
-    HDBVantoRecordUserValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordUserValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     std::string GetInputText() override { return m_input.Text(); }
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordNumberValueEditor : public HDBRecordNumberValueEditor {
+class HDBVantoRecordNumberValueEditor : public HDBFormInputEditor<HDBRecordNumberValueEditor> {
 public:
-    HDBVantoRecordNumberValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordNumberValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     HValue GetInput() override { return m_input.Value(); }
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordBooleanValueEditor : public HDBRecordBooleanValueEditor {
+class HDBVantoRecordBooleanValueEditor : public HDBFormInputEditor<HDBRecordBooleanValueEditor> {
 public:
-    HDBVantoRecordBooleanValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordBooleanValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     HValue GetInput() override;
-
-private:
-    HDBFormFieldInput m_input;
 };
 
 // "Text<id>" parsed as the type; else the page values "<id>.Year" ...
@@ -108,78 +98,50 @@ private:
 // value is the page value "<id>".
 HValue ReadDateTimeFormInput(const HDBFormFieldInput& input, int type);
 
-class HDBVantoRecordDateValueEditor : public HDBRecordDateValueEditor {
+class HDBVantoRecordDateValueEditor : public HDBFormInputEditor<HDBRecordDateValueEditor> {
 public:
-    HDBVantoRecordDateValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordDateValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     HValue GetInputValue() override;
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordDateTimeValueEditor : public HDBRecordDateTimeValueEditor {
+class HDBVantoRecordDateTimeValueEditor : public HDBFormInputEditor<HDBRecordDateTimeValueEditor> {
 public:
-    HDBVantoRecordDateTimeValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordDateTimeValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     HValue GetInputValue() override;
-
-private:
-    HDBFormFieldInput m_input;
 };
 
 // "Text<id>" is parsed as a time, like the date forms.
-class HDBVantoRecordTimeValueEditor : public HDBRecordTimeValueEditor {
+class HDBVantoRecordTimeValueEditor : public HDBFormInputEditor<HDBRecordTimeValueEditor> {
 public:
-    HDBVantoRecordTimeValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordTimeValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     HValue GetInputValue() override;
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordTimeSpanValueEditor : public HDBRecordTimeSpanValueEditor {
+class HDBVantoRecordTimeSpanValueEditor : public HDBFormInputEditor<HDBRecordTimeSpanValueEditor> {
 public:
-    HDBVantoRecordTimeSpanValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordTimeSpanValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     std::string GetDays() override { return m_input.Text("_Day"); }
     std::string GetHours() override { return m_input.Text("_Hour"); }
     std::string GetMinutes() override { return m_input.Text("_Minute"); }
     std::string GetSeconds() override { return m_input.Text("_Second"); }
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordFileValueEditor : public HDBRecordFileValueEditor {
+class HDBVantoRecordFileValueEditor : public HDBFormInputEditor<HDBRecordFileValueEditor> {
 public:
-    HDBVantoRecordFileValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordFileValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     std::vector<uint32_t> GetDraftFileIDs() override;
     bool IsMarkedForDeletion(uint32_t itemID) override;
     bool IsBatchEntry() override;
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordApplicationValueEditor : public HDBRecordApplicationValueEditor {
+class HDBVantoRecordApplicationValueEditor : public HDBFormInputEditor<HDBRecordApplicationValueEditor> {
 public:
-    HDBVantoRecordApplicationValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordApplicationValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     HValue GetInput() override { return m_input.Value(); }
-
-private:
-    HDBFormFieldInput m_input;
 };
 
-class HDBVantoRecordCountButtonValueEditor : public HDBRecordCountButtonValueEditor {
+class HDBVantoRecordCountButtonValueEditor : public HDBFormInputEditor<HDBRecordCountButtonValueEditor> {
 public:
-    HDBVantoRecordCountButtonValueEditor(HDBField* field, const HProperties& parameters)
-        : HDBRecordCountButtonValueEditor(field), m_input(field, parameters) {}
+    using HDBFormInputEditor::HDBFormInputEditor;
     std::string GetInput() override { return m_input.Text(); }
-
-private:
-    HDBFormFieldInput m_input;
 };

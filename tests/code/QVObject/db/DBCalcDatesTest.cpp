@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DBDateTestSupport.h"
 #include "DBValueTestSupport.h"
 #include "ReferenceCases.h"
 #include "QVObject/db/DBCalcDates.h"
@@ -22,21 +23,6 @@ namespace {
 
 constexpr int32_t kMin32 = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax32 = std::numeric_limits<int32_t>::max();
-
-HDate D(int year, int month, int day)
-{
-    return HDate{static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
-}
-
-HTime T(int hour, int minute, int second)
-{
-    return HTime{static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second), 0};
-}
-
-HDateTime DT(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return HDateTime{D(year, month, day), T(hour, minute, second)};
-}
 
 std::string Show(const HDate& date)
 {

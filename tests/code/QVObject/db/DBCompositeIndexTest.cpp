@@ -11,18 +11,12 @@
 #include <vector>
 
 #include "DBCompositeIndexTestSupport.h"
+#include "DBDateTestSupport.h"
 #include "PythonReference.h"
 #include "ThrownCode.h"
 #include "objects/HArgs.h"
 
 namespace {
-
-HValue Stamp(int32_t seconds)
-{
-    HValue value;
-    value.SetTimeStamp(seconds);
-    return value;
-}
 
 int Sign(int32_t order)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
+#include "DBDateTestSupport.h"
 #include "DBStoredSearchTestSupport.h"
 #include "QVObject/db/DBCalcResultTypes.h"
 #include "QVObject/db/DBCalcTimeCalculator.h"
@@ -47,35 +48,6 @@ HValue Int(int32_t number)
 HValue Real(double number)
 {
     return HValue().SetReal(number);
-}
-HValue Date(int year, int month, int day)
-{
-    HDate date{};
-    date.Set(year, month, day);
-    return HValue().SetDate(date);
-}
-HValue Time(int hour, int minute, int second)
-{
-    HTime time{};
-    time.Set(hour, minute, second, 0);
-    return HValue().SetTime(time);
-}
-HValue Moment(int year, int month, int day, int hour, int minute, int second)
-{
-    HDateTime moment{};
-    moment.Set(year, month, day, hour, minute, second, 0);
-    return HValue().SetDateTime(moment);
-}
-// The time stamp of a local date and time.
-int32_t LocalStamp(int year, int month, int day, int hour, int minute)
-{
-    HDateTime moment{};
-    moment.Set(year, month, day, hour, minute, 0, 0);
-    return moment.GetTimeT();
-}
-HValue Stamp(int year, int month, int day, int hour, int minute)
-{
-    return HValue().SetTimeStamp(LocalStamp(year, month, day, hour, minute));
 }
 
 class DBConditionFactoryTest : public DBStoredSearchTest {
@@ -354,9 +326,9 @@ protected:
         ASSERT_EQ(GetTimeCalcResultType(inner, alarm), kTimeKind);
         Record(1, {{date, Date(2024, 4, 28)}, {time, Time(9, 30, 15)}, {moment, Moment(2024, 5, 1, 10, 15, 59)},
                    {later, Date(2024, 4, 30)}})
-            ->SetProperty("CTime", Stamp(2024, 5, 1, 10, 0));
+            ->SetProperty("CTime", Stamp(LocalStamp(2024, 5, 1, 10, 0)));
         Record(2, {{date, Date(2024, 5, 4)}, {moment, Moment(2023, 12, 31, 23, 59, 0)}})
-            ->SetProperty("MTime", Stamp(2024, 4, 28, 9, 30));
+            ->SetProperty("MTime", Stamp(LocalStamp(2024, 4, 28, 9, 30)));
         Record(3, {{date, Date(1969, 12, 31)}, {time, Time(23, 59, 0)}, {moment, Moment(2040, 1, 1, 0, 0, 0)}});
         Record(4, {{alarm, Time(18, 45, 0)}});
     }
@@ -464,7 +436,7 @@ TEST_F(DBConditionFactoryDateTest, QuickAndWholeRecordSearchesReadDatesAndTimes)
 
 TEST_F(DBConditionFactoryDateTest, LatestCommentTimesCountOnlyWithCommentsOn)
 {
-    records[1]->SetProperty("LatestCommentTime", Stamp(2024, 5, 1, 9, 0));
+    records[1]->SetProperty("LatestCommentTime", Stamp(LocalStamp(2024, 5, 1, 9, 0)));
     EXPECT_EQ(ItemHits(Text("LRCTime"), Text("2024/5/1"), "EQ"), "");
     EXPECT_EQ(Hits(factory.CreateFromText(did, "2024/5/1", false)), "1");
     GetChildObject(inner, "RecordCommentConfig", IFACE_TARGET, "Object")->SetProperty("IsValid", 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DBIndexModelSupport.h"
+#include "DBDateTestSupport.h"
 #include "DBTestSupport.h"
 #include "ThrownCode.h"
 #include "QVObject/db/DBCompositeIndex.h"
@@ -32,11 +33,6 @@ namespace {
 HValue Text(const char* text)
 {
     return HValue().SetString(text);
-}
-
-HValue Stamp(int32_t seconds)
-{
-    return HValue().SetTimeStamp(seconds);
 }
 
 class DBCreatorIndexTest : public DBOneDatabaseTest {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "DBDateTestSupport.h"
+#include "DBSearchConditionTestSupport.h"
 #include "QVObject/db/DBDateSearch.h"
 #include "QVObject/db/DBValueGetter.h"
 #include "ReferenceCases.h"
@@ -19,25 +21,6 @@
 #include "TXTools/HValue.h"
 
 namespace {
-
-// Answers the value the test gives it, for any record.
-class FixedGetter : public HDBValueGetter {
-public:
-    const HValue& GetValue(HObject*) override { return value; }
-    const HValue& GetPlainText(HObject*) override { return HValue::GetNullValue(); }
-    HValue value;
-};
-
-HDate D(int year, int month, int day)
-{
-    return HDate{static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
-}
-
-HTime T(int hour, int minute, int second = 0, int hundredths = 0)
-{
-    return HTime{static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
-                 static_cast<uint8_t>(hundredths)};
-}
 
 std::string Show(const HDate& date)
 {
@@ -56,31 +39,7 @@ std::string Range(int32_t expr, const HDate& today, int32_t day, bool dayGiven)
 // The local noon of a date as a time stamp.
 int32_t NoonOf(const HDate& date)
 {
-    const int32_t stamp = HDateTime{date, T(12, 0)}.GetTimeT();
-    EXPECT_NE(stamp, -1) << Show(date);
-    return stamp;
-}
-
-// "-" when no condition is built, else "1" or "0".
-std::string Matched(HDBSearchCondition* made)
-{
-    std::unique_ptr<HDBSearchCondition> condition(made);
-    return condition ? std::to_string(condition->Match(nullptr)) : "-";
-}
-
-HValue DateValue(const HDate& date)
-{
-    return HValue().SetDate(date);
-}
-
-HValue TimeValue(const HTime& time)
-{
-    return HValue().SetTime(time);
-}
-
-HValue DateTimeValue(const HDate& date, const HTime& time)
-{
-    return HValue().SetDateTime(HDateTime{date, time});
+    return LocalStamp(date.year, date.month, date.day, 12, 0);
 }
 
 int Int(const std::string& field)

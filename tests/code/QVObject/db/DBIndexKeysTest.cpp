@@ -56,9 +56,9 @@ TEST_F(DBIndexKeys, OrderOfKeyPairs)
         {"reals by value", RealValue(2.5), RealValue(1.5), 2, 1},
         {"empty text as the empty value before an integer", TextValue(""), IntegerValue(-5), 2, -1},
         {"a text before an integer", IntegerValue(99), TextValue("a"), 2, 1},
-        {"a text before a date", TextValue("z"), IndexDate(1990, 1, 1), 2, -1},
-        {"real before a date by kind", RealValue(1e9), IndexDate(1990, 1, 1), 2, -1},
-        {"dates by time", IndexDate(2024, 3, 1), IndexDate(2023, 12, 31), 2, 1},
+        {"a text before a date", TextValue("z"), Date(1990, 1, 1), 2, -1},
+        {"real before a date by kind", RealValue(1e9), Date(1990, 1, 1), 2, -1},
+        {"dates by time", Date(2024, 3, 1), Date(2023, 12, 31), 2, 1},
         {"the same object", firstObject, firstObject, 2, 0},
         {"kind 5: kana kinds are one letter", TextValue("か"), TextValue("カ"), 5, 0},
         {"kind 3: hiragana before katakana, turned round", TextValue("あ"), TextValue("ア"), 3, 1},
@@ -81,7 +81,7 @@ TEST_F(DBIndexKeys, MixedKindsAreOneTotalOrder)
     const HValue values[] = {
         TextValue(""),       Null(),          TextValue("abc"),       TextValue("b"),   TextValue("10"),
         TextValue("かな"),   IntegerValue(-5), IntegerValue(0),       IntegerValue(99), RealValue(-1.5),
-        RealValue(1e9),      IndexDate(1990, 1, 1), IndexDate(2024, 3, 1),
+        RealValue(1e9),      Date(1990, 1, 1), Date(2024, 3, 1),
     };
     for (int kind : {2, 3, 5}) {
         for (const HValue& a : values)

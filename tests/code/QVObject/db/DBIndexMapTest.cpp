@@ -83,7 +83,7 @@ TEST_F(DBIndexMapTest, DefaultWalkOrderByKeyKind)
          {IntegerValue(2), RealValue(1.5), IntegerValue(100)},
          {1, 2, 0}},
         {"dates: latest first, empty last",
-         {IndexDate(2024, 1, 31), HValue(), IndexDate(2025, 1, 1), IndexDate(1999, 12, 31)},
+         {Date(2024, 1, 31), HValue(), Date(2025, 1, 1), Date(1999, 12, 31)},
          {2, 0, 3, 1}},
     };
     for (const auto& c : kCases) {

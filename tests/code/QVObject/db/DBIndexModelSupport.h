@@ -139,7 +139,7 @@ inline std::vector<HValue> KeyPool(Pool kind)
     for (double number : {-0.5, 1.5, 7.0, 100.0})
         pool.push_back(RealValue(number));
     for (int year : {1999, 2024, 2025})
-        pool.push_back(IndexDate(year, 2, 28));
+        pool.push_back(Date(year, 2, 28));
     return pool;
 }
 

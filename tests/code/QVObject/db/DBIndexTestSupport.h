@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../common/StoredUsers.h"
+#include "DBDateTestSupport.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DatabaseClasses.h"
 #include "ScratchDirectory.h"
@@ -23,13 +24,6 @@
 #include "objects/HIterator.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
-
-inline HValue IndexDate(int year, int month, int day)
-{
-    HValue value;
-    value.SetDate(HDate{static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)});
-    return value;
-}
 
 // A map record of the current form, as a stored index hands it over.
 inline std::string IndexRecord(int32_t count, uint32_t root, uint16_t normalization, uint16_t comparison)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ChildProcesses.h"
+#include "DBDateTestSupport.h"
 #include "DBTestSupport.h"
 #include "PythonReference.h"
 #include "QVObject/db/DBNumbering.h"
@@ -45,13 +46,6 @@ protected:
     HDBField* field = nullptr;
 };
 
-int32_t LocalStamp(int year, int month, int day)
-{
-    int32_t stamp = 0;
-    EXPECT_TRUE(LocalToTimeStamp({year, month, day, 12, 0, 0}, stamp));
-    return stamp;
-}
-
 } // namespace
 
 TEST_F(DBNumberingTest, TheCounterGivesPaddedTextsBetweenPrefixAndSuffix)
@@ -73,7 +67,7 @@ TEST_F(DBNumberingTest, TheCounterGivesPaddedTextsBetweenPrefixAndSuffix)
         {"", "", "100000000", 1, std::string(63, '0') + "1"},
         {"%yyyy%", "%Y%", nullptr, 1, "%yyyy%1%Y%"},
     };
-    const int32_t made = LocalStamp(2024, 2, 3);
+    const int32_t made = LocalStamp(2024, 2, 3, 12, 0);
     for (const auto& c : cases) {
         field->SetProperty("Prefix", c.prefix);
         field->SetProperty("Suffix", c.suffix);
@@ -119,7 +113,7 @@ TEST_F(DBNumberingTest, AManualNumberNamesTheTextAndLeavesTheCounter)
 {
     field->SetProperty("ZeroSuppress", "3");
     field->SetProperty("NextNumber", 10);
-    HDBRecord* record = NewRecordMadeAt(LocalStamp(2024, 2, 3));
+    HDBRecord* record = NewRecordMadeAt(LocalStamp(2024, 2, 3, 12, 0));
     record->SetValue(field->GetID(), HValue().SetString("before"));
 
     AssignNumberingValue(record, field, false);

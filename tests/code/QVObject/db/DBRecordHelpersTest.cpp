@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ArgumentsHost.h"
+#include "DBDateTestSupport.h"
 #include "DBTestSupport.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/db/DBRecordFiles.h"
@@ -60,23 +61,6 @@ protected:
     HDBRecord* record = nullptr;
 };
 
-HValue DateValue(int year, int month, int day)
-{
-    HDate date{static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)};
-    return HValue().SetDate(date);
-}
-
-HValue TimeValue(int hour, int minute, int second, int hundredths)
-{
-    HTime time{static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), static_cast<uint8_t>(second),
-               static_cast<uint8_t>(hundredths)};
-    return HValue().SetTime(time);
-}
-
-HValue DateTimeValue(const HValue& date, const HValue& time)
-{
-    return HValue().SetDateTime(HDateTime{*date.GetDate(), *time.GetTime()});
-}
 
 } // namespace
 
@@ -202,37 +186,37 @@ TEST_F(DBRecordHelpersTest, TimeSpansAddTheShownUnitsAndRefuseAnythingButDigits)
 
 TEST_F(DBRecordHelpersTest, DateChecksTellValidUnsetAndMalformedValues)
 {
-    const HValue unsetDate = DateValue(HDate::kNoYear, 255, 255);
-    const HValue unsetTime = TimeValue(255, 255, 255, 255);
+    const HDate unsetDate = D(HDate::kNoYear, 255, 255);
+    const HTime unsetTime = T(255, 255, 255, 255);
     const struct {
         const char* what;
         int (*check)(const HValue&);
         HValue value;
         int result;  // 0 valid, 1 unset, else the code thrown
     } cases[] = {
-        {"date", &CheckDateValue, DateValue(2024, 2, 29), 0},
-        {"date", &CheckDateValue, DateValue(2023, 2, 29), 10401},
-        {"date", &CheckDateValue, DateValue(2024, 13, 1), 10401},
-        {"date", &CheckDateValue, DateValue(2024, 1, 0), 10401},
-        {"date", &CheckDateValue, unsetDate, 1},
-        {"date", &CheckDateValue, DateValue(HDate::kNoYear, 1, 1), 10401},
+        {"date", &CheckDateValue, Date(2024, 2, 29), 0},
+        {"date", &CheckDateValue, Date(2023, 2, 29), 10401},
+        {"date", &CheckDateValue, Date(2024, 13, 1), 10401},
+        {"date", &CheckDateValue, Date(2024, 1, 0), 10401},
+        {"date", &CheckDateValue, DateValue(unsetDate), 1},
+        {"date", &CheckDateValue, Date(HDate::kNoYear, 1, 1), 10401},
         {"date", &CheckDateValue, HValue().SetString("2024/01/01"), 10401},
-        {"time", &CheckTimeValue, TimeValue(23, 59, 59, 99), 0},
-        {"time", &CheckTimeValue, TimeValue(24, 0, 0, 0), 0},
-        {"time", &CheckTimeValue, TimeValue(24, 0, 1, 0), 10404},
-        {"time", &CheckTimeValue, TimeValue(24, 0, 0, 1), 10404},
-        {"time", &CheckTimeValue, TimeValue(23, 60, 0, 0), 10404},
-        {"time", &CheckTimeValue, TimeValue(1, 2, 3, 100), 10404},
-        {"time", &CheckTimeValue, unsetTime, 1},
-        {"time", &CheckTimeValue, TimeValue(255, 255, 255, 0), 10404},
-        {"time", &CheckTimeValue, DateValue(2024, 1, 1), 10404},
-        {"date-time", &CheckDateTimeValue, DateTimeValue(DateValue(2024, 2, 3), TimeValue(24, 0, 0, 0)), 0},
-        {"date-time", &CheckDateTimeValue, DateTimeValue(DateValue(2024, 2, 30), TimeValue(1, 0, 0, 0)), 10415},
-        {"date-time", &CheckDateTimeValue, DateTimeValue(DateValue(2024, 2, 3), TimeValue(25, 0, 0, 0)), 10415},
-        {"date-time", &CheckDateTimeValue, DateTimeValue(DateValue(2024, 2, 3), unsetTime), 10415},
+        {"time", &CheckTimeValue, Time(23, 59, 59, 99), 0},
+        {"time", &CheckTimeValue, Time(24, 0, 0, 0), 0},
+        {"time", &CheckTimeValue, Time(24, 0, 1, 0), 10404},
+        {"time", &CheckTimeValue, Time(24, 0, 0, 1), 10404},
+        {"time", &CheckTimeValue, Time(23, 60, 0, 0), 10404},
+        {"time", &CheckTimeValue, Time(1, 2, 3, 100), 10404},
+        {"time", &CheckTimeValue, TimeValue(unsetTime), 1},
+        {"time", &CheckTimeValue, Time(255, 255, 255, 0), 10404},
+        {"time", &CheckTimeValue, Date(2024, 1, 1), 10404},
+        {"date-time", &CheckDateTimeValue, DateTimeValue(D(2024, 2, 3), T(24, 0, 0, 0)), 0},
+        {"date-time", &CheckDateTimeValue, DateTimeValue(D(2024, 2, 30), T(1, 0, 0, 0)), 10415},
+        {"date-time", &CheckDateTimeValue, DateTimeValue(D(2024, 2, 3), T(25, 0, 0, 0)), 10415},
+        {"date-time", &CheckDateTimeValue, DateTimeValue(D(2024, 2, 3), unsetTime), 10415},
         {"date-time", &CheckDateTimeValue, DateTimeValue(unsetDate, unsetTime), 1},
-        {"date-time", &CheckDateTimeValue, DateTimeValue(unsetDate, TimeValue(1, 0, 0, 0)), 10415},
-        {"date-time", &CheckDateTimeValue, DateValue(2024, 2, 3), 10415},
+        {"date-time", &CheckDateTimeValue, DateTimeValue(unsetDate, T(1, 0, 0, 0)), 10415},
+        {"date-time", &CheckDateTimeValue, Date(2024, 2, 3), 10415},
     };
     for (const auto& c : cases) {
         int answer = -1;
@@ -251,20 +235,20 @@ TEST_F(DBRecordHelpersTest, DateFormValuesComeFromTheirTextOrThePageValue)
         int code;
         HValue stored;  // empty tag: removed; "kept": unchanged
     } cases[] = {
-        {8, {{"Text#", HValue().SetString("2024/2/3")}}, false, -1, DateValue(2024, 2, 3)},
+        {8, {{"Text#", HValue().SetString("2024/2/3")}}, false, -1, Date(2024, 2, 3)},
         {8, {{"Text#", HValue().SetString("2024/2/30")}}, false, 10401, HValue().SetString("kept")},
         {8, {{"Text#", HValue().SetString("")}}, false, -1, HValue()},
         {8, {{"Text#", HValue().SetString("")}}, true, 10204, HValue().SetString("kept")},
-        {9, {{"Text#", HValue().SetString("23:59:59")}}, false, -1, TimeValue(23, 59, 59, 0)},
+        {9, {{"Text#", HValue().SetString("23:59:59")}}, false, -1, Time(23, 59, 59, 0)},
         {9, {{"Text#", HValue().SetString("24:00")}}, false, 10404, HValue().SetString("kept")},
         {9, {{"Text#", HValue().SetString("23:60")}}, false, 10404, HValue().SetString("kept")},
         {10, {{"Text#", HValue().SetString("2024/2/3 9:30")}}, false, -1,
-         DateTimeValue(DateValue(2024, 2, 3), TimeValue(9, 30, 0, 0))},
-        {8, {{"#", DateValue(2024, 12, 31)}}, false, -1, DateValue(2024, 12, 31)},
-        {8, {{"#", DateValue(HDate::kNoYear, 255, 255)}}, false, -1, HValue()},
-        {8, {{"#", DateValue(HDate::kNoYear, 255, 255)}}, true, 10204, HValue().SetString("kept")},
-        {8, {{"#", DateValue(2024, 2, 30)}}, false, 10401, HValue().SetString("kept")},
-        {9, {{"#.Hour", HValue().SetInt(7)}, {"#.Minute", HValue().SetInt(5)}}, false, -1, TimeValue(7, 5, 0, 0)},
+         DateTimeValue(D(2024, 2, 3), T(9, 30, 0, 0))},
+        {8, {{"#", Date(2024, 12, 31)}}, false, -1, Date(2024, 12, 31)},
+        {8, {{"#", Date(HDate::kNoYear, 255, 255)}}, false, -1, HValue()},
+        {8, {{"#", Date(HDate::kNoYear, 255, 255)}}, true, 10204, HValue().SetString("kept")},
+        {8, {{"#", Date(2024, 2, 30)}}, false, 10401, HValue().SetString("kept")},
+        {9, {{"#.Hour", HValue().SetInt(7)}, {"#.Minute", HValue().SetInt(5)}}, false, -1, Time(7, 5, 0, 0)},
         {8, {}, false, -1, HValue()},
         {8, {}, true, 10204, HValue().SetString("kept")},
     };

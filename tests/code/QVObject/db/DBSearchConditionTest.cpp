@@ -16,6 +16,7 @@
 #include "QVObject/db/DBSearchConditionNumbers.h"
 #include "QVObject/db/DBValueGetter.h"
 #include "DBCalcTestSupport.h"
+#include "DBSearchConditionTestSupport.h"
 #include "QVObject/db/DBRecordHiddenValues.h"
 #include "QVObject/db/DBSearchConditionTextSet.h"
 #include "QVObject/db/DBValueGetterFactory.h"
@@ -29,27 +30,12 @@
 
 namespace {
 
-// Answers the value the test gives it, for any record.
-class FixedGetter : public HDBValueGetter {
-public:
-    const HValue& GetValue(HObject*) override { return value; }
-    const HValue& GetPlainText(HObject*) override { return HValue::GetNullValue(); }
-    HValue value;
-};
-
 std::string FromHex(const std::string& hex)
 {
     std::string bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
-}
-
-// "-" when no condition is built, else "1" or "0".
-std::string Matched(HDBSearchCondition* made, HObject* record = nullptr)
-{
-    std::unique_ptr<HDBSearchCondition> condition(made);
-    return condition ? std::to_string(condition->Match(record)) : "-";
 }
 
 } // namespace

@@ -9,29 +9,12 @@
 #include <string>
 
 #include "DBCalcTestSupport.h"
+#include "DBDateTestSupport.h"
 #include "QVObject/db/DBCalcResultTypes.h"
 #include "QVObject/db/DBCalcTimeCalculator.h"
-#include "TXTools/LocalTime.h"
 #include "ThrownCode.h"
 
 namespace {
-
-HValue Date(int year, int month, int day)
-{
-    return HValue().SetDate(HDate{static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)});
-}
-
-HValue Moment(int year, int month, int day, int hour, int minute = 0)
-{
-    HDateTime moment{};
-    moment.Set(year, month, day, hour, minute, 0, 0);
-    return HValue().SetDateTime(moment);
-}
-
-HValue Time(int hour, int minute)
-{
-    return HValue().SetTime(HTime{static_cast<uint8_t>(hour), static_cast<uint8_t>(minute), 0, 0});
-}
 
 HValue Int(int32_t number)
 {
@@ -49,13 +32,6 @@ const HValue kNone;
 std::string Shown(const HValue& value)
 {
     return value.IsEmpty() ? "-" : value.GetString();
-}
-
-int32_t LocalStamp(int year, int month, int day, int hour, int minute)
-{
-    int32_t stamp = 0;
-    EXPECT_EQ(MakeTimeT(stamp, year, month, day, hour, minute, 0), 1);
-    return stamp;
 }
 
 class DBTimeCalculatorTest : public DBCalcTest {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DBCalcTestSupport.h"
+#include "DBDateTestSupport.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcTimeCalculator.h"
 #include "QVObject/db/DBNavigation.h"
@@ -19,28 +20,10 @@
 #include "QVObject/db/DBValueGetterServices.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBRecords.h"
-#include "TXTools/LocalTime.h"
 #include "ThrownCode.h"
 #include "ValueMakers.h"
 
 namespace {
-
-HValue Date(int year, int month, int day)
-{
-    return HValue().SetDate(HDate{static_cast<int16_t>(year), static_cast<uint8_t>(month), static_cast<uint8_t>(day)});
-}
-
-HValue Moment(int year, int month, int day, int hour, int minute = 0)
-{
-    HDateTime moment{};
-    moment.Set(year, month, day, hour, minute, 0, 0);
-    return HValue().SetDateTime(moment);
-}
-
-HValue Stamp(int32_t seconds)
-{
-    return HValue().SetTimeStamp(seconds);
-}
 
 // "-" for no value, else the tag and the text form.
 std::string Shown(const HValue& value)
@@ -48,13 +31,6 @@ std::string Shown(const HValue& value)
     if (value.GetTag() == HValue::kEmpty)
         return "-";
     return std::to_string(value.GetTag()) + ":" + value.GetString();
-}
-
-int32_t LocalStamp(int year, int month, int day, int hour, int minute)
-{
-    int32_t stamp = 0;
-    EXPECT_EQ(MakeTimeT(stamp, year, month, day, hour, minute, 0), 1);
-    return stamp;
 }
 
 // The relations as the relation logic will answer them: usable as the test
