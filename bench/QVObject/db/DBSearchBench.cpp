@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSize.h"
@@ -40,6 +41,10 @@ const char* Contained()
 
 // The row whose number and first text the EQ searches look for.
 constexpr int64_t kEqualRow = 4711;
+
+// The table that takes the main database's edits too: both sides hold the
+// same rows whichever benchmarks ran before.
+const std::string kTable = "edit5";
 
 // A tree of the search library's conditions, as a row set tests records.
 class SearchConditions : public HDBConditionSet {
@@ -101,12 +106,28 @@ HObject* OneItemDraft(const Database& database, const char* name, int field, con
     return draft;
 }
 
-int64_t CountOf(const std::string& sql)
+int64_t CountOf(const std::string& where)
 {
-    sqlite3_stmt* statement = Data().plain->Prepare(sql);
+    sqlite3_stmt* statement = Data().plain->Prepare("SELECT count(*) FROM " + kTable + " WHERE " + where);
     const int64_t count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
     sqlite3_finalize(statement);
     return count;
+}
+
+// The row's number and first text as they stand now (edits change them);
+// the values are whole numbers, written as a user types them.
+std::pair<std::string, std::string> EqualValues(const Database& database)
+{
+    sqlite3_stmt* statement = Data().plain->Prepare("SELECT " + PlainRecords::Column(kEqField) + ", " +
+                                                    PlainRecords::Column(0) + " FROM " + kTable + " WHERE id = ?");
+    sqlite3_bind_int64(statement, 1, database.ids[static_cast<size_t>(kEqualRow % RecordCount())]);
+    std::pair<std::string, std::string> values;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        values.first = std::to_string(sqlite3_column_int64(statement, 0));
+        values.second = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    return values;
 }
 
 // The searches' drafts and SQLite's conditions, made once; set-up fails
@@ -125,19 +146,15 @@ Searches MakeSearches()
 {
     Searches made;
     const Database& database = Data().indexed;
-    const int64_t row = kEqualRow % RecordCount();
-    // The number as a user types it: the values are whole numbers.
-    const std::string number = std::to_string(static_cast<int64_t>(FieldValue(row, kEqField).GetDouble()));
-    const std::string text = FieldValue(row, 0).GetString();
+    const auto [number, text] = EqualValues(database);
     made.contains = OneItemDraft(database, "BenchContains", kUnindexedText, Contained(), "CO");
     made.equalNumber = OneItemDraft(database, "BenchEqualNumber", kEqField, number.c_str(), "EQ");
     made.equalText = OneItemDraft(database, "BenchEqualText", 0, text.c_str(), "EQ");
     made.containsWhere = PlainRecords::Column(kUnindexedText) + " LIKE '%" + Contained() + "%'";
     made.equalNumberWhere = PlainRecords::Column(kEqField) + " = " + number;
     made.equalTextWhere = PlainRecords::Column(0) + " = '" + text + "'";
-    if (CountOf("SELECT count(*) FROM records WHERE " + made.containsWhere) <= kPage ||
-        CountOf("SELECT count(*) FROM records WHERE " + made.equalNumberWhere) <= 0 ||
-        CountOf("SELECT count(*) FROM records WHERE " + made.equalTextWhere) <= 0)
+    if (CountOf(made.containsWhere) <= kPage || CountOf(made.equalNumberWhere) <= 0 ||
+        CountOf(made.equalTextWhere) <= 0)
         made.failure = "the searched values are missing from the rows";
     return made;
 }
@@ -179,7 +196,7 @@ int32_t HitCount(HObject* draft)
 template <class Ours>
 void CompareContains(benchmark::State& state, const std::string& where, const std::string& limit, Ours ours)
 {
-    sqlite3_stmt* statement = Data().plain->Prepare("SELECT " + ShownColumns() + " FROM records WHERE " + where +
+    sqlite3_stmt* statement = Data().plain->Prepare("SELECT " + ShownColumns() + " FROM " + kTable + " WHERE " + where +
                                                     " ORDER BY id DESC" + limit);
     CompareChecked(state, 1, "the hits and the query's rows differ", ours,
                    [&] { return QueryIds(statement, false, true); });
@@ -203,7 +220,7 @@ void BM_DBContainsEveryHit(benchmark::State& state)
 
 void CompareCount(benchmark::State& state, const std::string& where, HObject* draft)
 {
-    sqlite3_stmt* statement = Data().plain->Prepare("SELECT count(*) FROM records WHERE " + where);
+    sqlite3_stmt* statement = Data().plain->Prepare("SELECT count(*) FROM " + kTable + " WHERE " + where);
     CompareChecked(state, 1, "the hit count and the query's differ", [&] { return int64_t{HitCount(draft)}; },
                    [&] {
                        sqlite3_step(statement);
