@@ -19,10 +19,8 @@
 #include "BenchSize.h"
 #include "DBBenchStores.h"
 #include "PairedTiming.h"
-#include "QVObject/db/DBConditionFactory.h"
-#include "QVObject/db/DBQuery.h"
+#include "QVObject/db/DBConditionBinding.h"
 #include "QVObject/db/DBRecordSelection.h"
-#include "QVObject/db/HDBRowSetConditions.h"
 #include "objects/HCollection.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/HIterator.h"
@@ -45,52 +43,6 @@ constexpr int64_t kEqualRow = 4711;
 // The table that takes the main database's edits too: both sides hold the
 // same rows whichever benchmarks ran before.
 const std::string kTable = "edit5";
-
-// A tree of the search library's conditions, as a row set tests records.
-class SearchConditions : public HDBConditionSet {
-public:
-    template <class Make>
-    explicit SearchConditions(Make make) : m_tree(make(m_factory))
-    {
-    }
-    bool Matches(HObject* record) override { return m_tree && m_tree->Match(record); }
-
-private:
-    HDBSearchConditionFactory m_factory;
-    HDBSearchCondition* m_tree;
-};
-
-// The row sets' seam bound to the search library for the benchmark's run:
-// the program binds none of its own yet.
-class SearchConditionFactory : public HDBConditionFactory {
-public:
-    SearchConditionFactory() { SetDBConditionFactory(this); }
-    ~SearchConditionFactory() override { SetDBConditionFactory(nullptr); }
-    SearchConditionFactory(const SearchConditionFactory&) = delete;
-    SearchConditionFactory& operator=(const SearchConditionFactory&) = delete;
-
-    std::unique_ptr<HDBConditionSet> CreateFromTexts(const HStringList& texts, uint32_t did, int access) override
-    {
-        return std::make_unique<SearchConditions>(
-            [&](HDBSearchConditionFactory& factory) { return factory.CreateFromTexts(did, texts, access != 0); });
-    }
-    std::unique_ptr<HDBConditionSet> CreateFromSearchDraft(HObject* draft, uint32_t did, int access) override
-    {
-        return std::make_unique<SearchConditions>([&](HDBSearchConditionFactory& factory) {
-            return factory.CreateFromSearchDraft(did, draft, access != 0, 0);
-        });
-    }
-    std::unique_ptr<HDBConditionSet> CreateFromText(const char* text, uint32_t did, int access) override
-    {
-        return std::make_unique<SearchConditions>(
-            [&](HDBSearchConditionFactory& factory) { return factory.CreateFromText(did, text, access != 0); });
-    }
-    bool IsQueryDenied(HObject* query) override
-    {
-        auto* saved = dynamic_cast<HDBQuery*>(query);
-        return !saved || saved->IsDenied(nullptr) != 0;
-    }
-};
 
 // A search draft of one item, kept in the store as a draft is.
 HObject* OneItemDraft(const Database& database, const char* name, int field, const char* text, const char* expr)
@@ -205,7 +157,7 @@ void CompareContains(benchmark::State& state, const std::string& where, const st
 
 void BM_DBContainsFirstPage(benchmark::State& state)
 {
-    SearchConditionFactory bound;
+    BindConditionFactory();
     if (const Searches* searches = SearchesReady(state))
         CompareContains(state, searches->containsWhere, " LIMIT " + std::to_string(kPage),
                         [&] { return ContainsPage(searches->contains, kPage); });
@@ -213,7 +165,7 @@ void BM_DBContainsFirstPage(benchmark::State& state)
 
 void BM_DBContainsEveryHit(benchmark::State& state)
 {
-    SearchConditionFactory bound;
+    BindConditionFactory();
     if (const Searches* searches = SearchesReady(state))
         CompareContains(state, searches->containsWhere, "", [&] { return ContainsPage(searches->contains, 0); });
 }
@@ -235,7 +187,7 @@ void CompareCount(benchmark::State& state, const std::string& where, HObject* dr
 // number may read otherwise than its key; SQLite counts the index range.
 void BM_DBHitCountEqualNumber(benchmark::State& state)
 {
-    SearchConditionFactory bound;
+    BindConditionFactory();
     if (const Searches* searches = SearchesReady(state))
         CompareCount(state, searches->equalNumberWhere, searches->equalNumber);
 }
@@ -243,14 +195,14 @@ void BM_DBHitCountEqualNumber(benchmark::State& state)
 // A text without ASCII letters is looked up under its key.
 void BM_DBHitCountEqualText(benchmark::State& state)
 {
-    SearchConditionFactory bound;
+    BindConditionFactory();
     if (const Searches* searches = SearchesReady(state))
         CompareCount(state, searches->equalTextWhere, searches->equalText);
 }
 
 void BM_DBHitCountContains(benchmark::State& state)
 {
-    SearchConditionFactory bound;
+    BindConditionFactory();
     if (const Searches* searches = SearchesReady(state))
         CompareCount(state, searches->containsWhere, searches->contains);
 }

@@ -11,6 +11,7 @@
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/db/DBAccessRules.h"
+#include "QVObject/db/DBConditionBinding.h"
 #include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBShellHooks.h"
@@ -159,4 +160,5 @@ void InstallDatabaseHooks()
     BindApplicationValueHooks();
     BindApplicationLinkHooks();
     BindIndexMaintenanceHooks(hooks);
+    BindConditionFactory();
 }

@@ -14,11 +14,15 @@
 #include "QV/program/HQVServer.h"
 #include "QV/system/HDatabaseAccessGate.h"
 #include "QVObject/db/DBRecordLinks.h"
+#include "QVObject/db/DBRecordSelection.h"
+#include "QVObject/db/HDBRowSetConditions.h"
 #include "QVObject/db/DBValueEditorIndex.h"
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/db/DatabaseClasses.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
 #include "QVObject/db/HDBRecord.h"
 #include "QVObject/db/HDBRecords.h"
 #include "ScratchDirectory.h"
@@ -53,6 +57,7 @@ protected:
         GetDBShellHooks() = HDBShellHooks();
         SetValueIndexUpkeep(nullptr);
         HDatabaseAccessGate::SetProcessRules(nullptr);
+        SetDBConditionFactory(nullptr);
         DataSystemFixture::TearDown();
     }
 
@@ -191,6 +196,44 @@ TEST_F(DatabaseHooks, ErrorDetailsReachTheRequestAndTheRecordLimitIsTheServers)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Notes(), "Code\n1500000\n");
+}
+
+// The record lists of a running program search with the search library's
+// conditions: a search text finds the records whose values hold it.
+TEST_F(DatabaseHooks, RecordListsSearchWithTheSearchLibrarysConditions)
+{
+    {
+        HBasicString<> path;
+        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(path.GetText(), 2, nullptr, 0, nullptr));
+        HObject* inner = store.GetObject("Database");
+        auto* fields = dynamic_cast<HDBFields*>(store.CreateObject(HDBFields::kClassName));
+        ASSERT_EQ(inner->SetObject("Fields", fields), 1);
+        auto* field = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
+        ASSERT_EQ(fields->AddTail(field), 1);
+        field->SetProperty("Type", "String");
+        field->SetProperty("Name", "Fruit");
+        auto* records = dynamic_cast<HDBRecords*>(store.CreateObject(HDBRecords::kClassName));
+        ASSERT_EQ(inner->SetObject("Records", records), 1);
+        for (const char* fruit : {"apple", "banana", "pineapple", "cherry"}) {
+            auto* record = dynamic_cast<HDBRecord*>(store.CreateObject(HDBRecord::kClassName));
+            ASSERT_EQ(records->Add(HValue().SetInt(records->GetEntryCount() + 1), record), 1);
+            record->SetProperty("UID", userIDs["owner"]);
+            record->SetValue(field->GetID(), TextValue(fruit));
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
+        system.LogIn(userIDs["owner"]);
+        for (const char* text : {"apple", "an", "kiwi"}) {
+            HObject* rows = MakeRecordRowSet(did, "", true, 0, 0, nullptr, text, 1, false, false);
+            Note(std::string(text) + " " + (rows ? std::to_string(rows->GetProperty("HitCount")->GetInt()) : "none"));
+        }
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Notes(), "apple 2\nan 1\nkiwi 0\n");
 }
 
 // debug.ini [Limit] "MAKE_INDEX_UNIT" sets the records an index rebuild
