@@ -13,6 +13,7 @@
 
 #include "ArgumentsHost.h"
 #include "DBIndexUpkeepTestSupport.h"
+#include "QVObject/db/DBCalculator.h"
 #include "QVObject/db/DBRecordHiddenValues.h"
 #include "QVObject/db/DBTypedEditorValues.h"
 #include "QVObject/db/DBValueReplacer.h"
@@ -474,6 +475,42 @@ TEST_F(DBRecordReplacerTest, AReplaceKilledBetweenBatchesLeavesASoundStore)
     ExpectTitles(ids, 0, 2000, "xyz");
     ExpectTitles(ids, 2000, ids.size(), "abc");
     EXPECT_EQ(Run(form), 500u) << "a new run takes up the rest";
+    Follow();
+    ExpectIndexes();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBRecordReplacerTest, ANumberReplacedComputesItsDependentsAndTheirIndex)
+{
+    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+    const uint32_t twice = NewField(fields, "Twice", "Calc", "ValidIndex", 1, 2);
+    HDBCalculator* calculator = GetOrCreateCalculator(Field(twice));
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", Int(static_cast<int32_t>(amount)));
+    calculator->SetProperty("Operand2", Int(static_cast<int32_t>(amount)));
+    calculator->SetProperty("Operator", "Plus");
+    const std::vector<uint32_t> ids = Fill(12);
+    for (uint32_t id : ids) {
+        InterfaceOf<HRecord>(Record(id))->SetValue(twice, HValue().SetReal(0));
+        Field(twice)->AddIndexEntry(Record(id));
+    }
+    EXPECT_EQ(Run({{"FID", Int(static_cast<int32_t>(amount))}, {"OldStr", TextValue("4")}, {"NewStr", TextValue("7")}}),
+              1u)
+        << "only record 4 holds 4";
+    const auto computed = [&](uint32_t id) { return InterfaceOf<HRecord>(Record(id))->GetValue(twice)->GetDouble(); };
+    EXPECT_EQ(computed(ids[3]), 14);
+    EXPECT_EQ(computed(ids[2]), 0) << "an unchanged record is not computed";
+    EXPECT_EQ(Run({{"FID", Int(static_cast<int32_t>(amount))}, {"ReplaceType", Int(1)}, {"NewStr", TextValue("5")}}), 12u);
+    auto* index = InterfaceOf<HMap>(Field(twice)->GetObject("Index"));
+    for (uint32_t id : ids) {
+        EXPECT_EQ(computed(id), 10);
+        EXPECT_EQ(index->Exists(HValue().SetReal(10), id), 1) << "record " << id;
+    }
+    EXPECT_EQ(IsFieldIndexComplete(Inner(), Field(twice)), 1);
+    EXPECT_EQ(IsCreatorFieldIndexComplete(inner, Field(twice)), 1);
     Follow();
     ExpectIndexes();
 }
