@@ -87,6 +87,11 @@ HDBRecordReplaceHooks& GetDBRecordReplaceHooks()
 
 HDBRecordReplacer::~HDBRecordReplacer() = default;
 
+void HDBRecordReplacer::DeleteValueReplacers(HDBValueReplacers& replacers)
+{
+    replacers.clear();
+}
+
 bool HDBRecordReplacer::ChooseCondition(HObject* inner, HObject*& condition)
 {
     condition = nullptr;

@@ -57,7 +57,7 @@ public:
     // null when the session draft or saved query cannot be found.
     virtual HObject* MakeRowSet(uint32_t head);
     virtual void MakeValueReplacers(HDBValueReplacers& replacers) = 0;
-    virtual void DeleteValueReplacers(HDBValueReplacers& replacers) { replacers.clear(); }
+    virtual void DeleteValueReplacers(HDBValueReplacers& replacers);
     virtual uint32_t GetFieldID() = 0;
     virtual std::string GetOldText() = 0;
     virtual std::string GetNewText() = 0;
