@@ -12,6 +12,7 @@
 #include "QVObject/db/DBShellHooks.h"
 #include "QVObject/db/DBTypedEditorValues.h"
 #include "QVObject/db/DBValueEditorChangeSet.h"
+#include "QVObject/db/DBValueFormat.h"
 #include "QVObject/db/DBValueFormatSpans.h"
 #include "QVObject/db/HDBField.h"
 #include "QVObject/db/HDBFieldDefs.h"
@@ -34,17 +35,8 @@ bool ContainsNoCase(const std::string& text, const std::string& pattern)
 
 std::vector<std::string> SplitItems(const std::string& value)
 {
-    std::vector<std::string> items;
-    size_t start = 0;
-    while (start <= value.size()) {
-        size_t end = value.find(',', start);
-        if (end == std::string::npos)
-            end = value.size();
-        if (end > start)
-            items.push_back(value.substr(start, end - start));
-        start = end + 1;
-    }
-    return items;
+    const std::vector<std::string_view> pieces = SplitSelectItems(value);
+    return {pieces.begin(), pieces.end()};
 }
 
 std::string JoinItems(const std::vector<std::string>& items)

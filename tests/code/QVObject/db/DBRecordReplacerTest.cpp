@@ -437,8 +437,10 @@ TEST_F(DBRecordReplacerTest, EachTypeReplacesAsItsRulesSay)
             text = std::to_string(static_cast<int>(stored.GetDouble()));
         }
         EXPECT_EQ(text, row.after);
-        if (row.field == Field(memo) && row.form.size() == 2)
-            EXPECT_EQ(InterfaceOf<HRecord>(Record(record))->GetValue(day->GetID())->GetTag(), HValue::kDate) << "date kept";
+        if (row.field == Field(memo) && row.form.size() == 2) {
+            EXPECT_EQ(InterfaceOf<HRecord>(Record(record))->GetValue(day->GetID())->GetTag(), HValue::kDate)
+                << "date kept";
+        }
         Follow();
         ExpectIndexes();
         Delete(record);
