@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "QVObject/db/DBTypedEditorValues.h"
 #include "QVObject/db/DBValueReplacer.h"
 #include "QVObject/db/HDBAccess.h"
+#include "QVObject/db/HDBDraftKey.h"
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBRowSetConditions.h"
 #include "ThrownCode.h"
@@ -515,6 +517,26 @@ TEST_F(DBRecordReplacerTest, ANumberReplacedComputesItsDependentsAndTheirIndex)
     EXPECT_EQ(IsCreatorFieldIndexComplete(inner, Field(twice)), 1);
     Follow();
     ExpectIndexes();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBRecordReplacerTest, ADraftFileWithoutConditionsChangesNoRecord)
+{
+    const std::vector<uint32_t> ids = Fill(5);
+    system.fileDirectory = scratch.Path();
+    const HDBDraftKey key(nullptr);
+    ASSERT_TRUE(key.CreateFolder());
+    HBasicString<> path;
+    ASSERT_TRUE(key.GetFilePath(path));
+    // The user's own draft file, of no readable condition.
+    std::ofstream(path.GetText()) << "not a draft";
+    EXPECT_EQ(Run({{"SSID", TextValue(key.GetText().GetText())}, {"ReplaceType", Int(1)}, {"NewStr", TextValue("all")}}),
+              0u);
+    for (uint32_t id : ids)
+        EXPECT_NE(Value(id, title), "all");
 }
 
 }  // namespace
