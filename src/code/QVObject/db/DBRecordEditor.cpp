@@ -345,10 +345,15 @@ void HDBRecordEditor::SetCreated(HObject* record)
 
 void HDBRecordEditor::SetModified(HObject* record)
 {
+    StampRecordModified(Inner(), record);
+}
+
+void StampRecordModified(HObject* inner, HObject* record)
+{
     // A record never changed stands in "WhatsNew" under its creation time.
     const HValue oldKey = record->GetProperty("MTime")->IsEmpty() ? HValue() : WhatsNewKeyOf(record);
-    SetRecordModified(Inner(), record, 0);
-    UpdateWhatsNewIndex(Inner(), WhatsNewOf(Inner()), record, oldKey, WhatsNewKeyOf(record));
+    SetRecordModified(inner, record, 0);
+    UpdateWhatsNewIndex(inner, WhatsNewOf(inner), record, oldKey, WhatsNewKeyOf(record));
 }
 
 void HDBRecordEditor::NotifyAdded(int32_t number, bool taskNotify, uint32_t commentID)

@@ -131,6 +131,10 @@ private:
     std::vector<std::unique_ptr<HDBRecordValueEditor>> m_editors;
 };
 
+// The record's "MTime" and "Modifier" stamped now, its what's-new entry
+// (and its creator's copy) moved along.
+void StampRecordModified(HObject* inner, HObject* record);
+
 // The form's value editor of the field's type; a null editor for a type
 // the form does not edit.
 std::unique_ptr<HDBRecordValueEditor> MakeFormValueEditor(HDBField* field, const HProperties& parameters);

@@ -1,8 +1,6 @@
 // Typed value editors of the record form (see DBTypedEditorForm.h).
 #include "QVObject/db/DBTypedEditorForm.h"
 
-#include <cstdlib>
-
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/DBRecordFormInput.h"
 #include "QVObject/db/DBTypedEditorValues.h"
@@ -82,12 +80,7 @@ HDBVantoRecordCheckBoxListValueEditor::HDBVantoRecordCheckBoxListValueEditor(HDB
 
 HValue HDBVantoRecordBooleanValueEditor::GetInput()
 {
-    const HValue& given = m_input.Value();
-    if (given.GetTag() == HValue::kInteger)
-        return given;
-    const std::string text = ValueText(given);
-    const bool number = IsIntegerText(text.c_str(), static_cast<int>(text.size()));
-    return HValue().SetInt(number ? static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)) : 0);
+    return HValue().SetInt(IntegerOf(m_input.Value()));
 }
 
 HValue ReadDateTimeFormInput(const HDBFormFieldInput& input, int type)

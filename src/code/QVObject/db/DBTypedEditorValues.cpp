@@ -17,6 +17,16 @@ HValue TextValue(const std::string& text)
     return text.empty() ? HValue() : HValue().SetString(text.c_str(), static_cast<int>(text.size()));
 }
 
+int32_t IntegerOf(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger)
+        return value.GetInt();
+    const std::string text = ValueText(value);
+    if (!IsIntegerText(text.c_str(), static_cast<int>(text.size())))
+        return 0;
+    return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+
 uint32_t ValueID(const HValue& value)
 {
     if (value.GetTag() == HValue::kInteger)

@@ -14,6 +14,8 @@ class HObject;
 std::string ValueText(const HValue& value);
 // A text value, or the empty value for an empty text.
 HValue TextValue(const std::string& text);
+// An integer, or an integer text, as it is; 0 for anything else.
+int32_t IntegerOf(const HValue& value);
 // An integer, or an integer text, as an id; 0 for anything else.
 uint32_t ValueID(const HValue& value);
 // A setting that is present and neither 0 nor empty.

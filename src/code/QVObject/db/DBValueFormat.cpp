@@ -209,18 +209,23 @@ HBasicString<>& FormatSelectValue(const char* value, HObject& field, HBasicStrin
     return OrderSelectItems(value, GetOptionTexts(field), out, unique);
 }
 
-HBasicString<>& OrderSelectItems(const char* value, const HOptionTexts& options, HBasicString<>& out, bool unique)
+std::vector<std::string_view> SplitSelectItems(std::string_view value)
 {
     std::vector<std::string_view> items;
-    const std::string_view text(value ? value : "");
-    for (size_t start = 0; start <= text.size();) {
-        size_t comma = text.find(',', start);
+    for (size_t start = 0; start <= value.size();) {
+        size_t comma = value.find(',', start);
         if (comma == std::string_view::npos)
-            comma = text.size();
+            comma = value.size();
         if (comma > start)
-            items.push_back(text.substr(start, comma - start));
+            items.push_back(value.substr(start, comma - start));
         start = comma + 1;
     }
+    return items;
+}
+
+HBasicString<>& OrderSelectItems(const char* value, const HOptionTexts& options, HBasicString<>& out, bool unique)
+{
+    std::vector<std::string_view> items = SplitSelectItems(value ? value : "");
 
     std::vector<std::string_view> written;
     out.Empty();

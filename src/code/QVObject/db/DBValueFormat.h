@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "TXTools/HBasicString.h"
@@ -52,6 +53,8 @@ HBasicString<>& FormatFieldTime(const HTime& time, HBasicString<>& out, HObject&
 // then OrderSelectItems.
 HBasicString<>& FormatSelectValue(const char* value, HObject& field, HBasicString<>& out, bool unique);
 HOptionTexts GetOptionTexts(HObject& field);
+// The ','-separated items of a stored selection, empty ones dropped.
+std::vector<std::string_view> SplitSelectItems(std::string_view value);
 // The ','-separated items of value (empty ones dropped): first one item for
 // each option in option order, then the items no option took, as stored.
 // With unique, an item equal to one already written is left out of the rest.

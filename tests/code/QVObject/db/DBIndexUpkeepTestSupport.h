@@ -10,6 +10,7 @@
 #pragma once
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -20,7 +21,9 @@
 
 #include "DBCompositeIndexTestSupport.h"
 #include "DBIndexModelSupport.h"
+#include "ChildProcesses.h"
 #include "DBTestSupport.h"
+#include "StoreIntegrity.h"
 #include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBCreatorIndex.h"
 #include "QVObject/db/DBIndexMap.h"
@@ -318,6 +321,41 @@ protected:
                     ExpectListed(dynamic_cast<HDBIndexMap*>(copy), mine, less, "copy " + name + who);
             }
         }
+    }
+
+    // A child that runs one batch (committed), reports its position and is
+    // killed; the parent reopens the file.
+    int32_t KilledAfterOneBatch(const std::function<int32_t()>& batch)
+    {
+        const std::string path = Store()->GetFileName().GetText();
+        EXPECT_TRUE(Store()->Commit(1) && Store()->Close(nullptr)) << Store()->GetErrorText();
+        int report[2];
+        EXPECT_EQ(pipe(report), 0);
+        const pid_t child = StartChildProcess([&] {
+            close(report[0]);
+            stores[did] = std::make_unique<HSQLiteDatabase>();
+            if (!stores[did]->Open(path.c_str(), 3, nullptr, 10, nullptr))
+                return 5;
+            int32_t position = 0;
+            try {
+                position = batch();
+            } catch (...) {
+                position = -1;
+            }
+            (void)!write(report[1], &position, sizeof position);
+            raise(SIGKILL);
+            return 6;
+        });
+        close(report[1]);
+        int32_t position = 0;
+        EXPECT_EQ(read(report[0], &position, sizeof position), static_cast<ssize_t>(sizeof position));
+        close(report[0]);
+        EXPECT_EQ(WaitForChildProcess(child), -SIGKILL);
+        EXPECT_EQ(IntegrityInPython(path), "ok");
+        stores[did] = std::make_unique<HSQLiteDatabase>();
+        EXPECT_TRUE(Store()->Open(path.c_str(), 3, nullptr, 10, nullptr)) << Store()->GetErrorText();
+        Inner();
+        return position;
     }
 
     struct sigaction savedTerm {};

@@ -1,0 +1,169 @@
+// The bulk edit beside SQLite: 100,000 records of 20 fields (the first
+// five indexed, with the what's-new index), made once per process, and the
+// same rows in a SQLite table with the same indexes. One run overwrites an
+// indexed text field of 10,000 records in ten batches of 1000, each stamped
+// modified and committed, against ten UPDATEs of 1000 rows of the field
+// and the modification time, each committed.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ArgumentsHost.h"
+#include "BenchFolder.h"
+#include "BenchSize.h"
+#include "DBBenchData.h"
+#include "FixtureStores.h"
+#include "PairedTiming.h"
+#include "QVObject/db/DBIndexMap.h"
+#include "QVObject/db/DBRecordReplacer.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
+#include "db/DBTestSupport.h"
+
+namespace {
+
+using namespace dbbench;
+
+constexpr int64_t kBatches = 10;
+constexpr int64_t kBatchRows = 1000;
+constexpr int kReplacedField = 0;
+
+int64_t RecordCount()
+{
+    return BenchSize<int64_t>(100000, 12000);
+}
+
+class ReplaceStores : public FixtureStores<DBTest> {
+public:
+    ReplaceStores()
+    {
+        Prepare([this] { Build(); });
+    }
+
+    bool Install()
+    {
+        As(owner);
+        SetSystem(&system);
+        return ready;
+    }
+
+    uint32_t did = 0;
+    uint32_t replaced = 0;
+    std::unique_ptr<PlainRecords> plain;
+
+private:
+    void Build()
+    {
+        As(owner);
+        did = NewDatabase("Orders")->GetID();
+        HSQLiteDatabase* store = stores.at(did).get();
+        HObject* inner = store->GetObject("Database");
+        Grant(inner, HDBBaseAccess::kAll);
+        auto* fieldList = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
+        std::vector<HDBField*> fields;
+        for (int field = 0; field < kFieldCount; ++field) {
+            auto* made = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
+            ASSERT_EQ(fieldList->AddTail(made), 1);
+            made->SetProperty("Name", ("F" + std::to_string(field)).c_str());
+            made->SetProperty("Type", TypeName(field));
+            if (field < kMainIndexed) {
+                GetChildObject(made, "Index", IFACE_MAP, HDBIndexMap::kClassName);
+                made->SetProperty("ValidIndex", 1);
+            }
+            fields.push_back(made);
+        }
+        replaced = fields[kReplacedField]->GetID();
+        auto* whatsNew = InterfaceOf<HMap>(GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName));
+        plain = std::make_unique<PlainRecords>(Folder().File("db_replace_plain.sqlite"));
+        ASSERT_TRUE(plain->CreateTable("records", kMainIndexed));
+        ASSERT_TRUE(plain->Exec("CREATE INDEX records_mtime ON records (mtime, id DESC)"));
+        ASSERT_TRUE(plain->Exec("BEGIN"));
+        std::string marks;
+        for (int field = 0; field < kFieldCount; ++field)
+            marks += ", ?";
+        sqlite3_stmt* insert = plain->Prepare("INSERT INTO records VALUES (?, ?, ?, ?, ?" + marks + ")");
+        for (int64_t row = 0; row < RecordCount(); ++row) {
+            HDBRecord* record = NewRecordInDatabase(inner, 0);
+            const int32_t created = static_cast<int32_t>(1600000000 + row * 60);
+            record->SetProperty("UID", owner->GetID());
+            record->SetProperty("CTime", HValue().SetTimeStamp(created));
+            record->SetProperty("MTime", HValue().SetTimeStamp(created));
+            ASSERT_EQ(whatsNew->Add(HValue().SetTimeStamp(created), record), 1);
+            for (int field = 0; field < kFieldCount; ++field) {
+                const HValue value = FieldValue(row, field);
+                record->SetValue(fields[field]->GetID(), value);
+                if (field < kMainIndexed) {
+                    ASSERT_EQ(InterfaceOf<HMap>(fields[field]->GetObject("Index"))->Add(value, record), 1);
+                }
+            }
+            sqlite3_bind_int64(insert, 1, record->GetID());
+            sqlite3_bind_int64(insert, 2, record->GetProperty("RNumber")->GetInt());
+            sqlite3_bind_int64(insert, 3, owner->GetID());
+            sqlite3_bind_int64(insert, 4, created);
+            sqlite3_bind_int64(insert, 5, created);
+            PlainRecords::BindValues(insert, 6, row, 0);
+            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        ASSERT_TRUE(plain->Exec("COMMIT"));
+        ASSERT_TRUE(store->CommitNow()) << store->GetErrorText();
+        ASSERT_TRUE(store->CommitAndReload(1)) << store->GetErrorText();
+    }
+};
+
+ReplaceStores& Data()
+{
+    static ReplaceStores data;
+    return data;
+}
+
+void BM_DBReplaceTenThousandRecords(benchmark::State& state)
+{
+    if (!Data().Install()) {
+        state.SkipWithError("the database store could not be made");
+        return;
+    }
+    ArgumentsHost host;
+    int generation = 0;
+    sqlite3_stmt* update = Data().plain->Prepare("UPDATE records SET f0 = ?, mtime = ? WHERE rnumber BETWEEN ? AND ?");
+    ComparePaired(
+        state, kBatches * kBatchRows,
+        [&] {
+            ++generation;
+            host.parameters.DeleteAll();
+            host.parameters.Add("FID")->GetValue() = HValue().SetInt(static_cast<int32_t>(Data().replaced));
+            host.parameters.Add("ReplaceType")->GetValue() = HValue().SetInt(1);
+            host.parameters.Add("NewStr")->GetValue() = HValue().SetString(TextOf(generation).c_str());
+            HDBVantoRecordReplacer replacer(Data().did, host.parameters);
+            uint32_t head = 0;
+            uint32_t count = 0;
+            for (int64_t batch = 0; batch < kBatches && replacer.ReplaceBatch(head, count); ++batch) {
+            }
+            benchmark::DoNotOptimize(count);
+        },
+        [&] {
+            const std::string text = TextOf(generation);
+            for (int64_t batch = 0; batch < kBatches; ++batch) {
+                Data().plain->Exec("BEGIN");
+                sqlite3_bind_text(update, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(update, 2, 1700000000 + generation);
+                sqlite3_bind_int64(update, 3, batch * kBatchRows + 1);
+                sqlite3_bind_int64(update, 4, (batch + 1) * kBatchRows);
+                sqlite3_step(update);
+                sqlite3_reset(update);
+                Data().plain->Exec("COMMIT");
+            }
+        });
+    sqlite3_finalize(update);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DBReplaceTenThousandRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
