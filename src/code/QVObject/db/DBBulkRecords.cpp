@@ -1,13 +1,19 @@
 // Bulk changes to a database's records (see DBBulkRecords.h).
 #include "QVObject/db/DBBulkRecords.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/DBAccessChecks.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCollectionWalk.h"
 #include "QVObject/db/DBCreatorIndex.h"
+#include "QVObject/db/DBFiles.h"
 #include "QVObject/db/DBIndexRebuild.h"
 #include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBNavigation.h"
@@ -17,6 +23,7 @@
 #include "QVObject/db/DBRecordFiles.h"
 #include "QVObject/db/DBRecordSelection.h"
 #include "QVObject/db/DBSearchDraft.h"
+#include "QVObject/db/DBTypedEditor.h"
 #include "QVObject/db/DBValueEditorChangeSet.h"
 #include "QVObject/db/DBValueEditorIndex.h"
 #include "QVObject/db/DBValueFormat.h"
@@ -26,8 +33,11 @@
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBRecordRights.h"
 #include "QVObject/db/HDBRecords.h"
+#include "QVObject/db/PendingDatabaseRemovals.h"
+#include "TXTools/Directories.h"
 #include "TXTools/HException.h"
 #include "TXTools/NoCaseText.h"
+#include "TXTools/TextChecks.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
@@ -172,6 +182,78 @@ bool AllowsDeletingAll(uint32_t did)
     return rights.AllowsEveryRecord();
 }
 
+// The record-file folders of the database's fields (named by the field id);
+// a link is no folder of ours and is left alone.
+class HFieldFolderList : public HDirectoryVisitor {
+public:
+    std::vector<HBasicString<>> folders;
+    int Visit(const char* path, int) override
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (IsDigits(slash ? slash + 1 : path))
+            folders.emplace_back(path);
+        return 1;
+    }
+};
+
+void RemoveRecordFileFoldersAfterCommit(uint32_t did)
+{
+    HBasicString<> path;
+    GetDatabaseRecordFilesPath(path, did);
+    if (!IsDirectory(path.GetText()))
+        return;
+    HFieldFolderList list;
+    WalkDirectoryEx(path.GetText(), EntryDirectory, false, list);
+    std::vector<HBasicString<>>& pending = GetPendingDatabaseRemovals().folders;
+    pending.insert(pending.end(), list.folders.begin(), list.folders.end());
+}
+
+// Every record, in the batches of the index rebuilds, each handed to visit
+// with the inner object taken afresh.
+void WalkAllRecords(uint32_t did, const std::function<void(HObject* inner, HObject* record)>& visit)
+{
+    for (int32_t resume = 1; resume != 0;)
+        resume = WalkRecordsBatch(did, resume, 0, visit);
+}
+
+// Ids, not fields: a commit between batches frees the loaded fields.
+std::vector<uint32_t> FieldIDsOfTypes(uint32_t did, std::initializer_list<int32_t> types)
+{
+    std::vector<uint32_t> ids;
+    for (const HDBFieldItem& item : FieldItemsOf(GetDatabaseInner(did, 0))) {
+        if (std::find(types.begin(), types.end(), item.field->GetType()) != types.end())
+            ids.push_back(item.field->GetID());
+    }
+    return ids;
+}
+
+// Removes each stored value of the fields that unwanted picks, the field,
+// composite and creator indexes following as they follow an edit.
+void RemoveFieldValues(uint32_t did, const std::vector<uint32_t>& fids,
+                       const std::function<bool(const HValue&)>& unwanted)
+{
+    if (fids.empty())
+        return;
+    WalkAllRecords(did, [&](HObject* inner, HObject* record) {
+        HRecord* values = InterfaceOf<HRecord>(record);
+        for (uint32_t fid : fids) {
+            const HValue* value = values->GetValue(fid);
+            if (value && !value->IsEmpty() && unwanted(*value))
+                ChangeValue(inner, RequireField(inner, fid), record, [&](HObject*) { values->RemoveValue(fid); });
+        }
+    });
+}
+
+void RemoveCommentReplies(HObject* record)
+{
+    EveryCollectionMember(record->GetObject("Comments"), [](HObject* comment) {
+        if (!comment)
+            return;
+        comment->RemoveObject("SimpleReplyUsers");
+        comment->RemoveObject("SimpleReplyValues");
+    });
+}
+
 }  // namespace
 
 int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKey, uint32_t queryID,
@@ -223,7 +305,7 @@ void RemoveAllRecords(uint32_t did, bool resetNumbering)
     RemoveAllRecordsOfInner(did, GetDatabaseInner(did, 0), resetNumbering);
 }
 
-void RemoveAllRecordsOfInner(uint32_t, HObject* inner, bool resetNumbering)
+void RemoveAllRecordsOfInner(uint32_t did, HObject* inner, bool resetNumbering)
 {
     if (!inner)
         HTHROW(HServerException, kMissingObject);
@@ -243,6 +325,7 @@ void RemoveAllRecordsOfInner(uint32_t, HObject* inner, bool resetNumbering)
     // starts its creator's entry afresh.
     RemoveCreatorIndex(inner);
     EmptyMap(inner->GetObject("Records"));
+    RemoveRecordFileFoldersAfterCommit(did);
     inner->RemoveProperty("LastNumber");
 }
 
@@ -283,4 +366,41 @@ void ReformatFieldValues(uint32_t did, uint32_t fid)
 {
     for (int32_t position = 0; ReformatFieldValuesBatch(did, fid, position) != 0;) {
     }
+}
+
+void RemoveUnsafeURLValues(uint32_t did)
+{
+    RemoveFieldValues(did, FieldIDsOfTypes(did, {Defs::kURL}), [](const HValue& value) {
+        const char* url = value.GetString();
+        return url && !IsAllowedLinkURL(url, false);
+    });
+}
+
+void ClearAppLinkValues(uint32_t did)
+{
+    RemoveFieldValues(did, FieldIDsOfTypes(did, {Defs::kAppAddress, Defs::kAppFile}),
+                      [](const HValue&) { return true; });
+}
+
+void ClearCountButtonValues(uint32_t did)
+{
+    const std::vector<uint32_t> fids = FieldIDsOfTypes(did, {Defs::kCountButton});
+    if (fids.empty())
+        return;
+    WalkAllRecords(did, [&](HObject*, HObject* record) {
+        for (uint32_t fid : fids) {
+            InterfaceOf<HRecord>(record)->RemoveValue(fid);
+            RemoveCountButtonUsers(record, fid);
+        }
+    });
+    for (uint32_t fid : fids) {
+        if (IsIndexedField(&RequireField(GetDatabaseInner(did, 0), fid)))
+            RebuildFieldIndex(did, fid);
+    }
+    RebuildCompositeIndexesOfFields(did, fids);
+}
+
+void ClearSimpleReplies(uint32_t did)
+{
+    WalkAllRecords(did, [](HObject*, HObject* record) { RemoveCommentReplies(record); });
 }

@@ -30,7 +30,8 @@ int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKe
 
 // Empties every index, the records and the creator index; with reset
 // numbering each Numbering field starts again from its "Start". The next
-// record gets number 1.
+// record gets number 1. The folders of the records' stored files go once
+// the request's stores have committed.
 void RemoveAllRecords(uint32_t did, bool resetNumbering);
 void RemoveAllRecordsOfInner(uint32_t did, HObject* inner, bool resetNumbering);
 
@@ -42,3 +43,17 @@ int RenumberRecordsBatch(uint32_t did, uint32_t fid, int32_t& position, bool fro
 // Re-formats every record's value of the field against its options.
 void ReformatFieldValues(uint32_t did, uint32_t fid);
 int ReformatFieldValuesBatch(uint32_t did, uint32_t fid, int32_t& position);
+
+// What an imported database must lose of its records, each over all
+// records in batches of MAKE_INDEX_UNIT (committed between them, as the
+// index rebuilds are), every index and creator copy in step afterwards:
+// URL values that fail the strict link check (IsAllowedLinkURL without the
+// extra schemes; a page would show them as links);
+void RemoveUnsafeURLValues(uint32_t did);
+// the AppAddress and AppFile values, which name cards and files of the
+// installation the database came from;
+void ClearAppLinkValues(uint32_t did);
+// the CountButton values with the users who pressed;
+void ClearCountButtonValues(uint32_t did);
+// and the simple replies on every comment.
+void ClearSimpleReplies(uint32_t did);
