@@ -30,8 +30,9 @@ int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKe
 
 // Empties every index, the records and the creator index; with reset
 // numbering each Numbering field starts again from its "Start". The next
-// record gets number 1. The folders of the records' stored files go once
-// the request's stores have committed.
+// record gets number 1. The folders of the records' stored files (of the
+// database did, whose inner object is given) go once the request's stores
+// have committed.
 void RemoveAllRecords(uint32_t did, bool resetNumbering);
 void RemoveAllRecordsOfInner(uint32_t did, HObject* inner, bool resetNumbering);
 
