@@ -208,38 +208,50 @@ void RemoveRecordFileFoldersAfterCommit(uint32_t did)
     pending.insert(pending.end(), list.folders.begin(), list.folders.end());
 }
 
-// Every record, in the batches of the index rebuilds, each handed to visit
-// with the inner object taken afresh.
-void WalkAllRecords(uint32_t did, const std::function<void(HObject* inner, HObject* record)>& visit)
+// Every record in number order in one walk. The import that runs these
+// clean-ups commits nothing before it has succeeded, so that a failed
+// import leaves no catalogue entry behind; hence no batches here.
+void EveryRecord(HObject* inner, const std::function<void(HObject* record)>& visit)
 {
-    for (int32_t resume = 1; resume != 0;)
-        resume = WalkRecordsBatch(did, resume, 0, visit);
+    auto* records = dynamic_cast<HDBRecords*>(inner->GetObject("Records"));
+    if (!records)
+        return;
+    HBTreeFlagsScope<HDWordItem> flags(records);
+    const int iterating = records->CanIterate();
+    records->SetReverse(0);
+    records->SetCanDeactivate(0);
+    records->SetCanIterate(1);
+    for (HIterator* walk = records->Iterate(); walk->HasNext();) {
+        if (HObject* record = walk->GetNext())
+            visit(record);
+    }
+    records->SetCanIterate(iterating);
 }
 
-// Ids, not fields: a commit between batches frees the loaded fields.
-std::vector<uint32_t> FieldIDsOfTypes(uint32_t did, std::initializer_list<int32_t> types)
+std::vector<HDBField*> FieldsOfTypes(HObject* inner, std::initializer_list<int32_t> types)
 {
-    std::vector<uint32_t> ids;
-    for (const HDBFieldItem& item : FieldItemsOf(GetDatabaseInner(did, 0))) {
+    std::vector<HDBField*> fields;
+    for (const HDBFieldItem& item : FieldItemsOf(inner)) {
         if (std::find(types.begin(), types.end(), item.field->GetType()) != types.end())
-            ids.push_back(item.field->GetID());
+            fields.push_back(item.field);
     }
-    return ids;
+    return fields;
 }
 
 // Removes each stored value of the fields that unwanted picks, the field,
 // composite and creator indexes following as they follow an edit.
-void RemoveFieldValues(uint32_t did, const std::vector<uint32_t>& fids,
+void RemoveFieldValues(HObject* inner, const std::vector<HDBField*>& fields,
                        const std::function<bool(const HValue&)>& unwanted)
 {
-    if (fids.empty())
+    if (fields.empty())
         return;
-    WalkAllRecords(did, [&](HObject* inner, HObject* record) {
+    EveryRecord(inner, [&](HObject* record) {
         HRecord* values = InterfaceOf<HRecord>(record);
-        for (uint32_t fid : fids) {
-            const HValue* value = values->GetValue(fid);
+        for (HDBField* field : fields) {
+            const uint32_t fid = field->GetID();
+            const HValue* value = values ? values->GetValue(fid) : nullptr;
             if (value && !value->IsEmpty() && unwanted(*value))
-                ChangeValue(inner, RequireField(inner, fid), record, [&](HObject*) { values->RemoveValue(fid); });
+                ChangeValue(inner, *field, record, [&](HObject*) { values->RemoveValue(fid); });
         }
     });
 }
@@ -368,39 +380,32 @@ void ReformatFieldValues(uint32_t did, uint32_t fid)
     }
 }
 
-void RemoveUnsafeURLValues(uint32_t did)
+void RemoveUnsafeURLValues(HObject* inner)
 {
-    RemoveFieldValues(did, FieldIDsOfTypes(did, {Defs::kURL}), [](const HValue& value) {
+    RemoveFieldValues(inner, FieldsOfTypes(inner, {Defs::kURL}), [](const HValue& value) {
         const char* url = value.GetString();
         return url && !IsAllowedLinkURL(url, false);
     });
 }
 
-void ClearAppLinkValues(uint32_t did)
+void ClearAppLinkValues(HObject* inner)
 {
-    RemoveFieldValues(did, FieldIDsOfTypes(did, {Defs::kAppAddress, Defs::kAppFile}),
+    RemoveFieldValues(inner, FieldsOfTypes(inner, {Defs::kAppAddress, Defs::kAppFile}),
                       [](const HValue&) { return true; });
 }
 
 void ClearCountButtonValues(uint32_t did)
 {
-    const std::vector<uint32_t> fids = FieldIDsOfTypes(did, {Defs::kCountButton});
-    if (fids.empty())
-        return;
-    WalkAllRecords(did, [&](HObject*, HObject* record) {
-        for (uint32_t fid : fids) {
-            InterfaceOf<HRecord>(record)->RemoveValue(fid);
-            RemoveCountButtonUsers(record, fid);
-        }
+    HObject* inner = GetDatabaseInner(did, 0);
+    const std::vector<HDBField*> fields = FieldsOfTypes(inner, {Defs::kCountButton});
+    RemoveFieldValues(inner, fields, [](const HValue&) { return true; });
+    EveryRecord(inner, [&](HObject* record) {
+        for (HDBField* field : fields)
+            RemoveCountButtonUsers(record, field->GetID());
     });
-    for (uint32_t fid : fids) {
-        if (IsIndexedField(&RequireField(GetDatabaseInner(did, 0), fid)))
-            RebuildFieldIndex(did, fid);
-    }
-    RebuildCompositeIndexesOfFields(did, fids);
 }
 
-void ClearSimpleReplies(uint32_t did)
+void ClearSimpleReplies(HObject* inner)
 {
-    WalkAllRecords(did, [](HObject*, HObject* record) { RemoveCommentReplies(record); });
+    EveryRecord(inner, RemoveCommentReplies);
 }

@@ -45,16 +45,17 @@ int RenumberRecordsBatch(uint32_t did, uint32_t fid, int32_t& position, bool fro
 void ReformatFieldValues(uint32_t did, uint32_t fid);
 int ReformatFieldValuesBatch(uint32_t did, uint32_t fid, int32_t& position);
 
-// What an imported database must lose of its records, each over all
-// records in batches of MAKE_INDEX_UNIT (committed between them, as the
-// index rebuilds are), every index and creator copy in step afterwards:
+// What an imported database must lose of its records, each in one walk
+// over all records (nothing committed on the way: an import is all or
+// nothing), every field, composite and creator index kept in step as an
+// edit keeps it:
 // URL values that fail the strict link check (IsAllowedLinkURL without the
 // extra schemes; a page would show them as links);
-void RemoveUnsafeURLValues(uint32_t did);
+void RemoveUnsafeURLValues(HObject* inner);
 // the AppAddress and AppFile values, which name cards and files of the
 // installation the database came from;
-void ClearAppLinkValues(uint32_t did);
+void ClearAppLinkValues(HObject* inner);
 // the CountButton values with the users who pressed;
 void ClearCountButtonValues(uint32_t did);
 // and the simple replies on every comment.
-void ClearSimpleReplies(uint32_t did);
+void ClearSimpleReplies(HObject* inner);

@@ -200,22 +200,20 @@ void ForgetForeignSettings(HObject* inner, bool keepReminders, bool keepLinks)
     inner->RemoveObject("MailRecord");
 }
 
-// The records' part of that; each walk may commit the new store between its
-// batches, which frees every object loaded from it.
-void ForgetForeignRecordValues(uint32_t did)
+// The records' part of that.
+void ForgetForeignRecordValues(HObject* inner, uint32_t did)
 {
-    ClearAppLinkValues(did);
-    ClearSimpleReplies(did);
+    ClearAppLinkValues(inner);
+    ClearSimpleReplies(inner);
     ClearCountButtonValues(did);
 }
 
 // Whatever the file came from: no link the pages show may run code.
-void RemoveUnsafeLinks(HDBDatabase* database)
+void RemoveUnsafeLinks(HObject* inner)
 {
-    HObject* inner = database->GetInner(2);
     RemoveDisallowedLinks(inner);
     RemoveInvalidURLDefaults(inner);
-    RemoveUnsafeURLValues(database->GetID());
+    RemoveUnsafeURLValues(inner);
 }
 
 void MoveRecordFiles(const char* sourceFolder, uint32_t did)
@@ -244,10 +242,9 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
         inner->RemoveObject("Remind");
     if (!same) {
         ForgetForeignSettings(inner, keepReminders, keepLinks);
-        ForgetForeignRecordValues(database->GetID());
+        ForgetForeignRecordValues(inner, database->GetID());
     }
-    RemoveUnsafeLinks(database);
-    inner = database->GetInner(2);
+    RemoveUnsafeLinks(inner);
     inner->RemoveProperty("Template");
     TouchMTime(inner);
     if (keepSystem)

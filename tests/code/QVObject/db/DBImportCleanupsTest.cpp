@@ -1,8 +1,7 @@
-// The record clean-ups of an imported database on a real store, in batches
-// of three records with a commit between them: only the values meant go,
-// and afterwards every field, composite and creator index lists exactly the
-// records with what they now hold. Emptying a database hands its field
-// folders of stored files to the removals after the commit.
+// The record clean-ups of an imported database on a real store: only the
+// values meant go, and afterwards every field, composite and creator index
+// lists exactly the records with what they now hold. Emptying a database
+// hands its field folders of stored files to the removals after the commit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,11 +22,6 @@ namespace fs = std::filesystem;
 
 class DBImportCleanupsTest : public DBIndexUpkeepTest {
 protected:
-    void SetUp() override
-    {
-        DBIndexUpkeepTest::SetUp();
-        SetUnit(3);
-    }
     void TearDown() override
     {
         GetPendingDatabaseRemovals() = PendingDatabaseRemovals();
@@ -36,6 +30,17 @@ protected:
     // The sorted title field, or the amount field, takes another type: its
     // indexes stay those of the fixture.
     void Retype(uint32_t fid, const char* type) { Field(fid)->SetProperty("Type", type); }
+    // A later edit moves each record from the key its indexes hold: an
+    // entry left under the removed value would stay behind as a second one.
+    void EditAmounts(const std::vector<uint32_t>& ids)
+    {
+        int32_t next = 500;
+        for (uint32_t id : ids) {
+            const HValue changed = HValue().SetInt(next--);
+            Edit(id, nullptr, &changed);
+        }
+        ExpectIndexes();
+    }
     static bool HasValue(HObject* record, uint32_t fid)
     {
         const HValue* value = InterfaceOf<HRecord>(record)->GetValue(fid);
@@ -70,7 +75,7 @@ TEST_F(DBImportCleanupsTest, OnlyURLValuesWithAnAllowedSchemeStay)
         byRecord[Insert(owner, TextValue(one.url), HValue().SetInt(1))] = &one;
         Insert(second, TextValue("https://example.com/"), HValue().SetInt(2));
     }
-    RemoveUnsafeURLValues(did);
+    RemoveUnsafeURLValues(Inner());
     for (const auto& [id, one] : byRecord) {
         EXPECT_EQ(HasValue(Record(id), title), one->kept) << one->url;
         if (!one->kept)
@@ -80,7 +85,7 @@ TEST_F(DBImportCleanupsTest, OnlyURLValuesWithAnAllowedSchemeStay)
     EXPECT_EQ(IsFieldIndexComplete(Inner(), Field(title)), 1);
 }
 
-TEST_F(DBImportCleanupsTest, CountButtonsLoseTheirCountsAndTheirUsersWithIndexesRebuilt)
+TEST_F(DBImportCleanupsTest, CountButtonsLoseTheirCountsAndTheirUsersWithEveryIndexInStep)
 {
     Retype(amount, "CountButton");
     std::vector<uint32_t> ids;
@@ -97,6 +102,7 @@ TEST_F(DBImportCleanupsTest, CountButtonsLoseTheirCountsAndTheirUsersWithIndexes
         model[id].amount = HValue();
     }
     ExpectIndexes();
+    EditAmounts(ids);
 }
 
 TEST_F(DBImportCleanupsTest, AppLinkValuesGoWithEveryIndexInStep)
@@ -106,12 +112,13 @@ TEST_F(DBImportCleanupsTest, AppLinkValuesGoWithEveryIndexInStep)
         std::vector<uint32_t> ids;
         for (int i = 0; i < 7; ++i)
             ids.push_back(Insert(i % 3 ? owner : member, TextValue("t"), HValue().SetInt(100 + i)));
-        ClearAppLinkValues(did);
-        for (uint32_t id : ids) {
+        ClearAppLinkValues(Inner());
+        for (auto& [id, row] : model) {
             EXPECT_FALSE(HasValue(Record(id), amount)) << type;
-            model[id].amount = HValue();
+            row.amount = HValue();
         }
         ExpectIndexes();
+        EditAmounts(ids);
     }
 }
 
@@ -130,7 +137,7 @@ TEST_F(DBImportCleanupsTest, SimpleRepliesLeaveEveryCommentWhichOtherwiseStays)
             comments.push_back(comment->GetID());
         }
     }
-    ClearSimpleReplies(did);
+    ClearSimpleReplies(Inner());
     for (uint32_t id : comments) {
         HObject* comment = ByID(id);
         EXPECT_EQ(comment->GetObject("SimpleReplyUsers"), nullptr);

@@ -2,7 +2,6 @@
 // after every step (and every failed one) the data folder holds exactly the
 // store files the catalogue names, and removals wait for the commit.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -601,15 +600,9 @@ protected:
         BindIndexUpkeep();
         system.installationID = "here";
         system.admin = true;
-        // Batches of three: the import's walks commit the new store between
-        // them, which frees whatever the import had loaded from it. Such a
-        // commit ignores SIGTERM from then on; the test program must not.
-        GetDBShellHooks().makeIndexUnit = [] { return 3; };
-        sigaction(SIGTERM, nullptr, &savedTerm);
     }
     void TearDown() override
     {
-        sigaction(SIGTERM, &savedTerm, nullptr);
         SetValueIndexUpkeep(nullptr);
         DBImportTest::TearDown();
     }
@@ -741,7 +734,6 @@ protected:
     uint32_t appField = 0;
     uint32_t userField = 0;
     std::vector<uint32_t> records;
-    struct sigaction savedTerm {};
 };
 
 TEST_F(DBImportRecordsTest, EveryImportKeepsOnlyLinksWithAnAllowedScheme)
