@@ -238,21 +238,31 @@ std::vector<HDBField*> FieldsOfTypes(HObject* inner, std::initializer_list<int32
     return fields;
 }
 
-// Removes each stored value of the fields that unwanted picks, the field,
-// composite and creator indexes following as they follow an edit.
-void RemoveFieldValues(HObject* inner, const std::vector<HDBField*>& fields,
-                       const std::function<bool(const HValue&)>& unwanted)
+using ValueTest = std::function<bool(const HValue&)>;
+
+bool AnyValue(const HValue&)
+{
+    return true;
+}
+
+// Removes the record's value of the field when unwanted picks it, the
+// field, composite and creator indexes following as they follow an edit.
+void RemoveValueIf(HObject* inner, HDBField& field, HObject* record, const ValueTest& unwanted)
+{
+    HRecord* values = InterfaceOf<HRecord>(record);
+    const uint32_t fid = field.GetID();
+    const HValue* value = values ? values->GetValue(fid) : nullptr;
+    if (value && !value->IsEmpty() && unwanted(*value))
+        ChangeValue(inner, field, record, [&](HObject*) { values->RemoveValue(fid); });
+}
+
+void RemoveFieldValues(HObject* inner, const std::vector<HDBField*>& fields, const ValueTest& unwanted)
 {
     if (fields.empty())
         return;
     EveryRecord(inner, [&](HObject* record) {
-        HRecord* values = InterfaceOf<HRecord>(record);
-        for (HDBField* field : fields) {
-            const uint32_t fid = field->GetID();
-            const HValue* value = values ? values->GetValue(fid) : nullptr;
-            if (value && !value->IsEmpty() && unwanted(*value))
-                ChangeValue(inner, *field, record, [&](HObject*) { values->RemoveValue(fid); });
-        }
+        for (HDBField* field : fields)
+            RemoveValueIf(inner, *field, record, unwanted);
     });
 }
 
@@ -390,18 +400,20 @@ void RemoveUnsafeURLValues(HObject* inner)
 
 void ClearAppLinkValues(HObject* inner)
 {
-    RemoveFieldValues(inner, FieldsOfTypes(inner, {Defs::kAppAddress, Defs::kAppFile}),
-                      [](const HValue&) { return true; });
+    RemoveFieldValues(inner, FieldsOfTypes(inner, {Defs::kAppAddress, Defs::kAppFile}), AnyValue);
 }
 
 void ClearCountButtonValues(uint32_t did)
 {
     HObject* inner = GetDatabaseInner(did, 0);
     const std::vector<HDBField*> fields = FieldsOfTypes(inner, {Defs::kCountButton});
-    RemoveFieldValues(inner, fields, [](const HValue&) { return true; });
+    if (fields.empty())
+        return;
     EveryRecord(inner, [&](HObject* record) {
-        for (HDBField* field : fields)
+        for (HDBField* field : fields) {
+            RemoveValueIf(inner, *field, record, AnyValue);
             RemoveCountButtonUsers(record, field->GetID());
+        }
     });
 }
 

@@ -7,7 +7,6 @@
 
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/DBBulkRecords.h"
-
 #include "QVObject/db/DBCommandLineJob.h"
 #include "QVObject/db/DBFiles.h"
 #include "QVObject/db/DBLifecycle.h"
