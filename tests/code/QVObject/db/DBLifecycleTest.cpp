@@ -783,4 +783,20 @@ TEST_F(DBImportRecordsTest, OnlyAForeignFileLosesAppLinksCountButtonsRepliesAndU
     ExpectFilesMatchCatalogue();
 }
 
+TEST_F(DBImportRecordsTest, AnImportThatFailsAfterTheCleanUpsLeavesNoEntryAndNoStore)
+{
+    const std::string source = MakeSourceWithRecords("elsewhere", "failing.dbmx");
+    const std::set<uint32_t> before = CatalogueIDs();
+    const std::string packageFolder = scratch / "package";
+    fs::create_directories(packageFolder + "/Files");
+    fs::create_directories(system.fileDirectory);
+    std::ofstream(system.fileDirectory + "/DB") << "in the way";
+    EXPECT_EQ(Code([&] { Import(source, true, false, false, packageFolder); }), 13982);
+    EXPECT_EQ(CatalogueIDs(), before);
+    ExpectFilesMatchCatalogue();
+    AbandonRequest();
+    ExpectFilesMatchCatalogue();
+    EXPECT_TRUE(fs::exists(source)) << "a failed import keeps its source";
+}
+
 } // namespace
