@@ -1,13 +1,19 @@
 // Bulk changes to a database's records (see DBBulkRecords.h).
 #include "QVObject/db/DBBulkRecords.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/DBAccessChecks.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCollectionWalk.h"
 #include "QVObject/db/DBCreatorIndex.h"
+#include "QVObject/db/DBFiles.h"
 #include "QVObject/db/DBIndexRebuild.h"
 #include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBNavigation.h"
@@ -17,6 +23,7 @@
 #include "QVObject/db/DBRecordFiles.h"
 #include "QVObject/db/DBRecordSelection.h"
 #include "QVObject/db/DBSearchDraft.h"
+#include "QVObject/db/DBTypedEditor.h"
 #include "QVObject/db/DBValueEditorChangeSet.h"
 #include "QVObject/db/DBValueEditorIndex.h"
 #include "QVObject/db/DBValueFormat.h"
@@ -26,8 +33,11 @@
 #include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBRecordRights.h"
 #include "QVObject/db/HDBRecords.h"
+#include "QVObject/db/PendingDatabaseRemovals.h"
+#include "TXTools/Directories.h"
 #include "TXTools/HException.h"
 #include "TXTools/NoCaseText.h"
+#include "TXTools/TextChecks.h"
 #include "objects/HCollection.h"
 #include "objects/HIterator.h"
 #include "objects/HMap.h"
@@ -172,6 +182,100 @@ bool AllowsDeletingAll(uint32_t did)
     return rights.AllowsEveryRecord();
 }
 
+// The record-file folders of the database's fields (named by the field id);
+// a link is no folder of ours and is left alone.
+class HFieldFolderList : public HDirectoryVisitor {
+public:
+    std::vector<HBasicString<>> folders;
+    int Visit(const char* path, int) override
+    {
+        const char* slash = std::strrchr(path, '/');
+        if (IsDigits(slash ? slash + 1 : path))
+            folders.emplace_back(path);
+        return 1;
+    }
+};
+
+void RemoveRecordFileFoldersAfterCommit(uint32_t did)
+{
+    HBasicString<> path;
+    GetDatabaseRecordFilesPath(path, did);
+    if (!IsDirectory(path.GetText()))
+        return;
+    HFieldFolderList list;
+    WalkDirectoryEx(path.GetText(), EntryDirectory, false, list);
+    std::vector<HBasicString<>>& pending = GetPendingDatabaseRemovals().folders;
+    pending.insert(pending.end(), list.folders.begin(), list.folders.end());
+}
+
+// Every record in number order in one walk. The import that runs these
+// clean-ups commits nothing before it has succeeded, so that a failed
+// import leaves no catalogue entry behind; hence no batches here.
+void EveryRecord(HObject* inner, const std::function<void(HObject* record)>& visit)
+{
+    auto* records = dynamic_cast<HDBRecords*>(inner->GetObject("Records"));
+    if (!records)
+        return;
+    HBTreeFlagsScope<HDWordItem> flags(records);
+    const int iterating = records->CanIterate();
+    records->SetReverse(0);
+    records->SetCanDeactivate(0);
+    records->SetCanIterate(1);
+    for (HIterator* walk = records->Iterate(); walk->HasNext();) {
+        if (HObject* record = walk->GetNext())
+            visit(record);
+    }
+    records->SetCanIterate(iterating);
+}
+
+std::vector<HDBField*> FieldsOfTypes(HObject* inner, std::initializer_list<int32_t> types)
+{
+    std::vector<HDBField*> fields;
+    for (const HDBFieldItem& item : FieldItemsOf(inner)) {
+        if (std::find(types.begin(), types.end(), item.field->GetType()) != types.end())
+            fields.push_back(item.field);
+    }
+    return fields;
+}
+
+using ValueTest = std::function<bool(const HValue&)>;
+
+bool AnyValue(const HValue&)
+{
+    return true;
+}
+
+// Removes the record's value of the field when unwanted picks it, the
+// field, composite and creator indexes following as they follow an edit.
+void RemoveValueIf(HObject* inner, HDBField& field, HObject* record, const ValueTest& unwanted)
+{
+    HRecord* values = InterfaceOf<HRecord>(record);
+    const uint32_t fid = field.GetID();
+    const HValue* value = values ? values->GetValue(fid) : nullptr;
+    if (value && !value->IsEmpty() && unwanted(*value))
+        ChangeValue(inner, field, record, [&](HObject*) { values->RemoveValue(fid); });
+}
+
+void RemoveFieldValues(HObject* inner, const std::vector<HDBField*>& fields, const ValueTest& unwanted)
+{
+    if (fields.empty())
+        return;
+    EveryRecord(inner, [&](HObject* record) {
+        for (HDBField* field : fields)
+            RemoveValueIf(inner, *field, record, unwanted);
+    });
+}
+
+void RemoveCommentReplies(HObject* record)
+{
+    EveryCollectionMember(record->GetObject("Comments"), [](HObject* comment) {
+        if (!comment)
+            return;
+        comment->RemoveObject("SimpleReplyUsers");
+        comment->RemoveObject("SimpleReplyValues");
+    });
+}
+
 }  // namespace
 
 int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKey, uint32_t queryID,
@@ -223,7 +327,7 @@ void RemoveAllRecords(uint32_t did, bool resetNumbering)
     RemoveAllRecordsOfInner(did, GetDatabaseInner(did, 0), resetNumbering);
 }
 
-void RemoveAllRecordsOfInner(uint32_t, HObject* inner, bool resetNumbering)
+void RemoveAllRecordsOfInner(uint32_t did, HObject* inner, bool resetNumbering)
 {
     if (!inner)
         HTHROW(HServerException, kMissingObject);
@@ -243,6 +347,7 @@ void RemoveAllRecordsOfInner(uint32_t, HObject* inner, bool resetNumbering)
     // starts its creator's entry afresh.
     RemoveCreatorIndex(inner);
     EmptyMap(inner->GetObject("Records"));
+    RemoveRecordFileFoldersAfterCommit(did);
     inner->RemoveProperty("LastNumber");
 }
 
@@ -283,4 +388,36 @@ void ReformatFieldValues(uint32_t did, uint32_t fid)
 {
     for (int32_t position = 0; ReformatFieldValuesBatch(did, fid, position) != 0;) {
     }
+}
+
+void RemoveUnsafeURLValues(HObject* inner)
+{
+    RemoveFieldValues(inner, FieldsOfTypes(inner, {Defs::kURL}), [](const HValue& value) {
+        const char* url = value.GetString();
+        return url && !IsAllowedLinkURL(url, false);
+    });
+}
+
+void ClearAppLinkValues(HObject* inner)
+{
+    RemoveFieldValues(inner, FieldsOfTypes(inner, {Defs::kAppAddress, Defs::kAppFile}), AnyValue);
+}
+
+void ClearCountButtonValues(uint32_t did)
+{
+    HObject* inner = GetDatabaseInner(did, 0);
+    const std::vector<HDBField*> fields = FieldsOfTypes(inner, {Defs::kCountButton});
+    if (fields.empty())
+        return;
+    EveryRecord(inner, [&](HObject* record) {
+        for (HDBField* field : fields) {
+            RemoveValueIf(inner, *field, record, AnyValue);
+            RemoveCountButtonUsers(record, field->GetID());
+        }
+    });
+}
+
+void ClearSimpleReplies(HObject* inner)
+{
+    EveryRecord(inner, RemoveCommentReplies);
 }

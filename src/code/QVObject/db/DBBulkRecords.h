@@ -30,7 +30,9 @@ int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKe
 
 // Empties every index, the records and the creator index; with reset
 // numbering each Numbering field starts again from its "Start". The next
-// record gets number 1.
+// record gets number 1. The folders of the records' stored files (of the
+// database did, whose inner object is given) go once the request's stores
+// have committed.
 void RemoveAllRecords(uint32_t did, bool resetNumbering);
 void RemoveAllRecordsOfInner(uint32_t did, HObject* inner, bool resetNumbering);
 
@@ -42,3 +44,18 @@ int RenumberRecordsBatch(uint32_t did, uint32_t fid, int32_t& position, bool fro
 // Re-formats every record's value of the field against its options.
 void ReformatFieldValues(uint32_t did, uint32_t fid);
 int ReformatFieldValuesBatch(uint32_t did, uint32_t fid, int32_t& position);
+
+// What an imported database must lose of its records, each in one walk
+// over all records (nothing committed on the way: an import is all or
+// nothing), every field, composite and creator index kept in step as an
+// edit keeps it:
+// URL values that fail the strict link check (IsAllowedLinkURL without the
+// extra schemes; a page would show them as links);
+void RemoveUnsafeURLValues(HObject* inner);
+// the AppAddress and AppFile values, which name cards and files of the
+// installation the database came from;
+void ClearAppLinkValues(HObject* inner);
+// the CountButton values with the users who pressed;
+void ClearCountButtonValues(uint32_t did);
+// and the simple replies on every comment.
+void ClearSimpleReplies(HObject* inner);

@@ -3,7 +3,10 @@
 // something else here, so what names them is reset or removed; only the
 // system administrator can have a file of this installation keep them.
 #include <string>
+#include <vector>
 
+#include "QVObject/common/LinkURLCheck.h"
+#include "QVObject/db/DBBulkRecords.h"
 #include "QVObject/db/DBCommandLineJob.h"
 #include "QVObject/db/DBFiles.h"
 #include "QVObject/db/DBLifecycle.h"
@@ -12,6 +15,8 @@
 #include "QVObject/db/DBStamps.h"
 #include "QVObject/db/HDBAccess.h"
 #include "QVObject/db/HDBDatabase.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFieldDefs.h"
 #include "QVObject/db/HDBFolder.h"
 #include "QVObject/db/HDBRecords.h"
 #include "QVObject/db/PendingDatabaseRemovals.h"
@@ -25,6 +30,7 @@
 #include "objects/HObjectItem.h"
 #include "objects/HSQLiteDatabase.h"
 #include "objects/HTarget.h"
+#include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
 
 namespace {
@@ -108,21 +114,77 @@ void OpenAccessSettings(HObject* object, int depth)
         OpenAccessSettings(target->GetObject(name.c_str()), depth + 1);
 }
 
+template <class Visit>
+void EveryField(HObject* inner, Visit visit)
+{
+    auto* fields = InterfaceOf<HCollection>(inner->GetObject("Fields"));
+    for (HIterator* walk = fields ? fields->GetIterator() : nullptr; walk && walk->HasNext();) {
+        if (HObject* field = walk->GetNext())
+            visit(field);
+    }
+}
+
+bool IsFieldOfType(HObject* field, int32_t type)
+{
+    auto* typed = dynamic_cast<HDBField*>(field);
+    return typed && typed->GetType() == type;
+}
+
 void CutLookups(HObject* inner)
 {
     if (auto* relations = InterfaceOf<HCollection>(inner->GetObject("FieldRelations")))
         relations->RemoveAll();
-    auto* fields = InterfaceOf<HCollection>(inner->GetObject("Fields"));
-    for (HIterator* walk = fields ? fields->GetIterator() : nullptr; walk && walk->HasNext();) {
-        if (HObject* field = walk->GetNext())
-            field->RemoveProperty("RFID");
+    EveryField(inner, [](HObject* field) { field->RemoveProperty("RFID"); });
+}
+
+// The users and groups a User field offers are ids of the other installation.
+void ClearUserFieldLists(HObject* inner)
+{
+    EveryField(inner, [](HObject* field) {
+        auto* users = IsFieldOfType(field, HDBFieldDefs::kUser) ? InterfaceOf<HVector>(field->GetObject("UIDs"))
+                                                                : nullptr;
+        if (users)
+            users->RemoveAll();
+    });
+}
+
+// A link without "URL" names a database and passes; the extra schemes of
+// this installation are not offered to a file from elsewhere.
+bool IsSafeStoredURL(HObject* object, const char* name)
+{
+    const char* url = object->GetProperty(name)->GetString();
+    return !url || IsAllowedLinkURL(url, false);
+}
+
+void RemoveDisallowedLinks(HObject* inner)
+{
+    HObject* customize = inner->GetObject("Customize");
+    auto* links = InterfaceOf<HCollection>(customize ? customize->GetObject("Links") : nullptr);
+    if (!links)
+        return;
+    std::vector<HObject*> unsafe;
+    for (HIterator* walk = links->GetIterator(); walk->HasNext();) {
+        HObject* link = walk->GetNext();
+        if (link && !IsSafeStoredURL(link, "URL"))
+            unsafe.push_back(link);
     }
+    for (HObject* link : unsafe)
+        links->Remove(link);
+}
+
+void RemoveInvalidURLDefaults(HObject* inner)
+{
+    EveryField(inner, [](HObject* field) {
+        if (IsFieldOfType(field, HDBFieldDefs::kURL) && !IsSafeStoredURL(field, "Default"))
+            field->RemoveProperty("Default");
+    });
 }
 
 // What a file of another installation must not bring along.
 void ForgetForeignSettings(HObject* inner, bool keepReminders, bool keepLinks)
 {
     OpenAccessSettings(inner, 0);
+    ClearUserFieldLists(inner);
     if (!keepLinks) {
         CutLookups(inner);
         if (auto* copiers = InterfaceOf<HCollection>(inner->GetObject("RecordCopiers")))
@@ -135,6 +197,22 @@ void ForgetForeignSettings(HObject* inner, bool keepReminders, bool keepLinks)
             defaults->RemoveObject(name);
     }
     inner->RemoveObject("MailRecord");
+}
+
+// The records' part of that.
+void ForgetForeignRecordValues(HObject* inner, uint32_t did)
+{
+    ClearAppLinkValues(inner);
+    ClearSimpleReplies(inner);
+    ClearCountButtonValues(did);
+}
+
+// Whatever the file came from: no link the pages show may run code.
+void RemoveUnsafeLinks(HObject* inner)
+{
+    RemoveDisallowedLinks(inner);
+    RemoveInvalidURLDefaults(inner);
+    RemoveUnsafeURLValues(inner);
 }
 
 void MoveRecordFiles(const char* sourceFolder, uint32_t did)
@@ -161,8 +239,11 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
     const bool same = IsSameInstallation(inner, keepSystem);
     if (!IsDBCloudMode() || (!same && !keepReminders))
         inner->RemoveObject("Remind");
-    if (!same)
+    if (!same) {
         ForgetForeignSettings(inner, keepReminders, keepLinks);
+        ForgetForeignRecordValues(inner, database->GetID());
+    }
+    RemoveUnsafeLinks(inner);
     inner->RemoveProperty("Template");
     TouchMTime(inner);
     if (keepSystem)

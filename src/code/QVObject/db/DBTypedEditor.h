@@ -234,6 +234,8 @@ private:
 // The users who pressed a record's count button: the record's child
 // "CountButtonUsers_<field id>" (class "Items"), made when missing.
 HVector* GetCountButtonUsers(HObject* record, uint32_t fieldID);
+// Takes that list away, so that nobody counts as having pressed.
+void RemoveCountButtonUsers(HObject* record, uint32_t fieldID);
 
 // CountButton fields: "on" counts the logged-in user in, "off" out; the
 // value is the number of users. A copy starts uncounted.

@@ -139,6 +139,11 @@ HVector* GetCountButtonUsers(HObject* record, uint32_t fieldID)
         GetChildObject(record, CountButtonUsersName(fieldID).c_str(), IFACE_VECTOR, "Items"));
 }
 
+void RemoveCountButtonUsers(HObject* record, uint32_t fieldID)
+{
+    record->RemoveObject(CountButtonUsersName(fieldID).c_str());
+}
+
 void HDBRecordCountButtonValueEditor::ReadInput(HObject* record)
 {
     m_hadUsers = record->GetObject(CountButtonUsersName(GetField()->GetID()).c_str()) != nullptr;
@@ -180,7 +185,7 @@ void HDBRecordCountButtonValueEditor::PutBackValue(HObject* record, const HValue
         return;
     m_toggled = nullptr;
     if (!m_hadUsers) {
-        record->RemoveObject(CountButtonUsersName(GetField()->GetID()).c_str());
+        RemoveCountButtonUsers(record, GetField()->GetID());
         return;
     }
     HVector* users = GetCountButtonUsers(record, GetField()->GetID());

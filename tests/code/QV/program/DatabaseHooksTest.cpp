@@ -6,6 +6,7 @@
 // console, with no CGI variable at all, is a batch job that may do anything.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "QV/program/DatabaseHooks.h"
 #include "QV/program/HQVServer.h"
 #include "QV/system/HDatabaseAccessGate.h"
+#include "QVObject/db/DBBulkRecords.h"
+#include "QVObject/db/DBFiles.h"
 #include "QVObject/db/DBRecordLinks.h"
 #include "QVObject/db/DBRecordSelection.h"
 #include "QVObject/db/HDBRowSetConditions.h"
@@ -159,6 +162,33 @@ TEST_F(DatabaseHooks, AConsoleRunIsABatchJobThatIsDeniedNothing)
 {
     EXPECT_EQ(Answers(nullptr, did, kCalls, false), "ok\nok\nok\nok\nok\n");
     EXPECT_EQ(Answers("second", did, kCalls, false), "ok\nok\nok\nok\nok\n");
+}
+
+TEST_F(DatabaseHooks, EmptyingADatabaseRemovesItsFieldFoldersOnlyWithTheCommit)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem&) {
+                  HBasicString<> path;
+                  Note(GetDatabaseRecordFilesPath(path, did));
+              }),
+              0);
+    std::string files = Notes();
+    ASSERT_EQ(files.rfind(scratch.Path() + "/", 0), 0u) << files;
+    files.pop_back();
+    for (const char* folder : {"5", "6", "kept"})
+        fs::create_directories(files + "/" + folder);
+    std::ofstream(files + "/5/a.txt") << "a";
+    for (const bool fails : {true, false}) {
+        const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem&) {
+            RemoveAllRecords(did, true);
+            if (fails)
+                HTHROW(HServerException, 501);
+        });
+        EXPECT_EQ(code, fails ? 501 : 0);
+        EXPECT_EQ(fs::exists(files + "/5/a.txt"), fails) << "failed request: " << fails;
+        EXPECT_EQ(fs::exists(files + "/6"), fails) << "failed request: " << fails;
+    }
+    EXPECT_TRUE(fs::exists(files + "/kept")) << "only a field's folder is the database's to remove";
 }
 
 TEST_F(DatabaseHooks, ARecordsCreatorKeepsTheRightsTheSettingLeavesToCreators)

@@ -10,7 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "DBIndexEntries.h"
 #include "DBTestSupport.h"
+#include "QVObject/db/DBCalcFields.h"
+#include "QVObject/db/DBIndexRebuild.h"
+#include "QVObject/db/DBIndexUpkeep.h"
+#include "QVObject/db/DBTypedEditor.h"
+#include "QVObject/db/DBValueEditorIndex.h"
+#include "QVObject/db/HDBField.h"
+#include "QVObject/db/HDBFields.h"
+#include "QVObject/db/HDBRecord.h"
+#include "QVObject/db/HDBRecords.h"
 #include "QVObject/db/DBFiles.h"
 #include "QVObject/db/DBLifecycle.h"
 #include "QVObject/db/DBNavigation.h"
@@ -19,6 +29,8 @@
 #include "TXTools/Directories.h"
 #include "TXTools/HException.h"
 #include "objects/HIterator.h"
+#include "objects/HRecord.h"
+#include "objects/HVector.h"
 
 namespace {
 
@@ -574,6 +586,217 @@ TEST_F(DBImportTest, TheRecordFilesOfAPackageMoveOnlyWithTheKeepSystemFlag)
         EXPECT_EQ(fs::exists(std::string(target.GetText()) + "/5/a.txt"), keep);
         EXPECT_EQ(fs::exists(packageFolder + "/Files"), !keep);
     }
+}
+
+// A database of this program's making, records and indexes included, handed
+// over as a store file: URL values, defaults and customisation links of
+// every kind of scheme, count buttons, app links, simple replies and a User
+// field's list.
+class DBImportRecordsTest : public DBImportTest {
+protected:
+    void SetUp() override
+    {
+        DBImportTest::SetUp();
+        BindIndexUpkeep();
+        system.installationID = "here";
+        system.admin = true;
+    }
+    void TearDown() override
+    {
+        SetValueIndexUpkeep(nullptr);
+        DBImportTest::TearDown();
+    }
+
+    struct Link {
+        const char* url;
+        bool kept;
+    };
+    static const std::vector<Link>& Links()
+    {
+        static const std::vector<Link> links = {
+            {"javascript:alert(1)", false},
+            {"JaVaScRiPt:alert(1)", false},
+            {"data:text/html;base64,PHNjcmlwdD4=", false},
+            {"  \tjavascript:alert(1)", false},
+            {"jav\tascript:alert(1)", false},
+            {"http://example.com/", true},
+            {"https://example.com/?q=1", true},
+            {"mailto:ann@example.com", true},
+            {"ftp://ftp.example.com/pub", true},
+            {"file:///srv/share/a.txt", true},
+        };
+        return links;
+    }
+
+    HDBField* AddField(HObject* inner, const char* type, bool indexed)
+    {
+        auto* fields = dynamic_cast<HDBFields*>(GetChildObject(inner, "Fields", IFACE_COLLECTION, "DBFields"));
+        HDatabase* store = InterfaceOf<HPersist>(inner)->GetStore();
+        auto* field = dynamic_cast<HDBField*>(store->CreateObject(HDBField::kClassName));
+        EXPECT_EQ(fields->AddTail(field), 1);
+        field->SetProperty("Type", type);
+        if (indexed) {
+            field->SetProperty("Sort", 1);
+            auto* index = dynamic_cast<HDBIndexMap*>(store->CreateObject(HDBIndexMap::kClassName));
+            ReadPayload(index, IndexRecord(0, 0, 1, 2));
+            EXPECT_EQ(field->SetObject("Index", index), 1);
+        }
+        return field;
+    }
+    // One record per link case, each also with a count, an app link and a
+    // comment with a reply; one customisation link per case and a link to a
+    // database, which has no "URL".
+    std::string MakeSourceWithRecords(const char* systemID, const char* file)
+    {
+        const uint32_t made = Create("Links");
+        HObject* inner = GetDatabaseInner(made, 0);
+        Grant(inner, HDBBaseAccess::kAll);
+        inner->SetProperty("Name", "Links");
+        inner->SetProperty("SystemID", systemID);
+        HDBField* url = AddField(inner, "URL", true);
+        HDBField* count = AddField(inner, "CountButton", true);
+        HDBField* app = AddField(inner, "AppAddress", false);
+        HDBField* user = AddField(inner, "User", false);
+        urlField = url->GetID();
+        countField = count->GetID();
+        appField = app->GetID();
+        userField = user->GetID();
+        url->SetProperty("Default", " javascript:alert(1)");
+        dynamic_cast<HValues*>(GetChildObject(user, "UIDs", IFACE_VECTOR, "Items"))->Add(HValue().SetInt(7));
+        HObject* customize = GetChildObject(inner, "Customize", IFACE_TARGET, "Object");
+        auto* links = dynamic_cast<HContainerList*>(GetChildObject(customize, "Links", IFACE_COLLECTION, "List"));
+        HDatabase* store = InterfaceOf<HPersist>(inner)->GetStore();
+        HObject* toDatabase = store->CreateObject("Object");
+        links->Add(toDatabase);
+        toDatabase->SetProperty("DID", 3);
+        records.clear();
+        for (const Link& one : Links()) {
+            HObject* link = store->CreateObject("Object");
+            links->Add(link);
+            link->SetProperty("URL", one.url);
+            HDBRecord* record = NewRecordInDatabase(inner, 0);
+            record->SetValue(urlField, TextValue(one.url));
+            record->SetValue(countField, HValue().SetInt(1));
+            GetCountButtonUsers(record, countField)->Add(HValue().SetInt(static_cast<int32_t>(owner->GetID())));
+            record->SetValue(appField, HValue().SetInt(42));
+            url->AddIndexEntry(record);
+            count->AddIndexEntry(record);
+            auto* comments = dynamic_cast<HContainerList*>(GetChildObject(record, "Comments", IFACE_COLLECTION, "List"));
+            HObject* comment = store->CreateObject("Object");
+            comments->Add(comment);
+            dynamic_cast<HValues*>(GetChildObject(comment, "SimpleReplyUsers", IFACE_VECTOR, "Items"))
+                ->Add(HValue().SetInt(static_cast<int32_t>(owner->GetID())));
+            records.push_back(record->GetID());
+        }
+        CommitRequest();
+        const std::string path = scratch / file;
+        fs::copy_file(StoreFile(made), path);
+        return path;
+    }
+
+    HObject* Record(uint32_t did, uint32_t id)
+    {
+        HDatabase* store = InterfaceOf<HPersist>(GetDatabaseInner(did, 0))->GetStore();
+        int loadedNow = 0;
+        int found = 0;
+        return store->LoadObject(id, &loadedNow, &found);
+    }
+    bool HasValue(uint32_t did, uint32_t id, uint32_t fid)
+    {
+        const HValue* value = InterfaceOf<HRecord>(Record(did, id))->GetValue(fid);
+        return value && !value->IsEmpty();
+    }
+    HDBIndexMap* IndexOf(uint32_t did, uint32_t fid)
+    {
+        return dynamic_cast<HDBIndexMap*>(FindField(GetDatabaseInner(did, 0), fid)->GetObject("Index"));
+    }
+    // The field's index holds what a rebuild from the records makes.
+    void ExpectIndexInStep(uint32_t did, uint32_t fid, const std::string& what)
+    {
+        const IndexEntries entries = EntriesOf(IndexOf(did, fid));
+        EXPECT_EQ(entries.size(), records.size()) << what;
+        RebuildFieldIndex(did, fid);
+        EXPECT_EQ(EntriesOf(IndexOf(did, fid)), entries) << what;
+    }
+    std::vector<std::string> CustomizeURLs(uint32_t did)
+    {
+        std::vector<std::string> urls;
+        HObject* customize = GetDatabaseInner(did, 0)->GetObject("Customize");
+        for (HIterator* walk = InterfaceOf<HCollection>(customize->GetObject("Links"))->GetIterator(); walk->HasNext();) {
+            const HValue* url = walk->GetNext()->GetProperty("URL");
+            urls.push_back(url->IsEmpty() ? "(database)" : url->GetString());
+        }
+        return urls;
+    }
+
+    uint32_t urlField = 0;
+    uint32_t countField = 0;
+    uint32_t appField = 0;
+    uint32_t userField = 0;
+    std::vector<uint32_t> records;
+};
+
+TEST_F(DBImportRecordsTest, EveryImportKeepsOnlyLinksWithAnAllowedScheme)
+{
+    int n = 0;
+    for (const char* stamped : {"here", "elsewhere"}) {
+        const std::string source = MakeSourceWithRecords(stamped, ("links" + std::to_string(n++) + ".dbmx").c_str());
+        const uint32_t did = Import(source, true);
+        std::vector<std::string> expected = {"(database)"};
+        for (size_t i = 0; i < Links().size(); ++i) {
+            const Link& one = Links()[i];
+            EXPECT_EQ(HasValue(did, records[i], urlField), one.kept) << stamped << " " << one.url;
+            if (one.kept)
+                expected.push_back(one.url);
+        }
+        EXPECT_EQ(CustomizeURLs(did), expected) << stamped;
+        EXPECT_TRUE(FindField(GetDatabaseInner(did, 0), urlField)->GetProperty("Default")->IsEmpty()) << stamped;
+        ExpectIndexInStep(did, urlField, stamped);
+    }
+    CommitRequest();
+    ExpectFilesMatchCatalogue();
+}
+
+TEST_F(DBImportRecordsTest, OnlyAForeignFileLosesAppLinksCountButtonsRepliesAndUserLists)
+{
+    int n = 0;
+    for (const char* stamped : {"here", "elsewhere"}) {
+        const bool foreign = std::string(stamped) != "here";
+        const uint32_t did =
+            Import(MakeSourceWithRecords(stamped, ("values" + std::to_string(n++) + ".dbmx").c_str()), true);
+        for (uint32_t id : records) {
+            HObject* record = Record(did, id);
+            EXPECT_EQ(HasValue(did, id, appField), !foreign) << stamped;
+            EXPECT_EQ(HasValue(did, id, countField), !foreign) << stamped;
+            EXPECT_EQ(record->GetObject(("CountButtonUsers_" + std::to_string(countField)).c_str()) != nullptr,
+                      !foreign)
+                << stamped;
+            HObject* comment = InterfaceOf<HCollection>(record->GetObject("Comments"))->GetHead();
+            EXPECT_EQ(comment->GetObject("SimpleReplyUsers") != nullptr, !foreign) << stamped;
+        }
+        auto* users = InterfaceOf<HVector>(FindField(GetDatabaseInner(did, 0), userField)->GetObject("UIDs"));
+        EXPECT_EQ(users->GetCount(), foreign ? 0 : 1) << stamped;
+        ExpectIndexInStep(did, countField, stamped);
+        ExpectIndexInStep(did, urlField, stamped);
+    }
+    CommitRequest();
+    ExpectFilesMatchCatalogue();
+}
+
+TEST_F(DBImportRecordsTest, AnImportThatFailsAfterTheCleanUpsLeavesNoEntryAndNoStore)
+{
+    const std::string source = MakeSourceWithRecords("elsewhere", "failing.dbmx");
+    const std::set<uint32_t> before = CatalogueIDs();
+    const std::string packageFolder = scratch / "package";
+    fs::create_directories(packageFolder + "/Files");
+    fs::create_directories(system.fileDirectory);
+    std::ofstream(system.fileDirectory + "/DB") << "in the way";
+    EXPECT_EQ(Code([&] { Import(source, true, false, false, packageFolder); }), 13982);
+    EXPECT_EQ(CatalogueIDs(), before);
+    ExpectFilesMatchCatalogue();
+    AbandonRequest();
+    ExpectFilesMatchCatalogue();
+    EXPECT_TRUE(fs::exists(source)) << "a failed import keeps its source";
 }
 
 } // namespace
