@@ -21,7 +21,7 @@
 #include "BenchFolder.h"
 #include "BenchSize.h"
 #include "DBBenchData.h"
-#include "FixtureStores.h"
+#include "DBFixtureStores.h"
 #include "QVObject/db/DBCompositeIndex.h"
 #include "QVObject/db/DBCreatorIndex.h"
 #include "QVObject/db/DBIndexMap.h"
@@ -30,7 +30,6 @@
 #include "QVObject/db/HDBFields.h"
 #include "QVObject/db/HDBRecord.h"
 #include "QVObject/db/HDBRecords.h"
-#include "db/DBTestSupport.h"
 #include "objects/HValues.h"
 
 namespace dbbench {
@@ -107,20 +106,13 @@ inline void EveryRecord(const Database& database, Visit visit)
             visit(record);
 }
 
-class DBStores : public FixtureStores<DBTest> {
+class DBStores : public DBFixtureStores {
 public:
     DBStores()
     {
         Prepare([this] { Build(); });
     }
 
-    bool Install()
-    {
-        // The fixture's system is no server: only the system is installed.
-        As(owner);
-        SetSystem(&system);
-        return ready;
-    }
 
     Database indexed;
     Database unindexed;

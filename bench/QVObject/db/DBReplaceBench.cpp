@@ -16,7 +16,7 @@
 #include "BenchFolder.h"
 #include "BenchSize.h"
 #include "DBBenchData.h"
-#include "FixtureStores.h"
+#include "DBFixtureStores.h"
 #include "PairedTiming.h"
 #include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DBRecordReplacer.h"
@@ -24,7 +24,6 @@
 #include "QVObject/db/HDBFields.h"
 #include "QVObject/db/HDBRecord.h"
 #include "QVObject/db/HDBRecords.h"
-#include "db/DBTestSupport.h"
 
 namespace {
 
@@ -39,19 +38,13 @@ int64_t RecordCount()
     return BenchSize<int64_t>(100000, 12000);
 }
 
-class ReplaceStores : public FixtureStores<DBTest> {
+class ReplaceStores : public DBFixtureStores {
 public:
     ReplaceStores()
     {
         Prepare([this] { Build(); });
     }
 
-    bool Install()
-    {
-        As(owner);
-        SetSystem(&system);
-        return ready;
-    }
 
     uint32_t did = 0;
     uint32_t replaced = 0;

@@ -35,8 +35,7 @@ protected:
     {
         RegisterBTreeApplicationClasses();
         RegisterDatabaseClasses();
-        s_current = this;
-        SetUserDirectory((scratch.Path() + "/").c_str());
+        MakeCurrent();
         ASSERT_TRUE(main.Create((scratch / "main.odbx").c_str(), 3, nullptr)) << main.GetErrorText();
         users = AddRootChild<HContainerList>(main, "Users", "List");
         groups = AddRootChild<HContainerList>(main, "Groups", "List");
@@ -66,6 +65,15 @@ protected:
         main.Close(nullptr);
         SetUserDirectory(nullptr);
         s_current = nullptr;
+    }
+
+    // This fixture's stores and folder become the ones the program sees:
+    // several fixtures can live in one process (the benchmarks keep one per
+    // file).
+    void MakeCurrent()
+    {
+        s_current = this;
+        SetUserDirectory((scratch.Path() + "/").c_str());
     }
 
     HTarget* NewUser(const char* name) { return AddStoredMember(main, users, name); }
