@@ -138,7 +138,34 @@ protected:
         return Notes();
     }
 
+    // Changes the database's store outside any request and commits it;
+    // AddRecord adds to it while the change runs.
+    template <class Change>
+    void ChangeStore(Change change)
+    {
+        HBasicString<> path;
+        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(path.GetText(), 2, nullptr, 0, nullptr));
+        changing = &store;
+        change(store, store.GetObject("Database"));
+        changing = nullptr;
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    // A record of the creator with the next number, "Records" made first.
+    HDBRecord* AddRecord(const char* creator)
+    {
+        auto* records = dynamic_cast<HDBRecords*>(GetChildObject(changing->GetObject("Database"), "Records",
+                                                                 IFACE_MAP, HDBRecords::kClassName));
+        auto* record = dynamic_cast<HDBRecord*>(changing->CreateObject(HDBRecord::kClassName));
+        EXPECT_EQ(records->Add(HValue().SetInt(records->GetEntryCount() + 1), record), 1);
+        record->SetProperty("UID", userIDs[creator]);
+        return record;
+    }
+
     uint32_t did = 0;
+    HSQLiteDatabase* changing = nullptr;
 };
 
 const std::vector<std::vector<const char*>> kCalls = {
@@ -194,23 +221,11 @@ TEST_F(DatabaseHooks, EmptyingADatabaseRemovesItsFieldFoldersOnlyWithTheCommit)
 TEST_F(DatabaseHooks, ARecordsCreatorKeepsTheRightsTheSettingLeavesToCreators)
 {
     // Creators may write their own records: record 1 is second's, 2 the owner's.
-    {
-        HBasicString<> path;
-        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Open(path.GetText(), 2, nullptr, 0, nullptr));
-        HObject* inner = store.GetObject("Database");
+    ChangeStore([&](HSQLiteDatabase&, HObject* inner) {
         GetOrCreateAccess(inner)->SetProperty("Creator", 2u);
-        auto* records = dynamic_cast<HDBRecords*>(store.CreateObject(HDBRecords::kClassName));
-        ASSERT_EQ(inner->SetObject("Records", records), 1);
-        for (const char* creator : {"second", "owner"}) {
-            auto* record = dynamic_cast<HDBRecord*>(store.CreateObject(HDBRecord::kClassName));
-            ASSERT_EQ(records->Add(HValue().SetInt(records->GetEntryCount() + 1), record), 1);
-            record->SetProperty("UID", userIDs[creator]);
-        }
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
-    }
+        for (const char* creator : {"second", "owner"})
+            AddRecord(creator);
+    });
     const std::vector<std::vector<const char*>> calls = {{"Write", "Record", "1"}, {"Write", "Record", "2"},
                                                          {"Delete", "Record", "1"}};
     EXPECT_EQ(Answers("second", did, calls), "ok\nint 13723\nint 13725\n");
@@ -232,29 +247,16 @@ TEST_F(DatabaseHooks, ErrorDetailsReachTheRequestAndTheRecordLimitIsTheServers)
 // conditions: a search text finds the records whose values hold it.
 TEST_F(DatabaseHooks, RecordListsSearchWithTheSearchLibrarysConditions)
 {
-    {
-        HBasicString<> path;
-        ASSERT_TRUE(MakeDatabasePath(path, "db", did, "dbmx"));
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Open(path.GetText(), 2, nullptr, 0, nullptr));
-        HObject* inner = store.GetObject("Database");
+    ChangeStore([&](HSQLiteDatabase& store, HObject* inner) {
         auto* fields = dynamic_cast<HDBFields*>(store.CreateObject(HDBFields::kClassName));
         ASSERT_EQ(inner->SetObject("Fields", fields), 1);
         auto* field = dynamic_cast<HDBField*>(store.CreateObject(HDBField::kClassName));
         ASSERT_EQ(fields->AddTail(field), 1);
         field->SetProperty("Type", "String");
         field->SetProperty("Name", "Fruit");
-        auto* records = dynamic_cast<HDBRecords*>(store.CreateObject(HDBRecords::kClassName));
-        ASSERT_EQ(inner->SetObject("Records", records), 1);
-        for (const char* fruit : {"apple", "banana", "pineapple", "cherry"}) {
-            auto* record = dynamic_cast<HDBRecord*>(store.CreateObject(HDBRecord::kClassName));
-            ASSERT_EQ(records->Add(HValue().SetInt(records->GetEntryCount() + 1), record), 1);
-            record->SetProperty("UID", userIDs["owner"]);
-            record->SetValue(field->GetID(), TextValue(fruit));
-        }
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
-    }
+        for (const char* fruit : {"apple", "banana", "pineapple", "cherry"})
+            AddRecord("owner")->SetValue(field->GetID(), TextValue(fruit));
+    });
     const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) {
         system.LogIn(userIDs["owner"]);
         for (const char* text : {"apple", "an", "kiwi"}) {
