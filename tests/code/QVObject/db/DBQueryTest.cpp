@@ -448,13 +448,53 @@ TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
     EXPECT_GT(anyCase, 0u);
 }
 
+// The keys an "EQ" on a number looks up: the integer and the real of the
+// number (-0 is 0, a number beyond 32 bits only a real), and the other kinds
+// that read as it.
+TEST_F(DBQueryTest, AnEqualNumberFindsEveryValueThatReadsAsIt)
+{
+    HDBField* number = IndexedField("Number");
+    auto with = [&](const HValue& value) { return Record(nullptr, {{number, value}})->GetID(); };
+    const uint32_t five = with(HValue().SetInt(5));
+    const uint32_t realFive = with(HValue().SetReal(5.0));
+    const uint32_t textFive = with(HValue().SetString("5"));
+    const uint32_t stampFive = with(HValue().SetTimeStamp(5));
+    const uint32_t half = with(HValue().SetReal(5.5));
+    const uint32_t zero = with(HValue().SetInt(0));
+    const uint32_t minusZero = with(HValue().SetReal(-0.0));
+    const uint32_t large = with(HValue().SetReal(3000000000.0));
+    Record(nullptr, {});
+    const struct {
+        const char* text;
+        std::set<uint32_t> expected;
+    } cases[] = {
+        {"5", {five, realFive, textFive, stampFive}},
+        {"5.0", {five, realFive, textFive, stampFive}},
+        {"5.5", {half}},
+        {"0", {zero, minusZero}},
+        {"-0", {zero, minusZero}},
+        {"3000000000", {large}},
+        {"-1294967296", {}},  // 3000000000 wrapped to 32 bits
+        {"6", {}},
+    };
+    for (const auto& c : cases) {
+        HDBQuery* one = OneItemQuery(number, c.text, "EQ");
+        EXPECT_EQ(IDs(SearchByIndexedQuery(inner, one, HValue(), 1, HDBBaseAccess::kAll)), c.expected) << c.text;
+        EXPECT_EQ(IDs(SearchFieldIndex(inner, number, c.text, HValue(), 1, HDBBaseAccess::kAll)), c.expected)
+            << "by field " << c.text;
+        ASSERT_EQ(queries->Remove(one), 1);
+    }
+}
+
 TEST_F(DBQueryTest, TheIndexSearchNeedsAnIndexedFieldAndTheRight)
 {
     HDBField* indexed = IndexedField("String");
     HDBField* plain = NewField("String");
+    HDBField* amount = IndexedField("Number");
     Grant(inner, HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
-    HDBRecord* mine = Record(owner, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")}});
-    Record(second, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")}});
+    HDBRecord* mine = Record(owner, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")},
+                                     {amount, HValue().SetInt(5)}});
+    Record(second, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")}, {amount, HValue().SetInt(5)}});
     As(owner);
     EXPECT_EQ(IDs(SearchFieldIndex(inner, plain, "x", HValue(), 1, HDBBaseAccess::kAll)).size(), 0u)
         << "no index: empty, not an error";
@@ -490,6 +530,7 @@ TEST_F(DBQueryTest, TheIndexSearchNeedsAnIndexedFieldAndTheRight)
     for (const auto& c : cases) {
         As(c.user);
         EXPECT_EQ(IDs(SearchFieldIndex(inner, indexed, "x", HValue(), 1, c.right)), c.expected) << c.who;
+        EXPECT_EQ(IDs(SearchFieldIndex(inner, amount, "5", HValue(), 1, c.right)), c.expected) << c.who << ", a number";
     }
     // A field the user may not read yields nothing to read, whoever it is.
     As(owner);
