@@ -373,7 +373,8 @@ std::vector<HValue> OddNumberValues()
 
 // Every item the index search is asked for finds what the factory's walk over
 // all records finds: random String, Number, CountButton and Date values,
-// every operator, texts with and without letter case, empty texts.
+// every operator, texts with and without letter case, empty texts; enough
+// records that runs of one key cross the index's leaves.
 TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
 {
     HDBField* text = IndexedField("String");
@@ -385,7 +386,7 @@ TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
     const std::vector<HValue> oddNumbers = OddNumberValues();
     std::mt19937 random(20261221);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 400; ++i) {
         std::vector<std::pair<HDBField*, HValue>> values;
         if (const std::string& word = words[pick(words.size())]; !word.empty())
             values.push_back({text, HValue().SetString(word.c_str())});
