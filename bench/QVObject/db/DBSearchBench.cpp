@@ -183,8 +183,8 @@ void CompareCount(benchmark::State& state, const std::string& where, HObject* dr
     sqlite3_finalize(statement);
 }
 
-// The number index is walked and each record tested, since the typed
-// number may read otherwise than its key; SQLite counts the index range.
+// The number's integer and real keys are looked up and the texts and time
+// values beside them tested; SQLite counts the index range.
 void BM_DBHitCountEqualNumber(benchmark::State& state)
 {
     BindConditionFactory();

@@ -17,6 +17,11 @@ public:
     virtual void Add(HDBSearchCondition* condition);
     virtual void AddCondition(HDBSearchCondition* condition) { Add(condition); }
     virtual int32_t GetCount() { return static_cast<int32_t>(m_conditions.size()); }
+    // A set of one condition matches what that condition matches.
+    bool GetEqualNumber(double& number) override
+    {
+        return m_conditions.size() == 1 && m_conditions.front()->GetEqualNumber(number);
+    }
 
 protected:
     std::vector<std::unique_ptr<HDBSearchCondition>> m_conditions;

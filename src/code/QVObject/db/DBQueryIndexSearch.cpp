@@ -1,14 +1,20 @@
 // The index search of one-condition queries (see DBQueryIndexSearch.h).
 #include "QVObject/db/DBQueryIndexSearch.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "QVObject/db/DBAccessChecks.h"
 #include "QVObject/db/DBCalcFields.h"
 #include "QVObject/db/DBCalcResultTypes.h"
 #include "QVObject/db/DBConditionFactory.h"
 #include "QVObject/db/DBCreatorIndex.h"
+#include "QVObject/db/DBIndexKeys.h"
+#include "QVObject/db/DBIndexMap.h"
 #include "QVObject/db/DBIndexUpkeep.h"
 #include "QVObject/db/DBNavigation.h"
 #include "QVObject/db/DBResultList.h"
@@ -61,6 +67,100 @@ private:
     HDBSearchCondition* m_condition;
     HObject* m_next = nullptr;
 };
+
+// The records a walk of the index gathered, handed out in turn.
+class HGatheredRecords : public HIterator {
+public:
+    explicit HGatheredRecords(std::vector<HObject*> records) : m_records(std::move(records)) {}
+    int HasNext() override { return m_next < m_records.size(); }
+    HObject* GetNext() override { return m_records.at(m_next++); }
+
+private:
+    std::vector<HObject*> m_records;
+    size_t m_next = 0;
+};
+
+enum class HRunStep { kTake, kSkip, kStop };
+
+// Walks the index from the start key (the empty key: from the end it
+// leaves) upward or downward; step tells for each entry's key whether its
+// record is taken, passed over, or the run has ended.
+template <class Step>
+void GatherRun(HDBIndexMap& index, const HValue& start, bool downward, Step step, std::vector<HObject*>& records)
+{
+    HBTreeFlagsScope<HDBIndexItem> flags(&index);
+    index.SetReverse(downward);
+    index.SetEmptyKeyStarts(1);
+    if (!index.Seek(start, 0))
+        return;
+    HDatabase* store = index.GetTreeStore();
+    while (index.GetRoot()->Step(downward)) {
+        HDBIndexItem* item = index.GetRoot()->Next(nullptr);
+        const HRunStep next = step(item->GetKey());
+        if (next == HRunStep::kStop)
+            return;
+        if (next == HRunStep::kTake) {
+            if (HObject* record = item->GetObject(store))
+                records.push_back(record);
+        }
+    }
+}
+
+// The records under the key itself.
+void GatherKey(HDBIndexMap& index, const HValue& key, std::vector<HObject*>& records)
+{
+    const int kind = index.GetComparisonKind();
+    GatherRun(
+        index, key, true,
+        [&](const HValue& entry) { return CompareIndexKeys(entry, key, kind) == 0 ? HRunStep::kTake : HRunStep::kStop; },
+        records);
+}
+
+bool IsTextOrEmpty(const HValue& key)
+{
+    return key.GetTag() == HValue::kString || key.IsEmpty();
+}
+
+// Where in the index an "EQ" on a number can find its matches: an integer
+// or a real value only under the integer or the real key of the number
+// itself, while a value of any other kind reads as a number its own way
+// (a text through its digits, a date as 0) and is tested. Texts and the
+// empty value lead the key order and time stamps, dates, times and
+// date-times follow the reals, so those runs are walked from either end
+// of the index; an empty value never matches. False when the condition is
+// no such "EQ" or the index does not compare keys.
+bool GatherNumberCandidates(HMap* map, HDBField* field, HDBSearchCondition& condition,
+                            std::vector<HObject*>& records)
+{
+    auto* index = dynamic_cast<HDBIndexMap*>(map);
+    double number = 0;
+    if (field->GetType() != Defs::kNumber || !index || index->GetComparisonKind() == HDBIndexMap::kLegacyOrder ||
+        !condition.GetEqualNumber(number))
+        return false;
+    GatherRun(
+        *index, HValue::GetNullValue(), false,
+        [](const HValue& key) {
+            if (!IsTextOrEmpty(key))
+                return HRunStep::kStop;
+            return key.IsEmpty() ? HRunStep::kSkip : HRunStep::kTake;
+        },
+        records);
+    // Nothing equals NaN; -0.0 is 0 and compares equal to 0.0 as a key.
+    if (!std::isnan(number)) {
+        if (number >= INT32_MIN && number <= INT32_MAX && number == std::trunc(number))
+            GatherKey(*index, HValue().SetInt(static_cast<int32_t>(number)), records);
+        GatherKey(*index, HValue().SetReal(number), records);
+    }
+    GatherRun(
+        *index, HValue::GetNullValue(), true,
+        [](const HValue& key) {
+            const int32_t tag = key.GetTag();
+            return tag == HValue::kInteger || tag == HValue::kReal || IsTextOrEmpty(key) ? HRunStep::kStop
+                                                                                          : HRunStep::kTake;
+        },
+        records);
+    return true;
+}
 
 // The field's type, a TimeCalc field's by the kind of its result.
 int32_t SearchTypeOf(HObject* inner, HDBField* field)
@@ -115,7 +215,8 @@ void SetMapFlags(HMap* index)
 }
 
 // The hits of the condition among the chosen index's records: looked up
-// under the key when that finds them all, else by a walk of the index.
+// under the key when that finds them all, for an "EQ" on a number under its
+// keys and among the values of other kinds, else by a walk of the index.
 HDBSearchResultCollection* AnswerFromIndex(HObject* inner, HDBField* field, const char* text, bool exactItem,
                                            HDBSearchCondition* condition, const HValue& sortKey, int order,
                                            uint32_t right)
@@ -131,6 +232,13 @@ HDBSearchResultCollection* AnswerFromIndex(HObject* inner, HDBField* field, cons
             HMatchingRecords hits(entry->GetIterator(), condition);
             result->Fill(&hits);
         }
+        return result;
+    }
+    std::vector<HObject*> candidates;
+    if (exactItem && GatherNumberCandidates(index, field, *condition, candidates)) {
+        HGatheredRecords gathered(std::move(candidates));
+        HMatchingRecords hits(&gathered, condition);
+        result->Fill(&hits);
         return result;
     }
     HMatchingRecords hits(index->Iterate(), condition);

@@ -62,6 +62,11 @@ public:
     virtual ~HDBSearchCondition() = default;
     // Non-zero when the record matches.
     virtual int Match(HObject* record) = 0;
+    // The number of an "EQ" on the value's own number, read with no folding,
+    // rounding or stand-in for an empty value: an integer or a real value
+    // matches exactly when it equals that number, so an index can look the
+    // number up. False for every other condition.
+    virtual bool GetEqualNumber(double&) { return false; }
 };
 
 // Stands in for a condition item that yields no condition.

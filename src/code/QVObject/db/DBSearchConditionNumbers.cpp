@@ -19,6 +19,14 @@ HValue HDBNumberSearchCondition::NormalizedValue(HObject* record)
     return value;
 }
 
+bool HDBNumberSearchCondition::GetEqualNumber(double& number)
+{
+    if (GetCode() != kSearchEquals || m_normalize)
+        return false;
+    number = GetNumber();
+    return true;
+}
+
 bool HDBNumberSearchCondition::NumberOf(HObject* record, double& number)
 {
     const HValue value = NormalizedValue(record);

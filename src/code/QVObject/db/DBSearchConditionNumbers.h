@@ -32,6 +32,7 @@ public:
 protected:
     // The record's value as a number; false for none.
     virtual bool NumberOf(HObject* record, Number& number) = 0;
+    Number GetNumber() const { return m_number; }
 
 private:
     template <class Compare>
@@ -55,6 +56,8 @@ public:
 
     bool Contains(HObject* record) override { return Equals(record); }
     bool NotContains(HObject* record) override { return !Equals(record); }
+    // Only without the folding, which reads a real through its text.
+    bool GetEqualNumber(double& number) override;
 
 protected:
     bool NumberOf(HObject* record, double& number) override;
@@ -69,6 +72,8 @@ private:
 class HDBCountButtonSearchCondition : public HDBNumberSearchCondition {
 public:
     using HDBNumberSearchCondition::HDBNumberSearchCondition;
+    // An empty value matches 0, so no key lookup finds every match.
+    bool GetEqualNumber(double&) override { return false; }
 
 protected:
     bool NumberOf(HObject* record, double& number) override;
@@ -83,6 +88,8 @@ public:
         : HDBNumberSearchCondition(seconds, code, getter, normalize), m_units(units)
     {
     }
+    // The rounding lets other seconds than the number's match.
+    bool GetEqualNumber(double&) override { return false; }
 
 protected:
     bool NumberOf(HObject* record, double& number) override;

@@ -353,9 +353,28 @@ TEST_F(DBQueryTest, ACopyHoldsTheSourceAndNothingElseAndStaysApart)
     EXPECT_EQ(Items(reloaded, 2).size(), 1u);
 }
 
+// Values a Number field can hold besides the integers the editors store:
+// reals (-0.0, large numbers beyond 32 bits), texts (full-width digits,
+// NaN, a sign, blanks), dates and time stamps, each kind in its own part
+// of the key order.
+std::vector<HValue> OddNumberValues()
+{
+    std::vector<HValue> values;
+    for (double real : {1.0, -2.0, 0.5, 0.0, -0.0, 3000000000.0, 2147483648.0, -3000000000.0})
+        values.push_back(HValue().SetReal(real));
+    for (const char* text : {"1", "-2", "abc", "\xEF\xBC\x91", "\xEF\xBC\x8D\xEF\xBC\x92", "nan", "NaN", "-0", " 1",
+                             "3000000000", "1.0", "1,000"})  // full-width 1 and -2
+        values.push_back(HValue().SetString(text));
+    values.push_back(HValue().SetDate(HDate{2024, 1, 1}));
+    for (int32_t seconds : {0, 1})
+        values.push_back(HValue().SetTimeStamp(seconds));
+    return values;
+}
+
 // Every item the index search is asked for finds what the factory's walk over
 // all records finds: random String, Number, CountButton and Date values,
-// every operator, texts with and without letter case, empty texts.
+// every operator, texts with and without letter case, empty texts; enough
+// records that runs of one key cross the index's leaves.
 TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
 {
     HDBField* text = IndexedField("String");
@@ -364,13 +383,16 @@ TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
     HDBField* date = IndexedField("Date");
     const std::vector<std::string> words = {"", "a", "A", "ab", "Ab", "aB", "1", "12", "-", "\xE3\x81\x82",
                                             "\xEF\xBD\xB1", "\xE3\x82\xA2"};  // あ, half-width and full-width ア
+    const std::vector<HValue> oddNumbers = OddNumberValues();
     std::mt19937 random(20261221);
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
-    for (int i = 0; i < 80; ++i) {
+    for (int i = 0; i < 400; ++i) {
         std::vector<std::pair<HDBField*, HValue>> values;
         if (const std::string& word = words[pick(words.size())]; !word.empty())
             values.push_back({text, HValue().SetString(word.c_str())});
-        if (pick(4) != 0)
+        if (const size_t kind = pick(4); kind == 1)
+            values.push_back({number, oddNumbers[pick(oddNumbers.size())]});
+        else if (kind != 0)
             values.push_back({number, HValue().SetInt(static_cast<int32_t>(pick(5)) - 2)});
         if (pick(3) != 0)
             values.push_back({count, HValue().SetInt(static_cast<int32_t>(pick(3)))});
@@ -381,23 +403,28 @@ TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
     const char* operators[] = {"CO", "NC", "ST", "NS", "FI", "NF", "EQ", "NE", "AE", "BE",
                                "GR", "GE", "LT", "LE", "ON", "NO", "IN", "NI", "CA",
                                "eq", "ZZ", ""};  // names the walked search reads its own way
+    const std::vector<std::string> numbers = {"", "0", "1", "-2", "1.0", "abc", "1,000", "-0", "0.5", "3000000000",
+                                              "2147483648", "-3000000000", "\xEF\xBC\x91", "nan", "1e999"};
     const struct {
         HDBField* field;
         std::vector<std::string> texts;
+        int fuzzy;
     } kinds[] = {
-        {text, words},
-        {number, {"", "0", "1", "-2", "1.0", "abc", "1,000"}},
-        {count, {"", "0", "1", "2", "x"}},
-        {date, {"", "2024/1/1", "2024/01/02", "2024/1/9", "none"}},
+        {text, words, 0},
+        {number, numbers, 0},
+        {number, numbers, 1},
+        {count, {"", "0", "1", "2", "x"}, 0},
+        {date, {"", "2024/1/1", "2024/01/02", "2024/1/9", "none"}, 0},
     };
     size_t splitting = 0;
     for (const auto& kind : kinds) {
         for (const std::string& word : kind.texts) {
             for (const char* expr : operators) {
-                HDBQuery* one = OneItemQuery(kind.field, word, expr);
+                HDBQuery* one = OneItemQuery(kind.field, word, expr, kind.fuzzy);
                 const std::set<uint32_t> walked = Walked(one);
                 EXPECT_EQ(IDs(SearchByIndexedQuery(inner, one, HValue(), 1, HDBBaseAccess::kAll)), walked)
-                    << kind.field->GetProperty("Type")->GetString() << " " << expr << " \"" << word << "\"";
+                    << kind.field->GetProperty("Type")->GetString() << " " << expr << " \"" << word << "\""
+                    << (kind.fuzzy ? " fuzzy" : "");
                 if (!walked.empty() && walked.size() < records.size())
                     ++splitting;
                 ASSERT_EQ(queries->Remove(one), 1);
@@ -422,13 +449,53 @@ TEST_F(DBQueryTest, TheIndexSearchFindsWhatTheWalkedSearchFinds)
     EXPECT_GT(anyCase, 0u);
 }
 
+// The keys an "EQ" on a number looks up: the integer and the real of the
+// number (-0 is 0, a number beyond 32 bits only a real), and the other kinds
+// that read as it.
+TEST_F(DBQueryTest, AnEqualNumberFindsEveryValueThatReadsAsIt)
+{
+    HDBField* number = IndexedField("Number");
+    auto with = [&](const HValue& value) { return Record(nullptr, {{number, value}})->GetID(); };
+    const uint32_t five = with(HValue().SetInt(5));
+    const uint32_t realFive = with(HValue().SetReal(5.0));
+    const uint32_t textFive = with(HValue().SetString("5"));
+    const uint32_t stampFive = with(HValue().SetTimeStamp(5));
+    const uint32_t half = with(HValue().SetReal(5.5));
+    const uint32_t zero = with(HValue().SetInt(0));
+    const uint32_t minusZero = with(HValue().SetReal(-0.0));
+    const uint32_t large = with(HValue().SetReal(3000000000.0));
+    Record(nullptr, {});
+    const struct {
+        const char* text;
+        std::set<uint32_t> expected;
+    } cases[] = {
+        {"5", {five, realFive, textFive, stampFive}},
+        {"5.0", {five, realFive, textFive, stampFive}},
+        {"5.5", {half}},
+        {"0", {zero, minusZero}},
+        {"-0", {zero, minusZero}},
+        {"3000000000", {large}},
+        {"-1294967296", {}},  // 3000000000 wrapped to 32 bits
+        {"6", {}},
+    };
+    for (const auto& c : cases) {
+        HDBQuery* one = OneItemQuery(number, c.text, "EQ");
+        EXPECT_EQ(IDs(SearchByIndexedQuery(inner, one, HValue(), 1, HDBBaseAccess::kAll)), c.expected) << c.text;
+        EXPECT_EQ(IDs(SearchFieldIndex(inner, number, c.text, HValue(), 1, HDBBaseAccess::kAll)), c.expected)
+            << "by field " << c.text;
+        ASSERT_EQ(queries->Remove(one), 1);
+    }
+}
+
 TEST_F(DBQueryTest, TheIndexSearchNeedsAnIndexedFieldAndTheRight)
 {
     HDBField* indexed = IndexedField("String");
     HDBField* plain = NewField("String");
+    HDBField* amount = IndexedField("Number");
     Grant(inner, HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
-    HDBRecord* mine = Record(owner, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")}});
-    Record(second, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")}});
+    HDBRecord* mine = Record(owner, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")},
+                                     {amount, HValue().SetInt(5)}});
+    Record(second, {{indexed, HValue().SetString("x")}, {plain, HValue().SetString("x")}, {amount, HValue().SetInt(5)}});
     As(owner);
     EXPECT_EQ(IDs(SearchFieldIndex(inner, plain, "x", HValue(), 1, HDBBaseAccess::kAll)).size(), 0u)
         << "no index: empty, not an error";
@@ -464,6 +531,7 @@ TEST_F(DBQueryTest, TheIndexSearchNeedsAnIndexedFieldAndTheRight)
     for (const auto& c : cases) {
         As(c.user);
         EXPECT_EQ(IDs(SearchFieldIndex(inner, indexed, "x", HValue(), 1, c.right)), c.expected) << c.who;
+        EXPECT_EQ(IDs(SearchFieldIndex(inner, amount, "5", HValue(), 1, c.right)), c.expected) << c.who << ", a number";
     }
     // A field the user may not read yields nothing to read, whoever it is.
     As(owner);
