@@ -61,8 +61,6 @@ public:
     // when not set): the automatic receiving of every user's mail.
     virtual bool IsAutoReceiveDisabled() { return false; }
     virtual int32_t GetAutoReceiveInterval() { return 0; }
-    // qv.ini [Server] "Cloud": true when the server runs as a cloud service.
-    virtual bool IsCloudMode() { return false; }
     // In cloud mode, whether mails go out through the service's mail queue
     // instead of a session of their own.
     virtual bool IsMailQueueOn() { return false; }

@@ -8,8 +8,10 @@
 class HServerServices {
 public:
     virtual ~HServerServices() = default;
-    // The hosted edition runs in cloud mode, where users' own connection
-    // and contact settings are kept by the host; off otherwise.
+    // The hosted edition runs in cloud mode (qv.ini [Server] "Cloud"),
+    // where users' own connection and contact settings are kept by the
+    // host; off otherwise. Declared here only, so that every view of the
+    // server gives the same answer.
     virtual bool IsCloudMode() const { return false; }
 };
 

@@ -23,7 +23,7 @@ public:
     const char* GetConfiguredBaseURL() override { return GetSettings().baseURL.GetText(); }
     const char* GetScriptFileName() override { return GetProgramFileName() ? GetProgramFileName() : ""; }
     const char* GetMailSecretKey() override { return GetSettings().mailSecretKey.GetText(); }
-    bool IsCloudMode() override { return GetSettings().cloud; }
+    bool IsCloudMode() const override { return GetSettings().cloud; }
     bool IsAutoReceiveDisabled() override { return GetSettings().autoReceiveDisabled; }
     int32_t GetAutoReceiveInterval() override { return GetSettings().autoReceiveInterval; }
     // Adds "Date" (the request's date) to a CGI request that sent none; a

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kDenied = 10103;
 constexpr int kNoName = 10302;
 constexpr int kDuplicateName = 14901;
 constexpr int kLocked = 14902;

@@ -23,7 +23,9 @@ class HTime;
 
 class HDBValueConverter {
 public:
-    HDBValueConverter(HDBField* source, HDBField* target) : m_source(source), m_target(target) {}
+    // Every converter is made from the pair of fields; those that need one
+    // keep what they need of it.
+    HDBValueConverter(HDBField*, HDBField*) {}
     virtual ~HDBValueConverter() = default;
     HDBValueConverter(const HDBValueConverter&) = delete;
     HDBValueConverter& operator=(const HDBValueConverter&) = delete;
@@ -37,8 +39,6 @@ protected:
 
 private:
     HValue m_result;
-    HDBField* m_source;
-    HDBField* m_target;
 };
 
 class HDBNoChangeConverter : public HDBValueConverter {

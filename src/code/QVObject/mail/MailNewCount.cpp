@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kServerError = 101;
 constexpr int kDeleteConnectFailed = 1104;
 constexpr int kListingFailed = 14705;
 

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr uint32_t kTlsBelow12 = SSL_OP_NO_SSLv3 | SSL_OP_NO_TLSv1 | SSL_OP_NO_TLSv1_1;
-constexpr int kNoObject = 501;
 
 [[noreturn]] void FetchFailed()
 {

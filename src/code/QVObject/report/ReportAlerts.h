@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-struct HInternalAlertData;
+class HInternalAlertData;
 class HObject;
 
 // "r-<report id>-<comment number>": the key of a comment's notices.

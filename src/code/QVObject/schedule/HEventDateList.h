@@ -43,6 +43,9 @@ public:
     // Empties the items and the walk state, and the view shows nothing;
     // the search text stays.
     void Reset();
+    // Only the lookups fill the list; the collection's Add still refuses
+    // an object.
+    using HCollection::Add;
     void Add(const HDate& date, uint32_t id) { m_items.push_back(Item{date, id}); }
     void SetSkipped(int32_t skipped) { m_skipped = skipped < 0 ? 0 : skipped; }
     void SetStop(const HDate& date, bool more)

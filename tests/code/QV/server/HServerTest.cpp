@@ -18,6 +18,7 @@
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/program/HQVServer.h"
 #include "objects/HGeneralServer.h"
+#include "objects/HServerServices.h"
 #include "objects/ObjectLookup.h"
 #include "QV/system/HSystem.h"
 #include "ScratchDirectory.h"
@@ -88,7 +89,8 @@ TEST(HServerSettings, QvIniKeys)
 }
 
 // What the mail application reads of the settings, through the object
-// model's view of the server; without the keys, the defaults.
+// model's view of the server; without the keys, the defaults. Cloud mode
+// reads the same through the plainest view, which the user list asks.
 TEST(HServerSettings, MailSettingsAsTheObjectModelSeesThem)
 {
     ScratchDirectory scratch;
@@ -101,6 +103,7 @@ TEST(HServerSettings, MailSettingsAsTheObjectModelSeesThem)
         server.LoadConfig(set.c_str());
         HGeneralServer* general = GetGeneralServer();
         return std::string(general->GetMailSecretKey()) == "0a1b" && general->IsCloudMode() &&
+               GetServer()->IsCloudMode() &&
                general->GetMailSendAndReceiveMaxMB() == 25 && general->GetMailCountLimit() == 900 &&
                general->GetServerMailCountLimit() == 40 &&
                std::string(general->GetConfiguredBaseURL()) == "https://mail.example/qv/";
@@ -109,7 +112,7 @@ TEST(HServerSettings, MailSettingsAsTheObjectModelSeesThem)
         HQVServer server;
         server.LoadConfig(empty.c_str());
         HGeneralServer* general = GetGeneralServer();
-        return *general->GetMailSecretKey() == 0 && !general->IsCloudMode() &&
+        return *general->GetMailSecretKey() == 0 && !general->IsCloudMode() && !GetServer()->IsCloudMode() &&
                general->GetMailSendAndReceiveMaxMB() == 0 && general->GetMailCountLimit() == 1500000 &&
                general->GetServerMailCountLimit() == 500000 && *general->GetConfiguredBaseURL() == 0;
     }));

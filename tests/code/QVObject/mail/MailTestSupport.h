@@ -47,7 +47,7 @@ public:
     MailTestServer() { SetServer(this); }
     ~MailTestServer() override { SetServer(nullptr); }
     const char* GetMailSecretKey() override { return key.c_str(); }
-    bool IsCloudMode() override { return cloud; }
+    bool IsCloudMode() const override { return cloud; }
     const char* GetConfiguredBaseURL() override { return baseURL.c_str(); }
     const char* GetScriptFileName() override { return "qv.cgi"; }
     int32_t GetMailSendAndReceiveMaxMB() override { return maxMailMB; }

@@ -69,7 +69,7 @@ class PortalTestServer : public HGeneralServer {
 public:
     PortalTestServer() { SetServer(this); }
     ~PortalTestServer() override { SetServer(nullptr); }
-    bool IsCloudMode() override { return cloud; }
+    bool IsCloudMode() const override { return cloud; }
     bool cloud = false;
 };
 
