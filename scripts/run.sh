@@ -10,7 +10,8 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 QV_HOME="${QV_HOME:-$ROOT/qv-home}"
 export QV_PORT="${QV_PORT:-8080}"
 "$ROOT/scripts/install-deps.sh"
-"$ROOT/scripts/build.sh"
+# Only the program: the tests and benchmarks are scripts/test.sh's.
+BUILD_TARGETS=qv "$ROOT/scripts/build.sh"
 if [ ! -e "$QV_HOME/lighttpd.conf" ]; then
   "$ROOT/scripts/new-installation.sh" "$QV_HOME" "$BUILD_DIR/qv" >/dev/null
 fi

@@ -3,11 +3,14 @@
 
 The build writes layers.txt from the library declarations of CMakeLists.txt,
 one line per library: its name, its source folder and the libraries it uses.
-A quoted include names the library whose folder holds the included file; it
-must be the includer's own library or one it uses, directly or through the
-libraries those use. Files that lie in no library (system headers, the
-thumbnail module's interface) are not judged. Also an error: a source file
-below src/code that no library builds, and a circle among the libraries.
+An include names the library whose folder holds the included file, found as
+the compiler finds it: a quoted name beside the includer first, then (quoted
+or in angle brackets) below the include directories. It must be the
+includer's own library or one it uses, directly or through the libraries
+those use. Files that lie in no library (system headers, the thumbnail
+module's interface) are not judged. Also an error: a source file below
+src/code that no library builds, a library whose folder does not exist, and a
+circle among the libraries.
 
 Usage: check_includes.py LAYERS_FILE SOURCE_ROOT
 """
@@ -15,7 +18,7 @@ import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 INCLUDE_ROOTS = ("src/code", "src")  # the libraries' include directories
 SOURCE_SUFFIXES = (".h", ".cpp")
 
@@ -83,11 +86,14 @@ def library_of(relative_path, layers):
     return best
 
 
-def resolve(root, include):
-    for base in INCLUDE_ROOTS:
-        candidate = os.path.join(base, include)
-        if os.path.isfile(os.path.join(root, candidate)):
-            return os.path.normpath(candidate)
+def resolve(root, includer, match):
+    """The included file's path below root, or None for a file outside the tree."""
+    quoted, angled = match.groups()
+    bases = ([os.path.dirname(includer)] if quoted else []) + list(INCLUDE_ROOTS)
+    for base in bases:
+        candidate = os.path.normpath(os.path.join(base, quoted or angled))
+        if not candidate.startswith("..") and os.path.isfile(os.path.join(root, candidate)):
+            return candidate
     return None
 
 
@@ -105,7 +111,9 @@ def check(layers_path, root):
     if circle:
         return ["the libraries form a circle: " + " -> ".join(circle)]
     allowed = reachable(layers)
-    faults = []
+    faults = [f"{folder}: the folder of {name} does not exist"
+              for name, (folder, _) in sorted(layers.items())
+              if not os.path.isdir(os.path.join(root, folder))]
     for path in source_files(root, "src/code"):
         if not library_of(path, layers):
             faults.append(f"{path}: lies in no library's folder, so nothing builds it")
@@ -116,10 +124,10 @@ def check(layers_path, root):
             with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     match = INCLUDE.match(line)
-                    target = resolve(root, match.group(1)) if match else None
+                    target = resolve(root, path, match) if match else None
                     owner = library_of(target, layers) if target else None
                     if owner and owner not in allowed[name]:
-                        faults.append(f"{path}:{number}: includes {match.group(1)} of {owner}, "
+                        faults.append(f"{path}:{number}: includes {match.group(1) or match.group(2)} of {owner}, "
                                       f"which {name} does not use (see the libraries in CMakeLists.txt)")
     return faults
 
