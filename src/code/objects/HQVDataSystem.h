@@ -1,3 +1,9 @@
+// Notes on this folder (objects):
+//
+// What this folder holds: persistent object model and SQLite object stores;
+// the system object's tasks run after the request's commit
+// (`AddAfterCommitTask`).
+//
 // HQVDataSystem: the product's data system object as the object model sees
 // it, the root object that owns the application stores. The product's system
 // class derives from it; code below reaches it through GetQVDataSystem

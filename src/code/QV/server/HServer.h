@@ -1,3 +1,24 @@
+// Notes on this folder (QV/server):
+//
+// What this folder holds: the generic CGI server: request reading (query
+// strings, forms, uploads), response and headers, error pages, cookies, file
+// actions, settings, the maintenance window, the batch job table, the
+// resource texts.
+//
+// Error pages reach the browser with status 200 and the error code in
+// "X-Tarvex-Error"; only requests that cannot be read (400) and failures of
+// the set-up (500) carry a "Status:" line. A GET without "ct" writes its
+// headers before the page runs, so a page error there follows the text
+// already sent, without "X-Tarvex-Error", and the page cannot redirect. The
+// error template depends on the request: "QVError", "TouchError" (smartphone
+// pages), "JsonError" (JSON API), "PApiError" (SOAP fault), "DBErrorXml"
+// ("ViewXML") and "DBWistarUserSyncError" (user sync); a new installation
+// gets plain default versions of them. SOAP requests are answered but nobody
+// is logged in through them yet, and user-sync requests are refused (their
+// credential check exists, the user-sync command does not). Pages get no
+// footer line; a logged-in smartphone user gets the mobile-view link on the
+// top page.
+//
 // HServer: the generic CGI server, the process's one server object. It reads
 // the settings and one request (a CGI request or a command line), passes the
 // request through its stages, runs the page or job, commits and closes, and

@@ -1,3 +1,80 @@
+// Notes on this folder (QV/system):
+//
+// What this folder holds: the root object of the page scripts ("System") and
+// its children, sessions, logins and login cookies, the administrator, the
+// module commands, the page runner, the system start menu with its icons, the
+// shared links (a CSV import keeps whole rows) and library mode
+// (`HSystemLogic`), the upgrades of older stored data (scheme, hosted scheme
+// and configuration counters, each user's part marked in his personal store;
+// the older database product's per-user stores moved into the personal
+// stores) with the applications' steps bound at start (`UpgradeSteps.h`), the
+// users and groups (`HUserLogic`: adding, changing and deleting them with
+// every application's data, memberships kept on both sides, top groups,
+// photos, mobile settings, group links, the group import row, the lookups by
+// name).
+//
+// The system object ("System" in templates) knows the request, the data
+// folders, the debug settings of debug.ini's [System] section and the
+// installation's stores: it opens the main and application stores when a page
+// reaches them, commits them at the end of the request and only then carries
+// out the file actions the request queued. A browser's session (its store in
+// tx5/session, found through the QVSESSID cookie), the "Cookie", "Session",
+// "Errors", "x" (layout helpers) and "Command" children exist. Users log in
+// through the Login page ("_System=Login"), stay logged in by the session, by
+// the signed login cookie or by the site's shared-login cookie, log out, are
+// led through the password-age pages, and the administrator logs in with the
+// password of tx5/data/admin; passwords are stored as salted PBKDF2 digests
+// (older MD5 digests are replaced at the next login; failed logins slow the
+// next attempts at the account and from the address, see
+// src/code/QV/system/LoginThrottle.h). A session's form key (and the redirect
+// key beside it) is made on demand and checked for a logged-in POST; qv.ini's
+// FormKeySalt and RedirectKeySalt salt them. Password changes and the
+// system-wide changes need a POST with the form key, password logins a POST
+// with the login form's token, and every login starts a new session id.
+// Stored files and objects named by id reach only whom their application's
+// read rule lets read them (personal files and objects their owner, message
+// files and messages their participants, events by the schedule's rights, the
+// address book's, the reports' and the workflow's by their own rules); every
+// other file area (event attachments, facility images, the older attachment
+// folders of messages) and store (those of the file cabinet, the bulletin
+// board and projects among them) is the administrator's until its application
+// binds a rule. Before a login the system object sets up a first-run
+// installation and refuses stored data older than the program can read (error
+// 14012); deleting a user's data is the administrator's, from a posted form,
+// and each application's part of it is a hook that the application binds at
+// start (src/code/QV/system/AdministrationHooks.h). Pages can keep request
+// parameters in the session for a later request, buffer and read back their
+// own output, and debug.ini's [MIME] section overrides content types.
+// Resource texts (`String.GetResource`, the operation log's texts) come from
+// tx5/res of the data root, then from SharedFileDir's tx5/res. Pages and the
+// program fetch over HTTP through `$System.HttpService`, whose proxy is
+// qv.ini's `[Server] HttpProxy`. Without qv.ini or debug.ini `qv` runs on its
+// defaults; a qv.ini that is there but cannot be read is an error (501). A
+// request is refused as unreadable (400, error 10600) only when its body is
+// shorter than CONTENT_LENGTH, its length is negative or a multipart body
+// ends inside a part; otherwise a broken escape stays as sent, a pair that
+// does not convert from the request's charset or holds a zero byte is dropped
+// alone, and dates and times sent as `name.Year`/`name.Hour` parts are
+// composed before any page runs. A template's "view" statement shows plain
+// text as HTML (line breaks, visible blanks, links for addresses and program
+// names, reply anchors). The root object answers the holiday methods
+// (tx5/data/holidays.txt; only an administrator saves it), parameter editing,
+// list reordering, stored-file and image downloads (PNG thumbnails at nine
+// sizes, made once by ImageMagick), the record iterator, the user's and the
+// administrator's password age, the signed notification-summary key of the
+// shared login, and the seventeen application modules ("Modules": switched on
+// by their files in tx5/module, which hold their settings; only the
+// administrator switches them). The administrator's password has its own age
+// pages and is changed through the "System" command. Still to come: the time
+// and date span writers. The SOAP exchange log is written by no request until
+// SOAP requests are served.
+//
+// A logged-in page updates the user's "LastAccessTime" (once the user's own
+// store exists and the page has written nothing elsewhere first; otherwise a
+// later page does), and the first page after a login stamps the time card's
+// arrival; the status files in tx5/file/TimeCard and tx5/file/Where are
+// written after the stores commit.
+//
 // HQVSystem: the product's root object of the page scripts, "System". The
 // generic layers below give it the request, the stores and the login; this
 // layer adds the product's named root objects (the module table, the layout

@@ -1,3 +1,14 @@
+// Notes on this folder (QVObject/address):
+//
+// What this folder holds: the address book: cards, the reading index
+// (`HAddressStringRelation`, nodes "AddressNode") and its row set
+// `HAddressCollection` (Head picks the tab, First the start card, Prev/Next
+// are card ids), search matching and saved searches, the store's lookups
+// (read-only safe), books, rights and managers, keys and ordered lists,
+// companies, persons and groups, field settings and custom items, card, draft
+// and user-list files (all through the queued file actions), input drafts,
+// mail pickers and personal views, user list entries.
+//
 // The object tree of the address book below the system object's "Address"
 // root, and the links between cards and books. Every address operation
 // reaches its objects through these lookups. Objects said to be made are

@@ -1,3 +1,28 @@
+// Notes on this folder (QVObject/admin):
+//
+// What this folder holds: system administration, so far the admin data file
+// (`HQVAdminData`: the administrator's password digest and who may enter the
+// administration, replaced whole when saved; a file that cannot be read
+// counts as no administrator and is never written over), its script view of
+// the listed ids (`HQVAdminIDs`), the administrator password set from the
+// command line (`AdminPassword`: a random first one, or a new one), the
+// signed-in user's personal settings (`HPersonalLogic`, `PersonalLogic.h`:
+// draft files and request drafts, marks, saved search conditions and
+// switches; the top-page layout and portlets; personal groups and his own
+// user entry; start and header menus; the shell's part bound through
+// `PersonalHooks`), whose personal root and draft-file slots live in common
+// (`PersonalRoot`: a slot a saved message draft still lists is never reused);
+// the operation log viewer (`HLogRecordList`, `HLogRecord`: a day's records
+// newest first) and the log settings (`OperationLogSettings`), the hosted
+// edition's application-init document (`AppInitDocument`) and the mobile
+// client's auto-login token (`AutoLoginToken`), the user list search
+// (`HUserSearch`); the personal data import of one user from a CSV file,
+// stopped whole at its first failing row (`UserDataImport`), the sample data
+// templates with their name lookups (`SampleDataTemplates`) and their
+// conversion into real data dated from today, with their removal
+// (`SampleDataConvert`), the switches of the acting user and personal store
+// that the program binds for them (`UserSwitchHooks`).
+//
 // HQVAdminData: the admin data file "tx5/data/admin" as the administration
 // keeps it: line 1 the administrator's password digest and the time it was
 // set ("%s:%ld"), then who may enter the administration at all, one line

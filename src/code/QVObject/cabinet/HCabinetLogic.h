@@ -1,3 +1,17 @@
+// Notes on this folder (QVObject/cabinet):
+//
+// What this folder holds: the shared file cabinet: folders (`HSharedFolder`:
+// names, paths, top-level folders and the rights they resolve), file lists
+// sorted five ways (`HFileList`), the file wrapper with its computed rights
+// (`HSharedFile`), and `HCabinetLogic`: lookups, rights checks and logs, the
+// folder tree with its loop repair and group folders, rights set by managers,
+// subscriptions (own and forced) with the per-user changed-file lists, view
+// settings and read times, the hidden application folders, the two size
+// limits (64-bit), file names, locks and titles, files added from uploads,
+// stored files and drafts with their versions, back copies and rollbacks, the
+// trash with its retention and restore, "DeleteAll" in committed slices, and
+// the 64-bit size totals of folders, the root and the trash.
+//
 // HCabinetLogic: the operations of the shared file cabinet, without state of
 // their own. Everything hangs below the system child "Cabinet" (the root of
 // the "Cabinet" store): the sets "Files" and "Folders", the per-user map

@@ -1,3 +1,41 @@
+// Notes on this folder (QVObject/mail):
+//
+// What this folder holds: the mail application, so far: the stored and sent
+// mail, the user's mail object, a downloaded message saved as a mail, the
+// notification-mail reader, mail secrets sealed with AES-256-GCM
+// (`MailSecrets`), the access checks (`MailAccess`), accounts (saved with
+// live POP3 and SMTP checks at the address the deny list passed) and their
+// receive state, the receive and send account copies (`ReceiveAccounts`,
+// opened secrets overwritten when freed), settings and signatures, the
+// system's mail servers with their presets and checks, an account's SMTP
+// settings, mail folders, elements and Trash, filters, spam filters and
+// forwarding rules (`MailFilters`), size counters, limits and the folder size
+// index (`MailSizes`), mbox import and export (`MailMbox`), the per-user
+// receive lock (`MailReceiveLock`), compose state and line wrapping
+// (`MailCompose`), drafts (`MailDrafts`), forwarded-mail files
+// (`MailForwardFiles`), schedule events as vCalendar (`MailScheduleEvents`),
+// the mail history per address (`MailHistory`), links in notice mails
+// (`MailLinks`), the session half of the OAuth sign-in (`MailOAuthSession`),
+// the deletion-log texts, receiving over POP3 (`MailReceive`: downloads named
+// by UID, mails and UID lists committed before any DELE), oversized mails and
+// the new-mail count (`MailNewCount`), automatic receiving for every user
+// (`MailAutoReceive`, batch job "MailAutoReceive"), automatic forwarding
+// (`MailAutoForward`), sending a composed mail (`MailSend`), the phone memos'
+// route through the recipient's account (`MailServiceBindings`), the search
+// of the signed-in user's mails (`HMailSearchCollection`).
+//
+// Mail receives over POP3 (stored and committed before the server deletes
+// anything), by request and for every user through the batch job
+// "MailAutoReceive", and sends composed mails from the user's own accounts; a
+// draft's attachments are files of the user's hidden cabinet folder
+// "Personal". A failed automatic receive for one user commits what it stored
+// instead of dropping it, and the cloud's mail queue takes no mail (a send
+// through it fails). Mail passwords and tokens are sealed with qv.ini's
+// `[Server] MailSecretKey` (64 hex digits, written fresh by
+// `scripts/new-installation.sh`), those of the system's own mail account too;
+// without the key no mail secret can be saved. `[Server] Cloud=1` switches
+// cloud mode on.
+//
 // HMail: one received mail of a user, stored as class "Mail". Its stored
 // properties are the header texts written when the mail was received and
 // the bodies derived from the raw message on first need (the scheme

@@ -1,3 +1,11 @@
+// Notes on this folder (QVObject/mailclient):
+//
+// What this folder holds: POP3, SMTP sessions and composition, the
+// mail-sending request, the system's mail account, the mail host deny list
+// (the clients connect only to the address it checked), the OAuth client
+// (tested against `fixtures/oauth_server.py`, a fake TLS token endpoint whose
+// tokens the POP3 and SMTP fixtures accept for XOAUTH2).
+//
 // Pop3Client: the POP3 side of the mail protocol client (RFC 1939, STLS of
 // RFC 2595, APOP, XOAUTH2). A plain record with Init/Free whose operations
 // return results and keep the code of their last failure; nothing throws.

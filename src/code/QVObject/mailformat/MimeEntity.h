@@ -1,3 +1,11 @@
+// Notes on this folder (QVObject/mailformat):
+//
+// What this folder holds: MIME entities, header decoding, addresses, mail
+// dates, header blocks, the text buffer, mbox, vCard, vCalendar, the script
+// objects of mail parts, the saved-mail writer (`HMimeMailWriter`: UTF-8 in,
+// ISO-2022-JP out, or UTF-8 where JIS X 0208 lacks a character; never
+// dot-stuffed).
+//
 // MimeEntity: the reader of one Internet message or body part (RFC 5322 with
 // MIME). It holds the raw text and answers header values (raw or decoded),
 // parameters, the decoded body and the child parts of a multipart, each again

@@ -1,3 +1,17 @@
+// Notes on this folder (QVObject/message):
+//
+// What this folder holds: messages and bulletin boards: stores and lookups,
+// follows and their numbers, mentions, reactions, receivers and read state,
+// deletion, import into the personal folders, and the binding of the message
+// hooks.
+//
+// A new message files its sender's copy at once and reaches its receivers'
+// folders through their notification queues (their next own request files,
+// changes or removes their copies). Messages and their follows keep their
+// files in the cabinet's hidden folder "Message", bulletin threads in the
+// hidden folder of their box, whose rights the box's access sets; memos take
+// no files yet, as the personal folders' file services are not bound.
+//
 // HMessage: a private message or a bulletin thread (stored class "Message"):
 // the stored data of HTarget (texts, creator, receivers, follows, ...) plus
 // the values the page scripts compute from it: publishing state, receiver

@@ -1,3 +1,11 @@
+// Notes on this folder (QVObject/myfolder):
+//
+// What this folder holds: personal folders, memos, Trash, filters,
+// subscriptions, the search of the signed-in user's messages, follow-ups and
+// memos (`HMyFolderSearchCollection`), the one-time move of a user's mail
+// into the mail application (`MyFolderConvert`), the check and rebuild of
+// damaged folder indexes at each per-user upgrade (`MyFolderRepair`).
+//
 // Operations on the folders of a user's personal folders (create, rename,
 // move, empty, delete) and on memos (create, change, attach files, size
 // accounting and limits). Emptying works in portions against a deadline, so a

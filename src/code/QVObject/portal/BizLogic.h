@@ -1,3 +1,18 @@
+// Notes on this folder (QVObject/portal):
+//
+// What this folder holds: the portal services: the built-in weather tables
+// (`WeatherTables`: regions, prefectures, areas, weather codes, old area
+// codes; an unknown code is HServerException 501), the business-information
+// client (`BizLogic`: the unsigned access token, fetches over TLS 1.2 or
+// later after the request's stores are given up unwritten, the fetch lock
+// committed when taken, the transit link), the services' XML documents
+// (`PortalXml`: a document type declaration is refused), the design list
+// (`DesignList`), the calendar structure of the `Biz` store
+// (`PortalCalendar`) with the weather forecasts (`WeatherForecasts`) and the
+// calendar days (`RokuyoDays`), the user's portal settings and the news
+// categories (`PortalSubscriptions`); the program binds its services
+// (`PortalHooks`).
+//
 // The business-information client: fetching the network-service API's
 // documents, when they are due, the fetch lock between requests, the
 // transit link and the two administration switches of the portal contents.

@@ -1,3 +1,33 @@
+// Notes on this folder (QVObject/schedule):
+//
+// What this folder holds: events, facilities, conflicts, layout, free time,
+// menus and settings, marks, phone memos, presence board, time card and last
+// access, iCalendar, schedule mails, alerts, comments, follow list, CSV rows,
+// and the binding of the schedule's own hooks, the banner list with its
+// packed lines (`HBannerCalendarCollection`) and the search list of a date
+// range with the company rule (`HCalendarSearchCollection`).
+//
+// Phone memos are forwarded by mail through the system mail account (with its
+// POP login first where the settings ask for one) or, where that way is
+// closed and the "Mail" module is on, through the recipient's default mail
+// account (one that signs in through a provider's OAuth sends nothing). The
+// facility search takes a search text or a query's conditions (an item
+// condition judges the facility's "Items" record). Notification mails go out
+// through the system mail account ("MailConfig" of the system's "Config") as
+// blind copies; comments live in comment threads in the numbered message
+// files, with mentions and attached draft files; alerts about entries,
+// changes, deletions, fixes and comments are written as the members' queue
+// files when the request commits, and the member's own next processing of the
+// queue turns them into the follow list. A removed or purged event takes its
+// attachments, comment thread, report link and read times with it; the report
+// loses its event mark. Events take the logged-in user's draft files (only
+// that user's, checked before anything changes); the iCalendar export reads
+// UNTIL in the zone its DTSTART names and ends series of the weekday kinds at
+// 2037-12-31, where the calendar's own dates end; the holiday download
+// replaces file/Calendar/Holiday only with a complete answer from the
+// resource address "Calendar.HolidayDataURL" (none is shipped, so it fails
+// until one is set).
+//
 // CalendarLogic: where the schedule's data lives and how the other schedule
 // operations reach it. Everything hangs below the root object of the
 // "Calendar" store and below the user's "Personal" object; what is missing

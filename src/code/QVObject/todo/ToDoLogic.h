@@ -1,3 +1,12 @@
+// Notes on this folder (QVObject/todo):
+//
+// What this folder holds: the signed-in user's to-do list: the to-do
+// (`HToDoItem`, with "Late" and its markup), the open list with its filters,
+// row limit and six sorts (`HToDoRelation`, ordered by the list owner's own
+// categories), the finished list by end date and its page view
+// (`HToDoHistoryRelation`, `HToDoHistoryCollection`), the layout below
+// "Personal"/"ToDo" (`ToDoStore`) and the operations (`ToDoLogic`).
+//
 // The operations on the signed-in user's to-do list (the to-do command's
 // and the to-do service's methods): registering, changing, finishing and
 // reopening, deleting, the category list, the draft id list and the move
