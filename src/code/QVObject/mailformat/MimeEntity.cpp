@@ -209,6 +209,23 @@ uint32_t EmptyLineAt(const char* bytes, uint32_t length, uint32_t pos, LineForm 
     return bytes[pos] == '\r' && pos + 1 < length && bytes[pos + 1] == '\n' ? 2 : 0;
 }
 
+// HeaderBlockLength of a text whose line form is known.
+uint32_t HeaderLengthIn(const char* bytes, uint32_t n, LineForm form)
+{
+    const char lineEnd = form == LineForm::kCrOnly ? '\r' : '\n';
+    for (uint32_t lineStart = 0; lineStart < n;) {
+        if (const uint32_t blank = EmptyLineAt(bytes, n, lineStart, form)) {
+            return lineStart + blank;
+        }
+        const char* next = static_cast<const char*>(memchr(bytes + lineStart, lineEnd, n - lineStart));
+        if (next == nullptr) {
+            break;
+        }
+        lineStart = static_cast<uint32_t>(next - bytes) + 1;
+    }
+    return 0;
+}
+
 // Entity storage comes from malloc: a text adopted from the POP3 client is
 // malloc'ed there and freed here.
 char* CopyBytes(const char* bytes, uint32_t length)
@@ -267,11 +284,6 @@ void MimeEntity::Free()
     length = 0;
 }
 
-void MimeEntity::FindHeaderLength()
-{
-    headerLength = HeaderBlockLength(text, length);
-}
-
 bool MimeEntity::SetText(const char* bytes, uint32_t n, int32_t code)
 {
     if (n == 0 && bytes != nullptr) {
@@ -312,7 +324,7 @@ void MimeEntity::HoldText(char* heapText, uint32_t start, uint32_t n, int32_t co
     length = n;
     localCode = code;
     error = 0;
-    FindHeaderLength();
+    headerLength = HeaderLengthIn(text, n, crlf != nullptr ? LineForm::kCrLf : form);
 }
 
 bool MimeEntity::SetPreview(const char* bytes, uint32_t n)
@@ -645,22 +657,7 @@ void ReadEntity(MimeEntity& entity, int depth)
 
 uint32_t HeaderBlockLength(const char* bytes, uint32_t n)
 {
-    if (bytes == nullptr) {
-        return 0;
-    }
-    const LineForm form = LineFormOf(bytes, n);
-    const char lineEnd = form == LineForm::kCrOnly ? '\r' : '\n';
-    for (uint32_t lineStart = 0; lineStart < n;) {
-        if (const uint32_t blank = EmptyLineAt(bytes, n, lineStart, form)) {
-            return lineStart + blank;
-        }
-        const char* next = static_cast<const char*>(memchr(bytes + lineStart, lineEnd, n - lineStart));
-        if (next == nullptr) {
-            break;
-        }
-        lineStart = static_cast<uint32_t>(next - bytes) + 1;
-    }
-    return 0;
+    return bytes != nullptr ? HeaderLengthIn(bytes, n, LineFormOf(bytes, n)) : 0;
 }
 
 void ReadWholeMessage(const char* bytes, uint32_t n)

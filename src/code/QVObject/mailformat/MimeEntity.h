@@ -74,7 +74,6 @@ private:
     // AdoptText; inCrLfForm skips looking at the line ends (a part's range
     // of a text already held in CRLF form).
     void HoldText(char* heapText, uint32_t start, uint32_t length, int32_t localCode, bool inCrLfForm);
-    void FindHeaderLength();
     void FreeParts();
     bool ReadBoundary();
     void ParseParts();
