@@ -103,13 +103,16 @@ void MakeAsciiLower(HBasicString<>& text)
 }
 
 // The plain JavaScript escape of the method, simpler than the text function
-// EscapeJavaScriptString: backslashes, both quotes, CR and LF.
+// EscapeJavaScriptString: backslashes, both quotes, CR and LF, and "<" as
+// the text function writes it, so that no "</script", "<!--" or "<script"
+// in the text can end or change the script block the literal stands in.
 void EscapeScriptText(HBasicString<>& text)
 {
     EscapeQuotes(text);
     text.Replace("'", "\\'");
     text.Replace("\r", "\\r");
     text.Replace("\n", "\\n");
+    text.Replace("<", "\\x3C");
 }
 
 const HValue* StrLen(HArgs& args)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "NodeReference.h"
 #include "ScriptTestHost.h"
 #include "script/HMathCommand.h"
 #include "script/HStringCommand.h"
@@ -123,6 +124,28 @@ TEST(HStringCommandTest, MalformedUtf8GivesNoReferences)
     EXPECT_STREQ(result->GetText(), "");
     EXPECT_EQ(host.Parameter("ok")->GetInt(), 0);
     EXPECT_STREQ(CallMethod(string, "UTF8ToNCR", {TextArg("\xEF\xBB\xBF" "A")})->GetText(), "&#x41;");
+}
+
+// The method's simpler escape also writes "<" as an escape: node reads each
+// literal back as the text, CRs included, and none holds a "<".
+TEST(HStringCommandTest, EscapeJavaScriptStringLeavesNoLessThanSign)
+{
+    ScriptTestHost host;
+    HStringCommand string;
+    std::vector<std::string> escaped;
+    for (const std::string& text : kScriptBreakouts) {
+        const HValue* result = CallMethod(string, "EscapeJavaScriptString", {TextArg(text)});
+        escaped.emplace_back(result->GetText());
+        EXPECT_EQ(escaped.back().find('<'), std::string::npos) << escaped.back();
+    }
+    EXPECT_EQ(escaped[0], "\\x3C/script>");
+    if (NodeProgram().empty())
+        GTEST_SKIP() << "node is not installed";
+    const auto answers = EvaluateInNode(escaped);
+    ASSERT_TRUE(answers.has_value());
+    ASSERT_EQ(answers->size(), kScriptBreakouts.size());
+    for (size_t i = 0; i < kScriptBreakouts.size(); ++i)
+        EXPECT_EQ((*answers)[i], kScriptBreakouts[i]) << escaped[i];
 }
 
 TEST(HStringCommandTest, RandIsSixteenHexDigits)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "EscapeReference.h"
+#include "NodeReference.h"
 #include "script/TextEscapes.h"
 
 namespace {
@@ -100,6 +101,29 @@ TEST(TextEscapesTest, JavaScriptStringsReadBackAndStayInTheirScript)
     HBasicString<> script("</script>");
     EscapeJavaScriptString(script);
     EXPECT_EQ(Text(script), "\\x3C\\u002fscript\\u003e");
+}
+
+// In a script block, node reads each escaped literal back as the text (its
+// CRs removed), and no escaped text holds a "<" at all.
+TEST(TextEscapesTest, JavaScriptStringsOfScriptTagsEvaluateBackInNode)
+{
+    std::vector<std::string> escaped;
+    for (const std::string& text : kScriptBreakouts) {
+        HBasicString<> out(text.c_str());
+        EscapeJavaScriptString(out);
+        escaped.push_back(Text(out));
+        EXPECT_EQ(escaped.back().find('<'), std::string::npos) << escaped.back();
+    }
+    if (NodeProgram().empty())
+        GTEST_SKIP() << "node is not installed";
+    const auto answers = EvaluateInNode(escaped);
+    ASSERT_TRUE(answers.has_value());
+    ASSERT_EQ(answers->size(), kScriptBreakouts.size());
+    for (size_t i = 0; i < kScriptBreakouts.size(); ++i) {
+        std::string expected = kScriptBreakouts[i];
+        std::erase(expected, '\r');
+        EXPECT_EQ((*answers)[i], expected) << escaped[i];
+    }
 }
 
 TEST(TextEscapesTest, ExactForms)

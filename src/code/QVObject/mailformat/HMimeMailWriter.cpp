@@ -258,7 +258,7 @@ bool HMimeMailWriter::WriteAttachmentPart(HFile& out, const std::string& boundar
         std::string encoded = EncodeIso2022JpHeader(name, nullptr, kLineLimit);
         encoded.erase(0, encoded.find_first_not_of(" \t") == std::string::npos ? encoded.size()
                                                                                   : encoded.find_first_not_of(" \t"));
-        disposition += " filename=\"" + encoded + "\"";
+        disposition += " filename=\"" + QuotedStringText(encoded) + "\"";
     }
     Put(out, "\r\n--" + boundary + "\r\nContent-Type: " + type + "\r\nContent-Transfer-Encoding: base64\r\n" +
                  disposition + "\r\n\r\n");

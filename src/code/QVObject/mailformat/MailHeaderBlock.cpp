@@ -7,8 +7,6 @@
 #include <memory>
 #include <new>
 
-#include "TXTools/NoCaseText.h"
-
 namespace {
 
 // Mode in which a stored mail's header block is handed to its entity.
@@ -18,17 +16,9 @@ constexpr int32_t kHeaderBlockMode = 3;
 
 bool TakeMailHeaderBlock(const char* bytes, uint32_t length, MimeEntity& entity, int wantBodyExcerpt)
 {
-    // A file with LF-only lines has its blank line as two LFs; the entity
-    // reads the block in its CRLF form.
-    const char* blankLine = HasLfOnlyLines(bytes, length) ? "\n\n" : "\r\n\r\n";
-    const uint32_t blankLength = static_cast<uint32_t>(strlen(blankLine));
-    const uint32_t lineEnd = blankLength / 2;
-    int found = length >= blankLength ? FindTextNoCase(bytes, blankLine, static_cast<int>(length), static_cast<int>(blankLength)) : -1;
-    uint32_t headerLength = found < 0 ? 0 : static_cast<uint32_t>(found) + blankLength;
-    if (length >= lineEnd && memcmp(bytes, blankLine, lineEnd) == 0) {
-        found = 0;
-        headerLength = lineEnd;  // no header lines, as MimeEntity reads it
-    }
+    // The block is copied in the file's own line ends; the entity reads it
+    // in its CRLF form, which has the same lines.
+    const uint32_t headerLength = HeaderBlockLength(bytes, length);
     char* block = static_cast<char*>(malloc(headerLength + 1));
     if (block == nullptr) {
         return false;
@@ -36,7 +26,7 @@ bool TakeMailHeaderBlock(const char* bytes, uint32_t length, MimeEntity& entity,
     memcpy(block, bytes, headerLength);
     block[headerLength] = '\0';
     entity.AdoptText(block, 0, headerLength, kHeaderBlockMode);
-    if (wantBodyExcerpt && found >= 0 && headerLength < length) {
+    if (wantBodyExcerpt && headerLength > 0 && headerLength < length) {
         const char* body = bytes + headerLength;
         const void* zero = memchr(body, '\0', length - headerLength);
         uint32_t bodyLength = zero != nullptr ? static_cast<uint32_t>(static_cast<const char*>(zero) - body)

@@ -35,8 +35,8 @@ bool StartsWithNoCase(const char* text, uint32_t length, const char* prefix)
 const char* TextOf(const ByteBuffer& buffer) { return buffer.data != nullptr ? reinterpret_cast<const char*>(buffer.data) : ""; }
 
 // The boundary parameter of a Content-Type value: behind the first
-// "boundary", blanks, "=", blanks; quoted to the next quote, CR or end,
-// unquoted to the first CR, blank or ';'.
+// "boundary", blanks, "=", blanks; quoted as every parameter is, within its
+// line, unquoted to the first CR, blank or ';'.
 HBasicString<0, char> ExtractBoundary(const char* contentType, uint32_t length)
 {
     int64_t at = FindNoCase(contentType, length, 0, "boundary");
@@ -57,14 +57,15 @@ HBasicString<0, char> ExtractBoundary(const char* contentType, uint32_t length)
     }
     const char* valueEnd = p;
     if (p < end && *p == '"') {
-        valueEnd = ++p;
-        while (valueEnd < end && *valueEnd != '"' && *valueEnd != '\r') {
+        while (valueEnd < end && *valueEnd != '\r' && *valueEnd != '\n') {
             ++valueEnd;
         }
-    } else {
-        while (valueEnd < end && *valueEnd != '\r' && *valueEnd != '\n' && !IsBlank(*valueEnd) && *valueEnd != ';') {
-            ++valueEnd;
-        }
+        HByteBuffer quoted;
+        MimeParameters::ReadQuotedString(p, valueEnd, quoted, nullptr);
+        return HBasicString<0, char>(TextOf(quoted), static_cast<int>(quoted.length));
+    }
+    while (valueEnd < end && *valueEnd != '\r' && *valueEnd != '\n' && !IsBlank(*valueEnd) && *valueEnd != ';') {
+        ++valueEnd;
     }
     return HBasicString<0, char>(p, static_cast<int>(valueEnd - p));
 }
@@ -134,31 +135,95 @@ uint32_t SkipNestedMultipart(const char* text, uint32_t length, uint32_t pos)
     return at < 0 ? pos : static_cast<uint32_t>(at) + 1;
 }
 
-// The text with a CR put before every LF that has none (length in and out),
-// or null without memory or beyond the length range.
-char* CopyWithCrLf(const char* bytes, uint32_t& length)
+// How the lines of a text end, judged from the whole text: at every LF,
+// with or without a CR before it, so that one bare LF anywhere (in the
+// headers, a body or a part) puts the whole text in CRLF form; only a text
+// without any LF ends its lines at its CRs. Elsewhere a lone CR is content.
+enum class LineForm { kCrLf, kBareLf, kCrOnly };
+
+LineForm LineFormOf(const char* bytes, uint32_t length)
 {
-    uint64_t bare = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        bare += bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r') ? 1 : 0;
+    if (bytes == nullptr) {
+        return LineForm::kCrLf;
     }
-    if (length + bare >= UINT32_MAX) {
+    const char* end = bytes + length;
+    bool anyLf = false;
+    for (const char* lf = static_cast<const char*>(memchr(bytes, '\n', length)); lf != nullptr;
+         lf = static_cast<const char*>(memchr(lf + 1, '\n', static_cast<size_t>(end - lf - 1)))) {
+        if (lf == bytes || lf[-1] != '\r') {
+            return LineForm::kBareLf;
+        }
+        anyLf = true;
+    }
+    return !anyLf && memchr(bytes, '\r', length) != nullptr ? LineForm::kCrOnly : LineForm::kCrLf;
+}
+
+// Whether byte i ends a line without its CR LF pair: a bare LF, or a CR in
+// a text of CR-only lines.
+bool EndsLineAlone(const char* bytes, uint32_t i, LineForm form)
+{
+    return form == LineForm::kCrOnly ? bytes[i] == '\r' : bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r');
+}
+
+// The text with every line ending as CR LF (length in and out), or null
+// without memory or beyond the length range.
+char* CopyWithCrLf(const char* bytes, uint32_t& length, LineForm form)
+{
+    uint64_t alone = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        alone += EndsLineAlone(bytes, i, form) ? 1 : 0;
+    }
+    if (length + alone >= UINT32_MAX) {
         return nullptr;
     }
-    char* copy = static_cast<char*>(malloc(length + bare + 1));
+    char* copy = static_cast<char*>(malloc(length + alone + 1));
     if (copy == nullptr) {
         return nullptr;
     }
     uint32_t out = 0;
     for (uint32_t i = 0; i < length; ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) {
+        const bool completed = EndsLineAlone(bytes, i, form);
+        if (completed && bytes[i] == '\n') {
             copy[out++] = '\r';
         }
         copy[out++] = bytes[i];
+        if (completed && bytes[i] == '\r') {
+            copy[out++] = '\n';
+        }
     }
     copy[out] = '\0';
     length = out;
     return copy;
+}
+
+// The length of the line end at pos when the line that starts there is
+// empty, else 0.
+uint32_t EmptyLineAt(const char* bytes, uint32_t length, uint32_t pos, LineForm form)
+{
+    if (form == LineForm::kCrOnly) {
+        return bytes[pos] == '\r' ? 1 : 0;
+    }
+    if (bytes[pos] == '\n') {
+        return 1;
+    }
+    return bytes[pos] == '\r' && pos + 1 < length && bytes[pos + 1] == '\n' ? 2 : 0;
+}
+
+// HeaderBlockLength of a text whose line form is known.
+uint32_t HeaderLengthIn(const char* bytes, uint32_t n, LineForm form)
+{
+    const char lineEnd = form == LineForm::kCrOnly ? '\r' : '\n';
+    for (uint32_t lineStart = 0; lineStart < n;) {
+        if (const uint32_t blank = EmptyLineAt(bytes, n, lineStart, form)) {
+            return lineStart + blank;
+        }
+        const char* next = static_cast<const char*>(memchr(bytes + lineStart, lineEnd, n - lineStart));
+        if (next == nullptr) {
+            break;
+        }
+        lineStart = static_cast<uint32_t>(next - bytes) + 1;
+    }
+    return 0;
 }
 
 // Entity storage comes from malloc: a text adopted from the POP3 client is
@@ -219,19 +284,6 @@ void MimeEntity::Free()
     length = 0;
 }
 
-void MimeEntity::FindHeaderLength()
-{
-    headerLength = 0;
-    if (length >= 2 && text[0] == '\r' && text[1] == '\n') {
-        headerLength = 2;  // no header lines: the body follows the blank line
-        return;
-    }
-    int64_t at = FindNoCase(text, length, 0, "\r\n\r\n");
-    if (at >= 0) {
-        headerLength = static_cast<uint32_t>(at) + 4;
-    }
-}
-
 bool MimeEntity::SetText(const char* bytes, uint32_t n, int32_t code)
 {
     if (n == 0 && bytes != nullptr) {
@@ -247,6 +299,12 @@ bool MimeEntity::SetText(const char* bytes, uint32_t n, int32_t code)
 
 bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t code)
 {
+    HoldText(heapText, start, n, code, false);
+    return true;
+}
+
+void MimeEntity::HoldText(char* heapText, uint32_t start, uint32_t n, int32_t code, bool inCrLfForm)
+{
     FreeParts();  // parts of an earlier text
     free(buffer);
     buffer = heapText;
@@ -256,7 +314,8 @@ bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t c
     }
     buffer[start + n] = '\0';
     // Without memory for the CRLF form the text is kept as it stands.
-    char* crlf = HasLfOnlyLines(text, n) ? CopyWithCrLf(text, n) : nullptr;
+    const LineForm form = inCrLfForm ? LineForm::kCrLf : LineFormOf(text, n);
+    char* crlf = form != LineForm::kCrLf ? CopyWithCrLf(text, n, form) : nullptr;
     if (crlf != nullptr) {
         free(buffer);
         buffer = crlf;
@@ -265,8 +324,7 @@ bool MimeEntity::AdoptText(char* heapText, uint32_t start, uint32_t n, int32_t c
     length = n;
     localCode = code;
     error = 0;
-    FindHeaderLength();
-    return true;
+    headerLength = HeaderLengthIn(text, n, crlf != nullptr ? LineForm::kCrLf : form);
 }
 
 bool MimeEntity::SetPreview(const char* bytes, uint32_t n)
@@ -376,16 +434,15 @@ bool MimeEntity::GetBody(ByteBuffer& out, bool convert, const char* charset)
                 const char* p = value + at + 8;
                 const char* end = p;
                 if (*p == '"') {
-                    end = ++p;
-                    while (*end != '\0' && *end != '"') {
-                        ++end;
-                    }
+                    HByteBuffer quoted;
+                    MimeParameters::ReadQuotedString(p, value + contentType.length, quoted, nullptr);
+                    declared = HBasicString<0, char>(TextOf(quoted), static_cast<int>(quoted.length));
                 } else {
                     while (isalnum(static_cast<unsigned char>(*end)) || *end == '-' || *end == '_') {
                         ++end;
                     }
+                    declared = HBasicString<0, char>(p, static_cast<int>(end - p));
                 }
-                declared = HBasicString<0, char>(p, static_cast<int>(end - p));
             }
         }
     }
@@ -468,11 +525,15 @@ bool MimeEntity::AddPart(const char* begin, const char* end)
         return false;
     }
     child->Init();
-    if (!child->SetText(begin, static_cast<uint32_t>(end - begin), localCode)) {
-        child->Free();
+    // The part is a range of this text, which is already in CRLF form: a
+    // lone CR in a part without LF is content, not a line end.
+    const uint32_t n = static_cast<uint32_t>(end - begin);
+    char* copy = CopyBytes(begin, n);
+    if (copy == nullptr) {
         delete child;
         return false;
     }
+    child->HoldText(copy, 0, n, localCode, true);
     MimeEntity** grown = new (std::nothrow) MimeEntity*[partCount + 1];
     if (grown == nullptr) {
         child->Free();
@@ -594,10 +655,9 @@ void ReadEntity(MimeEntity& entity, int depth)
 
 }  // namespace
 
-bool HasLfOnlyLines(const char* bytes, uint32_t n)
+uint32_t HeaderBlockLength(const char* bytes, uint32_t n)
 {
-    const char* lineFeed = bytes != nullptr ? static_cast<const char*>(memchr(bytes, '\n', n)) : nullptr;
-    return lineFeed != nullptr && (lineFeed == bytes || lineFeed[-1] != '\r');
+    return bytes != nullptr ? HeaderLengthIn(bytes, n, LineFormOf(bytes, n)) : 0;
 }
 
 void ReadWholeMessage(const char* bytes, uint32_t n)

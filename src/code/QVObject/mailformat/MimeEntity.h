@@ -12,8 +12,10 @@
 // an entity, parsed once on first request. Like the rest of the mail client
 // it is a plain record with Init and Free; nothing throws, and failures are
 // return values with a code in error. The text is never modified, except
-// that a text with LF-only lines (mail saved by Unix programs) is held in
-// its CRLF form, so that it is read exactly like mail off the wire.
+// that a text with any line ended by a bare LF (mail saved by Unix programs,
+// or put together from pieces of both kinds), or one whose lines all end in
+// a CR alone, is held in its CRLF form, so that it is read exactly like mail
+// off the wire.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,7 @@ struct MimeEntity {
     bool SetText(const char* text, uint32_t length, int32_t localCode);
     // Takes ownership of a malloc'ed text and uses length bytes from start
     // (length 0: to its zero byte); the byte behind them becomes a zero.
-    // A text with LF-only lines is replaced by its CRLF copy.
+    // A text with other line ends than CR LF is replaced by its CRLF copy.
     bool AdoptText(char* heapText, uint32_t start, uint32_t length, int32_t localCode);
     // Keeps a copy of at most 512 bytes; false for null bytes.
     bool SetPreview(const char* bytes, uint32_t length);
@@ -77,16 +79,20 @@ struct MimeEntity {
     bool DecodeText(ByteBuffer& out, bool drop, const char* bytes, uint32_t length);
 
 private:
-    void FindHeaderLength();
+    // AdoptText; inCrLfForm skips looking at the line ends (a part's range
+    // of a text already held in CRLF form).
+    void HoldText(char* heapText, uint32_t start, uint32_t length, int32_t localCode, bool inCrLfForm);
     void FreeParts();
     bool ReadBoundary();
     void ParseParts();
     bool AddPart(const char* begin, const char* end);
 };
 
-// Whether the first line of the text ends in an LF without CR before it:
-// such a text is read with a CR put before each of its bare LFs.
-bool HasLfOnlyLines(const char* bytes, uint32_t length);
+// The length of the header block of a text as the entity reads it, up to
+// and with its blank line, in the text's own line ends (the CRLF form has
+// the same lines); the length of the first line end when the text begins
+// with one, 0 without a blank line.
+uint32_t HeaderBlockLength(const char* bytes, uint32_t length);
 
 // Parses a message held in memory and walks every part down to the nesting
 // bound, reading headers, parameters and bodies the way the mail views do:

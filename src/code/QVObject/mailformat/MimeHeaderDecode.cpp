@@ -338,24 +338,37 @@ bool FindParameter(const char* headerValue, const char* name, int index, bool ex
     if (p == nullptr) {
         return false;
     }
-    const char* end;
     if (*p == '"') {
-        ++p;
-        end = strchr(p, '"');
-        if (end == nullptr) {
-            end = p + strlen(p);
-        }
-    } else {
-        end = p + strlen(p);
-        const char* semicolon = strchr(p, ';');
-        if (semicolon != nullptr && semicolon + 1 < end) {
-            end = semicolon;
-        }
-        while (end > p && (IsBlank(end[-1]) || IsLineBreak(end[-1]))) {
-            --end;
-        }
+        return ReadQuotedString(p, p + strlen(p), out, nullptr) && (out.Terminate() || out.length == 0);
+    }
+    const char* end = p + strlen(p);
+    const char* semicolon = strchr(p, ';');
+    if (semicolon != nullptr && semicolon + 1 < end) {
+        end = semicolon;
+    }
+    while (end > p && (IsBlank(end[-1]) || IsLineBreak(end[-1]))) {
+        --end;
     }
     return Append(out, p, static_cast<uint32_t>(end - p)) && (out.Terminate() || out.length == 0);
+}
+
+bool ReadQuotedString(const char* open, const char* end, ByteBuffer& out, const char** behind)
+{
+    const char* p = open + 1;
+    const char* run = p;
+    bool ok = true;
+    while (p < end && *p != '"') {
+        if (*p == '\\' && p + 1 < end) {
+            ok = ok && Append(out, run, static_cast<uint32_t>(p - run));
+            run = ++p;  // the quoted character begins the next run, whatever it is
+        }
+        ++p;
+    }
+    ok = ok && Append(out, run, static_cast<uint32_t>(p - run));
+    if (behind != nullptr) {
+        *behind = p < end ? p + 1 : end;
+    }
+    return ok;
 }
 
 bool GetParameterValue(const char* headerValue, const char* name, ByteBuffer& out)

@@ -42,8 +42,13 @@ constexpr int kMaxSegments = 256;
 // Appends the value of name= (index < 0) or name*index= (extended: name*=
 // or name*index*=): the first parameter of that whole name, at the start of
 // the header value or behind a ';' outside double quotes, ASCII case
-// ignored; false when absent.
+// ignored; a quoted value is read by ReadQuotedString; false when absent.
 bool FindParameter(const char* headerValue, const char* name, int index, bool extended, ByteBuffer& out);
+// Appends the content of the quoted string whose opening quote is at open,
+// every quoted pair (a backslash and the character behind it) read as that
+// character (RFC 5322), and sets *behind (when given) behind the closing
+// quote, or to end when the string is not closed. False when memory fails.
+bool ReadQuotedString(const char* open, const char* end, ByteBuffer& out, const char** behind);
 // The plain value, or the joined plain continuations name*0=, name*1=, ...
 bool GetParameterValue(const char* headerValue, const char* name, ByteBuffer& out);
 // Splits charset'language'value (extended) and percent-decodes the value;

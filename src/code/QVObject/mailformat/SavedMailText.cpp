@@ -535,6 +535,19 @@ std::string EncodeIso2022JpAddressList(std::string_view utf8, const char* name, 
     return out;
 }
 
+std::string QuotedStringText(std::string_view text)
+{
+    std::string quoted;
+    quoted.reserve(text.size());
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    return quoted;
+}
+
 std::string EncodeFileNameParameter(std::string_view utf8, size_t limit)
 {
     const std::string name = WithoutLineBreaks(utf8);

@@ -34,6 +34,10 @@ std::string EncodeIso2022JpHeader(std::string_view utf8, const char* name, size_
 // display name (encoded as above) and " <address>", or the address alone.
 std::string EncodeIso2022JpAddressList(std::string_view utf8, const char* name, size_t limit);
 
+// The inside of a quoted string (RFC 5322): every double quote and backslash
+// as a quoted pair, so that the text cannot end the string early.
+std::string QuotedStringText(std::string_view text);
+
 // The filename parameter(s) of Content-Disposition, each with its leading
 // blank: a plain name quoted (numbered quoted pieces when longer than limit
 // - 12), any other as RFC 2231 "filename*=" in ISO-2022-JP (or UTF-8) with

@@ -291,13 +291,11 @@ int OnMentionRemoved(const HInternalAlertData& event)
 
 void SetScheduleEntryDetails(const HInternalAlertData& event, char letter, HTarget* entry)
 {
+    // A date, a date and time, or a time stamp, whose date is its local one.
     const HValue date = ParsedLine(event.GetLine(16));
-    if (date.GetTag() == HValue::kDate)
-        entry->SetProperty("Date", *date.GetDate());
-    else if (date.GetTag() == HValue::kDateTime)
-        entry->SetProperty("Date", date.GetDateTime()->date);
-    else
-        entry->SetProperty("Date", HDate::None());
+    const int32_t tag = date.GetTag();
+    const bool dated = tag == HValue::kDate || tag == HValue::kDateTime || tag == HValue::kTimeStamp;
+    entry->SetProperty("Date", dated ? *date.GetDate() : HDate::None());
     entry->SetProperty("SetTime", ParsedLine(event.GetLine(17)));
     entry->SetProperty("EndTime", ParsedLine(event.GetLine(18)));
     entry->SetProperty("Regular", HValue().SetInt(NumberOf(event.GetLine(19))));

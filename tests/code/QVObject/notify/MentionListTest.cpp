@@ -5,6 +5,8 @@
 // leaves no blank entry behind.
 #include "MentionTestSupport.h"
 
+#include <cstdlib>
+
 #include "ArgumentsHost.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
@@ -201,6 +203,7 @@ TEST_F(MentionListTest, EachItemIdGivesItsApplicationAndNumbers)
         // Too few fields: only "Type".
         {"r-4", {}, "Report", "r", {{"RID", 0}}},
         {"m-3-8", {}, "Message", "m", {{"DBID", 0}, {"EID", 0}}},
+        {"s-6-a-2", {}, "Schedule", "event_entry", {{"EID", 6}, {"FNUM", 2}}},
     };
     for (const auto& c : cases) {
         const uint32_t id = Add({c.itemId, 1, "a", 1000, "s", "d", c.extra});
@@ -265,6 +268,46 @@ TEST_F(MentionListTest, TheScheduleLinesGiveTheEntrysEventValues)
         EXPECT_EQ(*made->GetProperty("Date")->GetDate(), HDate::None()) << c.itemId;
         EXPECT_EQ(made->GetProperty("TimeStamp")->GetTimeStamp(), 0);
         EXPECT_TRUE(made->GetProperty("SetTime")->IsEmpty());
+    }
+}
+
+// The date line of a schedule entry in each of its text forms; a time
+// stamp gives its date in the local zone, which the table holds for the
+// zones the date tests run in.
+TEST_F(MentionListTest, ScheduleDateLineGivesTheLocalDate)
+{
+    const char* zone = getenv("TZ");
+    const std::string tz = zone ? zone : "";
+    const int column = tz == "Asia/Tokyo" ? 0 : tz == "UTC" ? 1 : tz == "America/New_York" ? 2 : -1;
+    if (column < 0)
+        GTEST_SKIP() << "no expected dates for TZ=" << tz;
+    const HDate none = HDate::None();
+    const struct {
+        const char* line;
+        HDate dates[3];  // Asia/Tokyo, UTC, America/New_York
+    } cases[] = {
+        {"ts.1715558400", {{2024, 5, 13}, {2024, 5, 13}, {2024, 5, 12}}},  // 2024-05-13 00:00 UTC
+        {"ts.1715526000", {{2024, 5, 13}, {2024, 5, 12}, {2024, 5, 12}}},  // midnight in Tokyo
+        {"ts.1715525999", {{2024, 5, 12}, {2024, 5, 12}, {2024, 5, 12}}},  // a second before it
+        {"ts.1704085199", {{2024, 1, 1}, {2024, 1, 1}, {2023, 12, 31}}},   // New York, standard time
+        {"ts.1710054000", {{2024, 3, 10}, {2024, 3, 10}, {2024, 3, 10}}},  // New York's first summer hour
+        {"ts.1730608200", {{2024, 11, 3}, {2024, 11, 3}, {2024, 11, 3}}},  // New York's repeated hour
+        {"da.2024.5.13", {{2024, 5, 13}, {2024, 5, 13}, {2024, 5, 13}}},
+        {"dt.2024.5.13.23.30.0", {{2024, 5, 13}, {2024, 5, 13}, {2024, 5, 13}}},
+        {"", {none, none, none}},
+        {"tm.9.0.0", {none, none, none}},
+        {"20240513", {none, none, none}},
+        {"Monday", {none, none, none}},
+    };
+    uint32_t objectId = 100;
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines{c.line, "", "", "0", "0", "0", ""};
+        HTarget* entry = Entry(Add({"s-14-a", ++objectId, "a", 1000, "", "", lines}));
+        ASSERT_NE(entry, nullptr) << c.line;
+        EXPECT_EQ(entry->GetProperty("Date")->GetTag(), HValue::kDate) << c.line;
+        const HDate date = *entry->GetProperty("Date")->GetDate();
+        const HDate& expected = c.dates[column];
+        EXPECT_EQ(date, expected) << c.line << " got " << date.year << "-" << int(date.month) << "-" << int(date.day);
     }
 }
 
