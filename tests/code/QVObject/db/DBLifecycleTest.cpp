@@ -622,8 +622,8 @@ protected:
             {"http://example.com/", true},
             {"https://example.com/?q=1", true},
             {"mailto:ann@example.com", true},
-            {"ftp://ftp.example.com/pub", true},
-            {"file:///srv/share/a.txt", true},
+            {"ftp://ftp.example.com/pub", false},
+            {"file:///srv/share/a.txt", false},
         };
         return links;
     }
