@@ -1,11 +1,13 @@
-// The administration's operations below the system object that delete or
-// change other users' or shared data (sample data, the user data import,
-// the operation log, all databases, the address book's cards and entries of
-// other users), each sent as every request another site can make the
-// administrator's browser send: refused with 14011 by the system's own form
-// check, with no store row changed; the guest and the ordinary user are
-// refused with their codes. The sample workflow forms go, the installation's
-// stay.
+// The operations that delete or change other users' or shared data (sample
+// data, the user data import, the operation log, all databases, the address
+// book's cards and entries of other users, users, groups and their data,
+// the password rule, links, the start menu, another user's smartphone
+// account; the system settings have their own tables on
+// AdministrationFixture), each sent as every request another site can make
+// the administrator's browser send: refused with 14011 by the system's own
+// form check, with no store row changed; the guest and the ordinary user are
+// refused with their codes. The sample workflow forms go, the
+// installation's stay.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +16,10 @@
 #include <vector>
 
 #include "AdministrationFixture.h"
+#include "QV/system/HQVSystem.h"
+#include "QV/system/HSmartLogic.h"
+#include "QV/system/HSystemLogic.h"
+#include "QV/system/HUserLogic.h"
 #include "QVObject/address/AddressBooks.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/UserListEntries.h"
@@ -144,6 +150,25 @@ const Change kChanges[] = {
      10102, 13776},
     {"DeleteUserPersonAddresses", [](auto& t) { DeleteUserPersonAddresses(t.hanako); }, 10102, 10104},
     {"DeleteAddressCards of all books", [](auto&) { DeleteAddressCards(-1); }, 10102, 10104},
+    {"DeleteUser", [](auto& t) { HUserLogic::DeleteUser(t.hanako); }, 10102, 10104},
+    {"DeleteAllUsers", [](auto&) { HUserLogic::DeleteAllUsers(); }, 10102, 10104},
+    {"DeleteGroup", [](auto&) { HUserLogic::DeleteGroup(1); }, 10102, 10104},
+    {"DeleteAllGroups", [](auto&) { HUserLogic::DeleteAllGroups(); }, 10102, 10104},
+    {"DeleteUserData",
+     [](auto& t) {
+         auto& system = dynamic_cast<HQVSystem&>(*GetGeneralSystem());
+         system.DeleteUserData(InterfaceOf<HCollection>(system.GetObject("Users"))->GetByID(t.hanako));
+     },
+     10102, 10104},
+    {"DeleteAllUserData", [](auto&) { dynamic_cast<HQVSystem&>(*GetGeneralSystem()).DeleteAllUserData(); }, 10102,
+     10104},
+    {"SetPasswordConstraint", [](auto&) { HSystemLogic::SetPasswordConstraint(true, 8, 30, 5); }, 10102, 10104},
+    {"ImportLinkRow", [](auto&) { HSystemLogic::ImportLinkRow("n", "https://x.example/", ""); }, 10102, 10104},
+    {"DeleteStartMenu", [](auto&) { HSystemLogic::DeleteStartMenu(1); }, 10102, 10104},
+    {"InitStartMenu", [](auto&) { HSystemLogic::InitStartMenu(); }, 10102, 10104},
+    {"SetLibraryMode", [](auto&) { HSystemLogic::SetLibraryMode(true); }, 10102, 10104},
+    {"SetAccount of another user", [](auto& t) { HSmartLogic::SetAccount(t.hanako, "h@x.example", "h@x.example"); },
+     10102, 10103},
     {"ModifyUserListEntry of another user",
      [](auto& t) {
          HProperties arguments;
