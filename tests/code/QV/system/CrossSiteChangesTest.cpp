@@ -75,6 +75,14 @@ protected:
         ASSERT_TRUE(main.Close(nullptr));
 
         std::ofstream(scratch / "user-data.csv") << "";
+        std::filesystem::copy(scratch / "tx5/data", scratch / "data-before", std::filesystem::copy_options::recursive);
+    }
+    // The data folder as SetUp made it, so that each case starts alike even
+    // where a refusal failed.
+    void RestoreData()
+    {
+        std::filesystem::remove_all(scratch / "tx5/data");
+        std::filesystem::copy(scratch / "data-before", scratch / "tx5/data", std::filesystem::copy_options::recursive);
     }
 
     std::vector<uint32_t> FormIDs()
@@ -84,8 +92,9 @@ protected:
         std::vector<uint32_t> ids;
         if (!store.Open((scratch / "tx5/data/workflow.odbx").c_str(), 1, &error, 0, nullptr))
             return ids;
-        auto* forms = InterfaceOf<HCollection>(store.GetObject("WorkFlow")->GetObject("Forms"));
-        for (HIterator* it = forms->GetIterator(); it->HasNext();)
+        HObject* root = store.GetObject("WorkFlow");
+        auto* forms = root ? InterfaceOf<HCollection>(root->GetObject("Forms")) : nullptr;
+        for (HIterator* it = forms ? forms->GetIterator() : nullptr; it && it->HasNext();)
             ids.push_back(it->GetNext()->GetID());
         store.Close(nullptr);
         return ids;
@@ -184,6 +193,7 @@ TEST_F(CrossSiteChanges, EveryForgedRequestIsRefusedAndChangesNoStore)
 {
     for (const Change& change : kChanges) {
         SCOPED_TRACE(change.name);
+        RestoreData();
         const Targets targets{userIDs["hanako"], ownForm, scratch / "user-data.csv"};
         const auto call = [&] { change.call(targets); };
         const std::map<std::string, std::string> before = StoreRows();
