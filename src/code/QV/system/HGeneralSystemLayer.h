@@ -10,6 +10,7 @@
 // so that a later password change ends every other session's login.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 #include "QV/system/HSystem.h"
@@ -95,6 +96,14 @@ public:
     // (HQVException 14011), so another site cannot log the browser into an
     // account of its choosing.
     void RequirePasswordForm();
+    // Whether an API login may run: as the login form, a POST with the login
+    // token of this browser (a client without a page fetches it first), or
+    // a POST whose body is a JSON document or a SOAP envelope. Another
+    // site's page makes a browser send those types only after asking this
+    // server first (a CORS preflight), which it never allows, so neither
+    // can log a browser into the sender's account. A command-line run
+    // passes.
+    bool IsApiLoginRequest();
     virtual void HandleLogout() { Logout(); }
     // The session and its cookie go, and nobody is logged in.
     virtual void Logout();
@@ -113,7 +122,8 @@ public:
     // The API login of the JSON pages: the current login ends, the user of
     // the account logs in with the password into a session of its own
     // (its cookie sent with setCookie); its id in sessionId. False when the
-    // account or password is wrong or no session can be made.
+    // account or password is wrong or no session can be made, and, with
+    // nothing changed, for a request that IsApiLoginRequest refuses.
     bool LoginApiSession(const char* account, const char* password, bool setCookie, HBasicString<>& sessionId);
     // The current login ends; with a user, that user is logged in by the
     // stored digest into a fresh session.
@@ -141,6 +151,11 @@ public:
     // does not exist: an attempt that comes too early is refused without
     // looking at the password.
     bool TryPassword(uint32_t userID, const char* account, const char* password, bool mayReopen);
+    // A password check under the same slowing, counted for that account
+    // name and the client's address: false without calling check while
+    // either must wait, else check's answer. The administrator's login
+    // uses it too.
+    bool ThrottledPasswordCheck(const char* account, const std::function<bool()>& check);
     virtual void PrepareLogin() {}
     virtual void OnLogin(bool /*done*/) {}
     virtual void OnLogout() {}
@@ -242,6 +257,11 @@ protected:
     bool OpensForWriting(int mode);
 
 private:
+    // The browser's request method is POST.
+    bool IsPost();
+    // The request's "csrf_ticket" is this browser's login token.
+    bool HasLoginToken();
+
     StoreEntry m_main;
     int32_t m_mainStoreClosed = 0;
     bool m_mainStoreReleased = false;

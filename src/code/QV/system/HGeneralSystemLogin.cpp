@@ -117,10 +117,29 @@ void HGeneralSystemLayer::RequirePasswordForm()
         HTHROW(HServerException, kLoginFailed);
     if (Server().IsCommandLine())
         return;
-    HBasicString<> method, token;
-    if (!GetEnv("REQUEST_METHOD", method) || StrICmp(method.GetText(), "POST") != 0 || !GetLoginToken(token) ||
-        !SameSecret(token.GetText(), GetRequestArgs().GetValue("csrf_ticket").GetString()))
+    if (!IsPost() || !HasLoginToken())
         HTHROW(HQVException, kTicketMismatch);
+}
+
+bool HGeneralSystemLayer::IsApiLoginRequest()
+{
+    if (Server().IsCommandLine())
+        return true;
+    if (!IsPost())
+        return false;
+    return Server().IsJsonRequest() || Server().IsSoapRequest() || HasLoginToken();
+}
+
+bool HGeneralSystemLayer::IsPost()
+{
+    HBasicString<> method;
+    return GetEnv("REQUEST_METHOD", method) && StrICmp(method.GetText(), "POST") == 0;
+}
+
+bool HGeneralSystemLayer::HasLoginToken()
+{
+    HBasicString<> token;
+    return GetLoginToken(token) && SameSecret(token.GetText(), GetRequestArgs().GetValue("csrf_ticket").GetString());
 }
 
 uint32_t HGeneralSystemLayer::GetLoginUserID()
@@ -158,16 +177,23 @@ void HGeneralSystemLayer::RememberAccount()
 
 bool HGeneralSystemLayer::TryPassword(uint32_t userID, const char* account, const char* password, bool mayReopen)
 {
-    HBasicString<> name, address;
+    HBasicString<> name;
     if (userID != 0)
         name.Format("#%lu", static_cast<unsigned long>(userID));
     else
         name = account ? account : "";
+    return ThrottledPasswordCheck(name.GetText(),
+                                  [&] { return LoginWithPassword(userID, password, mayReopen); });
+}
+
+bool HGeneralSystemLayer::ThrottledPasswordCheck(const char* account, const std::function<bool()>& check)
+{
+    HBasicString<> address;
     dynamic_cast<HServer&>(*GetServer()).GetRemoteAddress(address);
-    HLoginThrottle throttle(GetTempDirectory(), name.GetText(), address.GetText(), GetRequestTime());
+    HLoginThrottle throttle(GetTempDirectory(), account, address.GetText(), GetRequestTime());
     if (!throttle.MayTry())
         return false;
-    if (!LoginWithPassword(userID, password, mayReopen)) {
+    if (!check()) {
         throttle.RecordFailure();
         return false;
     }
@@ -228,6 +254,8 @@ bool HGeneralSystemLayer::ReopenMainStoreForWriting()
 bool HGeneralSystemLayer::LoginApiSession(const char* account, const char* password, bool setCookie,
                                           HBasicString<>& sessionId)
 {
+    if (!IsApiLoginRequest())
+        return false;
     Logout();
     HObject* user = FindItemByProperty(GetUsers(), account, "Account", 0);
     if (!TryPassword(user ? user->GetID() : 0, account, password, false))

@@ -24,6 +24,10 @@ constexpr int kNoSession = 101;
 constexpr int kAdministratorOnly = 10104;
 constexpr int kWrongPassword = 10202;
 constexpr int32_t kListedRights = 100;
+// The administrator password is slowed as an account of its own. Users are
+// counted as "#" and their id; an unknown account typed as this name only
+// adds failures an attacker could make at this login anyway.
+constexpr const char* kThrottleAccount = "#admin";
 
 HCollection* Collection(HObject* object)
 {
@@ -182,8 +186,11 @@ void HQVAdmin::Login()
         HTHROW(HServerException, kAdministratorOnly);
     HBasicString<> password;
     const HBasicString<>& stored = m_data.GetPasswordDigest();
-    if (!GetRequestParameterText("Password", password) || stored.IsEmpty() ||
-        !VerifyPasswordDigest(password.GetText(), stored.GetText()))
+    const bool right = m_system.ThrottledPasswordCheck(kThrottleAccount, [&] {
+        return GetRequestParameterText("Password", password) && !stored.IsEmpty() &&
+               VerifyPasswordDigest(password.GetText(), stored.GetText());
+    });
+    if (!right)
         HTHROW(HServerException, kWrongPassword);
     if (IsLegacyPasswordDigest(stored.GetText()))
         ReplaceLegacyDigest(password.GetText());

@@ -53,7 +53,9 @@ public:
     // stored password.
     bool IsAdmin();
     // The administrator login of the request's "Password": HServerException
-    // 10104 for a denied visitor, 10202 for a missing or wrong password.
+    // 10104 for a denied visitor, 10202 for a missing or wrong password,
+    // and, without looking at it, while failed logins make this account or
+    // the client's address wait (LoginThrottle.h).
     // The session goes on under a new id. A digest of the older unsalted
     // form is replaced by a salted one of the same set time.
     void Login();

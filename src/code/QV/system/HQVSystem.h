@@ -213,7 +213,8 @@ public:
     // personal store and personal files after the commit, the user's
     // stored file and thumbnails, then each application's part (see
     // AdministrationHooks.h). Only the administrator, from a posted form
-    // (HServerException 10104, HQVException 14011); the current user
+    // (HServerException 10102 for a guest, 10104 for anybody else,
+    // HQVException 14011); the current user
     // becomes none when it was that user.
     void DeleteUserData(HObject* user);
     // The same for every user at once: all personal stores and every

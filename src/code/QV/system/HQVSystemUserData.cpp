@@ -7,7 +7,7 @@
 
 #include "QV/system/AdministrationHooks.h"
 #include "QV/system/HQVSystem.h"
-#include "QVObject/common/FormPost.h"
+#include "QV/system/SystemSettingsAccess.h"
 #include "TXTools/HException.h"
 #include "objects/DatabasePath.h"
 #include "objects/HCollection.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kAdministratorOnly = 10104;
 
 void RunHook(void (*hook)(uint32_t), uint32_t userID)
 {
@@ -27,9 +26,7 @@ void RunHook(void (*hook)(uint32_t), uint32_t userID)
 
 void HQVSystem::RequireUserDataDeletion()
 {
-    if (!IsAdmin())
-        HTHROW(HServerException, kAdministratorOnly);
-    RequireFormPost();
+    RequireAdministratorForm();
 }
 
 void HQVSystem::RemoveApplicationData(uint32_t userID)

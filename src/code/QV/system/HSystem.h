@@ -247,7 +247,9 @@ private:
     // The built-in script objects, made when a page first reaches one.
     HBuiltInObjects& BuiltInObjects();
     // The size of the stored file named by the first three arguments; -1
-    // when the path is unsafe or names no file.
+    // when the path is unsafe or names no file, and when the file's area
+    // does not let the acting user read it (MayReadStoredFile), so that
+    // "ExistFile" and the sizes tell nobody else that it exists.
     int64_t StoredFileSize(HArgs& args);
 
     void WriteSessionCookie(const char* id);

@@ -12,6 +12,7 @@
 #include "QV/server/HMimeTypeTable.h"
 #include "QV/server/HServer.h"
 #include "QV/system/HSystem.h"
+#include "QV/system/StoredReadRules.h"
 #include "TXTools/HException.h"
 #include "TXTools/HPageOutput.h"
 #include "TXTools/HStringArray.h"
@@ -158,6 +159,8 @@ int64_t HSystem::StoredFileSize(HArgs& args)
 {
     HStringArray parts;
     StoredFileParts(args, 0, parts);
+    if (!MayReadStoredFile(parts))
+        return -1;
     return GetFileSizeByParts(parts);
 }
 

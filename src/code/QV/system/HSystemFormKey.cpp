@@ -88,9 +88,7 @@ bool HGeneralSystemLayer::IsFormPost()
 {
     if (Server().IsCommandLine())
         return true;
-    HBasicString<> method;
-    return GetEnv("REQUEST_METHOD", method) && StrICmp(method.GetText(), "POST") == 0 &&
-           CheckFormKey(GetRequestArgs().GetValue("csrf_ticket").GetString());
+    return IsPost() && CheckFormKey(GetRequestArgs().GetValue("csrf_ticket").GetString());
 }
 
 void HGeneralSystemLayer::PrepareLoginToken()

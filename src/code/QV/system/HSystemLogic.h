@@ -77,7 +77,7 @@ public:
     // anything is written.
 
     // A text without ':' passes; otherwise its scheme (after leading
-    // blanks) must be file, ftp, http, https or mailto, or with useExtra
+    // blanks) must be http, https or mailto, or with useExtra
     // one named in "Config" "ExtraWhiteList" (IsAllowedLinkURL).
     static bool IsAllowedURLScheme(const char* url, bool useExtra);
     // A database entry: 10204 for id 0, 501 for an unknown database. An

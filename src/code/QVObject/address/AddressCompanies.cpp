@@ -15,6 +15,7 @@
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/DigitTexts.h"
 #include "QVObject/common/LinkURLCheck.h"
@@ -567,6 +568,7 @@ bool DeleteAddressCompany(uint32_t companyID)
     if (!company)
         return false;
     RequireWritableCompany(company);
+    RequireFormPost();
     PrepareCompanyRemoval(company);
     return InterfaceOf<HCollection>(GetAddressCompanyCards())->Remove(company) != 0;
 }

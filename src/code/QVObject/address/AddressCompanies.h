@@ -61,7 +61,8 @@ HAddressCompany* AddAddressCompanyFromDraft(uint32_t bookID, const HProperties& 
 HAddressCompany* CopyAddressCompanyToBook(uint32_t bookID, HObject* company, const HProperties& arguments);
 // 1; 501 for an unknown id, 15122 when its book is not writable.
 int ModifyAddressCompany(uint32_t companyID, const HProperties& arguments, HAddressUploads uploads = {});
-// Whether a card was removed; its persons stay, without the company.
+// Whether a card was removed; its persons stay, without the company. The
+// same rights, and a posted form of the session (HQVException 14011).
 bool DeleteAddressCompany(uint32_t companyID);
 // Moves the companies with their shared persons to the book; private
 // persons lose the company instead. 15109 for an unknown id.

@@ -14,6 +14,7 @@
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/address/HAddressStringRelation.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
@@ -436,11 +437,15 @@ int ModifyAddressPerson(uint32_t personID, const HProperties& arguments, HAddres
 
 void DeleteAddressPerson(uint32_t personID)
 {
-    RequireAddressLogin();
+    const uint32_t user = RequireAddressLogin();
     HAddressPerson* person = FindAddressPersonCard(personID);
     if (!person)
         return;
     RequirePersonWriter(person);
+    // A card of a book, or another user's private one, is not the actor's
+    // own to lose through a forged request.
+    if (!IsPrivate(person) || Owner(person) != user)
+        RequireFormPost();
     PreparePersonRemoval(person);
     InterfaceOf<HCollection>(GetAddressPersonCards())->Remove(person);
 }
@@ -558,8 +563,10 @@ int DeleteUserPersonAddresses(uint32_t userID)
 {
     const uint32_t user = RequireAddressLogin();
     const uint32_t owner = userID != 0 ? userID : user;
-    if (owner != user)
+    if (owner != user) {
         RequireAddressAdmin();
+        RequireFormPost();
+    }
     HActingAddressOwner acting(owner);
     for (;;) {
         // The first card of the owner's index, while there is one.

@@ -47,7 +47,8 @@ uint32_t AddAddressPersonFromDraft(uint32_t bookID, const HProperties& arguments
 // 1; 501 for an unknown id, 10103 for another user's private person,
 // 15122 when its book is not writable.
 int ModifyAddressPerson(uint32_t personID, const HProperties& arguments, HAddressUploads uploads = {});
-// The same rights; a missing card does nothing.
+// The same rights; a missing card does nothing. Only one's own private
+// card goes without a posted form of the session (HQVException 14011).
 void DeleteAddressPerson(uint32_t personID);
 // The person's groups and the private owner's index follow its new key.
 void ReindexAddressPerson(HObject* person, const char* oldKey, const char* newKey);
@@ -64,7 +65,8 @@ void MoveAddressPersons(uint32_t bookID, const uint32_t* ids, int count);
 // all its groups and is stamped. 15137 for a private person.
 void MoveAddressPersonToBook(uint32_t targetBookID, uint32_t sourceBookID, HObject* person);
 // Deletes every private person of the user (0: the logged-in one); for
-// another user the administrator's. 1.
+// another user the administrator's, from a posted form (HQVException
+// 14011). 1.
 int DeleteUserPersonAddresses(uint32_t userID);
 // The first person filed under the address of the text that the logged-in
 // user may read; 0 when none.

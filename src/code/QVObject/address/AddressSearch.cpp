@@ -163,6 +163,11 @@ void HAddressCollection::TakeConditions(HObject* query)
 
 int HAddressCollection::HitTest(HObject* object)
 {
+    return AcceptCard(object) && MatchesSearch(object);
+}
+
+bool HAddressCollection::MatchesSearch(HObject* object)
+{
     if (!m_query)
         return HSearch::HitTest(object);
     for (HItems<HSearchCondition>::Position position = m_conditions.GetHeadPosition(); position;

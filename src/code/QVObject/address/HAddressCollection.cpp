@@ -180,7 +180,7 @@ bool HAddressCollection::EntryHits(HAddressItem* item, bool countExamined)
     if (hit) {
         if (countExamined)
             ++m_pos;
-        hit = HitTest(card) != 0;
+        hit = MatchesSearch(card);
     }
     if (!hit)
         ReleaseEntryCard(item, card, loadedNow);

@@ -20,7 +20,10 @@ public:
 
     // "Prev" and "Next" are card ids (the page built first); "Pos" the
     // cards the search walks examined; "Initialized" set once a search page
-    // was built; other names as every page view.
+    // was built; "Last" and "LID" count back over the cards the listing
+    // would show (AcceptCard, and with a search its hits), so that they
+    // never name a card the viewer may not read; other names as every page
+    // view.
     const HValue* GetProperty(const char* name) override;
     using HBTreeCollection::SetProperty;
     // "First", "Company", "Mail", "SearchAll", "SearchText", "SearchNum",
@@ -35,8 +38,11 @@ public:
     void Load() override;
     void LoadSearch() override;
 
-    // Search by words or by the query's conditions (AddressSearch.cpp).
+    // An accepted card (AcceptCard) that the search by words or by the
+    // query's conditions finds (AddressSearch.cpp).
     int HitTest(HObject* object) override;
+    // Whether the listing without a search shows the entry's card.
+    bool IsListed(HAddressItem* item) override { return AcceptEntry(item); }
     int MatchProperty(HObject* object, const char* name, const char* text) override;
 
     // The card may be listed: its book does not deny the viewer reading,
@@ -62,6 +68,8 @@ private:
     static bool Below(HAddressItem* item, const std::string& bound);
 
     bool IsSearchingNow() { return !GetSearchText().IsEmpty() || m_query; }
+    // The search's own test, the card accepted already.
+    bool MatchesSearch(HObject* card);
     // The entry's card, loaded, accepted, or the entry refused (and a card
     // loaded only for the test unloaded again).
     bool AcceptEntry(HAddressItem* item);

@@ -8,6 +8,7 @@
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/LoginUserID.h"
@@ -65,8 +66,12 @@ HCollection* CustomFields()
 // The user may edit the entry: their own, or anybody's as the administrator.
 void RequireEntryEditor(uint32_t userID)
 {
-    if (RequireLoginUserID() != userID && !IsAddressAdministrator())
+    if (RequireLoginUserID() == userID)
+        return;
+    if (!IsAddressAdministrator())
         HTHROW(HServerException, kNotAllowed);
+    // Another user's entry: not from a link or a forged form.
+    RequireFormPost();
 }
 
 // Every refusal of the edit, before anything is written.

@@ -19,5 +19,6 @@ class HUploadedFile;
 // value (and file) goes; a required custom field needs a non-empty
 // argument (HServerException 10204). Everything is checked before
 // anything changes. HServerException 10102 for a guest, 10104 for another
-// user's entry unless the administrator acts.
+// user's entry unless the administrator acts, and then HQVException 14011
+// unless from a posted form of his session.
 int ModifyUserListEntry(uint32_t userID, const HProperties& arguments, const std::vector<HUploadedFile*>& uploads);

@@ -7,16 +7,6 @@
 #include "TXTools/HLogger.h"
 #include "TXTools/HValue.h"
 
-namespace {
-
-void RequireAdministratorPost()
-{
-    RequireAdministratorID();
-    RequireFormPost();
-}
-
-} // namespace
-
 int DeleteLogFilesBefore(const HDate& date)
 {
     RequireAdministratorPost();

@@ -15,6 +15,7 @@
 #include "QVObject/admin/SampleDataFiles.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/admin/UserSwitchHooks.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
@@ -47,6 +48,9 @@ namespace {
 
 constexpr int kStoresNotSwitched = 101;
 constexpr int kWriteMode = 2;
+constexpr int kRefused = 502;
+// The child of "Sample" listing the workflow forms of the sample import.
+constexpr const char* kSampleForms = "WorkFlowForms";
 
 bool g_userCurrent = false;
 
@@ -395,6 +399,25 @@ HObject* SampleState()
     return GetQuadenObject();
 }
 
+// The forms the sample import made, as their ids in "Sample"; the forms
+// that the installation made itself are never among them. A form that
+// works were started with is real use by now and stays.
+void RemoveSampleWorkFlowForms()
+{
+    HObject* sample = GetSampleRoot(false);
+    auto* ids = sample ? InterfaceOf<HVector>(sample->GetObject(kSampleForms)) : nullptr;
+    HObject* workflow = GetGeneralSystem()->GetObject("WorkFlow");
+    auto* forms = workflow ? InterfaceOf<HCollection>(workflow->GetObject("Forms")) : nullptr;
+    for (int32_t i = 0; ids && forms && i < ids->GetCount(); ++i) {
+        auto* form = InterfaceOf<HTarget>(forms->GetByID(ids->GetAt(i)->GetDWord()));
+        auto* works = form ? InterfaceOf<HCollection>(form->GetRelation("Works")) : nullptr;
+        if (form && (!works || works->IsEmpty()))
+            forms->Remove(form);
+    }
+    if (sample)
+        sample->RemoveObject(kSampleForms);
+}
+
 bool InSampleState()
 {
     return SampleState()->GetProperty("Disable")->GetInt() != 0;
@@ -444,7 +467,7 @@ bool ParseSampleDate(const std::string& text, HDate& date)
 
 void ConvertSampleData(const std::string& oldName)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     if (!InSampleState())
         return;
     SampleState()->SetProperty("Disable", HValue());
@@ -481,7 +504,7 @@ void ConvertSampleDataForCloudUser()
 
 void SetSampleUserData(uint32_t userId, const std::string& name, const std::string& companyName)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     if (!InSampleState())
         return;
     // A user's name is well-formed UTF-8, as the user form makes sure;
@@ -497,12 +520,19 @@ void SetSampleUserData(uint32_t userId, const std::string& name, const std::stri
     }
 }
 
+void AddSampleWorkFlowForm(uint32_t formID)
+{
+    RequireAdministratorPost();
+    auto* forms = InterfaceOf<HVector>(GetChildObject(GetSampleRoot(true), kSampleForms, IFACE_VECTOR, "Items"));
+    if (!forms || !forms->Add(HValue().SetInt(static_cast<int32_t>(formID))))
+        HTHROW(HServerException, kRefused);
+}
+
 void DeleteSampleData(const std::string& kind)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     if (strcasecmp(kind.c_str(), "WorkFlow") == 0) {
-        if (HObject* workflow = GetGeneralSystem()->GetObject("WorkFlow"))
-            workflow->RemoveObject("Forms");
+        RemoveSampleWorkFlowForms();
         return;
     }
     static const char* const kKinds[] = {"Address", "Calendar", "ToDo",    "Message", "Forum",
@@ -516,7 +546,7 @@ void DeleteSampleData(const std::string& kind)
 
 void DeleteAllSampleData()
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     RemoveTemplates();
     SampleState()->SetProperty("Disable", HValue());
 }

@@ -4,8 +4,9 @@
 // template names and dated from today; and the removal of templates. The
 // installation is in the sample state while "Quaden"/"Disable" is
 // non-zero. Every operation here but the hosted first sign-in's is the
-// administrator's (HServerException 10102 for a guest, 10104 for anybody
-// else), checked before any write.
+// administrator's from a posted form of his session (HServerException
+// 10102 for a guest, 10104 for anybody else, HQVException 14011 for a
+// request without the form key), checked before any write.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,14 @@ void ConvertSampleDataForCloudUser();
 // "Quaden"/"Name", a non-blank name that user's "Name" (his "Yomi" goes).
 void SetSampleUserData(uint32_t userId, const std::string& name, const std::string& companyName);
 // Removes the templates of one kind ("Address", "Calendar", "ToDo",
-// "Message", "Forum", "Mail", "UserMemo", "Project", "Report"; "WorkFlow"
-// the root's imported workflow forms), ASCII case ignored; other kinds do
-// nothing.
+// "Message", "Forum", "Mail", "UserMemo", "Project", "Report"), ASCII case
+// ignored; other kinds do nothing. "WorkFlow" removes the workflow forms
+// that the sample import made (AddSampleWorkFlowForm), but none that works
+// were started with, and never a form the installation made itself.
 void DeleteSampleData(const std::string& kind);
+// Notes a workflow form that the sample import made, so that
+// DeleteSampleData("WorkFlow") can take it away again; HServerException
+// 502 when it cannot be noted.
+void AddSampleWorkFlowForm(uint32_t formID);
 // Removes every template and leaves the sample state.
 void DeleteAllSampleData();

@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "QVObject/admin/AdminTexts.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "TXTools/HValue.h"
@@ -170,7 +171,7 @@ private:
 template <class Fill>
 int ImportTemplateRow(const HCsvRow& row, const TemplateKind& kind, Fill fill)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     if (row.empty())
         return kEmptyRow;
     Columns columns(row);
@@ -307,7 +308,7 @@ int ImportPrivateMessageRow(const HCsvRow& row)
 
 int ImportPublicMessageRow(const HCsvRow& row)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     // A stored text ends at a NUL, so such a file name would silently name
     // another file: the row is refused before anything is written.
     for (size_t i = kForumFilesColumn; i < row.size() && i < kForumFilesColumn + kForumFiles; ++i) {

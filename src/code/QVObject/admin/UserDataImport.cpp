@@ -20,6 +20,7 @@
 #include "QVObject/admin/AdminTexts.h"
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/admin/UserSwitchHooks.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/LoginUserID.h"
@@ -671,7 +672,7 @@ void HUserDataImport::OpenPersonal()
 
 int HUserDataImport::ImportRow(const HCsvRow& row)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     if (!m_personalOpen)
         OpenPersonal();
     HUserDataFields fields(row);
@@ -712,7 +713,7 @@ struct StopImport {};
 
 void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetId, HCsvRowFailure& failure)
 {
-    RequireAdministratorSession();
+    RequireAdministratorPost();
     HUserDataImport run(targetId);
     int32_t line = 0;
     std::exception_ptr error;

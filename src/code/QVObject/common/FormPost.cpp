@@ -1,6 +1,7 @@
 // The cross-site guard of the changing operations (see FormPost.h).
 #include "QVObject/common/FormPost.h"
 
+#include "QVObject/common/LoginUserID.h"
 #include "TXTools/HException.h"
 #include "objects/HGeneralSystem.h"
 #include "objects/ObjectLookup.h"
@@ -15,4 +16,10 @@ void RequireFormPost()
 {
     if (!GetGeneralSystem()->IsFormPost())
         HTHROW(HQVException, kTicketMismatch);
+}
+
+void RequireAdministratorPost()
+{
+    RequireAdministratorSession();
+    RequireFormPost();
 }

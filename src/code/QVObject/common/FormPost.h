@@ -8,3 +8,6 @@
 // HQVException 14011 unless the request is a POST carrying the session's
 // form key (a run without a web request passes).
 void RequireFormPost();
+// The administrator's check from the session alone (10102 for a guest,
+// 10104 for anybody else: RequireAdministratorSession), then the same.
+void RequireAdministratorPost();

@@ -43,7 +43,9 @@ bool IsAllowedLinkURL(const char* url, bool allowExtra)
     if (colon == nullptr)
         return true;
     const std::string scheme(url, colon);
-    static const char* const kAllowed[] = {"file", "ftp", "http", "https", "mailto"};
+    // "file:" and "ftp:" stay out: a link on a page must not open the
+    // viewer's own files or a server outside the web.
+    static const char* const kAllowed[] = {"http", "https", "mailto"};
     for (const char* allowed : kAllowed) {
         if (StrICmp(scheme.c_str(), allowed) == 0)
             return true;

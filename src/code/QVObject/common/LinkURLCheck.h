@@ -5,7 +5,7 @@
 
 // A text without ':' (a relative link) passes. Otherwise the scheme, the
 // text up to the first ':' after leading blanks and control characters,
-// must be file, ftp, http, https or mailto (ASCII case ignored), or, with
+// must be http, https or mailto (ASCII case ignored), or, with
 // allowExtra, the "Name" of an entry of the system's "Config"
 // "ExtraWhiteList" that is itself a well-formed scheme. A null text fails.
 bool IsAllowedLinkURL(const char* url, bool allowExtra);

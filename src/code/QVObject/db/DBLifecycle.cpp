@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/FormPost.h"
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/db/DBAccessChecks.h"
 #include "QVObject/db/DBCommandLineJob.h"
 #include "QVObject/db/DBFiles.h"
@@ -193,8 +195,12 @@ void PurgeDatabase(HObject* databases, uint32_t did)
 
 int DeleteAllDatabases(int& more)
 {
-    if (!IsCommandLineJob() && !GetGeneralSystem()->IsAdmin())
-        throw kNotEditable;
+    if (!IsCommandLineJob()) {
+        RequireLoginUser();
+        if (!GetGeneralSystem()->IsAdmin())
+            throw kNotEditable;
+        RequireFormPost();
+    }
     HObject* catalogue = DatabaseList();
     auto* list = InterfaceOf<HCollection>(catalogue);
     const int32_t deadline = GetNow() + kDeleteAllSeconds;

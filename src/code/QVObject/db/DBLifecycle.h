@@ -50,8 +50,10 @@ void DeleteDatabase(HObject* databases, uint32_t did);
 void PurgeDatabase(HObject* databases, uint32_t did);
 // Purges every database, ten a pass with the catalogue committed after
 // each, for at most 180 seconds; more is set to 1 when time ran out.
-// Answers the number purged. 13776 unless the system administrator (or a
-// batch job) asks.
+// Answers the number purged. Unless a batch job asks: HServerException
+// 10102 for a guest, 13776 for anybody but the system administrator, then
+// HQVException 14011 unless the request is a posted form with the
+// session's key.
 int DeleteAllDatabases(int& more);
 // Takes the database out of the recycle state into the folder of that id
 // (501 when none); 13701 when its name is taken there, 13776 unless the

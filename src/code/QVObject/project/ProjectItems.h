@@ -26,7 +26,7 @@ void ModifyItem(uint32_t pid, uint32_t itemID, const char* name, const char* typ
 void DeleteItem(uint32_t pid, uint32_t itemID);
 
 // "Name" (10204 when empty), "URL" (HQVException 14005 unless a link
-// without scheme or of file, ftp, http, https or mailto; stored trimmed),
+// without scheme or of http, https or mailto; stored trimmed),
 // "Blank" and who made and changed it.
 uint32_t AddLink(uint32_t pid, const char* name, const char* url, bool blank);
 void ModifyLink(uint32_t pid, uint32_t linkID, const char* name, const char* url, bool blank);

@@ -227,27 +227,70 @@ TEST_F(LoginThroughLighttpd, ThePasswordAlertCanBePutOffForTheSession)
 
 TEST_F(LoginThroughLighttpd, TheJsonApiLogsInAndOutForASession)
 {
-    WritePage("ApiLogin", "'$id = $COMMAND.JSON.Login $account $password 1\n"
+    WritePage("ApiLogin", "'$n = $COMMAND.JSON.ExtractRequest\n'$id = $COMMAND.JSON.Login $account $password 1\n"
                           "'if $id\nsession [$System.Login.Account]\n'else\nrefused\n'endif\n");
     WritePage("ApiLogout", "'$x = $COMMAND.JSON.Logout\nout [$x] [$System.Login.Account]\n");
+    // A client without a page posts its credentials as a JSON document.
+    Step json{"POST", "?page=ApiLogin", "{\"account\": \"hanako\", \"password\": \"hana-pw\"}"};
+    json.headers = {{"Content-Type", "application/json"}};
     const auto answers = Browse({
         // On a POST, whose page chooses its headers, the session cookie
         // set by the page goes out ahead of the page text.
-        {"POST", "", "page=ApiLogin&account=hanako&password=hana-pw"},
+        json,
         Get("Members"),
         Get("ApiLogout"),
         Get("Members"),
-        Get("ApiLogin&account=hanako&password=wrong"),
-        Get("ApiLogin&account=nobody&password=hana-pw"),
+        // A page of this site posts with the login page's token.
+        Posted("page=ApiLogin&account=hanako&password=hana-pw", "?page=Login"),
+        Get("ApiLogout"),
+        Posted("page=ApiLogin&account=hanako&password=wrong", "?page=Login"),
+        Posted("page=ApiLogin&account=nobody&password=hana-pw", "?page=Login"),
     });
-    ASSERT_EQ(answers.size(), 6u);
+    ASSERT_EQ(answers.size(), 8u);
     EXPECT_TRUE(Shows(answers[0], "session [hanako]")) << answers[0].body;
     EXPECT_EQ(answers[0].cookies.count("QVSESSID"), 1u);
     EXPECT_TRUE(Shows(answers[1], "member [hanako]")) << answers[1].body;
     EXPECT_TRUE(Shows(answers[2], "out [1] []")) << answers[2].body;
     EXPECT_TRUE(Shows(answers[3], "<h1>Login</h1>")) << answers[3].body;
-    EXPECT_TRUE(Shows(answers[4], "refused")) << answers[4].body;
-    EXPECT_TRUE(Shows(answers[5], "refused")) << answers[5].body;
+    EXPECT_TRUE(Shows(answers[4], "session [hanako]")) << answers[4].body;
+    EXPECT_TRUE(Shows(answers[6], "refused")) << answers[6].body;
+    EXPECT_TRUE(Shows(answers[7], "refused")) << answers[7].body;
+}
+
+// The API login takes the login form's rule: another site's page, which can
+// neither read the login token nor send a JSON body, cannot log a browser
+// into the sender's account; the refused request leaves the browser's own
+// login as it was.
+TEST_F(LoginThroughLighttpd, AForgedApiLoginChangesNoLogin)
+{
+    WritePage("ApiLogin", "'$n = $COMMAND.JSON.ExtractRequest\n'$id = $COMMAND.JSON.Login $account $password 1\n"
+                          "'if $id\nsession [$System.Login.Account]\n'else\nrefused\n'endif\n");
+    const std::string credentials = "page=ApiLogin&account=hanako&password=hana-pw";
+    const struct {
+        const char* name;
+        Step step;
+    } forgeries[] = {
+        {"a link", Get("ApiLogin&account=hanako&password=hana-pw")},
+        {"a form without the token", {"POST", "", credentials}},
+        {"a form with a wrong token", {"POST", "", credentials + "&csrf_ticket=0123456789abcdef0123456789abcdef"}},
+        {"a plain-text body", [&] {
+             Step step{"POST", "?" + credentials, "{\"account\": \"hanako\", \"password\": \"hana-pw\"}"};
+             step.headers = {{"Content-Type", "text/plain"}};
+             return step;
+         }()},
+    };
+    for (const auto& forgery : forgeries) {
+        const auto answers = Browse({Login("taro", "secret1", "&page=Members"), forgery.step, Get("Members")});
+        ASSERT_EQ(answers.size(), 3u) << forgery.name;
+        EXPECT_TRUE(Shows(answers[1], "refused")) << forgery.name << ": " << answers[1].body;
+        EXPECT_EQ(answers[1].cookies.at("QVSESSID"), answers[0].cookies.at("QVSESSID")) << forgery.name;
+        EXPECT_TRUE(Shows(answers[2], "member [taro]")) << forgery.name << ": " << answers[2].body;
+    }
+    // A guest's browser is not logged in by one either.
+    const auto guest = Browse({{"POST", "", credentials}, Get("Members")});
+    ASSERT_EQ(guest.size(), 2u);
+    EXPECT_TRUE(Shows(guest[0], "refused")) << guest[0].body;
+    EXPECT_TRUE(Shows(guest[1], "<h1>Login</h1>")) << guest[1].body;
 }
 
 // What the shell's access checks refuse to a guest, to an ordinary user and

@@ -34,6 +34,8 @@ protected:
         ASSERT_TRUE(m_memo != 0 && m_message != 0 && m_privateEvent != 0 && m_publicEvent != 0 && m_closedEvent != 0);
         WritePage("Fetch", "'set $o = $System.GetObject $id $store $owner\nobject [$o.Mark]/[$o.Account]\n");
         WritePage("Download", "'$x = $System.FileDownload $type $subtype $a $b $c \"f.txt\" $disp 0\n");
+        WritePage("Probe", "'$e = $System.ExistFile $a $b $c\n'$s = $System.GetFileSize $a $b $c\n"
+                           "'$k = $System.GetFileSizeKB $a $b $c\nprobe [$e]/[$s]/[$k]\n");
     }
     void TearDown() override
     {
@@ -278,6 +280,38 @@ TEST_F(StoredReadThroughLighttpd, DownloadsGoToWhomTheFileAreasRuleLetsRead)
             EXPECT_EQ(answer.error, error) << where << ": " << answer.body.substr(0, 200);
             EXPECT_FALSE(*c.body && Shows(answer, c.body)) << where;
         }
+    });
+}
+
+// Whether a stored file exists and its size are told only to whom its
+// area's rule lets download it; to anybody else the file is not there.
+TEST_F(StoredReadThroughLighttpd, ExistenceAndSizeGoToWhomTheFileAreasRuleLetsRead)
+{
+    const std::string taro = m_ids["taro"];
+    const std::string message = std::to_string(m_message);
+    StoreFile("Personal/" + taro + "/5", std::string(1500, 'p'));
+    StoreFile("Message/" + message + "/1", "twelve bytes");
+    StoreFile("Calendar/9", std::string(3000, 'c'));
+    const auto probe = [](const std::string& a, const std::string& b, const std::string& c) {
+        return Step{"POST", "", "page=Probe&a=" + a + "&b=" + b + "&c=" + c};
+    };
+    constexpr const char* kNone = "probe [0]/[-1]/[-1]";
+    const struct {
+        const char* name;
+        Step step;
+        const char* answers[4];  // by Actor
+    } cases[] = {
+        {"taro's personal file", probe("Personal", taro, "5"),
+         {kNone, kNone, "probe [1]/[1500]/[2]", "probe [1]/[1500]/[2]"}},
+        {"a missing file of taro's", probe("Personal", taro, "6"), {kNone, kNone, kNone, kNone}},
+        {"a file of taro's message", probe("Message", message, "1"),
+         {kNone, kNone, "probe [1]/[12]/[1]", "probe [1]/[12]/[1]"}},
+        {"a file of an area without a rule", probe("Calendar", "9", ""),
+         {kNone, kNone, kNone, "probe [1]/[3000]/[3]"}},
+    };
+    AsEveryActor(cases, [](const auto& c, Actor actor, const BrowserAnswer& answer, const std::string& where) {
+        EXPECT_TRUE(Shows(answer, c.answers[actor])) << where << ": " << answer.error << " "
+                                                      << answer.body.substr(0, 200);
     });
 }
 

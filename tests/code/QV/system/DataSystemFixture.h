@@ -31,8 +31,11 @@ public:
     using HGeneralSystemLayer::SetLoginUser;
     bool admin = false;
     bool formPost = false;
+    // The system's own check of the request method and form key instead
+    // of formPost.
+    bool realFormCheck = false;
     bool IsAdmin() override { return admin; }
-    bool IsFormPost() override { return formPost; }
+    bool IsFormPost() override { return realFormCheck ? HQVSystem::IsFormPost() : formPost; }
     // The user of that id from "Users", logged in.
     void LogIn(uint32_t id)
     {
@@ -91,12 +94,16 @@ protected:
 
     // One request in a child: the request parameters, then body, then the
     // commit and close, with files that may grow to fileSizeLimit bytes
-    // (a full disk). The server error thrown (0 when none), -1 when the
-    // child did not finish.
+    // (a full disk). environment runs first in the child, before the
+    // server reads its setting (the CGI variables). The server error thrown
+    // (0 when none), -1 when the child did not finish.
     int RunRequest(int method, const std::map<std::string, std::string>& parameters,
-                   const std::function<void(TestRootSystem&)>& body, rlim_t fileSizeLimit = RLIM_INFINITY)
+                   const std::function<void(TestRootSystem&)>& body, rlim_t fileSizeLimit = RLIM_INFINITY,
+                   const std::function<void()>& environment = nullptr)
     {
         auto request = [&] {
+            if (environment)
+                environment();
             HBasicString<> transaction;
             transaction.Format("%s/tx5/data/transaction", scratch.Path().c_str());
             SetUpTransactionStore(transaction.GetText(), nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DataSystemFixture.h"
+#include "ValueMakers.h"
 #include "QV/system/HSession.h"
 #include "QV/system/HSessionManager.h"
 #include "TXTools/MD5.h"
@@ -196,6 +197,34 @@ TEST_F(Administrator, TheLoginReplacesTheOlderDigestForm)
     EXPECT_TRUE(VerifyPasswordDigest("admin-pw", line.c_str())) << after;
     EXPECT_FALSE(IsLegacyPasswordDigest(line.c_str())) << after;
     EXPECT_EQ(after.substr(after.find(':')), ":1234\r\n" + Id("alice") + "\r\n") << "set time and list kept";
+}
+
+// Failed administrator logins are slowed as a user's are (LoginThrottle.h):
+// four cost nothing, after the fifth the right password is refused within
+// the next second, unlooked at and uncounted, and then accepted; a
+// success clears the count.
+TEST_F(Administrator, FailedLoginsSlowTheNextAttempt)
+{
+    WriteAdmin(std::string(digest.GetText()) + ":1\r\nAll\r\n");
+    // Seconds after 10:00 of one day.
+    constexpr int32_t kStart = 0;
+    auto attempt = [&](const char* password, int32_t now) {
+        return RunRequest(2, {{"Password", password}}, [&](TestRootSystem& system) {
+            system.SetSetting("TimeStamp", ParsedValue(("dt.2024.3.14.10.0." + std::to_string(now)).c_str()));
+            system.LogIn(ids["alice"]);
+            HQVAdmin(system).Login();
+        });
+    };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(attempt("wrong", kStart), 10202) << i;
+    EXPECT_EQ(attempt("admin-pw", kStart), 0) << "four failures cost nothing";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(attempt("wrong", kStart + 10), 10202) << i;
+    EXPECT_EQ(attempt("admin-pw", kStart + 11), 10202) << "within the wait";
+    EXPECT_EQ(attempt("admin-pw", kStart + 11), 10202) << "an early attempt does not end the wait";
+    EXPECT_EQ(attempt("admin-pw", kStart + 12), 0);
+    EXPECT_EQ(attempt("wrong", kStart + 12), 10202);
+    EXPECT_EQ(attempt("admin-pw", kStart + 12), 0) << "the success cleared the count";
 }
 
 TEST_F(Administrator, ChangingThePassword)

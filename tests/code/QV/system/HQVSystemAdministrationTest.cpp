@@ -173,7 +173,7 @@ TEST_F(Administration, OnlyTheAdministratorDeletesUserDataFromAPostedForm)
         bool formPost;
         int code;
         bool guest = false;
-    } cases[] = {{false, true, 10104}, {true, false, 14011}, {false, false, 10104}, {false, true, 10104, true}};
+    } cases[] = {{false, true, 10104}, {true, false, 14011}, {false, false, 10104}, {false, true, 10102, true}};
     for (const auto& c : cases) {
         for (bool all : {false, true}) {
             EXPECT_EQ(RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {

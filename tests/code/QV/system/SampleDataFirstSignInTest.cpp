@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(calendar.Close(nullptr));
     }
     // A phone-memo template for the user of that name, imported by taro as
-    // the administrator.
+    // the administrator from a posted form.
     void ImportMemoTemplate(const char* forName, const std::map<std::string, const char*>& names)
     {
         ASSERT_EQ(RunRequest(HServer::kPost, {},
@@ -68,6 +68,7 @@ protected:
                                  for (const auto& [account, name] : names)
                                      users->GetByID(userIDs[account])->SetProperty("Name", name);
                                  system.admin = true;
+                                 system.formPost = true;
                                  ASSERT_EQ(ImportUserMemoRow({"佐藤", "", "折り返し", "山田様", "03-0000", "至急",
                                                               forName}),
                                            0);

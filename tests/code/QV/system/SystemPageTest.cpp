@@ -169,8 +169,10 @@ TEST_F(SystemPage, ScriptMethodsOfTheSystem)
               "'$m = $System.ExistFile \"Mail\" 5 7\n'$o = $System.ExistFile \"..\" \"Secret\"\n"
               "'$p = $System.GetFileSize \"Mail\" 5\n'$q = $System.GetFileSize \"Mail\"\n"
               "[$a]|[$b]|[$c]|[$d]|[$e]|[$f]|[$g]|[$h]|[$i]|[$j]|[$k]|[$l]|[$m]|[$o]|[$p]|[$q]\n");
+    // A guest reads no stored file, so he learns neither that one exists
+    // nor its size (the readers' answers: StoredReadEndToEndTest).
     EXPECT_EQ(Run("GET", "M&n=12"),
-              "[8]|[2]|[0]|[#ffffcc]|[#ffcc99]|[#ccccff]|[long]|[]|[12.000000]|[double]|[1025]|[2]|[1]|[0]|[-1]|[]\n");
+              "[8]|[2]|[0]|[#ffffcc]|[#ffcc99]|[#ccccff]|[long]|[]|[12.000000]|[double]|[-1]|[-1]|[0]|[0]|[-1]|[]\n");
 }
 
 TEST_F(SystemPage, PagesSwitchAndFail)

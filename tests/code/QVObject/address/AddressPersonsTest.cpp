@@ -178,6 +178,42 @@ TEST_F(AddressPersonsTest, AUsersPrivateCardsAreDeletedByThemOrTheAdministrator)
     EXPECT_NE(FindAddressPersonCard(shared), nullptr);
 }
 
+// Deleting what is not one's own private card (a shared card, a company,
+// another user's private cards) needs a posted form of the session: without
+// one each is refused and nothing changes; one's own private card and one's
+// own private cards all at once go without.
+TEST_F(AddressPersonsTest, DeletingSharedOrOthersCardsNeedsAPostedForm)
+{
+    const uint32_t mine = AddAddressPerson(0, Person("m@x.jp"), 0, true);
+    AddAddressPerson(0, Person("n@x.jp"), 0, true);
+    const uint32_t shared = AddAddressPerson(0, Person("s@x.jp"), 0, false);
+    const uint32_t company = AddAddressCompany(0, ArgList({{"CompanyName", "Acme"}, {"CompanyYomi", "あくめ"}}));
+    As(second);
+    const uint32_t theirs = AddAddressPerson(0, Person("t@x.jp"), 0, true);
+    As(owner);
+    const uint32_t secondID = second->GetID();
+    system.formPost = false;
+    const struct {
+        const char* name;
+        AddressActor actor;
+        std::function<void()> call;
+    } refused[] = {
+        {"a shared card", AddressActor::kOwner, [&] { DeleteAddressPerson(shared); }},
+        {"a company", AddressActor::kOwner, [&] { DeleteAddressCompany(company); }},
+        {"another user's private card", AddressActor::kAdmin, [&] { DeleteAddressPerson(theirs); }},
+        {"another user's private cards", AddressActor::kAdmin, [&] { DeleteUserPersonAddresses(secondID); }},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(Code(c.actor, c.call), 14011) << c.name;
+    EXPECT_NE(FindAddressPersonCard(shared), nullptr);
+    EXPECT_NE(FindAddressPersonCard(theirs), nullptr);
+    EXPECT_EQ(Code(AddressActor::kOwner, [&] { DeleteAddressPerson(mine); }), -1);
+    EXPECT_EQ(FindAddressPersonCard(mine), nullptr);
+    EXPECT_EQ(Code(AddressActor::kOwner, [] { DeleteUserPersonAddresses(0); }), -1);
+    EXPECT_EQ(Count(owner->GetID()), 0);
+    system.formPost = true;
+}
+
 // Another user's private card and a card of a book the second user may only
 // read: every changing operation refused before anything is touched.
 TEST_F(AddressPersonsTest, OnlyOwnersAndWritersChangeACard)

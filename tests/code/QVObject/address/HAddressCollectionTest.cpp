@@ -218,10 +218,16 @@ protected:
             page.prev = c.id;
             ++counted;
         }
-        // "LID": Rows entries back from the end of the whole index, while
-        // there is a next page.
-        if (page.next != 0 && !page.ids.empty())
-            page.last = model[size - kRows].id;
+        // "LID": Rows cards back from the end of the whole index that the
+        // listing would show, while there is a next page; never a card the
+        // viewer may not read.
+        if (page.next != 0 && !page.ids.empty()) {
+            int shown = 0;
+            for (int i = size - 1; i >= 0 && shown < kRows; --i) {
+                if (accept(model[i]) && ++shown == kRows)
+                    page.last = model[i].id;
+            }
+        }
         return page;
     }
 
@@ -360,6 +366,32 @@ protected:
         return names;
     }
 };
+
+// The last cards of the index are the second user's private ones: "LID"
+// and "Last" count back over what the owner is shown, with and without a
+// search, and never name those cards.
+TEST_F(HAddressCollectionSmallTest, LastNamesOnlyCardsTheViewerMayRead)
+{
+    std::vector<HAddressPerson*> persons;
+    for (int i = 0; i < 6; ++i)
+        persons.push_back(Person(("k" + std::to_string(100 + i)).c_str(), "same"));
+    for (HAddressPerson* hidden : {persons[4], persons[5]}) {
+        hidden->SetProperty("Private", 1);
+        hidden->SetProperty("UID", HValue().SetInt(static_cast<int32_t>(second->GetID())));
+    }
+    ASSERT_TRUE(address.Commit(0));
+    ActAs(AddressActor::kOwner);
+    for (const bool search : {false, true}) {
+        HObject* view = Index()->GetObject("RowSet");
+        view->SetProperty("Rows", HValue().SetInt(2));
+        view->SetProperty("SearchText", HValue().SetString(search ? "same" : ""));
+        if (search)
+            dynamic_cast<HSearchItems*>(view->GetObject("SearchItems"))->Add(HValue().SetString("LastName"));
+        EXPECT_EQ(Names(view).size(), 2u) << search;
+        EXPECT_EQ(view->GetProperty("LID")->GetDWord(), persons[2]->GetID()) << search;
+        EXPECT_STREQ(view->GetProperty("Last")->GetString(), "k102") << search;
+    }
+}
 
 TEST_F(HAddressCollectionSmallTest, SearchNumStopsTheWalkAndPosCountsTheExaminedCards)
 {

@@ -121,6 +121,14 @@ TEST_F(UserListEntries, WhoMayEditWhoseEntry)
     }
     ActAs(AddressActor::kAdmin);
     EXPECT_EQ(ModifyUserListEntry(9999, host.parameters, {}), 0);
+    // Another user's entry only from a posted form; one's own always.
+    system.formPost = false;
+    owner->SetProperty("Mail", "old@example.com");
+    EXPECT_EQ(MainCode(AddressActor::kAdmin, [&] { Modify(owner); }), 14011);
+    EXPECT_EQ(Text(owner, "Mail"), "old@example.com");
+    EXPECT_EQ(MainCode(AddressActor::kOwner, [&] { EXPECT_EQ(Modify(owner), 1); }), -1);
+    EXPECT_EQ(Text(owner, "Mail"), "new@example.com");
+    system.formPost = true;
 }
 
 TEST_F(UserListEntries, OwnMailOnlyWhileAccountChangesAreAllowed)

@@ -22,6 +22,7 @@
 #include "SampleDataFixture.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/HTreeSet.h"
+#include "objects/ObjectLookup.h"
 #include "objects/SharedValues.h"
 
 namespace {
@@ -296,16 +297,37 @@ TEST_F(SampleConvert, SetUserDataNamesTheCompanyAndTheUser)
 
 TEST_F(SampleConvert, DeleteRemovesOneKind)
 {
+    // Three forms: two of the sample import, one of them used for a work
+    // since, and one the installation made itself.
     auto* workflow = AddRootChild(store, "WorkFlow");
-    ASSERT_EQ(workflow->SetObject("Forms", store.CreateObject("List")), 1);
+    auto* forms = dynamic_cast<HContainerList*>(store.CreateObject("List"));
+    ASSERT_EQ(workflow->SetObject("Forms", forms), 1);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i) {
+        auto* form = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+        ASSERT_EQ(forms->Add(form), 1);
+        ids.push_back(form->GetID());
+    }
+    auto* used = dynamic_cast<HTarget*>(forms->GetByID(ids[1]));
+    auto* works = InterfaceOf<HCollection>(GetRelationObject(used, "Works", RELATION_LIST, "Form", "RelationSet"));
+    // A work joins the store before it joins the form's relation.
+    HPersist* work = store.CreateObject("Object");
+    ASSERT_EQ(AddRootChild<HContainerList>(store, "Works", "List")->Add(work), 1);
+    ASSERT_TRUE(works && works->Add(work));
+    AddSampleWorkFlowForm(ids[0]);
+    AddSampleWorkFlowForm(ids[1]);
     DeleteSampleData("mail");
     EXPECT_TRUE(Templates("Mail", "Mails").empty());
     EXPECT_EQ(Templates("ToDo", "ToDoItems").size(), 2u);
     DeleteSampleData("Unknown");
     DeleteSampleData("Sample");
     EXPECT_EQ(Templates("ToDo", "ToDoItems").size(), 2u);
+    EXPECT_EQ(forms->GetCount(), 3);
     DeleteSampleData("workflow");
-    EXPECT_EQ(workflow->GetObject("Forms"), nullptr);
+    EXPECT_EQ(forms->GetByID(ids[0]), nullptr);
+    EXPECT_NE(forms->GetByID(ids[1]), nullptr) << "a form in use stays";
+    EXPECT_NE(forms->GetByID(ids[2]), nullptr) << "the installation's form stays";
+    EXPECT_EQ(quaden->GetObject("Sample")->GetObject("WorkFlowForms"), nullptr);
     EXPECT_EQ(Templates("ToDo", "ToDoItems").size(), 2u);
     DeleteAllSampleData();
     EXPECT_EQ(quaden->GetObject("Sample"), nullptr);
@@ -318,11 +340,17 @@ TEST_F(SampleConvert, OnlyTheAdministratorConvertsOrRemoves)
         [] { ConvertSampleData(""); },
         [&] { SetSampleUserData(yamada->GetID(), "x", "y"); },
         [] { DeleteSampleData("ToDo"); },
+        [] { DeleteSampleData("WorkFlow"); },
         [] { DeleteAllSampleData(); },
+        [] { AddSampleWorkFlowForm(1); },
     };
     for (const auto& call : calls) {
         EXPECT_EQ(Refusal(nullptr, false, call), 10102);
         EXPECT_EQ(Refusal(yamada, false, call), 10104);
+        system.formPost = false;
+        EXPECT_EQ(ThrownCode<HServerException>(call), 14011) << "the administrator without the form";
+        EXPECT_EQ(store.GetModifiedList().GetCount(), 0);
+        system.formPost = true;
     }
     EXPECT_EQ(Templates("ToDo", "ToDoItems").size(), 2u);
     EXPECT_EQ(quaden->GetProperty("Disable")->GetInt(), 1);

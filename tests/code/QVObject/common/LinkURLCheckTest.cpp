@@ -23,8 +23,10 @@ TEST(LinkURLCheck, FixedSchemes)
         {"https://example.com/", true},
         {"HTTPS://EXAMPLE.COM/", true},
         {"http://example.com/", true},
-        {"ftp://example.com/a", true},
-        {"file://server/share", true},
+        {"ftp://example.com/a", false},
+        {"FTP://example.com/a", false},
+        {"file://server/share", false},
+        {"File:///etc/passwd", false},
         {"  mailto:a@example.com", true},
         {"\tmailto:a@example.com", true},
         {"page.html", true},
@@ -128,8 +130,8 @@ constexpr URLCase kWhatwgCases[] = {
     {"blob:https://example.com/", false},
     {"about:blank", false},
     {"mailto:a@example.com", true},
-    {"file:///C:/", true},                               // "file:///C:/"
-    {"ftp://example.com/", true},
+    {"file:///C:/", false},                              // "file:///C:/"
+    {"ftp://example.com/", false},
     {"//example.com/path", true},                        // "//www.example2.com" (scheme-relative)
     {"/a/b/c", true},
     {"?x", true},
@@ -157,13 +159,14 @@ TEST(LinkURLCheck, WhatPassesIsReadAsAnAllowedSchemeByPython)
     for (const URLCase& c : kWhatwgCases)
         texts.emplace_back(c.url);
     for (const char* extra : {" \x01javascript:alert(1)", "java\tscript:alert(1)", "page.html", "\t\nmailto:x",
-                              "jav&#x09;ascript:alert(1)", "  HtTpS://x", "\x7fjavascript:x"})
+                              "jav&#x09;ascript:alert(1)", "  HtTpS://x", "\x7fjavascript:x", " \tfile:///etc/passwd",
+                              "fTp://example.com/"})
         texts.emplace_back(extra);
     picojson::array list;
     for (const std::string& text : texts)
         list.emplace_back(text);
     std::istringstream schemes(RunPythonReference("url_scheme_reference.py", picojson::value(list).serialize()));
-    const std::set<std::string> fixed = {"", "file", "ftp", "http", "https", "mailto"};
+    const std::set<std::string> fixed = {"", "http", "https", "mailto"};
     size_t read = 0;
     for (std::string scheme; std::getline(schemes, scheme); ++read) {
         ASSERT_LT(read, texts.size());

@@ -1,7 +1,8 @@
 // OneStoreTestSystem: the system object of tests whose data lies in one
 // store: the signed-in user's "Personal" is his child of the root's
 // "Personal" (StoredUsers.h), every other name the root's child. The login,
-// the administrator flag and the request time are fields the tests set.
+// the administrator flag, the form check and the request time are fields
+// the tests set.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ public:
     int IsLoggedIn() override { return loginUser != nullptr; }
     HObject* GetLoginUser() override { return loginUser; }
     bool IsAdmin() override { return admin; }
+    bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return actions; }
@@ -34,6 +36,7 @@ public:
 
     HObject* loginUser = nullptr;
     bool admin = false;
+    bool formPost = true;  // a POST carrying the session's form key
     int32_t requestTime = 1700000000;
     std::string fileDirectory = "/nonexistent";
     std::string installationID;

@@ -66,8 +66,8 @@ TEST_F(DBImportCleanupsTest, OnlyURLValuesWithAnAllowedSchemeStay)
         {"http://example.com/", true},
         {"HTTPS://example.com/a?b=c", true},
         {"mailto:ann@example.com", true},
-        {"ftp://ftp.example.com/", true},
-        {"file:///srv/share/a.txt", true},
+        {"ftp://ftp.example.com/", false},
+        {"file:///srv/share/a.txt", false},
         {"relative/page.html", true},
     };
     std::map<uint32_t, const Case*> byRecord;

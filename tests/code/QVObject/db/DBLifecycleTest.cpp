@@ -424,8 +424,17 @@ TEST_F(DBLifecycleTest, DeleteAllPurgesEveryDatabaseAndCommitsTheCatalogue)
     for (int i = 0; i < 23; ++i)
         ids.push_back(Create(("Db" + std::to_string(i)).c_str()));
     CommitRequest();
-    system.admin = true;
+    // A guest meets the guest's refusal; the administrator needs a posted
+    // form of his session.
     int more = -1;
+    As(nullptr);
+    EXPECT_EQ(Code([&] { DeleteAllDatabases(more); }), 10102);
+    As(owner);
+    system.admin = true;
+    system.formPost = false;
+    EXPECT_EQ(Code([&] { DeleteAllDatabases(more); }), 14011);
+    EXPECT_EQ(CatalogueIDs().size(), 23u);
+    system.formPost = true;
     EXPECT_EQ(DeleteAllDatabases(more), 23);
     EXPECT_EQ(more, 0);
     EXPECT_TRUE(CatalogueIDs().empty());
@@ -622,8 +631,8 @@ protected:
             {"http://example.com/", true},
             {"https://example.com/?q=1", true},
             {"mailto:ann@example.com", true},
-            {"ftp://ftp.example.com/pub", true},
-            {"file:///srv/share/a.txt", true},
+            {"ftp://ftp.example.com/pub", false},
+            {"file:///srv/share/a.txt", false},
         };
         return links;
     }

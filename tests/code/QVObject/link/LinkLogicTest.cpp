@@ -189,11 +189,11 @@ TEST_F(LinkLogicTest, ModifyLinkWithEqualCategoriesOnlyRefillsTheValues)
     const uint32_t cat = HLinkLogic::AddCategory("C", "");
     const uint32_t id = HLinkLogic::AddLink(cat, Args({{"Name", "P"}, {"URL", "https://p/"}, {"Memo", "m"}}));
     Commit();
-    HLinkLogic::ModifyLink(id, cat, cat, Args({{"Name", "Q"}, {"URL", "ftp://q/"}}));
+    HLinkLogic::ModifyLink(id, cat, cat, Args({{"Name", "Q"}, {"URL", "mailto:q@example.com"}}));
     Commit();
     HObject* link = HLinkLogic::GetLinks()->GetByID(id);
     EXPECT_EQ(Text(link, "Name"), "Q");
-    EXPECT_EQ(Text(link, "URL"), "ftp://q/");
+    EXPECT_EQ(Text(link, "URL"), "mailto:q@example.com");
     EXPECT_EQ(Text(link, "Memo"), "");
     EXPECT_EQ(Members(Relation(HLinkLogic::GetCategory(cat), "Links", RELATION_LIST)), std::set<uint32_t>{id});
     EXPECT_EQ(Outcome([] { HLinkLogic::ModifyLink(424242, 0, 0, Args({})); }), 15303);
@@ -239,7 +239,8 @@ TEST_F(LinkLogicTest, LinkValuesURLTable)
         {"https://example.com/", -1, "https://example.com/"},
         {"  http://example.com/ \t", -1, "http://example.com/"},
         {"MAILTO:a@example.com", -1, "MAILTO:a@example.com"},
-        {"file://server/share", -1, "file://server/share"},
+        {"file://server/share", 14005, nullptr},
+        {"ftp://example.com/", 14005, nullptr},
         {"relative/page.html", -1, "relative/page.html"},
         {"", -1, ""},
         {"javascript:alert(1)", 14005, nullptr},
@@ -430,7 +431,7 @@ TEST_F(LinkLogicTest, RandomOperationsFollowAModel)
             const uint32_t id = anyLink();
             const bool known = model.plain.count(id) || model.apps.count(id);
             expected = known ? -1 : 15303;
-            got = Outcome([&] { HLinkLogic::ModifyLink(id, 0, 0, Args({{"Name", "m"}, {"URL", "ftp://m/"}})); });
+            got = Outcome([&] { HLinkLogic::ModifyLink(id, 0, 0, Args({{"Name", "m"}, {"URL", "http://m/"}})); });
         }
         ASSERT_EQ(got, expected) << "step " << step << " kind " << kind;
         if (got != -1) {
