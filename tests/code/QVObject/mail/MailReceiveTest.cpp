@@ -635,6 +635,11 @@ protected:
         if (IsSkipped())
             return;
         SetPop3Timeouts(300, 300);
+        if (!server.Start(scratch.Path()))
+            GTEST_SKIP() << "the POP3 server cannot start: " << server.Failure();
+        PointAccountAt(server.Port());
+        Release();
+        Reopen();
     }
     // The messages of a round in a fresh mailbox folder: one plain, one
     // without Date and one with neither Message-Id nor Date, which only
@@ -659,11 +664,8 @@ protected:
             uids.insert(entry.path().filename().string());
         return uids;
     }
-    int RunAgainst(FaultPop3Server& server)
+    int Run()
     {
-        PointAccountAt(server.Port());
-        Release();
-        Reopen();
         const int code = Receive();
         Release();
         Reopen();
@@ -701,6 +703,7 @@ protected:
     }
 
     std::map<std::string, std::string> sent;
+    FaultPop3Server server;
 };
 
 // A QUIT that the server never answers (the connection drops after the
@@ -709,19 +712,15 @@ protected:
 TEST_F(MailReceiveFaultTest, AnUnansweredQuitKeepsTheUidsListed)
 {
     const std::string folder = NewMailbox("quit");
-    FaultPop3Server faulty;
-    if (!faulty.Start(folder, scratch.Path(), {"QUIT", "1", "drop"}))
-        GTEST_SKIP() << "the POP3 server cannot start: " << faulty.Failure();
-    RunAgainst(faulty);
-    EXPECT_NE(faulty.Commands().find("DELE\nDELE\nDELE\nQUIT\n!QUIT drop"), std::string::npos) << faulty.Commands();
+    server.Serve(folder, {"QUIT", "1", "drop"});
+    Run();
+    EXPECT_NE(server.Commands().find("DELE\nDELE\nDELE\nQUIT\n!QUIT drop"), std::string::npos) << server.Commands();
     EXPECT_EQ(Held(folder).size(), 3u) << "the server deleted nothing";
     EXPECT_EQ(ListedUids().size(), 3u);
     ExpectConsistent(folder, false);
-    faulty.Stop();
-    FaultPop3Server clean;
-    ASSERT_TRUE(clean.Start(folder, scratch.Path(), {})) << clean.Failure();
-    EXPECT_EQ(RunAgainst(clean), 0) << host.ReplyString();
-    EXPECT_EQ(clean.Commands().find("RETR"), std::string::npos) << "a stored message was downloaded again";
+    server.Serve(folder, {});
+    EXPECT_EQ(Run(), 0) << host.ReplyString();
+    EXPECT_EQ(server.Commands().find("RETR"), std::string::npos) << "a stored message was downloaded again";
     ExpectConsistent(folder, true);
 }
 
@@ -741,21 +740,18 @@ TEST_F(MailReceiveFaultTest, AServerFailingAtEachStepLosesAndRepeatsNothing)
             const std::string what = std::string(step.verb) + " #" + step.nth + " " + kind;
             SCOPED_TRACE(what);
             const std::string folder = NewMailbox("r" + std::to_string(round++));
-            FaultPop3Server faulty;
-            ASSERT_TRUE(faulty.Start(folder, scratch.Path(), {step.verb, step.nth, kind})) << faulty.Failure();
-            const int code = RunAgainst(faulty);
-            EXPECT_NE(faulty.Commands().find(std::string("!") + step.verb), std::string::npos)
-                << "the fault was not reached\n" << faulty.Commands();
+            server.Serve(folder, {step.verb, step.nth, kind});
+            const int code = Run();
+            EXPECT_NE(server.Commands().find(std::string("!") + step.verb), std::string::npos)
+                << "the fault was not reached\n" << server.Commands();
             const bool beforeCommit = std::string(step.verb) != "DELE" && std::string(step.verb) != "QUIT" &&
                                       !(std::string(step.verb) == "LIST" && std::string(kind) == "err");
             if (beforeCommit) {
                 EXPECT_NE(code, 0) << "a failed session passed for a good one";
             }
             ExpectConsistent(folder, false);
-            faulty.Stop();
-            FaultPop3Server clean;
-            ASSERT_TRUE(clean.Start(folder, scratch.Path(), {})) << clean.Failure();
-            EXPECT_EQ(RunAgainst(clean), 0) << host.ReplyString();
+            // The fault hits once: the next run is clean.
+            EXPECT_EQ(Run(), 0) << host.ReplyString();
             ExpectConsistent(folder, true);
         }
     }

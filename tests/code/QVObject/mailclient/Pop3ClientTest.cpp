@@ -430,15 +430,16 @@ TEST(Pop3Client, QuitSucceedsOnlyWhenTheServerAnswersOk)
         bool done;
     } cases[] = {{{}, true}, {{"QUIT", "1", "drop"}, false}, {{"QUIT", "1", "err"}, false},
                  {{"QUIT", "1", "silent"}, false}};
+    FaultPop3Server server;
+    if (!server.Start(scratch.Path()))
+        GTEST_SKIP() << "the POP3 server cannot start: " << server.Failure();
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault.empty() ? "answered" : c.fault[2]);
         const std::string mailbox = scratch / ("box" + std::to_string(round++));
         std::filesystem::create_directories(mailbox);
         std::ofstream(mailbox + "/1.uid", std::ios::binary) << kFirst;
-        FaultPop3Server server;
-        if (!server.Start(mailbox, scratch.Path(), c.fault))
-            GTEST_SKIP() << "the POP3 server cannot start: " << server.Failure();
+        server.Serve(mailbox, c.fault);
         HPop3Client client;
         ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", server.Port(), Pop3Client::Plain));
         ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 1u);
