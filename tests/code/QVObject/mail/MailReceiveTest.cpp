@@ -671,7 +671,9 @@ protected:
         Reopen();
         return code;
     }
-    void ExpectConsistent(const std::string& folder, bool settled)
+    // settled: after a clean run, which leaves the server empty, or with
+    // leave every message there and listed.
+    void ExpectConsistent(const std::string& folder, bool settled, bool leave = false)
     {
         const std::set<std::string> held = Held(folder);
         const std::vector<std::string> listed = ListedUids();
@@ -696,8 +698,8 @@ protected:
         for (const std::string& uid : listed)
             EXPECT_TRUE(held.count(uid)) << uid << " is listed but gone from the server";
         if (settled) {
-            EXPECT_TRUE(held.empty());
-            EXPECT_TRUE(listed.empty());
+            EXPECT_EQ(held.size(), leave ? sent.size() : 0u);
+            EXPECT_TRUE(listedSet == held) << "the lists name what the server holds";
             EXPECT_TRUE(Downloads().empty());
         }
     }
@@ -735,24 +737,37 @@ TEST_F(MailReceiveFaultTest, AServerFailingAtEachStepLosesAndRepeatsNothing)
     } steps[] = {{"GREETING", "1"}, {"USER", "1"}, {"PASS", "1"}, {"STAT", "1"}, {"UIDL", "1"}, {"LIST", "1"},
                  {"RETR", "1"},     {"RETR", "3"}, {"DELE", "1"}, {"DELE", "3"}, {"QUIT", "1"}};
     int round = 0;
-    for (const auto& step : steps) {
-        for (const char* kind : {"drop", "err", "silent"}) {
-            const std::string what = std::string(step.verb) + " #" + step.nth + " " + kind;
-            SCOPED_TRACE(what);
-            const std::string folder = NewMailbox("r" + std::to_string(round++));
-            server.Serve(folder, {step.verb, step.nth, kind});
-            const int code = Run();
-            EXPECT_NE(server.Commands().find(std::string("!") + step.verb), std::string::npos)
-                << "the fault was not reached\n" << server.Commands();
-            const bool beforeCommit = std::string(step.verb) != "DELE" && std::string(step.verb) != "QUIT" &&
-                                      !(std::string(step.verb) == "LIST" && std::string(kind) == "err");
-            if (beforeCommit) {
-                EXPECT_NE(code, 0) << "a failed session passed for a good one";
+    for (const bool leave : {false, true}) {
+        SetLeave(leave, 0);
+        Release();
+        Reopen();
+        for (const auto& step : steps) {
+            const std::string verb = step.verb;
+            if (leave && verb == "DELE")
+                continue;  // an account that keeps its mail deletes nothing
+            for (const char* kind : {"drop", "err", "silent"}) {
+                SCOPED_TRACE(std::string(leave ? "leave, " : "") + verb + " #" + step.nth + " " + kind);
+                const std::string folder = NewMailbox("r" + std::to_string(round++));
+                server.Serve(folder, {verb, step.nth, kind});
+                const int code = Run();
+                EXPECT_NE(server.Commands().find("!" + verb), std::string::npos)
+                    << "the fault was not reached\n" << server.Commands();
+                const bool beforeCommit = verb != "DELE" && verb != "QUIT" && !(verb == "LIST" && kind == std::string("err"));
+                if (beforeCommit) {
+                    EXPECT_NE(code, 0) << "a failed session passed for a good one";
+                }
+                ExpectConsistent(folder, false);
+                // The fault hits once: the next run is clean.
+                EXPECT_EQ(Run(), 0) << host.ReplyString();
+                ExpectConsistent(folder, true, leave);
+                if (leave) {
+                    // An empty maildrop empties the lists for the next round.
+                    for (const auto& entry : fs::directory_iterator(folder))
+                        fs::remove(entry.path());
+                    EXPECT_EQ(Run(), 0);
+                    EXPECT_TRUE(ListedUids().empty());
+                }
             }
-            ExpectConsistent(folder, false);
-            // The fault hits once: the next run is clean.
-            EXPECT_EQ(Run(), 0) << host.ReplyString();
-            ExpectConsistent(folder, true);
         }
     }
 }
