@@ -99,6 +99,8 @@ void InstallMailHooks()
     stores.releaseStores = [] { DataSystem().ReleaseStores(); };
     stores.releaseMainStore = [] { DataSystem().ReleaseMainStore(); };
     stores.reopenStores = [](uint32_t userID) { DataSystem().ReopenStoresAs(userID); };
+    stores.dropStores = [] { DataSystem().DropStores(); };
+    stores.checkDiskSpace = [] { HSystem::GetInstance().CheckDiskFreeSpace(); };
     HMailTokenStoreHooks& tokens = GetMailTokenStoreHooks();
     tokens.storesClosed = [] { return DataSystem().IsMainStoreReleased(); };
     tokens.inOwnStore = [](uint32_t userID, const std::function<void()>& set) {

@@ -30,6 +30,8 @@ public:
     // failure is thrown and the actions after it are dropped unrun.
     void RunFileActions();
     bool IsEmpty() const { return m_actions.GetCount() == 0; }
+    // Empties the queue without running anything.
+    void DropFileActions() { m_actions.DeleteAll(); }
 
 private:
     bool Append(HServerFileAction::Kind kind, const char* first, const char* second, HUploadedFile* upload);

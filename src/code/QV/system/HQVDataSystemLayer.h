@@ -183,6 +183,11 @@ public:
     // The main store alone committed and closed, the login user a stand-in
     // as above; the other stores stay open.
     void ReleaseMainStore();
+    // Every store closed without writing what it holds uncommitted, and the
+    // queued file actions dropped unrun; then as after ReleaseStores, until
+    // ReopenStoresAs. A batch run's failed step for one user leaves nothing
+    // of it behind this way.
+    void DropStores();
     // The main store back, with the user of that id logged in, and his
     // personal store; HServerException 401 when the store or the user
     // cannot be had.

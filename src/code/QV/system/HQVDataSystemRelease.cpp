@@ -72,6 +72,32 @@ void HQVDataSystemLayer::ReleaseStores()
     GetFileActions().RunFileActions();
 }
 
+void HQVDataSystemLayer::DropStores()
+{
+    HObject* loginUser = GetLoginUser();
+    const uint32_t loginID = loginUser && loginUser != m_releasedUser.get() ? loginUser->GetID() : 0;
+    std::vector<HSQLiteDatabase*> stores{&GetMainStore().store};
+    for (StoreEntry& entry : m_stores)
+        stores.push_back(&entry.store);
+    for (auto& [id, store] : m_databases)
+        stores.push_back(store.get());
+    for (HSQLiteDatabase* store : stores) {
+        // Reopening forgets what the store holds uncommitted, so that
+        // closing it then writes nothing.
+        if (IsWritten(*store))
+            store->Reopen();
+        store->Close(nullptr);
+    }
+    m_databases.clear();
+    GetMessageManager().CloseAll();
+    // They would move files of objects that were never written.
+    GetFileActions().DropFileActions();
+    if (loginID != 0)
+        m_releasedUser = std::make_unique<ReleasedLoginUser>(loginID);
+    SetLoginUser(m_releasedUser.get());
+    SetMainStoreReleased(true);
+}
+
 void HQVDataSystemLayer::ReleaseMainStore()
 {
     GiveUpStores({&GetMainStore().store});

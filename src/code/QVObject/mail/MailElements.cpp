@@ -11,6 +11,7 @@
 #include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailHistory.h"
+#include "QVObject/mail/MailReceive.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
@@ -193,7 +194,7 @@ HTimeStampMap* GetMailFlagIndex()
 
 HTimeStampMap* GetMailElementMap()
 {
-    RequireMailLogin();
+    PlaceReceivedMailFiles(RequireMailLogin()->GetID());
     auto* map = dynamic_cast<HTimeStampMap*>(
         GetChildObject(GetPersonalMailObject(), "Elements", IFACE_MAP, HMyFolderMap::kClassName));
     if (!map)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "QVObject/common/HQVModules.h"
 #include "QVObject/mail/MailAccess.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailReceive.h"
@@ -22,6 +23,7 @@
 
 namespace {
 
+constexpr int kServerError = 101;
 constexpr int kDeleteConnectFailed = 1104;
 constexpr int kListingFailed = 14705;
 
@@ -153,6 +155,11 @@ int GetNewMailCount(int useCache, int lockWait)
         if (interval == 0 || (!checked->IsEmpty() && at >= now - interval))
             return mail->GetProperty("NewMails")->GetInt();
     }
+    if (!HQVModules().IsAvailable("Mail")) {
+        if (mail->GetProperty("NewMails")->GetInt() > 0)
+            SetInt(mail, "NewMails", 0);
+        return 0;
+    }
     const HReceiveLock lock = OpenReceiveLock("Personal", userID, lockWait);
     MailReceiveContext context;
     LoadReceiveContext(context, 0, 0);
@@ -160,7 +167,10 @@ int GetNewMailCount(int useCache, int lockWait)
         HQVAccountItem* account = context.accounts.GetNextItem(at);
         LoadReceivedUids(GetPersonalMailObject(), account->accountID, account->uids);
     }
-    int total = 0;
+    // The files waiting to be stored count as mails that wait.
+    int total = CountPendingMailFiles(userID);
+    if (total < 0)
+        HTHROW(HServerException, kServerError);
     bool counted = false;
     WithStoresReleased(userID, [&] {
         for (auto at = context.accounts.GetHeadPosition(); at;) {

@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "QVObject/common/HQVModules.h"
 #include "QVObject/common/OffsetItem.h"
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailAccess.h"
@@ -42,6 +45,7 @@
 #include "objects/HTarget.h"
 #include "objects/HTimeStampMap.h"
 #include "objects/HVector.h"
+#include "objects/SharedValues.h"
 #include "objects/ObjectLookup.h"
 #include "objects/StoredFilePaths.h"
 
@@ -49,6 +53,8 @@ namespace {
 
 constexpr int kServerError = 101;
 constexpr int kFolderError = 14004;
+constexpr int kMailModuleOff = 14707;
+constexpr int32_t kMaxPendingFiles = 100;
 constexpr int kOverUserLimit = 14706;
 constexpr int kServerMailCount = 14715;
 constexpr int kTokenRefused = 1125;
@@ -87,6 +93,50 @@ std::string MailFolderOf(uint32_t userID)
     if (!CreateDirectoryPath(folder.c_str(), true))
         HTHROW(HQVException, kFolderError);
     return folder;
+}
+
+// Personal/<user id>/mail/Temp, made when missing: mail files that wait to
+// be stored, each named from its account id and "-".
+std::string PendingFolder(uint32_t userID)
+{
+    HBasicString<> folder;
+    if (!MakeFilePath(folder, "Personal", userID, std::string_view("mail")) ||
+        !AppendFilePathName(folder, "Temp") || !CreateDirectoryPath(folder.GetText(), true))
+        HTHROW(HQVException, kFolderError);
+    return folder.GetText();
+}
+
+// The names of the files (not folders) in the pending folder.
+std::vector<std::string> PendingFileNames(uint32_t userID)
+{
+    const std::string folder = PendingFolder(userID);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        HTHROW(HServerException, kServerError);
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) {
+        struct stat status;
+        const std::string path = folder + "/" + entry->d_name;
+        if (stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// The system's minimum of free disk space, before anything is downloaded
+// (HServerException 103 from the shell's check); the session ends first.
+void CheckFreeDiskSpace(Pop3Client& pop)
+{
+    void (*check)() = GetMailStoreHooks().checkDiskSpace;
+    if (!check)
+        return;
+    try {
+        check();
+    } catch (...) {
+        pop.Quit();
+        throw;
+    }
 }
 
 std::string StoredMailFile(uint32_t userID, uint32_t mailID)
@@ -210,6 +260,131 @@ HValue RequestTimeStamp()
 {
     HValue now;
     return now.SetTimeStamp(GetGeneralSystem()->GetRequestTime());
+}
+
+// The download files in the user's mail folder: path, account id, UID.
+struct DownloadFile {
+    std::string path;
+    uint32_t accountID;
+    std::string uid;
+};
+
+std::vector<DownloadFile> ListDownloadFiles(uint32_t userID)
+{
+    std::vector<DownloadFile> files;
+    HBasicString<> folder;
+    if (!MakeFilePath(folder, "Personal", userID, std::string_view("mail")))
+        return files;
+    DIR* dir = opendir(folder.GetText());
+    if (!dir)
+        return files;
+    while (dirent* entry = readdir(dir)) {
+        DownloadFile file{std::string(folder.GetText()) + "/" + entry->d_name, 0, std::string()};
+        if (ParseDownloadFileName(entry->d_name, file.accountID, file.uid))
+            files.push_back(std::move(file));
+    }
+    closedir(dir);
+    std::sort(files.begin(), files.end(), [](const DownloadFile& a, const DownloadFile& b) { return a.path < b.path; });
+    return files;
+}
+
+// The receive states of the user's accounts ("MailAccounts"), or null when
+// none was ever made; nothing is created.
+HMap* ReceiveStates()
+{
+    return InterfaceOf<HMap>(GetPersonalMailObject()->GetObject("MailAccounts"));
+}
+
+// The committed lists of a receive state: each listed UID to the mail it
+// became (0: none), read without creating anything.
+std::unordered_map<std::string, uint32_t> ListedMails(HObject* state)
+{
+    std::unordered_map<std::string, uint32_t> mails;
+    HVector* uids = state ? InterfaceOf<HVector>(state->GetObject("UIDs")) : nullptr;
+    HVector* ids = state ? InterfaceOf<HVector>(state->GetObject("MailIDs")) : nullptr;
+    HVectorIterator* id = ids ? ids->GetIterator() : nullptr;
+    for (HVectorIterator* uid = uids ? uids->GetIterator() : nullptr; uid && uid->HasNext();) {
+        const std::string text = uid->GetNext()->GetString();
+        mails[text] = id && id->HasNext() ? id->GetNext()->GetDWord() : 0;
+    }
+    return mails;
+}
+
+// Puts in place the files of committed mails (their UIDs are listed with
+// the mail); a listed file whose mail has its file or is gone is removed.
+// With onlyAccount set, the other accounts' files are left alone. Unlisted
+// files are downloads never committed: they stay for their session.
+void PlaceCommittedFiles(uint32_t userID, const std::vector<DownloadFile>& files, uint32_t onlyAccount = 0)
+{
+    HMap* states = files.empty() ? nullptr : ReceiveStates();
+    if (!states)
+        return;
+    std::map<uint32_t, std::unordered_map<std::string, uint32_t>> listed;
+    for (const DownloadFile& file : files) {
+        if (onlyAccount && file.accountID != onlyAccount)
+            continue;
+        auto known = listed.find(file.accountID);
+        if (known == listed.end()) {
+            HValue key;
+            key.SetInt(static_cast<int32_t>(file.accountID));
+            known = listed.emplace(file.accountID, ListedMails(states->Lookup(key))).first;
+        }
+        const auto mail = known->second.find(file.uid);
+        if (mail == known->second.end())
+            continue;
+        const std::string target = mail->second ? StoredMailFile(userID, mail->second) : std::string();
+        if (!target.empty() && FileSize(target) < 0 && FindMailElement(mail->second))
+            rename(file.path.c_str(), target.c_str());
+        else
+            unlink(file.path.c_str());
+    }
+}
+
+// Users whose files this process has put in place (see PlaceReceivedMailFiles).
+std::set<uint32_t>& PlacedUsers()
+{
+    static std::set<uint32_t> users;
+    return users;
+}
+
+// Receive states of accounts the user no longer has: their committed files
+// are put in place, their other downloads (still on a server no session
+// will see again) removed, and the states dropped.
+void PruneReceiveStates(uint32_t userID)
+{
+    HObject* map = GetPersonalMailObject()->GetObject("MailAccounts");
+    HMap* states = InterfaceOf<HMap>(map);
+    if (!states)
+        return;
+    std::set<uint32_t> accounts;
+    HCollection* list = InterfaceOf<HCollection>(GetMailAccountList(GetActingMailUser()));
+    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* account = it->GetNext())
+            accounts.insert(account->GetID());
+    }
+    std::vector<HValue> gone;
+    map->SetProperty("CanIterate", GetTrueValue());
+    for (HIterator* it = states->Iterate(); it && it->HasNext();) {
+        HObject* state = it->GetNext();
+        const uint32_t accountID = state ? state->GetProperty("MailAccountID")->GetDWord() : 0;
+        if (state && !accounts.count(accountID)) {
+            HValue key;
+            gone.push_back(key.SetInt(static_cast<int32_t>(accountID)));
+        }
+    }
+    map->SetProperty("CanIterate", HValue::GetNullValue());
+    if (gone.empty())
+        return;
+    const std::vector<DownloadFile> files = ListDownloadFiles(userID);
+    for (const HValue& key : gone) {
+        const uint32_t accountID = key.GetDWord();
+        PlaceCommittedFiles(userID, files, accountID);
+        for (const DownloadFile& file : files) {
+            if (file.accountID == accountID)
+                unlink(file.path.c_str());
+        }
+        states->RemoveKey(key);
+    }
 }
 
 // A file an earlier run downloaded and did not get to commit, or committed
@@ -428,6 +603,10 @@ void Download(HPop3Client& pop, Session& session, HQVAccountItem& account, MailR
             continue;
         if (counts.downloaded >= kMaxDownloads)
             break;
+        if (!counts.diskChecked) {
+            CheckFreeDiskSpace(pop);
+            counts.diskChecked = true;
+        }
         const std::string path = folder + "/" + DownloadFileName(account.accountID, session.uids[i]);
         RetrieveMailToFile(pop, static_cast<int>(i), path.c_str(), temporary.c_str());
         session.mails[i].status = SessionMail::Downloaded;
@@ -555,12 +734,20 @@ std::string DownloadFileName(uint32_t accountID, const char* uid)
     return name;
 }
 
-bool UidOfDownloadFile(const char* name, uint32_t accountID, std::string& uid)
+bool ParseDownloadFileName(const char* name, uint32_t& accountID, std::string& uid)
 {
-    const std::string prefix = std::to_string(accountID) + "-";
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0)
+    const char* dash = std::strchr(name, '-');
+    if (!dash || dash == name || dash - name > 10)
         return false;
-    const char* hex = name + prefix.size();
+    uint64_t id = 0;
+    for (const char* c = name; c < dash; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        id = id * 10 + static_cast<uint64_t>(*c - '0');
+    }
+    if (id > UINT32_MAX || (name[0] == '0' && dash - name > 1))
+        return false;
+    const char* hex = dash + 1;
     const size_t length = std::strlen(hex);
     if (length == 0 || length % 2)
         return false;
@@ -572,7 +759,14 @@ bool UidOfDownloadFile(const char* name, uint32_t accountID, std::string& uid)
             return false;
         uid += static_cast<char>(high * 16 + low);
     }
+    accountID = static_cast<uint32_t>(id);
     return true;
+}
+
+bool UidOfDownloadFile(const char* name, uint32_t accountID, std::string& uid)
+{
+    uint32_t named = 0;
+    return ParseDownloadFileName(name, named, uid) && named == accountID;
 }
 
 HContainerList* GetErrorMailList()
@@ -649,9 +843,14 @@ int StoreDownloadedMail(MailReceiveContext& context, ReceiveCounts* counts, cons
     mail->SetProperty("MailAccountID", value.SetInt(static_cast<int32_t>(accountID)));
     mail->SetProperty("RTime", RequestTimeStamp());
     mail->SetProperty("Size", value.SetInt(size));
-    HFolder* folder = SelectMailFolderByFilters(mail);
-    PlaceReceivedMail(mail, folder);
-    if (counts && folder == GetMailInboxFolder())
+    // A spam filter that takes the mail has filed it; otherwise the
+    // user's filters choose, the Inbox when none does.
+    HFolder* folder = nullptr;
+    if (!ApplySpamFilters(mail, GetSystemSpamFilter())) {
+        folder = SelectMailFolderByFilters(mail);
+        PlaceReceivedMail(mail, folder);
+    }
+    if (counts && folder && folder == GetMailInboxFolder())
         counts->inboxMails.push_back(mail->GetID());
     AdjustMailSize(true, false, false, false, static_cast<uint64_t>(size));
     context.usedBytes += static_cast<uint64_t>(size);
@@ -666,11 +865,14 @@ void LoadReceiveContext(MailReceiveContext& context, int strict, int full)
     context.quotaMB = quota > 0 ? quota : 0;
     LoadReceiveAccounts(context.accounts, strict, full);
     context.usedBytes = GetTotalMailSize();
+    PruneReceiveStates(context.userID);
 }
 
 void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, ReceiveCounts& counts,
                          int skipOversizeReport, std::vector<uint32_t>& /*forwardIds*/)
 {
+    // The session before this one gave the stores up.
+    ReopenPersonalStore(context.userID);
     if (context.quotaMB && context.usedBytes > static_cast<uint64_t>(context.quotaMB) * kMiB) {
         SetRequestParameter("UserLimit", IntegerValue(context.quotaMB));
         HTHROW(HQVException, kOverUserLimit);
@@ -741,8 +943,14 @@ void ReceiveAccountMails(HQVAccountItem& account, MailReceiveContext& context, R
 
 void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
 {
+    if (!HQVModules().IsAvailable("Mail"))
+        HTHROW(HQVException, kMailModuleOff);
     const uint32_t userID = RequireMailLogin()->GetID();
     const HReceiveLock lock = OpenReceiveLock("Personal", userID, 10);
+    // Mails committed by a run that died before their files moved are
+    // whole again before anything else can fail.
+    PlacedUsers().insert(userID);
+    PlaceCommittedFiles(userID, ListDownloadFiles(userID));
     MailReceiveContext context;
     LoadReceiveContext(context, 1, 1);
     LoadErrorKeys(context);
@@ -750,7 +958,12 @@ void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
     ReceiveCounts counts;
     std::vector<uint32_t> forwardIds;
     const bool forward = GetGeneralServer()->IsCloudMode() && HasAutoForwardRules(GetPersonalMailObject());
-    for (HItems<HQVAccountItem>::Position at = context.accounts.GetHeadPosition(); at;) {
+    HStringList headers;
+    LoadFilterHeaders(headers);
+    const int pending = StorePendingMailFiles(context, counts, headers);
+    if (pending < 0)
+        HTHROW(HServerException, kServerError);
+    for (HItems<HQVAccountItem>::Position at = context.accounts.GetHeadPosition(); at && pending == 0;) {
         HQVAccountItem* account = context.accounts.GetNextItem(at);
         try {
             ReceiveAccountMails(*account, context, counts, skipOversizeReport, forwardIds);
@@ -768,9 +981,70 @@ void ReceiveMails(int skipOversizeReport, int /*attachUser*/)
     HObject* mail = GetPersonalMailObject();
     mail->SetProperty("NewMails", IntegerValue(counts.newMails));
     mail->SetProperty("NotifyMails", IntegerValue(counts.notifyMails));
-    PruneErrorMails(context, counts);
+    if (pending == 0)
+        PruneErrorMails(context, counts);
     if (counts.overQuota) {
         SetRequestParameter("UserLimit", IntegerValue(context.quotaMB));
         HTHROW(HQVException, kOverUserLimit);
     }
+}
+
+int StorePendingMailFiles(MailReceiveContext& context, ReceiveCounts& counts, HStringList& filterHeaders)
+{
+    const int waiting = CountPendingMailFiles(context.userID);
+    if (waiting < 0)
+        return -1;
+    std::vector<std::string> names = PendingFileNames(context.userID);
+    std::sort(names.begin(), names.end());
+    const bool more = names.size() > static_cast<size_t>(kMaxPendingFiles);
+    if (more)
+        names.resize(kMaxPendingFiles);
+    const std::string folder = PendingFolder(context.userID);
+    int32_t handled = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        ++handled;
+        if (FileSize(path) == 0) {
+            GetGeneralSystem()->GetFileActions().QueueFileRemove(path.c_str());
+            continue;
+        }
+        // the number before the first "-" names the account (0: none)
+        const uint32_t accountID = static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 10));
+        uint32_t mailID = 0;
+        if (StoreDownloadedMail(context, &counts, path.c_str(), name.find('-') == std::string::npos ? 0 : accountID,
+                                filterHeaders, mailID) == 0)
+            --handled;  // over the quota: it waits on
+    }
+    counts.newMails += waiting - handled;
+    return more ? 1 : 0;
+}
+
+int CountPendingMailFiles(uint32_t userID)
+{
+    try {
+        return static_cast<int>(PendingFileNames(userID).size());
+    } catch (const HToolsException&) {
+        return -1;
+    }
+}
+
+void PlaceReceivedMailFiles(uint32_t userID)
+{
+    if (!PlacedUsers().insert(userID).second)
+        return;
+    const std::vector<DownloadFile> files = ListDownloadFiles(userID);
+    if (files.empty())
+        return;
+    std::optional<HReceiveLock> lock;
+    try {
+        lock.emplace(OpenReceiveLock("Personal", userID, 0));
+    } catch (const HMailException&) {
+        return;  // a run of the user holds the lock and puts them in place itself
+    }
+    PlaceCommittedFiles(userID, ListDownloadFiles(userID));
+}
+
+void ForgetPlacedMailFiles()
+{
+    PlacedUsers().clear();
 }

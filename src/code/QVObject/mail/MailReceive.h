@@ -41,6 +41,7 @@ struct ReceiveCounts {
     int32_t downloaded = 0;
     uint32_t downloadedBytes = 0;
     bool overQuota = false;     // a mail was left on its server for the quota
+    bool diskChecked = false;   // the free disk space was checked in this run
     // The ErrorMailKey of every oversized mail the sessions saw.
     std::vector<std::string> reportedKeys;
     // The mails filed in the Inbox, which automatic forwarding is offered.
@@ -54,9 +55,16 @@ struct ReceiveCounts {
 void SetMailReceiveFault(void (*fault)(const char* step));
 void MailReceiveFault(const char* step);
 
-// The whole run for the login user (10102 for a guest): the receive lock
-// (11301 while another run holds it), then each account in turn; the first
+// The whole run for the login user (HQVException 14707 while the "Mail"
+// module is off, 10102 for a guest): the receive lock (11301 while another
+// run holds it); the files of mails an earlier run committed put in place;
+// the receive states of accounts the user no longer has dropped; the
+// pending mail files stored (when more than 100 waited, the run ends after
+// 100 without contacting a server); then each account in turn; the first
 // session that fails sets "MailAddress" to its address and ends the run.
+// A session downloads nothing while the data folder has less free space
+// than the system's minimum (HServerException 103). A received mail goes
+// through the spam filters first, then the user's filters.
 // When a mail was left on its server because it would pass the user's
 // quota, HQVException 14706 with "UserLimit" after what fitted was stored.
 // A mail over its account's receive limit stays on the server and gets an
@@ -77,7 +85,9 @@ void StartReceiveSession(HPop3Client& pop, HQVAccountItem& account, const MailRe
 // HMailException 1102 (no connection), 11102 (login refused) or otherCode.
 [[noreturn]] void RaiseReceiveError(Pop3Client& pop, int otherCode);
 // Fills the context for the login user, his accounts through
-// LoadReceiveAccounts (strict, full) with their UID maps.
+// LoadReceiveAccounts (strict, full), and drops the receive states of
+// accounts he no longer has (their committed files put in place first, the
+// rest of their downloads removed).
 void LoadReceiveContext(MailReceiveContext& context, int strict, int full);
 
 // The user's list of oversized mails ("ErrMails", class "List"), made
@@ -104,9 +114,29 @@ void DropPersonalStore();
 // DropPersonalStore.
 void ReopenPersonalStore(uint32_t userID);
 
+// Stores the files waiting in Personal/<user id>/mail/Temp (at most 100, in
+// name order; the number before the first "-" of a name is the account id,
+// 0 without one) as received mails; a file of 0 bytes is removed. The files
+// not stored are counted into counts' new mails. -1 when the folder cannot
+// be listed, 1 when more than 100 files were waiting, else 0.
+int StorePendingMailFiles(MailReceiveContext& context, ReceiveCounts& counts, HStringList& filterHeaders);
+// The files in that folder (made when missing); -1 when it cannot be had.
+int CountPendingMailFiles(uint32_t userID);
+
+// Once per process and user, the first time his mail store is opened: when
+// a run died between a commit and the moves of its downloaded files, the
+// files of the committed mails are put in place (skipped while a run of the
+// user holds the receive lock; the run does it first). A receive run does
+// it itself, whatever this remembers.
+void PlaceReceivedMailFiles(uint32_t userID);
+// Makes the next opening look again, as a new request would.
+void ForgetPlacedMailFiles();
+
 // The name of a download's file: the account id, "-" and the UID in hex,
 // so that a later session cannot give it to another message and the next
 // run knows which message a leftover file holds.
 std::string DownloadFileName(uint32_t accountID, const char* uid);
+// The account id and UID of a download's file name; false for another name.
+bool ParseDownloadFileName(const char* name, uint32_t& accountID, std::string& uid);
 // The UID of a download's file name of accountID; false for another name.
 bool UidOfDownloadFile(const char* name, uint32_t accountID, std::string& uid);

@@ -36,6 +36,9 @@ struct HMailStoreHooks {
     // Closes every store without committing and forgets the login user,
     // so that a failed run for one user leaves nothing behind.
     void (*dropStores)() = nullptr;
+    // HServerException 103 when the data folder has less free space than
+    // the system's minimum (unbound: no check).
+    void (*checkDiskSpace)() = nullptr;
 };
 HMailStoreHooks& GetMailStoreHooks();
 

@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint32_t kLoginTimeoutMs = 300000;
 constexpr uint32_t kGreetingTimeoutMs = 60000;
+uint32_t g_loginTimeoutMs = kLoginTimeoutMs;
+uint32_t g_greetingTimeoutMs = kGreetingTimeoutMs;
 constexpr uint32_t kMaxRetrieveStep = 524288;
 constexpr uint32_t kPreviewSize = 512;
 
@@ -280,7 +282,7 @@ bool Pop3Client::Login(int32_t method, bool authenticate)
 {
     if (!host || !*host || (authenticate && (!user || !password)))
         return Fail(MissingArgument);
-    connection->SetTimeout(authenticate ? kLoginTimeoutMs : kGreetingTimeoutMs);
+    connection->SetTimeout(authenticate ? g_loginTimeoutMs : g_greetingTimeoutMs);
     if (!ConnectMailHost(*connection, proxyHost, proxyPort, host, checkedAddress, port))
         return FailFromConnection(NegativeReply);
     if (encryption == ImplicitTls && !connection->StartTls(nullptr))
@@ -604,13 +606,17 @@ bool Pop3Client::Quit()
 {
     if (!connection)
         return false;
-    const bool open = connection->IsConnected();
-    if (open) {
-        connection->SendText("QUIT\r\n", true);
-        ReadPop3Reply(*connection);
-    }
+    // The server removes what DELE marked only once it has answered QUIT.
+    const bool done = connection->IsConnected() && connection->SendText("QUIT\r\n", true) &&
+                      ReadPop3Reply(*connection) && std::strncmp(connection->receiveBuffer, "+OK", 3) == 0;
     DropConnection();
-    return open;
+    return done;
+}
+
+void SetPop3Timeouts(uint32_t loginMs, uint32_t greetingMs)
+{
+    g_loginTimeoutMs = loginMs ? loginMs : kLoginTimeoutMs;
+    g_greetingTimeoutMs = greetingMs ? greetingMs : kGreetingTimeoutMs;
 }
 
 bool Pop3Client::LoginOnce(int32_t method, bool authenticate)

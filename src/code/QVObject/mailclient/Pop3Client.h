@@ -90,6 +90,8 @@ struct Pop3Client {
     {
         return DeleteConfirmed(indexes, count) == count && error == NoError;
     }
+    // Sends QUIT and drops the connection; true only when the server
+    // answered +OK, the one case in which it applied the deletions.
     bool Quit();
     const char* GetLastReply() const { return lastReply && *lastReply ? lastReply : nullptr; }
 
@@ -111,6 +113,11 @@ private:
     template <class Parse>
     bool ReadTable(const char* command, bool emptyListing, Parse parse);
 };
+
+// The time-outs of every later connection: loginMs for a session that logs
+// in, greetingMs for a greeting check (0: the defaults, 300 and 60 seconds).
+// Tests shorten them to see a silent server quickly.
+void SetPop3Timeouts(uint32_t loginMs, uint32_t greetingMs);
 
 class HPop3Client : public Pop3Client {
 public:

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -145,8 +146,12 @@ protected:
         MailProgramTest::SetUp();
         for (const char* sub : {"/new", "/cur"})
             fs::create_directories(Maildir() + sub);
-        if (!dovecot.Start(scratch, authority, "alice:{PLAIN}" + std::string(kPassword) + "\n"))
+        // alice2 is the login of alice's second account.
+        if (!dovecot.Start(scratch, authority,
+                           "alice:{PLAIN}" + std::string(kPassword) + "\nalice2:{PLAIN}" + kPassword + "\n"))
             GTEST_SKIP() << "Dovecot cannot start: " << dovecot.Failure();
+        fs::create_directories(scratch / "tx5/module");
+        std::ofstream(scratch / "tx5/module/Mail").flush();
         accountID = AddAccount([&](HObject* server, HObject* account) {
             server->SetProperty("POP3", "127.0.0.1");
             server->SetProperty("POP3Port", static_cast<int32_t>(dovecot.Port()));
@@ -155,9 +160,9 @@ protected:
     }
 
     std::string Maildir() { return scratch / "home/alice/Maildir"; }
-    void Deliver(const std::string& uid)
+    void Deliver(const std::string& uid, const std::string& login = "alice")
     {
-        scratch.Write("home/alice/Maildir/new/" + uid,
+        scratch.Write("home/" + login + "/Maildir/new/" + uid,
                       "From: sender@example.com\r\nTo: alice@example.jp\r\nSubject: " + uid +
                           "\r\nDate: Tue, 1 Feb 2022 10:00:00 +0900\r\n\r\nbody of " + uid + "\r\n");
     }
@@ -231,6 +236,47 @@ TEST_F(MailBindingsTest, AReceiveRunCommitsItsMailsBeforeTheServerDeletesThem)
         EXPECT_EQ(Stored(), stored + "listed 0\n");
         EXPECT_EQ(OnServer(), 0u);
     }
+}
+
+// Two accounts in one request: the second session takes back the stores
+// that the first gave up.
+TEST_F(MailBindingsTest, EveryAccountIsReceivedInOneRequest)
+{
+    AddAccount([&](HObject* server, HObject* account) {
+        server->SetProperty("POP3", "127.0.0.1");
+        server->SetProperty("POP3Port", static_cast<int32_t>(dovecot.Port()));
+        account->SetProperty("Name", "alice2");
+        WriteMailSecret(account, "_Password", alice, kPassword);
+    });
+    Deliver("1.first");
+    Deliver("2.second", "alice2");
+    for (int method : {HServer::kGet, HServer::kPost}) {
+        SCOPED_TRACE(method == HServer::kGet ? "GET" : "POST");
+        EXPECT_EQ(Request(method, [](TestRootSystem&) { ReceiveMails(0, 0); }), 0);
+        EXPECT_EQ(OnServer(), 0u);
+        EXPECT_EQ(Stored(), "1.first filed\n2.second filed\nlisted 0\n");
+    }
+}
+
+// Dropped stores write nothing of what the request did and run none of its
+// file actions, so a failed user of the automatic run leaves nothing behind.
+TEST_F(MailBindingsTest, DroppedStoresKeepNothingOfTheRequest)
+{
+    const std::string source = scratch / "download", target = scratch / "moved";
+    scratch.Write("download", "x");
+    EXPECT_EQ(Request(HServer::kPost, [&](TestRootSystem& system) {
+                  GetPersonalMailObject()->SetProperty("NewMails", 42);
+                  system.GetFileActions().QueueFileMove(source.c_str(), target.c_str(), false);
+                  DropPersonalStore();
+                  ReopenPersonalStore(alice);
+              }),
+              0);
+    EXPECT_EQ(Noted(HServer::kGet, [&](TestRootSystem&) {
+                  Note(std::to_string(GetPersonalMailObject()->GetProperty("NewMails")->GetInt()));
+              }),
+              "0\n");
+    EXPECT_TRUE(fs::exists(source));
+    EXPECT_FALSE(fs::exists(target));
 }
 
 // fixtures/oauth_server.py as the provider's token endpoint over TLS; every

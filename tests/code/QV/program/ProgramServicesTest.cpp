@@ -114,6 +114,7 @@ HookStates MailHookStates()
         HOOK(firstRun, upgradeMailAccounts),
         {"systemMail.contentTypeLookup", GetMailContentTypeLookup() != nullptr},
         HOOK(mailStore, releaseStores), HOOK(mailStore, releaseMainStore), HOOK(mailStore, reopenStores),
+        HOOK(mailStore, dropStores), HOOK(mailStore, checkDiskSpace),
         HOOK(mailToken, storesClosed), HOOK(mailToken, inOwnStore),
         HOOK(mailCabinet, getHiddenFolder), HOOK(mailCabinet, addFile), HOOK(mailCabinet, removeFile),
         HOOK(mailCabinet, isFileInFolder), HOOK(mailCabinet, isFileRemoved), HOOK(mailCabinet, getFileSize),

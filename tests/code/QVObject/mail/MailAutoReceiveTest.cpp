@@ -246,6 +246,41 @@ protected:
     {
         for (int i = 0; i < kUsers + 3; ++i)
             passwd += Login(i) + ":{PLAIN}pw-" + std::to_string(i) + "\n";
+        for (int i = 0; i < kThreeAccountUsers; ++i) {
+            for (const char* extra : {"b", "c"})
+                passwd += Login(i) + extra + ":{PLAIN}pw-" + std::to_string(i) + extra + "\n";
+        }
+    }
+    static constexpr int kThreeAccountUsers = 50;
+    // One more account of the user on the fixture's server, logging in as
+    // login with one message waiting.
+    void AddAccount(uint32_t userID, const std::string& login, const std::string& password, uint32_t serverID)
+    {
+        system.ActAs(userID);
+        HObject* user = InterfaceOf<HCollection>(store.GetRoot()->GetObject("Users"))->GetByID(userID);
+        HObject* account = GetUserMailAccount(user, CreateUserMailAccount(userID));
+        account->SetProperty("MailServerID", serverID);
+        account->SetProperty("Name", login.c_str());
+        account->SetProperty("Mail", (login + "@example.jp").c_str());
+        WriteMailSecret(account, "_Password", userID, password.c_str());
+        const std::string maildir = scratch / ("home/" + login + "/Maildir");
+        fs::create_directories(maildir + "/new");
+        fs::create_directories(maildir + "/cur");
+        WriteFile(maildir + "/new/1." + login, Message("for-" + login));
+    }
+    // Subject to the texts stored, each read from the folder of its owner
+    // (the subject names the login; owners maps a login's user number).
+    std::map<std::string, std::vector<std::string>> StoredByOwner(const std::vector<uint32_t>& ids)
+    {
+        std::map<std::string, std::vector<std::string>> stored;
+        WalkMailsAscending(GetMailElementMap(), false, [&](HPersist* element) {
+            const std::string subject = element->GetProperty("Subject")->GetString();
+            const int i = subject.rfind("for-user", 0) == 0 ? std::stoi(subject.substr(8)) : -1;
+            const uint32_t owner = i >= 0 ? ids[i] : kOwner;
+            stored[subject].push_back(ScratchDirectory::Read(system.files + "/Personal/" + std::to_string(owner) +
+                                                             "/" + std::to_string(element->GetID())));
+        });
+        return stored;
     }
     static std::string Login(int i) { return "user" + std::to_string(i); }
     static MailAutoReceiveUsers* Self() { return static_cast<MailAutoReceiveUsers*>(current); }
@@ -372,6 +407,83 @@ TEST_F(MailAutoReceiveUsers, AUserWhoseRunFailsIsLoggedAndTheOthersGoOn)
     EXPECT_EQ(log.find("UID=" + std::to_string(first)), std::string::npos) << log;
     EXPECT_EQ(log.find("UID=" + std::to_string(third)), std::string::npos) << log;
     EXPECT_EQ(host.parameters.Find("MailAddress"), nullptr);
+}
+
+
+// Fifty users with three accounts each: one task run takes every message of
+// every account, the sessions of a user one after the other.
+TEST_F(MailAutoReceiveUsers, EveryAccountOfEveryUserIsReceived)
+{
+    const uint32_t serverID = GetMailAccount(accountID)->GetProperty("MailServerID")->GetDWord();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < kThreeAccountUsers; ++i) {
+        ids.push_back(AddUser(i, serverID));
+        for (const char* extra : {"b", "c"})
+            AddAccount(ids.back(), Login(i) + extra, "pw-" + std::to_string(i) + extra, serverID);
+    }
+    system.ActAs(0);
+    Release();
+    Reopen();
+    ASSERT_TRUE(RunMailAutoReceiveTask([] { return kMonday; }));
+    ReopenPersonalStore(kOwner);
+    const auto stored = StoredByOwner(ids);
+    EXPECT_EQ(stored.size(), static_cast<size_t>(3 * kThreeAccountUsers));
+    for (int i = 0; i < kThreeAccountUsers; ++i) {
+        for (const std::string& login : {Login(i), Login(i) + "b", Login(i) + "c"}) {
+            ASSERT_EQ(stored.count("for-" + login), 1u) << login;
+            EXPECT_EQ(stored.at("for-" + login), std::vector<std::string>{Message("for-" + login)}) << login;
+            EXPECT_TRUE(fs::is_empty(scratch / ("home/" + login + "/Maildir/new")) &&
+                        fs::is_empty(scratch / ("home/" + login + "/Maildir/cur")))
+                << login << " still on the server";
+        }
+    }
+    EXPECT_FALSE(fs::exists(scratch.Path() + "/errorlog.txt")) << ScratchDirectory::Read(scratch.Path() + "/errorlog.txt");
+}
+
+uint32_t g_failingUser = 0;
+
+// A failure while the second user's mails are stored, before their commit.
+void FailWhileStoring(const char* step)
+{
+    if (std::string(step) == "stored" && GetGeneralSystem()->GetLoginUser() &&
+        GetGeneralSystem()->GetLoginUser()->GetID() == g_failingUser)
+        HTHROW(HServerException, 101);
+}
+
+// A user whose run fails after some of his mails were stored, uncommitted:
+// the run drops them (and their file moves) instead of writing them without
+// their UID lists, so that the next task run stores each message once.
+TEST_F(MailAutoReceiveUsers, AFailedUsersUncommittedMailsAreDropped)
+{
+    const uint32_t serverID = GetMailAccount(accountID)->GetProperty("MailServerID")->GetDWord();
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(AddUser(i, serverID));
+    WriteFile(UserMaildir(1) + "/new/2." + Login(1), Message("for-user1-second"));
+    system.ActAs(0);
+    Release();
+    Reopen();
+    g_failingUser = ids[1];
+    SetMailReceiveFault(&FailWhileStoring);
+    ASSERT_TRUE(RunMailAutoReceiveTask([] { return kMonday; }));
+    ReopenPersonalStore(kOwner);
+    auto stored = StoredByOwner(ids);
+    EXPECT_EQ(stored.count("for-user0"), 1u);
+    EXPECT_EQ(stored.count("for-user2"), 1u);
+    EXPECT_EQ(stored.count("for-user1"), 0u) << "an uncommitted mail of the failed run was written";
+    EXPECT_EQ(OnServerOf(1), 2u);
+    const std::string log = ScratchDirectory::Read(scratch.Path() + "/errorlog.txt");
+    EXPECT_NE(log.find("UID=" + std::to_string(ids[1]) + ", ErrorCode=101"), std::string::npos) << log;
+    Release();
+    Reopen();
+
+    SetMailReceiveFault(nullptr);
+    ASSERT_TRUE(RunMailAutoReceiveTask([] { return kMonday + kHour; }));
+    ReopenPersonalStore(kOwner);
+    stored = StoredByOwner(ids);
+    EXPECT_EQ(stored["for-user1"], std::vector<std::string>{Message("for-user1")});
+    EXPECT_EQ(stored["for-user1-second"], std::vector<std::string>{Message("for-user1-second")});
+    EXPECT_EQ(OnServerOf(1), 0u);
 }
 
 } // namespace

@@ -25,8 +25,11 @@
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailclient/MailHostCheck.h"
+#include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
+#include "TXTools/UserDirectory.h"
 #include "mailclient/DovecotServer.h"
+#include "mailclient/FaultPop3Server.h"
 #include "objects/HCollection.h"
 #include "objects/HVector.h"
 #include "objects/ObjectLookup.h"
@@ -40,6 +43,9 @@ protected:
     void SetUp() override
     {
         setenv("SSL_CERT_FILE", authority.CertificatePath().c_str(), 1);
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        SwitchMailModule(scratch, true);
+        ForgetPlacedMailFiles();
         fs::create_directories(Maildir() + "/new");
         fs::create_directories(Maildir() + "/cur");
         if (!dovecot.Start(scratch, authority, passwd))
@@ -61,7 +67,9 @@ protected:
     void TearDown() override
     {
         SetMailReceiveFault(nullptr);
+        SetPop3Timeouts(0, 0);
         GetMailStoreHooks() = HMailStoreHooks();
+        SetUserDirectory(nullptr);
         SetMailHostDenyListFolder("");
         current = nullptr;
         store.Close(nullptr);
@@ -71,6 +79,14 @@ protected:
     std::string Maildir() { return scratch / "home/alice/Maildir"; }
     std::string StorePath() { return scratch / "main.odbx"; }
     std::string UserFolder() { return system.files + "/Personal/" + std::to_string(kOwner); }
+
+    // The fixture's account on another POP3 server of 127.0.0.1.
+    void PointAccountAt(uint16_t port)
+    {
+        HObject* account = GetMailAccount(accountID);
+        FindMailServer(account->GetProperty("MailServerID")->GetDWord())
+            ->SetProperty("POP3Port", static_cast<int32_t>(port));
+    }
 
     void SetLeave(int32_t on, int32_t spanDays)
     {
@@ -158,7 +174,8 @@ protected:
         std::vector<std::string> names;
         if (fs::exists(UserFolder() + "/mail")) {
             for (const auto& entry : fs::directory_iterator(UserFolder() + "/mail"))
-                names.push_back(entry.path().filename().string());
+                if (!entry.is_directory())
+                    names.push_back(entry.path().filename().string());
         }
         return names;
     }

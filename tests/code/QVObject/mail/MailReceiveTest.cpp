@@ -13,13 +13,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "MailReceiveFixture.h"
+#include "QVObject/mail/HMail.h"
+#include "QVObject/mail/MailFilters.h"
+#include "QVObject/mail/MailFolders.h"
+#include "QVObject/mail/MailNewCount.h"
 #include "ServerProcess.h"
+#include "objects/HMap.h"
 
 using namespace mailtest;
 namespace fs = std::filesystem;
@@ -32,6 +38,11 @@ struct Kill {
 };
 Kill g_kill;
 int g_hits = 0;
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 void KillAtStep(const char* step)
 {
@@ -551,6 +562,398 @@ TEST_F(MailReceiveTest, ABareOkToStatFailsTheRunAndKeepsTheUidLists)
     EXPECT_NE(commands.find("STAT"), std::string::npos) << commands;
     for (const char* verb : {"UIDL", "RETR", "DELE"})
         EXPECT_EQ(commands.find(verb), std::string::npos) << verb << " after a STAT without a count";
+}
+
+
+// A user with three accounts on the private Dovecot: one run takes the
+// mail of all of them, each session after the one before gave the stores
+// up.
+class MailReceiveAccountsTest : public MailReceiveTest {
+protected:
+    MailReceiveAccountsTest() { passwd += "bob:{PLAIN}pw-bob\ncarol:{PLAIN}pw-carol\n"; }
+    void DeliverTo(const std::string& login, const std::string& uid, const std::string& text)
+    {
+        scratch.Write("home/" + login + "/Maildir/new/" + uid, text);
+    }
+    size_t OnServerOf(const std::string& login)
+    {
+        size_t n = 0;
+        for (const char* sub : {"/new", "/cur"}) {
+            const std::string folder = scratch / ("home/" + login + "/Maildir" + sub);
+            if (fs::exists(folder))
+                n += static_cast<size_t>(std::distance(fs::directory_iterator(folder), {}));
+        }
+        return n;
+    }
+};
+
+TEST_F(MailReceiveAccountsTest, EveryAccountOfTheUserIsReceivedInOneRun)
+{
+    const std::vector<std::string> logins = {"alice", "bob", "carol"};
+    for (const std::string login : {"bob", "carol"}) {
+        fs::create_directories(scratch / ("home/" + login + "/Maildir/cur"));
+        AddLoopbackPop3Account(kOwner, dovecot.Port(), login.c_str(), (login + "@example.jp").c_str(),
+                               ("pw-" + login).c_str());
+    }
+    Release();
+    Reopen();
+    std::set<std::string> sent;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        for (const std::string& login : logins) {
+            for (int i = 0; i < 2; ++i) {
+                const std::string tag = login + "-" + std::to_string(run) + "-" + std::to_string(i);
+                DeliverTo(login, std::to_string(100 * run + i) + "." + login, Message(tag));
+                sent.insert(tag);
+            }
+        }
+        ASSERT_EQ(Receive(), 0) << host.ReplyString();
+        Release();
+        Reopen();
+        const auto stored = Stored();
+        EXPECT_EQ(stored.size(), sent.size());
+        for (const std::string& tag : sent) {
+            ASSERT_EQ(stored.count(tag), 1u) << tag;
+            EXPECT_EQ(stored.at(tag), std::vector<std::string>{Message(tag)}) << tag;
+        }
+        for (const std::string& login : logins)
+            EXPECT_EQ(OnServerOf(login), 0u) << login;
+        EXPECT_TRUE(Downloads().empty());
+    }
+}
+
+// What a receive run against a server of fixtures/pop3_fault_server.py must
+// leave, checked against the server's folder: nothing that left the server
+// is lost, nothing is stored twice, the UID lists name only messages the
+// server still holds, and every stored message still there is listed, so
+// that no later run takes it again.
+class MailReceiveFaultTest : public MailReceiveTest {
+protected:
+    void SetUp() override
+    {
+        MailReceiveTest::SetUp();
+        if (IsSkipped())
+            return;
+        SetPop3Timeouts(300, 300);
+        if (!server.Start(scratch.Path()))
+            GTEST_SKIP() << "the POP3 server cannot start: " << server.Failure();
+        PointAccountAt(server.Port());
+        Release();
+        Reopen();
+    }
+    // The messages of a round in a fresh mailbox folder: one plain, one
+    // without Date and one with neither Message-Id nor Date, which only
+    // the UID lists keep from being stored twice.
+    std::string NewMailbox(const std::string& round)
+    {
+        const std::string folder = scratch / ("mailbox-" + round);
+        fs::create_directories(folder);
+        sent.clear();
+        const std::string headers = "From: sender@example.com\r\nTo: alice@example.jp\r\nSubject: ";
+        sent[round + "-a"] = Message(round + "-a");
+        sent[round + "-b"] = headers + round + "-b\r\nMessage-Id: <" + round + "-b@example.com>\r\n\r\nno date\r\n";
+        sent[round + "-c"] = headers + round + "-c\r\n\r\n.dot line\r\nno id and no date\r\n";
+        for (const auto& [tag, text] : sent)
+            WriteBytes(folder + "/" + tag + ".uid", text);
+        return folder;
+    }
+    std::set<std::string> Held(const std::string& folder)
+    {
+        std::set<std::string> uids;
+        for (const auto& entry : fs::directory_iterator(folder))
+            uids.insert(entry.path().filename().string());
+        return uids;
+    }
+    int Run()
+    {
+        const int code = Receive();
+        Release();
+        Reopen();
+        return code;
+    }
+    // settled: after a clean run, which leaves the server empty, or with
+    // leave every message there and listed.
+    void ExpectConsistent(const std::string& folder, bool settled, bool leave = false)
+    {
+        const std::set<std::string> held = Held(folder);
+        const std::vector<std::string> listed = ListedUids();
+        const std::set<std::string> listedSet(listed.begin(), listed.end());
+        EXPECT_EQ(listed.size(), listedSet.size()) << "a UID listed twice";
+        const auto stored = Stored();
+        for (const auto& [tag, text] : sent) {
+            const std::string uid = tag + ".uid";
+            const size_t times = stored.count(tag) ? stored.at(tag).size() : 0;
+            EXPECT_LE(times, 1u) << tag << " stored twice";
+            if (times) {
+                EXPECT_EQ(stored.at(tag)[0], text) << tag;
+            }
+            EXPECT_TRUE(held.count(uid) || times == 1) << tag << " left the server unstored";
+            if (held.count(uid) && times == 1) {
+                EXPECT_TRUE(listedSet.count(uid)) << tag << " is stored and still on the server, but not listed";
+            }
+            if (settled) {
+                EXPECT_EQ(times, 1u) << tag;
+            }
+        }
+        for (const std::string& uid : listed)
+            EXPECT_TRUE(held.count(uid)) << uid << " is listed but gone from the server";
+        if (settled) {
+            EXPECT_EQ(held.size(), leave ? sent.size() : 0u);
+            EXPECT_TRUE(listedSet == held) << "the lists name what the server holds";
+            EXPECT_TRUE(Downloads().empty());
+        }
+    }
+
+    std::map<std::string, std::string> sent;
+    FaultPop3Server server;
+};
+
+// A QUIT that the server never answers (the connection drops after the
+// DELEs): the server removed nothing, so the UIDs stay listed and the next
+// run deletes them without storing anything again.
+TEST_F(MailReceiveFaultTest, AnUnansweredQuitKeepsTheUidsListed)
+{
+    const std::string folder = NewMailbox("quit");
+    server.Serve(folder, {"QUIT", "1", "drop"});
+    Run();
+    EXPECT_NE(server.Commands().find("DELE\nDELE\nDELE\nQUIT\n!QUIT drop"), std::string::npos) << server.Commands();
+    EXPECT_EQ(Held(folder).size(), 3u) << "the server deleted nothing";
+    EXPECT_EQ(ListedUids().size(), 3u);
+    ExpectConsistent(folder, false);
+    server.Serve(folder, {});
+    EXPECT_EQ(Run(), 0) << host.ReplyString();
+    EXPECT_EQ(server.Commands().find("RETR"), std::string::npos) << "a stored message was downloaded again";
+    ExpectConsistent(folder, true);
+}
+
+// Every command of a session fails in each way in turn; after each failed
+// run the stores and the UID lists agree with the server's mailbox, and a
+// clean run then takes every message exactly once.
+TEST_F(MailReceiveFaultTest, AServerFailingAtEachStepLosesAndRepeatsNothing)
+{
+    const struct {
+        const char* verb;
+        const char* nth;
+    } steps[] = {{"GREETING", "1"}, {"USER", "1"}, {"PASS", "1"}, {"STAT", "1"}, {"UIDL", "1"}, {"LIST", "1"},
+                 {"RETR", "1"},     {"RETR", "3"}, {"DELE", "1"}, {"DELE", "3"}, {"QUIT", "1"}};
+    int round = 0;
+    for (const bool leave : {false, true}) {
+        SetLeave(leave, 0);
+        Release();
+        Reopen();
+        for (const auto& step : steps) {
+            const std::string verb = step.verb;
+            if (leave && verb == "DELE")
+                continue;  // an account that keeps its mail deletes nothing
+            for (const char* kind : {"drop", "err", "silent"}) {
+                SCOPED_TRACE(std::string(leave ? "leave, " : "") + verb + " #" + step.nth + " " + kind);
+                const std::string folder = NewMailbox("r" + std::to_string(round++));
+                server.Serve(folder, {verb, step.nth, kind});
+                const int code = Run();
+                EXPECT_NE(server.Commands().find("!" + verb), std::string::npos)
+                    << "the fault was not reached\n" << server.Commands();
+                const bool beforeCommit = verb != "DELE" && verb != "QUIT" && !(verb == "LIST" && kind == std::string("err"));
+                if (beforeCommit) {
+                    EXPECT_NE(code, 0) << "a failed session passed for a good one";
+                }
+                ExpectConsistent(folder, false);
+                // The fault hits once: the next run is clean.
+                EXPECT_EQ(Run(), 0) << host.ReplyString();
+                ExpectConsistent(folder, true, leave);
+                if (leave) {
+                    // An empty maildrop empties the lists for the next round.
+                    for (const auto& entry : fs::directory_iterator(folder))
+                        fs::remove(entry.path());
+                    EXPECT_EQ(Run(), 0);
+                    EXPECT_TRUE(ListedUids().empty());
+                }
+            }
+        }
+    }
+}
+
+// Killed after the commit and before the downloaded files moved, then the
+// account deleted: the next request that opens the mail store, or the next
+// receive run even when the user is over his quota, puts the files in place.
+TEST_F(MailReceiveTest, MailsCommittedBeforeAKillGetTheirFilesWithoutTheirAccount)
+{
+    for (const bool byReceive : {false, true}) {
+        SCOPED_TRACE(byReceive ? "a receive run over the quota" : "a request opening the mail store");
+        std::map<std::string, std::string> sent;
+        for (int i = 0; i < 3; ++i) {
+            const std::string tag = std::string(byReceive ? "q" : "o") + std::to_string(i);
+            sent[tag] = Message(tag, 50 + i);
+            Deliver(tag + ".placed", sent[tag]);
+        }
+        ASSERT_NO_FATAL_FAILURE(ReceiveKilledAt({"before-file-move", 3}));
+        ASSERT_EQ(Downloads().size(), 3u) << "the kill came before the files moved";
+        DeleteMailAccount(kOwner, accountID);
+        if (byReceive) {
+            system.ActAs(kAdministrator);
+            SetUserMailLimit(kOwner, 1);
+            system.ActAs(kOwner);
+            AdjustMailSize(true, false, false, false, 2 * 1048576);
+        }
+        Release();
+        Reopen();
+        ForgetPlacedMailFiles();  // a new request
+        if (byReceive) {
+            EXPECT_EQ(Receive(), 0) << "no account is left to be over the quota in";
+        }
+        const auto stored = Stored();
+        for (const auto& [tag, text] : sent) {
+            ASSERT_EQ(stored.count(tag), 1u) << tag;
+            EXPECT_EQ(stored.at(tag), std::vector<std::string>{text}) << tag;
+        }
+        WalkMailsAscending(GetMailElementMap(), false, [&](HPersist* element) {
+            auto* mail = dynamic_cast<HMail*>(element);
+            ASSERT_NE(mail, nullptr);
+            mail->SetPersonalOwner(std::to_string(kOwner).c_str());
+            EXPECT_NE(mail->GetEntity(), nullptr) << "the mail does not open";
+        });
+        EXPECT_TRUE(Downloads().empty());
+        Release();
+        Reopen();
+        // The run prunes the receive state no session will see again.
+        ASSERT_EQ(Receive(), 0);
+        Release();
+        Reopen();
+        HMap* states = InterfaceOf<HMap>(GetPersonalMailObject()->GetObject("MailAccounts"));
+        HValue key;
+        EXPECT_TRUE(!states || !states->Lookup(key.SetInt(static_cast<int32_t>(accountID))));
+        for (const std::string& uid : OnServer())
+            TakeFromServer(uid);
+        if (!byReceive)
+            accountID = AddLoopbackPop3Account(kOwner, dovecot.Port(), "alice", "alice@example.jp", "s3cret-Pass");
+        Release();
+        Reopen();
+    }
+}
+
+// The spam filters come before the user's filters: the personal spam
+// filter aimed at Trash and the system's filter on a header take their
+// mails there, the others go to the Inbox.
+TEST_F(MailReceiveTest, SpamFiltersTakeMatchingMailsToTrash)
+{
+    HTarget* personal = GetPersonalSpamFilter();
+    ASSERT_TRUE(IsMailTrashFolderObject(GetMailFilterFolder(personal)));
+    personal->SetProperty("ConditionCount", 1);
+    personal->SetProperty("Type0", "Subject");
+    personal->SetProperty("Text0", "casino");
+    personal->SetProperty("Expr0", "CO");
+    personal->SetProperty("OR", 1);
+    personal->SetProperty("Mail", 1);
+    HTarget* system = GetSystemSpamFilter();
+    system->SetProperty("ConditionCount", 1);
+    system->SetProperty("Type0", "X-Spam-Flag");
+    system->SetProperty("Text0", "YES");
+    system->SetProperty("Expr0", "SA");
+    Release();
+    Reopen();
+    Deliver("1.spam", Message("casino night"));
+    Deliver("2.ham", Message("hello"));
+    Deliver("3.flagged", "X-Spam-Flag: yes\r\n" + Message("flagged"));
+    Deliver("4.ham", "X-Spam-Flag: no\r\n" + Message("not flagged"));
+    ASSERT_EQ(Receive(), 0) << host.ReplyString();
+    Release();
+    Reopen();
+    // Walked first: a folder lookup inside the walk would restart it.
+    std::map<std::string, HTarget*> mails;
+    WalkMailsAscending(GetMailElementMap(), false, [&](HPersist* element) {
+        mails[element->GetProperty("Subject")->GetString()] = InterfaceOf<HTarget>(element);
+    });
+    std::map<std::string, bool> inTrash;
+    for (const auto& [subject, element] : mails) {
+        inTrash[subject] = IsMailElementInTrash(element);
+        if (!inTrash[subject]) {
+            EXPECT_EQ(GetMailElementFolderId(element->GetID()), GetMailInboxFolder()->GetID()) << subject;
+        }
+    }
+    const std::map<std::string, bool> expected{
+        {"casino night", true}, {"hello", false}, {"flagged", true}, {"not flagged", false}};
+    EXPECT_EQ(inTrash, expected);
+}
+
+// Mail files waiting in the pending folder are stored first, named by their
+// account; a run that finds more than a hundred stores a hundred and
+// contacts no server.
+TEST_F(MailReceiveTest, PendingMailFilesAreStoredBeforeAnyServerIsContacted)
+{
+    const std::string pending = UserFolder() + "/mail/Temp";
+    fs::create_directories(pending);
+    for (int i = 0; i < 101; ++i)
+        WriteBytes(pending + "/" + std::to_string(accountID) + "-p" + std::to_string(1000 + i),
+                                               Message("p" + std::to_string(1000 + i)));
+    Deliver("1.server", Message("server"));
+    ASSERT_EQ(Receive(), 0) << host.ReplyString();
+    Release();
+    Reopen();
+    EXPECT_EQ(Stored().size(), 100u);
+    EXPECT_EQ(OnServer(), std::set<std::string>{"1.server"}) << "a server was contacted";
+    EXPECT_EQ(GetPersonalMailObject()->GetProperty("NewMails")->GetInt(), 1);
+    int count = -1;
+    ASSERT_EQ(Outcome([&] { count = GetNewMailCount(0, 0); }), 0);
+    EXPECT_EQ(count, 2) << "one pending file and one mail on the server";
+    Release();
+    Reopen();
+
+    WriteBytes(pending + "/" + "noaccount", Message("no account"));
+    WriteBytes(pending + "/" + "empty", "");
+    ASSERT_EQ(Receive(), 0) << host.ReplyString();
+    Release();
+    Reopen();
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 103u);
+    EXPECT_EQ(stored.count("server"), 1u);
+    EXPECT_EQ(stored.count("no account"), 1u);
+    EXPECT_TRUE(fs::is_empty(pending)) << "every file was stored or removed";
+    std::map<std::string, uint32_t> accounts;
+    WalkMailsAscending(GetMailElementMap(), false, [&](HPersist* element) {
+        accounts[element->GetProperty("Subject")->GetString()] = element->GetProperty("MailAccountID")->GetDWord();
+    });
+    EXPECT_EQ(accounts["p1000"], accountID);
+    EXPECT_EQ(accounts["no account"], 0u);
+    EXPECT_EQ(GetReceptSize(), SizeSum());
+}
+
+// With the "Mail" module off nothing is received or counted, and the
+// stored count of waiting mails goes to 0.
+TEST_F(MailReceiveTest, TheMailModuleOffReceivesAndCountsNothing)
+{
+    Deliver("1.off", Message("off"));
+    GetPersonalMailObject()->SetProperty("NewMails", 5);
+    SwitchMailModule(scratch, false);
+    EXPECT_EQ(Receive(), 14707);
+    int count = -1;
+    ASSERT_EQ(Outcome([&] { count = GetNewMailCount(0, 0); }), 0);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(GetPersonalMailObject()->GetProperty("NewMails")->GetInt(), 0);
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_EQ(OnServer(), std::set<std::string>{"1.off"});
+}
+
+// Too little free disk space ends the session before anything is
+// downloaded; a session with nothing new never asks.
+TEST_F(MailReceiveTest, TooLittleDiskSpaceStopsTheDownload)
+{
+    static int asked = 0;
+    asked = 0;
+    GetMailStoreHooks().checkDiskSpace = [] {
+        ++asked;
+        HTHROW(HServerException, 103);
+    };
+    ASSERT_EQ(Receive(), 0) << "an empty maildrop";
+    EXPECT_EQ(asked, 0);
+    Release();
+    Reopen();
+    Deliver("1.disk", Message("disk"));
+    EXPECT_EQ(Receive(), 103);
+    EXPECT_EQ(asked, 1);
+    Release();
+    Reopen();
+    EXPECT_TRUE(Stored().empty());
+    EXPECT_TRUE(Downloads().empty());
+    EXPECT_EQ(OnServer(), std::set<std::string>{"1.disk"});
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DovecotServer.h"
+#include "FaultPop3Server.h"
 #include "LoopbackServer.h"
 #include "QVObject/mailclient/MailProtocolText.h"
 #include "ScratchDirectory.h"
@@ -415,6 +416,39 @@ TEST(Pop3Client, MissingHostOrCredentials)
     EXPECT_FALSE(client.CheckLogin(Pop3Client::UserPass));
     EXPECT_EQ(client.error, uint32_t(Pop3Client::MissingArgument));
     EXPECT_FALSE(client.Quit());
+}
+
+
+// Only a QUIT answered +OK makes the server remove what DELE marked, so
+// only that counts as a finished session.
+TEST(Pop3Client, QuitSucceedsOnlyWhenTheServerAnswersOk)
+{
+    ScratchDirectory scratch;
+    SetPop3Timeouts(300, 300);
+    const struct {
+        std::vector<std::string> fault;
+        bool done;
+    } cases[] = {{{}, true}, {{"QUIT", "1", "drop"}, false}, {{"QUIT", "1", "err"}, false},
+                 {{"QUIT", "1", "silent"}, false}};
+    FaultPop3Server server;
+    if (!server.Start(scratch.Path()))
+        GTEST_SKIP() << "the POP3 server cannot start: " << server.Failure();
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault.empty() ? "answered" : c.fault[2]);
+        const std::string mailbox = scratch / ("box" + std::to_string(round++));
+        std::filesystem::create_directories(mailbox);
+        std::ofstream(mailbox + "/1.uid", std::ios::binary) << kFirst;
+        server.Serve(mailbox, c.fault);
+        HPop3Client client;
+        ASSERT_TRUE(client.SetAccount("u", "p", "127.0.0.1", server.Port(), Pop3Client::Plain));
+        ASSERT_EQ(client.Open(Pop3Client::UserPass, nullptr), 1u);
+        const uint32_t first = 0;
+        ASSERT_TRUE(client.Delete(&first, 1));
+        EXPECT_EQ(client.Quit(), c.done);
+        EXPECT_EQ(std::filesystem::exists(mailbox + "/1.uid"), !c.done) << "the server's mailbox";
+    }
+    SetPop3Timeouts(0, 0);
 }
 
 }  // namespace
