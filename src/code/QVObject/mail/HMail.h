@@ -28,8 +28,8 @@
 // anything), by request and for every user through the batch job
 // "MailAutoReceive", and sends composed mails from the user's own accounts; a
 // draft's attachments are files of the user's hidden cabinet folder
-// "Personal". A failed automatic receive for one user commits what it stored
-// instead of dropping it, and the cloud's mail queue takes no mail (a send
+// "Personal". A failed automatic receive for one user drops what that user's
+// run left uncommitted, and the cloud's mail queue takes no mail (a send
 // through it fails). Mail passwords and tokens are sealed with qv.ini's
 // `[Server] MailSecretKey` (64 hex digits, written fresh by
 // `scripts/new-installation.sh`), those of the system's own mail account too;
