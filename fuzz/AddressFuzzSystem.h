@@ -9,8 +9,8 @@
 #include "MemoryStore.h"
 #include "QVObject/address/AddressClasses.h"
 #include "StoreFuzzSystem.h"
-#include "objects/HDatabase.h"
-#include "objects/HProperties.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HProperties.h"
 
 class AddressFuzzSystem : public StoreFuzzSystem {
 public:

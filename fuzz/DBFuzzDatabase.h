@@ -9,17 +9,17 @@
 
 #include "MemoryStore.h"
 #include "StoreFuzzSystem.h"
-#include "QVObject/db/DBShellHooks.h"
-#include "QVObject/db/DatabaseClasses.h"
-#include "QVObject/db/HDBDatabase.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBFields.h"
-#include "QVObject/db/HDBRecord.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 struct DBFuzzDatabase {
     MemoryStore main;

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "TXTools/HException.h"
-#include "TXTools/HPageOutput.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/process/HPageOutput.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/HTemplateLoader.h"
 

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "TXTools/HException.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/HPersist.h"
-#include "objects/HProperties.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

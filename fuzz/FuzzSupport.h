@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HDatabase;
 class HPersist;

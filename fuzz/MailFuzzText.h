@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/ByteBuffer.h"
+#include "TXTools/collections/ByteBuffer.h"
 
 inline std::string BufferText(const ByteBuffer& buffer)
 {

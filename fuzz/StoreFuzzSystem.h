@@ -6,11 +6,11 @@
 #include <string>
 
 #include "NoFileActions.h"
-#include "objects/HDatabase.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSystemServices.h"
-#include "objects/HTarget.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HSystemServices.h"
+#include "objects/model/HTarget.h"
 
 class StoreFuzzSystem : public HGeneralSystem {
 public:

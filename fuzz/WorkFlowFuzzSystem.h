@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "NoFileActions.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
 
 class WorkFlowFuzzSystem : public HGeneralSystem {
 public:

@@ -22,13 +22,13 @@
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HProperties.h"
-#include "objects/HStringMap.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HProperties.h"
+#include "objects/btree/HStringMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "MemoryStore.h"
 #include "QVObject/address/AddressIndexClasses.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "TXTools/HException.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/StoredRecord.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/store/StoredRecord.h"
 
 namespace {
 

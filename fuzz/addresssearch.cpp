@@ -20,12 +20,12 @@
 #include "QVObject/address/AddressQueries.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/QueueFolderListing.h"
-#include "TXTools/LogChannels.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/logs/LogChannels.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

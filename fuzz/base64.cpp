@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/ByteEncodings.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/charset/ByteEncodings.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 namespace {
 

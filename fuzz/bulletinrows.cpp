@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/message/BulletinCsvImport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
 #include "QVObject/cabinet/CabinetClasses.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HPersist.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HPersist.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/CharRefsInPlace.h"
-#include "TXTools/HCharRefs.h"
+#include "TXTools/charset/CharRefsInPlace.h"
+#include "TXTools/charset/HCharRefs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "Charsets.h"
 #include "FuzzSupport.h"
-#include "TXTools/CharRefsInPlace.h"
-#include "TXTools/HCharset.h"
+#include "TXTools/charset/CharRefsInPlace.h"
+#include "TXTools/charset/HCharset.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "FuzzScriptHost.h"
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HCompiledNodes.h"
 #include "script/HCompiledRun.h"
 #include "script/HCompiledTemplate.h"

@@ -6,8 +6,8 @@
 
 #include "Charsets.h"
 #include "FuzzSupport.h"
-#include "TXTools/HCSVReader.h"
-#include "TXTools/HFile.h"
+#include "TXTools/formats/HCSVReader.h"
+#include "TXTools/files/HFile.h"
 
 namespace {
 

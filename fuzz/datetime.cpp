@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/HDateTime.h"
-#include "objects/InputParsing.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/model/InputParsing.h"
 
 namespace {
 

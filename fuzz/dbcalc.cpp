@@ -12,11 +12,11 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QVObject/db/DBCalcDates.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
+#include "QVObject/db/calc/DBCalcDates.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

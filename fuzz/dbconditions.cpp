@@ -10,15 +10,15 @@
 
 #include "DBFuzzDatabase.h"
 #include "FuzzSupport.h"
-#include "QVObject/db/DBConditionFactory.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBRecord.h"
-#include "TXTools/HStringList.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "QVObject/db/search/DBConditionFactory.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "TXTools/strings/HStringList.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 
 #include "FuzzSupport.h"
 #include "NoFileActions.h"
-#include "QVObject/db/DBDraftFile.h"
-#include "QVObject/db/HDBDraftKey.h"
-#include "QVObject/db/PendingDatabaseRemovals.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
+#include "QVObject/db/records/DBDraftFile.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

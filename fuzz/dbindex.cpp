@@ -19,13 +19,13 @@
 
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
-#include "QVObject/db/DBCompositeIndex.h"
-#include "QVObject/db/DBIndexKeys.h"
-#include "QVObject/db/DBIndexMap.h"
-#include "QVObject/db/DatabaseClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HObjectRegistry.h"
+#include "QVObject/db/index/DBCompositeIndex.h"
+#include "QVObject/db/index/DBIndexKeys.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "objects/model/HArgs.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HObjectRegistry.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "DBFuzzDatabase.h"
 #include "FuzzSupport.h"
-#include "QVObject/db/DBConditionFactory.h"
-#include "QVObject/db/DBSearchDraft.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
+#include "QVObject/db/search/DBConditionFactory.h"
+#include "QVObject/db/search/DBSearchDraft.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
 
 namespace {
 

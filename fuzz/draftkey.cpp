@@ -12,9 +12,9 @@
 
 #include "FuzzSupport.h"
 #include "NoFileActions.h"
-#include "QVObject/db/HDBDraftKey.h"
-#include "QVObject/db/PendingDatabaseRemovals.h"
-#include "objects/HGeneralSystem.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
+#include "objects/shell/HGeneralSystem.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "QV/system/HHolidays.h"
-#include "TXTools/HDate.h"
+#include "QV/system/calendar/HHolidays.h"
+#include "TXTools/values/HDate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HHtmlParser.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HHttpResponse.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/HValue.h"
-#include "objects/HDatabaseBuffer.h"
+#include "TXTools/values/HValue.h"
+#include "objects/store/HDatabaseBuffer.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "FuzzSupport.h"
-#include "TXTools/HConfigFile.h"
-#include "TXTools/HException.h"
+#include "TXTools/files/HConfigFile.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "QV/server/Cookies.h"
-#include "QV/system/LoginCookie.h"
+#include "QV/system/login/LoginCookie.h"
 
 namespace {
 

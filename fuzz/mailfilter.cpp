@@ -13,7 +13,7 @@
 #include "FuzzSupport.h"
 #include "QVObject/common/FilterConditions.h"
 #include "QVObject/mail/MailFilters.h"
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

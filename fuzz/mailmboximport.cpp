@@ -26,14 +26,14 @@
 #include "QVObject/mailformat/HMbox.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "RecordedFileActions.h"
-#include "TXTools/HException.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/StoredFilePaths.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/shell/StoredFilePaths.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/mail/ReceiveAccounts.h"
-#include "TXTools/HException.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

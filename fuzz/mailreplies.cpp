@@ -24,7 +24,7 @@
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/MailSocket.h"
+#include "TXTools/net/MailSocket.h"
 
 namespace {
 

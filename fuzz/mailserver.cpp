@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/mailclient/MailHostCheck.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/common/HQVModules.h"
-#include "TXTools/HValue.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/files/UserDirectory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

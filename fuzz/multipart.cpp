@@ -10,7 +10,7 @@
 #include "FuzzSupport.h"
 #include "QV/server/MultipartReader.h"
 #include "QV/server/RequestPairs.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/mailclient/OAuthClient.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

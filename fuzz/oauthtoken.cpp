@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/mailclient/OAuthClient.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "QV/system/OpenAuthCookie.h"
+#include "QV/system/login/OpenAuthCookie.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/PasswordDigest.h"
-#include "TXTools/SecretCompare.h"
+#include "TXTools/crypto/PasswordDigest.h"
+#include "TXTools/crypto/SecretCompare.h"
 
 namespace {
 

@@ -22,11 +22,11 @@
 #include "QVObject/portal/PortalCalendar.h"
 #include "QVObject/portal/RokuyoDays.h"
 #include "QVObject/portal/WeatherForecasts.h"
-#include "TXTools/HException.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

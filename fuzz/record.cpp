@@ -10,11 +10,11 @@
 
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/HPersist.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/HPersist.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/HRegex.h"
+#include "TXTools/strings/HRegex.h"
 
 namespace {
 

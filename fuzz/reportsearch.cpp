@@ -20,12 +20,12 @@
 #include "QVObject/report/ReportForm.h"
 #include "QVObject/report/ReportQueries.h"
 #include "QVObject/report/ReportStore.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "FuzzSupport.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HRequestDecoder.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "QV/server/HResourceNode.h"
-#include "TXTools/HHashMapStringToString.h"
+#include "TXTools/collections/HHashMapStringToString.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HHtmlSanitizer.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "QVObject/schedule/ScheduleCsvImport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "MemoryStore.h"
 #include "StoreFuzzSystem.h"
 #include "QVObject/admin/HUserSearch.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/HUsers.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/access/HUsers.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
-#include "TXTools/HPageOutput.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/process/HPageOutput.h"
 #include "script/HCompiledNodes.h"
 #include "script/HCompiledRun.h"
 #include "script/HCompiledTemplate.h"

@@ -19,11 +19,11 @@
 #include "QVObject/schedule/TimeCardClasses.h"
 #include "QVObject/todo/ToDoClasses.h"
 #include "StoreFuzzSystem.h"
-#include "TXTools/HException.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HContainerList.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -20,15 +20,15 @@
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowSearches.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "WorkFlowFuzzSystem.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "TXTools/HBasicStringInputIterator.h"
-#include "TXTools/HException.h"
+#include "TXTools/strings/HBasicStringInputIterator.h"
+#include "TXTools/process/HException.h"
 #include "script/HXmlParser.h"
 
 namespace {

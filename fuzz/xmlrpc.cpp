@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "FuzzSupport.h"
-#include "TXTools/HException.h"
-#include "objects/HArgs.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HArgs.h"
 #include "script/HXmlRpcEventHandler.h"
 
 namespace {

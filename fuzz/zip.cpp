@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "TXTools/ZipExtractor.h"
+#include "TXTools/formats/ZipExtractor.h"
 
 namespace {
 

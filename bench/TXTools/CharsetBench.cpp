@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "TXTools/HCharset.h"
+#include "TXTools/charset/HCharset.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "TXTools/HCSVReader.h"
-#include "TXTools/HCSVWriter.h"
+#include "TXTools/formats/HCSVReader.h"
+#include "TXTools/formats/HCSVWriter.h"
 
 namespace {
 

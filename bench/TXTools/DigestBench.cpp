@@ -3,9 +3,9 @@
 // values.
 #include <benchmark/benchmark.h>
 
-#include "TXTools/MD5.h"
-#include "TXTools/Sha256.h"
-#include "TXTools/TextScrambler.h"
+#include "TXTools/crypto/MD5.h"
+#include "TXTools/crypto/Sha256.h"
+#include "TXTools/crypto/TextScrambler.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "TXTools/HFile.h"
-#include "TXTools/HFileIterator.h"
-#include "TXTools/HStdioFile.h"
-#include "TXTools/HUcnvFileReader.h"
+#include "TXTools/files/HFile.h"
+#include "TXTools/files/HFileIterator.h"
+#include "TXTools/files/HStdioFile.h"
+#include "TXTools/charset/HUcnvFileReader.h"
 
 namespace {
 

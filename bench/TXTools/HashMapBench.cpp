@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HHashMapStringToString.h"
+#include "TXTools/collections/HHashMapStringToString.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "TXTools/HLogger.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/logs/HLogger.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

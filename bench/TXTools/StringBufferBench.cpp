@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 namespace {
 

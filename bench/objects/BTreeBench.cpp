@@ -17,9 +17,9 @@
 #include "BenchFolder.h"
 #include "DWordTreeBuild.h"
 #include "PairedTiming.h"
-#include "objects/HDWordMap.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/btree/HDWordMap.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "BenchFolder.h"
 #include "BenchSize.h"
 #include "PairedTiming.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "BenchFolder.h"
 #include "DWordTreeBuild.h"
 #include "PairedTiming.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

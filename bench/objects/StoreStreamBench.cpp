@@ -3,9 +3,9 @@
 // a stream laid over a stored record reads the object back.
 #include <benchmark/benchmark.h>
 
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HTarget.h"
-#include "objects/StoredRecord.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HTarget.h"
+#include "objects/store/StoredRecord.h"
 
 namespace {
 

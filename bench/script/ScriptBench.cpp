@@ -12,9 +12,9 @@
 
 #include "BenchSize.h"
 #include "PythonBaseline.h"
-#include "TXTools/HPageOutput.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
+#include "TXTools/process/HPageOutput.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
 #include "script/HScript.h"
 #include "script/HScriptHost.h"
 #include "script/HTemplateFolder.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "objects/SQLiteTransactionStore.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 class BenchFolder {
 public:

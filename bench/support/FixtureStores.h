@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
 
 template <class Fixture>
 class FixtureStores : public Fixture {

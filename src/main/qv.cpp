@@ -2,7 +2,7 @@
 // The page runner is registered before the run; it reads nothing until a
 // request runs a page.
 #include "QV/program/ProgramEntry.h"
-#include "QV/system/HQVPageScript.h"
+#include "QV/system/root/HQVPageScript.h"
 
 int main(int argc, char** argv)
 {

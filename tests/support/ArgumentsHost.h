@@ -2,7 +2,7 @@
 // request's argument list: no system object, no template files, no date.
 #pragma once
 
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/HTemplateLoader.h"
 

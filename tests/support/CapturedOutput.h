@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TXTools/HPageOutput.h"
+#include "TXTools/process/HPageOutput.h"
 
 class CapturedOutput : public HPageOutput {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/HSQLiteDatabase.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class HeldStores {
 public:

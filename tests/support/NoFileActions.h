@@ -3,7 +3,7 @@
 // (no input may touch a file).
 #pragma once
 
-#include "objects/HFileActions.h"
+#include "objects/shell/HFileActions.h"
 
 class NoFileActions : public HFileActions {
 public:

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
-#include "objects/HFileActions.h"
-#include "objects/HUploadedFile.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HUploadedFile.h"
 
 class RecordedFileActions : public HFileActions {
 public:

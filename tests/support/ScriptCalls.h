@@ -5,8 +5,8 @@
 #include <initializer_list>
 
 #include "ValueMakers.h"
-#include "objects/HArgs.h"
-#include "objects/HObject.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HObject.h"
 
 inline const HValue* CallWithTexts(HObject& object, const char* method, std::initializer_list<const char*> texts)
 {

@@ -1,11 +1,11 @@
 // The store services double (see StoreServicesDouble.h).
 #include "StoreServicesDouble.h"
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "objects/DatabasePath.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/StoreOpenError.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/DatabasePath.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/store/StoreOpenError.h"
 
 namespace {
 

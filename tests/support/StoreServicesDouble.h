@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/HStoreServices.h"
+#include "objects/shell/HStoreServices.h"
 
 // Opens a store for reading when asked for mode 1 and for writing
 // otherwise, never attached; records what it is told to record.

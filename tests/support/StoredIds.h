@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HDWordArray.h"
-#include "objects/HDatabase.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "objects/store/HDatabase.h"
 
 inline std::vector<uint32_t> StoredIds(HDatabase& store)
 {

@@ -4,7 +4,7 @@
 
 #include <type_traits>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 template <class E, class Action>
 int ThrownCode(Action action)

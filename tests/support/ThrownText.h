@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 inline std::string ThrownText(const std::function<void()>& action)
 {

@@ -13,10 +13,10 @@
 #include "BenchSize.h"
 #include "CgiProcess.h"
 #include "PairedTiming.h"
-#include "TXTools/PasswordDigest.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HSQLiteDatabase.h"
+#include "TXTools/crypto/PasswordDigest.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "NoFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/HProperties.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HProperties.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class AddressBenchSystem : public HGeneralSystem {
 public:

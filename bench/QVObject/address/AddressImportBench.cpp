@@ -18,11 +18,11 @@
 #include "PairedTiming.h"
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressCsvImport.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HProperties.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HServerServices.h"
-#include "objects/HTarget.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HProperties.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

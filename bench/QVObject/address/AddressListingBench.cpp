@@ -21,12 +21,12 @@
 #include "QVObject/address/AddressClasses.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HProperties.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HProperties.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "PairedTiming.h"
 #include "QVObject/admin/HUserSearch.h"
 #include "common/OneStoreTestSystem.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/HUsers.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/access/HUsers.h"
 
 namespace {
 

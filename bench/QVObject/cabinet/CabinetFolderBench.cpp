@@ -29,14 +29,14 @@
 #include "ScratchDirectory.h"
 #include "cabinet/CabinetUploads.h"
 #include "common/StoreTestSystem.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HAccess.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HServerServices.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

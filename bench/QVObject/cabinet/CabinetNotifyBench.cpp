@@ -17,12 +17,12 @@
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "common/StoreTestSystem.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HAccess.h"
-#include "objects/HContainerList.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HContainerList.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

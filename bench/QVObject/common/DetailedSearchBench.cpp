@@ -21,10 +21,10 @@
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/project/HProjectSearch.h"
 #include "../mail/MailBenchSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "project/ProjectTestSupport.h"
 
 namespace {

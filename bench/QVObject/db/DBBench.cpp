@@ -23,15 +23,15 @@
 
 #include "DBBenchStores.h"
 #include "PairedTiming.h"
-#include "QVObject/db/DBCompositeIndex.h"
-#include "QVObject/db/DBCreatorIndex.h"
-#include "QVObject/db/DBIndexKeys.h"
-#include "QVObject/db/DBIndexMap.h"
-#include "QVObject/db/DBValueEditorChangeSet.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBRecord.h"
-#include "objects/HArgs.h"
-#include "objects/HValues.h"
+#include "QVObject/db/index/DBCompositeIndex.h"
+#include "QVObject/db/index/DBCreatorIndex.h"
+#include "QVObject/db/index/DBIndexKeys.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/editors/DBValueEditorChangeSet.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

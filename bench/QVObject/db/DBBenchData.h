@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 namespace dbbench {
 

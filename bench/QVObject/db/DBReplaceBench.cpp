@@ -18,12 +18,12 @@
 #include "DBBenchData.h"
 #include "DBFixtureStores.h"
 #include "PairedTiming.h"
-#include "QVObject/db/DBIndexMap.h"
-#include "QVObject/db/DBRecordReplacer.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBFields.h"
-#include "QVObject/db/HDBRecord.h"
-#include "QVObject/db/HDBRecords.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/records/DBRecordReplacer.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "BenchSize.h"
 #include "DBBenchStores.h"
 #include "PairedTiming.h"
-#include "QVObject/db/DBConditionBinding.h"
-#include "QVObject/db/DBRecordSelection.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
+#include "QVObject/db/search/DBConditionBinding.h"
+#include "QVObject/db/records/DBRecordSelection.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

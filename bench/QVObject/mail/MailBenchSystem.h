@@ -11,9 +11,9 @@
 #include "NoFileActions.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 class MailBenchUser : public HObject {
 public:

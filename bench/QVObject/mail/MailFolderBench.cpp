@@ -18,11 +18,11 @@
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "mail/MailTestSupport.h"
 #include "mailclient/DovecotServer.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 using namespace mailtest;
 namespace fs = std::filesystem;

@@ -16,8 +16,8 @@
 #include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailSizes.h"
 #include "mail/MailFilterForm.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

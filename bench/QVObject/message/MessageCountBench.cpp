@@ -11,12 +11,12 @@
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/message/MessageStoreNames.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/DatabasePath.h"
-#include "objects/HCollection.h"
-#include "objects/HDistDatabaseManager.h"
-#include "objects/HPersist.h"
-#include "objects/HSQLiteDatabase.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/store/DatabasePath.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HDistDatabaseManager.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 

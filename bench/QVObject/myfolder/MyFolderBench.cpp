@@ -16,11 +16,11 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "objects/HCollection.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 

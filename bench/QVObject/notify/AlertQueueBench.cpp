@@ -25,7 +25,7 @@
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "notify/MentionTestSupport.h"
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/report/ReportNotify.h"
 #include "notify/NotificationEntries.h"
-#include "objects/HUniqueDWordArray.h"
-#include "objects/HUniqueDWordMap.h"
+#include "objects/model/HUniqueDWordArray.h"
+#include "objects/model/HUniqueDWordMap.h"
 #include "project/ProjectTestSupport.h"
 #include "report/ReportTestSupport.h"
 

@@ -25,14 +25,14 @@
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
-#include "TXTools/Clock.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/files/UserDirectory.h"
 #include "notify/MentionTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

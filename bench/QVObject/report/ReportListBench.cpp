@@ -21,8 +21,8 @@
 #include "QVObject/report/HReportDateRelation.h"
 #include "QVObject/report/HReportRelationList.h"
 #include "QVObject/report/ReportQueries.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
 #include "report/ReportTestSupport.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HTime.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HTime.h"
 
 inline HDate DateOf(std::chrono::sys_days days)
 {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HPersist.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HPersist.h"
 
 class CalendarBenchSystem : public HGeneralSystem {
 public:

@@ -19,11 +19,11 @@
 #include "PairedTiming.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleClasses.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/model/HArgs.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

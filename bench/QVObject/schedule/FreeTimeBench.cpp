@@ -12,10 +12,10 @@
 #include "QVObject/schedule/FreeTimeSearch.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleClasses.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HVector.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/model/HArgs.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -27,13 +27,13 @@
 #include "PairedTiming.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleClasses.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HSystemServices.h"
-#include "objects/HVector.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/shell/HSystemServices.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowHandle.h"
 #include "QVObject/workflow/WorkFlowRoute.h"
-#include "TXTools/HException.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
 #include "workflow/WorkFlowTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

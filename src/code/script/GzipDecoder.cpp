@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 GzipDecoder::GzipDecoder() : m_output(new unsigned char[kOutputSize])
 {

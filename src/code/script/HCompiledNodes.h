@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 namespace compiled {
 

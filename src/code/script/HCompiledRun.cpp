@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "TXTools/HPageOutput.h"
+#include "TXTools/process/HPageOutput.h"
 #include "script/HEvalItems.h"
 #include "script/HScriptItem.h"
 #include "script/RunDepthGuard.h"

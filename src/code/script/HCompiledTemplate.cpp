@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HCompiledNodes.h"
 #include "script/HCompiledRun.h"
 #include "script/HCompiledWriter.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HCompiledNodes.h"
 #include "script/HScriptTokens.h"
 #include "script/ScriptErrors.h"

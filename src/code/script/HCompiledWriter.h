@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HScriptTokens;
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "TXTools/HException.h"
-#include "TXTools/StringTable.h"
-#include "objects/HObject.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/StringTable.h"
+#include "objects/model/HObject.h"
 #include "script/HCompiledNodes.h"
 #include "script/HCompiledWriter.h"
 #include "script/HScriptTokens.h"

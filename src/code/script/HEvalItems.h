@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
 
 class HCompiledWriter;
 class HScriptTokens;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/MarkupDeclarations.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HBasicStringInputIterator.h"
-#include "TXTools/HHashMapStringToString.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/HBasicStringInputIterator.h"
+#include "TXTools/collections/HHashMapStringToString.h"
 #include "script/MarkupDeclarations.h"
 
 class HHtmlParser;

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "TXTools/HexDigits.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/HexDigits.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

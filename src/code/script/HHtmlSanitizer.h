@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HStringList.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/HStringList.h"
 #include "script/HHtmlParser.h"
 
 class HHtmlSanitizer : public HHtmlParseEventHandler {

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 #include "script/HHtmlParser.h"
 
 class HHtmlViewer : public HHtmlParseEventHandler {

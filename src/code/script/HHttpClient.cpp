@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/HHttpResponse.h"
 #include "script/TextEncodings.h"
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/MailSocket.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/net/MailSocket.h"
 
 class HHttpResponse;
 

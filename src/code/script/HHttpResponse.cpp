@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TXTools/HException.h"
-#include "TXTools/NoCaseText.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/SharedValues.h"
 #include "script/ChunkDecoder.h"
 #include "script/GzipDecoder.h"
 

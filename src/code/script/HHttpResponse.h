@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HBasicString.h"
-#include "objects/HObject.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HObject.h"
 #include "script/HttpBodySink.h"
 
 class ChunkDecoder;

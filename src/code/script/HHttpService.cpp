@@ -5,10 +5,10 @@
 
 #include <cstring>
 
-#include "TXTools/SocketStartup.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/SharedValues.h"
+#include "TXTools/net/SocketStartup.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

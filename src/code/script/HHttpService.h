@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "TXTools/HBasicString.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HObject.h"
 #include "script/HHttpClient.h"
 #include "script/HHttpResponse.h"
 

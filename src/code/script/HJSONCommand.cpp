@@ -11,10 +11,10 @@
 #include <ctime>
 #include <vector>
 
-#include "TXTools/HStringArray.h"
-#include "TXTools/LocalTime.h"
-#include "objects/HArgs.h"
-#include "objects/HProperties.h"
+#include "TXTools/strings/HStringArray.h"
+#include "TXTools/values/LocalTime.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/ScriptObjectSupport.h"
 #include "script/ScriptOutput.h"

@@ -5,7 +5,7 @@
 // an API session (through the script host).
 #pragma once
 
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 class HJSONCommand : public HObject {
 public:

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "objects/HArgs.h"
+#include "objects/model/HArgs.h"
 #include "script/ScriptObjectSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // divisor answers the shared empty value, never a fault.
 #pragma once
 
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 class HMathCommand : public HObject {
 public:

@@ -3,7 +3,7 @@
 // answer for the one the template asked for.
 #include "script/HRegexObject.h"
 
-#include "objects/HArgs.h"
+#include "objects/model/HArgs.h"
 #include "script/ScriptObjectSupport.h"
 
 const HValue* HRegexObject::Call(const char* method, HArgs& args)

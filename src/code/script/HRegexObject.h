@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "TXTools/HRegex.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HRegex.h"
+#include "objects/model/HObject.h"
 
 class HRegexObject : public HObject {
 public:

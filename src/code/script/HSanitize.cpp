@@ -3,8 +3,8 @@
 // references the later steps insert stay intact.
 #include "script/HSanitize.h"
 
-#include "objects/HArgs.h"
-#include "objects/HProperties.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/ScriptObjectSupport.h"
 #include "script/TextEscapes.h"

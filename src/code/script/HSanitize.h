@@ -3,7 +3,7 @@
 // afterwards without escaping every use.
 #pragma once
 
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 class HSanitize : public HObject {
 public:

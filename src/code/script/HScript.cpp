@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "TXTools/HBasicString.h"
-#include "objects/HReferenceMap.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HReferenceMap.h"
 #include "script/HCompiledRun.h"
 #include "script/HCompiledTemplate.h"
 #include "script/HCompiledWriter.h"

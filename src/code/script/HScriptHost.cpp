@@ -1,7 +1,7 @@
 // The installed host and the default behaviour of its optional hooks.
 #include "script/HScriptHost.h"
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptVariables.h"
 

@@ -5,8 +5,8 @@
 // the template files without this layer including the shell's headers.
 #pragma once
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDate.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDate.h"
 
 namespace picojson {
 class value;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 #include "script/HEvalItems.h"
 #include "script/HScriptTokens.h"
 #include "script/ScriptVariables.h"

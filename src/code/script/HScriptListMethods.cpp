@@ -1,15 +1,15 @@
 // Methods that the template language carries out itself on value vectors,
 // collections, maps and records ("$list.Add $x", "$coll.GetHead"); any other
 // method goes to the object's own Call with the arguments as values.
-#include "TXTools/HDWordArray.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 #include <cstring>
 
 #include "script/HScriptHost.h"

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 #include "script/HScriptItem.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptNames.h"

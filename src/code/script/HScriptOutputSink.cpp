@@ -10,7 +10,7 @@
 
 #include <string_view>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/OutputCharsets.h"
 #include "script/ScriptErrors.h"
 

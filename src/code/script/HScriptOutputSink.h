@@ -12,8 +12,8 @@
 
 #include <unicode/ucnv.h>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HPageOutput.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HPageOutput.h"
 
 class HScriptOutputSink : public HPageOutput {
 public:

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/HScriptHost.h"
 #include "script/HScriptItem.h"
 #include "script/HScriptReader.h"

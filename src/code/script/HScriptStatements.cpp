@@ -4,11 +4,11 @@
 // fail: the statement does what it does with an empty value.
 #include <cstring>
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/HScriptItem.h"
 #include "script/HScriptSubMap.h"

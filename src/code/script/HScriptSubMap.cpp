@@ -1,7 +1,7 @@
 // The subroutine registry (see HScriptSubMap.h).
 #include "script/HScriptSubMap.h"
 
-#include "TXTools/HashTableGrowth.h"
+#include "TXTools/collections/HashTableGrowth.h"
 
 HScriptSubMap::HScriptSubMap()
 {

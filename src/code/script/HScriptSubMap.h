@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "TXTools/HHashMapStringToPtr.h"
+#include "TXTools/collections/HHashMapStringToPtr.h"
 #include "script/HScriptItem.h"
 
 class HScriptSubMap {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 class HScriptSyntaxException : public HServerException {
 public:

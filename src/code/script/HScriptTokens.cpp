@@ -2,7 +2,7 @@
 // two parentheses is special: there is no escape character.
 #include "script/HScriptTokens.h"
 
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HScriptTokens {
 public:

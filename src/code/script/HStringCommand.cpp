@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "TXTools/HRegex.h"
-#include "TXTools/KanaFold.h"
-#include "TXTools/HException.h"
-#include "TXTools/UTF8Boundary.h"
-#include "TXTools/Words.h"
-#include "objects/HArgs.h"
-#include "objects/InputParsing.h"
+#include "TXTools/strings/HRegex.h"
+#include "TXTools/strings/KanaFold.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/UTF8Boundary.h"
+#include "TXTools/strings/Words.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/InputParsing.h"
 #include "platform/SystemRandom.h"
 #include "script/HScriptHost.h"
 #include "script/ScriptObjectSupport.h"

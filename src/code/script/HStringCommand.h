@@ -3,7 +3,7 @@
 // arguments and answers the shared script result (ScriptObjectSupport.h).
 #pragma once
 
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 class HStringCommand : public HObject {
 public:

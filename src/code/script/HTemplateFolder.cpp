@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "TXTools/PathChecks.h"
+#include "TXTools/files/PathChecks.h"
 #include "platform/DirectoryEntries.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HTemplateLoader {
 public:

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "TXTools/HFile.h"
+#include "TXTools/files/HFile.h"
 #include "script/HScriptOutputSink.h"
 
 namespace {

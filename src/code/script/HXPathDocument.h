@@ -5,7 +5,7 @@
 // failure is a result of 0.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 typedef struct _xmlXPathContext xmlXPathContext;
 typedef struct _xmlTextReader xmlTextReader;

@@ -2,7 +2,7 @@
 // value, so a byte from 0x80 up reaches the handlers as two UTF-8 bytes.
 #include "script/HXmlParser.h"
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/MarkupDeclarations.h"
 
 namespace {

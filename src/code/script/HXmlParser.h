@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicInputIterator.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HHashMapStringToString.h"
-#include "TXTools/HStringList.h"
+#include "TXTools/strings/HBasicInputIterator.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/collections/HHashMapStringToString.h"
+#include "TXTools/strings/HStringList.h"
 #include "script/MarkupDeclarations.h"
 
 class HXmlParser;

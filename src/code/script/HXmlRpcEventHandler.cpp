@@ -2,10 +2,10 @@
 #include "script/HXmlRpcEventHandler.h"
 
 
-#include "TXTools/HBasicStringInputIterator.h"
-#include "TXTools/HException.h"
-#include "TXTools/HFile.h"
-#include "TXTools/HFileIterator.h"
+#include "TXTools/strings/HBasicStringInputIterator.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/HFile.h"
+#include "TXTools/files/HFileIterator.h"
 
 namespace {
 

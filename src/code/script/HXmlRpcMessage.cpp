@@ -1,9 +1,9 @@
 // The XML-RPC message (see HXmlRpcMessage.h).
 #include "script/HXmlRpcMessage.h"
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
 
 void* HXmlRpcMessage::GetInterface(int kind)
 {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/SharedValues.h"
 #include "script/TextEncodings.h"
 #include "script/XmlRpcText.h"
 

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HHashMapStringToPtr.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/collections/HHashMapStringToPtr.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HXmlRpcValue : public HObject, public HCollection, public HIterator {
 public:

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 #include "script/OutputCharsets.h"
 #include "script/ScriptOutput.h"

@@ -5,8 +5,8 @@
 // the templates are not.
 #pragma once
 
-#include "TXTools/HDate.h"
-#include "TXTools/HTime.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HTime.h"
 
 // The output mode of embedded values, set for the process by the system
 // object; when several are set the first of CSV, file and JSON wins, with

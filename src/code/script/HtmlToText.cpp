@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HRegex.h"
+#include "TXTools/strings/HRegex.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 // removed and the five common entities decoded once.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 void HtmlToText(const HBasicString<>& html, HBasicString<>& out);

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 namespace {
 

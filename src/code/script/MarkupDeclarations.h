@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // One handler pointer per event, not owned, any of them null.
 template <class Handler, int Count>

@@ -1,7 +1,7 @@
 // The two converter slots of the page output (see OutputCharsets.h).
 #include "script/OutputCharsets.h"
 
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <unicode/ucnv.h>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HCharset.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/charset/HCharset.h"
 
 class HOutputConverterSlot {
 public:

@@ -4,7 +4,7 @@
 // stack runs out.
 #pragma once
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/ScriptErrors.h"
 
 class RunDepthGuard {

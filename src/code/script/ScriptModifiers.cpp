@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
 #include "script/HScriptHost.h"
 #include "script/ScriptNames.h"
 #include "script/TextEscapes.h"

@@ -5,8 +5,8 @@
 // given, is only ever set, never cleared.
 #pragma once
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
 
 class HObject;
 class HProperties;

@@ -1,10 +1,10 @@
 // Shared results and argument reads of the built-in script objects.
 #include "script/ScriptObjectSupport.h"
 
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/HProperties.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/SharedValues.h"
 #include "script/HScriptHost.h"
 
 HValue& GetScriptResult()

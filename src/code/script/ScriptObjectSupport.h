@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
 
 class HArgs;
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "TXTools/HPageOutput.h"
+#include "TXTools/process/HPageOutput.h"
 
 void WriteOutput(const char* text, int length)
 {

@@ -1,5 +1,5 @@
 // Writing page text from the template language: every byte goes through the
-// process's page output (TXTools/HPageOutput.h), which the shell points at
+// process's page output (TXTools/process/HPageOutput.h), which the shell points at
 // its converting, buffering sink.
 #pragma once
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "TXTools/HException.h"
-#include "TXTools/HHashMapStringToValue.h"
-#include "TXTools/HashTableGrowth.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HProperties.h"
-#include "objects/HReferenceMap.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/collections/HHashMapStringToValue.h"
+#include "TXTools/collections/HashTableGrowth.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HReferenceMap.h"
 #include "script/HScriptHost.h"
 #include "script/ScriptErrors.h"
 

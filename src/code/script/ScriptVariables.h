@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HObject;
 class HProperty;

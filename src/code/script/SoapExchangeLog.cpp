@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/HFile.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/HFile.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 struct HSoapExchange {
     const char* logFile;       // empty or null: no log

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "TXTools/HStringArray.h"
-#include "TXTools/UTF8Boundary.h"
+#include "TXTools/strings/HStringArray.h"
+#include "TXTools/strings/UTF8Boundary.h"
 
 namespace {
 

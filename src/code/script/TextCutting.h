@@ -2,7 +2,7 @@
 // characters (UTF-8 code points), so a cut never splits a character.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HStringArray;
 

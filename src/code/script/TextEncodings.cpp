@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "TXTools/ByteEncodings.h"
-#include "TXTools/HexDigits.h"
+#include "TXTools/charset/ByteEncodings.h"
+#include "TXTools/strings/HexDigits.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // in-place forms spare callers a copy.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // ASCII letters and digits kept, a blank as "+", every other byte as "%XX".
 void UrlEncode(HBasicString<>& text);

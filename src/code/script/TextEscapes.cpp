@@ -9,7 +9,7 @@
 #include <array>
 #include <cstring>
 
-#include "TXTools/UTF8Boundary.h"
+#include "TXTools/strings/UTF8Boundary.h"
 #include "script/TextEncodings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // file names. All take UTF-8 text; the "out" forms replace out's contents.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // A JavaScript string literal that is also safe inside HTML and script
 // blocks: backslash doubled, CR removed, LF as "\n", both quotes escaped,

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "TXTools/HRegex.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "TXTools/Random.h"
-#include "TXTools/UTF8Boundary.h"
+#include "TXTools/strings/HRegex.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "TXTools/crypto/Random.h"
+#include "TXTools/strings/UTF8Boundary.h"
 #include "script/HScriptHost.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptOutput.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "TXTools/LocalTime.h"
+#include "TXTools/values/LocalTime.h"
 
 void XmlEscape(HBasicString<>& text)
 {

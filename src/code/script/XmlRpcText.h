@@ -5,8 +5,8 @@
 
 #include <ctime>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
 
 // "&", '"', ">" and "<" as references, in place.
 void XmlEscape(HBasicString<>& text);

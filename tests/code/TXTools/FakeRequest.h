@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HRequestServices.h"
+#include "TXTools/process/HRequestServices.h"
 
 class FakeRequest : public HRequestServices {
 public:

@@ -9,8 +9,8 @@
 
 #include "HexText.h"
 #include "PythonReference.h"
-#include "TXTools/HCharset.h"
-#include "TXTools/HexDigits.h"
+#include "TXTools/charset/HCharset.h"
+#include "TXTools/strings/HexDigits.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // A clean log state for the log tests.
 #include "LogTestSupport.h"
 
-#include "TXTools/LogChannels.h"
-#include "TXTools/LogContext.h"
+#include "TXTools/logs/LogChannels.h"
+#include "TXTools/logs/LogContext.h"
 
 namespace logtest {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HStringList.h"
+#include "TXTools/strings/HStringList.h"
 
 inline std::vector<std::string> ListItems(const HStringList& list)
 {

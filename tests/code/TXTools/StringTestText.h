@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 using Utf8 = HBasicString<1, int>;
 using Bytes = HBasicString<0, char>;

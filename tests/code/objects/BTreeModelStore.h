@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ScratchDirectory.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 class BTreeModelStore {
 public:

@@ -18,11 +18,11 @@
 #include "BTreeModelStore.h"
 #include "BTreeTestSupport.h"
 #include "PythonReference.h"
-#include "objects/HDWordRelation.h"
-#include "objects/HDateMap.h"
-#include "objects/HStringMap.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HTreeSet.h"
+#include "objects/btree/HDWordRelation.h"
+#include "objects/btree/HDateMap.h"
+#include "objects/btree/HStringMap.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/btree/HTreeSet.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "PythonReference.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/StoredRecord.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/store/StoredRecord.h"
 
 // The reader's one line of JSON for the record bytes; empty when it refuses them.
 inline std::string DecodeBTreeRecordInPython(const std::string& record)

@@ -2,9 +2,9 @@
 // program registers at start-up, and the multi maps, which production stores
 // only through application classes derived from them, registered under
 // their own names so that the tests can write and read them back.
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HDWordRelation.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/btree/HDWordRelation.h"
+#include "objects/model/HObjectRegistry.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "StoreFixture.h"
-#include "TXTools/HValue.h"
-#include "objects/HBTreeNode.h"
-#include "objects/HMap.h"
+#include "TXTools/values/HValue.h"
+#include "objects/btree/HBTreeNode.h"
+#include "objects/model/HMap.h"
 
 inline HValue IntKey(int32_t number)
 {

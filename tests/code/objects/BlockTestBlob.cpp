@@ -1,8 +1,8 @@
 // Test helper: the stored class of BlockTestBlob.h, registered by name.
 #include "BlockTestBlob.h"
 
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HObjectRegistry.h"
 
 namespace {
 const HObjectRegister<BlockTestBlob> g_blockTestBlob;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "objects/HPersist.h"
+#include "objects/model/HPersist.h"
 
 class BlockTestBlob : public HPersist {
 public:

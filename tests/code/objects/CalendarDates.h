@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 inline HDate MakeDate(int year, int month, int day)
 {

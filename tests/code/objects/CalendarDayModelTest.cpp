@@ -18,8 +18,8 @@
 
 #include "CalendarFixture.h"
 #include "RegularModel.h"
-#include "objects/HCalendarCollection.h"
-#include "objects/RegularKinds.h"
+#include "objects/calendar/HCalendarCollection.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

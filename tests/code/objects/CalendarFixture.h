@@ -13,10 +13,10 @@
 #include "CalendarDates.h"
 #include "ScratchDirectory.h"
 #include "StoreFixture.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HCalendarMap.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/model/HArgs.h"
+#include "objects/calendar/HCalendarMap.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 inline HValue DateValue(const HDate& date)
 {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "CalendarDates.h"
-#include "objects/HBannerItem.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HSpotItem.h"
+#include "objects/calendar/HBannerItem.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/calendar/HSpotItem.h"
 
 namespace {
 

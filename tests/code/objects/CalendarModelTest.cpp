@@ -14,7 +14,7 @@
 
 #include "CalendarFixture.h"
 #include "RegularModel.h"
-#include "objects/RegularKinds.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "CalendarFixture.h"
-#include "objects/HCalendarDays.h"
-#include "objects/HIdSet.h"
-#include "objects/HRegularNode.h"
-#include "objects/HSpotNode.h"
-#include "objects/HVector.h"
-#include "objects/RegularKinds.h"
+#include "objects/calendar/HCalendarDays.h"
+#include "objects/model/HIdSet.h"
+#include "objects/calendar/HRegularNode.h"
+#include "objects/calendar/HSpotNode.h"
+#include "objects/model/HVector.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "objects/HDatabase.h"
+#include "objects/store/HDatabase.h"
 
 FakeSystem::FakeSystem(HDatabase* store) : m_store(store)
 {

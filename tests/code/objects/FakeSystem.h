@@ -9,7 +9,7 @@
 #include <string>
 
 #include "RecordedFileActions.h"
-#include "objects/HQVDataSystem.h"
+#include "objects/shell/HQVDataSystem.h"
 
 class HDatabase;
 

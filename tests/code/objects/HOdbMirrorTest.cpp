@@ -15,7 +15,7 @@
 
 #include "ChildProcesses.h"
 #include "OdbStoreFixture.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 namespace {
 

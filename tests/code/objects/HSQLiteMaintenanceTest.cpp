@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "SQLiteTestSupport.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "objects/HUniqueDWordArray.h"
-#include "objects/HUniqueDWordMap.h"
+#include "objects/model/HUniqueDWordArray.h"
+#include "objects/model/HUniqueDWordMap.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <filesystem>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/DatabasePath.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/StoreOpenError.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/store/DatabasePath.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/store/StoreOpenError.h"
 
 void ManagerTest::SetUp()
 {

@@ -13,7 +13,7 @@
 
 #include "HeldStores.h"
 #include "ScratchDirectory.h"
-#include "objects/HDistDatabaseManager.h"
+#include "objects/store/HDistDatabaseManager.h"
 #include "StoreServicesDouble.h"
 
 class ManagerTest : public ::testing::Test {

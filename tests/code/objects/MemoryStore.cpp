@@ -1,9 +1,9 @@
 // The in-memory test store (see MemoryStore.h).
 #include "MemoryStore.h"
 
-#include "objects/HObjectRegistry.h"
-#include "objects/HPersist.h"
-#include "objects/StoredRecord.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/StoredRecord.h"
 
 MemoryStore::~MemoryStore()
 {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "objects/HDatabase.h"
+#include "objects/store/HDatabase.h"
 
 class MemoryStore : public HDatabase {
 public:

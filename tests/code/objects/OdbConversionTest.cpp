@@ -21,9 +21,9 @@
 #include "BlockTestBlob.h"
 #include "PythonReference.h"
 #include "SQLiteTestSupport.h"
-#include "objects/HDWordMap.h"
-#include "objects/HOdbDatabase.h"
-#include "objects/HRecord.h"
+#include "objects/btree/HDWordMap.h"
+#include "objects/store/HOdbDatabase.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

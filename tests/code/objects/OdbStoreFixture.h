@@ -9,7 +9,7 @@
 #include "ScratchDirectory.h"
 #include "BlockLayout.h"
 #include "BlockTestBlob.h"
-#include "objects/HOdbDatabase.h"
+#include "objects/store/HOdbDatabase.h"
 
 class OdbStoreTest : public ::testing::Test {
 protected:

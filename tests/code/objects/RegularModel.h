@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 inline std::chrono::year_month_day ChronoDate(const HDate& date)
 {

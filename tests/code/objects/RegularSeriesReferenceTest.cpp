@@ -15,7 +15,7 @@
 
 #include "CalendarFixture.h"
 #include "PythonReference.h"
-#include "objects/RegularKinds.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

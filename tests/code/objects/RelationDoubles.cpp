@@ -2,8 +2,8 @@
 // stores can load them back by class name.
 #include "RelationDoubles.h"
 
-#include "objects/HDatabase.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HObjectRegistry.h"
 
 namespace {
 const HObjectRegister<TestList> g_listClass;

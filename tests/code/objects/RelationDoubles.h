@@ -7,14 +7,14 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HCollectionItem.h"
-#include "objects/HItems.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
-#include "objects/HRelation.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HCollectionItem.h"
+#include "objects/model/HItems.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRelation.h"
 
 class TestList : public HPersist, public HCollection, public HRelation, public HIterator {
 public:

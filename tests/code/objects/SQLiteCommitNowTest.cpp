@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "SQLiteTestSupport.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace {
 

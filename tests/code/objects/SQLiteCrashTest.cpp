@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "SQLiteTestSupport.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace {
 

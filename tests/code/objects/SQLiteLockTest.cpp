@@ -10,8 +10,8 @@
 
 #include "HeldStores.h"
 #include "SQLiteTestSupport.h"
-#include "objects/SQLiteTransactionStore.h"
-#include "objects/StoreOpenError.h"
+#include "objects/store/SQLiteTransactionStore.h"
+#include "objects/store/StoreOpenError.h"
 
 namespace {
 

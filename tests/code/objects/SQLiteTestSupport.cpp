@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "PythonReference.h"
-#include "TXTools/HValue.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace {
 

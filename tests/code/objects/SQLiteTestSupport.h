@@ -14,9 +14,9 @@
 
 #include "ChildProcesses.h"
 #include "ScratchDirectory.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/store/HSQLiteDatabase.h"
 
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 // The property every test object carries, and what the readers report of it.
 inline constexpr const char* kValueProperty = "Value";

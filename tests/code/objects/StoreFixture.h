@@ -7,7 +7,7 @@
 #include <string>
 
 #include "MemoryStore.h"
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 class StoreTest : public ::testing::Test {
 protected:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "objects/HDatabaseBuffer.h"
+#include "objects/store/HDatabaseBuffer.h"
 
 class StreamSettings {
 public:

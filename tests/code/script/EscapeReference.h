@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "PythonReference.h"
-#include "TXTools/HexDigits.h"
+#include "TXTools/strings/HexDigits.h"
 
 inline std::string ToHex(const std::string& bytes)
 {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HEvalItems.h"
 #include "script/HScriptTokens.h"
 #include "ScriptTestHost.h"

@@ -7,7 +7,7 @@
 
 #include "HexText.h"
 #include "PythonReference.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HHtmlParser.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "HttpTestServers.h"
 #include "LighttpdServer.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HHttpResponse.h"
 
 namespace {

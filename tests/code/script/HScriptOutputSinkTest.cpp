@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HCharset.h"
-#include "TXTools/HException.h"
+#include "TXTools/charset/HCharset.h"
+#include "TXTools/process/HException.h"
 #include "script/HScriptOutputSink.h"
 
 namespace {

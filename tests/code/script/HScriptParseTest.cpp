@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HScriptItem.h"
 #include "script/HScriptSubMap.h"
 #include "script/HScriptSyntaxException.h"

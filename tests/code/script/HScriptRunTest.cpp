@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/HScript.h"
 #include "script/ScriptNames.h"
 #include "script/ScriptVariables.h"

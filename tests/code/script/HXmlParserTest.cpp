@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TXTools/HBasicStringInputIterator.h"
-#include "TXTools/HException.h"
+#include "TXTools/strings/HBasicStringInputIterator.h"
+#include "TXTools/process/HException.h"
 #include "script/HXmlParser.h"
 
 namespace {

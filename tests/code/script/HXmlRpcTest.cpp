@@ -11,8 +11,8 @@
 #include "HexText.h"
 #include "PythonReference.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
-#include "objects/HArgs.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HArgs.h"
 #include "script/HXmlRpcEventHandler.h"
 #include "script/XmlRpcText.h"
 

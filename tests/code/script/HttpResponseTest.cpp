@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PythonReference.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "script/ChunkDecoder.h"
 #include "script/GzipDecoder.h"
 

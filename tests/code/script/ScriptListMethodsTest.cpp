@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "TXTools/HDateTime.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
 #include "script/ScriptNames.h"
 #include "ScriptTestHost.h"
 

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "ScratchDirectory.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/HFile.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/HFile.h"
 #include "script/SoapExchangeLog.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TXTools/HStringArray.h"
+#include "TXTools/strings/HStringArray.h"
 #include "script/TextCutting.h"
 
 namespace {

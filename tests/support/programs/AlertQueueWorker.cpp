@@ -19,9 +19,9 @@
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/LogChannels.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/logs/LogChannels.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "QV/server/HMultiPart.h"
 #include "QV/server/HPageScript.h"
 #include "QV/server/HServer.h"
-#include "TXTools/Environment.h"
-#include "TXTools/Sha256.h"
-#include "objects/HServerServices.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/crypto/Sha256.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the cards; file reads of the address book are rare beside page reads.
 #include "QV/program/AddressHooks.h"
 
-#include "QV/system/AdministrationHooks.h"
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressCompanies.h"
 #include "QVObject/address/AddressPersons.h"
@@ -12,11 +12,11 @@
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

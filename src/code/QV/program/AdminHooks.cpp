@@ -12,8 +12,8 @@
 #include "QV/server/HServer.h"
 #include "QVObject/admin/AdminPassword.h"
 #include "QVObject/admin/UserSwitchHooks.h"
-#include "QV/system/HQVDataSystemLayer.h"
-#include "TXTools/HException.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "QV/program/CabinetFileHooks.h"
-#include "QV/system/AdministrationHooks.h"
-#include "QV/system/HQVDataSystemLayer.h"
-#include "QV/system/HSystem.h"
+#include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
+#include "QV/system/root/HSystem.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/CabinetHooks.h"
 #include "QVObject/cabinet/HCabinetLogic.h"

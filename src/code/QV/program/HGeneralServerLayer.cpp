@@ -3,14 +3,14 @@
 
 #include "QV/server/ConfigEntries.h"
 #include "QV/server/HMaintenanceWindow.h"
-#include "QV/system/HGeneralSystemLayer.h"
-#include "QV/system/HSession.h"
-#include "QV/system/HSystem.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HException.h"
-#include "TXTools/LogContext.h"
-#include "TXTools/PathNames.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "QV/system/root/HGeneralSystemLayer.h"
+#include "QV/system/login/HSession.h"
+#include "QV/system/root/HSystem.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/logs/LogContext.h"
+#include "TXTools/files/PathNames.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 void HGeneralServerLayer::ReadRequest(int argc, char** argv)
 {

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "QV/server/HServer.h"
-#include "objects/HGeneralServer.h"
+#include "objects/shell/HGeneralServer.h"
 
 class HGeneralServerLayer : public HServer, public HGeneralServer {
 public:

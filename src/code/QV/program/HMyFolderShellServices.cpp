@@ -1,16 +1,16 @@
 // The shell's personal-folder services (see HMyFolderShellServices.h).
 #include "QV/program/HMyFolderShellServices.h"
 
-#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageConfirmation.h"
 #include "QVObject/message/MessageDeletion.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageReadState.h"
-#include "TXTools/HException.h"
-#include "objects/HDataObjectInfo.h"
-#include "objects/HDatabase.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HDataObjectInfo.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "QV/program/HGeneralServerLayer.h"
-#include "QV/system/HQVSystem.h"
+#include "QV/system/root/HQVSystem.h"
 
 class HQVServer : public HGeneralServerLayer {
 public:

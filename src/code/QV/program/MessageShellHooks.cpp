@@ -3,7 +3,7 @@
 
 #include "QV/server/HServer.h"
 #include "QVObject/message/MessageHooks.h"
-#include "objects/HServerServices.h"
+#include "objects/shell/HServerServices.h"
 
 void InstallMessageShellHooks()
 {

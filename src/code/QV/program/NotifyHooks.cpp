@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "QV/system/AdministrationHooks.h"
-#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageFollowHooks.h"
@@ -24,8 +24,8 @@
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/PhoneMemos.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

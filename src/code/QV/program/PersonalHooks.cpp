@@ -1,12 +1,12 @@
 // The personal settings' bindings (see PersonalHooks.h).
 #include "QV/program/PersonalHooks.h"
 
-#include "QV/system/HQVDataSystemLayer.h"
-#include "QV/system/HSystem.h"
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
+#include "QV/system/root/HSystem.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/admin/PersonalHooks.h"
-#include "TXTools/HStringArray.h"
-#include "objects/StoredFilePaths.h"
+#include "TXTools/strings/HStringArray.h"
+#include "objects/shell/StoredFilePaths.h"
 
 namespace {
 

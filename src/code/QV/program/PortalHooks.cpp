@@ -2,10 +2,10 @@
 #include "QV/program/PortalHooks.h"
 
 #include "QV/server/HServer.h"
-#include "QV/system/HQVDataSystemLayer.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
 #include "QVObject/portal/BizServices.h"
-#include "TXTools/HException.h"
-#include "objects/HServerServices.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 

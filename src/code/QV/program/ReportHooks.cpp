@@ -5,19 +5,19 @@
 
 #include <unordered_map>
 
-#include "QV/system/HQVDataSystemLayer.h"
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/root/HQVDataSystemLayer.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportNotify.h"
 #include "QVObject/report/ReportSchedule.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/CalendarEventModify.h"
-#include "objects/HCollection.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

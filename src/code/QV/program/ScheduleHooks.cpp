@@ -8,7 +8,7 @@
 #include "QV/program/HQVServer.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HResourceNode.h"
-#include "QV/system/HSystem.h"
+#include "QV/system/root/HSystem.h"
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -21,8 +21,8 @@
 #include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/ScheduleSettings.h"
 #include "QVObject/schedule/SystemMemoMail.h"
-#include "TXTools/HValue.h"
-#include "objects/HServerServices.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The upgrade steps this program has (see UpgradeHooks.h).
 #include "QV/program/UpgradeHooks.h"
 
-#include "QV/system/AdministrationHooks.h"
-#include "QV/system/HSmartLogic.h"
-#include "QV/system/HSystemLogic.h"
-#include "QV/system/UpgradeSteps.h"
+#include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/settings/HSmartLogic.h"
+#include "QV/system/settings/HSystemLogic.h"
+#include "QV/system/upgrade/UpgradeSteps.h"
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/mail/MailAccounts.h"
@@ -12,7 +12,7 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/portal/DesignList.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 #include "QVObject/myfolder/MyFolderConvert.h"
 #include "QVObject/myfolder/MyFolderRepair.h"
 

@@ -1,17 +1,17 @@
 // The workflow's bindings (see WorkFlowHooks.h).
 #include "QV/program/WorkFlowHooks.h"
 
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowAlerts.h"
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowMail.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "objects/HCollection.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

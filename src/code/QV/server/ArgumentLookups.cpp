@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "QV/server/HCGIArgs.h"
-#include "TXTools/HDWordArray.h"
-#include "TXTools/HStringList.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "TXTools/strings/HStringList.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/UserDirectory.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/UserDirectory.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

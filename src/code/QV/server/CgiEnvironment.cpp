@@ -2,8 +2,8 @@
 // at first use and kept for the process.
 #include "QV/server/CgiEnvironment.h"
 
-#include "TXTools/Environment.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the script folder serves callers that must see the variable as it is now.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // PATH_TRANSLATED less as many trailing bytes as PATH_INFO is long (it names
 // the same path below the root), else DOCUMENT_ROOT; one trailing '/' or '\'

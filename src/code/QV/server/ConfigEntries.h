@@ -3,8 +3,8 @@
 // is applied on its own, so a failure inside one leaves the others applied.
 #pragma once
 
-#include "TXTools/HConfigFile.h"
-#include "TXTools/HException.h"
+#include "TXTools/files/HConfigFile.h"
+#include "TXTools/process/HException.h"
 
 // Calls take(key, value) for every entry of the named section, in the
 // section's order; a missing section or a failing entry ends the section.

@@ -6,9 +6,9 @@
 
 #include "QV/server/CgiEnvironment.h"
 #include "QV/server/HServer.h"
-#include "TXTools/Environment.h"
-#include "TXTools/HPageOutput.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/process/HPageOutput.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

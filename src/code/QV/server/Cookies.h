@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HStringList.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/HStringList.h"
 
 // Cookie names compared without regard to ASCII letter case.
 struct CookieNameLess {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TXTools/UTF8Boundary.h"
+#include "TXTools/strings/UTF8Boundary.h"
 #include "script/TextEncodings.h"
 
 namespace {

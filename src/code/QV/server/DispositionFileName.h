@@ -3,7 +3,7 @@
 // extension kept where it fits) and encoded as an RFC 5987 ext-value.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // The name cut to limit UTF-16 units (never inside a character). A longer
 // name with an extension keeps ".extension" when that is shorter than the

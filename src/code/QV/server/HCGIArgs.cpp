@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/ScriptNames.h"
 
 const HValue& HCGIArgs::GetValue(const char* name) const

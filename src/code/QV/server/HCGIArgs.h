@@ -4,8 +4,8 @@
 // case. The process keeps one list for its request (GetRequestArgs).
 #pragma once
 
-#include "TXTools/HValue.h"
-#include "objects/HProperties.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HProperties.h"
 
 class HCGIArgs : public HProperties {
 public:

@@ -3,8 +3,8 @@
 
 #include <sys/stat.h>
 
-#include "TXTools/Directories.h"
-#include "TXTools/FileOperations.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/files/FileOperations.h"
 
 HFileItem::~HFileItem()
 {

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "objects/HProperty.h"
-#include "objects/HUploadedFile.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HProperty.h"
+#include "objects/shell/HUploadedFile.h"
 
 class HFileItem : public HProperty, public HUploadedFile {
 public:

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/TextLines.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/strings/TextLines.h"
 
 namespace {
 

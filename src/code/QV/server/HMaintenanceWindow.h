@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HMaintenanceWindow {
 public:

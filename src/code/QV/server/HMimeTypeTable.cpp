@@ -7,7 +7,7 @@
 #include <string>
 #include <strings.h>
 
-#include "TXTools/HashTableGrowth.h"
+#include "TXTools/collections/HashTableGrowth.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the server feeds in through SetMimeOverride at start-up.
 #pragma once
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HHashMapStringToString.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/collections/HHashMapStringToString.h"
 
 class HMimeTypeTable {
 public:

@@ -13,13 +13,13 @@
 #include "QV/server/HRequestDecoder.h"
 #include "QV/server/HServer.h"
 #include "QV/server/MultipartReader.h"
-#include "TXTools/Directories.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/HTempFile.h"
-#include "TXTools/PathNames.h"
-#include "TXTools/UserDirectory.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/HTempFile.h"
+#include "TXTools/files/PathNames.h"
+#include "TXTools/files/UserDirectory.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

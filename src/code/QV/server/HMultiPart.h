@@ -9,7 +9,7 @@
 #include <string>
 
 #include "QV/server/HFileItem.h"
-#include "objects/HNamedItems.h"
+#include "objects/model/HNamedItems.h"
 
 class HServer;
 

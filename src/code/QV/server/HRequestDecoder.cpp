@@ -5,8 +5,8 @@
 
 #include <unicode/ucnv.h>
 
-#include "TXTools/CharRefsInPlace.h"
-#include "TXTools/HCharset.h"
+#include "TXTools/charset/CharRefsInPlace.h"
+#include "TXTools/charset/HCharset.h"
 
 HRequestDecoder::HRequestDecoder(const char* encoding)
 {

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "QV/server/RequestPairs.h"
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 struct UConverter;
 

@@ -12,12 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/HStdioFile.h"
-#include "TXTools/HashTableGrowth.h"
-#include "TXTools/NoCaseText.h"
-#include "TXTools/TextLines.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/HStdioFile.h"
+#include "TXTools/collections/HashTableGrowth.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "TXTools/strings/TextLines.h"
 #include "platform/DirectoryEntries.h"
 
 namespace {

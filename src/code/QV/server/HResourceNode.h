@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HHashMapStringToPtr.h"
-#include "TXTools/HHashMapStringToString.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/collections/HHashMapStringToPtr.h"
+#include "TXTools/collections/HHashMapStringToString.h"
 
 class HResourceNode {
 public:

@@ -9,16 +9,16 @@
 #include <cstring>
 
 #include "QV/server/HPageScript.h"
-#include "TXTools/Environment.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/HPageOutput.h"
-#include "TXTools/LogContext.h"
-#include "TXTools/PathChecks.h"
-#include "TXTools/PathNames.h"
-#include "TXTools/UserDirectory.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/process/HPageOutput.h"
+#include "TXTools/logs/LogContext.h"
+#include "TXTools/files/PathChecks.h"
+#include "TXTools/files/PathNames.h"
+#include "TXTools/files/UserDirectory.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace {
 

@@ -35,9 +35,9 @@
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServerSettings.h"
 #include "QV/server/RequestPairs.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HStringList.h"
-#include "objects/HServerServices.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/HStringList.h"
+#include "objects/shell/HServerServices.h"
 
 class HConfigFile;
 class HSwitchPageException;

@@ -7,10 +7,10 @@
 #include "QV/server/ConfigEntries.h"
 #include "QV/server/HServer.h"
 #include "QV/server/RequestPairs.h"
-#include "TXTools/Environment.h"
-#include "TXTools/HConfigFile.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HSystemServices.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/files/HConfigFile.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HSystemServices.h"
 #include "script/HHttpService.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "QV/server/HPageScript.h"
 #include "QV/server/HServer.h"
-#include "TXTools/HException.h"
-#include "TXTools/HPageOutput.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/process/HPageOutput.h"
 
 void HServer::ReportError(int code)
 {

@@ -1,11 +1,11 @@
 // The execution of one queued file action (see HServerFileAction.h).
 #include "QV/server/HServerFileAction.h"
 
-#include "TXTools/Directories.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/PathNames.h"
-#include "objects/HUploadedFile.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/PathNames.h"
+#include "objects/shell/HUploadedFile.h"
 
 namespace {
 

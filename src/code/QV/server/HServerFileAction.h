@@ -4,7 +4,7 @@
 // that a queued action never depends on objects that may be gone by then.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HUploadedFile;
 

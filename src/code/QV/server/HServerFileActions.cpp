@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

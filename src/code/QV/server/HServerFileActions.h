@@ -6,8 +6,8 @@
 #pragma once
 
 #include "QV/server/HServerFileAction.h"
-#include "objects/HFileActions.h"
-#include "objects/HItems.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/model/HItems.h"
 
 class HServerFileActions : public HFileActions {
 public:

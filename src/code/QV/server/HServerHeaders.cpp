@@ -5,11 +5,11 @@
 #include <ctime>
 
 #include "QV/server/HServer.h"
-#include "TXTools/HPageOutput.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HPageOutput.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 #include "script/OutputCharsets.h"
 
 namespace {

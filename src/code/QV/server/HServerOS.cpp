@@ -7,8 +7,8 @@
 #include <string_view>
 #include <sys/utsname.h>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/TextLines.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/strings/TextLines.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HServerOS {
 public:

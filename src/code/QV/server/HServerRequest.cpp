@@ -15,9 +15,9 @@
 #include "QV/server/HRequestDecoder.h"
 #include "QV/server/HServer.h"
 #include "QV/server/MultipartReader.h"
-#include "TXTools/Environment.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/JsonDocument.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "objects/HGeneralServer.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/shell/HGeneralServer.h"
 
 struct HServerSettings {
     // qv.ini [Server]

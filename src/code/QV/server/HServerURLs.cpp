@@ -5,7 +5,7 @@
 // stay on the server the browser asked.
 #include "QV/server/CgiEnvironment.h"
 #include "QV/server/HServer.h"
-#include "TXTools/Environment.h"
+#include "TXTools/files/Environment.h"
 
 bool HServer::GetRemoteAddress(HBasicString<>& out) const
 {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "QV/server/RequestPairs.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

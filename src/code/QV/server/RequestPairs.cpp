@@ -1,7 +1,7 @@
 // Byte-level readers of query strings, form bodies and cookie headers.
 #include "QV/server/RequestPairs.h"
 
-#include "TXTools/ByteEncodings.h"
+#include "TXTools/charset/ByteEncodings.h"
 #include "script/TextEncodings.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
-#include "TXTools/NoCaseText.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

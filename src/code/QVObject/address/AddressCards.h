@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 class HAddressCompany : public HRecord {
 public:

@@ -4,7 +4,7 @@
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressIndexClasses.h"
 #include "QVObject/address/AddressLists.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterAddressClasses()
 {

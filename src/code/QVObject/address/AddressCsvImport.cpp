@@ -15,13 +15,13 @@
 #include "QVObject/common/DigitTexts.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

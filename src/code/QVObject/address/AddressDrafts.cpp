@@ -10,12 +10,12 @@
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/RequestArguments.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include "QVObject/address/AddressLists.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
-#include "TXTools/HException.h"
-#include "TXTools/TextChecks.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/TextChecks.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include "QVObject/address/AddressIndexClasses.h"
 
 #include "QVObject/address/HAddressStringRelation.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterAddressIndexClasses()
 {

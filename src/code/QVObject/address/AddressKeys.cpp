@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/KanaFold.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HProperties.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/KanaFold.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "QVObject/address/AddressKeyOrder.h"
 #include "QVObject/common/PropertyText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "QVObject/address/HAddressCompanyCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HRelationList.h"
-#include "objects/HStringMap.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HRelationList.h"
+#include "objects/btree/HStringMap.h"
 
 // Add keeps the list ordered by "CompanyKey" (unsigned byte order); an
 // object without one is refused (0). Equal keys keep their insertion order.

@@ -4,9 +4,9 @@
 
 #include "QVObject/address/AddressMailValues.h"
 #include "QVObject/address/AddressStore.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

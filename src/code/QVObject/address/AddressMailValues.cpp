@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // never start another header or another recipient.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HObject;
 class HValue;

@@ -12,14 +12,14 @@
 #include "QVObject/address/HAddressCollection.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/ObjectLookup.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

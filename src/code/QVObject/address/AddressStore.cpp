@@ -5,15 +5,15 @@
 
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/RequestArguments.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
-#include "objects/HRecord.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

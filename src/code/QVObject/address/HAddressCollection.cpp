@@ -7,8 +7,8 @@
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/RequestArguments.h"
-#include "objects/HTarget.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/SharedValues.h"
 #include "script/HScriptHost.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "QVObject/address/HAddressItem.h"
 #include "QVObject/common/HSearchCondition.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/HItems.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/model/HItems.h"
 
 class HAddressCollection : public HBTreeCollection<HAddressItem> {
 public:

@@ -8,9 +8,9 @@
 
 #include "QVObject/address/AddressKeys.h"
 #include "QVObject/common/RequestArguments.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
 #include "script/HScriptHost.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "objects/HBTreeCollection.h"
-#include "objects/HStringItem.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/btree/HStringItem.h"
 
 class HAddressCompanyCollection : public HBTreeCollection<HStringItem> {
 public:

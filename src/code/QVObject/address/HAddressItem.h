@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QVObject/address/AddressKeyOrder.h"
-#include "objects/HStringItem.h"
+#include "objects/btree/HStringItem.h"
 
 struct HAddressKeyForm : HStringKeyForm {
     static int Compare(const Key& a, const Key& b) { return CompareAddressKeys(View(a), View(b)); }

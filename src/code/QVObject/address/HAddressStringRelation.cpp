@@ -1,8 +1,8 @@
 // The address index and its nodes (see HAddressStringRelation.h).
 #include "QVObject/address/HAddressStringRelation.h"
 
-#include "objects/TextKeyOrder.h"
-#include "objects/TextMapRecord.h"
+#include "objects/btree/TextKeyOrder.h"
+#include "objects/btree/TextMapRecord.h"
 
 const char* HAddressNode::ClassName() const
 {

@@ -9,9 +9,9 @@
 
 #include "QVObject/address/HAddressCollection.h"
 #include "QVObject/address/HAddressItem.h"
-#include "objects/HBTreeMap.h"
-#include "objects/HBTreeNode.h"
-#include "objects/HRelationMap.h"
+#include "objects/btree/HBTreeMap.h"
+#include "objects/btree/HBTreeNode.h"
+#include "objects/btree/HRelationMap.h"
 
 class HAddressNode : public HBTreeNode<HAddressItem> {
 public:

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "QVObject/admin/HQVAdminData.h"
-#include "TXTools/HException.h"
-#include "TXTools/PasswordDigest.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/crypto/PasswordDigest.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // When no administrator password is stored yet: password becomes a fresh
 // random one of letters and digits, its digest is stored, and the result is

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/Words.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/Words.h"
 
 std::string TrimmedText(const std::string& text)
 {

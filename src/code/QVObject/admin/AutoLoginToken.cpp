@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "TXTools/TextScrambler.h"
+#include "TXTools/crypto/TextScrambler.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 void WriteAutoLoginToken(const char* name, int64_t issued, const char* secret, HBasicString<>& out);
 // False for a text that is not a token: not a valid scrambled text, an

@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HLogger.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
-#include "objects/HArgs.h"
+#include "TXTools/logs/HLogger.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/HArgs.h"
 #include "script/ScriptObjectSupport.h"
 
 void* HLogRecord::GetInterface(int kind)

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HStringList.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/strings/HStringList.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 
 class HLogRecord : public HObject, public HVector, public HVectorIterator {
 public:

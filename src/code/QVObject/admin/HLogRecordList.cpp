@@ -1,9 +1,9 @@
 // One page of a day of the operation log (see HLogRecordList.h).
 #include "QVObject/admin/HLogRecordList.h"
 
-#include "TXTools/HLogger.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
+#include "TXTools/logs/HLogger.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
 #include "script/ScriptObjectSupport.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "QVObject/admin/HLogRecord.h"
-#include "TXTools/HDate.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HDate.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HLogRecordList : public HObject, public HCollection, public HIterator {
 public:

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/TextLines.h"
-#include "TXTools/UserDirectory.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/TextLines.h"
+#include "TXTools/files/UserDirectory.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "platform/ReplacingFile.h"
 
 namespace {

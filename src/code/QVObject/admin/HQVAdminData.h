@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HQVAdminData {
 public:

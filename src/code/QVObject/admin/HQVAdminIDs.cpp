@@ -1,7 +1,7 @@
 // The access list's ids as a value vector (see HQVAdminIDs.h).
 #include "QVObject/admin/HQVAdminIDs.h"
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 void* HQVAdminIDs::GetInterface(int kind)
 {

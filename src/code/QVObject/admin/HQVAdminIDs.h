@@ -3,8 +3,8 @@
 #pragma once
 
 #include "QVObject/admin/HQVAdminData.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 
 class HQVAdminIDs : public HObject, public HVector, public HVectorIterator {
 public:

@@ -4,8 +4,8 @@
 
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HLogger.h"
-#include "TXTools/HValue.h"
+#include "TXTools/logs/HLogger.h"
+#include "TXTools/values/HValue.h"
 
 int DeleteLogFilesBefore(const HDate& date)
 {

@@ -5,8 +5,8 @@
 // switch the audit trail off or delete it.
 #pragma once
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDate.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDate.h"
 
 class HValue;
 

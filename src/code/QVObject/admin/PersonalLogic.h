@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "QVObject/common/PersonalRoot.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
 
 class HFileActions;
 class HObject;

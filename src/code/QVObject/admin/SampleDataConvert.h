@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HObject;
 

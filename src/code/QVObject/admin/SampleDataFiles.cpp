@@ -9,14 +9,14 @@
 
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/admin/UserSwitchHooks.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
-#include "objects/HUploadedFile.h"
-#include "objects/HVector.h"
-#include "objects/StoredFilePaths.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
+#include "objects/shell/HUploadedFile.h"
+#include "objects/model/HVector.h"
+#include "objects/shell/StoredFilePaths.h"
 
 namespace {
 

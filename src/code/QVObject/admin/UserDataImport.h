@@ -11,7 +11,7 @@
 #include <string>
 
 #include "QVObject/common/CsvRowImport.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HObject;
 

@@ -9,15 +9,15 @@
 #include <string>
 
 #include "QVObject/cabinet/HCabinetLogic.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HAccess.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

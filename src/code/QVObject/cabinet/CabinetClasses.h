@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "QVObject/common/HFolder.h"
-#include "objects/HRelationList.h"
-#include "objects/HSearch.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HSearch.h"
 
 class HAccess;
 

@@ -9,14 +9,14 @@
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/CreatorInfo.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/CreatorInfo.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

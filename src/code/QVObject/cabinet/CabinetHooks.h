@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 struct HCabinetHooks {
     // The main and sub type of a file-name extension (without its dot);

@@ -10,14 +10,14 @@
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "TXTools/HStringArray.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
-#include "objects/StoredFilePaths.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HStringArray.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/StoredFilePaths.h"
 
 namespace {
 

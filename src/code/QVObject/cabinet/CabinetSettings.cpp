@@ -4,14 +4,14 @@
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "objects/AccessArguments.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/HValueItem.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/access/AccessArguments.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HValueItem.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

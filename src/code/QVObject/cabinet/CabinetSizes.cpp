@@ -14,14 +14,14 @@
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "objects/HCollection.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
-#include "TXTools/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

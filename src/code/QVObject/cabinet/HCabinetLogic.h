@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HAccess;
 class HProperties;

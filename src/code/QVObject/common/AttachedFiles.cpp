@@ -1,9 +1,9 @@
 // Attached-file locations (see AttachedFiles.h).
 #include "QVObject/common/AttachedFiles.h"
 
-#include "TXTools/HBasicString.h"
-#include "objects/HFileActions.h"
-#include "objects/StoredFilePaths.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/StoredFilePaths.h"
 
 bool CopyAttachedFile(HFileActions& actions, const char* application, uint32_t id, uint32_t subId,
                       const char* targetApplication, uint32_t targetId, uint32_t targetSubId, bool move)

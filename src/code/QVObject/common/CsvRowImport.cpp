@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "TXTools/HCSVReader.h"
-#include "TXTools/HException.h"
-#include "TXTools/HStringList.h"
-#include "TXTools/Words.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HPersist.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/formats/HCSVReader.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HStringList.h"
+#include "TXTools/strings/Words.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "TXTools/TextChecks.h"
+#include "TXTools/strings/TextChecks.h"
 
 void DigitsWithoutLeadingZeros(const char* text, HBasicString<>& out)
 {

@@ -2,7 +2,7 @@
 // compared without the zeros they were padded with.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // out is emptied; when text is ASCII digits only (at least one), out becomes
 // text without its leading '0's ("00042" gives "42", "000" gives "").

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "TXTools/NoCaseText.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

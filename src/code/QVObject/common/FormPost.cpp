@@ -2,9 +2,9 @@
 #include "QVObject/common/FormPost.h"
 
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

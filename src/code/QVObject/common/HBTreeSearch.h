@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "QVObject/common/HDetailedSearch.h"
-#include "objects/HArgs.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HArgs.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/model/SharedValues.h"
 
 template <class T>
 class HBTreeSearch : public HBTreeCollection<T>, public HDetailedJudgeLogic {

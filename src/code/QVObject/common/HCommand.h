@@ -26,9 +26,9 @@
 // only interface) and that is its own iterator.
 #pragma once
 
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HCommand : public HObject, public HCollection, public HIterator {
 public:

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "QVObject/common/HSearchCondition.h"
-#include "objects/HObject.h"
-#include "objects/HSearch.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HSearch.h"
 
 class HArgs;
 class HCollection;

@@ -2,8 +2,8 @@
 // HDetailedSearchQuery.h).
 #include "QVObject/common/HDetailedSearchQuery.h"
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 void* HDetailedSearchConditionColl::GetInterface(int kind)
 {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "QVObject/common/HDetailedSearch.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HDetailedSearchConditionColl : public HObject, public HCollection, public HIterator {
 public:

@@ -1,14 +1,14 @@
 // The folder element search (see HElementSearchCollection.h).
 #include "QVObject/common/HElementSearchCollection.h"
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "QVObject/common/HFolder.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HContainerList.h"
-#include "objects/HDWordMap.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HContainerList.h"
+#include "objects/btree/HDWordMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
-#include "objects/HSearch.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HSearch.h"
 
 class HContainerList;
 class HFolder;

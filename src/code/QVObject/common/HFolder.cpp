@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/NoCaseText.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/HTimeStampMap.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/btree/HTimeStampMap.h"
 
 namespace {
 

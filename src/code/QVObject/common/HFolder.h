@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "QVObject/common/HFolderWalk.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HTarget.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HTarget.h"
 
 class HFolder : public HTarget, public HCollection, public HFolderWalk {
 public:

@@ -1,8 +1,8 @@
 // The shared folder walk (see HFolderWalk.h).
 #include "QVObject/common/HFolderWalk.h"
 
-#include "objects/HCollection.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HTarget.h"
 
 void HFolderWalk::BeginWalk(HFolderWalk* walkParent)
 {

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 class HObject;
 class HTarget;

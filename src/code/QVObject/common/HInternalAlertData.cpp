@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "TXTools/HStdioFile.h"
+#include "TXTools/files/HStdioFile.h"
 #include "script/TextCutting.h"
 
 namespace {

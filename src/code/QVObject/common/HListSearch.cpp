@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/HDatabase.h"
-#include "objects/HRecord.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 #include "QVObject/common/HDetailedSearch.h"
 
 class HListSearch : public HObject, public HCollection, public HIterator, public HDetailedSearch {

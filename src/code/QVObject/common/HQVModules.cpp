@@ -8,13 +8,13 @@
 
 #include <fcntl.h>
 
-#include "TXTools/HFile.h"
-#include "TXTools/HStdioFile.h"
-#include "TXTools/UserDirectory.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/files/HFile.h"
+#include "TXTools/files/HStdioFile.h"
+#include "TXTools/files/UserDirectory.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HHashMapStringToString.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/collections/HHashMapStringToString.h"
+#include "objects/model/HObject.h"
 
 class HQVModule : public HObject {
 public:

@@ -3,10 +3,10 @@
 // deleted or made anew while the removed list can give one back.
 #include "QVObject/common/HRecycleList.h"
 
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 constexpr int kNotFound = 501;

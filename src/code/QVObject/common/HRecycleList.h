@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
-#include "objects/HContainerList.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HContainerList.h"
 
 class HRecycleList : public HContainerList {
 public:

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <optional>
 
-#include "TXTools/LocalTime.h"
-#include "TXTools/NoCaseText.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/values/LocalTime.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HDateTime.h"
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
 
 // The path components of a status file or folder below the file folder.
 class HServerFileItem {

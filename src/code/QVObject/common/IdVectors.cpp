@@ -1,11 +1,11 @@
 // Ids kept in value vectors (see IdVectors.h).
 #include "QVObject/common/IdVectors.h"
 
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 HValue IdValue(uint32_t id)
 {

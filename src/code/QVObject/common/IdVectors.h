@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HObject;
 class HVector;

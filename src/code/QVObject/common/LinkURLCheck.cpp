@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "TXTools/TextChecks.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/strings/TextChecks.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/RequestArguments.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HObject.h"
-#include "objects/InputParsing.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HObject.h"
+#include "objects/model/InputParsing.h"
 
 namespace {
 constexpr int kURLNotAllowed = 14005;

@@ -1,10 +1,10 @@
 // Who acts in this request (see LoginUserID.h).
 #include "QVObject/common/LoginUserID.h"
 
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

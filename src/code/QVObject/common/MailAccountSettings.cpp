@@ -2,10 +2,10 @@
 // making the settings objects, so that a read changes no store.
 #include "QVObject/common/MailAccountSettings.h"
 
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 bool CanModifyMailAccount()
 {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "objects/HArgs.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/HProperties.h"
+#include "objects/model/HArgs.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/model/HProperties.h"
 #include "script/HScriptHost.h"
 
 // The request parameter name (made at its sorted place when missing) = value.

@@ -2,9 +2,9 @@
 // shell's store services, apart from the request's own stores.
 #include "QVObject/common/OtherPersonalStore.h"
 
-#include "TXTools/HException.h"
-#include "objects/HPersist.h"
-#include "objects/HStoreServices.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HPersist.h"
+#include "objects/shell/HStoreServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "objects/HSQLiteDatabase.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class OtherPersonalStore {
 public:

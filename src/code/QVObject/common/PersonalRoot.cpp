@@ -6,15 +6,15 @@
 
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 inline std::string PropertyText(HObject* object, const char* name)
 {

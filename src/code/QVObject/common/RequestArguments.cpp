@@ -1,10 +1,10 @@
 // Reading request arguments (see RequestArguments.h).
 #include "QVObject/common/RequestArguments.h"
 
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
 
 const HValue& ArgumentValue(const HProperties& args, const char* name)
 {

@@ -10,16 +10,16 @@
 #include <vector>
 
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/TextChecks.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/HProperties.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/TextChecks.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HDWordArray.h"
+#include "TXTools/collections/HDWordArray.h"
 
 class HObject;
 class HProperties;

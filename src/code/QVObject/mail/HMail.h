@@ -50,9 +50,9 @@
 
 #include "QVObject/mailformat/HMailCore.h"
 #include "QVObject/mailformat/HMailPart.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
 
 class HMail : public HTarget, public HMailCore, public HCollection, public HIterator {
 public:

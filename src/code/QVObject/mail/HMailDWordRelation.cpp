@@ -2,7 +2,7 @@
 #include "QVObject/mail/HMailDWordRelation.h"
 
 #include "QVObject/common/OffsetItem.h"
-#include "TXTools/NoCaseText.h"
+#include "TXTools/strings/NoCaseText.h"
 
 const HValue* HMailDWordCollection::Call(const char* method, HArgs& args)
 {

@@ -3,8 +3,8 @@
 // HMailDWordCollection, which also answers "GetOffsetItem".
 #pragma once
 
-#include "objects/HBTreeCollection.h"
-#include "objects/HDWordRelation.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/btree/HDWordRelation.h"
 
 class HMailDWordCollection : public HBTreeCollection<HDWordItem> {
 public:

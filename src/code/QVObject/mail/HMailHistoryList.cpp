@@ -6,10 +6,10 @@
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailHistory.h"
 #include "QVObject/mailformat/MailAddressSplit.h"
-#include "TXTools/HException.h"
-#include "TXTools/NoCaseText.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HTarget.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HMailHistoryList : public HObject, public HCollection, public HIterator {
 public:

@@ -5,10 +5,10 @@
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailSettings.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "QVObject/common/HFolder.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/SharedValues.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

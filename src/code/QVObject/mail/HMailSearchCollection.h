@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "QVObject/common/HElementSearchCollection.h"
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HMailHit : public HElementHit {
 public:

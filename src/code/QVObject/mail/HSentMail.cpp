@@ -2,7 +2,7 @@
 #include "QVObject/mail/HSentMail.h"
 
 #include "QVObject/mail/HMail.h"
-#include "TXTools/NoCaseText.h"
+#include "TXTools/strings/NoCaseText.h"
 
 const HValue* HSentMail::GetProperty(const char* name)
 {

@@ -3,7 +3,7 @@
 // for the pages.
 #pragma once
 
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 class HSentMail : public HTarget {
 public:

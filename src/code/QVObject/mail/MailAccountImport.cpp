@@ -9,11 +9,11 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailServers.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

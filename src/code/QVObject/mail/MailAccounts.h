@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HHttpService;
 class HObject;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "QVObject/mail/ReceiveAccounts.h"
-#include "objects/HItems.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/model/HItems.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class HMail;
 class HObject;

@@ -4,7 +4,7 @@
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/HMailDWordRelation.h"
 #include "QVObject/mail/HSentMail.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterMailClasses()
 {

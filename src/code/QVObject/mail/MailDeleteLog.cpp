@@ -6,11 +6,11 @@
 
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/common/HFolder.h"
-#include "TXTools/HDate.h"
-#include "TXTools/NoCaseText.h"
-#include "objects/HObject.h"
-#include "objects/HTarget.h"
-#include "objects/HContainerList.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HContainerList.h"
 #include "script/HScriptHost.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HMail;
 class MailVCalendar;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HContainerList;
 class HFolder;

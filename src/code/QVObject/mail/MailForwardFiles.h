@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HMail;
 class HObject;

@@ -5,8 +5,8 @@
 
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/mailclient/SystemMail.h"
-#include "objects/HGeneralServer.h"
-#include "objects/ObjectLookup.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailclient/Pop3Client.h"
-#include "TXTools/HException.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "QVObject/mail/ReceiveAccounts.h"
-#include "objects/HItems.h"
+#include "objects/model/HItems.h"
 
 struct MailReceiveContext;
 

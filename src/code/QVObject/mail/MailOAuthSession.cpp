@@ -2,14 +2,14 @@
 #include "QVObject/mail/MailOAuthSession.h"
 
 #include "QVObject/mailclient/OAuthClient.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HStringMap.h"
-#include "objects/HTarget.h"
-#include "objects/InputParsing.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/btree/HStringMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/InputParsing.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "QVObject/mail/HNotifyMail.h"
 #include "QVObject/mail/ReceiveAccounts.h"
-#include "objects/HItems.h"
+#include "objects/model/HItems.h"
 
 class HContainerList;
 class HPop3Client;

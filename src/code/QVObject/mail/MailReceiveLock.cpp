@@ -7,11 +7,11 @@
 
 #include <cerrno>
 
-#include "TXTools/Directories.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/MessageWait.h"
-#include "objects/StoredFilePaths.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/MessageWait.h"
+#include "objects/shell/StoredFilePaths.h"
 #include "platform/ShareMode.h"
 
 namespace {

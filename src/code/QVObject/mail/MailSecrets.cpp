@@ -3,12 +3,12 @@
 
 #include <openssl/crypto.h>
 
-#include "TXTools/HException.h"
-#include "TXTools/SecretBox.h"
-#include "TXTools/SecretCompare.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/crypto/SecretBox.h"
+#include "TXTools/crypto/SecretCompare.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

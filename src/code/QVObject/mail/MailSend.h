@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "QVObject/mailclient/SystemMail.h"
-#include "TXTools/HBasicString.h"
-#include "objects/HItems.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HItems.h"
 
 class HObject;
 class HProperties;

@@ -9,9 +9,9 @@
 #include "QVObject/mail/MailSmtpAccounts.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/schedule/PhoneMemos.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HObject;
 class HProperties;

@@ -7,11 +7,11 @@
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The personal mail object (see PersonalMailObject.h).
 #include "QVObject/mail/PersonalMailObject.h"
 
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSmtpAccounts.h"
 #include "QVObject/mailclient/Pop3Client.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HIterator.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HIterator.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

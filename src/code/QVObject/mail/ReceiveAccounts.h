@@ -10,8 +10,8 @@
 #include <string>
 
 #include "QVObject/mailclient/SystemMail.h"
-#include "TXTools/HHashMapStringToValue.h"
-#include "objects/HItems.h"
+#include "TXTools/collections/HHashMapStringToValue.h"
+#include "objects/model/HItems.h"
 
 class HObject;
 class HVector;

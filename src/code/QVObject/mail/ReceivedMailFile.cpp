@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

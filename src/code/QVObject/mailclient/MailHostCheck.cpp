@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HConfigFile.h"
-#include "TXTools/HException.h"
-#include "TXTools/SocketStartup.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/files/HConfigFile.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/net/SocketStartup.h"
 #include "platform/SocketCalls.h"
 
 namespace {

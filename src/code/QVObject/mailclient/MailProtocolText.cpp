@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 char* CopyMailText(const char* text)
 {

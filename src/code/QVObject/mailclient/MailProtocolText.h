@@ -4,8 +4,8 @@
 // records own them.
 #pragma once
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/MailSocket.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/net/MailSocket.h"
 
 // The longest reply line (CR LF included) either client reads. RFC 5321 and
 // RFC 2449 allow 512 bytes; a server sending more than this is not one.

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/HexDigits.h"
-#include "TXTools/SecretCompare.h"
-#include "TXTools/Sha256.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HexDigits.h"
+#include "TXTools/crypto/SecretCompare.h"
+#include "TXTools/crypto/Sha256.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "platform/SystemRandom.h"
 #include "script/HHttpClient.h"
 #include "script/HHttpService.h"

@@ -12,8 +12,8 @@
 
 #include "QVObject/mailclient/MailProtocolText.h"
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/MD5.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/crypto/MD5.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 #include "platform/DescriptorIO.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "TXTools/MailSocket.h"
+#include "TXTools/net/MailSocket.h"
 
 struct MimeEntity;
 

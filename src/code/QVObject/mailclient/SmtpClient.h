@@ -12,8 +12,8 @@
 
 #include <unicode/ucnv.h>
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/MailSocket.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/net/MailSocket.h"
 
 struct SmtpClient {
     enum Error : int32_t {

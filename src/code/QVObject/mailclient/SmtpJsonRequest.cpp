@@ -15,8 +15,8 @@
 
 #include "QVObject/mailformat/MailAddressEncode.h"
 #include "QVObject/mailformat/MimeHeaderDecode.h"
-#include "TXTools/HRegex.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/strings/HRegex.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 
 #include "QVObject/mailclient/MailProtocolText.h"
 #include "QVObject/mailformat/MailAddressEncode.h"
-#include "TXTools/HCharset.h"
-#include "TXTools/MailTransferEncoding.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/charset/HCharset.h"
+#include "TXTools/charset/MailTransferEncoding.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "platform/SystemRandom.h"
 
 namespace {

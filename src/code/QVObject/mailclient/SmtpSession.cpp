@@ -18,7 +18,7 @@
 #include <string>
 
 #include "QVObject/mailclient/MailProtocolText.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <cstring>
 
-#include "TXTools/HPageOutput.h"
-#include "TXTools/HRegex.h"
-#include "TXTools/JpegBuffer.h"
+#include "TXTools/process/HPageOutput.h"
+#include "TXTools/strings/HRegex.h"
+#include "TXTools/formats/JpegBuffer.h"
 #include "script/TextEscapes.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <cstdint>
 
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HStringArray.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/HStringArray.h"
 
 enum MailPartKind : int32_t {
     kMailTextPlain = 0,

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "TXTools/HException.h"
-#include "TXTools/HRegex.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HRegex.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/HHtmlSanitizer.h"
 
 namespace {

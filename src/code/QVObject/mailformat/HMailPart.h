@@ -10,10 +10,10 @@
 
 #include "QVObject/mailformat/HMailCore.h"
 #include "QVObject/mailformat/HVCard.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HMailPart;
 

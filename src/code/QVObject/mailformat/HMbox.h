@@ -10,11 +10,11 @@
 #include <ctime>
 #include <functional>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HStdioFile.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/files/HStdioFile.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 using MboxBytes = HBasicString<0, char>;
 

@@ -16,8 +16,8 @@
 #include <ctime>
 
 #include "QVObject/mailformat/SavedMailText.h"
-#include "TXTools/ByteEncodings.h"
-#include "TXTools/HFile.h"
+#include "TXTools/charset/ByteEncodings.h"
+#include "TXTools/files/HFile.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HFile;
 

@@ -10,9 +10,9 @@
 
 #include "QVObject/mailformat/HMailPart.h"
 #include "QVObject/mailformat/MailDate.h"
-#include "TXTools/MailTransferEncoding.h"
-#include "TXTools/Words.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/charset/MailTransferEncoding.h"
+#include "TXTools/strings/Words.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

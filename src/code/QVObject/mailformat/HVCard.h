@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "QVObject/mailformat/VObjectLines.h"
-#include "TXTools/HBasicString.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HObject.h"
 
 class HMailPart;
 

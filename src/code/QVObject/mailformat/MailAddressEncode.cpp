@@ -11,8 +11,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "TXTools/HCharset.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/charset/HCharset.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include <unicode/ucnv.h>
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HStringList.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/strings/HStringList.h"
 
 // Error codes written to the error slots.
 constexpr int32_t kMailEncodeFailed = 1;

@@ -9,7 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "QVObject/mailformat/MimeHeaderDecode.h"
-#include "TXTools/HUnicodeServices.h"
+#include "TXTools/charset/HUnicodeServices.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // written by old mail software readable.
 #pragma once
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 // name is left untouched when the entry has no name part.
 void SplitMailAddress(const char* text, HBasicString<>& name, HBasicString<>& address);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ctime>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 struct MailTimeZone {
     int32_t offset;  // minutes east of UTC

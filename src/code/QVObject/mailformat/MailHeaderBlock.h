@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/HFile.h"
+#include "TXTools/files/HFile.h"
 
 // Hands the file's header block (through its blank line; empty without one)
 // to entity and, with wantBodyExcerpt, up to 512 bytes of the body as its

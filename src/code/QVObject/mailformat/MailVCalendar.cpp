@@ -11,9 +11,9 @@
 
 #include "QVObject/mailformat/HMailPart.h"
 #include "QVObject/mailformat/MailDate.h"
-#include "TXTools/HException.h"
-#include "TXTools/MailTransferEncoding.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/charset/MailTransferEncoding.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "QVObject/mailformat/VObjectLines.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HStringArray.h"
-#include "TXTools/HTime.h"
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/strings/HStringArray.h"
+#include "TXTools/values/HTime.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
 
 class HMailPart;
 

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "QVObject/mailformat/MimeHeaderDecode.h"
-#include "TXTools/HCharset.h"
-#include "TXTools/NoCaseText.h"
+#include "TXTools/charset/HCharset.h"
+#include "TXTools/strings/NoCaseText.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 
 #include <cstdint>
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 struct MimeEntity {
     // Bounds for hostile input: a multipart with more parts, or nested

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <memory>
 
-#include "TXTools/HCharset.h"
+#include "TXTools/charset/HCharset.h"
 
 namespace {
 

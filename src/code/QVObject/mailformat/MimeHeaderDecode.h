@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 // Appends the decoded text to out and terminates it. With drop, an encoded
 // word still open at the end of the text is cut off (parameters of

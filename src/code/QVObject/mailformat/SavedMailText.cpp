@@ -13,9 +13,9 @@
 #include <unicode/unistr.h>
 
 #include "QVObject/mailformat/MailAddressEncode.h"
-#include "TXTools/ByteEncodings.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HCharset.h"
+#include "TXTools/charset/ByteEncodings.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/charset/HCharset.h"
 
 namespace {
 

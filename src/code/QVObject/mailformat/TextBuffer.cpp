@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

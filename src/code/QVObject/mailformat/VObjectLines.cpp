@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {

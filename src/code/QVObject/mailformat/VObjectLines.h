@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HBasicString.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/strings/HBasicString.h"
 
 enum VObjectEncoding { kVObjectPlain, kVObjectBase64, kVObjectQuotedPrintable };
 

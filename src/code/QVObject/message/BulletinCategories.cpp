@@ -7,13 +7,13 @@
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

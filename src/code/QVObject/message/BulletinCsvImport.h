@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QVObject/common/CsvRowImport.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HProperties;
 

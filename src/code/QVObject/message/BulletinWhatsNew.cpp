@@ -7,9 +7,9 @@
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/HMessage.h"
 #include "QVObject/message/MessageTerm.h"
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageSimpleReply.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/CreatorInfo.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/CreatorInfo.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HDistDatabaseManager;
 class HObject;

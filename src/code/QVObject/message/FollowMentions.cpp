@@ -8,10 +8,10 @@
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

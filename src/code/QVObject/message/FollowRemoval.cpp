@@ -11,13 +11,13 @@
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

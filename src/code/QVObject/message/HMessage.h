@@ -21,8 +21,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
 
 class HMessage : public HTarget {
 public:

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "objects/HDWordMap.h"
+#include "objects/btree/HDWordMap.h"
 
 class HMessageCategoryMap : public HDWordMap {
 public:

@@ -1,9 +1,9 @@
 // The message search object (see HMessageSearch.h).
 #include "QVObject/message/HMessageSearch.h"
 
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/SharedValues.h"
 
 HObject* HMessageSearch::GetObject(const char* name)
 {

@@ -5,8 +5,8 @@
 // one use to the next.
 #pragma once
 
-#include "objects/HObject.h"
-#include "objects/HSearch.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HSearch.h"
 
 class HMessageSearch : public HObject, public HSearch {
 public:

@@ -7,12 +7,12 @@
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

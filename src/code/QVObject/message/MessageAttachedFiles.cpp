@@ -6,11 +6,11 @@
 
 #include "QVObject/common/AttachedFiles.h"
 #include "QVObject/message/MessageFollowHooks.h"
-#include "TXTools/HValue.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 const char* AttachedFileApplication(bool isPrivate)
 {

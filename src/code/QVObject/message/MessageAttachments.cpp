@@ -9,13 +9,13 @@
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageReadState.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "QVObject/message/HMessage.h"
 #include "QVObject/message/HMessageCategoryMap.h"
 #include "QVObject/message/MessageStoreNames.h"
-#include "objects/HDistDatabaseManager.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/store/HDistDatabaseManager.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterMessageClasses()
 {

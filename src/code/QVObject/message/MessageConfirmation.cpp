@@ -11,10 +11,10 @@
 #include "QVObject/message/MessageReadState.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include "QVObject/message/MessageDeletedIds.h"
 
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HSystemServices.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/shell/HSystemServices.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 void RecordDeletedMessageIds(HObject* message)
 {

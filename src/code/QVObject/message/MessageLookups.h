@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HObject;
 class HValue;

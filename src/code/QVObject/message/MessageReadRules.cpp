@@ -4,9 +4,9 @@
 #include "QVObject/message/HMessage.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/DecimalDWord.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/strings/DecimalDWord.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 bool MayReadMessageFile(const std::vector<std::string>& path)
 {

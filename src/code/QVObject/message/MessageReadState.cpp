@@ -9,12 +9,12 @@
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/HValue.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

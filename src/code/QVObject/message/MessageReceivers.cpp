@@ -1,10 +1,10 @@
 // Restoring a receiver (see MessageReceivers.h).
 #include "QVObject/message/MessageReceivers.h"
 
-#include "TXTools/HValue.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

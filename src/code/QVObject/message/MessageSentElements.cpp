@@ -6,11 +6,11 @@
 #include "QVObject/message/MessageStoreNames.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

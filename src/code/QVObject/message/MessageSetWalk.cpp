@@ -1,12 +1,12 @@
 // Walking stored sets (see MessageSetWalk.h).
 #include "QVObject/message/MessageSetWalk.h"
 
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

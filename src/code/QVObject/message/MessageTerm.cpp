@@ -3,12 +3,12 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HValue.h"
-#include "TXTools/LocalTime.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/values/LocalTime.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "QVObject/message/MessageTerm.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

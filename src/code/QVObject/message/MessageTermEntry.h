@@ -4,7 +4,7 @@
 // bytes 255) and counts from the start of that day.
 #pragma once
 
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HObject;
 class HProperties;

@@ -15,11 +15,11 @@
 #include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageSetWalk.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HObject.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
-#include "TXTools/HException.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HRelationList.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolderServices.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HVector.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HVector.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "QVObject/common/OffsetItem.h"
-#include "TXTools/NoCaseText.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/NoCaseText.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

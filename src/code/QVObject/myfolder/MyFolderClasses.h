@@ -5,9 +5,9 @@
 #pragma once
 
 #include "QVObject/common/HFolder.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HTimeStampMap.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/btree/HTimeStampMap.h"
 
 class HMyFolder : public HFolder {
 public:

@@ -16,7 +16,7 @@ class HTimeStampMap;
 
 // A deadline taken at the first question in the process and then kept: a
 // long job stops there and reports that it timed out. The clock is the
-// program's own (TXTools/Clock.h), so tests can move it.
+// program's own (TXTools/values/Clock.h), so tests can move it.
 class HRemovalDeadline {
 public:
     static constexpr int32_t kSeconds = 60;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HContainerList;
 class HFolder;

@@ -10,17 +10,17 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/LogChannels.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
-#include "objects/HIterator.h"
-#include "objects/HObjectItem.h"
-#include "objects/HRelation.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/logs/LogChannels.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObjectItem.h"
+#include "objects/model/HRelation.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
 
 namespace {
 

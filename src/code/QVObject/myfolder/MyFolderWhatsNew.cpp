@@ -3,9 +3,9 @@
 
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "objects/HIterator.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HIterator.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/SharedValues.h"
 
 int GetFolderWhatsNewHead(HItems<HSmartLastElement>& list, const char* folderName, uint32_t folderID)
 {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HValue.h"
-#include "objects/HItems.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HItems.h"
 
 class HObject;
 

@@ -2,8 +2,8 @@
 #include "QVObject/myfolder/PersonalReadRules.h"
 
 #include "QVObject/common/LoginUserID.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 bool MayReadPersonalFile(const std::vector<std::string>& path)
 {

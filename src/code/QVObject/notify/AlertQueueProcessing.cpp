@@ -17,8 +17,8 @@
 #include "QVObject/notify/AlertQueueFiles.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/QueueFolderListing.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/LogChannels.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/logs/LogChannels.h"
 #include "platform/DirectoryEntries.h"
 
 namespace {

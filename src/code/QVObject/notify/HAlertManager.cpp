@@ -12,10 +12,10 @@
 
 #include <unistd.h>
 
-#include "TXTools/Directories.h"
-#include "TXTools/FileOperations.h"
-#include "TXTools/HException.h"
-#include "TXTools/LogChannels.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/logs/LogChannels.h"
 #include "platform/DirectoryEntries.h"
 #include "platform/ReplacingFile.h"
 #include "script/ScriptObjectSupport.h"

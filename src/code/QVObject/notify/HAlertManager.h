@@ -67,7 +67,7 @@
 #include <vector>
 
 #include "QVObject/notify/HUniversalFileItem.h"
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 class HAlertManager : public HObject {
 public:

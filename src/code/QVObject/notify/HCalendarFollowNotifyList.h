@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QVObject/notify/WhatsNewMerge.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HCalendarFollowNotifyList : public HWhatsNewList {
 public:

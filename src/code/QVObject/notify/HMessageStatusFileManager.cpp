@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HException.h"
-#include "TXTools/LocalTime.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/LocalTime.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 #include "platform/DirectoryEntries.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "QVObject/common/HStatusFileManager.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HItems.h"
-#include "objects/HIterator.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HItems.h"
+#include "objects/model/HIterator.h"
 
 class HRecord;
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "QVObject/notify/HNoticeHistoryList.h"
-#include "TXTools/UTF8Boundary.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HArgs.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/UTF8Boundary.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 #include "script/TextEncodings.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 // The sources an entry can describe (its "HistoryDataType").
 enum HNoticeHistoryKind : int32_t {

@@ -9,11 +9,11 @@
 
 #include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HNoticeHistory.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

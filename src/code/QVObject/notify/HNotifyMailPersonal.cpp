@@ -8,12 +8,12 @@
 #include "QVObject/mailformat/MailDate.h"
 #include "QVObject/mailformat/MimeHeaderDecode.h"
 #include "QVObject/notify/ExternalNotify.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/MD5.h"
-#include "TXTools/MailTransferEncoding.h"
-#include "TXTools/UTF8Boundary.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/crypto/MD5.h"
+#include "TXTools/charset/MailTransferEncoding.h"
+#include "TXTools/strings/UTF8Boundary.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

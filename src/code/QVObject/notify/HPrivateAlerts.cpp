@@ -9,14 +9,14 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/notify/AlertStore.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "QVObject/notify/AlertStore.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "TXTools/Directories.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/files/UserDirectory.h"
 
 bool HUniversalFileItem::SetContent(const char* bytes, int32_t length)
 {

@@ -9,13 +9,13 @@
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/MentionStore.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,19 +7,19 @@
 #include <string>
 
 #include "QVObject/common/LoginUserID.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HContainerList.h"
-#include "objects/HDWordMap.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HRelationList.h"
-#include "objects/HStringMap.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HContainerList.h"
+#include "objects/btree/HDWordMap.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRelationList.h"
+#include "objects/btree/HStringMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/notify/HMessageStatusFileManager.h"
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "objects/HCalendarItem.h"
-#include "objects/HCalendarWrapper.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "objects/calendar/HCalendarItem.h"
+#include "objects/calendar/HCalendarWrapper.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 void HNoticeDraft::ModifiedByLoginUser()
 {

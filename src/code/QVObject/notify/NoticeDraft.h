@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QVObject/common/PropertyText.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HNoticeHistory;
 class HNoticeHistoryList;

@@ -17,12 +17,12 @@
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/report/ReportStore.h"
-#include "TXTools/HValue.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/HUniqueDWordArray.h"
-#include "objects/HUniqueDWordMap.h"
-#include "objects/HVector.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HUniqueDWordArray.h"
+#include "objects/model/HUniqueDWordMap.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

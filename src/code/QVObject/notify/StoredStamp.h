@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
 
 // The stamp, or 0 when the entry holds no time stamp under the name.
 inline int32_t StoredStamp(HObject* entry, const char* name)

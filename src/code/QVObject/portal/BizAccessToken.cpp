@@ -5,11 +5,11 @@
 
 #include <picojson.h>
 
-#include "TXTools/Clock.h"
-#include "TXTools/Environment.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HGeneralServer.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/files/Environment.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/ObjectLookup.h"
 #include "script/TextEncodings.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HObject;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HObject;
 class HXPathDocument;

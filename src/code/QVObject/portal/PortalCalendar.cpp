@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HDatabase.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/HPersist.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "QVObject/portal/BizLogic.h"
 
 namespace {

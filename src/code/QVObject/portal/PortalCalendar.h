@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HObject;
 

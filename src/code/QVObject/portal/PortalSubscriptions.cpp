@@ -3,14 +3,14 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/portal/WeatherTables.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/HRecord.h"
-#include "objects/HSystemServices.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HRecord.h"
+#include "objects/shell/HSystemServices.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "QVObject/portal/PortalXml.h"
 
 #include "QVObject/portal/BizLogic.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/HXPathDocument.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HXPathDocument;
 

@@ -8,10 +8,10 @@
 #include "QVObject/portal/BizLogic.h"
 #include "QVObject/portal/PortalXml.h"
 #include "QVObject/portal/WeatherForecasts.h"
-#include "TXTools/HException.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/HTarget.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HTarget.h"
 #include "script/HXPathDocument.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QVObject/portal/PortalCalendar.h"
-#include "TXTools/HBasicString.h"
+#include "TXTools/strings/HBasicString.h"
 
 class HObject;
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
-#include "objects/HTarget.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 const HValue* HProject::GetProperty(const char* name)
 {

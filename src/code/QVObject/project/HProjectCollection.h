@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "QVObject/project/HProjectSearch.h"
-#include "TXTools/HDate.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HDate.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HProjectCollection : public HObject, public HCollection, public HIterator {
 public:

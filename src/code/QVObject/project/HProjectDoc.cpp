@@ -1,9 +1,9 @@
 // The document object's last-change properties (see HProjectDoc.h).
 #include "QVObject/project/HProjectDoc.h"
 
-#include "objects/HBTreeBase.h"
-#include "objects/HCollection.h"
-#include "objects/SharedValues.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/SharedValues.h"
 
 HObject* HProjectDoc::LatestComment()
 {

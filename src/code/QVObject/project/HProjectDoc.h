@@ -3,7 +3,7 @@
 // answer from that comment when it is later than the document's own change.
 #pragma once
 
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 class HProjectDoc : public HTarget {
 public:

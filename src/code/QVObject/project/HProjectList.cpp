@@ -2,12 +2,12 @@
 #include "QVObject/project/HProjectList.h"
 
 #include "QVObject/common/LoginUserID.h"
-#include "objects/HArgs.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HArgs.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "script/HScriptHost.h"
 
 const HValue* HProjectList::Call(const char* method, HArgs& args)

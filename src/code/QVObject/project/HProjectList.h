@@ -4,8 +4,8 @@
 // relation object, whose members link back as the relation list's do.
 #pragma once
 
-#include "objects/HContainerList.h"
-#include "objects/HRelation.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HRelation.h"
 
 class HProjectList : public HContainerList {
 public:

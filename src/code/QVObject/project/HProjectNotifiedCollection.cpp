@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 void* HProjectNotifiedCollection::GetInterface(int kind)
 {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HProjectNotifiedCollection : public HObject, public HCollection, public HIterator {
 public:

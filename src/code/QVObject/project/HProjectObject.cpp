@@ -5,11 +5,11 @@
 #include <set>
 
 #include "QVObject/project/ProjectGanttSpans.h"
-#include "TXTools/HDateTime.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

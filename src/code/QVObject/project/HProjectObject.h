@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
-#include "objects/HRecord.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HRecord.h"
 
 class HProjectObject : public HRecord {
 public:

@@ -14,8 +14,8 @@
 
 #include "QVObject/common/HBTreeSearch.h"
 #include "QVObject/common/HListSearch.h"
-#include "TXTools/HValue.h"
-#include "objects/HDWordItem.h"
+#include "TXTools/values/HValue.h"
+#include "objects/btree/HDWordItem.h"
 
 class HSearchCondition;
 class HDetailedJudgeLogic;

@@ -4,7 +4,7 @@
 // child.
 #pragma once
 
-#include "objects/HTreeSet.h"
+#include "objects/btree/HTreeSet.h"
 
 class HProjectThemeSet : public HTreeSet {
 public:

@@ -3,13 +3,13 @@
 
 #include "QVObject/project/ProjectLinkTexts.h"
 #include "QVObject/project/ProjectStore.h"
-#include "objects/HTarget.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Date-ordered task lists (see HProjectTaskRelation.h).
 #include "QVObject/project/HProjectTaskRelation.h"
 
-#include "objects/HCollectionItem.h"
+#include "objects/model/HCollectionItem.h"
 
 int HProjectTaskRelation::Add(HObject* object)
 {

@@ -3,7 +3,7 @@
 // equal in both keep the order in which they came.
 #pragma once
 
-#include "objects/HRelationList.h"
+#include "objects/model/HRelationList.h"
 
 class HProjectTaskRelation : public HRelationList {
 public:

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "QVObject/project/ProjectLinkTexts.h"
-#include "objects/HBTreeBase.h"
-#include "objects/SharedValues.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/SharedValues.h"
 
 const HValue* HProjectTheme::GetProperty(const char* name)
 {

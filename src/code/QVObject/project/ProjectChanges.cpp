@@ -14,14 +14,14 @@
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/project/ProjectStore.h"
 #include "QVObject/project/ProjectTree.h"
-#include "TXTools/HException.h"
-#include "objects/CreatorInfo.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/CreatorInfo.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HProperties;
 

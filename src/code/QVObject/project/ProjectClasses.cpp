@@ -8,7 +8,7 @@
 #include "QVObject/project/HProjectTask.h"
 #include "QVObject/project/HProjectTaskRelation.h"
 #include "QVObject/project/HProjectTheme.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterProjectClasses()
 {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HInternalAlertData;
 class HObject;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HObject;
 class HProperties;

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
 
 // The shown months: the first day of viewDate's month to the last day of
 // the month months - 1 later (months of 1 or less: viewDate's own month).

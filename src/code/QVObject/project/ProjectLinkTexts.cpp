@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/PathChecks.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/files/PathChecks.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "script/HScriptHost.h"
 #include "script/TextEscapes.h"
 

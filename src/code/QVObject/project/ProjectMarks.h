@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HObject;
 class HProperties;

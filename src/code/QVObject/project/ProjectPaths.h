@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 struct HImportCursor;
 class HObject;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HObject;
 

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 class HReport : public HRecord {
 public:

@@ -7,12 +7,12 @@
 
 #include "QVObject/report/HReportDateCollection.h"
 #include "QVObject/report/ReportListSearch.h"
-#include "TXTools/HException.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HDatabase.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
 
 void* HReportCollection::GetInterface(int kind)
 {

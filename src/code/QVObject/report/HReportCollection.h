@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
-#include "objects/HSearch.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HSearch.h"
 
 class HReportCollection : public HObject, public HCollection, public HIterator, public HSearch {
 public:

@@ -4,7 +4,7 @@
 
 #include "QVObject/report/ReportListSearch.h"
 #include "QVObject/report/ReportQueries.h"
-#include "objects/HPersist.h"
+#include "objects/model/HPersist.h"
 
 bool IsReadableReport(HObject* object)
 {

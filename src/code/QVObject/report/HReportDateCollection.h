@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "QVObject/common/HSearchCondition.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/HDateItem.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/btree/HDateItem.h"
 
 class HReportDateCollection : public HBTreeCollection<HDateItem> {
 public:

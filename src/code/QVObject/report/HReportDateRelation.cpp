@@ -2,9 +2,9 @@
 #include "QVObject/report/HReportDateRelation.h"
 
 #include "QVObject/report/ReportStore.h"
-#include "TXTools/HException.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 HReportDateRelation* GetReportCalendar()
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QVObject/report/HReportDateCollection.h"
-#include "objects/HDateMap.h"
+#include "objects/btree/HDateMap.h"
 
 class HReportDateRelation : public HDateRelation {
 public:

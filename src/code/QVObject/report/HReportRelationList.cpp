@@ -1,7 +1,7 @@
 // The report list's page view (see HReportRelationList.h).
 #include "QVObject/report/HReportRelationList.h"
 
-#include "objects/HBTreeBase.h"
+#include "objects/btree/HBTreeBase.h"
 
 HObject* HReportRelationList::GetObject(const char* name)
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "QVObject/report/HReportCollection.h"
-#include "objects/HRelationList.h"
+#include "objects/model/HRelationList.h"
 
 class HReportRelationList : public HRelationList {
 public:

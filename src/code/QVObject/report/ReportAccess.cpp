@@ -5,9 +5,9 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

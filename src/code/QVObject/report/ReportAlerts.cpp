@@ -6,9 +6,9 @@
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/ScheduleAlerts.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 std::string ReportCommentAlertKey(uint32_t reportID, uint32_t commentNumber)
 {

@@ -4,7 +4,7 @@
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/HReportDateRelation.h"
 #include "QVObject/report/HReportRelationList.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterReportClasses()
 {

@@ -6,13 +6,13 @@
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/common/HDetailedSearch.h"
 #include "QVObject/report/ReportStore.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/HSearch.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HSearch.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "QVObject/schedule/CalendarLogicAccess.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HArgs;
 class HObject;

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "QVObject/schedule/CalendarLogic.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HDateMap.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/btree/HDateMap.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "QVObject/schedule/CalendarEventCreate.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HArgs;
 class HObject;

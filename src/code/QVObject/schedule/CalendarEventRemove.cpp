@@ -9,10 +9,10 @@
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ListedEvent.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HRecord.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "QVObject/common/RequestNotes.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "TXTools/HException.h"
-#include "objects/HAccess.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/access/HAccess.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -13,16 +13,16 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDWordArray.h"
-#include "TXTools/HException.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HSpotNode.h"
-#include "objects/HStoreCommitHook.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/LittleEndian32.h"
-#include "objects/SQLiteCalls.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/calendar/HSpotNode.h"
+#include "objects/store/HStoreCommitHook.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/store/LittleEndian32.h"
+#include "objects/store/SQLiteCalls.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ListedEvent.h"
-#include "TXTools/HValue.h"
-#include "objects/HArgs.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
-#include "objects/RegularKinds.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

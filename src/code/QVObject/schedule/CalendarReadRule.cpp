@@ -4,8 +4,8 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/HCalendarEvent.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 bool MayReadCalendarObject(HObject* object, uint32_t)
 {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HTime.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HTime.h"
 
 // The date of the card day a moment belongs to: its date, or the day before
 // when its hour is below dateHour.

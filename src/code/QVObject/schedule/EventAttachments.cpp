@@ -1,13 +1,13 @@
 // Draft files attached to schedule events (see EventAttachments.h).
 #include "QVObject/schedule/EventAttachments.h"
 
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/EventTimeValues.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

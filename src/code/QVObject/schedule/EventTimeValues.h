@@ -3,8 +3,8 @@
 // give the none value for anything else, so callers test validity only.
 #pragma once
 
-#include "TXTools/HDateTime.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HValue.h"
 
 inline HTime EventTimeOf(const HValue& value)
 {

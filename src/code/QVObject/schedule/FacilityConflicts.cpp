@@ -5,13 +5,13 @@
 #include <algorithm>
 
 #include "QVObject/schedule/HCalendarEvent.h"
-#include "TXTools/HException.h"
-#include "TXTools/HPtrList.h"
-#include "objects/HCalendarMap.h"
-#include "objects/HRegularNode.h"
-#include "objects/HSpotNode.h"
-#include "objects/HVector.h"
-#include "objects/RegularKinds.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/collections/HPtrList.h"
+#include "objects/calendar/HCalendarMap.h"
+#include "objects/calendar/HRegularNode.h"
+#include "objects/calendar/HSpotNode.h"
+#include "objects/model/HVector.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HCalendarItem;
 class HCalendarMap;

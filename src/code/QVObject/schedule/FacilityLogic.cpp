@@ -7,18 +7,18 @@
 #include <string>
 
 #include "QVObject/schedule/HFacilitySearch.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/TextChecks.h"
-#include "objects/HCollection.h"
-#include "objects/HFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/HRelationList.h"
-#include "objects/HTarget.h"
-#include "objects/ImageFiles.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/TextChecks.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HTarget.h"
+#include "objects/shell/ImageFiles.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

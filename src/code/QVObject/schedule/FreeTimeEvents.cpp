@@ -5,12 +5,12 @@
 #include "QVObject/schedule/CalendarEventModify.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCalendarCollection.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/calendar/HCalendarCollection.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HSharedCalendarMap;
 

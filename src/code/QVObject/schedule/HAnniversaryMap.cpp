@@ -1,7 +1,7 @@
 // Anniversaries keyed by month and day (see HAnniversaryMap.h).
 #include "QVObject/schedule/HAnniversaryMap.h"
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 HObject* HAnniversaryMap::Lookup(const HValue& key)
 {

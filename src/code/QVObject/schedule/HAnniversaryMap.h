@@ -3,7 +3,7 @@
 // entry serves every year (29 February included: year 0 is a leap year).
 #pragma once
 
-#include "objects/HBannerMap.h"
+#include "objects/calendar/HBannerMap.h"
 
 class HAnniversaryMap : public HBannerMap {
 public:

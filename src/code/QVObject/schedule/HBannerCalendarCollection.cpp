@@ -1,8 +1,8 @@
 // The schedule's banner list (see HBannerCalendarCollection.h).
 #include "QVObject/schedule/HBannerCalendarCollection.h"
 
-#include "objects/HBTreeBase.h"
-#include "objects/SharedValues.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/SharedValues.h"
 
 const HValue* HBannerCalendarCollection::GetProperty(const char* name)
 {

@@ -6,8 +6,8 @@
 #include <tuple>
 
 #include "QVObject/schedule/CalendarMemberIndex.h"
-#include "TXTools/HException.h"
-#include "objects/HCalendarMap.h"
+#include "TXTools/process/HException.h"
+#include "objects/calendar/HCalendarMap.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "QVObject/schedule/CalendarMemberIndex.h"
-#include "TXTools/HDate.h"
-#include "objects/HDayMemo.h"
-#include "objects/HIdSet.h"
-#include "objects/HRegularMap.h"
+#include "TXTools/values/HDate.h"
+#include "objects/calendar/HDayMemo.h"
+#include "objects/model/HIdSet.h"
+#include "objects/calendar/HRegularMap.h"
 
 class HCalendarItem;
 class HCalendarMap;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "QVObject/common/IdVectors.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HVector.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

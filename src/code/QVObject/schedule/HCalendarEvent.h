@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
 
 class HCalendarEvent : public HTarget {
 public:

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "TXTools/HException.h"
-#include "objects/HArgs.h"
-#include "objects/HBTreeBase.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HArgs.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "QVObject/schedule/HCalendarEventTableColumn.h"
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 class HCalendarEventTable : public HObject, public HCollection, public HIterator {
 public:

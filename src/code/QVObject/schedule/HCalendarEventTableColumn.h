@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HDateTime.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 class HCalendarEventTableItem : public HObject {
 public:

@@ -4,7 +4,7 @@
 // class name, which the stored objects carry.
 #pragma once
 
-#include "objects/HRelationList.h"
+#include "objects/model/HRelationList.h"
 
 class HCalendarNotifyList : public HRelationList {
 public:

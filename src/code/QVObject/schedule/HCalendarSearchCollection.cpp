@@ -2,8 +2,8 @@
 #include "QVObject/schedule/HCalendarSearchCollection.h"
 
 #include "QVObject/common/AddressCompanyHooks.h"
-#include "TXTools/HException.h"
-#include "objects/HBTreeBase.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/HBTreeBase.h"
 
 const HValue* HCalendarSearchCollection::GetProperty(const char* name)
 {

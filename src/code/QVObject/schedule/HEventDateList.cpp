@@ -2,9 +2,9 @@
 #include "QVObject/schedule/HEventDateList.h"
 
 #include "QVObject/schedule/HListedEventWrapper.h"
-#include "TXTools/HException.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HCalendarMap.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/calendar/HCalendarMap.h"
 
 void* HEventDateList::GetInterface(int kind)
 {

@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
-#include "objects/HSearch.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HSearch.h"
 
 class HCalendarMap;
 class HListedEventWrapper;

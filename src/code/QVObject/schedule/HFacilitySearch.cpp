@@ -1,8 +1,8 @@
 // The facility list search (see HFacilitySearch.h).
 #include "QVObject/schedule/HFacilitySearch.h"
 
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 void HFacilitySearch::Reset()
 {

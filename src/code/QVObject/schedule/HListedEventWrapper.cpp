@@ -3,12 +3,12 @@
 
 #include <cstdio>
 
-#include "objects/DayWindow.h"
-#include "objects/HBTreeBase.h"
-#include "objects/EventTimeText.h"
-#include "objects/HCalendarCollection.h"
-#include "objects/HCalendarItem.h"
-#include "objects/HCalendarMap.h"
+#include "objects/calendar/DayWindow.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/calendar/EventTimeText.h"
+#include "objects/calendar/HCalendarCollection.h"
+#include "objects/calendar/HCalendarItem.h"
+#include "objects/calendar/HCalendarMap.h"
 
 void HListedEventWrapper::ShowListed(HCalendarItem* item, const HDate& date)
 {

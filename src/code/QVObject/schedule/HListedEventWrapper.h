@@ -7,9 +7,9 @@
 
 #include <cstddef>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
-#include "objects/HCalendarWrapper.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
+#include "objects/calendar/HCalendarWrapper.h"
 
 // HListedEventWrapper: what both list views share.
 class HListedEventWrapper : public HCalendarWrapper {

@@ -17,8 +17,8 @@
 #include "QVObject/schedule/HCalendarSearchCollection.h"
 #include "QVObject/schedule/HEventDateList.h"
 #include "QVObject/schedule/HListedEventWrapper.h"
-#include "TXTools/HValue.h"
-#include "objects/HCalendarMap.h"
+#include "TXTools/values/HValue.h"
+#include "objects/calendar/HCalendarMap.h"
 
 class HSharedCalendarMap : public HCalendarMap {
 public:

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "TXTools/HBasicString.h"
-#include "objects/HArgs.h"
-#include "objects/HCalendarItem.h"
-#include "objects/HCalendarWrapper.h"
+#include "TXTools/strings/HBasicString.h"
+#include "objects/model/HArgs.h"
+#include "objects/calendar/HCalendarItem.h"
+#include "objects/calendar/HCalendarWrapper.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptOutput.h"
 #include "script/TextEncodings.h"

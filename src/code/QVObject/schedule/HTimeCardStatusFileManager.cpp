@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "QVObject/schedule/CardDay.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QVObject/common/HStatusFileManager.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HTimeCardStatusFileManager : public HStatusFileManager {
 public:

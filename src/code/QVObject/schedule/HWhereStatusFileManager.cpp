@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 
 HWhereStatusFileManager& HWhereStatusFileManager::GetInstance()
 {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QVObject/common/HStatusFileManager.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HWhereStatusFileManager : public HStatusFileManager {
 public:

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HDateTime.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HValue.h"
 
 struct ICalEventRecord {
     HDate FirstDate = HDate::None();  // the first day of the period listing the event

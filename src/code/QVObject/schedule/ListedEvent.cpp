@@ -4,12 +4,12 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/CreatorInfo.h"
-#include "objects/HCalendarItem.h"
-#include "objects/HVector.h"
-#include "objects/RegularKinds.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/CreatorInfo.h"
+#include "objects/calendar/HCalendarItem.h"
+#include "objects/model/HVector.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

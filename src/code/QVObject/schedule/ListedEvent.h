@@ -8,7 +8,7 @@
 #include <string>
 
 #include "QVObject/schedule/CalendarEventCreate.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HObject;
 class HSharedCalendarMap;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HObject;
 class HValue;

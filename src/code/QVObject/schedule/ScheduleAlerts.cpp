@@ -11,14 +11,14 @@
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/Clock.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HArgs.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HArgs.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

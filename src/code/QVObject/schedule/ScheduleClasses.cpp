@@ -7,7 +7,7 @@
 #include "QVObject/schedule/HCalendarEvent.h"
 #include "QVObject/schedule/HCalendarNotifyList.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterScheduleClasses()
 {

@@ -8,13 +8,13 @@
 #include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
-#include "TXTools/HValue.h"
-#include "objects/HArgs.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/InputParsing.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/InputParsing.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QVObject/common/CsvRowImport.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 // Column 1 the date ("yyyy-mm-dd", year/month/day, or month/day in the year
 // of importDate), column 2 the name. An administrator's (10102, 10104

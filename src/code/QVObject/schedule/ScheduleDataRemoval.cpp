@@ -19,13 +19,13 @@
 #include "QVObject/schedule/CalendarEventRemove.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/HRelationList.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "QVObject/schedule/CalendarLogicAccess.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HDate;
 class HObject;

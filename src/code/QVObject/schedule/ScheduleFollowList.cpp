@@ -14,13 +14,13 @@
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ScheduleAlerts.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 class HBannerMap;
 class HHttpResponse;

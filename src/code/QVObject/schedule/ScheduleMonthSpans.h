@@ -4,7 +4,7 @@
 // 31 January plus one month is the end of February, never early March.
 #pragma once
 
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 // The date months away (negative: back) with the day kept, cut back to the
 // last day of a shorter month; the none date when the year leaves the range

@@ -7,14 +7,14 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "QVObject/schedule/EventDescription.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "QVObject/schedule/HCalendarEvent.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/mailclient/SystemMail.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

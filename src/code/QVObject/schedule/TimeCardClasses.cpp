@@ -1,8 +1,8 @@
 // The time card's date map and the registration of its stored classes.
 #include "QVObject/schedule/TimeCardClasses.h"
 
-#include "TXTools/HValue.h"
-#include "objects/HObjectRegistry.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObjectRegistry.h"
 
 int HTimeCardMap::Add(const HValue& key, HObject* object)
 {

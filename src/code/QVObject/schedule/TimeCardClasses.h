@@ -3,8 +3,8 @@
 // in the user's "TimeCardMap", a date map keyed by the card date.
 #pragma once
 
-#include "objects/HDateMap.h"
-#include "objects/HTarget.h"
+#include "objects/btree/HDateMap.h"
+#include "objects/model/HTarget.h"
 
 class HTimeCard : public HTarget {
 public:

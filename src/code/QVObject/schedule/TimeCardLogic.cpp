@@ -12,14 +12,14 @@
 #include "QVObject/schedule/HTimeCardStatusFileManager.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
 #include "QVObject/schedule/TimeCardClasses.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HObject.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "objects/HPersist.h"
+#include "objects/model/HPersist.h"
 
 int HToDoHistoryCollection::SetProperty(const char* name, const HValue& value)
 {

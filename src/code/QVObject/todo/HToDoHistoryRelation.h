@@ -6,7 +6,7 @@
 #pragma once
 
 #include "QVObject/todo/ToDoSearchFilter.h"
-#include "objects/HDateMap.h"
+#include "objects/btree/HDateMap.h"
 
 class HToDoHistoryCollection : public HBTreeCollection<HDateItem> {
 public:

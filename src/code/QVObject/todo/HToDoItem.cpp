@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "QVObject/todo/ToDoSearchFilter.h"
-#include "TXTools/HDateTime.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // which a page marks finished to-dos (struck through) and late ones (bold).
 #pragma once
 
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 class HToDoItem : public HTarget {
 public:

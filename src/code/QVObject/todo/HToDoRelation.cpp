@@ -5,12 +5,12 @@
 #include <new>
 
 #include "QVObject/todo/ToDoOrder.h"
-#include "TXTools/HException.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HCollectionItem.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HCollectionItem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

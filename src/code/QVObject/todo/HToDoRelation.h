@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "QVObject/todo/ToDoSearchFilter.h"
-#include "objects/HRelationList.h"
-#include "objects/HSearch.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HSearch.h"
 
 class HVector;
 

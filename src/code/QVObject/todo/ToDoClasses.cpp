@@ -4,7 +4,7 @@
 #include "QVObject/todo/HToDoHistoryRelation.h"
 #include "QVObject/todo/HToDoItem.h"
 #include "QVObject/todo/HToDoRelation.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterToDoClasses()
 {

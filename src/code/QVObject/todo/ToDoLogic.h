@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "TXTools/HDWordArray.h"
-#include "TXTools/HDate.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "TXTools/values/HDate.h"
 
 class HObject;
 

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "QVObject/todo/ToDoSearchFilter.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HPersist.h"
-#include "objects/HVector.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The shared search settings of the to-do lists (see ToDoSearchFilter.h).
 #include "QVObject/todo/ToDoSearchFilter.h"
 
-#include "TXTools/HValue.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HObject.h"
+#include "TXTools/values/HValue.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HObject.h"
 
 bool HToDoSearchFilter::SetProperty(const char* name, const HValue& value)
 {

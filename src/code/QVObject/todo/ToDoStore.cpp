@@ -4,12 +4,12 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/todo/HToDoHistoryRelation.h"
 #include "QVObject/todo/HToDoRelation.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/HTreeSet.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTreeSet.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 constexpr int kNotFound = 501;

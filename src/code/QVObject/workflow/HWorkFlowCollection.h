@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "objects/HBTreeCollection.h"
-#include "objects/HTreeSet.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/btree/HTreeSet.h"
 
 class HWorkFlowWorkCollection : public HBTreeCollection<HDWordItem> {
 public:

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "QVObject/common/HBTreeSearch.h"
-#include "objects/HDWordItem.h"
+#include "objects/btree/HDWordItem.h"
 
 class HWorkFlowMapSearch : public HBTreeSearch<HDWordItem> {
 public:

@@ -4,12 +4,12 @@
 
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HRecord.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 class HWorkFlowWork : public HTarget {
 public:

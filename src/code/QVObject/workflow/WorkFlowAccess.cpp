@@ -5,10 +5,10 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowRoute.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/ObjectLookup.h"
 
 void FillWorkFlowAlertData(HInternalAlertData& alert, HObject* work, uint32_t userID)
 {

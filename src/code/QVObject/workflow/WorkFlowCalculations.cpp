@@ -7,10 +7,10 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/workflow/WorkFlowFormItems.h"
 #include "QVObject/workflow/WorkFlowNumbers.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HObject.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HObject.h"
 
 namespace {
 

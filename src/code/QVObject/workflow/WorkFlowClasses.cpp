@@ -3,7 +3,7 @@
 
 #include "QVObject/workflow/HWorkFlowCollection.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
-#include "objects/HObjectRegistry.h"
+#include "objects/model/HObjectRegistry.h"
 
 void RegisterWorkFlowClasses()
 {

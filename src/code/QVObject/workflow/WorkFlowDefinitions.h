@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HObject;
 class HTarget;

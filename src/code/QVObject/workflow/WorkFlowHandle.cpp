@@ -16,12 +16,12 @@
 #include "QVObject/workflow/WorkFlowMembers.h"
 #include "QVObject/workflow/WorkFlowRoute.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

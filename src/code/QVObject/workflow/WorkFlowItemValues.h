@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "QVObject/workflow/WorkFlowFiles.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 class HObject;
 class HProperties;

@@ -10,14 +10,14 @@
 #include "QVObject/workflow/WorkFlowAccess.h"
 #include "QVObject/workflow/WorkFlowMembers.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/HBasicString.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

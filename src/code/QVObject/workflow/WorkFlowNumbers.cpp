@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HValue.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
 
 namespace {
 

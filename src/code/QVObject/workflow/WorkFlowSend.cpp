@@ -16,12 +16,12 @@
 #include "QVObject/workflow/WorkFlowItemValues.h"
 #include "QVObject/workflow/WorkFlowRoute.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 
 #include "../../QVObject/address/AddressAccessFixture.h"
 #include "../../QVObject/address/AddressArgList.h"
-#include "QV/system/AdministrationHooks.h"
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/schedule/ScheduleNotifyMail.h"
-#include "TXTools/HStringArray.h"
+#include "TXTools/strings/HStringArray.h"
 
 namespace {
 

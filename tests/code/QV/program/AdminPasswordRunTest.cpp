@@ -16,8 +16,8 @@
 
 #include "CgiProcess.h"
 #include "PythonReference.h"
-#include "QV/system/HQVAdmin.h"
-#include "TXTools/PasswordDigest.h"
+#include "QV/system/settings/HQVAdmin.h"
+#include "TXTools/crypto/PasswordDigest.h"
 #include "system/DataSystemFixture.h"
 
 namespace {

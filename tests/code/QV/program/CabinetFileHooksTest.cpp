@@ -6,7 +6,7 @@
 // commits, so queued as a file action).
 #include "QV/program/CabinetFileHooks.h"
 #include "QV/program/CabinetHooks.h"
-#include "QV/system/AdministrationHooks.h"
+#include "QV/system/settings/AdministrationHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +30,15 @@
 #include "QVObject/message/MessageFollows.h"
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "../../QVObject/address/AddressAccessFixture.h"
 #include "../../QVObject/cabinet/CabinetTestSupport.h"
 #include "QV/program/DatabaseHooks.h"
-#include "QV/system/HDatabaseAccessGate.h"
-#include "QVObject/db/DBShellHooks.h"
-#include "QVObject/db/DBValueGetterServices.h"
-#include "TXTools/HValue.h"
+#include "QV/system/root/HDatabaseAccessGate.h"
+#include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/values/DBValueGetterServices.h"
+#include "TXTools/values/HValue.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 
 #include "ChildProcesses.h"
 #include "QV/program/HGeneralServerLayer.h"
-#include "QV/system/HQVSystem.h"
-#include "QV/system/HSessionManager.h"
+#include "QV/system/root/HQVSystem.h"
+#include "QV/system/login/HSessionManager.h"
 #include "ScratchDirectory.h"
-#include "TXTools/Clock.h"
-#include "TXTools/Environment.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "QV/program/HGeneralServerLayer.h"
-#include "QV/system/HQVSystem.h"
+#include "QV/system/root/HQVSystem.h"
 #include "ScratchDirectory.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 #include "ThrownText.h"
 
 namespace {

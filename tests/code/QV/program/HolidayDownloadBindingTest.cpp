@@ -10,12 +10,12 @@
 #include "ChildProcesses.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/program/ProgramServices.h"
-#include "QV/system/HQVSystem.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
 #include "ThrownCode.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "HttpFetch.h"
 #include "LighttpdServer.h"
 #include "PythonReference.h"
-#include "QV/system/HSessionManager.h"
+#include "QV/system/login/HSessionManager.h"
 
 namespace {
 

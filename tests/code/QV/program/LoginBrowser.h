@@ -16,12 +16,12 @@
 
 #include "LighttpdServer.h"
 #include "PythonReference.h"
-#include "TXTools/MD5.h"
-#include "TXTools/PasswordDigest.h"
-#include "TXTools/Sha256.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HSQLiteDatabase.h"
+#include "TXTools/crypto/MD5.h"
+#include "TXTools/crypto/PasswordDigest.h"
+#include "TXTools/crypto/Sha256.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace browser_tests {
 

@@ -29,7 +29,7 @@
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "QV/program/ProgramServices.h"
 #include "QVObject/portal/BizLogic.h"
 #include "QVObject/portal/BizServices.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/DatabasePath.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/store/DatabasePath.h"
 #include "system/DataSystemFixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ChildProcesses.h"
-#include "QV/system/AdministrationHooks.h"
-#include "QV/system/UpgradeSteps.h"
+#include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/upgrade/UpgradeSteps.h"
 #include "QVObject/common/AddressCompanyHooks.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/mail/HMailCabinetHooks.h"

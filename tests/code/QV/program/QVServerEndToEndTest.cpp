@@ -15,7 +15,7 @@
 #include "LighttpdServer.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
-#include "QV/system/HSessionManager.h"
+#include "QV/system/login/HSessionManager.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "../../QVObject/report/ReportTestSupport.h"
 #include "../system/DataSystemFixture.h"
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/report/ReportComments.h"
 #include "QVObject/report/ReportForm.h"
 #include "QVObject/schedule/CalendarEventModify.h"
-#include "TXTools/HStringArray.h"
+#include "TXTools/strings/HStringArray.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "LoginBrowser.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
-#include "objects/HAccess.h"
-#include "objects/HMap.h"
-#include "objects/HVector.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HVector.h"
 
 using namespace browser_tests;
 

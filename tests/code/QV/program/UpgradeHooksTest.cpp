@@ -11,11 +11,11 @@
 #include <string>
 
 #include "PythonReference.h"
-#include "QV/system/HSystemLogic.h"
+#include "QV/system/settings/HSystemLogic.h"
 #include "QVObject/common/IdVectors.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 #include "system/DataSystemFixture.h"
 
 namespace {

@@ -15,18 +15,18 @@
 #include "../../QVObject/common/AlertQueueRecorder.h"
 #include "../../QVObject/workflow/RouteTestSupport.h"
 #include "PythonReference.h"
-#include "QV/system/StoredReadRules.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/mail/MailLinks.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/workflow/WorkFlowMail.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "ScopedTimeZone.h"
-#include "TXTools/HException.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/UserDirectory.h"
 #include "TestCertificates.h"
 #include "mailclient/SmtpReceiver.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "QV/program/HQVServer.h"
 #include "QV/server/BatchDispatch.h"
 #include "QV/server/HCGIArgs.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

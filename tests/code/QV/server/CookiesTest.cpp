@@ -12,11 +12,11 @@
 #include "ChildProcesses.h"
 #include "PythonReference.h"
 #include "QV/program/HQVServer.h"
-#include "QV/system/HCookie.h"
-#include "QV/system/HSystem.h"
-#include "QV/system/LoginCookie.h"
-#include "TXTools/Environment.h"
-#include "TXTools/TextScrambler.h"
+#include "QV/system/root/HCookie.h"
+#include "QV/system/root/HSystem.h"
+#include "QV/system/login/LoginCookie.h"
+#include "TXTools/files/Environment.h"
+#include "TXTools/crypto/TextScrambler.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "QV/server/ArgumentLookups.h"
 #include "QV/server/HCGIArgs.h"
-#include "QV/system/HValueVector.h"
-#include "TXTools/HDWordArray.h"
-#include "TXTools/HException.h"
-#include "TXTools/HStringList.h"
+#include "QV/system/root/HValueVector.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HStringList.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ScratchDirectory.h"
 #include "ThrownCode.h"
-#include "objects/ImageFiles.h"
+#include "objects/shell/ImageFiles.h"
 
 TEST(UploadItem, ReadsTheFirstBytesOfItsFile)
 {

@@ -4,7 +4,7 @@
 
 #include "QV/server/MultipartReader.h"
 #include "QV/server/RequestPairs.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 using namespace std::string_literals;
 

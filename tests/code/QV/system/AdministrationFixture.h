@@ -14,7 +14,7 @@
 #include "CapturedOutput.h"
 #include "DataSystemFixture.h"
 #include "QV/server/HResourceNode.h"
-#include "TXTools/Environment.h"
+#include "TXTools/files/Environment.h"
 #include "ValueMakers.h"
 #include "common/StoreSnapshot.h"
 

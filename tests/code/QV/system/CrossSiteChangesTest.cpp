@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "AdministrationFixture.h"
-#include "QV/system/HQVSystem.h"
-#include "QV/system/HSmartLogic.h"
-#include "QV/system/HSystemLogic.h"
-#include "QV/system/HUserLogic.h"
+#include "QV/system/root/HQVSystem.h"
+#include "QV/system/settings/HSmartLogic.h"
+#include "QV/system/settings/HSystemLogic.h"
+#include "QV/system/users/HUserLogic.h"
 #include "QVObject/address/AddressBooks.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/UserListEntries.h"
@@ -27,12 +27,12 @@
 #include "QVObject/admin/SampleDataConvert.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/admin/UserDataImport.h"
-#include "QVObject/db/DBLifecycle.h"
-#include "objects/HContainerList.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "QVObject/db/catalogue/DBLifecycle.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

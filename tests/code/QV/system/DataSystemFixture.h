@@ -16,15 +16,15 @@
 #include "FileSizeLimit.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/server/HCGIArgs.h"
-#include "QV/system/HQVSystem.h"
+#include "QV/system/root/HQVSystem.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/DatabasePath.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/store/DatabasePath.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 class TestRootSystem : public HQVSystem {
 public:

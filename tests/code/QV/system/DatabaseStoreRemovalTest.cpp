@@ -7,7 +7,7 @@
 #include <string>
 
 #include "DataSystemFixture.h"
-#include "QVObject/db/PendingDatabaseRemovals.h"
+#include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "DataSystemFixture.h"
-#include "QV/system/AdministrationHooks.h"
+#include "QV/system/settings/AdministrationHooks.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "PythonReference.h"
-#include "QV/system/HSystemMonth.h"
-#include "QV/system/HSystemWeek.h"
-#include "QV/system/HSystemYear.h"
+#include "QV/system/calendar/HSystemMonth.h"
+#include "QV/system/calendar/HSystemWeek.h"
+#include "QV/system/calendar/HSystemYear.h"
 
 namespace {
 

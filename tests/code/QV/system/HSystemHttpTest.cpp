@@ -8,7 +8,7 @@
 
 #include "LoopbackServer.h"
 #include "QV/program/HGeneralServerLayer.h"
-#include "QV/system/HQVSystem.h"
+#include "QV/system/root/HQVSystem.h"
 #include "ScratchDirectory.h"
 #include "ScriptCalls.h"
 #include "ServerProcess.h"

@@ -3,7 +3,7 @@
 // the checks made before anything is stored, the queued files after the
 // commit, and the application-init document fetched from Python's
 // http.server on loopback.
-#include "QV/system/HSystemLogic.h"
+#include "QV/system/settings/HSystemLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "QV/server/HFileItem.h"
 #include "QV/server/HServer.h"
 #include "ServerProcess.h"
-#include "TXTools/Environment.h"
-#include "objects/HProperties.h"
-#include "objects/HServerServices.h"
+#include "TXTools/files/Environment.h"
+#include "objects/model/HProperties.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 

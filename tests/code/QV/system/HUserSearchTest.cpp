@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "UsersFixture.h"
-#include "objects/HRecord.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "DataSystemFixture.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 
 namespace {
 

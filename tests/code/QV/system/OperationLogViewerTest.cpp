@@ -13,8 +13,8 @@
 #include <ctime>
 
 #include "DataSystemFixture.h"
-#include "TXTools/HLogger.h"
-#include "objects/HArgs.h"
+#include "TXTools/logs/HLogger.h"
+#include "objects/model/HArgs.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/admin/UserSwitchHooks.h"
 #include "QVObject/schedule/CalendarLogic.h"
-#include "TXTools/HValue.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

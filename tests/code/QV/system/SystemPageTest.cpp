@@ -13,9 +13,9 @@
 
 #include "CgiProcess.h"
 #include "ScratchDirectory.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "DataSystemFixture.h"
 #include "QV/server/HResourceNode.h"
-#include "QV/system/HUserLogic.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
+#include "QV/system/users/HUserLogic.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
 
 enum class Actor { kGuest, kSecondUser, kOwner, kAdministrator, kAdministratorWithoutForm };
 

@@ -11,7 +11,7 @@
 
 #include "AddressTestSupport.h"
 #include "ThrownCode.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 enum class AddressActor { kGuest, kSecond, kOwner, kAdmin };
 

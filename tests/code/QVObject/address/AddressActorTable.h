@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "AddressAccessFixture.h"
-#include "objects/HAccess.h"
+#include "objects/access/HAccess.h"
 
 // Two books: one open to everybody, and one that the owner and the
 // administrator write and the second user only reads.

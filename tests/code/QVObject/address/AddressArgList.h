@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 
 class ArgList : public HProperties {
 public:

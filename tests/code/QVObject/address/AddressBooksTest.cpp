@@ -9,9 +9,9 @@
 #include "AddressAccessFixture.h"
 #include "QVObject/address/AddressBooks.h"
 #include "QVObject/address/AddressRights.h"
-#include "TXTools/Clock.h"
-#include "objects/HAccess.h"
-#include "objects/HStoreCommitHook.h"
+#include "TXTools/values/Clock.h"
+#include "objects/access/HAccess.h"
+#include "objects/store/HStoreCommitHook.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "AddressTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HVector.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

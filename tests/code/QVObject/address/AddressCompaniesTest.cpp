@@ -11,10 +11,10 @@
 #include "AddressArgList.h"
 #include "QVObject/address/AddressCompanies.h"
 #include "QVObject/address/AddressLists.h"
-#include "TXTools/HDate.h"
-#include "objects/HAccess.h"
+#include "TXTools/values/HDate.h"
+#include "objects/access/HAccess.h"
 #include "QVObject/common/PropertyText.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

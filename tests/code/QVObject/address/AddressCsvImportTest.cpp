@@ -22,11 +22,11 @@
 #include "QVObject/common/RequestArguments.h"
 #include "common/PythonCsvFile.h"
 #include "common/StoreTextRows.h"
-#include "objects/HAccess.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HStringMap.h"
+#include "objects/access/HAccess.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/btree/HStringMap.h"
 
 namespace {
 

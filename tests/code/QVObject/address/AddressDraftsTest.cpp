@@ -10,7 +10,7 @@
 #include "AddressFilesSupport.h"
 #include "QVObject/address/AddressDrafts.h"
 #include "QVObject/address/AddressFields.h"
-#include "objects/HAccess.h"
+#include "objects/access/HAccess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "AddressFilesSupport.h"
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressRights.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

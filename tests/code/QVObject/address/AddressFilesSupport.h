@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "objects/HCollection.h"
-#include "objects/HUploadedFile.h"
-#include "objects/ObjectLookup.h"
-#include "objects/HPersist.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HUploadedFile.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/HPersist.h"
 
 class AddressUpload : public HUploadedFile {
 public:

@@ -14,9 +14,9 @@
 #include "PythonReference.h"
 #include "QVObject/address/AddressIndexClasses.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
-#include "objects/HTreeSet.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTreeSet.h"
 
 inline HValue AddressKey(const std::string& text)
 {

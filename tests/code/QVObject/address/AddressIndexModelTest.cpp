@@ -20,7 +20,7 @@
 
 #include "AddressIndexFixture.h"
 #include "AddressKeyGenerator.h"
-#include "TXTools/KanaFold.h"
+#include "TXTools/strings/KanaFold.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/KanaFold.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/strings/KanaFold.h"
 
 namespace address_keys {
 

@@ -5,7 +5,7 @@
 
 #include "PythonReference.h"
 #include "QVObject/address/AddressKeys.h"
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 #include <gtest/gtest.h>
 
 namespace {

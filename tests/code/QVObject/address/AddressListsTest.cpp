@@ -4,7 +4,7 @@
 
 #include "AddressTestSupport.h"
 #include "QVObject/address/AddressLists.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AddressAccessFixture.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

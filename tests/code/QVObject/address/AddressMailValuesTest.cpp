@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "PythonReference.h"
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
-#include "objects/HValues.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

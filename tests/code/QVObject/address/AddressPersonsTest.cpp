@@ -12,8 +12,8 @@
 #include "QVObject/address/AddressCompanies.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/common/PropertyText.h"
-#include "objects/HAccess.h"
-#include "objects/HMap.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

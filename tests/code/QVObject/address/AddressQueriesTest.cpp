@@ -8,9 +8,9 @@
 #include "AddressAccessFixture.h"
 #include "QVObject/address/AddressQueries.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "TXTools/HDate.h"
-#include "TXTools/LocalTime.h"
-#include "objects/HMap.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/LocalTime.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // may change those rights.
 #include "AddressAccessFixture.h"
 #include "QVObject/address/AddressRights.h"
-#include "objects/HAccess.h"
+#include "objects/access/HAccess.h"
 
 namespace {
 

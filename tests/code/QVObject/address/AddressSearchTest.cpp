@@ -15,8 +15,8 @@
 #include "AddressViewersFixture.h"
 #include "QVObject/address/HAddressStringRelation.h"
 #include "QVObject/common/HSearchCondition.h"
-#include "objects/HAccess.h"
-#include "objects/HMap.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

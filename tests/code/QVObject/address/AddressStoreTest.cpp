@@ -4,8 +4,8 @@
 #include "QVObject/address/AddressLists.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/HAddressStringRelation.h"
-#include "objects/HAccess.h"
-#include "objects/HObjectItem.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HObjectItem.h"
 
 namespace {
 

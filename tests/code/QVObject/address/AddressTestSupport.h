@@ -17,11 +17,11 @@
 #include "QVObject/address/AddressStore.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HProperties.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HProperties.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/ObjectLookup.h"
 
 class AddressTestSystem : public StoreTestSystem {
 public:

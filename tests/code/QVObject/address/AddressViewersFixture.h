@@ -6,7 +6,7 @@
 
 #include "AddressAccessFixture.h"
 #include "AddressKeyGenerator.h"
-#include "objects/HAccess.h"
+#include "objects/access/HAccess.h"
 
 class AddressViewers : public AddressAccess {
 public:

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "AddressAccessFixture.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

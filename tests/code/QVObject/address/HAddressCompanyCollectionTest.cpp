@@ -5,8 +5,8 @@
 
 #include "AddressAccessFixture.h"
 #include "QVObject/address/AddressLists.h"
-#include "objects/HAccess.h"
-#include "objects/HMap.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "AddressAccessFixture.h"
-#include "objects/HRecord.h"
-#include "objects/HServerServices.h"
+#include "objects/model/HRecord.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "TXTools/TextScrambler.h"
+#include "TXTools/crypto/TextScrambler.h"
 
 namespace {
 

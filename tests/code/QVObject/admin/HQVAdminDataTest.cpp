@@ -12,7 +12,7 @@
 
 #include "ScratchDirectory.h"
 #include "ThrownCode.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 #include "../common/SearchValueJson.h"
 #include "ScopedTimeZone.h"
 #include "ScratchDirectory.h"
-#include "TXTools/ZeroTerminatedText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "ValueMakers.h"
-#include "objects/HCollectionItem.h"
-#include "objects/HContainerList.h"
-#include "objects/HRecord.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/HUsers.h"
+#include "objects/model/HCollectionItem.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HRecord.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/access/HUsers.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 // A request's parameters, held so that a test can pass them around.
 struct Form {

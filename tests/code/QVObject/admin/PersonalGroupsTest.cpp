@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PersonalFixture.h"
-#include "objects/HRelationList.h"
+#include "objects/model/HRelationList.h"
 
 namespace {
 

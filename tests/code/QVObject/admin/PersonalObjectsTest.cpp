@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "PersonalFixture.h"
-#include "objects/HContainerList.h"
-#include "objects/HServerServices.h"
-#include "objects/HProperties.h"
-#include "objects/HValues.h"
-#include "objects/HVector.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HValues.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <picojson.h>
 
 #include "PythonReference.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/CalendarClasses.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/calendar/CalendarClasses.h"
 #include "common/StoreTextRows.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailClasses.h"
@@ -20,10 +20,10 @@
 #include "QVObject/todo/ToDoClasses.h"
 #include "QVObject/todo/ToDoStore.h"
 #include "SampleDataFixture.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HTreeSet.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/btree/HTreeSet.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

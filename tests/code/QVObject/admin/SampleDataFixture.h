@@ -13,14 +13,14 @@
 #include "common/StoredUsers.h"
 #include "QVObject/admin/SampleDataTemplates.h"
 #include "QVObject/schedule/ScheduleClasses.h"
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
 
 inline HDate Day(int year, int month, int day)
 {

@@ -6,7 +6,7 @@
 
 #include "common/PythonCsvFile.h"
 #include "SampleDataFixture.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 namespace {
 

@@ -23,11 +23,11 @@
 #include "SampleDataFixture.h"
 #include "common/PythonCsvFile.h"
 #include "common/StoreTextRows.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HRecord.h"
-#include "objects/HRelationList.h"
-#include "objects/HTreeSet.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HRelationList.h"
+#include "objects/btree/HTreeSet.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CabinetTestSupport.h"
-#include "objects/AccessArguments.h"
+#include "objects/access/AccessArguments.h"
 
 namespace {
 

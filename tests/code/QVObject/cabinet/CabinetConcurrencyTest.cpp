@@ -19,7 +19,7 @@
 #include "CabinetDiskCheck.h"
 #include "CabinetUploads.h"
 #include "ChildProcesses.h"
-#include "objects/StoreOpenError.h"
+#include "objects/store/StoreOpenError.h"
 
 namespace {
 

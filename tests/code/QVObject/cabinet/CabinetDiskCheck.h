@@ -19,13 +19,13 @@
 #include "CabinetUploads.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
-#include "objects/HCollection.h"
-#include "objects/HFileActions.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HServerServices.h"
-#include "objects/HUploadedFile.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/shell/HUploadedFile.h"
+#include "objects/model/ObjectLookup.h"
 
 class DiskFileActions : public HFileActions {
 public:

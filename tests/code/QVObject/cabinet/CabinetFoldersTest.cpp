@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CabinetTestSupport.h"
-#include "objects/HValues.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

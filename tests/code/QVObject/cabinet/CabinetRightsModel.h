@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "objects/HAccess.h"
-#include "objects/HTarget.h"
-#include "TXTools/HValue.h"
-#include "objects/ObjectLookup.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HTarget.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/ObjectLookup.h"
 
 struct ModelRights {
     int all = 0;

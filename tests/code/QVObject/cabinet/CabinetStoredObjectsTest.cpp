@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "CabinetTestSupport.h"
-#include "objects/HArgs.h"
-#include "objects/HMap.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "CabinetTestSupport.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HUniqueDWordArray.h"
-#include "objects/HValues.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HUniqueDWordArray.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

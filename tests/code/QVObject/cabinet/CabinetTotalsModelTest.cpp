@@ -29,7 +29,7 @@
 #include "CabinetDiskCheck.h"
 #include "CabinetRightsModel.h"
 #include "CabinetUploads.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "CabinetTestSupport.h"
-#include "objects/HRelationList.h"
+#include "objects/model/HRelationList.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "ScratchDirectory.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HUploadedFile.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HUploadedFile.h"
 
 class CabinetUpload : public HUploadedFile {
 public:

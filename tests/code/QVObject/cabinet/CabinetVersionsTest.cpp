@@ -12,7 +12,7 @@
 #include "CabinetTestSupport.h"
 #include "CabinetUploads.h"
 #include "QVObject/cabinet/CabinetHooks.h"
-#include "objects/HServerServices.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "RecordedFileActions.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSystemServices.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HSystemServices.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "PythonCsvFile.h"
 #include "ScratchDirectory.h"
 #include "StoreTextRows.h"
-#include "TXTools/HException.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

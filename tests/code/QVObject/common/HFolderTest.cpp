@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ScratchDirectory.h"
-#include "objects/HRelationList.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HRelationList.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

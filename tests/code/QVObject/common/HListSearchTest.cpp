@@ -10,10 +10,10 @@
 
 #include "QVObject/schedule/FacilityLogic.h"
 #include "QVObject/schedule/HFacilitySearch.h"
-#include "TXTools/ZeroTerminatedText.h"
-#include "objects/HObjectRegistry.h"
-#include "objects/HTarget.h"
-#include "objects/SharedValues.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HObjectRegistry.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/SharedValues.h"
 #include "schedule/ScheduleTestSupport.h"
 
 namespace {

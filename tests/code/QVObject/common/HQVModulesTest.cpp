@@ -12,9 +12,9 @@
 
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSystemServices.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HSystemServices.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "ScratchDirectory.h"
 #include "ThrownText.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

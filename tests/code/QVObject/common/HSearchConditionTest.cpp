@@ -13,7 +13,7 @@
 #include "PythonReference.h"
 #include "SearchValueJson.h"
 #include "ScopedTimeZone.h"
-#include "TXTools/LocalTime.h"
+#include "TXTools/values/LocalTime.h"
 #include "ValueMakers.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "CLibraryLocalTime.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "TXTools/HValue.h"
-#include "objects/HArgs.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HArgs.h"
 
 namespace {
 

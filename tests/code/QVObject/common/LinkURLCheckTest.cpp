@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "PythonReference.h"
-#include "objects/HContainerList.h"
+#include "objects/model/HContainerList.h"
 #include "schedule/ScheduleAccessFixture.h"
 
 TEST(LinkURLCheck, FixedSchemes)

@@ -11,8 +11,8 @@
 
 #include "RecordedFileActions.h"
 #include "StoredUsers.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
 
 class OneStoreTestSystem : public HGeneralSystem {
 public:

@@ -12,8 +12,8 @@
 #include "StoreTestSystem.h"
 #include "StoredUsers.h"
 #include "ScratchDirectory.h"
-#include "objects/HContainerList.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/model/HContainerList.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class PersonalStoreTest : public ::testing::Test {
 protected:

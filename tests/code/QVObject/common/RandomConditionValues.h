@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "PythonReference.h"
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
-#include "TXTools/LocalTime.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/values/LocalTime.h"
 #include "ValueMakers.h"
 
 // Texts a search form sends per item, valid and not, with many equal days,

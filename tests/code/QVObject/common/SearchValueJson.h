@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
 
 inline picojson::value Describe(const HValue& value)
 {

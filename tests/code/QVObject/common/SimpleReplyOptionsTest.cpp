@@ -3,7 +3,7 @@
 // form, the option texts a request adds, and votes with their access rule.
 #include "QVObject/common/SimpleReplyOptions.h"
 
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 #include "schedule/ScheduleAccessFixture.h"
 
 namespace {

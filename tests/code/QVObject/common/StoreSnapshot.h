@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "objects/HSQLiteDatabase.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class StoreSnapshot {
 public:

@@ -10,8 +10,8 @@
 
 #include "StoredUsers.h"
 #include "RecordedFileActions.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
 
 class StoreTestSystem : public HGeneralSystem {
 public:

@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HTarget.h"
 
 // A new child of the store's root, made from className and named so.
 template <class Child = HTarget>

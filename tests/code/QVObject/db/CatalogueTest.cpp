@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "DBTestSupport.h"
-#include "QVObject/db/DBNavigation.h"
-#include "QVObject/db/DBOpenFolders.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/catalogue/DBOpenFolders.h"
 #include "ThrownCode.h"
-#include "TXTools/HException.h"
-#include "objects/DatabasePath.h"
-#include "objects/HArgs.h"
-#include "objects/HValues.h"
-#include "objects/SharedValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/DatabasePath.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HValues.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

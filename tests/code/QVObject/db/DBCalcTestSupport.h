@@ -8,10 +8,10 @@
 #include <initializer_list>
 
 #include "DBTestSupport.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBFields.h"
-#include "QVObject/db/HDBRecord.h"
-#include "objects/HValues.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "objects/model/HValues.h"
 
 class DBCalcTest : public DBOneDatabaseTest {
 protected:

@@ -18,8 +18,8 @@
 
 #include "DBCompositeIndexTestSupport.h"
 #include "DBIndexModelSupport.h"
-#include "objects/HArgs.h"
-#include "objects/HIterator.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

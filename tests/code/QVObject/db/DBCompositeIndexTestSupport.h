@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "DBIndexTestSupport.h"
-#include "QVObject/db/DBCompositeIndex.h"
-#include "QVObject/db/HDBRecord.h"
-#include "objects/HValues.h"
+#include "QVObject/db/index/DBCompositeIndex.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "objects/model/HValues.h"
 
 // A composite map record of the current form.
 inline std::string CompositeIndexRecord(int32_t count, uint32_t root, uint16_t normalization, uint16_t comparison,

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
-#include "QVObject/db/DBConditionFactory.h"
-#include "QVObject/db/HDBRecord.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HStringList.h"
+#include "QVObject/db/search/DBConditionFactory.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/strings/HStringList.h"
 
 namespace {
 

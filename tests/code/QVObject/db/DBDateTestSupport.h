@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HTime.h"
-#include "TXTools/HValue.h"
-#include "TXTools/LocalTime.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HTime.h"
+#include "TXTools/values/HValue.h"
+#include "TXTools/values/LocalTime.h"
 
 inline HDate D(int year, int month, int day)
 {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "DBTestSupport.h"
-#include "QVObject/db/HDBField.h"
-#include "QVObject/db/HDBFields.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
 
 class DBFieldsTest : public DBOneDatabaseTest {
 protected:

@@ -7,11 +7,11 @@
 
 #include "DBTestSupport.h"
 #include "DBValueTestSupport.h"
-#include "QVObject/db/DBNames.h"
-#include "QVObject/db/DBStamps.h"
-#include "QVObject/db/DBTexts.h"
-#include "QVObject/db/DBValueLists.h"
-#include "objects/HValues.h"
+#include "QVObject/db/catalogue/DBNames.h"
+#include "QVObject/db/records/DBStamps.h"
+#include "QVObject/db/catalogue/DBTexts.h"
+#include "QVObject/db/values/DBValueLists.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "DBIndexUpkeepTestSupport.h"
-#include "QVObject/db/DBBulkRecords.h"
-#include "QVObject/db/DBFiles.h"
-#include "QVObject/db/DBTypedEditor.h"
-#include "QVObject/db/PendingDatabaseRemovals.h"
-#include "objects/HContainerList.h"
+#include "QVObject/db/records/DBBulkRecords.h"
+#include "QVObject/db/catalogue/DBFiles.h"
+#include "QVObject/db/editors/DBTypedEditor.h"
+#include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
+#include "objects/model/HContainerList.h"
 
 namespace {
 

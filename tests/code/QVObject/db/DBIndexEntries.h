@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "DBIndexTestSupport.h"
-#include "QVObject/db/DBIndexMap.h"
-#include "TXTools/HValue.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "TXTools/values/HValue.h"
 
 // A value as a comparable text: its tag and its text form.
 inline std::string Shown(const HValue& value)

@@ -17,8 +17,8 @@
 
 #include "DBIndexModelSupport.h"
 #include "DBIndexTestSupport.h"
-#include "objects/HBTreeCollection.h"
-#include "objects/HIterator.h"
+#include "objects/btree/HBTreeCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

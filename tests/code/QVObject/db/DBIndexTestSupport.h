@@ -13,17 +13,17 @@
 
 #include "../common/StoredUsers.h"
 #include "DBDateTestSupport.h"
-#include "QVObject/db/DBIndexMap.h"
-#include "QVObject/db/DatabaseClasses.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/catalogue/DatabaseClasses.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 #include "ValueMakers.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HDatabaseBuffer.h"
-#include "objects/HIterator.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/store/HDatabaseBuffer.h"
+#include "objects/model/HIterator.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 // A map record of the current form, as a stored index hands it over.
 inline std::string IndexRecord(int32_t count, uint32_t root, uint16_t normalization, uint16_t comparison)

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "QVObject/db/DBSearchCondition.h"
-#include "QVObject/db/DBValueGetter.h"
-#include "TXTools/HValue.h"
+#include "QVObject/db/search/DBSearchCondition.h"
+#include "QVObject/db/values/DBValueGetter.h"
+#include "TXTools/values/HValue.h"
 
 // Answers the value the test gives it, for any record.
 class FixedGetter : public HDBValueGetter {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "DBCalcTestSupport.h"
-#include "QVObject/db/DBConditionFactory.h"
-#include "QVObject/db/HDBRecord.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/ObjectLookup.h"
+#include "QVObject/db/search/DBConditionFactory.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/ObjectLookup.h"
 
 class DBStoredSearchTest : public DBCalcTest {
 protected:

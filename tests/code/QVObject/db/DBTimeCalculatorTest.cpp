@@ -10,8 +10,8 @@
 
 #include "DBCalcTestSupport.h"
 #include "DBDateTestSupport.h"
-#include "QVObject/db/DBCalcResultTypes.h"
-#include "QVObject/db/DBCalcTimeCalculator.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "ThrownCode.h"
 
 namespace {

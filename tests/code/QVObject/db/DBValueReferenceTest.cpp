@@ -14,12 +14,12 @@
 
 #include "DBValueTestSupport.h"
 #include "ReferenceCases.h"
-#include "QVObject/db/DBValueFormat.h"
-#include "QVObject/db/DBValueFormatSpans.h"
-#include "QVObject/db/DBValueParse.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
+#include "QVObject/db/values/DBValueFormat.h"
+#include "QVObject/db/values/DBValueFormatSpans.h"
+#include "QVObject/db/values/DBValueParse.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "TXTools/HBasicString.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
-#include "objects/HObject.h"
-#include "objects/HVector.h"
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 
 inline std::string Text(const HBasicString<>& text)
 {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "DBTestSupport.h"
-#include "QVObject/db/PendingDatabaseRemovals.h"
+#include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
 
 class DraftFolderTest : public DBTest {
 protected:

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "RecordedFileActions.h"
-#include "objects/HGeneralSystem.h"
+#include "objects/shell/HGeneralSystem.h"
 
 class RequestClock : public HGeneralSystem {
 public:

@@ -24,10 +24,10 @@
 #include "QVObject/common/LinkValues.h"
 #include "QVObject/link/LinkStore.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

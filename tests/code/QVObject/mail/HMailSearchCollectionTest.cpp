@@ -16,9 +16,9 @@
 #include "MailFolderFixture.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ValueMakers.h"
-#include "objects/HArgs.h"
+#include "objects/model/HArgs.h"
 
 using namespace mailtest;
 

@@ -24,9 +24,9 @@
 #include "QVObject/mail/HMailDWordRelation.h"
 #include "QVObject/mail/HSentMail.h"
 #include "QVObject/mail/MailClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HVector.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HVector.h"
+#include "objects/model/SharedValues.h"
 
 using namespace mailtest;
 

@@ -28,10 +28,10 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 using namespace mailtest;
 

@@ -11,8 +11,8 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailSecrets.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 using namespace mailtest;
 

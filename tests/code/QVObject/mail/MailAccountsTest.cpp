@@ -13,9 +13,9 @@
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HProperties.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/SharedValues.h"
 
 using namespace mailtest;
 

@@ -14,7 +14,7 @@
 #include "PythonReference.h"
 #include "QVObject/mail/MailFilters.h"
 #include "QVObject/mailclient/SystemMail.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 #include "mailclient/SmtpReceiver.h"
 
 using namespace mailtest;

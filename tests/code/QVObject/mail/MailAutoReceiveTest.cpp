@@ -15,7 +15,7 @@
 
 #include "MailReceiveFixture.h"
 #include "QVObject/mail/MailSettings.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 using namespace mailtest;
 

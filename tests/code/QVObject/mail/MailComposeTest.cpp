@@ -14,8 +14,8 @@
 
 #include "MailDraftFixture.h"
 #include "PythonReference.h"
-#include "objects/HProperties.h"
-#include "objects/HValues.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HValues.h"
 
 using namespace mailtest;
 

@@ -3,7 +3,7 @@
 #include "QVObject/mail/MailDeleteLog.h"
 
 #include "MailFolderFixture.h"
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 #include <cstdlib>
 

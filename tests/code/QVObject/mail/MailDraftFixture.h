@@ -18,9 +18,9 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "objects/HContainerList.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace mailtest {
 

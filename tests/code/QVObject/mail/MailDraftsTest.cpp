@@ -15,7 +15,7 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mailformat/MailVCalendar.h"
-#include "objects/HValues.h"
+#include "objects/model/HValues.h"
 
 using namespace mailtest;
 

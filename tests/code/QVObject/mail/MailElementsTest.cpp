@@ -9,8 +9,8 @@
 
 #include "MailFolderFixture.h"
 #include "QVObject/mail/MailSizes.h"
-#include "TXTools/HException.h"
-#include "objects/HValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HValues.h"
 
 using namespace mailtest;
 

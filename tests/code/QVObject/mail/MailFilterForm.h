@@ -7,7 +7,7 @@
 #include <string>
 
 #include "QVObject/common/FilterConditions.h"
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 namespace mailtest {
 

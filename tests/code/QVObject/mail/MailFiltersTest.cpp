@@ -12,12 +12,12 @@
 #include "MailFilterForm.h"
 #include "MailFolderFixture.h"
 #include "PythonReference.h"
-#include "TXTools/HException.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HRelationList.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 using namespace mailtest;
 

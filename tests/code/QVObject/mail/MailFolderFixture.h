@@ -22,9 +22,9 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolderServices.h"
-#include "TXTools/Clock.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
+#include "TXTools/values/Clock.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
 
 namespace mailtest {
 

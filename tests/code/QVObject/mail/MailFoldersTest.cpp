@@ -5,9 +5,9 @@
 
 #include "MailFolderFixture.h"
 #include "ThrownText.h"
-#include "TXTools/HException.h"
-#include "objects/HContainerList.h"
-#include "objects/HValues.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HValues.h"
 
 using namespace mailtest;
 

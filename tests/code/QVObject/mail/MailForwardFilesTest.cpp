@@ -26,14 +26,14 @@
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/HSentMail.h"
 #include "QVObject/mail/MailDrafts.h"
-#include "TXTools/ByteBuffer.h"
-#include "TXTools/HException.h"
-#include "TXTools/MailTransferEncoding.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HUploadedFile.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/charset/MailTransferEncoding.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/shell/HUploadedFile.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 using namespace mailtest;
 

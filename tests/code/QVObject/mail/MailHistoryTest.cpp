@@ -11,11 +11,11 @@
 
 #include "MailFolderFixture.h"
 #include "QVObject/mail/HMailHistoryList.h"
-#include "TXTools/HException.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/ObjectLookup.h"
 
 using namespace mailtest;
 

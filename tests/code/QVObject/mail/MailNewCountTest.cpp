@@ -10,7 +10,7 @@
 
 #include "MailReceiveFixture.h"
 #include "QVObject/mail/MailSettings.h"
-#include "objects/HContainerList.h"
+#include "objects/model/HContainerList.h"
 
 using namespace mailtest;
 

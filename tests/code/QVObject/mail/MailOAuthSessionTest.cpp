@@ -15,11 +15,11 @@
 #include "PythonReference.h"
 #include "ScratchDirectory.h"
 #include "ThrownCode.h"
-#include "TXTools/HException.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HMap.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "TXTools/process/HException.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HMap.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -27,12 +27,12 @@
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 #include "mailclient/DovecotServer.h"
 #include "mailclient/FaultPop3Server.h"
-#include "objects/HCollection.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace mailtest {
 

@@ -25,7 +25,7 @@
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailNewCount.h"
 #include "ServerProcess.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 
 using namespace mailtest;
 namespace fs = std::filesystem;

@@ -21,7 +21,7 @@
 #include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/mailformat/MailVCalendar.h"
-#include "TXTools/Clock.h"
+#include "TXTools/values/Clock.h"
 #include "schedule/ScheduleAccessFixture.h"
 
 namespace {

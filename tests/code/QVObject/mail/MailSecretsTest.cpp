@@ -16,8 +16,8 @@
 #include "MailTestSupport.h"
 #include "ScratchDirectory.h"
 #include "ThrownCode.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailclient/SystemMail.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 #include "mailclient/SmtpReceiver.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HCollection.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HCollection.h"
 
 using namespace mailtest;
 

@@ -15,14 +15,14 @@
 #include "MailTestSupport.h"
 #include "ServerProcess.h"
 #include "TestCertificates.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "mailclient/DovecotServer.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HProperties.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HProperties.h"
 
 using namespace mailtest;
 

@@ -15,7 +15,7 @@
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/schedule/PhoneMemos.h"
 #include "QVObject/schedule/SystemMemoMail.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 #include "mailclient/SmtpReceiver.h"
 
 using namespace mailtest;

@@ -12,9 +12,9 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HProperties.h"
-#include "objects/HTarget.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HTarget.h"
 
 using namespace mailtest;
 

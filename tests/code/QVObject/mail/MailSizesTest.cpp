@@ -10,11 +10,11 @@
 
 #include "MailFolderFixture.h"
 #include "QVObject/mail/MailSettings.h"
-#include "objects/HBTreeBase.h"
-#include "objects/HCollection.h"
-#include "objects/HDWordItem.h"
-#include "objects/HDatabase.h"
-#include "objects/HMap.h"
+#include "objects/btree/HBTreeBase.h"
+#include "objects/model/HCollection.h"
+#include "objects/btree/HDWordItem.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HMap.h"
 
 using namespace mailtest;
 

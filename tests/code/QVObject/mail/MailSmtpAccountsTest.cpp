@@ -16,11 +16,11 @@
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailclient/SystemMail.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "mailclient/DovecotServer.h"
 #include "mailclient/SmtpReceiver.h"
-#include "objects/HCollection.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/ObjectLookup.h"
 
 using namespace mailtest;
 

@@ -24,15 +24,15 @@
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailServers.h"
 #include "RecordedFileActions.h"
-#include "TXTools/HException.h"
-#include "objects/HProperties.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HProperties.h"
 #include "ScratchDirectory.h"
-#include "objects/HCollection.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace mailtest {
 

@@ -17,9 +17,9 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "QVObject/mailclient/SmtpClient.h"
-#include "objects/HCollection.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 using namespace mailtest;
 

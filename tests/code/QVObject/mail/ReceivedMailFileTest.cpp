@@ -8,7 +8,7 @@
 
 #include "LoopbackServer.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

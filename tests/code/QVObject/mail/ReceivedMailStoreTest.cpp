@@ -25,12 +25,12 @@
 #include "QVObject/mail/PersonalMailObject.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
-#include "TXTools/HStringList.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HStringList.h"
 #include "ThrownText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

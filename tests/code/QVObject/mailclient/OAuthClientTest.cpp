@@ -22,7 +22,7 @@
 #include "QVObject/mailformat/MimeEntity.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "TestCertificates.h"
 #include "ThrownCode.h"
 #include "script/HHttpService.h"

@@ -10,7 +10,7 @@
 #include "MailTestSupport.h"
 
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

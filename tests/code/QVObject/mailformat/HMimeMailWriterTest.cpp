@@ -20,9 +20,9 @@
 #include "PythonReference.h"
 #include "QVObject/mailformat/SavedMailText.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HFile.h"
-#include "TXTools/HStringList.h"
-#include "TXTools/Sha256.h"
+#include "TXTools/files/HFile.h"
+#include "TXTools/strings/HStringList.h"
+#include "TXTools/crypto/Sha256.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "MailTestSupport.h"
 #include "PythonReference.h"
-#include "TXTools/HCharset.h"
+#include "TXTools/charset/HCharset.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "MailTestSupport.h"
 
-#include "TXTools/MailTransferEncoding.h"
+#include "TXTools/charset/MailTransferEncoding.h"
 
 std::string Base64Text(const std::string& bytes)
 {

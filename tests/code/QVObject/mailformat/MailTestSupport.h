@@ -5,7 +5,7 @@
 #include <string>
 
 #include "QVObject/mailformat/MimeEntity.h"
-#include "TXTools/ByteBuffer.h"
+#include "TXTools/collections/ByteBuffer.h"
 
 // An entity over a copy of text that frees itself.
 struct TestEntity : MimeEntity {

@@ -7,7 +7,7 @@
 #include "MailTestSupport.h"
 
 #include "QVObject/mailformat/HMailPart.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "QVObject/message/MessageServiceBindings.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 struct BoundMessageServices {
     BoundMessageServices()

@@ -10,14 +10,14 @@
 
 #include "BulletinFixture.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HProperties.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 using BulletinBoxesTest = BulletinTest;
 

@@ -4,14 +4,14 @@
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/HMessageCategoryMap.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HValue.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "MessageStoreFixture.h"
-#include "TXTools/HValue.h"
-#include "objects/HProperties.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HProperties.h"
 
 class HObject;
 

@@ -11,10 +11,10 @@
 #include "QVObject/message/BulletinBoxes.h"
 #include "QVObject/message/BulletinThreads.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

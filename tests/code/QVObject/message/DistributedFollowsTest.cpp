@@ -11,12 +11,12 @@
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageReceivers.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

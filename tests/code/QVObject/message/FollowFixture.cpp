@@ -7,12 +7,12 @@
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 std::vector<std::string> FollowTest::calls;
 

@@ -18,12 +18,12 @@
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/FollowNumbering.h"
 #include "QVObject/message/FollowRemoval.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

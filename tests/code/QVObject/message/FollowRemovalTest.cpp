@@ -13,15 +13,15 @@
 #include "QVObject/message/HMessageCategoryMap.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HProperties.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

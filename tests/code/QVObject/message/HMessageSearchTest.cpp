@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ValueMakers.h"
-#include "objects/HArgs.h"
-#include "objects/HTarget.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include "MessageStoreFixture.h"
 #include "QVObject/message/HMessageCategoryMap.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "TXTools/LocalTime.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/LocalTime.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "QVObject/message/MessageAlertLinks.h"
 #include "QVObject/message/MessageFollowHooks.h"
 #include "QVObject/message/MessageLookups.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "objects/HObject.h"
+#include "objects/model/HObject.h"
 
 struct FolderDouble {
     HObject* map = nullptr;

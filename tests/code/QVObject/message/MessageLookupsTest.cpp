@@ -10,14 +10,14 @@
 
 #include "MessageStoreFixture.h"
 #include "QVObject/message/DistributedMessages.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
 #include "ValueMakers.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -22,14 +22,14 @@
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageReceiverChange.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

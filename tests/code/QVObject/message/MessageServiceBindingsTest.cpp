@@ -27,15 +27,15 @@
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
 #include "StoreServicesDouble.h"
-#include "objects/HDistDatabaseManager.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HQVDataSystem.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/store/HDistDatabaseManager.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HQVDataSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 inline constexpr const char* kGroupName = "Sales";
 

@@ -16,14 +16,14 @@
 #include "MessageStoreFixture.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageTerm.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "TXTools/LocalTime.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/LocalTime.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HPersist.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ValueMakers.h"
-#include "objects/HContainerList.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

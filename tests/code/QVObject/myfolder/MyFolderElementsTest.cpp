@@ -6,8 +6,8 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "TXTools/Clock.h"
-#include "objects/HTimeStampMap.h"
+#include "TXTools/values/Clock.h"
+#include "objects/btree/HTimeStampMap.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolderWhatsNew.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "objects/HContainerList.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HContainerList.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

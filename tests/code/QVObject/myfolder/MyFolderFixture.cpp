@@ -10,13 +10,13 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "TXTools/Clock.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HPersist.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HPersist.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/ObjectLookup.h"
 
 MyFolderTestSystem::MyFolderTestSystem(HSQLiteDatabase& store) : m_store(store)
 {

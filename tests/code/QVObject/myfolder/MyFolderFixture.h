@@ -19,9 +19,9 @@
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
 #include "ThrownText.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HObject.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HObject.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 class HFolder;
 class HTarget;

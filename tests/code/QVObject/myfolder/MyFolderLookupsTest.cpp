@@ -6,9 +6,9 @@
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "ValueMakers.h"
-#include "objects/HContainerList.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HValues.h"
+#include "objects/model/HContainerList.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

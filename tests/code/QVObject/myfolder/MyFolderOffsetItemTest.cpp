@@ -8,8 +8,8 @@
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "ScratchDirectory.h"
 #include "mail/MailTestSupport.h"
-#include "objects/HArgs.h"
-#include "objects/HSQLiteDatabase.h"
+#include "objects/model/HArgs.h"
+#include "objects/store/HSQLiteDatabase.h"
 
 TEST(MyFolderOffsetItem, IdOfTheEntryAndItsTimeStamp)
 {

@@ -20,11 +20,11 @@
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "TXTools/LogChannels.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HRelation.h"
-#include "objects/HTarget.h"
-#include "objects/HTimeStampMap.h"
+#include "TXTools/logs/LogChannels.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HRelation.h"
+#include "objects/model/HTarget.h"
+#include "objects/btree/HTimeStampMap.h"
 
 namespace {
 

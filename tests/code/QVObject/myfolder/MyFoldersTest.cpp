@@ -11,11 +11,11 @@
 #include "QVObject/myfolder/FolderTree.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
-#include "TXTools/Clock.h"
-#include "objects/HContainerList.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/Clock.h"
+#include "objects/model/HContainerList.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "PythonReference.h"
 #include "QueueTestFolder.h"
 #include "ThrownCode.h"
-#include "TXTools/FileOperations.h"
+#include "TXTools/files/FileOperations.h"
 
 namespace {
 

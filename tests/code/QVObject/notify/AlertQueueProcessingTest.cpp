@@ -14,7 +14,7 @@
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/notify/AlertQueueProcessing.h"
 #include "QueueTestFolder.h"
-#include "TXTools/FileOperations.h"
+#include "TXTools/files/FileOperations.h"
 
 namespace {
 

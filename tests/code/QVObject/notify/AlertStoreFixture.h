@@ -10,10 +10,10 @@
 #include "../common/StoreSnapshot.h"
 #include "../common/StoredUsers.h"
 #include "QVObject/common/HInternalAlertData.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 #include "ThrownCode.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HTarget.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HTarget.h"
 
 class AlertStoreFixture : public PersonalStoreTest {
 protected:

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "AlertStoreFixture.h"
-#include "TXTools/HValue.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

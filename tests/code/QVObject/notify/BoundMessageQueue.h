@@ -14,7 +14,7 @@
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/MessageEvents.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 struct BoundMessageQueue {
     // The queue folders go below the scratch folder (ending in "/").

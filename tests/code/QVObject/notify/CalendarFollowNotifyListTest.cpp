@@ -12,9 +12,9 @@
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/Clock.h"
-#include "TXTools/HException.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "CLibraryLocalTime.h"
 #include "ChildProcesses.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
 #include "message/MessageStoreFixture.h"
 #include "QVObject/message/DistributedMessages.h"
@@ -26,11 +26,11 @@
 #include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/message/MessageReadState.h"
 #include "QVObject/notify/MessageReadStatus.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/HAccess.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/access/HAccess.h"
 
 namespace {
 

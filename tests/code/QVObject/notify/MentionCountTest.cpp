@@ -20,9 +20,9 @@
 #include "QVObject/report/ReportClasses.h"
 #include "QVObject/report/ReportStore.h"
 #include "QVObject/schedule/ScheduleClasses.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HDWordMap.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/btree/HDWordMap.h"
 
 namespace {
 

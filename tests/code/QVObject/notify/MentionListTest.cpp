@@ -15,7 +15,7 @@
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/schedule/EventComments.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -18,14 +18,14 @@
 #include "QVObject/notify/HNoticeHistory.h"
 #include "QVObject/notify/MentionStore.h"
 #include "ScratchDirectory.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 // The event as the recipient's request reads it: written by the queue's
 // record writer into the file at path and loaded back.

@@ -10,7 +10,7 @@
 #include "QVObject/notify/MentionCount.h"
 #include "QVObject/notify/MentionEvents.h"
 #include "QVObject/notify/MentionList.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -31,12 +31,12 @@
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/QueueFolderListing.h"
-#include "TXTools/HException.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/files/UserDirectory.h"
 #include "ThrownCode.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "QVObject/notify/HistoryLogic.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
 #include "ThrownCode.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

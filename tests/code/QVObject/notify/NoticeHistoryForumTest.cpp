@@ -13,10 +13,10 @@
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
 #include "ThrownCode.h"
-#include "objects/HAccess.h"
-#include "objects/HCollection.h"
-#include "objects/HTarget.h"
-#include "objects/ObjectLookup.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "QVObject/notify/HNoticeHistoryList.h"
 #include "QVObject/notify/HistoryLogic.h"
 #include "ThrownCode.h"
-#include "objects/BTreeApplicationClasses.h"
+#include "objects/btree/BTreeApplicationClasses.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include "QVObject/notify/MentionList.h"
 #include "QVObject/notify/MentionStore.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

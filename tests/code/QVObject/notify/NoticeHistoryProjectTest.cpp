@@ -20,7 +20,7 @@
 #include "QVObject/project/HProjectDoc.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "ThrownCode.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "QVObject/report/ReportNotify.h"
 #include "QVObject/common/PropertyText.h"
 #include "ThrownCode.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

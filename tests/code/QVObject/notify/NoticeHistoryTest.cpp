@@ -23,7 +23,7 @@
 #include "QVObject/workflow/WorkFlowClasses.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "ThrownCode.h"
-#include "objects/HArgs.h"
+#include "objects/model/HArgs.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/notify/MentionStore.h"
-#include "TXTools/HValue.h"
-#include "objects/HTarget.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HTarget.h"
 
 // An entry under the application with the given ids and time.
 inline void AddNotificationEntry(const char* application,

@@ -16,8 +16,8 @@
 #include "QVObject/project/ProjectMarks.h"
 #include "QVObject/report/ReportNotify.h"
 #include "ThrownCode.h"
-#include "objects/HUniqueDWordArray.h"
-#include "objects/HUniqueDWordMap.h"
+#include "objects/model/HUniqueDWordArray.h"
+#include "objects/model/HUniqueDWordMap.h"
 
 namespace {
 

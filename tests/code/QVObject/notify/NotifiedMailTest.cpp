@@ -13,9 +13,9 @@
 
 #include "../mail/MailFolderFixture.h"
 #include "QVObject/myfolder/FolderTree.h"
-#include "TXTools/HException.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

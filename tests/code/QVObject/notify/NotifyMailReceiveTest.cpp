@@ -13,9 +13,9 @@
 #include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HNotifyMailPersonal.h"
 #include "mail/MailReceiveFixture.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

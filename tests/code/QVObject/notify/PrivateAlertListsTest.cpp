@@ -15,8 +15,8 @@
 #include "AlertStoreFixture.h"
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/ExternalNotify.h"
-#include "objects/HIterator.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -20,14 +20,14 @@
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/MentionStore.h"
 #include "StoredIds.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HMap.h"
-#include "objects/HPersist.h"
-#include "objects/HTimeStampMap.h"
-#include "objects/HValues.h"
-#include "objects/ObjectLookup.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HValues.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

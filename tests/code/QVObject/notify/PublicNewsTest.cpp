@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "../portal/PortalTestSystem.h"
-#include "objects/HCollection.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
 #include "QVObject/portal/PortalSubscriptions.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/QueueFolderListing.h"
 #include "ScratchDirectory.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 // The names of the files waiting in the user's queue folder; none when
 // the folder is missing.

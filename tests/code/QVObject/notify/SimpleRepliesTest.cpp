@@ -13,12 +13,12 @@
 #include "../common/AlertQueueRecorder.h"
 #include "AlertStoreFixture.h"
 #include "QVObject/notify/AlertStore.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

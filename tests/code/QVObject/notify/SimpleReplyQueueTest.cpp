@@ -15,10 +15,10 @@
 #include "QVObject/notify/AlertStore.h"
 #include "QVObject/notify/HAlertManager.h"
 #include "QVObject/notify/SimpleReplies.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/HContainerList.h"
-#include "objects/HMap.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HMap.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

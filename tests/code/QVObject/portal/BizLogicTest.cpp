@@ -15,10 +15,10 @@
 #include "PortalTestSystem.h"
 #include "PythonReference.h"
 #include "QVObject/portal/BizAccessToken.h"
-#include "TXTools/Clock.h"
-#include "TXTools/Environment.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/files/Environment.h"
 #include "ThrownCode.h"
-#include "objects/SharedValues.h"
+#include "objects/model/SharedValues.h"
 #include "script/TextEncodings.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "PortalServer.h"
 #include "PortalTestSystem.h"
 #include "ThrownCode.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 #include "script/HHttpClient.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include "../common/StoredUsers.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralServer.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HQVDataSystem.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HSystemServices.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HQVDataSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/shell/HSystemServices.h"
 
 class PortalTestSystem : public HQVDataSystem {
 public:

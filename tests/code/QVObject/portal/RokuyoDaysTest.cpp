@@ -17,11 +17,11 @@
 #include "QVObject/portal/PortalSubscriptions.h"
 #include "QVObject/portal/WeatherForecasts.h"
 #include "ThrownCode.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
-#include "objects/HTarget.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

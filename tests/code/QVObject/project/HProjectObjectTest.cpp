@@ -16,9 +16,9 @@
 #include "QVObject/project/HProjectTaskRelation.h"
 #include "QVObject/project/ProjectGanttSpans.h"
 #include "QVObject/project/ProjectLinkTexts.h"
-#include "objects/HArgs.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "ProjectTestSupport.h"
 #include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectMarks.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectChanges.h"
 #include "QVObject/project/ProjectMarks.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

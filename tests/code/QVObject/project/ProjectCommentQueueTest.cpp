@@ -21,7 +21,7 @@
 #include "QVObject/notify/SimpleReplies.h"
 #include "QVObject/project/ProjectComments.h"
 #include "QVObject/project/ProjectMarks.h"
-#include "TXTools/UserDirectory.h"
+#include "TXTools/files/UserDirectory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectComments.h"
 #include "QVObject/project/ProjectDocuments.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "QVObject/project/ProjectCsvImport.h"
 #include "QVObject/project/ProjectPaths.h"
 #include "common/PythonCsvFile.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 #include <sqlite3.h>
 

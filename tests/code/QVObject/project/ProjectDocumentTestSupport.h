@@ -14,8 +14,8 @@
 #include "ProjectTestSupport.h"
 #include "QVObject/project/HProjectDoc.h"
 #include "QVObject/project/ProjectDrafts.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 class ProjectDocumentTest : public ProjectTest {
 public:

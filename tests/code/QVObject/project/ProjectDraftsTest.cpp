@@ -13,8 +13,8 @@
 #include "ProjectDocumentTestSupport.h"
 #include "QVObject/project/ProjectDocuments.h"
 #include "QVObject/project/ProjectDrafts.h"
-#include "TXTools/LogChannels.h"
-#include "objects/HUploadedFile.h"
+#include "TXTools/logs/LogChannels.h"
+#include "objects/shell/HUploadedFile.h"
 
 namespace {
 

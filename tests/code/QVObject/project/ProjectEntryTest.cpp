@@ -15,7 +15,7 @@
 #include "QVObject/project/ProjectLogo.h"
 #include "QVObject/project/ProjectMarks.h"
 #include "address/AddressFilesSupport.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ProjectTestSupport.h"
 #include "QVObject/project/ProjectItems.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "QVObject/project/HProjectNotifiedCollection.h"
 #include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectMarks.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "ProjectTestSupport.h"
 #include "QVObject/common/CsvRowImport.h"
 #include "QVObject/project/ProjectPaths.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

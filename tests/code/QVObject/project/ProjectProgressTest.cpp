@@ -9,7 +9,7 @@
 #include "QVObject/project/HProjectObject.h"
 #include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectProgress.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

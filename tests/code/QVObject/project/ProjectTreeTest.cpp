@@ -16,8 +16,8 @@
 #include "ProjectTestSupport.h"
 #include "PythonReference.h"
 #include "QVObject/project/ProjectTree.h"
-#include "objects/HRecord.h"
-#include "objects/HVector.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "QVObject/report/ReportComments.h"
 #include "QVObject/report/ReportWriting.h"
 #include "ReportTestSupport.h"
-#include "TXTools/LogChannels.h"
-#include "objects/HMap.h"
+#include "TXTools/logs/LogChannels.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

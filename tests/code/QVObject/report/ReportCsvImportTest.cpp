@@ -17,7 +17,7 @@
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
 #include "common/PythonCsvFile.h"
-#include "objects/HTarget.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

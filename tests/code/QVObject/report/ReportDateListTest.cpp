@@ -12,8 +12,8 @@
 #include "ReportTestSupport.h"
 #include "QVObject/report/HReportDateRelation.h"
 #include "ValueMakers.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
 #include "QVObject/schedule/CalendarLogic.h"
-#include "objects/HMap.h"
+#include "objects/model/HMap.h"
 #include "schedule/ScheduleTestSupport.h"
-#include "objects/HRecord.h"
-#include "objects/HUploadedFile.h"
+#include "objects/model/HRecord.h"
+#include "objects/shell/HUploadedFile.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "ReportEventSupport.h"
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
-#include "objects/CalendarClasses.h"
+#include "objects/calendar/CalendarClasses.h"
 
 namespace {
 

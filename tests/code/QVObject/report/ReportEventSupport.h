@@ -11,9 +11,9 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/schedule/HCalendarEvent.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
-#include "objects/HDatabase.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 #include "schedule/ScheduleTestSupport.h"
 
 // A new event of the users entered with the span or rule arguments, its

@@ -8,7 +8,7 @@
 
 #include "QVObject/report/ReportForm.h"
 #include "ReportTestSupport.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

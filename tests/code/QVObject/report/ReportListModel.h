@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "TXTools/HDate.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HValue.h"
 
 struct ModelEntry {
     int32_t key = 0;  // yyyymmdd of the report date, or the list position

@@ -19,9 +19,9 @@
 #include "QVObject/report/ReportForm.h"
 #include "QVObject/report/ReportQueries.h"
 #include "ValueMakers.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
-#include "objects/HRecord.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

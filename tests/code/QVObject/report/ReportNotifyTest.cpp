@@ -15,8 +15,8 @@
 #include "QVObject/report/ReportComments.h"
 #include "QVObject/report/ReportNotify.h"
 #include "ReportTestSupport.h"
-#include "objects/HIterator.h"
-#include "objects/HRecord.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

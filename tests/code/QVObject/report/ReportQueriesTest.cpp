@@ -14,8 +14,8 @@
 #include "QVObject/report/HReportDateRelation.h"
 #include "QVObject/report/ReportQueries.h"
 #include "ValueMakers.h"
-#include "objects/HIterator.h"
-#include "objects/HPersist.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "QVObject/report/ReportSchedule.h"
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 
 namespace {
 

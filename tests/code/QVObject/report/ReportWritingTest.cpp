@@ -17,7 +17,7 @@
 #include "QVObject/report/ReportWriting.h"
 #include "ReportTestSupport.h"
 #include "ScopedTimeZone.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/HDateTime.h"
 
 namespace {
 

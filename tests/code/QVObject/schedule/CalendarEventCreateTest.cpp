@@ -6,7 +6,7 @@
 #include "QVObject/schedule/CalendarEventCreate.h"
 
 #include "ScheduleAccessFixture.h"
-#include "objects/HVector.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

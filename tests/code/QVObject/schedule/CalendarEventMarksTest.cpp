@@ -11,7 +11,7 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

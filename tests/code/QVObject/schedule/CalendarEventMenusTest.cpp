@@ -6,7 +6,7 @@
 
 #include "QVObject/schedule/ListedEvent.h"
 #include "ScheduleAccessFixture.h"
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "EventChangeFixture.h"
 #include "PythonReference.h"
 #include "QVObject/schedule/CalendarEventRemove.h"
-#include "objects/RegularKinds.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

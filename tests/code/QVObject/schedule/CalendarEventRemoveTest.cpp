@@ -7,7 +7,7 @@
 #include "EventChangeFixture.h"
 #include "QVObject/schedule/CalendarParticipation.h"
 #include "QVObject/schedule/CalendarTemporaryEvents.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include "QVObject/schedule/CalendarParticipation.h"
 #include "QVObject/schedule/CalendarTemporaryEvents.h"
 #include "QVObject/schedule/ScheduleCsvImport.h"
-#include "TXTools/HDWordArray.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HSpotNode.h"
-#include "objects/SQLiteTransactionStore.h"
+#include "TXTools/collections/HDWordArray.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/calendar/HSpotNode.h"
+#include "objects/store/SQLiteTransactionStore.h"
 
 namespace {
 

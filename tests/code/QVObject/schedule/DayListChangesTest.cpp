@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ScheduleTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "QVObject/schedule/EventAttachments.h"
 
 #include "EventChangeFixture.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/CalendarEventModify.h"
 #include "ScheduleAccessFixture.h"
-#include "objects/HIterator.h"
-#include "objects/HRelationList.h"
-#include "objects/HVector.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HVector.h"
 
 struct EventChangeCalls {
     std::vector<uint32_t> modified;

@@ -16,14 +16,14 @@
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "ScheduleTestSupport.h"
 #include "message/MessageStoreFixture.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HAccess.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HIterator.h"
-#include "objects/HVector.h"
-#include "objects/ObjectLookup.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
 
 // Monday 13 May 2024 (the day of the fixture's events), 12:00 in the local
 // zone of the test run.

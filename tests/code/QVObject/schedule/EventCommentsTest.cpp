@@ -14,11 +14,11 @@
 #include "QVObject/message/MessageFollowTree.h"
 #include "QVObject/schedule/EventFollowThreads.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/Clock.h"
+#include "TXTools/values/Clock.h"
 #include "ThrownCode.h"
 #include "common/AlertQueueRecorder.h"
-#include "objects/HMap.h"
-#include "objects/HRecord.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/EventDescription.h"
 #include "ScheduleTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

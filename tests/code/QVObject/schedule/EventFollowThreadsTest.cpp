@@ -11,8 +11,8 @@
 #include "QVObject/message/FollowNumbering.h"
 #include "QVObject/message/MessageFollowTree.h"
 #include "ThrownCode.h"
-#include "objects/HDatabase.h"
-#include "objects/HMap.h"
+#include "objects/store/HDatabase.h"
+#include "objects/model/HMap.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "QVObject/schedule/EventSimpleReply.h"
 
 #include "ScheduleAccessFixture.h"
-#include "objects/HRecord.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

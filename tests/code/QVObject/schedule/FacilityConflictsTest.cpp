@@ -15,7 +15,7 @@
 #include "QVObject/common/RequestNotes.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
-#include "objects/RegularKinds.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "ScheduleAccessFixture.h"
 #include "common/PythonCsvFile.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "QVObject/schedule/FreeTimeSearch.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "QVObject/schedule/HCalendarEventTable.h"
 #include "ScheduleTestSupport.h"
-#include "objects/SharedValues.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

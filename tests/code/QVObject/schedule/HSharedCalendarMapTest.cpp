@@ -18,10 +18,10 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HAnniversaryMap.h"
 #include "ScheduleTestSupport.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

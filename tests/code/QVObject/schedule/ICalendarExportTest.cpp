@@ -16,9 +16,9 @@
 #include "ScheduleTestSupport.h"
 #include "ScopedTimeZone.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/RegularKinds.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/calendar/RegularKinds.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "FixtureFile.h"
 #include "ScheduleTestSupport.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

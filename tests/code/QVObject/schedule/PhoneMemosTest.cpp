@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "ScheduleAccessFixture.h"
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

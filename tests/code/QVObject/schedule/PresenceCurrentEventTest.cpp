@@ -6,8 +6,8 @@
 
 #include "QVObject/schedule/PresenceLogic.h"
 #include "ScheduleTestSupport.h"
-#include "objects/HCalendarItem.h"
-#include "objects/HCalendarWrapper.h"
+#include "objects/calendar/HCalendarItem.h"
+#include "objects/calendar/HCalendarWrapper.h"
 
 namespace {
 

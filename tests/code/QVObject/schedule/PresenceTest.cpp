@@ -7,10 +7,10 @@
 
 #include "QVObject/schedule/PresenceLogic.h"
 #include "QVObject/schedule/TimeCardLogic.h"
-#include "TXTools/HValue.h"
+#include "TXTools/values/HValue.h"
 #include "TimeCardTestSystem.h"
-#include "objects/HMap.h"
-#include "objects/HVector.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HVector.h"
 
 namespace {
 

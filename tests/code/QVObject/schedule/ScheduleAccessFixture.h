@@ -16,10 +16,10 @@
 #include "QVObject/schedule/CalendarLogicAccess.h"
 #include "ScheduleTestSupport.h"
 #include "ThrownCode.h"
-#include "objects/HAccess.h"
-#include "objects/HCollection.h"
-#include "objects/HContainerList.h"
-#include "objects/HRelationList.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HRelationList.h"
 
 inline std::vector<uint32_t> g_errorIds;
 

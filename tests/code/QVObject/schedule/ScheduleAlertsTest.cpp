@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "EventCommentFixture.h"
-#include "TXTools/Clock.h"
+#include "TXTools/values/Clock.h"
 #include "ThrownCode.h"
 #include "common/AlertQueueRecorder.h"
 

@@ -12,10 +12,10 @@
 #include "EventChangeFixture.h"
 #include "QVObject/schedule/HCalendarNotifyList.h"
 #include "StoreServicesDouble.h"
-#include "TXTools/UserDirectory.h"
-#include "objects/DatabasePath.h"
-#include "objects/HRecord.h"
-#include "objects/ObjectLookup.h"
+#include "TXTools/files/UserDirectory.h"
+#include "objects/store/DatabasePath.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "QVObject/schedule/EventComments.h"
 #include "QVObject/schedule/ScheduleAlerts.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/Clock.h"
-#include "objects/HRecord.h"
+#include "TXTools/values/Clock.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "../common/ElementPagingModel.h"
 #include "ScheduleTestSupport.h"
-#include "TXTools/HException.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "TestCertificates.h"
 #include "ThrownCode.h"
 #include "mailclient/SmtpReceiver.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HMap.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

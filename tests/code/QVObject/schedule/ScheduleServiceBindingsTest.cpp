@@ -14,11 +14,11 @@
 #include "QVObject/schedule/EventComments.h"
 #include "QVObject/schedule/EventSimpleReply.h"
 #include "QVObject/schedule/ScheduleReadTimes.h"
-#include "TXTools/Clock.h"
+#include "TXTools/values/Clock.h"
 #include "ThrownCode.h"
-#include "objects/HCollection.h"
-#include "objects/HIterator.h"
-#include "objects/HProperties.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

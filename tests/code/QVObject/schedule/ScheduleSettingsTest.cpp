@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "ScheduleAccessFixture.h"
-#include "objects/AccessArguments.h"
-#include "objects/BTreeApplicationClasses.h"
-#include "objects/HMap.h"
-#include "objects/HProperties.h"
+#include "objects/access/AccessArguments.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

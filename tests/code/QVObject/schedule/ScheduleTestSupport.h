@@ -17,14 +17,14 @@
 #include "ArgumentsHost.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HDateTime.h"
-#include "objects/CalendarClasses.h"
-#include "objects/HArgs.h"
-#include "objects/HContainerList.h"
-#include "objects/HGeneralServer.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HVector.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/calendar/CalendarClasses.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HContainerList.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HVector.h"
 
 // A user object that only has an id (no groups, no stored record).
 class ScheduleTestUser : public HObject {

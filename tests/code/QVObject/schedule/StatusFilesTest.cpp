@@ -12,7 +12,7 @@
 #include "QVObject/schedule/HTimeCardStatusFileManager.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
+#include "TXTools/process/HException.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "ScheduleAccessFixture.h"
 #include "mailclient/DovecotServer.h"
 #include "mailclient/SmtpReceiver.h"
-#include "objects/HProperties.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include "QVObject/schedule/TimeCardClasses.h"
 #include "QVObject/schedule/TimeCardLogic.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HException.h"
-#include "TXTools/HValue.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HValue.h"
 #include "TimeCardTestSystem.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HMap.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HTarget.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HMap.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include "QVObject/schedule/TimeCardClasses.h"
 #include "RecordedFileActions.h"
 #include "ScratchDirectory.h"
-#include "TXTools/HDateTime.h"
-#include "TXTools/HException.h"
-#include "objects/HDatabase.h"
-#include "objects/HGeneralSystem.h"
-#include "objects/HSQLiteDatabase.h"
-#include "objects/HStoreServices.h"
-#include "objects/HTarget.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/process/HException.h"
+#include "objects/store/HDatabase.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/store/HSQLiteDatabase.h"
+#include "objects/shell/HStoreServices.h"
+#include "objects/model/HTarget.h"
 
 inline constexpr uint32_t kUser = 7;
 

@@ -11,7 +11,7 @@
 #include <random>
 #include <tuple>
 
-#include "objects/HValues.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

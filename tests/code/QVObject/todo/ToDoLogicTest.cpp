@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "../common/StoreSnapshot.h"
-#include "objects/HDateMap.h"
-#include "objects/HValues.h"
+#include "objects/btree/HDateMap.h"
+#include "objects/model/HValues.h"
 
 namespace {
 

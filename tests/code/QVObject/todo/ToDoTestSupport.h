@@ -19,9 +19,9 @@
 #include "QVObject/todo/ToDoLogic.h"
 #include "QVObject/todo/ToDoStore.h"
 #include "ThrownCode.h"
-#include "objects/HIterator.h"
-#include "objects/HTreeSet.h"
-#include "objects/ObjectLookup.h"
+#include "objects/model/HIterator.h"
+#include "objects/btree/HTreeSet.h"
+#include "objects/model/ObjectLookup.h"
 
 // The request time of the tests: 2023-11-15 07:13:20 in Tokyo.
 inline constexpr int32_t kRequestTime = 1700000000;

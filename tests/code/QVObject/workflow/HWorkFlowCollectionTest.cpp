@@ -8,8 +8,8 @@
 
 #include "QVObject/workflow/HWorkFlowCollection.h"
 #include "WorkFlowTestSupport.h"
-#include "objects/HIterator.h"
-#include "objects/SharedValues.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "QVObject/workflow/WorkFlowSend.h"
 #include "RouteModel.h"
 #include "RouteTestSupport.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

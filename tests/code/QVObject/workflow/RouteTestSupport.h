@@ -12,7 +12,7 @@
 #include "QVObject/workflow/WorkFlowRoute.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 class RouteTest : public WorkFlowTest {
 public:

@@ -13,7 +13,7 @@
 #include "QVObject/workflow/WorkFlowSend.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "QVObject/workflow/WorkFlowRouteTemplates.h"
-#include "TXTools/HDate.h"
+#include "TXTools/values/HDate.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
 #include "common/StoreSnapshot.h"

@@ -9,7 +9,7 @@
 #include "QVObject/workflow/WorkFlowManagers.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -18,12 +18,12 @@
 #include "QVObject/workflow/WorkFlowDefinitions.h"
 #include "QVObject/workflow/WorkFlowDelete.h"
 #include "ScopedTimeZone.h"
-#include "TXTools/Clock.h"
-#include "TXTools/HDateTime.h"
+#include "TXTools/values/Clock.h"
+#include "TXTools/values/HDateTime.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
 #include "common/StoreSnapshot.h"
-#include "objects/HStoreCommitHook.h"
+#include "objects/store/HStoreCommitHook.h"
 
 namespace {
 

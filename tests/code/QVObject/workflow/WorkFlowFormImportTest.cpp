@@ -15,8 +15,8 @@
 #include "WorkFlowTestSupport.h"
 #include "common/PythonCsvFile.h"
 #include "common/StoreSnapshot.h"
-#include "objects/HIterator.h"
-#include "objects/HTarget.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 

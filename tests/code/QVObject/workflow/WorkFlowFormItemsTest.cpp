@@ -8,7 +8,7 @@
 #include "QVObject/workflow/WorkFlowFormItems.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

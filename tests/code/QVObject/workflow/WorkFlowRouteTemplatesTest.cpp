@@ -10,7 +10,7 @@
 #include "QVObject/workflow/WorkFlowRouteTemplates.h"
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
-#include "objects/HIterator.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RouteTestSupport.h"
-#include "objects/HRecord.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 

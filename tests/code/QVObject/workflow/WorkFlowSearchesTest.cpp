@@ -20,8 +20,8 @@
 #include "RouteTestSupport.h"
 #include "ThrownCode.h"
 #include "common/StoreSnapshot.h"
-#include "objects/HArgs.h"
-#include "objects/HSearch.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HSearch.h"
 
 namespace {
 

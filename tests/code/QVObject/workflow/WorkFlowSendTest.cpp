@@ -10,7 +10,7 @@
 #include "QVObject/workflow/WorkFlowSend.h"
 #include "RouteTestSupport.h"
 #include "address/AddressFilesSupport.h"
-#include "objects/HProperties.h"
+#include "objects/model/HProperties.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "ThrownCode.h"
 #include "WorkFlowTestSupport.h"
 #include "QVObject/workflow/HWorkFlowCollection.h"
-#include "objects/HTreeSet.h"
-#include "objects/SharedValues.h"
+#include "objects/btree/HTreeSet.h"
+#include "objects/model/SharedValues.h"
 
 namespace {
 

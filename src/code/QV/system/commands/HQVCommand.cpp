@@ -1,0 +1,68 @@
+// The rows of the module table, tested in order, and its two property
+// methods.
+#include "QV/system/commands/HQVCommand.h"
+
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/SharedValues.h"
+
+namespace {
+
+const HValue& SharedBoolean(bool value)
+{
+    return value ? GetTrueValue() : GetFalseValue();
+}
+
+bool RemoveIfNotEmpty(HObject& object, const char* name)
+{
+    if (object.GetProperty(name)->IsEmpty())
+        return false;
+    object.RemoveProperty(name);
+    return true;
+}
+
+bool SetIfNotEqual(HObject& object, const char* name, const HValue& value)
+{
+    if (value.IsEmpty())
+        return RemoveIfNotEmpty(object, name);
+    if (object.GetProperty(name)->Compare(value) == 0)
+        return false;
+    object.SetProperty(name, value);
+    return true;
+}
+
+} // namespace
+
+HObject* HQVCommand::GetObject(const char* name)
+{
+    const struct {
+        const char* name;
+        HObject* object;
+    } rows[] = {
+        {"String", &m_string},
+        {"Math", &m_math},
+        {"JSON", &m_json},
+        {"Personal", &m_personal},
+        {"System", &m_system},
+    };
+    for (const auto& row : rows) {
+        if (StrICmp(name, row.name) == 0)
+            return row.object;
+    }
+    return nullptr;
+}
+
+const HValue* HQVCommand::Call(const char* method, HArgs& args)
+{
+    const bool remove = StrICmp(method, "RemovePropertyIfExists") == 0;
+    if (!remove && StrICmp(method, "SetPropertyIfNotEqual") != 0)
+        return &HValue::GetNullValue();
+    HObject* object = args.GetCount() >= 2 ? args.GetAt(0)->GetObject() : nullptr;
+    if (!object)
+        return &HValue::GetNullValue();
+    // A copy: the text form of a non-text name is overwritten by later calls.
+    const HBasicString<> name(args.GetAt(1)->GetString());
+    const char* text = name.GetText();
+    const bool changed = remove ? RemoveIfNotEmpty(*object, text) : SetIfNotEqual(*object, text, *args.GetAt(2));
+    return &SharedBoolean(changed);
+}

@@ -1,0 +1,33 @@
+// HQVCommand: the module table, the root object "Command" of the page
+// scripts. Each row is a module name and the one command object that
+// answers for it; the objects are members, made with the table and kept for
+// the life of the process. Names compare ignoring ASCII case. The table also
+// answers two methods that change a property of any object only when the
+// change means something, so a page does not mark a stored object modified
+// for nothing.
+#pragma once
+
+#include "QV/system/commands/HPersonalCommand.h"
+#include "QV/system/commands/HSystemCommand.h"
+#include "objects/model/HObject.h"
+#include "script/HJSONCommand.h"
+#include "script/HMathCommand.h"
+#include "script/HStringCommand.h"
+
+class HQVCommand : public HObject {
+public:
+    // The command object of the module name; null for an unknown name.
+    HObject* GetObject(const char* name) override;
+    // "RemovePropertyIfExists" (object, name) and "SetPropertyIfNotEqual"
+    // (object, name, value): true when the object changed, false when nothing
+    // had to; null with fewer than two arguments, without an object, or for
+    // any other method.
+    const HValue* Call(const char* method, HArgs& args) override;
+
+private:
+    HStringCommand m_string;
+    HMathCommand m_math;
+    HJSONCommand m_json;
+    HPersonalCommand m_personal;
+    HSystemCommand m_system;
+};

@@ -1,0 +1,14 @@
+// HSystemCommand: the command object of the module "System", what the
+// administration pages ask of the system. Here it changes the
+// administrator's password ("ChangeAdminPassword" with the page's name,
+// which decides whether the change must succeed, see
+// HQVSystem::ChangeAdminPassword).
+#pragma once
+
+#include "objects/model/HObject.h"
+
+class HSystemCommand : public HObject {
+public:
+    // "ChangeAdminPassword" (page name): null; other methods: null.
+    const HValue* Call(const char* method, HArgs& args) override;
+};

@@ -1,8 +1,0 @@
-// The process's pending removals (see PendingDatabaseRemovals.h).
-#include "QVObject/db/PendingDatabaseRemovals.h"
-
-PendingDatabaseRemovals& GetPendingDatabaseRemovals()
-{
-    static PendingDatabaseRemovals removals;
-    return removals;
-}

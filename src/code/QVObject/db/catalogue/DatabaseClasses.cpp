@@ -1,0 +1,43 @@
+// Registration of the database application's classes (see DatabaseClasses.h).
+#include "QVObject/db/catalogue/DatabaseClasses.h"
+
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
+#include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/index/DBCompositeIndex.h"
+#include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/catalogue/HDBFolder.h"
+#include "objects/model/HObjectRegistry.h"
+
+void RegisterDatabaseClasses()
+{
+    static const HObjectRegister<HDBFolder> folder;
+    static const HObjectRegister<HDBDatabase> database;
+    static const HObjectRegister<HDBAccess> access;
+    static const HObjectRegister<HDBAllAccess> allAccess;
+    static const HObjectRegister<HDBCreateAccess> createAccess;
+    static const HObjectRegister<HDBAdvancedAccess> advancedAccess;
+    static const HObjectRegister<HDBIndexMap> indexMap;
+    static const HObjectRegister<HDBIndexNode> indexNode;
+    static const HObjectRegister<HDBIndexRelation> indexRelation;
+    static const HObjectRegister<HDBIndexRelationNode> indexRelationNode;
+    static const HObjectRegister<HDBCompositeIndexMap> compositeIndexMap;
+    static const HObjectRegister<HDBCompositeIndexNode> compositeIndexNode;
+    static const HObjectRegister<HDBCompositeIndexRelation> compositeIndexRelation;
+    static const HObjectRegister<HDBCompositeIndexRelationNode> compositeIndexRelationNode;
+    static const HObjectRegister<HDBField> field;
+    static const HObjectRegister<HDBFields> fields;
+    static const HObjectRegister<HDBRecord> record;
+    static const HObjectRegister<HDBRecords> records;
+    static const HObjectRegister<HDBRecordsRelation> recordsRelation;
+    static const HObjectRegister<HDBCalculator> calculator;
+    static const HObjectRegister<HDBTimeCalculator> timeCalculator;
+    static const HObjectRegister<HDBQueries> queries;
+    static const HObjectRegister<HDBQuery> query;
+}

@@ -1,0 +1,14 @@
+// HDBFields: the ordered list "Fields" of a database's inner object, whose
+// members are the database's HDBField definitions in their stored order.
+#pragma once
+
+#include "objects/model/HContainerList.h"
+
+class HDBFields : public HContainerList {
+public:
+    static constexpr const char* kClassName = "DBFields";
+
+    using HContainerList::HContainerList;
+
+    const char* ClassName() const override { return kClassName; }
+};

@@ -1,0 +1,41 @@
+// Links to views and records (see DBRecordLinks.h).
+#include "QVObject/db/records/DBRecordLinks.h"
+
+#include "objects/shell/HGeneralServer.h"
+#include "objects/model/ObjectLookup.h"
+
+namespace {
+
+HDBMailLinkMaker g_linkMaker = nullptr;
+
+HBasicString<>& Absolute(const HBasicString<>& query, HBasicString<>& out, uint32_t userID)
+{
+    const std::string link = g_linkMaker ? g_linkMaker(query.GetText(), userID) : std::string();
+    out = link.c_str();
+    return out;
+}
+
+} // namespace
+
+void SetDBMailLinkMaker(HDBMailLinkMaker maker)
+{
+    g_linkMaker = maker;
+}
+
+HBasicString<>& MakeViewURL(uint32_t did, HBasicString<>& out, bool shortForm, uint32_t userID)
+{
+    HBasicString<> query;
+    query.Format(shortForm ? "%s?p=%s&did=%lu" : "%s?page=%s&did=%lu", GetGeneralServer()->GetScriptFileName(),
+                 shortForm ? "dbVW" : "DBView", static_cast<unsigned long>(did));
+    return Absolute(query, out, userID);
+}
+
+HBasicString<>& MakeRecordURL(uint32_t did, uint32_t recordNumber, HBasicString<>& out, bool shortForm,
+                              uint32_t userID)
+{
+    HBasicString<> query;
+    query.Format(shortForm ? "%s?p=%s&did=%lu&rid=%lu" : "%s?page=%s&did=%lu&rid=%lu",
+                 GetGeneralServer()->GetScriptFileName(), shortForm ? "dbRC" : "DBRecord",
+                 static_cast<unsigned long>(did), static_cast<unsigned long>(recordNumber));
+    return Absolute(query, out, userID);
+}

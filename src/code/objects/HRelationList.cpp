@@ -1,7 +1,0 @@
-// Relation lists (see HRelationList.h).
-#include "objects/HRelationList.h"
-
-void* HRelationList::GetInterface(int kind)
-{
-    return kind == IFACE_RELATION ? static_cast<HRelation*>(this) : HContainerList::GetInterface(kind);
-}
