@@ -21,13 +21,18 @@
 //  - an agent confirms only for an open confirm-only handler, being the
 //    applicant, a handler of the same step or the request's manager; what
 //    he did is acknowledged by a confirm only;
-//  - a handler is added only to a step not yet evaluated or passed;
+//  - a handler is added only to a step not yet evaluated, also to one the
+//    route skipped for its omitted handler;
 //  - the decision follows the status (decision or last step passed);
 //  - a request sent back is sent again by its applicant only; its steps
-//    take the handlers from before any change (a handler added later ends
-//    a step's list, or is the omitted handler as its first member; a
-//    Serial step keeps one), members still named keep their results'
-//    history, the step results are cleared and it is handed out afresh.
+//    take the handlers from before any change made on each member (a
+//    handler added later ends a step's list, or is the omitted handler as
+//    his first member; a Serial step keeps one), each in the member it
+//    came from; a member left over hands its change entries and archived
+//    results to the member of its handler (else the first) and goes, so
+//    nobody stands twice and nothing archived is lost; a handler
+//    acknowledges the change entries naming him; the step results are
+//    cleared and it is handed out afresh.
 // It never calls the code it checks.
 #pragma once
 
