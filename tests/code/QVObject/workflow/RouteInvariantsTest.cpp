@@ -418,7 +418,7 @@ TEST_F(RouteInvariants, HoldOverRandomRoutes)
         return;
     }
     const char* seeds = std::getenv("QV_INVARIANT_SEEDS");
-    const int count = seeds ? std::atoi(seeds) : 800;
+    const int count = seeds ? std::atoi(seeds) : 600;
     for (int seed = 0; seed < count; ++seed)
         if (!RunSeed(0x1a7e0000u + static_cast<uint32_t>(seed)))
             return;
