@@ -199,8 +199,11 @@ HNoticeHistory* AddWorkFlowRead(HNoticeHistoryList* list, HObject* entry)
 {
     const uint32_t wid = Id(entry, "WID");
     // A request that is gone has no handling to tell of; its entry just goes.
-    HObject* work = FindWork(wid);
-    if (!work)
+    // Without the workflow store (the system opens it when asked; a page
+    // may have closed it) the entry alone tells what was read.
+    const bool storeOpen = FindRoot() != nullptr;
+    HObject* work = storeOpen ? FindWork(wid) : nullptr;
+    if (storeOpen && !work)
         return nullptr;
     HNoticeDraft draft;
     draft.kind = NOTICE_WORKFLOW;
@@ -219,7 +222,8 @@ HNoticeHistory* AddWorkFlowRead(HNoticeHistoryList* list, HObject* entry)
         history->SetProperty("Result", result);
     } else {
         history->SetProperty("Result", "Approve");
-        history->SetProperty("Decision", *work->GetProperty("Decision"));
+        if (work)
+            history->SetProperty("Decision", *work->GetProperty("Decision"));
     }
     return history;
 }

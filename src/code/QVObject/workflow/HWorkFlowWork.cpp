@@ -63,15 +63,6 @@ bool IsReplacedMember(HObject* work, uint32_t userID)
     return false;
 }
 
-// The manager test: a manager reads requests without form, of forms in no
-// folder, and of the folders he manages.
-bool ManagesRequest(HObject* work)
-{
-    if (!IsManager())
-        return false;
-    return IsWorkFormManager(work);
-}
-
 } // namespace
 
 int32_t GetCurrentType(HObject* work, uint32_t userID)
@@ -89,7 +80,7 @@ bool IsRequestReadable(HObject* work)
     if (!work || userID == 0)
         return false;
     return HasUID(work, userID) || IsRouteMember(work, userID) || IsReplacedMember(work, userID) ||
-           ManagesRequest(work) || GetCurrentType(work, userID) >= 0;
+           IsRequestManager(work) || GetCurrentType(work, userID) >= 0;
 }
 
 const HValue* HWorkFlowWork::GetProperty(const char* name)

@@ -24,6 +24,7 @@ public:
 int32_t GetCurrentType(HObject* work, uint32_t userID);
 
 // The logged-in user may read the request: its applicant, a member of a
-// step, a replaced handler, a manager of its form's folder (or of a request
-// without form or folder), or a user it waits for. False for a guest.
+// step, a replaced handler, its manager (IsRequestManager: the
+// administrator or a named manager of its form), or a user it waits for.
+// False for a guest.
 bool IsRequestReadable(HObject* work);

@@ -108,6 +108,18 @@ void AddFormMembers(HObject* step, HObject* formStep, const char* label)
     }
 }
 
+// The first change made on the member itself; a resend may have handed it
+// the entries of a member that left the step, which name that member.
+HObject* FirstOwnChange(HObject* member)
+{
+    for (HObject* entry : ListedObjects(member, "Histories")) {
+        const HValue& owner = *entry->GetProperty("MemberID");
+        if (owner.IsEmpty() || owner.GetDWord() == member->GetID())
+            return entry;
+    }
+    return nullptr;
+}
+
 // The base step's handlers as they were before any change; a handler added
 // by a change after the first member ends the list.
 void AddBaseMembers(HObject* step, HObject* baseStep, bool resend, const char* label)
@@ -115,8 +127,7 @@ void AddBaseMembers(HObject* step, HObject* baseStep, bool resend, const char* l
     int place = 0;
     for (HObject* member : ListedObjects(baseStep, "Members")) {
         ++place;
-        const std::vector<HObject*> changes = ListedObjects(member, "Histories");
-        HObject* first = changes.empty() ? nullptr : changes.front();
+        HObject* first = FirstOwnChange(member);
         if (place > 1 && first && first->GetProperty("UID")->IsEmpty())
             break;
         const uint32_t handler = (first ? first : member)->GetProperty("UID")->GetDWord();

@@ -8,8 +8,10 @@
 
 #include <vector>
 
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/workflow/WorkFlowAccess.h"
 #include "QVObject/workflow/WorkFlowFiles.h"
+#include "QVObject/workflow/WorkFlowManagers.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "TXTools/values/Clock.h"
 #include "TXTools/values/HDateTime.h"
@@ -211,8 +213,13 @@ void WorkDelete(uint32_t requestID, bool dropDeletedForm, bool needLogin, bool n
     if (!work)
         return;
     HObject* form = FormOf(work);
-    if (needManager)
+    if (needManager) {
         RequireFormManager(form);
+        // Another user's request is the named managers' and the
+        // administrator's, also in the open mode.
+        if (work->GetProperty("UID")->GetDWord() != LoginUserID() && !IsRequestManager(work))
+            HTHROW(HWorkFlowException, kNotAllowed);
+    }
     const uint32_t formID = form ? form->GetID() : 0;
     RemoveAllFiles(work);
     set->RemoveByID(requestID);

@@ -97,9 +97,8 @@ void RequireAgentFor(HObject* work, HObject* step, uint32_t handlerID, uint32_t 
         handlerOpen = handlerOpen || (UIDOf(member) == handlerID && !HasResult(member));
         sameStep = sameStep || UIDOf(member) == userID;
     }
-    const bool manages = IsManager() && IsWorkFormManager(work);
     if (!handlerOpen || GetMemberActionState(work, step, handlerID) != 2 ||
-        !(UIDOf(work) == userID || sameStep || manages))
+        !(UIDOf(work) == userID || sameStep || IsRequestManager(work)))
         NotNow();
 }
 

@@ -105,6 +105,14 @@ bool IsWorkFormManager(HObject* work)
     return !form || ManagesForm(form);
 }
 
+bool IsRequestManager(HObject* work)
+{
+    if (GetGeneralSystem()->IsAdmin())
+        return true;
+    const uint32_t userID = LoginUserID();
+    return userID != 0 && VectorHoldsId(GetRoot()->GetObject("Managers"), userID) && IsWorkFormManager(work);
+}
+
 bool IsWorkManager(uint32_t requestID)
 {
     return IsWorkFormManager(GetWork(requestID));

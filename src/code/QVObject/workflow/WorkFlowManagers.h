@@ -23,6 +23,11 @@ bool ManagesForm(HObject* form);
 // request id that is not sent.
 bool IsWorkManager(uint32_t requestID);
 bool IsWorkFormManager(HObject* work);
+// The logged-in user may act on another user's request as its manager:
+// the administrator, or a user named in the root's "Managers" who manages
+// the request's form. The open mode, which makes everybody a manager of
+// the definitions, names nobody here.
+bool IsRequestManager(HObject* work);
 
 // The manager settings change only by a form post of the administrator or,
 // in the restricted mode, of a listed manager; else HWorkFlowException

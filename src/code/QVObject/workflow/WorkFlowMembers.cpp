@@ -48,8 +48,7 @@ HWorkFlowWork* ChangeableWork(uint32_t requestID)
     if (!IsRouteChangeAllowed())
         HTHROW(HWorkFlowException, kNoRouteChange);
     RequireRequestReadable(work);
-    const bool manages = GetGeneralSystem()->IsAdmin() || (IsManager() && IsWorkFormManager(work));
-    if (UIDOf(work) != userID && !manages)
+    if (UIDOf(work) != userID && !IsRequestManager(work))
         HTHROW(HWorkFlowException, kNotAllowed);
     // A new handler may read the request: a change of access rights.
     RequireWorkFlowFormPost();
@@ -66,22 +65,6 @@ HObject* SystemUserOrThrow(uint32_t userID)
     if (!user)
         HTHROW(HServerException, kNotFound);
     return user;
-}
-
-// The step lies at or after the current one: the route has not passed it.
-bool IsStepAhead(HObject* titles, HObject* step)
-{
-    HObject* current = FindCurrentStep(titles);
-    if (!current)
-        return false;
-    bool seenCurrent = false;
-    for (HIterator* each = InterfaceOf<HCollection>(titles)->GetIterator(); each->HasNext();) {
-        HObject* item = each->GetNext();
-        seenCurrent = seenCurrent || item == current;
-        if (item == step)
-            return seenCurrent;
-    }
-    return false;
 }
 
 HCollection* MembersOf(HObject* step)
@@ -168,7 +151,9 @@ void AddWorkMember(uint32_t requestID, uint32_t stepID, uint32_t userID, const H
     HObject* titles = GetTitles(work, nullptr);
     HObject* step = GetItemByID(titles, stepID, 0);
     HObject* user = SystemUserOrThrow(userID);
-    if (!step->GetProperty("Result")->IsEmpty() || !IsStepAhead(titles, step))
+    // A step behind the current one that was skipped (its omitted handler
+    // passed it) has no "Result" and takes the added handler.
+    if (!step->GetProperty("Result")->IsEmpty())
         HTHROW(HWorkFlowException, kStepTaken);
     if (auto* existing = InterfaceOf<HCollection>(step->GetObject("Members")))
         RefuseSecondMembership(existing, userID, nullptr);

@@ -88,39 +88,83 @@ void MatchSteps(HObject* target, HObject* source)
     }
 }
 
-// The target step's members become the draft step's, each kept member (by
-// "srcMID", else by its "UID") keeping its own other properties.
+// Moves every element of the member's list of that name to the end of the
+// heir's list of the same name.
+void MoveListed(HObject* from, HObject* heir, const char* name)
+{
+    const std::vector<HObject*> moved = ListedObjects(from, name);
+    if (moved.empty())
+        return;
+    auto* source = InterfaceOf<HCollection>(from->GetObject(name));
+    HCollection* target = CollectionOf(heir, name);
+    for (HObject* each : moved)
+        if (!source->Detach(each) || !target->AddStored(each))
+            HTHROW(HServerException, 502);
+}
+
+// A handler of the step acknowledges every change entry of the step that
+// names him: he is its handler again, and would otherwise only confirm.
+void AcknowledgeOwnChanges(HObject* step)
+{
+    const std::vector<HObject*> members = ListedObjects(step, "Members");
+    for (HObject* holder : members)
+        for (HObject* entry : ListedObjects(holder, "Histories")) {
+            if (entry->GetProperty("Confirm")->GetInt() != 0 || entry->GetProperty("UID")->GetDWord() == 0)
+                continue;
+            if (std::any_of(members.begin(), members.end(), [&](HObject* m) { return SameUID(m, entry); }))
+                entry->SetProperty("Confirm", 1);
+        }
+}
+
+// The target step's members become the draft step's. Each draft member
+// takes the member it stands for ("srcMID"), else one of its handler not
+// taken yet, which keeps its other properties (its results' history and
+// change entries); a draft member that takes none gets a new member. A
+// member nobody takes leaves the route, but its change entries and
+// archived results go to the member of the same handler, else to the
+// step's first member: a resend loses nothing of the past, and nobody
+// stands twice in a step.
 void MatchMembers(HObject* step, HObject* sourceStep)
 {
     HCollection* members = CollectionOf(step, "Members");
     const std::vector<HObject*> sources = ListedObjects(sourceStep, "Members");
-    for (HObject* member : ListedObjects(step, "Members")) {
-        HObject* match = nullptr;
-        bool named = false;
-        for (HObject* source : sources) {
-            if (!SameUID(member, source))
-                continue;
-            named = true;
-            if (source->GetProperty("srcMID")->GetDWord() == 0) {
-                match = source;
-                break;
-            }
-        }
-        if (!named)
-            members->Remove(member);
-        else if (match)
-            match->SetProperty("srcMID", IdValue(member->GetID()));
+    const std::vector<HObject*> targets = ListedObjects(step, "Members");
+    std::vector<HObject*> taken(sources.size(), nullptr);
+    auto isTaken = [&](HObject* member) { return std::find(taken.begin(), taken.end(), member) != taken.end(); };
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const uint32_t named = sources[i]->GetProperty("srcMID")->GetDWord();
+        for (HObject* member : targets)
+            if (named != 0 && member->GetID() == named && !isTaken(member))
+                taken[i] = member;
     }
-    for (HObject* source : sources) {
-        const uint32_t kept = source->GetProperty("srcMID")->GetDWord();
-        HObject* member = kept != 0 ? members->GetByID(kept) : nullptr;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        for (HObject* member : targets)
+            if (!taken[i] && !isTaken(member) && SameUID(member, sources[i]))
+                taken[i] = member;
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        HObject* member = taken[i];
         if (member)
-            members->MoveToTail(kept);
+            members->MoveToTail(member->GetID());
         else
-            member = AddNewObject(members, step);
-        CopyProperty(member, source, "UID");
-        CopyProperty(member, source, "User");
+            taken[i] = member = AddNewObject(members, step);
+        sources[i]->SetProperty("srcMID", IdValue(member->GetID()));
+        CopyProperty(member, sources[i], "UID");
+        CopyProperty(member, sources[i], "User");
     }
+    for (HObject* left : targets) {
+        if (isTaken(left))
+            continue;
+        HObject* heir = nullptr;
+        for (HObject* member : taken)
+            if (!heir && SameUID(member, left))
+                heir = member;
+        heir = heir ? heir : taken.front();
+        MoveListed(left, heir, "Histories");
+        MoveListed(left, heir, "ResultHistories");
+        members->Remove(left);
+    }
+    AcknowledgeOwnChanges(step);
 }
 
 void CopyRoute(HObject* target, HObject* source, bool resend)

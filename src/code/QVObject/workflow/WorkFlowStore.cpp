@@ -63,9 +63,14 @@ HTarget* GetMember(HObject* list, uint32_t id)
 
 } // namespace
 
+HTarget* FindRoot()
+{
+    return InterfaceOf<HTarget>(GetGeneralSystem()->GetObject("WorkFlow"));
+}
+
 HTarget* GetRoot()
 {
-    auto* root = InterfaceOf<HTarget>(GetGeneralSystem()->GetObject("WorkFlow"));
+    HTarget* root = FindRoot();
     if (!root)
         HTHROW(HServerException, kStoreNotOpen);
     return root;

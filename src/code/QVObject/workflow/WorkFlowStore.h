@@ -14,6 +14,8 @@ class HWorkFlowWork;
 // The root "WorkFlow" (never made); HServerException 405 when the store is
 // not open.
 HTarget* GetRoot();
+// The same, or null when the store is not open.
+HTarget* FindRoot();
 // "Collection" (created as "WorkFlowCollection"): every sent request.
 HObject* GetCollection();
 // The same, or null (never created).

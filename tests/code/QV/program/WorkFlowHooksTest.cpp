@@ -414,10 +414,10 @@ TEST_F(WorkFlowHooks, TheForwardSettingTakesOneAddress)
 
 // Requests by their "Readable" (the administrator's too), forms and folders
 // for every logged-in user, everything else of the store for the
-// administrator.
+// administrator. In the open manager mode (the default) a manager named
+// only by his folder no longer reads the request.
 TEST_F(WorkFlowHooks, StoreObjectsAreReadAsTheRequestsAllow)
 {
-    SetRootManagers({people[5]});
     HTarget* folder = NewFolder("総務", {people[5]});
     HTarget* form = NewForm("経費", folder);
     HWorkFlowWork* work = NewWork(people[7], "S:1", form);
@@ -426,23 +426,31 @@ TEST_F(WorkFlowHooks, StoreObjectsAreReadAsTheRequestsAllow)
         const char* who;
         HObject* user;
         bool isAdmin;
-        bool request, definitions, other;
+        bool request, openRequest, definitions, other;
     } cases[] = {
-        {"guest", nullptr, false, false, false, false},
-        {"second user", people[2], false, false, true, false},
-        {"applicant", people[7], false, true, true, false},
-        {"handler", people[0], false, true, true, false},
-        {"folder manager", people[5], false, true, true, false},
-        {"administrator", people[3], true, false, true, true},
+        {"guest", nullptr, false, false, false, false, false},
+        {"second user", people[2], false, false, false, true, false},
+        {"applicant", people[7], false, true, true, true, false},
+        {"handler", people[0], false, true, true, true, false},
+        {"folder manager", people[5], false, true, false, true, false},
+        {"administrator", people[3], true, true, true, true, true},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.who);
-        As(c.user, c.isAdmin);
-        EXPECT_EQ(MayReadStoredObject("WorkFlow", work, 0), c.request);
-        EXPECT_EQ(MayReadStoredObject("WorkFlow", form, 0), c.definitions);
-        EXPECT_EQ(MayReadStoredObject("WorkFlow", folder, 0), c.definitions);
-        EXPECT_EQ(MayReadStoredObject("WorkFlow", entry, 0), c.other);
-        EXPECT_EQ(MayReadStoredObject("WorkFlow", GetRoot(), 0), c.other);
+    for (bool open : {false, true}) {
+        if (open) {
+            GetRoot()->RemoveProperty("Authorize");
+            SetIds(GetRoot(), "Managers", {});
+        } else {
+            SetRootManagers({people[5]});
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.who) + (open ? " (open mode)" : ""));
+            As(c.user, c.isAdmin);
+            EXPECT_EQ(MayReadStoredObject("WorkFlow", work, 0), open ? c.openRequest : c.request);
+            EXPECT_EQ(MayReadStoredObject("WorkFlow", form, 0), c.definitions);
+            EXPECT_EQ(MayReadStoredObject("WorkFlow", folder, 0), c.definitions);
+            EXPECT_EQ(MayReadStoredObject("WorkFlow", entry, 0), c.other);
+            EXPECT_EQ(MayReadStoredObject("WorkFlow", GetRoot(), 0), c.other);
+        }
     }
 }
 
@@ -451,7 +459,6 @@ TEST_F(WorkFlowHooks, StoreObjectsAreReadAsTheRequestsAllow)
 // request that does not hold it, are the administrator's.
 TEST_F(WorkFlowHooks, FilesAreReadAsTheirRequestAllows)
 {
-    SetRootManagers({people[5]});  // no everyone-manages mode
     HWorkFlowWork* work = NewWork(people[7], "S:1");
     HWorkFlowWork* other = NewWork(people[6], "S:2");
     auto addFile = [&](HWorkFlowWork* owner, HWorkFlowWork* named) {
@@ -475,8 +482,9 @@ TEST_F(WorkFlowHooks, FilesAreReadAsTheirRequestAllows)
         {"second user", people[2], false, false, false, false},
         {"applicant", people[7], false, true, false, false},
         {"handler", people[0], false, true, false, false},
-        {"administrator", people[3], true, false, true, true},
+        {"administrator", people[3], true, true, true, true},
     };
+    // The default open manager mode lets nobody else read them.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);
         As(c.user, c.isAdmin);

@@ -24,6 +24,7 @@
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "ThrownCode.h"
 #include "objects/model/HArgs.h"
+#include "objects/model/HVector.h"
 
 namespace {
 
@@ -481,6 +482,12 @@ TEST_F(NoticeHistoryTest, AHandledRequestIsRecordedOncePerRequestId)
     work->SetProperty("UID", second);
     work->SetProperty("User", "second");
 
+    // The open manager mode names nobody: the owner, no party to the
+    // request, records it once named as a manager.
+    EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(5)), nullptr);
+    auto* managers = InterfaceOf<HVector>(
+        GetChildObject(store.GetRoot()->GetObject("WorkFlow"), "Managers", IFACE_VECTOR, "Items"));
+    managers->Add(HValue().SetInt(static_cast<int32_t>(owner)));
     EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID() + 1000, HValue().SetTimeStamp(5)), nullptr);
     HNoticeHistory* entry = HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1650000000));
     ASSERT_NE(entry, nullptr);
@@ -501,6 +508,7 @@ TEST_F(NoticeHistoryTest, AHandledRequestIsRecordedOncePerRequestId)
     // With managers named, the owner is neither one nor a party to the
     // request: it is not his to record.
     store.GetRoot()->GetObject("WorkFlow")->SetProperty("Authorize", 1);
+    managers->RemoveAll();
     EXPECT_EQ(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1670000000)), nullptr);
     ActAs(second);
     EXPECT_NE(HHistoryLogic::AddWorkFlowHistory(work->GetID(), HValue().SetTimeStamp(1670000000)), nullptr)
@@ -550,6 +558,17 @@ TEST_F(NoticeHistoryTest, AReadWorkflowNotificationTellsHowTheRequestWasHandled)
     const size_t recorded = StoredOrder(HHistoryLogic::GetMentionHistoryList()).size();
     EXPECT_EQ(HHistoryLogic::AddReadHistory('w', read), nullptr) << "a request that is gone tells nothing";
     EXPECT_EQ(StoredOrder(HHistoryLogic::GetMentionHistoryList()).size(), recorded);
+
+    // Without the workflow store the entry alone tells what was read.
+    InterfaceOf<HTarget>(store.GetRoot())->RemoveObject("WorkFlow");
+    ASSERT_EQ(GetGeneralSystem()->GetObject("WorkFlow"), nullptr);
+    HNoticeHistory* unopened = nullptr;
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { unopened = HHistoryLogic::AddReadHistory('w', read); }), -1);
+    ASSERT_NE(unopened, nullptr);
+    EXPECT_EQ(Text(unopened, "Result"), "Approve");
+    EXPECT_TRUE(unopened->GetProperty("Decision")->IsEmpty());
+    EXPECT_EQ(Text(unopened, "HistorySubject"), "物品購入");
+    EXPECT_EQ(StoredOrder(HHistoryLogic::GetMentionHistoryList()).size(), recorded + 1);
 }
 
 } // namespace

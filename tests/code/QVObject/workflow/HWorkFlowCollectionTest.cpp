@@ -37,10 +37,12 @@ struct Model {
     {
         return !w.hasForm || w.folder < 0 || folderManagers[w.folder].count(v) > 0;
     }
+    // Named in the stored settings: only the restricted mode keeps a list.
+    bool IsNamedManager(int v) const { return restricted && managers.count(v) > 0; }
     bool Readable(const ModelWork& w, int v) const
     {
         return v >= 0 && (w.applicant == v || w.members.count(v) || w.replaced.count(v) ||
-                          (IsManager(v) && ManagesForm(w, v)) || w.typed.count(v));
+                          (IsNamedManager(v) && ManagesForm(w, v)) || w.typed.count(v));
     }
     std::vector<uint32_t> Listed(int v, bool authorize) const
     {
@@ -236,6 +238,7 @@ TEST_F(WorkFlowCollectionModel, ASearchReadsTheRouteOnlyOfRequestsItFinds)
 {
     std::vector<uint32_t> routes;
     uint32_t hit = 0;
+    SetRootManagers({people[0]});  // reads every request without form
     for (int i = 0; i < 6; ++i) {
         HWorkFlowWork* work = NewWork(people[1], "S:3 | D*S:4");
         work->SetProperty("Subject", i == 4 ? "出張申請" : "休暇届");

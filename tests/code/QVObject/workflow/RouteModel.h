@@ -21,13 +21,18 @@
 //  - an agent confirms only for an open confirm-only handler, being the
 //    applicant, a handler of the same step or the request's manager; what
 //    he did is acknowledged by a confirm only;
-//  - a handler is added only to a step not yet evaluated or passed;
+//  - a handler is added only to a step not yet evaluated, also to one the
+//    route skipped for its omitted handler;
 //  - the decision follows the status (decision or last step passed);
 //  - a request sent back is sent again by its applicant only; its steps
-//    take the handlers from before any change (a handler added later ends
-//    a step's list, or is the omitted handler as its first member; a
-//    Serial step keeps one), members still named keep their results'
-//    history, the step results are cleared and it is handed out afresh.
+//    take the handlers from before any change made on each member (a
+//    handler added later ends a step's list, or is the omitted handler as
+//    his first member; a Serial step keeps one), each in the member it
+//    came from; a member left over hands its change entries and archived
+//    results to the member of its handler (else the first) and goes, so
+//    nobody stands twice and nothing archived is lost; a handler
+//    acknowledges the change entries naming him; the step results are
+//    cleared and it is handed out afresh.
 // It never calls the code it checks.
 #pragma once
 
@@ -47,6 +52,7 @@ inline const char* const kWords[] = {"Approve", "Reject", "SentBack", "Confirm"}
 struct Change {
     uint32_t replaced = 0;  // 0 for an added handler
     bool confirmed = false;
+    bool moved = false;  // handed over by a member that left at a resend
 };
 
 struct Member {
@@ -485,8 +491,7 @@ struct World {
         if (s < 0 || s >= static_cast<int>(r.steps.size()) || !users.count(added))
             return 501;
         Step& step = r.steps[s];
-        const int current = CurrentStep(r);
-        if (!step.result.empty() || current < 0 || s < current)
+        if (!step.result.empty())
             return 16328;
         for (const Member& m : step.members)
             if (m.uid != 0 && m.uid == added)
@@ -537,9 +542,12 @@ struct World {
     }
 
     // The step's handlers as a resend takes them: each member's handler
-    // from before any change, up to a handler added later (the omitted
-    // handler when he is the first); then the members the resend keeps
-    // (still named) stay with their own history.
+    // from before any change made on it, up to a handler added later (the
+    // omitted handler when he is the first); a Serial step keeps one. Each
+    // keeps the member it came from; a member left over hands its change
+    // entries and archived results to the member of its handler, else to
+    // the first, and goes. A handler then acknowledges the step's change
+    // entries that name him.
     static void RebuildForResend(Step& step)
     {
         struct Drafted {
@@ -549,32 +557,44 @@ struct World {
         std::vector<Drafted> drafted;
         for (size_t i = 0; i < step.members.size(); ++i) {
             const Member& m = step.members[i];
-            const Change* first = m.changes.empty() ? nullptr : &m.changes.front();
+            const Change* first = nullptr;
+            for (const Change& c : m.changes)
+                if (!first && !c.moved)
+                    first = &c;
             if (i > 0 && first && first->replaced == 0)
                 break;
             drafted.push_back({first ? first->replaced : m.uid, i});
             if (step.type == Serial)
                 break;
         }
-        std::vector<bool> kept(step.members.size()), used(step.members.size());
-        for (size_t i = 0; i < step.members.size(); ++i)
-            for (const Drafted& d : drafted)
-                kept[i] = kept[i] || d.uid == step.members[i].uid;
-        std::vector<Member> moved;
-        for (const Drafted& d : drafted) {
-            Member m;
-            if (kept[d.source]) {
-                m = step.members[d.source];
-                used[d.source] = true;
-            }
-            m.uid = d.uid;
-            moved.push_back(m);
-        }
+        std::vector<bool> used(step.members.size());
         std::vector<Member> members;
-        for (size_t i = 0; i < step.members.size(); ++i)
-            if (kept[i] && !used[i])
-                members.push_back(step.members[i]);
-        members.insert(members.end(), moved.begin(), moved.end());
+        for (const Drafted& d : drafted) {
+            used[d.source] = true;
+            members.push_back(step.members[d.source]);
+            members.back().uid = d.uid;
+        }
+        for (size_t i = 0; i < step.members.size(); ++i) {
+            if (used[i])
+                continue;
+            Member& left = step.members[i];
+            Member* heir = &members.front();
+            for (Member& m : members)
+                if (m.uid == left.uid) {
+                    heir = &m;
+                    break;
+                }
+            for (Change c : left.changes) {
+                c.moved = true;
+                heir->changes.push_back(c);
+            }
+            heir->archived += left.archived;
+        }
+        for (Member& holder : members)
+            for (Change& c : holder.changes)
+                for (const Member& m : members)
+                    if (c.replaced != 0 && m.uid == c.replaced)
+                        c.confirmed = true;
         step.members = members;
     }
 

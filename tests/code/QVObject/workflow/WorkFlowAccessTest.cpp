@@ -257,12 +257,58 @@ TEST_F(WorkFlowAccess, BasingAndResendingAreTheApplicants)
     for (const auto& call : {std::function<void()>(base), std::function<void()>(resend)}) {
         EXPECT_EQ(code(nullptr, false, call), 10102);
         EXPECT_EQ(code(people[1], false, call), 501);   // reads nothing of it
-        EXPECT_EQ(code(people[1], true, call), 501);    // the administrator, no manager
+        EXPECT_EQ(code(people[1], true, call), 16308);  // the administrator reads it
         EXPECT_EQ(code(people[3], false, call), 16308); // the folder's manager reads it
         EXPECT_EQ(code(people[2], false, call), 16308); // its handler
     }
     EXPECT_EQ(code(people[0], false, resend), -1);
     EXPECT_EQ(sent->GetProperty("ReSent")->GetInt(), 1);
+}
+
+// The open mode (the default) makes everybody a manager of the
+// definitions, but another user's request is read and deleted only by the
+// users its route names, the managers named in the settings and the
+// administrator: one user reads and deletes nothing of another's by id.
+TEST_F(WorkFlowAccess, InTheOpenModeRequestsStayTheirUsers)
+{
+    GetRoot()->RemoveProperty("Authorize");
+    SetIds(GetRoot(), "Managers", {});
+    ActAs(kSecond);
+    ASSERT_TRUE(IsManager()) << "the open mode";
+    struct Case {
+        Actor actor;
+        int read;    // RequireRequestReadable
+        int remove;  // WorkDelete as the command calls it
+    } cases[] = {
+        {kSecond, 501, 16308},
+        {kOtherManager, 501, 16308},
+        {kFolderManager, -1, 16308},  // its handler, named as a manager nowhere
+    };
+    for (HTarget* formOf : {used, static_cast<HTarget*>(nullptr)}) {
+        SCOPED_TRACE(formOf ? "in a folder" : "without form");
+        HWorkFlowWork* request = NewWork(people[0], "S:4", formOf);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.actor);
+            EXPECT_EQ(Code(c.actor, [&] { RequireRequestReadable(request); }), c.read);
+            EXPECT_EQ(request->GetProperty("Readable")->IsEmpty(), c.read != -1);
+            EXPECT_EQ(Code(c.actor, [&] { WorkDelete(request->GetID(), true, true, true); }), c.remove);
+        }
+        EXPECT_EQ(Code(kAdmin, [&] { RequireRequestReadable(request); }), -1);
+    }
+    // Named in the settings, the folder's manager deletes it; so does the
+    // administrator, and the applicant his own (of a form in no folder).
+    SetIds(GetRoot(), "Managers", {people[3]});
+    for (Actor actor : {kFolderManager, kAdmin}) {
+        SCOPED_TRACE(actor);
+        const uint32_t id = NewWork(people[0], "S:4", used)->GetID();
+        EXPECT_EQ(Code(actor, [&] { WorkDelete(id, true, true, true); }), -1);
+        EXPECT_EQ(FindWork(id), nullptr);
+    }
+    const uint32_t own = NewWork(people[0], "S:4")->GetID();
+    EXPECT_TRUE(workflow.Commit(0));
+    As(people[0]);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { WorkDelete(own, true, true, true); }), -1);
+    EXPECT_EQ(FindWork(own), nullptr);
 }
 
 TEST_F(WorkFlowAccess, ComposingNeedsALogin)

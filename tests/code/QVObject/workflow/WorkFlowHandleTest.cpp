@@ -244,4 +244,24 @@ TEST_F(RouteChanges, AddedAndReplacedHandlersGetTheRequest)
     EXPECT_EQ(Change(8, 2, 0, 5), 16328) << "the handler has acted";
 }
 
+// A step the route skipped for its omitted handler has no "Result": an
+// added handler replaces the omitted one there, and the request waits for
+// him before it goes on. A step that was evaluated takes nobody.
+TEST_F(RouteChanges, AHandlerAddedToASkippedStepReplacesTheOmittedOne)
+{
+    GetRoot()->SetProperty("AllowChangeRoute", HValue().SetInt(1));
+    ASSERT_EQ(Act(work, 1, 'A'), -1);
+    ASSERT_TRUE(Holds(2, "Handle", work)) << "the omitted step was skipped";
+    EXPECT_EQ(Add(8, 0, 6), 16328) << "evaluated";
+    ASSERT_EQ(Add(8, 1, 4), -1);
+    ASSERT_EQ(InterfaceOf<HCollection>(StepAt(work, 1)->GetObject("Members"))->GetCount(), 1);
+    EXPECT_EQ(MemberAt(work, 1, 0)->GetProperty("UID")->GetDWord(), UID(4));
+    EXPECT_TRUE(Holds(4, "Handle", work));
+    EXPECT_EQ(Type(work, 4), 0);
+    EXPECT_EQ(Act(work, 2, 'A'), 16319) << "the added handler comes first";
+    EXPECT_EQ(Run(work, "4A 2A"), "-1 -1");
+    EXPECT_EQ(Status(work), "WorkDecision");
+    EXPECT_EQ(Add(8, 1, 5), 16328) << "evaluated now";
+}
+
 } // namespace

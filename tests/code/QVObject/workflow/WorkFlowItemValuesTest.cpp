@@ -437,9 +437,9 @@ TEST_F(WorkFlowItemValues, ReadingAValueBack)
 }
 
 // Who reads a request's values and keeps its files: the applicant, a
-// handler and the folder's manager; a guest, a user with nothing to do
-// with it and an administrator who manages nothing are refused as if the
-// request did not exist, and nothing changes.
+// handler, the folder's manager and the administrator; a guest and a user
+// with nothing to do with it are refused as if the request did not exist,
+// and nothing changes.
 enum Actor { kGuest, kOther, kApplicant, kHandler, kManager, kAdministrator };
 
 class WorkFlowItemValueAccess : public WorkFlowItemValues {
@@ -488,7 +488,7 @@ public:
 };
 
 const std::pair<Actor, int> kRows[] = {
-    {kGuest, 10102}, {kOther, 501}, {kApplicant, -1}, {kHandler, -1}, {kManager, -1}, {kAdministrator, 501},
+    {kGuest, 10102}, {kOther, 501}, {kApplicant, -1}, {kHandler, -1}, {kManager, -1}, {kAdministrator, -1},
 };
 
 TEST_F(WorkFlowItemValueAccess, OnlyReadersGetAValue)

@@ -2,6 +2,7 @@
 // first step's handlers, a sent-back request is sent again as the same
 // request, saved drafts are copied and removed, and the route choices and
 // checks refuse what would leave a request waiting for nobody.
+#include <algorithm>
 #include <functional>
 
 #include "QVObject/workflow/WorkFlowCompose.h"
@@ -11,6 +12,7 @@
 #include "RouteTestSupport.h"
 #include "address/AddressFilesSupport.h"
 #include "objects/model/HProperties.h"
+#include "objects/btree/HTimeStampMap.h"
 
 namespace {
 
@@ -325,6 +327,136 @@ TEST_F(Composing, ASentBackRequestIsSentAgainAsItself)
     EXPECT_FALSE(Holds(3, "Handle", work));
     EXPECT_EQ(Run(work, "1A 2A 3A 4A"), "-1 -1 -1 -1");
     EXPECT_EQ(Status(work), "WorkDecision");
+}
+
+// The change entries the request's "ChangedMembers" still reaches.
+std::vector<HObject*> ChangeEntries(HObject* work)
+{
+    std::vector<HObject*> entries;
+    auto* map = dynamic_cast<HTimeStampMap*>(
+        InterfaceOf<HTarget>(work)->GetRelation("ChangedMembers", RELATION_MAP, nullptr));
+    if (!map)
+        return entries;
+    HBTreeFlagsScope<HTimeStampItem> flags(map);
+    map->SetCanIterate(1);
+    for (HIterator* each = map->Iterate(); each->HasNext();)
+        if (HObject* entry = each->GetNext())
+            entries.push_back(entry);
+    return entries;
+}
+
+class Resending : public Composing {
+public:
+    // A request of U8 along the form's route, route changes allowed.
+    HWorkFlowWork* Start(const std::string& route)
+    {
+        HWorkFlowWork* work = SendNew(8, Form(route));
+        GetRoot()->SetProperty("AllowChangeRoute", Int(1));
+        return work;
+    }
+    HObject* Step(HObject* work, int index) { return ListedObjects(work, "Titles").at(index); }
+    void Change(HObject* work, int step, int member, int to)
+    {
+        As(people[7]);
+        ChangeWorkMember(work->GetID(), Step(work, step)->GetID(),
+                         ListedObjects(Step(work, step), "Members").at(member)->GetID(), UID(to), HValue());
+    }
+    void Add(HObject* work, int step, int added)
+    {
+        As(people[7]);
+        AddWorkMember(work->GetID(), Step(work, step)->GetID(), UID(added), HValue());
+    }
+    void Resend(HObject* work)
+    {
+        Create(8, GetForm(work->GetProperty("FID")->GetDWord()), {{"WID", Id(work)}, {"ReSend", Int(1)}});
+        WorkRouteAll(Set({{"ReSend", Int(1)}}), true);
+        WorkReSend();
+    }
+    // Every archived result of the step's members: "<UID>:<Result>".
+    std::vector<std::string> Archived(HObject* work, int step)
+    {
+        std::vector<std::string> archived;
+        for (HObject* member : ListedObjects(Step(work, step), "Members"))
+            for (HObject* entry : ListedObjects(member, "ResultHistories"))
+                archived.push_back(std::to_string(entry->GetProperty("UID")->GetDWord()) + ":" +
+                                   entry->GetProperty("Result")->GetString());
+        return archived;
+    }
+};
+
+// Replacing a handler, adding him back, a send-back and a resend leave him
+// once in the step, whatever its type: one approval decides.
+TEST_F(Resending, AHandlerReplacedAndAddedBackStandsOnceAfterAResend)
+{
+    for (const char* route : {"D*S:2", "D*P:2", "D*G:2"}) {
+        SCOPED_TRACE(route);
+        HWorkFlowWork* work = Start(route);
+        Change(work, 0, 0, 6);
+        Add(work, 0, 2);
+        ASSERT_EQ(Route(work), "U6,U2");
+        ASSERT_EQ(Run(work, "6B"), "-1");
+        Resend(work);
+        EXPECT_EQ(Route(work), "U2");
+        EXPECT_EQ(Run(work, "2A"), "-1");
+        EXPECT_EQ(Status(work), "WorkApprove");
+        EXPECT_EQ(Archived(work, 0), std::vector<std::string>{std::to_string(UID(6)) + ":SentBack"});
+        const std::vector<HObject*> entries = ChangeEntries(work);
+        EXPECT_EQ(entries.size(), 2u) << "the replacement and the addition";
+        size_t held = 0;
+        for (HObject* member : ListedObjects(Step(work, 0), "Members"))
+            held += ListedObjects(member, "Histories").size();
+        EXPECT_EQ(held, 2u);
+    }
+}
+
+// A resend keeps the member of a replaced handler with its archived result
+// and change entry; the handler from before the change takes it again and
+// approves (no change of his is left to acknowledge).
+TEST_F(Resending, AReplacedHandlersMemberKeepsItsPast)
+{
+    HWorkFlowWork* work = Start("S:1 | D*S:2");
+    ASSERT_EQ(Run(work, "1A"), "-1");
+    Change(work, 1, 0, 3);
+    const uint32_t memberID = ListedObjects(Step(work, 1), "Members").at(0)->GetID();
+    ASSERT_EQ(Run(work, "3B"), "-1");
+    Resend(work);
+    EXPECT_EQ(Route(work), "U1 | U2");
+    HObject* member = ListedObjects(Step(work, 1), "Members").at(0);
+    EXPECT_EQ(member->GetID(), memberID);
+    EXPECT_EQ(Archived(work, 1), std::vector<std::string>{std::to_string(UID(3)) + ":SentBack"});
+    EXPECT_EQ(Archived(work, 0), std::vector<std::string>{std::to_string(UID(1)) + ":Approve"});
+    const std::vector<HObject*> histories = ListedObjects(member, "Histories");
+    ASSERT_EQ(histories.size(), 1u);
+    EXPECT_EQ(histories[0]->GetProperty("UID")->GetDWord(), UID(2));
+    EXPECT_EQ(histories[0]->GetProperty("NewUID")->GetDWord(), UID(3));
+    const std::vector<HObject*> entries = ChangeEntries(work);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(InterfaceOf<HPersist>(entries[0])->GetID(), InterfaceOf<HPersist>(histories[0])->GetID());
+    EXPECT_EQ(Run(work, "1A 2A"), "-1 -1");
+    EXPECT_EQ(Status(work), "WorkApprove");
+}
+
+// A handler added later leaves the resent route (it is the form's again),
+// and what his member held goes to the step's member: nothing is lost.
+TEST_F(Resending, AnAddedHandlersPastStaysWhenHeLeavesTheRoute)
+{
+    HWorkFlowWork* work = Start("P:1 | D*S:2");
+    Add(work, 0, 4);
+    ASSERT_EQ(Run(work, "4A 1B"), "-1 -1");
+    Resend(work);
+    EXPECT_EQ(Route(work), "U1 | U2");
+    std::vector<std::string> archived = Archived(work, 0);
+    std::sort(archived.begin(), archived.end());
+    std::vector<std::string> expected = {std::to_string(UID(1)) + ":SentBack", std::to_string(UID(4)) + ":Approve"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(archived, expected);
+    EXPECT_EQ(ChangeEntries(work).size(), 1u);
+    // The entry moved with the past does not make U1 a handler added later.
+    Create(8, GetForm(work->GetProperty("FID")->GetDWord()), {{"WID", Id(work)}});
+    EXPECT_EQ(Route(GetEditingWork()), "U1 | U2");
+    ClearWorkDraft();
+    EXPECT_EQ(Run(work, "1A 2A"), "-1 -1");
+    EXPECT_EQ(Status(work), "WorkApprove");
 }
 
 TEST_F(Composing, ResendingChecksTheRequestAgainWhenItIsSent)

@@ -72,10 +72,19 @@ const ReadCase kReadCases[] = {
      [](WorkFlowStore& t, int& v) { v = 5; t.SetRootManagers({t.people[3]}); return t.NewWork(t.people[0], "S:2"); },
      false},
     {"a guest", [](WorkFlowStore& t, int& v) { v = 0; return t.NewWork(t.people[0], "S:2"); }, false},
-    {"anybody in the open mode, request without form",
-     [](WorkFlowStore& t, int& v) { v = 5; return t.NewWork(t.people[0], "S:2"); }, true},
-    {"anybody in the open mode, form in no folder",
-     [](WorkFlowStore& t, int& v) { v = 5; return t.NewWork(t.people[0], "S:2", t.NewForm("F", nullptr)); }, true},
+    // The open mode makes everybody a manager of the definitions, not of
+    // other users' requests.
+    {"a stranger in the open mode, request without form",
+     [](WorkFlowStore& t, int& v) { v = 5; return t.NewWork(t.people[0], "S:2"); }, false},
+    {"a stranger in the open mode, form in no folder",
+     [](WorkFlowStore& t, int& v) { v = 5; return t.NewWork(t.people[0], "S:2", t.NewForm("F", nullptr)); }, false},
+    {"a manager named in the open mode, form in no folder",
+     [](WorkFlowStore& t, int& v) {
+         v = 5;
+         t.SetIds(GetRoot(), "Managers", {t.people[4]});
+         return t.NewWork(t.people[0], "S:2", t.NewForm("F", nullptr));
+     },
+     true},
     {"open mode, form in a folder the viewer does not manage",
      [](WorkFlowStore& t, int& v) {
          v = 5;
