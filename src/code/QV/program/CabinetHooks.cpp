@@ -1,16 +1,22 @@
 // The cabinet's bindings (see CabinetHooks.h). Stale thumbnails of a file
-// go only once the request committed, like the file's bytes.
+// go only once the request committed, like the file's bytes; a file of the
+// "Cabinet" area goes to whom the cabinet's rights let have it.
 #include "QV/program/CabinetHooks.h"
 
 #include <string>
+#include <vector>
 
 #include "QV/program/CabinetFileHooks.h"
 #include "QV/system/settings/AdministrationHooks.h"
 #include "QV/system/root/HQVDataSystemLayer.h"
 #include "QV/system/root/HSystem.h"
+#include "QV/system/root/StoredReadRules.h"
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/cabinet/CabinetHooks.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 
@@ -40,6 +46,19 @@ void RemoveUserCabinetFolder(uint32_t userID)
     HCabinetLogic::RemoveEmptyHiddenFolder(folderID);
 }
 
+// The area's files are named by the file's id (its current version) or by
+// a version log entry's id (a kept older one); only a file's own id is
+// known without a walk of every file's log, so the older versions stay
+// the administrator's.
+bool MayReadCabinetFile(const std::vector<std::string>& path)
+{
+    const uint32_t id = StoredFileEntryID(path);
+    HTarget* file = id != 0 && GetGeneralSystem()->GetObject("Cabinet") ? HCabinetLogic::FindFile(id) : nullptr;
+    if (file)
+        return HCabinetLogic::IsFileContentReadable(file);
+    return GetGeneralSystem()->IsAdmin();
+}
+
 }  // namespace
 
 void InstallCabinetHooks()
@@ -49,4 +68,5 @@ void InstallCabinetHooks()
     hooks.removeThumbnails = &RemoveCabinetThumbnails;
     InstallCabinetFileHooks();
     GetUserDataHooks().removeCabinetFolder = &RemoveUserCabinetFolder;
+    SetStoredFileReadRule("Cabinet", &MayReadCabinetFile);
 }

@@ -2,10 +2,13 @@
 #include "QV/program/UpgradeHooks.h"
 
 #include "QV/system/settings/AdministrationHooks.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QV/system/settings/HSmartLogic.h"
 #include "QV/system/settings/HSystemLogic.h"
 #include "QV/system/upgrade/UpgradeSteps.h"
+#include "QV/system/upgrade/UpgradeSupport.h"
 #include "QVObject/admin/PersonalLogic.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
@@ -29,6 +32,15 @@ void BindOwnersOfTheLaterSteps(HUpgradeSteps& steps)
     steps.addDatabaseStartMenu = &HSystemLogic::AddDatabaseStartMenu;
 }
 
+// Folders left without a name by earlier builds; nothing without a
+// cabinet.
+void RepairCabinetFolders()
+{
+    RequireQVSystem().OpenForWriting("Cabinet");
+    if (HSystem::GetInstance().GetObject("Cabinet"))
+        HCabinetLogic::RepairUnnamedFolders();
+}
+
 } // namespace
 
 void InstallUpgradeHooks()
@@ -50,4 +62,5 @@ void InstallUpgradeHooks()
     HFirstRunHooks& firstRun = GetFirstRunHooks();
     firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
     firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;
+    firstRun.repairStoredData = &RepairCabinetFolders;
 }

@@ -125,7 +125,7 @@ int HCabinetLogic::LockFile(uint32_t fileID)
 int HCabinetLogic::UnlockFile(uint32_t fileID)
 {
     const uint32_t userID = RequireLoginUserID();
-    HTarget* file = GetFile(fileID);
+    HTarget* file = GetFileOutsideTrash(fileID);
     if (GetLockingEditor(file) != userID)
         CheckFileFullAccess(file);
     file->RemoveProperty("Editor");

@@ -12,6 +12,8 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/myfolder/FolderTree.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/TextChecks.h"
+#include "objects/access/HAccess.h"
 #include "objects/model/HCollection.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/model/HIterator.h"
@@ -83,8 +85,12 @@ void InheritSubscribers(HSharedFolder* folder, HSharedFolder* parent)
     }
 }
 
+// Only the root, the hidden root and the group folders go without a name;
+// a shared folder without one would be taken for them (DeleteAll keeps it
+// while it deletes its parent).
 void CheckName(const char* name)
 {
+    CheckNotBlank(name);
     CheckUTF8Input(name ? name : "");
 }
 
@@ -133,6 +139,52 @@ bool RepairFolderLoops(HSharedFolder* target, uint32_t parentID, HSharedFolder* 
         }
     }
     return changed;
+}
+
+std::string TextOf(HObject* object, const char* name)
+{
+    const char* text = object->GetProperty(name)->GetString();
+    return text ? text : "";
+}
+
+// The shared folders without a name that only the root, the hidden root
+// and the group folders may have.
+std::vector<HSharedFolder*> FoldersWithoutName(HCollection* folders, HObject* root, HObject* hiddenRoot)
+{
+    std::vector<HSharedFolder*> found;
+    for (HSharedFolder* folder : SharedFolders(folders)) {
+        if (folder != root && folder != hiddenRoot && folder->HTarget::GetProperty("GID")->GetDWord() == 0 &&
+            IsBlank(TextOf(folder, "Name").c_str()))
+            found.push_back(folder);
+    }
+    return found;
+}
+
+// From the folder's log: the last name it had, and who made it.
+void ReadFolderHistory(HSharedFolder* folder, std::string& name, uint32_t& creatorID)
+{
+    auto* logs = InterfaceOf<HCollection>(folder->GetObject("Logs"));
+    for (HIterator* it = logs ? logs->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* entry = it->GetNext();
+        if (!entry)
+            continue;
+        const std::string logged = TextOf(entry, "FolderName");
+        if (!IsBlank(logged.c_str()))
+            name = logged;
+        if (creatorID == 0 && TextOf(entry, "Command") == "Create")
+            creatorID = entry->GetProperty("UID")->GetDWord();
+    }
+}
+
+void GiveOnlyTo(HSharedFolder* folder, uint32_t userID)
+{
+    auto* access = dynamic_cast<HAccess*>(GetChildObject(folder, "Access", IFACE_TARGET, HAccess::kClassName));
+    if (!access)
+        HTHROW(HServerException, kServerError);
+    access->RemoveAllValues();
+    access->RemoveAllProperties();
+    if (IsSystemUser(userID))
+        access->SetValue(userID, HValue().SetInt(HAccess::kFull));
 }
 
 }  // namespace
@@ -275,6 +327,26 @@ int HCabinetLogic::RepairHierarchy(uint32_t targetID)
         RepairFolderLoops(target, parentID, folder, path);
     }
     return 1;
+}
+
+int HCabinetLogic::RepairUnnamedFolders()
+{
+    HTarget* cabinet = GetRoot();
+    HObject* hiddenRoot = cabinet->GetRelation("HiddenRoot", RELATION_PEER, nullptr);
+    const std::vector<HSharedFolder*> folders =
+        FoldersWithoutName(GetFoldersSet(), cabinet->GetRelation("Root", RELATION_PEER, nullptr), hiddenRoot);
+    if (folders.empty())
+        return 0;
+    HSharedFolder* root = GetRootFolder();
+    for (HSharedFolder* folder : folders) {
+        std::string name = kUntitledFolderName;
+        uint32_t creatorID = 0;
+        ReadFolderHistory(folder, name, creatorID);
+        folder->SetProperty("Name", name.c_str());
+        GiveOnlyTo(folder, creatorID);
+        Relink(folder, root);
+    }
+    return static_cast<int>(folders.size());
 }
 
 int HCabinetLogic::GetFileFolderName(uint32_t fileID, HBasicString<>& text)

@@ -271,6 +271,13 @@ bool HCabinetLogic::IsFileReadable(HObject* file)
            !Denies(HSharedFile::FileDenies(file, "DenyRead"));
 }
 
+bool HCabinetLogic::IsFileContentReadable(HObject* file)
+{
+    if (!file || !IsFileReadable(file))
+        return false;
+    return !IsFileRemoved(file->GetID()) || !Denies(HSharedFile::FileDenies(file, "DenyFull"));
+}
+
 void HCabinetLogic::CheckFolderFullAccess(HSharedFolder* folder)
 {
     RequireLoginUser();

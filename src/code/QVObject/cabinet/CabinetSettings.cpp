@@ -4,6 +4,7 @@
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/myfolder/FolderTree.h"
 #include "TXTools/process/HException.h"
 #include "objects/access/AccessArguments.h"
 #include "objects/shell/HGeneralSystem.h"
@@ -16,7 +17,33 @@
 namespace {
 
 constexpr int kServerError = 101;
+constexpr int kDenied = 10103;
 constexpr int32_t kReadMarkSeconds = 2678400;
+// Below the hidden root: the application folder, the keyed folder and
+// anything an application makes below that.
+constexpr int kHiddenLevels = 8;
+
+// Hidden folders and files hold the rights their application gave them,
+// which say who may use the object, not who decides about it: there a
+// rights change through the pages is for the owner (the user whose
+// "Personal" folder holds it, or who added the file) and the
+// administrator, who holds no rights there; never for the hidden root.
+// HServerException 10102 for a guest, 10103 for anybody else.
+void RequireHiddenRightsOwner(HSharedFolder* folder, uint32_t fileOwnerID)
+{
+    const uint32_t userID = RequireLoginUserID();
+    if (folder == HCabinetLogic::GetHiddenRoot())
+        HTHROW(HServerException, kDenied);
+    if (GetGeneralSystem()->IsAdmin() || (fileOwnerID != 0 && fileOwnerID == userID))
+        return;
+    HSharedFolder* personal = HCabinetLogic::FindHiddenFolder("Personal", userID);
+    for (int level = 0; personal && folder && level < kHiddenLevels; ++level) {
+        if (folder == personal)
+            return;
+        folder = dynamic_cast<HSharedFolder*>(ParentFolder(folder));
+    }
+    HTHROW(HServerException, kDenied);
+}
 
 bool IsRecentStamp(const HValue* value, int32_t now)
 {
@@ -29,7 +56,11 @@ bool IsRecentStamp(const HValue* value, int32_t now)
 int HCabinetLogic::SetFolderAccess(uint32_t folderID, const HProperties& parameters)
 {
     HSharedFolder* folder = GetFolder(folderID);
-    CheckFolderFullAccess(folder);
+    const bool hidden = IsHiddenFolder(folder);
+    if (hidden)
+        RequireHiddenRightsOwner(folder, 0);
+    if (!hidden || !GetGeneralSystem()->IsAdmin())
+        CheckFolderFullAccess(folder);
     RequireFormPost();
     SetAccessFromArgs(folder, nullptr, parameters);
     HSharedFolder::ForgetResolvedAccess();
@@ -39,7 +70,11 @@ int HCabinetLogic::SetFolderAccess(uint32_t folderID, const HProperties& paramet
 int HCabinetLogic::SetFileAccess(uint32_t fileID, const HProperties& parameters)
 {
     HTarget* file = GetFileOutsideTrash(fileID);
-    CheckFileFullAccess(file);
+    const bool hidden = IsHiddenFolder(GetFileFolder(file));
+    if (hidden)
+        RequireHiddenRightsOwner(GetFileFolder(file), file->GetProperty("UID")->GetDWord());
+    if (!hidden || !GetGeneralSystem()->IsAdmin())
+        CheckFileFullAccess(file);
     RequireFormPost();
     SetAccessFromArgs(file, nullptr, parameters);
     return 1;

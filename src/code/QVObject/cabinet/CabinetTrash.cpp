@@ -360,7 +360,9 @@ int HCabinetLogic::DeleteFolderContents(uint32_t folderID, bool recursive, bool 
             return result == -1 && more ? -2 : result;
         }
         child = GetFolder(childID);
-        if (!deleteFolders || IsUnnamedFolder(child))
+        // A folder that still holds one it keeps stays too: deleted, it
+        // would leave that one without a parent.
+        if (!deleteFolders || IsUnnamedFolder(child) || !IsFolderEmpty(child))
             ++position;
         else
             GetFoldersSet()->RemoveByID(childID);

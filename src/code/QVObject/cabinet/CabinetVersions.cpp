@@ -42,6 +42,7 @@ namespace {
 constexpr int kServerError = 101;
 constexpr int kNotFound = 501;
 constexpr int kBadInput = 10204;
+constexpr int kDenied = 10103;
 constexpr int kNoFile = 10302;
 constexpr int kDuplicateName = 14901;
 constexpr int kLocked = 14902;
@@ -316,8 +317,9 @@ int HCabinetLogic::ModifyFile(uint32_t fileID, const char* subject, const char* 
     const Editable edit = EditableFile(fileID);
     HTarget* file = edit.file;
     const bool renamed = std::strcmp(TextOf(file, "Subject"), subject ? subject : "") != 0;
-    const bool moves = folderID != edit.folder->GetID();
-    HSharedFolder* target = moves ? GetFolder(folderID) : edit.folder;
+    // Id 0 names the root folder: a move only when that is another folder.
+    HSharedFolder* target = GetFolder(folderID);
+    const bool moves = target != edit.folder;
     if (moves)
         CheckFolderFullAccess(target);
     if (moves || !edit.hidden)
@@ -471,9 +473,10 @@ bool HCabinetLogic::GetTextContent(const char* folder, uint32_t id, const char* 
                                    HBasicString<>& text)
 {
     RequireLoginUser();
-    if (folder && StrICmp(folder, "Cabinet") == 0)
-        CheckFileReadAccess(GetFile(id));
-    else
+    if (folder && StrICmp(folder, "Cabinet") == 0) {
+        if (!IsFileContentReadable(GetFile(id)))
+            HTHROW(HServerException, kDenied);
+    } else
         RequireAdministratorID();
     HBasicString<> extension;
     HBasicString<> mainType;

@@ -78,6 +78,10 @@ public:
     static void CheckFileReadAccess(HObject* file);
     static bool IsFolderReadable(HSharedFolder* folder);
     static bool IsFileReadable(HObject* file);
+    // Whether the acting user may have the bytes of the file: by its read
+    // right; in the trash only with full control, as for its restore.
+    // False for a guest.
+    static bool IsFileContentReadable(HObject* file);
 
     // --- Logs ("Logs", class "List", oldest first).
     // A "Create", "Update", "Rollback", "Rename" or "Text" entry of a file,
@@ -131,6 +135,15 @@ public:
     // Moves every folder on a loop directly below the target: 1, or 0 when
     // "Folders" is no collection.
     static int RepairHierarchy(uint32_t targetID);
+    // Shared folders that older versions let a user leave without a name
+    // (or with a blank one), which the trees of DeleteAll and the totals
+    // lost: each goes below the root folder under the last name its log
+    // recorded (kUntitledFolderName without one), with rights that give
+    // its creator (the user of its "Create" entry) full control and
+    // nobody else. No rights check: the system's own repair of stored
+    // data. The number of folders repaired.
+    static int RepairUnnamedFolders();
+    static constexpr const char* kUntitledFolderName = "無題のフォルダ";
     // 1 and the shown name of the file's folder ("（ルートフォルダ）" for the
     // root folder), or 0 for an unknown or unreadable file.
     static int GetFileFolderName(uint32_t fileID, HBasicString<>& text);
@@ -214,7 +227,8 @@ public:
     // HQVException 14902 while anybody holds the lock.
     static int LockFile(uint32_t fileID);
     // Only the holder, or a user with full control of the file, may take
-    // the lock away (10103).
+    // the lock away (10103); 501 for a file in the trash, which no
+    // operation changes.
     static int UnlockFile(uint32_t fileID);
     // The new title, checked against the folder's other names outside the
     // hidden area, logged as "Rename"; the file's id. 501 for a file in the
@@ -255,8 +269,9 @@ public:
     // without any, 501 for an unknown draft, 101 without its "FILE_ID<id>"
     // prefix, 14901 for a name two drafts share.
     static void AddFilesFromDrafts(const HProperties& parameters, uint32_t folderID);
-    // A new title and description, and a move when folderID is another
-    // folder (the file's own rights go with the move). 1.
+    // A new title and description, and a move when folderID (0: the root
+    // folder) names another folder than the file's (the file's own rights
+    // go with the move). 1.
     static int ModifyFile(uint32_t fileID, const char* subject, const char* description, const char* group,
                           int32_t backs, const char* comment, uint32_t folderID);
     // Moves the file with its size, no log; skipCheck for the system's own
@@ -271,8 +286,9 @@ public:
     // user holds the lock. 1.
     static int RollbackFile(uint32_t fileID, uint32_t entryID, const char* group);
     // The UTF-8 text of the stored plain-text file folder/id of at most
-    // 10 MiB; false otherwise. A cabinet file needs the read right (10103),
-    // another area the administrator (10104).
+    // 10 MiB; false otherwise. A cabinet file needs what its download
+    // needs (IsFileContentReadable, else 10103), another area the
+    // administrator (10104).
     static bool GetTextContent(const char* folder, uint32_t id, const char* fileName, int64_t size,
                                HBasicString<>& text);
 

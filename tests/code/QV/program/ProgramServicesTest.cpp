@@ -111,7 +111,7 @@ HookStates MailHookStates()
     return {
         {"systemMail.secretReader", GetSystemMailSecretReader() != nullptr},
         HOOK(firstRun, upgradeConfig), HOOK(firstRun, upgradeScheme), HOOK(firstRun, recordAppliedPatches),
-        HOOK(firstRun, upgradeMailAccounts),
+        HOOK(firstRun, upgradeMailAccounts), HOOK(firstRun, repairStoredData),
         {"systemMail.contentTypeLookup", GetMailContentTypeLookup() != nullptr},
         HOOK(mailStore, releaseStores), HOOK(mailStore, releaseMainStore), HOOK(mailStore, reopenStores),
         HOOK(mailStore, dropStores), HOOK(mailStore, checkDiskSpace),

@@ -1,16 +1,22 @@
 // Who reads a stored file or a stored object by its id, through a real
 // lighttpd: a guest, a second user, the owner and the administrator, for
 // every file area and store whose application is in the program and for
-// one without a rule; and stored files a browser would run, which only
-// ever go out as sandboxed attachments.
+// one without a rule (the cabinet's files by its folders' and files'
+// rights, also in the trash and the hidden area); and stored files a
+// browser would run, which only ever go out as sandboxed attachments.
 #include <functional>
 
 #include "ChildProcesses.h"
 #include "LoginBrowser.h"
+#include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
+#include "objects/btree/BTreeApplicationClasses.h"
 #include "objects/access/HAccess.h"
 #include "objects/model/HMap.h"
+#include "objects/model/HRelation.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "objects/model/HVector.h"
 
 using namespace browser_tests;
@@ -31,6 +37,8 @@ protected:
         ASSERT_TRUE(RunInChildProcess([&] { return WriteApplicationStores(); }));
         std::ifstream ids(Home() + "/ids");
         ids >> m_memo >> m_message >> m_privateEvent >> m_publicEvent >> m_closedEvent;
+        std::ifstream(Home() + "/cabinet-ids") >> m_cabinetFile >> m_trashedFile >> m_hiddenFile;
+        ASSERT_TRUE(m_cabinetFile != 0 && m_trashedFile != 0 && m_hiddenFile != 0);
         ASSERT_TRUE(m_memo != 0 && m_message != 0 && m_privateEvent != 0 && m_publicEvent != 0 && m_closedEvent != 0);
         WritePage("Fetch", "'set $o = $System.GetObject $id $store $owner\nobject [$o.Mark]/[$o.Account]\n");
         WritePage("Download", "'$x = $System.FileDownload $type $subtype $a $b $c \"f.txt\" $disp 0\n");
@@ -39,10 +47,11 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"admin", "personal", "message.odbx", "calendar.odbx"})
+        for (const char* name : {"admin", "personal", "message.odbx", "calendar.odbx", "cabinet.odbx"})
             std::filesystem::remove_all(Home() + "/tx5/data/" + name);
         std::filesystem::remove_all(Home() + "/tx5/file");
         std::filesystem::remove(Home() + "/ids");
+        std::filesystem::remove(Home() + "/cabinet-ids");
     }
 
     // A store file below the data folder whose root object "root" holds
@@ -126,6 +135,75 @@ protected:
             });
         std::ofstream(Home() + "/ids") << memo << " " << message << " " << privateEvent << " " << publicEvent << " "
                                        << closedEvent;
+        return written && WriteCabinetStore(taro);
+    }
+
+    // The cabinet as its operations leave it: a folder that taro may read
+    // with a file in it and one in the trash (still linked to the folder),
+    // and a message's hidden file that its application shares with taro
+    // alone. The file ids go to a file.
+    bool WriteCabinetStore(uint32_t taro)
+    {
+        RegisterBTreeApplicationClasses();
+        RegisterCabinetClasses();
+        uint32_t ids[3] = {};
+        const bool written = WriteStoreFile("cabinet.odbx", "Cabinet", [&](HSQLiteDatabase& store, HPersist* root) {
+            auto* cabinet = InterfaceOf<HTarget>(root);
+            auto* folders = InterfaceOf<HCollection>(GetChildObject(root, "Folders", IFACE_COLLECTION, "TreeSet"));
+            auto* files = InterfaceOf<HCollection>(GetChildObject(root, "Files", IFACE_COLLECTION, "TreeSet"));
+            const auto folder = [&](const char* name, HObject* parent, const char* relation) {
+                HPersist* made = store.CreateObject(HSharedFolder::kClassName);
+                made->SetProperty("Name", name);
+                folders->Add(made);
+                if (relation) {
+                    cabinet->AddRelation(relation, made, "Cabinet", RELATION_PEER);
+                } else {
+                    GetRelationObject(parent, "Folders", RELATION_LIST, "Parent", "Relation");
+                    InterfaceOf<HTarget>(made)->AddRelation("Parent", parent, "Folders", RELATION_LIST_LINK);
+                }
+                return made;
+            };
+            const auto rights = [&](HObject* object, std::initializer_list<std::pair<uint32_t, int>> entries) {
+                auto* access = dynamic_cast<HAccess*>(GetChildObject(object, "Access", IFACE_TARGET, "Access"));
+                access->RemoveAllValues();
+                for (const auto& [who, level] : entries)
+                    access->SetValue(who, HValue().SetInt(level));
+            };
+            const auto file = [&](HObject* in) {
+                HPersist* made = store.CreateObject("Object");
+                files->Add(made);
+                made->SetProperty("FileName", "f.txt");
+                GetRelationObject(in, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
+                InterfaceOf<HTarget>(made)->AddRelation("Folder", in, "Files", RELATION_LIST_LINK);
+                return made;
+            };
+            HPersist* shared = folder("", nullptr, "Root");
+            HPersist* team = folder("Team", shared, nullptr);
+            rights(team, {{taro, HAccess::kRead}});
+            HPersist* hiddenRoot = folder("", nullptr, "HiddenRoot");
+            rights(hiddenRoot, {});
+            HPersist* messages = folder("Message", hiddenRoot, nullptr);
+            HPersist* inTeam = file(team);
+            HPersist* trashed = file(team);
+            // Out of the folder's list into the trash, its link kept.
+            HObject* teamFiles = InterfaceOf<HTarget>(team)->GetRelation("Files", RELATION_LIST, nullptr);
+            HObject* trash = GetRelationObject(root, "Trush", RELATION_LIST, "Folder", "Relation");
+            {
+                HLinkingPause quiet(InterfaceOf<HRelation>(teamFiles));
+                InterfaceOf<HCollection>(teamFiles)->RemoveByID(trashed->GetID());
+            }
+            {
+                HLinkingPause quiet(InterfaceOf<HRelation>(trash));
+                InterfaceOf<HCollection>(trash)->Add(trashed);
+            }
+            HPersist* attached = file(messages);
+            rights(attached, {{taro, HAccess::kRead}});
+            ids[0] = inTeam->GetID();
+            ids[1] = trashed->GetID();
+            ids[2] = attached->GetID();
+            return ids[0] && ids[1] && ids[2];
+        });
+        std::ofstream(Home() + "/cabinet-ids") << ids[0] << " " << ids[1] << " " << ids[2];
         return written;
     }
 
@@ -206,6 +284,9 @@ protected:
     uint32_t m_privateEvent = 0;
     uint32_t m_publicEvent = 0;
     uint32_t m_closedEvent = 0;
+    uint32_t m_cabinetFile = 0;
+    uint32_t m_trashedFile = 0;
+    uint32_t m_hiddenFile = 0;
 };
 
 } // namespace
@@ -250,6 +331,13 @@ TEST_F(StoredReadThroughLighttpd, DownloadsGoToWhomTheFileAreasRuleLetsRead)
     StoreFile("Personal/" + taro + "/5", "taro's draft");
     StoreFile("Message/" + message + "/1", "the message's file");
     StoreFile("Calendar/9", "an event's file");
+    const std::string cabinetFile = std::to_string(m_cabinetFile);
+    const std::string trashedFile = std::to_string(m_trashedFile);
+    const std::string hiddenFile = std::to_string(m_hiddenFile);
+    StoreFile("Cabinet/" + cabinetFile, "a cabinet file");
+    StoreFile("Cabinet/" + trashedFile, "a removed cabinet file");
+    StoreFile("Cabinet/" + hiddenFile, "a message's cabinet file");
+    StoreFile("Cabinet/99999", "an older version's bytes");
     constexpr const char* kSent = "";
     const struct {
         const char* name;
@@ -269,6 +357,16 @@ TEST_F(StoredReadThroughLighttpd, DownloadsGoToWhomTheFileAreasRuleLetsRead)
         {"a file of taro's message", Download("text", "plain", "Message", message, "1", ""), "the message's file",
          {"10102", "10103", kSent, kSent}},
         {"a file of an area without a rule", Download("text", "plain", "Calendar", "9", "", ""), "an event's file",
+         {"10102", "10103", "10103", kSent}},
+        // The cabinet's rights bind the administrator too.
+        {"a cabinet file of a folder taro may read", Download("text", "plain", "Cabinet", cabinetFile, "", ""),
+         "a cabinet file", {"10102", "10103", kSent, "10103"}},
+        {"the same, a file in the trash, which needs full control",
+         Download("text", "plain", "Cabinet", trashedFile, "", ""), "", {"10102", "10103", "10103", "10103"}},
+        {"a hidden file its message shares with taro", Download("text", "plain", "Cabinet", hiddenFile, "", ""),
+         "a message's cabinet file", {"10102", "10103", kSent, "10103"}},
+        {"cabinet bytes that are no file's, as an older version's",
+         Download("text", "plain", "Cabinet", "99999", "", ""), "an older version's bytes",
          {"10102", "10103", "10103", kSent}},
     };
     AsEveryActor(cases, [](const auto& c, Actor actor, const BrowserAnswer& answer, const std::string& where) {

@@ -11,8 +11,12 @@
 #include <string>
 
 #include "PythonReference.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QV/system/settings/HSystemLogic.h"
+#include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/common/IdVectors.h"
+#include "objects/btree/BTreeApplicationClasses.h"
+#include "objects/model/HRecord.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
@@ -207,3 +211,72 @@ TEST_F(UpgradeHooks, TheConfigurationUpgradeRefreshesManagersAndAddsTheDatabaseM
                         }),
               "カスタムアプリ/DBIndex/System; 10851");
 }
+
+namespace {
+
+// The first run after an installation repairs the cabinet folders that an
+// earlier build let go without a name, written here into the store as that
+// build left them (the named parent deleted by DeleteAll); a second first
+// run finds them sound and writes nothing to the cabinet.
+TEST_F(UpgradeHooks, TheFirstRunPutsFoldersWithoutANameBackBelowTheRoot)
+{
+    RegisterBTreeApplicationClasses();
+    RegisterCabinetClasses();
+    MakeMainStore({{"Uninitialized", 1}, {"Ver", 10851}, {"SchemeVer", 12}}, {"taro"});
+    const uint32_t taro = userIDs["taro"];
+    uint32_t orphanID = 0;
+    EditStore("cabinet.odbx", "Cabinet", [&](HSQLiteDatabase& store) {
+        HObject* cabinet = store.GetObject("Cabinet");
+        HPersist* root = store.CreateObject(HSharedFolder::kClassName);
+        HPersist* parent = store.CreateObject(HSharedFolder::kClassName);
+        HPersist* orphan = store.CreateObject(HSharedFolder::kClassName);
+        auto* folders = InterfaceOf<HCollection>(GetChildObject(cabinet, "Folders", IFACE_COLLECTION, "TreeSet"));
+        ASSERT_TRUE(folders->Add(root) && folders->Add(parent) && folders->Add(orphan));
+        ASSERT_EQ(InterfaceOf<HTarget>(cabinet)->AddRelation("Root", root, "Cabinet", RELATION_PEER), 1);
+        parent->SetProperty("Name", "Old");
+        orphan->SetProperty("Name", "");
+        for (auto [child, above] : {std::pair{parent, root}, std::pair{orphan, parent}}) {
+            GetRelationObject(above, "Folders", RELATION_LIST, "Parent", "Relation");
+            ASSERT_EQ(InterfaceOf<HTarget>(child)->AddRelation("Parent", above, "Folders", RELATION_LIST_LINK), 1);
+        }
+        HObject* logs = GetChildObject(orphan, "Logs", IFACE_COLLECTION, "List");
+        HPersist* created = store.CreateObject("Object");
+        ASSERT_TRUE(InterfaceOf<HCollection>(logs)->AddTail(created));
+        created->SetProperty("Command", "Create");
+        created->SetProperty("UID", taro);
+        created->SetProperty("FolderName", "Drafts");
+        ASSERT_EQ(folders->RemoveByID(parent->GetID()), 1);
+        orphanID = orphan->GetID();
+    });
+    const auto firstRun = [] {
+        RegisterBTreeApplicationClasses();
+        RegisterCabinetClasses();
+        InstallUpgradeHooks();
+        dynamic_cast<HQVSystem&>(HSystem::GetInstance()).PrepareLogin();
+    };
+    ASSERT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem&) { firstRun(); }), 0);
+    EXPECT_EQ(ReadStore("cabinet.odbx",
+                        [&](HSQLiteDatabase& store) {
+                            HObject* cabinet = store.GetObject("Cabinet");
+                            auto* folders = InterfaceOf<HCollection>(cabinet->GetObject("Folders"));
+                            auto* orphan = InterfaceOf<HTarget>(folders->GetByID(orphanID));
+                            HObject* access = orphan->GetObject("Access");
+                            auto* rights = dynamic_cast<HRecord*>(access);
+                            return Property(orphan, "Name") + " " +
+                                   (orphan->GetRelation("Parent", RELATION_LIST_LINK, nullptr) ==
+                                            InterfaceOf<HTarget>(cabinet)->GetRelation("Root", RELATION_PEER, nullptr)
+                                        ? "below the root"
+                                        : "elsewhere") +
+                                   " " + (rights ? std::to_string(rights->GetValue(taro)->GetInt()) : "open");
+                        }),
+              "Drafts below the root 100");
+    // "Uninitialized" again, as the next installation sets it.
+    EditStore("quaden.odbx", "Config", [](HSQLiteDatabase& store) {
+        store.GetObject("Config")->SetProperty("Uninitialized", 1);
+    });
+    const std::string before = RunPythonReference("store_digest.py", scratch / "tx5/data/cabinet.odbx");
+    ASSERT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem&) { firstRun(); }), 0);
+    EXPECT_EQ(RunPythonReference("store_digest.py", scratch / "tx5/data/cabinet.odbx"), before);
+}
+
+} // namespace

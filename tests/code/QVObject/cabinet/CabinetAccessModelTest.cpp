@@ -4,7 +4,8 @@
 // guest) the "DenyRead" and "DenyFull" of every folder and file compared
 // with what the model derives from the rules alone: shared folders take the
 // rights of their first-level or group folder, hidden ones those of their
-// nearest ancestor with rights, and a file's own rights can only open.
+// nearest ancestor with rights, and a file's own rights can only open;
+// the bytes of a file in the trash need full control.
 #include <map>
 #include <optional>
 #include <random>
@@ -28,6 +29,7 @@ struct ModelFile {
     uint32_t id = 0;
     int folder = 0;
     std::optional<ModelRights> rights;
+    bool trashed = false;
 };
 
 class CabinetAccessModelTest : public CabinetTest, public ::testing::WithParamInterface<uint32_t> {
@@ -137,6 +139,11 @@ protected:
                 file.rights = RandomRights(random);
                 StoreModelRights(made, *file.rights);
             }
+            // A removed shared file waits in the trash, still with its rights.
+            if (!IsHidden(file.folder) && random() % 4 == 0) {
+                HCabinetLogic::RemoveFile(file.id, "", true, true);
+                file.trashed = true;
+            }
             files.push_back(file);
         }
     }
@@ -180,6 +187,12 @@ TEST_P(CabinetAccessModelTest, EveryUsersViewEqualsTheModel)
                 if (viewer) {
                     EXPECT_EQ(HCabinetLogic::IsFileReadable(loaded), !FileDenied(file, viewer, 10)) << who;
                 }
+                // Its bytes: to a reader, and from the trash only to one who
+                // may restore it.
+                const bool bytes =
+                    viewer && !FileDenied(file, viewer, 10) && (!file.trashed || !FileDenied(file, viewer, 100));
+                EXPECT_EQ(HCabinetLogic::IsFileContentReadable(loaded), bytes)
+                    << who << " file in " << file.folder << (file.trashed ? " (trash)" : "");
             }
         }
     }

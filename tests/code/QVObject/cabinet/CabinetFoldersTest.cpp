@@ -3,6 +3,7 @@
 // their own subtree), deleting only empty ones, finding and repairing loops
 // of parent links, the folder names of files and the group folders of
 // deleted groups.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,120 @@ TEST_F(CabinetFoldersTest, NamesThatAreNotUtf8AreRefusedBeforeAnythingIsMade)
     EXPECT_EQ(Code([&] { HCabinetLogic::ModifyFolderName(top->GetID(), "\xc3"); }), 10204);
     EXPECT_EQ(Code([&] { HCabinetLogic::ModifyFolder(top->GetID(), "\xc3", "", 0); }), 10204);
     EXPECT_EQ(Code([&] { HCabinetLogic::CreateFolder("x", "", top->GetID() + 999, false); }), 501);
+}
+
+// Only the root, the hidden root and group folders go without a name: a
+// made or renamed folder needs one that is more than white space, and the
+// rights are checked first, so that a user without them learns nothing.
+TEST_F(CabinetFoldersTest, EmptyAndBlankNamesAreRefusedOnMakeAndRename)
+{
+    HSharedFolder* top = NewFolder("Top");
+    Grant(top, {{owner, HAccess::kFull}});
+    const uint32_t topID = top->GetID();
+    const struct {
+        const char* name;
+        const char* text;
+    } names[] = {
+        {"null", nullptr}, {"empty", ""}, {"spaces", "  "}, {"ideographic space", "\xe3\x80\x80"},
+        {"tab and line break", "\t\r\n"},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const char*)> call;
+    } calls[] = {
+        {"CreateFolder", [&](const char* text) { HCabinetLogic::CreateFolder(text, "memo", topID, false); }},
+        {"CreateFolder in the root", [&](const char* text) { HCabinetLogic::CreateFolder(text, "", 0, false); }},
+        {"ModifyFolder", [&](const char* text) { HCabinetLogic::ModifyFolder(topID, text, "memo", 0); }},
+        {"ModifyFolderName", [&](const char* text) { HCabinetLogic::ModifyFolderName(topID, text); }},
+    };
+    for (const auto& call : calls) {
+        for (const auto& name : names) {
+            As(owner);
+            EXPECT_EQ(Code([&] { call.call(name.text); }), 10204) << call.name << " with " << name.name;
+            As(second);
+            const int expected = std::string(call.name) == "CreateFolder in the root" ? 10204 : 10103;
+            EXPECT_EQ(Code([&] { call.call(name.text); }), expected) << call.name << " with " << name.name;
+            As(nullptr);
+            EXPECT_EQ(Code([&] { call.call(name.text); }), 10102) << call.name << " with " << name.name;
+        }
+    }
+    As(owner);
+    EXPECT_EQ(Text(HCabinetLogic::GetFolder(topID), "Name"), "Top");
+    // A name with white space around it is a name.
+    EXPECT_EQ(HCabinetLogic::ModifyFolderName(topID, " Top "), 1);
+    EXPECT_EQ(Text(HCabinetLogic::GetFolder(topID), "Name"), " Top ");
+}
+
+// Earlier builds let a folder be made or renamed without a name; DeleteAll
+// then deleted its named parent and left it outside the tree, open to all
+// and in no total. Written here as those builds left the store: the repair
+// puts each such folder below the root under its last name, closed to all
+// but its creator, and a second run finds nothing to do.
+TEST_F(CabinetFoldersTest, FoldersLeftWithoutANameGoBelowTheRootWithTheirCreatorsRights)
+{
+    HSharedFolder* team = NewFolder("Team");
+    Grant(team, {{owner, HAccess::kFull}, {member, HAccess::kRead}});
+    HSharedFolder* old = NewFolder("Old", team);
+    HSharedFolder* orphan = HCabinetLogic::GetFolder(HCabinetLogic::CreateFolder("Drafts", "", old->GetID(), false));
+    orphan->SetProperty("Name", "");
+    HCabinetLogic::AddFolderLog(orphan, "Rename", nullptr);
+    HCabinetLogic::AddFolderSize(orphan, NewFile(orphan, "Plan", "a.txt", 40)->GetProperty("Size")->GetDWord(), false);
+    ASSERT_EQ(HCabinetLogic::GetFoldersSet()->RemoveByID(old->GetID()), 1);
+    HSharedFolder* blank = NewFolder("  ", team);
+    HSharedFolder* named = NewFolder("Named", team);
+    // Made before the repair, which must pass them over.
+    HCabinetLogic::GetGroupFolder(sales->GetID());
+    HCabinetLogic::GetOrCreateHiddenFolder("Message", 0);
+    HSharedFolder* root = HCabinetLogic::GetRootFolder();
+    // Ids, not objects: the reloads free what was loaded.
+    const uint32_t orphanID = orphan->GetID();
+    const uint32_t blankID = blank->GetID();
+    const uint32_t teamID = team->GetID();
+    const uint32_t namedID = named->GetID();
+    As(second);
+    ASSERT_TRUE(HCabinetLogic::IsFolderReadable(orphan)) << "the damage: open to everybody";
+    ASSERT_EQ(HCabinetLogic::GetFolderTotalSize(root), 0u) << "the damage: in no total";
+    ASSERT_TRUE(cabinet.CommitAndReload(0));
+
+    EXPECT_EQ(HCabinetLogic::RepairUnnamedFolders(), 2);
+    ASSERT_TRUE(cabinet.CommitAndReload(0));
+    orphan = HCabinetLogic::GetFolder(orphanID);
+    blank = HCabinetLogic::GetFolder(blankID);
+    root = HCabinetLogic::GetRootFolder();
+    EXPECT_EQ(Text(orphan, "Name"), "Drafts");
+    EXPECT_EQ(Text(blank, "Name"), HCabinetLogic::kUntitledFolderName);
+    for (HSharedFolder* folder : {orphan, blank})
+        EXPECT_EQ(Parent(folder), root) << Text(folder, "Name");
+    EXPECT_EQ(Ids(HCabinetLogic::GetFolder(teamID)->GetRelation("Folders", RELATION_LIST, nullptr)),
+              std::vector<uint32_t>{namedID});
+    EXPECT_EQ(HCabinetLogic::GetFolderTotalSize(root), 40u);
+    const struct {
+        const char* who;
+        HTarget* user;
+        bool isAdmin;
+        bool readsOrphan;
+    } readers[] = {
+        {"creator", owner, false, true}, {"second user", second, false, false},
+        {"team reader", member, false, false}, {"administrator", admin, true, false},
+    };
+    for (const auto& reader : readers) {
+        As(reader.user, reader.isAdmin);
+        EXPECT_EQ(HCabinetLogic::IsFolderReadable(HCabinetLogic::GetFolder(orphanID)), reader.readsOrphan) << reader.who;
+        EXPECT_FALSE(HCabinetLogic::IsFolderReadable(HCabinetLogic::GetFolder(blankID))) << reader.who;
+    }
+    // The creator can name it again now, and it counts as named.
+    As(owner);
+    EXPECT_EQ(HCabinetLogic::ModifyFolderName(orphanID, "Drafts 2"), 1);
+    EXPECT_FALSE(HCabinetLogic::IsUnnamedFolderID(orphanID));
+    // The folders that go without a name stay so.
+    EXPECT_TRUE(HCabinetLogic::IsUnnamedFolder(HCabinetLogic::GetGroupFolder(sales->GetID())));
+    EXPECT_TRUE(HCabinetLogic::IsUnnamedFolder(HCabinetLogic::GetHiddenRoot()));
+    EXPECT_EQ(Text(HCabinetLogic::FindHiddenFolder("Message", 0), "Name"), "Message");
+
+    ASSERT_TRUE(cabinet.Commit(0));
+    const StoreSnapshot before(cabinet);
+    EXPECT_EQ(HCabinetLogic::RepairUnnamedFolders(), 0);
+    EXPECT_TRUE(before.Unchanged());
 }
 
 TEST_F(CabinetFoldersTest, ModifyFolderRenamesMovesAndRefusesItsOwnSubtree)

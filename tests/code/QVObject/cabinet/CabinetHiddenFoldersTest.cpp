@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "CabinetTestSupport.h"
+#include "objects/access/AccessArguments.h"
 
 namespace {
 
@@ -73,6 +76,68 @@ TEST_F(CabinetHiddenFoldersTest, NobodyReadsAHiddenFileUntilItsApplicationGivesR
               10103);
     As(nullptr);
     EXPECT_EQ(Code([&] { HCabinetLogic::SetHiddenFolderAccess(keyed, CabinetArgs{{"All", "100"}}); }), 10102);
+}
+
+// In the hidden area full control is what the application gave for using
+// the object; its rights are rewritten through the pages only by its owner
+// (whose "Personal" folder holds it, or who added the file) and by the
+// administrator, and never on the hidden root.
+TEST_F(CabinetHiddenFoldersTest, OnlyTheOwnerAndTheAdministratorRewriteHiddenRights)
+{
+    HSharedFolder* personal = HCabinetLogic::GetOrCreateHiddenFolder("Personal", owner->GetID());
+    HCabinetLogic::SetHiddenFolderAccess(personal, CabinetArgs{{Id(owner).c_str(), "100"}, {Id(second).c_str(), "100"}});
+    HSharedFolder* box = HCabinetLogic::GetOrCreateHiddenFolder("Forum", 7);
+    HCabinetLogic::SetHiddenFolderAccess(box, CabinetArgs{{Id(owner).c_str(), "100"}, {Id(second).c_str(), "100"}});
+    HSharedFolder* messages = HCabinetLogic::GetOrCreateHiddenFolder("Message", 0);
+    HTarget* ownFile = NewFile(messages, "attached");
+    ownFile->SetProperty("UID", owner->GetID());
+    HCabinetLogic::SetHiddenFileAccess(ownFile, CabinetArgs{{Id(owner).c_str(), "100"}, {Id(second).c_str(), "100"}});
+    HTarget* boxFile = NewFile(box, "posted");
+    boxFile->SetProperty("UID", member->GetID());
+    // Each call writes the rights the object has, so later ones meet the same.
+    const auto folderAgain = [](HSharedFolder* folder) {
+        HProperties rights;
+        CopyAccessToArgs(folder, nullptr, rights);
+        HCabinetLogic::SetFolderAccess(folder->GetID(), rights);
+    };
+    const auto fileAgain = [](HTarget* file) {
+        HProperties rights;
+        CopyAccessToArgs(file, nullptr, rights);
+        HCabinetLogic::SetFileAccess(file->GetID(), rights);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        // guest, second (full control), member (none), owner, administrator; -1: done
+        int codes[5];
+    } cases[] = {
+        {"the owner's personal folder", [&] { folderAgain(personal); },
+         {10102, 10103, 10103, -1, -1}},
+        {"a bulletin box's folder", [&] { folderAgain(box); },
+         {10102, 10103, 10103, 10103, -1}},
+        {"the hidden root", [&] { folderAgain(HCabinetLogic::GetHiddenRoot()); },
+         {10102, 10103, 10103, 10103, 10103}},
+        {"a file the owner added", [&] { fileAgain(ownFile); },
+         {10102, 10103, 10103, -1, -1}},
+        {"another's file in a box", [&] { fileAgain(boxFile); },
+         {10102, 10103, 10103, 10103, -1}},
+    };
+    const struct {
+        const char* name;
+        HTarget* user;
+        bool isAdmin;
+    } actors[] = {{"guest", nullptr, false}, {"second user", second, false}, {"member", member, false},
+                  {"owner", owner, false}, {"administrator", admin, true}};
+    for (const auto& c : cases)
+        for (size_t i = 0; i < std::size(actors); ++i) {
+            As(actors[i].user, actors[i].isAdmin);
+            EXPECT_EQ(Code(c.call), c.codes[i]) << c.name << " as " << actors[i].name;
+        }
+    // What the owner writes holds.
+    As(owner);
+    HCabinetLogic::SetFolderAccess(personal->GetID(), CabinetArgs{{Id(owner).c_str(), "100"}});
+    As(second);
+    EXPECT_FALSE(HCabinetLogic::IsFolderReadable(HCabinetLogic::FindHiddenFolder("Personal", owner->GetID())));
 }
 
 TEST_F(CabinetHiddenFoldersTest, OnlyEmptyHiddenFoldersAreRemoved)

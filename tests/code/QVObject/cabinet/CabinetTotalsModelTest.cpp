@@ -224,8 +224,11 @@ public:
                 if (from && from->GetID() != folder)
                     onSuccess = [this, id] { m_given.erase(id); };
                 const int32_t backs = Number(0, 3);
-                return [id, subject, backs, folder] {
-                    HCabinetLogic::ModifyFile(id, subject.c_str(), "", "", backs, "", folder);
+                // The form names the root folder by 0 as often as by its id.
+                const uint32_t named = folder == m_test.RootID() && Number(0, 1) ? 0 : folder;
+                what += named == 0 ? " (by 0)" : "";
+                return [id, subject, backs, named] {
+                    HCabinetLogic::ModifyFile(id, subject.c_str(), "", "", backs, "", named);
                 };
             }
             what = "move " + std::to_string(id) + " to " + std::to_string(folder);
@@ -401,6 +404,8 @@ private:
     }
     // Changes need a signed-in user first, then the right.
     static int Decided(HTarget* actor, bool denied) { return !actor ? 10102 : denied ? 10103 : kSucceeds; }
+    // The administrator acts in administrator mode, nobody else.
+    int Administrators(HTarget* actor) const { return Decided(actor, actor != m_cast.admin); }
 
     // Rights as a manager's form sends them: "All" now and then, a random
     // level or none for each of the cast; the owner keeps full control of
@@ -485,9 +490,10 @@ private:
         HSharedFolder* folder = FolderOfFile(id);
         const uint32_t holder = file ? HCabinetLogic::GetLockingEditor(file) : 0;
         what = "unlock " + std::to_string(id) + " held by " + std::to_string(holder);
+        // A file in the trash keeps its lock: nothing changes it there.
         if (!actor)
             allowed = {10102};
-        else if (!file)
+        else if (!file || HCabinetLogic::IsFileRemoved(id))
             allowed = {501};
         else if (holder == actor->GetID())
             allowed = {kSucceeds};
@@ -527,7 +533,10 @@ private:
         if (!Existing(folder)) {
             allowed = {501};
         } else {
-            allowed = {Decided(actor, FolderDenies(folder, actor, kFull))};
+            // The application's hidden folder has no owner: whoever may use
+            // it, only the administrator rewrites its rights.
+            allowed = {folder == folders[kHidden] ? Administrators(actor)
+                                                  : Decided(actor, FolderDenies(folder, actor, kFull))};
             onSuccess = [this, folder, rights] { m_given[folder] = rights; };
         }
         return [folder, rights] { HCabinetLogic::SetFolderAccess(folder, FormOf(rights)); };
@@ -544,25 +553,35 @@ private:
         } else if (!folder) {
             allowed = {actor ? 501 : 10102};
         } else {
-            allowed = {Decided(actor, FileDenies(id, folder->GetID(), actor, kFull))};
+            const int decided = Decided(actor, FileDenies(id, folder->GetID(), actor, kFull));
+            // In the hidden folder the one who added the file, with full
+            // control, and the administrator.
+            const bool adder = actor && HCabinetLogic::GetFile(id)->GetProperty("UID")->GetDWord() == actor->GetID();
+            allowed = {folder->GetID() != folders[kHidden] ? decided
+                       : adder && actor != m_cast.admin   ? decided
+                                                          : Administrators(actor)};
             onSuccess = [this, id, rights] { m_given[id] = rights; };
         }
         return [id, rights] { HCabinetLogic::SetFileAccess(id, FormOf(rights)); };
     }
 
-    // The sequence's named folders, or an unnamed one, which keeps its name.
+    // The sequence's named folders, or an unnamed one, which keeps its name;
+    // now and then to a blank name, which no folder may take.
     std::function<void()> PlanFolderRename(HTarget* actor, std::string& what)
     {
         const uint32_t folder = folders[Pick(std::vector<int>{kRoot, kTop, kTeam, kGroup})];
-        const std::string name = "T" + std::to_string(Number(0, 5));
-        what = "rename folder " + std::to_string(folder) + " " + name;
+        const bool blank = Number(0, 4) == 0;
+        const std::string name = blank ? " \t" : "T" + std::to_string(Number(0, 5));
+        what = "rename folder " + std::to_string(folder) + " '" + name + "'";
         HSharedFolder* existing = Existing(folder);
         if (!existing)
             allowed = {501};
         else if (HCabinetLogic::IsUnnamedFolder(existing))
             allowed = {kSucceeds};
+        else if (const int decided = Decided(actor, FolderDenies(folder, actor, kFull)); decided != kSucceeds)
+            allowed = {decided};
         else
-            allowed = {Decided(actor, FolderDenies(folder, actor, kFull))};
+            allowed = {blank ? 10204 : kSucceeds};
         return [folder, name] { HCabinetLogic::ModifyFolderName(folder, name.c_str()); };
     }
 

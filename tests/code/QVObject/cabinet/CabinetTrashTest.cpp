@@ -312,6 +312,33 @@ TEST_F(CabinetTrashTest, DeleteAllEmptiesAFolderAndItsNamedSubFolders)
     EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(kept), 4u);
 }
 
+// A folder without a name (as earlier builds let one be made) is kept, and
+// so is the named folder that holds it: deleted, it would leave the kept
+// one outside the tree.
+TEST_F(CabinetTrashTest, DeleteAllKeepsTheParentOfAFolderItKeeps)
+{
+    HSharedFolder* top = NewFolder("Top");
+    Grant(top, {{owner, HAccess::kFull}});
+    HSharedFolder* sub = NewFolder("Sub", top);
+    HSharedFolder* unnamed = NewFolder("", sub);
+    HSharedFolder* plain = NewFolder("Plain", top);
+    const uint32_t subID = sub->GetID();
+    const uint32_t unnamedID = unnamed->GetID();
+    const uint32_t plainID = plain->GetID();
+    const uint32_t fileID = CountedFile(unnamed, "F", 10)->GetID();
+    AsAdmin();
+    EXPECT_EQ(HCabinetLogic::DeleteAllFiles(top->GetID(), true, true), 0);
+    EXPECT_EQ(HCabinetLogic::FindFile(fileID), nullptr);
+    EXPECT_FALSE(HCabinetLogic::GetFoldersSet()->ContainsID(plainID));
+    ASSERT_TRUE(HCabinetLogic::GetFoldersSet()->ContainsID(subID));
+    ASSERT_TRUE(HCabinetLogic::GetFoldersSet()->ContainsID(unnamedID));
+    HSharedFolder* kept = HCabinetLogic::GetFolder(unnamedID);
+    EXPECT_EQ(kept->GetRelation("Parent", RELATION_LIST_LINK, nullptr), HCabinetLogic::GetFolder(subID));
+    // Still below the top folder, so still closed as it is.
+    As(second);
+    EXPECT_FALSE(HCabinetLogic::IsFolderReadable(kept));
+}
+
 TEST_F(CabinetTrashTest, DeleteAllCommitsEveryThousandFiles)
 {
     HSharedFolder* folder = NewFolder("Many");

@@ -212,8 +212,10 @@ TEST_F(CabinetVersionsTest, AFileInTheTrashIsNotChangedMovedVersionedOrLocked)
     const uint32_t firstEntry = Versions(id).front()->GetID();
     HSharedFolder* other = NewFolder("Other");
     Grant(other, {{owner, HAccess::kFull}});
-    HCabinetLogic::GetRoot()->SetProperty("UseLock", 1);
+    // Locked while locking was off, so the removal let it go.
+    HCabinetLogic::GetFile(id)->SetProperty("Editor", member->GetID());
     ASSERT_EQ(HCabinetLogic::RemoveFile(id, "", false, false), 1);
+    HCabinetLogic::GetRoot()->SetProperty("UseLock", 1);
     CabinetUpload upload = Upload("v3.txt", 7);
     const struct {
         const char* name;
@@ -226,11 +228,16 @@ TEST_F(CabinetVersionsTest, AFileInTheTrashIsNotChangedMovedVersionedOrLocked)
         {"move", [&] { HCabinetLogic::MoveFile(id, other->GetID(), false); }},
         {"rename", [&] { HCabinetLogic::ModifyFileSubject(id, "Plan C", ""); }},
         {"lock", [&] { HCabinetLogic::LockFile(id); }},
+        {"unlock", [&] { HCabinetLogic::UnlockFile(id); }},
         {"rights", [&] { HCabinetLogic::SetFileAccess(id, HProperties()); }},
     };
     const uint64_t trashTotal = HCabinetLogic::GetTrashSize();
-    for (const auto& each : calls)
-        EXPECT_EQ(Code(each.call), 501) << each.name;
+    for (HTarget* actor : {owner, member})
+        for (const auto& each : calls) {
+            As(actor);
+            EXPECT_EQ(Code(each.call), 501) << each.name << " as " << Text(actor, "Name");
+        }
+    EXPECT_EQ(HCabinetLogic::GetFile(id)->GetProperty("Editor")->GetDWord(), member->GetID());
     EXPECT_EQ(HCabinetLogic::GetTrashSize(), trashTotal);
     EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), 0u);
 }
@@ -334,6 +341,40 @@ TEST_F(CabinetVersionsTest, AMovedFileTakesItsSizeAndLeavesItsRights)
     EXPECT_EQ(Code([&] { HCabinetLogic::MoveFile(id, other->GetID(), false); }), 10103);
     As(nullptr);
     EXPECT_EQ(Code([&] { HCabinetLogic::ModifyFile(id, "x", "", "", 0, "", other->GetID()); }), 10102);
+}
+
+// The edit form names the root folder by id 0: the file stays where it is
+// with its own rights, unless it lies elsewhere, when 0 moves it there.
+TEST_F(CabinetVersionsTest, AnEditNamingTheRootFolderByZeroMovesOnlyAFileFromElsewhere)
+{
+    HSharedFolder* root = HCabinetLogic::GetRootFolder();
+    const uint32_t inRoot = Add(root, "Plan", "v1.txt", 5);
+    const uint32_t inTeam = Add(team, "Memo", "m.txt", 7);
+    HCabinetLogic::SetFileAccess(inRoot, CabinetArgs{{std::to_string(owner->GetID()).c_str(), "100"}});
+    const struct {
+        const char* name;
+        uint32_t id;
+        HSharedFolder* folderAfter;
+        bool keepsRights;
+        uint64_t rootSize;
+        uint64_t teamSize;
+    } cases[] = {
+        {"a file of the root folder", inRoot, root, true, 5, 7},
+        {"a file of another folder", inTeam, root, false, 12, 0},
+    };
+    for (const auto& c : cases) {
+        HTarget* file = HCabinetLogic::GetFile(c.id);
+        if (c.id == inTeam)
+            HCabinetLogic::SetFileAccess(c.id, CabinetArgs{{"All", "100"}});
+        EXPECT_EQ(HCabinetLogic::ModifyFile(c.id, Text(file, "Subject").c_str(), "edited", "", 0, "", 0), 1) << c.name;
+        EXPECT_EQ(HCabinetLogic::GetFileFolder(file), c.folderAfter) << c.name;
+        EXPECT_EQ(file->GetObject("Access") != nullptr, c.keepsRights) << c.name;
+        EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(root), c.rootSize) << c.name;
+        EXPECT_EQ(HCabinetLogic::GetFolderOwnSize(team), c.teamSize) << c.name;
+    }
+    // Named by its own id the root folder is no move either.
+    EXPECT_EQ(HCabinetLogic::ModifyFile(inRoot, "Plan", "", "", 0, "", root->GetID()), 1);
+    EXPECT_NE(HCabinetLogic::GetFile(inRoot)->GetObject("Access"), nullptr);
 }
 
 TEST_F(CabinetVersionsTest, StoredFilesAndDraftsAreTakenOverNotCopied)

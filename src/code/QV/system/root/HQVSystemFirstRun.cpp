@@ -91,6 +91,7 @@ void HQVSystem::PrepareLogin()
         if (IsSchemeBelow12())
             RunHook(hooks.upgradeScheme);
         RunHook(hooks.recordAppliedPatches);
+        RunHook(hooks.repairStoredData);
     } else if (config->GetProperty("Ver")->GetInt() < kOldestReadableVersion || IsSchemeBelow12()) {
         HTHROW(HQVException, kDataTooOld);
     }

@@ -29,6 +29,9 @@ struct HFirstRunHooks {
     void (*upgradeScheme)() = nullptr;
     // Every data patch of this version recorded as applied.
     void (*recordAppliedPatches)() = nullptr;
+    // What earlier builds of this program could store damaged, repaired;
+    // sound data is left as it is, so it runs on every first run.
+    void (*repairStoredData)() = nullptr;
 };
 
 HUserDataHooks& GetUserDataHooks();
