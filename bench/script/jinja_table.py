@@ -2,8 +2,10 @@
 """The Python baseline of the 1,000-row table benchmark: the same table
 rendered by Jinja2 (autoescaping on, as our pages escape embedded values),
 the template compiled once. Prints the seconds of the best of N renders.
+With a parameter count the values are that many request parameters,
+field0, field1, ..., as our side has them.
 
-    bench/script/jinja_table.py [renders]
+    bench/script/jinja_table.py [renders] [parameters]
 """
 import sys
 import time
@@ -18,7 +20,10 @@ TEMPLATE = ("<table>\n{% for i in range(1, 1001) %}"
 def main():
     renders = int(sys.argv[1]) if len(sys.argv) > 1 else 200
     template = jinja2.Environment(autoescape=True).from_string(TEMPLATE)
-    values = {"field1": "value & <text>", "field2": "value & <text>"}
+    if len(sys.argv) > 2:
+        values = {f"field{i}": "value & <text>" for i in range(int(sys.argv[2]))}
+    else:
+        values = {"field1": "value & <text>", "field2": "value & <text>"}
     best = None
     for _ in range(renders):
         start = time.perf_counter()
