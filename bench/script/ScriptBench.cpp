@@ -1,11 +1,13 @@
 // Parsing and running a page-sized template (the work of a request when no
 // compiled copy is used) against loading and running its compiled file, and
-// a 1,000-row table beside the same table rendered by Python's Jinja2.
+// a 1,000-row table, parsed and compiled, beside the same table rendered by
+// Python's Jinja2 from the same parameters.
 // One host serves every benchmark: its templates live in a scratch folder
 // with a compiled folder beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,7 +25,12 @@ namespace {
 
 std::string PageTemplate();
 
-// A page folder holding the page, and its compiled folder.
+// 1,000 rows of three cells, two of them escaped values; its Jinja2 twin is
+// bench/script/jinja_table.py.
+constexpr const char* kTableTemplate =
+    "<table>\n'for $i = 1 to 1000\n<tr><td>$i</td><td>$field1</td><td>$field2</td></tr>\n'next\n</table>\n";
+
+// A page folder holding the page and the table, and its compiled folder.
 class PageFolder {
 public:
     PageFolder()
@@ -32,6 +39,7 @@ public:
         m_path = mkdtemp(pattern.data());
         std::filesystem::create_directory(m_path + "/page");
         std::ofstream(m_path + "/page/bench.html", std::ios::binary) << PageTemplate();
+        std::ofstream(m_path + "/page/table.html", std::ios::binary) << kTableTemplate;
     }
     ~PageFolder() { std::filesystem::remove_all(m_path); }
     std::string m_path;
@@ -43,15 +51,19 @@ public:
     size_t m_bytes = 0;
 };
 
+// The request parameters are field0, field1, ... ("value & <text>"), and
+// "rows" (50) when asked for.
 class BenchHost : public HScriptHost {
 public:
-    BenchHost() : m_loader(m_folder.m_path + "/page", m_folder.m_path + "/binary")
+    explicit BenchHost(int fields = 20, bool rows = true)
+        : m_loader(m_folder.m_path + "/page", m_folder.m_path + "/binary")
     {
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < fields; ++i) {
             std::string name = "field" + std::to_string(i);
             m_parameters.Add(name.c_str())->GetValue().SetString("value & <text>");
         }
-        m_parameters.Add("rows")->GetValue().SetInt(50);
+        if (rows)
+            m_parameters.Add("rows")->GetValue().SetInt(50);
         SetScriptHost(this);
         SetPageOutput(&m_output);
     }
@@ -117,14 +129,12 @@ void BM_RunPageTemplate(benchmark::State& state)
 BENCHMARK(BM_RunPageTemplate);
 
 
-// 1,000 rows of three cells, two of them escaped values; its Jinja2 twin is
-// bench/script/jinja_table.py, run in alternating pairs with ours.
+// The table parsed once and run, among 20 parameters; run in alternating
+// pairs with its Jinja2 twin.
 void BM_RunTable1000Rows(benchmark::State& state)
 {
     BenchHost host;
-    const std::string page = "<table>\n'for $i = 1 to 1000\n<tr><td>$i</td><td>$field1</td><td>$field2</td></tr>\n"
-                             "'next\n</table>\n";
-    GetScript().Load(page.data(), page.size());
+    GetScript().Load(kTableTemplate, std::strlen(kTableTemplate));
     if (!RequirePythonModule(state, "jinja2"))
         return;
     // Best of as many renders as the baseline makes, paired with its runs.
@@ -141,6 +151,42 @@ void BM_RunTable1000Rows(benchmark::State& state)
     benchmark::DoNotOptimize(host.m_output.m_bytes);
 }
 BENCHMARK(BM_RunTable1000Rows)->UseManualTime()->Iterations(BenchSize(5, 1));
+
+// The table as a request runs it: its compiled file read, checked and run,
+// and the request ended, among as many parameters as the argument (the
+// table's names and the loop variable behind all of them); Jinja2 renders
+// from the same parameters.
+void BM_RunCompiledTable1000Rows(benchmark::State& state)
+{
+    const int parameters = static_cast<int>(state.range(0));
+    BenchHost host(parameters, false);
+    GetScript().LoadPage("table");
+    GetScript().CompilePending("table");
+    GetScript().EndRequest();
+    if (!RequirePythonModule(state, "jinja2"))
+        return;
+    const int renders = BenchSize(200, 5);
+    bool loaded = true;
+    const auto best = [&] {
+        double best = 0;
+        for (int render = 0; render < renders; ++render) {
+            const double seconds = SecondsOf([&] {
+                loaded = loaded && GetScript().LoadCompiledPage("table");
+                if (loaded)
+                    GetScript().OutputCompiled();
+                GetScript().EndRequest();
+            });
+            best = best == 0 ? seconds : std::min(best, seconds);
+        }
+        return best;
+    };
+    ComparePythonPaired(state, best, "script/jinja_table.py",
+                        std::to_string(renders) + " " + std::to_string(parameters));
+    if (!loaded)
+        state.SkipWithError("no compiled file");
+    benchmark::DoNotOptimize(host.m_output.m_bytes);
+}
+BENCHMARK(BM_RunCompiledTable1000Rows)->Arg(20)->Arg(300)->UseManualTime()->Iterations(BenchSize(5, 1));
 
 // A whole request's page work, parsed: read the template, parse, run.
 void BM_RequestParsed(benchmark::State& state)

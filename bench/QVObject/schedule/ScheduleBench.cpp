@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -243,25 +244,37 @@ void BM_ScheduleMonthOfOneMemberFirstListing(benchmark::State& state)
 }
 
 
+// The median of values, which it reorders.
+double MedianOf(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // The week listing repeated as a long-running process repeats it, each run
 // timed alone in the thread's CPU time (a busy machine's preemptions are
 // not ours): a pause of the allocator shows as a tail far above the median
 // ("p99_vs_median", "p999_vs_median", "max_vs_median"). One untimed listing first loads
-// what every listing reads.
+// what every listing reads. At full size a pause is an error: a listing of
+// more than five times the median that also took five times as long as the
+// listings just before and after it (a spell of load from other processes
+// of a shared machine, which slows CPU time too, slows those alike). The
+// smoke run's listings are too short to judge.
 void BM_ScheduleWeekOf50MembersRepeatedTail(benchmark::State& state)
 {
     Stores& stores = Shared();
     stores.store.NoteChange();
     ListDays(stores, 100, kWeekMembers, 300, 7);
-    std::vector<double> seconds;
+    std::vector<double> calls;
     for (auto _ : state) {
         const double start = ThreadCPUSeconds();
         stores.store.NoteChange();
         benchmark::DoNotOptimize(ListDays(stores, 100, kWeekMembers, 300, 7));
         const double elapsed = ThreadCPUSeconds() - start;
-        seconds.push_back(elapsed);
+        calls.push_back(elapsed);
         state.SetIterationTime(elapsed);
     }
+    std::vector<double> seconds = calls;
     std::sort(seconds.begin(), seconds.end());
     const double median = seconds[seconds.size() / 2];
     state.counters["median_ms"] = median * 1000;
@@ -269,6 +282,27 @@ void BM_ScheduleWeekOf50MembersRepeatedTail(benchmark::State& state)
     state.counters["p99_vs_median"] = seconds[seconds.size() * 99 / 100] / median;
     state.counters["p999_vs_median"] = seconds[seconds.size() * 999 / 1000] / median;
     state.counters["max_vs_median"] = seconds.back() / median;
+    constexpr double kMostVsMedian = 5;
+    constexpr size_t kNearby = 16;
+    double worstVsNearby = 0;
+    for (size_t call = 0; call < calls.size(); ++call) {
+        std::vector<double> nearby;
+        for (size_t other = call > kNearby ? call - kNearby : 0; other < std::min(calls.size(), call + kNearby + 1); ++other)
+            if (other != call)
+                nearby.push_back(calls[other]);
+        if (nearby.empty())
+            continue;
+        const double vsNearby = calls[call] / MedianOf(nearby);
+        worstVsNearby = std::max(worstVsNearby, vsNearby);
+        if (!IsSmokeRun() && calls[call] > kMostVsMedian * median && vsNearby > kMostVsMedian) {
+            const std::string message = "listing " + std::to_string(call) + " took " +
+                                        std::to_string(calls[call] / median) + " times the median of " +
+                                        std::to_string(median * 1000) + " ms";
+            state.SkipWithError(message.c_str());
+            return;
+        }
+    }
+    state.counters["max_vs_nearby"] = worstVsNearby;
 }
 
 // A request that adds one event for a member to a copy of the store and

@@ -1,9 +1,14 @@
 // The compiled run (see HCompiledRun.h). Depth guards sit where the tree's
 // Run and RunItems have theirs, so runaway recursion fails at the same depth
 // in both forms; an if chain guards each branch it passes over, as the tree
-// runs each elif and else as a block of its own.
+// runs each elif and else as a block of its own. The nodes are read-only, so
+// the variable slots of embeds (what the tree's embeds keep in themselves)
+// live in a small table keyed by node address; a slot holds only within the
+// round it was filled in, and freeing a compiled body ends the round.
 #include "script/HCompiledRun.h"
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "TXTools/process/HPageOutput.h"
@@ -25,9 +30,25 @@ int RunTextNode(const uint8_t* node)
     return kRunGoOn;
 }
 
+struct EmbedSlot {
+    const uint8_t* node = nullptr;
+    HVariableSlot slot;
+};
+
+// Nodes start on four-byte boundaries; the embeds of a loop body a few
+// hundred bytes long get slots of their own.
+HVariableSlot& SlotOfEmbed(const uint8_t* node)
+{
+    static EmbedSlot slots[256];
+    EmbedSlot& entry = slots[(reinterpret_cast<uintptr_t>(node) >> 2) % std::size(slots)];
+    if (entry.node != node)
+        entry = EmbedSlot{node, HVariableSlot{}};
+    return entry.slot;
+}
+
 int RunEmbedNode(const uint8_t* node)
 {
-    WriteEmbedded(HBSString(FirstChildOf(node)).Text());
+    WriteEmbedded(HBSString(FirstChildOf(node)).Text(), &SlotOfEmbed(node));
     return kRunGoOn;
 }
 

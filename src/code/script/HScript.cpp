@@ -128,6 +128,8 @@ void HScript::FreeCompiledPages()
 {
     for (uint8_t* body : m_compiledBodies)
         std::free(body);
+    if (!m_compiledBodies.empty())
+        ForgetVariableSlots();  // the embed slots are keyed by node address
     m_compiledBodies.clear();
     m_compiledRoot = nullptr;
 }

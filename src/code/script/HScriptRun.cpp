@@ -307,7 +307,11 @@ void HScriptInclude::ResolveName(HBasicString<>& out) const
 
 HScriptInclude::~HScriptInclude()
 {
-    std::free(m_compiledBody);
+    if (m_compiledBody) {
+        // The embed slots are keyed by node address (HCompiledRun.cpp).
+        std::free(m_compiledBody);
+        ForgetVariableSlots();
+    }
 }
 
 bool HScriptInclude::LoadCompiled()

@@ -255,19 +255,18 @@ int DeclareLocal(const char* name)
 
 void SortRequestParameters()
 {
+    // The nodes are relinked in order rather than given other items, so
+    // that positions keep their items and the list counts the changes.
     HProperties& parameters = Parameters();
-    std::vector<HProperty*> items;
-    items.reserve(static_cast<size_t>(parameters.GetCount()));
+    std::vector<HProperties::Position> positions;
+    positions.reserve(static_cast<size_t>(parameters.GetCount()));
     for (HProperties::Position position = parameters.GetHeadPosition(); position; position = position->pNext)
-        items.push_back(HProperties::ItemAt(position));
-    std::stable_sort(items.begin(), items.end(), [](const HProperty* a, const HProperty* b) {
-        return StrICmp(a->GetName().GetText(), b->GetName().GetText()) < 0;
+        positions.push_back(position);
+    std::stable_sort(positions.begin(), positions.end(), [](HProperties::Position a, HProperties::Position b) {
+        return StrICmp(HProperties::ItemAt(a)->GetName().GetText(), HProperties::ItemAt(b)->GetName().GetText()) < 0;
     });
-    HProperties::Position position = parameters.GetHeadPosition();
-    for (HProperty* item : items) {
-        position->item = item;
-        position = position->pNext;
-    }
+    for (HProperties::Position position : positions)
+        parameters.MoveToTail(parameters, position);
     parameters.SetSortedMode(true);
     ForgetVariableSlots();
 }

@@ -20,6 +20,8 @@
 #include "script/HCompiledNodes.h"
 #include "script/HCompiledTemplate.h"
 #include "script/HCompiledWriter.h"
+#include "script/HScript.h"
+#include "script/ScriptVariables.h"
 
 namespace {
 
@@ -385,3 +387,106 @@ TEST_F(CompiledTemplateTest, ConcurrentWritersNeverLeaveAHalfWrittenFile)
 }
 
 } // namespace
+
+namespace {
+
+// Request parameters that count how often a name is looked up in them.
+class CountingParameters : public HProperties {
+public:
+    HProperty* Find(const char* name, Position* out = nullptr) const override
+    {
+        ++m_finds;
+        return HProperties::Find(name, out);
+    }
+    mutable int m_finds = 0;
+};
+
+} // namespace
+
+// The compiled table looks each embedded name up once while the parameters
+// stay as they are, as the parsed one does, not once a row.
+TEST(CompiledEmbedTest, CompiledEmbedsLookTheirParameterUpOnce)
+{
+    ScratchDirectory scratch;
+    std::filesystem::create_directory(scratch / "page");
+    scratch.Write("page/table.html", "'for $i = 1 to 500\n$i $field1 $FIELD17\n'next\n");
+    class CountingHost : public ScriptTestHost {
+    public:
+        using ScriptTestHost::ScriptTestHost;
+        HProperties& GetRequestParameters() override { return m_counted; }
+        CountingParameters m_counted;
+    } counting(scratch / "page", scratch / "binary");
+    for (int i = 0; i < 20; ++i)
+        counting.m_counted.Add(("field" + std::to_string(i)).c_str())->GetValue().SetString(("v" + std::to_string(i)).c_str());
+    std::string expected;
+    for (int i = 1; i <= 500; ++i)
+        expected += std::to_string(i) + " v1 v17\n";
+    EXPECT_EQ(counting.Request("table"), expected);
+    bool fromCache = false;
+    counting.m_counted.m_finds = 0;
+    EXPECT_EQ(counting.Request("table", &fromCache), expected);
+    EXPECT_TRUE(fromCache);
+    EXPECT_LT(counting.m_counted.m_finds, 20);
+}
+
+// From the compiled file as from the tree: an embed that found its
+// parameter sees it appear, go, be hidden by a local or set again; and the
+// same place of memory holding another page's embed in a later request
+// answers that page's name.
+TEST_F(CompiledTemplateTest, CompiledEmbedsFollowTheParametersAsTheyChange)
+{
+    const struct {
+        const char* page;
+        const char* output;
+    } cases[] = {
+        {"'for $i = 1 to 3\n[$v]\n'$v = $i\n'next\n", "[]\n[1]\n[2]\n"},
+        {"'$v = x\n'for $i = 1 to 2\n[$v]\n'$v = \"\"\n'next\n", "[x]\n[]\n"},
+        {"'for $i = 1 to 3\n[$i]\n'$i = \"\"\n[$i]\n'next\n", "[1]\n[]\n[2]\n[]\n[3]\n[]\n"},
+        {"'$v = global\n'sub s $v\n<$v>\n'endsub\n'for $i = 1 to 2\n'call s $i\n'call s\n'next\n",
+         "<1>\n<>\n<2>\n<>\n"},
+        {"[$aa][$bb]\n", "[1][2]\n"},
+        {"[$bb][$aa]\n", "[2][1]\n"},
+    };
+    for (int i = 0; i < 20; ++i)
+        host.SetParameter(("p" + std::to_string(i)).c_str(), "x");
+    host.SetParameter("aa", "1");
+    host.SetParameter("bb", "2");
+    // A request that leaves what the page set behind it.
+    const auto request = [this](const std::string& name, bool* fromCache) {
+        std::string output = Request(name.c_str(), fromCache);
+        for (const char* set : {"v", "i"}) {
+            HProperties::Position position = nullptr;
+            while (host.m_parameters.Find(set, &position))
+                host.m_parameters.DeleteAt(position);
+        }
+        return output;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "case" + std::to_string(++n);
+        Page(name + ".html", c.page);
+        bool fromCache = true;
+        EXPECT_EQ(request(name, &fromCache), c.output) << c.page;
+        EXPECT_FALSE(fromCache);
+        EXPECT_EQ(request(name, &fromCache), c.output) << c.page;
+        EXPECT_TRUE(fromCache);
+    }
+}
+
+// A compiled page run again after the parameters were sorted answers the
+// last of a name, as the tree does.
+TEST_F(CompiledTemplateTest, ACompiledEmbedSeesTheParametersSortedBetweenRuns)
+{
+    host.SetParameter("v", "first");
+    for (int i = 0; i < 20; ++i)
+        host.SetParameter(("p" + std::to_string(i)).c_str(), "x");
+    host.SetParameter("v", "last");
+    Page("main.html", "[$v]\n");
+    Request("main");
+    HScript& script = GetScript();
+    ASSERT_TRUE(script.LoadCompiledPage("main"));
+    EXPECT_EQ(host.Written([&] { script.OutputCompiled(); }), "[first]\n");
+    SortRequestParameters();
+    EXPECT_EQ(host.Written([&] { script.OutputCompiled(); }), "[last]\n");
+    script.EndRequest();
+}

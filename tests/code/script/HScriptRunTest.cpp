@@ -97,6 +97,32 @@ TEST(ScriptRunTest, AnEmbedSeesTheParametersSortedBetweenRuns)
     EXPECT_EQ(host.Written([] { GetScript().Output(); }), "[last]\n");
 }
 
+// Sorting moves the items, not only what the positions hold: a long list
+// searched before the sort and unsorted again after it answers the first of
+// a name in the new order, at the position that holds it.
+TEST(ScriptRunTest, SortedParametersKeepTheirPositionsAndAnswerInTheirNewOrder)
+{
+    ScriptTestHost host;
+    host.SetParameter("v", "first");
+    for (int i = 0; i < 30; ++i)
+        host.SetParameter(("p" + std::to_string(i)).c_str(), "x");
+    host.SetParameter("V", "second");
+    HProperties& parameters = host.m_parameters;
+    HProperties::Position before = nullptr;
+    HProperty* first = parameters.Find("v", &before);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetValue().GetString(), "first");
+    SortRequestParameters();
+    EXPECT_EQ(HProperties::ItemAt(before), first);
+    parameters.SetSortedMode(false);
+    // "p..." sorts before "v": the first "v" is no longer the head item.
+    HProperties::Position after = nullptr;
+    ASSERT_EQ(parameters.Find("V", &after), first);
+    EXPECT_EQ(after, before);
+    EXPECT_STREQ(HProperties::ItemAt(parameters.GetHeadPosition())->GetName().GetText(), "p0");
+    EXPECT_EQ(parameters.Find("p7")->GetValue().GetString(), std::string("x"));
+}
+
 TEST(ScriptRunTest, PageEndHooksRunBeforeTheClosingBodyTagOfTheTopLevel)
 {
     struct {

@@ -8,10 +8,11 @@
 // the next block, so that what is built next lies together instead of
 // across the whole pool; blocks freed in the order they were handed out, the
 // usual case, keep their cheap last-in-first-out reuse. A sort orders only
-// the head of the list that pops have reached since the last sort: the
-// blocks deeper in a long-lived list stay as they lie, since sorting the
-// whole list again and again paused a long process for as long as the list
-// had grown.
+// the head of the list that pops have reached since the last sort, and at
+// most a few thousand blocks of it: the blocks deeper in a long-lived list
+// stay as they lie, since sorting the whole list, or the whole of a teardown
+// of many thousands of blocks, paused the call that happened to pop next
+// for as long as the list had grown.
 #include "TXTools/collections/SmallBlockAlloc.h"
 
 #include <algorithm>
@@ -79,6 +80,9 @@ constexpr size_t kPage = 4096;
 // were freed into it far from the block freed before: each sort is paid for
 // by as many scattered frees as it orders.
 constexpr uint32_t kSortAfterScatteredFrees = 64;
+// The most blocks one sort orders: walking them, often from cold memory,
+// costs well under a millisecond.
+constexpr uint32_t kMostSorted = 4096;
 constexpr uintptr_t kNearby = 4096;
 
 struct FreeBlock {
@@ -129,11 +133,12 @@ void PushFree(int classIndex, char* block)
     g_pool.lastFreed[classIndex] = address;
 }
 
-// Puts the head of the list that pops have reached since the last sort in
-// address order.
+// Puts the head of the list that pops have reached since the last sort, at
+// most kMostSorted blocks of it, in address order.
 void SortFreeList(int classIndex)
 {
-    const uint32_t count = g_pool.freeCounts[classIndex] - g_pool.untouchedSinceSorted[classIndex];
+    const uint32_t count =
+        std::min(g_pool.freeCounts[classIndex] - g_pool.untouchedSinceSorted[classIndex], kMostSorted);
     g_pool.scatteredSinceSorted[classIndex] = 0;
     g_pool.untouchedSinceSorted[classIndex] = g_pool.freeCounts[classIndex];
     std::vector<FreeBlock*> blocks;

@@ -1,12 +1,16 @@
 // HNamedItems<T>: an item list whose items carry a name (T::GetName,
 // T::SetName), found by name without regard to ASCII case. The first item of
-// a name wins a lookup; names need not be unique.
+// a name wins a lookup; names need not be unique. A long list is searched
+// through a name index kept beside it (HNameIndex), so an item's name is
+// set when it is linked and not changed afterwards.
 #pragma once
 
 #include <cstring>
+#include <memory>
 
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HItems.h"
+#include "objects/model/HNameIndex.h"
 
 template <class T>
 class HNamedItems : public HPersistItems<T> {
@@ -27,19 +31,26 @@ public:
     {
         // Lengths first: names of another length cost no letter comparison.
         const int length = name != nullptr ? static_cast<int>(std::strlen(name)) : 0;
-        for (Position position = this->GetHeadPosition(); position; position = position->pNext) {
-            if (HasName(position, name, length)) {
-                if (out)
-                    *out = position;
-                return HItems<T>::ItemAt(position);
-            }
+        Position found = nullptr;
+        if (this->GetCount() >= kIndexedCount) {
+            if (!m_index)
+                m_index = std::make_unique<HNameIndex<HNamedItems>>();
+            found = m_index->Find(*this, name, length,
+                                  [name, length](Position position) { return HasName(position, name, length); });
+        } else {
+            for (Position position = this->GetHeadPosition(); position && !found; position = position->pNext)
+                if (HasName(position, name, length))
+                    found = position;
         }
         if (out)
-            *out = nullptr;
-        return nullptr;
+            *out = found;
+        return found ? HItems<T>::ItemAt(found) : nullptr;
     }
 
 protected:
+    // Below this many items a walk is as quick as the index.
+    static constexpr int32_t kIndexedCount = 12;
+
     static bool HasName(Position position, const char* name)
     {
         return StrICmp(HItems<T>::ItemAt(position)->GetName().GetText(), name) == 0;
@@ -56,4 +67,7 @@ protected:
                                    FoldAsciiCase(static_cast<unsigned char>(name[length - 1])) &&
                                StrNICmp(text, name, length) == 0);
     }
+
+private:
+    mutable std::unique_ptr<HNameIndex<HNamedItems>> m_index;
 };

@@ -299,6 +299,32 @@ TEST(SmallBlockAlloc, ReorderingTheHeadOfALongFreeListCostsNoPause)
     EXPECT_LT(p90, 6 * median) << "median " << median * 1e6 << " us, 90th percentile " << p90 * 1e6 << " us";
 }
 
+// A scattered teardown far longer than one sort orders still hands out the
+// blocks it reuses first in address order, and every block once.
+TEST(SmallBlockAlloc, ALongScatteredTeardownComesBackInOrderAtItsHead)
+{
+    REQUIRE_POOL();
+    constexpr size_t kSize = 456;
+    constexpr size_t kCount = 50000;
+    constexpr size_t kHead = 1024;
+    std::vector<void*> blocks(kCount);
+    for (void*& block : blocks)
+        block = SmallBlockAlloc(kSize);
+    for (size_t i : Shuffled(kCount, 17))
+        SmallBlockFree(blocks[i]);
+    std::vector<void*> reused(kCount);
+    for (void*& block : reused)
+        block = SmallBlockAlloc(kSize);
+    EXPECT_TRUE(std::is_sorted(reused.begin(), reused.begin() + kHead));
+    std::vector<void*> before = blocks;
+    std::sort(before.begin(), before.end());
+    std::vector<void*> after = reused;
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before);
+    for (void* block : reused)
+        SmallBlockFree(block);
+}
+
 TEST(SmallBlockAlloc, ExhaustedHeapThrowsBadAlloc)
 {
     EXPECT_THROW(SmallBlockAlloc(SIZE_MAX / 2), HBadAllocException);

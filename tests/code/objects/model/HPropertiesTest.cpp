@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "objects/store/HDatabaseBuffer.h"
 
@@ -199,4 +204,77 @@ TEST(HPropertiesTest, StoredFormIsCountThenNameAndValueAndReadingAppends)
     copy.Read(stream);
     EXPECT_EQ(Names(copy), "First Title N ");
     EXPECT_STREQ(copy.Find("title")->GetValue().GetString(), "件名");
+}
+
+// A long list is searched through its name index, which must answer what
+// a walk from the head answers while the list is edited in every way. The
+// model is a plain vector of (name, arrival) searched from its front.
+TEST(HPropertiesTest, LongListsAnswerTheFirstOfANameThroughEveryEdit)
+{
+    const char* const names[] = {"a", "A", "b", "B", "field1", "FIELD1", "field2", "fie1d1", "", "名前", "x.Year"};
+    HProperties list;
+    std::vector<std::pair<std::string, int>> model;
+    const auto positionAt = [&list](size_t index) {
+        auto position = list.GetHeadPosition();
+        for (size_t i = 0; i < index; ++i)
+            position = position->pNext;
+        return position;
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    int arrivals = 0;
+    for (int step = 0; step < 6000; ++step) {
+        const char* name = names[next(std::size(names))];
+        const uint32_t operation = next(100);
+        if (operation < 30) {
+            list.Add(name)->GetValue().SetInt(++arrivals);
+            model.emplace_back(name, arrivals);
+        } else if (operation < 36 && !model.empty()) {
+            // Linked first, named before the next search, as a reader does.
+            const size_t index = next(static_cast<uint32_t>(model.size()));
+            auto* item = new HProperty;
+            list.InsertBefore(positionAt(index), item);
+            item->SetName(name);
+            item->GetValue().SetInt(++arrivals);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(index), {name, arrivals});
+        } else if (operation < 40) {
+            auto* item = new HProperty;
+            item->SetName(name);
+            item->GetValue().SetInt(++arrivals);
+            list.AddHead(item);
+            model.insert(model.begin(), {name, arrivals});
+        } else if (operation < 52 && !model.empty()) {
+            const size_t index = next(static_cast<uint32_t>(model.size()));
+            list.DeleteAt(positionAt(index));
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(index));
+        } else if (operation < 55 && !model.empty()) {
+            const size_t index = next(static_cast<uint32_t>(model.size()));
+            list.MoveToTail(list, positionAt(index));
+            std::rotate(model.begin() + static_cast<std::ptrdiff_t>(index),
+                        model.begin() + static_cast<std::ptrdiff_t>(index) + 1, model.end());
+        } else if (operation < 56 && next(4) == 0) {
+            list.DeleteAll();
+            model.clear();
+        } else {
+            // Searches come in runs, so that the index is built between edits.
+            for (int search = 0, searches = static_cast<int>(next(40)); search < searches; ++search) {
+                const char* wanted = search % 3 == 2 ? "missing" : names[next(std::size(names))];
+                int expected = 0;
+                for (const auto& [held, arrival] : model) {
+                    if (StrICmp(held.c_str(), wanted) == 0) {
+                        expected = arrival;
+                        break;
+                    }
+                }
+                HProperties::Position position = nullptr;
+                const HProperty* found = list.Find(wanted, &position);
+                ASSERT_EQ(found ? found->GetValue().GetInt() : 0, expected) << "step " << step << " name " << wanted;
+                ASSERT_EQ(position ? HProperties::ItemAt(position) : nullptr, found);
+            }
+        }
+        ASSERT_EQ(list.GetCount(), static_cast<int32_t>(model.size()));
+    }
 }
