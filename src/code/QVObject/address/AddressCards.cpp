@@ -25,7 +25,7 @@ bool IsWholeName(const char* name, const char* wanted)
 {
     if (!name)
         return false;
-    if (*name == '\0')
+    if (*name == '\0' || std::strcmp(name, wanted) == 0)
         return true;
     for (; *wanted != '\0'; ++name, ++wanted) {
         if (FoldAsciiCase(static_cast<unsigned char>(*name)) != FoldAsciiCase(static_cast<unsigned char>(*wanted)))
