@@ -20,6 +20,7 @@
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
 #include "QVObject/notify/HNoticeHistory.h"
+#include "QVObject/project/ProjectClasses.h"
 #include "QVObject/report/ReportClasses.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "QVObject/schedule/TimeCardClasses.h"
@@ -45,6 +46,27 @@ bool IsCgiRequest()
     return GetEnv("REQUEST_METHOD", method) != nullptr;
 }
 
+void RegisterStoredClasses()
+{
+    RegisterCalendarClasses();
+    RegisterBTreeApplicationClasses();
+    RegisterFolderClasses();
+    RegisterRecycleListClass();
+    RegisterMailClasses();
+    RegisterMyFolderClasses();
+    RegisterTimeCardClasses();
+    RegisterScheduleClasses();
+    RegisterMessageClasses();
+    RegisterAddressClasses();
+    RegisterWorkFlowClasses();
+    RegisterProjectClasses();
+    RegisterReportClasses();
+    RegisterToDoClasses();
+    RegisterCabinetClasses();
+    RegisterNoticeHistoryClasses();
+    RegisterDatabaseClasses();
+}
+
 int RunProgram(int argc, char** argv)
 {
     KeepProcessPrivate();
@@ -64,22 +86,7 @@ int RunProgram(int argc, char** argv)
     GetEnv("X_TARVEX_QUADEN_USER_DIR", userDir);
     ConfigureLogChannels(userDir.IsEmpty() ? nullptr : userDir.GetText(), cgi);
     std::setvbuf(stdout, g_outputBuffer, _IOFBF, sizeof g_outputBuffer);
-    RegisterCalendarClasses();
-    RegisterBTreeApplicationClasses();
-    RegisterFolderClasses();
-    RegisterRecycleListClass();
-    RegisterMailClasses();
-    RegisterMyFolderClasses();
-    RegisterTimeCardClasses();
-    RegisterScheduleClasses();
-    RegisterMessageClasses();
-    RegisterAddressClasses();
-    RegisterWorkFlowClasses();
-    RegisterReportClasses();
-    RegisterToDoClasses();
-    RegisterCabinetClasses();
-    RegisterNoticeHistoryClasses();
-    RegisterDatabaseClasses();
+    RegisterStoredClasses();
     InstallProgramServices();
     try {
         server.RunProduct(argc, argv);

@@ -8,5 +8,9 @@ constexpr const char* kBuildNumber = "10851";
 
 // True when REQUEST_METHOD exists, also when it is empty.
 bool IsCgiRequest();
+// Registers the applications' stored classes, so that the stores can make
+// their objects by class name (the object model's own classes register
+// themselves before main).
+void RegisterStoredClasses();
 // The whole process: returns its exit code.
 int RunProgram(int argc, char** argv);

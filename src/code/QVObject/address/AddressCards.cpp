@@ -8,20 +8,41 @@
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PropertyText.h"
-#include "TXTools/strings/NoCaseText.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/model/SharedValues.h"
+#include "TXTools/strings/NoCaseText.h"
 
 namespace {
 
 uint32_t g_actingOwner = 0;
 
-bool IsName(const char* name, const char* wanted)
+// The name in any letter case; an empty name counts as every name, as
+// CompareNoCase has it.
+bool IsWholeName(const char* name, const char* wanted)
 {
-    return name && CompareNoCase(name, wanted, -1, -1) == 0;
+    if (!name)
+        return false;
+    if (*name == '\0' || std::strcmp(name, wanted) == 0)
+        return true;
+    for (; *wanted != '\0'; ++name, ++wanted) {
+        if (FoldAsciiCase(static_cast<unsigned char>(*name)) != FoldAsciiCase(static_cast<unsigned char>(*wanted)))
+            return false;
+    }
+    return *name == '\0';
+}
+
+// A search asks every card it walks for several names, each tested against
+// the computed ones in turn: the first letter tells most of them apart here.
+inline bool IsName(const char* name, const char* wanted)
+{
+    if (name && *name != '\0' &&
+        FoldAsciiCase(static_cast<unsigned char>(*name)) != FoldAsciiCase(static_cast<unsigned char>(*wanted)))
+        return false;
+    return IsWholeName(name, wanted);
 }
 
 // "Address"/kind ("Company" or "Person"), or null; nothing is made.

@@ -19,9 +19,14 @@
 template <class T>
 class HBTreeNode;
 
-// True when name is the script name, ASCII case ignored.
+// True when name is the script name, ASCII case ignored. Most names asked
+// for differ from the one tested in their first letter, which tells them
+// apart without the call.
 inline bool IsPropertyName(const char* name, const char* property)
 {
+    const auto first = static_cast<unsigned char>(name ? *name : '\0');
+    if (FoldAsciiCase(first) != FoldAsciiCase(static_cast<unsigned char>(property ? *property : '\0')))
+        return false;
     return StrICmp(name, property) == 0;
 }
 

@@ -39,6 +39,8 @@ private:
 class HMultiDWordMap : public HDWordMap {
 public:
     static constexpr const char* kClassName = "MultiDWordMap";
+    // Only classes derived from it are stored.
+    static constexpr bool kInClassRegistry = false;
 
     using HDWordMap::HDWordMap;
 

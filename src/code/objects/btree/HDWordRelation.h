@@ -17,6 +17,8 @@ public:
 class HMultiDWordRelation : public HRelationMap<HMultiDWordMap> {
 public:
     static constexpr const char* kClassName = "MultiDWordRelation";
+    // Only classes derived from it are stored.
+    static constexpr bool kInClassRegistry = false;
 
     using HRelationMap::HRelationMap;
     const char* ClassName() const override;

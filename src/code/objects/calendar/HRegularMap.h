@@ -18,6 +18,8 @@ class HRegularNode;
 class HRegularMap : public HCalendarMember<HRegularItem, HRegularNode> {
 public:
     static constexpr const char* kClassName = "RegularMap";
+    // Stored in its owner's record, so no store makes it by class name.
+    static constexpr bool kInClassRegistry = false;
 
     using HCalendarMember::HCalendarMember;
 

@@ -15,6 +15,8 @@ class HSpotNode;
 class HSpotMap : public HCalendarMember<HSpotItem, HSpotNode> {
 public:
     static constexpr const char* kClassName = "SpotMap";
+    // Stored in its owner's record, so no store makes it by class name.
+    static constexpr bool kInClassRegistry = false;
 
     using HCalendarMember::HCalendarMember;
 

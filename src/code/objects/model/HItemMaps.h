@@ -24,13 +24,14 @@ public:
     ~HItemMap() { RemoveAll(); }
 
     // The item stored under the name, or a new one (id 0, no object) stored
-    // under it.
-    Item* NewItem(const char* name)
+    // under it; a new entry and its item share the name's buffer, as read
+    // ones do.
+    Item* NewItem(const HBasicString<>& name)
     {
         HHashMapStringToPtr& items = Items();
         void*& slot = items[name];
         if (!slot) {
-            slot = new Item(HBasicString<>(name));
+            slot = new Item(name);
             GrowHashTable(items);
         }
         return static_cast<Item*>(slot);

@@ -47,12 +47,17 @@ int HTarget::CheckPropertyName(const char* name)
     return 1;
 }
 
-HValue& HTarget::PropertySlot(const char* name)
+HBasicString<> HTarget::EntryName(const char* name) const
 {
     // Thousands of objects of a store repeat the same few names; an object
     // made without store (a page's scratch object) keeps its own.
     HDatabase* store = GetStore();
-    return store ? m_properties[store->GetNameCache().Shared(name)] : m_properties[name];
+    return store ? store->GetNameCache().Shared(name) : HBasicString<>(name);
+}
+
+HValue& HTarget::PropertySlot(const char* name)
+{
+    return m_properties[EntryName(name)];
 }
 
 void HTarget::StoreProperty(const char* name, const HValue& value)
@@ -183,7 +188,7 @@ int HTarget::SetObject(const char* name, HObject* object)
     } else {
         if (m_properties.Find(name) || m_relations.Find(name))
             return 0;
-        item = m_children.NewItem(name);
+        item = m_children.NewItem(EntryName(name));
     }
     if (GetID() != 0)
         child->Attach();
@@ -351,7 +356,7 @@ int HTarget::AddPeerRelation(const char* name, HObject* object, const char* key,
     } else {
         if (!MakeMirror(peer, name, key, type))
             return 0;
-        item = m_relations.NewItem(name);
+        item = m_relations.NewItem(EntryName(name));
         item->SetType(type);
     }
     item->SetKey(key);
@@ -368,7 +373,7 @@ int HTarget::AddOwnedRelation(const char* name, HObject* object, const char* key
                                        : InterfaceOf<HCollection>(object) != nullptr;
     if (owned->GetID() != 0 || !relation || !shaped || m_relations.Find(name))
         return 0;
-    HRelationItem* item = m_relations.NewItem(name);
+    HRelationItem* item = m_relations.NewItem(EntryName(name));
     if (!relation->Bind(this, item)) {
         m_relations.RemoveItem(name);
         return 0;
@@ -444,7 +449,7 @@ int HTarget::AddMirrorItem(const char* name, const char* key, int32_t type, HTar
 {
     if (!IsValidChildName(name) || IsNameUsed(name))
         return 0;
-    HRelationItem* item = m_relations.NewItem(name);
+    HRelationItem* item = m_relations.NewItem(EntryName(name));
     item->SetKey(key);
     item->SetType(type);
     item->Set(peer->GetID(), peer);

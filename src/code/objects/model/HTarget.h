@@ -116,6 +116,9 @@ protected:
 
 private:
     void StoreProperty(const char* name, const HValue& value);
+    // The name as a new property, child or relation entry keeps it: shared
+    // through the store's name cache.
+    HBasicString<> EntryName(const char* name) const;
     // The value slot of the name, entered under the store's shared name.
     HValue& PropertySlot(const char* name);
     // A name that a child or relation may have.

@@ -72,6 +72,28 @@ TEST_F(AddressCardsTest, PersonNameAndReadingJoinTheirParts)
     }
 }
 
+TEST_F(AddressCardsTest, ComputedNamesAnswerInAnyCaseButOnlyWhole)
+{
+    HAddressPerson* person =
+        NewPerson({{"LastName", "Yamada"}, {"FirstName", "Taro"}, {"Named", "kept"}, {"N", "short"}, {"Yomix", "y"}});
+    HAddressCompany* company = NewCompany({{"Name", "Acme"}, {"LongNames", "kept"}});
+    const struct {
+        HObject* card;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {person, "Name", "Yamada Taro"},  {person, "nAmE", "Yamada Taro"}, {person, "NAME", "Yamada Taro"},
+        {person, "Named", "kept"},        {person, "Nam", ""},             {person, "N", "short"},
+        {person, "Yomix", "y"},           {person, "Yom", ""},             {company, "LONGNAME", "Acme "},
+        {company, "LongNames", "kept"},   {company, "LongNam", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Text(c.card, c.name), c.expected) << c.name;
+    EXPECT_TRUE(Readable(person));
+    EXPECT_FALSE(person->GetProperty("readable")->IsEmpty());
+    EXPECT_TRUE(person->GetProperty("Readables")->IsEmpty());
+}
+
 TEST_F(AddressCardsTest, CompanyLongNameFollowsTheSectionSetting)
 {
     HAddressCompany* company = NewCompany({{"Name", "Acme"}, {"Section", "Sales"}});

@@ -264,6 +264,28 @@ TEST_F(HTargetTest, EverythingSurvivesAReload)
     EXPECT_EQ(target->GetRelation("friend"), store.GetObject("Peer"));
 }
 
+// Objects made in memory keep one buffer of a repeated child or relation
+// name, as read ones do, and the name still reads back as given.
+TEST_F(HTargetTest, EntriesMadeInMemoryShareTheirNames)
+{
+    HTarget* first = NewChild(Root(), "First");
+    HTarget* second = NewChild(Root(), "Second");
+    HTarget* peer = NewChild(Root(), "Peer");
+    NewChild(first, "Sub");
+    NewChild(second, "Sub");
+    ASSERT_EQ(first->AddRelation("Link", peer, "Back1", RELATION_PEER), 1);
+    ASSERT_EQ(second->AddRelation("Link", peer, "Back2", RELATION_PEER), 1);
+    const auto children = [](HTarget* object) { return object->GetChildren().GetStartPosition(); };
+    const auto relations = [](HTarget* object) { return object->GetRelations().GetStartPosition(); };
+    EXPECT_EQ(children(first)->key.GetHeader(), children(second)->key.GetHeader());
+    EXPECT_EQ(HObjectItemMap::ItemAt(children(first))->GetName().GetHeader(), children(first)->key.GetHeader());
+    EXPECT_EQ(relations(first)->key.GetHeader(), relations(second)->key.GetHeader());
+    EXPECT_EQ(HRelationItemMap::ItemAt(relations(second))->GetName().GetHeader(), relations(first)->key.GetHeader());
+    EXPECT_STREQ(relations(second)->key.GetText(), "Link");
+    EXPECT_EQ(first->GetRelation("LINK"), peer);
+    EXPECT_NE(first->GetObject("sub"), second->GetObject("sub"));
+}
+
 TEST_F(HTargetTest, IndependentReaderDecodesAStoredObject)
 {
     HTarget* object = NewChild(Root(), "Folder");
