@@ -24,6 +24,7 @@
 #include "QVObject/mail/PersonalMailObject.h"
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/myfolder/MyFolderClasses.h"
+#include "TXTools/files/UserDirectory.h"
 #include "mail/MailTestSupport.h"
 #include "mailclient/DovecotServer.h"
 #include "objects/model/HVector.h"
@@ -61,6 +62,9 @@ public:
         }
         RegisterMyFolderClasses();
         RegisterMailClasses();
+        // Receiving needs the "Mail" module of the installation switched on.
+        SetUserDirectory((scratch.Path() + "/").c_str());
+        SwitchMailModule(scratch, true);
         SetMailHostDenyListFolder((scratch.Path() + "/").c_str());
         fs::create_directories(system.files);
         if (!store.Create(StorePath().c_str(), 3, nullptr)) {

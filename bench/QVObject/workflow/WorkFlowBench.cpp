@@ -208,12 +208,13 @@ int64_t ListPage(HObject* view)
     return FoldIds(ids);
 }
 
-// A word of ten subjects: every request is read and tested. In the open
-// manager mode every user reads requests without form.
+// A word of ten subjects: every request is read and tested, as the
+// administrator, who may read every request.
 void BM_WorkFlowTextSearch(benchmark::State& state)
 {
     if (!Ready(state))
         return;
+    Data().As(Data().people[0], true);
     auto* view = dynamic_cast<HWorkFlowWorkCollection*>(GetCollection()->GetObject("RowSet"));
     view->RemoveAll();
     view->GetSearchItems().Add(HValue().SetString("Subject"));
@@ -227,6 +228,7 @@ void BM_WorkFlowTextSearch(benchmark::State& state)
         [&] { return QueryIds(statement, false); });
     sqlite3_finalize(statement);
     view->RemoveAll();
+    Data().As(Data().people[0]);
 }
 
 // Ten handlings along the route, each the request of its handler: approve,
