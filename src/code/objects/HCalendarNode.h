@@ -9,11 +9,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "TXTools/HDate.h"
 #include "objects/HBTreeNode.h"
 #include "objects/HDatabase.h"
+
+// A one-off entry a limited day walk looks for: the object's id and the
+// OrderKey of the entry's start date.
+struct HEntryStart {
+    int64_t day;
+    uint32_t id;
+
+    auto operator<=>(const HEntryStart&) const = default;
+};
 
 template <class T>
 class HCalendarNode : public HBTreeNode<T> {
@@ -54,6 +64,13 @@ public:
     // order (T::CompareKeys).
     template <class Visit>
     bool VisitDays(int64_t first, int64_t last, Visit&& visit);
+    // VisitDays visiting only the entries that starts (ascending) names by
+    // their object and start date; the answer is still VisitDays' own,
+    // whether all that it would visit came in key order. A member's month
+    // wants a few entries among the thousands of the other members' that
+    // span the same days.
+    template <class Visit>
+    bool VisitDays(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit&& visit);
     // Whether VisitDay for the date enters the item (a subtree or an entry).
     bool EntersForDay(T* item, const HDate& date) { return Covers(item, date, false); }
     // Calls visit(item) for each leaf entry in list order, entering only
@@ -137,15 +154,29 @@ private:
         uint32_t id;
     };
     const std::vector<LeafDay>& LeafDays();
+    // Where each object's entries lie in LeafDays: by id, then by place.
+    struct LeafID {
+        uint32_t id;
+        uint32_t index;
+
+        auto operator<=>(const LeafID&) const = default;
+    };
     // Where a range walk stands: the last entry visited, and whether all
     // visited so far came in key order.
     struct RangeWalk {
         const T* previous = nullptr;
         bool ordered = true;
     };
+    // starts, where given, limits the visits as VisitDays says.
     template <class Visit>
-    void VisitDaysFrom(int64_t first, int64_t last, Visit& visit, RangeWalk& walk);
+    void VisitDaysFrom(int64_t first, int64_t last, const std::span<const HEntryStart>* starts, Visit& visit,
+                       RangeWalk& walk);
+    // The leaf part of a limited walk, for a leaf in key order.
+    template <class Visit>
+    void VisitStartsInLeaf(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit& visit,
+                           RangeWalk& walk);
     std::vector<LeafDay> m_leafDays;
+    std::vector<LeafID> m_leafIDs;
     uint64_t m_leafDaysListChanges = ~uint64_t{0};
     // Whether the leaf's entries are in key order.
     bool m_leafDaysOrdered = false;
@@ -158,6 +189,7 @@ auto HCalendarNode<T>::LeafDays() -> const std::vector<LeafDay>&
     if (m_leafDaysListChanges != items.GetChangeCount()) {
         m_leafDays.clear();
         m_leafDays.reserve(static_cast<size_t>(items.GetCount()));
+        m_leafIDs.clear();
         m_leafDaysOrdered = true;
         for (Position position = items.GetHeadPosition(); position; position = position->pNext) {
             T* item = Base::Items::ItemAt(position);
@@ -165,7 +197,9 @@ auto HCalendarNode<T>::LeafDays() -> const std::vector<LeafDay>&
                 m_leafDaysOrdered = false;
             m_leafDays.push_back(
                 LeafDay{item, item->GetStart().date.OrderKey(), item->GetEnd().date.OrderKey(), item->GetID()});
+            m_leafIDs.push_back(LeafID{item->GetID(), static_cast<uint32_t>(m_leafIDs.size())});
         }
+        std::sort(m_leafIDs.begin(), m_leafIDs.end());
         m_leafDaysListChanges = items.GetChangeCount();
     }
     return m_leafDays;
@@ -330,18 +364,77 @@ template <class Visit>
 bool HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
 {
     RangeWalk walk;
-    VisitDaysFrom(first, last, visit, walk);
+    VisitDaysFrom(first, last, nullptr, visit, walk);
     return walk.ordered;
 }
 
 template <class T>
 template <class Visit>
-void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, Visit& visit, RangeWalk& walk)
+bool HCalendarNode<T>::VisitDays(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit&& visit)
+{
+    RangeWalk walk;
+    VisitDaysFrom(first, last, &starts, visit, walk);
+    return walk.ordered;
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitStartsInLeaf(int64_t first, int64_t last, std::span<const HEntryStart> starts,
+                                         Visit& visit, RangeWalk& walk)
+{
+    // In key order the entries start in day order: those before end start
+    // by the last day, and of them the full walk visits those that end on
+    // the first day or later.
+    const std::vector<LeafDay>& days = LeafDays();
+    const auto end = std::partition_point(days.begin(), days.end(),
+                                          [last](const LeafDay& entry) { return entry.startDay <= last; });
+    const auto reaches = [first](const LeafDay& entry) { return entry.endDay >= first; };
+    const auto firstVisited = std::find_if(days.begin(), end, reaches);
+    if (firstVisited == end)
+        return;
+    auto lastVisited = end;
+    while (!reaches(*--lastVisited)) {
+    }
+    // The full walk's order test at this leaf: its first entry against the
+    // last entry visited before it.
+    if (walk.ordered && walk.previous)
+        walk.ordered = firstVisited->item->CompareKeys(*walk.previous) >= 0;
+    walk.previous = lastVisited->item;
+    const size_t from = static_cast<size_t>(firstVisited - days.begin());
+    const size_t to = static_cast<size_t>(lastVisited - days.begin());
+    std::vector<uint32_t> found;
+    for (auto start = std::lower_bound(starts.begin(), starts.end(), HEntryStart{firstVisited->startDay, 0});
+         start != starts.end() && start->day <= lastVisited->startDay; ++start) {
+        for (auto at = std::lower_bound(m_leafIDs.begin(), m_leafIDs.end(), LeafID{start->id, 0});
+             at != m_leafIDs.end() && at->id == start->id; ++at) {
+            const LeafDay& entry = days[at->index];
+            if (at->index >= from && at->index <= to && entry.startDay == start->day && reaches(entry))
+                found.push_back(at->index);
+        }
+    }
+    // In list order, each once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (uint32_t index : found) {
+        const LeafDay& entry = days[index];
+        visit(entry.item, entry.id, std::max(first, entry.startDay), std::min(last, entry.endDay));
+    }
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, const std::span<const HEntryStart>* starts,
+                                     Visit& visit, RangeWalk& walk)
 {
     static_assert(T::kOrderedByStart, "a range walk skips by start");
     if (this->IsLeaf()) {
+        const std::vector<LeafDay>& days = LeafDays();
+        if (starts && m_leafDaysOrdered) {
+            VisitStartsInLeaf(first, last, *starts, visit, walk);
+            return;
+        }
         bool firstVisited = true;
-        for (const LeafDay& entry : LeafDays()) {
+        for (const LeafDay& entry : days) {
             // In key order, no entry after one that starts past the range
             // reaches it.
             if (entry.startDay > last && m_leafDaysOrdered)
@@ -381,7 +474,7 @@ void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, Visit& visit, 
         const int64_t spanTo = std::min(last, item->GetEnd().date.OrderKey());
         if (spanFrom > spanTo)
             continue;
-        LoadCalendarChild(item)->VisitDaysFrom(spanFrom, spanTo, visit, walk);
+        LoadCalendarChild(item)->VisitDaysFrom(spanFrom, spanTo, starts, visit, walk);
     }
 }
 
