@@ -154,13 +154,10 @@ private:
         uint32_t id;
     };
     const std::vector<LeafDay>& LeafDays();
-    // Where each object's entries lie in LeafDays: by id, then by place.
-    struct LeafID {
-        uint32_t id;
-        uint32_t index;
-
-        auto operator<=>(const LeafID&) const = default;
-    };
+    // Where each object's entries lie in LeafDays, as the id in the high
+    // half and the place in the low one, ascending: made for the first
+    // limited walk after a change of the list.
+    const std::vector<uint64_t>& LeafIDs();
     // Where a range walk stands: the last entry visited, and whether all
     // visited so far came in key order.
     struct RangeWalk {
@@ -176,7 +173,8 @@ private:
     void VisitStartsInLeaf(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit& visit,
                            RangeWalk& walk);
     std::vector<LeafDay> m_leafDays;
-    std::vector<LeafID> m_leafIDs;
+    std::vector<uint64_t> m_leafIDs;
+    uint64_t m_leafIDsListChanges = ~uint64_t{0};
     uint64_t m_leafDaysListChanges = ~uint64_t{0};
     // Whether the leaf's entries are in key order.
     bool m_leafDaysOrdered = false;
@@ -189,7 +187,6 @@ auto HCalendarNode<T>::LeafDays() -> const std::vector<LeafDay>&
     if (m_leafDaysListChanges != items.GetChangeCount()) {
         m_leafDays.clear();
         m_leafDays.reserve(static_cast<size_t>(items.GetCount()));
-        m_leafIDs.clear();
         m_leafDaysOrdered = true;
         for (Position position = items.GetHeadPosition(); position; position = position->pNext) {
             T* item = Base::Items::ItemAt(position);
@@ -197,12 +194,25 @@ auto HCalendarNode<T>::LeafDays() -> const std::vector<LeafDay>&
                 m_leafDaysOrdered = false;
             m_leafDays.push_back(
                 LeafDay{item, item->GetStart().date.OrderKey(), item->GetEnd().date.OrderKey(), item->GetID()});
-            m_leafIDs.push_back(LeafID{item->GetID(), static_cast<uint32_t>(m_leafIDs.size())});
         }
-        std::sort(m_leafIDs.begin(), m_leafIDs.end());
         m_leafDaysListChanges = items.GetChangeCount();
     }
     return m_leafDays;
+}
+
+template <class T>
+const std::vector<uint64_t>& HCalendarNode<T>::LeafIDs()
+{
+    const std::vector<LeafDay>& days = LeafDays();
+    if (m_leafIDsListChanges != m_leafDaysListChanges) {
+        m_leafIDs.clear();
+        m_leafIDs.reserve(days.size());
+        for (size_t i = 0; i < days.size(); ++i)
+            m_leafIDs.push_back(uint64_t{days[i].id} << 32 | i);
+        std::sort(m_leafIDs.begin(), m_leafIDs.end());
+        m_leafIDsListChanges = m_leafDaysListChanges;
+    }
+    return m_leafIDs;
 }
 
 template <class T>
@@ -403,13 +413,17 @@ void HCalendarNode<T>::VisitStartsInLeaf(int64_t first, int64_t last, std::span<
     const size_t from = static_cast<size_t>(firstVisited - days.begin());
     const size_t to = static_cast<size_t>(lastVisited - days.begin());
     std::vector<uint32_t> found;
-    for (auto start = std::lower_bound(starts.begin(), starts.end(), HEntryStart{firstVisited->startDay, 0});
-         start != starts.end() && start->day <= lastVisited->startDay; ++start) {
-        for (auto at = std::lower_bound(m_leafIDs.begin(), m_leafIDs.end(), LeafID{start->id, 0});
-             at != m_leafIDs.end() && at->id == start->id; ++at) {
-            const LeafDay& entry = days[at->index];
-            if (at->index >= from && at->index <= to && entry.startDay == start->day && reaches(entry))
-                found.push_back(at->index);
+    auto start = std::lower_bound(starts.begin(), starts.end(), HEntryStart{firstVisited->startDay, 0});
+    if (start == starts.end() || start->day > lastVisited->startDay)
+        return;
+    const std::vector<uint64_t>& ids = LeafIDs();
+    for (; start != starts.end() && start->day <= lastVisited->startDay; ++start) {
+        for (auto at = std::lower_bound(ids.begin(), ids.end(), uint64_t{start->id} << 32);
+             at != ids.end() && *at >> 32 == start->id; ++at) {
+            const auto index = static_cast<uint32_t>(*at);
+            const LeafDay& entry = days[index];
+            if (index >= from && index <= to && entry.startDay == start->day && reaches(entry))
+                found.push_back(index);
         }
     }
     // In list order, each once.
