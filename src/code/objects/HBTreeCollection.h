@@ -86,9 +86,9 @@ public:
     // The keys every hit of the present search lies within, for a view
     // whose search tests the key itself: the searched page and "Last" then
     // seek to them and stop past them instead of testing every entry. An
-    // empty bound leaves that side open; false, no bounds. Not used by a
-    // search limited by "SearchNum", whose limit counts every entry it
-    // would test.
+    // empty bound leaves that side open; false, no bounds. A page searched
+    // under a "SearchNum" limit still walks from its start, since the
+    // limit counts every entry it tests.
     virtual bool GetSearchKeyBounds(HValue& /*low*/, HValue& /*high*/) { return false; }
 
     // The entries of the page as loaded so far (no load).
