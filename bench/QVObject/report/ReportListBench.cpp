@@ -252,8 +252,8 @@ void BM_ReportReceivedLastPage(benchmark::State& state)
 }
 
 // Reports dated within a week in the middle of the range, through the
-// conditions a saved query holds: the list walks from the newest report
-// to the week.
+// conditions a saved query holds: the list seeks to the week and stops
+// past it, as the SQLite side seeks in its date index.
 void BM_ReportDateRangeSearch(benchmark::State& state)
 {
     if (!Ready(state))

@@ -4,7 +4,8 @@
 // day listed for each member, every listed title read) and a month of one
 // member. The baseline is the same answer from plain SQLite:
 // one row per event and member (series expanded into their occurrences) in a
-// table indexed by member and day, read with one range query per member.
+// table indexed by member and day, read with one range query per member
+// through a statement prepared once, as a process that lists again keeps it.
 // The map keeps the day lists of a request; the first-listing variants
 // drop them before each run, as a request that lists the dates anew.
 #include <benchmark/benchmark.h>
@@ -102,6 +103,7 @@ void Run(sqlite3* db, const char* sql)
 struct Stores {
     HSQLiteDatabase store;
     sqlite3* plain = nullptr;
+    sqlite3_stmt* query = nullptr;
     HSharedCalendarMap* map = nullptr;
     CalendarBenchSystem* system = nullptr;
 
@@ -136,6 +138,9 @@ struct Stores {
         sqlite3_finalize(insert);
         Run(plain, "CREATE INDEX busy_member_day ON busy(member, day, hour)");
         Run(plain, "COMMIT");
+        sqlite3_prepare_v2(plain,
+                           "SELECT event, title FROM busy WHERE member=? AND day BETWEEN ? AND ? ORDER BY day, hour",
+                           -1, &query, nullptr);
         store.Commit(0);
         store.Close(nullptr);
         store.Open(path.c_str(), 1, nullptr, 0, nullptr);
@@ -178,10 +183,7 @@ int64_t ListDays(Stores& stores, int firstMember, int members, int firstDay, int
 
 int64_t QueryDays(Stores& stores, int firstMember, int members, int firstDay, int days)
 {
-    sqlite3* db = stores.plain;
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT event, title FROM busy WHERE member=? AND day BETWEEN ? AND ? ORDER BY day, hour",
-                       -1, &query, nullptr);
+    sqlite3_stmt* query = stores.query;
     int64_t titles = 0;
     for (int member = firstMember; member < firstMember + members; ++member) {
         sqlite3_bind_int(query, 1, member);
@@ -191,7 +193,6 @@ int64_t QueryDays(Stores& stores, int firstMember, int members, int firstDay, in
             titles += sqlite3_column_text(query, 1)[0] != 0;
         sqlite3_reset(query);
     }
-    sqlite3_finalize(query);
     return titles;
 }
 

@@ -13,6 +13,7 @@
 
 #include "CalendarFixture.h"
 #include "objects/calendar/HCalendarDays.h"
+#include "objects/calendar/HCalendarNode.h"
 #include "objects/model/HIdSet.h"
 #include "objects/calendar/HRegularNode.h"
 #include "objects/calendar/HSpotNode.h"
@@ -138,10 +139,13 @@ TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
                 (range[i] = range[i - 1]).NextDay();
             std::vector<std::vector<uint32_t>> ranged(range.size());
             std::vector<HSpotItem*> visited;
+            using Visit = std::tuple<HSpotItem*, int64_t, int64_t>;
+            std::vector<Visit> visits;
             const bool inOrder = Spot().VisitDays(
                 range.front(), range.back(), [&](HSpotItem* entry, uint32_t id, int64_t from, int64_t to) {
                     ASSERT_EQ(id, entry->GetID());
                     visited.push_back(entry);
+                    visits.emplace_back(entry, from, to);
                     for (size_t i = 0; i < range.size(); ++i) {
                         if (range[i].OrderKey() >= from && range[i].OrderKey() <= to)
                             ranged[i].push_back(entry->GetID());
@@ -153,6 +157,38 @@ TEST_F(CalendarTreeTest, DayWalksOfALargeTreeListWhatTheModelSpans)
                       })) << stage << " " << DateText(date);
             for (size_t i = 0; i < range.size(); ++i)
                 ASSERT_EQ(ranged[i], walkOf(range[i])) << stage << " " << DateText(range[i]);
+            // Limited to some entries by start date and object (and to some
+            // the range does not hold, or that start on another day), the
+            // walk visits those of the full walk in its order and gives its
+            // answer on the order.
+            std::vector<HEntryStart> starts;
+            std::vector<Visit> wanted;
+            for (const Visit& visit : visits) {
+                HSpotItem* entry = std::get<0>(visit);
+                const unsigned roll = random() % 8;
+                if (roll < 2) {
+                    starts.push_back(HEntryStart{entry->GetStart().date.OrderKey(), entry->GetID()});
+                    wanted.push_back(visit);
+                } else if (roll == 2) {
+                    starts.push_back(HEntryStart{entry->GetStart().date.OrderKey() + 1, entry->GetID()});
+                }
+            }
+            starts.push_back(HEntryStart{range.front().OrderKey() - 400, spans.begin()->first});
+            starts.push_back(HEntryStart{range.back().OrderKey(), 0});
+            std::sort(starts.begin(), starts.end());
+            starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+            std::erase_if(wanted, [&](const Visit& visit) {
+                HSpotItem* entry = std::get<0>(visit);
+                return !std::binary_search(starts.begin(), starts.end(),
+                                           HEntryStart{entry->GetStart().date.OrderKey(), entry->GetID()});
+            });
+            std::vector<Visit> limited;
+            const bool limitedInOrder = Spot().VisitDays(
+                range.front(), range.back(), starts, [&](HSpotItem* entry, uint32_t, int64_t from, int64_t to) {
+                    limited.emplace_back(entry, from, to);
+                });
+            ASSERT_EQ(limited, wanted) << stage << " " << DateText(date);
+            ASSERT_EQ(limitedInOrder, inOrder) << stage << " " << DateText(date);
         }
     };
     add(12000);
@@ -225,10 +261,23 @@ TEST_F(CalendarTreeTest, EntriesOfASetOverManyDatesAreEachWholeDateFiltered)
                     withOneOffs[i] = true;
             }
         }
+        // The chosen one-off events by their first days, for a walk that
+        // visits only them.
+        std::vector<HEntryStart> starts;
+        for (uint32_t id : chosen) {
+            const auto found = days.find(id);
+            if (found != days.end() && found->second.first <= dates.back().OrderKey() &&
+                dates.front().OrderKey() <= found->second.second)
+                starts.push_back(HEntryStart{found->second.first, id});
+        }
+        std::sort(starts.begin(), starts.end());
         const HRegularMap::Selection series = lists.SelectSeries(ids);
-        using Given = std::pair<const HRegularMap::Selection*, const std::vector<bool>*>;
-        for (const auto& [given, mask] : {Given{&series, &withOneOffs}, Given{&series, nullptr}, Given{nullptr, nullptr}}) {
-            const std::vector<std::vector<HCalendarItem*>> gathered = lists.EntriesAmong(dates, ids, given, mask);
+        using Given = std::tuple<const HRegularMap::Selection*, const std::vector<bool>*, const std::vector<HEntryStart>*>;
+        for (const auto& [given, mask, limit] :
+             {Given{&series, &withOneOffs, &starts}, Given{&series, nullptr, &starts}, Given{&series, &withOneOffs, nullptr},
+              Given{&series, nullptr, nullptr}, Given{nullptr, nullptr, nullptr}}) {
+            const std::vector<std::vector<HCalendarItem*>> gathered =
+                lists.EntriesAmong(dates, ids, given, mask, limit);
             ASSERT_EQ(gathered.size(), dates.size());
             for (size_t i = 0; i < dates.size(); ++i) {
                 std::vector<HCalendarItem*> expected;

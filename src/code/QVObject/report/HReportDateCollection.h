@@ -2,7 +2,10 @@
 // reports the acting user may read are listed, counted for "Last" and
 // found by a search; a report loaded only to be tested and not listed is
 // released again. Besides free words it searches by the conditions of a
-// query object ("SearchExpr").
+// query object ("SearchExpr"). The list is keyed by each report's
+// "SetDate" (the writing code files, refiles and drops reports as their
+// dates change), so conditions on that date bound where a search walks;
+// "Pos" counts the reports tested.
 #pragma once
 
 #include <vector>
@@ -32,6 +35,10 @@ public:
     // company in an address book the acting user may not read is never
     // found through "Company".
     int MatchProperty(HObject* object, const char* name, const char* text) override;
+    // The dates the query's "SetDate" conditions (equal, on or after, on or
+    // before a date) allow: within all of them, or with "OR" the span of
+    // what each allows, when every condition is such a one.
+    bool GetSearchKeyBounds(HValue& low, HValue& high) override;
 
 private:
     HObject* m_query = nullptr;

@@ -11,11 +11,6 @@
 
 namespace {
 
-// Members of one date listed from the member index before the date's
-// events are read once for all: when a page lists many members, that one
-// pass costs less than a gathering for each.
-constexpr uint32_t kIndexedMembersPerDate = 1;
-
 struct Named {
     uint32_t id;
     uint32_t position;
@@ -55,7 +50,6 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
 {
     if (stamp != m_indexStamp) {
         m_indexed.clear();
-        m_askedOn.clear();
         m_unindexed = false;
         m_indexStamp = stamp;
     }
@@ -66,8 +60,6 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
         if (const std::vector<HCalendarItem*>* kept = found->second.days.Find(date, stamp))
             return kept;
     }
-    if (++m_askedOn[HDayMemo<Day>::KeyOf(date)] > kIndexedMembersPerDate)
-        return nullptr;
     if (found == m_indexed.end()) {
         std::vector<uint32_t> objects;
         std::vector<MemberEntryDays> oneOffs;
@@ -88,9 +80,11 @@ const std::vector<HCalendarItem*>* HCalendarDayMembers::IndexedEntries(const HDa
     }
     Member& member = found->second;
     const std::vector<HDate> dates = member.Window(date);
-    const std::vector<bool> withOneOffs = member.WithOneOffs(dates);
-    std::vector<std::vector<HCalendarItem*>> entries = m_map.GetDayLists().EntriesAmong(
-        dates, member.objects, member.series ? &*member.series : nullptr, &withOneOffs);
+    std::vector<HEntryStart> starts;
+    const std::vector<bool> withOneOffs = member.WithOneOffs(dates, starts);
+    std::vector<std::vector<HCalendarItem*>> entries =
+        m_map.GetDayLists().EntriesAmong(dates, member.objects, member.series ? &*member.series : nullptr,
+                                         &withOneOffs, starts.empty() ? nullptr : &starts);
     for (size_t i = 0; i < dates.size(); ++i)
         member.days.Get(dates[i], stamp, [&] { return std::move(entries[i]); });
     return member.days.Find(date, stamp);
@@ -108,7 +102,8 @@ std::vector<HDate> HCalendarDayMembers::Member::Window(const HDate& date)
     return dates;
 }
 
-std::vector<bool> HCalendarDayMembers::Member::WithOneOffs(const std::vector<HDate>& dates) const
+std::vector<bool> HCalendarDayMembers::Member::WithOneOffs(const std::vector<HDate>& dates,
+                                                           std::vector<HEntryStart>& starts) const
 {
     std::vector<bool> spanned(dates.size());
     const int64_t first = dates.front().OrderKey();
@@ -116,14 +111,22 @@ std::vector<bool> HCalendarDayMembers::Member::WithOneOffs(const std::vector<HDa
     // From the first entry that reaches the dates to the last that starts
     // by them.
     const auto reaching = std::partition_point(reach.begin(), reach.end(), [first](int32_t day) { return day < first; });
+    starts.clear();
+    // A start widened to the 32-bit limit is not the entry's own day.
+    bool widened = false;
     for (auto entry = oneOffs.begin() + (reaching - reach.begin()); entry != oneOffs.end() && entry->first <= last;
          ++entry) {
+        widened = widened || entry->first == INT32_MIN;
+        starts.push_back(HEntryStart{entry->first, entry->object});
         for (size_t i = 0; i < dates.size(); ++i) {
             const int64_t day = dates[i].OrderKey();
             if (day >= entry->first && day <= entry->last)
                 spanned[i] = true;
         }
     }
+    if (widened)
+        starts.clear();
+    std::sort(starts.begin(), starts.end());
     return spanned;
 }
 

@@ -3,9 +3,10 @@
 // "Users" or "Facilities". Where the store holds the member index
 // (CalendarMemberIndex.h), the id's events come from it and a date gathers
 // only their entries, reading no other event, and the one-off index is
-// walked only on the dates where the id has one-off entries; elsewhere,
-// and for a date asked for a second id, the whole date's list is indexed
-// by reading every event of it, once for all the ids. Both last as long
+// walked only on the dates where the id has one-off entries and only for
+// the id's own, so that a page of many members costs what it lists;
+// elsewhere the whole date's list is indexed by reading every event of
+// it, once for all the ids. Both last as long
 // as the calendar's day lists do (HCalendarDays), whose stamp also moves
 // when an event's members change. A repeating event comes back on many of
 // the dates a request lists, so its ids are read once per stamp.
@@ -19,6 +20,7 @@
 
 #include "QVObject/schedule/CalendarMemberIndex.h"
 #include "TXTools/values/HDate.h"
+#include "objects/calendar/HCalendarNode.h"
 #include "objects/calendar/HDayMemo.h"
 #include "objects/model/HIdSet.h"
 #include "objects/calendar/HRegularMap.h"
@@ -52,8 +54,11 @@ private:
         // date is gathered alone. A walk of the one-off index then serves
         // many dates, and gathers at most about twice the dates asked.
         std::vector<HDate> Window(const HDate& date);
-        // Which of the dates (ascending) one of the one-off entries spans.
-        std::vector<bool> WithOneOffs(const std::vector<HDate>& dates) const;
+        // Which of the dates (ascending) one of the one-off entries spans;
+        // starts receives those entries by start date and object
+        // (ascending), or stays empty where one has a start the index
+        // could not hold.
+        std::vector<bool> WithOneOffs(const std::vector<HDate>& dates, std::vector<HEntryStart>& starts) const;
         HDate next = HDate::None();
         size_t window = 0;
     };
@@ -86,8 +91,6 @@ private:
     std::vector<uint32_t> m_seriesIds;
     uint64_t m_seriesStamp = 0;
     std::unordered_map<uint32_t, Member> m_indexed;
-    // How many ids each date was asked for under the stamp.
-    std::unordered_map<uint32_t, uint32_t> m_askedOn;
     uint64_t m_indexStamp = 0;
     bool m_unindexed = false;
 };

@@ -83,6 +83,13 @@ public:
     // Whether a search has something to test entries against: the listed
     // properties or item columns, unless a view searches otherwise.
     virtual bool CanSearch() { return HasSearchFields(); }
+    // The keys every hit of the present search lies within, for a view
+    // whose search tests the key itself: the searched page and "Last" then
+    // seek to them and stop past them instead of testing every entry. An
+    // empty bound leaves that side open; false, no bounds. A page searched
+    // under a "SearchNum" limit still walks from its start, since the
+    // limit counts every entry it tests.
+    virtual bool GetSearchKeyBounds(HValue& /*low*/, HValue& /*high*/) { return false; }
 
     // The entries of the page as loaded so far (no load).
     int32_t GetCount() override { return m_page.GetCount(); }
@@ -155,6 +162,12 @@ private:
     void LoadKeyPage();
     // The object passes the search (loaded for the test only when needed).
     bool PassesSearch(T* item, bool keepPassing);
+    // Places the cursor on (key, id), or on the first entry of the bounds
+    // when the entries from there to it lie before them.
+    void SeekWithin(const HValue& key, uint32_t id, const HValue& low, const HValue& high);
+    // The item lies beyond the bounds in the direction of a walk taking
+    // Take(forward).
+    bool IsPast(T* item, bool forward, const HValue& low, const HValue& high);
     HObject* PageObject(HPtrList::Node* position);
     static T* PageItem(HPtrList::Node* position) { return static_cast<T*>(position->item); }
     bool Matches(const HValue& value, const HValue& expected);
@@ -416,16 +429,24 @@ const HValue* HBTreeCollection<T>::GetLast(bool id)
     {
         HBTreeFlagsScope<T> flags(m_map);
         const bool searching = IsSearching();
+        HValue low;
+        HValue high;
+        const bool bounded = searching && GetSearchKeyBounds(low, high);
         // Without a search the page's objects need not be loaded, so their
         // leaves must stay; with one they are loaded and keep them.
         if (!searching)
             m_map->SetCanDeactivate(0);
         m_map->SetReverse(!m_map->IsReverse());
         m_map->SetEmptyKeyStarts(1);
-        m_map->Seek(HValue::GetNullValue(), 0);
+        if (bounded)
+            SeekWithin(HValue::GetNullValue(), 0, low, high);
+        else
+            m_map->Seek(HValue::GetNullValue(), 0);
         int32_t counted = 0;
         while (m_map->HasNext()) {
             T* item = Take(true);
+            if (bounded && IsPast(item, true, low, high))
+                break;
             if (searching ? !PassesSearch(item, false) : !IsListed(item))
                 continue;
             if (++counted == m_rows) {
@@ -481,11 +502,19 @@ void HBTreeCollection<T>::LoadSearch()
         return;
     ClearNavigation();
     const uint32_t startID = m_headID.GetDWord();
-    m_map->Seek(m_head, startID);
+    HValue low;
+    HValue high;
+    const bool bounded = m_searchLimit <= 0 && GetSearchKeyBounds(low, high);
+    if (bounded)
+        SeekWithin(m_head, startID, low, high);
+    else
+        m_map->Seek(m_head, startID);
     while (m_map->HasNext()) {
         if (m_searchLimit > 0 && m_examined >= m_searchLimit)
             break;
         T* item = Take(true);
+        if (bounded && IsPast(item, true, low, high))
+            break;
         bool loadedNow = false;
         HPersist* object = ObjectToTest(item, loadedNow);
         if (!object)
@@ -506,6 +535,8 @@ void HBTreeCollection<T>::LoadSearch()
     int32_t passed = 0;
     while (m_map->HasPrev()) {
         T* item = Take(false);
+        if (bounded && IsPast(item, false, low, high))
+            break;
         if (!PassesSearch(item, true))
             continue;
         if (++passed > 1) {
@@ -515,6 +546,30 @@ void HBTreeCollection<T>::LoadSearch()
         if (passed > m_rows)
             break;
     }
+}
+
+template <class T>
+bool HBTreeCollection<T>::IsPast(T* item, bool forward, const HValue& low, const HValue& high)
+{
+    const bool ascending = forward == !m_map->IsReverse();
+    if (ascending)
+        return !high.IsEmpty() && m_map->CompareKey(item, high) > 0;
+    return !low.IsEmpty() && m_map->CompareKey(item, low) < 0;
+}
+
+template <class T>
+void HBTreeCollection<T>::SeekWithin(const HValue& key, uint32_t id, const HValue& low, const HValue& high)
+{
+    const HValue& entry = m_map->IsReverse() ? high : low;
+    m_map->Seek(key, id);
+    if (entry.IsEmpty() || !m_map->HasNext())
+        return;
+    // Keys only grow (or only fall) along a walk: when the entry at the
+    // start lies before the bounds, so does every entry up to them.
+    if (IsPast(Take(true), false, low, high))
+        m_map->Seek(entry, 0);
+    else
+        m_map->Seek(key, id);
 }
 
 template <class T>

@@ -21,7 +21,8 @@ uint64_t HCalendarDays::GetStamp() const
 std::vector<std::vector<HCalendarItem*>> HCalendarDays::EntriesAmong(std::span<const HDate> dates,
                                                                      const HIdSet& ids,
                                                                      const HRegularMap::Selection* series,
-                                                                     const std::vector<bool>* withOneOffs)
+                                                                     const std::vector<bool>* withOneOffs,
+                                                                     const std::vector<HEntryStart>* starts)
 {
     const auto walked = [withOneOffs](size_t i) { return !withOneOffs || (*withOneOffs)[i]; };
     std::vector<std::vector<HCalendarItem*>> spot(dates.size());
@@ -40,16 +41,18 @@ std::vector<std::vector<HCalendarItem*>> HCalendarDays::EntriesAmong(std::span<c
         size_t last = first;
         while (last + 1 < dates.size() && walked(last + 1))
             ++last;
-        const bool inOrder = m_owner.GetSpotMap().VisitDays(
-            dates[first], dates[last], [&](HSpotItem* entry, uint32_t id, int64_t from, int64_t to) {
-                if (!ids.Contains(id))
-                    return;
-                for (size_t i = first; i <= last; ++i) {
-                    const int64_t day = dates[i].OrderKey();
-                    if (day >= from && day <= to)
-                        spot[i].push_back(entry);
-                }
-            });
+        const auto take = [&](HSpotItem* entry, uint32_t id, int64_t from, int64_t to) {
+            if (!ids.Contains(id))
+                return;
+            for (size_t i = first; i <= last; ++i) {
+                const int64_t day = dates[i].OrderKey();
+                if (day >= from && day <= to)
+                    spot[i].push_back(entry);
+            }
+        };
+        HSpotMap& spotMap = m_owner.GetSpotMap();
+        const bool inOrder = starts ? spotMap.VisitDays(dates[first], dates[last], *starts, take)
+                                    : spotMap.VisitDays(dates[first], dates[last], take);
         inIndexOrder = inIndexOrder && inOrder;
         first = last + 1;
     }

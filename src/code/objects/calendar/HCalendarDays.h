@@ -13,6 +13,7 @@
 
 #include "TXTools/values/HDate.h"
 #include "objects/calendar/HCalendarMapView.h"
+#include "objects/calendar/HCalendarNode.h"
 #include "objects/calendar/HDayMemo.h"
 #include "objects/model/HIdSet.h"
 #include "objects/calendar/HRegularMap.h"
@@ -34,10 +35,13 @@ public:
     // of following dates. series is SelectSeries of the same set under the
     // current stamp, null where that failed. withOneOffs, where given, says
     // which dates any one-off entry of the set spans; the others are not
-    // walked. Not kept.
+    // walked. starts, where given, names (ascending) every one-off entry of
+    // the set that spans one of the dates by object and start date, and the
+    // walk visits only those. Not kept.
     std::vector<std::vector<HCalendarItem*>> EntriesAmong(std::span<const HDate> dates, const HIdSet& ids,
                                                           const HRegularMap::Selection* series,
-                                                          const std::vector<bool>* withOneOffs = nullptr);
+                                                          const std::vector<bool>* withOneOffs = nullptr,
+                                                          const std::vector<HEntryStart>* starts = nullptr);
     // The repeating entries of the set's objects, from one walk of the
     // whole repeating index kept while the stamp stays; throws where the
     // index is damaged.

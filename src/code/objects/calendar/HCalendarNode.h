@@ -9,11 +9,21 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "TXTools/values/HDate.h"
 #include "objects/btree/HBTreeNode.h"
 #include "objects/store/HDatabase.h"
+
+// A one-off entry a limited day walk looks for: the object's id and the
+// OrderKey of the entry's start date.
+struct HEntryStart {
+    int64_t day;
+    uint32_t id;
+
+    auto operator<=>(const HEntryStart&) const = default;
+};
 
 template <class T>
 class HCalendarNode : public HBTreeNode<T> {
@@ -54,6 +64,13 @@ public:
     // order (T::CompareKeys).
     template <class Visit>
     bool VisitDays(int64_t first, int64_t last, Visit&& visit);
+    // VisitDays visiting only the entries that starts (ascending) names by
+    // their object and start date; the answer is still VisitDays' own,
+    // whether all that it would visit came in key order. A member's month
+    // wants a few entries among the thousands of the other members' that
+    // span the same days.
+    template <class Visit>
+    bool VisitDays(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit&& visit);
     // Whether VisitDay for the date enters the item (a subtree or an entry).
     bool EntersForDay(T* item, const HDate& date) { return Covers(item, date, false); }
     // Calls visit(item) for each leaf entry in list order, entering only
@@ -137,15 +154,27 @@ private:
         uint32_t id;
     };
     const std::vector<LeafDay>& LeafDays();
+    // Where each object's entries lie in LeafDays, as the id in the high
+    // half and the place in the low one, ascending: made for the first
+    // limited walk after a change of the list.
+    const std::vector<uint64_t>& LeafIDs();
     // Where a range walk stands: the last entry visited, and whether all
     // visited so far came in key order.
     struct RangeWalk {
         const T* previous = nullptr;
         bool ordered = true;
     };
+    // starts, where given, limits the visits as VisitDays says.
     template <class Visit>
-    void VisitDaysFrom(int64_t first, int64_t last, Visit& visit, RangeWalk& walk);
+    void VisitDaysFrom(int64_t first, int64_t last, const std::span<const HEntryStart>* starts, Visit& visit,
+                       RangeWalk& walk);
+    // The leaf part of a limited walk, for a leaf in key order.
+    template <class Visit>
+    void VisitStartsInLeaf(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit& visit,
+                           RangeWalk& walk);
     std::vector<LeafDay> m_leafDays;
+    std::vector<uint64_t> m_leafIDs;
+    uint64_t m_leafIDsListChanges = ~uint64_t{0};
     uint64_t m_leafDaysListChanges = ~uint64_t{0};
     // Whether the leaf's entries are in key order.
     bool m_leafDaysOrdered = false;
@@ -169,6 +198,21 @@ auto HCalendarNode<T>::LeafDays() -> const std::vector<LeafDay>&
         m_leafDaysListChanges = items.GetChangeCount();
     }
     return m_leafDays;
+}
+
+template <class T>
+const std::vector<uint64_t>& HCalendarNode<T>::LeafIDs()
+{
+    const std::vector<LeafDay>& days = LeafDays();
+    if (m_leafIDsListChanges != m_leafDaysListChanges) {
+        m_leafIDs.clear();
+        m_leafIDs.reserve(days.size());
+        for (size_t i = 0; i < days.size(); ++i)
+            m_leafIDs.push_back(uint64_t{days[i].id} << 32 | i);
+        std::sort(m_leafIDs.begin(), m_leafIDs.end());
+        m_leafIDsListChanges = m_leafDaysListChanges;
+    }
+    return m_leafIDs;
 }
 
 template <class T>
@@ -330,18 +374,81 @@ template <class Visit>
 bool HCalendarNode<T>::VisitDays(int64_t first, int64_t last, Visit&& visit)
 {
     RangeWalk walk;
-    VisitDaysFrom(first, last, visit, walk);
+    VisitDaysFrom(first, last, nullptr, visit, walk);
     return walk.ordered;
 }
 
 template <class T>
 template <class Visit>
-void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, Visit& visit, RangeWalk& walk)
+bool HCalendarNode<T>::VisitDays(int64_t first, int64_t last, std::span<const HEntryStart> starts, Visit&& visit)
+{
+    RangeWalk walk;
+    VisitDaysFrom(first, last, &starts, visit, walk);
+    return walk.ordered;
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitStartsInLeaf(int64_t first, int64_t last, std::span<const HEntryStart> starts,
+                                         Visit& visit, RangeWalk& walk)
+{
+    // In key order the entries start in day order: those before end start
+    // by the last day, and of them the full walk visits those that end on
+    // the first day or later.
+    const std::vector<LeafDay>& days = LeafDays();
+    const auto end = std::partition_point(days.begin(), days.end(),
+                                          [last](const LeafDay& entry) { return entry.startDay <= last; });
+    const auto reaches = [first](const LeafDay& entry) { return entry.endDay >= first; };
+    const auto firstVisited = std::find_if(days.begin(), end, reaches);
+    if (firstVisited == end)
+        return;
+    auto lastVisited = end;
+    while (!reaches(*--lastVisited)) {
+    }
+    // The full walk's order test at this leaf: its first entry against the
+    // last entry visited before it.
+    if (walk.ordered && walk.previous)
+        walk.ordered = firstVisited->item->CompareKeys(*walk.previous) >= 0;
+    walk.previous = lastVisited->item;
+    const size_t from = static_cast<size_t>(firstVisited - days.begin());
+    const size_t to = static_cast<size_t>(lastVisited - days.begin());
+    std::vector<uint32_t> found;
+    auto start = std::lower_bound(starts.begin(), starts.end(), HEntryStart{firstVisited->startDay, 0});
+    if (start == starts.end() || start->day > lastVisited->startDay)
+        return;
+    const std::vector<uint64_t>& ids = LeafIDs();
+    for (; start != starts.end() && start->day <= lastVisited->startDay; ++start) {
+        for (auto at = std::lower_bound(ids.begin(), ids.end(), uint64_t{start->id} << 32);
+             at != ids.end() && *at >> 32 == start->id; ++at) {
+            const auto index = static_cast<uint32_t>(*at);
+            const LeafDay& entry = days[index];
+            if (index >= from && index <= to && entry.startDay == start->day && reaches(entry))
+                found.push_back(index);
+        }
+    }
+    // In list order, each once.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (uint32_t index : found) {
+        const LeafDay& entry = days[index];
+        visit(entry.item, entry.id, std::max(first, entry.startDay), std::min(last, entry.endDay));
+    }
+}
+
+template <class T>
+template <class Visit>
+void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, const std::span<const HEntryStart>* starts,
+                                     Visit& visit, RangeWalk& walk)
 {
     static_assert(T::kOrderedByStart, "a range walk skips by start");
     if (this->IsLeaf()) {
+        const std::vector<LeafDay>& days = LeafDays();
+        if (starts && m_leafDaysOrdered) {
+            VisitStartsInLeaf(first, last, *starts, visit, walk);
+            return;
+        }
         bool firstVisited = true;
-        for (const LeafDay& entry : LeafDays()) {
+        for (const LeafDay& entry : days) {
             // In key order, no entry after one that starts past the range
             // reaches it.
             if (entry.startDay > last && m_leafDaysOrdered)
@@ -381,7 +488,7 @@ void HCalendarNode<T>::VisitDaysFrom(int64_t first, int64_t last, Visit& visit, 
         const int64_t spanTo = std::min(last, item->GetEnd().date.OrderKey());
         if (spanFrom > spanTo)
             continue;
-        LoadCalendarChild(item)->VisitDaysFrom(spanFrom, spanTo, visit, walk);
+        LoadCalendarChild(item)->VisitDaysFrom(spanFrom, spanTo, starts, visit, walk);
     }
 }
 

@@ -4,6 +4,8 @@
 // its entry only when the owner agrees.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "TXTools/collections/HPtrList.h"
@@ -39,5 +41,13 @@ public:
     {
         CalendarNode* root = GetCalendarRoot();
         return !root || root->VisitDays(first.OrderKey(), last.OrderKey(), visit);
+    }
+    // The same, visiting only the entries that starts (ascending) names by
+    // object and start date; the answer is the full walk's.
+    template <class Visit>
+    bool VisitDays(const HDate& first, const HDate& last, std::span<const HEntryStart> starts, Visit&& visit)
+    {
+        CalendarNode* root = GetCalendarRoot();
+        return !root || root->VisitDays(first.OrderKey(), last.OrderKey(), starts, visit);
     }
 };
