@@ -317,7 +317,11 @@ TEST_F(DBLifecycleTest, ADeletedDatabaseKeepsItsStoreAndRecordsWhoAndWhen)
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->GetProperty("UID")->GetDWord(), owner->GetID());
     EXPECT_EQ(std::string(info->GetProperty("Name")->GetString()), "owner");
-    EXPECT_EQ(info->GetProperty("TimeStamp")->GetTimeStamp(), kNow);
+    // The set clock runs on at the real pace, so a slow machine may have
+    // crossed a second since it was set.
+    const int32_t stamp = info->GetProperty("TimeStamp")->GetTimeStamp();
+    EXPECT_GE(stamp, kNow);
+    EXPECT_LE(stamp, GetNow());
     CommitRequest();
     ExpectFilesMatchCatalogue();
 }
