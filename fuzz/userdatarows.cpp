@@ -31,6 +31,8 @@ class UserDataFuzzSystem : public StoreFuzzSystem {
 public:
     explicit UserDataFuzzSystem(MemoryStore& main) : StoreFuzzSystem(main, "Quaden"), m_main(main) {}
     bool IsAdmin() override { return true; }
+    // The import is the administrator's, from a posted form.
+    bool IsFormPost() override { return true; }
     HObject* GetObject(const char* name) override
     {
         HObject* root = m_main.GetRoot();
