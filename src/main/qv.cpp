@@ -1,6 +1,7 @@
 // Program entry of qv: the CGI program and the command-line maintenance tool.
-// The page runner is registered before the run; it reads nothing until a
-// request runs a page.
+// The page runner and the command objects are registered before the run;
+// neither reads anything until a request runs a page.
+#include "QV/command/HQVCommand.h"
 #include "QV/program/ProgramEntry.h"
 #include "QV/system/root/HQVPageScript.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char** argv)
 {
     HQVPageScript pageScript;
     pageScript.Install();
+    InstallCommandObjects();
     return RunProgram(argc, argv);
 }

@@ -99,6 +99,24 @@ const HQVSystem::PropertyEntry HQVSystem::kProperties[] = {
     {"ServerOS", &HQVSystem::GetServerOS},
 };
 
+namespace {
+
+HQVSystem::CommandTableMaker g_commandTableMaker = nullptr;
+
+} // namespace
+
+void HQVSystem::SetCommandTableMaker(CommandTableMaker maker)
+{
+    g_commandTableMaker = maker;
+}
+
+HObject* HQVSystem::GetCommandTable()
+{
+    if (!m_command && g_commandTableMaker)
+        m_command = g_commandTableMaker();
+    return m_command.get();
+}
+
 HObject* HQVSystem::GetObject(const char* name)
 {
     if (!name)
@@ -106,7 +124,7 @@ HObject* HQVSystem::GetObject(const char* name)
     if (StrICmp(name, "x") == 0)
         return &m_layout;
     if (StrICmp(name, "Command") == 0)
-        return &m_command;
+        return GetCommandTable();
     if (StrICmp(name, "MIME") == 0)
         return &m_mime;
     if (StrICmp(name, "Errors") == 0)

@@ -88,12 +88,13 @@
 #include "QV/system/calendar/HHolidays.h"
 #include "QV/system/root/HMIMEFile.h"
 #include "QV/system/settings/HQVAdmin.h"
-#include "QV/system/commands/HQVCommand.h"
 #include "QV/system/root/HQVDataSystemLayer.h"
 #include "QV/system/root/HQVErrorList.h"
 #include "QV/system/root/HQVLayout.h"
 #include "QVObject/common/HQVModules.h"
 #include "objects/model/HRecordIterator.h"
+
+#include <memory>
 
 class HQVSystem : public HQVDataSystemLayer {
 public:
@@ -105,6 +106,15 @@ public:
     // (HServerException 401 when the catalogue does not open); other names
     // go to the data layer.
     HObject* GetObject(const char* name) override;
+
+    // The maker of the module table "Command": the command objects sit above
+    // the system object, so the program binds their table at start. Without
+    // a maker "Command" answers nothing.
+    using CommandTableMaker = std::unique_ptr<HObject> (*)();
+    static void SetCommandTableMaker(CommandTableMaker maker);
+    // The module table of this system object, made on first use; null when
+    // no maker is bound.
+    HObject* GetCommandTable();
     // The product's properties (see the file), then the generic ones.
     // "IsPost" of a logged-in user's POST throws HQVException 14011 unless
     // the request's "csrf_ticket" equals the session's form key.
@@ -342,7 +352,8 @@ private:
     int32_t m_restoreMode = 0;
     int32_t m_csrfSetting = 0;
     HQVLayout m_layout;
-    HQVCommand m_command;
+    // The module table "Command", made on its first lookup.
+    std::unique_ptr<HObject> m_command;
     HMIMEFile m_mime{GetMimeTypes()};
     HQVErrorList m_errors;
     HHolidays m_holidays;

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "QV/system/commands/HQVCommand.h"
+#include "QV/command/HQVCommand.h"
 #include "ValueMakers.h"
 #include "objects/model/HArgs.h"
 

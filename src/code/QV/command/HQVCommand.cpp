@@ -1,6 +1,10 @@
 // The rows of the module table, tested in order, and its two property
 // methods.
-#include "QV/system/commands/HQVCommand.h"
+#include "QV/command/HQVCommand.h"
+
+#include <memory>
+
+#include "QV/system/root/HQVSystem.h"
 
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HArgs.h"
@@ -44,6 +48,15 @@ HObject* HQVCommand::GetObject(const char* name)
         {"JSON", &m_json},
         {"Personal", &m_personal},
         {"System", &m_system},
+        {"Calendar", &m_calendar},
+        {"Facility", &m_facility},
+        {"Where", &m_where},
+        {"DateTime", &m_dateTime},
+        {"Enquete", &m_enquete},
+        {"Sched", &m_sched},
+        {"Search", &m_search},
+        {"Util", &m_util},
+        {"Cloud", &m_cloud},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)
@@ -65,4 +78,9 @@ const HValue* HQVCommand::Call(const char* method, HArgs& args)
     const char* text = name.GetText();
     const bool changed = remove ? RemoveIfNotEmpty(*object, text) : SetIfNotEqual(*object, text, *args.GetAt(2));
     return &SharedBoolean(changed);
+}
+
+void InstallCommandObjects()
+{
+    HQVSystem::SetCommandTableMaker([]() -> std::unique_ptr<HObject> { return std::make_unique<HQVCommand>(); });
 }

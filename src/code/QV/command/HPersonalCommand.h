@@ -4,9 +4,9 @@
 // whether the change must succeed, see HQVSystem::ChangePassword).
 #pragma once
 
-#include "objects/model/HObject.h"
+#include "QV/command/HCommandBase.h"
 
-class HPersonalCommand : public HObject {
+class HPersonalCommand : public HCommandBase {
 public:
     // "ChangePassword" (page name): null; other methods: null.
     const HValue* Call(const char* method, HArgs& args) override;

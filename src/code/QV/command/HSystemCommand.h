@@ -5,9 +5,9 @@
 // HQVSystem::ChangeAdminPassword).
 #pragma once
 
-#include "objects/model/HObject.h"
+#include "QV/command/HCommandBase.h"
 
-class HSystemCommand : public HObject {
+class HSystemCommand : public HCommandBase {
 public:
     // "ChangeAdminPassword" (page name): null; other methods: null.
     const HValue* Call(const char* method, HArgs& args) override;

@@ -7,8 +7,17 @@
 // for nothing.
 #pragma once
 
-#include "QV/system/commands/HPersonalCommand.h"
-#include "QV/system/commands/HSystemCommand.h"
+#include "QV/command/HCalendarCommand.h"
+#include "QV/command/HCloudCommand.h"
+#include "QV/command/HDateTimeCommand.h"
+#include "QV/command/HEnqueteCommand.h"
+#include "QV/command/HFacilityCommand.h"
+#include "QV/command/HPersonalCommand.h"
+#include "QV/command/HSchedServiceCommand.h"
+#include "QV/command/HSearchCommand.h"
+#include "QV/command/HSystemCommand.h"
+#include "QV/command/HUtilCommand.h"
+#include "QV/command/HWhereCommand.h"
 #include "objects/model/HObject.h"
 #include "script/HJSONCommand.h"
 #include "script/HMathCommand.h"
@@ -30,4 +39,17 @@ private:
     HJSONCommand m_json;
     HPersonalCommand m_personal;
     HSystemCommand m_system;
+    HCalendarCommand m_calendar;
+    HFacilityCommand m_facility;
+    HWhereCommand m_where;
+    HDateTimeCommand m_dateTime;
+    HEnqueteCommand m_enquete;
+    HSchedServiceCommand m_sched;
+    HSearchCommand m_search;
+    HUtilCommand m_util;
+    HCloudCommand m_cloud;
 };
+
+// Binds the maker of the module table to the system object; runs once at
+// program start, before the first request.
+void InstallCommandObjects();

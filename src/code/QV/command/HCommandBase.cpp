@@ -1,0 +1,191 @@
+// What every command object shares (see HCommandBase.h).
+#include "QV/command/HCommandBase.h"
+
+#include "QV/program/HQVServer.h"
+#include "QV/server/HCGIArgs.h"
+#include "QV/server/HMultiPart.h"
+#include "QV/system/root/HQVSystem.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/SharedValues.h"
+#include "script/ScriptObjectSupport.h"
+
+HFileItem* HCommandBase::GetUploadedFile()
+{
+    HFileItem* file = GetMultiPart().Find("File");
+    if (!file)
+        throw HServerException(10302, nullptr, __LINE__);
+    return file;
+}
+
+namespace {
+
+// The cast is kept for the object it was made for: a process has one of
+// each, but a test may make several in turn.
+template <class Product, class General>
+Product* CheckedProductObject(General* current)
+{
+    static General* checked = nullptr;
+    static Product* product = nullptr;
+    if (current != checked) {
+        product = dynamic_cast<Product*>(current);
+        if (!product)
+            throw HServerException(101, nullptr, __LINE__);
+        checked = current;
+    }
+    return product;
+}
+
+} // namespace
+
+HQVServer* GetQVServer()
+{
+    return CheckedProductObject<HQVServer>(GetServer());
+}
+
+HQVSystem* GetQVSystem()
+{
+    return CheckedProductObject<HQVSystem>(&HSystem::GetInstance());
+}
+
+bool IsCommandMethod(const char* method, const char* name)
+{
+    return StrICmp(method ? method : "", name) == 0;
+}
+
+const HValue& CommandArg(HArgs& args, int index)
+{
+    if (index < 0 || index >= args.GetCount())
+        return HValue::GetNullValue();
+    return *args.GetAt(index);
+}
+
+HBasicString<> CommandArgText(HArgs& args, int index)
+{
+    const HValue& value = CommandArg(args, index);
+    if (value.GetTag() == HValue::kEmpty || value.GetTag() == HValue::kObject)
+        return HBasicString<>();
+    return HBasicString<>(value.GetString());
+}
+
+int32_t CommandArgInt(HArgs& args, int index)
+{
+    return CommandArg(args, index).GetInt();
+}
+
+uint32_t CommandArgID(HArgs& args, int index)
+{
+    return CommandArg(args, index).GetDWord();
+}
+
+double CommandArgDouble(HArgs& args, int index)
+{
+    return CommandArg(args, index).GetDouble();
+}
+
+bool CommandArgIsEmpty(HArgs& args, int index)
+{
+    return CommandArg(args, index).IsEmpty();
+}
+
+HObject* CommandArgObject(HArgs& args, int index)
+{
+    return CommandArg(args, index).GetObject();
+}
+
+HObject* CommandArgStoredObject(HArgs& args, int index)
+{
+    HObject* object = CommandArgObject(args, index);
+    return object && object->GetInterface(1) ? object : nullptr;
+}
+
+const HDate* CommandArgDate(HArgs& args, int index)
+{
+    const HValue& value = CommandArg(args, index);
+    return value.GetTag() == HValue::kDate ? value.GetDate() : nullptr;
+}
+
+const HTime* CommandArgTime(HArgs& args, int index)
+{
+    const HValue& value = CommandArg(args, index);
+    return value.GetTag() == HValue::kTime ? value.GetTime() : nullptr;
+}
+
+const HDateTime* CommandArgDateTime(HArgs& args, int index)
+{
+    const HValue& value = CommandArg(args, index);
+    return value.GetTag() == HValue::kDateTime ? value.GetDateTime() : nullptr;
+}
+
+HDate CommandArgAnyDate(HArgs& args, int index)
+{
+    return *CommandArg(args, index).GetDate();
+}
+
+const HValue& RequestParameter(const char* name)
+{
+    return GetRequestArgs().GetValue(name);
+}
+
+const HValue* CommandNull()
+{
+    return &HValue::GetNullValue();
+}
+
+const HValue* CommandTrue()
+{
+    return &GetTrueValue();
+}
+
+const HValue* CommandFalse()
+{
+    return &GetFalseValue();
+}
+
+const HValue* CommandTruth(bool condition)
+{
+    return condition ? CommandTrue() : CommandNull();
+}
+
+const HValue* CommandBoolean(bool condition)
+{
+    return condition ? CommandTrue() : CommandFalse();
+}
+
+const HValue* CommandInt(int32_t number)
+{
+    return &GetScriptResult().SetInt(number);
+}
+
+const HValue* CommandText(const char* text)
+{
+    return &GetScriptResult().SetString(text ? text : "");
+}
+
+const HValue* CommandText(const HBasicString<>& text)
+{
+    return &GetScriptResult().SetString(text.GetText(), -1);
+}
+
+const HValue* CommandDate(const HDate& date)
+{
+    return &GetScriptResult().SetDate(date);
+}
+
+const HValue* CommandTime(const HTime& time)
+{
+    return &GetScriptResult().SetTime(time);
+}
+
+const HValue* CommandDateTime(const HDateTime& dateTime)
+{
+    return &GetScriptResult().SetDateTime(dateTime);
+}
+
+const HValue* CommandObject(HObject* object)
+{
+    HValue& result = GetScriptResult();
+    if (!object)
+        return &(result = HValue::GetNullValue());
+    return &result.SetObject(object);
+}

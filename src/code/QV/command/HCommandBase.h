@@ -1,0 +1,113 @@
+// Notes on this folder (QV/command): the command objects, through which a
+// page reaches every application ("Command.Calendar.GetEvent(...)").
+//
+// A command object keeps no state between calls (the few that do say so),
+// reads its input from its arguments and the request's parameters, calls
+// one operation of its application's logic and answers one of the shared
+// values: the null, true and false values, or the one result value of the
+// process, which the next call overwrites, so the page copies it first.
+// Each class answers a fixed table of method names, compared ignoring ASCII
+// case, first match winning; an unknown name, too few arguments or an
+// argument of an unusable kind answer null and change nothing. Every method
+// checks by itself who may do what it does; the pages decide nothing.
+//
+// The folder sits above the program library: the module table (HQVCommand)
+// is made by the system object through the maker that InstallCommandObjects
+// binds at program start.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HArgs.h"
+#include "objects/model/HObject.h"
+
+class HFileItem;
+class HQVServer;
+class HQVSystem;
+
+class HCommandBase : public HObject {
+public:
+    ~HCommandBase() override = default;
+
+    // The request's first uploaded file whose field is "File" (any case);
+    // HServerException 10302 when there is none.
+    static HFileItem* GetUploadedFile();
+};
+
+// The product's server and root objects, checked once and kept: 501 when
+// there is none, 101 when it is not the product's.
+HQVServer* GetQVServer();
+HQVSystem* GetQVSystem();
+
+// One row of a command class's method table: a call with fewer than minimum
+// arguments answers null without running the handler.
+template <class Command>
+struct HCommandMethod {
+    const char* name;
+    int minimum;
+    const HValue* (Command::*handler)(HArgs& args);
+};
+
+// The first row whose name equals method ignoring ASCII case runs; none
+// answers the null value.
+bool IsCommandMethod(const char* method, const char* name);
+template <class Command, std::size_t N>
+const HValue* DispatchCommand(Command& command, const HCommandMethod<Command> (&table)[N], const char* method,
+                              HArgs& args)
+{
+    for (const auto& row : table) {
+        if (!IsCommandMethod(method, row.name))
+            continue;
+        if (args.GetCount() < row.minimum)
+            return &HValue::GetNullValue();
+        return (command.*row.handler)(args);
+    }
+    return &HValue::GetNullValue();
+}
+
+// Argument reads: a position past the list reads as the null value.
+const HValue& CommandArg(HArgs& args, int index);
+// The text form, copied (numbers and dates in their text forms; an object
+// reads as empty).
+HBasicString<> CommandArgText(HArgs& args, int index);
+int32_t CommandArgInt(HArgs& args, int index);
+uint32_t CommandArgID(HArgs& args, int index);
+double CommandArgDouble(HArgs& args, int index);
+bool CommandArgIsEmpty(HArgs& args, int index);
+// The argument's object when it is an object value, else null; the stored
+// form also asks the object for its stored interface.
+HObject* CommandArgObject(HArgs& args, int index);
+HObject* CommandArgStoredObject(HArgs& args, int index);
+// The payload of a date (tag 5), time (6) or date-and-time (7) value; null
+// for any other kind, which the handler treats like a missing argument.
+const HDate* CommandArgDate(HArgs& args, int index);
+const HTime* CommandArgTime(HArgs& args, int index);
+const HDateTime* CommandArgDateTime(HArgs& args, int index);
+// The date of a date or date-and-time value, a time stamp's local date, or
+// the none date.
+HDate CommandArgAnyDate(HArgs& args, int index);
+
+// The request parameter of that name (ASCII case ignored), or the null
+// value when the request has none.
+const HValue& RequestParameter(const char* name);
+
+// Results: the shared values, or the one result value of the process set to
+// the outcome (valid until the next call of any command).
+const HValue* CommandNull();
+const HValue* CommandTrue();
+const HValue* CommandFalse();
+// true, else null.
+const HValue* CommandTruth(bool condition);
+// true, else false.
+const HValue* CommandBoolean(bool condition);
+const HValue* CommandInt(int32_t number);
+const HValue* CommandText(const char* text);
+const HValue* CommandText(const HBasicString<>& text);
+const HValue* CommandDate(const HDate& date);
+const HValue* CommandTime(const HTime& time);
+const HValue* CommandDateTime(const HDateTime& dateTime);
+// The object, without a reference; null when there is none.
+const HValue* CommandObject(HObject* object);
