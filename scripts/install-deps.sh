@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   sqlite3 unzip icu-devtools lighttpd ca-certificates
   dovecot-pop3d python3-aiosmtpd microsocks libpython3.11-testsuite
+  chromium chromium-driver python3-selenium python3-zeep libxml2-utils
   clang libclang-rt-14-dev
 )
 
