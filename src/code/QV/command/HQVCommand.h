@@ -12,6 +12,7 @@
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
+#include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
@@ -48,6 +49,7 @@ private:
     HSearchCommand m_search;
     HUtilCommand m_util;
     HCloudCommand m_cloud;
+    HNotifyCommand m_notify;
 };
 
 // Binds the maker of the module table to the system object; runs once at

@@ -212,10 +212,12 @@ bool IsAllowDomainUnique(const char* protocol, const char* domain, uint32_t exce
     HContainerList* domains = ExistingAllowDomains();
     if (!domains)
         return true;
-    const std::string prefix = std::string(protocol ? protocol : "") + (domain ? domain : "");
+    // Protocol and domain compare as two fields: joined, "http" with
+    // "sexample.com" would pass for "https" with "example.com".
     for (HIterator* walk = domains->GetIterator(); walk->HasNext();) {
         HObject* entry = walk->GetNext();
-        if (StrICmp(GetAllowDomainText(entry).c_str(), prefix.c_str()) == 0 &&
+        if (StrICmp(TextOf(entry, "Protocol").c_str(), protocol ? protocol : "") == 0 &&
+            StrICmp(TextOf(entry, "Domain").c_str(), domain ? domain : "") == 0 &&
             (exceptId == 0 || entry->GetID() != exceptId))
             return false;
     }

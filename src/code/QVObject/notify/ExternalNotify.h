@@ -49,14 +49,16 @@ int32_t GetNotifySaveDays();
 HTarget* GetNotifyConfig();
 
 // The new entry's id. HServerException 10204 for an empty domain,
-// HQVException 15201 when the prefix is taken (ASCII case ignored).
+// HQVException 15201 when an entry has the same protocol and domain (ASCII
+// case ignored).
 uint32_t AddAllowDomain(const char* protocol, const char* domain);
 // HServerException 10204 for an empty domain, 501 for no such entry,
-// HQVException 15201 when another entry has the prefix.
+// HQVException 15201 when another entry has the same protocol and domain.
 bool ModifyAllowDomain(uint32_t id, const char* protocol, const char* domain);
 // Whether an entry was removed; true when there is no list.
 bool DeleteAllowDomain(uint32_t id);
-// No entry other than exceptId (0: none) has the prefix protocol + domain.
+// No entry other than exceptId (0: none) has this protocol and this domain
+// (each compared ignoring ASCII case).
 bool IsAllowDomainUnique(const char* protocol, const char* domain, uint32_t exceptId);
 // "Protocol" followed by "Domain".
 std::string GetAllowDomainText(HObject* entry);

@@ -247,6 +247,28 @@ TEST_F(ExternalNotifyTest, AllowedPrefixesAreUniqueWithoutRegardToCase)
     EXPECT_TRUE(HNotifyLogic::IsAllowDomainUnique("http://", "example.com", 0));
 }
 
+TEST_F(ExternalNotifyTest, ProtocolAndDomainAreComparedAsTwoFields)
+{
+    ActAs(administrator);
+    HNotifyLogic::AddAllowDomain("https", "example.com");
+    Commit();
+    // Joined, each pair below would spell "httpsexample.com".
+    const struct {
+        const char* protocol;
+        const char* domain;
+        bool unique;
+    } cases[] = {
+        {"http", "sexample.com", true},
+        {"httpsexample.", "com", true},
+        {"", "httpsexample.com", true},
+        {"HTTPS", "Example.Com", false},
+        {"https", "example.com", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HNotifyLogic::IsAllowDomainUnique(c.protocol, c.domain, 0), c.unique) << c.protocol << c.domain;
+    EXPECT_NE(HNotifyLogic::AddAllowDomain("http", "sexample.com"), 0u);
+}
+
 TEST_F(ExternalNotifyTest, OnlyTheAdministratorInAPostedFormChangesThePrefixes)
 {
     ActAs(administrator);
