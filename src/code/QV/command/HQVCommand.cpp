@@ -57,6 +57,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Search", &m_search},
         {"Util", &m_util},
         {"Cloud", &m_cloud},
+        {"RichText", &m_richText},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

@@ -13,6 +13,7 @@
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
 #include "QV/command/HPersonalCommand.h"
+#include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSystemCommand.h"
@@ -48,6 +49,7 @@ private:
     HSearchCommand m_search;
     HUtilCommand m_util;
     HCloudCommand m_cloud;
+    HRichTextCommand m_richText;
 };
 
 // Binds the maker of the module table to the system object; runs once at
