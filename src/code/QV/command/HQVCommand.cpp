@@ -58,6 +58,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Util", &m_util},
         {"Cloud", &m_cloud},
         {"Notify", &m_notify},
+        {"RichText", &m_richText},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

@@ -14,6 +14,7 @@
 #include "QV/command/HFacilityCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
+#include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSystemCommand.h"
@@ -50,6 +51,7 @@ private:
     HUtilCommand m_util;
     HCloudCommand m_cloud;
     HNotifyCommand m_notify;
+    HRichTextCommand m_richText;
 };
 
 // Binds the maker of the module table to the system object; runs once at

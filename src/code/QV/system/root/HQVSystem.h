@@ -132,6 +132,9 @@ public:
     // logged-in user writes mail here; false to leave the address as it is.
     // Whether links are made is decided once per process.
     bool MakeMailLink(const char* address, HBasicString<>& link);
+    // Whether mail links lead to the system's own mail page: a logged-in
+    // user, the "Mail" module on, and the user's "BrowserMail" off.
+    bool DecideMailLinks();
     // A line feed inside a CSV value, written as the line break itself;
     // false when the request asks for "&#010;" instead (parameter "csv").
     bool PutRawLineBreak();
@@ -332,7 +335,6 @@ private:
     // when the URL cannot be formed.
     bool MakeHomeURL(HBasicString<>& url);
 
-    bool DecideMailLinks();
     void RequireUserDataDeletion();
     // The applications' parts of a deleted user's data.
     static void RemoveApplicationData(uint32_t userID);
