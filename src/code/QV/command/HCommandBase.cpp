@@ -2,9 +2,11 @@
 #include "QV/command/HCommandBase.h"
 
 #include "QV/program/HQVServer.h"
+#include "QV/server/ArgumentLookups.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HMultiPart.h"
 #include "QV/system/root/HQVSystem.h"
+#include "TXTools/collections/HDWordArray.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/SharedValues.h"
@@ -125,6 +127,16 @@ HDate CommandArgAnyDate(HArgs& args, int index)
 const HValue& RequestParameter(const char* name)
 {
     return GetRequestArgs().GetValue(name);
+}
+
+std::vector<uint32_t> RequestParameterIDs(const char* name)
+{
+    HDWordArray ids;
+    GetArgumentIDs(name, GetRequestArgs(), ids);
+    std::vector<uint32_t> list;
+    for (int32_t i = 0; i < ids.GetSize(); ++i)
+        list.push_back(ids.GetAt(i));
+    return list;
 }
 
 const HValue* CommandNull()

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/strings/HBasicString.h"
 #include "TXTools/values/HValue.h"
@@ -93,6 +94,9 @@ HDate CommandArgAnyDate(HArgs& args, int index);
 // The request parameter of that name (ASCII case ignored), or the null
 // value when the request has none.
 const HValue& RequestParameter(const char* name);
+// The integer value of every request parameter of that name, in request
+// order (a list of user ids, for example).
+std::vector<uint32_t> RequestParameterIDs(const char* name);
 
 // Results: the shared values, or the one result value of the process set to
 // the outcome (valid until the next call of any command).

@@ -59,6 +59,8 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Cloud", &m_cloud},
         {"Notify", &m_notify},
         {"RichText", &m_richText},
+        {"Logger", &m_logger},
+        {"Smart", &m_smart},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

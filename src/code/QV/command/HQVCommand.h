@@ -12,11 +12,13 @@
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
+#include "QV/command/HLoggerCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
+#include "QV/command/HSmartCommand.h"
 #include "QV/command/HSystemCommand.h"
 #include "QV/command/HUtilCommand.h"
 #include "QV/command/HWhereCommand.h"
@@ -52,6 +54,8 @@ private:
     HCloudCommand m_cloud;
     HNotifyCommand m_notify;
     HRichTextCommand m_richText;
+    HLoggerCommand m_logger;
+    HSmartCommand m_smart;
 };
 
 // Binds the maker of the module table to the system object; runs once at
