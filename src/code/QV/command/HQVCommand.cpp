@@ -57,6 +57,8 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Search", &m_search},
         {"Util", &m_util},
         {"Cloud", &m_cloud},
+        {"ToDo", &m_toDo},
+        {"Link", &m_link},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

@@ -12,10 +12,12 @@
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
+#include "QV/command/HLinkCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSystemCommand.h"
+#include "QV/command/HToDoCommand.h"
 #include "QV/command/HUtilCommand.h"
 #include "QV/command/HWhereCommand.h"
 #include "objects/model/HObject.h"
@@ -48,6 +50,8 @@ private:
     HSearchCommand m_search;
     HUtilCommand m_util;
     HCloudCommand m_cloud;
+    HToDoCommand m_toDo;
+    HLinkCommand m_link;
 };
 
 // Binds the maker of the module table to the system object; runs once at
