@@ -61,6 +61,8 @@ HObject* HQVCommand::GetObject(const char* name)
         {"RichText", &m_richText},
         {"Logger", &m_logger},
         {"Smart", &m_smart},
+        {"ToDo", &m_toDo},
+        {"Link", &m_link},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

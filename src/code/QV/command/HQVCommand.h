@@ -12,6 +12,7 @@
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
+#include "QV/command/HLinkCommand.h"
 #include "QV/command/HLoggerCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
@@ -20,6 +21,7 @@
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSmartCommand.h"
 #include "QV/command/HSystemCommand.h"
+#include "QV/command/HToDoCommand.h"
 #include "QV/command/HUtilCommand.h"
 #include "QV/command/HWhereCommand.h"
 #include "objects/model/HObject.h"
@@ -56,6 +58,8 @@ private:
     HRichTextCommand m_richText;
     HLoggerCommand m_logger;
     HSmartCommand m_smart;
+    HToDoCommand m_toDo;
+    HLinkCommand m_link;
 };
 
 // Binds the maker of the module table to the system object; runs once at
