@@ -57,6 +57,8 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Search", &m_search},
         {"Util", &m_util},
         {"Cloud", &m_cloud},
+        {"Alert", &m_alert},
+        {"History", &m_history},
         {"Logger", &m_logger},
         {"Smart", &m_smart},
     };

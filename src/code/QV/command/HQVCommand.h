@@ -7,11 +7,13 @@
 // for nothing.
 #pragma once
 
+#include "QV/command/HAlertCommand.h"
 #include "QV/command/HCalendarCommand.h"
 #include "QV/command/HCloudCommand.h"
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
+#include "QV/command/HHistoryCommand.h"
 #include "QV/command/HLoggerCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
@@ -50,6 +52,8 @@ private:
     HSearchCommand m_search;
     HUtilCommand m_util;
     HCloudCommand m_cloud;
+    HAlertCommand m_alert;
+    HHistoryCommand m_history;
     HLoggerCommand m_logger;
     HSmartCommand m_smart;
 };
