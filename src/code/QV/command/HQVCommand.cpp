@@ -59,6 +59,8 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Cloud", &m_cloud},
         {"Notify", &m_notify},
         {"RichText", &m_richText},
+        {"Alert", &m_alert},
+        {"History", &m_history},
         {"Logger", &m_logger},
         {"Smart", &m_smart},
         {"ToDo", &m_toDo},

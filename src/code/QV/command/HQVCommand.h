@@ -7,11 +7,13 @@
 // for nothing.
 #pragma once
 
+#include "QV/command/HAlertCommand.h"
 #include "QV/command/HCalendarCommand.h"
 #include "QV/command/HCloudCommand.h"
 #include "QV/command/HDateTimeCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
+#include "QV/command/HHistoryCommand.h"
 #include "QV/command/HLinkCommand.h"
 #include "QV/command/HLoggerCommand.h"
 #include "QV/command/HNotifyCommand.h"
@@ -56,6 +58,8 @@ private:
     HCloudCommand m_cloud;
     HNotifyCommand m_notify;
     HRichTextCommand m_richText;
+    HAlertCommand m_alert;
+    HHistoryCommand m_history;
     HLoggerCommand m_logger;
     HSmartCommand m_smart;
     HToDoCommand m_toDo;

@@ -1,0 +1,78 @@
+// Command objects called as a page calls them, one request per step in a
+// scratch installation with the users "admin", "taro" and "hanako" and
+// their personal stores: the answer of one call in a request as one of the
+// access table's actors, read back through the request's child process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "QV/command/HCommandBase.h"
+#include "QV/program/ProgramEntry.h"
+#include "QV/server/HCGIArgs.h"
+#include "QV/system/root/HQVScriptHost.h"
+#include "objects/model/HArgs.h"
+#include "system/AdministrationFixture.h"
+
+class CommandFixture : public AdministrationFixture {
+protected:
+    using Parameters = std::map<std::string, HValue>;
+
+    void SetUp() override
+    {
+        AdministrationFixture::SetUp();
+        RegisterStoredClasses();
+        for (const auto& [account, id] : userIDs) {
+            HSQLiteDatabase store;
+            const std::filesystem::path path = scratch / ("tx5/data/personal/" + std::to_string(id) + ".odbx");
+            ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+            ASSERT_EQ(store.SetObject("Personal", store.CreateObject("Object")), 1);
+            ASSERT_TRUE(store.Commit(1));
+            ASSERT_TRUE(store.Close(nullptr));
+        }
+    }
+
+    // Command.<object>.<method>(arguments) with the request parameters
+    // added: the answer's text form, "(null)" for the null value (also the
+    // result value set to it), "(object)" for an object.
+    static std::string Call(const char* object, const char* method, const Parameters& parameters = {},
+                            const std::vector<HValue>& arguments = {})
+    {
+        for (const auto& [name, value] : parameters)
+            GetRequestArgs().Add(name.c_str())->GetValue() = value;
+        HArgs args;
+        for (const HValue& value : arguments)
+            args.Add(value);
+        const HValue* answer = GetQVSystem()->GetObject("Command")->GetObject(object)->Call(method, args);
+        if (answer->GetTag() == HValue::kEmpty)
+            return "(null)";
+        return answer->GetObject() ? "(object)" : answer->GetString();
+    }
+    // One request as the actor, with the program's script host (pages'
+    // names are read through it): what read answers, or "code <n>" when
+    // the request ended with that server code.
+    std::string InRequest(Actor actor, const std::function<std::string()>& read)
+    {
+        std::filesystem::remove(scratch / "notes");
+        const int code = As(actor, [&] {
+            HQVScriptHost host;
+            SetScriptHost(&host);
+            Note(read());
+            SetScriptHost(nullptr);
+        });
+        if (code != 0)
+            return "code " + std::to_string(code);
+        const std::string notes = Notes();
+        return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
+    }
+    std::string Answer(Actor actor, const char* object, const char* method, const Parameters& parameters = {},
+                       const std::vector<HValue>& arguments = {})
+    {
+        return InRequest(actor, [&] { return Call(object, method, parameters, arguments); });
+    }
+};
