@@ -13,19 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "QV/command/HCommandBase.h"
-#include "QV/server/HCGIArgs.h"
+#include "CommandFixture.h"
 #include "QV/system/settings/HSmartLogic.h"
-#include "objects/model/HArgs.h"
-#include "system/AdministrationFixture.h"
 
 namespace {
 
-class LoggerSmartCommands : public AdministrationFixture {
+class LoggerSmartCommands : public CommandFixture {
 protected:
     void SetUp() override
     {
-        AdministrationFixture::SetUp();
+        CommandFixture::SetUp();
         std::filesystem::create_directories(scratch / "tx5/data/log");
         std::filesystem::create_directories(scratch / "tx5/log/system");
         // "00" keeps every day file: the logger's start purges nothing.
@@ -48,37 +45,6 @@ protected:
         return names;
     }
 
-    // Command.<object>.<method>(arguments) with the request parameters
-    // set; the answer's text form, "(null)" for the null value, "(object)"
-    // for an object.
-    static std::string Call(const char* object, const char* method, const std::vector<HValue>& arguments = {},
-                            const std::map<std::string, std::string>& parameters = {})
-    {
-        for (const auto& [name, value] : parameters)
-            GetRequestArgs().Add(name.c_str())->GetValue().SetString(value.c_str());
-        HArgs args;
-        for (const HValue& value : arguments)
-            args.Add(value);
-        const HValue* answer = GetQVSystem()->GetObject("Command")->GetObject(object)->Call(method, args);
-        if (answer == &HValue::GetNullValue())
-            return "(null)";
-        return answer->GetObject() ? "(object)" : answer->GetString();
-    }
-    // One request as the actor: the answer, or "code <n>" when it threw.
-    std::string Answer(Actor actor, const char* object, const char* method, const std::vector<HValue>& arguments = {},
-                       const std::map<std::string, std::string>& parameters = {})
-    {
-        return InRequest(actor, [&] { return Call(object, method, arguments, parameters); });
-    }
-    std::string InRequest(Actor actor, const std::function<std::string()>& read)
-    {
-        std::filesystem::remove(scratch / "notes");
-        const int code = As(actor, [&] { Note(read()); });
-        if (code != 0)
-            return "code " + std::to_string(code);
-        const std::string notes = Notes();
-        return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
-    }
 };
 
 TEST_F(LoggerSmartCommands, LoggerNamesInAnyCaseAndTooFewArguments)
@@ -103,30 +69,30 @@ TEST_F(LoggerSmartCommands, LoggerNamesInAnyCaseAndTooFewArguments)
         {"", {}, "(null)"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Answer(kAdmin, "Logger", c.method, c.arguments), c.answer) << c.method;
+        EXPECT_EQ(Answer(kAdmin, "Logger", c.method, {}, c.arguments), c.answer) << c.method;
     // None of the calls with too few arguments changed the settings or the
     // day files.
     EXPECT_EQ(Ini(), "[Global]\r\nStoreLimit=00\r\n");
     EXPECT_EQ(DayFiles(), (std::vector<std::string>{"20240101.log", "20240301.log"}));
 
-    EXPECT_EQ(Answer(kAdmin, "Logger", "SETENABLEEVENT", {TextValue("System"), TextValue("UserAdd"), IntegerValue(1)}),
+    EXPECT_EQ(Answer(kAdmin, "Logger", "SETENABLEEVENT", {}, {TextValue("System"), TextValue("UserAdd"), IntegerValue(1)}),
               "1");
-    EXPECT_EQ(Answer(kAdmin, "Logger", "IsEnableEvent", {TextValue("System"), TextValue("UserAdd")}), "1");
-    EXPECT_EQ(Answer(kAdmin, "Logger", "delete", {ParsedValue("da.2024.2.1")}), "1");
+    EXPECT_EQ(Answer(kAdmin, "Logger", "IsEnableEvent", {}, {TextValue("System"), TextValue("UserAdd")}), "1");
+    EXPECT_EQ(Answer(kAdmin, "Logger", "delete", {}, {ParsedValue("da.2024.2.1")}), "1");
     EXPECT_EQ(DayFiles(), (std::vector<std::string>{"20240301.log"}));
 }
 
 TEST_F(LoggerSmartCommands, TheLogIsTheAdministratorsToReadAndChange)
 {
     const HValue day = ParsedValue("da.2024.3.1");
-    EXPECT_EQ(Answer(kGuest, "Logger", "GetList", {day}), "code 10102");
-    EXPECT_EQ(Answer(kUser, "Logger", "GetList", {day}), "code 10104");
+    EXPECT_EQ(Answer(kGuest, "Logger", "GetList", {}, {day}), "code 10102");
+    EXPECT_EQ(Answer(kUser, "Logger", "GetList", {}, {day}), "code 10104");
     EXPECT_EQ(Answer(kUser, "Logger", "GetStoreLimit"), "code 10104");
     const std::string before = Ini();
     const std::vector<std::function<void()>> changes = {
-        [] { Call("Logger", "SetEnableEvent", {TextValue("System"), TextValue("UserAdd"), IntegerValue(0)}); },
-        [] { Call("Logger", "SetStoreLimit", {TextValue("no")}); },
-        [] { Call("Logger", "Delete", {ParsedValue("da.2030.1.1")}); },
+        [] { Call("Logger", "SetEnableEvent", {}, {TextValue("System"), TextValue("UserAdd"), IntegerValue(0)}); },
+        [] { Call("Logger", "SetStoreLimit", {}, {TextValue("no")}); },
+        [] { Call("Logger", "Delete", {}, {ParsedValue("da.2030.1.1")}); },
     };
     for (const auto& change : changes)
         ExpectOnlyTheAdministratorsForm(change);
@@ -136,19 +102,19 @@ TEST_F(LoggerSmartCommands, TheLogIsTheAdministratorsToReadAndChange)
 
 TEST_F(LoggerSmartCommands, SmartSettingsChangeOnlyFromTheAdministratorsForm)
 {
-    const std::map<std::string, std::string> modules = {{"Schedule", "1"}, {"Mail", "1"}, {"Library", "0"}};
+    const Parameters modules = {{"Schedule", TextValue("1")}, {"Mail", TextValue("1")}, {"Library", TextValue("0")}};
     const std::vector<std::function<void()>> changes = {
-        [&] { Call("Smart", "SetModules", {}, modules); },
-        [] { Call("Smart", "SETZERIKAVAILAPP", {}, {{"Message", "1"}}); },
-        [] { Call("Smart", "SetAutoLogin", {IntegerValue(30)}); },
-        [] { Call("Smart", "setconnect", {}, {{"BasicAuthID", "basic"}}); },
-        [] { Call("Smart", "SetLoginURL", {}, {{"URL", "https://client.example/z.exe"}}); },
-        [&] { Call("Smart", "SetForbid", {}, {{"UID", std::to_string(userIDs["taro"])}}); },
+        [&] { Call("Smart", "SetModules", modules); },
+        [] { Call("Smart", "SETZERIKAVAILAPP", {{"Message", TextValue("1")}}); },
+        [] { Call("Smart", "SetAutoLogin", {}, {IntegerValue(30)}); },
+        [] { Call("Smart", "setconnect", {{"BasicAuthID", TextValue("basic")}}); },
+        [] { Call("Smart", "SetLoginURL", {{"URL", TextValue("https://client.example/z.exe")}}); },
+        [&] { Call("Smart", "SetForbid", {{"UID", IntegerValue(static_cast<int32_t>(userIDs["taro"]))}}); },
     };
     for (const auto& change : changes)
         ExpectOnlyTheAdministratorsForm(change);
 
-    EXPECT_EQ(Answer(kAdmin, "Smart", "SetModules", {}, modules), "(null)");
+    EXPECT_EQ(Answer(kAdmin, "Smart", "SetModules", modules), "(null)");
     EXPECT_EQ(InRequest(kAdmin,
                         [] {
                             return std::to_string(HSmartLogic::IsMobileModuleEnabled("Schedule")) +
@@ -156,7 +122,7 @@ TEST_F(LoggerSmartCommands, SmartSettingsChangeOnlyFromTheAdministratorsForm)
                                    std::to_string(HSmartLogic::IsMobileModuleEnabled("Where"));
                         }),
               "100");
-    EXPECT_EQ(Answer(kAdmin, "Smart", "SetForbid", {}, {{"UID", std::to_string(userIDs["taro"])}}), "(null)");
+    EXPECT_EQ(Answer(kAdmin, "Smart", "SetForbid", {{"UID", IntegerValue(static_cast<int32_t>(userIDs["taro"]))}}), "(null)");
     EXPECT_EQ(InRequest(kAdmin, [&] { return std::to_string(HSmartLogic::IsMobileForbidden(userIDs["taro"])); }),
               "1");
 }
@@ -164,14 +130,14 @@ TEST_F(LoggerSmartCommands, SmartSettingsChangeOnlyFromTheAdministratorsForm)
 TEST_F(LoggerSmartCommands, SmartAccountErrorsReachThePage)
 {
     const std::string taro = std::to_string(userIDs["taro"]);
-    EXPECT_EQ(Answer(kUser, "Smart", "SetAccount", {}, {{"ID", taro}, {"Mail", "a@x.example"}, {"Mail2", "b@x.example"}}),
+    EXPECT_EQ(Answer(kUser, "Smart", "SetAccount", {{"ID", TextValue(taro.c_str())}, {"Mail", TextValue("a@x.example")}, {"Mail2", TextValue("b@x.example")}}),
               "code 16503");
-    EXPECT_EQ(Answer(kAdmin, "Smart", "SetAccount", {}, {{"ID", "999999"}, {"Mail", "a@x.example"}, {"Mail2", "a@x.example"}}),
+    EXPECT_EQ(Answer(kAdmin, "Smart", "SetAccount", {{"ID", TextValue("999999")}, {"Mail", TextValue("a@x.example")}, {"Mail2", TextValue("a@x.example")}}),
               "code 501");
     const std::string hanako = std::to_string(userIDs["hanako"]);
-    EXPECT_EQ(Answer(kUser, "Smart", "SetAccount", {}, {{"ID", hanako}, {"Mail", "a@x.example"}, {"Mail2", "a@x.example"}}),
+    EXPECT_EQ(Answer(kUser, "Smart", "SetAccount", {{"ID", TextValue(hanako.c_str())}, {"Mail", TextValue("a@x.example")}, {"Mail2", TextValue("a@x.example")}}),
               "code 10103");
-    EXPECT_EQ(Answer(kUser, "Smart", "SetAccount", {}, {{"ID", taro}, {"Mail", "a@x.example"}, {"Mail2", "a@x.example"}}),
+    EXPECT_EQ(Answer(kUser, "Smart", "SetAccount", {{"ID", TextValue(taro.c_str())}, {"Mail", TextValue("a@x.example")}, {"Mail2", TextValue("a@x.example")}}),
               "(null)");
     EXPECT_EQ(Answer(kAdmin, "Smart", "Nowhere"), "(null)");
 }

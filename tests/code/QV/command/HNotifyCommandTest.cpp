@@ -11,54 +11,29 @@
 #include <string>
 #include <vector>
 
-#include "QV/command/HCommandBase.h"
+#include "CommandFixture.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/notify/ExternalNotify.h"
 #include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
-#include "system/AdministrationFixture.h"
 
 namespace {
 
-class NotifyCommand : public AdministrationFixture {
+class NotifyCommand : public CommandFixture {
 protected:
-    // Command.Notify.<method>(arguments) with the request parameters set;
-    // the answer's text form, "(null)" for the shared null value.
-    static std::string Call(TestRootSystem& system, const char* method, const std::vector<HValue>& arguments = {},
-                            const std::map<std::string, std::string>& parameters = {})
-    {
-        for (const auto& [name, value] : parameters)
-            GetRequestArgs().FindOrAdd(name.c_str())->GetValue().SetString(value.c_str());
-        HArgs args;
-        for (const HValue& value : arguments)
-            args.Add(value);
-        const HValue* answer = system.GetObject("Command")->GetObject("Notify")->Call(method, args);
-        if (answer == &HValue::GetNullValue())
-            return "(null)";
-        if (answer->GetObject())
-            return "(object)";
-        return answer->GetString();
-    }
-    // What one request as the actor answers, through the notes of its
-    // child process: its text, or "code <n>" when it threw.
+    // Command.Notify.<method>(arguments) with text request parameters.
     std::string Answer(Actor actor, const char* method, const std::vector<HValue>& arguments = {},
-                       const std::map<std::string, std::string>& parameters = {})
+                       const std::map<std::string, std::string>& texts = {})
     {
-        return InRequest(actor, [&](TestRootSystem& system) { return Call(system, method, arguments, parameters); });
-    }
-    std::string InRequest(Actor actor, const std::function<std::string(TestRootSystem&)>& read)
-    {
-        std::filesystem::remove(scratch / "notes");
-        const int code = As(actor, [&](TestRootSystem& system) { Note(read(system)); });
-        if (code != 0)
-            return "code " + std::to_string(code);
-        std::string notes = Notes();
-        return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
+        Parameters parameters;
+        for (const auto& [name, value] : texts)
+            parameters[name] = TextValue(value.c_str());
+        return CommandFixture::Answer(actor, "Notify", method, parameters, arguments);
     }
     // The allowed domains, each protocol and domain joined, one a line.
     std::string Domains()
     {
-        return InRequest(kAdmin, [](TestRootSystem&) {
+        return InRequest(kAdmin, [] {
             std::string text;
             for (const std::string& entry : HNotifyLogic::GetAllowDomainTexts())
                 text += entry + ";";
@@ -67,7 +42,7 @@ protected:
     }
     std::string UsedByUser(Actor actor)
     {
-        return InRequest(actor, [](TestRootSystem&) { return HNotifyLogic::IsUsedByUser() ? "used" : "not used"; });
+        return InRequest(actor, [] { return HNotifyLogic::IsUsedByUser() ? "used" : "not used"; });
     }
 };
 
@@ -123,8 +98,7 @@ TEST_F(NotifyCommand, TheAllowedDomainsChangeOnlyFromTheAdministratorsForm)
             GetRequestArgs().FindOrAdd("Protocol")->GetValue().SetString("https");
             GetRequestArgs().FindOrAdd("Domain")->GetValue().SetString("new.example");
             GetRequestArgs().FindOrAdd("ID")->GetValue().SetString(id.c_str());
-            HArgs args;
-            GetQVSystem()->GetObject("Command")->GetObject("Notify")->Call(method, args);
+            Call("Notify", method);
         });
     }
     EXPECT_EQ(Domains(), "httpsexample.com;");

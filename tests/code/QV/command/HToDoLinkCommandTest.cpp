@@ -10,74 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "QV/command/HCommandBase.h"
-#include "QV/program/ProgramEntry.h"
-#include "QV/system/root/HQVScriptHost.h"
-#include "QV/server/HCGIArgs.h"
+#include "CommandFixture.h"
 #include "QVObject/link/LinkStore.h"
 #include "QVObject/todo/HToDoRelation.h"
 #include "QVObject/todo/ToDoStore.h"
 #include "objects/model/HContainerList.h"
-#include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HVector.h"
-#include "system/AdministrationFixture.h"
 
 namespace {
 
-using Parameters = std::map<std::string, HValue>;
-
-class ToDoLinkCommands : public AdministrationFixture {
+class ToDoLinkCommands : public CommandFixture {
 protected:
-    // Each user's personal store with its root, as the first login makes it.
-    void SetUp() override
-    {
-        AdministrationFixture::SetUp();
-        RegisterStoredClasses();
-        for (const auto& [account, id] : userIDs) {
-            HSQLiteDatabase store;
-            const std::string path = (scratch / ("tx5/data/personal/" + std::to_string(id) + ".odbx"));
-            ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-            ASSERT_EQ(store.SetObject("Personal", store.CreateObject("Object")), 1);
-            ASSERT_TRUE(store.Commit(1));
-            ASSERT_TRUE(store.Close(nullptr));
-        }
-    }
-    static std::string Call(const char* object, const char* method, const Parameters& parameters = {},
-                            const std::vector<HValue>& arguments = {})
-    {
-        for (const auto& [name, value] : parameters)
-            GetRequestArgs().Add(name.c_str())->GetValue() = value;
-        HArgs args;
-        for (const HValue& value : arguments)
-            args.Add(value);
-        const HValue* answer = GetQVSystem()->GetObject("Command")->GetObject(object)->Call(method, args);
-        // "Object or null" answers the result value set to the null value.
-        if (answer->GetTag() == HValue::kEmpty)
-            return "(null)";
-        return answer->GetObject() ? "(object)" : answer->GetString();
-    }
-    // One request as the actor: what read answers, or "code <n>".
-    std::string InRequest(Actor actor, const std::function<std::string()>& read)
-    {
-        std::filesystem::remove(scratch / "notes");
-        const int code = As(actor, [&] {
-            // Page-language names are read through the program's script host.
-            HQVScriptHost host;
-            SetScriptHost(&host);
-            Note(read());
-            SetScriptHost(nullptr);
-        });
-        if (code != 0)
-            return "code " + std::to_string(code);
-        const std::string notes = Notes();
-        return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
-    }
-    std::string Answer(Actor actor, const char* object, const char* method, const Parameters& parameters = {},
-                       const std::vector<HValue>& arguments = {})
-    {
-        return InRequest(actor, [&] { return Call(object, method, parameters, arguments); });
-    }
     // The user's open to-dos as "name[limit]" lines.
     std::string OpenToDos(Actor actor)
     {
