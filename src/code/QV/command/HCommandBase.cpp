@@ -139,6 +139,16 @@ std::vector<uint32_t> RequestParameterIDs(const char* name)
     return list;
 }
 
+std::vector<std::string> RequestParameterTexts(const char* name)
+{
+    std::vector<std::string> texts;
+    HCGIArgs& request = GetRequestArgs();
+    request.SetFindName(name);
+    while (request.FindNextNamed())
+        texts.emplace_back(request.GetNextNamed()->GetValue().GetString());
+    return texts;
+}
+
 const HValue* CommandNull()
 {
     return &HValue::GetNullValue();

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "TXTools/strings/HBasicString.h"
@@ -97,6 +98,8 @@ const HValue& RequestParameter(const char* name);
 // The integer value of every request parameter of that name, in request
 // order (a list of user ids, for example).
 std::vector<uint32_t> RequestParameterIDs(const char* name);
+// The text of every request parameter of that name, in request order.
+std::vector<std::string> RequestParameterTexts(const char* name);
 
 // Results: the shared values, or the one result value of the process set to
 // the outcome (valid until the next call of any command).

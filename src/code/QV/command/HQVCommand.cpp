@@ -61,6 +61,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"RichText", &m_richText},
         {"Alert", &m_alert},
         {"History", &m_history},
+        {"Biz", &m_biz},
         {"Logger", &m_logger},
         {"Smart", &m_smart},
         {"ToDo", &m_toDo},

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "QV/command/HAlertCommand.h"
+#include "QV/command/HBizCommand.h"
 #include "QV/command/HCalendarCommand.h"
 #include "QV/command/HCloudCommand.h"
 #include "QV/command/HDateTimeCommand.h"
@@ -60,6 +61,7 @@ private:
     HRichTextCommand m_richText;
     HAlertCommand m_alert;
     HHistoryCommand m_history;
+    HBizCommand m_biz;
     HLoggerCommand m_logger;
     HSmartCommand m_smart;
     HToDoCommand m_toDo;

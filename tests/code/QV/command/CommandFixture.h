@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QV/command/HCommandBase.h"
@@ -21,7 +22,8 @@
 
 class CommandFixture : public AdministrationFixture {
 protected:
-    using Parameters = std::map<std::string, HValue>;
+    // In request order; a name may come more than once.
+    using Parameters = std::vector<std::pair<std::string, HValue>>;
 
     void SetUp() override
     {

@@ -27,7 +27,7 @@ protected:
     {
         Parameters parameters;
         for (const auto& [name, value] : texts)
-            parameters[name] = TextValue(value.c_str());
+            parameters.emplace_back(name, TextValue(value.c_str()));
         return CommandFixture::Answer(actor, "Notify", method, parameters, arguments);
     }
     // The allowed domains, each protocol and domain joined, one a line.
