@@ -62,6 +62,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Alert", &m_alert},
         {"History", &m_history},
         {"Biz", &m_biz},
+        {"Design", &m_design},
         {"Logger", &m_logger},
         {"Smart", &m_smart},
         {"ToDo", &m_toDo},

@@ -12,6 +12,7 @@
 #include "QV/command/HCalendarCommand.h"
 #include "QV/command/HCloudCommand.h"
 #include "QV/command/HDateTimeCommand.h"
+#include "QV/command/HDesignCommand.h"
 #include "QV/command/HEnqueteCommand.h"
 #include "QV/command/HFacilityCommand.h"
 #include "QV/command/HHistoryCommand.h"
@@ -62,6 +63,7 @@ private:
     HAlertCommand m_alert;
     HHistoryCommand m_history;
     HBizCommand m_biz;
+    HDesignCommand m_design;
     HLoggerCommand m_logger;
     HSmartCommand m_smart;
     HToDoCommand m_toDo;
