@@ -41,6 +41,7 @@ protected:
         HDBAccess* edit = Grant(database, 0, "EditAccess");
         Entry(edit, owner, HDBBaseAccess::kAll);
         As(owner);
+        userIDs = {owner->GetID(), second->GetID(), member->GetID()};
     }
 
     // Every store committed, so that any later change shows.
@@ -55,9 +56,9 @@ protected:
     virtual void Rebind()
     {
         users = dynamic_cast<HContainerList*>(main.GetObject("Users"));
-        owner = dynamic_cast<HTarget*>(users->GetByID(owner->GetID()));
-        second = dynamic_cast<HTarget*>(users->GetByID(second->GetID()));
-        member = dynamic_cast<HTarget*>(users->GetByID(member->GetID()));
+        owner = dynamic_cast<HTarget*>(users->GetByID(userIDs[0]));
+        second = dynamic_cast<HTarget*>(users->GetByID(userIDs[1]));
+        member = dynamic_cast<HTarget*>(users->GetByID(userIDs[2]));
         db = dynamic_cast<HTarget*>(main.GetObject("DB"));
         databases = dynamic_cast<HContainerList*>(db->GetObject("Databases"));
         database = dynamic_cast<HDBDatabase*>(databases->GetByID(did));
@@ -104,4 +105,8 @@ protected:
             EXPECT_EQ(ThrownCode(operation.run), 0) << operation.name << " as the owner";
         }
     }
+
+    // The fixture's owner, second user and member; their objects go with
+    // each reload.
+    std::vector<uint32_t> userIDs;
 };

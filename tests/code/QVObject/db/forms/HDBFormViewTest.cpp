@@ -52,6 +52,7 @@ protected:
         views = GetOrCreateFormViews(inner);
         view = views->NewFormView();
         view->SetName("Input", views);
+        m_viewID = view->GetID();
     }
     void Rebind() override
     {
@@ -59,7 +60,7 @@ protected:
         views = FindFormViews(inner);
         view = views->GetFormView(viewID());
     }
-    uint32_t viewID() { return m_viewID ? m_viewID : (m_viewID = view->GetID()); }
+    uint32_t viewID() const { return m_viewID; }
     HDBField* Field(uint32_t fid) { return FindField(inner, fid); }
     HDBFormatParameters Full()
     {
@@ -94,7 +95,6 @@ protected:
 
 TEST_F(HDBFormViewTest, WhatIsWrittenReadsBackAfterAReload)
 {
-    viewID();
     HDBDividers* dividers = view->GetDividers();
     HTarget* divider = view->NewDivider(dividers);
     HDBFormView::SetDivider(divider, 2, "Delivery", "<b>Delivery</b>");
