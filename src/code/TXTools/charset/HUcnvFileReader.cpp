@@ -141,6 +141,13 @@ void HUcnvFileReader::FillBuffer()
     std::memcpy(m_carried, input + consumed, static_cast<size_t>(m_carriedLength));
 }
 
+int64_t HUcnvFileReader::GetPosition() const
+{
+    if (m_count > 0)
+        return m_start + m_offsets[std::min(m_index, m_count)];
+    return m_file ? m_file->GetPosition() : 0;
+}
+
 void HUcnvFileReader::Close()
 {
     HFile* file = m_file;
