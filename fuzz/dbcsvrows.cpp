@@ -30,7 +30,8 @@ Rows ReadAll(HDBCSVReader& reader, int64_t size)
         std::vector<std::string> fields;
         for (auto* node = reader.GetHeadPosition(); node; node = node->pNext) {
             FUZZ_CHECK(IsValidUTF8(node->item));
-            fields.push_back(Text(node->item));
+            // A script value ends at a zero character, as every text does.
+            fields.emplace_back(node->item.GetText() ? node->item.GetText() : "");
         }
         rows.push_back(fields);
         reader.ReleaseRow();
