@@ -16,7 +16,7 @@ shift || true
 # Every target; each checks a property of its input, see its source.
 TARGETS=(
   csv bulletinrows ini zip hvalue charset charrefs datetime regex scrambler
-  record_strict record_lenient request requestdecoder draftkey dbdraftfile dbvalues dbcalc dbindex dbconditions dbsearchdraft
+  record_strict record_lenient request requestdecoder draftkey dbdraftfile dbvalues dbcalc dbindex dbconditions dbsearchdraft dbformview dbcsvrows
   http_response json
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath

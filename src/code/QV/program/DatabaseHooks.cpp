@@ -15,6 +15,7 @@
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/mail/MailLinks.h"
@@ -161,4 +162,5 @@ void InstallDatabaseHooks()
     BindApplicationLinkHooks();
     BindIndexMaintenanceHooks(hooks);
     BindConditionFactory();
+    BindFormViewHooks();
 }

@@ -141,6 +141,13 @@ void HUcnvFileReader::FillBuffer()
     std::memcpy(m_carried, input + consumed, static_cast<size_t>(m_carriedLength));
 }
 
+int64_t HUcnvFileReader::GetPosition() const
+{
+    if (m_count > 0)
+        return m_start + m_offsets[std::min(m_index, m_count)];
+    return m_file ? m_file->GetPosition() : 0;
+}
+
 void HUcnvFileReader::Close()
 {
     HFile* file = m_file;
@@ -183,14 +190,18 @@ int32_t HUcnvFileReader::Convert(const char* input, int32_t length, bool flush)
     auto* target = reinterpret_cast<UChar*>(m_units + m_count);
     const char* source = input;
     UErrorCode status = U_ZERO_ERROR;
+    // Bytes the converter holds from the previous fill lie just before this
+    // input: a character made of them starts that many bytes before it.
+    UErrorCode heldStatus = U_ZERO_ERROR;
+    const int32_t held = std::max(0, ucnv_toUCountPending(m_converter, &heldStatus));
     ucnv_toUnicode(m_converter, &target, reinterpret_cast<UChar*>(m_units + kUnits), &source, input + length,
                    m_offsets + m_count, flush, &status);
     const auto end = static_cast<int32_t>(target - reinterpret_cast<UChar*>(m_units));
-    // Units left over from the previous fill carry no offset: they belong to
-    // the character before them.
+    // Units without an offset belong to the character before them, or, first
+    // of this fill, to the character begun by the held bytes.
     for (int32_t i = m_count; i < end; ++i) {
         if (m_offsets[i] < 0)
-            m_offsets[i] = i > 0 ? m_offsets[i - 1] : 0;
+            m_offsets[i] = i > m_count ? m_offsets[i - 1] : -held;
     }
     m_count = end;
     if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR)

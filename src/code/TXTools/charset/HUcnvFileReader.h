@@ -36,6 +36,9 @@ public:
     // -1 when it is not a code point or there is no room (after Open, a Seek
     // or a refill there is room for two units plus the units read since).
     int32_t UngetChar(int32_t c);
+    // The byte position in the file of the next code point GetChar returns
+    // (the file's position while nothing is buffered).
+    int64_t GetPosition() const;
     // Seeks the file and empties the buffers; the new position.
     int64_t Seek(int64_t offset, int from);
     // Empties the buffers and starts again at the file's position.

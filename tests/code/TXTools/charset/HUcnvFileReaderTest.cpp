@@ -203,6 +203,28 @@ TEST_F(HUcnvFileReaderTest, TruncatedLastCharacterReadsAsReplacement)
     EXPECT_EQ(ReadAll(), (std::vector<int32_t>{'a', 'b', 0xFFFD}));
 }
 
+// The replacement made at the end of the file from held bytes stands at
+// those bytes, not at the character before them.
+TEST_F(HUcnvFileReaderTest, PositionsOfATruncatedLastCharacter)
+{
+    OpenFile("a\r\xE3\x81");
+    ASSERT_EQ(reader.Open(&file, "UTF-8"), 1);
+    const int64_t expected[] = {0, 1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reader.GetPosition(), expected[i]) << i;
+        const int32_t c = reader.GetChar();
+        EXPECT_NE(c, -1) << i;
+        if (i == 2) {
+            EXPECT_EQ(c, 0xFFFD);
+            EXPECT_EQ(reader.UngetChar(c), c);
+            EXPECT_EQ(reader.GetPosition(), 2) << "pushed back, it is read again from its bytes";
+            reader.GetChar();
+        }
+    }
+    EXPECT_EQ(reader.GetChar(), -1);
+    EXPECT_EQ(reader.GetPosition(), expected[3]);
+}
+
 TEST_F(HUcnvFileReaderTest, ConverterFailureIsReportedNotAnEndOfFile)
 {
     OpenFile(MixedText(5000));

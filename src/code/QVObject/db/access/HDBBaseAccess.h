@@ -56,6 +56,13 @@ public:
     bool IsValid();
     // The entries may be used (see the file comment). Computed once.
     bool IsCurrent();
+    // An edit changed the grants or "MTime": validity and currency are
+    // computed again when next asked.
+    void ForgetComputedState()
+    {
+        m_validity = -1;
+        m_currency = -1;
+    }
 
 protected:
     uint32_t Grant(const char* name) { return HTarget::GetProperty(name)->GetDWord(); }

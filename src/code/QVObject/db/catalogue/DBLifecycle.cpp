@@ -17,6 +17,7 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
+#include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "TXTools/values/Clock.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
@@ -72,12 +73,6 @@ int32_t DeletionTime(HObject* deleteInfo)
     return stamp->GetTag() == HValue::kTimeStamp ? stamp->GetTimeStamp() : stamp->GetInt();
 }
 
-int32_t RecycleDays()
-{
-    HObject* system = GetDBRoot()->GetObject("System");
-    const int32_t days = system ? system->GetProperty("Dusts")->GetInt() : 0;
-    return days > 0 ? days : 1;
-}
 
 // The removal itself, without the caller's right: purging databases whose
 // period is over is the catalogue's upkeep.
@@ -165,7 +160,7 @@ int IsDeletePeriodOver(uint32_t did)
     HObject* info = GetDatabase(did)->GetObject("DeleteInfo");
     if (!info)
         return 0;
-    const int64_t end = static_cast<int64_t>(DeletionTime(info)) + static_cast<int64_t>(RecycleDays()) * kSecondsADay;
+    const int64_t end = static_cast<int64_t>(DeletionTime(info)) + static_cast<int64_t>(GetDusts()) * kSecondsADay;
     return end < GetNow() ? 1 : 0;
 }
 

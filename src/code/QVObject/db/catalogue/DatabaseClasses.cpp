@@ -9,6 +9,8 @@
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
@@ -40,4 +42,8 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBTimeCalculator> timeCalculator;
     static const HObjectRegister<HDBQueries> queries;
     static const HObjectRegister<HDBQuery> query;
+    static const HObjectRegister<HDBFormViews> formViews;
+    static const HObjectRegister<HDBFormView> formView;
+    static const HObjectRegister<HDBDividers> dividers;
+    static const HObjectRegister<HDBConditionFormats> conditionFormats;
 }
