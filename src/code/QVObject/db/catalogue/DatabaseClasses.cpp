@@ -13,6 +13,7 @@
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/relations/HDBFieldRelation.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -40,4 +41,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBTimeCalculator> timeCalculator;
     static const HObjectRegister<HDBQueries> queries;
     static const HObjectRegister<HDBQuery> query;
+    static const HObjectRegister<HDBFieldRelations> fieldRelations;
+    static const HObjectRegister<HDBFieldRelation> fieldRelation;
 }
