@@ -2,7 +2,20 @@
 // DBRelatedRecords.h).
 #include "QVObject/db/relations/DBRelatedRecords.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/calc/DBCalcRecalc.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
+#include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/editors/DBValueEditorChangeSet.h"
+#include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/records/DBRecordSelection.h"
+#include "QVObject/db/records/DBStamps.h"
+#include "QVObject/db/relations/DBRelations.h"
+#include "objects/model/HCollection.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBConvert.h"
@@ -173,6 +186,172 @@ void CopyLookupValue(HObject* destination, HDBField& destinationField, HObject* 
     if (destinationField.GetType() == Type::kURL && sourceField.GetType() == Type::kURL &&
         HasText(sourceField, "Alias"))
         SetHiddenValue(destination, fid, source ? GetHiddenValue(source, sourceID) : HValue::GetNullValue());
+}
+
+namespace {
+
+constexpr int32_t kBatchRecords = 1000;
+constexpr const char* kSavepoint = "ReLookup";
+
+bool IsCalcOperandType(int32_t type)
+{
+    return type == Type::kNumber || type == Type::kDate || type == Type::kTime || type == Type::kDateTime ||
+           type == Type::kTimeSpan;
+}
+
+HDBFieldRelation& RequireRelation(HObject* inner, uint32_t relationID)
+{
+    HDBFieldRelation* relation = FindFieldRelation(inner, relationID);
+    if (!relation)
+        HTHROW(HServerException, kMissingObject);
+    return *relation;
+}
+
+// A changed value moves in the field's index and is noted for the
+// composite indexes.
+void NoteChange(HObject* inner, HDBField& field, HObject* record, const HValue& old)
+{
+    if (IsIndexedField(&field) && field.GetObject("Index"))
+        UpdateFieldIndex(inner, &field, record, old, false);
+    GetRecordChangeSet().AddChange(field.GetID(), old);
+}
+
+void RecalculateDependents(HObject* inner, HObject* record, const HDBFieldIDs& dependents)
+{
+    HObject* fields = inner->GetObject("Fields");
+    auto* values = InterfaceOf<HRecord>(record);
+    for (uint32_t fid : dependents) {
+        HDBField* field = FindField(inner, fid);
+        if (!field)
+            continue;
+        const HValue old = *values->GetValue(fid);
+        if (field->GetType() == Type::kCalc && FindCalculator(field))
+            values->SetValue(fid, FindCalculator(field)->Calculate(record, fid, fields));
+        else if (field->GetType() == Type::kTimeCalc && FindTimeCalculator(field))
+            values->SetValue(fid, FindTimeCalculator(field)->Calculate(inner, record, fid));
+        else
+            continue;
+        NoteChange(inner, *field, record, old);
+    }
+}
+
+// One batch from head; the head of the next, 0 after the last.
+uint32_t ReLookupBatch(uint32_t did, uint32_t relationID, const char* searchText, uint32_t head,
+                       std::vector<uint32_t>& refreshed, uint32_t& count)
+{
+    HObject* inner = GetDatabaseInner(did, 0);
+    HObject* records = GetChildObject(inner, "Records", IFACE_MAP, HDBRecords::kClassName);
+    if (!records)
+        return 0;
+    records->SetProperty("CanDeactivate", HValue().SetInt(1));
+    HObject* rowSet = MakeRecordRowSet(did, nullptr, true, static_cast<int32_t>(head), 0, nullptr,
+                                       searchText && *searchText ? searchText : nullptr, kListWrite, false, false);
+    HDBFieldRelation& relation = RequireRelation(GetDatabaseInner(did, 0), relationID);
+    if (!rowSet || !relation.IsLinkAvailable())
+        return 0;
+    rowSet->SetProperty("Rows", HValue().SetInt(kBatchRecords));
+    const uint32_t rdid = relation.GetProperty("RDID")->GetDWord();
+    HObject* relatedInner = relation.GetRelatedInner();
+    HDBField* keyField = relation.GetField();
+    HDBField* relatedKeyField = relation.GetRelatedField();
+    if (!relatedInner || !keyField || !relatedKeyField)
+        return 0;
+    std::vector<HDBField*> lookups;
+    std::vector<HDBFieldIDs> dependents;
+    for (HObject* member : MembersOf(relation.GetRelation("LookupFields"))) {
+        auto* field = dynamic_cast<HDBField*>(member);
+        if (!field || field->GetType() == Type::kRelation || !field->IsWritable())
+            continue;
+        lookups.push_back(field);
+        HDBFieldIDs ids;
+        if (IsCalcOperandType(field->GetType())) {
+            ids.push_back(field->GetID());
+            CollectCalcDependents(inner->GetObject("Fields"), field->GetID(), ids);
+            ids.erase(ids.begin());
+        }
+        dependents.push_back(ids);
+    }
+    const HValue next(*rowSet->GetProperty("Next"));
+    std::vector<HObject*> page;
+    for (HIterator* walk = InterfaceOf<HCollection>(rowSet)->GetIterator(); walk && walk->HasNext();)
+        page.push_back(walk->GetNext());
+    for (HObject* record : page) {
+        auto* values = InterfaceOf<HRecord>(record);
+        if (!values)
+            continue;
+        const HValue* key = values->GetValue(keyField->GetID());
+        HObject* related = FindRelatedRecordsByValue(rdid, relatedInner, *relatedKeyField,
+                                                     key ? *key : HValue::GetNullValue(), *keyField);
+        GetRecordChangeSet().Reset(record);
+        for (size_t i = 0; i < lookups.size(); ++i) {
+            HDBField& field = *lookups[i];
+            const uint32_t fid = field.GetID();
+            const HValue old = *values->GetValue(fid);
+            if (related) {
+                HDBField* source = FindField(relatedInner, field.GetProperty("RFID")->GetDWord());
+                if (!source || !source->IsReadable())
+                    continue;
+                CopyLookupValue(record, field, related, *source);
+            } else {
+                values->RemoveValue(fid);
+                if (field.GetType() == Type::kText || field.GetType() == Type::kURL)
+                    RemoveHiddenValue(record, fid);
+            }
+            NoteChange(inner, field, record, old);
+            if (!dependents[i].empty())
+                RecalculateDependents(inner, record, dependents[i]);
+            if (count == 0 && std::find(refreshed.begin(), refreshed.end(), fid) == refreshed.end())
+                refreshed.push_back(fid);
+        }
+        SetRecordModified(inner, record, 0);
+        GetRecordChangeSet().ApplyToCompositeIndexes(inner, record);
+        ++count;
+    }
+    if (next.IsEmpty() || page.size() < static_cast<size_t>(kBatchRecords))
+        return 0;
+    ReloadDatabaseBatch(did);
+    return next.GetDWord();
+}
+
+} // namespace
+
+uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
+{
+    HObject* inner = GetDatabaseInner(did, 0);
+    HDBFieldRelation& relation = RequireRelation(inner, relationID);
+    const uint32_t rdid = relation.GetProperty("RDID")->GetDWord();
+    const uint32_t rfid = relation.GetProperty("RFID")->GetDWord();
+    HDBField* relatedKeyField = FindField(GetDatabaseInner(rdid, 0), rfid);
+    if (!relatedKeyField)
+        HTHROW(HServerException, kMissingObject);
+    if (!IsIndexedField(relatedKeyField))
+        RebuildFieldIndex(rdid, rfid);
+    auto* store = dynamic_cast<HSQLiteDatabase*>(InterfaceOf<HPersist>(GetDatabaseInner(did, 0))->GetStore());
+    if (store)
+        store->SetSavepoint(kSavepoint);
+    std::vector<uint32_t> refreshed;
+    uint32_t count = 0;
+    try {
+        for (uint32_t head = 0;;) {
+            head = ReLookupBatch(did, relationID, searchText, head, refreshed, count);
+            if (head == 0)
+                break;
+        }
+        for (uint32_t fid : refreshed) {
+            HDBField* field = FindField(GetDatabaseInner(did, 0), fid);
+            if (field && field->IsUnique())
+                field->FindDuplicateValues(1);
+        }
+    } catch (...) {
+        if (store && !store->RollBackToSavepoint(kSavepoint))
+            HTHROW(HServerException, 101);
+        throw;
+    }
+    if (store)
+        store->ReleaseSavepoint(kSavepoint);
+    if (count != 0)
+        TouchMTime(GetDatabaseInner(did, 0));
+    return count;
 }
 
 void BindLookupRelations()

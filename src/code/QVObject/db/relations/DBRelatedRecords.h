@@ -28,5 +28,17 @@ HObject* FindRelatedRecordsByValue(uint32_t relatedDID, HObject* relatedInner, H
 // aliases follow where both fields keep them.
 void CopyLookupValue(HObject* destination, HDBField& destinationField, HObject* source, HDBField& sourceField);
 
+// Copies the relation's lookups again into every record the logged-in
+// user may edit (of the search text, when given): each writable lookup
+// field takes the readable related value, or loses its value when no
+// readable related record has the key; indexes, dependent calculated
+// fields and the records' change stamps follow. All or nothing: batches of
+// 1000 records go into the open transaction, and a lookup field that
+// refuses duplicates is checked at the end (HQVException 13952, with
+// "DuplicateField" and "DuplicateFieldID"), so a refusal leaves every
+// record as it was. HServerException 501 for a relation or related key
+// field that does not exist. The number of records changed.
+uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText);
+
 // Binds these as the value getters' lookup relations (SetDBLookupRelations).
 void BindLookupRelations();

@@ -355,6 +355,83 @@ TEST_F(DBRelatedRecordsTest, ALookupCopyConvertsTheRelatedValueForTheDestination
     }
 }
 
+// A lookup field (a String of Orders) that takes Customers.Name.
+class DBReLookupTest : public DBRelatedRecordsTest {
+protected:
+    uint32_t LookupField(uint32_t relation, const char* fieldName)
+    {
+        const uint32_t fid = AddField(orders, fieldName, "String");
+        HDBField* field = Field(orders, fid);
+        field->SetProperty("RFID", HValue().SetInt(static_cast<int32_t>(name)));
+        HObject* stored = FindFieldRelation(Inner(orders), relation);
+        GetRelationObject(stored, "LookupFields", RELATION_LIST, "LookupRelation", "Relation");
+        EXPECT_EQ(field->AddRelation("LookupRelation", stored, "LookupFields", RELATION_LIST_LINK), 1);
+        return fid;
+    }
+    std::string Held(HDBRecord* record, uint32_t fid)
+    {
+        const char* text = record->GetValue(fid)->GetString();
+        return text ? text : "";
+    }
+};
+
+TEST_F(DBReLookupTest, EachRecordTakesTheReadableRelatedValueAndLockedFieldsStay)
+{
+    const uint32_t relation = Relate();
+    const uint32_t copied = LookupField(relation, "Copied");
+    const uint32_t locked = LookupField(relation, "Locked");
+    Grant(Field(orders, locked), HDBBaseAccess::kRead);
+    NewCustomer(owner, "A", "Alice");
+    NewCustomer(member, "B", "Bob");
+    HDBRecord* a = NewOrder("A");
+    HDBRecord* b = NewOrder("B");
+    HDBRecord* c = NewOrder("C");
+    for (HDBRecord* order : {a, b, c}) {
+        order->SetValue(copied, TextValue("stale"));
+        order->SetValue(locked, TextValue("kept"));
+    }
+    EXPECT_EQ(ReLookup(orders->GetID(), relation, nullptr), 3u);
+    EXPECT_EQ(Held(a, copied), "Alice");
+    EXPECT_EQ(Held(b, copied), "Bob");
+    EXPECT_EQ(Held(c, copied), "") << "no related record empties the lookup";
+    for (HDBRecord* order : {a, b, c})
+        EXPECT_EQ(Held(order, locked), "kept") << "a field the user may not write";
+
+    // A creator who reads only their own customers gets only those.
+    Entry(FindAccess(Inner(orders)) ? FindAccess(Inner(orders)) : Grant(Inner(orders), HDBBaseAccess::kAll), member,
+          HDBBaseAccess::kAll);
+    As(member);
+    EXPECT_EQ(ReLookup(orders->GetID(), relation, nullptr), 3u);
+    EXPECT_EQ(Held(a, copied), "") << "the owner's customer is not the member's to read";
+    EXPECT_EQ(Held(b, copied), "Bob");
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { ReLookup(orders->GetID(), 424242, nullptr); }), 501);
+}
+
+TEST_F(DBReLookupTest, ADuplicateInAFieldThatRefusesThemLeavesEveryRecordAsItWas)
+{
+    const uint32_t relation = Relate();
+    const uint32_t copied = LookupField(relation, "Copied");
+    NewCustomer(owner, "A", "Alice");
+    std::vector<HDBRecord*> orderRecords;
+    for (int i = 0; i < 1500; ++i) {
+        orderRecords.push_back(NewOrder(i == 1400 ? "A" : ""));
+        orderRecords.back()->SetValue(copied, TextValue(("v" + std::to_string(i)).c_str()));
+    }
+    orderRecords.push_back(NewOrder("A"));
+    RebuildFieldIndex(orders->GetID(), copied);
+    Field(orders, copied)->SetProperty("NotDuplicate", 1);
+    HSQLiteDatabase* store = stores.at(orders->GetID()).get();
+    ASSERT_TRUE(store->CommitAndReload(0));
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { ReLookup(orders->GetID(), relation, nullptr); }), 13952);
+    HObject* records = Inner(orders)->GetObject("Records");
+    for (int i = 0; i < 1500; i += 7) {
+        HDBRecord* record = FindRecordByNumber(Inner(orders), i + 1);
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(Held(record, copied), "v" + std::to_string(i)) << i;
+    }
+    EXPECT_NE(records, nullptr);
+}
+
 TEST_F(DBRelatedRecordsTest, AFeedKeyOpensOnlyItsFeed)
 {
     HSQLiteDatabase* store = stores.at(orders->GetID()).get();
