@@ -14,6 +14,7 @@
 #include "QVObject/db/search/DBConditionBinding.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/records/DBRecordLinks.h"
+#include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
@@ -139,6 +140,7 @@ void BindIndexMaintenanceHooks(HDBShellHooks& hooks)
         return server ? server->GetSettings().makeIndexUnit : HServerSettings().makeIndexUnit;
     };
     BindIndexUpkeep();
+    BindLookupRelations();
 }
 
 } // namespace

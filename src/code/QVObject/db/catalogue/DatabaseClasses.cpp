@@ -1,20 +1,21 @@
 // Registration of the database application's classes (see DatabaseClasses.h).
 #include "QVObject/db/catalogue/DatabaseClasses.h"
 
+#include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/calc/DBCalculator.h"
-#include "QVObject/db/index/DBCompositeIndex.h"
-#include "QVObject/db/index/DBIndexMap.h"
-#include "QVObject/db/search/DBQuery.h"
-#include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/forms/HDBFormView.h"
-#include "QVObject/db/fields/HDBFields.h"
+#include "QVObject/db/index/DBCompositeIndex.h"
+#include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
-#include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -46,4 +47,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBFormView> formView;
     static const HObjectRegister<HDBDividers> dividers;
     static const HObjectRegister<HDBConditionFormats> conditionFormats;
+    static const HObjectRegister<HDBFieldRelations> fieldRelations;
+    static const HObjectRegister<HDBFieldRelation> fieldRelation;
 }

@@ -48,6 +48,9 @@ struct HDBRebuildPass {
     bool strict = false;
     // Records per batch; 0 takes MAKE_INDEX_UNIT.
     int32_t unit = 0;
+    // Between two batches: the real commit of CommitDatabaseBatch, or,
+    // unset, a commit into the open transaction and a reload.
+    bool commitForReal = true;
 };
 
 struct HDBRebuildBatch {
@@ -96,6 +99,14 @@ void CommitDatabaseBatch(uint32_t did)
         HTHROW(HServerException, kNotCommitted);
 }
 
+void ReloadDatabaseBatch(uint32_t did)
+{
+    auto* inner = InterfaceOf<HPersist>(GetDatabaseInner(did, 0));
+    HDatabase* store = inner ? inner->GetStore() : nullptr;
+    if (!store || !store->CommitAndReload(0))
+        HTHROW(HServerException, kNotCommitted);
+}
+
 namespace {
 
 int32_t RunBatch(uint32_t did, const HDBRebuildPass& pass, int32_t resume)
@@ -113,7 +124,10 @@ int32_t RunBatch(uint32_t did, const HDBRebuildPass& pass, int32_t resume)
         pass.visit(inner, record);
     if (!batch.followed || batch.next <= static_cast<uint32_t>(resume))
         return 0;
-    CommitDatabaseBatch(did);
+    if (pass.commitForReal)
+        CommitDatabaseBatch(did);
+    else
+        ReloadDatabaseBatch(did);
     return static_cast<int32_t>(batch.next);
 }
 
@@ -238,6 +252,13 @@ int32_t WalkRecordsBatch(uint32_t did, int32_t resume, int32_t unit,
                          const std::function<void(HObject* inner, HObject* record)>& visit)
 {
     HDBRebuildPass pass{[](HObject*) { return true; }, visit, true, unit};
+    return RunBatch(did, pass, resume);
+}
+
+int32_t WalkRecordsInTransactionBatch(uint32_t did, int32_t resume, int32_t unit,
+                                      const std::function<void(HObject* inner, HObject* record)>& visit)
+{
+    HDBRebuildPass pass{[](HObject*) { return true; }, visit, true, unit, false};
     return RunBatch(did, pass, resume);
 }
 

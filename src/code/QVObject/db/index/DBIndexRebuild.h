@@ -36,10 +36,18 @@ int32_t RebuildIndexBatch(uint32_t did, HDBIndexKind kind, uint32_t id, int32_t 
 // fails with HServerException 101.
 int32_t WalkRecordsBatch(uint32_t did, int32_t resume, int32_t unit,
                          const std::function<void(HObject* inner, HObject* record)>& visit);
+// The same walk for work that must be all or nothing: between batches the
+// store is written into its open transaction and reloaded
+// (ReloadDatabaseBatch), nothing committed for real.
+int32_t WalkRecordsInTransactionBatch(uint32_t did, int32_t resume, int32_t unit,
+                                      const std::function<void(HObject* inner, HObject* record)>& visit);
 // The checkpoint between two batches: the database's store committed for
 // real and reloaded (HServerException when it cannot be), SIGTERM ignored
 // from then on.
 void CommitDatabaseBatch(uint32_t did);
+// The store written into its open transaction and reloaded, memory freed,
+// nothing committed for real (HServerException when it cannot be).
+void ReloadDatabaseBatch(uint32_t did);
 
 // The whole rebuilds. A record entry that does not load as a record fails
 // the field and sort rebuilds with HServerException 101.
