@@ -168,10 +168,11 @@ int HBatchCommandBase::ParseOptions(HCGIArgs& args)
                     ExitMaintenance();
                     return 0;
                 }
+                // The job still runs, so its window stays with it.
                 LogError(0, "Failed to kill process");
-            } else {
-                LogError(0, "Failed to kill process, command is not executing");
+                return -1;
             }
+            LogError(0, "Failed to kill process, command is not executing");
             ExitMaintenance();
             return -1;
         }
