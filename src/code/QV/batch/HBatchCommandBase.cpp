@@ -149,18 +149,46 @@ bool HBatchCommandBase::IsRunning()
     return IsJobRunning(path.GetText());
 }
 
+int HBatchCommandBase::ParseCommonOption(HCGIArgs::Position& position)
+{
+    const char* option = NameOf(position);
+    if (std::strcmp(option, "-E") == 0) {
+        if (StopRunningInstance(3600)) {
+            LogMessage("Terminate successfully");
+            return 0;
+        }
+        LogError(0, "Failed to terminate");
+        return -1;
+    }
+    if (std::strcmp(option, "-e") == 0) {
+        if (!position->pNext) {
+            LogError(0, "Invalid parameter: -e ()");
+            return -1;
+        }
+        position = position->pNext;
+        const HProperty* item = HCGIArgs::ItemAt(position);
+        const HBasicString<>& text = item->GetName();
+        if (item->GetValue().GetTag() != HValue::kInteger || !IsIntegerText(text.GetText(), text.GetLength()) ||
+            std::atol(text.GetText()) < 0) {
+            LogError(0, "Invalid parameter: -e (%s)", text.GetText());
+            return -1;
+        }
+        if (const long seconds = std::atol(text.GetText()); seconds > 0)
+            m_deadline = m_startTime + seconds;
+    } else if (std::strcmp(option, "-s") == 0) {
+        m_log.SetEcho(0);
+    } else if (std::strcmp(option, "-nomaint") == 0) {
+        m_useMaintenance = false;
+    } else {
+        return 2;
+    }
+    return 1;
+}
+
 int HBatchCommandBase::ParseOptions(HCGIArgs& args)
 {
     for (HCGIArgs::Position position = args.GetHeadPosition(); position; position = position->pNext) {
         const char* option = NameOf(position);
-        if (std::strcmp(option, "-E") == 0) {
-            if (StopRunningInstance(3600)) {
-                LogMessage("Terminate successfully");
-                return 0;
-            }
-            LogError(0, "Failed to terminate");
-            return -1;
-        }
         if (std::strcmp(option, "-kill") == 0) {
             if (IsRunning()) {
                 if (KillRunningProcess()) {
@@ -176,28 +204,12 @@ int HBatchCommandBase::ParseOptions(HCGIArgs& args)
             ExitMaintenance();
             return -1;
         }
-        if (std::strcmp(option, "-e") == 0) {
-            if (!position->pNext) {
-                LogError(0, "Invalid parameter: -e ()");
-                return -1;
-            }
-            position = position->pNext;
-            const HProperty* item = HCGIArgs::ItemAt(position);
-            const HBasicString<>& text = item->GetName();
-            if (item->GetValue().GetTag() != HValue::kInteger || !IsIntegerText(text.GetText(), text.GetLength()) ||
-                std::atol(text.GetText()) < 0) {
-                LogError(0, "Invalid parameter: -e (%s)", text.GetText());
-                return -1;
-            }
-            if (const long seconds = std::atol(text.GetText()); seconds > 0)
-                m_deadline = m_startTime + seconds;
-        } else if (std::strcmp(option, "-s") == 0) {
-            m_log.SetEcho(0);
-        } else if (std::strcmp(option, "-nomaint") == 0) {
-            m_useMaintenance = false;
-        } else if (std::strcmp(option, "-nomail") == 0) {
+        if (std::strcmp(option, "-nomail") == 0) {
             m_noMail = true;
+            continue;
         }
+        if (const int result = ParseCommonOption(position); result == 0 || result == -1)
+            return result;
     }
     return 1;
 }
@@ -220,8 +232,13 @@ bool HBatchCommandBase::OpenLog()
     }
     if (m_writePidFile)
         WritePidFile();
-    LogMessage("Start");
+    LogStart();
     return true;
+}
+
+void HBatchCommandBase::LogStart()
+{
+    LogMessage("Start");
 }
 
 void HBatchCommandBase::Finish()

@@ -14,10 +14,10 @@
 #include <memory>
 
 #include "QV/batch/HCommandLog.h"
+#include "QV/server/HCGIArgs.h"
 #include "TXTools/strings/HBasicString.h"
 #include "objects/model/HObject.h"
 
-class HCGIArgs;
 class HConfigFile;
 class HException;
 class HFileException;
@@ -73,6 +73,12 @@ public:
     void MakeOwnerName(HBasicString<>& out);
 
 protected:
+    // One of the options every job and tool knows ("-E", "-e" with its
+    // number, "-s", "-nomaint") at position, which moves past what it used:
+    // -1 refused or failed, 0 an action completed, 1 taken, 2 not one of them.
+    int ParseCommonOption(HCGIArgs::Position& position);
+    // The first line of an opened log.
+    virtual void LogStart();
     bool LoadScheduleEntry();
     // Terminates the process the pid file names, but only when it is a
     // process of this program started at the time the file records.
