@@ -71,13 +71,19 @@ int RunProgram(int argc, char** argv)
 {
     KeepProcessPrivate();
     HQVServer server;
-    HPerfCounter start;
-    start.Start();
-    const bool cgi = IsCgiRequest();
-    if (!cgi && argc > 1 && std::strcmp(argv[1], "-v") == 0) {
+    if (!IsCgiRequest() && argc > 1 && std::strcmp(argv[1], "-v") == 0) {
         std::fputs(kBuildNumber, stdout);
         return 0;
     }
+    return RunServerProgram(server, argc, argv);
+}
+
+int RunServerProgram(HQVServer& server, int argc, char** argv)
+{
+    KeepProcessPrivate();
+    HPerfCounter start;
+    start.Start();
+    const bool cgi = IsCgiRequest();
     // A client that goes away must not end the process before its commit.
     std::signal(SIGPIPE, SIG_IGN);
     HServer::SetProgramDirectory(argc > 0 ? argv[0] : "");

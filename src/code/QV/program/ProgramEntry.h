@@ -12,5 +12,10 @@ bool IsCgiRequest();
 // their objects by class name (the object model's own classes register
 // themselves before main).
 void RegisterStoredClasses();
+class HQVServer;
+
 // The whole process: returns its exit code.
 int RunProgram(int argc, char** argv);
+// The process after the version query, with the given server object (the
+// console tools bring their own): set-up, the run, the exit code.
+int RunServerProgram(HQVServer& server, int argc, char** argv);

@@ -3,6 +3,7 @@
 // the application's binders then fill in their own fields of those sets.
 #include "QV/program/ProgramServices.h"
 
+#include "QV/batch/BatchJobs.h"
 #include "QV/program/AddressHooks.h"
 #include "QV/program/AdminHooks.h"
 #include "QV/program/CabinetHooks.h"
@@ -68,4 +69,5 @@ void InstallProgramServices()
     InstallUpgradeHooks();
     InstallPersonalHooks();
     InstallDatabaseHooks();
+    RegisterBatchJobs();
 }
