@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "QV/papi/HPApiReplayGuard.h"
+#include "QV/papi/PApiEnvelope.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
@@ -24,21 +25,6 @@
 
 namespace {
 
-constexpr const char* kSoapNamespace = "http://www.w3.org/2003/05/soap-envelope";
-constexpr const char* kSchemaHost = "http://schemas.xmlsoap.org";
-constexpr const char* kServiceHost = "http://wsdl.tarvex.example/";
-
-const char* const kServicePrefixes[] = {"address", "base",  "mail", "memo",     "message", "notification",
-                                        "schedule", "star", "todo", "util_api", "workflow"};
-
-constexpr const char* kActionPath = "/soap:Envelope/soap:Header/ws-addressing:Action/text()";
-constexpr const char* kExpiresPath = "/soap:Envelope/soap:Header/ws-utility:Timestamp/*[name()='Expires']/text()";
-constexpr const char* kCreatedPath = "/soap:Envelope/soap:Header/ws-utility:Timestamp/*[name()='Created']/text()";
-constexpr const char* kBodyLoginPath = "/soap:Envelope/soap:Body//*[name()='parameters']/*[name()='login_name']/text()";
-constexpr const char* kBodyPasswordPath =
-    "/soap:Envelope/soap:Body//*[name()='parameters']/*[name()='password']/text()";
-constexpr const char* kTokenPath =
-    "/soap:Envelope/soap:Header/ws-secext:Security/*[name()='UsernameToken']";
 constexpr const char* kRequestTokenPath =
     "/soap:Envelope/soap:Body//*[name()='parameters']/*[name()='request_token']/text()";
 
@@ -72,28 +58,6 @@ HServer& Server()
 HQVSystem& System()
 {
     return dynamic_cast<HQVSystem&>(HSystem::GetInstance());
-}
-
-bool IsBlank(char c)
-{
-    return c == ' ' || (c >= 9 && c <= 13);
-}
-
-void Trim(HBasicString<>& text)
-{
-    const char* start = text.GetText();
-    const char* end = start + text.GetLength();
-    while (start < end && IsBlank(*start))
-        ++start;
-    while (end > start && IsBlank(end[-1]))
-        --end;
-    text = HBasicString<>(start, static_cast<int>(end - start));
-}
-
-// The text of the single node the path selects, else false.
-bool ReadText(HXPathDocument& document, const char* path, HBasicString<>& out)
-{
-    return document.GetText(path, out) == 1;
 }
 
 bool IsLoopbackAddress(const HBasicString<>& address)
@@ -158,47 +122,19 @@ const char* HPApiCommand::ModuleOfPage(const char* page)
 
 void HPApiCommand::ParseEnvelope()
 {
-    const HServer& server = Server();
-    const HBasicString<0, char>& body = server.GetSoapBody();
-    if (body.IsEmpty())
-        HTHROW(HQVException, papi::kBadRequest);
+    const HBasicString<0, char>& body = Server().GetSoapBody();
     m_document = std::make_unique<HXPathDocument>();
-    // A document type could declare entities (and with them expansion or
-    // outside files): requests have none.
-    if (!m_document->Parse(HBasicString<>(body.GetText(), body.GetLength())) || m_document->HasDocumentType())
-        HTHROW(HQVException, papi::kBadRequest);
-    if (!m_document->RegisterNamespace("soap", kSoapNamespace))
+    const int fault = ParseSoapEnvelope(body.GetText(), body.GetLength(), *m_document);
+    if (fault == 101)
         HTHROW(HServerException, 101);
-    const struct {
-        const char* prefix;
-        const char* path;
-    } kHeaderNamespaces[] = {
-        {"ws-secext", "/ws/2002/12/secext"},
-        {"ws-utility", "/ws/2002/07/utility"},
-        {"ws-addressing", "/ws/2003/03/addressing"},
-    };
-    for (const auto& entry : kHeaderNamespaces) {
-        HBasicString<> uri;
-        uri.Format("%s%s", kSchemaHost, entry.path);
-        if (!m_document->RegisterNamespace(entry.prefix, uri.GetText()))
-            HTHROW(HServerException, 101);
-    }
-    for (const char* prefix : kServicePrefixes) {
-        HBasicString<> uri;
-        uri.Format("%s%s/2008", kServiceHost, prefix);
-        if (!m_document->RegisterNamespace(prefix, uri.GetText()))
-            HTHROW(HServerException, 101);
-    }
-    // An envelope is one SOAP 1.2 Envelope with one Body.
-    if (m_document->Count("/soap:Envelope") != 1 || m_document->Count("/soap:Envelope/soap:Body") != 1)
-        HTHROW(HQVException, papi::kBadRequest);
+    if (fault != 0)
+        HTHROW(HQVException, fault);
 }
 
 void HPApiCommand::CheckTimeStamp()
 {
-    HBasicString<> text;
     time_t expires = 0;
-    if (!ReadText(*m_document, kExpiresPath, text) || !Iso8601ToTimeT(text.GetText(), expires))
+    if (!ReadSoapExpires(*m_document, expires))
         HTHROW(HQVException, papi::kBadHeader);
     const time_t now = System().GetRequestTime();
     // An Expires far ahead would make a request good for as long as the
@@ -220,16 +156,11 @@ void HPApiCommand::RequireSecureChannel()
 void HPApiCommand::LoginByCredentials(bool isUtilLogin)
 {
     RequireSecureChannel();
-    HBasicString<> name, password;
-    HBasicString<> namePath, passwordPath, noncePath;
-    namePath.Format("%s/*[name()='Username']/text()", kTokenPath);
-    passwordPath.Format("%s/*[name()='Password']/text()", kTokenPath);
-    noncePath.Format("%s/*[name()='Nonce']/text()", kTokenPath);
-    if (!ReadText(*m_document, isUtilLogin ? kBodyLoginPath : namePath.GetText(), name))
+    const HPApiCredentials credentials = ReadSoapCredentials(*m_document, isUtilLogin);
+    if (!credentials.hasName)
         HTHROW(HQVException, papi::kBadHeader);
-    ReadText(*m_document, isUtilLogin ? kBodyPasswordPath : passwordPath.GetText(), password);
-    Trim(name);
-    Trim(password);
+    const HBasicString<>& name = credentials.name;
+    const HBasicString<>& password = credentials.password;
     // An empty password never logs in, not even a user left without one.
     if (password.IsEmpty())
         HTHROW(HQVException, papi::kNotAuthenticated);
@@ -238,14 +169,12 @@ void HPApiCommand::LoginByCredentials(bool isUtilLogin)
     if (!system.TryPassword(user ? user->GetID() : 0, name.GetText(), password.GetText(), false) ||
         !system.IsLoggedIn())
         HTHROW(HQVException, papi::kNotAuthenticated);
-    HBasicString<> created, nonce;
-    ReadText(*m_document, kCreatedPath, created);
-    ReadText(*m_document, noncePath.GetText(), nonce);
     const HBasicString<0, char>& body = Server().GetSoapBody();
     HBasicString<> folder;
     folder.Format("%s/papi-seen", system.GetTempDirectory());
     HPApiReplayGuard guard(folder.GetText());
-    if (!guard.Accept(HPApiReplayGuard::MakeKey(name.GetText(), created.GetText(), nonce.GetText(), body.GetText(),
+    if (!guard.Accept(HPApiReplayGuard::MakeKey(name.GetText(), credentials.created.GetText(),
+                                                credentials.nonce.GetText(), body.GetText(),
                                                 body.GetLength()),
                       m_expires, system.GetRequestTime())) {
         system.Logout();
@@ -259,9 +188,8 @@ void HPApiCommand::ReadSoapRequest()
     if (!server.IsSoapRequest())
         return;
     ParseEnvelope();
-    if (!ReadText(*m_document, kActionPath, m_action))
+    if (!ReadSoapAction(*m_document, m_action))
         HTHROW(HQVException, papi::kBadHeader);
-    Trim(m_action);
     CheckTimeStamp();
     const char* action = m_action.GetText();
     const bool isLogin = StrICmp(action, "UtilLogin") == 0;
@@ -288,7 +216,7 @@ void HPApiCommand::ReadSoapRequest()
     if (withSession) {
         if (IsStateChanging(action)) {
             HBasicString<> token;
-            if (!ReadText(*m_document, kRequestTokenPath, token) || !system.CheckFormKey(token.GetText()))
+            if (m_document->GetText(kRequestTokenPath, token) != 1 || !system.CheckFormKey(token.GetText()))
                 HTHROW(HQVException, papi::kBadRequestToken);
         }
         return;

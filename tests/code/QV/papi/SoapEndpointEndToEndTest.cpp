@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "CgiProcess.h"
 #include "program/LoginBrowser.h"
 
 using namespace browser_tests;
@@ -337,6 +338,43 @@ TEST_F(SoapEndpoint, UserNamesShapedAsXPathFindNobody)
         const auto answers = Browse({Soap(AsUser(escaped, "hana-pw", "UtilGetLoginUserId").Text())});
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].error, "19108") << name << answers[0].body;
+    }
+}
+
+// Credentials travel in the clear inside the request: from another machine
+// they are taken only over HTTPS.
+TEST_F(SoapEndpoint, CredentialsFromAnotherMachineOnlyOverHttps)
+{
+    const struct {
+        const char* address;
+        const char* https;
+        const char* error;
+    } cases[] = {
+        {"192.0.2.7", nullptr, "19108"},
+        {"192.0.2.7", "off", "19108"},
+        {"192.0.2.7", "on", ""},
+        {"::1", nullptr, ""},
+        {"127.0.0.1", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        ForgetFailedLogins();
+        const std::string body = AsUser("hanako", "hana-pw", "UtilGetLoginUserId").Text();
+        std::map<std::string, std::string> environment = {
+            {"REQUEST_METHOD", "POST"},           {"QUERY_STRING", "page=PApiUtil"},
+            {"CONTENT_TYPE", "application/soap+xml"}, {"CONTENT_LENGTH", std::to_string(body.size())},
+            {"REMOTE_ADDR", c.address},           {"SCRIPT_NAME", "/qv.cgi"},
+            {"X_TARVEX_QUADEN_USER_DIR", Home() + "/"},
+        };
+        if (c.https)
+            environment["HTTPS"] = c.https;
+        const CgiResult result = RunCgiProcess(Home() + "/qv.cgi", {}, environment, body, Home());
+        const size_t header = result.output.find("X-Tarvex-Error: ");
+        const std::string error = header == std::string::npos ? "" : result.output.substr(header + 16, 5);
+        EXPECT_EQ(error, c.error) << c.address << " " << (c.https ? c.https : "-") << "\n" << result.output;
+        if (!*c.error) {
+            EXPECT_NE(result.output.find("<user_id>" + m_ids["hanako"] + "</user_id>"), std::string::npos)
+                << result.output;
+        }
     }
 }
 
