@@ -61,15 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HXPathDocument document;
     FUZZ_CHECK(ParseSoapEnvelope(body.data(), static_cast<int>(body.size()), document) == 0);
     HBasicString<> readAction;
-    FUZZ_CHECK(ReadSoapAction(document, readAction));
+    // An empty element has no text node: no action, no name.
+    FUZZ_CHECK(ReadSoapAction(document, readAction) == !parts[3].empty());
     FUZZ_CHECK(Text(readAction) == Trimmed(parts[3]));
     time_t expires = 0;
     FUZZ_CHECK(ReadSoapExpires(document, expires) && expires == 1893456000);
     const HPApiCredentials header = ReadSoapCredentials(document, false);
-    FUZZ_CHECK(header.hasName && Text(header.name) == Trimmed(parts[0]));
+    FUZZ_CHECK(header.hasName == !parts[0].empty() && Text(header.name) == Trimmed(parts[0]));
     FUZZ_CHECK(Text(header.password) == Trimmed(parts[1]));
     FUZZ_CHECK(Text(header.nonce) == parts[2]);
     const HPApiCredentials fromBody = ReadSoapCredentials(document, true);
-    FUZZ_CHECK(fromBody.hasName && Text(fromBody.name) == Trimmed(parts[0]) && fromBody.password.IsEmpty());
+    FUZZ_CHECK(fromBody.hasName == !parts[0].empty() && Text(fromBody.name) == Trimmed(parts[0]));
+    FUZZ_CHECK(fromBody.password.IsEmpty());
     return 0;
 }

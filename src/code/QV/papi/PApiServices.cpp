@@ -1,6 +1,7 @@
 // The table of service actions (see PApiServices.h).
 #include "QV/papi/PApiServices.h"
 
+#include "QV/papi/PApiBaseService.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
@@ -11,7 +12,19 @@ struct ActionRow {
 };
 
 const ActionRow kActions[] = {
-    {"", nullptr},
+    {"BaseFileDownload", &BaseFileDownload},
+    {"BaseGetApplicationInformation", &BaseGetApplicationInformation},
+    {"BaseGetApplicationStatus", &PApiNoWork},
+    {"BaseGetCalendarEvents", &PApiNoWork},
+    {"BaseGetFrequentOrganizations", &PApiNoWork},
+    {"BaseGetFrequentUsers", &PApiNoWork},
+    {"BaseGetMyGroupVersions", &BaseGetMyGroupVersions},
+    {"BaseGetMyGroupsById", &BaseGetMyGroupsById},
+    {"BaseGetOrganizationVersions", &BaseGetOrganizationVersions},
+    {"BaseGetOrganizationsById", &BaseGetOrganizationsById},
+    {"BaseGetUserVersions", &BaseGetUserVersions},
+    {"BaseGetUsersById", &BaseGetUsersById},
+    {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
 };
 
 }  // namespace
