@@ -10,6 +10,7 @@
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiServices.h"
+#include "QV/papi/PApiWebServiceActions.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "TXTools/files/PathChecks.h"
@@ -176,6 +177,9 @@ const HValue* HPApiCommand::Call(const char* method, HArgs& args)
         if (StrICmp(method, name) == 0)
             return Null();
     }
+    // The one action that takes a script argument.
+    if (StrICmp(method, "TXWebSrvHelperImageToWeather") == 0)
+        return TXWebSrvHelperImageToWeather(args);
     if (const PApiAction action = FindServiceAction(method))
         return action(*this);
     return Null();

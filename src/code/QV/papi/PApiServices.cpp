@@ -2,6 +2,7 @@
 #include "QV/papi/PApiServices.h"
 
 #include "QV/papi/PApiBaseService.h"
+#include "QV/papi/PApiWebServiceActions.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
@@ -25,6 +26,8 @@ const ActionRow kActions[] = {
     {"BaseGetUserVersions", &BaseGetUserVersions},
     {"BaseGetUsersById", &BaseGetUsersById},
     {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
+    {"TXWebSrvGetWeatherLocations", &PApiNoWork},
+    {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
 };
 
 }  // namespace

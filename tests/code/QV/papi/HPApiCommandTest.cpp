@@ -46,8 +46,25 @@ TEST(PApiHelpers, FormatValues)
     for (const auto& c : cases)
         EXPECT_EQ(CallText(c.method, c.argument), c.expected) << c.method;
     // Nine hours ahead of UTC (the tests' zone): 09:00 local is 00:00Z.
-    if (std::string(getenv("TZ") ? getenv("TZ") : "") == "Asia/Tokyo")
+    if (std::string(getenv("TZ") ? getenv("TZ") : "") == "Asia/Tokyo") {
         EXPECT_EQ(CallText("FormatISO8601", HValue().SetDateTime(morning)), "2024-03-05T00:00:00Z");
+    }
+}
+
+TEST(PApiHelpers, WeatherWordsOfForecastImages)
+{
+    const struct {
+        const char* image;
+        const char* word;
+    } cases[] = {
+        {"W_100.gif", "sunny"}, {"w_404", "hard_snow"}, {"w_301x.png", "rainy_after_sunny"},
+        {"w_999.gif", "--"},    {"w_1", "--"},         {"sunny", "--"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CallText("TXWebSrvHelperImageToWeather", HValue().SetString(c.image)), c.word) << c.image;
+    EXPECT_THROW(CallText("TXWebSrvHelperImageToWeather", HValue().SetString("")), HServerException);
+    HArgs none;
+    EXPECT_EQ(HPApiCommand::Instance().Call("TXWebSrvHelperImageToWeather", none)->GetTag(), HValue::kEmpty);
 }
 
 TEST(PApiHelpers, ThrowErrorThrowsTheCodeOrThePageName)
