@@ -119,8 +119,9 @@ TEST(ParamConversions, FollowTheScanfForms)
     for (const auto& c : unsignedCases) {
         uint32_t out = 0;
         EXPECT_EQ(ParseParamULong(c.text, out), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(out, c.value) << c.text;
+        }
     }
     const struct {
         const char* text;
@@ -130,8 +131,9 @@ TEST(ParamConversions, FollowTheScanfForms)
     for (const auto& c : boolCases) {
         int out = -1;
         EXPECT_EQ(ParseParamBool(c.text, out), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(out, c.value) << c.text;
+        }
     }
     HTime time{};
     EXPECT_EQ(ParseParamTime("24:00:00", time), 1);
