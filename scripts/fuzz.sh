@@ -19,7 +19,7 @@ TARGETS=(
   record_strict record_lenient request requestdecoder draftkey dbdraftfile dbvalues dbcalc dbindex dbconditions dbsearchdraft dbformview dbcsvrows
   http_response json
   xml html sanitizer xmlrpc
-  template compiled multipart maintenance resource logincookie xpath
+  template compiled multipart maintenance resource logincookie xpath papirequest papiheader
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "QV/papi/HPApiCommand.h"
 #include "QV/system/root/HQVSystem.h"
 
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -39,6 +40,8 @@ bool SetIfNotEqual(HObject& object, const char* name, const HValue& value)
 
 HObject* HQVCommand::GetObject(const char* name)
 {
+    if (StrICmp(name, "PApi") == 0)
+        return &HPApiCommand::Instance();
     const struct {
         const char* name;
         HObject* object;

@@ -1,7 +1,8 @@
 // HQVCommand: the module table, the root object "Command" of the page
 // scripts. Each row is a module name and the one command object that
 // answers for it; the objects are members, made with the table and kept for
-// the life of the process. Names compare ignoring ASCII case. The table also
+// the life of the process ("PApi", the SOAP API's command, is the one of
+// the process). Names compare ignoring ASCII case. The table also
 // answers two methods that change a property of any object only when the
 // change means something, so a page does not mark a stored object modified
 // for nothing.

@@ -13,6 +13,7 @@
 #include "QV/server/HBrowserDetection.h"
 #include "QV/server/HResourceNode.h"
 #include "QV/system/login/HSession.h"
+#include "QV/papi/HPApiCommand.h"
 #include "QVObject/schedule/LastAccess.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/Environment.h"
@@ -222,6 +223,11 @@ void HQVServer::InitLogin()
         throw;
     }
     WriteUserHeaders();
+}
+
+void HQVServer::ReadSoapRequest()
+{
+    HPApiCommand::Instance().ReadSoapRequest();
 }
 
 void HQVServer::InitInstance()

@@ -70,9 +70,8 @@ public:
 
 protected:
     bool IsUserSyncCredential(const char* auth) override { return m_system.IsUserSyncCredential(auth); }
-    // The SOAP endpoint reads the request and logs its user in. No endpoint
-    // is installed yet, so a SOAP request stays a guest.
-    virtual void ReadSoapRequest() {}
+    // The SOAP endpoint reads the request and logs its user in.
+    virtual void ReadSoapRequest();
 
 private:
     // The user's store, opened for the last-access time when that is safe.

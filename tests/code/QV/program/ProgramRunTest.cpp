@@ -378,10 +378,15 @@ TEST_F(ProgramRun, JsonAndSoapBodies)
             EXPECT_EQ(result.output.rfind(std::string(kGuestHeaders) + "X-Tarvex-Error: 10801\r\n", 0), 0u) << broken;
         }
     }
+    // The SOAP endpoint refuses an envelope without a body before any page;
+    // the error page still sees the body kept, and no form in it.
     const std::string envelope = "<?xml version=\"1.0\"?><soap:Envelope/>";
-    const picojson::object soap = Answer(Post(envelope, {{"CONTENT_TYPE", "application/soap+xml; charset=utf-8"}}));
+    const CgiResult refused = Post(envelope, {{"CONTENT_TYPE", "application/soap+xml; charset=utf-8"}});
+    EXPECT_NE(refused.output.find("X-Tarvex-Error: 19101\r\n"), std::string::npos) << refused.output;
+    const picojson::object soap = Answer(refused);
     EXPECT_EQ(soap.at("soap").get<std::string>(), envelope);
-    EXPECT_EQ(Parameters(soap), "page:3:Echo");  // a SOAP body is no form
+    EXPECT_EQ(Parameters(soap).rfind("page:3:Echo", 0), 0u);  // a SOAP body is no form
+    EXPECT_EQ(Parameters(soap).find("soap"), std::string::npos);
 }
 
 TEST_F(ProgramRun, EncodingOfFormParameters)

@@ -1,0 +1,31 @@
+// The conventions every API action follows: the process-wide return value
+// that a script method hands back, the name of the parameter at fault that
+// the fault page reads, and the error codes of the API. One request per
+// process, so both statics need no lock.
+#pragma once
+
+#include "TXTools/values/HValue.h"
+
+namespace papi {
+
+// Request and authentication faults.
+constexpr int kBadRequest = 19101;        // body missing, not XML, no envelope
+constexpr int kBadHeader = 19102;         // no action, no or unreadable time stamp
+constexpr int kExpired = 19104;           // outside the time window, or replayed
+constexpr int kMissingParameter = 19105;  // required parameter missing or unreadable
+constexpr int kBadParameter = 19106;      // parameter present but not acceptable
+constexpr int kNotAuthenticated = 19108;
+constexpr int kModuleOff = 19109;
+constexpr int kBadRequestToken = 14011;
+constexpr int kPasswordExpired = 14204;
+
+// The value the last method call returned; overwritten by the next.
+HValue& ReturnValue();
+// The parameter named in the fault answer; null until an action sets it.
+const char* GetErrorCause();
+// Sets the cause, then throws HQVException code (19105 or 19106).
+[[noreturn]] void ThrowParameterError(const char* name, int code, const char* file, int line);
+
+}  // namespace papi
+
+#define PAPI_PARAMETER_ERROR(name, code) ::papi::ThrowParameterError(name, code, __FILE__, __LINE__)

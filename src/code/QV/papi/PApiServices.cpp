@@ -1,0 +1,42 @@
+// The table of service actions (see PApiServices.h).
+#include "QV/papi/PApiServices.h"
+
+#include "QV/papi/PApiBaseService.h"
+#include "QV/papi/PApiWebServiceActions.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+
+namespace {
+
+struct ActionRow {
+    const char* name;
+    PApiAction action;
+};
+
+const ActionRow kActions[] = {
+    {"BaseFileDownload", &BaseFileDownload},
+    {"BaseGetApplicationInformation", &BaseGetApplicationInformation},
+    {"BaseGetApplicationStatus", &PApiNoWork},
+    {"BaseGetCalendarEvents", &PApiNoWork},
+    {"BaseGetFrequentOrganizations", &PApiNoWork},
+    {"BaseGetFrequentUsers", &PApiNoWork},
+    {"BaseGetMyGroupVersions", &BaseGetMyGroupVersions},
+    {"BaseGetMyGroupsById", &BaseGetMyGroupsById},
+    {"BaseGetOrganizationVersions", &BaseGetOrganizationVersions},
+    {"BaseGetOrganizationsById", &BaseGetOrganizationsById},
+    {"BaseGetUserVersions", &BaseGetUserVersions},
+    {"BaseGetUsersById", &BaseGetUsersById},
+    {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
+    {"TXWebSrvGetWeatherLocations", &PApiNoWork},
+    {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
+};
+
+}  // namespace
+
+PApiAction FindServiceAction(const char* name)
+{
+    for (const ActionRow& row : kActions) {
+        if (row.action && StrICmp(name, row.name) == 0)
+            return row.action;
+    }
+    return nullptr;
+}

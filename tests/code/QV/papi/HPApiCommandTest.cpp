@@ -1,0 +1,106 @@
+// The script methods of the API command that need no request: dispatch by
+// name in any case, the value formatting helpers, and the tables of
+// actions that change data and of pages that need their module.
+#include "QV/papi/HPApiCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TXTools/process/HException.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/model/HArgs.h"
+
+namespace {
+
+std::string CallText(const char* method, const HValue& argument)
+{
+    HArgs args;
+    args.Add(argument);
+    const HValue* result = HPApiCommand::Instance().Call(method, args);
+    return result->GetTag() == HValue::kEmpty ? "(null)" : result->GetString();
+}
+
+TEST(PApiHelpers, FormatValues)
+{
+    HTime midnight{24, 0, 0, 0};
+    HTime past{24, 0, 1, 0};
+    HDate day{2024, 3, 5};
+    HDate invalid{2023, 2, 30};
+    HDateTime morning{{2024, 3, 5}, {9, 0, 0, 0}};
+    const struct {
+        const char* method;
+        HValue argument;
+        const char* expected;
+    } cases[] = {
+        {"EscapeString", HValue().SetString("a b'\"<&>\t\n\r"), "a&#x20;b'&quot;&lt;&amp;&gt;&#x9;&#xA;&#xD;"},
+        {"escapestring", HValue().SetString("x y"), "x&#x20;y"},
+        {"FormatTime", HValue().SetTime(midnight), "24:00:00"},
+        {"FormatTime", HValue().SetTime(past), "(null)"},
+        {"FormatDate", HValue().SetDate(day), "2024-03-05"},
+        {"FormatDate", HValue().SetDate(invalid), "(null)"},
+        {"ToVersion", HValue().SetTimeStamp(1700000000), "1700000000"},
+        {"ToVersion", HValue().SetInt(5), "(null)"},
+        {"NoSuchMethod", HValue().SetInt(5), "(null)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CallText(c.method, c.argument), c.expected) << c.method;
+    // Nine hours ahead of UTC (the tests' zone): 09:00 local is 00:00Z.
+    if (std::string(getenv("TZ") ? getenv("TZ") : "") == "Asia/Tokyo") {
+        EXPECT_EQ(CallText("FormatISO8601", HValue().SetDateTime(morning)), "2024-03-05T00:00:00Z");
+    }
+}
+
+TEST(PApiHelpers, WeatherWordsOfForecastImages)
+{
+    const struct {
+        const char* image;
+        const char* word;
+    } cases[] = {
+        {"W_100.gif", "sunny"}, {"w_404", "hard_snow"}, {"w_301x.png", "rainy_after_sunny"},
+        {"w_999.gif", "--"},    {"w_1", "--"},         {"sunny", "--"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CallText("TXWebSrvHelperImageToWeather", HValue().SetString(c.image)), c.word) << c.image;
+    EXPECT_THROW(CallText("TXWebSrvHelperImageToWeather", HValue().SetString("")), HServerException);
+    HArgs none;
+    EXPECT_EQ(HPApiCommand::Instance().Call("TXWebSrvHelperImageToWeather", none)->GetTag(), HValue::kEmpty);
+}
+
+TEST(PApiHelpers, ThrowErrorThrowsTheCodeOrThePageName)
+{
+    HArgs code;
+    code.Add(HValue().SetInt(19106));
+    try {
+        HPApiCommand::Instance().Call("ThrowError", code);
+        ADD_FAILURE();
+    } catch (const HQVException& e) {
+        EXPECT_EQ(e.GetCode(), 19106);
+    }
+    HArgs page;
+    page.Add(HValue().SetString("PApiError"));
+    EXPECT_THROW(HPApiCommand::Instance().Call("throwerror", page), const char*);
+    HArgs none;
+    EXPECT_THROW(HPApiCommand::Instance().Call("ThrowError", none), HServerException);
+}
+
+TEST(PApiTables, ActionsThatChangeDataAndPagesThatNeedAModule)
+{
+    for (const char* action : {"MailSendMails", "mailsendmails", "AddressModifyMyAddressGroup",
+                               "AddressModifyMyAddressGroups", "NotificationConfirmNotification", "MemoRemoveMemos"})
+        EXPECT_TRUE(HPApiCommand::IsStateChanging(action)) << action;
+    for (const char* action : {"ScheduleGetEvents", "UtilLogin", "", "MailSendMails "})
+        EXPECT_FALSE(HPApiCommand::IsStateChanging(action)) << action;
+    const struct {
+        const char* page;
+        const char* module;
+    } pages[] = {{"PApiSchedule", "Schedule"}, {"papiworkflow", "WorkFlow"}, {"PApiAddress", "Address"},
+                 {"PApiMail", "Mail"},         {"PApiToDo", "ToDo"},         {"PApiMemo", "MyFolder"},
+                 {"PApiBase", nullptr},        {"PApiStar", nullptr},        {nullptr, nullptr}};
+    for (const auto& c : pages) {
+        const char* module = HPApiCommand::ModuleOfPage(c.page);
+        EXPECT_STREQ(module ? module : "", c.module ? c.module : "") << (c.page ? c.page : "null");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The API as a real client sees it: Python's zeep reads the installation's
+// WSDL from lighttpd and calls the actions as a desktop client would, with
+// every answer read under zeep's strict schema and checked by xmllint
+// against the schema the WSDL carries.
+#include <picojson.h>
+
+#include <string>
+#include <vector>
+
+#include "program/LoginBrowser.h"
+
+using namespace browser_tests;
+
+namespace {
+
+struct Call {
+    std::string service;
+    std::string port;
+    std::string operation;
+    picojson::object parameters = {};
+    std::vector<std::string> credentials = {};
+};
+
+class ZeepClient : public LoginThroughLighttpd {
+protected:
+    // One answer object per call.
+    static std::vector<picojson::object> Run(const std::vector<Call>& calls)
+    {
+        picojson::array list;
+        for (const Call& call : calls) {
+            picojson::object item;
+            item["service"] = picojson::value(call.service);
+            item["port"] = picojson::value(call.port);
+            item["operation"] = picojson::value(call.operation);
+            item["parameters"] = picojson::value(call.parameters);
+            if (!call.credentials.empty())
+                item["credentials"] = picojson::value(picojson::array{picojson::value(call.credentials[0]),
+                                                                      picojson::value(call.credentials[1])});
+            list.emplace_back(item);
+        }
+        picojson::object input;
+        input["wsdl"] = picojson::value(s_server->BaseURL() + "qv.cgi?WSDL");
+        input["calls"] = picojson::value(list);
+        const std::string output = RunPythonScript(QV_TEST_SOURCE_DIR "/papi/fixtures/zeep_calls.py",
+                                                   picojson::value(input).serialize());
+        picojson::value parsed;
+        std::vector<picojson::object> answers;
+        if (!picojson::parse(parsed, output).empty() || !parsed.is<picojson::array>()) {
+            ADD_FAILURE() << output;
+            return answers;
+        }
+        for (const picojson::value& item : parsed.get<picojson::array>())
+            answers.push_back(item.get<picojson::object>());
+        return answers;
+    }
+    // A member of the answer's "returns"; zeep hands a "returns" of one
+    // member back as that member itself.
+    static std::string Member(const picojson::object& answer, const char* name)
+    {
+        if (!answer.count("result"))
+            return "(no result: " + picojson::value(answer).serialize() + ")";
+        const picojson::value& result = answer.at("result");
+        const picojson::value& value = result.is<picojson::object>() ? result.get(name) : result;
+        return value.is<std::string>() ? value.get<std::string>() : value.serialize();
+    }
+};
+
+picojson::object LoginParameters(const std::string& name, const std::string& password)
+{
+    picojson::object parameters;
+    parameters["login_name"] = picojson::value(name);
+    parameters["password"] = picojson::value(password);
+    picojson::object call;
+    call["parameters"] = picojson::value(parameters);
+    return call;
+}
+
+TEST_F(ZeepClient, UtilActionsThroughTheWsdl)
+{
+    const Call util{"UtilService", "UtilPort", ""};
+    Call login = util, userId = util, token = util, logout = util, afterLogout = util, byHeader = util;
+    login.operation = "UtilLogin";
+    login.parameters = LoginParameters("hanako", "hana-pw");
+    userId.operation = "UtilGetLoginUserId";
+    userId.parameters["parameters"] = picojson::value(picojson::object{});
+    token.operation = "UtilGetRequestToken";
+    token.parameters["parameters"] = picojson::value(picojson::object{});
+    logout.operation = "UtilLogout";
+    logout.parameters["parameters"] = picojson::value(picojson::object{});
+    afterLogout = userId;
+    byHeader = userId;
+    byHeader.credentials = {"taro", "secret1"};
+    Call wrong = byHeader;
+    wrong.credentials = {"taro", "wrong"};
+    const auto answers = Run({login, userId, token, logout, afterLogout, byHeader, wrong});
+    ASSERT_EQ(answers.size(), 7u);
+    EXPECT_EQ(Member(answers[0], "cookie").rfind("QVSESSID=", 0), 0u) << Member(answers[0], "cookie");
+    EXPECT_EQ(Member(answers[1], "user_id"), m_ids["hanako"]);
+    EXPECT_EQ(Member(answers[2], "request_token").size(), 32u) << Member(answers[2], "request_token");
+    EXPECT_EQ(answers[3].count("result"), 1u) << picojson::value(answers[3]).serialize();
+    // Without the session the request needs credentials.
+    EXPECT_EQ(answers[4].at("fault").to_str(), "19102");
+    EXPECT_EQ(Member(answers[5], "user_id"), m_ids["taro"]);
+    EXPECT_EQ(answers[6].at("fault").to_str(), "19108");
+    for (size_t i : {0u, 1u, 2u, 3u, 5u})
+        EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i;
+}
+
+}  // namespace
