@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "TXTools/formats/HCSVReader.h"
+#include "QVObject/common/HDraftCSVFile.h"
 #include "TXTools/process/HException.h"
-#include "TXTools/strings/HStringList.h"
 #include "TXTools/strings/Words.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/model/HPersist.h"
@@ -17,45 +16,29 @@ namespace {
 
 constexpr int kNotFound = 501;
 constexpr int kBadInput = 10204;
+constexpr int kTooManyColumns = 10201;
 constexpr int kTooManyRows = 14013;
 constexpr size_t kMaxRows = 100000;
 constexpr size_t kMaxFailures = 100;
 constexpr const char* kRowSavepoint = "csv_row";
 
-HCsvRow ToRow(const HStringList& fields)
-{
-    HCsvRow row;
-    row.reserve(fields.GetCount());
-    for (auto* position = fields.GetHeadPosition(); position;)
-        row.emplace_back(fields.GetNext(position).GetText());
-    return row;
-}
+// A record as read: its cells and the fields beyond the column map.
+struct ReadRecord {
+    HCsvRow cells;
+    std::string extra;
+};
 
-// Every record of the file; a syntax error ends the list with a null row
-// flag in syntaxError.
-std::vector<HCsvRow> ReadRows(const char* path, const char* encoding, bool& syntaxError)
+// Every record of the open file, at most limit of them (HQVException 14013
+// for more); a syntax error ends the list and sets syntaxError.
+std::vector<ReadRecord> ReadRows(HDraftCSVFile& file, size_t limit, bool& syntaxError)
 {
-    HCSVReader reader(path, HFile::OpenRead | HFile::ShareDenyNone | HFile::TypeBinary);
-    if (encoding && *encoding)
-        reader.SetEncoding(encoding);
-    const int64_t length = reader.Seek(0, 2);
-    reader.Seek(0, 0);
-    std::vector<HCsvRow> rows;
-    HStringList fields;
-    syntaxError = false;
-    while (true) {
-        fields.RemoveAll();
-        if (!reader.ReadCSVRecord(&fields)) {
-            syntaxError = reader.GetPosition() < length;
-            break;
-        }
-        rows.push_back(ToRow(fields));
-        if (rows.size() > kMaxRows + 1)
+    std::vector<ReadRecord> rows;
+    while (file.ReadRow()) {
+        rows.push_back({file.GetRow().GetCells(), file.GetRow().GetExtraText()});
+        if (rows.size() > limit)
             HTHROW(HQVException, kTooManyRows);
     }
-    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
-    if (!rows.empty() && !rows[0].empty() && rows[0][0].compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
-        rows[0][0].erase(0, kByteOrderMark.size());
+    syntaxError = file.HasSyntaxError();
     return rows;
 }
 
@@ -70,21 +53,26 @@ int ApplyRow(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& 
 
 // Reads the file whole and hands each data row to apply, which answers the
 // row's result; failures carry the record number, the header counted.
-std::vector<HCsvRowFailure> ImportRows(const char* path, const char* encoding, bool skipHeader,
-                                       const std::function<int(const HCsvRow&)>& apply)
+void ImportRows(HDraftCSVFile& file, bool skipHeader, size_t maxRows, const std::function<int(const HCsvRow&)>& apply,
+                HCsvImportReport& report)
 {
+    const size_t header = skipHeader ? 1 : 0;
     bool syntaxError = false;
-    const std::vector<HCsvRow> rows = ReadRows(path, encoding, syntaxError);
-    if (rows.size() > kMaxRows + (skipHeader ? 1 : 0))
-        HTHROW(HQVException, kTooManyRows);
-    std::vector<HCsvRowFailure> failures;
-    for (size_t i = skipHeader ? 1 : 0; i < rows.size() && failures.size() < kMaxFailures; ++i) {
-        if (const int code = apply(rows[i]))
-            failures.push_back({static_cast<int32_t>(i + 1), code});
+    const std::vector<ReadRecord> rows = ReadRows(file, maxRows + header, syntaxError);
+    report.rows = static_cast<int32_t>(rows.size() > header ? rows.size() - header : 0);
+    std::vector<HCsvRowFailure>& failures = report.failures;
+    for (size_t i = header; i < rows.size() && failures.size() < kMaxFailures; ++i) {
+        const auto line = static_cast<int32_t>(i + 1);
+        report.lastLine = line;
+        if (!rows[i].extra.empty())
+            failures.push_back({line, kTooManyColumns, rows[i].extra});
+        else if (const int code = apply(rows[i].cells))
+            failures.push_back({line, code});
+        else
+            ++report.taken;
     }
     if (syntaxError && failures.size() < kMaxFailures)
         failures.push_back({static_cast<int32_t>(rows.size() + 1), kBadInput});
-    return failures;
 }
 
 void RollBackRow(HSQLiteDatabase& store)
@@ -153,24 +141,52 @@ std::vector<std::string> SplitImportList(const std::string& field)
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow)
 {
-    return ImportRows(path, encoding, skipHeader, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); });
+    HCsvImportReport report;
+    ImportCsvRows(path, encoding, skipHeader, applyRow, nullptr, kMaxRows, report);
+    return std::move(report.failures);
 }
 
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase& store)
 {
+    HCsvImportReport report;
+    ImportCsvRows(path, encoding, skipHeader, applyRow, &store, kMaxRows, report);
+    return std::move(report.failures);
+}
+
+void ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                   const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase* store, size_t maxRows,
+                   HCsvImportReport& report)
+{
+    HDraftCSVFile file;
+    file.SetEncoding(encoding);
+    file.KeepLineEnds();
+    HFileException error;
+    if (!file.Open(path, &error))
+        throw error;
+    ImportCsvRows(file, skipHeader, applyRow, store, maxRows, report);
+}
+
+void ImportCsvRows(HDraftCSVFile& file, bool skipHeader, const std::function<int(const HCsvRow&)>& applyRow,
+                   HSQLiteDatabase* store, size_t maxRows, HCsvImportReport& report)
+{
+    report = HCsvImportReport();
+    if (!store) {
+        ImportRows(file, skipHeader, maxRows, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); }, report);
+        return;
+    }
     const int32_t configured = GetGeneralServer()->GetImportUnit();
     const int32_t unit = configured > 0 ? configured : HGeneralServer::kDefaultImportUnit;
     int32_t applied = 0;
-    return ImportRows(path, encoding, skipHeader, [&](const HCsvRow& row) {
+    ImportRows(file, skipHeader, maxRows, [&](const HCsvRow& row) {
         if (applied == unit) {
-            if (!store.CommitAndReload(0))
+            if (!store->CommitAndReload(0))
                 HTHROW(HDatabaseException, HFileException::genericException);
             applied = 0;
         }
         ++applied;
-        return ApplyRowKeepingWhole(applyRow, row, store);
-    });
+        return ApplyRowKeepingWhole(applyRow, row, *store);
+    }, report);
 }
 
 HSQLiteDatabase& GetImportStore(HObject* root)
