@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "QV/command/ImportCSVFile.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
@@ -14,6 +15,7 @@
 #include "QVObject/common/HQVModules.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/ICalendarExport.h"
+#include "QVObject/schedule/ScheduleCsvImport.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
 #include "QVObject/schedule/ScheduleSettings.h"
 #include "QVObject/schedule/TimeCardLogic.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr int kOtherUser = 10103;
 constexpr int kNoServer = 501;
+constexpr int kNoStore = 501;
+constexpr int kMaxImportRows = 100000;
 constexpr int kScheduleOff = 14336;
 constexpr int kExportNotAllowed = 14334;
 constexpr int kExportNotUsed = 14335;
@@ -113,9 +117,19 @@ const HValue* HCalendarCommand::DeleteAllHolidays(HArgs&)
     return CommandNull();
 }
 
-const HValue* HCalendarCommand::ImportHolidayCSV(HArgs&)
+const HValue* HCalendarCommand::ImportHolidayCSV(HArgs& args)
 {
-    return CommandNull();
+    // Before the file is read: the import removes the file afterwards.
+    RequireAdministratorPost();
+    const bool overwrite = CommandArgInt(args, 0) != 0;
+    // Rows of month and day only take the year of the page's "Date".
+    const HDate importDate = *LookupValue("Date").GetDate();
+    const int rejected = ImportCSVFile(
+        "Calendar", "Calendar", "Holiday", RequestText("fencoding").c_str(), RequestParameter("ItemName").GetInt() != 0,
+        [&](const HCsvRow& row) { return ImportHolidayCSVRow(row, importDate, overwrite); }, kMaxImportRows);
+    if (rejected < 0)
+        HTHROW(HServerException, kNoStore);
+    return CommandInt(rejected);
 }
 
 const HValue* HCalendarCommand::GetHolidayCSVFromNet(HArgs&)
@@ -148,7 +162,15 @@ const HValue* HCalendarCommand::DeleteAllUserAnniversaries(HArgs&)
 
 const HValue* HCalendarCommand::ImportUserAnniversaryCSV(HArgs&)
 {
-    return CommandNull();
+    HBasicString<> name;
+    name.Format("%lu/Anniversary", static_cast<unsigned long>(RequireLoginUserID()));
+    // The rows write the user's own store, which each failed row rolls back.
+    const int rejected =
+        ImportCSVFile("Personal", "Personal", name.GetText(), RequestText("fencoding").c_str(),
+                      RequestParameter("ItemName").GetInt() != 0, ImportAnniversaryCSVRow, kMaxImportRows);
+    if (rejected < 0)
+        HTHROW(HServerException, kNoStore);
+    return CommandInt(rejected);
 }
 
 const HValue* HCalendarCommand::SetIcalAllow(HArgs& args)

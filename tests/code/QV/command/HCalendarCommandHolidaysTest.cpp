@@ -10,6 +10,9 @@
 #include <fstream>
 
 #include "CalendarRequestFixture.h"
+// The object tests' CSV writer, by its full path.
+#define QV_PYTHON_CSV_WRITER QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/write_schedule_csv.py"
+#include "common/PythonCsvFile.h"
 #include "PythonReference.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
@@ -218,6 +221,54 @@ TEST_F(CalendarHolidays, IcalSettingsAndThePublicKey)
     EXPECT_NE(second, first);
     EXPECT_EQ(KeyOwner(second), "ical:" + std::to_string(owner));
     EXPECT_EQ(KeyOwner(first), "-");
+}
+
+TEST_F(CalendarHolidays, HolidayCsvImportIsTheAdministratorsAndKeepsOrOverwrites)
+{
+    AddHolidays({{2026, 5, 5, "旧名"}});
+    const std::filesystem::path file = scratch.Path() + "/tx5/file/Calendar/Holiday";
+    auto write = [&] {
+        std::filesystem::create_directories(file.parent_path());
+        ASSERT_TRUE(WritePythonCsvRows({{"日付", "名前"}, {"2026/01/01", "元日"}, {"2026/05/05", "こどもの日"},
+                                        {"12/31", "大晦日"}, {"2026/02/30", "ない日"}},
+                                       file.string(), "cp932"));
+    };
+    // The page's "Date" gives rows of month and day their year.
+    const RequestList form{{"fencoding", "Shift_JIS"}, {"ItemName", "1"}, {"Date.Year", "2026"},
+                           {"Date.Month", "12"},       {"Date.Day", "1"}};
+    write();
+    for (const Actor actor : {Actor::kGuest, Actor::kOwner, Actor::kAdministratorWithoutForm}) {
+        EXPECT_NE(Call(actor, "ImportHolidayCSV", {IntegerValue(1)}, form), 0) << static_cast<int>(actor);
+        // A refused import neither reads nor removes the data file.
+        EXPECT_TRUE(std::filesystem::exists(file)) << static_cast<int>(actor);
+    }
+    EXPECT_EQ(Holidays(kDays), "2026/5/5=旧名 ");
+    // Without overwriting, a date that has a holiday keeps it; the bad date
+    // is the one rejected row.
+    ASSERT_EQ(Call(Actor::kAdministrator, "ImportHolidayCSV", {IntegerValue(0)}, form), 0);
+    EXPECT_EQ(LastNote(), "1");
+    EXPECT_EQ(Holidays(kDays), "2026/1/1=元日 2026/5/5=旧名 2026/12/31=大晦日 ");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the import removes its file";
+    write();
+    ASSERT_EQ(Call(Actor::kAdministrator, "ImportHolidayCSV", {IntegerValue(1)}, form), 0);
+    EXPECT_EQ(LastNote(), "1");
+    EXPECT_EQ(Holidays(kDays), "2026/1/1=元日 2026/5/5=こどもの日 2026/12/31=大晦日 ");
+}
+
+TEST_F(CalendarHolidays, AnniversaryCsvImportFillsTheUsersOwnList)
+{
+    const std::filesystem::path file =
+        scratch.Path() + "/tx5/file/Personal/" + std::to_string(Id(Actor::kOwner)) + "/Anniversary";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(WritePythonCsvRows({{"1990/02/03", "誕生日"}, {"04/01", "入社"}, {"13/01", "ない日"}}, file.string(),
+                                   "utf-8"));
+    EXPECT_EQ(Call(Actor::kGuest, "ImportUserAnniversaryCSV", {}, {{"fencoding", ""}}), 10102);
+    ASSERT_EQ(Call(Actor::kOwner, "ImportUserAnniversaryCSV", {}, {{"fencoding", ""}, {"ItemName", "0"}}), 0);
+    EXPECT_EQ(LastNote(), "1");
+    EXPECT_EQ(Anniversaries(Actor::kOwner), "2/3=誕生日 4/1=入社 ");
+    // Another user's import reads his own file only: he has none.
+    EXPECT_NE(Call(Actor::kSecondUser, "ImportUserAnniversaryCSV", {}, {{"fencoding", ""}}), 0);
+    EXPECT_EQ(Anniversaries(Actor::kSecondUser), "");
 }
 
 class CalendarExport : public CalendarHolidays {
