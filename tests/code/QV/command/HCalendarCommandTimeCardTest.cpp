@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "CalendarRequestFixture.h"
+#include "QVObject/schedule/CalendarEventCreate.h"
+#include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/TimeCardLogic.h"
 #include "objects/model/HMap.h"
 
@@ -200,6 +202,110 @@ TEST_F(CalendarTimeCard, PhoneMemoReadStateAndPrivateMemoUsers)
     EXPECT_EQ(Call(Actor::kSecondUser, "GetTelMemosStatus", {IntegerValue(static_cast<int32_t>(Id(Actor::kOwner)))}),
               0);
     EXPECT_EQ(LastNote(), "Unread");
+}
+
+TEST_F(CalendarTimeCard, ContactMemoAndForwardingAreTheUsersOwn)
+{
+    const std::string owner = std::to_string(Id(Actor::kOwner));
+    const RequestList where{{"UID", owner}, {"Place", "会議室"}, {"Detail", "3F"}, {"Memo", "内線 201"}};
+    const struct {
+        Actor actor;
+        int code;
+    } cases[] = {
+        {Actor::kGuest, 10102},
+        {Actor::kSecondUser, 10103},
+        {Actor::kOwner, 0},
+    };
+    auto stored = [&] {
+        return Read([&](HCalendarCommand&, TestRootSystem&) {
+            HObject* entry = FindCalendarUserEntry(Id(Actor::kOwner));
+            HObject* place = entry ? entry->GetObject("Where") : nullptr;
+            if (!entry)
+                return std::string("(none)");
+            return std::string(entry->GetProperty("Contact")->GetString()) + "|" +
+                   (place ? std::string(place->GetProperty("Place")->GetString()) + "|" +
+                                place->GetProperty("Detail")->GetString() + "|" +
+                                (place->GetProperty("MTime")->GetTag() == HValue::kTimeStamp ? "stamped" : "-")
+                          : std::string("(no place)"));
+        });
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call(c.actor, "SetContactMemo", {}, where), c.code) << static_cast<int>(c.actor);
+        EXPECT_EQ(stored(), c.code ? "(none)" : "内線 201|会議室|3F|stamped") << static_cast<int>(c.actor);
+    }
+
+    // Forwarding: a guest has none to set; an address is at most 100 bytes.
+    EXPECT_EQ(Call(Actor::kGuest, "SetUserMemoForward", {}, {{"MemoForward", "1"}}), 10102);
+    EXPECT_EQ(Call(Actor::kOwner, "SetUserMemoForward", {},
+                   {{"MemoForward", "1"}, {"MemoForwardType", "address"},
+                    {"MemoForwardAddress", std::string(90, 'a') + "@example.jp"}}),
+              10201);
+    ASSERT_EQ(Call(Actor::kOwner, "SetUserMemoForward", {},
+                   {{"MemoForward", "1"}, {"MemoForwardType", "address"}, {"MemoForwardAddress", "taro@example.jp"}}),
+              0);
+    EXPECT_EQ(Read([&](HCalendarCommand&, TestRootSystem&) {
+                  HObject* entry = FindCalendarUserEntry(Id(Actor::kOwner));
+                  return std::string(entry->GetProperty("MemoForward")->GetString()) + " " +
+                         entry->GetProperty("MemoForwardAddress")->GetString();
+              }),
+              "1 taro@example.jp");
+    // No mail route is bound here: forwarding is not possible, and the
+    // answer is the shared false value rather than null.
+    EXPECT_EQ(Call(Actor::kOwner, "IsValidTelMemoForward", {IntegerValue(static_cast<int32_t>(Id(Actor::kOwner)))}),
+              0);
+    EXPECT_EQ(LastNote(), "0");
+}
+
+// The event going on now, for its owner and for another user: another
+// user's private event answers as if absent, whatever the page asks.
+TEST_F(CalendarTimeCard, CurrentEventHidesAnotherUsersPrivateEvent)
+{
+    ASSERT_EQ(Run(Actor::kAdministrator, {},
+                  [](HCalendarCommand&, TestRootSystem& system) {
+                      system.GetObject("Calendar")->SetProperty("Private", 1);
+                  }),
+              0);
+    std::string now;
+    ASSERT_EQ(Run(Actor::kOwner, {},
+                  [&](HCalendarCommand&, TestRootSystem&) {
+                      const HDateTime moment = GetRequestDateTime();
+                      HDateTime start = moment, end = moment;
+                      start.SetTimeT(moment.GetTimeT() - 600);
+                      end.SetTimeT(moment.GetTimeT() + 3600);
+                      HNewEvent entry;
+                      entry.users = {Id(Actor::kOwner)};
+                      entry.detail = "面談";
+                      entry.isPrivate = true;
+                      AddEvent(start, end, entry, false);
+                  }),
+              0);
+    const struct {
+        Actor actor;
+        int hidePrivate;
+        const char* expected;
+    } cases[] = {
+        {Actor::kOwner, 0, "面談"},
+        {Actor::kOwner, 1, "面談"},
+        {Actor::kSecondUser, 0, "(none)"},
+        {Actor::kSecondUser, 1, "(none)"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Run(c.actor, {},
+                      [&](HCalendarCommand& command, TestRootSystem&) {
+                          const HDateTime moment = GetRequestDateTime();
+                          CommandArgs args({IntegerValue(static_cast<int32_t>(Id(Actor::kOwner))),
+                                            HValue().SetDate(moment.date), HValue().SetTime(moment.time),
+                                            IntegerValue(c.hidePrivate), IntegerValue(0), IntegerValue(0)});
+                          HObject* event = command.Call("GetCurrentEvent", args)->GetObject();
+                          Note(event ? event->GetProperty("Detail")->GetString() : "(none)");
+                      }),
+                  0);
+        EXPECT_EQ(LastNote(), c.expected) << static_cast<int>(c.actor) << " " << c.hidePrivate;
+    }
+    EXPECT_EQ(Call(Actor::kGuest, "GetCurrentEvent",
+                   {IntegerValue(static_cast<int32_t>(Id(Actor::kOwner))), HValue(), HValue(), IntegerValue(0),
+                    IntegerValue(0), IntegerValue(0)}),
+              10102);
 }
 
 } // namespace
