@@ -11,6 +11,8 @@
 
 #include "CalendarCommandFixture.h"
 #include "QV/server/HCGIArgs.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HRecord.h"
 
 namespace {
 
@@ -408,6 +410,124 @@ TEST_F(CalendarCommand, AccessOfOtherUsersData)
     EXPECT_EQ(Answer(Actor::kAdministrator, "DeleteAll", {{"UID", taro}}), "1:0");
     // The shared event is hanako's too and stays.
     EXPECT_EQ(Events(), shared + " 会議 users " + taro + "," + Id("hanako") + ",\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CalendarCommand, FollowUpsReactionsAndReadTimes)
+{
+    const std::string id = Enter(DayEvent("会議", {"taro", "hanako"}));
+    const int eventId = std::stoi(id);
+    // Hanako comments and reacts; the event carries both.
+    EXPECT_EQ(Answer(Actor::kSecondUser, "Follow", {{"sEID", id}, {"Date", "da.2030.5.13"}, {"Follow", "了解です"}}),
+              "1:" + id);
+    EXPECT_EQ(Answer(Actor::kSecondUser, "SimpleReply", {{"sEID", id}, {"Value", "good"}, {"FRID", "0"}}), "null");
+    EXPECT_EQ(Answer(Actor::kSecondUser, "SimpleReply", {{"sEID", id}, {"Value", "nonsense"}, {"FRID", "0"}}),
+              "E10201");
+    // A comment needs a text, and a guest may not write one.
+    EXPECT_EQ(Answer(Actor::kSecondUser, "Follow", {{"sEID", id}, {"Date", "da.2030.5.13"}, {"Follow", ""}}),
+              "E14324");
+    EXPECT_EQ(Answer(Actor::kGuest, "Follow", {{"sEID", id}, {"Date", "da.2030.5.13"}, {"Follow", "x"}}), "E10102");
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(Post(Actor::kOwner, {}, [&](TestRootSystem& system) {
+                  HArgs args;
+                  args.Add(Int(eventId));
+                  HObject* event = Calendar(system)->Call("GetEventById", args)->GetObject()->GetObject("Inner");
+                  auto* reactions = dynamic_cast<HRecord*>(event->GetObject("SimpleReplyValues"));
+                  Note(reactions ? reactions->GetValue(userIDs["hanako"])->GetString() : "(none)");
+                  Note(event->GetProperty("FollowDBID")->IsEmpty() ? "no thread" : "thread");
+                  // Read times and notices are the acting user's own.
+                  Note(Call(system, "SetEventReadTime", {Date(2030, 5, 13), Int(eventId)}));
+                  Note(Call(system, "UpdateAccessTime", {Int(eventId)}));
+                  HObject* calendar = system.GetObject("Personal")->GetObject("Calendar");
+                  auto* readTimes = dynamic_cast<HRecord*>(calendar->GetObject("EventReadTimes"));
+                  auto* read = dynamic_cast<HRecord*>(calendar->GetObject("Read"));
+                  Note(readTimes && readTimes->HasValue(eventId) ? "read time" : "no read time");
+                  Note(read && read->HasValue(eventId) ? "access time" : "no access time");
+                  Note(Call(system, "GetNotifyID", {Date(2030, 5, 13), Int(eventId)}));
+                  Note(Call(system, "GetNotifyID", {Text("da.2030.5.13"), Int(eventId)}));
+                  Note(Call(system, "NotifyRead", {Int(0)}));
+                  Note(Call(system, "GetFollowNotifyID", {Date(2030, 5, 13), Int(eventId)}));
+                  Note(Call(system, "ClearFollowNotify", {Int(eventId), Date(2030, 5, 13)}));
+                  Note(Call(system, "GetFollowNotifyList"));
+              }),
+              0);
+    EXPECT_EQ(Notes(), "good\nthread\nnull\nnull\nread time\naccess time\n1:0\nnull\n1:0\n1:0\nnull\nobject\n");
+    EXPECT_EQ(Answer(Actor::kGuest, "SetEventReadTime", {}, {Date(2030, 5, 13), Int(eventId)}), "null");
+}
+
+TEST_F(CalendarCommand, EventMenusOfTheSystemAndOfTheUser)
+{
+    std::string list = Answer(Actor::kAdministrator, "SetEventMenu", {{"Name", "会議"}, {"BgColor", "#ff0000"}});
+    EXPECT_EQ(Answer(Actor::kAdministrator, "SetEventMenu", {{"Name", "来客"}, {"BgColor", "#00ff00"}}), list);
+    std::vector<uint32_t> ids;
+    std::filesystem::remove(scratch / "notes");
+    const auto menus = [&](TestRootSystem& system) {
+        HCollection* menus = InterfaceOf<HCollection>(system.GetObject("Calendar")->GetObject("Events"));
+        std::string text;
+        for (HIterator* it = menus->GetIterator(); it->HasNext();) {
+            HObject* menu = it->GetNext();
+            text += std::to_string(menu->GetID()) + "=" + menu->GetProperty("Name")->GetString() + ";";
+        }
+        Note(text);
+    };
+    ASSERT_EQ(Post(Actor::kOwner, {}, menus), 0);
+    std::string text = Notes();
+    const uint32_t first = std::stoul(text);
+    const uint32_t second = std::stoul(text.substr(text.find(';') + 1));
+    EXPECT_EQ(text, std::to_string(first) + "=会議;" + std::to_string(second) + "=来客;\n");
+    EXPECT_EQ(Answer(Actor::kSecondUser, "ModifyEventMenu", {{"ID", std::to_string(first)}, {"Name", "x"}}),
+              "E10104");
+    EXPECT_EQ(Answer(Actor::kAdministrator, "ModifyEventMenu",
+                     {{"ID", std::to_string(first)}, {"Name", "定例"}, {"BgColor", "#0000ff"}}),
+              "null");
+    EXPECT_EQ(Answer(Actor::kAdministrator, "ModifyEventMenu", {{"ID", "999999"}, {"Name", "x"}}), "E501");
+    EXPECT_EQ(Answer(Actor::kSecondUser, "DeleteEventMenu", {{"ID", std::to_string(second)}}), "E10104");
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(Post(Actor::kOwner, {}, menus), 0);
+    EXPECT_EQ(Notes(), std::to_string(first) + "=定例;" + std::to_string(second) + "=来客;\n");
+    EXPECT_EQ(Answer(Actor::kAdministrator, "DeleteMultiEventMenu",
+                     {{"MID", std::to_string(first)}, {"MID", std::to_string(second)}}),
+              "null");
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(Post(Actor::kOwner, {}, menus), 0);
+    EXPECT_EQ(Notes(), "\n");
+    // The user's own menus, one a line; a chosen one is stored as personal.
+    EXPECT_EQ(Answer(Actor::kOwner, "SetUserEventMenu", {{"Event", "外出\r\n\r\n在宅\n"}}), "null");
+    EXPECT_EQ(Answer(Actor::kGuest, "SetUserEventMenu", {{"Event", "x"}}), "E10102");
+    const std::string id = Enter(DayEvent("在宅", {"taro"}));
+    EXPECT_EQ(Events(), id + " 在宅 users " + Id("taro") + ",\n");
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(Post(Actor::kOwner, {}, [&](TestRootSystem& system) {
+                  HArgs args;
+                  args.Add(Int(std::stoi(id)));
+                  HObject* event = Calendar(system)->Call("GetEventById", args)->GetObject()->GetObject("Inner");
+                  Note(event->GetProperty("EventMenuType")->GetString());
+                  HVector* names = InterfaceOf<HVector>(
+                      Calendar(system)->Call("GetPersonalConfig", *std::make_unique<HArgs>())->GetObject()->GetObject(
+                          "Events"));
+                  Note(std::to_string(names->GetCount()));
+              }),
+              0);
+    EXPECT_EQ(Notes(), "p\n2\n");
+}
+
+TEST_F(CalendarCommand, TemporaryFixNeedsCandidatesAndSearchListsAreMadeFromTheRequest)
+{
+    const std::string id = Enter(DayEvent("会議", {"taro"}));
+    EXPECT_EQ(Answer(Actor::kOwner, "FixTempEvent", {{"Date", "da.2030.5.13"}, {"sEID", id}}), "E14317");
+    EXPECT_EQ(Answer(Actor::kOwner, "FixTempEvent", {{"Date", "da.2030.5.14"}, {"sEID", id}}), "E501");
+    std::filesystem::remove(scratch / "notes");
+    ASSERT_EQ(Post(Actor::kOwner, {{"Members", "5"}, {"Members", "8"}, {"Members", "x"}},
+                   [&](TestRootSystem& system) {
+                       HArgs none;
+                       HObject* list = Calendar(system)->Call("GetSearchObjects", none)->GetObject();
+                       Note(Members(list));
+                   }),
+              0);
+    EXPECT_EQ(Notes(), "5,8,\n");
 }
 
 } // namespace
