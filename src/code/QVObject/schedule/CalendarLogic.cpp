@@ -185,3 +185,25 @@ void RecountSharedCalendarMap()
 {
     GetSharedCalendarMap()->RecountEntries();
 }
+
+namespace {
+
+template <class Index>
+int32_t CountIndexEntries(Index& index)
+{
+    int32_t count = 0;
+    if (index.Seek(HValue::GetNullValue(), 0)) {
+        for (auto* root = index.GetRoot(); root->Step(false); root->Next(nullptr))
+            ++count;
+        index.Seek(HValue::GetNullValue(), 0);
+    }
+    return count;
+}
+
+} // namespace
+
+int32_t CountSharedCalendarEntries()
+{
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    return CountIndexEntries(map->GetSpotMap()) + CountIndexEntries(map->GetRegularMap());
+}

@@ -85,3 +85,6 @@ std::vector<uint32_t> GetTemporaryEventCandidates(HObject* event, bool ordered);
 
 // Counts the entries of both indexes of the event map again.
 void RecountSharedCalendarMap();
+// The entries of both indexes walked from their start, without storing the
+// count; both cursors are left on their first entries.
+int32_t CountSharedCalendarEntries();
