@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/strings/HBasicString.h"
 #include "TXTools/values/HValue.h"
@@ -90,9 +91,17 @@ const HDateTime* CommandArgDateTime(HArgs& args, int index);
 // the none date.
 HDate CommandArgAnyDate(HArgs& args, int index);
 
+// The date of the numbers when it is valid; numbers that the stored fields
+// would cut to another date are refused rather than wrapped.
+bool MakeCheckedDate(int64_t year, int64_t month, int64_t day, HDate& out);
+
 // The request parameter of that name (ASCII case ignored), or the null
 // value when the request has none.
 const HValue& RequestParameter(const char* name);
+
+// Copies of the values of every request parameter of that name (ASCII case
+// ignored), in request order.
+std::vector<HValue> RequestParameterValues(const char* name);
 
 // Results: the shared values, or the one result value of the process set to
 // the outcome (valid until the next call of any command).
