@@ -31,9 +31,9 @@ HCsvRow ToRow(const HStringList& fields)
     return row;
 }
 
-// Every record of the file; a syntax error ends the list with a null row
-// flag in syntaxError.
-std::vector<HCsvRow> ReadRows(const char* path, const char* encoding, bool& syntaxError)
+// Every record of the file, at most limit of them (HQVException 14013 for
+// more); a syntax error ends the list and sets syntaxError.
+std::vector<HCsvRow> ReadRows(const char* path, const char* encoding, size_t limit, bool& syntaxError)
 {
     HCSVReader reader(path, HFile::OpenRead | HFile::ShareDenyNone | HFile::TypeBinary);
     if (encoding && *encoding)
@@ -50,12 +50,9 @@ std::vector<HCsvRow> ReadRows(const char* path, const char* encoding, bool& synt
             break;
         }
         rows.push_back(ToRow(fields));
-        if (rows.size() > kMaxRows + 1)
+        if (rows.size() > limit)
             HTHROW(HQVException, kTooManyRows);
     }
-    static const std::string kByteOrderMark = "\xEF\xBB\xBF";
-    if (!rows.empty() && !rows[0].empty() && rows[0][0].compare(0, kByteOrderMark.size(), kByteOrderMark) == 0)
-        rows[0][0].erase(0, kByteOrderMark.size());
     return rows;
 }
 
@@ -70,21 +67,24 @@ int ApplyRow(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& 
 
 // Reads the file whole and hands each data row to apply, which answers the
 // row's result; failures carry the record number, the header counted.
-std::vector<HCsvRowFailure> ImportRows(const char* path, const char* encoding, bool skipHeader,
-                                       const std::function<int(const HCsvRow&)>& apply)
+void ImportRows(const char* path, const char* encoding, bool skipHeader, size_t maxRows,
+                const std::function<int(const HCsvRow&)>& apply, HCsvImportReport& report)
 {
+    const size_t header = skipHeader ? 1 : 0;
     bool syntaxError = false;
-    const std::vector<HCsvRow> rows = ReadRows(path, encoding, syntaxError);
-    if (rows.size() > kMaxRows + (skipHeader ? 1 : 0))
-        HTHROW(HQVException, kTooManyRows);
-    std::vector<HCsvRowFailure> failures;
-    for (size_t i = skipHeader ? 1 : 0; i < rows.size() && failures.size() < kMaxFailures; ++i) {
+    const std::vector<HCsvRow> rows = ReadRows(path, encoding, maxRows + header, syntaxError);
+    report.rows = static_cast<int32_t>(rows.size() > header ? rows.size() - header : 0);
+    std::vector<HCsvRowFailure>& failures = report.failures;
+    for (size_t i = header; i < rows.size() && failures.size() < kMaxFailures; ++i) {
+        const auto line = static_cast<int32_t>(i + 1);
+        report.lastLine = line;
         if (const int code = apply(rows[i]))
-            failures.push_back({static_cast<int32_t>(i + 1), code});
+            failures.push_back({line, code});
+        else
+            ++report.taken;
     }
     if (syntaxError && failures.size() < kMaxFailures)
         failures.push_back({static_cast<int32_t>(rows.size() + 1), kBadInput});
-    return failures;
 }
 
 void RollBackRow(HSQLiteDatabase& store)
@@ -153,24 +153,41 @@ std::vector<std::string> SplitImportList(const std::string& field)
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow)
 {
-    return ImportRows(path, encoding, skipHeader, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); });
+    HCsvImportReport report;
+    ImportCsvRows(path, encoding, skipHeader, applyRow, nullptr, kMaxRows, report);
+    return std::move(report.failures);
 }
 
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase& store)
 {
+    HCsvImportReport report;
+    ImportCsvRows(path, encoding, skipHeader, applyRow, &store, kMaxRows, report);
+    return std::move(report.failures);
+}
+
+void ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                   const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase* store, size_t maxRows,
+                   HCsvImportReport& report)
+{
+    report = HCsvImportReport();
+    if (!store) {
+        ImportRows(path, encoding, skipHeader, maxRows, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); },
+                   report);
+        return;
+    }
     const int32_t configured = GetGeneralServer()->GetImportUnit();
     const int32_t unit = configured > 0 ? configured : HGeneralServer::kDefaultImportUnit;
     int32_t applied = 0;
-    return ImportRows(path, encoding, skipHeader, [&](const HCsvRow& row) {
+    ImportRows(path, encoding, skipHeader, maxRows, [&](const HCsvRow& row) {
         if (applied == unit) {
-            if (!store.CommitAndReload(0))
+            if (!store->CommitAndReload(0))
                 HTHROW(HDatabaseException, HFileException::genericException);
             applied = 0;
         }
         ++applied;
-        return ApplyRowKeepingWhole(applyRow, row, store);
-    });
+        return ApplyRowKeepingWhole(applyRow, row, *store);
+    }, report);
 }
 
 HSQLiteDatabase& GetImportStore(HObject* root)

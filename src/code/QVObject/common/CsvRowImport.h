@@ -36,6 +36,17 @@ std::vector<std::string> SplitImportList(const std::string& field);
 struct HCsvRowFailure {
     int32_t row; // 1 for the file's first record, the header counted
     int code;
+    std::string label = {}; // what the page shows beside the code, when anything
+};
+
+// What an import did, for the page that reports it. Rows are numbered as
+// in HCsvRowFailure. Filled as the import goes, so that after an exception
+// it still tells what was applied and committed before it.
+struct HCsvImportReport {
+    std::vector<HCsvRowFailure> failures;
+    int32_t rows = 0;          // data rows in the file, the header not counted
+    int32_t taken = 0;         // rows the handler took
+    int32_t lastLine = 0;      // the last row handed to the handler; later rows were not applied
 };
 
 // Reads the file in the encoding (an ICU converter name such as
@@ -57,6 +68,12 @@ std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding
 // HDatabaseException.
 std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                                           const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase& store);
+// The same with a limit of maxRows data rows (HQVException 14013 above it)
+// and, with a store, the commits of the store version; report is filled as
+// the rows are applied.
+void ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
+                   const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase* store, size_t maxRows,
+                   HCsvImportReport& report);
 // The SQLite store that holds the root, for the import above;
 // HServerException 501 when there is none.
 HSQLiteDatabase& GetImportStore(HObject* root);

@@ -223,6 +223,21 @@ bool ReadFields(HByteIterator& it, HStringList* fields, bool atHead, ReadField r
     return result != HCSVReader::NoField;
 }
 
+// At the first byte of UTF-8 data, a byte-order mark is no part of the
+// first field (a quoted first field would otherwise read as plain text).
+void SkipByteOrderMark(HByteIterator& it, UConverter* converter)
+{
+    if (!it.IsAtStart() || (converter && ucnv_getType(converter) != UCNV_UTF8))
+        return;
+    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
+    HByteIterator& probe = it;
+    int64_t matched = 0;
+    for (; matched < 3 && CurrentByte(probe) == kMark[matched]; ++matched)
+        ++probe;
+    if (matched < 3)
+        StepBack(probe, matched);
+}
+
 }  // namespace
 
 int HCSVReader::ReadRawCSVField(HByteIterator& it, HByteString* field)
@@ -334,6 +349,8 @@ int HCSVReader::ReadCSVField(HByteIterator& it, UConverter* converter, bool char
 int HCSVReader::ReadField(HByteIterator& it, UConverter* converter, bool charRefs, HBasicString<>* field,
                           bool stepOver)
 {
+    if (!stepOver)
+        SkipByteOrderMark(it, converter);
     if (!field)
         return ReadRawField(it, nullptr, stepOver);
     HByteString raw;

@@ -55,7 +55,8 @@ public:
 
     // Reads the record that starts at the iterator (at the start of the
     // data, or on the line end before it; from anywhere else the rest of
-    // the current record is skipped first). Each field becomes one UTF-8
+    // the current record is skipped first). At the start of UTF-8 data (no
+    // converter, or a UTF-8 one) a byte-order mark is passed over. Each field becomes one UTF-8
     // string of the list (null skips the record). False at the end of the
     // data and on a syntax error; after a syntax error the iterator stands on
     // the offending quote, so it is neither at the end nor before the start.

@@ -82,7 +82,12 @@ TEST_F(HCSVReaderTest, ReadsRecordsForwards)
         {"\"\",x\r\n", {{"", "x"}}},
         {"a\"b,c\r\n", {{"a\"b", "c"}}},
         {std::string("a\0b,\"c\0\"\r\n", 10), {{"ab", "c"}}},
-        {"\xEF\xBB\xBF" "a\r\n", {{"\xEF\xBB\xBF" "a"}}},
+        // A UTF-8 byte-order mark is no part of the first field, which may
+        // then be quoted.
+        {"\xEF\xBB\xBF" "a\r\n", {{"a"}}},
+        {"\xEF\xBB\xBF" "\"a,b\",c\r\n", {{"a,b", "c"}}},
+        {"\xEF\xBB\xBF" "\r\nx", {{""}, {"x"}}},
+        {"\xEF\xBB" "a\r\n", {{"\xEF\xBF\xBD" "a"}}},
         {"\xE3\x81\x82,\xE8\xA1\xA8\r\n", {{"\xE3\x81\x82", "\xE8\xA1\xA8"}}},
         {"bad\xFF\r\n", {{"bad\xEF\xBF\xBD"}}},
         {"\r\nabc\r\n", {{""}, {"abc"}}},
