@@ -3,11 +3,16 @@
 
 #include <optional>
 
+#include "QV/command/ImportCSVFile.h"
 #include "QV/server/HMultiPart.h"
+#include "QVObject/common/FormPost.h"
+#include "TXTools/process/HException.h"
 #include "QVObject/schedule/FacilityLogic.h"
 #include "QVObject/schedule/HFacilitySearch.h"
 
 namespace {
+
+constexpr int kMaxRows = 100000;
 
 // The request's upload "File" as the facility logic takes it; none when the
 // request has no such upload.
@@ -123,8 +128,15 @@ const HValue* HFacilityCommand::DeleteAllGroup(HArgs&)
 
 const HValue* HFacilityCommand::ImportCSV(HArgs&)
 {
-    // The import driver is not in this build yet.
-    return CommandNull();
+    // Every row checks the administrator too; checked first, a refused
+    // import reads no file.
+    RequireAdministratorPost();
+    const HBasicString<> encoding(RequestParameter("fencoding").GetString());
+    const int rejected = ImportCSVFile(nullptr, "Calendar", "Facility", encoding.GetText(),
+                                       RequestParameter("ItemName").GetInt() != 0, &ImportFacilityRow, kMaxRows);
+    if (rejected < 0)
+        HTHROW(HServerException, 501);
+    return CommandInt(rejected);
 }
 
 const HValue* HFacilityCommand::GetSearch(HArgs& args)
