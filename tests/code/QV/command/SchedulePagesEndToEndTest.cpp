@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "ChildProcesses.h"
+#include "QVObject/common/SimpleReplyOptions.h"
+#include "objects/access/HAccess.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HVector.h"
 #include "QVObject/schedule/ScheduleClasses.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -223,6 +227,88 @@ TEST_F(SchedulePages, ThePresenceBoardOfOneselfAndOfOthers)
     const auto guest = Browse({{"POST", "", "page=WhereBoard&Do=ChangeStatus&UID=" + taro + "&Place=x"}});
     ASSERT_EQ(guest.size(), 1u);
     EXPECT_EQ(StoredPlace("taro"), "Room A");
+}
+
+TEST_F(SchedulePages, AVoteOnAnEventsQuestionnaire)
+{
+    const uint32_t taro = static_cast<uint32_t>(std::stoul(m_ids["taro"]));
+    const uint32_t jiro = static_cast<uint32_t>(std::stoul(m_ids["jiro"]));
+    // taro's event with a two-option questionnaire, and an event of jiro's
+    // closed schedule; their ids go to a file.
+    ASSERT_TRUE(RunInChildProcess([&] {
+        RegisterScheduleClasses();
+        HSQLiteDatabase store;
+        if (!store.Open((Home() + "/tx5/data/calendar.odbx").c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        HObject* root = store.GetObject("Calendar");
+        std::ofstream ids(Home() + "/ids");
+        HProperties options;
+        options.Add("OptionText-0")->GetValue().SetString("Yes");
+        options.Add("OptionText-1")->GetValue().SetString("No");
+        HPersist* entries = store.CreateObject("DWordMap");
+        HPersist* entry = store.CreateObject("Object");
+        auto* access = dynamic_cast<HAccess*>(store.CreateObject("Access"));
+        access->SetValue(jiro, HValue().SetInt(HAccess::kFull));
+        if (root->SetObject("Users", entries) != 1 ||
+            !InterfaceOf<HMap>(entries)->Add(HValue().SetInt(static_cast<int32_t>(jiro)), entry) ||
+            entry->SetObject("Access", access) != 1)
+            return false;
+        for (const auto& [name, member] : {std::pair{"taro's event", taro}, std::pair{"jiro's event", jiro}}) {
+            HPersist* event = store.CreateObject("CalendarEvent");
+            event->SetProperty("UID", static_cast<int32_t>(member));
+            HPersist* users = store.CreateObject("Items");
+            InterfaceOf<HVector>(users)->Add(HValue().SetInt(static_cast<int32_t>(member)));
+            if (event->SetObject("Users", users) != 1 || root->SetObject(name, event) != 1)
+                return false;
+            SetEnqueteOptions(event, options);
+            HCollection* list = InterfaceOf<HCollection>(event->GetObject("Enquete")->GetObject("Options"));
+            ids << event->GetID() << " " << list->GetHead()->GetID() << " ";
+        }
+        return store.Commit(1) && store.Close(nullptr);
+    }));
+    std::ifstream idFile(Home() + "/ids");
+    std::string event, option, closedEvent, closedOption;
+    idFile >> event >> option >> closedEvent >> closedOption;
+    const std::string form = "?page=EnqueteVote&EID=" + event;
+    const auto votes = Browse({Login("taro", "secret1", "&page=QVIndex"),
+                               Posted("page=EnqueteVote&Do=Vote&Vote=1&EID=" + event + "&OID=" + option, form),
+                               Posted("page=EnqueteVote&Do=Vote&Vote=1&EID=" + event + "&OID=" + option, form),
+                               Posted("page=EnqueteVote&Do=Vote&Vote=1&EID=" + closedEvent + "&OID=" + closedOption,
+                                      form)});
+    ASSERT_EQ(votes.size(), 4u);
+    EXPECT_TRUE(Shows(votes[1], "voted [1]")) << votes[1].body;
+    EXPECT_TRUE(Shows(votes[2], "voted [1]")) << votes[2].body;
+    // jiro's closed schedule: his event reads as absent to taro, so there
+    // is nothing to vote on.
+    EXPECT_TRUE(Shows(votes[3], "voted []")) << votes[3].body;
+
+    // The voters as stored: taro once on his event's first option, nobody
+    // on jiro's.
+    const auto voters = [&](const std::string& eventId, const std::string& optionId) {
+        const std::string out = Home() + "/voters.txt";
+        std::filesystem::remove(out);
+        EXPECT_TRUE(RunInChildProcess([&] {
+            RegisterScheduleClasses();
+            HSQLiteDatabase store;
+            if (!store.Open((Home() + "/tx5/data/calendar.odbx").c_str(), 1, nullptr, 10, nullptr))
+                return false;
+            HObject* stored = store.LoadObject(static_cast<uint32_t>(std::stoul(eventId)), nullptr, nullptr);
+            HObject* found = stored ? GetEnqueteOption(stored, static_cast<uint32_t>(std::stoul(optionId))) : nullptr;
+            auto* list = found ? InterfaceOf<HVector>(found->GetObject("VoterUIDs")) : nullptr;
+            std::ofstream lines(out);
+            for (int32_t i = 0; list && i < list->GetCount(); ++i)
+                lines << list->GetAt(i)->GetInt() << " ";
+            return store.Close(nullptr);
+        }));
+        return FileBytes(out);
+    };
+    EXPECT_EQ(voters(event, option), m_ids["taro"] + " ");
+    EXPECT_EQ(voters(closedEvent, closedOption), "");
+    const auto withdrawn = Browse({Login("taro", "secret1", "&page=QVIndex"),
+                                   Posted("page=EnqueteVote&Do=Vote&Vote=0&EID=" + event + "&OID=" + option, form)});
+    ASSERT_EQ(withdrawn.size(), 2u);
+    EXPECT_TRUE(Shows(withdrawn[1], "voted [0]")) << withdrawn[1].body;
+    EXPECT_EQ(voters(event, option), "");
 }
 
 } // namespace
