@@ -124,6 +124,13 @@ HDate CommandArgAnyDate(HArgs& args, int index)
     return *CommandArg(args, index).GetDate();
 }
 
+bool MakeCheckedDate(int64_t year, int64_t month, int64_t day, HDate& out)
+{
+    if (year <= HDate::kNoYear || year > 32767 || month < 1 || month > 12 || day < 1 || day > 31)
+        return false;
+    return out.Set(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
+}
+
 const HValue& RequestParameter(const char* name)
 {
     return GetRequestArgs().GetValue(name);
@@ -142,11 +149,19 @@ std::vector<uint32_t> RequestParameterIDs(const char* name)
 std::vector<std::string> RequestParameterTexts(const char* name)
 {
     std::vector<std::string> texts;
-    HCGIArgs& request = GetRequestArgs();
-    request.SetFindName(name);
-    while (request.FindNextNamed())
-        texts.emplace_back(request.GetNextNamed()->GetValue().GetString());
+    for (const HValue& value : RequestParameterValues(name))
+        texts.emplace_back(value.GetString());
     return texts;
+}
+
+std::vector<HValue> RequestParameterValues(const char* name)
+{
+    std::vector<HValue> values;
+    HCGIArgs& parameters = GetRequestArgs();
+    parameters.SetFindName(name);
+    while (parameters.FindNextNamed())
+        values.push_back(parameters.GetNextNamed()->GetValue());
+    return values;
 }
 
 const HValue* CommandNull()

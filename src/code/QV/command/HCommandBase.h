@@ -92,6 +92,10 @@ const HDateTime* CommandArgDateTime(HArgs& args, int index);
 // the none date.
 HDate CommandArgAnyDate(HArgs& args, int index);
 
+// The date of the numbers when it is valid; numbers that the stored fields
+// would cut to another date are refused rather than wrapped.
+bool MakeCheckedDate(int64_t year, int64_t month, int64_t day, HDate& out);
+
 // The request parameter of that name (ASCII case ignored), or the null
 // value when the request has none.
 const HValue& RequestParameter(const char* name);
@@ -100,6 +104,10 @@ const HValue& RequestParameter(const char* name);
 std::vector<uint32_t> RequestParameterIDs(const char* name);
 // The text of every request parameter of that name, in request order.
 std::vector<std::string> RequestParameterTexts(const char* name);
+
+// Copies of the values of every request parameter of that name (ASCII case
+// ignored), in request order.
+std::vector<HValue> RequestParameterValues(const char* name);
 
 // Results: the shared values, or the one result value of the process set to
 // the outcome (valid until the next call of any command).

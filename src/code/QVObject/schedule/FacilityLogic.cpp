@@ -268,6 +268,17 @@ int RemoveFacilityGroup(uint32_t groupId)
     return Collection("FacilityGroups")->RemoveByID(groupId);
 }
 
+int RemoveFacilityGroups(const HIdList& groupIds)
+{
+    CheckScheduleAdministrator();
+    for (uint32_t id : groupIds)
+        FindGroup(id);
+    HCollection* groups = Collection("FacilityGroups");
+    for (uint32_t id : groupIds)
+        groups->RemoveByID(id);
+    return 1;
+}
+
 int RemoveAllFacilityGroups()
 {
     CheckScheduleAdministrator();

@@ -38,6 +38,8 @@ uint32_t AddFacilityGroup(const char* name);
 int ModifyFacilityGroup(uint32_t groupId, const char* name);
 // The group objects only; their facilities stay, without a group.
 int RemoveFacilityGroup(uint32_t groupId);
+// Every id is looked up first: an unknown one (501) removes none.
+int RemoveFacilityGroups(const HIdList& groupIds);
 int RemoveAllFacilityGroups();
 
 // One row of the facility CSV import: id text, name, group name, memo. An id

@@ -6,6 +6,7 @@
 
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/PersonalRoot.h"
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/HWhereStatusFileManager.h"
@@ -186,6 +187,18 @@ const char* SetRequestStatusTime(uint32_t userId, const std::function<HValue&()>
     else
         value.Clear();
     return state;
+}
+
+void SetWhereMemoDraft(const HWhereMemoDraft& draft)
+{
+    HObject* where = GetChildObject(HPersonalLogic::GetDraft(), "Where", 0, HTarget::kClassName);
+    const struct {
+        const char* name;
+        const HValue* value;
+    } fields[] = {{"Whom", draft.whom}, {"Request", draft.request}, {"Tel", draft.tel}, {"Memo", draft.memo}};
+    for (const auto& field : fields)
+        where->SetProperty(field.name, field.value ? *field.value : HValue());
+    where->SetProperty("MemoTime", HValue().SetTime(draft.memoTime));
 }
 
 int SetWherePlaces(const char* text, int hide)

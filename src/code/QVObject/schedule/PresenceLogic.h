@@ -24,6 +24,17 @@ void ClearWhereStatus(uint32_t userId);
 // the request value "StatusTime" (made by requestValue) becomes its time
 // stamp, or the empty value when there is none.
 const char* SetRequestStatusTime(uint32_t userId, const std::function<HValue&()>& requestValue);
+// The logged-in user's presence memo draft (draft child "Where"): "Whom",
+// "Request", "Tel" and "Memo" as given (a missing one as empty) and
+// "MemoTime"; 10102 for a guest.
+struct HWhereMemoDraft {
+    const HValue* whom = nullptr;
+    const HValue* request = nullptr;
+    const HValue* tel = nullptr;
+    const HValue* memo = nullptr;
+    HTime memoTime = HTime::None();
+};
+void SetWhereMemoDraft(const HWhereMemoDraft& draft);
 // The logged-in user's own place menu, one entry per non-empty line (LF or
 // CR LF), and whether the shared menus are hidden; 1.
 int SetWherePlaces(const char* text, int hide);

@@ -1,12 +1,19 @@
-// The id-array value vector.
+// The value vector of the command objects.
 #include "QV/system/root/HValueVector.h"
 
 #include "TXTools/process/HException.h"
 
 int HValueVector::Add(const HValue& value)
 {
-    m_array.Add(value.GetDWord());
+    m_values.push_back(value);
     return 1;
+}
+
+const HValue* HValueVector::GetAt(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_values.size())
+        return &HValue::GetNullValue();
+    return &m_values[static_cast<size_t>(index)];
 }
 
 HVectorIterator* HValueVector::GetIterator()
@@ -17,8 +24,7 @@ HVectorIterator* HValueVector::GetIterator()
 
 const HValue* HValueVector::GetNext()
 {
-    if (m_position < 0 || m_position >= m_array.GetSize())
+    if (m_position >= m_values.size())
         HTHROW(HInvalidArgumentException);
-    m_result.SetInt(static_cast<int32_t>(m_array.GetAt(m_position++)));
-    return &m_result;
+    return &m_values[m_position++];
 }

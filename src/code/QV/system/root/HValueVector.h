@@ -1,29 +1,31 @@
-// HValueVector: a value vector over a growable array of 32-bit ids, through
-// which command objects hand id lists to page scripts. It appends, counts,
-// empties and walks; every other vector operation keeps its soft default.
+// HValueVector: a list of values that a command object hands to page
+// scripts (the values of a repeated request parameter, a list of ids). Its
+// vector part, the one interface it answers, appends copies, counts, reads
+// by position, empties and walks; every other vector operation keeps its
+// soft default.
 #pragma once
 
-#include "TXTools/collections/HDWordArray.h"
+#include <vector>
+
 #include "objects/model/HObject.h"
 #include "objects/model/HVector.h"
 
 class HValueVector : public HObject, public HVector, public HVectorIterator {
 public:
-    HDWordArray& GetArray() { return m_array; }
+    void* GetInterface(int kind) override { return kind == IFACE_VECTOR ? static_cast<HVector*>(this) : nullptr; }
 
-    int32_t GetCount() override { return m_array.GetSize(); }
-    int IsEmpty() override { return m_array.GetSize() == 0; }
-    // Appends the value's integer form; answers 1.
+    int32_t GetCount() override { return static_cast<int32_t>(m_values.size()); }
+    int IsEmpty() override { return m_values.empty(); }
+    // Appends a copy of the value; answers 1.
     int Add(const HValue& value) override;
-    void RemoveAll() override { m_array.SetSize(0); }
+    const HValue* GetAt(int32_t index) override;
+    void RemoveAll() override { m_values.clear(); }
     HVectorIterator* GetIterator() override;
-    int HasNext() override { return m_position < m_array.GetSize(); }
-    // The id at the read position as an integer value, in a result that the
-    // next call overwrites; past the end HInvalidArgumentException.
+    int HasNext() override { return m_position < m_values.size(); }
+    // The value at the read position; past the end HInvalidArgumentException.
     const HValue* GetNext() override;
 
 private:
-    HDWordArray m_array;
-    int32_t m_position = 0;
-    HValue m_result;
+    std::vector<HValue> m_values;
+    size_t m_position = 0;
 };
