@@ -62,12 +62,21 @@ void HSchedEventManager::MakeEventName(const char* name, HBasicString<>& out)
     out += name ? name : "";
 }
 
+bool HSchedEventManager::IsPlainName(const char* name)
+{
+    if (!name || !*name || std::strcmp(name, ".") == 0 || std::strstr(name, ".."))
+        return false;
+    for (const char* p = name; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')
+            return false;
+    }
+    return true;
+}
+
 bool HSchedEventManager::IsPermittedFileName(const char* fileName)
 {
-    if (!fileName || !*fileName || std::strcmp(fileName, ".") == 0 || std::strstr(fileName, "..") ||
-        std::strpbrk(fileName, "/\\"))
-        return false;
-    return FileExists((TemplateFolder() + "/" + fileName).c_str());
+    return IsPlainName(fileName) && FileExists((TemplateFolder() + "/" + fileName).c_str());
 }
 
 std::string HSchedEventManager::GetEntryFolder()

@@ -43,6 +43,9 @@ public:
 
     // Whether fileName may name an entry file: a plain name with a template.
     static bool IsPermittedFileName(const char* fileName);
+    // A name that can stand alone in a path: not empty, no separator, no
+    // "..", no control byte.
+    static bool IsPlainName(const char* name);
     // <data folder>/sched/dynamic, where the entry files are.
     static std::string GetEntryFolder();
 

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "QV/command/HSchedEvent.h"
-#include "QV/command/HSchedEventManager.h"
+#include "QV/batch/BatchJobFiles.h"
+#include "QV/batch/HSchedEvent.h"
+#include "QV/batch/HSchedEventManager.h"
 #include "QV/system/root/HSystem.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
@@ -29,6 +30,25 @@ constexpr const char* kResource = "resource";
 HSchedEventManager& Manager()
 {
     return HSchedEventManager::GetInstance();
+}
+
+// The section of the entry of that name in its job's entry file.
+HBasicString<> EventSection(HArgs& args, int index)
+{
+    HBasicString<> section;
+    HSchedEventManager::MakeEventName(CommandArgText(args, index).GetText(), section);
+    return section;
+}
+
+// The log of the batch job of that name; false for a name that cannot
+// stand alone in a path, before any path is made.
+bool JobLogPath(const char* jobName, HBasicString<>& out)
+{
+    out.Empty();
+    if (!HSchedEventManager::IsPlainName(jobName))
+        return false;
+    MakeTaskLogPath(jobName, out, false);
+    return true;
 }
 
 void SetOrRemove(HConfigFile& config, const char* section, const char* key, const char* value)
@@ -122,7 +142,7 @@ const HValue* HSchedServiceCommand::ReadEntryValue(const char* entry, const char
 const HValue* HSchedServiceCommand::GetEvent(HArgs& args)
 {
     RequireAdministratorID();
-    HSchedEvent* event = Manager().GetEvent(CommandArgText(args, 0).GetText(), CommandArgText(args, 1).GetText());
+    HSchedEvent* event = Manager().GetEvent(CommandArgText(args, 0).GetText(), EventSection(args, 1).GetText());
     if (!event)
         return CommandNull();
     m_events.emplace_back(event);
@@ -149,7 +169,7 @@ const HValue* HSchedServiceCommand::RegisterEvent(HArgs& args)
             arguments += ' ';
         arguments += option.GetText();
     }
-    if (!Manager().RegisterEvent(CommandArgText(args, 0).GetText(), CommandArgText(args, 1).GetText(),
+    if (!Manager().RegisterEvent(CommandArgText(args, 0).GetText(), EventSection(args, 1).GetText(),
                                  CommandArgInt(args, 2), start, arguments.GetText()))
         HTHROW(HQVException, kWriteFailed);
     return CommandTrue();
@@ -158,7 +178,7 @@ const HValue* HSchedServiceCommand::RegisterEvent(HArgs& args)
 const HValue* HSchedServiceCommand::UnregisterEvent(HArgs& args)
 {
     RequireAdministratorPost();
-    if (!Manager().UnregisterEvent(CommandArgText(args, 0).GetText(), CommandArgText(args, 1).GetText()))
+    if (!Manager().UnregisterEvent(CommandArgText(args, 0).GetText(), EventSection(args, 1).GetText()))
         HTHROW(HQVException, kWriteFailed);
     return CommandTrue();
 }
@@ -239,7 +259,7 @@ const HValue* HSchedServiceCommand::ExportEventLog(HArgs& args)
 {
     RequireAdministratorID();
     HBasicString<> path;
-    if (!HSchedEventManager::GetJobLogPath(CommandArgText(args, 0).GetText(), path) || !FileExists(path.GetText()))
+    if (!JobLogPath(CommandArgText(args, 0).GetText(), path) || !FileExists(path.GetText()))
         return CommandNull();
     FILE* file = std::fopen(path.GetText(), "rb");
     if (!file)
@@ -265,7 +285,7 @@ const HValue* HSchedServiceCommand::EventLogExists(HArgs& args)
 {
     RequireAdministratorID();
     HBasicString<> path;
-    const bool named = HSchedEventManager::GetJobLogPath(CommandArgText(args, 0).GetText(), path);
+    const bool named = JobLogPath(CommandArgText(args, 0).GetText(), path);
     return CommandTruth(named && FileExists(path.GetText()));
 }
 

@@ -16,7 +16,7 @@
 
 #include "CapturedOutput.h"
 #include "CommandTestSupport.h"
-#include "QV/command/HSchedEvent.h"
+#include "QV/batch/HSchedEvent.h"
 #include "QV/program/HGeneralServerLayer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "ScratchDirectory.h"
