@@ -50,9 +50,44 @@ HQVSystem* GetQVSystem()
     return CheckedProductObject<HQVSystem>(&HSystem::GetInstance());
 }
 
-bool IsCommandMethod(const char* method, const char* name)
+namespace {
+
+// Method names are short; a longer one is no name of any table.
+constexpr size_t kLongestName = 63;
+
+char LowerAscii(char c)
 {
-    return StrICmp(method ? method : "", name) == 0;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+HCommandNameIndex::HCommandNameIndex(const std::vector<const char*>& names)
+{
+    m_names.reserve(names.size());
+    for (const char* name : names) {
+        std::string lower(name);
+        for (char& c : lower)
+            c = LowerAscii(c);
+        m_names.push_back(std::move(lower));
+    }
+    // Keys point into m_names, which no longer grows; the first row of a
+    // name wins.
+    for (size_t row = 0; row < m_names.size(); ++row)
+        m_rows.emplace(m_names[row], static_cast<int>(row));
+}
+
+int HCommandNameIndex::Find(const char* name) const
+{
+    char lower[kLongestName + 1];
+    size_t length = 0;
+    for (const char* p = name ? name : ""; *p; ++p) {
+        if (length == kLongestName)
+            return -1;
+        lower[length++] = LowerAscii(*p);
+    }
+    const auto found = m_rows.find(std::string_view(lower, length));
+    return found == m_rows.end() ? -1 : found->second;
 }
 
 const HValue& CommandArg(HArgs& args, int index)

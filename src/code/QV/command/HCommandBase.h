@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "TXTools/strings/HBasicString.h"
@@ -53,21 +55,39 @@ struct HCommandMethod {
     const HValue* (Command::*handler)(HArgs& args);
 };
 
+// The rows of a method table by name, ASCII case ignored: the first row of
+// each name, as a walk of the table in order would find it, without the
+// walk (a page makes thousands of calls, and the longest table has 85 rows).
+class HCommandNameIndex {
+public:
+    explicit HCommandNameIndex(const std::vector<const char*>& names);
+    // The row of the name; -1 for none.
+    int Find(const char* name) const;
+
+private:
+    std::vector<std::string> m_names;
+    std::unordered_map<std::string_view, int> m_rows;
+};
+
 // The first row whose name equals method ignoring ASCII case runs; none
 // answers the null value.
-bool IsCommandMethod(const char* method, const char* name);
 template <class Command, std::size_t N>
 const HValue* DispatchCommand(Command& command, const HCommandMethod<Command> (&table)[N], const char* method,
                               HArgs& args)
 {
-    for (const auto& row : table) {
-        if (!IsCommandMethod(method, row.name))
-            continue;
-        if (args.GetCount() < row.minimum)
-            return &HValue::GetNullValue();
-        return (command.*row.handler)(args);
-    }
-    return &HValue::GetNullValue();
+    static const HCommandNameIndex index([&] {
+        std::vector<const char*> names;
+        for (const auto& row : table)
+            names.push_back(row.name);
+        return names;
+    }());
+    const int found = index.Find(method);
+    if (found < 0)
+        return &HValue::GetNullValue();
+    const auto& row = table[found];
+    if (args.GetCount() < row.minimum)
+        return &HValue::GetNullValue();
+    return (command.*row.handler)(args);
 }
 
 // Argument reads: a position past the list reads as the null value.

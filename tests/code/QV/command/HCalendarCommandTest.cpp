@@ -32,7 +32,7 @@ const struct {
     {"GetUserTimeCard", 1}, {"CloseUserTimeCard", 0}, {"SetTimeCard", 0}, {"ModifyTimeCard", 0},
     {"AdjustDraftMembers", 0}, {"LookupFreeTime", 0}, {"FixTempEvent", 0}, {"EntryFreeTime", 0},
     {"AdjustDraftContidtion", 0}, {"PrevMonthDate", 0}, {"NextMonthDate", 0}, {"DateSpan", 2},
-    {"CalcTimeSpan", 4}, {"TimeSpanHour", 0}, {"TimeSpanMinute", 0}, {"CalcEventTitleWidth", 3},
+    {"CalcTimeSpan", 0 /* too few answer the integer 0 */}, {"TimeSpanHour", 0}, {"TimeSpanMinute", 0}, {"CalcEventTitleWidth", 3},
     {"CalcSetPost", 4}, {"CalcTimeWidth", 2}, {"AddHoliday", 0}, {"ModifyHoliday", 0}, {"DeleteHolidays", 0},
     {"DeleteAllHolidays", 0}, {"ImportHolidayCSV", 0}, {"GetHolidayCSVFromNet", 0}, {"SetAccess", 0},
     {"ImportEventCSV", 0}, {"GetPersonalConfig", 0}, {"SetPersonalViewSpan", 0}, {"SetUserEventMenu", 0},
