@@ -90,8 +90,12 @@ protected:
             HObject* ical = config ? config->GetObject("Ical") : nullptr;
             if (!ical)
                 return std::string("(none)");
-            return std::string(ical->GetProperty("Allow")->GetString()) + " " + ical->GetProperty("Use")->GetString() +
-                   " " + ical->GetProperty("Key")->GetString();
+            // One text at a time: a number's text form lives in a shared
+            // buffer until the next one is made.
+            std::string text = ical->GetProperty("Allow")->GetString();
+            text += std::string(" ") + ical->GetProperty("Use")->GetString();
+            text += std::string(" ") + ical->GetProperty("Key")->GetString();
+            return text;
         });
     }
     // The user id the public key leads to, "-" for none; the key map lies
@@ -103,9 +107,11 @@ protected:
             HObject* root = dynamic_cast<HPersist*>(User(system, id))->GetStore()->GetRoot();
             auto* keys = InterfaceOf<HMap>(root->GetObject("PublicUrlKeyMap"));
             HObject* entry = keys ? keys->Lookup(HValue().SetString(key.c_str())) : nullptr;
-            return entry ? std::string(entry->GetProperty("App")->GetString()) + ":" +
-                               entry->GetProperty("UID")->GetString()
-                         : std::string("-");
+            if (!entry)
+                return std::string("-");
+            std::string text = entry->GetProperty("App")->GetString();
+            text += std::string(":") + entry->GetProperty("UID")->GetString();
+            return text;
         });
     }
     const std::vector<HDate> kDays{Day(2025, 5, 5), Day(2026, 1, 1), Day(2026, 5, 5), Day(2026, 12, 31),
