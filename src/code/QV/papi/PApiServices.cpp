@@ -3,6 +3,7 @@
 
 #include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiScheduleReading.h"
+#include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
@@ -27,6 +28,7 @@ const ActionRow kActions[] = {
     {"BaseGetUserVersions", &BaseGetUserVersions},
     {"BaseGetUsersById", &BaseGetUsersById},
     {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
+    {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},
     {"ScheduleGetEventsById", &ScheduleGetEventsById},
