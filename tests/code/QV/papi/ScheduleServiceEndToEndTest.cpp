@@ -1,6 +1,6 @@
-// The Schedule service through lighttpd: the module
-// switch, the period and its faults, the target rule, and the version list
-// against a client's copy.
+// The Schedule service through lighttpd: the module switch, the period and
+// its faults, the target rule, the version list against a client's copy,
+// and events added through the API read back from the store.
 #include <filesystem>
 #include <fstream>
 #include <string>
