@@ -109,6 +109,17 @@ HSharedCalendarMap* FindEventMap()
     }
 }
 
+// The login user may read the event. The rights are judged on the stored
+// event, not on its day's view, which shows another member's private event
+// as a busy time.
+bool MayRead(HSharedCalendarMap& map, HObject* row)
+{
+    HCollection* events = FindEventList();
+    HObject* stored = events ? events->GetByID(row->GetID()) : nullptr;
+    HObject* judged = stored ? stored : row;
+    return map.CanReadEvent(judged) && !IsCommentDenied(judged, 0, false);
+}
+
 // Calls visit(date, row) for every listed event of the member's days from
 // the first to the last date, both included.
 template <class Visit>
@@ -122,7 +133,9 @@ void WalkDays(uint32_t member, const HDate& first, const HDate& last, Visit visi
         HCollection* listed = InterfaceOf<HCollection>(map->Lookup(HValue().SetDate(date)));
         for (HIterator* it = listed ? listed->GetIterator() : nullptr; it && it->HasNext();) {
             HObject* row = it->GetNext();
-            if (row && IsListed(row))
+            // Even a busy time of an event the user may not read is not
+            // answered: the API hands out ids, which the page would fill in.
+            if (row && IsListed(row) && MayRead(*map, row))
                 visit(date, row);
         }
     }
@@ -222,7 +235,7 @@ const HValue* ScheduleGetEventsById(HPApiCommand& command)
             PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
         HObject* event = GetCalendarEvent(map, id);
         // An event the user may not read is answered as a missing one.
-        if (!IsListed(event) || !map->CanReadEvent(event) || IsCommentDenied(event, 0, false))
+        if (!IsListed(event) || !MayRead(*map, event))
             HTHROW(HServerException, 501);
         if (!result->AddIntItem(static_cast<int32_t>(id)))
             HTHROW(HBadAllocException);

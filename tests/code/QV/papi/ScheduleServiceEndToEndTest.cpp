@@ -19,12 +19,15 @@ protected:
         LoginThroughLighttpd::SetUp();
         std::filesystem::create_directories(Home() + "/tx5/module");
         std::ofstream(Home() + "/tx5/module/Schedule") << "";
-        // The schedule's store, empty, as the installation's set-up makes it.
+        // The schedule's store, empty, as the installation's set-up makes
+        // it, with private events allowed.
         const std::string path = Home() + "/tx5/data/calendar.odbx";
         std::filesystem::remove(path);
         HSQLiteDatabase store;
         ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-        ASSERT_EQ(store.SetObject("Calendar", store.CreateObject("Object")), 1);
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Calendar", root), 1);
+        root->SetProperty("Private", 1);
         ASSERT_TRUE(store.Commit(1));
         ASSERT_TRUE(store.Close(nullptr));
     }
@@ -165,6 +168,42 @@ TEST_F(ScheduleService, AddedEventsAreReadBack)
         EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
     }
     EXPECT_EQ(FileBytes(store), stored);
+}
+
+// Reads leak nothing: another user's private event is not in that user's
+// calendar as taro reads it, and asked for by id it is as missing as an
+// event that does not exist; hanako herself sees it both ways.
+TEST_F(ScheduleService, AnotherUsersPrivateEventStaysHidden)
+{
+    const BrowserAnswer added = Ask(
+        "ScheduleAddEvents", "",
+        "<schedule_event event_type=\"normal\" detail=\"Doctor\" public_type=\"private\">"
+        "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>"
+        "<when><datetime start=\"2024-03-06T10:00:00+09:00\" end=\"2024-03-06T11:00:00+09:00\"/></when>"
+        "</schedule_event>");
+    ASSERT_EQ(added.error, "") << added.body;
+    const size_t key = added.body.find("<event key=\"");
+    ASSERT_NE(key, std::string::npos) << added.body;
+    const std::string id = added.body.substr(key + 12, added.body.find('"', key + 12) - key - 12);
+    auto asTaro = [&](const std::string& action, const std::string& attributes, const std::string& parameters) {
+        ForgetFailedLogins();
+        Envelope envelope = AsUser("taro", "secret1", action);
+        envelope.service = "schedule";
+        envelope.parameters = parameters;
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiSchedule")});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    };
+    const std::string period = " start=\"2024-03-06T00:00:00+09:00\" end=\"2024-03-07T00:00:00+09:00\"";
+    const BrowserAnswer calendar =
+        asTaro("ScheduleGetEventsByTarget", period, "<user id=\"" + m_ids["hanako"] + "\"/>");
+    EXPECT_EQ(calendar.error, "") << calendar.body;
+    EXPECT_EQ(calendar.body.find("key=\"" + id + "\""), std::string::npos) << calendar.body;
+    const BrowserAnswer byId = asTaro("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>");
+    EXPECT_EQ(byId.error, "501") << byId.body;
+    EXPECT_NE(Ask("ScheduleGetEvents", period).body.find("<event key=\"" + id + "\"/>"), std::string::npos);
+    EXPECT_EQ(Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>").error, "");
 }
 
 }  // namespace
