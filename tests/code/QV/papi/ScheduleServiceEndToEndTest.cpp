@@ -130,6 +130,12 @@ TEST_F(ScheduleService, AddedEventsAreReadBack)
     const BrowserAnswer before =
         Ask("ScheduleGetEvents", " start=\"2024-03-05T11:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"");
     EXPECT_EQ(before.body.find("<event key="), std::string::npos) << before.body;
+    // The version list walks the period's last day too, before the
+    // event's time on it (in the server's zone, UTC or Tokyo).
+    const BrowserAnswer versions =
+        Ask("ScheduleGetEventVersions", " start=\"2024-03-01T00:00:00Z\" end=\"2024-03-05T00:30:00Z\"");
+    EXPECT_NE(versions.body.find("<event_item id=\"" + id + "\""), std::string::npos) << versions.body;
+    EXPECT_NE(versions.body.find("operation=\"add\""), std::string::npos) << versions.body;
     const BrowserAnswer byId = Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>");
     EXPECT_NE(byId.body.find("<event key=\"" + id + "\"/>"), std::string::npos) << byId.body;
     // Taro reads hanako's calendar: the occurrence with its times.
