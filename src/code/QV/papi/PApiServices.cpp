@@ -2,6 +2,8 @@
 #include "QV/papi/PApiServices.h"
 
 #include "QV/papi/PApiBaseService.h"
+#include "QV/papi/PApiScheduleReading.h"
+#include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
@@ -26,6 +28,26 @@ const ActionRow kActions[] = {
     {"BaseGetUserVersions", &BaseGetUserVersions},
     {"BaseGetUsersById", &BaseGetUsersById},
     {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
+    {"ScheduleAddEvents", &ScheduleAddEvents},
+    {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
+    {"ScheduleGetEvents", &ScheduleGetEvents},
+    {"ScheduleGetEventsById", &ScheduleGetEventsById},
+    {"ScheduleGetEventsByTarget", &ScheduleGetEventsByTarget},
+    {"ScheduleGetProfiles", &ScheduleGetProfiles},
+    {"ScheduleGetAddAllowFacilities", &PApiNoWork},
+    {"ScheduleGetAddAllowGroups", &PApiNoWork},
+    {"ScheduleGetAddAllowUsers", &PApiNoWork},
+    {"ScheduleGetModifyAllowFacilities", &PApiNoWork},
+    {"ScheduleGetModifyAllowGroups", &PApiNoWork},
+    {"ScheduleGetModifyAllowUsers", &PApiNoWork},
+    {"ScheduleGetReadAllowFacilities", &PApiNoWork},
+    {"ScheduleGetReadAllowGroups", &PApiNoWork},
+    {"ScheduleGetReadAllowUsers", &PApiNoWork},
+    {"ScheduleGetRemoveAllowFacilities", &PApiNoWork},
+    {"ScheduleGetRemoveAllowGroups", &PApiNoWork},
+    {"ScheduleGetRemoveAllowUsers", &PApiNoWork},
+    {"ScheduleSearchEvents", &PApiNoWork},
+    {"ScheduleSetProfiles", &PApiNoWork},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
     {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
 };

@@ -23,6 +23,8 @@ inline std::string IsoTime(time_t stamp)
 }
 
 // The parts of a request envelope; an empty text leaves its element out.
+// The action's element is in the service's namespace and its children in
+// none, as the service description has them.
 struct Envelope {
     std::string action = "UtilGetLoginUserId";
     std::string expires = IsoTime(std::time(nullptr) + 60);
@@ -55,8 +57,8 @@ struct Envelope {
         }
         header += "</soap:Header>";
         return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"") + kSoap +
-               "\">" + header + "<soap:Body><" + method + " xmlns=\"http://wsdl.tarvex.example/" + service + "/2008\">" +
-               "<parameters>" + parameters + "</parameters></" + method + "></soap:Body></soap:Envelope>";
+               "\">" + header + "<soap:Body><api:" + method + " xmlns:api=\"http://wsdl.tarvex.example/" + service + "/2008\">" +
+               "<parameters>" + parameters + "</parameters></api:" + method + "></soap:Body></soap:Envelope>";
     }
 };
 

@@ -4,6 +4,9 @@
 // against the schema the WSDL carries.
 #include <picojson.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <string>
 #include <vector>
 
@@ -104,6 +107,41 @@ TEST_F(ZeepClient, UtilActionsThroughTheWsdl)
     EXPECT_EQ(answers[6].at("fault").to_str(), "19108");
     for (size_t i : {0u, 1u, 2u, 3u, 5u})
         EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i;
+}
+
+// The Base and Schedule services through the same description: a lookup
+// and a period's events (an empty schedule) as zeep reads them, checked
+// against the schema; a fault keeps its code for zeep too.
+TEST_F(ZeepClient, BaseAndScheduleActionsThroughTheWsdl)
+{
+    std::filesystem::create_directories(Home() + "/tx5/module");
+    std::ofstream(Home() + "/tx5/module/Schedule") << "";
+    Call users{"BaseService", "BasePort", "BaseGetUsersById"};
+    picojson::object ids;
+    ids["user_id"] = picojson::value(picojson::array{picojson::value(std::stod(m_ids["taro"])),
+                                                     picojson::value(std::stod(m_ids["hanako"]))});
+    users.parameters["parameters"] = picojson::value(ids);
+    users.credentials = {"hanako", "hana-pw"};
+    Call unknown = users;
+    picojson::object badIds;
+    badIds["user_id"] = picojson::value(picojson::array{picojson::value(999.0)});
+    unknown.parameters["parameters"] = picojson::value(badIds);
+    Call events{"ScheduleService", "SchedulePort", "ScheduleGetEvents"};
+    picojson::object period;
+    period["start"] = picojson::value(std::string("2024-03-01T00:00:00Z"));
+    period["end"] = picojson::value(std::string("2024-03-08T00:00:00Z"));
+    events.parameters["parameters"] = picojson::value(period);
+    events.credentials = {"hanako", "hana-pw"};
+    const auto answers = Run({users, unknown, events});
+    std::filesystem::remove(Home() + "/tx5/module/Schedule");
+    ASSERT_EQ(answers.size(), 3u);
+    const std::string listed = picojson::value(answers[0]).serialize();
+    EXPECT_NE(listed.find("\"key\":" + m_ids["taro"]), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\"key\":" + m_ids["hanako"]), std::string::npos) << listed;
+    EXPECT_EQ(answers[0].at("schema").to_str(), "valid") << listed;
+    EXPECT_EQ(answers[1].at("fault").to_str(), "19106");
+    EXPECT_EQ(answers[2].count("result"), 1u) << picojson::value(answers[2]).serialize();
+    EXPECT_EQ(answers[2].at("schema").to_str(), "valid") << picojson::value(answers[2]).serialize();
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+// The Schedule service through lighttpd: the module switch, the period and
+// its faults, the target rule, the version list against a client's copy,
+// and events added through the API read back from the store.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "papi/SoapRequests.h"
+
+using namespace browser_tests;
+using namespace soap_requests;
+
+namespace {
+
+class ScheduleService : public LoginThroughLighttpd {
+protected:
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/Schedule") << "";
+        // The schedule's store, empty, as the installation's set-up makes
+        // it, with private events allowed.
+        const std::string path = Home() + "/tx5/data/calendar.odbx";
+        std::filesystem::remove(path);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Calendar", root), 1);
+        root->SetProperty("Private", 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(Home() + "/tx5/module/Schedule");
+        LoginThroughLighttpd::TearDown();
+    }
+    // attributes go onto the parameters element.
+    BrowserAnswer Ask(const std::string& action, const std::string& attributes, const std::string& parameters = "")
+    {
+        ForgetFailedLogins();
+        Envelope envelope = AsUser("hanako", "hana-pw", action);
+        envelope.service = "schedule";
+        envelope.parameters = parameters;
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiSchedule")});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    }
+};
+
+TEST_F(ScheduleService, PeriodsAndTheirFaults)
+{
+    const struct {
+        const char* action;
+        std::string attributes;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } cases[] = {
+        {"ScheduleGetEvents", " start=\"2024-03-01T00:00:00Z\" end=\"2024-03-08T00:00:00Z\"", "", "", ""},
+        {"ScheduleGetEvents", " start=\"2024-03-01T00:00:00Z\"", "", "", ""},
+        {"ScheduleGetEvents", "", "", "19105", "start"},
+        {"ScheduleGetEvents", " start=\"tomorrow\"", "", "19106", "start"},
+        {"ScheduleGetEvents", " start=\"2024-03-01T00:00:00Z\" end=\"soon\"", "", "19106", "end"},
+        {"ScheduleGetEvents", " start=\"2024-03-08T00:00:00Z\" end=\"2024-03-01T00:00:00Z\"", "", "10401", ""},
+        {"ScheduleGetEventsByTarget", " start=\"2024-03-01T00:00:00Z\"", "", "19106",
+         "user_id, group_id, facility_id"},
+        {"ScheduleGetEventsById", "", "", "19105", "event_id"},
+        {"ScheduleGetEventsById", "", "<event_id>77</event_id>", "501", ""},
+        {"ScheduleGetEventVersions", " start=\"2024-03-01T00:00:00Z\"", "<event_item id=\"3\"/>", "19105", "version"},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask(c.action, c.attributes, c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.attributes << c.parameters << "\n" << answer.body;
+        if (*c.error) {
+            EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.attributes;
+        } else {
+            EXPECT_NE(answer.body.find("<schedule:ScheduleGetEventsResponse><returns>"), std::string::npos)
+                << answer.body;
+        }
+    }
+}
+
+TEST_F(ScheduleService, TheClientsCopyOfAnEmptyPeriodIsRemoved)
+{
+    const BrowserAnswer answer = Ask("ScheduleGetEventVersions", " start=\"2024-03-01T00:00:00Z\"",
+                                     "<event_item id=\"3\" version=\"9\"/><event_item id=\"12\" version=\"1\"/>");
+    EXPECT_EQ(answer.error, "") << answer.body;
+    EXPECT_NE(answer.body.find("<event_item id=\"3\" version=\"9\" operation=\"remove\"/>"), std::string::npos)
+        << answer.body;
+    EXPECT_NE(answer.body.find("<event_item id=\"12\" version=\"1\" operation=\"remove\"/>"), std::string::npos);
+}
+
+TEST_F(ScheduleService, AnotherCalendarAndTheProfile)
+{
+    const std::string target = "<user id=\"" + m_ids["taro"] + "\"/>";
+    const BrowserAnswer other = Ask("ScheduleGetEventsByTarget", " start=\"2024-03-01T00:00:00Z\"", target);
+    EXPECT_EQ(other.error, "") << other.body;
+    const BrowserAnswer profile = Ask("ScheduleGetProfiles", " include_system_profile=\"true\"");
+    EXPECT_NE(profile.body.find("<profile include_system_profile=\"true\"/>"), std::string::npos) << profile.body;
+}
+
+TEST_F(ScheduleService, TheModuleMustBeOn)
+{
+    std::filesystem::remove(Home() + "/tx5/module/Schedule");
+    const BrowserAnswer answer = Ask("ScheduleGetEvents", " start=\"2024-03-01T00:00:00Z\"");
+    EXPECT_EQ(answer.error, "19109") << answer.body;
+}
+
+// An event added through the API is stored and read back: by its member in
+// the period, by another user through the member's calendar, by id; a
+// request without members or kind adds nothing.
+TEST_F(ScheduleService, AddedEventsAreReadBack)
+{
+    const std::string event =
+        "<schedule_event event_type=\"normal\" detail=\"Review &lt;1&gt;\" plan=\"\">"
+        "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>"
+        "<when><datetime start=\"2024-03-05T10:00:00+09:00\" end=\"2024-03-05T11:00:00+09:00\"/></when>"
+        "</schedule_event>";
+    const BrowserAnswer added = Ask("ScheduleAddEvents", "", event);
+    ASSERT_EQ(added.error, "") << added.body;
+    const size_t key = added.body.find("<event key=\"");
+    ASSERT_NE(key, std::string::npos) << added.body;
+    const std::string id = added.body.substr(key + 12, added.body.find('"', key + 12) - key - 12);
+    const BrowserAnswer listed =
+        Ask("ScheduleGetEvents", " start=\"2024-03-05T00:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"");
+    EXPECT_NE(listed.body.find("<event key=\"" + id + "\"/>"), std::string::npos) << listed.body;
+    const BrowserAnswer before =
+        Ask("ScheduleGetEvents", " start=\"2024-03-05T11:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"");
+    EXPECT_EQ(before.body.find("<event key="), std::string::npos) << before.body;
+    // The version list walks the period's last day too, before the
+    // event's time on it (in the server's zone, UTC or Tokyo).
+    const BrowserAnswer versions =
+        Ask("ScheduleGetEventVersions", " start=\"2024-03-01T00:00:00Z\" end=\"2024-03-05T00:30:00Z\"");
+    EXPECT_NE(versions.body.find("<event_item id=\"" + id + "\""), std::string::npos) << versions.body;
+    EXPECT_NE(versions.body.find("operation=\"add\""), std::string::npos) << versions.body;
+    const BrowserAnswer byId = Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>");
+    EXPECT_NE(byId.body.find("<event key=\"" + id + "\"/>"), std::string::npos) << byId.body;
+    // Taro reads hanako's calendar: the occurrence with its times.
+    ForgetFailedLogins();
+    Envelope envelope = AsUser("taro", "secret1", "ScheduleGetEventsByTarget");
+    envelope.service = "schedule";
+    envelope.parameters = "<user id=\"" + m_ids["hanako"] + "\"/>";
+    std::string body = envelope.Text();
+    body.replace(body.find("<parameters>"), 12, "<parameters start=\"2024-03-01T00:00:00Z\">");
+    const auto other = Browse({Soap(body, "PApiSchedule")});
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_NE(other[0].body.find("<event key=\"" + id + "\" start=\"2024-03-05T01:00:00Z\" end=\"2024-03-05T02:00:00Z\"/>"),
+              std::string::npos)
+        << other[0].body;
+
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"<schedule_event event_type=\"normal\"><when><date start=\"2024-03-05\"/></when></schedule_event>",
+         "14309", ""},
+        {"<schedule_event><members><member><user id=\"5\"/></member></members></schedule_event>", "19105",
+         "event_type"},
+        {"<schedule_event event_type=\"weekly\"><members><member><user id=\"5\"/></member></members>"
+         "</schedule_event>", "19106", "event_type"},
+        // The second event's fault: the first is not made either.
+        {event + "<schedule_event event_type=\"normal\"/>", "14309", ""},
+        {"", "19105", "schedule_event"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask("ScheduleAddEvents", "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+}
+
+// Reads leak nothing: another user's private event is not in that user's
+// calendar as taro reads it, and asked for by id it is as missing as an
+// event that does not exist; hanako herself sees it both ways.
+TEST_F(ScheduleService, AnotherUsersPrivateEventStaysHidden)
+{
+    const BrowserAnswer added = Ask(
+        "ScheduleAddEvents", "",
+        "<schedule_event event_type=\"normal\" detail=\"Doctor\" public_type=\"private\">"
+        "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>"
+        "<when><datetime start=\"2024-03-06T10:00:00+09:00\" end=\"2024-03-06T11:00:00+09:00\"/></when>"
+        "</schedule_event>");
+    ASSERT_EQ(added.error, "") << added.body;
+    const size_t key = added.body.find("<event key=\"");
+    ASSERT_NE(key, std::string::npos) << added.body;
+    const std::string id = added.body.substr(key + 12, added.body.find('"', key + 12) - key - 12);
+    auto asTaro = [&](const std::string& action, const std::string& attributes, const std::string& parameters) {
+        ForgetFailedLogins();
+        Envelope envelope = AsUser("taro", "secret1", action);
+        envelope.service = "schedule";
+        envelope.parameters = parameters;
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiSchedule")});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    };
+    const std::string period = " start=\"2024-03-06T00:00:00+09:00\" end=\"2024-03-07T00:00:00+09:00\"";
+    const BrowserAnswer calendar =
+        asTaro("ScheduleGetEventsByTarget", period, "<user id=\"" + m_ids["hanako"] + "\"/>");
+    EXPECT_EQ(calendar.error, "") << calendar.body;
+    EXPECT_EQ(calendar.body.find("key=\"" + id + "\""), std::string::npos) << calendar.body;
+    const BrowserAnswer byId = asTaro("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>");
+    EXPECT_EQ(byId.error, "501") << byId.body;
+    EXPECT_NE(Ask("ScheduleGetEvents", period).body.find("<event key=\"" + id + "\"/>"), std::string::npos);
+    EXPECT_EQ(Ask("ScheduleGetEventsById", "", "<event_id>" + id + "</event_id>").error, "");
+}
+
+}  // namespace
