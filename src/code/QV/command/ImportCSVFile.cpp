@@ -1,7 +1,8 @@
 // The CSV import driver over the shared row import (CsvRowImport.h), which
-// reads the whole file before the first row is applied and keeps rows whole
-// in the store; this adds the file area, the store by name, the page's
-// report and the removal of the uploaded file.
+// reads the whole file through the root's CSV file object before the first
+// row is applied and keeps rows whole in the store; this adds the file
+// area, the store by name, the page's report and the removal of the
+// uploaded file.
 #include "QV/command/ImportCSVFile.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "QV/command/HCommandBase.h"
 #include "QV/system/root/HQVErrorList.h"
 #include "QV/system/root/HQVSystem.h"
-#include "TXTools/files/HFile.h"
+#include "QVObject/common/HDraftCSVFile.h"
 #include "TXTools/process/HException.h"
 #include "objects/shell/HFileActions.h"
 #include "objects/shell/StoredFilePaths.h"
@@ -28,12 +29,6 @@ HSQLiteDatabase* FindImportStore(HQVSystem& system, const char* storeName)
     return store && store->IsOpen() ? store : nullptr;
 }
 
-bool IsReadableFile(const char* path)
-{
-    HFile file;
-    return file.Open(path, HFile::OpenRead | HFile::ShareDenyNone | HFile::TypeBinary, nullptr);
-}
-
 } // namespace
 
 int ImportCSVFile(const char* storeName, const char* folder, const char* name, const char* encoding, bool hasHeader,
@@ -46,17 +41,21 @@ int ImportCSVFile(const char* storeName, const char* folder, const char* name, c
         if (!store)
             return -1;
     }
-    HBasicString<> path;
-    if (!AppendFilePathName(path, folder) || !AppendFilePathName(path, name))
+    HBasicString<> fileName, path;
+    if (!folder || !name || !AppendFilePathName(path, folder) || !AppendFilePathName(path, name))
         HTHROW(HServerException, kNoFile);
-    if (!IsReadableFile(path.GetText()))
-        HTHROW(HServerException, kNoFile);
+    fileName.Format("%s/%s", folder, name);
+    // The page may have set "Sort" on the same object for its column map.
+    auto* file = static_cast<HDraftCSVFile*>(system.GetObject("CSVFile"));
+    file->SetEncoding(encoding);
+    file->SetProperty("FileName", HValue().SetString(fileName));
+    file->GetIterator();
     auto* errors = static_cast<HQVErrorList*>(system.GetObject("Errors"));
     HCsvImportReport report;
     try {
-        ImportCsvRows(path.GetText(), encoding, hasHeader, handler, store,
-                      static_cast<size_t>(std::max(maxRows, 0)), report);
+        ImportCsvRows(*file, hasHeader, handler, store, static_cast<size_t>(std::max(maxRows, 0)), report);
     } catch (...) {
+        file->Close();
         errors->SetImportReport(report, false);
         throw;
     }

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "TXTools/formats/HCSVReader.h"
+#include "QVObject/common/HDraftCSVFile.h"
 #include "TXTools/process/HException.h"
-#include "TXTools/strings/HStringList.h"
 #include "TXTools/strings/Words.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/model/HPersist.h"
@@ -17,42 +16,29 @@ namespace {
 
 constexpr int kNotFound = 501;
 constexpr int kBadInput = 10204;
+constexpr int kTooManyColumns = 10201;
 constexpr int kTooManyRows = 14013;
 constexpr size_t kMaxRows = 100000;
 constexpr size_t kMaxFailures = 100;
 constexpr const char* kRowSavepoint = "csv_row";
 
-HCsvRow ToRow(const HStringList& fields)
-{
-    HCsvRow row;
-    row.reserve(fields.GetCount());
-    for (auto* position = fields.GetHeadPosition(); position;)
-        row.emplace_back(fields.GetNext(position).GetText());
-    return row;
-}
+// A record as read: its cells and the fields beyond the column map.
+struct ReadRecord {
+    HCsvRow cells;
+    std::string extra;
+};
 
-// Every record of the file, at most limit of them (HQVException 14013 for
-// more); a syntax error ends the list and sets syntaxError.
-std::vector<HCsvRow> ReadRows(const char* path, const char* encoding, size_t limit, bool& syntaxError)
+// Every record of the open file, at most limit of them (HQVException 14013
+// for more); a syntax error ends the list and sets syntaxError.
+std::vector<ReadRecord> ReadRows(HDraftCSVFile& file, size_t limit, bool& syntaxError)
 {
-    HCSVReader reader(path, HFile::OpenRead | HFile::ShareDenyNone | HFile::TypeBinary);
-    if (encoding && *encoding)
-        reader.SetEncoding(encoding);
-    const int64_t length = reader.Seek(0, 2);
-    reader.Seek(0, 0);
-    std::vector<HCsvRow> rows;
-    HStringList fields;
-    syntaxError = false;
-    while (true) {
-        fields.RemoveAll();
-        if (!reader.ReadCSVRecord(&fields)) {
-            syntaxError = reader.GetPosition() < length;
-            break;
-        }
-        rows.push_back(ToRow(fields));
+    std::vector<ReadRecord> rows;
+    while (file.ReadRow()) {
+        rows.push_back({file.GetRow().GetCells(), file.GetRow().GetExtraText()});
         if (rows.size() > limit)
             HTHROW(HQVException, kTooManyRows);
     }
+    syntaxError = file.HasSyntaxError();
     return rows;
 }
 
@@ -67,18 +53,20 @@ int ApplyRow(const std::function<int(const HCsvRow&)>& applyRow, const HCsvRow& 
 
 // Reads the file whole and hands each data row to apply, which answers the
 // row's result; failures carry the record number, the header counted.
-void ImportRows(const char* path, const char* encoding, bool skipHeader, size_t maxRows,
-                const std::function<int(const HCsvRow&)>& apply, HCsvImportReport& report)
+void ImportRows(HDraftCSVFile& file, bool skipHeader, size_t maxRows, const std::function<int(const HCsvRow&)>& apply,
+                HCsvImportReport& report)
 {
     const size_t header = skipHeader ? 1 : 0;
     bool syntaxError = false;
-    const std::vector<HCsvRow> rows = ReadRows(path, encoding, maxRows + header, syntaxError);
+    const std::vector<ReadRecord> rows = ReadRows(file, maxRows + header, syntaxError);
     report.rows = static_cast<int32_t>(rows.size() > header ? rows.size() - header : 0);
     std::vector<HCsvRowFailure>& failures = report.failures;
     for (size_t i = header; i < rows.size() && failures.size() < kMaxFailures; ++i) {
         const auto line = static_cast<int32_t>(i + 1);
         report.lastLine = line;
-        if (const int code = apply(rows[i]))
+        if (!rows[i].extra.empty())
+            failures.push_back({line, kTooManyColumns, rows[i].extra});
+        else if (const int code = apply(rows[i].cells))
             failures.push_back({line, code});
         else
             ++report.taken;
@@ -170,16 +158,27 @@ void ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                    const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase* store, size_t maxRows,
                    HCsvImportReport& report)
 {
+    HDraftCSVFile file;
+    file.SetEncoding(encoding);
+    file.KeepLineEnds();
+    HFileException error;
+    if (!file.Open(path, &error))
+        throw error;
+    ImportCsvRows(file, skipHeader, applyRow, store, maxRows, report);
+}
+
+void ImportCsvRows(HDraftCSVFile& file, bool skipHeader, const std::function<int(const HCsvRow&)>& applyRow,
+                   HSQLiteDatabase* store, size_t maxRows, HCsvImportReport& report)
+{
     report = HCsvImportReport();
     if (!store) {
-        ImportRows(path, encoding, skipHeader, maxRows, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); },
-                   report);
+        ImportRows(file, skipHeader, maxRows, [&](const HCsvRow& row) { return ApplyRow(applyRow, row); }, report);
         return;
     }
     const int32_t configured = GetGeneralServer()->GetImportUnit();
     const int32_t unit = configured > 0 ? configured : HGeneralServer::kDefaultImportUnit;
     int32_t applied = 0;
-    ImportRows(path, encoding, skipHeader, maxRows, [&](const HCsvRow& row) {
+    ImportRows(file, skipHeader, maxRows, [&](const HCsvRow& row) {
         if (applied == unit) {
             if (!store->CommitAndReload(0))
                 HTHROW(HDatabaseException, HFileException::genericException);

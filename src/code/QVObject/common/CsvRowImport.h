@@ -1,6 +1,7 @@
 // CsvRowImport: the reading of an import file whose records are applied one
 // by one (the schedule's holidays, anniversaries, events and facilities, the
-// bulletin threads). The file is read whole before the first row is
+// bulletin threads, the command objects' imports), through the CSV draft
+// reader (HDraftCSVFile). The file is read whole before the first row is
 // applied, so a file that cannot be read or has too many rows changes
 // nothing; each row is then applied on its own. Row handlers answer 0 for a
 // row taken or skipped, else the row's error code. An import into a store
@@ -15,6 +16,7 @@
 
 using HCsvRow = std::vector<std::string>;
 
+class HDraftCSVFile;
 class HObject;
 class HSQLiteDatabase;
 
@@ -74,6 +76,12 @@ std::vector<HCsvRowFailure> ImportCsvRows(const char* path, const char* encoding
 void ImportCsvRows(const char* path, const char* encoding, bool skipHeader,
                    const std::function<int(const HCsvRow&)>& applyRow, HSQLiteDatabase* store, size_t maxRows,
                    HCsvImportReport& report);
+// The same over a reader the caller has opened (HDraftCSVFile::GetIterator
+// or Open), which may place the fields by a column map: a row with fields
+// beyond the map is rejected (10201, those fields as the label) without
+// reaching applyRow.
+void ImportCsvRows(HDraftCSVFile& file, bool skipHeader, const std::function<int(const HCsvRow&)>& applyRow,
+                   HSQLiteDatabase* store, size_t maxRows, HCsvImportReport& report);
 // The SQLite store that holds the root, for the import above;
 // HServerException 501 when there is none.
 HSQLiteDatabase& GetImportStore(HObject* root);

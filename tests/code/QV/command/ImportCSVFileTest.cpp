@@ -133,7 +133,7 @@ TEST_F(CsvImportDriver, RowsReachTheHandlerAsPythonWroteThem)
     const std::vector<std::vector<std::string>> rows = {
         {"名前, 区分", "メモ"},
         {"山田", "He said \"はい\"", "", "x"},
-        {"一行目\n二行目", "a,b"},
+        {"一行目\n二行目", "a,b", "CR\r\nLF"},
         {"短い"},
         {"", "", ""},
         {"ｶﾀｶﾅ", "①②", "髙橋", "d", "e", "f"},
@@ -156,7 +156,7 @@ TEST_F(CsvImportDriver, RowsReachTheHandlerAsPythonWroteThem)
                       Note("answer " + std::to_string(answer));
                   }),
                   0);
-        EXPECT_EQ(Notes(), "[名前, 区分][メモ]\n[山田][He said \"はい\"][][x]\n[一行目\n二行目][a,b]\n[短い]\n[][][]\n"
+        EXPECT_EQ(Notes(), "[名前, 区分][メモ]\n[山田][He said \"はい\"][][x]\n[一行目\n二行目][a,b][CR\nLF]\n[短い]\n[][][]\n"
                            "[ｶﾀｶﾅ][①②][髙橋][d][e][f]\nanswer 0\n");
         std::remove((scratch / "notes").c_str());
         EXPECT_FALSE(UploadExists()) << "the upload is removed after the commit";
@@ -222,6 +222,27 @@ TEST_F(CsvImportDriver, MoreRowsThanTheLimitChangeNothing)
         EXPECT_EQ(StoredRows().empty(), c.code != 0) << "no row is applied before the count is known";
         EXPECT_EQ(UploadExists(), c.code != 0) << "a refused file stays for another try";
     }
+}
+
+// The page's column map ("Sort" on "CSVFile", "CSVAi" in the request): the
+// handler sees the cells in the form's order; a row wider than the map is
+// rejected alone, its extra fields in the entry's label, and the rows
+// after it are imported.
+TEST_F(CsvImportDriver, TheColumnMapOrdersTheCellsAndAWiderRowIsRejectedAlone)
+{
+    WriteUpload({{"1", "x", "v1"}, {"2", "y", "v2", "extra", "more"}, {"3", "z", "v3"}});
+    EXPECT_EQ(RunRequest(HServer::kPost, {{"CSVA0", "0"}, {"CSVA1", "2"}, {"CSVA2", "1"}},
+                         [&](TestRootSystem& system) {
+                             system.ReopenMainStoreForWriting();
+                             system.GetObject("CSVFile")->SetProperty("Sort", HValue().SetInt(1));
+                             Note("answer " + std::to_string(ImportCSVFile("Quaden", "upload", "import.csv", "",
+                                                                           false, StoreRow, 100000)));
+                             NoteReport(system);
+                         }),
+              0);
+    EXPECT_EQ(Notes(), "answer 1\nRows=3 Taken=2 Rejected=1 Committed=2 LastLine=3 Complete=1 \n"
+                       "line 2 10201 extra,more\n");
+    EXPECT_EQ(StoredRows(), "Row1A=v1\nRow1B=v1\nRow3A=v3\nRow3B=v3\n");
 }
 
 TEST_F(CsvImportDriver, AStoreThatDoesNotExistReadsNothing)

@@ -91,6 +91,8 @@
 #include "QV/system/root/HQVDataSystemLayer.h"
 #include "QV/system/root/HQVErrorList.h"
 #include "QV/system/root/HQVLayout.h"
+#include "QV/server/HCGIArgs.h"
+#include "QVObject/common/HDraftCSVFile.h"
 #include "QVObject/common/HQVModules.h"
 #include "objects/model/HRecordIterator.h"
 
@@ -101,8 +103,9 @@ public:
     // The product's version as the property "BuildVersion" begins it.
     static constexpr int32_t kProductVersion = 10851;
 
-    // "x", "Command", "MIME", "Errors", "Modules" and "QVAdmin" (any case)
-    // are the members themselves; "MessageMgr" the message stores' catalogue object
+    // "x", "Command", "MIME", "Errors", "CSVFile" (the reader of uploaded
+    // CSV files, its column map from the request), "Modules" and "QVAdmin"
+    // (any case) are the members themselves; "MessageMgr" the message stores' catalogue object
     // (HServerException 401 when the catalogue does not open); other names
     // go to the data layer.
     HObject* GetObject(const char* name) override;
@@ -356,6 +359,7 @@ private:
     std::unique_ptr<HObject> m_command;
     HMIMEFile m_mime{GetMimeTypes()};
     HQVErrorList m_errors;
+    HDraftCSVFile m_csvFile{&GetRequestArgs()};
     HHolidays m_holidays;
     HRecordIterator m_recordIterator;
     HQVAdmin m_admin{*this};
