@@ -29,6 +29,7 @@ TARGETS=(
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
   searchtext userdatarows
+  csvdraft commandargs
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

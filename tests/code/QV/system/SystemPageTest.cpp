@@ -296,6 +296,24 @@ TEST_F(SystemPage, RootObjectsOfTheProduct)
               "[]|[]\n");
 }
 
+// The CSV file object as an import form's preview walks it: the file below
+// the file area in its encoding, each row by its cells, the column map of
+// the request's "CSVA" parameters with "Sort", and a row wider than the map
+// read alone with its extra fields apart.
+TEST_F(SystemPage, TheCSVFileObjectPreviewsAnUploadedFile)
+{
+    std::filesystem::create_directories(m_home + "/tx5/file/upload");
+    std::ofstream(m_home + "/tx5/file/upload/import.csv", std::ios::binary)
+        << "\x96\xBC\x91\x4F,\"\x83\x81\x83\x82, \"\"\x88\xEA\"\"\",x\r\n\"a\r\nb\",c,d,e\r\n";
+    WriteFile("tx5/page/Preview.html",
+              "'' coding: utf-8\n'$CSVFile.FileName = \"upload/import.csv\"\n'$CSVFile.Encoding = \"Shift_JIS\"\n"
+              "'$CSVFile.Sort = $sort\n"
+              "'for each $row in $CSVFile\n'for each $cell in $row\n[$cell]\n'next\n($row.Extra)\n'next\n");
+    EXPECT_EQ(Run("GET", "Preview&sort=0"), "[名前]\n[メモ, &quot;一&quot;]\n[x]\n()\n[a\nb]\n[c]\n[d]\n[e]\n()\n");
+    EXPECT_EQ(Run("GET", "Preview&sort=1&CSVA0=1&CSVA1=0&CSVA2=2"),
+              "[メモ, &quot;一&quot;]\n[名前]\n[x]\n()\n[c]\n[a\nb]\n[d]\n(e)\n");
+}
+
 TEST_F(SystemPage, InstallationPropertiesFromTheMainStore)
 {
     {

@@ -179,6 +179,7 @@ TEST_F(Facilities, RemovalQueuesImageRemovalAndKeepsEventReservations)
 TEST_F(Facilities, BadNamesAndUnknownIdsChangeNothing)
 {
     const uint32_t id = AddFacility("Room", "", 0, nullptr);
+    const uint32_t group = AddFacilityGroup("G");
     const int32_t count = facilities->GetCount();
     struct Case {
         const char* what;
@@ -194,12 +195,14 @@ TEST_F(Facilities, BadNamesAndUnknownIdsChangeNothing)
         {"unknown group to rename", [] { ModifyFacilityGroup(999999, "x"); }, 501},
         {"unknown facility to remove", [] { RemoveFacility(999999); }, 501},
         {"one unknown among several", [&] { RemoveFacilities({id, 999999}); }, 501},
+        {"one unknown group among several", [&] { RemoveFacilityGroups({group, 999999}); }, 501},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Code(alice, c.call, true), c.code) << c.what;
     }
     EXPECT_EQ(facilities->GetCount(), count);
     EXPECT_EQ(Text(Facility(id), "Name"), "Room");
+    EXPECT_NE(Group(group), nullptr);
 }
 
 TEST_F(Facilities, OnlyTheAdministratorChangesFacilities)
@@ -216,6 +219,7 @@ TEST_F(Facilities, OnlyTheAdministratorChangesFacilities)
         {"ModifyFacilityGroup", [&] { ModifyFacilityGroup(rooms, "X"); }},
         {"RemoveFacilityGroup", [&] { RemoveFacilityGroup(rooms); }},
         {"RemoveAllFacilityGroups", [] { RemoveAllFacilityGroups(); }},
+        {"RemoveFacilityGroups", [&] { RemoveFacilityGroups({rooms}); }},
         {"ImportFacilityRow", [] { ImportFacilityRow({"", "X", "G", ""}); }},
     };
     for (const auto& [name, call] : calls) {
@@ -229,6 +233,20 @@ TEST_F(Facilities, OnlyTheAdministratorChangesFacilities)
     EXPECT_EQ(Text(Facility(id), "Name"), "Room");
     EXPECT_EQ(facilityGroups->GetCount(), 1);
     EXPECT_EQ(Code(alice, [&] { ModifyFacility(id, "Y", "", 0, nullptr, true); }, true), -1);
+}
+
+TEST_F(Facilities, SeveralGroupsGoTogetherAndLeaveTheirFacilities)
+{
+    const uint32_t a = AddFacilityGroup("A");
+    const uint32_t b = AddFacilityGroup("B");
+    const uint32_t c = AddFacilityGroup("C");
+    const uint32_t id = AddFacility("Room", "", b, nullptr);
+    ASSERT_EQ(RemoveFacilityGroups({a, b}), 1);
+    ASSERT_EQ(facilityGroups->GetCount(), 1);
+    EXPECT_EQ(facilityGroups->GetHead()->GetID(), c);
+    EXPECT_NE(Facility(id), nullptr);
+    EXPECT_EQ(RemoveFacilityGroups({}), 1);
+    EXPECT_EQ(facilityGroups->GetCount(), 1);
 }
 
 TEST_F(Facilities, ImportRows)

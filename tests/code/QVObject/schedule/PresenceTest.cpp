@@ -130,6 +130,27 @@ TEST_F(PresenceTest, ThePlaceMenuKeepsTheNonEmptyLines)
     EXPECT_EQ(places->GetCount(), 1);
 }
 
+TEST_F(PresenceTest, ThePresenceMemoDraftHoldsTheGivenValues)
+{
+    const HValue whom = HValue().SetString("山田"), tel = HValue().SetInt(1234);
+    HWhereMemoDraft draft;
+    draft.whom = &whom;
+    draft.tel = &tel;
+    draft.memoTime = Time(10, 30);
+    SetWhereMemoDraft(draft);
+    HObject* where = Root("Personal")->GetObject("Draft")->GetObject("Where");
+    ASSERT_NE(where, nullptr);
+    EXPECT_STREQ(where->GetProperty("Whom")->GetString(), "山田");
+    EXPECT_EQ(where->GetProperty("Tel")->GetTag(), HValue::kInteger) << "kept as given";
+    EXPECT_TRUE(where->GetProperty("Request")->IsEmpty());
+    EXPECT_EQ(where->GetProperty("MemoTime")->GetTime()->hour, 10);
+    // A second draft replaces every field.
+    SetWhereMemoDraft(HWhereMemoDraft{});
+    EXPECT_TRUE(where->GetProperty("Whom")->IsEmpty());
+    system.user = nullptr;
+    EXPECT_EQ(CodeOf([] { SetWhereMemoDraft(HWhereMemoDraft{}); }), 10102);
+}
+
 TEST_F(PresenceTest, TheMirroringSwitchesAreStoredOnlyWhenOn)
 {
     SetUserSyncWhere(1);
