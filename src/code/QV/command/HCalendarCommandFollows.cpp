@@ -145,6 +145,9 @@ const HValue* HCalendarCommand::CreateAlertEventTerminate(HArgs& args)
 
 const HValue* HCalendarCommand::Follow(HArgs&)
 {
+    // A guest is refused as such, before the event's view, which hides a
+    // private event from those who may not read it, is looked at.
+    RequireLoginUserID();
     const uint32_t id = RequestParameter("sEID").GetDWord();
     const HValue date = LookupValue("Date");
     const HBasicString<> text(RequestParameter("Follow").GetString());

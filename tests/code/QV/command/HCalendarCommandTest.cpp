@@ -5,6 +5,7 @@
 // and who may read and change what.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <string>
@@ -362,26 +363,45 @@ TEST_F(CalendarCommand, AccessOfOtherUsersData)
     const std::string hidden = Enter(secret);
     const std::string before = CalendarDigest();
     const std::string taro = Id("taro");
+    const Parameters hiddenEvent{{"sEID", hidden}, {"Date", "da.2030.5.13"}};
+    auto with = [](Parameters parameters, const Parameters& more) {
+        parameters.insert(parameters.end(), more.begin(), more.end());
+        return parameters;
+    };
     const struct {
         const char* method;
         Parameters parameters;
         std::vector<HValue> values;
-        std::string guest, second, owner;
-        bool changes;
+        std::string guest, second;
+        // The owner's (or the administrator's) answer; empty for a change
+        // made only at the end.
+        std::string owner;
+        // A change of rights or others' data: refused without the form.
+        bool needsForm = false;
         Actor owning = Actor::kOwner;
     } cases[] = {
         // A private event answers as if absent to everyone but its people.
-        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(hidden))}, "E501", "E501", "object", false},
-        {"GetEventById", {}, {Int(std::stoi(hidden))}, "null", "null", "object", false},
-        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(shared))}, "E501", "object", "object", false},
+        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(hidden))}, "E501", "E501", "object"},
+        {"GetEventById", {}, {Int(std::stoi(hidden))}, "null", "null", "object"},
+        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(shared))}, "E501", "object", "object"},
         // The access rights of taro's schedule: taro himself or the administrator.
-        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "null", true},
-        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "null", true, Actor::kAdministrator},
+        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "", true},
+        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "", true, Actor::kAdministrator},
         // All of taro's events: the administrator only.
-        {"DeleteAll", {{"UID", taro}}, {}, "E10102", "E10104", "E10104", false},
-        // Deleting an event hanako may not see.
-        {"Delete", {{"Member", "All"}, {"sEID", hidden}, {"Date", "da.2030.5.13"}}, {}, "E10102", "E14304", "null",
-         true},
+        {"DeleteAll", {{"UID", taro}}, {}, "E10102", "E10104", "E10104"},
+        {"DeleteAll", {{"UID", taro}}, {}, "E10102", "E10104", "", true, Actor::kAdministrator},
+        // Changing, joining, answering or deleting an event hanako may not see.
+        {"Delete", with(hiddenEvent, {{"Member", "All"}}), {}, "E10102", "E14304", ""},
+        {"Modify", with(hiddenEvent, {{"SetDate", "da.2030.5.13"}, {"SetTime", "tm.8.0.0"}, {"EndTime", "tm.9.0.0"},
+                                      {"Event", "x"}, {"sUID", Id("hanako")}}),
+         {}, "E10102", "E14303", ""},
+        {"ModifyDate", with(hiddenEvent, {{"SetDate", "da.2030.5.14"}, {"EndDate", "da.2030.5.14"},
+                                          {"SetTime", "tm.8.0.0"}, {"EndTime", "tm.9.0.0"}}),
+         {}, "E10102", "E14303", ""},
+        {"Participate", hiddenEvent, {}, "E10102", "E14303", ""},
+        // Comments and reactions find no event behind a view that hides it.
+        {"Follow", with(hiddenEvent, {{"Follow", "x"}}), {}, "E10102", "E101", ""},
+        {"SimpleReply", with(hiddenEvent, {{"Value", "good"}}), {}, "E10102", "E101", ""},
     };
     for (const auto& c : cases) {
         const std::string label = std::string(c.method) + " " + (c.parameters.empty() ? "" : c.parameters[0].second);
@@ -389,26 +409,22 @@ TEST_F(CalendarCommand, AccessOfOtherUsersData)
         EXPECT_EQ(CalendarDigest(), before) << label;
         EXPECT_EQ(Answer(Actor::kSecondUser, c.method, c.parameters, c.values), c.second) << label;
         EXPECT_EQ(CalendarDigest(), before) << label;
-        if (c.changes) {
-            // A change of rights or a removal of others' data needs the form.
+        if (c.needsForm) {
             const std::string refused = Answer(c.owning, c.method, c.parameters, c.values, false);
-            if (std::string(c.method) != "Delete") {
-                EXPECT_EQ(refused.rfind("E", 0), 0u) << label << " " << refused;
-                EXPECT_EQ(CalendarDigest(), before) << label;
-            }
-            continue;
+            EXPECT_EQ(refused.rfind("E", 0), 0u) << label << " " << refused;
+            EXPECT_EQ(CalendarDigest(), before) << label;
         }
+        if (c.owner.empty())
+            continue;
         EXPECT_EQ(Answer(c.owning, c.method, c.parameters, c.values), c.owner) << label;
         EXPECT_EQ(CalendarDigest(), before) << label;
     }
     // The allowed changes, last, each on its own.
     EXPECT_EQ(Answer(Actor::kOwner, "SetAccess", {{"ID", taro}, {"All", "3"}}), "null");
     EXPECT_NE(CalendarDigest(), before);
-    EXPECT_EQ(Answer(Actor::kOwner, "Delete", {{"Member", "All"}, {"sEID", hidden}, {"Date", "da.2030.5.13"}}),
-              "null");
-    EXPECT_EQ(Events(), shared + " 会議 users " + taro + "," + Id("hanako") + ",\n");
-    EXPECT_EQ(Answer(Actor::kAdministrator, "DeleteAll", {{"UID", taro}}), "1:0");
-    // The shared event is hanako's too and stays.
+    EXPECT_EQ(Answer(Actor::kOwner, "Participate", hiddenEvent), "1:" + hidden);
+    // The administrator removes what only taro keeps: the private event.
+    EXPECT_EQ(Answer(Actor::kAdministrator, "DeleteAll", {{"UID", taro}}), "1:1");
     EXPECT_EQ(Events(), shared + " 会議 users " + taro + "," + Id("hanako") + ",\n");
 }
 
@@ -528,6 +544,41 @@ TEST_F(CalendarCommand, TemporaryFixNeedsCandidatesAndSearchListsAreMadeFromTheR
                    }),
               0);
     EXPECT_EQ(Notes(), "5,8,\n");
+}
+
+} // namespace
+
+namespace {
+
+// The event import reads the uploaded file "Calendar/Schedule": rows of
+// members by name, each entered as that member's; a bad row is rejected
+// alone and counted, a row that names nobody is passed over.
+TEST_F(CalendarCommand, EventImportEntersTheRowsOfNamedMembers)
+{
+    {
+        HSQLiteDatabase main;
+        HDatabaseException error(0);
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
+        InterfaceOf<HCollection>(main.GetObject("Users"))->GetByID(userIDs["taro"])->SetProperty("Name", "山田太郎");
+        ASSERT_TRUE(main.Commit(1));
+        ASSERT_TRUE(main.Close(nullptr));
+    }
+    const std::filesystem::path file = scratch / "tx5/file/Calendar/Schedule";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string rows = "No,開始日,開始時刻,終了日,終了時刻,予定,内容,メモ,名前\r\n"
+                             "1,2030/5/20,10:00,2030/5/20,11:00,会議,定例の会議,メモ,山田太郎\r\n"
+                             "2,2030/13/20,10:00,2030/13/20,11:00,会議,x,,山田太郎\r\n"
+                             "3,2030/5/21,10:00,2030/5/21,11:00,会議,x,,だれでもない\r\n";
+    std::ofstream(file, std::ios::binary) << rows;
+    // A guest reads nothing and the file stays for its owner.
+    EXPECT_EQ(Answer(Actor::kGuest, "ImportEventCSV", {{"fencoding", "UTF-8"}, {"ItemName", "1"}}), "E10102");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Events(), "(no map)");
+    EXPECT_EQ(Answer(Actor::kOwner, "ImportEventCSV", {{"fencoding", "UTF-8"}, {"ItemName", "1"}}), "1:1");
+    const std::string events = Events();
+    EXPECT_NE(events.find(" 会議 users " + Id("taro") + ",\n"), std::string::npos) << events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 1) << events;
+    EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 } // namespace
