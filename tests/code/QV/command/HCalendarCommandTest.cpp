@@ -241,9 +241,33 @@ TEST_F(CalendarCommand, RepeatingAndBannerEvents)
                                       {"EndTime", "tm.10.0.0"}, {"Event", "朝礼"}, {"sUID", Id("taro")}});
     const std::string banner = Enter({{"BN", "1"}, {"SetDate", "da.2030.5.13"}, {"EndDate", "da.2030.5.17"},
                                       {"Event", "出張"}, {"sUID", Id("taro")}, {"sFID", "77"}});
+    const std::string entered = Events();
+    EXPECT_NE(entered.find(series + " 朝礼"), std::string::npos) << entered;
+    EXPECT_NE(entered.find(banner + " 出張"), std::string::npos) << entered;
+    // One date of the series changed: a new event carries it, the series
+    // keeps the other dates.
+    const Parameters rule{{"RP", "1"}, {"sEID", series}, {"Date", "da.2030.5.20"}, {"Apply", "this"},
+                          {"ApplyDate", "da.2030.5.20"}, {"SetDate", "da.2030.5.13"}, {"Type", "week"},
+                          {"Day", "1"}, {"Limit", "1"}, {"LimitDate", "da.2030.6.30"}, {"SetTime", "tm.11.0.0"},
+                          {"EndTime", "tm.12.0.0"}, {"Event", "朝礼変更"}, {"sUID", Id("taro")}};
+    const std::string split = Answer(Actor::kOwner, "Modify", rule);
+    ASSERT_EQ(split.rfind("1:", 0), 0u) << split;
+    EXPECT_NE(split, "1:" + series);
+    const std::string changed = Events();
+    EXPECT_NE(changed.find(split.substr(2) + " 朝礼変更"), std::string::npos) << changed;
+    EXPECT_NE(changed.find(series + " 朝礼"), std::string::npos) << changed;
+    // The banner's dates and title change in place.
+    EXPECT_EQ(Answer(Actor::kOwner, "Modify",
+                     {{"BN", "1"}, {"sEID", banner}, {"Date", "da.2030.5.13"}, {"SetDate", "da.2030.5.14"},
+                      {"EndDate", "da.2030.5.18"}, {"Event", "長期出張"}, {"sUID", Id("taro")}}),
+              "1:" + banner);
+    EXPECT_NE(Events().find(banner + " 長期出張"), std::string::npos);
+    // The whole series goes.
+    EXPECT_EQ(Answer(Actor::kOwner, "Delete",
+                     {{"Member", "All"}, {"RP", "1"}, {"sEID", series}, {"Date", "da.2030.5.27"}, {"Apply", ""}}),
+              "null");
+    EXPECT_EQ(Events().find(series + " 朝礼\n"), std::string::npos);
     const std::string events = Events();
-    EXPECT_NE(events.find(series + " 朝礼"), std::string::npos) << events;
-    EXPECT_NE(events.find(banner + " 出張"), std::string::npos) << events;
     // A repeating event with a limit needs a valid limit date.
     EXPECT_EQ(Answer(Actor::kOwner, "Entry",
                      {{"RP", "1"}, {"Date", "da.2030.5.13"}, {"Type", "week"}, {"Limit", "1"},
