@@ -606,3 +606,70 @@ TEST_F(CalendarCommand, EventImportEntersTheRowsOfNamedMembers)
 }
 
 } // namespace
+
+namespace {
+
+// An event as the view span reads it: its properties only.
+class SpanEvent : public HObject {
+public:
+    SpanEvent(const char* start, const char* end, bool regular)
+    {
+        m_start.Parse(start, static_cast<int>(strlen(start)));
+        m_end.Parse(end, static_cast<int>(strlen(end)));
+        m_regular.SetInt(regular ? 1 : 0);
+    }
+    const HValue* GetProperty(const char* name) override
+    {
+        const std::string property(name);
+        return property == "SetTime" ? &m_start : property == "EndTime" ? &m_end
+                                            : property == "IsRegular" ? &m_regular : &HValue::GetNullValue();
+    }
+
+private:
+    HValue m_start, m_end, m_regular;
+};
+
+// The first and last hour of a day view widened for an event on
+// 2030-05-13, as the rules of the view span say.
+TEST_F(CalendarCommand, ViewSpanWidensForTheEventsHours)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        bool regular;
+        int first, last;
+        int keepMinutes;  // -1: no fifth argument
+        const char* span;
+    } cases[] = {
+        {"dt.2030.5.13.7.30.0", "dt.2030.5.13.9.15.0", false, 9, 18, -1, "7-18"},
+        {"dt.2030.5.13.13.0.0", "dt.2030.5.13.20.30.0", false, 8, 18, -1, "8-21"},
+        {"dt.2030.5.12.22.0.0", "dt.2030.5.13.10.30.0", false, 12, 9, -1, "9-11"},
+        {"dt.2030.5.12.22.0.0", "dt.2030.5.13.10.30.0", false, 12, 9, 1, "9-10"},
+        {"dt.2030.5.12.22.0.0", "dt.2030.5.13.0.30.0", false, 8, 9, -1, "0-9"},
+        {"dt.2030.5.13.22.30.0", "dt.2030.5.14.1.0.0", false, 8, 18, -1, "8-24"},
+        {"dt.2030.5.13.21.0.0", "dt.2030.5.14.1.0.0", false, 8, 18, -1, "8-22"},
+        // A series takes the day for its dates and only its times.
+        {"tm.6.0.0", "tm.7.45.0", true, 8, 18, -1, "6-18"},
+        {"tm.19.0.0", "tm.23.15.0", true, 8, 18, -1, "8-24"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.start) + " " + c.end + " " + std::to_string(c.keepMinutes);
+        std::filesystem::remove(scratch / "notes");
+        ASSERT_EQ(Post(Actor::kOwner, {{"F", std::to_string(c.first)}, {"L", std::to_string(c.last)}},
+                       [&](TestRootSystem& system) {
+                           SpanEvent event(c.start, c.end, c.regular);
+                           HValue object;
+                           object.SetObject(&event);
+                           std::vector<HValue> values{Text("F"), Text("L"), object, Date(2030, 5, 13)};
+                           if (c.keepMinutes >= 0)
+                               values.push_back(Int(c.keepMinutes));
+                           const std::string answer = Call(system, "UpdateViewSpan", values);
+                           Note(answer + " " + Parameter("F") + "-" + Parameter("L"));
+                       }),
+                  0)
+            << label;
+        EXPECT_EQ(Notes(), std::string("null ") + c.span + "\n") << label;
+    }
+}
+
+} // namespace
