@@ -10,6 +10,7 @@
 #include <string>
 
 #include "QV/command/CommandRequestLists.h"
+#include "QV/command/ImportCSVFile.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
@@ -24,6 +25,7 @@
 #include "QVObject/schedule/CalendarTemporaryEvents.h"
 #include "QVObject/schedule/HSharedCalendarMap.h"
 #include "QVObject/schedule/ListedEvent.h"
+#include "QVObject/schedule/ScheduleCsvImport.h"
 #include "QVObject/schedule/ScheduleDataRemoval.h"
 #include "QVObject/schedule/ScheduleSettings.h"
 #include "TXTools/process/HException.h"
@@ -37,9 +39,9 @@ namespace {
 
 constexpr int kInvalidDate = 10401;
 constexpr int kNotFound = 501;
-constexpr int kNoStoredObject = 101;
 constexpr int kNoMember = 14309;
 constexpr int kNoCandidates = 14317;
+constexpr int kMaxImportRows = 100000;
 
 bool Flag(const char* name)
 {
@@ -309,12 +311,10 @@ const HValue* HCalendarCommand::ModifyDate(HArgs&)
     const HValue key = LookupValue("Date");
     const uint32_t id = RequestParameter("sEID").GetDWord();
     HSharedCalendarMap* map = GetSharedCalendarMap();
-    HObject* item = GetCalendarItem(map, key, id);
-    // The item view is refilled by the next lookup: read it out at once.
-    HObject* stored = item->GetObject("Inner");
-    if (!stored)
-        HTHROW(HServerException, kNoStoredObject);
-    const bool normal = item->GetProperty("Type")->IsEmpty();
+    // The stored event whoever may see it: the change checks the rights.
+    const HListedEvent listed = ReadListedEvent(map, key, id);
+    HObject* stored = listed.Stored();
+    const bool normal = !listed.regular;
     HNewEvent entry = CopyEventEntry(stored);
     entry.menu = NormalizeEventMenu(stored->GetProperty("Event")->GetString());
     entry.companyId = 0;
@@ -485,9 +485,8 @@ const HValue* HCalendarCommand::FixTempEvent(HArgs&)
 {
     const HValue key = RequestParameter("Date");
     const uint32_t id = RequestParameter("sEID").GetDWord();
-    HObject* item = GetCalendarItem(GetSharedCalendarMap(), key, id);
-    HObject* stored = item->GetObject("Inner");
-    HVector* candidates = stored ? InterfaceOf<HVector>(stored->GetObject("TempEvents")) : nullptr;
+    HObject* stored = ReadListedEvent(GetSharedCalendarMap(), key, id).Stored();
+    HVector* candidates = InterfaceOf<HVector>(stored->GetObject("TempEvents"));
     if (!candidates)
         HTHROW(HQVException, kNoCandidates);
     uint32_t chosen = 0;
@@ -512,7 +511,15 @@ const HValue* HCalendarCommand::SetAccess(HArgs&)
 
 const HValue* HCalendarCommand::ImportEventCSV(HArgs&)
 {
-    return CommandNull();
+    // Before the file is read: the import removes the uploaded file. Each
+    // row then needs the right to enter the named member's schedule.
+    RequireLoginUserID();
+    const std::string encoding = Text("fencoding");
+    const int rejected = ImportCSVFile("Calendar", "Calendar", "Schedule", encoding.c_str(), Flag("ItemName"),
+                                       ImportEventCSVRow, kMaxImportRows);
+    if (rejected < 0)
+        HTHROW(HServerException, kNotFound);
+    return CommandInt(rejected);
 }
 
 const HValue* HCalendarCommand::DeleteAll(HArgs&)
@@ -523,10 +530,11 @@ const HValue* HCalendarCommand::DeleteAll(HArgs&)
     position.phase = Flag("Regular") ? 1 : 0;
     position.lastId = RequestParameter("DeleteEID").GetDWord();
     position.lastKey = RequestParameter("DeleteKey");
-    HSharedCalendarMap* map = GetSharedCalendarMap();
-    const int32_t before = map->GetProperty("Count")->GetInt();
+    const int32_t before = GetSharedCalendarMap()->GetProperty("Count")->GetInt();
     const uint32_t stopped = DeleteUserEvents(RequestParameter("UID").GetDWord(), position);
-    const int32_t deleted = before - map->GetProperty("Count")->GetInt();
+    // The walk commits the store between its batches, which loads the map
+    // anew: it is looked up again.
+    const int32_t deleted = before - GetSharedCalendarMap()->GetProperty("Count")->GetInt();
     if (stopped != 0) {
         SetRequestValue("Regular", position.phase == 1 ? GetTrueValue() : GetFalseValue());
         SetRequestValue("DeleteKey", position.lastKey);

@@ -109,8 +109,9 @@ const HValue* HCalendarCommand::UpdateViewSpan(HArgs& args)
 
 const HValue* HCalendarCommand::GetFollowNotifyID(HArgs& args)
 {
+    // The result is 0 before the arguments are looked at.
     CommandInt(0);
-    if (!CommandArgDate(args, 0))
+    if (args.GetCount() < 2 || !CommandArgDate(args, 0))
         return CommandNull();
     const HValue date = CommandArg(args, 0);
     return CommandInt(static_cast<int32_t>(FindFollowNotifyID(date, CommandArgID(args, 1))));
@@ -145,6 +146,9 @@ const HValue* HCalendarCommand::CreateAlertEventTerminate(HArgs& args)
 
 const HValue* HCalendarCommand::Follow(HArgs&)
 {
+    // A guest is refused as such, before the event's view, which hides a
+    // private event from those who may not read it, is looked at.
+    RequireLoginUserID();
     const uint32_t id = RequestParameter("sEID").GetDWord();
     const HValue date = LookupValue("Date");
     const HBasicString<> text(RequestParameter("Follow").GetString());
@@ -176,7 +180,7 @@ const HValue* HCalendarCommand::UpdateAccessTime(HArgs& args)
 const HValue* HCalendarCommand::GetNotifyID(HArgs& args)
 {
     CommandInt(0);
-    if (!CommandArgDate(args, 0))
+    if (args.GetCount() < 2 || !CommandArgDate(args, 0))
         return CommandNull();
     const HValue date = CommandArg(args, 0);
     return CommandInt(static_cast<int32_t>(FindNotifyEventID(date, CommandArgID(args, 1))));
@@ -185,6 +189,8 @@ const HValue* HCalendarCommand::GetNotifyID(HArgs& args)
 const HValue* HCalendarCommand::NotifyRead(HArgs& args)
 {
     CommandInt(0);
+    if (args.GetCount() < 1)
+        return CommandNull();
     return CommandInt(static_cast<int32_t>(MarkNotifyEventRead(CommandArgID(args, 0))));
 }
 

@@ -5,6 +5,7 @@
 // and who may read and change what.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <string>
@@ -240,9 +241,33 @@ TEST_F(CalendarCommand, RepeatingAndBannerEvents)
                                       {"EndTime", "tm.10.0.0"}, {"Event", "朝礼"}, {"sUID", Id("taro")}});
     const std::string banner = Enter({{"BN", "1"}, {"SetDate", "da.2030.5.13"}, {"EndDate", "da.2030.5.17"},
                                       {"Event", "出張"}, {"sUID", Id("taro")}, {"sFID", "77"}});
+    const std::string entered = Events();
+    EXPECT_NE(entered.find(series + " 朝礼"), std::string::npos) << entered;
+    EXPECT_NE(entered.find(banner + " 出張"), std::string::npos) << entered;
+    // One date of the series changed: a new event carries it, the series
+    // keeps the other dates.
+    const Parameters rule{{"RP", "1"}, {"sEID", series}, {"Date", "da.2030.5.20"}, {"Apply", "this"},
+                          {"ApplyDate", "da.2030.5.20"}, {"SetDate", "da.2030.5.13"}, {"Type", "week"},
+                          {"Day", "1"}, {"Limit", "1"}, {"LimitDate", "da.2030.6.30"}, {"SetTime", "tm.11.0.0"},
+                          {"EndTime", "tm.12.0.0"}, {"Event", "朝礼変更"}, {"sUID", Id("taro")}};
+    const std::string split = Answer(Actor::kOwner, "Modify", rule);
+    ASSERT_EQ(split.rfind("1:", 0), 0u) << split;
+    EXPECT_NE(split, "1:" + series);
+    const std::string changed = Events();
+    EXPECT_NE(changed.find(split.substr(2) + " 朝礼変更"), std::string::npos) << changed;
+    EXPECT_NE(changed.find(series + " 朝礼"), std::string::npos) << changed;
+    // The banner's dates and title change in place.
+    EXPECT_EQ(Answer(Actor::kOwner, "Modify",
+                     {{"BN", "1"}, {"sEID", banner}, {"Date", "da.2030.5.13"}, {"SetDate", "da.2030.5.14"},
+                      {"EndDate", "da.2030.5.18"}, {"Event", "長期出張"}, {"sUID", Id("taro")}}),
+              "1:" + banner);
+    EXPECT_NE(Events().find(banner + " 長期出張"), std::string::npos);
+    // The whole series goes.
+    EXPECT_EQ(Answer(Actor::kOwner, "Delete",
+                     {{"Member", "All"}, {"RP", "1"}, {"sEID", series}, {"Date", "da.2030.5.27"}, {"Apply", ""}}),
+              "null");
+    EXPECT_EQ(Events().find(series + " 朝礼\n"), std::string::npos);
     const std::string events = Events();
-    EXPECT_NE(events.find(series + " 朝礼"), std::string::npos) << events;
-    EXPECT_NE(events.find(banner + " 出張"), std::string::npos) << events;
     // A repeating event with a limit needs a valid limit date.
     EXPECT_EQ(Answer(Actor::kOwner, "Entry",
                      {{"RP", "1"}, {"Date", "da.2030.5.13"}, {"Type", "week"}, {"Limit", "1"},
@@ -362,26 +387,45 @@ TEST_F(CalendarCommand, AccessOfOtherUsersData)
     const std::string hidden = Enter(secret);
     const std::string before = CalendarDigest();
     const std::string taro = Id("taro");
+    const Parameters hiddenEvent{{"sEID", hidden}, {"Date", "da.2030.5.13"}};
+    auto with = [](Parameters parameters, const Parameters& more) {
+        parameters.insert(parameters.end(), more.begin(), more.end());
+        return parameters;
+    };
     const struct {
         const char* method;
         Parameters parameters;
         std::vector<HValue> values;
-        std::string guest, second, owner;
-        bool changes;
+        std::string guest, second;
+        // The owner's (or the administrator's) answer; empty for a change
+        // made only at the end.
+        std::string owner;
+        // A change of rights or others' data: refused without the form.
+        bool needsForm = false;
         Actor owning = Actor::kOwner;
     } cases[] = {
         // A private event answers as if absent to everyone but its people.
-        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(hidden))}, "E501", "E501", "object", false},
-        {"GetEventById", {}, {Int(std::stoi(hidden))}, "null", "null", "object", false},
-        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(shared))}, "E501", "object", "object", false},
+        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(hidden))}, "E501", "E501", "object"},
+        {"GetEventById", {}, {Int(std::stoi(hidden))}, "null", "null", "object"},
+        {"GetEvent", {}, {Date(2030, 5, 13), Int(std::stoi(shared))}, "E501", "object", "object"},
         // The access rights of taro's schedule: taro himself or the administrator.
-        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "null", true},
-        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "null", true, Actor::kAdministrator},
+        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "", true},
+        {"SetAccess", {{"ID", taro}, {"All", "3"}}, {}, "E10102", "E10104", "", true, Actor::kAdministrator},
         // All of taro's events: the administrator only.
-        {"DeleteAll", {{"UID", taro}}, {}, "E10102", "E10104", "E10104", false},
-        // Deleting an event hanako may not see.
-        {"Delete", {{"Member", "All"}, {"sEID", hidden}, {"Date", "da.2030.5.13"}}, {}, "E10102", "E14304", "null",
-         true},
+        {"DeleteAll", {{"UID", taro}}, {}, "E10102", "E10104", "E10104"},
+        {"DeleteAll", {{"UID", taro}}, {}, "E10102", "E10104", "", true, Actor::kAdministrator},
+        // Changing, joining, answering or deleting an event hanako may not see.
+        {"Delete", with(hiddenEvent, {{"Member", "All"}}), {}, "E10102", "E14304", ""},
+        {"Modify", with(hiddenEvent, {{"SetDate", "da.2030.5.13"}, {"SetTime", "tm.8.0.0"}, {"EndTime", "tm.9.0.0"},
+                                      {"Event", "x"}, {"sUID", Id("hanako")}}),
+         {}, "E10102", "E14303", ""},
+        {"ModifyDate", with(hiddenEvent, {{"SetDate", "da.2030.5.14"}, {"EndDate", "da.2030.5.14"},
+                                          {"SetTime", "tm.8.0.0"}, {"EndTime", "tm.9.0.0"}}),
+         {}, "E10102", "E14303", ""},
+        {"Participate", hiddenEvent, {}, "E10102", "E14303", ""},
+        // Comments and reactions find no event behind a view that hides it.
+        {"Follow", with(hiddenEvent, {{"Follow", "x"}}), {}, "E10102", "E101", ""},
+        {"SimpleReply", with(hiddenEvent, {{"Value", "good"}}), {}, "E10102", "E101", ""},
     };
     for (const auto& c : cases) {
         const std::string label = std::string(c.method) + " " + (c.parameters.empty() ? "" : c.parameters[0].second);
@@ -389,26 +433,22 @@ TEST_F(CalendarCommand, AccessOfOtherUsersData)
         EXPECT_EQ(CalendarDigest(), before) << label;
         EXPECT_EQ(Answer(Actor::kSecondUser, c.method, c.parameters, c.values), c.second) << label;
         EXPECT_EQ(CalendarDigest(), before) << label;
-        if (c.changes) {
-            // A change of rights or a removal of others' data needs the form.
+        if (c.needsForm) {
             const std::string refused = Answer(c.owning, c.method, c.parameters, c.values, false);
-            if (std::string(c.method) != "Delete") {
-                EXPECT_EQ(refused.rfind("E", 0), 0u) << label << " " << refused;
-                EXPECT_EQ(CalendarDigest(), before) << label;
-            }
-            continue;
+            EXPECT_EQ(refused.rfind("E", 0), 0u) << label << " " << refused;
+            EXPECT_EQ(CalendarDigest(), before) << label;
         }
+        if (c.owner.empty())
+            continue;
         EXPECT_EQ(Answer(c.owning, c.method, c.parameters, c.values), c.owner) << label;
         EXPECT_EQ(CalendarDigest(), before) << label;
     }
     // The allowed changes, last, each on its own.
     EXPECT_EQ(Answer(Actor::kOwner, "SetAccess", {{"ID", taro}, {"All", "3"}}), "null");
     EXPECT_NE(CalendarDigest(), before);
-    EXPECT_EQ(Answer(Actor::kOwner, "Delete", {{"Member", "All"}, {"sEID", hidden}, {"Date", "da.2030.5.13"}}),
-              "null");
-    EXPECT_EQ(Events(), shared + " 会議 users " + taro + "," + Id("hanako") + ",\n");
-    EXPECT_EQ(Answer(Actor::kAdministrator, "DeleteAll", {{"UID", taro}}), "1:0");
-    // The shared event is hanako's too and stays.
+    EXPECT_EQ(Answer(Actor::kOwner, "Participate", hiddenEvent), "1:" + hidden);
+    // The administrator removes what only taro keeps: the private event.
+    EXPECT_EQ(Answer(Actor::kAdministrator, "DeleteAll", {{"UID", taro}}), "1:1");
     EXPECT_EQ(Events(), shared + " 会議 users " + taro + "," + Id("hanako") + ",\n");
 }
 
@@ -528,6 +568,108 @@ TEST_F(CalendarCommand, TemporaryFixNeedsCandidatesAndSearchListsAreMadeFromTheR
                    }),
               0);
     EXPECT_EQ(Notes(), "5,8,\n");
+}
+
+} // namespace
+
+namespace {
+
+// The event import reads the uploaded file "Calendar/Schedule": rows of
+// members by name, each entered as that member's; a bad row is rejected
+// alone and counted, a row that names nobody is passed over.
+TEST_F(CalendarCommand, EventImportEntersTheRowsOfNamedMembers)
+{
+    {
+        HSQLiteDatabase main;
+        HDatabaseException error(0);
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
+        InterfaceOf<HCollection>(main.GetObject("Users"))->GetByID(userIDs["taro"])->SetProperty("Name", "山田太郎");
+        ASSERT_TRUE(main.Commit(1));
+        ASSERT_TRUE(main.Close(nullptr));
+    }
+    const std::filesystem::path file = scratch / "tx5/file/Calendar/Schedule";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string rows = "No,開始日,開始時刻,終了日,終了時刻,予定,内容,メモ,名前\r\n"
+                             "1,2030/5/20,10:00,2030/5/20,11:00,会議,定例の会議,メモ,山田太郎\r\n"
+                             "2,2030/13/20,10:00,2030/13/20,11:00,会議,x,,山田太郎\r\n"
+                             "3,2030/5/21,10:00,2030/5/21,11:00,会議,x,,だれでもない\r\n";
+    std::ofstream(file, std::ios::binary) << rows;
+    // A guest reads nothing and the file stays for its owner.
+    EXPECT_EQ(Answer(Actor::kGuest, "ImportEventCSV", {{"fencoding", "UTF-8"}, {"ItemName", "1"}}), "E10102");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Events(), "(no map)");
+    EXPECT_EQ(Answer(Actor::kOwner, "ImportEventCSV", {{"fencoding", "UTF-8"}, {"ItemName", "1"}}), "1:1");
+    const std::string events = Events();
+    EXPECT_NE(events.find(" 会議 users " + Id("taro") + ",\n"), std::string::npos) << events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), '\n'), 1) << events;
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+} // namespace
+
+namespace {
+
+// An event as the view span reads it: its properties only.
+class SpanEvent : public HObject {
+public:
+    SpanEvent(const char* start, const char* end, bool regular)
+    {
+        m_start.Parse(start, static_cast<int>(strlen(start)));
+        m_end.Parse(end, static_cast<int>(strlen(end)));
+        m_regular.SetInt(regular ? 1 : 0);
+    }
+    const HValue* GetProperty(const char* name) override
+    {
+        const std::string property(name);
+        return property == "SetTime" ? &m_start : property == "EndTime" ? &m_end
+                                            : property == "IsRegular" ? &m_regular : &HValue::GetNullValue();
+    }
+
+private:
+    HValue m_start, m_end, m_regular;
+};
+
+// The first and last hour of a day view widened for an event on
+// 2030-05-13, as the rules of the view span say.
+TEST_F(CalendarCommand, ViewSpanWidensForTheEventsHours)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        bool regular;
+        int first, last;
+        int keepMinutes;  // -1: no fifth argument
+        const char* span;
+    } cases[] = {
+        {"dt.2030.5.13.7.30.0", "dt.2030.5.13.9.15.0", false, 9, 18, -1, "7-18"},
+        {"dt.2030.5.13.13.0.0", "dt.2030.5.13.20.30.0", false, 8, 18, -1, "8-21"},
+        {"dt.2030.5.12.22.0.0", "dt.2030.5.13.10.30.0", false, 12, 9, -1, "9-11"},
+        {"dt.2030.5.12.22.0.0", "dt.2030.5.13.10.30.0", false, 12, 9, 1, "9-10"},
+        {"dt.2030.5.12.22.0.0", "dt.2030.5.13.0.30.0", false, 8, 9, -1, "0-9"},
+        {"dt.2030.5.13.22.30.0", "dt.2030.5.14.1.0.0", false, 8, 18, -1, "8-24"},
+        {"dt.2030.5.13.21.0.0", "dt.2030.5.14.1.0.0", false, 8, 18, -1, "8-22"},
+        // A series takes the day for its dates and only its times.
+        {"tm.6.0.0", "tm.7.45.0", true, 8, 18, -1, "6-18"},
+        {"tm.19.0.0", "tm.23.15.0", true, 8, 18, -1, "8-24"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.start) + " " + c.end + " " + std::to_string(c.keepMinutes);
+        std::filesystem::remove(scratch / "notes");
+        ASSERT_EQ(Post(Actor::kOwner, {{"F", std::to_string(c.first)}, {"L", std::to_string(c.last)}},
+                       [&](TestRootSystem& system) {
+                           SpanEvent event(c.start, c.end, c.regular);
+                           HValue object;
+                           object.SetObject(&event);
+                           std::vector<HValue> values{Text("F"), Text("L"), object, Date(2030, 5, 13)};
+                           if (c.keepMinutes >= 0)
+                               values.push_back(Int(c.keepMinutes));
+                           const std::string answer = Call(system, "UpdateViewSpan", values);
+                           Note(answer + " " + Parameter("F") + "-" + Parameter("L"));
+                       }),
+                  0)
+            << label;
+        EXPECT_EQ(Notes(), std::string("null ") + c.span + "\n") << label;
+    }
 }
 
 } // namespace

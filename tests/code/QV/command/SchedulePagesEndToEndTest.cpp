@@ -60,6 +60,25 @@ protected:
         return counts;
     }
 
+    // How many objects of the message stores (where comment threads live)
+    // hold the text.
+    static int InMessageStores(const std::string& text)
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5/data")) {
+            const std::string path = entry.path().string();
+            if (entry.path().extension() != ".odbx" || path == CalendarPath() ||
+                entry.path().filename() == "quaden.odbx")
+                continue;
+            std::istringstream output(RunPythonReference("store_texts.py", path + "\n" + text + "\n"));
+            std::string check;
+            int found = 0;
+            output >> check >> found;
+            count += found;
+        }
+        return count;
+    }
+
     static std::string EventId(const BrowserAnswer& answer)
     {
         std::smatch match;
@@ -132,6 +151,7 @@ TEST_F(SchedulePages, EventsAreMadeChangedAndReadByTheirMembers)
                              on),
                       Get(Week("&Members=" + taro))});
     ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(InMessageStores("Agenda-please"), 1);
     EXPECT_TRUE(Shows(answers[2], "<p id=\"mark\">Done</p>")) << answers[2].body;
     EXPECT_TRUE(Shows(answers[3], "<p id=\"title\">Weekly</p>")) << answers[3].body;
     EXPECT_NE(answers[4].body.find("data-date=\"da.2030.5.17\""), std::string::npos);
@@ -147,6 +167,8 @@ TEST_F(SchedulePages, EventsAreMadeChangedAndReadByTheirMembers)
     answers = Browse({Login("taro", "secret1"), Posted("page=ScheduleEvent&Do=Delete&Member=All" + moved, movedOn)});
     EXPECT_TRUE(Shows(answers[1], "Deleted")) << answers[1].body;
     EXPECT_EQ(Stored({"Weekly", "Secret"}), (std::vector<int>{0, 1}));
+    // The comment thread went with the event.
+    EXPECT_EQ(InMessageStores("Agenda-please"), 0);
 }
 
 } // namespace
