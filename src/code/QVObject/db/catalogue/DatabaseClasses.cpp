@@ -14,6 +14,7 @@
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/copy/HDBRecordCopier.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -43,4 +44,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBQuery> query;
     static const HObjectRegister<HDBFieldRelations> fieldRelations;
     static const HObjectRegister<HDBFieldRelation> fieldRelation;
+    static const HObjectRegister<HDBRecordCopiers> recordCopiers;
+    static const HObjectRegister<HDBRecordCopier> recordCopier;
 }
