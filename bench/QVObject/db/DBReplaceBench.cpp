@@ -3,7 +3,10 @@
 // same rows in a SQLite table with the same indexes. One run overwrites an
 // indexed text field of 10,000 records in ten batches of 1000, each stamped
 // modified and committed, against ten UPDATEs of 1000 rows of the field
-// and the modification time, each committed.
+// and the modification time, each committed. The change of type of the
+// indexed number field to a text field and back, every value converted
+// and moved in the index in one transaction each way, against two UPDATEs
+// of the column through printf and CAST, each committed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,6 +23,8 @@
 #include "PairedTiming.h"
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
+#include "QVObject/db/fields/DBFieldDefinitions.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -32,6 +37,7 @@ using namespace dbbench;
 constexpr int64_t kBatches = 10;
 constexpr int64_t kBatchRows = 1000;
 constexpr int kReplacedField = 0;
+constexpr int kConvertedField = 1;
 
 int64_t RecordCount()
 {
@@ -48,6 +54,7 @@ public:
 
     uint32_t did = 0;
     uint32_t replaced = 0;
+    uint32_t converted = 0;
     std::unique_ptr<PlainRecords> plain;
 
 private:
@@ -72,6 +79,7 @@ private:
             fields.push_back(made);
         }
         replaced = fields[kReplacedField]->GetID();
+        converted = fields[kConvertedField]->GetID();
         auto* whatsNew = InterfaceOf<HMap>(GetChildObject(inner, "WhatsNew", IFACE_MAP, HDBIndexMap::kClassName));
         plain = std::make_unique<PlainRecords>(Folder().File("db_replace_plain.sqlite"));
         ASSERT_TRUE(plain->CreateTable("records", kMainIndexed));
@@ -157,6 +165,38 @@ void BM_DBReplaceTenThousandRecords(benchmark::State& state)
     sqlite3_finalize(update);
 }
 
+// The field's type changed as the edit page changes it, then committed.
+void ChangeType(ArgumentsHost& host, const char* type)
+{
+    host.parameters.DeleteAll();
+    host.parameters.Add("Type")->GetValue() = HValue().SetString(type);
+    host.parameters.Add("Name")->GetValue() = HValue().SetString(("F" + std::to_string(kConvertedField)).c_str());
+    ModifyField(Data().did, Data().converted, host.parameters);
+    auto* inner = InterfaceOf<HPersist>(GetDatabaseInner(Data().did, 0));
+    dynamic_cast<HSQLiteDatabase*>(inner->GetStore())->CommitNow();
+}
+
+void BM_DBConvertFieldType(benchmark::State& state)
+{
+    if (!Data().Install()) {
+        state.SkipWithError("the database store could not be made");
+        return;
+    }
+    ArgumentsHost host;
+    const std::string column = "f" + std::to_string(kConvertedField);
+    ComparePaired(
+        state, 2 * RecordCount(),
+        [&] {
+            ChangeType(host, "String");
+            ChangeType(host, "Number");
+        },
+        [&] {
+            Data().plain->Exec("BEGIN; UPDATE records SET " + column + " = printf('%.0f', " + column + "); COMMIT");
+            Data().plain->Exec("BEGIN; UPDATE records SET " + column + " = CAST(" + column + " AS REAL); COMMIT");
+        });
+}
+
 }  // namespace
 
 BENCHMARK(BM_DBReplaceTenThousandRecords)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DBConvertFieldType)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -3,6 +3,7 @@
 
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "TXTools/process/HException.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/model/ObjectLookup.h"
 
@@ -93,4 +94,12 @@ bool CanCreateFolder()
 bool CanCreateDatabase()
 {
     return CanCreate(HDBCreateAccess::kCreateDatabase);
+}
+
+void RequireDatabaseDesignRight(uint32_t did)
+{
+    if (IsEditAllowedByDID(did, nullptr))
+        return;
+    HGeneralSystem* system = GetGeneralSystem();
+    HTHROW(HServerException, system && system->IsLoggedIn() ? 10103 : 10102);
 }

@@ -30,3 +30,8 @@ bool CanReadRecordsByDID(uint32_t did, bool creatorOnly);
 // guests).
 bool CanCreateFolder();
 bool CanCreateDatabase();
+
+// Before a change to a database's design (fields, relations): the acting
+// user administers it, else HServerException 10102 for a guest and 10103
+// for anybody else.
+void RequireDatabaseDesignRight(uint32_t did);

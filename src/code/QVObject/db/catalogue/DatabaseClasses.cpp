@@ -6,6 +6,7 @@
 #include "QVObject/db/calc/DBCalculator.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
@@ -49,4 +50,6 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBConditionFormats> conditionFormats;
     static const HObjectRegister<HDBFieldRelations> fieldRelations;
     static const HObjectRegister<HDBFieldRelation> fieldRelation;
+    static const HObjectRegister<HDBRecordCopiers> recordCopiers;
+    static const HObjectRegister<HDBRecordCopier> recordCopier;
 }

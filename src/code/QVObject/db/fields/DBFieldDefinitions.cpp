@@ -7,6 +7,7 @@
 
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/common/RequestArguments.h"
+#include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/calc/DBCalcRecalc.h"
 #include "QVObject/db/calc/DBCalcResultTypes.h"
@@ -43,17 +44,7 @@ namespace {
 using Type = HDBFieldDefs::Type;
 
 constexpr int kUnknownType = 13702;
-constexpr int kGuest = 10102;
-constexpr int kDenied = 10103;
 constexpr int kMissingObject = 501;
-
-void RequireDesignRight(uint32_t did)
-{
-    if (IsEditAllowedByDID(did, nullptr))
-        return;
-    HGeneralSystem* system = GetGeneralSystem();
-    HTHROW(HServerException, system && system->IsLoggedIn() ? kDenied : kGuest);
-}
 
 HDBFields* FieldsOf(HObject* inner)
 {
@@ -116,29 +107,9 @@ void RebuildWhenUnindexed(uint32_t did, HDBField* operand)
         RebuildFieldIndex(did, operand->GetID());
 }
 
-// The "Options" lines of the edit page, as the settings store them.
-std::vector<std::string> OptionLines(const HProperties& parameters)
-{
-    std::vector<std::string> lines;
-    const std::string_view text = GetValueText(ArgumentValue(parameters, "Options"));
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty())
-            lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 bool OptionsChanged(HDBField& field, const HProperties& parameters)
 {
-    const std::vector<std::string> lines = OptionLines(parameters);
+    const std::vector<std::string> lines = SplitOptionLines(GetValueText(ArgumentValue(parameters, "Options")));
     if (!field.GetObject("Options"))
         return !lines.empty();
     const HOptionTexts stored = GetOptionTexts(field);
@@ -184,7 +155,7 @@ HDBField* NewFieldByDID(uint32_t did, int32_t type, bool necessary)
 
 uint32_t AddField(uint32_t did, const HProperties& parameters)
 {
-    RequireDesignRight(did);
+    RequireDatabaseDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
     TouchMTime(inner);
     const int32_t type = HDBFieldDefs::GetTypeFromName(GetValueText(ArgumentValue(parameters, "Type")));
@@ -213,7 +184,7 @@ uint32_t AddField(uint32_t did, const HProperties& parameters)
 
 void ModifyField(uint32_t did, uint32_t fid, const HProperties& parameters)
 {
-    RequireDesignRight(did);
+    RequireDatabaseDesignRight(did);
     TouchMTime(GetDatabaseInner(did, 0));
     HDBField* field = &RequireField(did, fid);
     int32_t oldType = field->GetType();
@@ -291,7 +262,7 @@ void ModifyField(uint32_t did, uint32_t fid, const HProperties& parameters)
 
 void DeleteField(uint32_t did, uint32_t fid)
 {
-    RequireDesignRight(did);
+    RequireDatabaseDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
     TouchMTime(inner);
     HDBField* field = &RequireField(did, fid);

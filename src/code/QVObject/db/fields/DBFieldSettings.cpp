@@ -128,28 +128,9 @@ bool IsOneOf(int32_t type, std::initializer_list<int32_t> types)
     return false;
 }
 
-// The "Options" text as lines (LF or CR LF), empty lines skipped.
-std::vector<std::string> OptionLines(std::string_view text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (!line.empty())
-            lines.emplace_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> StoreOptions(HDBField* field, const HProperties& parameters)
 {
-    std::vector<std::string> lines = OptionLines(ArgText(parameters, "Options"));
+    std::vector<std::string> lines = SplitOptionLines(ArgText(parameters, "Options"));
     HVector* options = InterfaceOf<HVector>(GetChildObject(field, "Options", IFACE_VECTOR, HValues::kClassName));
     if (!options)
         HTHROW(HServerException, kMissingObject);
@@ -808,6 +789,24 @@ void ApplyFieldSettings(uint32_t did, HObject* fields, HDBField* field, int32_t 
         SetTrue(field, "NotDuplicateInternal");
     else
         Remove(field, "NotDuplicateInternal");
+}
+
+std::vector<std::string> SplitOptionLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty())
+            lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
 }
 
 void SetFieldName(HObject* fields, HDBField* field, const char* name)

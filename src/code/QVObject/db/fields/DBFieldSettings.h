@@ -8,10 +8,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 class HDBField;
 class HObject;
 class HProperties;
+
+// An "Options" text as the settings store it: its lines (LF or CR LF),
+// empty lines skipped.
+std::vector<std::string> SplitOptionLines(std::string_view text);
 
 // The common and per-type settings, in the order the edit page is read.
 // HQVException 13702 for a type outside the table.

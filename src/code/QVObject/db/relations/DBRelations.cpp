@@ -31,19 +31,9 @@ namespace {
 using Type = HDBFieldDefs::Type;
 
 constexpr int kBadInput = 10204;
-constexpr int kGuest = 10102;
-constexpr int kDenied = 10103;
 constexpr int kMissingObject = 501;
 constexpr int kNameTaken = 13830;
 constexpr int kIncompatible = 13831;
-
-void RequireDesignRight(uint32_t did)
-{
-    if (IsEditAllowedByDID(did, nullptr))
-        return;
-    HGeneralSystem* system = GetGeneralSystem();
-    HTHROW(HServerException, system && system->IsLoggedIn() ? kDenied : kGuest);
-}
 
 HDBFieldRelations* RelationList(HObject* inner, bool create)
 {
@@ -128,7 +118,7 @@ bool IsOneOf(int32_t type, std::initializer_list<int32_t> types)
 
 uint32_t AddFieldRelation(uint32_t did, const HDBRelationSettings& settings)
 {
-    RequireDesignRight(did);
+    RequireDatabaseDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
     TouchMTime(inner);
     HDBFieldRelations* list = RelationList(inner, true);
@@ -148,7 +138,7 @@ uint32_t AddFieldRelation(uint32_t did, const HDBRelationSettings& settings)
 
 void ModifyFieldRelation(uint32_t did, uint32_t relationID, const HDBRelationSettings& settings)
 {
-    RequireDesignRight(did);
+    RequireDatabaseDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
     HDBFieldRelations* list = RelationList(inner, false);
     if (!list)
@@ -167,7 +157,7 @@ void ModifyFieldRelation(uint32_t did, uint32_t relationID, const HDBRelationSet
 
 void DeleteFieldRelation(uint32_t did, uint32_t relationID)
 {
-    RequireDesignRight(did);
+    RequireDatabaseDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
     HDBFieldRelations* list = RelationList(inner, false);
     if (!list)
