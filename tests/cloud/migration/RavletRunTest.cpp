@@ -1,0 +1,235 @@
+// Ravlet, the mail deletion, run as a program on a data folder whose users'
+// mails were stored by the mail application's own code: mailboxes of 100
+// and 101 mails, users without a personal store or without mail, the stop
+// file between batches, and SIGKILL at random moments followed by another
+// run, after which every store passes SQLite's integrity check (Python's
+// sqlite3 module) and no mail is left.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CgiProcess.h"
+#include "PythonReference.h"
+#include "QV/program/ProgramEntry.h"
+#include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailFolders.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HIterator.h"
+#include "system/DataSystemFixture.h"
+
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+HValue Integer(int32_t number)
+{
+    HValue value;
+    value.SetInt(number);
+    return value;
+}
+
+class RavletRun : public DataSystemFixture {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        DataSystemFixture::SetUp();
+        std::filesystem::create_directories(scratch / "tx5/res");
+        std::ofstream(scratch / "tx5/res/ravlet.ini") << "; coding: utf-8\nRemovingMails = Removing %ld/%ld user %ld\n";
+        std::filesystem::create_symlink(RAVLET_EXECUTABLE, scratch / "Ravlet");
+    }
+
+    // Stores mails received into the user's Inbox through the mail code.
+    void StoreMails(const char* account, int count)
+    {
+        const uint32_t id = userIDs[account];
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.OpenForWriting("Personal");
+                      system.LogIn(id);
+                      for (int index = 0; index < count; ++index) {
+                          const int32_t time = 1700000000 + index;
+                          HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", time, time, nullptr, false);
+                          element->SetProperty("Subject", ("mail " + std::to_string(index)).c_str());
+                          PlaceReceivedMail(element, GetMailInboxFolder());
+                      }
+                  }),
+                  0);
+    }
+    // The mails left in the user's element map, or -1 without a map.
+    int CountMails(const char* account)
+    {
+        std::filesystem::remove(scratch / "notes");
+        const uint32_t id = userIDs[account];
+        RunRequest(2, {}, [&](TestRootSystem& system) {
+            system.LogIn(id);
+            HObject* personal = system.GetObject("Personal");
+            HObject* mail = personal ? personal->GetObject("Mail") : nullptr;
+            auto* map = dynamic_cast<HTimeStampMap*>(mail ? mail->GetObject("Elements") : nullptr);
+            if (!map) {
+                Note("-1");
+                return;
+            }
+            map->SetProperty("CanIterate", Integer(1));
+            int count = 0;
+            for (HIterator* it = map->Iterate(); it && it->HasNext();)
+                count += it->GetNext() ? 1 : 0;
+            Note(std::to_string(count));
+        });
+        return std::stoi(Notes());
+    }
+    CgiResult RunRavlet(const std::vector<std::string>& options = {})
+    {
+        return RunCgiProcess(scratch / "Ravlet", options, {{"PATH", std::getenv("PATH")}}, "", "/", 120);
+    }
+    std::string PersonalStore(const char* account)
+    {
+        HBasicString<> path;
+        MakeDatabasePath(path, "personal", userIDs[account], "odbx");
+        return path.GetText();
+    }
+    void ExpectIntact(const char* account)
+    {
+        const std::string result = RunPythonReference("integrity_check.py", PersonalStore(account));
+        EXPECT_EQ(result, "ok\n") << account;
+    }
+};
+
+} // namespace
+
+TEST_F(RavletRun, EveryMailOfEveryUserIsRemovedInBatchesOfAHundred)
+{
+    MakeMainStore({}, {"hundred", "nostore", "hundredone", "nomail"});
+    StoreMails("hundred", 100);
+    StoreMails("hundredone", 101);
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.OpenForWriting("Personal");
+                  system.LogIn(userIDs["nomail"]);
+                  system.GetObject("Personal")->SetProperty("Touched", 1);
+              }),
+              0);
+    ASSERT_EQ(CountMails("hundred"), 100);
+    ASSERT_EQ(CountMails("hundredone"), 101);
+
+    const CgiResult run = RunRavlet();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(CountMails("hundred"), 0);
+    EXPECT_EQ(CountMails("hundredone"), 0);
+    EXPECT_EQ(CountMails("nomail"), -1);
+    ExpectIntact("hundred");
+    ExpectIntact("hundredone");
+    const std::string log = ReadWhole(scratch / "Ravlet.log");
+    const auto has = [&](const std::string& line) { return log.find("] " + line + "\r\n") != std::string::npos; };
+    EXPECT_TRUE(has("Finish UID = " + std::to_string(userIDs["hundred"]) + ", removed 100 mails")) << log;
+    EXPECT_TRUE(has("Finish UID = " + std::to_string(userIDs["hundredone"]) + ", removed 101 mails")) << log;
+    EXPECT_TRUE(has("Not found user database, skip " + std::to_string(userIDs["nostore"])));
+    EXPECT_FALSE(has("Start  UID = " + std::to_string(userIDs["nomail"]))) << "no mail, no start";
+    EXPECT_NE(run.output.find("Removing 3/4 user " + std::to_string(userIDs["hundredone"]) + "\r\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/data/maint"));
+
+    // Nothing left: the next run completes at once.
+    EXPECT_EQ(RunRavlet({"-s"}).exitCode, 0);
+}
+
+TEST_F(RavletRun, WithoutUsersTheRunFails)
+{
+    MakeMainStore({}, {});
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, nullptr, 0, nullptr));
+    store.RemoveObject("Users");
+    ASSERT_TRUE(store.Commit(1));
+    store.Close(nullptr);
+    const CgiResult run = RunRavlet();
+    EXPECT_EQ(run.exitCode, 1) << "a failure is a failure status";
+    EXPECT_NE(run.output.find("Error : Failed to delete mails 0"), std::string::npos) << run.output;
+}
+
+TEST_F(RavletRun, AStopFileEndsTheRunAfterTheCurrentBatchAndTheNextRunCompletes)
+{
+    MakeMainStore({}, {"first", "second"});
+    StoreMails("first", 450);
+    StoreMails("second", 30);
+    // A stop request already there ends the run before the first user.
+    std::ofstream(scratch / "Ravlet.end") << "";
+    CgiResult run = RunRavlet({"-s"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(ReadWhole(scratch / "Ravlet.log").find("] Stop ravlet 0/0\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "Ravlet.end")) << "removed by the run's end";
+    EXPECT_EQ(CountMails("first"), 450);
+
+    // Made while the first user's batches go: the run ends after a batch.
+    const pid_t maker = fork();
+    if (maker == 0) {
+        for (int round = 0; round < 2000; ++round) {
+            if (ReadWhole(scratch / "Ravlet.log").find("Start  UID") != std::string::npos)
+                break;
+            usleep(1000);
+        }
+        std::ofstream(scratch / "Ravlet.end") << "";
+        _exit(0);
+    }
+    run = RunRavlet({"-s"});
+    waitpid(maker, nullptr, 0);
+    EXPECT_EQ(run.exitCode, 1);
+    const int left = CountMails("first");
+    EXPECT_EQ(left % 100, 50) << "whole batches were removed";
+    EXPECT_LT(left, 450);
+    EXPECT_EQ(CountMails("second"), 30) << "the later user is untouched";
+    EXPECT_TRUE(std::regex_search(ReadWhole(scratch / "Ravlet.log"),
+                                  std::regex("\\] Stop ravlet " + std::to_string(userIDs["first"]) + "/[0-9]+\r\n")));
+
+    EXPECT_EQ(RunRavlet({"-s"}).exitCode, 0);
+    EXPECT_EQ(CountMails("first"), 0);
+    EXPECT_EQ(CountMails("second"), 0);
+}
+
+TEST_F(RavletRun, KilledAtRandomAndRunAgainItLeavesIntactStoresAndNoMail)
+{
+    MakeMainStore({}, {"a", "b", "c"});
+    for (const char* account : {"a", "b", "c"})
+        StoreMails(account, 1500);
+    std::mt19937 random(20261228);
+    int killed = 0;
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            char path[] = "PATH=/usr/bin:/bin";
+            char* environment[] = {path, nullptr};
+            const std::string program = scratch / "Ravlet";
+            execle(program.c_str(), program.c_str(), "-s", nullptr, environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(5, 150)(random)));
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ++killed;
+        }
+        for (const char* account : {"a", "b", "c"}) {
+            ExpectIntact(account);
+            const int left = CountMails(account);
+            EXPECT_GE(left, 0) << account;
+            EXPECT_LE(left, 1500) << account;
+        }
+    }
+    EXPECT_GT(killed, 0);
+    const CgiResult last = RunRavlet({"-s"});
+    EXPECT_EQ(last.exitCode, 0) << last.output;
+    for (const char* account : {"a", "b", "c"})
+        EXPECT_EQ(CountMails(account), 0) << account;
+}
