@@ -1,10 +1,12 @@
 // The table of the jobs built on the batch job base.
 #include "QV/batch/BatchJobs.h"
 
+#include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/server/BatchDispatch.h"
 
 void RegisterBatchJobs()
 {
     RegisterBatchJob("scheduler", &RunBatchJob<HSchedulerJob>);
+    RegisterBatchJob("backup", &RunBatchJob<HBackupBatchCommand>);
 }
