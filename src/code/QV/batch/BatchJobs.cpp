@@ -2,6 +2,7 @@
 #include "QV/batch/BatchJobs.h"
 
 #include "QV/batch/HBackupBatchCommand.h"
+#include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/server/BatchDispatch.h"
 
@@ -9,4 +10,5 @@ void RegisterBatchJobs()
 {
     RegisterBatchJob("scheduler", &RunBatchJob<HSchedulerJob>);
     RegisterBatchJob("backup", &RunBatchJob<HBackupBatchCommand>);
+    RegisterBatchJob("database", &RunBatchJob<HDatabaseBatchCommand>);
 }

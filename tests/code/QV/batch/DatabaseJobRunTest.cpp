@@ -1,0 +1,214 @@
+// The job "database" as qv runs it on an installation made by the
+// installation script, with stores written through the object model and
+// damaged behind its back with Python's sqlite3 module: "check" of healthy
+// and damaged stores (its exit status, its summary and the dumps), "delete"
+// by id with and without loading, the option errors, SIGKILL during a
+// delete, and the loader's header on a store that never had a row.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CgiProcess.h"
+#include "PythonReference.h"
+#include "QV/batch/HSQLiteDatabaseLoader.h"
+#include "QV/program/ProgramEntry.h"
+#include "ScratchDirectory.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/store/HSQLiteDatabase.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class DatabaseJobRun : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        const CgiResult made = RunCgiProcess(QV_SOURCE_ROOT "/scripts/new-installation.sh", {Home(), QV_EXECUTABLE},
+                                             {{"PATH", std::getenv("PATH")}}, "", "", 60);
+        ASSERT_EQ(made.exitCode, 0) << made.errorOutput;
+        MakeStore("tx5/data/quaden.odbx", 20);
+        fs::create_directories(Home() + "/tx5/data/db");
+        MakeStore("tx5/data/db/sales.dbmx", 5);
+    }
+    std::string Home() const { return scratch.Path(); }
+    // A store with a "Users" list of count users; their ids in m_ids.
+    void MakeStore(const std::string& relative, int count)
+    {
+        fs::remove(scratch / relative);
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / relative).c_str(), 3, nullptr));
+        HPersist* users = store.CreateObject("Users");
+        ASSERT_EQ(store.SetObject("Users", users), 1);
+        m_ids.clear();
+        for (int index = 0; index < count; ++index) {
+            HPersist* user = store.CreateObject("User");
+            user->SetProperty("Account", ("user" + std::to_string(index)).c_str());
+            InterfaceOf<HCollection>(users)->Add(user);
+            m_ids.push_back(user->GetID());
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    CgiResult Job(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> arguments = {"-x", "database"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunCgiProcess(Home() + "/qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", Home(), 120);
+    }
+    std::string Log() const { return ReadWhole(Home() + "/tx5/log/sched/dynamic/database.log"); }
+    std::string Edit(const std::string& command, const std::string& relative)
+    {
+        return RunPythonReference("store_edit.py", command + " " + (scratch / relative));
+    }
+
+    ScratchDirectory scratch;
+    std::vector<uint32_t> m_ids;
+};
+
+} // namespace
+
+TEST_F(DatabaseJobRun, AHealthyInstallationChecksValid)
+{
+    const CgiResult run = Job({"-exec", "check"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string log = Log();
+    for (const char* store : {"/tx5/data/quaden.odbx", "/tx5/data/db/sales.dbmx"})
+        EXPECT_NE(log.find("] Test " + Home() + store + "\r\n"), std::string::npos) << store << log;
+    EXPECT_NE(log.find("] 22/22\r\n"), std::string::npos) << "objects and the last id of quaden.odbx" << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\\] VALID\r\n[^\n]*\\] End\r\n"))) << log;
+    EXPECT_EQ(run.output.find("VALID"), run.output.rfind("VALID")) << "store verdicts stay in the log";
+    EXPECT_FALSE(fs::exists(Home() + "/database.log")) << "never in the program's folder";
+    EXPECT_FALSE(fs::exists(Home() + "/tx5/data/maint")) << "no maintenance";
+}
+
+TEST_F(DatabaseJobRun, ADamagedStoreIsInvalidAndFailsTheCheck)
+{
+    const std::string bad = Edit("bad", "tx5/data/quaden.odbx");
+    ASSERT_TRUE(std::regex_match(bad, std::regex("[0-9]+\n"))) << bad;
+    const std::string id = bad.substr(0, bad.size() - 1);
+    fs::create_directories(Home() + "/tx5/data/personal");
+    std::ofstream(Home() + "/tx5/data/personal/broken.odbx") << "not a store at all, but longer than a header";
+
+    const CgiResult run = Job({"-exec", "check", "-d"});
+    EXPECT_EQ(run.exitCode, 1) << "an invalid store is a failed check";
+    const std::string log = Log();
+    EXPECT_NE(log.find("] Error : Failed to load record " + id + ", "), std::string::npos) << log;
+    EXPECT_NE(log.find("] INVALID (1)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] " + Home() + "/tx5/data/quaden.odbx (1)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] " + Home() + "/tx5/data/personal/broken.odbx\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Dump object " + id + "\r\n"), std::string::npos) << log;
+    const std::string dump = ReadWhole(Home() + "/dump/quaden/" + id + ".txd");
+    EXPECT_TRUE(std::regex_match(dump, std::regex("[0-9]+/[0-9]+/[A-Za-z0-9]*\\([0-9]+\\)\n\n"))) << dump;
+    // The other stores are still walked and valid.
+    EXPECT_NE(log.find("] Test " + Home() + "/tx5/data/db/sales.dbmx\r\n"), std::string::npos);
+}
+
+TEST_F(DatabaseJobRun, DeleteRemovesTheNamedObjects)
+{
+    const std::string before = Edit("ids", "tx5/data/quaden.odbx");
+    const std::string first = std::to_string(m_ids[0]), second = std::to_string(m_ids[1]);
+    EXPECT_EQ(Job({"-exec", "delete", "-odb", "quaden.odbx", "-oid", first, "-s"}).exitCode, 0) << Log();
+    EXPECT_EQ(Job({"-exec", "delete", "-odb", Home() + "/tx5/data/quaden.odbx", "-f", "-oid", second}).exitCode, 0);
+    const std::string after = Edit("ids", "tx5/data/quaden.odbx");
+    EXPECT_EQ(after.find("\n" + first + "\n"), std::string::npos) << after;
+    EXPECT_EQ(after.find("\n" + second + "\n"), std::string::npos) << after;
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n') + 2, std::count(before.begin(), before.end(), '\n'));
+    EXPECT_EQ(RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx").substr(0, 3), "ok ");
+}
+
+TEST_F(DatabaseJobRun, OptionErrorsAreRefused)
+{
+    const struct {
+        std::vector<std::string> options;
+        const char* error;
+    } cases[] = {
+        {{"-exec", "delete", "-oid", "0"}, "Error : Invalid parameter: -oid (0)\r\n"},
+        {{"-exec", "delete", "-oid", "abc"}, "Error : Invalid parameter: -oid (abc)\r\n"},
+        {{"-exec", "delete", "-oid"}, "Error : Invalid parameter: -oid, object id not found\r\n"},
+        {{"-exec", "delete", "-oid", "-f"}, "Error : Invalid parameter: -oid, object id not found\r\n"},
+        {{"-exec", "view", "-obj"}, "Error : Invalid parameter: -obj, object path not found\r\n"},
+        {{"-exec"}, "Error : Invalid parameter: -exec, command not found\r\n"},
+        {{"-odb"}, "Error : Invalid parameter: -odb ()\r\n"},
+        {{"-exec", "delete", "-odb", "quaden.odbx"}, "Error : Cannot delete, id not found\r\n"},
+        {{"-exec", "delete", "-oid", "12"}, "Error : Cannot delete, database not found\r\n"},
+        {{}, "Error : Unknown command \r\n"},
+        {{"-exec", "Check"}, "Error : Unknown command Check\r\n"},
+    };
+    for (const auto& c : cases) {
+        const CgiResult run = Job(c.options);
+        EXPECT_EQ(run.exitCode, 1) << c.error;
+        EXPECT_NE(run.output.find(c.error), std::string::npos) << c.error << run.output;
+    }
+}
+
+TEST_F(DatabaseJobRun, KilledDuringADeleteTheStoreStaysWholeAndTheNextRunCompletes)
+{
+    MakeStore("tx5/data/quaden.odbx", 20000);
+    std::vector<std::string> options = {"-exec", "delete", "-odb", "quaden.odbx", "-s", "-oid"};
+    for (const uint32_t id : m_ids)
+        options.push_back(std::to_string(id));
+    const std::string before = RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx");
+    int killedMidway = 0;
+    for (int round = 0; round < 4; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::vector<std::string> texts = {Home() + "/qv.cgi", "-x", "database"};
+            texts.insert(texts.end(), options.begin(), options.end());
+            std::vector<char*> argv;
+            for (std::string& text : texts)
+                argv.push_back(text.data());
+            argv.push_back(nullptr);
+            char path[] = "PATH=/usr/bin:/bin";
+            char* environment[] = {path, nullptr};
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            execve(argv[0], argv.data(), environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30 + 60 * round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string state = RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx");
+        EXPECT_TRUE(state == before || state == "ok 2\n") << "all or nothing: " << state;
+        killedMidway += state == before ? 1 : 0;
+    }
+    EXPECT_GT(killedMidway, 0) << "some run was killed before its commit";
+    options.insert(options.begin() + 4, "-f");
+    EXPECT_EQ(Job(options).exitCode, 0) << Log();
+    EXPECT_EQ(RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx"), "ok 2\n");
+}
+
+TEST(HSQLiteDatabaseLoader, AStoreThatNeverHadARowReadsAsEmpty)
+{
+    ScratchDirectory scratch;
+    ASSERT_EQ(RunPythonReference("store_edit.py", "empty " + (scratch / "empty.odbx")), "ok\n");
+    HSQLiteDatabaseLoader loader;
+    HDatabaseHeaderInfo header;
+    EXPECT_EQ(loader.ReadHeader((scratch / "empty.odbx").c_str(), header), 1) << loader.GetErrorText().GetText();
+    EXPECT_EQ(header.objectCount, 0u);
+    EXPECT_EQ(header.lastObjectId, 0u);
+
+    std::ofstream(scratch / "garbage.odbx") << std::string(4096, 'g');
+    EXPECT_EQ(loader.ReadHeader((scratch / "garbage.odbx").c_str(), header), 0);
+    EXPECT_TRUE(std::regex_match(loader.GetErrorText().GetText(), std::regex("Failed to load database \\(26: .+\\)")))
+        << loader.GetErrorText().GetText();
+}
