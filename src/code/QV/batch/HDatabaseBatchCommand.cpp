@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "QV/batch/HDatabaseObjectView.h"
 #include "QV/batch/HSQLiteDatabaseLoader.h"
 #include "QV/system/root/HSystem.h"
 #include "TXTools/files/Directories.h"
@@ -138,6 +139,8 @@ bool HDatabaseBatchCommand::Execute(HServer&, HCGIArgs&)
         return RunCheck();
     if (m_commandName.Compare("delete") == 0)
         return RunDelete();
+    if (m_commandName.Compare("view") == 0)
+        return RunView();
     LogError(0, "Unknown command %s", m_commandName.GetText());
     return false;
 }
@@ -165,6 +168,40 @@ bool HDatabaseBatchCommand::OpenDatabase(const char* path, int mode, HSQLiteData
         LogError(1, "Failed to open database %s", path);
     }
     return false;
+}
+
+bool HDatabaseBatchCommand::RunView()
+{
+    if (m_objectIds.empty() && m_objectPaths.empty()) {
+        LogError(0, "Cannot view, id not found");
+        return false;
+    }
+    if (m_databasePath.IsEmpty()) {
+        LogError(0, "Cannot view, database not found");
+        return false;
+    }
+    HSQLiteDatabase store;
+    if (!OpenDatabase(m_databasePath.GetText(), 1, store))
+        return false;
+    HDatabaseObjectView view(
+        store, m_viewDepth, m_propertyFilter.GetText(), [this](const char* line) { LogMessage("%s", line); },
+        [this](const char* line) { LogError(0, "%s", line); });
+    for (const uint32_t id : m_objectIds) {
+        try {
+            view.ViewObjectById(id);
+        } catch (const HException& e) {
+            LogException(e, "Failed to load %lu", static_cast<unsigned long>(id));
+        }
+    }
+    for (const std::string& path : m_objectPaths) {
+        try {
+            view.ViewObjectByPath(path.c_str());
+        } catch (const HException& e) {
+            LogException(e, "Failed to load %s", path.c_str());
+        }
+    }
+    store.Close(nullptr);
+    return true;
 }
 
 bool HDatabaseBatchCommand::RunDelete()

@@ -2,7 +2,8 @@
 // tool for object store files. "-exec check" walks every store (or the one
 // "-odb" names) with the SQLite loader and reports damaged records, "-d"
 // dumping them below <user directory>dump/; "-exec delete" removes objects
-// by id ("-oid", "-f" without loading them). The job runs without
+// by id ("-oid", "-f" without loading them); "-exec view" prints objects
+// (HDatabaseObjectView), secrets masked. The job runs without
 // maintenance mode and without a result log; its log lies in the log
 // folder, never in the program's folder. A check that finds an invalid
 // store fails.
@@ -34,6 +35,7 @@ public:
 private:
     bool RunCheck();
     bool RunDelete();
+    bool RunView();
     // A line for the log file only.
     void WriteDetail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void WriteRecordLine(const HDatabaseLoaderEvent& event);

@@ -197,6 +197,44 @@ TEST_F(DatabaseJobRun, KilledDuringADeleteTheStoreStaysWholeAndTheNextRunComplet
     EXPECT_EQ(RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx"), "ok 2\n");
 }
 
+TEST_F(DatabaseJobRun, ViewPrintsTheTreeAndMasksSecrets)
+{
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, nullptr, 0, nullptr));
+        HObject* users = store.GetObject("Users");
+        HCollection* list = InterfaceOf<HCollection>(users);
+        HObject* first = list->GetByID(m_ids[0]);
+        first->SetProperty("_Password", "hunter2-secret");
+        first->SetProperty("_OAuthRefreshToken", "refresh-secret");
+        first->SetProperty("Name", "Sato");
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    const std::string first = std::to_string(m_ids[0]);
+    CgiResult run = Job({"-exec", "view", "-odb", "quaden.odbx", "-obj", "Users", "-r", "-s"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::string log = Log();
+    EXPECT_NE(log.find("] 2(Users) [20]\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]  " + first + "(User)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]   Account : user0\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("]   _Password : ********\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << "no secret in the log";
+
+    // Depth 0 gives the header alone; "-prop" keeps one name (any case).
+    fs::remove(Home() + "/tx5/log/sched/dynamic/database.log");
+    run = Job({"-exec", "view", "-odb", "quaden.odbx", "-oid", first, "-s"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Log().find("Account"), std::string::npos);
+    run = Job({"-exec", "view", "-odb", "quaden.odbx", "-oid", first, "-r", "-prop", "name", "-s"});
+    log = Log();
+    EXPECT_NE(log.find("]  Name : Sato\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Account"), std::string::npos) << log;
+    // An unknown id is reported, the command still completes.
+    run = Job({"-exec", "view", "-odb", "quaden.odbx", "-oid", "99999"});
+    EXPECT_NE(run.output.find("Error : Object not found 99999\r\n"), std::string::npos) << run.output;
+}
+
 TEST(HSQLiteDatabaseLoader, AStoreThatNeverHadARowReadsAsEmpty)
 {
     ScratchDirectory scratch;
