@@ -3,6 +3,7 @@
 
 #include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
+#include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/server/BatchDispatch.h"
 
@@ -11,4 +12,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("scheduler", &RunBatchJob<HSchedulerJob>);
     RegisterBatchJob("backup", &RunBatchJob<HBackupBatchCommand>);
     RegisterBatchJob("database", &RunBatchJob<HDatabaseBatchCommand>);
+    RegisterBatchJob("optimize", &RunBatchJob<HOptimizeBatchCommand>);
 }
