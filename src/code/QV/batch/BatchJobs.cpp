@@ -3,6 +3,7 @@
 
 #include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
+#include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/server/BatchDispatch.h"
@@ -13,4 +14,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("backup", &RunBatchJob<HBackupBatchCommand>);
     RegisterBatchJob("database", &RunBatchJob<HDatabaseBatchCommand>);
     RegisterBatchJob("optimize", &RunBatchJob<HOptimizeBatchCommand>);
+    RegisterBatchJob("info", &RunBatchJob<HInfoBatchCommand>);
 }
