@@ -4,6 +4,7 @@
 #include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
+#include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/server/BatchDispatch.h"
@@ -15,4 +16,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("database", &RunBatchJob<HDatabaseBatchCommand>);
     RegisterBatchJob("optimize", &RunBatchJob<HOptimizeBatchCommand>);
     RegisterBatchJob("info", &RunBatchJob<HInfoBatchCommand>);
+    RegisterBatchJob("mailsave", &RunBatchJob<HMailsaveBatchCommand>);
 }
