@@ -5,7 +5,10 @@
 // may read the saved files, and the refused options.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sys/mount.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +137,20 @@ TEST_F(MailsaveJobRun, ReceivedMailsUpToTheCutoffAreSavedAndLeaveTheStore)
     // Nothing left up to the cut-off: a second run saves nothing more.
     EXPECT_EQ(Save({"-date", "2023/11/16", "-path", Saved(), "-s"}).exitCode, 0);
     EXPECT_EQ(CountMails("a"), 2);
+}
+
+TEST_F(MailsaveJobRun, AFullFileSystemStopsTheSaveAndKeepsTheMails)
+{
+    const uint32_t id = Store("a", "Mail", 1700000000, "inbox");
+    fs::create_directories(Saved());
+    ASSERT_EQ(mount("tmpfs", Saved().c_str(), "tmpfs", 0, "size=100k,mode=0700"), 0) << std::strerror(errno);
+    const CgiResult run = Save({"-date", "2023/11/16", "-path", Saved(), "-s"});
+    umount(Saved().c_str());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("Error : No disk free space"), std::string::npos) << run.output;
+    EXPECT_EQ(CountMails("a"), 1) << "nothing removed that was not saved";
+    EXPECT_TRUE(fs::exists(scratch / ("tx5/file/Personal/" + std::to_string(userIDs["a"]) + "/" + std::to_string(id))));
+    EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint"));
 }
 
 TEST_F(MailsaveJobRun, BadOptionsMoveNothing)
