@@ -6,7 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <random>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <cstring>
 #include <sys/mount.h>
 #include <filesystem>
@@ -151,6 +158,61 @@ TEST_F(MailsaveJobRun, AFullFileSystemStopsTheSaveAndKeepsTheMails)
     EXPECT_EQ(CountMails("a"), 1) << "nothing removed that was not saved";
     EXPECT_TRUE(fs::exists(scratch / ("tx5/file/Personal/" + std::to_string(userIDs["a"]) + "/" + std::to_string(id))));
     EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint"));
+}
+
+TEST_F(MailsaveJobRun, KilledAtRandomAndRunAgainEveryMailIsSavedOnce)
+{
+    constexpr int kMails = 450;
+    std::filesystem::remove(scratch / "notes");
+    const uint32_t user = userIDs["a"];
+    RunRequest(1, {}, [&](TestRootSystem& system) {
+        system.OpenForWriting("Personal");
+        system.LogIn(user);
+        for (int index = 0; index < kMails; ++index) {
+            HTarget* element = CreateMailElement(GetMailElementMap(), "Mail", 1700000000 + index, 1700000000, nullptr, false);
+            PlaceReceivedMail(element, GetMailInboxFolder());
+            Note(std::to_string(element->GetID()));
+        }
+    });
+    std::vector<std::string> ids;
+    std::istringstream lines(Notes());
+    for (std::string line; std::getline(lines, line);)
+        ids.push_back(line);
+    ASSERT_EQ(ids.size(), static_cast<size_t>(kMails));
+    fs::create_directories(scratch / ("tx5/file/Personal/" + std::to_string(user)));
+    for (const std::string& id : ids)
+        scratch.Write("tx5/file/Personal/" + std::to_string(user) + "/" + id, "mail " + id);
+    std::mt19937 random(5);
+    for (int round = 0; round < 6; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            char path[] = "PATH=/usr/bin:/bin";
+            char zone[] = "TZ=Asia/Tokyo";
+            char* environment[] = {path, zone, nullptr};
+            const std::string program = scratch / "qv.cgi";
+            const std::string folder = Saved();
+            execle(program.c_str(), program.c_str(), "-x", "mailsave", "-date", "2023/11/16", "-path", folder.c_str(),
+                   "-s", nullptr, environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(20, 250)(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        Save({"-kill"});
+    }
+    const CgiResult last = Save({"-date", "2023/11/16", "-path", Saved(), "-s"});
+    EXPECT_EQ(last.exitCode, 0) << last.output;
+    EXPECT_EQ(CountMails("a"), 0);
+    int saved = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(Saved())) {
+        // A copy killed before it was put in place leaves its temporary file.
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || entry.path().extension() != ".eml")
+            continue;
+        ++saved;
+        EXPECT_EQ(ReadWhole(entry.path()), "mail " + name.substr(6, name.size() - 10)) << entry.path();
+    }
+    EXPECT_EQ(saved, kMails) << "every mail saved, none twice under another name";
 }
 
 TEST_F(MailsaveJobRun, BadOptionsMoveNothing)
