@@ -2,6 +2,7 @@
 #include "QV/batch/BatchJobs.h"
 
 #include "QV/batch/HBackupBatchCommand.h"
+#include "QV/batch/HCabinetFileCleanBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
@@ -17,4 +18,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("optimize", &RunBatchJob<HOptimizeBatchCommand>);
     RegisterBatchJob("info", &RunBatchJob<HInfoBatchCommand>);
     RegisterBatchJob("mailsave", &RunBatchJob<HMailsaveBatchCommand>);
+    RegisterBatchJob("clncab", &RunBatchJob<HCabinetFileCleanBatchCommand>);
 }
