@@ -8,6 +8,7 @@
 #include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
+#include "QV/batch/HUpgradeBatchCommand.h"
 #include "QV/server/BatchDispatch.h"
 
 void RegisterBatchJobs()
@@ -19,4 +20,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("info", &RunBatchJob<HInfoBatchCommand>);
     RegisterBatchJob("mailsave", &RunBatchJob<HMailsaveBatchCommand>);
     RegisterBatchJob("clncab", &RunBatchJob<HCabinetFileCleanBatchCommand>);
+    RegisterBatchJob("upgrade", &RunBatchJob<HUpgradeBatchCommand>);
 }
