@@ -8,6 +8,7 @@
 #include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
+#include "QV/batch/HSupportBatchCommand.h"
 #include "QV/batch/HUpgradeBatchCommand.h"
 #include "QV/server/BatchDispatch.h"
 
@@ -21,4 +22,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("mailsave", &RunBatchJob<HMailsaveBatchCommand>);
     RegisterBatchJob("clncab", &RunBatchJob<HCabinetFileCleanBatchCommand>);
     RegisterBatchJob("upgrade", &RunBatchJob<HUpgradeBatchCommand>);
+    RegisterBatchJob("support", &RunBatchJob<HSupportBatchCommand>);
 }
