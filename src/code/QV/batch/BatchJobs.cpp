@@ -2,8 +2,14 @@
 #include "QV/batch/BatchJobs.h"
 
 #include "QV/batch/HBackupBatchCommand.h"
+#include "QV/batch/HCabinetFileCleanBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
+#include "QV/batch/HInfoBatchCommand.h"
+#include "QV/batch/HMailsaveBatchCommand.h"
+#include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
+#include "QV/batch/HSupportBatchCommand.h"
+#include "QV/batch/HUpgradeBatchCommand.h"
 #include "QV/server/BatchDispatch.h"
 
 void RegisterBatchJobs()
@@ -11,4 +17,10 @@ void RegisterBatchJobs()
     RegisterBatchJob("scheduler", &RunBatchJob<HSchedulerJob>);
     RegisterBatchJob("backup", &RunBatchJob<HBackupBatchCommand>);
     RegisterBatchJob("database", &RunBatchJob<HDatabaseBatchCommand>);
+    RegisterBatchJob("optimize", &RunBatchJob<HOptimizeBatchCommand>);
+    RegisterBatchJob("info", &RunBatchJob<HInfoBatchCommand>);
+    RegisterBatchJob("mailsave", &RunBatchJob<HMailsaveBatchCommand>);
+    RegisterBatchJob("clncab", &RunBatchJob<HCabinetFileCleanBatchCommand>);
+    RegisterBatchJob("upgrade", &RunBatchJob<HUpgradeBatchCommand>);
+    RegisterBatchJob("support", &RunBatchJob<HSupportBatchCommand>);
 }

@@ -67,6 +67,8 @@ public:
     virtual int CheckMaintenanceOwner();
 
     int GetState() const { return m_state; }
+    // For a job run inside another that holds the maintenance window.
+    void SetUseMaintenance(bool on) { m_useMaintenance = on; }
     const HBasicString<>& GetName() const { return m_name; }
     HCommandLog& GetLog() { return m_log; }
     // "systemtask:" and the job log's path.

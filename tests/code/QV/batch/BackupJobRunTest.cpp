@@ -75,6 +75,7 @@ protected:
         fs::create_directories(Home() + "/tx5/page/sched/dynamic");
         std::ofstream(Home() + "/tx5/page/sched/dynamic/backup") << "";
         // Data and files to back up.
+        fs::create_directories(Home() + "/tx5/file/Personal/1");
         scratch.Write("tx5/file/Personal/1/report.bin", std::string(300000, 'r'));
         scratch.Write("tx5/data/notes.txt", "notes");
         const std::string store = RunPythonReference("store_writer_once.py", Home() + "/tx5/data/quaden.odbx");
@@ -146,6 +147,7 @@ TEST_F(BackupJobRun, ABackupHoldsTheDataAndFilesForItsOwnerOnly)
     EXPECT_EQ(RunPythonReference("store_rows.py", (backup / "data/quaden.odbx").string()),
               RunPythonReference("store_rows.py", Home() + "/tx5/data/quaden.odbx"));
     EXPECT_EQ(Differences(TreeOf(backup / "file"), TreeOf(Home() + "/tx5/file")), "");
+    EXPECT_EQ(TreeOf(backup / "file").count("Personal/1/report.bin"), 1u);
     EXPECT_EQ(Differences(TreeOf(Home() + "/tx5"), before), "") << "the source is untouched";
 
     for (const auto& entry : fs::recursive_directory_iterator(backup)) {
@@ -253,9 +255,11 @@ TEST_F(BackupJobRun, AStoreWrittenDuringTheCopyIsCopiedAsOneCommittedState)
 
 TEST_F(BackupJobRun, KilledDuringTheCopyTheNextRunCompletesAndTheSourceStaysIntact)
 {
+    fs::create_directories(Home() + "/tx5/file/many");
     for (int index = 0; index < 40; ++index)
         scratch.Write("tx5/file/many/" + std::to_string(index) + ".bin", std::string(200000, 'a' + index % 26));
     const auto before = TreeOf(Home() + "/tx5/file");
+    ASSERT_EQ(before.size(), 41u);
     std::mt19937 random(17);
     for (int round = 0; round < 5; ++round) {
         const pid_t child = fork();

@@ -235,6 +235,27 @@ TEST_F(DatabaseJobRun, ViewPrintsTheTreeAndMasksSecrets)
     EXPECT_NE(run.output.find("Error : Object not found 99999\r\n"), std::string::npos) << run.output;
 }
 
+// The check frees every object once examined: a store of ten times the
+// objects costs the walk hardly more memory (the peak resident size of the
+// process, as GNU time reports it).
+TEST_F(DatabaseJobRun, TheCheckHoldsOneObjectAtATime)
+{
+    const auto peak = [&](int count) {
+        MakeStore("tx5/data/quaden.odbx", count);
+        const CgiResult run = RunCgiProcess("/usr/bin/time", {"-f", "%M", Home() + "/qv.cgi", "-x", "database", "-exec",
+                                                              "check", "-odb", "quaden.odbx", "-s"},
+                                            {{"PATH", std::getenv("PATH")}}, "", Home(), 300);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::string text = run.errorOutput;
+        return std::atol(text.substr(text.find_last_of('\n', text.size() - 2) + 1).c_str());
+    };
+    const long small = peak(10000);
+    const long large = peak(100000);
+    EXPECT_GT(small, 0);
+    EXPECT_NE(Log().find("] 100002/100002\r\n"), std::string::npos) << "the large store was walked";
+    EXPECT_LT(large, small + 20000) << small << " KiB for 10000 objects, " << large << " KiB for 100000";
+}
+
 TEST(HSQLiteDatabaseLoader, AStoreThatNeverHadARowReadsAsEmpty)
 {
     ScratchDirectory scratch;

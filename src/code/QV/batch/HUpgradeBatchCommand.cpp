@@ -1,0 +1,180 @@
+// The upgrade. The system's own upgrade steps store their counters last;
+// the patches run user by user with each user's personal store committed
+// before the next (the system's per-user walk), and a patch is listed only
+// after every user was done.
+#include "QV/batch/HUpgradeBatchCommand.h"
+
+#include <ctime>
+
+#include "QV/system/root/HQVSystem.h"
+#include "QV/system/settings/HSystemLogic.h"
+#include "QVObject/message/DistributedMessages.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/btree/HDWordMap.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HServerServices.h"
+
+namespace {
+
+constexpr int32_t kProgramVersion = 10851;
+constexpr int32_t kSchemeVersion = 12;
+constexpr int kMostAlerts = 100;
+
+HQVSystem& QVSystem()
+{
+    auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance());
+    if (!system)
+        HTHROW(HServerException, 501);
+    return *system;
+}
+
+} // namespace
+
+HUpgradeBatchCommand::HUpgradeBatchCommand(const char* name, int openWaitSeconds)
+    : HBatchCommandBase(name, openWaitSeconds)
+{
+    m_alwaysExitMaintenance = true;
+    m_noResultLog = true;
+    m_writePidFile = true;
+    m_forceMaintenance = true;
+}
+
+bool HUpgradeBatchCommand::IsPatchListed(HObject* list, const char* patchID)
+{
+    HCollection* entries = InterfaceOf<HCollection>(list);
+    for (HIterator* it = entries ? entries->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* entry = it->GetNext();
+        if (entry && StrICmp(entry->GetProperty("Name")->GetString(), patchID) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool HUpgradeBatchCommand::ApplyPatchS1779()
+{
+    QVSystem().ForEachUserLoggedIn([this](HObject* user) {
+        HObject* personal = HSystem::GetInstance().GetObject("Personal");
+        HObject* db = personal ? personal->GetObject("DB") : nullptr;
+        auto* libraries = dynamic_cast<HDWordMap*>(db ? db->GetObject("Libraries") : nullptr);
+        if (!libraries)
+            return;
+        bool repaired = false;
+        HValue on;
+        libraries->SetProperty("CanIterate", on.SetInt(1));
+        std::vector<std::pair<int32_t, HObject*>> unset;
+        libraries->Iterate();
+        while (libraries->HasNextEntry()) {
+            HDWordItem* item = libraries->NextEntry();
+            if (!item)
+                HTHROW(HToolsException, 1);
+            HValue key;
+            item->GetKeyValue(key);
+            HObject* library = item->GetObject(libraries->GetStore());
+            if (library && library->GetProperty("DID")->GetInt() == 0)
+                unset.emplace_back(key.GetInt(), library);
+        }
+        libraries->SetProperty("CanIterate", on.SetInt(0));
+        // The walk ends before the entries' objects change.
+        libraries->HasNextEntry();
+        for (auto& [key, library] : unset) {
+            library->SetProperty("DID", static_cast<int>(key));
+            repaired = true;
+        }
+        if (repaired)
+            LogMessage("Repaired personal database %lu", static_cast<unsigned long>(user->GetID()));
+    });
+    return true;
+}
+
+bool HUpgradeBatchCommand::ApplyPatchS2969()
+{
+    QVSystem().ForEachUserLoggedIn([this](HObject* user) {
+        HObject* personal = HSystem::GetInstance().GetObject("Personal");
+        HObject* alert = personal ? personal->GetObject("PrivateAlert") : nullptr;
+        HCollection* alerts = InterfaceOf<HCollection>(alert ? alert->GetObject("Alerts") : nullptr);
+        if (!alerts || alerts->GetCount() <= kMostAlerts)
+            return;
+        LogMessage("Personal.PrivateAlert.Alerts count %ld", static_cast<long>(alerts->GetCount()));
+        alert->RemoveObject("Alerts");
+        LogMessage("Repaired personal database %lu", static_cast<unsigned long>(user->GetID()));
+    });
+    return true;
+}
+
+bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
+{
+    HQVSystem& system = QVSystem();
+    // The main store opens read-only on the command line; it is opened
+    // first so that it can be reopened for writing.
+    system.GetObject("Config");
+    for (const char* store : {"Quaden", "DB", "Cabinet", "Calendar", "Forum", "Message", "Report", "Project"})
+        system.OpenForWriting(store);
+    SetMessageDatabaseOpenMode(HValue::GetNullValue(), 2);
+    system.SetDatabaseOpenMode(2);
+
+    HObject* config = system.GetObject("Config");
+    if (!config) {
+        LogError(0, "Failed to load the configuration");
+        return false;
+    }
+    if (HSystemLogic::IsOldDBStore()) {
+        HObject* db = system.GetObject("DB");
+        LogMessage("Upgrading Tarvex Vanto version %s...", db ? db->GetProperty("Version")->GetString() : "");
+        // The conversion of the older separate product's data is not part
+        // of this program.
+        LogError(0, "Failed to upgrade the database application's data");
+        return false;
+    }
+    if (config->GetProperty("SystemID")->IsEmpty()) {
+        HBasicString<> id;
+        HSystemLogic::MakeSystemID(id);
+        config->SetProperty("SystemID", id.GetText());
+    }
+    const int32_t version = config->GetProperty("Ver")->GetInt();
+    if (version < kProgramVersion) {
+        LogMessage("Upgrading Tarvex Quaden version from %ld to %ld...", static_cast<long>(version),
+                   static_cast<long>(kProgramVersion));
+        HSystemLogic::UpgradeConfig();
+    }
+    if (GetGeneralServer()->IsCloudMode()) {
+        const HValue* cloud = config->GetProperty("CloudSchemeVer");
+        if (cloud->IsEmpty() || cloud->GetInt() < 3) {
+            LogMessage("Upgrading Tarvex Quaden cloud scheme version from %ld to %ld...",
+                       static_cast<long>(cloud->IsEmpty() ? 1 : cloud->GetInt()), 3L);
+            HSystemLogic::ExecCloudSchemeUp();
+        }
+    }
+    const HValue* scheme = config->GetProperty("SchemeVer");
+    if (scheme->IsEmpty() || scheme->GetInt() < kSchemeVersion) {
+        LogMessage("Upgrading Tarvex Quaden scheme version from %ld to %ld...",
+                   static_cast<long>(scheme->IsEmpty() ? 1 : scheme->GetInt()), static_cast<long>(kSchemeVersion));
+        HSystemLogic::ExecSchemeUp();
+    }
+    const struct {
+        const char* id;
+        bool (HUpgradeBatchCommand::*apply)();
+    } patches[] = {{"S-1779", &HUpgradeBatchCommand::ApplyPatchS1779},
+                   {"S-2969", &HUpgradeBatchCommand::ApplyPatchS2969}};
+    for (const auto& patch : patches) {
+        config = system.GetObject("Config");
+        HObject* list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
+        if (IsPatchListed(list, patch.id))
+            continue;
+        LogMessage("Applying patch %s...", patch.id);
+        if (!(this->*patch.apply)())
+            return false;
+        config = system.GetObject("Config");
+        list = GetChildObject(config, "Patches", IFACE_COLLECTION, "List");
+        HPersist* entry = InterfaceOf<HPersist>(list)->GetStore()->CreateObject("Object");
+        entry->SetProperty("Name", patch.id);
+        HValue stamp;
+        entry->SetProperty("TimeStamp", stamp.SetTimeStamp(static_cast<int32_t>(std::time(nullptr))));
+        InterfaceOf<HCollection>(list)->Add(entry);
+    }
+    return true;
+}

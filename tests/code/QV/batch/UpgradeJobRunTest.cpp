@@ -1,0 +1,129 @@
+// The job "upgrade" as qv runs it on a data folder written through the
+// object model: the installation id and the configuration version raised,
+// the data patches applied once and listed (a listed patch in another
+// letter case counts), a second run that finds nothing to do, and a
+// patch's repair of the users' personal data.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "CgiProcess.h"
+#include "QV/program/ProgramEntry.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
+#include "system/DataSystemFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+class UpgradeJobRun : public DataSystemFixture {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        DataSystemFixture::SetUp();
+        fs::create_symlink(QV_EXECUTABLE, scratch / "qv.cgi");
+        MakeMainStore({{"Ver", 10850}, {"SchemeVer", 12}}, {"many", "few"});
+    }
+    void Alerts(const char* account, int count)
+    {
+        const uint32_t user = userIDs[account];
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.OpenForWriting("Personal");
+                      system.LogIn(user);
+                      HObject* alert = GetChildObject(system.GetObject("Personal"), "PrivateAlert", IFACE_TARGET, "Object");
+                      HCollection* alerts = InterfaceOf<HCollection>(GetChildObject(alert, "Alerts", IFACE_COLLECTION, "List"));
+                      for (int index = 0; index < count; ++index)
+                          alerts->Add(system.GetStore("Personal")->CreateObject("Object"));
+                  }),
+                  0);
+    }
+    // The count of the user's alerts, -1 without the list.
+    int AlertCount(const char* account)
+    {
+        fs::remove(scratch / "notes");
+        const uint32_t user = userIDs[account];
+        RunRequest(2, {}, [&](TestRootSystem& system) {
+            system.LogIn(user);
+            HObject* alert = system.GetObject("Personal")->GetObject("PrivateAlert");
+            HCollection* alerts = InterfaceOf<HCollection>(alert ? alert->GetObject("Alerts") : nullptr);
+            Note(std::to_string(alerts ? alerts->GetCount() : -1));
+        });
+        return std::stoi(Notes());
+    }
+    std::string Config()
+    {
+        return ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
+            HObject* config = store.GetObject("Config");
+            std::string text = std::string(config->GetProperty("Ver")->GetString()) + " " +
+                               (config->GetProperty("SystemID")->IsEmpty() ? "no-id" : "id");
+            HCollection* patches = InterfaceOf<HCollection>(config->GetObject("Patches"));
+            for (HIterator* it = patches ? patches->GetIterator() : nullptr; it && it->HasNext();)
+                text += std::string(" ") + it->GetNext()->GetProperty("Name")->GetString();
+            return text;
+        });
+    }
+    CgiResult Upgrade()
+    {
+        return RunCgiProcess(scratch / "qv.cgi", {"-x", "upgrade", "-s"}, {{"PATH", std::getenv("PATH")}}, "",
+                             scratch.Path(), 120);
+    }
+    std::string Log() const { return ReadWhole(scratch / "tx5/log/sched/dynamic/upgrade.log"); }
+};
+
+} // namespace
+
+TEST_F(UpgradeJobRun, VersionsAreRaisedAndEachPatchAppliedOnce)
+{
+    Alerts("many", 101);
+    Alerts("few", 100);
+    const CgiResult run = Upgrade();
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+    EXPECT_EQ(Config(), "10851 id S-1779 S-2969");
+    EXPECT_EQ(AlertCount("many"), -1) << "more than 100 alerts: the list goes";
+    EXPECT_EQ(AlertCount("few"), 100);
+    std::string log = Log();
+    EXPECT_NE(log.find("] Upgrading Tarvex Quaden version from 10850 to 10851...\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Personal.PrivateAlert.Alerts count 101\r\n"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint"));
+    EXPECT_FALSE(fs::exists(scratch / "upgrade.pid"));
+
+    // A second run has nothing to do.
+    fs::remove(scratch / "tx5/log/sched/dynamic/upgrade.log");
+    EXPECT_EQ(Upgrade().exitCode, 0);
+    log = Log();
+    EXPECT_EQ(log.find("Upgrading"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Applying"), std::string::npos) << log;
+    EXPECT_EQ(Config(), "10851 id S-1779 S-2969");
+}
+
+TEST_F(UpgradeJobRun, APatchListedInAnotherLetterCaseIsNotAppliedAgain)
+{
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, nullptr, 0, nullptr));
+        HObject* config = store.GetObject("Config");
+        HPersist* list = store.CreateObject("List");
+        ASSERT_EQ(config->SetObject("Patches", list), 1);
+        HPersist* entry = store.CreateObject("Object");
+        entry->SetProperty("Name", "s-2969");
+        InterfaceOf<HCollection>(list)->Add(entry);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    Alerts("many", 150);
+    EXPECT_EQ(Upgrade().exitCode, 0) << Log();
+    EXPECT_EQ(AlertCount("many"), 150) << "the listed patch did not run";
+    EXPECT_EQ(Config(), "10851 id s-2969 S-1779");
+}
