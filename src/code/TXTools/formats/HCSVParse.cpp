@@ -229,13 +229,12 @@ void SkipByteOrderMark(HByteIterator& it, UConverter* converter)
 {
     if (!it.IsAtStart() || (converter && ucnv_getType(converter) != UCNV_UTF8))
         return;
-    static constexpr unsigned char kMark[] = {0xEF, 0xBB, 0xBF};
-    HByteIterator& probe = it;
+    static constexpr int kMark[] = {0xEF, 0xBB, 0xBF};
     int64_t matched = 0;
-    for (; matched < 3 && CurrentByte(probe) == kMark[matched]; ++matched)
-        ++probe;
+    for (; matched < 3 && CurrentByte(it) == kMark[matched]; ++matched)
+        ++it;
     if (matched < 3)
-        StepBack(probe, matched);
+        StepBack(it, matched);
 }
 
 }  // namespace
