@@ -7,7 +7,10 @@
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/catalogue/DBSmallClasses.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
+#include "QVObject/db/feeds/HDBFeeds.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/forms/HDBFormView.h"
@@ -46,4 +49,13 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBFormView> formView;
     static const HObjectRegister<HDBDividers> dividers;
     static const HObjectRegister<HDBConditionFormats> conditionFormats;
+    static const HObjectRegister<HDBFeeds> feeds;
+    static const HObjectRegister<HDBFeed> feed;
+    static const HObjectRegister<HDBRecordComments> recordComments;
+    static const HObjectRegister<HDBRecordComment> recordComment;
+    static const HObjectRegister<HDBWstPortlets> portlets;
+    static const HObjectRegister<HDBWstPortlet> portlet;
+    static const HObjectRegister<HDBAppLinks> appLinks;
+    static const HObjectRegister<HDBAppLink> appLink;
+    static const HObjectRegister<HAgent> agent;
 }
