@@ -15,6 +15,7 @@
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
@@ -163,4 +164,5 @@ void InstallDatabaseHooks()
     BindIndexMaintenanceHooks(hooks);
     BindConditionFactory();
     BindFormViewHooks();
+    BindRecordCommentHooks();
 }
