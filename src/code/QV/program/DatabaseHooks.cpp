@@ -16,6 +16,7 @@
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
@@ -165,4 +166,5 @@ void InstallDatabaseHooks()
     BindIndexMaintenanceHooks(hooks);
     BindConditionFactory();
     BindFormViewHooks();
+    BindRecordCommentHooks();
 }

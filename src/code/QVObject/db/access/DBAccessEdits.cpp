@@ -147,6 +147,11 @@ void CopyAccess(HObject* target, HObject* source)
 void SetAccessFromParameters(HDBBaseAccess* setting, const HProperties& parameters)
 {
     RequireSettingEdit(setting);
+    ReplaceCheckedAccess(setting, parameters);
+}
+
+void ReplaceCheckedAccess(HDBBaseAccess* setting, const HProperties& parameters)
+{
     setting->RemoveAllValues();
     for (const char* name : {"All", "User", "Guest"}) {
         const HProperty* found = parameters.Find(name);

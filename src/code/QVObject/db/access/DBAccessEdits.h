@@ -26,6 +26,9 @@ void CopyAccess(HObject* target, HObject* source);
 // names; each parameter named by digits only above 0 with a value sets that
 // entry. "Creator" stays. The setting is touched.
 void SetAccessFromParameters(HDBBaseAccess* setting, const HProperties& parameters);
+// The same for a caller that made the check its object asks for itself (a
+// folder's rights are its own, not a database's).
+void ReplaceCheckedAccess(HDBBaseAccess* setting, const HProperties& parameters);
 // The record access "Access" of the database (made granting everybody 15).
 // A stale setting first loses its entries, "Creator" and the creator index;
 // a "Creator" grant builds the creator index when there is none, a 0 one

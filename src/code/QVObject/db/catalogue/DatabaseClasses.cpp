@@ -4,9 +4,12 @@
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/catalogue/DBSmallClasses.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/copy/HDBRecordCopier.h"
+#include "QVObject/db/feeds/HDBFeeds.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
@@ -52,4 +55,13 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBFieldRelation> fieldRelation;
     static const HObjectRegister<HDBRecordCopiers> recordCopiers;
     static const HObjectRegister<HDBRecordCopier> recordCopier;
+    static const HObjectRegister<HDBFeeds> feeds;
+    static const HObjectRegister<HDBFeed> feed;
+    static const HObjectRegister<HDBRecordComments> recordComments;
+    static const HObjectRegister<HDBRecordComment> recordComment;
+    static const HObjectRegister<HDBWstPortlets> portlets;
+    static const HObjectRegister<HDBWstPortlet> portlet;
+    static const HObjectRegister<HDBAppLinks> appLinks;
+    static const HObjectRegister<HDBAppLink> appLink;
+    static const HObjectRegister<HAgent> agent;
 }

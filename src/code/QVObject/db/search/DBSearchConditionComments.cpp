@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QVObject/db/comments/HDBRecordComments.h"
 #include "TXTools/values/HValue.h"
 #include "TXTools/strings/NoCaseText.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -11,17 +12,10 @@
 
 namespace {
 
-constexpr const char* kCommentListClass = "HDBRecordComments";
 constexpr uint32_t kCommentCodes = SearchCodeMask({0, 1, 2, 3, 4, 5, 6, 7});
 constexpr uint32_t kEmptyCommentCodes = SearchCodeMask({6, 7});
 
 } // namespace
-
-HContainerList* FindRecordComments(HObject* record)
-{
-    auto* list = record ? dynamic_cast<HContainerList*>(record->GetObject("Comments")) : nullptr;
-    return list && std::strcmp(list->ClassName(), kCommentListClass) == 0 ? list : nullptr;
-}
 
 HDBRecordCommentSearchCondition::HDBRecordCommentSearchCondition(const char* text, int32_t code, bool normalize)
     : m_text(FoldedSearchText(text, normalize)), m_code(code), m_normalize(normalize)

@@ -9,12 +9,6 @@
 #include "QVObject/db/search/DBSearchCondition.h"
 #include "TXTools/strings/HBasicString.h"
 
-class HContainerList;
-
-// The record's comment list; null when it has none or the child is of
-// another class.
-HContainerList* FindRecordComments(HObject* record);
-
 class HDBRecordCommentSearchCondition : public HDBSearchCondition {
 public:
     HDBRecordCommentSearchCondition(const char* text, int32_t code, bool normalize);

@@ -1,0 +1,224 @@
+// Record comment bookkeeping (see DBRecordCommentLogic.h).
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+
+#include <cstdio>
+
+#include "QVObject/common/FormPost.h"
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/RequestArguments.h"
+#include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/access/DBAccessEdits.h"
+#include "QVObject/db/access/DBDesignRight.h"
+#include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/catalogue/DBCommandLineJob.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/comments/HDBRecordComments.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
+#include "QVObject/db/records/DBStamps.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/search/DBCollectionWalk.h"
+#include "TXTools/files/PathChecks.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HProperties.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+
+namespace {
+
+constexpr int kInconsistent = 101;
+constexpr int kNotFound = 501;
+constexpr int kNotAuthor = 13738;
+constexpr int kCommentsOff = 13739;
+constexpr uint32_t kReadWrite = 3;
+
+HObject* FindConfig(HObject* inner)
+{
+    auto* target = InterfaceOf<HTarget>(inner);
+    return target ? target->GetObject("RecordCommentConfig") : nullptr;
+}
+
+// The configuration of a database whose rights the user may change; the
+// checks run before the configuration is made.
+HObject* EditableConfig(uint32_t did)
+{
+    RequireDesignRight(did);
+    RequireFormPost();
+    return GetRecordCommentConfig(did);
+}
+
+} // namespace
+
+HObject* GetRecordCommentConfig(uint32_t did)
+{
+    return GetChildObject(GetDatabaseInner(did, 0), "RecordCommentConfig", IFACE_TARGET, "Object");
+}
+
+bool IsRecordCommentEnabled(HObject* inner)
+{
+    HObject* config = FindConfig(inner);
+    return config && !config->GetProperty("IsValid")->IsEmpty();
+}
+
+bool IsRecordCommentReadable(HObject* inner)
+{
+    HObject* config = FindConfig(inner);
+    if (!config)
+        HTHROW(HServerException, kNotFound);
+    return IsObjectReadable(config);
+}
+
+void ToggleRecordComments(uint32_t did)
+{
+    RequireDesignRight(did);
+    HObject* config = GetRecordCommentConfig(did);
+    if (config->GetProperty("IsValid")->IsEmpty())
+        config->SetProperty("IsValid", 1);
+    else
+        config->RemoveProperty("IsValid");
+    TouchMTime(GetDatabaseInner(did, 0));
+}
+
+void SetCommentAccessEntry(HObject* config, const char* target, bool read, bool write)
+{
+    const uint32_t did = GetDatabaseIDOf(config);
+    if (did == 0)
+        return;
+    RequireDesignRight(did);
+    RequireFormPost();
+    HDBAccess* setting = FindAccess(config);
+    if (!setting) {
+        setting = GetOrCreateAccess(config);
+        setting->SetProperty("All", kReadWrite);
+    }
+    if (!setting->IsCurrent())
+        setting->RemoveAllValues();
+    // The common rule of the entry edits, with the grant of a field setting.
+    SetObjectAccessEntry(GetDatabaseInner(did, 0), setting, target, read, write);
+}
+
+void AddCommentAccessUsers(uint32_t did, const HProperties& arguments)
+{
+    HObject* config = EditableConfig(did);
+    for (uint32_t uid : ArgumentIDs(arguments, "UID")) {
+        if (uid != 0)
+            SetCommentAccessEntry(config, std::to_string(uid).c_str(), true, true);
+    }
+}
+
+void DeleteCommentAccess(uint32_t did, const char* target)
+{
+    SetCommentAccessEntry(EditableConfig(did), target, false, false);
+}
+
+void SetCommentAccessLevel(uint32_t did, const char* target, bool read, bool write)
+{
+    SetCommentAccessEntry(EditableConfig(did), target, read, write);
+}
+
+HObject* FindRecordComment(HObject* inner, int32_t recordNumber, uint32_t commentNumber)
+{
+    HObject* record = FindRecordByNumber(inner, recordNumber);
+    HDBRecordComments* comments = record ? FindRecordComments(record) : nullptr;
+    return comments && commentNumber != 0 ? comments->GetByID(commentNumber) : nullptr;
+}
+
+void DeleteRecordComment(uint32_t did, int32_t recordNumber, uint32_t commentNumber)
+{
+    HObject* inner = GetDatabaseInner(did, 0);
+    if (!IsRecordCommentEnabled(inner))
+        HTHROW(HQVException, kCommentsOff);
+    HObject* comment = FindRecordComment(inner, recordNumber, commentNumber);
+    if (!comment)
+        HTHROW(HServerException, kNotFound);
+    if (!IsCommandLineJob() && !GetGeneralSystem()->IsAdmin() && !IsEditAllowedByDID(did, nullptr)) {
+        const uint32_t user = LoginUserID();
+        if (user == 0 || comment->GetProperty("UID")->GetDWord() != user)
+            HTHROW(HQVException, kNotAuthor);
+    }
+    HObject* record = FindRecordByNumber(inner, recordNumber);
+    RemoveCommentAttachments(did, comment);
+    if (HMap* numbers = FindCommentNumbers(record))
+        numbers->Remove(HValue().SetInt(comment->GetProperty("Number")->GetInt()), comment->GetID());
+    FindRecordComments(record)->RemoveComment(commentNumber);
+}
+
+std::string GetCommentFilePath(uint32_t did, uint32_t attachmentID)
+{
+    const char* folder = GetGeneralSystem()->GetFileDirectory();
+    if (!folder || !*folder || did == 0 || attachmentID == 0)
+        return {};
+    char below[128];
+    std::snprintf(below, sizeof below, "DB/%lu/Comment/%lu", static_cast<unsigned long>(did),
+                  static_cast<unsigned long>(attachmentID));
+    // The part below the file folder is ours alone, so it stays inside it.
+    return IsSafePath(below) ? std::string(folder) + "/" + below : std::string();
+}
+
+void RemoveCommentAttachments(uint32_t did, HObject* comment)
+{
+    EveryCollectionMember(comment ? comment->GetObject("AttachFiles") : nullptr, [&](HObject* file) {
+        const std::string path = GetCommentFilePath(did, file->GetID());
+        if (!path.empty())
+            GetGeneralSystem()->GetFileActions().QueueFileRemove(path.c_str());
+    });
+}
+
+void AddCommentMentions(uint32_t, HObject* comment, const std::vector<uint32_t>& userIDs)
+{
+    if (!comment || userIDs.empty())
+        return;
+    HObject* mention = GetChildObject(comment, "Mention", IFACE_TARGET, "Object");
+    HVector* users = InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
+    auto* names = InterfaceOf<HRecord>(GetChildObject(mention, "Names", IFACE_RECORD, "Record"));
+    if (!users || !names)
+        HTHROW(HServerException, kInconsistent);
+    HCollection* all = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+    for (uint32_t id : userIDs) {
+        HObject* user = all && id != 0 ? all->GetByID(id) : nullptr;
+        if (!user)
+            continue;
+        users->Add(HValue().SetInt(static_cast<int32_t>(id)));
+        const char* name = user->GetProperty("Name")->GetText();
+        names->SetValue(id, HValue().SetString(name ? name : ""));
+    }
+}
+
+HObject* GetCommentTimeIndex(HObject* inner)
+{
+    return GetChildObject(inner, "CommentTimeIndex", IFACE_MAP, "DBIndexMap");
+}
+
+bool HasCommentTimeIndex(HObject* inner)
+{
+    auto* target = InterfaceOf<HTarget>(inner);
+    return target && target->GetObject("CommentTimeIndex") != nullptr;
+}
+
+void UpdateCommentTimeIndex(HObject* inner, HObject* record, const HValue& time)
+{
+    HMap* index = InterfaceOf<HMap>(GetCommentTimeIndex(inner));
+    if (!index)
+        HTHROW(HServerException, kInconsistent);
+    const HValue old = *record->GetProperty("LatestCommentTime");
+    if (!old.IsEmpty() && index->Exists(old, record->GetID())) {
+        if (!index->ChangeKey(old, record->GetID(), time))
+            HTHROW(HServerException, kInconsistent);
+    } else if (!index->Add(time, record)) {
+        HTHROW(HServerException, kInconsistent);
+    }
+    record->SetProperty("LatestCommentTime", time);
+}
+
+void BindRecordCommentHooks()
+{
+    GetDBRecordEditorHooks().removeRecordComments = [](uint32_t did, HObject* record) {
+        EveryCollectionMember(FindRecordComments(record), [&](HObject* comment) { RemoveCommentAttachments(did, comment); });
+    };
+}
