@@ -5,6 +5,8 @@
 // own words alone.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstdio>
 #include <ctime>
 #include <regex>
@@ -136,9 +138,25 @@ TEST_F(ScheduleTimePages, TimeCardsAreStampedAndEditedByTheirOwnerAndTheAdminist
     EXPECT_EQ(Card("hanako", 2026, 11, 2), "(no store)");
     // The stamp went to today's card (the card day starts at 4:00): the
     // arrival, the first kind of the request's, and nothing else.
-    HDateTime day;
-    day.SetTimeT(static_cast<int32_t>(time(nullptr)) - 4 * 3600);
-    const std::string stamped = Card("taro", day.date.year, day.date.month, day.date.day);
+    // The server's programs run without the tests' TZ, in the machine's own
+    // zone; the card is looked for on that day, then on the day in the
+    // tests' zone, so that the check holds in every zone the suite runs in.
+    const auto cardDay = [&](bool machineZone) {
+        const char* zone = std::getenv("TZ");
+        const std::string saved = zone ? zone : "";
+        if (machineZone)
+            unsetenv("TZ");
+        tzset();
+        HDateTime day;
+        day.SetTimeT(static_cast<int32_t>(time(nullptr)) - 4 * 3600);
+        if (zone)
+            setenv("TZ", saved.c_str(), 1);
+        tzset();
+        return Card("taro", day.date.year, day.date.month, day.date.day);
+    };
+    std::string stamped = cardDay(true);
+    if (stamped.rfind("tm.", 0) != 0)
+        stamped = cardDay(false);
     EXPECT_EQ(stamped.rfind("tm.", 0), 0U) << stamped;
     EXPECT_EQ(stamped.substr(stamped.find('|')), "|||||") << stamped;
 
