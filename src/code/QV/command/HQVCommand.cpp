@@ -70,6 +70,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Smart", &m_smart},
         {"ToDo", &m_toDo},
         {"Link", &m_link},
+        {"User", &m_user},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

@@ -27,6 +27,7 @@
 #include "QV/command/HSmartCommand.h"
 #include "QV/command/HSystemCommand.h"
 #include "QV/command/HToDoCommand.h"
+#include "QV/command/HUserCommand.h"
 #include "QV/command/HUtilCommand.h"
 #include "QV/command/HWhereCommand.h"
 #include "objects/model/HObject.h"
@@ -69,6 +70,7 @@ private:
     HSmartCommand m_smart;
     HToDoCommand m_toDo;
     HLinkCommand m_link;
+    HUserCommand m_user;
 };
 
 // Binds the maker of the module table to the system object; runs once at
