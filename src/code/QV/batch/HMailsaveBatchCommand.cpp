@@ -278,20 +278,26 @@ bool HMailsaveBatchCommand::SaveUser(HSystem& system, HObject* user, long& lastE
             if (!IsMailElement(element))
                 continue;
             const std::string source = files + std::to_string(id);
-            if (!FileExists(source.c_str())) {
+            const std::string target = day + "/" + prefix + "_" + std::to_string(id) + ".eml";
+            // A run killed after the store let the element go and before the
+            // removal was kept may leave the element without its source: its
+            // saved copy says it was saved, and the element goes now.
+            const bool hasSource = FileExists(source.c_str());
+            if (!hasSource && !FileExists(target.c_str())) {
                 LogMessage("Not found mail source %s", source.c_str());
                 continue;
             }
             kept.erase(id);
-            batch.push_back({id, source, day, day + "/" + prefix + "_" + std::to_string(id) + ".eml"});
+            batch.push_back({id, hasSource ? source : std::string(), day, target});
         }
         // The walk ends before the map's entries are removed.
         map->SetProperty("CanIterate", Integer(0));
         if (it)
             it->HasNext();
         for (const PendingSave& save : batch) {
-            if (!EnsureDirectory(save.dayFolder) || !CopyFileChecked(save.source.c_str(), save.target.c_str(), false) ||
-                chmod(save.target.c_str(), 0600) != 0)
+            if (!save.source.empty() &&
+                (!EnsureDirectory(save.dayFolder) || !CopyFileChecked(save.source.c_str(), save.target.c_str(), false) ||
+                 chmod(save.target.c_str(), 0600) != 0))
                 return false;
             if (!DeleteMailElement(map, save.id)) {
                 LogError(0, "Failed to remove element %lu", static_cast<unsigned long>(save.id));
