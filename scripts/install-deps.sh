@@ -9,7 +9,7 @@ PACKAGES=(
   libsqlite3-dev libicu-dev libssl-dev zlib1g-dev libminizip-dev
   libxml2-dev picojson-dev libmagick++-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  sqlite3 unzip icu-devtools lighttpd ca-certificates
+  sqlite3 unzip icu-devtools lighttpd ca-certificates time
   dovecot-pop3d python3-aiosmtpd microsocks libpython3.11-testsuite
   chromium chromium-driver python3-selenium python3-zeep libxml2-utils
   clang libclang-rt-14-dev

@@ -106,6 +106,9 @@ protected:
     std::vector<std::string> Finished() const
     {
         std::vector<std::string> names;
+        // A job killed before it got going has made no backup folder yet.
+        if (!fs::exists(Backups()))
+            return names;
         for (const auto& entry : fs::directory_iterator(Backups()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());

@@ -240,6 +240,11 @@ TEST_F(DatabaseJobRun, ViewPrintsTheTreeAndMasksSecrets)
 // process, as GNU time reports it).
 TEST_F(DatabaseJobRun, TheCheckHoldsOneObjectAtATime)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in quarantine, so the peak size
+    // says nothing about what the walk holds.
+    GTEST_SKIP() << "peak memory is not the program's under AddressSanitizer";
+#endif
     const auto peak = [&](int count) {
         MakeStore("tx5/data/quaden.odbx", count);
         const CgiResult run = RunCgiProcess("/usr/bin/time", {"-f", "%M", Home() + "/qv.cgi", "-x", "database", "-exec",

@@ -45,12 +45,17 @@ protected:
     }
 
     // Every store committed, so that any later change shows.
+    // The login user is one of the reloaded objects too: the request's user
+    // is found again by id, or the checks would read a freed object.
     void CommitAll()
     {
+        const uint32_t loggedIn = system.loginUser ? system.loginUser->GetID() : 0;
         ASSERT_TRUE(main.CommitAndReload(1)) << main.GetErrorText();
         for (auto& [id, kept] : stores)
             ASSERT_TRUE(kept->CommitAndReload(1)) << kept->GetErrorText();
         Rebind();
+        if (loggedIn)
+            As(users->GetByID(loggedIn));
     }
     // Pointers the fixture keeps, found again after a reload.
     virtual void Rebind()

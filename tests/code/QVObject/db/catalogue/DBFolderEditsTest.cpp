@@ -89,8 +89,10 @@ TEST_F(DBFolderEditsTest, OnlyEmptyFoldersGo)
     HDBFolder* sub = AddDBFolder(folder->GetID(), "Sub", "", nullptr);
     EXPECT_EQ(ThrownCode([&] { DeleteDBFolder(folder->GetID()); }), 10103);
     DeleteDBFolder(sub->GetID());
-    DeleteDBFolder(folder->GetID());
-    EXPECT_EQ(ThrownCode([&] { DeleteDBFolder(folder->GetID()); }), 501);
+    // The deleted folder's object goes with it: its id is kept apart.
+    const uint32_t gone = folder->GetID();
+    DeleteDBFolder(gone);
+    EXPECT_EQ(ThrownCode([&] { DeleteDBFolder(gone); }), 501);
 }
 
 TEST_F(DBFolderEditsTest, AccessFromTheEditPageReachesEveryFolderBelow)
