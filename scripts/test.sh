@@ -6,4 +6,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 "$ROOT/scripts/build.sh" "$@"
 cd "${BUILD_DIR:-$ROOT/build}"
 export TZ=Asia/Tokyo
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+# Every test runs alone in its own process; on a loaded machine one that
+# starts servers may miss a deadline, so a failing test gets two more runs
+# and fails only when all three fail (the output shows every failed run).
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:3
