@@ -71,6 +71,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"ToDo", &m_toDo},
         {"Link", &m_link},
         {"User", &m_user},
+        {"Mail", &m_mail},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

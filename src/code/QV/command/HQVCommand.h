@@ -19,6 +19,7 @@
 #include "QV/command/HHistoryCommand.h"
 #include "QV/command/HLinkCommand.h"
 #include "QV/command/HLoggerCommand.h"
+#include "QV/command/HMailCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HRichTextCommand.h"
@@ -71,6 +72,7 @@ private:
     HToDoCommand m_toDo;
     HLinkCommand m_link;
     HUserCommand m_user;
+    HMailCommand m_mail;
 };
 
 // Binds the maker of the module table to the system object; runs once at
