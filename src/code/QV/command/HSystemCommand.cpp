@@ -1,16 +1,79 @@
-// The command object of the module "System" (see HSystemCommand.h).
+// The command object "System" (see HSystemCommand.h): its method table in
+// dispatch order.
 #include "QV/command/HSystemCommand.h"
 
-#include "QV/system/root/HQVSystem.h"
-#include "TXTools/strings/ZeroTerminatedText.h"
-#include "objects/model/HArgs.h"
+HSystemCommand::HSystemCommand() = default;
+HSystemCommand::~HSystemCommand() = default;
 
 const HValue* HSystemCommand::Call(const char* method, HArgs& args)
 {
-    if (StrICmp(method, "ChangeAdminPassword") == 0) {
-        const HBasicString<> page = args.GetCount() > 0 ? args.GetAt(0)->GetString() : "";
-        if (auto* system = dynamic_cast<HQVSystem*>(&HSystem::GetInstance()))
-            system->ChangeAdminPassword(page.GetText());
-    }
-    return &HValue::GetNullValue();
+    static const HCommandMethod<HSystemCommand> table[] = {
+        {"GetIconName", 0, &HSystemCommand::GetIconName},
+        {"SetCompanyInformation", 0, &HSystemCommand::SetCompanyInformation},
+        {"SetAdminUser", 0, &HSystemCommand::SetAdminUser},
+        {"SetMaintenanceTime", 0, &HSystemCommand::SetMaintenanceTime},
+        {"InitMaintenanceTime", 0, &HSystemCommand::InitMaintenanceTime},
+        {"SetSupportUser", 0, &HSystemCommand::SetSupportUser},
+        {"SetSupportInformation", 0, &HSystemCommand::SetSupportInformation},
+        {"SetInternetConnection", 0, &HSystemCommand::SetInternetConnection},
+        {"AddLink", 0, &HSystemCommand::AddLink},
+        {"ModifyLink", 0, &HSystemCommand::ModifyLink},
+        {"ImportLinkCSV", 0, &HSystemCommand::ImportLinkCSV},
+        {"InitStartMenu", 0, &HSystemCommand::InitStartMenu},
+        {"AddStartMenu", 0, &HSystemCommand::AddStartMenu},
+        {"ModifyStartMenu", 0, &HSystemCommand::ModifyStartMenu},
+        {"DeleteStartMenu", 0, &HSystemCommand::DeleteStartMenu},
+        {"UpdateToolMenuTimestamp", 0, &HSystemCommand::UpdateToolMenuTimestamp},
+        {"SetFrameView", 0, &HSystemCommand::SetFrameView},
+        {"SwitchPersonal", 0, &HSystemCommand::SwitchPersonal},
+        {"ImportUserData", 0, &HSystemCommand::ImportUserData},
+        {"ImportMailAccount", 0, &HSystemCommand::ImportMailAccount},
+        {"ParseParameter", 0, &HSystemCommand::ParseParameter},
+        {"Upload", 0, &HSystemCommand::Upload},
+        {"CloseDatabase", 0, &HSystemCommand::CloseDatabase},
+        {"ReopenQuadenDatabaseInMemory", 0, &HSystemCommand::ReopenQuadenDatabaseInMemory},
+        {"GetSystemMailConfig", 0, &HSystemCommand::GetSystemMailConfig},
+        {"SetSystemMailAccount", 0, &HSystemCommand::SetSystemMailAccount},
+        {"SetSystemMailAvailable", 0, &HSystemCommand::SetSystemMailAvailable},
+        {"GetSystemMailAccountCode", 0, &HSystemCommand::GetSystemMailAccountCode},
+        {"SetLoginURL", 0, &HSystemCommand::SetLoginURL},
+        {"SetIDDraft", 0, &HSystemCommand::SetIDDraft},
+        {"GetIDDraft", 0, &HSystemCommand::GetIDDraft},
+        {"SetCSVItem", 0, &HSystemCommand::SetCSVItem},
+        {"GetCSVDraft", 0, &HSystemCommand::GetCSVDraft},
+        {"ClearTopPageLayout", 0, &HSystemCommand::ClearTopPageLayout},
+        {"AddPortlet", 0, &HSystemCommand::AddPortlet},
+        {"RemovePortlet", 0, &HSystemCommand::RemovePortlet},
+        {"GetTopPageInfo", 0, &HSystemCommand::GetTopPageInfo},
+        {"GetIconFullName", 0, &HSystemCommand::GetIconFullName},
+        {"GetLoginPageInfo", 0, &HSystemCommand::GetLoginPageInfo},
+        {"GetLoginPage", 0, &HSystemCommand::GetLoginPage},
+        {"GetBookmark", 0, &HSystemCommand::GetBookmark},
+        {"GetSortBookmark", 0, &HSystemCommand::GetSortBookmark},
+        {"IsOdd", 0, &HSystemCommand::IsOdd},
+        {"MovePortlet", 0, &HSystemCommand::MovePortlet},
+        {"ResetPortletLayout", 0, &HSystemCommand::ResetPortletLayout},
+        {"InitializePortletLayout", 0, &HSystemCommand::InitializePortletLayout},
+        {"FileExist", 0, &HSystemCommand::FileExist},
+        {"GetQueryString", 0, &HSystemCommand::GetQueryString},
+        {"IsBatchMaintenance", 0, &HSystemCommand::IsBatchMaintenance},
+        {"SetCommonAuth", 0, &HSystemCommand::SetCommonAuth},
+        {"GetCommonAuthCookieName", 0, &HSystemCommand::GetCommonAuthCookieName},
+        {"GetCommonAuthDomain", 0, &HSystemCommand::GetCommonAuthDomain},
+        {"IsCommonAuthVersionUp", 0, &HSystemCommand::IsCommonAuthVersionUp},
+        {"SetPasswordConstraint", 0, &HSystemCommand::SetPasswordConstraint},
+        {"GetPasswordPeriod", 0, &HSystemCommand::GetPasswordPeriod},
+        {"GetPasswordStatus", 0, &HSystemCommand::GetPasswordStatus},
+        {"IsValidUrl", 0, &HSystemCommand::IsValidUrl},
+        {"SetCustomizeJS", 0, &HSystemCommand::SetCustomizeJS},
+        {"IsEnableOpenAuthV2", 0, &HSystemCommand::IsEnableOpenAuthV2},
+        {"IsPosvelarOnPremiseAvail", 0, &HSystemCommand::IsPosvelarOnPremiseAvail},
+        {"SetPosvelarURL", 0, &HSystemCommand::SetPosvelarURL},
+        {"ChangeAdminPassword", 0, &HSystemCommand::ChangeAdminPassword},
+        {"SetLibraryMode", 0, &HSystemCommand::SetLibraryMode},
+        {"SetSimpleReplyConfiguration", 0, &HSystemCommand::SetSimpleReplyConfiguration},
+        {"GetSimpleReplyName", 0, &HSystemCommand::GetSimpleReplyName},
+        {"IsAllowedMIMEType", 0, &HSystemCommand::IsAllowedMIMEType},
+    };
+    return DispatchCommand(*this, table, method, args);
 }
