@@ -40,7 +40,7 @@ public:
 TEST(HQVCommand, FindsModulesIgnoringCase)
 {
     HQVCommand command;
-    for (const char* name : {"String", "Math", "JSON"}) {
+    for (const char* name : {"String", "Math", "JSON", "Mail", "System"}) {
         HObject* object = command.GetObject(name);
         ASSERT_NE(object, nullptr) << name;
         std::string lower(name), upper(name);
@@ -52,8 +52,7 @@ TEST(HQVCommand, FindsModulesIgnoringCase)
         EXPECT_EQ(command.GetObject(upper.c_str()), object);
     }
     EXPECT_NE(command.GetObject("String"), command.GetObject("Math"));
-    // Modules whose applications are not part of this build answer nothing.
-    for (const char* name : {"Mail", "Nowhere", ""})
+    for (const char* name : {"Nowhere", "Mai", ""})
         EXPECT_EQ(command.GetObject(name), nullptr) << name;
 }
 
