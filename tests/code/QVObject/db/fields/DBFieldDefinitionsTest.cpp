@@ -309,7 +309,13 @@ TEST_F(DBFieldDefinitionsTest, AConvertedFieldsIndexesEqualARebuild)
 // records hold.
 TEST_F(DBFieldDefinitionsTest, AConversionKilledAtRandomPointsLeavesTheOldOrTheNewFieldWhole)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // A record costs many times more under AddressSanitizer, which looks
+    // for memory faults here; the plain build checks the full size.
+    constexpr int kRecords = 20000;
+#else
     constexpr int kRecords = 100000;
+#endif
     const std::vector<uint32_t> ids = NumberTitles(kRecords);
     const std::string path = Store()->GetFileName().GetText();
     ASSERT_TRUE(Store()->Commit(1) && Store()->Close(nullptr)) << Store()->GetErrorText();
