@@ -31,8 +31,10 @@ salt() { head -c 1024 /dev/urandom | LC_ALL=C tr -dc 'A-Za-z0-9' | cut -c1-31; }
 # And the key that seals the mail passwords and tokens: 32 random bytes as
 # 64 hexadecimal digits.
 MAIL_SECRET_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
-[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nBaseURL=http://127.0.0.1:%s/\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\nMailSecretKey=%s\n' \
-  "${QV_PORT:-8080}" "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" "$MAIL_SECRET_KEY" > "$FOLDER/qv.ini"
+# And the key that signs the companion products' API tokens, the same way.
+TX_API_KEY="$(od -An -N32 -tx1 /dev/urandom | tr -d ' \n')"
+[ -e "$FOLDER/qv.ini" ] || printf '; coding: utf-8\n[Server]\nBaseURL=http://127.0.0.1:%s/\nPostMaxSize=10M\nUploadMaxFileSize=10M\nLoginCookieKey=%s\nFormKeySalt=%s\nRedirectKeySalt=%s\nMailSecretKey=%s\nTXApiKey=%s\n' \
+  "${QV_PORT:-8080}" "$LOGIN_COOKIE_KEY" "$(salt)" "$(salt)" "$MAIL_SECRET_KEY" "$TX_API_KEY" > "$FOLDER/qv.ini"
 [ -e "$FOLDER/debug.ini" ] || printf '; coding: utf-8\n[Server]\n' > "$FOLDER/debug.ini"
 # So are the settings and the data of an installation made before.
 chmod 600 "$FOLDER/qv.ini" "$FOLDER/debug.ini"

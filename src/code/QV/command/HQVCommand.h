@@ -27,6 +27,7 @@
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSmartCommand.h"
 #include "QV/command/HSystemCommand.h"
+#include "QV/command/HTXApiCommand.h"
 #include "QV/command/HToDoCommand.h"
 #include "QV/command/HUserCommand.h"
 #include "QV/command/HUtilCommand.h"
@@ -73,6 +74,7 @@ private:
     HLinkCommand m_link;
     HUserCommand m_user;
     HMailCommand m_mail;
+    HTXApiCommand m_txApi;
 };
 
 // Binds the maker of the module table to the system object; runs once at

@@ -83,6 +83,7 @@ constexpr HSettingKey kServerKeys[] = {
     {"SessionExpires", [](HServerSettings& s, const HValue& v) { s.sessionExpires = v.GetInt(); }},
     {"HttpProxy", [](HServerSettings&, const HValue& v) { SetHttpServiceProxy(v); }},
     {"LoginCookieKey", [](HServerSettings& s, const HValue& v) { s.loginCookieKey = Text(v); }},
+    {"TXApiKey", [](HServerSettings& s, const HValue& v) { s.txApiKey = Text(v); }},
     {"FormKeySalt", [](HServerSettings& s, const HValue& v) { s.formKeySalt = Text(v); }},
     {"RedirectKeySalt", [](HServerSettings& s, const HValue& v) { s.redirectKeySalt = Text(v); }},
     {"PostMaxSize", [](HServerSettings& s, const HValue& v) { s.postMaxBytes = MegabytesToBytes(v); }},

@@ -46,6 +46,11 @@ struct HServerSettings {
     // is no built-in key: a new installation gets a random one, and without
     // one no mail secret is saved.
     HBasicString<> mailSecretKey;
+    // Signs the access and hand-over tokens of the companion products' API
+    // pages; shared only with the products this installation trusts. Never
+    // written out. There is no built-in key: a new installation gets a
+    // random one, and without one no such token is made or accepted.
+    HBasicString<> txApiKey;
     // Shared with the sending products: vouches for their notification mails. Never written out; none trusts no digest.
     HBasicString<> notifyMailDigestKey;
     bool cloud = false;

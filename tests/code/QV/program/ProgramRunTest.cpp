@@ -102,26 +102,29 @@ constexpr const char* kDefaultHeaders =
 
 } // namespace
 
-// Each installation gets a mail secret key of its own: 64 hexadecimal
-// digits from the system's randomness, never the same twice.
-TEST_F(ProgramRun, EachInstallationGetsItsOwnMailSecretKey)
+// Each installation gets a mail secret key and an API token key of its
+// own: 64 hexadecimal digits each from the system's randomness, never the
+// same twice.
+TEST_F(ProgramRun, EachInstallationGetsItsOwnSecretKeys)
 {
     const std::string other = m_scratch / "other";
     const std::string command = std::string(QV_SOURCE_ROOT "/scripts/new-installation.sh '") + other + "' '" +
                                 QV_ECHO_EXECUTABLE + "' >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::vector<std::string> keys;
-    for (const std::string& home : {m_home, other}) {
-        std::ifstream ini(home + "/qv.ini");
-        std::string line, key;
-        while (std::getline(ini, line))
-            if (line.rfind("MailSecretKey=", 0) == 0)
-                key = line.substr(14);
-        EXPECT_EQ(key.size(), 64u) << home;
-        EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
-        keys.push_back(key);
+    for (const std::string name : {"MailSecretKey=", "TXApiKey="}) {
+        std::vector<std::string> keys;
+        for (const std::string& home : {m_home, other}) {
+            std::ifstream ini(home + "/qv.ini");
+            std::string line, key;
+            while (std::getline(ini, line))
+                if (line.rfind(name, 0) == 0)
+                    key = line.substr(name.size());
+            EXPECT_EQ(key.size(), 64u) << home << " " << name;
+            EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << key;
+            keys.push_back(key);
+        }
+        EXPECT_NE(keys[0], keys[1]) << name;
     }
-    EXPECT_NE(keys[0], keys[1]);
 }
 
 TEST_F(ProgramRun, VersionQuery)

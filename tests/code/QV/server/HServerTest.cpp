@@ -73,6 +73,8 @@ TEST(HServerSettings, QvIniKeys)
         {"RedirectKeySalt=Zz9", [](const HServerSettings& s) { return s.redirectKeySalt.Compare("Zz9") == 0; }},
         {"", [](const HServerSettings& s) { return s.formKeySalt.IsEmpty() && s.redirectKeySalt.IsEmpty(); }},
         {"MailSecretKey=00ff00ff", [](const HServerSettings& s) { return s.mailSecretKey.Compare("00ff00ff") == 0; }},
+        {"TXApiKey=5c4b3a29", [](const HServerSettings& s) { return s.txApiKey.Compare("5c4b3a29") == 0; }},
+        {"", [](const HServerSettings& s) { return s.txApiKey.IsEmpty(); }},
         {"NotifyMailDigestKey=k1", [](const HServerSettings& s) { return s.notifyMailDigestKey.Compare("k1") == 0; }},
         {"", [](const HServerSettings& s) { return s.mailSecretKey.IsEmpty() && !s.cloud; }},
         {"Cloud=1", [](const HServerSettings& s) { return s.cloud; }},
