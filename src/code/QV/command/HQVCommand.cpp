@@ -73,6 +73,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"User", &m_user},
         {"Mail", &m_mail},
         {"TXApi", &m_txApi},
+        {"Report", &m_report},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

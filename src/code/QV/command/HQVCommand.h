@@ -22,6 +22,7 @@
 #include "QV/command/HMailCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
+#include "QV/command/HReportCommand.h"
 #include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
@@ -75,6 +76,7 @@ private:
     HUserCommand m_user;
     HMailCommand m_mail;
     HTXApiCommand m_txApi;
+    HReportCommand m_report;
 };
 
 // Binds the maker of the module table to the system object; runs once at

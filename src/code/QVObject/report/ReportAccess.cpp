@@ -29,6 +29,12 @@ void RequireReportManager()
         HTHROW(HQVException, kNotManager);
 }
 
+void RequireReportManagerPost()
+{
+    RequireReportManager();
+    RequireFormPost();
+}
+
 void RequireReportReadable(HReport* report)
 {
     RequireReportLogin();

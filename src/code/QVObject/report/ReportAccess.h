@@ -12,6 +12,9 @@ uint32_t RequireReportLogin();
 // A login and the right to manage reports (the form, the managers, saved
 // queries); HQVException 16701 otherwise.
 void RequireReportManager();
+// The same from a form posted with the session's key (HQVException
+// 14011 otherwise): the changes of the form and the saved queries.
+void RequireReportManagerPost();
 // A login and a report the user may read ("Readable"); HQVException 16702
 // otherwise.
 void RequireReportReadable(HReport* report);

@@ -164,7 +164,7 @@ HObject* GetFormItems()
 
 void SetFixedItem(const char* name, bool disable, bool necessary)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     HObject* item = GetChildObject(GetForm(), name, IFACE_TARGET, "Object");
     if (disable) {
         item->SetProperty("Disable", 1);
@@ -180,7 +180,7 @@ void SetFixedItem(const char* name, bool disable, bool necessary)
 
 uint32_t AddFormItem(const HProperties& arguments)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     const char* type = ArgumentText(arguments, "Type");
     std::vector<std::string> menu;
     // Checked first: a refused item is never made.
@@ -195,7 +195,7 @@ uint32_t AddFormItem(const HProperties& arguments)
 
 void ModifyFormItem(uint32_t itemID, const HProperties& arguments)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     HObject* item = FindFormItem(itemID);
     if (!item)
         HTHROW(HServerException, kNotFound);
@@ -219,7 +219,7 @@ void RemoveReportItemFile(HObject* report, uint32_t itemID)
 
 void DeleteFormItem(uint32_t itemID)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     HObject* item = FindFormItem(itemID);
     if (!item)
         return;

@@ -181,7 +181,7 @@ HObject* GetCreatorQuery(uint32_t userID)
 
 uint32_t AddQuery(const char* name, int32_t orFlag, int32_t count, bool limited, const HProperties& arguments)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     CheckQuery(name, count, arguments);
     auto* queries = InterfaceOf<HCollection>(GetChildObject(GetReportRoot(), "Queries", IFACE_COLLECTION, "List"));
     HObject* query = GetReportRoot()->GetStore()->CreateObject("Object");
@@ -195,7 +195,7 @@ uint32_t AddQuery(const char* name, int32_t orFlag, int32_t count, bool limited,
 void ModifyQuery(uint32_t queryID, const char* name, int32_t orFlag, int32_t count, bool limited,
                  const HProperties& arguments)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     HObject* query = FindQuery(queryID);
     CheckQuery(name, count, arguments);
     SetModifierInfo(query, nullptr);
@@ -204,7 +204,7 @@ void ModifyQuery(uint32_t queryID, const char* name, int32_t orFlag, int32_t cou
 
 void DeleteQuery(uint32_t queryID)
 {
-    RequireReportManager();
+    RequireReportManagerPost();
     HCollection* queries = ExistingQueries();
     if (HObject* query = queries && queryID != 0 ? queries->GetByID(queryID) : nullptr)
         queries->Remove(query);

@@ -90,7 +90,8 @@ HObject* GetReports()
 
 HReport* FindReport(uint32_t reportID)
 {
-    auto* reports = InterfaceOf<HCollection>(GetReports());
+    // A lookup makes no list: a store without reports stays as it is.
+    auto* reports = InterfaceOf<HCollection>(GetReportRoot()->GetObject("Reports"));
     return reportID != 0 && reports ? dynamic_cast<HReport*>(reports->GetByID(reportID)) : nullptr;
 }
 

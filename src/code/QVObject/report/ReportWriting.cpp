@@ -14,6 +14,7 @@
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/HReportDateRelation.h"
 #include "QVObject/report/ReportComments.h"
+#include "QVObject/common/FormPost.h"
 #include "QVObject/report/ReportAccess.h"
 #include "QVObject/report/ReportDrafts.h"
 #include "QVObject/report/ReportForm.h"
@@ -489,6 +490,8 @@ void Delete(uint32_t reportID)
     if (!report)
         return;
     RequireReportWriter(report);
+    // A report is its receivers' too: only from a posted form.
+    RequireFormPost();
     RemoveReport(report);
 }
 
@@ -526,6 +529,7 @@ void MakePrivate(uint32_t reportID)
         return;
     if (!report->IsAccessibleBy(self))
         HTHROW(HQVException, kNotAccessible);
+    RequireFormPost();
     for (uint32_t id : Subscribers(report)) {
         if (IsExistingUser(id) && !report->IsAccessibleBy(id))
             DropSubscriber(report, id);
@@ -539,6 +543,7 @@ void MakePublic(uint32_t reportID)
     RequireReportLogin();
     HReport* report = GetReport(reportID);
     RequireReportWriter(report);
+    RequireFormPost();
     report->RemoveProperty("Private");
     StampEditor(report);
 }
