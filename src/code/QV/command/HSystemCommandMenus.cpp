@@ -4,6 +4,7 @@
 // the shared links and the top page's facts are read by logged-in users.
 #include "QV/command/HSystemCommand.h"
 
+#include <string>
 #include <vector>
 
 #include "QV/server/CgiEnvironment.h"
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kIconSmall = 20;
 constexpr int kIconLarge = 32;
+// Where the icons of the tables lie below the web server's document root.
+constexpr char kIconFolder[] = "/tx5";
 
 struct IconRow {
     const char* page;
@@ -198,15 +201,19 @@ const HValue* HSystemCommand::GetTopPageInfo(HArgs&)
     return CommandObject(HSystemLogic::GetTopPageInfo());
 }
 
-// The image folder of the request names where an icon is looked for; only
-// a file of that folder, by its name, is ever looked up (IconURL.h).
+// The request's image folder counts only when it is the installation's icon
+// folder, the one the icon tables name; any other folder of the document
+// root (the data root lies there) is never probed.
 const HValue* HSystemCommand::GetIconFullName(HArgs& args)
 {
     if (args.GetCount() < 2)
         return CommandFalse();
+    std::string folder = RequestParameter("IMG_PATH").GetString();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     HBasicString<> root, url;
     const bool hasRoot = GetDocumentRoot(root);
-    ResolveIconURL(url, hasRoot ? root.GetText() : nullptr, RequestParameter("IMG_PATH").GetString(),
+    ResolveIconURL(url, hasRoot ? root.GetText() : nullptr, folder == kIconFolder ? kIconFolder : "",
                    CommandArgText(args, 0).GetText(), CommandArgText(args, 1).GetText());
     return CommandText(url);
 }
