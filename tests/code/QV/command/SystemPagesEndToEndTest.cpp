@@ -277,6 +277,21 @@ TEST_F(SystemPages, AdministratorsAndTheSharedLoginCookie)
     EXPECT_EQ(forged[2].error, "14011");
     EXPECT_EQ(FileBytes(AdminFilePath()), m_adminLine + taro + "\r\n" + hanako + "\r\n");
     EXPECT_EQ(Setting("_Password"), sealed);
+
+    // A new secret ends every login value signed with the old one.
+    const auto changed = AdminSteps("SystemAdmins",
+                                    {Posted("rw=1&page=SystemAdmins&Do=SetCommonAuth&Enable=1&Mode=1&Password=next+key"
+                                            "&Retype=next+key&CookieName=&Expire=30&Domain=example.jp",
+                                            form)});
+    ExpectDone(changed);
+    const auto old = Browse({shared});
+    ASSERT_EQ(old.size(), 1u);
+    EXPECT_FALSE(Shows(old[0], "member [taro]")) << old[0].body.substr(0, 400);
+    Step next = Get("Members");
+    next.set = {{"TX_OPENAUTH", OpenAuthValue("taro", "login", now + 300, "next key", ".example.jp")}};
+    const auto renewed = Browse({next});
+    ASSERT_EQ(renewed.size(), 1u);
+    EXPECT_TRUE(Shows(renewed[0], "member [taro]")) << renewed[0].body.substr(0, 400);
 }
 
 } // namespace
