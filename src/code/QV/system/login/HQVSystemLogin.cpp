@@ -147,16 +147,12 @@ bool HQVSystem::GetSessionValue(const char* name, HBasicString<>& value)
 
 HObject* HQVSystem::GetCommonAuthConfig()
 {
-    HObject* config = GetObject("Config");
-    return config ? config->GetObject("CommonAuth") : nullptr;
+    return FindCommonAuthSettings();
 }
 
 bool HQVSystem::IsCommonAuthEnabled()
 {
-    if (IsParameterSet("sync") || !HasMainStore())
-        return false;
-    HObject* settings = GetCommonAuthConfig();
-    return settings && settings->GetProperty("Enable")->GetInt() != 0;
+    return ::IsCommonAuthEnabled();
 }
 
 bool HQVSystem::IsUserSyncCredential(const char* auth)

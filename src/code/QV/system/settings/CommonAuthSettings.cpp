@@ -80,6 +80,10 @@ const char* ParameterOrNull(const char* name, HBasicString<>& out)
 
 HObject* FindCommonAuthSettings()
 {
+    // Asked before any login too, when an installation may have no store.
+    auto* system = dynamic_cast<HGeneralSystemLayer*>(&HSystem::GetInstance());
+    if (system && !system->HasMainStore())
+        return nullptr;
     HObject* config = HSystem::GetInstance().GetObject("Config");
     return config ? config->GetObject("CommonAuth") : nullptr;
 }

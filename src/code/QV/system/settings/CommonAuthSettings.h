@@ -15,7 +15,8 @@
 
 class HObject;
 
-// "Config" "CommonAuth", or null when there is none (never made here).
+// "Config" "CommonAuth", or null when there is none (never made here) or
+// the installation has no main store.
 HObject* FindCommonAuthSettings();
 // "TX_OPENAUTH" in the newer form, else "TX_CLOGIN" (empty with noDefault),
 // replaced by a stored name that is not empty.
