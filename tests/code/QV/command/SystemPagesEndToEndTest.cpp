@@ -294,5 +294,39 @@ TEST_F(SystemPages, AdministratorsAndTheSharedLoginCookie)
     EXPECT_TRUE(Shows(renewed[0], "member [taro]")) << renewed[0].body.substr(0, 400);
 }
 
+TEST_F(SystemPages, ANewAdministratorPasswordEndsTheOtherAdministratorSessions)
+{
+    WritePage("AdminPage", "'$x = $System.Access \"Admin\"\nadmin page\n");
+    // One administrator session is kept aside while another changes the
+    // password on the administrators' page.
+    const auto first = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "AdminPage")});
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_TRUE(Shows(first[1], "admin page")) << first[1].body.substr(0, 400);
+    const std::string other = first[1].cookies.at("QVSESSID");
+    Step aside = Get("AdminPage");
+    aside.set = {{"QVSESSID", other}};
+    const auto kept = Browse({aside});
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(Shows(kept[0], "admin page")) << "the session alone carries the login";
+    const auto changed = AdminSteps("SystemAdmins",
+                                    {Posted("rw=1&page=SystemAdmins&Do=ChangeAdminPassword&Current=admin-pw"
+                                            "&Password=admin-new2&Retype=admin-new2",
+                                            "?page=SystemAdmins"),
+                                     Get("AdminPage")});
+    ASSERT_EQ(changed.size(), 4u);
+    ExpectDone(changed);
+    EXPECT_TRUE(Shows(changed[3], "admin page")) << "the changing session stays";
+    EXPECT_NE(FileBytes(AdminFilePath()), m_adminLine + m_ids["hanako"] + "\r\n");
+
+    const auto ended = Browse({aside});
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_FALSE(Shows(ended[0], "admin page")) << "the other session is no administrator's any more";
+    Step again = Get("AdminPage");
+    again.set = {{"QVSESSID", other}};
+    const auto relogin = Browse({again, AdminLogin("admin-new2", "AdminPage")});
+    ASSERT_EQ(relogin.size(), 2u);
+    EXPECT_TRUE(Shows(relogin[1], "admin page")) << relogin[1].body.substr(0, 400);
+}
+
 } // namespace
 } // namespace browser_tests
