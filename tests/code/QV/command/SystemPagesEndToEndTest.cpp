@@ -189,6 +189,17 @@ TEST_F(SystemPages, TheSystemTopPagesPortletsAndBookmarks)
     EXPECT_TRUE(Shows(initial[3], "result [")) << initial[3].body;
     EXPECT_TRUE(Shows(initial[7], "A (/a) first")) << initial[7].body;
     EXPECT_EQ(Links(), "A=/a;B=/b;");
+    const size_t listed = initial[7].body.find("in two columns [");
+    ASSERT_NE(listed, std::string::npos) << initial[7].body;
+    const std::string columns = initial[7].body.substr(listed, initial[7].body.find(']', listed) - listed);
+    EXPECT_NE(columns.find(Stored([](HSQLiteDatabase& store) {
+                  auto* links = InterfaceOf<HCollection>(store.GetObject("Bookmark")->GetObject("Links"));
+                  HIterator* it = links->GetIterator();
+                  const std::string first = std::to_string(it->GetNext()->GetID());
+                  return first + "\n" + std::to_string(it->GetNext()->GetID());
+              })),
+              std::string::npos)
+        << columns;
 
     // The columns as a drag-and-drop page posts them: each column's ids.
     const std::string calendar = m_portlets["Calendar"], biz = m_portlets["Biz"], link = m_portlets["Link"];
