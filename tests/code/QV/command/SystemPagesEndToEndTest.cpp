@@ -151,6 +151,8 @@ TEST_F(SystemPages, TheStartMenuAndTheSharedLinks)
     EXPECT_EQ(made[4].error, "") << made[4].body;
     EXPECT_EQ(made[5].error, "14005") << "a script address is no link";
     EXPECT_TRUE(Shows(made[6], "Docs (https://docs.example/)")) << made[6].body;
+    EXPECT_TRUE(Shows(made[6], "] Portal  https://portal.example/</li>")) << made[6].body;
+    EXPECT_TRUE(Shows(made[6], "] メール Mail </li>")) << made[6].body;
     EXPECT_EQ(Menus(), "Portal|https://portal.example/|;メール||Mail;");
     EXPECT_EQ(Links(), "Docs=https://docs.example/;");
 
