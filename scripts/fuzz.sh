@@ -31,6 +31,7 @@ TARGETS=(
   searchtext userdatarows
   csvdraft commandargs
   txapitoken
+  csvdraft commandargs commonauthdomain
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

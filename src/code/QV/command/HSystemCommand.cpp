@@ -8,7 +8,7 @@ HSystemCommand::~HSystemCommand() = default;
 const HValue* HSystemCommand::Call(const char* method, HArgs& args)
 {
     static const HCommandMethod<HSystemCommand> table[] = {
-        {"GetIconName", 0, &HSystemCommand::GetIconName},
+        {"GetIconName", 3, &HSystemCommand::GetIconName},
         {"SetCompanyInformation", 0, &HSystemCommand::SetCompanyInformation},
         {"SetAdminUser", 0, &HSystemCommand::SetAdminUser},
         {"SetMaintenanceTime", 0, &HSystemCommand::SetMaintenanceTime},
@@ -42,7 +42,7 @@ const HValue* HSystemCommand::Call(const char* method, HArgs& args)
         {"SetCSVItem", 0, &HSystemCommand::SetCSVItem},
         {"GetCSVDraft", 0, &HSystemCommand::GetCSVDraft},
         {"ClearTopPageLayout", 0, &HSystemCommand::ClearTopPageLayout},
-        {"AddPortlet", 0, &HSystemCommand::AddPortlet},
+        {"AddPortlet", 2, &HSystemCommand::AddPortlet},
         {"RemovePortlet", 0, &HSystemCommand::RemovePortlet},
         {"GetTopPageInfo", 0, &HSystemCommand::GetTopPageInfo},
         {"GetIconFullName", 0, &HSystemCommand::GetIconFullName},
@@ -51,8 +51,8 @@ const HValue* HSystemCommand::Call(const char* method, HArgs& args)
         {"GetBookmark", 0, &HSystemCommand::GetBookmark},
         {"GetSortBookmark", 0, &HSystemCommand::GetSortBookmark},
         {"IsOdd", 0, &HSystemCommand::IsOdd},
-        {"MovePortlet", 0, &HSystemCommand::MovePortlet},
-        {"ResetPortletLayout", 0, &HSystemCommand::ResetPortletLayout},
+        {"MovePortlet", 3, &HSystemCommand::MovePortlet},
+        {"ResetPortletLayout", 3, &HSystemCommand::ResetPortletLayout},
         {"InitializePortletLayout", 0, &HSystemCommand::InitializePortletLayout},
         {"FileExist", 0, &HSystemCommand::FileExist},
         {"GetQueryString", 0, &HSystemCommand::GetQueryString},
@@ -61,7 +61,7 @@ const HValue* HSystemCommand::Call(const char* method, HArgs& args)
         {"GetCommonAuthCookieName", 0, &HSystemCommand::GetCommonAuthCookieName},
         {"GetCommonAuthDomain", 0, &HSystemCommand::GetCommonAuthDomain},
         {"IsCommonAuthVersionUp", 0, &HSystemCommand::IsCommonAuthVersionUp},
-        {"SetPasswordConstraint", 0, &HSystemCommand::SetPasswordConstraint},
+        {"SetPasswordConstraint", 4, &HSystemCommand::SetPasswordConstraint},
         {"GetPasswordPeriod", 0, &HSystemCommand::GetPasswordPeriod},
         {"GetPasswordStatus", 0, &HSystemCommand::GetPasswordStatus},
         {"IsValidUrl", 0, &HSystemCommand::IsValidUrl},

@@ -1,6 +1,7 @@
 // Request cookies and Set-Cookie lines (see Cookies.h).
 #include "QV/server/Cookies.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -192,6 +193,25 @@ bool ParseCookies(const char* text, HCookieMap& pairs)
             pairs.insert_or_assign(std::string(name), std::string(value));
             stored = true;
         }
+        return true;
+    });
+    return stored;
+}
+
+bool ParseCookiePairs(const char* text, HCookiePairs& pairs)
+{
+    if (!text || !*text)
+        return false;
+    bool stored = false;
+    ForEachCookie(text, [&](std::string_view name, std::string_view value) {
+        if (name.empty())
+            return true;
+        auto same = std::find_if(pairs.begin(), pairs.end(), [&](const auto& pair) { return pair.first == name; });
+        if (same != pairs.end())
+            same->second = std::string(value);
+        else
+            pairs.emplace_back(std::string(name), std::string(value));
+        stored = true;
         return true;
     });
     return stored;

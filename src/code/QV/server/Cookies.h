@@ -9,6 +9,8 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TXTools/strings/HBasicString.h"
 #include "TXTools/strings/HStringList.h"
@@ -29,6 +31,11 @@ int GetCookieValues(const char* name, HStringList& values);
 // Every pair of text with a non-empty name (a later pair replaces an earlier
 // one of the same name); false for an empty text or when nothing was stored.
 bool ParseCookies(const char* text, HCookieMap& pairs);
+// The same pairs in the order of the text, names compared exactly (a later
+// pair of the same name replaces the value in the earlier one's place), for
+// settings whose attribute names count letter case.
+using HCookiePairs = std::vector<std::pair<std::string, std::string>>;
+bool ParseCookiePairs(const char* text, HCookiePairs& pairs);
 
 // Writes one Set-Cookie line to the response headers; nothing for an empty
 // name. expires 0 means a browser-session cookie; an empty value always

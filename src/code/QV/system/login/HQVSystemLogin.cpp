@@ -11,6 +11,7 @@
 #include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QV/system/login/HSession.h"
+#include "QV/system/settings/CommonAuthSettings.h"
 #include "QV/system/settings/HSystemLogic.h"
 #include "QV/system/login/LoginCookie.h"
 #include "QV/system/login/NewMailCountHook.h"
@@ -118,7 +119,11 @@ HOpenAuthLogin OpenAuth(HGeneralSystemLayer& system, HObject* settings)
 {
     HBasicString<> domain = settings->GetProperty("Domain")->GetString();
     domain.Trim();
-    return HOpenAuthLogin(system, settings->GetProperty("_Password")->GetString(), domain.GetText(),
+    // A secret that does not open (another installation's key) signs
+    // nothing and verifies nothing.
+    HBasicString<> secret;
+    ReadCommonAuthSecret(settings, secret);
+    return HOpenAuthLogin(system, secret.GetText(), domain.GetText(),
                           settings->GetProperty("Expire")->GetInt() * kMinuteSeconds,
                           settings->GetProperty("CookieName")->GetString());
 }
@@ -142,16 +147,12 @@ bool HQVSystem::GetSessionValue(const char* name, HBasicString<>& value)
 
 HObject* HQVSystem::GetCommonAuthConfig()
 {
-    HObject* config = GetObject("Config");
-    return config ? config->GetObject("CommonAuth") : nullptr;
+    return FindCommonAuthSettings();
 }
 
 bool HQVSystem::IsCommonAuthEnabled()
 {
-    if (IsParameterSet("sync") || !HasMainStore())
-        return false;
-    HObject* settings = GetCommonAuthConfig();
-    return settings && settings->GetProperty("Enable")->GetInt() != 0;
+    return ::IsCommonAuthEnabled();
 }
 
 bool HQVSystem::IsUserSyncCredential(const char* auth)

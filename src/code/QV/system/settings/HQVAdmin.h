@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "QVObject/admin/HQVAdminData.h"
 #include "QVObject/admin/HQVAdminIDs.h"
@@ -63,6 +64,14 @@ public:
     // its set time, keeping the access list; false when the password is the
     // stored one. HToolsException 3 when the file cannot be written.
     bool ChangePassword(const char* password);
+    // Who may enter the administration becomes everybody (all) or the users
+    // and groups of ids, in their order; the change goes to the operation
+    // log. Only the administrator, from a posted form (a guest
+    // HServerException 10102, anybody else 10104, HQVException 14011);
+    // unless all, HQVException 14103 when neither the logged-in user nor
+    // one of his groups is listed, so nobody locks himself out. Nothing is
+    // written when refused; HToolsException 3 when the file cannot be.
+    void SetAdministrators(const std::vector<uint32_t>& ids, bool all);
 
 private:
     enum Tri { kUnknown = -1, kNo = 0, kYes = 1 };
