@@ -14,6 +14,9 @@ export QV_PORT="${QV_PORT:-8080}"
 BUILD_TARGETS=qv "$ROOT/scripts/build.sh"
 if [ ! -e "$QV_HOME/lighttpd.conf" ]; then
   "$ROOT/scripts/new-installation.sh" "$QV_HOME" "$BUILD_DIR/qv" >/dev/null
+  # The stores it starts with: the main store (settings, no users yet) and
+  # the applications' stores.
+  env -u REQUEST_METHOD "$QV_HOME/qv.cgi" -x InitialStores
 fi
 echo "qv: http://127.0.0.1:$QV_PORT/qv.cgi"
 exec lighttpd -D -f "$QV_HOME/lighttpd.conf"

@@ -20,6 +20,15 @@ HFileItem* HCommandBase::GetUploadedFile()
     return file;
 }
 
+std::vector<HUploadedFile*> HCommandBase::GetUploadedFiles()
+{
+    std::vector<HUploadedFile*> files;
+    HMultiPart& parts = GetMultiPart();
+    for (auto position = parts.GetHeadPosition(); position; position = position->pNext)
+        files.push_back(HMultiPart::ItemAt(position));
+    return files;
+}
+
 namespace {
 
 // The cast is kept for the object it was made for: a process has one of
@@ -169,6 +178,22 @@ bool MakeCheckedDate(int64_t year, int64_t month, int64_t day, HDate& out)
 const HValue& RequestParameter(const char* name)
 {
     return GetRequestArgs().GetValue(name);
+}
+
+uint32_t RequestParameterID(const char* name)
+{
+    return RequestParameter(name).GetDWord();
+}
+
+int32_t RequestParameterInt(const char* name)
+{
+    return RequestParameter(name).GetInt();
+}
+
+std::string RequestParameterText(const char* name)
+{
+    const char* text = RequestParameter(name).GetString();
+    return text ? text : "";
 }
 
 std::vector<uint32_t> RequestParameterIDs(const char* name)

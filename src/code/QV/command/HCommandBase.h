@@ -30,6 +30,7 @@
 
 class HFileItem;
 class HQVServer;
+class HUploadedFile;
 class HQVSystem;
 
 class HCommandBase : public HObject {
@@ -39,6 +40,9 @@ public:
     // The request's first uploaded file whose field is "File" (any case);
     // HServerException 10302 when there is none.
     static HFileItem* GetUploadedFile();
+    // Every file of the request, in the order it came, for the operations
+    // that pick theirs by field name.
+    static std::vector<HUploadedFile*> GetUploadedFiles();
 };
 
 // The product's server and root objects, checked once and kept: 501 when
@@ -119,6 +123,11 @@ bool MakeCheckedDate(int64_t year, int64_t month, int64_t day, HDate& out);
 // The request parameter of that name (ASCII case ignored), or the null
 // value when the request has none.
 const HValue& RequestParameter(const char* name);
+// The same read as an object id, an integer or a text (0 and empty when
+// the request lacks it).
+uint32_t RequestParameterID(const char* name);
+int32_t RequestParameterInt(const char* name);
+std::string RequestParameterText(const char* name);
 // The integer value of every request parameter of that name, in request
 // order (a list of user ids, for example).
 std::vector<uint32_t> RequestParameterIDs(const char* name);

@@ -74,6 +74,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Mail", &m_mail},
         {"TXApi", &m_txApi},
         {"Report", &m_report},
+        {"Address", &m_address},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

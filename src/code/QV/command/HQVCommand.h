@@ -8,6 +8,7 @@
 // for nothing.
 #pragma once
 
+#include "QV/command/HAddressCommand.h"
 #include "QV/command/HAlertCommand.h"
 #include "QV/command/HBizCommand.h"
 #include "QV/command/HCalendarCommand.h"
@@ -77,6 +78,7 @@ private:
     HMailCommand m_mail;
     HTXApiCommand m_txApi;
     HReportCommand m_report;
+    HAddressCommand m_address;
 };
 
 // Binds the maker of the module table to the system object; runs once at

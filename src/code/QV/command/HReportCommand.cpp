@@ -9,7 +9,6 @@
 
 #include "QV/command/ImportCSVFile.h"
 #include "QV/server/HCGIArgs.h"
-#include "QV/server/HMultiPart.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/report/ReportAccess.h"
 #include "QVObject/report/ReportComments.h"
@@ -27,25 +26,15 @@
 
 namespace {
 
+// The request's parameters as the forms send them.
+constexpr auto ID = RequestParameterID;
+constexpr auto Int = RequestParameterInt;
+constexpr auto Text = RequestParameterText;
+constexpr auto IDs = RequestParameterIDs;
+
 constexpr int kRowsRejected = 16710;
 constexpr int kNotReadable = 16702;
 constexpr int kMaxImportRows = 100000;
-
-uint32_t ID(const char* name)
-{
-    return RequestParameter(name).GetDWord();
-}
-
-int32_t Int(const char* name)
-{
-    return RequestParameter(name).GetInt();
-}
-
-std::string Text(const char* name)
-{
-    const char* text = RequestParameter(name).GetString();
-    return text ? text : "";
-}
 
 bool Given(const char* name)
 {
@@ -56,21 +45,6 @@ HDate Date(const char* name)
 {
     const HDate* date = RequestParameter(name).GetDate();
     return date ? *date : HDate::None();
-}
-
-std::vector<uint32_t> IDs(const char* name)
-{
-    return RequestParameterIDs(name);
-}
-
-// Every upload of the request, for the draft's file items to pick theirs.
-std::vector<HUploadedFile*> Uploads()
-{
-    std::vector<HUploadedFile*> files;
-    HMultiPart& parts = GetMultiPart();
-    for (auto position = parts.GetHeadPosition(); position; position = position->pNext)
-        files.push_back(HMultiPart::ItemAt(position));
-    return files;
 }
 
 } // namespace
@@ -166,7 +140,7 @@ const HValue* HReportCommand::InitDraft(HArgs&)
 
 const HValue* HReportCommand::SetDraft(HArgs&)
 {
-    const std::vector<HUploadedFile*> uploads = Uploads();
+    const std::vector<HUploadedFile*> uploads = GetUploadedFiles();
     ::SetDraft(Text("Subject").c_str(), Text("Partner").c_str(), LookupValue("SetDate"), LookupValue("SetTime"),
                LookupValue("EndTime"), GetRequestArgs(), uploads);
     return CommandNull();

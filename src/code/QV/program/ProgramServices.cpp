@@ -6,6 +6,7 @@
 #include "QV/batch/BatchJobs.h"
 #include "QV/program/AddressHooks.h"
 #include "QV/program/AdminHooks.h"
+#include "QV/program/InitialStores.h"
 #include "QV/program/CabinetHooks.h"
 #include "QV/program/DatabaseHooks.h"
 #include "QV/program/HMyFolderShellServices.h"
@@ -66,6 +67,7 @@ void InstallProgramServices()
     InstallPortalHooks();
     InstallCabinetHooks();
     InstallAdminHooks();
+    InstallInitialStoresJob();
     InstallUpgradeHooks();
     InstallPersonalHooks();
     InstallDatabaseHooks();

@@ -497,6 +497,8 @@ int MakeAddressPersonPublic(uint32_t personID)
     if (!IsPrivate(person))
         return 0;
     RequirePersonWriter(person);
+    // Publishing a card shows it to every user: only from a posted form.
+    RequireFormPost();
     person->RemoveProperty("Private");
     if (HObject* index = GetAddressUserPersonIndex(Owner(person)))
         Map(index)->Remove(Text(PropertyText(person, "Key")), personID);

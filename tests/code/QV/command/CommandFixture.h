@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -76,5 +77,38 @@ protected:
                        const std::vector<HValue>& arguments = {})
     {
         return InRequest(actor, [&] { return Call(object, method, parameters, arguments); });
+    }
+
+    // A row of a command class's method table.
+    struct MethodRow {
+        const char* name;
+        int minimum;
+    };
+    // Each name of the table reaches its method whatever its letter case (a
+    // guest gets the same answer for every spelling, with the arguments it
+    // needs), one argument too few answers null to an ordinary user, an
+    // unknown name answers null, and none of it changes a store.
+    void ExpectEveryNameInAnyCase(const char* object, const std::vector<MethodRow>& rows)
+    {
+        const auto before = StoreRows();
+        for (const MethodRow& row : rows) {
+            std::string lower(row.name), upper(row.name);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::vector<HValue> enough(static_cast<size_t>(row.minimum), HValue().SetInt(1));
+            std::vector<std::string> answers;
+            for (const std::string& name : {std::string(row.name), lower, upper})
+                answers.push_back(InRequest(kGuest, [&] { return Call(object, name.c_str(), {}, enough); }));
+            EXPECT_EQ(answers[1], answers[0]) << row.name;
+            EXPECT_EQ(answers[2], answers[0]) << row.name;
+            if (row.minimum > 0) {
+                const std::vector<HValue> fewer(static_cast<size_t>(row.minimum - 1), HValue().SetInt(1));
+                EXPECT_EQ(Answer(kUser, object, row.name, {}, fewer), "(null)") << row.name;
+            }
+        }
+        EXPECT_EQ(Answer(kUser, object, "NoSuchMethod"), "(null)");
+        EXPECT_EQ(StoreRows(), before) << "a call of the table changed a store";
     }
 };

@@ -77,10 +77,7 @@ protected:
 
 TEST_F(ReportCommand, EveryNameInAnyCaseReachesItsMethodAndTooFewArgumentsAnswerNull)
 {
-    const struct {
-        const char* name;
-        int minimum;
-    } rows[] = {
+    ExpectEveryNameInAnyCase("Report", {
         {"GetDraft", 0},          {"ClearDraft", 0},        {"InitDraft", 0},         {"SetDraft", 0},
         {"CheckDraft", 0},        {"SetDraftNotify", 0},    {"SetDraftCompany", 0},   {"EntryDraftReport", 0},
         {"ModifyDraftReport", 0}, {"DeleteDraftReport", 0}, {"Entry", 0},             {"Modify", 0},
@@ -94,29 +91,7 @@ TEST_F(ReportCommand, EveryNameInAnyCaseReachesItsMethodAndTooFewArgumentsAnswer
         {"SetManager", 0},        {"AccessRead", 0},        {"IsAccess", 0},          {"DeleteAll", 0},
         {"ImportCSV", 0},         {"GetCreatorQuery", 0},   {"SetNotify", 0},         {"ContainsUser", 0},
         {"SearchScheduleDate", 1}, {"RemoveDraftCompany", 1}, {"IsNoUpdateNotify", 1}, {"SimpleReply", 0},
-    };
-    // A guest reaches every method and is refused or answered alike in
-    // every case, and nothing is stored.
-    const auto before = StoreRows();
-    for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const std::vector<HValue> enough(static_cast<size_t>(row.minimum), IntegerValue(1));
-        std::vector<std::string> answers;
-        for (const std::string& name : {std::string(row.name), lower, upper})
-            answers.push_back(InRequest(kGuest, [&] { return Call("Report", name.c_str(), {}, enough); }));
-        EXPECT_EQ(answers[1], answers[0]) << row.name;
-        EXPECT_EQ(answers[2], answers[0]) << row.name;
-        if (row.minimum > 0) {
-            const std::vector<HValue> fewer(static_cast<size_t>(row.minimum - 1), IntegerValue(1));
-            EXPECT_EQ(Report(kUser, row.name, {}, fewer), "(null)") << row.name;
-        }
-    }
-    EXPECT_EQ(Report(kUser, "GetDrafts"), "(null)");
-    EXPECT_EQ(StoreRows(), before);
+    });
 }
 
 TEST_F(ReportCommand, AReportWrittenFromTheDraftIsReadByItsMembersOnly)
