@@ -12,6 +12,7 @@
 #include "QV/server/HBrowserDetection.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/LoginUserID.h"
@@ -26,7 +27,6 @@
 #include "QVObject/mailformat/MailVCalendar.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/process/HPageOutput.h"
-#include "TXTools/process/HRequestServices.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDate.h"
 #include "objects/model/ObjectLookup.h"
@@ -70,7 +70,7 @@ void SetDateParameter(const char* name, const HDate& date)
     if (date.IsValid())
         Parameter(name).SetDate(date);
     else
-        Parameter(name).SetDateTime(GetRequestServices().GetRequestDateTime());
+        Parameter(name).SetDateTime(GetQVSystem()->GetRequestDateTime());
 }
 
 void SetTimeParameter(const char* name, const HTime& time)
@@ -223,7 +223,7 @@ const HValue* HMailCommand::OutputVCalendarValues(HArgs& args)
             GetRequestArgs().Add("Partners")->GetValue().SetString(partner);
     }
     if (event.repeat) {
-        const HDate today = GetRequestServices().GetRequestDateTime().date;
+        const HDate today = GetQVSystem()->GetRequestDateTime().date;
         Parameter("RP").SetInt(1);
         if (const char* kind = RepeatKindName(event.repeatKind))
             Parameter("RType").SetString(kind);
