@@ -160,14 +160,17 @@ const HValue* HMailCommand::ExportMailsAsMbox(HArgs& args)
         HTHROW(HServerException, kNotFound);
     const HBrowserDetection& browser = HBrowserDetection::ForRequest();
     const bool macSafari = browser.IsMac() && browser.IsSafari() && !browser.IsIPhoneIPad();
-    server->WriteSecurityHeaders("nosniff");
-    const std::string type = std::string("Content-Type: ") +
-                             (macSafari ? "application/octet-stream" : "application/mbox") + ";\r\n";
-    GetPageOutput().WriteHead(type.data(), static_cast<int>(type.size()));
-    server->MarkHeaderWritten();
-    GetPageOutput().WriteHead("\r\n", 2);
-    GetPageOutput().BeginBinaryOutput();
-    ExportFolderMbox(user, folder, stdout);
+    // The headers go once the stores are committed and given up, so that a
+    // failing commit still reaches the page as an error.
+    ExportFolderMbox(user, folder, stdout, [&] {
+        server->WriteSecurityHeaders("nosniff");
+        const std::string type = std::string("Content-Type: ") +
+                                 (macSafari ? "application/octet-stream" : "application/mbox") + ";\r\n";
+        GetPageOutput().WriteHead(type.data(), static_cast<int>(type.size()));
+        server->MarkHeaderWritten();
+        GetPageOutput().WriteHead("\r\n", 2);
+        GetPageOutput().BeginBinaryOutput();
+    });
     std::fflush(stdout);
     return CommandNull();
 }
