@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -343,10 +345,14 @@ TEST_F(MailCommandFolders, EmptyingAndDeletingFoldersMoveTheirMailsAndSpareTheSp
     EXPECT_EQ(Mail(kUser, "GetFolder", {}, {ParsedValue(sub.c_str())}), "(object)");
 
     // Deleting a folder takes its subfolders along; its mails go to Trash.
+    // With the operation log on for mail deletions, the deletion is logged.
     const uint32_t again = PutMail(kUser, ParsedValue(sub.c_str()), "again");
+    std::filesystem::create_directories(scratch / "tx5/data/log");
+    std::ofstream(scratch / "tx5/data/log/logger.ini") << "[Global]\r\nStoreLimit=30\r\n[Mail]\r\nDelete=1\r\n";
     EXPECT_EQ(WithResult(kUser, "Delete", Form({{"FID", work}}), {IntegerValue(0), TextValue("More")}, "More"),
               "(null)|0");
     EXPECT_EQ(FolderOf(kUser, again), trash);
+    EXPECT_NE(OperationLog().find("MoveFolderMailToTrash"), std::string::npos) << OperationLog();
     EXPECT_EQ(Mail(kUser, "GetFolder", {}, {ParsedValue(work.c_str())}), "code 501");
     EXPECT_EQ(Mail(kUser, "GetFolder", {}, {ParsedValue(sub.c_str())}), "code 501");
     EXPECT_EQ(FolderOf(kUser, inInbox), inbox);
@@ -540,10 +546,10 @@ TEST_F(MailCommandFolders, TheSizeIndexListsAFoldersMailsBySize)
               "index,1");
 }
 
-// Another user's folders, mails and filters are not found from one's own
-// session (the ids name nothing of his), a guest is refused, and neither
-// changes a store; the owner's own call works.
-TEST_F(MailCommandFolders, AnotherUsersFoldersMailsAndFiltersAreOutOfReach)
+// Another user's folders, mails, filters, signatures and forwarding rules
+// are not found from one's own session (the ids name nothing of his), a
+// guest is refused, and neither changes a store; the owner's own call works.
+TEST_F(MailCommandFolders, AnotherUsersMailDataIsOutOfReach)
 {
     // Ids count per personal store: the administrator's are made past every
     // id of taro's store, so that they cannot name an object of his.
@@ -559,11 +565,22 @@ TEST_F(MailCommandFolders, AnotherUsersFoldersMailsAndFiltersAreOutOfReach)
         Mail(kAdmin, "AddFilter", Form({{"Name", "f"}, {"FID", folder}, {"ConditionCount", "1"}, {"Type0", "From"},
                                         {"Text0", "x"}, {"Expr0", "CO"}}));
     ASSERT_GT(std::stoi(filter), 0);
-    // Taro's own mail, so that his element map exists before the calls.
+    const std::string signature = Mail(kAdmin, "AddSignature", Form({{"Name", "Admin"}, {"Data", "-- admin"}}));
+    ASSERT_GT(std::stoi(signature), 0);
+    const Parameters rule = Form({{"Name", "r"}, {"ConditionCount", "1"}, {"Type0", "From"}, {"Text0", "x"},
+                                  {"Expr0", "CO"}, {"addressCount", "1"}, {"address0", "admin@elsewhere.example"}});
+    ASSERT_EQ(Mail(kAdmin, "AddAutoForwardRule", rule), "(null)");
+    const std::string ruleID =
+        InRequest(kAdmin, [] { return std::to_string(GetAutoForwardRuleList()->GetHead()->GetID()); });
+    Parameters changedRule = rule;
+    changedRule.emplace_back("ID", ParsedValue(ruleID.c_str()));
+    // Taro's own mail, so that his element map and lists exist before the calls.
     PutMail(kUser, TextValue("Inbox"), "own");
     MakeSpecialFolders(kUser);
     InRequest(kUser, [] {
         GetMailFilterList();
+        GetSignatureList();
+        GetAutoForwardRuleList();
         return std::string();
     });
     const struct {
@@ -581,6 +598,10 @@ TEST_F(MailCommandFolders, AnotherUsersFoldersMailsAndFiltersAreOutOfReach)
         {"GetElementFolderID", {}, {ParsedValue(mail.c_str())}, "0", "(inbox)"},
         {"MoveElements", Form({{"PID", folder}, {"EID", mail}}), {}, "code 501", "(null)"},
         {"ModifyFilter", Form({{"ID", filter}, {"FID", "Inbox"}, {"Name", "g"}}), {}, "code 501", "(null)"},
+        {"ModifySignature", Form({{"ID", signature}, {"Name", "Mine"}}), {}, "code 501", "(null)"},
+        {"ModifyAutoForwardRule", changedRule, {}, "code 501", "(null)"},
+        {"DeleteSignature", Form({{"ID", signature}}), {}, "(null)", "(null)"},
+        {"DeleteAutoForwardRule", Form({{"ID", ruleID}}), {}, "(null)", "(null)"},
         {"DeleteElements", Form({{"EID", mail}}), {}, "(null)", "(null)"},
         {"DeleteFilter", Form({{"ID", filter}}), {}, "(null)", "(null)"},
         {"DeleteAllElements", {}, {ParsedValue(folder.c_str()), IntegerValue(1), IntegerValue(1), TextValue("R")},
