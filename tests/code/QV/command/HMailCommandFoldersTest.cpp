@@ -16,6 +16,8 @@
 #include "QVObject/mail/MailFilters.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
+#include "QVObject/myfolder/MyFolderElements.h"
+#include "TXTools/values/Clock.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "objects/btree/HTimeStampMap.h"
 #include "objects/model/HCollection.h"
@@ -619,6 +621,35 @@ TEST_F(MailCommandFolders, AnotherUsersMailDataIsOutOfReach)
         EXPECT_EQ(Mail(kAdmin, row.method, row.parameters, row.arguments), owner);
     }
     EXPECT_EQ(Mail(kAdmin, "GetFolder", {}, {ParsedValue(folder.c_str())}), "code 501");
+}
+
+} // namespace
+
+namespace {
+
+// A deletion that meets the process's deadline tells the page, through the
+// two request parameters it named, that ids remain and which ones, in order.
+TEST_F(MailCommandFolders, ADeletionPastTheDeadlineHandsBackTheRemainingIds)
+{
+    const uint32_t first = PutMail(kUser, TextValue("Inbox"), "first");
+    const uint32_t second = PutMail(kUser, TextValue("Inbox"), "second");
+    const std::string answer = InRequest(kUser, [&] {
+        SetNow(1700000000);
+        GetMailElementDeadline().HasPassed();  // the deadline of this process starts now
+        SetNow(1700000000 + HRemovalDeadline::kSeconds + 1);
+        const std::string called =
+            Call("Mail", "DeleteElements",
+                 {{"EID", IntegerValue(static_cast<int32_t>(second))}, {"EID", IntegerValue(999999)},
+                  {"EID", IntegerValue(static_cast<int32_t>(first))}},
+                 {IntegerValue(0), IntegerValue(0), TextValue("More"), TextValue("Rest")});
+        SetNow(0);
+        std::string rest;
+        for (const std::string& id : RequestParameterTexts("Rest"))
+            rest += id + ",";
+        return called + "|" + RequestParameter("More").GetString() + "|" + rest;
+    });
+    EXPECT_EQ(answer, "(null)|1|" + std::to_string(second) + ",999999," + std::to_string(first) + ",");
+    EXPECT_EQ(FolderOf(kUser, first), std::to_string(SpecialFolder(kUser, "Inbox")));
 }
 
 } // namespace
