@@ -144,6 +144,15 @@ TEST_F(MailPages, MailIsImportedListedMovedFilteredSearchedExportedAndThrownAway
     EXPECT_FALSE(gamma.empty()) << first.body;
     EXPECT_FALSE(beta.empty()) << first.body;
     EXPECT_EQ(MailId(first, "alpha report"), "") << "only two a page";
+    // The next page, from the link the page gives.
+    const std::string head = Shown(first, "next \\[([^\\]]+)\\]");
+    const std::string headID = Shown(first, "next \\[[^\\]]+\\] \\[([0-9]+)\\]");
+    ASSERT_FALSE(headID.empty()) << first.body;
+    const auto second = AsTaro({{"GET", "?page=MailFolder&FID=Inbox&Rows=2&Head=" + head + "&HID=" + headID}});
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_FALSE(MailId(second[1], "alpha report").empty()) << second[1].body;
+    EXPECT_EQ(MailId(second[1], "beta"), "") << second[1].body;
+    EXPECT_EQ(Shown(second[1], "next \\[[^\\]]+\\] \\[([0-9]+)\\]"), "") << "the last page";
     const auto whole = AsTaro({{"GET", "?page=MailFolder&FID=Inbox&Rows=20"}});
     ASSERT_EQ(whole.size(), 2u);
     const std::string alpha = MailId(whole[1], "alpha report");
