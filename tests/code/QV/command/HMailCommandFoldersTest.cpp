@@ -17,6 +17,7 @@
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/myfolder/MyFolderElements.h"
+#include "QV/server/HServer.h"
 #include "TXTools/values/Clock.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "objects/btree/HTimeStampMap.h"
@@ -355,6 +356,16 @@ TEST_F(MailCommandFolders, EmptyingAndDeletingFoldersMoveTheirMailsAndSpareTheSp
               "(null)|0");
     EXPECT_EQ(FolderOf(kUser, again), trash);
     EXPECT_NE(OperationLog().find("MoveFolderMailToTrash"), std::string::npos) << OperationLog();
+    // The hosted edition keeps no such log.
+    const std::string hosted = Mail(kUser, "Add", Form({{"Name", "Hosted"}}));
+    const std::string logged = OperationLog();
+    EXPECT_EQ(InRequest(kUser, [&] {
+                  dynamic_cast<HServer*>(GetServer())->GetSettings().cloud = true;
+                  return Call("Mail", "Delete", Form({{"FID", hosted}}), {IntegerValue(0), TextValue("More")});
+              }),
+              "(null)");
+    EXPECT_EQ(Mail(kUser, "GetFolder", {}, {ParsedValue(hosted.c_str())}), "code 501");
+    EXPECT_EQ(OperationLog(), logged);
     EXPECT_EQ(Mail(kUser, "GetFolder", {}, {ParsedValue(work.c_str())}), "code 501");
     EXPECT_EQ(Mail(kUser, "GetFolder", {}, {ParsedValue(sub.c_str())}), "code 501");
     EXPECT_EQ(FolderOf(kUser, inInbox), inbox);
