@@ -23,7 +23,7 @@ TARGETS=(
   openauth holidays passworddigest schedulecsv modules
   base64 mime mimeheader mailaddress maildate mailreplies mbox vobject texttokens mailserver
   oauthtoken oauthjson mailreceivestate mailfilter alertqueuefile
-  addressindex addresssearch addresscsvrows mailhistory mailmboximport
+  addressindex addresssearch addresscsvrows mailhistory mailmboximport mailcommandfilter
   workflowformimport workflowroute reportsearch reportcsvrows workflowsearch
   statusfilenames biztoken portalxml cabinetrecords cabinetnames
   notifymail whatsnewfiles projectcsvrows

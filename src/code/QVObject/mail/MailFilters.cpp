@@ -272,9 +272,16 @@ void AppendNamedValues(HTarget* rule, HObject* args, const char* list, const cha
     HVector* values = InterfaceOf<HVector>(GetChildObject(rule, list, IFACE_VECTOR, "Items"));
     if (!values)
         HTHROW(HServerException, kServerError);
+    // The count is the request's word: the list ends at the first entry the
+    // form does not carry, so that a count of two billion is no loop of two
+    // billion.
     const int32_t count = args->GetProperty(countName)->GetInt();
-    for (int32_t i = 0; i < count; ++i)
-        values->Add(*args->GetProperty(FilterConditionName(prefix, i).c_str()));
+    for (int32_t i = 0; i < count; ++i) {
+        const HValue* value = args->GetProperty(FilterConditionName(prefix, i).c_str());
+        if (value->GetTag() == HValue::kEmpty)
+            break;
+        values->Add(*value);
+    }
 }
 
 void EmptyValues(HTarget* rule, const char* list)

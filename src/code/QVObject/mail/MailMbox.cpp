@@ -272,7 +272,7 @@ int32_t ImportMbox(uint32_t userID, uint32_t accountID, const HValue& folderValu
     return stored;
 }
 
-void ExportFolderMbox(uint32_t userID, HFolder* folder, FILE* out)
+void ExportFolderMbox(uint32_t userID, HFolder* folder, FILE* out, const std::function<void()>& beforeWriting)
 {
     const uint32_t self = OwnUser(userID);
     // A folder that never held a mail has no list yet: nothing to write.
@@ -294,6 +294,8 @@ void ExportFolderMbox(uint32_t userID, HFolder* folder, FILE* out)
     // The writing may take long; the user's other requests go on meanwhile.
     if (GetMailStoreHooks().releaseStores)
         GetMailStoreHooks().releaseStores();
+    if (beforeWriting)
+        beforeWriting();
     for (const ExportedMail& mail : mails)
         WriteMboxEntryTo(out, StoredTextPath(self, mail.id).GetText(), mail.from.c_str(), mail.stamp);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 class HFolder;
@@ -36,6 +37,9 @@ int32_t ImportMbox(uint32_t userID, uint32_t accountID, const HValue& folder);
 
 // Writes the received mails of the folder, oldest first, as mbox to out;
 // mails whose file is gone are left out. The stores are given up before
-// the writing starts (see HMailStoreHooks). HServerException 101 when the
-// folder's list is of another class or an entry is lost.
-void ExportFolderMbox(uint32_t userID, HFolder* folder, FILE* out);
+// the writing starts (see HMailStoreHooks); beforeWriting, when given, runs
+// after that and before the first byte (a download's response headers,
+// which giving up the stores must not precede). HServerException 101 when
+// the folder's list is of another class or an entry is lost.
+void ExportFolderMbox(uint32_t userID, HFolder* folder, FILE* out,
+                      const std::function<void()>& beforeWriting = nullptr);

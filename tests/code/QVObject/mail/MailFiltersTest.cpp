@@ -457,6 +457,18 @@ TEST_F(MailFilters, AutoForwardRulesKeepTheirTargetsAndTheirLimits)
     EXPECT_EQ(Values(Rule(id), "Addresses"), 0);
     EXPECT_FALSE(IsAutoForwardRuleUsable(Rule(id)));
 
+    // A count far past what the form carries takes what it carries, at once.
+    Form overstated;
+    overstated.Set("Name", "overstated").Condition("From", "boss@", "BE");
+    overstated.Set("uidCount", 2147483647).Set("uid0", 8);
+    overstated.Set("addressCount", 2147483647).Set("address0", "a@example.jp").Set("address1", "b@example.jp");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ModifyAutoForwardRule(id, &overstated));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(Values(Rule(id), "UIDs"), 1);
+    EXPECT_EQ(Values(Rule(id), "Addresses"), 2);
+    EXPECT_TRUE(ModifyAutoForwardRule(id, &noTargets));
+
     Form many;
     for (int i = 0; i < 1001; ++i)
         many.Condition("Subject", "x", "CO");
