@@ -22,6 +22,7 @@
 #include "TXTools/crypto/PasswordDigest.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 
@@ -122,10 +123,11 @@ protected:
             text += std::string(i ? "," : "") + vector->GetAt(i)->GetString();
         return text;
     }
+    // 0 for a missing list.
     static int32_t Count(HObject* object)
     {
         HCollection* list = InterfaceOf<HCollection>(object);
-        return list ? list->GetCount() : -1;
+        return list ? list->GetCount() : 0;
     }
     std::string Digest(const char* account)
     {
@@ -238,6 +240,356 @@ TEST_F(PersonalCommand, ThePasswordChangesOnlyWithTheCurrentOneAndOnlyTheUsersOw
                         {"Retype", TextValue("new-pw-22")}},
                        {TextValue("UserPasswordExpired")}),
               "code 14203");
+}
+
+TEST_F(PersonalCommand, TheTopPageLayoutAndItsPortlets)
+{
+    for (const char* method : {"Config", "PersonalConfig", "TopPageConfig"})
+        EXPECT_EQ(Personal(kUser, method), "(null)") << method;
+    EXPECT_EQ(Stored("taro", [](HObject* root) {
+                  return std::string(At(root, {"Config"}) ? "config " : "") + (At(root, {"TopPage"}) ? "top" : "");
+              }),
+              "config top");
+    EXPECT_EQ(Personal(kUser, "ConfigValue", {}, {TextValue("SubjectCols")}), "30");
+    EXPECT_EQ(Personal(kUser, "ConfigValue", {}, {TextValue("NeverSet")}), "code 101");
+
+    // Without a layout of his own the user changes none.
+    EXPECT_EQ(Personal(kUser, "IsLayoutCustomizeEnabled"), "0");
+    EXPECT_EQ(Personal(kUser, "AddPortlet", {}, {TextValue("Left"), TextValue("Mail")}), "code 14208");
+    EXPECT_EQ(Personal(kUser, "GetTopPageLayoutInUse"), "(object)");
+    EXPECT_EQ(Personal(kUser, "CopyTopPageLayoutFromDefault"), "(null)");
+    EXPECT_EQ(Personal(kUser, "IsLayoutCustomizeEnabled"), "1");
+
+    const std::string id = Personal(kUser, "AddPortlet", {}, {TextValue("Left"), TextValue("Mail")});
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    const HValue portlet = IntegerValue(std::atoi(id.c_str()));
+    EXPECT_EQ(Personal(kUser, "AddPortlet", {}, {TextValue("Nowhere"), TextValue("Mail")}), "0");
+    EXPECT_EQ(Personal(kUser, "GetPortletPart", {}, {portlet}), "Left");
+    // After the built-in layout's four portlets of "Left".
+    EXPECT_EQ(Personal(kUser, "GetPortletOrder", {}, {portlet}), "5");
+    EXPECT_EQ(Personal(kUser, "GetPortlet", {}, {portlet}), "(object)");
+    EXPECT_EQ(Personal(kUser, "MovePortlet", {}, {TextValue("Left"), portlet, TextValue("Right")}), "1");
+    EXPECT_EQ(Personal(kUser, "GetPortletPart", {}, {portlet}), "Right");
+    EXPECT_EQ(Personal(kUser, "SetPortletLayout", {}, {portlet, TextValue("Middle"), IntegerValue(1)}), "1");
+    EXPECT_EQ(Personal(kUser, "GetPortletPart", {}, {portlet}), "Middle");
+    EXPECT_EQ(Personal(kUser, "GetPortletOrder", {}, {portlet}), "1");
+    EXPECT_EQ(Stored("taro", [&](HObject* root) {
+                  HCollection* middle = InterfaceOf<HCollection>(At(root, {"TopPage", "Layout", "Middle"}));
+                  return middle && middle->GetHead() ? std::to_string(middle->GetHead()->GetID()) : "(none)";
+              }),
+              id);
+    EXPECT_NE(Personal(kUser, "RemovePortlet", {}, {TextValue("Middle"), portlet}), "0");
+    EXPECT_EQ(Personal(kUser, "GetPortletPart", {}, {portlet}), "");
+    EXPECT_EQ(Personal(kUser, "GetPortlet", {}, {portlet}), "(null)");
+    // Another user's layout is not his: the portlet ids name nothing there.
+    const std::string adminPortlet = InRequest(kAdmin, [] {
+        Call("Personal", "CopyTopPageLayoutFromDefault");
+        return Call("Personal", "AddPortlet", {}, {TextValue("Right"), TextValue("Mail")});
+    });
+    ASSERT_GT(std::atoi(adminPortlet.c_str()), 0);
+    const HValue foreign = IntegerValue(std::atoi(adminPortlet.c_str()));
+    EXPECT_EQ(Personal(kUser, "RemovePortlet", {}, {TextValue("Right"), foreign}), "0");
+    EXPECT_EQ(Personal(kAdmin, "GetPortletPart", {}, {foreign}), "Right");
+
+    EXPECT_EQ(Personal(kUser, "ClearTopPageLayout"), "(null)");
+    EXPECT_EQ(Personal(kUser, "IsLayoutCustomizeEnabled"), "0");
+    EXPECT_EQ(Personal(kUser, "GetTopPageSystemDefaultLayout"), "(object)");
+}
+
+TEST_F(PersonalCommand, GroupsAndTheProfileChangeOnlyFromThePostedFormOfTheUserHimself)
+{
+    const HValue hanako = IntegerValue(static_cast<int32_t>(userIDs["hanako"]));
+    const Parameters team = {{"Name", TextValue("Team")}, {"UID", hanako}, {"Top", IntegerValue(1)}};
+    const std::map<std::string, std::string> before = StoreRows();
+    EXPECT_EQ(Personal(kGuest, "AddGroup", team), "code 10102");
+    EXPECT_EQ(Personal(kAdminWithoutForm, "AddGroup", team), "code 14011");
+    EXPECT_EQ(Personal(kAdminWithoutForm, "ModifyUser", {{"Tel", TextValue("03")}}), "code 14011");
+    EXPECT_EQ(StoreRows(), before);
+
+    const std::string id = Personal(kUser, "AddGroup", team);
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    const auto groups = [this](const char* account) {
+        return ReadStore("quaden.odbx", [&](HSQLiteDatabase& store) {
+            HObject* user = InterfaceOf<HCollection>(store.GetObject("Users"))->GetByID(userIDs[account]);
+            std::string text;
+            HCollection* list = InterfaceOf<HCollection>(user->GetObject("MyGroups"));
+            for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* group = it->GetNext();
+                text += std::string(group->GetProperty("Name")->GetString()) + "[" +
+                        std::to_string(Count(InterfaceOf<HTarget>(group)->GetRelation("Users"))) + "];";
+            }
+            return text;
+        });
+    };
+    EXPECT_EQ(groups("taro"), "Team[1];");
+    const HValue group = IntegerValue(std::atoi(id.c_str()));
+    EXPECT_EQ(Personal(kUser, "ModifyGroup", {{"ID", group}, {"Name", TextValue("Team2")}}), "(null)");
+    EXPECT_EQ(groups("taro"), "Team2[0];");
+
+    // The administrator's own group is no group of taro's.
+    const std::string adminGroup = Personal(kAdmin, "AddGroup", {{"Name", TextValue("Mine")}});
+    const HValue foreign = IntegerValue(std::atoi(adminGroup.c_str()));
+    const std::map<std::string, std::string> withBoth = StoreRows();
+    EXPECT_EQ(Personal(kUser, "ModifyGroup", {{"ID", foreign}, {"Name", TextValue("Stolen")}}), "code 501");
+    EXPECT_EQ(Personal(kUser, "DeleteGroup", {{"ID", foreign}}), "(null)");
+    EXPECT_EQ(StoreRows(), withBoth);
+    EXPECT_EQ(groups("admin"), "Mine[0];");
+    EXPECT_EQ(Personal(kUser, "DeleteGroup", {{"ID", group}}), "(null)");
+    EXPECT_EQ(groups("taro"), "");
+
+    // The profile: a reading that is not kana and a script address are
+    // refused before anything is written.
+    const Parameters profile = {{"Yomi", TextValue("たろう")}, {"URL", TextValue("https://example.com/taro")},
+                                {"Tel", TextValue("03-1234")}, {"ID", hanako}};
+    EXPECT_EQ(Personal(kUser, "ModifyUser", profile), "(null)");
+    const auto user = [this](const char* account) {
+        return ReadStore("quaden.odbx", [&](HSQLiteDatabase& store) {
+            HObject* found = InterfaceOf<HCollection>(store.GetObject("Users"))->GetByID(userIDs[account]);
+            return std::string(found->GetProperty("Yomi")->GetString()) + "|" + found->GetProperty("URL")->GetString() +
+                   "|" + found->GetProperty("Tel")->GetString();
+        });
+    };
+    EXPECT_EQ(user("taro"), "たろう|https://example.com/taro|03-1234");
+    EXPECT_EQ(user("hanako"), "||") << "an id in the request names no target";
+    const std::map<std::string, std::string> changed = StoreRows();
+    EXPECT_EQ(Personal(kUser, "ModifyUser", {{"Yomi", TextValue("太郎")}, {"Tel", TextValue("04")}}), "code 14003");
+    EXPECT_EQ(Personal(kUser, "ModifyUser", {{"URL", TextValue("javascript:alert(1)")}, {"Tel", TextValue("04")}}),
+              "code 14005");
+    EXPECT_EQ(StoreRows(), changed);
+}
+
+TEST_F(PersonalCommand, StartAndHeaderMenusByTheirKind)
+{
+    const std::string module =
+        Personal(kUser, "AddStartMenu",
+                 {{"MenuType", TextValue("system")}, {"Module", TextValue("Mail")}, {"ModuleName", TextValue("Mail")}});
+    ASSERT_GT(std::atoi(module.c_str()), 0) << module;
+    // "App" is a database entry only in the start menu; in the header menu
+    // it is a link.
+    const std::string link = Personal(kUser, "AddHeaderMenu",
+                                      {{"MenuType", TextValue("App")}, {"Name", TextValue("Site")},
+                                       {"URL", TextValue("https://example.com/")}, {"DID", IntegerValue(3)}});
+    ASSERT_GT(std::atoi(link.c_str()), 0) << link;
+    const std::string separator = Personal(kUser, "AddHeaderMenu", {{"MenuType", TextValue("Separator")}});
+    ASSERT_GT(std::atoi(separator.c_str()), 0) << separator;
+    const auto menu = [this](const char* list) {
+        return Stored("taro", [&](HObject* root) {
+            std::string text;
+            HCollection* entries = InterfaceOf<HCollection>(At(root, {"Config", list}));
+            for (HIterator* it = entries ? entries->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* entry = it->GetNext();
+                text += std::string(entry->GetProperty("Type")->GetString()) + ":" +
+                        entry->GetProperty("Module")->GetString() + entry->GetProperty("URL")->GetString() + ";";
+            }
+            return text;
+        });
+    };
+    const std::string start = menu("StartMenus");
+    EXPECT_NE(start.find("System:Mail;"), std::string::npos) << start;
+    const std::string header = menu("HeaderMenus");
+    EXPECT_NE(header.find(":https://example.com/;"), std::string::npos) << header;
+    EXPECT_EQ(header.find("DID"), std::string::npos);
+
+    EXPECT_EQ(Personal(kUser, "ModifyHeaderMenu",
+                       {{"ID", IntegerValue(std::atoi(link.c_str()))}, {"Name", TextValue("Site")},
+                        {"URL", TextValue("https://example.org/")}}),
+              "(null)");
+    EXPECT_NE(menu("HeaderMenus").find(":https://example.org/;"), std::string::npos);
+    EXPECT_EQ(Personal(kUser, "DeleteStartMenu", {{"ID", IntegerValue(std::atoi(module.c_str()))}}), "(null)");
+    EXPECT_EQ(menu("StartMenus").find("System:Mail;"), std::string::npos);
+    EXPECT_EQ(Personal(kUser, "InitMenu"), "(null)");
+    EXPECT_EQ(menu("HeaderMenus"), "");
+    // Another user's entry ids name nothing in his menus.
+    const std::string adminEntry = Personal(kAdmin, "AddHeaderMenu",
+                                            {{"Name", TextValue("A")}, {"URL", TextValue("https://example.net/")}});
+    const std::map<std::string, std::string> before = StoreRows();
+    EXPECT_EQ(Personal(kUser, "ModifyHeaderMenu",
+                       {{"ID", IntegerValue(std::atoi(adminEntry.c_str()))}, {"Name", TextValue("B")},
+                        {"URL", TextValue("https://example.com/")}}),
+              "code 501");
+    EXPECT_EQ(StoreRows(), before);
+}
+
+TEST_F(PersonalCommand, TheRequestsDraftsAndTheBackPage)
+{
+    const Parameters draft = {{"SSID", TextValue("2-list")}, {"ids", IntegerValue(5)}, {"ids", IntegerValue(7)},
+                              {"items", TextValue("12")},    {"items", TextValue("a1")}, {"items", TextValue("")}};
+    const auto values = [this](const char* method, const Parameters& parameters) {
+        return InRequest(kUser, [&] {
+            for (const auto& [name, value] : parameters)
+                GetRequestArgs().Add(name.c_str())->GetValue() = value;
+            HArgs none;
+            const HValue* answer = GetQVSystem()->GetObject("Command")->GetObject("Personal")->Call(method, none);
+            return Values(answer->GetObject()) + (answer->GetTag() == HValue::kInteger ? "!" : "");
+        });
+    };
+    EXPECT_EQ(Personal(kUser, "SetIDDraft", draft, {TextValue("ids")}), "2");
+    EXPECT_EQ(values("GetIDDraft", {{"SSID", TextValue("2-list")}}), "5,7");
+    // Without an argument the list stays.
+    EXPECT_EQ(Personal(kUser, "SetIDDraft", draft), "0");
+    EXPECT_EQ(values("GetIDDraft", {{"SSID", TextValue("2-list")}}), "5,7");
+    EXPECT_EQ(Personal(kUser, "SetCSVItem", draft, {TextValue("items")}), "(null)");
+    EXPECT_EQ(values("GetCSVDraft", {{"SSID", TextValue("2-list")}}), "12,a1,");
+    EXPECT_EQ(InRequest(kUser,
+                        [] {
+                            GetRequestArgs().Add("SSID")->GetValue() = TextValue("2-list");
+                            HArgs none;
+                            const HValue* answer =
+                                GetQVSystem()->GetObject("Command")->GetObject("Personal")->Call("GetCSVDraft", none);
+                            return std::to_string(InterfaceOf<HVector>(answer->GetObject())->GetAt(0)->GetTag() ==
+                                                  HValue::kInteger);
+                        }),
+              "1")
+        << "a text of digits is kept as a number";
+
+    EXPECT_EQ(Personal(kUser, "SetBackPageParameter", {}, {TextValue("ScheduleWeek"), TextValue("Date=2030.5.1")}),
+              "(null)");
+    EXPECT_EQ(Stored("taro", [](HObject* root) {
+                  return Property(root, {"Draft", "ScheduleWeek"}, "BackPageParameter");
+              }),
+              "Date=2030.5.1");
+    EXPECT_EQ(Personal(kUser, "GetMessageDraft"), "(object)");
+}
+
+TEST_F(PersonalCommand, MarksByKindDataAndSubId)
+{
+    for (const auto& [data, sub] : std::vector<std::pair<int, int>>{{12, 5}, {13, 1}, {13, 2}})
+        EXPECT_EQ(Personal(kUser, "SetMark", {}, {TextValue("ToDo"), IntegerValue(data), IntegerValue(sub),
+                                                 TextValue("supl")}),
+                  "(null)");
+    const auto marks = [this] {
+        return Stored("taro", [](HObject* root) {
+            std::string text;
+            HCollection* list = InterfaceOf<HCollection>(At(root, {"Marks", "ToDo"}));
+            for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* mark = it->GetNext();
+                text += std::to_string(mark->GetProperty("DataID")->GetDWord()) + "." +
+                        std::to_string(mark->GetProperty("SubID")->GetDWord()) + ";";
+            }
+            return text;
+        });
+    };
+    EXPECT_EQ(marks(), "12.5;13.1;13.2;");
+    // The same mark again is the one stored.
+    Personal(kUser, "SetMark", {}, {TextValue("ToDo"), IntegerValue(13), IntegerValue(2), TextValue("again")});
+    EXPECT_EQ(marks(), "12.5;13.1;13.2;");
+    EXPECT_EQ(Personal(kUser, "GetMark", {}, {TextValue("ToDo"), IntegerValue(13), IntegerValue(2)}), "(object)");
+    // No such mark: an object value without object, not the null value.
+    EXPECT_EQ(Personal(kUser, "GetMark", {}, {TextValue("ToDo"), IntegerValue(99), IntegerValue(0)}), "");
+    EXPECT_EQ(Personal(kUser, "ResetMark", {}, {TextValue("ToDo"), IntegerValue(13), IntegerValue(2)}), "(null)");
+    EXPECT_EQ(marks(), "12.5;13.1;");
+    // A text that does not split into a kind and two numbers removes
+    // nothing, also of the good texts beside it.
+    const std::map<std::string, std::string> before = StoreRows();
+    for (const char* bad : {"ToDo,12", "ToDo,x,0", "ToDo,12,-1", "ToDo,12,4294967296"})
+        EXPECT_EQ(Personal(kUser, "ResetMarks", {{"Data", TextValue("ToDo,13,1")}, {"Data", TextValue(bad)}}),
+                  "(null)")
+            << bad;
+    EXPECT_EQ(StoreRows(), before);
+    // Sub id 0 removes the data id's mark whatever its sub id.
+    EXPECT_EQ(Personal(kUser, "ResetMarks", {{"Data", TextValue("ToDo,12,0")}}), "(null)");
+    EXPECT_EQ(marks(), "13.1;");
+    EXPECT_EQ(Personal(kUser, "ResetAllMarks"), "(null)");
+    EXPECT_EQ(Stored("taro", [](HObject* root) { return std::string(At(root, {"Marks"}) ? "marks" : "none"); }),
+              "none");
+}
+
+TEST_F(PersonalCommand, SavedSearchConditions)
+{
+    const Parameters search = {{"Rows", IntegerValue(20)},  {"OR", IntegerValue(1)},   {"CC", IntegerValue(3)},
+                               {"IID0", IntegerValue(4)},   {"Text0", TextValue("abc")}, {"Expr0", TextValue("0")},
+                               {"IID1", TextValue("")},     {"IID2", IntegerValue(6)}, {"Text2", TextValue("xyz")}};
+    EXPECT_EQ(Personal(kUser, "SetSearchCondition", search, {TextValue("result"), TextValue("Mail")}), "(object)");
+    EXPECT_EQ(Personal(kUser, "SetSearchCondition", {{"Rows", IntegerValue(5)}},
+                       {TextValue(""), TextValue("Mail")}),
+              "(object)");
+    const auto stored = [this](const char* which) {
+        return Stored("taro", [&](HObject* root) {
+            HObject* object = At(root, {"Mail", "Search", which});
+            return object ? std::to_string(object->GetProperty("Rows")->GetInt()) + "/" +
+                                std::to_string(object->GetProperty("OR")->GetInt()) + "/" +
+                                std::to_string(Count(object->GetObject("Conditions")))
+                          : "(none)";
+        });
+    };
+    // The second condition's empty "IID1" ends the list.
+    EXPECT_EQ(stored("Result"), "20/1/1");
+    EXPECT_EQ(stored("Setting"), "5/0/0");
+    EXPECT_EQ(Personal(kUser, "GetSearchConfig", {}, {TextValue("Mail")}), "(object)");
+    EXPECT_EQ(Personal(kUser, "RemoveSearchCondition", {}, {TextValue("RESULT"), TextValue("Mail")}), "(object)");
+    EXPECT_EQ(stored("Result"), "20/1/0");
+
+    const Parameters schedule = {{"Text", TextValue("meeting")},
+                                 {"TL", IntegerValue(1)},
+                                 {"sUID", IntegerValue(static_cast<int32_t>(userIDs["hanako"]))},
+                                 {"sUID", IntegerValue(static_cast<int32_t>(userIDs["taro"]))},
+                                 {"SD", DateOf(2030, 5, 1)}};
+    EXPECT_EQ(Personal(kUser, "SaveScheduleSearchCondition", schedule, {TextValue("Setting")}), "(object)");
+    const auto calendar = [this] {
+        return Stored("taro", [](HObject* root) {
+            HObject* setting = At(root, {"Calendar", "Search", "Setting"});
+            return setting ? std::string(setting->GetProperty("Text")->GetString()) + "/" +
+                                 Values(setting->GetObject("sUID"))
+                           : "(none)";
+        });
+    };
+    EXPECT_EQ(calendar(), "meeting/" + std::to_string(userIDs["hanako"]) + "," + std::to_string(userIDs["taro"]));
+    // Without an argument "Setting" is meant.
+    EXPECT_EQ(Personal(kUser, "RemoveScheduleSearchCondition"), "(null)");
+    EXPECT_EQ(calendar(), "(none)");
+}
+
+TEST_F(PersonalCommand, SwitchesOfThePagesAndOfEachDatabase)
+{
+    EXPECT_EQ(Personal(kUser, "IsMemoVisible", {}, {IntegerValue(7)}), "1") << "shown while never set";
+    EXPECT_EQ(Personal(kUser, "SetMemoVisible", {}, {IntegerValue(7), IntegerValue(0)}), "(null)");
+    EXPECT_EQ(Personal(kUser, "IsMemoVisible", {}, {IntegerValue(7)}), "0");
+    EXPECT_EQ(Personal(kUser, "IsMemoVisible", {}, {IntegerValue(8)}), "1");
+    EXPECT_EQ(Personal(kUser, "SetTouchViewFields",
+                       {{"DID", IntegerValue(7)}, {"VFID", IntegerValue(3)}, {"VFID", IntegerValue(4)}}),
+              "(null)");
+    EXPECT_EQ(Personal(kUser, "SetTouchViewFields", {{"DID", IntegerValue(7)}}), "(null)");
+    EXPECT_EQ(Personal(kUser, "AccessTaskDatabase", {}, {IntegerValue(7)}), "(null)");
+    EXPECT_EQ(Stored("taro",
+                     [](HObject* root) {
+                         HObject* libraries = At(root, {"DB", "Libraries"});
+                         HMap* map = InterfaceOf<HMap>(libraries);
+                         HObject* data = map ? map->Lookup(HValue().SetInt(7)) : nullptr;
+                         return data ? Values(data->GetObject("TouchViewFields")) + "/" +
+                                           std::to_string(data->GetProperty("AlreadyAccess")->GetInt()) + "/" +
+                                           std::to_string(data->GetProperty("VisibleMemo")->GetInt())
+                                     : "(none)";
+                     }),
+              "3,4/1/0");
+    EXPECT_EQ(InRequest(kUser,
+                        [] {
+                            SetSmartViewField(7, TextValue("F12"));
+                            return Call("Personal", "GetSmartViewField", {}, {IntegerValue(7)});
+                        }),
+              "F12");
+
+    EXPECT_EQ(Personal(kUser, "IsVisibleWelcomePage"), "1");
+    EXPECT_EQ(Personal(kUser, "ReadWelcomePage"), "(null)");
+    EXPECT_EQ(Personal(kUser, "IsVisibleWelcomePage"), "0");
+    EXPECT_EQ(Personal(kUser, "SetTaskListComplete"), "(null)");
+    EXPECT_EQ(Personal(kUser, "IsVisibleTaskList"), "0");
+    for (const char* bad : {"", "ab-c", "タスク", "a b"})
+        EXPECT_EQ(Personal(kUser, "SetTaskRead", {}, {TextValue(bad)}), "code 10201") << bad;
+    EXPECT_EQ(Personal(kUser, "SetTaskRead", {}, {TextValue("Mail1")}), "(null)");
+    EXPECT_EQ(Personal(kUser, "SetDatabaseDisplay",
+                       {{"SnapDID", IntegerValue(5)}, {"SnapDID", IntegerValue(3)}, {"SnapDID", IntegerValue(9)},
+                        {"ShowDID", IntegerValue(9)}}),
+              "(null)");
+    EXPECT_EQ(Personal(kUser, "SetLinkView", {{"Show", IntegerValue(0)}}), "(null)");
+    EXPECT_EQ(Personal(kUser, "UpdateToolMenuTimestamp"), "(null)");
+    EXPECT_EQ(Stored("taro",
+                     [](HObject* root) {
+                         return Values(At(root, {"Config", "HiddenDatabaseIDs"})) + "/" +
+                                Values(At(root, {"Config", "TaskRead"})) + "/" +
+                                Property(root, {"Bookmark"}, "HideSystemLink") + "/" +
+                                (Property(root, {"Config"}, "ToolMenuMTime").empty() ? "no time" : "time");
+                     }),
+              "3,5/Mail1/1/time");
 }
 
 } // namespace
