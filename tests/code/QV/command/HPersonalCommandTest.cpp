@@ -16,6 +16,8 @@
 
 #include "CommandFixture.h"
 #include "CommandTestSupport.h"
+#include "QV/program/ProgramServices.h"
+#include "QV/server/HFileItem.h"
 #include "QV/server/HMultiPart.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/db/personal/DBPersonalData.h"
@@ -60,12 +62,14 @@ const Row kRows[] = {
 
 class PersonalCommand : public CommandFixture {
 protected:
-    // Command.Personal.<method> in a request as the actor; a page switch
-    // (a guest's password change) reads "page <name>".
+    // Command.Personal.<method> in a request as the actor, with the
+    // program's bindings (the stored files' read rules among them); a page
+    // switch (a guest's password change) reads "page <name>".
     std::string Personal(Actor actor, const char* method, const Parameters& parameters = {},
                          const std::vector<HValue>& arguments = {})
     {
         return InRequest(actor, [&] {
+            InstallProgramServices();
             try {
                 return Call("Personal", method, parameters, arguments);
             } catch (const char* page) {
@@ -590,6 +594,78 @@ TEST_F(PersonalCommand, SwitchesOfThePagesAndOfEachDatabase)
                                 (Property(root, {"Config"}, "ToolMenuMTime").empty() ? "no time" : "time");
                      }),
               "3,5/Mail1/1/time");
+}
+
+// Stored files reach a draft only when the owning area's read rule lets the
+// user read them: his own personal files, not another user's, nothing
+// outside the file folder, and a custom database's file only through a
+// record he may read.
+TEST_F(PersonalCommand, OnlyFilesTheUserMayReadBecomeDraftFiles)
+{
+    const std::string taro = std::to_string(userIDs["taro"]), hanako = std::to_string(userIDs["hanako"]);
+    const std::filesystem::path files = scratch / "tx5/file/Personal";
+    for (const std::string& owner : {taro, hanako}) {
+        std::filesystem::create_directories(files / owner);
+        std::ofstream(files / owner / "900", std::ios::binary) << "bytes of " << owner;
+    }
+    const std::string outside = "Personal/" + taro + "/../" + hanako;
+    std::filesystem::create_directories(scratch / "tx5/file/DB/3/2");
+    std::ofstream(scratch / "tx5/file/DB/3/2/1-1", std::ios::binary) << "record file";
+    const std::map<std::string, std::string> before = StoreRows();
+    const struct {
+        const char* name;
+        const char* method;
+        std::vector<HValue> arguments;
+    } refused[] = {
+        {"another user's file", "ReuseFile",
+         {TextValue("a.txt"), TextValue("Personal"), IntegerValue(std::stoi(hanako)), IntegerValue(900)}},
+        {"a folder of no area", "ReuseFile",
+         {TextValue("a.txt"), TextValue("Secret"), IntegerValue(1), IntegerValue(0)}},
+        {"a way out of the folder", "ReuseFile",
+         {TextValue("a.txt"), TextValue(outside.c_str()), IntegerValue(900), IntegerValue(0)}},
+        {"an empty folder", "ReuseFile", {TextValue("a.txt"), TextValue(""), IntegerValue(1), IntegerValue(0)}},
+        {"a database that does not exist", "ReuseDBFieldFile",
+         {TextValue("r.txt"), IntegerValue(3), IntegerValue(1), IntegerValue(2), IntegerValue(1)}},
+    };
+    for (const auto& attempt : refused)
+        EXPECT_EQ(Personal(kUser, attempt.method, {}, attempt.arguments), "code 10103") << attempt.name;
+    EXPECT_EQ(Personal(kGuest, "ReuseFile", {},
+                       {TextValue("a.txt"), TextValue("Personal"), IntegerValue(std::stoi(taro)), IntegerValue(900)}),
+              "code 10102");
+    EXPECT_EQ(StoreRows(), before);
+
+    const std::string id = Personal(kUser, "reusefile", {},
+                                    {TextValue("mine.txt"), TextValue("Personal"), IntegerValue(std::stoi(taro)),
+                                     IntegerValue(900)});
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    std::ifstream copy(files / taro / id, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}), "bytes of " + taro);
+    EXPECT_EQ(Stored("taro",
+                     [&](HObject* root) {
+                         HObject* file = InterfaceOf<HCollection>(At(root, {"Draft", "Files"}))
+                                             ->GetByID(static_cast<uint32_t>(std::stoul(id)));
+                         return file ? std::string(file->GetProperty("FileName")->GetString()) : "(none)";
+                     }),
+              "mine.txt");
+}
+
+TEST_F(PersonalCommand, AnUploadBecomesADraftFile)
+{
+    EXPECT_EQ(Personal(kUser, "AttachFile"), "code 10302");
+    const std::filesystem::path upload = scratch / "tx5/tmp/upload";
+    std::ofstream(upload, std::ios::binary) << "uploaded bytes";
+    const std::string id = InRequest(kUser, [&] {
+        GetMultiPart().DeleteAll();
+        HFileItem* file = GetMultiPart().Add("File");
+        file->GetValue().SetString("notes.txt");
+        file->SetFile("text/plain", upload.c_str());
+        const std::string answer = Call("Personal", "AttachFile", {}, {IntegerValue(1), TextValue("Mail")});
+        return answer;
+    });
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    std::ifstream stored(std::filesystem::path(scratch / "tx5/file/Personal") / std::to_string(userIDs["taro"]) / id,
+                         std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "uploaded bytes");
 }
 
 } // namespace
