@@ -5,13 +5,7 @@
 #include "QV/system/root/HSystem.h"
 #include "QV/system/root/StoredReadRules.h"
 #include "QVObject/admin/PersonalHooks.h"
-#include "QVObject/db/access/HDBBaseAccess.h"
-#include "QVObject/db/access/HDBRecordRights.h"
-#include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/records/DBRecordFiles.h"
-#include "QVObject/db/records/HDBRecord.h"
-#include "QVObject/db/records/HDBRecords.h"
-#include "objects/model/HCollection.h"
 #include "TXTools/strings/HStringArray.h"
 #include "objects/shell/StoredFilePaths.h"
 
@@ -41,21 +35,7 @@ bool DatabaseExists(uint32_t databaseID)
 bool ReadableRecordFile(uint32_t databaseID, uint32_t recordNumber, uint32_t fieldID, uint32_t fileID,
                         HBasicString<>& path)
 {
-    path = "";
-    if (databaseID == 0 || recordNumber == 0 || recordNumber > INT32_MAX || !FindDatabase(databaseID))
-        return false;
-    HObject* record = FindRecordByNumber(GetDatabaseInner(databaseID, 1), static_cast<int32_t>(recordNumber));
-    if (!record || !HDBRecordRights(databaseID, HDBBaseAccess::kRead).Allows(record))
-        return false;
-    // Only a file the record lists: ids alone could name another record's.
-    HCollection* files = GetFileItems(record, fieldID, false);
-    HBasicString<> relative;
-    if (!files || !files->GetByID(fileID) ||
-        !MakeRecordFilePath(relative, databaseID, recordNumber, fieldID, fileID))
-        return false;
-    HStringArray parts;
-    parts.Split(relative.GetText(), '/');
-    return MakeFilePathFromParts(path, parts);
+    return FindReadableRecordFile(path, databaseID, recordNumber, fieldID, fileID);
 }
 
 } // namespace
