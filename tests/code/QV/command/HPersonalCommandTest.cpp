@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -666,6 +667,71 @@ TEST_F(PersonalCommand, AnUploadBecomesADraftFile)
     std::ifstream stored(std::filesystem::path(scratch / "tx5/file/Personal") / std::to_string(userIDs["taro"]) / id,
                          std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "uploaded bytes");
+}
+
+// Every method that names one of the user's objects by id, called with the
+// ids of the administrator's own objects: a guest is refused (10102), taro
+// reaches none of them (refused, or nothing found) and no store changes;
+// the owner changes his own.
+TEST_F(PersonalCommand, IdsOfAnotherUsersObjectsReachNothing)
+{
+    std::map<std::string, int32_t> ids;
+    const std::string made = InRequest(kAdmin, [&] {
+        Call("Personal", "CopyTopPageLayoutFromDefault");
+        const std::string portlet = Call("Personal", "AddPortlet", {}, {TextValue("Right"), TextValue("Mail")});
+        const std::string group = Call("Personal", "AddGroup", {{"Name", TextValue("Mine")}});
+        const std::string start = Call("Personal", "AddStartMenu",
+                                       {{"Name", TextValue("Start")}, {"URL", TextValue("https://example.net/")}});
+        const std::string header = Call("Personal", "AddHeaderMenu",
+                                        {{"Name", TextValue("Head")}, {"URL", TextValue("https://example.net/")}});
+        return portlet + " " + group + " " + start + " " + header;
+    });
+    std::istringstream read(made);
+    for (const char* name : {"portlet", "group", "start", "header"})
+        read >> ids[name];
+    for (const auto& [name, id] : ids)
+        ASSERT_GT(id, 0) << name << ": " << made;
+    // taro has a layout, groups and menus of his own, so that a refusal is
+    // not merely the absence of any.
+    InRequest(kUser, [] {
+        Call("Personal", "CopyTopPageLayoutFromDefault");
+        Call("Personal", "AddGroup", {{"Name", TextValue("His")}});
+        Call("Personal", "AddHeaderMenu", {{"Name", TextValue("H")}, {"URL", TextValue("https://example.com/")}});
+        return std::string();
+    });
+    const HValue portlet = IntegerValue(ids["portlet"]);
+    const struct {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+        const char* user;  // taro's answer
+    } cases[] = {
+        // In this order, since the owner's runs move the portlet on.
+        {"MovePortlet", {}, {TextValue("Right"), portlet, TextValue("Left")}, "0"},
+        {"SetPortletLayout", {}, {portlet, TextValue("Left"), IntegerValue(1)}, "1"},
+        {"RemovePortlet", {}, {TextValue("Left"), portlet}, "0"},
+        {"ModifyGroup", {{"ID", IntegerValue(ids["group"])}, {"Name", TextValue("Taken")}}, {}, "code 501"},
+        {"DeleteGroup", {{"ID", IntegerValue(ids["group"])}}, {}, "(null)"},
+        {"ModifyStartMenu",
+         {{"ID", IntegerValue(ids["start"])}, {"Name", TextValue("X")}, {"URL", TextValue("https://example.com/")}},
+         {},
+         "code 501"},
+        {"DeleteStartMenu", {{"ID", IntegerValue(ids["start"])}}, {}, "code 501"},
+        {"ModifyHeaderMenu",
+         {{"ID", IntegerValue(ids["header"])}, {"Name", TextValue("X")}, {"URL", TextValue("https://example.com/")}},
+         {},
+         "code 501"},
+    };
+    for (const auto& c : cases) {
+        const std::map<std::string, std::string> before = StoreRows();
+        EXPECT_EQ(Personal(kGuest, c.method, c.parameters, c.arguments), "code 10102") << c.method;
+        const std::string answer = Personal(kUser, c.method, c.parameters, c.arguments);
+        // SetPortletLayout answers true whatever it did.
+        EXPECT_EQ(answer, c.user) << c.method;
+        EXPECT_EQ(StoreRows(), before) << c.method << ": another user's object changed";
+        EXPECT_NE(Personal(kAdmin, c.method, c.parameters, c.arguments).rfind("code", 0), 0u) << c.method;
+        EXPECT_NE(StoreRows(), before) << c.method << ": the owner's change was not stored";
+    }
 }
 
 } // namespace
