@@ -734,4 +734,31 @@ TEST_F(PersonalCommand, IdsOfAnotherUsersObjectsReachNothing)
     }
 }
 
+// The changes of the user entry, the personal groups and the password come
+// only from this site's posted form: a link, a link with the key and forms
+// without or with a wrong key change nothing.
+TEST_F(PersonalCommand, ChangesOfTheUserEntryNeedThePostedForm)
+{
+    const std::string group = Personal(kAdmin, "AddGroup", {{"Name", TextValue("Mine")}});
+    const HValue id = IntegerValue(std::atoi(group.c_str()));
+    const std::vector<std::pair<const char*, Parameters>> changes = {
+        {"AddGroup", {{"Name", TextValue("Forged")}}},
+        {"ModifyGroup", {{"ID", id}, {"Name", TextValue("Forged")}}},
+        {"DeleteGroup", {{"ID", id}}},
+        {"ModifyUserGroup", {{"FirstGID", id}}},
+        {"ModifyUser", {{"Tel", TextValue("forged")}}},
+        {"ChangePassword", {{"Password", TextValue("forged-pw1")}, {"Retype", TextValue("forged-pw1")}}},
+    };
+    const std::map<std::string, std::string> before = StoreRows();
+    for (const auto& [method, parameters] : changes) {
+        for (const Request forgery : kForgeries) {
+            EXPECT_EQ(From(forgery, [&] { Call("Personal", method, parameters); }), 14011)
+                << method << " from " << kRequestNames[forgery];
+        }
+    }
+    EXPECT_EQ(StoreRows(), before);
+    EXPECT_EQ(From(kPostWithKey, [&] { Call("Personal", "ModifyUser", {{"Tel", TextValue("03-1")}}); }), 0);
+    EXPECT_NE(StoreRows(), before) << "the form with the key changes the entry";
+}
+
 } // namespace
