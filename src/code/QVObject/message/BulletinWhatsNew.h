@@ -14,6 +14,8 @@ struct BulletinPageFilter {
     // Count only threads left in boxes of vanished groups or unlisted
     // categories.
     bool unclassified = false;
+    // Pass over threads left in such boxes.
+    bool classifiedOnly = false;
     // Count only threads neither waiting nor finished.
     bool publishingOnly = false;
 };

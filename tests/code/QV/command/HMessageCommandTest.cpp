@@ -1,0 +1,168 @@
+// The command object "Message" as a page calls it, one request per step in
+// a scratch installation: every method name in any letter case, unknown
+// names and too few arguments; writing to several receivers, following,
+// changing receivers, reading and deleting; who may do each of them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CommandTestSupport.h"
+#include "MessageCommandFixture.h"
+#include "QVObject/message/BulletinBoxes.h"
+#include "objects/btree/HTimeStampMap.h"
+
+namespace {
+
+class MessageCommand : public MessageCommandFixture {
+protected:
+    void SetUp() override
+    {
+        MessageCommandFixture::SetUp();
+        // The administrator writes to taro and hanako.
+        const std::string sent = Run(kAdministrator, {{"Subject", "plan"}, {"Data", "the plan"}, {"UID", Id("taro")},
+                                                      {"UID", Id("hanako")}},
+                                     [] {
+                                         const std::string id = Call("Message", "Send");
+                                         return id + " " + GetRequestArgs().GetValue("DBID").GetString();
+                                     });
+        ASSERT_EQ(std::sscanf(sent.c_str(), "%u %d", &messageID, &dbid), 2) << sent;
+        ASSERT_GT(messageID, 0u);
+        ASSERT_GT(dbid, 0);
+    }
+    Texts Names() const { return {{"MID", std::to_string(messageID)}, {"DBID", std::to_string(dbid)}}; }
+    Texts With(Texts texts) const
+    {
+        Texts all = Names();
+        all.insert(all.end(), texts.begin(), texts.end());
+        return all;
+    }
+
+    uint32_t messageID = 0;
+    int32_t dbid = 0;
+};
+
+TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
+{
+    const Who taroWho = kTaro;
+    struct Case {
+        const char* method;
+        Who who;
+        Texts texts;
+        std::function<std::vector<HValue>()> arguments;
+        std::string answer;
+    };
+    const auto none = [] { return std::vector<HValue>{}; };
+    const auto one = [](HValue value) { return [value] { return std::vector<HValue>{value}; }; };
+    // A relation of the page's kind, made in the request that uses it.
+    const auto relation = [] {
+        static HTimeStampRelation* made = new HTimeStampRelation(nullptr);
+        return std::vector<HValue>{HValue().SetObject(made)};
+    };
+    HDateTime dateOnly = HDateTime::None();
+    dateOnly.date.Set(2030, 1, 2);
+    const std::vector<Case> cases = {
+        {"GetMessageTop", kNobody, {}, none, "code 10102"},
+        {"GetMessageBox", kNobody, {}, none, "code 10102"},
+        {"CreateCategory", kNobody, {}, one(TextValue("news")), "code 10102"},
+        {"ModifyCategory", taroWho, {}, one(IntegerValue(1)), "code 10104"},
+        {"IsCategoryMember", kNobody, {}, one(IntegerValue(1)), "(null)"},
+        {"DeleteCategory", taroWho, {}, one(IntegerValue(1)), "code 10104"},
+        {"DeleteMessages", taroWho, {}, none, "code 10104"},
+        {"Send", kNobody, {}, none, "code 10102"},
+        {"Modify", taroWho, {}, none, "code 14815"},
+        {"SaveData", kNobody, {}, none, "code 10102"},
+        {"Save", kNobody, {}, none, "code 10102"},
+        {"MoveMessages", taroWho, {}, none, "code 10104"},
+        {"SetReceiver", kNobody, {}, none, "code 10102"},
+        {"IsOutReceiver", kAdministrator, {}, none, "0"},
+        {"Delete", kNobody, Names(), none, "code 10102"},
+        {"Follow", kNobody, With({{"Data", "x"}}), none, "code 10102"},
+        {"SimpleReply", kNobody, With({{"Value", "good"}}), none, "code 10102"},
+        {"DeleteFollow", kNobody, Names(), none, "code 10102"},
+        {"Receive", kNobody, {}, none, "code 10102"},
+        {"Read", kNobody, {}, one(IntegerValue(static_cast<int32_t>(messageID))), "(null)"},
+        {"ClearUserProfile", kNobody, {}, none, "code 10102"},
+        {"GetFirstReceiver", kAdministrator, {},
+         [&] { return std::vector<HValue>{IntegerValue(static_cast<int32_t>(messageID)), TextValue("Distributed"),
+                                          IntegerValue(dbid)}; },
+         Id("taro")},
+        {"GetFirstReceiverID", kAdministrator, {},
+         [&] { return std::vector<HValue>{IntegerValue(static_cast<int32_t>(messageID)), TextValue("Distributed"),
+                                          IntegerValue(dbid)}; },
+         Id("taro")},
+        {"Subscribe", kNobody, {}, none, "code 10102"},
+        {"Unsubscribe", kNobody, {}, none, "code 10102"},
+        {"SetFolderAccess", taroWho, {}, none, "code 10104"},
+        {"UpdateAccessTime", kNobody, {}, none, "code 10102"},
+        {"GetListIndex", kAdministrator, {}, none, "code 501"},
+        {"GetPublicWhatsNewAroundMessageID", kNobody, {}, none, "code 10102"},
+        {"GetSearch", kNobody, {}, none, "(object)"},
+        {"DeleteAll", taroWho, {}, none, "code 10104"},
+        {"GetDeleteMax", kNobody, {{"BC", "1"}}, none, "10000"},
+        {"GetDeleteCount", taroWho, {}, none, "code 10104"},
+        {"Confirm", kNobody, {}, none, "code 10102"},
+        {"ReadStatus", kNobody, {}, none, "code 10102"},
+        {"AlreadyRead", kAdministrator, {}, none, "0"},
+        {"GetMessageConfig", kNobody, {}, none, "code 10102"},
+        {"UnclassifiedMessagesExist", kNobody, {}, none, "code 10102"},
+        {"GetDatabaseMax", taroWho, {}, none, "code 10104"},
+        {"SetDatabaseMax", taroWho, {}, none, "code 10104"},
+        {"ModifyMessage", kNobody, {}, none, "code 10102"},
+        {"SeekFollow", kNobody, {}, none, "code 10102"},
+        {"GetAlertURL", kNobody, {}, one(TextValue("/qv.cgi?page=MyFolderMessageView&EID=5")), "&EID=5"},
+        {"GetElementID", kAdministrator, {}, none, "0"},
+        {"IsUserEditable", kAdministrator, {}, none, "0"},
+        {"GetPublishingMessageRowSet", kAdministrator, {}, relation, "(object)"},
+        {"GetMyWaitingMessageRowSet", kAdministrator, {}, relation, "(object)"},
+        {"FixUpPublishDateTime", kNobody, {}, one(HValue().SetDateTime(dateOnly)), "dt.2030.1.2.0.0.0"},
+        {"GetPublishingTimeStamp", kNobody, {}, one(HValue().SetDateTime(dateOnly)),
+         // 2030-01-02 00:00 in Tokyo, as Python's zoneinfo gives it.
+         "ts.1893510000"},
+        {"ImportBulletinCSV", taroWho, {}, none, "code 10104"},
+    };
+    ASSERT_EQ(cases.size(), 50u);
+    // Collected, not checked one by one: a failed check would also fail
+    // every later request's child.
+    std::string wrong;
+    for (const Case& c : cases) {
+        for (const std::string& name : LetterCases(c.method)) {
+            const std::string answer =
+                Run(c.who, c.texts, [&] { return Call("Message", name.c_str(), {}, c.arguments()); });
+            if (answer != c.answer)
+                wrong += name + ": " + answer + " instead of " + c.answer + "\n";
+        }
+    }
+    EXPECT_EQ(wrong, "");
+}
+
+TEST_F(MessageCommand, UnknownNamesAndTooFewArgumentsAnswerNullAndChangeNothing)
+{
+    const std::map<std::string, std::string> before = StoreRows();
+    std::string wrong;
+    const auto expectNull = [&](const Who& who, const char* method, const std::vector<HValue>& arguments) {
+        const std::string answer = Message(who, method, {}, arguments);
+        if (answer != "(null)")
+            wrong += std::string(method) + ": " + answer + "\n";
+    };
+    for (const char* name : kUnknownMethods)
+        expectNull(kAdministrator, name, {});
+    for (const char* name : {"Sendd", "Message", "Send Message", "GetMessageTop2"})
+        expectNull(kAdministrator, name, {});
+    // Too few arguments, or one of a kind the method cannot use.
+    for (const char* method : {"CreateCategory", "ModifyCategory", "IsCategoryMember", "DeleteCategory", "Read",
+                               "GetFirstReceiver", "GetPublishingMessageRowSet", "GetMyWaitingMessageRowSet",
+                               "FixUpPublishDateTime", "GetPublishingTimeStamp"})
+        expectNull(kAdministrator, method, {});
+    expectNull(kAdministrator, "GetPublishingMessageRowSet", {IntegerValue(4), IntegerValue(1)});
+    expectNull(kAdministrator, "GetMyWaitingMessageRowSet", {TextValue("PublicWhatsNew")});
+    expectNull(kAdministrator, "SeekFollow", {IntegerValue(3), IntegerValue(1)});
+    expectNull(kAdministrator, "ReadStatus", {});
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(StoreRows(), before) << "a call answering null changed a store";
+}
+
+} // namespace
