@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "CommandTestSupport.h"
 #include "MessageCommandFixture.h"
+#include "QV/server/HMultiPart.h"
 #include "QVObject/message/BulletinBoxes.h"
 #include "objects/btree/HTimeStampMap.h"
 
@@ -25,10 +28,7 @@ protected:
         // The administrator writes to taro and hanako.
         const std::string sent = Run(kAdministrator, {{"Subject", "plan"}, {"Data", "the plan"}, {"UID", Id("taro")},
                                                       {"UID", Id("hanako")}},
-                                     [] {
-                                         const std::string id = Call("Message", "Send");
-                                         return id + " " + GetRequestArgs().GetValue("DBID").GetString();
-                                     });
+                                     Send);
         ASSERT_EQ(std::sscanf(sent.c_str(), "%u %d", &messageID, &dbid), 2) << sent;
         ASSERT_GT(messageID, 0u);
         ASSERT_GT(dbid, 0);
@@ -89,7 +89,7 @@ TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
         {"GetFirstReceiver", kAdministrator, {},
          [&] { return std::vector<HValue>{IntegerValue(static_cast<int32_t>(messageID)), TextValue("Distributed"),
                                           IntegerValue(dbid)}; },
-         Id("taro")},
+         "taro san"},
         {"GetFirstReceiverID", kAdministrator, {},
          [&] { return std::vector<HValue>{IntegerValue(static_cast<int32_t>(messageID)), TextValue("Distributed"),
                                           IntegerValue(dbid)}; },
@@ -163,6 +163,90 @@ TEST_F(MessageCommand, UnknownNamesAndTooFewArgumentsAnswerNullAndChangeNothing)
     expectNull(kAdministrator, "ReadStatus", {});
     EXPECT_EQ(wrong, "");
     EXPECT_EQ(StoreRows(), before) << "a call answering null changed a store";
+}
+
+// The upload of a page's form: a file field "File" with the text given.
+void AddUpload(const std::filesystem::path& folder, const char* fileName, const std::string& contents)
+{
+    const std::filesystem::path path = folder / "upload.tmp";
+    std::ofstream(path, std::ios::binary) << contents;
+    GetMultiPart().DeleteAll();
+    HFileItem* upload = GetMultiPart().Add("File");
+    upload->GetValue().SetString(fileName);
+    upload->SetFile("text/plain", path.c_str());
+}
+
+TEST_F(MessageCommand, AMessageToTwoReceiversWithAnAttachmentIsFollowedAndItsReceiversChange)
+{
+    const std::string sent = Run(kTaro, {{"Subject", "minutes"}, {"Data", "see the file"}, {"UID", Id("hanako")},
+                                         {"UID", Id("admin")}},
+                                 [&] {
+                                     AddUpload(scratch.Path(), "minutes.txt", "1. budget\n");
+                                     return Send();
+                                 });
+    uint32_t id = 0;
+    int32_t file = 0;
+    ASSERT_EQ(std::sscanf(sent.c_str(), "%u %d", &id, &file), 2) << sent;
+    EXPECT_EQ(Receivers(file, id), "hanako,admin");
+    EXPECT_EQ(Stored(file, id, "Subject"), "minutes");
+    EXPECT_EQ(Count(file, id, "FileIDs"), "1");
+    const Texts names = {{"MID", std::to_string(id)}, {"DBID", std::to_string(file)}};
+
+    // A receiver follows it up; the follow is the message's first.
+    Texts follow = names;
+    follow.push_back({"Data", "agreed"});
+    EXPECT_EQ(Run(kHanako, follow, [] { return Call("Message", "Follow"); }), "(null)");
+    EXPECT_EQ(Count(file, id, "Follows"), "1");
+
+    // The sender takes hanako out: she has left it, and says so only to
+    // its participants.
+    Texts change = names;
+    change.push_back({"UID", Id("admin")});
+    change.push_back({"EID", Run(kTaro, {}, [&] {
+                          return Call("Message", "GetElementID", {},
+                                      {IntegerValue(0), IntegerValue(file), IntegerValue(static_cast<int32_t>(id))});
+                      })});
+    EXPECT_EQ(Run(kTaro, change, [] { return Call("Message", "SetReceiver"); }), "(null)");
+    EXPECT_EQ(Receivers(file, id), "admin");
+    EXPECT_EQ(Receivers(file, id, "OutUIDs"), "hanako");
+    const std::vector<HValue> left = {IntegerValue(file), IntegerValue(static_cast<int32_t>(id)),
+                                      IntegerValue(static_cast<int32_t>(userIDs["hanako"]))};
+    EXPECT_EQ(Message(kTaro, "IsOutReceiver", {}, left), "1");
+    EXPECT_EQ(Message(kAdministrator, "IsOutReceiver", {}, left), "1");
+    // Someone who left may no longer write to it.
+    EXPECT_EQ(Run(kHanako, follow, [] { return Call("Message", "Follow"); }), "code 14802");
+    EXPECT_EQ(Count(file, id, "Follows"), "1");
+}
+
+TEST_F(MessageCommand, AReceiverListFromTheRequestGrantsNothing)
+{
+    // The administrator's message to taro; hanako takes no part in it.
+    const std::string sent = Run(kAdministrator, {{"Subject", "salary"}, {"Data", "x"}, {"UID", Id("taro")}}, Send);
+    uint32_t id = 0;
+    int32_t file = 0;
+    ASSERT_EQ(std::sscanf(sent.c_str(), "%u %d", &id, &file), 2) << sent;
+    const std::map<std::string, std::string> before = StoreRows();
+    const Texts names = {{"MID", std::to_string(id)}, {"DBID", std::to_string(file)}};
+    Texts adding = names;
+    adding.push_back({"UID", Id("taro")});
+    adding.push_back({"UID", Id("hanako")});
+    adding.push_back({"EID", "1"});
+    // Naming herself among the receivers does not make hanako one, nor
+    // does it let taro, a receiver without the edit right, change them.
+    EXPECT_EQ(Run(kHanako, adding, [] { return Call("Message", "SetReceiver"); }), "code 14821");
+    EXPECT_EQ(Run(kTaro, adding, [] { return Call("Message", "SetReceiver"); }), "code 14821");
+    Texts edit = names;
+    edit.push_back({"Subject", "changed"});
+    edit.push_back({"UID", Id("hanako")});
+    edit.push_back({"EditableByReceivers", "1"});
+    EXPECT_EQ(Run(kHanako, edit, [] { return Call("Message", "ModifyMessage"); }), "code 14817");
+    EXPECT_EQ(Run(kTaro, edit, [] { return Call("Message", "ModifyMessage"); }), "code 14817");
+    EXPECT_EQ(StoreRows(), before) << "a refused change was stored";
+    EXPECT_EQ(Receivers(file, id), "taro");
+    EXPECT_EQ(Stored(file, id, "Subject"), "salary");
+    // The sender may.
+    EXPECT_EQ(Run(kAdministrator, edit, [] { return Call("Message", "ModifyMessage"); }), "(null)");
+    EXPECT_EQ(Stored(file, id, "Subject"), "changed");
 }
 
 } // namespace

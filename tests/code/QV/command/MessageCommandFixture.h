@@ -15,6 +15,7 @@
 #include "QV/system/root/HQVScriptHost.h"
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageLookups.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HVector.h"
 
 // Who acts in a request.
@@ -32,6 +33,33 @@ inline constexpr Who kTaroWithoutForm{"taro", false, false};
 
 class MessageCommandFixture : public CommandFixture {
 protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        // Users with names, as the administration makes them.
+        {
+            HSQLiteDatabase main;
+            HDatabaseException error(0);
+            ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
+            HCollection* users = InterfaceOf<HCollection>(main.GetObject("Users"));
+            ASSERT_NE(users, nullptr);
+            for (const auto& [account, id] : userIDs)
+                users->GetByID(id)->SetProperty("Name", HValue().SetString((account + " san").c_str()));
+            ASSERT_TRUE(main.Commit(1));
+            ASSERT_TRUE(main.Close(nullptr));
+        }
+        // The stores of the applications the messages use, each with its
+        // root, as a new installation has them.
+        for (const auto& [file, root] : {std::pair{"cabinet.odbx", "Cabinet"}, std::pair{"forum.odbx", "Forum"},
+                                         std::pair{"message.odbx", "Message"}}) {
+            HSQLiteDatabase store;
+            ASSERT_TRUE(store.Create((scratch / ("tx5/data/" + std::string(file))).c_str(), 3, nullptr));
+            ASSERT_EQ(store.SetObject(root, store.CreateObject("Object")), 1);
+            ASSERT_TRUE(store.Commit(1));
+            ASSERT_TRUE(store.Close(nullptr));
+        }
+    }
+
     // In request order; texts are parsed as the request reader does
     // ("12" an integer, "da.2030.1.2" a date).
     using Texts = std::vector<std::pair<std::string, std::string>>;
@@ -75,7 +103,34 @@ protected:
     {
         return Run(who, texts, [&] { return Call("Message", method, {}, arguments); });
     }
+    // Send in the request: "<message id> <DBID>", or the answer alone.
+    static std::string Send()
+    {
+        const std::string id = Call("Message", "Send");
+        const HValue dbid = GetRequestArgs().GetValue("DBID");
+        return dbid.IsEmpty() ? id : id + " " + std::to_string(dbid.GetInt());
+    }
     std::string Id(const char* account) { return std::to_string(userIDs[account]); }
+
+    // A stored property of a private message in its text form, and the
+    // number of entries of one of its child lists ("FileIDs", "Follows").
+    std::string Stored(int32_t dbid, uint32_t id, const char* name)
+    {
+        return Run(kAdministrator, {}, [&] {
+            HObject* message = FindMessage(dbid, id, true);
+            return message ? std::string(message->GetProperty(name)->GetString()) : std::string("(none)");
+        });
+    }
+    std::string Count(int32_t dbid, uint32_t id, const char* list)
+    {
+        return Run(kAdministrator, {}, [&] {
+            HObject* message = FindMessage(dbid, id, true);
+            HObject* child = message ? message->GetObject(list) : nullptr;
+            HCollection* collection = InterfaceOf<HCollection>(child);
+            HVector* vector = InterfaceOf<HVector>(child);
+            return std::to_string(collection ? collection->GetCount() : vector ? vector->GetCount() : 0);
+        });
+    }
 
     // The stored receivers of a private message as account names.
     std::string Receivers(int32_t dbid, uint32_t id, const char* list = "UIDs")
