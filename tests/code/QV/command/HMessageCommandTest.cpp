@@ -249,4 +249,150 @@ TEST_F(MessageCommand, AReceiverListFromTheRequestGrantsNothing)
     EXPECT_EQ(Stored(file, id, "Subject"), "changed");
 }
 
+// Who may read and change the administrator's message to taro: a guest and
+// hanako, who takes no part in it, are refused (or told nothing) and
+// change no store; its sender may.
+TEST_F(MessageCommand, OnlyItsParticipantsLearnOrChangeAnything)
+{
+    const auto send = [&](const Texts& texts, uint32_t& id, int32_t& file) {
+        const std::string sent = Run(kAdministrator, texts, Send);
+        return std::sscanf(sent.c_str(), "%u %d", &id, &file) == 2;
+    };
+    uint32_t id = 0, left = 0;
+    int32_t file = 0, leftFile = 0;
+    ASSERT_TRUE(send({{"Subject", "salary"}, {"Data", "x"}, {"UID", Id("taro")}}, id, file));
+    // A second one that taro has left.
+    ASSERT_TRUE(send({{"Subject", "old"}, {"Data", "x"}, {"UID", Id("taro")}, {"UID", Id("admin")}}, left, leftFile));
+    const auto element = [&](uint32_t message, int32_t dbid) {
+        return Run(kAdministrator, {}, [&] {
+            return Call("Message", "GetElementID", {},
+                        {IntegerValue(0), IntegerValue(dbid), IntegerValue(static_cast<int32_t>(message))});
+        });
+    };
+    ASSERT_EQ(Run(kAdministrator,
+                  {{"MID", std::to_string(left)}, {"DBID", std::to_string(leftFile)}, {"UID", Id("admin")},
+                   {"EID", element(left, leftFile)}},
+                  [] { return Call("Message", "SetReceiver"); }),
+              "(null)");
+    ASSERT_EQ(Receivers(leftFile, left, "OutUIDs"), "taro");
+
+    const Texts names = {{"MID", std::to_string(id)}, {"DBID", std::to_string(file)}};
+    const auto with = [&](Texts more) {
+        Texts all = names;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    ASSERT_EQ(Message(kAdministrator, "Follow", with({{"Data", "first"}})), "(null)");
+    const std::string first = std::to_string(NewestFollow(file, id));
+    const std::vector<HValue> ofMessage = {IntegerValue(static_cast<int32_t>(id)), TextValue("Distributed"),
+                                           IntegerValue(file)};
+    const std::vector<HValue> taroLeft = {IntegerValue(leftFile), IntegerValue(static_cast<int32_t>(left)),
+                                          IntegerValue(static_cast<int32_t>(userIDs["taro"]))};
+    const std::vector<HValue> adminEdits = {IntegerValue(file), IntegerValue(static_cast<int32_t>(id)),
+                                            IntegerValue(static_cast<int32_t>(userIDs["admin"]))};
+    struct Case {
+        const char* method;
+        Texts texts;
+        std::vector<HValue> arguments;
+        const char* guest;
+        const char* second;
+    };
+    const std::vector<Case> cases = {
+        {"ReadStatus", {}, {IntegerValue(static_cast<int32_t>(id)), IntegerValue(file)}, "code 10102", "(null)"},
+        {"IsOutReceiver", {}, taroLeft, "0", "0"},
+        {"GetFirstReceiver", {}, ofMessage, "", ""},
+        {"GetFirstReceiverID", {}, ofMessage, "0", "0"},
+        {"IsUserEditable", {}, adminEdits, "0", "0"},
+        {"GetElementID", {}, {IntegerValue(0), IntegerValue(file), IntegerValue(static_cast<int32_t>(id))}, "0",
+         "0"},
+        {"Read", {}, {IntegerValue(static_cast<int32_t>(id)), IntegerValue(file), IntegerValue(0)}, "(null)",
+         "(null)"},
+        {"Confirm", with({{"EID", "1"}, {"CTime", "1"}}), {}, "code 10102", "(null)"},
+        {"ModifyMessage", with({{"Subject", "changed"}}), {}, "code 10102", "code 14817"},
+        {"SetReceiver", with({{"UID", Id("hanako")}, {"EID", "1"}}), {}, "code 10102", "code 14821"},
+        {"Follow", with({{"Data", "me too"}}), {}, "code 10102", "code 10103"},
+        {"SimpleReply", with({{"Value", "good"}}), {}, "code 10102", "code 10103"},
+        {"DeleteFollow", with({{"FRID", first}}), {}, "code 10102", "code 10103"},
+        {"Delete", names, {}, "code 10102", "code 10103"},
+    };
+    // hanako's own folders exist already, as after her first page.
+    ASSERT_EQ(Message(kHanako, "Receive"), "(null)");
+    const std::map<std::string, std::string> before = StoreRows();
+    std::string wrong;
+    for (const Case& c : cases) {
+        const auto call = [&](const Who& who) {
+            return Run(who, c.texts, [&] { return Call("Message", c.method, {}, c.arguments); });
+        };
+        const std::string guest = call(kNobody);
+        const std::string second = call(kHanako);
+        if (guest != c.guest || second != c.second)
+            wrong += std::string(c.method) + ": " + guest + " / " + second + "\n";
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(StoreRows(), before) << "a refused or foreign request changed a store";
+
+    // The sender reads and changes it.
+    EXPECT_EQ(Message(kAdministrator, "IsOutReceiver", {}, taroLeft), "1");
+    EXPECT_EQ(Message(kAdministrator, "GetFirstReceiver", {}, ofMessage), "taro san");
+    EXPECT_EQ(Message(kAdministrator, "GetFirstReceiverID", {}, ofMessage), Id("taro"));
+    EXPECT_EQ(Message(kAdministrator, "IsUserEditable", {}, adminEdits), "1");
+    EXPECT_EQ(Message(kAdministrator, "ModifyMessage", with({{"Subject", "changed"}})), "(null)");
+    EXPECT_EQ(Stored(file, id, "Subject"), "changed");
+    EXPECT_EQ(Message(kAdministrator, "Follow", with({{"Data", "note"}})), "(null)");
+    const uint32_t follow = NewestFollow(file, id);
+    ASSERT_GT(follow, 0u);
+    EXPECT_EQ(Message(kAdministrator, "SimpleReply", with({{"Value", "good"}})), "(null)");
+    EXPECT_EQ(Message(kAdministrator, "DeleteFollow", with({{"FRID", std::to_string(follow)}})), "(null)");
+    EXPECT_EQ(Count(file, id, "Follows"), "1");
+    EXPECT_EQ(Message(kAdministrator, "DeleteFollow", with({{"FRID", std::to_string(follow)}})), "code 501");
+    EXPECT_EQ(Message(kAdministrator, "SetReceiver", with({{"UID", Id("hanako")}, {"EID", element(id, file)}})),
+              "(null)");
+    EXPECT_EQ(Receivers(file, id), "hanako");
+    EXPECT_EQ(Message(kAdministrator, "Delete", names), "(null)");
+    EXPECT_EQ(Stored(file, id, "Subject"), "(none)");
+}
+
+// Changing receivers and deleting what others share come only from this
+// site's form: a link or a form of another site that the sender's browser
+// sends is refused, and nothing changes.
+TEST_F(MessageCommand, ReceiversAndDeletionsChangeOnlyFromTheSessionsForm)
+{
+    const Texts names = {{"MID", std::to_string(messageID)}, {"DBID", std::to_string(dbid)}};
+    const std::string element = Run(kAdministrator, {}, [&] {
+        return Call("Message", "GetElementID", {},
+                    {IntegerValue(0), IntegerValue(dbid), IntegerValue(static_cast<int32_t>(messageID))});
+    });
+    ASSERT_EQ(Message(kAdministrator, "Follow", With({{"Data", "x"}})), "(null)");
+    const uint32_t follow = NewestFollow(dbid, messageID);
+    const struct {
+        const char* method;
+        Texts texts;
+    } cases[] = {
+        {"SetReceiver", With({{"UID", Id("taro")}, {"EID", element}})},
+        {"DeleteFollow", With({{"FRID", std::to_string(follow)}})},
+        {"Delete", names},
+        {"DeleteMessages", {{"EID", "1"}}},
+    };
+    const std::map<std::string, std::string> before = StoreRows();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(Run(kAdministratorWithoutForm, c.texts, [&] { return Call("Message", c.method); }), "code 14011");
+        for (const Request forgery : kForgeries) {
+            const int code = From(forgery, [&] {
+                RegisterStoredClasses();
+                InstallProgramServices();
+                for (const auto& [name, text] : c.texts) {
+                    HProperty* item = GetRequestArgs().AddNew();
+                    item->SetName(name.c_str());
+                    item->GetValue().Parse(text.c_str(), static_cast<int>(text.size()));
+                }
+                Call("Message", c.method);
+            });
+            EXPECT_EQ(code, 14011) << kRequestNames[forgery];
+        }
+    }
+    EXPECT_EQ(StoreRows(), before) << "a forged request changed a store";
+    EXPECT_EQ(Receivers(dbid, messageID), "taro,hanako");
+}
+
 } // namespace

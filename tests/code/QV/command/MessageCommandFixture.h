@@ -16,6 +16,7 @@
 #include "QVObject/message/DistributedMessages.h"
 #include "QVObject/message/MessageLookups.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HVector.h"
 
 // Who acts in a request.
@@ -130,6 +131,25 @@ protected:
             HVector* vector = InterfaceOf<HVector>(child);
             return std::to_string(collection ? collection->GetCount() : vector ? vector->GetCount() : 0);
         });
+    }
+
+    // The id of the newest follow of a private message; 0 for none.
+    uint32_t NewestFollow(int32_t dbid, uint32_t id)
+    {
+        const std::string answer = Run(kAdministrator, {}, [&] {
+            HObject* message = FindMessage(dbid, id, true);
+            HObject* tree = message ? message->GetObject("Follows") : nullptr;
+            HCollection* follows = InterfaceOf<HCollection>(tree);
+            if (!follows)
+                return std::string("0");
+            // A stored set hands out its objects only while it iterates.
+            tree->SetProperty("CanIterate", HValue().SetInt(1));
+            HIterator* it = follows->GetIterator();
+            HObject* newest = it && it->HasNext() ? it->GetNext() : nullptr;
+            tree->SetProperty("CanIterate", HValue().SetInt(0));
+            return std::to_string(newest ? newest->GetID() : 0);
+        });
+        return static_cast<uint32_t>(std::strtoul(answer.c_str(), nullptr, 10));
     }
 
     // The stored receivers of a private message as account names.
