@@ -5,6 +5,7 @@
 // settings comes only from the administrator's own form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -12,7 +13,10 @@
 
 #include "CommandTestSupport.h"
 #include "MessageCommandFixture.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
 
 namespace {
 
@@ -222,6 +226,65 @@ TEST_F(MessageBoard, BoardsAndSettingsChangeOnlyFromTheAdministratorsForm)
         EXPECT_EQ(Message(kNobody, method, {{"DBID", "1"}}), "code 10102") << method;
         EXPECT_EQ(Message(kTaro, method, {{"DBID", "1"}}), "code 10104") << method;
     }
+}
+
+// The lists of waiting and published threads over the public what's-new
+// list, on 2030-06-15 at noon; each thread's term as a page enters it.
+TEST_F(MessageBoard, WaitingAndPublishedThreads)
+{
+    const std::string open = NewCategory("open", {"taro", "hanako"});
+    const std::string closed = NewCategory("closed", {"taro", "hanako"});
+    now = "dt.2030.1.1.9.0.0";
+    const auto thread = [&](const Who& who, const std::string& box, const char* subject, Texts term) {
+        Texts texts = {{"BC", "1"}, {"CID", box}, {"Subject", subject}, {"Data", "x"}};
+        texts.insert(texts.end(), term.begin(), term.end());
+        const std::string id = Message(who, "Send", texts);
+        EXPECT_GT(std::atoi(id.c_str()), 0) << subject << ": " << id;
+    };
+    const auto date = [](const char* kind, int month, int day) {
+        const std::string prefix = std::string(kind) + "Date.";
+        return Texts{{std::string("Set") + kind, "1"}, {prefix + "Year", "2030"}, {prefix + "Month", std::to_string(month)},
+                     {prefix + "Day", std::to_string(day)}};
+    };
+    thread(kTaro, open, "no term", {});
+    thread(kTaro, open, "from today", date("Publish", 6, 15));
+    thread(kTaro, open, "until today", date("Finish", 6, 15));
+    thread(kTaro, open, "until yesterday", date("Finish", 6, 14));
+    thread(kTaro, open, "taro from July", date("Publish", 7, 1));
+    thread(kHanako, open, "hanako from July", date("Publish", 7, 1));
+    thread(kTaro, closed, "in the closed box", {});
+    ASSERT_EQ(Message(kAdministrator, "SetFolderAccess", {{"CID", closed}, {"All", "0"}}), "(null)");
+
+    now = "dt.2030.6.15.12.0.0";
+    const auto list = [&](const char* method, std::vector<HValue> more) {
+        return Run(kTaro, {}, [&] {
+            HTarget* forum = InterfaceOf<HTarget>(GetQVSystem()->GetObject("Forum"));
+            HObject* relation = forum ? forum->GetRelation("PublicWhatsNew", RELATION_MAP, nullptr) : nullptr;
+            if (!relation)
+                return std::string("(no list)");
+            std::vector<HValue> arguments = {HValue().SetObject(relation)};
+            arguments.insert(arguments.end(), more.begin(), more.end());
+            HArgs args;
+            for (const HValue& value : arguments)
+                args.Add(value);
+            HObject* rows = GetQVSystem()->GetObject("Command")->GetObject("Message")->Call(method, args)->GetObject();
+            if (!rows)
+                return std::string("(null)");
+            rows->SetProperty("Rows", HValue().SetInt(100));
+            std::vector<std::string> subjects;
+            for (HIterator* it = InterfaceOf<HCollection>(rows)->GetIterator(); it && it->HasNext();)
+                subjects.push_back(it->GetNext()->GetProperty("Subject")->GetString());
+            std::sort(subjects.begin(), subjects.end());
+            std::string text;
+            for (const std::string& subject : subjects)
+                text += subject + ";";
+            return text;
+        });
+    };
+    EXPECT_EQ(list("GetPublishingMessageRowSet", {IntegerValue(0)}),
+              "from today;in the closed box;no term;until today;");
+    EXPECT_EQ(list("GetPublishingMessageRowSet", {IntegerValue(1)}), "from today;no term;until today;");
+    EXPECT_EQ(list("GetMyWaitingMessageRowSet", {}), "taro from July;");
 }
 
 } // namespace

@@ -74,6 +74,8 @@ protected:
         const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
             RegisterStoredClasses();
             InstallProgramServices();
+            if (!now.empty())
+                system.SetSetting("TimeStamp", ParsedValue(now.c_str()));
             system.ReopenMainStoreForWriting();
             SetResourceFolders((scratch / "tx5/res").c_str(), nullptr);
             HCGIArgs& request = GetRequestArgs();
@@ -98,6 +100,9 @@ protected:
             notes.pop_back();
         return notes;
     }
+    // The request time of the next requests (a "dt." text); empty: now.
+    std::string now;
+
     // Command.Message.<method>(arguments) in a request of its own.
     std::string Message(const Who& who, const char* method, const Texts& texts = {},
                         const std::vector<HValue>& arguments = {})
