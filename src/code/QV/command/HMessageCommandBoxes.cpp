@@ -119,7 +119,9 @@ HObject* KeepRowSet(std::unique_ptr<HObject> rowSet)
 
 const HValue* HMessageCommand::GetMessageTop(HArgs& args)
 {
-    RequireLoginUserID();
+    // The root holds every user's messages; like any object of the store
+    // other than a message, it is the administrator's.
+    RequireAdministratorID();
     const int32_t dbid = static_cast<int32_t>(CommandArgID(args, 0));
     return CommandObject(dbid == 0 ? GetMessageStore(true) : FindMessageDatabase(dbid));
 }

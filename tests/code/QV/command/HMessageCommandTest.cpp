@@ -305,6 +305,7 @@ TEST_F(MessageCommand, OnlyItsParticipantsLearnOrChangeAnything)
         {"IsUserEditable", {}, adminEdits, "0", "0"},
         {"GetElementID", {}, {IntegerValue(0), IntegerValue(file), IntegerValue(static_cast<int32_t>(id))}, "0",
          "0"},
+        {"GetMessageTop", {}, {IntegerValue(file)}, "code 10102", "code 10104"},
         {"Read", {}, {IntegerValue(static_cast<int32_t>(id)), IntegerValue(file), IntegerValue(0)}, "(null)",
          "(null)"},
         {"Confirm", with({{"EID", "1"}, {"CTime", "1"}}), {}, "code 10102", "(null)"},
@@ -333,6 +334,7 @@ TEST_F(MessageCommand, OnlyItsParticipantsLearnOrChangeAnything)
 
     // The sender reads and changes it.
     EXPECT_EQ(Message(kAdministrator, "IsOutReceiver", {}, taroLeft), "1");
+    EXPECT_EQ(Message(kAdministrator, "GetMessageTop", {}, {IntegerValue(file)}), "(object)");
     EXPECT_EQ(Message(kAdministrator, "GetFirstReceiver", {}, ofMessage), "taro san");
     EXPECT_EQ(Message(kAdministrator, "GetFirstReceiverID", {}, ofMessage), Id("taro"));
     EXPECT_EQ(Message(kAdministrator, "IsUserEditable", {}, adminEdits), "1");
