@@ -30,6 +30,7 @@ TARGETS=(
   appinit autologintoken
   searchtext userdatarows
   csvdraft commandargs
+  messagecommandbox
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

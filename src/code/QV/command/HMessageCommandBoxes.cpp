@@ -5,7 +5,6 @@
 // (see HMessageCommand.h).
 #include "QV/command/HMessageCommand.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,19 +72,12 @@ int32_t OldMessages(bool deleting, const char* moreName)
     if (box.empty())
         HTHROW(HQVException, kNoBox);
     const int32_t limit = DeleteLimit();
-    if (box == "-1")
-        return DeleteOldBulletinThreads(0, 0, 0, limit, deleting);
-    if (box == "0")
-        return DeleteOldBulletinThreads(1, 0, 0, limit, deleting);
-    const uint32_t id = static_cast<uint32_t>(std::strtoul(box.c_str() + 1, nullptr, 10));
-    if (box[0] == 'G') {
-        if (!IsExistingGroup(id))
-            HTHROW(HQVException, kUnknownGroup);
-        return DeleteOldBulletinThreads(1, id, 0, limit, deleting);
-    }
-    if (box[0] == 'F')
-        return DeleteOldBulletinThreads(2, 0, id, limit, deleting);
-    return 0;
+    BulletinBoxName name;
+    if (!ParseBulletinBoxName(box.c_str(), name))
+        return 0;
+    if (name.namedGroup && !IsExistingGroup(name.groupID))
+        HTHROW(HQVException, kUnknownGroup);
+    return DeleteOldBulletinThreads(name.kind, name.groupID, name.categoryID, limit, deleting);
 }
 
 // The time part of a date without one ("no time", all bytes 255) counts

@@ -171,6 +171,11 @@ TEST_F(MessageBoard, TheCleanUpNamesItsBoxes)
     EXPECT_EQ(Message(kAdministrator, "GetDeleteCount", box("-1")), "1");
     EXPECT_EQ(Message(kAdministrator, "GetDeleteCount", box(("F" + category).c_str())), "1");
     EXPECT_EQ(Message(kAdministrator, "GetDeleteCount", box("0")), "0");
+    // A number past 32 bits names no box, rather than wrapping round to
+    // the category's id.
+    const std::string wrapped = "F" + std::to_string(4294967296ULL + std::stoull(category));
+    EXPECT_EQ(Message(kAdministrator, "GetDeleteCount", box(wrapped.c_str())), "0");
+    EXPECT_EQ(Message(kAdministrator, "GetDeleteCount", box(("F" + category + "x").c_str())), "0");
     EXPECT_EQ(Message(kAdministrator, "DeleteAll", box(("F" + category).c_str())), "1");
     EXPECT_EQ(Message(kAdministrator, "GetDeleteCount", box("-1")), "0");
     for (const auto& [bc, most] : {std::pair{"0", "100"}, std::pair{"1", "10000"}})

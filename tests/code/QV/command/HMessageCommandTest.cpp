@@ -15,7 +15,6 @@
 #include "CommandTestSupport.h"
 #include "MessageCommandFixture.h"
 #include "QV/server/HMultiPart.h"
-#include "QVObject/message/BulletinBoxes.h"
 #include "objects/btree/HTimeStampMap.h"
 
 namespace {
@@ -47,7 +46,6 @@ protected:
 
 TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
 {
-    const Who taroWho = kTaro;
     struct Case {
         const char* method;
         Who who;
@@ -68,15 +66,15 @@ TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
         {"GetMessageTop", kNobody, {}, none, "code 10102"},
         {"GetMessageBox", kNobody, {}, none, "code 10102"},
         {"CreateCategory", kNobody, {}, one(TextValue("news")), "code 10102"},
-        {"ModifyCategory", taroWho, {}, one(IntegerValue(1)), "code 10104"},
+        {"ModifyCategory", kTaro, {}, one(IntegerValue(1)), "code 10104"},
         {"IsCategoryMember", kNobody, {}, one(IntegerValue(1)), "(null)"},
-        {"DeleteCategory", taroWho, {}, one(IntegerValue(1)), "code 10104"},
-        {"DeleteMessages", taroWho, {}, none, "code 10104"},
+        {"DeleteCategory", kTaro, {}, one(IntegerValue(1)), "code 10104"},
+        {"DeleteMessages", kTaro, {}, none, "code 10104"},
         {"Send", kNobody, {}, none, "code 10102"},
-        {"Modify", taroWho, {}, none, "code 14815"},
+        {"Modify", kTaro, {}, none, "code 14815"},
         {"SaveData", kNobody, {}, none, "code 10102"},
         {"Save", kNobody, {}, none, "code 10102"},
-        {"MoveMessages", taroWho, {}, none, "code 10104"},
+        {"MoveMessages", kTaro, {}, none, "code 10104"},
         {"SetReceiver", kNobody, {}, none, "code 10102"},
         {"IsOutReceiver", kAdministrator, {}, none, "0"},
         {"Delete", kNobody, Names(), none, "code 10102"},
@@ -96,21 +94,21 @@ TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
          Id("taro")},
         {"Subscribe", kNobody, {}, none, "code 10102"},
         {"Unsubscribe", kNobody, {}, none, "code 10102"},
-        {"SetFolderAccess", taroWho, {}, none, "code 10104"},
+        {"SetFolderAccess", kTaro, {}, none, "code 10104"},
         {"UpdateAccessTime", kNobody, {}, none, "code 10102"},
         {"GetListIndex", kAdministrator, {}, none, "code 501"},
         {"GetPublicWhatsNewAroundMessageID", kNobody, {}, none, "code 10102"},
         {"GetSearch", kNobody, {}, none, "(object)"},
-        {"DeleteAll", taroWho, {}, none, "code 10104"},
+        {"DeleteAll", kTaro, {}, none, "code 10104"},
         {"GetDeleteMax", kNobody, {{"BC", "1"}}, none, "10000"},
-        {"GetDeleteCount", taroWho, {}, none, "code 10104"},
+        {"GetDeleteCount", kTaro, {}, none, "code 10104"},
         {"Confirm", kNobody, {}, none, "code 10102"},
         {"ReadStatus", kNobody, {}, none, "code 10102"},
         {"AlreadyRead", kAdministrator, {}, none, "0"},
         {"GetMessageConfig", kNobody, {}, none, "code 10102"},
         {"UnclassifiedMessagesExist", kNobody, {}, none, "code 10102"},
-        {"GetDatabaseMax", taroWho, {}, none, "code 10104"},
-        {"SetDatabaseMax", taroWho, {}, none, "code 10104"},
+        {"GetDatabaseMax", kTaro, {}, none, "code 10104"},
+        {"SetDatabaseMax", kTaro, {}, none, "code 10104"},
         {"ModifyMessage", kNobody, {}, none, "code 10102"},
         {"SeekFollow", kNobody, {}, none, "code 10102"},
         {"GetAlertURL", kNobody, {}, one(TextValue("/qv.cgi?page=MyFolderMessageView&EID=5")), "&EID=5"},
@@ -122,7 +120,7 @@ TEST_F(MessageCommand, EveryNameInAnyCaseReachesItsMethod)
         {"GetPublishingTimeStamp", kNobody, {}, one(HValue().SetDateTime(dateOnly)),
          // 2030-01-02 00:00 in Tokyo, as Python's zoneinfo gives it.
          "ts.1893510000"},
-        {"ImportBulletinCSV", taroWho, {}, none, "code 10104"},
+        {"ImportBulletinCSV", kTaro, {}, none, "code 10104"},
     };
     ASSERT_EQ(cases.size(), 50u);
     // Collected, not checked one by one: a failed check would also fail

@@ -30,7 +30,6 @@ inline constexpr Who kTaro{"taro"};
 inline constexpr Who kHanako{"hanako"};
 inline constexpr Who kAdministrator{"admin", true};
 inline constexpr Who kAdministratorWithoutForm{"admin", true, false};
-inline constexpr Who kTaroWithoutForm{"taro", false, false};
 
 class MessageCommandFixture : public CommandFixture {
 protected:

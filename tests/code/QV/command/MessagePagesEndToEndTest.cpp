@@ -144,6 +144,11 @@ TEST_F(MessagePages, AMessageToTwoReceiversIsFollowedUpAndItsReceiversChange)
               "1");
     EXPECT_EQ(Holding(messageFile, {"Budget 2031", "Please read it"}), (std::vector<int>{1, 1}));
     EXPECT_GT(Holding("cabinet.odbx", {"budget.txt"}).at(0), 0);
+    // The attachment's bytes are kept whole in the file area.
+    int kept = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5/file"))
+        kept += entry.is_regular_file() && FileBytes(entry.path().string()) == "line one\nline two\n";
+    EXPECT_EQ(kept, 1);
 
     // hanako finds it among her received messages and follows it up.
     const auto read = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), Get("MessageList")});
