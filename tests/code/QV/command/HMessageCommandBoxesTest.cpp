@@ -292,4 +292,20 @@ TEST_F(MessageBoard, WaitingAndPublishedThreads)
     EXPECT_EQ(list("GetMyWaitingMessageRowSet", {}), "taro from July;");
 }
 
+TEST_F(MessageBoard, ReadTimesAndThreadsLeftWithoutABox)
+{
+    const std::string category = NewCategory("temporary", {"taro"});
+    const std::string thread = Message(kTaro, "Send", {{"BC", "1"}, {"CID", category}, {"Subject", "s"}, {"Data", "x"}});
+    ASSERT_GT(std::atoi(thread.c_str()), 0) << thread;
+    EXPECT_EQ(Message(kTaro, "UpdateAccessTime", {{"BID", thread}}), "(null)");
+    const uint32_t id = static_cast<uint32_t>(std::atoi(thread.c_str()));
+    EXPECT_EQ(Setting(kTaro, "Read", id), "1 with it");
+    EXPECT_EQ(Setting(kHanako, "Read", id), "");
+    EXPECT_EQ(Message(kAdministrator, "UnclassifiedMessagesExist"), "0");
+    // The category goes; its thread stays, unclassified.
+    EXPECT_EQ(Message(kAdministrator, "DeleteCategory", {}, {IntegerValue(std::atoi(category.c_str()))}), "(null)");
+    EXPECT_EQ(Message(kAdministrator, "UnclassifiedMessagesExist"), "1");
+    EXPECT_EQ(Message(kNobody, "UnclassifiedMessagesExist"), "code 10102");
+}
+
 } // namespace

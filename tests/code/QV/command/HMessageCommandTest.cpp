@@ -395,4 +395,30 @@ TEST_F(MessageCommand, ReceiversAndDeletionsChangeOnlyFromTheSessionsForm)
     EXPECT_EQ(Receivers(dbid, messageID), "taro,hanako");
 }
 
+// The message being written is the writer's own: the draft and the memo
+// form keep what the form held, and a receiver named there gains nothing.
+TEST_F(MessageCommand, DraftsAndMemosKeepTheForm)
+{
+    const Texts form = {{"Subject", "draft subject"}, {"Data", "half written"}, {"UID", Id("hanako")}};
+    EXPECT_EQ(Message(kTaro, "SaveData", form), "1");
+    const auto draft = [&](const Who& who) {
+        return Run(who, {}, [] {
+            HObject* personal = GetQVSystem()->GetObject("Personal");
+            HObject* messages = personal ? personal->GetObject("Message") : nullptr;
+            HObject* saved = messages ? messages->GetObject("SaveData") : nullptr;
+            return saved ? std::string(saved->GetProperty("Subject")->GetString()) : std::string("(none)");
+        });
+    };
+    EXPECT_EQ(draft(kTaro), "draft subject");
+    EXPECT_EQ(draft(kHanako), "(none)");
+    const std::string memo = Message(kTaro, "Save", form);
+    EXPECT_GT(std::atoi(memo.c_str()), 0) << memo;
+    EXPECT_EQ(Message(kTaro, "Save", {{"Subject", ""}, {"Data", "x"}}), "code 10204");
+    // Neither made a message hanako could read.
+    EXPECT_EQ(Message(kHanako, "Receive"), "(null)");
+    EXPECT_EQ(Message(kHanako, "GetElementID", {},
+                      {IntegerValue(std::atoi(memo.c_str())), IntegerValue(0), IntegerValue(1)}),
+              "0");
+}
+
 } // namespace

@@ -36,7 +36,8 @@ protected:
     void SetUp() override
     {
         CommandFixture::SetUp();
-        // Users with names, as the administration makes them.
+        // Users with names and the list of groups, as the administration
+        // makes them.
         {
             HSQLiteDatabase main;
             HDatabaseException error(0);
@@ -45,6 +46,8 @@ protected:
             ASSERT_NE(users, nullptr);
             for (const auto& [account, id] : userIDs)
                 users->GetByID(id)->SetProperty("Name", HValue().SetString((account + " san").c_str()));
+            if (!main.GetObject("Groups"))
+                ASSERT_EQ(main.SetObject("Groups", main.CreateObject("Groups")), 1);
             ASSERT_TRUE(main.Commit(1));
             ASSERT_TRUE(main.Close(nullptr));
         }
