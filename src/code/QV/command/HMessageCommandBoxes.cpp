@@ -26,6 +26,8 @@
 #include "QVObject/myfolder/MyFolderFilters.h"
 #include "TXTools/process/HException.h"
 #include "objects/btree/HTimeStampItem.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
 #include "script/ScriptNames.h"
 #include "script/ScriptObjectSupport.h"
 
@@ -37,6 +39,7 @@ constexpr int kNoBox = 14805;
 constexpr int kUnknownGroup = 14814;
 constexpr int kNotFound = 501;
 constexpr int kBadInput = 10204;
+constexpr int kNoRight = 10103;
 constexpr int kInvalidDate = 10401;
 constexpr int kMaxImportRows = 100000;
 
@@ -121,7 +124,13 @@ const HValue* HMessageCommand::GetMessageTop(HArgs& args)
 const HValue* HMessageCommand::GetMessageBox(HArgs& args)
 {
     RequireLoginUserID();
-    return CommandObject(GetBulletinBox(CommandArgID(args, 0), CommandArgID(args, 1)));
+    HObject* box = GetBulletinBox(CommandArgID(args, 0), CommandArgID(args, 1));
+    // The box lists its threads: one closed to the user's reading is not
+    // handed out (the administrator keeps every box).
+    HObject* access = box ? box->GetObject("Access") : nullptr;
+    if (access && access->GetProperty("DenyRead")->GetInt() != 0 && !GetGeneralSystem()->IsAdmin())
+        HTHROW(HServerException, kNoRight);
+    return CommandObject(box);
 }
 
 const HValue* HMessageCommand::CreateCategory(HArgs& args)

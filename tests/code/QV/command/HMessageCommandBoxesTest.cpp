@@ -290,6 +290,13 @@ TEST_F(MessageBoard, WaitingAndPublishedThreads)
               "from today;in the closed box;no term;until today;");
     EXPECT_EQ(list("GetPublishingMessageRowSet", {IntegerValue(1)}), "from today;no term;until today;");
     EXPECT_EQ(list("GetMyWaitingMessageRowSet", {}), "taro from July;");
+    // The closed box itself, which lists its threads, is handed out to the
+    // administrator only.
+    const std::vector<HValue> closedBox = {IntegerValue(0), IntegerValue(std::atoi(closed.c_str()))};
+    EXPECT_EQ(Message(kTaro, "GetMessageBox", {}, closedBox), "code 10103");
+    EXPECT_EQ(Message(kAdministrator, "GetMessageBox", {}, closedBox), "(object)");
+    EXPECT_EQ(Message(kTaro, "GetMessageBox", {}, {IntegerValue(0), IntegerValue(std::atoi(open.c_str()))}),
+              "(object)");
 }
 
 TEST_F(MessageBoard, ReadTimesAndThreadsLeftWithoutABox)
