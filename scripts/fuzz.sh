@@ -32,6 +32,7 @@ TARGETS=(
   csvdraft commandargs
   txapitoken
   csvdraft commandargs commonauthdomain
+  messagecommandbox
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

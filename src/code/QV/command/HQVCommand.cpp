@@ -75,6 +75,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"TXApi", &m_txApi},
         {"Report", &m_report},
         {"Address", &m_address},
+        {"Message", &m_message},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

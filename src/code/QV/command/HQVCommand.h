@@ -21,6 +21,7 @@
 #include "QV/command/HLinkCommand.h"
 #include "QV/command/HLoggerCommand.h"
 #include "QV/command/HMailCommand.h"
+#include "QV/command/HMessageCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HReportCommand.h"
@@ -79,6 +80,7 @@ private:
     HTXApiCommand m_txApi;
     HReportCommand m_report;
     HAddressCommand m_address;
+    HMessageCommand m_message;
 };
 
 // Binds the maker of the module table to the system object; runs once at

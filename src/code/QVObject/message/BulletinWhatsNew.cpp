@@ -46,6 +46,8 @@ bool Qualifies(HObject* thread, const BulletinPageFilter& filter)
     HObject* box = ThreadBox(thread);
     if (filter.unclassified && !IsUnclassifiedBox(box))
         return false;
+    if (filter.classifiedOnly && IsUnclassifiedBox(box))
+        return false;
     if (filter.login && IsBoxReadDenied(thread))
         return false;
     return !filter.publishingOnly || IsMessagePublishing(thread);

@@ -16,6 +16,9 @@ struct BulletinPageFilter {
     bool unclassified = false;
     // Count only threads neither waiting nor finished.
     bool publishingOnly = false;
+    // Pass over threads left in boxes of vanished groups or unlisted
+    // categories.
+    bool classifiedOnly = false;
 };
 
 // previous and next are -1 when there is no such page. 1 when the list was

@@ -8,6 +8,7 @@
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/message/MessageAttachments.h"
 #include "QVObject/message/MessageHooks.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageParticipation.h"
@@ -277,12 +278,17 @@ uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t*
 {
     const uint32_t sender = RequireLoginUserID();
     CheckDistributedMessageLimit();
+    const std::vector<uint32_t> drafts = text.uploads.empty() ? text.draftFileIDs : std::vector<uint32_t>();
+    CheckDraftSizes(FindDraftEntries(drafts));
     HObject* tree = GetNewMessageTree(dbid);
     HObject* message = CreateDistributedMessageObject(tree, dbid, text, time);
     GetRelationObject(message, "FollowNumbers", RELATION_MAP, "Messages", "DWordRelation");
     if (SetDistributedMessageReceivers(message, ids, count, true) == 0)
         HTHROW(HQVException, kNoReceiver);
     SetReceiversText(message);
+    // After the receivers: the files' readers are the stored participants.
+    if (!text.uploads.empty() || !drafts.empty())
+        AddMessageAttachments(message, drafts, text.uploads, text.group, nullptr);
     if (GetMessageHooks().addSentMessageElement)
         GetMessageHooks().addSentMessageElement(message, std::find(ids, ids + count, sender) != ids + count);
     if (GetMessageHooks().queueMessageEvent)

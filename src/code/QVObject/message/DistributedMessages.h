@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "QVObject/message/DistributedFollows.h"
 #include "TXTools/strings/HBasicString.h"
 
 class HDistDatabaseManager;
@@ -78,11 +79,17 @@ struct NewMessageText {
     const char* url = "";
     bool useConfirm = false;
     bool editableByReceivers = false;
+    // Its attachments: the uploads, or without uploads the login user's
+    // draft files of these ids.
+    std::vector<uint32_t> draftFileIDs;
+    std::vector<FollowUpload> uploads;
 };
 
 // A new message from the login user (HServerException 10102 for a guest) to
 // the users of ids; its id, with its file number in dbid. HQVException 14801
-// when no receiver is an existing user, 14834 at the cap.
+// when no receiver is an existing user, 14834 at the cap; the draft lookup's
+// 501 and HQVException 14906 for the draft files, checked before anything
+// is made.
 uint32_t CreateMessage(const NewMessageText& text, int32_t time, const uint32_t* ids, int32_t count, int32_t& dbid);
 // Takes existing users in as receivers ("UIDs" in the given order, their
 // "Name" in "Names"); ids of users that no longer exist stay only when they

@@ -4,6 +4,7 @@
 #include "QVObject/message/OldMessageDeletion.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
@@ -15,6 +16,7 @@
 #include "QVObject/message/MessageMaintenance.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageSetWalk.h"
+#include "TXTools/strings/DecimalDWord.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HObject.h"
@@ -197,4 +199,27 @@ int32_t DeleteOldBulletinThreads(int kind, uint32_t groupID, uint32_t categoryID
         if (HObject* thread = FindStoreMessage(id, false))
             deleted += RemoveStoreMessage(thread, false, true);
     return deleted;
+}
+
+bool ParseBulletinBoxName(const char* text, BulletinBoxName& out)
+{
+    out = BulletinBoxName();
+    if (!text)
+        return false;
+    if (std::strcmp(text, "-1") == 0)
+        return true;
+    out.kind = 1;
+    if (std::strcmp(text, "0") == 0)
+        return true;
+    uint32_t id = 0;
+    if ((text[0] != 'G' && text[0] != 'F') || !ParseDecimalDWord(text + 1, id))
+        return false;
+    if (text[0] == 'G') {
+        out.groupID = id;
+        out.namedGroup = true;
+    } else {
+        out.kind = 2;
+        out.categoryID = id;
+    }
+    return true;
 }

@@ -27,3 +27,16 @@ int32_t DeleteOldPrivateMessages(int32_t limit, bool deleteFlag, bool& outMore);
 // HServerException 10102 for a guest, 10104 for anybody but the
 // administrator; deleting only from a posted form (RequireFormPost).
 int32_t DeleteOldBulletinThreads(int kind, uint32_t groupID, uint32_t categoryID, int32_t limit, bool deleteFlag);
+
+// The clean-up's names of bulletin boxes, as the administrator's page sends
+// them: "-1" every box (kind 0), "0" the box for everybody (kind 1), "G<n>"
+// the box of group n (kind 1, named), "F<n>" the box of category n (kind 2).
+struct BulletinBoxName {
+    int kind = 0;
+    uint32_t groupID = 0;
+    uint32_t categoryID = 0;
+    // A group named by "G<n>", which must exist.
+    bool namedGroup = false;
+};
+// False for any other text, also for a number that no id can hold.
+bool ParseBulletinBoxName(const char* text, BulletinBoxName& out);

@@ -59,6 +59,9 @@ struct Step {
     std::map<std::string, std::string> set;
     // Request headers sent with the step.
     std::map<std::string, std::string> headers;
+    // Files posted with the body's fields as multipart/form-data: field ->
+    // (file name, text).
+    std::map<std::string, std::pair<std::string, std::string>> files;
 };
 
 inline std::string Md5Hex(const std::string& text)
@@ -221,6 +224,13 @@ protected:
                 for (const auto& [name, value] : step.headers)
                     headers[name] = picojson::value(value);
                 item["headers"] = picojson::value(headers);
+            }
+            if (!step.files.empty()) {
+                picojson::object files;
+                for (const auto& [field, file] : step.files)
+                    files[field] = picojson::value(picojson::array{picojson::value(file.first),
+                                                                   picojson::value(file.second)});
+                item["files"] = picojson::value(files);
             }
             if (step.restart) {
                 picojson::array keep;

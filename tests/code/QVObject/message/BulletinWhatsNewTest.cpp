@@ -133,6 +133,9 @@ TEST_F(BulletinWhatsNewTest, PublishingAndUnclassifiedFilters)
     // that is no group.
     EXPECT_EQ(List(0, 1, {true, true, false}).next, 1);
     EXPECT_EQ(List(0, 2, {true, true, false}).next, -1);
+    // Without those two: the two threads of the box for everybody.
+    EXPECT_EQ(List(0, 1, {true, false, false, true}).next, 1);
+    EXPECT_EQ(List(0, 2, {true, false, false, true}).next, -1);
 }
 
 TEST_F(BulletinWhatsNewTest, NeighboursOfAThread)

@@ -206,17 +206,21 @@ TEST_F(DistributedMessagesTest, RefusedCreationLeavesNothingBehind)
         const char* sender;
         std::vector<uint32_t> ids;
         int code;
+        // Draft files to attach.
+        std::vector<uint32_t> drafts = {};
     };
     const Case cases[] = {
         {"only vanished users", "Alice", {999998, 999999}, 14801},
         {"no receiver at all", "Alice", {}, 14801},
         {"a guest", nullptr, {UserID("Bob")}, 10102},
+        {"a draft file that is not the sender's", "Alice", {UserID("Bob")}, 501, {424242}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         LogIn(c.sender);
         int32_t dbid = 0;
         NewMessageText text;
+        text.draftFileIDs = c.drafts;
         EXPECT_EQ(ThrownCode<HServerException>(
                       [&] { CreateMessage(text, 1, c.ids.data(), static_cast<int32_t>(c.ids.size()), dbid); }),
                   c.code);
