@@ -76,6 +76,11 @@ public:
     // HServerException 501 for an object that is not a stored user.
     static void SetUserTopGroup(HObject* user, uint32_t groupID);
     static int SetUserGroupsAndTop(uint32_t userID, uint32_t topGroupID, const uint32_t* groupIDs, int32_t count);
+    // "Suspend" set (non-zero) or removed. A suspended user's sessions are
+    // refused from their next request on (the login checks "Suspend"), and
+    // suspending also ends his login cookies, which stay refused after he
+    // is let in again. HQVException 14104 for the acting user himself.
+    static void SetUserSuspended(uint32_t userID, bool suspended);
     // The user and his data in every application (see HQVSystem::
     // DeleteUserData); true when he was removed from "Users".
     static bool DeleteUser(uint32_t userID);
