@@ -23,6 +23,7 @@
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HRichTextCommand.h"
+#include "QV/command/HSampleDataCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSmartCommand.h"
@@ -73,6 +74,7 @@ private:
     HLinkCommand m_link;
     HUserCommand m_user;
     HMailCommand m_mail;
+    HSampleDataCommand m_sampleData;
 };
 
 // Binds the maker of the module table to the system object; runs once at

@@ -398,3 +398,37 @@ TEST_F(UserCommands, MobileSettingsOfTheUserHimself)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UserCommands, SuspendingAUserEndsHisLoginCookies)
+{
+    const auto modify = [&](const char* account, int suspend) {
+        return Answer(kAdmin, "User", "Modify",
+                      {{"ID", IdValue(userIDs[account])}, {"Name", TextValue(account)}, {"Account", TextValue(account)},
+                       {"Password", TextValue(kKeep)}, {"Retype", TextValue(kKeepRetype)},
+                       {"Suspend", IntegerValue(suspend)}});
+    };
+    EXPECT_EQ(modify("taro", 1), "(null)");
+    EXPECT_EQ(Stored(userIDs["taro"], "Suspend"), "1");
+    const std::string logout = Stored(userIDs["taro"], "_LogoutTime");
+    EXPECT_NE(logout, "") << "the login cookies issued before stay valid";
+    // Let in again: the cookies of before stay refused (their key holds the
+    // logout time, which does not go back).
+    EXPECT_EQ(modify("taro", 0), "(null)");
+    EXPECT_EQ(Stored(userIDs["taro"], "Suspend"), "");
+    EXPECT_EQ(Stored(userIDs["taro"], "_LogoutTime"), logout);
+    // Without the parameter the form leaves the state alone.
+    EXPECT_EQ(modify("hanako", 1), "(null)");
+    EXPECT_EQ(Answer(kAdmin, "User", "Modify",
+                     {{"ID", IdValue(userIDs["hanako"])}, {"Name", TextValue("hanako")}, {"Account", TextValue("hanako")},
+                      {"Password", TextValue(kKeep)}, {"Retype", TextValue(kKeepRetype)}}),
+              "(null)");
+    EXPECT_EQ(Stored(userIDs["hanako"], "Suspend"), "1");
+    // Nobody suspends himself, and nothing of the form is stored then.
+    const std::map<std::string, std::string> before = StoreRows();
+    EXPECT_EQ(modify("admin", 1), "code 14104");
+    EXPECT_EQ(StoreRows(), before);
+}
+
+} // namespace
