@@ -28,7 +28,7 @@ TARGETS=(
   statusfilenames biztoken portalxml cabinetrecords cabinetnames
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
-  searchtext userdatarows
+  searchtext userdatarows usercsvrows
   csvdraft commandargs
 )
 [ $# -gt 0 ] && TARGETS=("$@")
