@@ -95,7 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(row.name.find_first_of("\r\n") == std::string::npos);
         FUZZ_CHECK(IsKanaText(row.yomi.c_str(), -1));
         FUZZ_CHECK(IsAllowedLinkURL(row.url.c_str(), false));
-        FUZZ_CHECK(row.url.empty() || (row.url.front() > ' ' && row.url.back() > ' '));
+        // Stored trimmed of ASCII white space at both ends.
+        const std::string blanks = " \t\r\n\v\f";
+        FUZZ_CHECK(row.url.empty() ||
+                   (blanks.find(row.url.front()) == std::string::npos && blanks.find(row.url.back()) == std::string::npos));
         for (const std::string& group : row.groups)
             FUZZ_CHECK(!group.empty());
     }

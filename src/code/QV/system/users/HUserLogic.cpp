@@ -322,7 +322,13 @@ bool HUserLogic::ModifyUser(uint32_t userID, const HUserTexts& texts, uint32_t t
                             int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto)
 {
     RequireUserAdministration();
-    HObject* user = FindUser(userID);
+    return ModifyUser(FindUser(userID), texts, topGroupID, groupIDs, count, checkAccount, photo, deletePhoto);
+}
+
+bool HUserLogic::ModifyUser(HObject* user, const HUserTexts& texts, uint32_t topGroupID, const uint32_t* groupIDs,
+                            int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto)
+{
+    RequireUserAdministration();
     const HBasicString<> oldName(Text(user, "Name"));
     const HBasicString<> oldAccount(Text(user, "Account"));
     const bool changed = SetUserValues(user, texts);

@@ -61,6 +61,10 @@ public:
     // True when one of the six texts changed or a password was set.
     static bool ModifyUser(uint32_t userID, const HUserTexts& texts, uint32_t topGroupID, const uint32_t* groupIDs,
                            int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto);
+    // The same for a user of "Users" the caller has found already (the
+    // lookup by id walks the list).
+    static bool ModifyUser(HObject* user, const HUserTexts& texts, uint32_t topGroupID, const uint32_t* groupIDs,
+                           int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto);
     static bool SetUserValues(HObject* user, const HUserTexts& texts);
     // HQVException 14101 when another user has the user's non-empty
     // "Account" (case-sensitive).

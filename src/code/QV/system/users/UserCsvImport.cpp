@@ -90,7 +90,12 @@ HUserTexts Texts(const HImportUser& row, const char* password, const char* retyp
             row.url.c_str(),  row.tel.c_str(),     password,         retype};
 }
 
-void WriteRow(const HImportUser& row, GroupsByName& groups, std::vector<HCsvRowFailure>& notes)
+// The stored users by id, found in one walk of "Users" before the file is
+// read (a lookup by id walks the list).
+using StoredUsers = std::unordered_map<uint32_t, HObject*>;
+
+void WriteRow(const HImportUser& row, const StoredUsers& stored, GroupsByName& groups,
+              std::vector<HCsvRowFailure>& notes)
 {
     uint32_t topGroup = row.topGroup.empty() ? 0 : groups.Find(row.topGroup, row.line, notes);
     std::vector<uint32_t> groupIDs;
@@ -101,14 +106,15 @@ void WriteRow(const HImportUser& row, GroupsByName& groups, std::vector<HCsvRowF
     // An empty password column never empties a stored password.
     const bool keep = row.password.empty() || row.password == "*";
     if (row.storedID != 0) {
+        HObject* user = stored.at(row.storedID);
         if (topGroup == 0) {
             // A row that names no top group keeps the one the user has.
-            HTarget* user = InterfaceOf<HTarget>(Collection("Users")->GetByID(row.storedID));
-            HObject* current = user ? user->GetRelation("Group") : nullptr;
+            HTarget* target = InterfaceOf<HTarget>(user);
+            HObject* current = target ? target->GetRelation("Group") : nullptr;
             topGroup = current ? current->GetID() : 0;
         }
         const char* password = keep ? kKeepPassword : row.password.c_str();
-        HUserLogic::ModifyUser(row.storedID, Texts(row, password, keep ? kKeepRetype : password), topGroup, ids, count,
+        HUserLogic::ModifyUser(user, Texts(row, password, keep ? kKeepRetype : password), topGroup, ids, count,
                                false, nullptr, false);
         return;
     }
@@ -149,17 +155,17 @@ void ImportUserCSV(const char* path, const char* encoding, bool hasHeader, HUser
     HUserLogic::RequireUserAdministration();
     report = HUserImportReport();
     HStoredAccounts accounts;
-    std::unordered_map<uint32_t, bool> storedIDs;
+    StoredUsers storedUsers;
     for (HIterator* it = Collection("Users")->GetIterator(); it && it->HasNext();) {
         HObject* user = it->GetNext();
-        storedIDs.emplace(user->GetID(), true);
+        storedUsers.emplace(user->GetID(), user);
         const char* account = user->GetProperty("Account")->GetString();
         if (account && *account)
             accounts[account].push_back(user->GetID());
     }
     std::vector<HImportUser> rows = ReadRows(path, encoding, hasHeader, report.rows);
     for (HImportUser& row : rows)
-        row.storedID = row.userID != 0 && storedIDs.count(row.userID) ? row.userID : 0;
+        row.storedID = row.userID != 0 && storedUsers.count(row.userID) ? row.userID : 0;
     const std::vector<size_t> good = MarkDuplicateAccounts(rows, accounts);
 
     // The rejected rows in file order; a syntax error found on reading
@@ -177,7 +183,7 @@ void ImportUserCSV(const char* path, const char* encoding, bool hasHeader, HUser
         const HImportUser& row = rows[index];
         report.rows.lastLine = row.line;
         try {
-            WriteRow(row, groups, report.notes);
+            WriteRow(row, storedUsers, groups, report.notes);
         } catch (const HServerException& e) {
             report.rows.failures.push_back({row.line, e.GetCode()});
             throw;
