@@ -5,6 +5,7 @@
 #include "QV/system/root/HSystem.h"
 #include "QV/system/root/StoredReadRules.h"
 #include "QVObject/admin/PersonalHooks.h"
+#include "QVObject/db/records/DBRecordFiles.h"
 #include "TXTools/strings/HStringArray.h"
 #include "objects/shell/StoredFilePaths.h"
 
@@ -31,6 +32,12 @@ bool DatabaseExists(uint32_t databaseID)
     return system && system->GetDatabaseObject(databaseID, -1) != nullptr;
 }
 
+bool ReadableRecordFile(uint32_t databaseID, uint32_t recordNumber, uint32_t fieldID, uint32_t fileID,
+                        HBasicString<>& path)
+{
+    return FindReadableRecordFile(path, databaseID, recordNumber, fieldID, fileID);
+}
+
 } // namespace
 
 void InstallPersonalHooks()
@@ -39,4 +46,5 @@ void InstallPersonalHooks()
     hooks.removeThumbnails = &RemovePersonalThumbnails;
     hooks.mayReadStoredFile = &MayReadFile;
     hooks.databaseExists = &DatabaseExists;
+    hooks.readableRecordFile = &ReadableRecordFile;
 }

@@ -4,6 +4,9 @@
 // a request that fails leaves the old bytes where they were.
 #include "QVObject/admin/PersonalLogic.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "QVObject/admin/PersonalHooks.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/AttachedFiles.h"
@@ -106,6 +109,38 @@ uint32_t AddDraftFileFromStoredFile(const char* fileName, const char* directory,
     if (!CopyAttachedFile(GetGeneralSystem()->GetFileActions(), directory, id1, id2, kDraftFolder, actor,
                           slot->GetID(), false))
         HTHROW(HServerException, kServerError);
+    return slot->GetID();
+}
+
+uint32_t AddDraftFileFromRecordFile(const char* fileName, uint32_t databaseID, uint32_t recordNumber,
+                                    uint32_t fieldID, uint32_t fileID)
+{
+    const uint32_t actor = RequireLoginUserID();
+    auto* readable = GetPersonalHooks().readableRecordFile;
+    HBasicString<> source;
+    if (!readable || !readable(databaseID, recordNumber, fieldID, fileID, source) || source.IsEmpty())
+        HTHROW(HServerException, kNoAccess);
+    HObject* slot = GetDraftFileSlot();
+    slot->SetProperty("FileName", HValue().SetString(fileName ? fileName : ""));
+    slot->SetProperty("TimeStamp", HValue().SetTimeStamp(RequestTime()));
+    HBasicString<> target;
+    if (!MakeFilePath(target, kDraftFolder, actor, slot->GetID()))
+        HTHROW(HServerException, kServerError);
+    HFileActions& actions = GetGeneralSystem()->GetFileActions();
+    std::error_code error;
+    if (std::filesystem::exists(source.GetText(), error)) {
+        const bool regular = std::filesystem::is_regular_file(source.GetText(), error);
+        const auto size = regular ? std::filesystem::file_size(source.GetText(), error) : 0;
+        slot->SetProperty("Size", HValue().SetReal(regular && !error ? static_cast<double>(size) : -1.0));
+        SetExifOrientation(slot, GetJpegExifOrientation(source.GetText()));
+        if (!actions.QueueFileCopy(source.GetText(), target.GetText()))
+            HTHROW(HServerException, kServerError);
+    } else {
+        slot->SetProperty("Size", HValue().SetReal(-1.0));
+        slot->RemoveProperty("ExifOrientation");
+        if (std::filesystem::exists(target.GetText(), error))
+            actions.QueueFileRemove(target.GetText());
+    }
     return slot->GetID();
 }
 

@@ -58,6 +58,12 @@ uint32_t AddDraftFileFromUpload(HUploadedFile& upload, bool skipSizeCheck, const
 // when it is missing); HServerException 10103 when the signed-in user may
 // not read it.
 uint32_t AddDraftFileFromStoredFile(const char* fileName, const char* directory, uint32_t id1, uint32_t id2);
+// Copies file fileID of the field of a custom database's record (by its
+// number) into a draft file; when the source is gone, "Size" is -1 and an
+// old copy in the slot is removed. HServerException 10103 unless the record
+// holds that file and the signed-in user may read the record.
+uint32_t AddDraftFileFromRecordFile(const char* fileName, uint32_t databaseID, uint32_t recordNumber,
+                                    uint32_t fieldID, uint32_t fileID);
 
 // --- The request's drafts (HServerException 101 without a draft object).
 

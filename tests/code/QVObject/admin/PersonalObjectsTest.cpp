@@ -4,6 +4,11 @@
 // queued, and the edge cases of marks, CSV items and search conditions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "PersonalFixture.h"
 #include "objects/model/HContainerList.h"
 #include "objects/shell/HServerServices.h"
@@ -329,3 +334,56 @@ TEST_F(PersonalObjectsTest, ScheduleSearchConditionsAreRefilledInOrder)
 }
 
 } // namespace
+
+namespace {
+
+std::string g_recordFile;
+
+bool ReadableRecordFileForTest(uint32_t did, uint32_t number, uint32_t field, uint32_t file, HBasicString<>& path)
+{
+    path = "";
+    if (did != 3 || number != 1 || field != 2 || (file != 1 && file != 9))
+        return false;
+    path = (g_recordFile + (file == 9 ? ".gone" : "")).c_str();
+    return true;
+}
+
+} // namespace
+
+// The record's read rule comes through the hook; only a file it lets the
+// user read is copied, and a source that is gone leaves no old copy.
+TEST_F(PersonalObjectsTest, ARecordFileBecomesADraftFileOnlyWhenItsRecordIsReadable)
+{
+    g_recordFile = scratch / "record-file";
+    scratch.Write("record-file", "record bytes");
+    GetPersonalHooks().readableRecordFile = &ReadableRecordFileForTest;
+    system.actions.actions.clear();
+    StoreSnapshot before(store);
+    for (const auto& ids : std::vector<std::vector<uint32_t>>{{4, 1, 2, 1}, {3, 2, 2, 1}, {3, 1, 2, 5}}) {
+        EXPECT_EQ(Code([&] { HPersonalLogic::AddDraftFileFromRecordFile("r.txt", ids[0], ids[1], ids[2], ids[3]); }),
+                  10103);
+    }
+    EXPECT_TRUE(before.Unchanged());
+    EXPECT_TRUE(system.actions.actions.empty());
+
+    const uint32_t id = HPersonalLogic::AddDraftFileFromRecordFile("r.txt", 3, 1, 2, 1);
+    HObject* slot = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(id);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(Text(slot, "FileName"), "r.txt");
+    EXPECT_EQ(slot->GetProperty("Size")->GetInt(), 12);
+    EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"copy " + g_recordFile + " -> " + DraftPath(id)}));
+
+    // The source is gone: the size reads -1 and an old copy at the target
+    // goes.
+    Commit();
+    system.actions.actions.clear();
+    std::filesystem::create_directories(std::filesystem::path(DraftPath(id)).parent_path());
+    std::ofstream(DraftPath(id)) << "old copy";
+    InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(id)->RemoveProperty("FileName");
+    const uint32_t again = HPersonalLogic::AddDraftFileFromRecordFile("gone.txt", 3, 1, 2, 9);
+    EXPECT_EQ(again, id);
+    HObject* refilled = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(again);
+    ASSERT_NE(refilled, nullptr);
+    EXPECT_EQ(refilled->GetProperty("Size")->GetInt(), -1);
+    EXPECT_EQ(system.actions.actions, (std::vector<std::string>{"remove " + DraftPath(id)}));
+}

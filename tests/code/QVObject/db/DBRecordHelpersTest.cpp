@@ -688,3 +688,40 @@ TEST_F(DBRecordFilesTest, ARecordsFilesCopiedOntoItselfAreCopiedOnce)
     CopyRecordFieldFiles(record, record, field);
     EXPECT_EQ(GetFileItems(record, field->GetID(), false)->GetCount(), 4);
 }
+
+TEST_F(DBRecordFilesTest, AFileIsFoundForAReaderOfItsRecordOnly)
+{
+    const std::string bytes = "\x89PNG\r\n\x1A\n-bytes";
+    HObject* item = AddItem(record, "a.png", &bytes);
+    const uint32_t number = record->GetProperty("RNumber")->GetDWord();
+    const uint32_t fieldID = field->GetID();
+    HBasicString<> path;
+    ASSERT_TRUE(FindReadableRecordFile(path, did, number, fieldID, item->GetID()));
+    EXPECT_EQ(std::string(path.GetText()), FilePath(record, item));
+    // Ids that name no file of a record: another database, record, field or
+    // file, and the other record's own number with this record's file id.
+    const HObject* other = AddItem(target, "b.png", &bytes);
+    const struct {
+        const char* name;
+        uint32_t did, number, field, item;
+    } misses[] = {
+        {"no such database", did + 100, number, fieldID, item->GetID()},
+        {"no such record", did, number + 100, fieldID, item->GetID()},
+        {"another field", did, number, fieldID + 1, item->GetID()},
+        {"no such file", did, number, fieldID, item->GetID() + 1000},
+        {"another record's file", did, target->GetProperty("RNumber")->GetDWord(), fieldID, item->GetID()},
+        {"no record number", did, 0, fieldID, item->GetID()},
+    };
+    ASSERT_NE(other->GetID(), item->GetID());
+    for (const auto& miss : misses) {
+        EXPECT_FALSE(FindReadableRecordFile(path, miss.did, miss.number, miss.field, miss.item)) << miss.name;
+        EXPECT_STREQ(path.GetText(), "") << miss.name;
+    }
+    // A user whom the database's setting denies reading finds nothing.
+    Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+    Grant(inner, 0);
+    As(second);
+    EXPECT_FALSE(FindReadableRecordFile(path, did, number, fieldID, item->GetID()));
+    As(owner);
+    EXPECT_TRUE(FindReadableRecordFile(path, did, number, fieldID, item->GetID()));
+}

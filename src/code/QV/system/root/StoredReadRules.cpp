@@ -1,6 +1,7 @@
 // The read rules of stored files and objects (see StoredReadRules.h).
 #include "QV/system/root/StoredReadRules.h"
 
+#include <algorithm>
 #include <map>
 
 #include "TXTools/strings/DecimalDWord.h"
@@ -81,7 +82,9 @@ void SetStoredObjectReadRule(const char* store, StoredObjectReadRule rule)
 bool MayReadStoredFile(const HStringArray& parts)
 {
     const std::vector<std::string> path = StoredFilePath(parts);
-    if (IsGuest() || path.empty())
+    // A climbing path names no stored file (the path makers refuse it), and
+    // a rule that reads its first folders would judge the wrong owner.
+    if (IsGuest() || path.empty() || std::find(path.begin(), path.end(), "..") != path.end())
         return false;
     const auto found = FileRules().find(path.front());
     return found != FileRules().end() ? found->second(path) : IsAdministrator();

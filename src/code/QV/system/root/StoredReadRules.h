@@ -25,7 +25,7 @@ void SetStoredFileReadRule(const char* area, StoredFileReadRule rule);
 void SetStoredObjectReadRule(const char* store, StoredObjectReadRule rule);
 
 // Whether the logged-in user may read the file of the parts: never for a
-// guest or an empty path; by the area's rule, else for the administrator.
+// guest, an empty path or one with a ".." component; by the area's rule, else for the administrator.
 // The rule sees the parts as the file system reads them joined: split at
 // every '/' (a backslash is part of a name), empty and "." components left
 // out.

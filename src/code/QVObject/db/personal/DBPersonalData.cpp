@@ -98,6 +98,11 @@ void SetSmartViewField(uint32_t did, const HValue& value)
     GetPersonalAppData(did)->SetProperty("SmartViewField", value);
 }
 
+void AccessTaskDatabase(uint32_t did)
+{
+    GetPersonalAppData(did)->SetProperty("AlreadyAccess", HValue().SetInt(1));
+}
+
 int32_t GetVisibleMemo(uint32_t did, int32_t defaultValue)
 {
     const HValue& value = PropertyOf(FindAppData(did), "VisibleMemo");

@@ -22,6 +22,8 @@ HValue GetViewAccessTime(uint32_t did);
 void TouchViewAccessTime(uint32_t did);
 HValue GetSmartViewField(uint32_t did);
 void SetSmartViewField(uint32_t did, const HValue& value);
+// "AlreadyAccess" true: the user has opened the task database once.
+void AccessTaskDatabase(uint32_t did);
 // The default while nothing is stored.
 int32_t GetVisibleMemo(uint32_t did, int32_t defaultValue);
 void SetVisibleMemo(uint32_t did, int32_t value);

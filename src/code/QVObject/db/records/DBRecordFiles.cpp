@@ -1,12 +1,15 @@
 // Record files of File and Image fields (see DBRecordFiles.h).
 #include "QVObject/db/records/DBRecordFiles.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/access/HDBRecordRights.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/HStringArray.h"
@@ -66,6 +69,19 @@ bool MakeRecordFilePath(HBasicString<>& out, uint32_t did, uint32_t recordNumber
                                     std::to_string(recordNumber) + "-" + std::to_string(itemID)})
         parts.Append(part.c_str(), static_cast<int32_t>(part.size()));
     return MakeFilePathFromParts(out, parts);
+}
+
+bool FindReadableRecordFile(HBasicString<>& out, uint32_t did, uint32_t recordNumber, uint32_t fieldID,
+                            uint32_t itemID)
+{
+    out = "";
+    if (did == 0 || recordNumber == 0 || recordNumber > INT32_MAX || !FindDatabase(did))
+        return false;
+    HObject* record = FindRecordByNumber(GetDatabaseInner(did, 1), static_cast<int32_t>(recordNumber));
+    if (!record || !HDBRecordRights(did, kReadRight).Allows(record))
+        return false;
+    HCollection* items = GetFileItems(record, fieldID, false);
+    return items && items->GetByID(itemID) && MakeRecordFilePath(out, did, recordNumber, fieldID, itemID);
 }
 
 HCollection* GetFileItems(HObject* record, uint32_t fieldID, bool create)

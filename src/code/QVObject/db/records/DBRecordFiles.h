@@ -19,6 +19,12 @@ class HUploadedFile;
 // The file's path below the file folder (the folders are not made); false,
 // out empty, when an id is 0.
 bool MakeRecordFilePath(HBasicString<>& out, uint32_t did, uint32_t recordNumber, uint32_t fieldID, uint32_t itemID);
+// The path of file itemID of the field of the database's record of that
+// number, when the record lists that file and the logged-in user may read
+// the record; false, out empty, otherwise (also for an unknown database
+// or record), so that ids alone reach no other record's file.
+bool FindReadableRecordFile(HBasicString<>& out, uint32_t did, uint32_t recordNumber, uint32_t fieldID,
+                            uint32_t itemID);
 // The record's file list of the field; with create it is made when
 // missing, else null.
 HCollection* GetFileItems(HObject* record, uint32_t fieldID, bool create);
