@@ -40,10 +40,7 @@ protected:
     uint16_t m_port = 0;
 };
 
-// Waits for the Personal command's ChangePassword (asking the current
-// password) and the personal password page that calls it; enable it when
-// both are on this branch.
-TEST_F(UsersInChromium, DISABLED_ANewUserChangesHisPasswordAndTheOldOneIsRefused)
+TEST_F(UsersInChromium, ANewUserChangesHisPasswordAndTheOldOneIsRefused)
 {
     const std::string input = "http://127.0.0.1:" + std::to_string(m_port) + "\n" + s_server->BaseURL() +
                               "\nhanako hana-pw\nadmin-pw\nshiro first-pass1 second-pass2\n";
@@ -55,7 +52,7 @@ TEST_F(UsersInChromium, DISABLED_ANewUserChangesHisPasswordAndTheOldOneIsRefused
     std::getline(lines, fresh);
     std::getline(lines, old);
     EXPECT_EQ(made.rfind("made done [Add] user [", 0), 0u) << output;
-    EXPECT_EQ(changed.rfind("changed ", 0), 0u) << output;
+    EXPECT_EQ(changed, "changed Password changed") << output;
     EXPECT_EQ(fresh, "new shiro") << output;
     EXPECT_EQ(old, "old ") << output;
     // The stored digest is the new password's.
