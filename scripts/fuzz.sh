@@ -28,7 +28,7 @@ TARGETS=(
   statusfilenames biztoken portalxml cabinetrecords cabinetnames
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
-  searchtext userdatarows
+  searchtext userdatarows usercsvrows
   csvdraft commandargs
   txapitoken
   csvdraft commandargs commonauthdomain

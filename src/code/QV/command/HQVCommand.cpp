@@ -76,6 +76,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Report", &m_report},
         {"Address", &m_address},
         {"Message", &m_message},
+        {"SampleData", &m_sampleData},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

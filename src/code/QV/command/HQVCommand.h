@@ -26,6 +26,7 @@
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HReportCommand.h"
 #include "QV/command/HRichTextCommand.h"
+#include "QV/command/HSampleDataCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
 #include "QV/command/HSmartCommand.h"
@@ -81,6 +82,7 @@ private:
     HReportCommand m_report;
     HAddressCommand m_address;
     HMessageCommand m_message;
+    HSampleDataCommand m_sampleData;
 };
 
 // Binds the maker of the module table to the system object; runs once at

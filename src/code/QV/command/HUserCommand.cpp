@@ -118,6 +118,7 @@ const HValue* HUserCommand::Call(const char* method, HArgs& args)
         {"DeleteGroup", 0, &HUserCommand::DeleteGroup},
         {"DeleteMultiGroup", 0, &HUserCommand::DeleteMultiGroup},
         {"DeleteAllGroup", 0, &HUserCommand::DeleteAllGroup},
+        {"ImportCSV", 0, &HUserCommand::ImportCSV},
         {"ImportGroupCSV", 0, &HUserCommand::ImportGroupCSV},
         {"ImportData", 0, &HUserCommand::ImportData},
         {"AddGroupLink", 0, &HUserCommand::AddGroupLink},
@@ -142,8 +143,12 @@ const HValue* HUserCommand::Modify(HArgs&)
 {
     HUserLogic::RequireUserAdministration();
     const UserForm form;
-    HUserLogic::ModifyUser(RequestParameter("ID").GetDWord(), form.texts, form.topGroupID, form.Groups(),
-                           form.GroupCount(), true, UserForm::Photo(), RequestParameter("Delete").GetInt() != 0);
+    const uint32_t userID = RequestParameter("ID").GetDWord();
+    HUserLogic::ModifyUser(userID, form.texts, form.topGroupID, form.Groups(), form.GroupCount(), true,
+                           UserForm::Photo(), RequestParameter("Delete").GetInt() != 0);
+    // The user form's suspension box, where the form has one.
+    if (HasRequestParameter("Suspend"))
+        HUserLogic::SetUserSuspended(userID, RequestParameter("Suspend").GetInt() != 0);
     return CommandNull();
 }
 

@@ -31,6 +31,10 @@ public:
     const HValue* DeleteGroup(HArgs& args);
     const HValue* DeleteMultiGroup(HArgs& args);
     const HValue* DeleteAllGroup(HArgs& args);
+    // Users from the uploaded "Quaden/User" (UserCsvImport.h): null; the
+    // rejected rows and the notes of what the import made (the passwords
+    // of new users given one) in the root's "Errors".
+    const HValue* ImportCSV(HArgs& args);
     // The number of rejected rows; HServerException 501 when the import
     // cannot run.
     const HValue* ImportGroupCSV(HArgs& args);

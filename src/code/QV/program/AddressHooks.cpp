@@ -24,6 +24,9 @@ namespace {
 // persons with it.
 void RemoveUserAddressCards(uint32_t userID)
 {
+    // An installation that never used the address book has no cards.
+    if (!GetGeneralSystem()->GetObject("Address"))
+        return;
     DeleteUserPersonAddresses(userID);
 }
 

@@ -38,6 +38,9 @@ void RemoveCabinetThumbnails(uint32_t fileID)
 // clean-up removes them, then the folder once it is empty.
 void RemoveUserCabinetFolder(uint32_t userID)
 {
+    // An installation that never used the cabinet has no folder of anybody.
+    if (!GetGeneralSystem()->GetObject("Cabinet"))
+        return;
     HSharedFolder* folder = HCabinetLogic::FindHiddenFolder("Personal", userID);
     if (!folder)
         return;

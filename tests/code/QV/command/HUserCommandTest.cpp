@@ -14,124 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "CommandFixture.h"
+#include "UserCommandFixture.h"
 #include "QV/system/root/HQVSystem.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
 
 namespace {
-
-constexpr const char* kKeep = "***************";
-constexpr const char* kKeepRetype = "---------------";
-
-class UserCommands : public CommandFixture {
-protected:
-    void SetUp() override
-    {
-        CommandFixture::SetUp();
-        MakeInstallation();
-    }
-    // The main store anew, with its three users (named as their accounts)
-    // and the group "Sales".
-    void MakeInstallation()
-    {
-        MakeMainStore({}, {"admin", "taro", "hanako"});
-        HSQLiteDatabase store;
-        HDatabaseException error(0);
-        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
-        ASSERT_EQ(store.SetObject("Groups", store.CreateObject("Groups")), 1);
-        for (HIterator* it = InterfaceOf<HCollection>(store.GetObject("Users"))->GetIterator(); it->HasNext();) {
-            HObject* user = it->GetNext();
-            user->SetProperty("Name", user->GetProperty("Account")->GetString());
-        }
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
-        std::filesystem::remove(scratch / "notes");
-        ASSERT_EQ(As(kAdmin, [this] { Note(Call("User", "AddGroup", {{"Name", TextValue("Sales")}})); }), 0);
-        sales = static_cast<uint32_t>(std::atoi(Notes().c_str()));
-        ASSERT_GT(sales, 0U);
-    }
-    static std::string Id(uint32_t id) { return std::to_string(id); }
-    static HValue IdValue(uint32_t id) { return IntegerValue(static_cast<int32_t>(id)); }
-
-    // The accounts in "Users", in order, each followed by the ids of its
-    // groups: "admin[];taro[5,];".
-    std::string Users()
-    {
-        return ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
-            std::string text;
-            HCollection* users = InterfaceOf<HCollection>(store.GetObject("Users"));
-            for (HIterator* it = users->GetIterator(); it->HasNext();) {
-                HObject* user = it->GetNext();
-                text += std::string(user->GetProperty("Account")->GetString()) + "[";
-                HCollection* groups = InterfaceOf<HCollection>(InterfaceOf<HTarget>(user)->GetRelation("Groups"));
-                for (HIterator* g = groups ? groups->GetIterator() : nullptr; g && g->HasNext();)
-                    text += std::to_string(g->GetNext()->GetID()) + ",";
-                text += "];";
-            }
-            return text;
-        });
-    }
-    // The names of "Groups", each followed by the ids of its members.
-    std::string Groups()
-    {
-        return ReadStore("quaden.odbx", [](HSQLiteDatabase& store) {
-            std::string text;
-            HCollection* groups = InterfaceOf<HCollection>(store.GetObject("Groups"));
-            for (HIterator* it = groups ? groups->GetIterator() : nullptr; it && it->HasNext();) {
-                HObject* group = it->GetNext();
-                text += std::string(group->GetProperty("Name")->GetString()) + "[";
-                HCollection* users = InterfaceOf<HCollection>(InterfaceOf<HTarget>(group)->GetRelation("Users"));
-                for (HIterator* u = users ? users->GetIterator() : nullptr; u && u->HasNext();)
-                    text += std::to_string(u->GetNext()->GetID()) + ",";
-                text += "];";
-            }
-            return text;
-        });
-    }
-    std::string Stored(uint32_t id, const char* name)
-    {
-        return ReadStore("quaden.odbx", [&](HSQLiteDatabase& store) {
-            HObject* user = InterfaceOf<HCollection>(store.GetObject("Users"))->GetByID(id);
-            return std::string(user ? user->GetProperty(name)->GetString() : "(no user)");
-        });
-    }
-    // The admin data file: the administrator's password line, then who may
-    // enter the administration.
-    void WriteAdminFile(const std::string& access)
-    {
-        std::ofstream(scratch / "tx5/data/admin", std::ios::binary) << "digest:5\r\n" << access;
-    }
-    std::string AdminFile()
-    {
-        std::ifstream in(scratch / "tx5/data/admin", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // The call's answer in a session that holds the actor's login, then
-    // whether the session still does.
-    std::string AnswerAndLogin(Actor actor, const char* method, const Parameters& parameters,
-                               const std::vector<HValue>& arguments = {})
-    {
-        std::filesystem::remove(scratch / "notes");
-        const int code = As(actor, [&](TestRootSystem& system) {
-            // The session's cookie lines.
-            CapturedOutput output;
-            HQVScriptHost host;
-            SetScriptHost(&host);
-            system.StoreLoginInSession(system.GetLoginUser()->GetID(), "session-login", true);
-            const std::string answer = Call("User", method, parameters, arguments);
-            HBasicString<> login;
-            Note(answer + (system.GetSessionLogin(login) ? " logged in" : " logged out"));
-            SetScriptHost(nullptr);
-        });
-        if (code != 0)
-            return "code " + std::to_string(code);
-        const std::string notes = Notes();
-        return notes.substr(0, notes.size() - 1);
-    }
-    uint32_t sales = 0;
-};
 
 TEST_F(UserCommands, NamesInAnyCaseUnknownNamesAndTooFewArguments)
 {
@@ -157,6 +46,7 @@ TEST_F(UserCommands, NamesInAnyCaseUnknownNamesAndTooFewArguments)
         {"DELETEGROUP", kAdmin, {{"GID", IdValue(none)}}, {}, "code 501"},
         {"DeleteMultiGroup", kAdmin, {{"GID", IdValue(none)}}, {}, "code 501"},
         {"deleteallgroup", kGuest, {}, {}, "code 10102"},
+        {"IMPORTcsv", kAdmin, {{"fencoding", TextValue("UTF-8")}}, {}, "code 10302"},
         {"importgroupcsv", kAdmin, {{"fencoding", TextValue("UTF-8")}}, {}, "code 10302"},
         {"IMPORTDATA", kAdmin, {}, {}, "(null)"},
         {"addgrouplink", kAdmin, {{"GID", IdValue(none)}}, {}, "code 501"},
@@ -231,6 +121,7 @@ TEST_F(UserCommands, EveryChangeOfUsersAndGroupsIsTheAdministratorsPostedForm)
     const HValue group = IdValue(sales);
     std::filesystem::create_directories(scratch / "tx5/file/Quaden");
     std::ofstream(scratch / "tx5/file/Quaden/Group", std::ios::binary) << ",Imported\r\n";
+    std::ofstream(scratch / "tx5/file/Quaden/User", std::ios::binary) << ",Imported,imported\r\n";
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
         {"Add",
          [] {
@@ -256,7 +147,14 @@ TEST_F(UserCommands, EveryChangeOfUsersAndGroupsIsTheAdministratorsPostedForm)
         {"DeleteGroup", [&] { Call("User", "DeleteGroup", {{"GID", group}}); }},
         {"DeleteMultiGroup", [&] { Call("User", "DeleteMultiGroup", {{"GID", group}}); }},
         {"DeleteAllGroup", [] { Call("User", "DeleteAllGroup"); }},
+        {"ImportCSV", [] { Call("User", "ImportCSV", {{"fencoding", TextValue("UTF-8")}}); }},
         {"ImportGroupCSV", [] { Call("User", "ImportGroupCSV", {{"fencoding", TextValue("UTF-8")}}); }},
+        {"Modify (suspending)",
+         [&] {
+             Call("User", "Modify",
+                  {{"ID", IdValue(userIDs["hanako"])}, {"Name", TextValue("hanako")}, {"Account", TextValue("hanako")},
+                   {"Password", TextValue(kKeep)}, {"Retype", TextValue(kKeepRetype)}, {"Suspend", IntegerValue(1)}});
+         }},
         // Another user's mobile setting.
         {"SetNotifySmart",
          [&] { Call("User", "SetNotifySmart", {{"ID", IdValue(userIDs["hanako"])}, {"NotifySmart", IntegerValue(1)}}); }},
@@ -270,6 +168,7 @@ TEST_F(UserCommands, EveryChangeOfUsersAndGroupsIsTheAdministratorsPostedForm)
     EXPECT_EQ(Users(), users);
     EXPECT_EQ(Groups(), groups);
     EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/Quaden/Group")) << "a refused import removed its file";
+    EXPECT_TRUE(std::filesystem::exists(scratch / "tx5/file/Quaden/User")) << "a refused import removed its file";
 
     // The administrator's form does each of them.
     EXPECT_EQ(Answer(kAdmin, "User", "ModifyUserGroup", {{"ID", IdValue(userIDs["taro"])}, {"GID", group}}), "(null)");
@@ -495,6 +394,40 @@ TEST_F(UserCommands, MobileSettingsOfTheUserHimself)
     // A guest stores nothing.
     const std::map<std::string, std::string> before = StoreRows();
     EXPECT_EQ(Answer(kGuest, "User", "SetPushConfig", {{"ScheduleOfOneDay", IntegerValue(1)}}), "(null)");
+    EXPECT_EQ(StoreRows(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UserCommands, SuspendingAUserEndsHisLoginCookies)
+{
+    const auto modify = [&](const char* account, int suspend) {
+        return Answer(kAdmin, "User", "Modify",
+                      {{"ID", IdValue(userIDs[account])}, {"Name", TextValue(account)}, {"Account", TextValue(account)},
+                       {"Password", TextValue(kKeep)}, {"Retype", TextValue(kKeepRetype)},
+                       {"Suspend", IntegerValue(suspend)}});
+    };
+    EXPECT_EQ(modify("taro", 1), "(null)");
+    EXPECT_EQ(Stored(userIDs["taro"], "Suspend"), "1");
+    const std::string logout = Stored(userIDs["taro"], "_LogoutTime");
+    EXPECT_NE(logout, "") << "the login cookies issued before stay valid";
+    // Let in again: the cookies of before stay refused (their key holds the
+    // logout time, which does not go back).
+    EXPECT_EQ(modify("taro", 0), "(null)");
+    EXPECT_EQ(Stored(userIDs["taro"], "Suspend"), "");
+    EXPECT_EQ(Stored(userIDs["taro"], "_LogoutTime"), logout);
+    // Without the parameter the form leaves the state alone.
+    EXPECT_EQ(modify("hanako", 1), "(null)");
+    EXPECT_EQ(Answer(kAdmin, "User", "Modify",
+                     {{"ID", IdValue(userIDs["hanako"])}, {"Name", TextValue("hanako")}, {"Account", TextValue("hanako")},
+                      {"Password", TextValue(kKeep)}, {"Retype", TextValue(kKeepRetype)}}),
+              "(null)");
+    EXPECT_EQ(Stored(userIDs["hanako"], "Suspend"), "1");
+    // Nobody suspends himself, and nothing of the form is stored then.
+    const std::map<std::string, std::string> before = StoreRows();
+    EXPECT_EQ(modify("admin", 1), "code 14104");
     EXPECT_EQ(StoreRows(), before);
 }
 

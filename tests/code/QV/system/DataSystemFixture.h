@@ -121,6 +121,9 @@ protected:
                     system.Commit();
                 } catch (const HServerException& error) {
                     code = error.GetCode();
+                } catch (int thrown) {
+                    // A plain integer is an error code as the server takes it.
+                    code = thrown;
                 }
                 system.Close();
             }

@@ -377,10 +377,14 @@ bool HGeneralSystemLayer::RecordLogoutTime()
         if (!IsLoggedIn())
             return false;
     }
-    HObject* user = GetLoginUser();
+    StampLogoutTime(GetLoginUser());
+    return true;
+}
+
+void HGeneralSystemLayer::StampLogoutTime(HObject* user)
+{
     const int32_t last = GetLogoutTime(user);
     user->SetProperty(kLogoutTimeProperty, static_cast<time_t>(std::max(GetRequestTime(), last + 1)));
-    return true;
 }
 
 bool HGeneralSystemLayer::CheckNewPassword(HObject* user, const char* password, const char* retype,

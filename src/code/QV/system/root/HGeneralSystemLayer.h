@@ -179,6 +179,9 @@ public:
     // writing when it must be); false when nobody is logged in or the store
     // cannot be written.
     bool RecordLogoutTime();
+    // The same for any user, in a store open for writing: every login
+    // cookie of the user issued before stops working.
+    void StampLogoutTime(HObject* user);
     // Checks a new password and its retype (HServerException 10201 missing
     // or over 64 bytes, 10203 different); false for the form's unchanged
     // placeholders and for the user's current password; else true with the

@@ -46,6 +46,7 @@ constexpr int kNotKana = 14003;
 constexpr int kURLNotAllowed = 14005;
 constexpr int kAccountTaken = 14101;
 constexpr int kEmptyPassword = 14201;
+constexpr int kDeletesHimself = 14104;
 constexpr int kThumbnailsKept = 3;
 constexpr const char* kPhotoFolder = "User";
 
@@ -321,7 +322,13 @@ bool HUserLogic::ModifyUser(uint32_t userID, const HUserTexts& texts, uint32_t t
                             int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto)
 {
     RequireUserAdministration();
-    HObject* user = FindUser(userID);
+    return ModifyUser(FindUser(userID), texts, topGroupID, groupIDs, count, checkAccount, photo, deletePhoto);
+}
+
+bool HUserLogic::ModifyUser(HObject* user, const HUserTexts& texts, uint32_t topGroupID, const uint32_t* groupIDs,
+                            int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto)
+{
+    RequireUserAdministration();
     const HBasicString<> oldName(Text(user, "Name"));
     const HBasicString<> oldAccount(Text(user, "Account"));
     const bool changed = SetUserValues(user, texts);
@@ -334,6 +341,24 @@ bool HUserLogic::ModifyUser(uint32_t userID, const HUserTexts& texts, uint32_t t
     if (oldAccount.Compare(Text(user, "Account")) != 0 && !IsCloudMode())
         LogAccountChange(user, oldName, oldAccount);
     return changed;
+}
+
+void HUserLogic::SetUserSuspended(uint32_t userID, bool suspended)
+{
+    RequireUserAdministration();
+    HObject* user = FindUser(userID);
+    if (suspended == (user->GetProperty("Suspend")->GetInt() != 0))
+        return;
+    HObject* login = System().GetLoginUser();
+    // Nobody locks himself out.
+    if (suspended && login && login->GetID() == user->GetID())
+        HTHROW(HQVException, kDeletesHimself);
+    if (!suspended) {
+        user->RemoveProperty("Suspend");
+        return;
+    }
+    user->SetProperty("Suspend", 1);
+    System().StampLogoutTime(user);
 }
 
 bool HUserLogic::DeleteUser(uint32_t userID)

@@ -61,6 +61,10 @@ public:
     // True when one of the six texts changed or a password was set.
     static bool ModifyUser(uint32_t userID, const HUserTexts& texts, uint32_t topGroupID, const uint32_t* groupIDs,
                            int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto);
+    // The same for a user of "Users" the caller has found already (the
+    // lookup by id walks the list).
+    static bool ModifyUser(HObject* user, const HUserTexts& texts, uint32_t topGroupID, const uint32_t* groupIDs,
+                           int32_t count, bool checkAccount, HUploadedFile* photo, bool deletePhoto);
     static bool SetUserValues(HObject* user, const HUserTexts& texts);
     // HQVException 14101 when another user has the user's non-empty
     // "Account" (case-sensitive).
@@ -76,6 +80,11 @@ public:
     // HServerException 501 for an object that is not a stored user.
     static void SetUserTopGroup(HObject* user, uint32_t groupID);
     static int SetUserGroupsAndTop(uint32_t userID, uint32_t topGroupID, const uint32_t* groupIDs, int32_t count);
+    // "Suspend" set (non-zero) or removed. A suspended user's sessions are
+    // refused from their next request on (the login checks "Suspend"), and
+    // suspending also ends his login cookies, which stay refused after he
+    // is let in again. HQVException 14104 for the acting user himself.
+    static void SetUserSuspended(uint32_t userID, bool suspended);
     // The user and his data in every application (see HQVSystem::
     // DeleteUserData); true when he was removed from "Users".
     static bool DeleteUser(uint32_t userID);
