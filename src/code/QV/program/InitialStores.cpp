@@ -45,8 +45,9 @@ bool MakeStore(const char* name, const std::function<bool(HSQLiteDatabase&)>& fi
     std::error_code moved;
     if (made)
         std::filesystem::rename(scratch, path.GetText(), moved);
+    // What the scratch name still has beside it (its journal) goes too.
+    HSQLiteDatabase::RemoveStoreFiles(scratch.c_str());
     if (!made || moved) {
-        HSQLiteDatabase::RemoveStoreFiles(scratch.c_str());
         std::fprintf(stderr, "The store %s could not be made.\n", path.GetText());
         return false;
     }

@@ -66,7 +66,8 @@ TEST_F(InitialStoresRun, ANewInstallationGetsEveryStoreOnceAndWhole)
                                       .output;
         EXPECT_EQ(check, "ok\n") << name;
     }
-    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/data/quaden.odbx.new"));
+    for (const auto& entry : std::filesystem::directory_iterator(scratch / "tx5/data"))
+        EXPECT_EQ(entry.path().string().find(".new"), std::string::npos) << entry.path() << " was left behind";
 
     HSQLiteDatabase main;
     ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 1, nullptr, 0, nullptr));
