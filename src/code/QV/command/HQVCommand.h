@@ -20,6 +20,7 @@
 #include "QV/command/HLinkCommand.h"
 #include "QV/command/HLoggerCommand.h"
 #include "QV/command/HMailCommand.h"
+#include "QV/command/HMyFolderCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HRichTextCommand.h"
@@ -73,6 +74,7 @@ private:
     HLinkCommand m_link;
     HUserCommand m_user;
     HMailCommand m_mail;
+    HMyFolderCommand m_myFolder;
 };
 
 // Binds the maker of the module table to the system object; runs once at
