@@ -18,6 +18,7 @@
 #include "QV/program/HMyFolderShellServices.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/HFolder.h"
+#include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolderServices.h"
 #include "QVObject/myfolder/MyFolders.h"
@@ -27,6 +28,7 @@
 #include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HValues.h"
+#include "TXTools/values/Clock.h"
 #define QV_PYTHON_CSV_WRITER QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/write_schedule_csv.py"
 #include "common/PythonCsvFile.h"
 
@@ -57,6 +59,11 @@ protected:
         std::filesystem::remove(scratch / "notes");
         static const char* const kAccounts[] = {"", "taro", "hanako", "admin", "taro", "admin"};
         const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+            // A request is a process of its own: its removal deadlines
+            // start with its first removal.
+            SetNow(0);
+            GetElementRemovalDeadline().Reset();
+            GetFolderEmptyingDeadline().Reset();
             system.ReopenMainStoreForWriting();
             if (who != kNobody)
                 system.LogIn(userIDs[kAccounts[who]]);
@@ -445,11 +452,31 @@ TEST_F(MyFolderCommand, DeletionsReportWhatRemainsThroughTheRequest)
                       GetRequestArgs().Add("EID")->GetValue().SetInt(std::stoi(memos[2]));
                       const std::string answer =
                           Say("DeleteElements", {}, {IntegerValue(0), TextValue("More"), TextValue("Rest")});
-                      return answer + " more " + RequestParameter("More").GetString() + " rest [" +
-                             RequestParameter("Rest").GetString() + "]";
+                      const std::string more = RequestParameter("More").GetString();
+                      const std::string rest = RequestParameter("Rest").GetString();
+                      return answer + " more " + more + " rest [" + rest + "]";
                   }),
               "(null) more 0 rest []");
     EXPECT_EQ(trashCount(), "1");
+
+    // Out of time: the ids not handled go back to the page, in order, to be
+    // sent again.
+    std::vector<std::string> more;
+    for (int i = 0; i < 3; ++i)
+        more.push_back(Answer(kTaro, "AddMemo", Params({{"PID", TextValue("Inbox")}, {"Subject", TextValue("x")}})));
+    EXPECT_EQ(Ask(kTaro,
+                  [&] {
+                      for (const std::string& id : more)
+                          GetRequestArgs().Add("EID")->GetValue().SetInt(std::stoi(id));
+                      GetElementRemovalDeadline().HasPassed();
+                      SetNow(GetNow() + HRemovalDeadline::kSeconds + 1);
+                      Say("DeleteElements", {}, {IntegerValue(1), TextValue("More"), TextValue("Rest")});
+                      std::string rest;
+                      for (const std::string& id : RequestParameterTexts("Rest"))
+                          rest += id + ";";
+                      return std::string("more ") + RequestParameter("More").GetString() + " rest " + rest;
+                  }),
+              "more 1 rest " + more[0] + ";" + more[1] + ";" + more[2] + ";");
     // A special folder is never deleted.
     EXPECT_EQ(Ask(kTaro,
                   [&] {
@@ -668,6 +695,27 @@ TEST_F(MyFolderCommand, MemoLimitsImportedFromACsvFile)
               "0");
     EXPECT_EQ(StoredUserValue("taro", "MemoLimit"), "3000");
     EXPECT_EQ(StoredUserValue("hanako", "MemoLimit"), "");
+}
+
+TEST_F(MyFolderCommand, AMemoLimitFileOfMoreThan100000RowsChangesNothing)
+{
+    const std::string folder = scratch / "tx5/file/Quaden";
+    std::filesystem::create_directories(folder);
+    const std::string taro = std::to_string(userIDs["taro"]);
+    const struct {
+        int rows;
+        const char* answer;
+        const char* stored;
+    } cases[] = {{100001, "code 14013", ""}, {100000, "0", "12"}};
+    for (const auto& c : cases) {
+        picojson::array row{picojson::value(taro), picojson::value("taro"), picojson::value("12")};
+        picojson::array repeat{picojson::value(row), picojson::value(static_cast<double>(c.rows))};
+        ASSERT_TRUE(WritePythonCsv(picojson::object{{"repeat", picojson::value(repeat)}}, folder + "/MemoLimit",
+                                   "utf-8"));
+        EXPECT_EQ(Answer(kAdministrator, "ImportCSV", Params({{"fencoding", TextValue("UTF-8")}})), c.answer)
+            << c.rows;
+        EXPECT_EQ(StoredUserValue("taro", "MemoLimit"), c.stored) << c.rows;
+    }
 }
 
 TEST_F(MyFolderCommand, TheTrashIsSwitchedAndItsDaysChecked)
