@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -25,6 +26,9 @@
 #include "objects/btree/HTimeStampMap.h"
 #include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HContainerList.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HValues.h"
@@ -486,6 +490,72 @@ TEST_F(MyFolderCommand, DeletionsReportWhatRemainsThroughTheRequest)
                       return std::string("left [") + RequestParameter("Left").GetString() + "]";
                   }),
               "left []");
+}
+
+TEST_F(MyFolderCommand, AMemoTakesTheUsersOwnDraftFilesWithinTheLimits)
+{
+    // The file cabinet, and taro's draft files as the upload of an earlier
+    // request left them: one of 3000 bytes, one a sparse file just past
+    // 2 GB, which no 32-bit size holds.
+    HSQLiteDatabase cabinet;
+    ASSERT_TRUE(cabinet.Create((scratch / "tx5/data/cabinet.odbx").c_str(), 3, nullptr));
+    ASSERT_EQ(cabinet.SetObject("Cabinet", cabinet.CreateObject("Object")), 1);
+    ASSERT_TRUE(cabinet.Commit(1));
+    ASSERT_TRUE(cabinet.Close(nullptr));
+    const std::string drafts = Ask(kTaro, [] {
+        HObject* draft = GetChildObject(GetQVSystem()->GetObject("Personal"), "Draft", IFACE_TARGET, "Object");
+        auto* files = dynamic_cast<HContainerList*>(GetChildObject(draft, "Files", IFACE_COLLECTION, "List"));
+        std::string ids;
+        for (const char* name : {"small.txt", "huge.bin"}) {
+            HPersist* file = CreateObjectByClassName("Object", files);
+            files->AddTail(file);
+            file->SetProperty("FileName", name);
+            ids += std::to_string(file->GetID()) + " ";
+        }
+        return ids;
+    });
+    const std::string small = drafts.substr(0, drafts.find(' '));
+    const std::string huge = drafts.substr(drafts.find(' ') + 1, drafts.size() - drafts.find(' ') - 2);
+    const std::filesystem::path folder = scratch / ("tx5/file/Personal/" + std::to_string(userIDs["taro"]));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / small) << std::string(3000, 'x');
+    std::ofstream(folder / huge).close();
+    std::filesystem::resize_file(folder / huge, 2147483648LL + 1);
+
+    const std::string taro = std::to_string(userIDs["taro"]);
+    ASSERT_EQ(Answer(kAdministrator, "SetMemoUserLimit", {}, {Id(taro), IntegerValue(2048)}), "(null)");
+    const auto before = StoreRows();
+    EXPECT_EQ(Answer(kTaro, "AddMemo",
+                     Params({{"PID", TextValue("Inbox")}, {"Subject", TextValue("big")}, {"File", Id(huge)}})),
+              "code 14601");
+    EXPECT_EQ(StoreRows(), before) << "a refused memo left something behind";
+
+    // Counted at once, in the request that added the file (which first
+    // counted the sizes for the limit), and in the next one.
+    const std::string made = Ask(kTaro, [&] {
+        const std::string id = Say("AddMemo", Params({{"PID", TextValue("Inbox")},
+                                                      {"Subject", TextValue("note")},
+                                                      {"File", Id(small)}}));
+        return id + " " + Say("GetMemoSizeKB", {}, {Id(id)});
+    });
+    const std::string memo = made.substr(0, made.find(' '));
+    ASSERT_GT(std::atoi(memo.c_str()), 0) << made;
+    EXPECT_EQ(made.substr(made.find(' ') + 1), "3");
+    EXPECT_EQ(Ask(kTaro,
+                  [&] {
+                      HObject* files = GetMyFolderElement(std::stoul(memo))->GetObject("FileIDs");
+                      auto* ids = dynamic_cast<HValues*>(files);
+                      return std::to_string(ids ? ids->GetCount() : -1);
+                  }),
+              "1");
+    EXPECT_EQ(Answer(kTaro, "GetMemoSizeKB", {}, {Id(memo)}), "3");
+
+    // hanako names taro's draft: it is not hers, so her memo takes no file.
+    const std::string hers = Answer(
+        kHanako, "AddMemo", Params({{"PID", TextValue("Inbox")}, {"Subject", TextValue("n")}, {"File", Id(huge)}}));
+    ASSERT_GT(std::atoi(hers.c_str()), 0) << hers;
+    EXPECT_EQ(Answer(kHanako, "GetMemoSizeKB", {}, {Id(hers)}), "0");
+    EXPECT_TRUE(std::filesystem::exists(folder / huge));
 }
 
 TEST_F(MyFolderCommand, FiltersNeedATargetFolderAndRouteElements)
