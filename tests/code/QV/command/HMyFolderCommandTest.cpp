@@ -177,9 +177,16 @@ Parameters Params(std::initializer_list<std::pair<std::string, HValue>> list)
     return Parameters(list);
 }
 
+// A number the page was answered; 0 for anything else, so that a failed
+// step shows its answer in the check that follows.
+int32_t Number(const std::string& text)
+{
+    return std::atoi(text.c_str());
+}
+
 HValue Id(const std::string& text)
 {
-    return IntegerValue(std::stoi(text));
+    return IntegerValue(Number(text));
 }
 
 TEST_F(MyFolderCommand, EveryNameInAnyCaseReachesItsMethod)
@@ -234,7 +241,7 @@ TEST_F(MyFolderCommand, EveryNameInAnyCaseReachesItsMethod)
 
     // Unknown names and calls with too few arguments answer without
     // touching anything, even for the administrator with his form.
-    ASSERT_GT(std::stoi(Answer(kTaro, "Add", Params({{"Name", TextValue("kept")}}))), 0);
+    ASSERT_GT(Number(Answer(kTaro, "Add", Params({{"Name", TextValue("kept")}}))), 0);
     const std::map<std::string, std::string> before = StoreRows();
     const struct {
         const char* method;
@@ -265,10 +272,10 @@ TEST_F(MyFolderCommand, EveryNameInAnyCaseReachesItsMethod)
 TEST_F(MyFolderCommand, FoldersAreMadeRenamedMovedAndFound)
 {
     const std::string work = Answer(kTaro, "Add", Params({{"Name", TextValue("仕事")}, {"Memo", TextValue("m")}}));
-    ASSERT_GT(std::stoi(work), 0) << work;
+    ASSERT_GT(Number(work), 0) << work;
     const std::string sub =
         Answer(kTaro, "Add", Params({{"Name", TextValue("報告")}, {"PID", Id(work)}}));
-    ASSERT_GT(std::stoi(sub), 0) << sub;
+    ASSERT_GT(Number(sub), 0) << sub;
     const std::string other = Answer(kTaro, "Add", Params({{"Name", TextValue("other")}}));
     EXPECT_EQ(StoredFolderNames("taro"), (std::vector<std::string>{"仕事", "報告", "other"}));
 
@@ -282,7 +289,7 @@ TEST_F(MyFolderCommand, FoldersAreMadeRenamedMovedAndFound)
     EXPECT_EQ(StoredFolderNames("taro"), (std::vector<std::string>{"work", "reports", "other"}));
     EXPECT_EQ(Ask(kTaro,
                   [&] {
-                      HFolder* folder = GetMyFolder(std::stoul(sub));
+                      HFolder* folder = GetMyFolder(Number(sub));
                       HObject* parent = folder->GetRelation("Parent", RELATION_LIST_LINK, nullptr);
                       return std::to_string(parent ? parent->GetID() : 0);
                   }),
@@ -363,16 +370,18 @@ TEST_F(MyFolderCommand, MemosAreFiledMovedAndRemoved)
 {
     const std::string folder = Answer(kTaro, "Add", Params({{"Name", TextValue("notes")}}));
     const std::string other = Answer(kTaro, "Add", Params({{"Name", TextValue("later")}}));
+    ASSERT_GT(Number(folder), 0) << folder;
+    ASSERT_GT(Number(other), 0) << other;
     const std::string memo = Answer(
         kTaro, "AddMemo",
         Params({{"PID", Id(folder)}, {"Subject", TextValue("買い物")}, {"Data", TextValue("milk")}}));
-    ASSERT_GT(std::stoi(memo), 0) << memo;
+    ASSERT_GT(Number(memo), 0) << memo;
     const std::string second =
         Answer(kTaro, "AddMemo", Params({{"PID", TextValue("Inbox")}, {"Subject", TextValue("two")}}));
-    ASSERT_GT(std::stoi(second), 0) << second;
+    ASSERT_GT(Number(second), 0) << second;
     const auto where = [&](const std::string& id) {
         return Ask(kTaro, [&] {
-            HObject* element = FindMyFolderElement(std::stoul(id));
+            HObject* element = FindMyFolderElement(Number(id));
             HFolder* in = element ? GetElementFolder(element) : nullptr;
             if (!element)
                 return std::string("gone");
@@ -444,7 +453,7 @@ TEST_F(MyFolderCommand, DeletionsReportWhatRemainsThroughTheRequest)
     // good.
     EXPECT_EQ(Ask(kTaro,
                   [&] {
-                      GetRequestArgs().Add("FID")->GetValue().SetInt(std::stoi(folder));
+                      GetRequestArgs().Add("FID")->GetValue().SetInt(Number(folder));
                       const std::string answer = Say("Delete", {}, {IntegerValue(0), TextValue("Left")});
                       return answer + " left " + RequestParameter("Left").GetString();
                   }),
@@ -452,8 +461,8 @@ TEST_F(MyFolderCommand, DeletionsReportWhatRemainsThroughTheRequest)
     EXPECT_TRUE(StoredFolderNames("taro").empty());
     EXPECT_EQ(Ask(kTaro,
                   [&] {
-                      GetRequestArgs().Add("EID")->GetValue().SetInt(std::stoi(memos[0]));
-                      GetRequestArgs().Add("EID")->GetValue().SetInt(std::stoi(memos[2]));
+                      GetRequestArgs().Add("EID")->GetValue().SetInt(Number(memos[0]));
+                      GetRequestArgs().Add("EID")->GetValue().SetInt(Number(memos[2]));
                       const std::string answer =
                           Say("DeleteElements", {}, {IntegerValue(0), TextValue("More"), TextValue("Rest")});
                       const std::string more = RequestParameter("More").GetString();
@@ -471,7 +480,7 @@ TEST_F(MyFolderCommand, DeletionsReportWhatRemainsThroughTheRequest)
     EXPECT_EQ(Ask(kTaro,
                   [&] {
                       for (const std::string& id : more)
-                          GetRequestArgs().Add("EID")->GetValue().SetInt(std::stoi(id));
+                          GetRequestArgs().Add("EID")->GetValue().SetInt(Number(id));
                       GetElementRemovalDeadline().HasPassed();
                       SetNow(GetNow() + HRemovalDeadline::kSeconds + 1);
                       Say("DeleteElements", {}, {IntegerValue(1), TextValue("More"), TextValue("Rest")});
@@ -543,7 +552,7 @@ TEST_F(MyFolderCommand, AMemoTakesTheUsersOwnDraftFilesWithinTheLimits)
     EXPECT_EQ(made.substr(made.find(' ') + 1), "3");
     EXPECT_EQ(Ask(kTaro,
                   [&] {
-                      HObject* files = GetMyFolderElement(std::stoul(memo))->GetObject("FileIDs");
+                      HObject* files = GetMyFolderElement(Number(memo))->GetObject("FileIDs");
                       auto* ids = dynamic_cast<HValues*>(files);
                       return std::to_string(ids ? ids->GetCount() : -1);
                   }),
@@ -571,7 +580,7 @@ TEST_F(MyFolderCommand, FiltersNeedATargetFolderAndRouteElements)
                        {"Expr0", TextValue("CO")}});
     };
     const std::string filter = Answer(kTaro, "AddFilter", form(Id(folder), "weekly"));
-    ASSERT_GT(std::stoi(filter), 0) << filter;
+    ASSERT_GT(Number(filter), 0) << filter;
     const std::string hit =
         Answer(kTaro, "AddMemo", Params({{"PID", TextValue("Inbox")}, {"Subject", TextValue("monthly report")}}));
     const std::string miss =
@@ -812,7 +821,7 @@ TEST_F(MyFolderCommand, TheTrashIsSwitchedAndItsDaysChecked)
                      {Id(folder), IntegerValue(0), IntegerValue(0), TextValue("R")}),
               "1");
     EXPECT_EQ(Answer(kTaro, "IsSubscribedElement", {}, {Id(memo)}), "0");
-    EXPECT_EQ(Ask(kTaro, [&] { return FindMyFolderElement(std::stoul(memo)) ? "kept" : "gone"; }), "gone");
+    EXPECT_EQ(Ask(kTaro, [&] { return FindMyFolderElement(Number(memo)) ? "kept" : "gone"; }), "gone");
 }
 
 TEST_F(MyFolderCommand, NobodyReachesAnotherUsersFolders)
@@ -826,7 +835,7 @@ TEST_F(MyFolderCommand, NobodyReachesAnotherUsersFolders)
         kTaro, "AddFilter",
         Params({{"FID", Id(folder)}, {"Name", TextValue("f")}, {"ConditionCount", IntegerValue(1)},
                 {"Type0", TextValue("Subject")}, {"Text0", TextValue("s")}, {"Expr0", TextValue("CO")}}));
-    ASSERT_GT(std::stoi(filter), 0) << filter;
+    ASSERT_GT(Number(filter), 0) << filter;
     EXPECT_EQ(Answer(kTaro, "IsSubscribedElement", {}, {Id(memo)}), "1");
 
     const Parameters ofFolder = Params({{"FID", Id(folder)}, {"Name", TextValue("x")}, {"PID", Id(folder)}});
