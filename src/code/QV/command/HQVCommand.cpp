@@ -77,6 +77,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Address", &m_address},
         {"Message", &m_message},
         {"SampleData", &m_sampleData},
+        {"MyFolder", &m_myFolder},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

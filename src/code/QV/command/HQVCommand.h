@@ -22,6 +22,7 @@
 #include "QV/command/HLoggerCommand.h"
 #include "QV/command/HMailCommand.h"
 #include "QV/command/HMessageCommand.h"
+#include "QV/command/HMyFolderCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HReportCommand.h"
@@ -83,6 +84,7 @@ private:
     HAddressCommand m_address;
     HMessageCommand m_message;
     HSampleDataCommand m_sampleData;
+    HMyFolderCommand m_myFolder;
 };
 
 // Binds the maker of the module table to the system object; runs once at

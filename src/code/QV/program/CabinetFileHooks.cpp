@@ -193,25 +193,6 @@ uint32_t MessageHiddenFolder(const char* application, uint32_t key, HObject* box
     }
 }
 
-// The user's own folder: nobody else holds a right on it.
-uint32_t PersonalFolder(uint32_t userID, bool create)
-{
-    if (userID == 0)
-        return 0;
-    if (HSharedFolder* folder = HCabinetLogic::FindHiddenFolder(kPersonalFolder, userID))
-        return folder->GetID();
-    if (!create)
-        return 0;
-    try {
-        HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder(kPersonalFolder, userID);
-        HProperties rights;
-        SetLevel(rights, userID, kFullLevel);
-        HCabinetLogic::SetHiddenFolderAccess(folder, rights);
-        return folder->GetID();
-    } catch (const HException&) {
-        return 0;
-    }
-}
 
 // --- Files of messages and threads.
 
@@ -341,6 +322,25 @@ bool IsFileReadDenied(uint32_t fileID)
 
 } // namespace
 
+uint32_t PersonalCabinetFolder(uint32_t userID, bool create)
+{
+    if (userID == 0)
+        return 0;
+    if (HSharedFolder* folder = HCabinetLogic::FindHiddenFolder(kPersonalFolder, userID))
+        return folder->GetID();
+    if (!create)
+        return 0;
+    try {
+        HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder(kPersonalFolder, userID);
+        HProperties rights;
+        SetLevel(rights, userID, kFullLevel);
+        HCabinetLogic::SetHiddenFolderAccess(folder, rights);
+        return folder->GetID();
+    } catch (const HException&) {
+        return 0;
+    }
+}
+
 void InstallCabinetFileHooks()
 {
     MessageHooks& message = GetMessageHooks();
@@ -363,7 +363,7 @@ void InstallCabinetFileHooks()
     thread.moveFileToBox = &MoveFileToBox;
 
     HMailCabinetHooks& mail = GetMailCabinetHooks();
-    mail.getHiddenFolder = &PersonalFolder;
+    mail.getHiddenFolder = &PersonalCabinetFolder;
     mail.addFile = &AddMailFile;
     mail.removeFile = &RemoveMailFile;
     mail.isFileInFolder = &IsFileInFolder;

@@ -1,13 +1,16 @@
 // The shell's personal-folder services (see HMyFolderShellServices.h).
 #include "QV/program/HMyFolderShellServices.h"
 
+#include "QV/program/CabinetFileHooks.h"
 #include "QV/system/root/HQVDataSystemLayer.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/message/MessageConfirmation.h"
 #include "QVObject/message/MessageDeletion.h"
 #include "QVObject/message/MessageParticipation.h"
 #include "QVObject/message/MessageReadState.h"
 #include "TXTools/process/HException.h"
+#include "objects/model/HTarget.h"
 #include "objects/model/HDataObjectInfo.h"
 #include "objects/store/HDatabase.h"
 #include "objects/model/ObjectLookup.h"
@@ -77,6 +80,46 @@ void HMyFolderShellServices::DeleteMessage(int storeKind, HObject* message)
         RemoveDistributedMessage(message, false);
     else
         RemoveStoreMessage(message, true, false);
+}
+
+bool HMyFolderShellServices::IsFileRemoved(uint32_t fileID)
+{
+    return HCabinetLogic::IsFileRemoved(fileID);
+}
+
+bool HMyFolderShellServices::IsFileInHiddenFolder(uint32_t fileID)
+{
+    return HCabinetLogic::IsFileInHiddenFolder(fileID);
+}
+
+int64_t HMyFolderShellServices::GetFileSize(uint32_t fileID)
+{
+    HTarget* file = HCabinetLogic::FindFile(fileID);
+    return file ? static_cast<int64_t>(file->GetProperty("Size")->GetDouble()) : 0;
+}
+
+void HMyFolderShellServices::RemoveFile(uint32_t fileID)
+{
+    if (HCabinetLogic::IsFileInHiddenFolder(fileID))
+        HCabinetLogic::RemoveFile(fileID, "", true, false);
+}
+
+bool HMyFolderShellServices::PrepareHiddenFolder(uint32_t userID)
+{
+    return PersonalCabinetFolder(userID, true) != 0;
+}
+
+int64_t HMyFolderShellServices::GetHiddenFolderFileSizeLimit(uint32_t userID)
+{
+    const uint32_t folder = PersonalCabinetFolder(userID, false);
+    return folder ? HCabinetLogic::GetFolderFileSizeLimit(folder) : 0;
+}
+
+uint32_t HMyFolderShellServices::AddFileFromStoredFile(uint32_t userID, const char* group, const char* sourcePath,
+                                                       const char* fileName)
+{
+    const uint32_t folder = PersonalCabinetFolder(userID, true);
+    return folder ? HCabinetLogic::AddFileCopy(group, sourcePath, fileName, folder) : 0;
 }
 
 void HMyFolderShellServices::Install()

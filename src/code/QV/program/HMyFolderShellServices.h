@@ -2,8 +2,9 @@
 // of their neighbours today: the session's administrator mode, the stores of
 // a long removal, and the message store's record of a user's deletion and of
 // who left a message, the confirmation of reading and the final deletion
-// of a message. For the rest of the message store and the file cabinet
-// the default answers (no message, no file) stay.
+// of a message, and the memos' files in the user's own hidden cabinet
+// folder. For the rest of the message store the default answers (no
+// message) stay.
 #pragma once
 
 #include "QVObject/myfolder/MyFolderServices.h"
@@ -26,6 +27,20 @@ public:
                         uint32_t userID) override;
     // The final deletion of a message that every participant removed.
     void DeleteMessage(int storeKind, HObject* message) override;
+
+    // The memos' files: the cabinet's files of the user's hidden folder
+    // ("Personal", his id); sizes in 64 bits.
+    bool IsFileRemoved(uint32_t fileID) override;
+    bool IsFileInHiddenFolder(uint32_t fileID) override;
+    int64_t GetFileSize(uint32_t fileID) override;
+    // Only a file of a hidden folder: a shared folder's file stays.
+    void RemoveFile(uint32_t fileID) override;
+    bool PrepareHiddenFolder(uint32_t userID) override;
+    int64_t GetHiddenFolderFileSizeLimit(uint32_t userID) override;
+    // A copy of the draft's stored file in the user's hidden folder, made
+    // after the commit.
+    uint32_t AddFileFromStoredFile(uint32_t userID, const char* group, const char* sourcePath,
+                                   const char* fileName) override;
 
     // Installs the one instance for the process.
     static void Install();

@@ -313,7 +313,11 @@ int RemoveMyFolderElement(HTimeStampMap* map, uint32_t id, bool purgeOwn)
 
 int RemoveMyFolderElements(uint32_t id, bool purgeOwn)
 {
-    return RemoveMyFolderElement(GetMyFolderElementMap(), id, purgeOwn);
+    HTimeStampMap* map = GetMyFolderElementMap();
+    // An id that names no element was not removed: the page is told so.
+    if (!LoadMyFolderElement(map, id))
+        return 0;
+    return RemoveMyFolderElement(map, id, purgeOwn);
 }
 
 int CleanMyFolderTrash(bool includeMessages)

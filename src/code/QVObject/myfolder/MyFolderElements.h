@@ -53,6 +53,7 @@ int DeleteMyFolderElement(uint32_t id, bool purgeOwn);
 int RemoveMessageElements(std::vector<uint32_t>& ids, bool purgeOwn, bool* timedOut);
 // 1 when removed or unknown; 0 when the map refused.
 int RemoveMyFolderElement(HTimeStampMap* map, uint32_t id, bool purgeOwn);
+// 1 when the element was there and is removed; 0 for an unknown id.
 int RemoveMyFolderElements(uint32_t id, bool purgeOwn);
 // At most once per 300 seconds; at most 100 removals after 299 looks.
 int CleanMyFolderTrash(bool includeMessages);

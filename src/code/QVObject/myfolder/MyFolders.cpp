@@ -122,6 +122,19 @@ int64_t UpdateElementTotalSize(HTarget* memo)
     return total;
 }
 
+int32_t FileCount(HObject* memo)
+{
+    auto* files = dynamic_cast<HValues*>(memo->GetObject("FileIDs"));
+    return files ? files->GetCount() : 0;
+}
+
+// The memo's and the user's counted sizes are recounted when next asked.
+void ForgetMemoSizes(HTarget* memo)
+{
+    memo->RemoveProperty("UTime");
+    GetMyFolderObject()->RemoveProperty("UTime");
+}
+
 int64_t ReadBytes(HObject* object, const char* name)
 {
     return static_cast<int64_t>(object->GetProperty(name)->GetDouble());
@@ -344,10 +357,16 @@ std::vector<HObject*> CheckMemoFiles(const std::vector<uint32_t>& draftIDs)
 
 void AttachFilesToMemo(HTarget* memo, const std::vector<uint32_t>& draftIDs, const char* group)
 {
+    const int32_t kept = FileCount(memo);
     DropRemovedFiles(memo);
+    if (FileCount(memo) != kept)
+        ForgetMemoSizes(memo);
     const std::vector<HObject*> files = CheckMemoFiles(draftIDs);
     if (files.empty())
         return;
+    // The limit check above counted the sizes; the files added now must
+    // count at the next question, also within this second.
+    ForgetMemoSizes(memo);
     HMyFolderServices& services = GetMyFolderServices();
     const uint32_t userID = LoginUserID();
     auto* fileIDs = dynamic_cast<HValues*>(GetChildObject(memo, "FileIDs", IFACE_VECTOR, HValues::kClassName));

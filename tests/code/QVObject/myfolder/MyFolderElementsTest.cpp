@@ -107,6 +107,18 @@ TEST_F(Elements, WithoutTheTrashADeletionRemovesAtOnceAndKeepsAMessageOthersStil
         EXPECT_EQ(call.rfind("delete", 0), std::string::npos) << call;
 }
 
+TEST_F(Elements, RemovingOneElementSaysWhetherItWasThere)
+{
+    services.messages[6].eid = 6;
+    const uint32_t id = AddMessage(GetMyFolderInbox(), 6, other, 100)->GetID();
+    EXPECT_EQ(RemoveMyFolderElements(id, false), 1);
+    EXPECT_EQ(FindMyFolderElement(id), nullptr);
+    EXPECT_EQ(CountElements(GetMyFolderInbox()), 0);
+    // Gone, or never there: nothing was removed.
+    EXPECT_EQ(RemoveMyFolderElements(id, false), 0);
+    EXPECT_EQ(RemoveMyFolderElements(999999, false), 0);
+}
+
 TEST_F(Elements, PurgingOwnMessageDeletesTheMessageWithoutATrashStop)
 {
     services.messages[8].eid = 8;

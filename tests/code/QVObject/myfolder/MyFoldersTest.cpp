@@ -242,6 +242,22 @@ TEST_F(MemoFiles, TheQuotaCountsTheUploadItself)
     EXPECT_EQ(ThrownText([&] { AttachFilesToMemo(GetMyFolderElement(memo), {small}, ""); }), "none");
 }
 
+TEST_F(MemoFiles, TheSizesCountTheFilesJustAttached)
+{
+    // The limit check counts the sizes before the copy; within the same
+    // second the new file must count too, or the next check would let a
+    // user past his limit file by file.
+    GetMyFolderConfig()->SetProperty("UserLimit", 1);
+    const uint32_t memo = AddMemo("Files", "", GetMyFolderInbox()->GetID(), "");
+    const uint32_t first = AddDraft("a.bin", 700000);
+    AttachFilesToMemo(GetMyFolderElement(memo), {first}, "");
+    services.fileSizes[services.nextFileID - 1] = 700000;
+    EXPECT_EQ(GetElementTotalSize(memo), 700000);
+    EXPECT_EQ(GetMemoTotalSize(), 700000);
+    const uint32_t second = AddDraft("b.bin", 700000);
+    EXPECT_EQ(ThrownText([&] { AttachFilesToMemo(GetMyFolderElement(memo), {second}, ""); }), "server 14601");
+}
+
 TEST_F(MemoFiles, ADraftOverTheFolderLimitIsRefused)
 {
     services.fileLimit = 5;
