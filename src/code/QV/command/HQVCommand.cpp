@@ -72,6 +72,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Link", &m_link},
         {"User", &m_user},
         {"Mail", &m_mail},
+        {"Project", &m_project},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

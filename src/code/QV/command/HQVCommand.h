@@ -22,6 +22,7 @@
 #include "QV/command/HMailCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
+#include "QV/command/HProjectCommand.h"
 #include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
 #include "QV/command/HSearchCommand.h"
@@ -73,6 +74,7 @@ private:
     HLinkCommand m_link;
     HUserCommand m_user;
     HMailCommand m_mail;
+    HProjectCommand m_project;
 };
 
 // Binds the maker of the module table to the system object; runs once at
