@@ -129,13 +129,13 @@ const HValue* HProjectCommand::Update(HArgs&)
 const HValue* HProjectCommand::Entry(HArgs&)
 {
     const uint32_t pid = HProjectLogic::EntryProject(GetRequestArgs(), PageDate("SetDate"), PageDate("EndDate"),
-                                                     GetUploadedFile());
+                                                     FirstUpload());
     return CommandInt(static_cast<int32_t>(pid));
 }
 
 const HValue* HProjectCommand::Modify(HArgs&)
 {
-    HFileItem* upload = RequestParameter("File").IsEmpty() ? nullptr : GetUploadedFile();
+    HFileItem* upload = RequestParameter("File").IsEmpty() ? nullptr : FirstUpload();
     HProjectLogic::ModifyProject(Pid(), GetRequestArgs(), PageDate("SetDate"), PageDate("EndDate"), upload);
     return CommandNull();
 }
@@ -288,7 +288,7 @@ const HValue* HProjectCommand::DeleteMilestone(HArgs&)
 
 const HValue* HProjectCommand::SetLogo(HArgs&)
 {
-    HProjectLogic::SetLogo(Pid(), GetUploadedFile());
+    HProjectLogic::SetLogo(Pid(), FirstUpload());
     return CommandNull();
 }
 

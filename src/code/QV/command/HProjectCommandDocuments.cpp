@@ -8,6 +8,7 @@
 #include "QV/command/ProjectCommandValues.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HFileItem.h"
+#include "QV/server/HMultiPart.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/HProjectCollection.h"
 #include "QVObject/project/HProjectSearch.h"
@@ -31,6 +32,13 @@ HDate PageDate(const char* name)
     const HValue value = LookupValue(name);
     const HDate* date = value.GetDate();
     return date ? *date : HDate::None();
+}
+
+HFileItem* FirstUpload()
+{
+    HMultiPart& uploads = GetMultiPart();
+    const auto head = uploads.GetHeadPosition();
+    return head ? HMultiPart::ItemAt(head) : nullptr;
 }
 
 } // namespace ProjectCommandValues
@@ -116,7 +124,7 @@ const HValue* HProjectCommand::SetDraft(HArgs&)
 {
     // SetDraft takes the notify list from the form's "Members" as well.
     HProjectLogic::SetDraft(Text("Name").GetText(), Text("Contents").GetText(),
-                            !RequestParameter("RemoveFile").IsEmpty(), GetUploadedFile(), GetRequestArgs());
+                            !RequestParameter("RemoveFile").IsEmpty(), FirstUpload(), GetRequestArgs());
     return CommandNull();
 }
 
