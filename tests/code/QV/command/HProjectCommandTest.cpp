@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,28 @@ protected:
         ASSERT_TRUE(store.Close(nullptr));
     }
 
+    // The answer of one call as another ordinary user than taro, from
+    // that user's posted form.
+    std::string AnswerAs(const char* account, const char* method, const Parameters& parameters,
+                         const std::vector<HValue>& arguments)
+    {
+        std::filesystem::remove(scratch / "notes");
+        const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+            system.ReopenMainStoreForWriting();
+            system.LogIn(userIDs[account]);
+            system.formPost = true;
+            SetResourceFolders((scratch / "tx5/res").c_str(), nullptr);
+            HQVScriptHost host;
+            SetScriptHost(&host);
+            Note(Call("Project", method, parameters, arguments));
+            SetScriptHost(nullptr);
+        });
+        if (code != 0)
+            return "code " + std::to_string(code);
+        const std::string notes = Notes();
+        return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
+    }
+
     HValue UserID(const char* account) { return IntegerValue(static_cast<int32_t>(userIDs[account])); }
 
     // A project of taro's making and leading, taro its only member; its
@@ -50,6 +74,17 @@ protected:
         const std::string pid = Answer(kUser, "Project", "Entry", form);
         EXPECT_GT(std::atoi(pid.c_str()), 0) << pid;
         return IntegerValue(std::atoi(pid.c_str()));
+    }
+    // The project root's "Access": private projects are for their
+    // creators and members only.
+    void SetAccessSetting()
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/project.odbx").c_str(), 3, &error, 0, nullptr));
+        store.GetObject("Project")->SetProperty("Access", "1");
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
     }
     // A property of the project, as the store holds it after the request.
     std::string ProjectProperty(const HValue& pid, const char* name)
@@ -166,6 +201,111 @@ TEST_F(ProjectCommand, EveryNameInAnyCaseReachesItsMethod)
     EXPECT_EQ(Answer(kUser, "Project", "Importcsv", {{"PID", pid}}), "code 501");
     EXPECT_EQ(Answer(kUser, "Project", "addcomment", {{"Comment", TextValue("x")}}), "code 501");
     EXPECT_EQ(StoreRows(), before);
+}
+
+// Taro's private project, called by a guest, by hanako (neither creator
+// nor member) and by taro: the guest and hanako are refused with their
+// codes (the access questions answer null) and change no store; taro's
+// calls take effect.
+TEST_F(ProjectCommand, AnotherUsersProjectIsRefusedAndUnchanged)
+{
+    SetAccessSetting();
+    const HValue pid = NewProject("Secret", true);
+    const HValue other = NewProject("Other");
+    const HValue leader = UserID("taro");
+    const struct {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+        const char* guest;
+        const char* stranger;
+        const char* owner;  // "#": an id above 0
+    } rows[] = {
+        {"IsAccessRead", {{"PID", pid}}, {}, "(null)", "(null)", "1"},
+        {"IsAccessModify", {{"PID", pid}}, {}, "(null)", "(null)", "1"},
+        {"IsAccessManage", {{"PID", pid}}, {}, "(null)", "(null)", "1"},
+        {"GetPathSelect", {{"PID", pid}}, {IntegerValue(1), IntegerValue(0), IntegerValue(0)}, "code 10102",
+         "code 10103", ""},
+        {"LimitPath", {{"PID", pid}}, {}, "code 10102", "code 10103", "(null)"},
+        {"SetPersonalView", {{"PID", pid}, {"View", IntegerValue(2)}}, {}, "code 10102", "code 10103", "(null)"},
+        {"Read", {{"PID", pid}}, {IntegerValue(5)}, "code 10102", "code 10103", "(null)"},
+        {"Update", {{"PID", pid}}, {}, "code 10102", "code 10103", "(null)"},
+        {"SetMessage", {{"PID", pid}, {"Memo", TextValue("note")}}, {}, "code 10102", "code 10103", "(null)"},
+        {"Modify",
+         {{"PID", pid}, {"Name", TextValue("Renamed")}, {"UID", leader}, {"Members", leader},
+          {"SetDate", Date(2024, 1, 1)}, {"EndDate", Date(2024, 12, 31)}},
+         {}, "code 10102", "code 10103", "(null)"},
+        {"AddItem", {{"PID", pid}, {"Name", TextValue("Cost")}, {"Type", TextValue("Text")}}, {}, "code 10102",
+         "code 10103", "#"},
+        {"AddLink", {{"PID", pid}, {"Name", TextValue("Site")}, {"URL", TextValue("https://a.example/")}}, {},
+         "code 10102", "code 10103", "#"},
+        {"AddMilestone", {{"PID", pid}, {"Name", TextValue("Review")}, {"SetDate", Date(2024, 6, 1)}}, {},
+         "code 10102", "code 10103", "#"},
+        {"SetUserMemo", {{"PID", pid}, {"ID", leader}, {"Memo", TextValue("lead")}}, {}, "code 10102",
+         "code 10103", "(null)"},
+        {"ModifyManager", {}, {pid, leader}, "code 10102", "code 10103", "(null)"},
+        {"Finish", {{"PID", pid}}, {}, "code 10102", "code 10103", "(null)"},
+        {"Resume", {{"PID", pid}}, {}, "code 10102", "code 10103", "(null)"},
+        {"Delete", {{"PID", other}}, {}, "code 10102", "code 10103", "(null)"},
+    };
+    std::vector<std::string> answers;
+    std::vector<std::string> changedByRefusal;
+    for (const auto& row : rows) {
+        for (const Actor actor : {kGuest, kUser}) {
+            // hanako is the stranger: the fixture's ordinary user is taro.
+            const auto before = StoreRows();
+            answers.push_back(actor == kGuest ? Answer(kGuest, "Project", row.method, row.parameters, row.arguments)
+                                              : AnswerAs("hanako", row.method, row.parameters, row.arguments));
+            if (StoreRows() != before && answers.back() != "(null)")
+                changedByRefusal.push_back(row.method);
+        }
+        answers.push_back(Answer(kUser, "Project", row.method, row.parameters, row.arguments));
+    }
+    const std::string after = ProjectProperty(pid, "Name") + "|" + ProjectProperty(pid, "Memo") + "|" +
+                              ProjectProperty(pid, "Finish") + "|" + ProjectProperty(other, "Name");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(answers[3 * i], rows[i].guest) << rows[i].method << " as a guest";
+        EXPECT_EQ(answers[3 * i + 1], rows[i].stranger) << rows[i].method << " as hanako";
+        if (std::string(rows[i].owner) == "#")
+            EXPECT_GT(std::atoi(answers[3 * i + 2].c_str()), 0) << rows[i].method << ": " << answers[3 * i + 2];
+        else
+            EXPECT_EQ(answers[3 * i + 2], rows[i].owner) << rows[i].method << " as taro";
+    }
+    EXPECT_EQ(changedByRefusal, std::vector<std::string>{});
+    // Renamed by a form without memo (which clears the message set
+    // before), finished and resumed; the other one deleted.
+    EXPECT_EQ(after, "Renamed|||(no project)");
+}
+
+// Deleting a project or all of them and handing a project to another
+// leader need the session's own form: the administrator, whose right
+// would pass, is refused without it and from every request another site
+// can forge, and nothing changes.
+TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
+{
+    const HValue pid = NewProject("Plan");
+    const HValue hanako = UserID("hanako");
+    const std::vector<std::function<void()>> changes = {
+        [&] { Call("Project", "Delete", {{"PID", pid}}); },
+        [&] { Call("Project", "DeleteAll"); },
+        [&] { Call("Project", "ModifyManager", {}, {pid, hanako}); },
+        [&] { Call("Project", "DeleteTheme", {{"PID", pid}, {"AID", IntegerValue(1)}}); },
+        [&] { Call("Project", "DeleteItem", {{"PID", pid}, {"IID", IntegerValue(1)}}); },
+    };
+    const auto before = StoreRows();
+    std::vector<int> codes;
+    for (const auto& change : changes) {
+        codes.push_back(As(kAdminWithoutForm, change));
+        for (const Request forgery : kForgeries)
+            codes.push_back(From(forgery, change));
+    }
+    const bool unchanged = StoreRows() == before;
+    const int withKey = From(kPostWithKey, changes[1]);
+    const std::string name = ProjectProperty(pid, "Name");
+    EXPECT_EQ(codes, std::vector<int>(codes.size(), 14011));
+    EXPECT_TRUE(unchanged) << "a refusal changed a store";
+    EXPECT_EQ(withKey, 0);
+    EXPECT_EQ(name, "(no project)") << "the administrator's own form deletes";
 }
 
 } // namespace
