@@ -169,10 +169,14 @@ bool GetPathString(HObject* object, bool withProject, std::string& text)
     if (!target)
         return false;
     if (IsProjectObject(target)) {
-        if (withProject && !ProjectName(target, text)) {
+        if (!withProject)
+            return true;
+        if (!ProjectName(target, text)) {
             text.clear();
             return false;
         }
+        // As a prefix for what the page puts after it, like every other path.
+        text += " > ";
         return true;
     }
     std::set<HObject*> seen{target};

@@ -19,7 +19,7 @@ namespace HProjectLogic {
 // withProject puts the project's name first. False (text empty) when an
 // object on the way is not a stored object with properties, or when the
 // project named on the way has no integer "PID". For a project itself the
-// text is its name with withProject, else empty.
+// text is its name and " > " with withProject, else empty.
 bool GetPathString(HObject* object, bool withProject, std::string& text);
 // The first member of the collection whose property compares equal to the
 // value; null when none or when it is no collection.

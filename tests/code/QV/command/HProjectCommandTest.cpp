@@ -308,4 +308,120 @@ TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
     EXPECT_EQ(name, "(no project)") << "the administrator's own form deletes";
 }
 
+// The answer of a call in the running request, as a value copy.
+HValue CallProject(const char* method, const std::vector<HValue>& arguments = {})
+{
+    HArgs args;
+    for (const HValue& value : arguments)
+        args.Add(value);
+    return *GetQVSystem()->GetObject("Command")->GetObject("Project")->Call(method, args);
+}
+
+HValue ObjectValue(HObject* object)
+{
+    return HValue().SetObject(object);
+}
+
+// A tree of themes and tasks made through the command, then the page
+// helpers over it: the option lines with their selection, exclusion and
+// escaping, the path texts, and the clamping of dates.
+TEST_F(ProjectCommand, TreeOfThemesAndTasksAndItsPaths)
+{
+    const HValue pid = NewProject("Plan");
+    const HValue projectObject = IntegerValue(std::atoi(
+        InRequest(kUser, [&] { return std::to_string(HProjectLogic::FindProject(pid.GetDWord())->GetID()); })
+            .c_str()));
+    const auto theme = [&](const char* name, const HValue& pos) {
+        return IntegerValue(std::atoi(Answer(kUser, "Project", "EntryTheme",
+                                             {{"PID", pid}, {"Name", TextValue(name)}, {"LID", UserID("taro")},
+                                              {"Pos", pos}, {"SetDate", Date(2024, 2, 1)}, {"EndDate", Date(2024, 3, 1)}})
+                                          .c_str()));
+    };
+    const HValue rd = theme("R&D", projectObject);
+    const HValue other = theme("Other", projectObject);
+    const HValue inner = theme("Inner", other);
+    const HValue task = IntegerValue(std::atoi(Answer(kUser, "Project", "EntryTask",
+                                                      {{"PID", pid}, {"Name", TextValue("T1")}, {"Pos", rd},
+                                                       {"SetDate", Date(2024, 2, 1)}, {"EndDate", Date(2024, 2, 2)}})
+                                                   .c_str()));
+    const std::string outside = Answer(kUser, "Project", "EntryTheme",
+                                       {{"PID", pid}, {"Name", TextValue("Late")}, {"LID", UserID("taro")}, {"Pos", rd},
+                                        {"SetDate", Date(2024, 1, 1)}, {"EndDate", Date(2024, 3, 1)}});
+    const std::string lines = InRequest(kUser, [&] {
+        GetRequestArgs().Add("PID")->GetValue() = pid;
+        const std::string text =
+            CallProject("GetPathSelect", {IntegerValue(1), task, other, TextValue("Longest")}).GetString();
+        return text + "#" + RequestParameter("Longest").GetString();
+    });
+    const std::string themesOnly = InRequest(kUser, [&] {
+        GetRequestArgs().Add("PID")->GetValue() = pid;
+        return std::string(CallProject("GetPathSelect", {IntegerValue(0), rd, IntegerValue(0)}).GetString());
+    });
+    const std::string paths = InRequest(kUser, [&] {
+        HObject* project = HProjectLogic::FindProject(pid.GetDWord());
+        HObject* t1 = HProjectLogic::GetChildMember(project, "TaskSet", task.GetDWord());
+        std::string text;
+        for (const auto& [object, flag] : std::vector<std::pair<HObject*, int>>{{t1, 0}, {t1, 1}, {t1, 2}, {project, 0}, {project, 1}})
+            text += std::string(CallProject("GetPathString", {ObjectValue(object), IntegerValue(flag)}).GetString()) + "|";
+        return text;
+    });
+    ASSERT_GT(rd.GetInt(), 0);
+    ASSERT_GT(inner.GetInt(), 0);
+    ASSERT_GT(task.GetInt(), 0);
+    EXPECT_EQ(outside, "code 16203") << "a theme that begins before its parent";
+    EXPECT_EQ(lines, "<option value=\"" + std::to_string(rd.GetInt()) + "\">R&amp;D\n<option value=\"" +
+                         std::to_string(task.GetInt()) + "\" selected>R&amp;D &gt; T1\n#15")
+        << "the excluded theme goes with what is below it";
+    EXPECT_EQ(themesOnly, "<option value=\"" + std::to_string(rd.GetInt()) + "\" selected>R&amp;D\n<option value=\"" +
+                              std::to_string(other.GetInt()) + "\">Other\n<option value=\"" +
+                              std::to_string(inner.GetInt()) + "\">Other &gt; Inner\n");
+    EXPECT_EQ(paths, "R&D > T1|Plan > R&D > T1|R&D > T1||Plan > |");
+}
+
+TEST_F(ProjectCommand, AdjustDateClampsIntoTheRange)
+{
+    const struct {
+        HValue date;
+        const char* answer;
+    } cases[] = {
+        {Date(2024, 1, 31), "da.2024.2.1"}, {Date(2024, 2, 1), "da.2024.2.1"}, {Date(2024, 2, 15), "da.2024.2.15"},
+        {Date(2024, 2, 29), "da.2024.2.29"}, {Date(2024, 3, 1), "da.2024.2.29"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = InRequest(kUser, [&] {
+            for (const auto& [name, value] : Parameters{{"D", c.date}, {"Lo", Date(2024, 2, 1)}, {"Hi", Date(2024, 2, 29)}})
+                GetRequestArgs().Add(name.c_str())->GetValue() = value;
+            return std::string(CallProject("AdjustDate", {TextValue("D"), TextValue("Lo"), TextValue("Hi")}).GetString());
+        });
+        EXPECT_EQ(answer, c.answer) << c.date.GetString();
+    }
+}
+
+// The page's object stack is last in, first out; DestroySearch frees only
+// a search this command made, and only once, and the stack lets go of it.
+TEST_F(ProjectCommand, ObjectStackAndSearchesTheCommandMade)
+{
+    const std::string answer = InRequest(kUser, [&] {
+        HObject first;
+        HObject second;
+        std::string text;
+        const auto push = [&](HObject* object) { return std::string(CallProject("PushObject", {ObjectValue(object)}).GetString()); };
+        const auto popped = [&] { return CallProject("PopObject").GetObject(); };
+        text += push(&first);
+        text += push(&second);
+        text += popped() == &second ? "b" : "?";
+        text += popped() == &first ? "a" : "?";
+        text += CallProject("PopObject").IsEmpty() ? "-" : "?";
+        HObject* search = CallProject("CreateSearch").GetObject();
+        text += search ? "s" : "?";
+        push(search);
+        text += CallProject("DestroySearch", {ObjectValue(&first)}).IsEmpty() ? "-" : "?";
+        text += CallProject("DestroySearch", {ObjectValue(search)}).GetString();
+        text += CallProject("DestroySearch", {ObjectValue(search)}).IsEmpty() ? "-" : "?";
+        text += CallProject("PopObject").IsEmpty() ? "-" : "?";
+        return text;
+    });
+    EXPECT_EQ(answer, "11ba-s-1--");
+}
+
 } // namespace
