@@ -15,6 +15,7 @@
 #include "CommandFixture.h"
 #include "QVObject/project/HProject.h"
 #include "QVObject/project/ProjectStore.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HMap.h"
 
 namespace {
@@ -36,6 +37,7 @@ protected:
         ASSERT_EQ(store.SetObject("Project", store.CreateObject("Object")), 1);
         ASSERT_TRUE(store.Commit(1));
         ASSERT_TRUE(store.Close(nullptr));
+        NameUsers();
     }
 
     // The answer of one call as another ordinary user than taro, from
@@ -58,6 +60,22 @@ protected:
             return "code " + std::to_string(code);
         const std::string notes = Notes();
         return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
+    }
+
+    // The users' display names: their accounts with a capital.
+    void NameUsers()
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
+        auto* users = InterfaceOf<HCollection>(store.GetObject("Users"));
+        for (const auto& [account, id] : userIDs) {
+            std::string name = account;
+            name[0] = static_cast<char>(name[0] - 'a' + 'A');
+            users->GetByID(id)->SetProperty("Name", name.c_str());
+        }
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
     }
 
     HValue UserID(const char* account) { return IntegerValue(static_cast<int32_t>(userIDs[account])); }
@@ -422,6 +440,83 @@ TEST_F(ProjectCommand, ObjectStackAndSearchesTheCommandMade)
         return text;
     });
     EXPECT_EQ(answer, "11ba-s-1--");
+}
+
+// A document written from taro's draft in his private project, with a
+// comment and its notify list; hanako (no member) and a guest are refused
+// every call on it with their codes and change nothing.
+TEST_F(ProjectCommand, DocumentsAndCommentsOfAnotherUsersProject)
+{
+    SetAccessSetting();
+    const HValue pid = NewProject("Plan", true);
+    const HValue projectObject = IntegerValue(std::atoi(
+        InRequest(kUser, [&] { return std::to_string(HProjectLogic::FindProject(pid.GetDWord())->GetID()); })
+            .c_str()));
+    const std::string init = Answer(kUser, "Project", "InitDraft", {{"PID", pid}});
+    const std::string draft = Answer(kUser, "Project", "SetDraft",
+                                     {{"Name", TextValue("Minutes")}, {"Contents", TextValue("text")},
+                                      {"Members", UserID("taro")}});
+    const HValue doc = IntegerValue(std::atoi(
+        Answer(kUser, "Project", "AddDocument", {{"PID", pid}, {"Pos", projectObject}, {"Group", TextValue("")}})
+            .c_str()));
+    const std::string empty = Answer(kUser, "Project", "AddDocument", {{"PID", pid}, {"Pos", projectObject}});
+    // Names come from the project's member objects; a memo makes taro's.
+    const std::string withoutMember = InRequest(kUser, [&] {
+        HObject* document = HProjectLogic::GetProjectDoc(pid.GetDWord(), doc.GetDWord());
+        return std::string(CallProject("GetDocNotifyString", {ObjectValue(document)}).GetString());
+    });
+    const std::string memo =
+        Answer(kUser, "Project", "SetUserMemo", {{"PID", pid}, {"ID", UserID("taro")}, {"Memo", TextValue("m")}});
+    const std::string notify = InRequest(kUser, [&] {
+        HObject* document = HProjectLogic::GetProjectDoc(pid.GetDWord(), doc.GetDWord());
+        HObject* project = HProjectLogic::FindProject(pid.GetDWord());
+        return std::string(CallProject("GetDocNotifyString", {ObjectValue(document)}).GetString()) + "|" +
+               (CallProject("GetTaskMembersString", {ObjectValue(document)}).IsEmpty() ? "-" : "?") + "|" +
+               (CallProject("GetParentProject", {ObjectValue(document)}).GetObject() == project ? "p" : "?");
+    });
+    const struct {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+        const char* stranger;
+        const char* owner;  // "#": an id above 0
+    } rows[] = {
+        {"CopyDraft", {{"PID", pid}, {"DID", doc}}, {}, "code 10103", "(null)"},
+        {"LockDocument", {{"PID", pid}, {"DID", doc}}, {}, "code 10103", "(null)"},
+        {"ReleaseDocument", {{"PID", pid}, {"DID", doc}}, {}, "code 10103", "(null)"},
+        {"AddComment", {{"PID", pid}, {"DID", doc}, {"Comment", TextValue("seen")}}, {}, "code 10103", "#"},
+        {"SetDocumentNotify", {{"PID", pid}, {"DID", doc}, {"Members", UserID("taro")}}, {}, "code 10103", "(null)"},
+        {"DeleteDocument", {{"PID", pid}, {"DID", doc}}, {}, "code 10103", "(null)"},
+    };
+    std::vector<std::string> answers;
+    std::vector<std::string> changedByRefusal;
+    for (const auto& row : rows) {
+        const auto before = StoreRows();
+        answers.push_back(Answer(kGuest, "Project", row.method, row.parameters, row.arguments));
+        answers.push_back(AnswerAs("hanako", row.method, row.parameters, row.arguments));
+        if (StoreRows() != before)
+            changedByRefusal.push_back(row.method);
+        answers.push_back(Answer(kUser, "Project", row.method, row.parameters, row.arguments));
+    }
+    const std::string gone = InRequest(kUser, [&] {
+        HObject* set = HProjectLogic::FindProject(pid.GetDWord())->GetObject("DocSet");
+        return std::to_string(set ? InterfaceOf<HCollection>(set)->GetCount() : -1);
+    });
+    EXPECT_EQ(init + draft, "(null)(null)");
+    ASSERT_GT(doc.GetInt(), 0);
+    EXPECT_EQ(empty, "code 501") << "saving takes the draft, which the first save used up";
+    EXPECT_EQ(withoutMember + "|" + memo, "|(null)");
+    EXPECT_EQ(notify, "Taro|-|p");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(answers[3 * i], "code 10102") << rows[i].method << " as a guest";
+        EXPECT_EQ(answers[3 * i + 1], rows[i].stranger) << rows[i].method << " as hanako";
+        if (std::string(rows[i].owner) == "#")
+            EXPECT_GT(std::atoi(answers[3 * i + 2].c_str()), 0) << rows[i].method << ": " << answers[3 * i + 2];
+        else
+            EXPECT_EQ(answers[3 * i + 2], rows[i].owner) << rows[i].method << " as taro";
+    }
+    EXPECT_EQ(changedByRefusal, std::vector<std::string>{});
+    EXPECT_EQ(gone, "0");
 }
 
 } // namespace
