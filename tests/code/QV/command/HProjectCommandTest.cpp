@@ -519,4 +519,54 @@ TEST_F(ProjectCommand, DocumentsAndCommentsOfAnotherUsersProject)
     EXPECT_EQ(gone, "0");
 }
 
+// A task's state is changed by its members only, and not once the project
+// is finished; the creator who is no member of the task is refused.
+TEST_F(ProjectCommand, OnlyTheTasksMembersChangeItsState)
+{
+    const std::string made = Answer(kUser, "Project", "Entry",
+                                    {{"Name", TextValue("Plan")}, {"UID", UserID("taro")}, {"Members", UserID("taro")},
+                                     {"Members", UserID("hanako")}, {"SetDate", Date(2024, 1, 1)},
+                                     {"EndDate", Date(2030, 12, 31)}});
+    const HValue pid = IntegerValue(std::atoi(made.c_str()));
+    const HValue projectObject = IntegerValue(std::atoi(
+        InRequest(kUser, [&] { return std::to_string(HProjectLogic::FindProject(pid.GetDWord())->GetID()); })
+            .c_str()));
+    const HValue task = IntegerValue(std::atoi(Answer(kUser, "Project", "EntryTask",
+                                                      {{"PID", pid}, {"Name", TextValue("T")}, {"Pos", projectObject},
+                                                       {"Members", UserID("hanako")}, {"SetDate", Date(2024, 1, 1)},
+                                                       {"EndDate", Date(2030, 1, 1)}})
+                                                   .c_str()));
+    const Parameters named = {{"PID", pid}, {"TID", task}};
+    const auto state = [&] {
+        return InRequest(kAdmin, [&] {
+            HObject* t =
+                HProjectLogic::GetChildMember(HProjectLogic::FindProject(pid.GetDWord()), "TaskSet", task.GetDWord());
+            const auto text = [t](const char* name) {
+                const char* value = t->GetProperty(name)->GetString();
+                return std::string(value && *value ? "set" : "none");
+            };
+            const char* status = t->GetProperty("Status")->GetString();
+            return text("Start") + "," + text("Finish") + "," + (status ? status : "");
+        });
+    };
+    std::vector<std::string> answers = {
+        Answer(kUser, "Project", "CanModifyTaskState", {}, {pid, task}),
+        AnswerAs("hanako", "CanModifyTaskState", {}, {pid, task}),
+        Answer(kUser, "Project", "StartTask", named),
+        AnswerAs("hanako", "StartTask", named, {}),
+        AnswerAs("hanako", "SetTaskStatus", {{"PID", pid}, {"TID", task}, {"Late", TextValue("1")}}, {}),
+    };
+    const std::string late = state();
+    for (std::string answer : {AnswerAs("hanako", "FinishTask", named, {}), Answer(kUser, "Project", "Finish", {{"PID", pid}}),
+                               AnswerAs("hanako", "CanModifyTaskState", {}, {pid, task}),
+                               AnswerAs("hanako", "SetTaskStatus", named, {})})
+        answers.push_back(answer);
+    const std::string finished = state();
+    ASSERT_GT(task.GetInt(), 0);
+    EXPECT_EQ(answers, (std::vector<std::string>{"0", "1", "code 16206", "(null)", "(null)", "(null)", "(null)", "0",
+                                                 "code 16206"}));
+    EXPECT_EQ(late, "set,none,Late");
+    EXPECT_EQ(finished, "set,set,Finish");
+}
+
 } // namespace
