@@ -317,10 +317,15 @@ TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
         for (const Request forgery : kForgeries)
             codes.push_back(From(forgery, change));
     }
+    // Without the right, the form does not help: taro's projects are not
+    // hanako's to delete, nor a guest's.
+    const std::string withoutRight =
+        AnswerAs("hanako", "DeleteAll", {}, {}) + "|" + Answer(kGuest, "Project", "DeleteAll");
     const bool unchanged = StoreRows() == before;
     const int withKey = From(kPostWithKey, changes[1]);
     const std::string name = ProjectProperty(pid, "Name");
     EXPECT_EQ(codes, std::vector<int>(codes.size(), 14011));
+    EXPECT_EQ(withoutRight, "code 10103|code 10102");
     EXPECT_TRUE(unchanged) << "a refusal changed a store";
     EXPECT_EQ(withKey, 0);
     EXPECT_EQ(name, "(no project)") << "the administrator's own form deletes";
