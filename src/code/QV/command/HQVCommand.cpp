@@ -78,6 +78,7 @@ HObject* HQVCommand::GetObject(const char* name)
         {"Message", &m_message},
         {"SampleData", &m_sampleData},
         {"MyFolder", &m_myFolder},
+        {"Project", &m_project},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

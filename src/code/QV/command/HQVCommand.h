@@ -25,6 +25,7 @@
 #include "QV/command/HMyFolderCommand.h"
 #include "QV/command/HNotifyCommand.h"
 #include "QV/command/HPersonalCommand.h"
+#include "QV/command/HProjectCommand.h"
 #include "QV/command/HReportCommand.h"
 #include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSampleDataCommand.h"
@@ -85,6 +86,7 @@ private:
     HMessageCommand m_message;
     HSampleDataCommand m_sampleData;
     HMyFolderCommand m_myFolder;
+    HProjectCommand m_project;
 };
 
 // Binds the maker of the module table to the system object; runs once at

@@ -128,7 +128,11 @@ bool IsTaskNotified(uint32_t pid, uint32_t taskID, uint32_t userID)
 
 void RequireProjectRead(uint32_t pid)
 {
-    Require(LoginUserID() != 0 && IsAccessible(pid));
+    Require(true);
+    // Without an "Access" setting every project is readable, but a project
+    // that is not there is not: the reader's records of it would be made.
+    GetProject(pid, false);
+    Require(IsAccessible(pid));
 }
 
 void RequireProjectModify(uint32_t pid)

@@ -37,6 +37,7 @@ bool IsContentsNotify(uint32_t pid, uint32_t docID);
 bool IsDocNotified(uint32_t pid, uint32_t docID, uint32_t userID);
 bool IsTaskNotified(uint32_t pid, uint32_t taskID, uint32_t userID);
 
+// A project that is not there fails with 501 for a logged-in user.
 void RequireProjectRead(uint32_t pid);
 void RequireProjectModify(uint32_t pid);
 void RequireProjectManage(uint32_t pid);

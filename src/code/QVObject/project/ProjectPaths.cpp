@@ -22,6 +22,7 @@
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "script/HScriptHost.h"
+#include "script/TextEscapes.h"
 
 namespace {
 
@@ -96,6 +97,57 @@ void RequireOrderRight(HObject* collection)
         HTHROW(HServerException, kNoRight);
 }
 
+bool HasClass(HObject* object, const char* className)
+{
+    const char* name = object ? object->GetProperty("Class")->GetString() : nullptr;
+    return name && StrICmp(name, className) == 0;
+}
+
+// The names of the objects, joined by ", ".
+void JoinName(std::string& text, HObject* named)
+{
+    if (!text.empty())
+        text += ", ";
+    text += NameOf(named);
+}
+
+struct PathOptionWalk {
+    bool withTasks;
+    uint32_t selectedID;
+    uint32_t excludedID;
+    std::string lines;
+    size_t longest = 0;
+
+    void Children(HObject* node, const std::string& path)
+    {
+        auto* target = InterfaceOf<HTarget>(node);
+        if (!target)
+            return;
+        if (withTasks)
+            Visit(target->GetRelation("Tasks"), path);
+        Visit(target->GetRelation("Themes"), path);
+    }
+    void Visit(HObject* relation, const std::string& path)
+    {
+        auto* members = InterfaceOf<HCollection>(relation);
+        for (HIterator* it = members ? members->GetIterator() : nullptr; it && it->HasNext();) {
+            HObject* node = it->GetNext();
+            if (!node || node->GetID() == excludedID)
+                continue;
+            HBasicString<> escaped;
+            EscapeHtml(HBasicString<>(NameOf(node).c_str()), escaped);
+            const std::string nodePath = path + escaped.GetText();
+            HBasicString<> line;
+            line.Format("<option value=\"%lu\"%s>%s\n", static_cast<unsigned long>(node->GetID()),
+                        node->GetID() == selectedID ? " selected" : "", nodePath.c_str());
+            lines += line.GetText();
+            if (nodePath.size() > longest)
+                longest = nodePath.size();
+            Children(node, nodePath + " &gt; ");
+        }
+    }
+};
+
 HObject* MemberByUID(HCollection* list, int32_t uid)
 {
     for (HIterator* it = list->GetIterator(); it && it->HasNext();) {
@@ -117,10 +169,14 @@ bool GetPathString(HObject* object, bool withProject, std::string& text)
     if (!target)
         return false;
     if (IsProjectObject(target)) {
-        if (withProject && !ProjectName(target, text)) {
+        if (!withProject)
+            return true;
+        if (!ProjectName(target, text)) {
             text.clear();
             return false;
         }
+        // As a prefix for what the page puts after it, like every other path.
+        text += " > ";
         return true;
     }
     std::set<HObject*> seen{target};
@@ -257,6 +313,44 @@ void ChangeMemberOrder(HObject* collection, const char* parameterName)
         if (HObject* member = MemberByUID(list, item->GetValue().GetInt()))
             list->MoveToTail(member->GetID());
     }
+}
+
+std::string PathOptions(uint32_t pid, bool withTasks, uint32_t selectedID, uint32_t excludedID, size_t& longest)
+{
+    RequireProjectRead(pid);
+    PathOptionWalk walk{withTasks, selectedID, excludedID, {}};
+    walk.Children(GetProject(pid, false), "");
+    longest = walk.longest;
+    return walk.lines;
+}
+
+bool DocNotifyNames(HObject* document, std::string& text)
+{
+    text.clear();
+    HObject* notify = HasClass(document, "ProjectDoc") ? document->GetObject("Notify") : nullptr;
+    if (!notify)
+        return false;
+    HObject* project = GetOwnerProject(document);
+    for (uint32_t id : GetVectorIds(notify)) {
+        HTarget* member = project ? FindProjectMember(project, id) : nullptr;
+        if (member)
+            JoinName(text, member);
+    }
+    return true;
+}
+
+bool TaskMemberNames(HObject* task, std::string& text)
+{
+    text.clear();
+    auto* target = HasClass(task, "ProjectTask") ? InterfaceOf<HTarget>(task) : nullptr;
+    auto* members = target ? InterfaceOf<HCollection>(target->GetRelation("Members")) : nullptr;
+    if (!members)
+        return false;
+    for (HIterator* it = members->GetIterator(); it->HasNext();) {
+        if (HObject* member = it->GetNext())
+            JoinName(text, member);
+    }
+    return true;
 }
 
 } // namespace HProjectLogic

@@ -19,7 +19,7 @@ namespace HProjectLogic {
 // withProject puts the project's name first. False (text empty) when an
 // object on the way is not a stored object with properties, or when the
 // project named on the way has no integer "PID". For a project itself the
-// text is its name with withProject, else empty.
+// text is its name and " > " with withProject, else empty.
 bool GetPathString(HObject* object, bool withProject, std::string& text);
 // The first member of the collection whose property compares equal to the
 // value; null when none or when it is no collection.
@@ -49,5 +49,17 @@ int32_t EnumItems(HObject* out, HObject* ids, HObject* collection, uint32_t subI
 // a project needs the right to change it, any other the administrator
 // (HServerException 10102, 10103); a non-collection changes nothing.
 void ChangeMemberOrder(HObject* collection, const char* parameterName);
+
+// "GetPathSelect": an option line per theme (and, withTasks, task) of the
+// project, depth first, tasks before themes, each showing its path of
+// escaped names joined by " &gt; "; the node excludedID and its subtree are
+// left out, selectedID is marked " selected". longest gets the byte length
+// of the longest path. The read right first.
+std::string PathOptions(uint32_t pid, bool withTasks, uint32_t selectedID, uint32_t excludedID, size_t& longest);
+// The names of a document's notified users that are members of its
+// project, or of a task's members, joined by ", "; false when the object is
+// not of that class or lacks the list.
+bool DocNotifyNames(HObject* document, std::string& text);
+bool TaskMemberNames(HObject* task, std::string& text);
 
 } // namespace HProjectLogic

@@ -115,6 +115,19 @@ TEST_F(ProjectAccessTest, WithoutAccessSettingEveryUserReadsEveryProject)
     EXPECT_TRUE(IsAccessibleFor(Pid(plan), 0));
 }
 
+// Readable as every project is without the setting, a project that is not
+// there still gives no reader a record of it.
+TEST_F(ProjectAccessTest, AProjectThatIsNotThereIsNotRead)
+{
+    const uint32_t missing = Pid(plan) + 1000;
+    ActAs(kMember);
+    EXPECT_EQ(Code([&] { RequireProjectRead(missing); }), 501);
+    EXPECT_EQ(Code([&] { SetRead(missing, 5); }), 501);
+    EXPECT_EQ(Code([&] { OpenFolder(missing, 5); }), 501);
+    ActAs(kGuest);
+    EXPECT_EQ(Code([&] { RequireProjectRead(missing); }), 10102);
+}
+
 TEST_F(ProjectAccessTest, PrivateProjectStaysReadableByItsCreatorAfterLeaving)
 {
     RestrictAccess();

@@ -47,7 +47,7 @@ TEST_F(ProjectPathsTest, PathStringNamesTheWayDown)
     EXPECT_EQ(Path(deep, false), "Outer > Mid > Inner > Deep");
     EXPECT_EQ(Path(deep, true), "Plan > Outer > Mid > Inner > Deep");
     EXPECT_EQ(Path(plan, false), "");
-    EXPECT_EQ(Path(plan, true), "Plan");
+    EXPECT_EQ(Path(plan, true), "Plan > ");
     EXPECT_EQ(Path(nullptr, false), "<failed:>");
     // A project whose PID is no integer (or names no project) fails with
     // an empty text instead of throwing.
