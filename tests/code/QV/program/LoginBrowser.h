@@ -59,6 +59,9 @@ struct Step {
     std::map<std::string, std::string> set;
     // Request headers sent with the step.
     std::map<std::string, std::string> headers;
+    // Files sent with a POST ({field, file name, content}): the body's
+    // fields and these go as multipart/form-data.
+    std::vector<std::vector<std::string>> files;
 };
 
 inline std::string Md5Hex(const std::string& text)
@@ -221,6 +224,16 @@ protected:
                 for (const auto& [name, value] : step.headers)
                     headers[name] = picojson::value(value);
                 item["headers"] = picojson::value(headers);
+            }
+            if (!step.files.empty()) {
+                picojson::array files;
+                for (const auto& file : step.files) {
+                    picojson::array fields;
+                    for (const std::string& field : file)
+                        fields.emplace_back(field);
+                    files.emplace_back(fields);
+                }
+                item["files"] = picojson::value(files);
             }
             if (step.restart) {
                 picojson::array keep;
