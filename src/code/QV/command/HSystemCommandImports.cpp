@@ -65,17 +65,6 @@ bool IsUploadName(const char* name)
     return std::strspn(name, "0123456789") != std::strlen(name);
 }
 
-HFileItem* FindUpload(const HBasicString<>& field)
-{
-    HMultiPart& uploads = GetMultiPart();
-    for (auto position = uploads.GetHeadPosition(); position; position = position->pNext) {
-        HFileItem* item = HMultiPart::ItemAt(position);
-        if (StrICmp(item->GetName().GetText(), field.GetText()) == 0)
-            return item;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 const HValue* HSystemCommand::ImportLinkCSV(HArgs&)
@@ -138,7 +127,7 @@ const HValue* HSystemCommand::Upload(HArgs& args)
                               : AppendFilePathName(path, folder.GetText()) && AppendFilePathName(path, name.GetText());
     if (!made)
         HTHROW(HServerException, kUnusableName);
-    HFileItem* upload = FindUpload(field);
+    HFileItem* upload = GetMultiPart().Find(field.GetText());
     if (!upload)
         HTHROW(HServerException, kNoUpload);
     HFileActions& actions = GetQVSystem()->GetFileActions();

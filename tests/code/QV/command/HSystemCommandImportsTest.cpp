@@ -312,8 +312,13 @@ TEST_F(SystemCommandImports, AUsersPersonalDataFromACsvFile)
 {
     const std::string taro = Id(userIDs["taro"]);
     const std::string file = scratch.Path() + "/tx5/file/Quaden/UserData";
-    // As the program binds it: the request's own personal store switched.
-    HUserSwitchHooks hooks;
+    // As the program binds it: the request's own personal store switched;
+    // the bound hooks come back at the end, whatever happens.
+    struct Restore {
+        HUserSwitchHooks bound = GetUserSwitchHooks();
+        ~Restore() { SetUserSwitchHooks(bound); }
+    } restore;
+    HUserSwitchHooks hooks = restore.bound;
     hooks.switchPersonalStore = [](uint32_t id) {
         return dynamic_cast<HQVDataSystemLayer&>(HSystem::GetInstance()).SwitchPersonalStore(id);
     };
@@ -343,7 +348,6 @@ TEST_F(SystemCommandImports, AUsersPersonalDataFromACsvFile)
     EXPECT_EQ(Answer(kAdmin, "System", "ImportUserData", request), "(null)");
     EXPECT_EQ(personalLinks(), "社内;Wiki;");
     EXPECT_FALSE(std::filesystem::exists(file));
-    SetUserSwitchHooks({});
 }
 
 TEST_F(SystemCommandImports, MailAccountsFromACsvFile)
