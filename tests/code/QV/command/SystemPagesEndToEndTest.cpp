@@ -221,5 +221,20 @@ TEST_F(SystemPages, AnUploadLandsOnlyBelowItsOwnFolder)
     EXPECT_FALSE(std::filesystem::exists(Home() + "/tx5/file/Quaden/User"));
 }
 
+// A page walks the root's "Args": every request parameter, in the order
+// of the request's list.
+TEST_F(SystemPages, APageWalksTheRequestParameters)
+{
+    WritePage("ArgsProbe", "<!DOCTYPE html>\n<html><body>\n'for each $a in $System.Args\n"
+                           "[$a.Name=$a.Value]\n'next\n</body></html>\n");
+    const auto answers = Browse({Login("taro", "secret1", "&page=QVIndex"), Get("ArgsProbe&One=2&Two=x&One=3")});
+    ASSERT_EQ(answers.size(), 2u);
+    std::string shown;
+    for (size_t at = answers[1].body.find('['); at != std::string::npos; at = answers[1].body.find('[', at + 1))
+        shown += answers[1].body.substr(at, answers[1].body.find(']', at) - at + 1);
+    // The server adds what it sets for every request (the day's date) after them.
+    EXPECT_EQ(shown.rfind("[page=ArgsProbe][One=2][Two=x][One=3]", 0), 0u) << shown;
+}
+
 } // namespace
 } // namespace browser_tests
