@@ -33,6 +33,8 @@ TARGETS=(
   txapitoken
   csvdraft commandargs commonauthdomain
   messagecommandbox
+  searchtext userdatarows
+  csvdraft commandargs parseparameter
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -142,9 +142,8 @@ bool IsTokenChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
 }
 
-} // namespace
-
-bool HMimeTypeTable::IsActiveContentType(const char* contentType)
+// The type without parameters, blanks around it dropped, in lower case.
+std::string MediaTypeEssence(const char* contentType)
 {
     std::string essence = contentType ? contentType : "";
     essence = essence.substr(0, essence.find(';'));
@@ -153,6 +152,14 @@ bool HMimeTypeTable::IsActiveContentType(const char* contentType)
     essence = first == std::string::npos ? "" : essence.substr(first, last - first + 1);
     for (char& c : essence)
         c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return essence;
+}
+
+} // namespace
+
+bool HMimeTypeTable::IsActiveContentType(const char* contentType)
+{
+    const std::string essence = MediaTypeEssence(contentType);
     const size_t slash = essence.find('/');
     if (slash == std::string::npos || slash == 0 || slash + 1 == essence.size() ||
         essence.find('/', slash + 1) != std::string::npos)
@@ -166,4 +173,23 @@ bool HMimeTypeTable::IsActiveContentType(const char* contentType)
             return true;
     }
     return essence.size() > 4 && essence.compare(essence.size() - 4, 4, "+xml") == 0;
+}
+
+bool HMimeTypeTable::IsInlineContentType(const char* contentType)
+{
+    // Media that browsers only display: raster images, PDF, plain text,
+    // sound and video. Everything else (scripts, style sheets, office
+    // documents, unknown types) is saved, never shown as a page of this site.
+    static const char* const kInlineTypes[] = {
+        "image/gif",  "image/jpeg", "image/pjpeg", "image/png",  "image/webp", "image/avif",
+        "image/bmp",  "image/tiff", "image/vnd.microsoft.icon", "image/x-icon", "application/pdf",
+        "text/plain", "audio/mpeg", "audio/ogg",  "audio/wav",  "audio/webm", "audio/mp4",
+        "video/mp4",  "video/webm", "video/ogg",  "video/quicktime",
+    };
+    const std::string essence = MediaTypeEssence(contentType);
+    for (const char* type : kInlineTypes) {
+        if (essence == type)
+            return true;
+    }
+    return false;
 }

@@ -40,6 +40,11 @@ public:
     // XHTML, SVG, XML and XSL (any "+xml" type too), and any type that is
     // not a plain "type/subtype", whatever its letter case and parameters.
     static bool IsActiveContentType(const char* contentType);
+    // Whether a stored file of the type may be shown in the browser rather
+    // than saved: only a fixed list of display-only media (raster images,
+    // PDF, plain text, sound, video), whatever the letter case and
+    // parameters. Every other type goes out as an attachment.
+    static bool IsInlineContentType(const char* contentType);
 
 private:
     bool FindOverride(const char* extension, HBasicString<>& type, HBasicString<>& subtype) const;

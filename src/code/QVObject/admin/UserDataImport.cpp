@@ -711,14 +711,14 @@ struct StopImport {};
 
 } // namespace
 
-void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetId, HCsvRowFailure& failure)
+void RunUserDataImport(uint32_t targetId, HCsvRowFailure& failure, const HUserDataRowReader& read)
 {
     RequireAdministratorPost();
     HUserDataImport run(targetId);
     int32_t line = 0;
     std::exception_ptr error;
     try {
-        ImportCsvRows(path, encoding, false, [&](const HCsvRow& row) {
+        read([&](const HCsvRow& row) {
             ++line;
             try {
                 return run.ImportRow(row);
@@ -731,4 +731,11 @@ void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetI
     } catch (const StopImport&) {
         std::rethrow_exception(error);
     }
+}
+
+void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetId, HCsvRowFailure& failure)
+{
+    RunUserDataImport(targetId, failure, [&](const std::function<int(const HCsvRow&)>& handler) {
+        ImportCsvRows(path, encoding, false, handler);
+    });
 }

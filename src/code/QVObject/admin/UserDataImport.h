@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "QVObject/common/CsvRowImport.h"
@@ -76,3 +77,8 @@ private:
 // failure, and its exception is thrown on, so that the request keeps
 // nothing of the file.
 void ImportUserDataFile(const char* path, const char* encoding, uint32_t targetId, HCsvRowFailure& failure);
+
+// The same over rows that read hands, one by one and in order, to the
+// handler it is given (the command objects' import driver, for one).
+using HUserDataRowReader = std::function<void(const std::function<int(const HCsvRow&)>& handler)>;
+void RunUserDataImport(uint32_t targetId, HCsvRowFailure& failure, const HUserDataRowReader& read);

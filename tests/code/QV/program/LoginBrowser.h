@@ -62,6 +62,9 @@ struct Step {
     // Files posted with the body's fields as multipart/form-data: field ->
     // (file name, text).
     std::map<std::string, std::pair<std::string, std::string>> files;
+    // The same as {field, file name, text} triples, for several files of
+    // one field or names a map would merge.
+    std::vector<std::vector<std::string>> fileParts;
 };
 
 inline std::string Md5Hex(const std::string& text)
@@ -231,6 +234,16 @@ protected:
                     files[field] = picojson::value(picojson::array{picojson::value(file.first),
                                                                    picojson::value(file.second)});
                 item["files"] = picojson::value(files);
+            }
+            if (!step.fileParts.empty()) {
+                picojson::array parts;
+                for (const auto& part : step.fileParts) {
+                    picojson::array fields;
+                    for (const std::string& field : part)
+                        fields.emplace_back(field);
+                    parts.emplace_back(fields);
+                }
+                item["fileParts"] = picojson::value(parts);
             }
             if (step.restart) {
                 picojson::array keep;

@@ -414,7 +414,8 @@ TEST_F(StoredReadThroughLighttpd, ExistenceAndSizeGoToWhomTheFileAreasRuleLetsRe
 }
 
 // Stored files of the types a browser runs as pages go out as attachments
-// in a sandbox whatever disposition the page asks for; others keep it.
+// in a sandbox whatever disposition the page asks for; only display-only
+// media keep an inline disposition, every other type is saved.
 // Python's email reader parses the header fields.
 TEST_F(StoredReadThroughLighttpd, FilesABrowserWouldRunAreSandboxedAttachments)
 {
@@ -425,19 +426,27 @@ TEST_F(StoredReadThroughLighttpd, FilesABrowserWouldRunAreSandboxedAttachments)
         const char* subtype;
         const char* disposition;
         bool sandboxed;
+        const char* sent;  // the disposition of the answer
     } cases[] = {
-        {"text", "html", "inline", true},
-        {"TEXT", "HTML", "inline", true},
-        {"application", "xhtml+xml", "inline", true},
-        {"image", "svg+xml", "inline", true},
-        {"text", "xml", "", true},
-        {"application", "xml", "inline", true},
-        {"application", "rss+xml", "inline", true},
-        {"text", "html;charset=UTF-8", "inline", true},
-        {"text", "html,text", "inline", true},
-        {"image", "png", "inline", false},
-        {"text", "plain", "inline", false},
-        {"application", "pdf", "", false},
+        {"text", "html", "inline", true, "attachment"},
+        {"TEXT", "HTML", "inline", true, "attachment"},
+        {"application", "xhtml+xml", "inline", true, "attachment"},
+        {"image", "svg+xml", "inline", true, "attachment"},
+        {"text", "xml", "", true, "attachment"},
+        {"application", "xml", "inline", true, "attachment"},
+        {"application", "rss+xml", "inline", true, "attachment"},
+        {"text", "html;charset=UTF-8", "inline", true, "attachment"},
+        {"text", "html,text", "inline", true, "attachment"},
+        {"image", "png", "inline", false, "inline"},
+        {"text", "plain", "inline", false, "inline"},
+        {"application", "pdf", "", false, "attachment"},
+        {"application", "pdf", "inline", false, "inline"},
+        {"IMAGE", "JPEG", "inline", false, "inline"},
+        {"text", "css", "inline", false, "attachment"},
+        {"application", "javascript", "inline", false, "attachment"},
+        {"application", "octet-stream", "inline", false, "attachment"},
+        {"application", "vnd.ms-excel", "inline", false, "attachment"},
+        {"text", "csv", "inline", false, "attachment"},
     };
     std::vector<Step> steps;
     for (const auto& c : cases)
@@ -455,7 +464,7 @@ TEST_F(StoredReadThroughLighttpd, FilesABrowserWouldRunAreSandboxedAttachments)
         };
         EXPECT_EQ(header("X-Content-Type-Options"), "nosniff") << type;
         EXPECT_EQ(header("Content-Security-Policy"), c.sandboxed ? "sandbox" : "(none)") << type;
-        const std::string expected = c.sandboxed || !*c.disposition ? "attachment" : c.disposition;
+        const std::string expected = c.sent;
         EXPECT_EQ(header("Content-Disposition").substr(0, expected.size() + 1), expected + ";") << type;
         EXPECT_EQ(answers[i].filename, "f.txt") << type;
     }

@@ -103,4 +103,24 @@ TEST(HMimeTypeTable, ActiveContentTypes)
         EXPECT_EQ(HMimeTypeTable::IsActiveContentType(c.type), c.active) << '"' << c.type << '"';
 }
 
+// Only display-only media may be shown in the browser; the letter case and
+// parameters of the type do not matter, and every other type is saved.
+TEST(HMimeTypeTable, InlineContentTypes)
+{
+    const struct {
+        const char* type;
+        bool shown;
+    } cases[] = {
+        {"image/png", true},           {"IMAGE/JPEG", true},          {"image/gif; name=x", true},
+        {" application/pdf ", true},   {"text/plain; charset=Shift_JIS", true}, {"video/mp4", true},
+        {"audio/mpeg", true},          {"image/svg+xml", false},      {"text/html", false},
+        {"application/xhtml+xml", false}, {"text/css", false},        {"text/javascript", false},
+        {"application/javascript", false}, {"application/octet-stream", false}, {"text/x-cross-domain-policy", false},
+        {"application/x-shockwave-flash", false}, {"image/png/x", false}, {"", false},
+        {nullptr, false},              {"image", false},              {"text/plainx", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HMimeTypeTable::IsInlineContentType(c.type), c.shown) << '"' << (c.type ? c.type : "(null)") << '"';
+}
+
 }  // namespace

@@ -129,6 +129,8 @@ HObject* HQVSystem::GetObject(const char* name)
         return &m_mime;
     if (StrICmp(name, "Errors") == 0)
         return &m_errors;
+    if (StrICmp(name, "Args") == 0)
+        return &m_args;
     if (StrICmp(name, "CSVFile") == 0)
         return &m_csvFile;
     if (StrICmp(name, "Modules") == 0)

@@ -90,6 +90,7 @@
 #include "QV/system/settings/HQVAdmin.h"
 #include "QV/system/root/HQVDataSystemLayer.h"
 #include "QV/system/root/HQVErrorList.h"
+#include "QV/system/root/HSystemArgs.h"
 #include "QV/system/root/HQVLayout.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/HDraftCSVFile.h"
@@ -103,7 +104,7 @@ public:
     // The product's version as the property "BuildVersion" begins it.
     static constexpr int32_t kProductVersion = 10851;
 
-    // "x", "Command", "MIME", "Errors", "CSVFile" (the reader of uploaded
+    // "x", "Command", "MIME", "Errors", "Args", "CSVFile" (the reader of uploaded
     // CSV files, its column map from the request), "Modules" and "QVAdmin"
     // (any case) are the members themselves; "MessageMgr" the message stores' catalogue object
     // (HServerException 401 when the catalogue does not open); other names
@@ -361,6 +362,7 @@ private:
     std::unique_ptr<HObject> m_command;
     HMIMEFile m_mime{GetMimeTypes()};
     HQVErrorList m_errors;
+    HSystemArgs m_args;
     HDraftCSVFile m_csvFile{&GetRequestArgs()};
     HHolidays m_holidays;
     HRecordIterator m_recordIterator;

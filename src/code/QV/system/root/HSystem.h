@@ -164,7 +164,9 @@ public:
     // HServerException 10302 when the headers are out already; a file that
     // cannot be opened gets an empty body. A type that a browser would run
     // (HMimeTypeTable::IsActiveContentType) always goes as an attachment
-    // with "Content-Security-Policy: sandbox", whatever the disposition.
+    // with "Content-Security-Policy: sandbox", whatever the disposition;
+    // any type but the display-only media of
+    // HMimeTypeTable::IsInlineContentType goes as an attachment too.
     void SendFile(const char* fileName, const char* path, const char* contentType, const char* disposition);
     // The file below the file folder named by parts; nothing for parts that
     // would leave the folder, 10302 when there is no file. Desktop Safari

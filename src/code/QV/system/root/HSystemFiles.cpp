@@ -107,12 +107,13 @@ void HSystem::SendFile(const char* fileName, const char* path, const char* conte
     server.WriteCacheHeaders(false, 0);
     // A stored file that a browser would run as a page of this site (an
     // uploaded HTML or SVG file) is only ever saved, and runs nowhere if
-    // it is opened all the same.
+    // it is opened all the same; only display-only media are shown inline.
     const bool active = HMimeTypeTable::IsActiveContentType(type.GetText());
     HPageOutput& output = GetPageOutput();
     if (active)
         WriteHeadLine(output, "Content-Security-Policy: sandbox\r\n");
-    WriteContentDisposition(fileName, active ? "attachment" : disposition, true);
+    WriteContentDisposition(fileName, HMimeTypeTable::IsInlineContentType(type.GetText()) ? disposition : "attachment",
+                            true);
     HBasicString<> line;
     line.Format("Content-Type: %s;\r\n", type.GetText());
     WriteHeadLine(output, line.GetText());

@@ -139,16 +139,16 @@ int HSystemLogic::ImportLinkRow(const char* name, const char* url, const char* m
 std::vector<HCsvRowFailure> HSystemLogic::ImportLinkCSV(const char* path, const char* encoding, bool skipHeader)
 {
     RequireAdministratorForm();
-    return ImportCsvRows(
-        path, encoding ? encoding : "", skipHeader,
-        [](const HCsvRow& row) {
-            HImportCursor cursor{row};
-            const std::string name = NextImportField(cursor);
-            const std::string url = NextImportField(cursor);
-            const std::string memo = NextImportField(cursor);
-            return ImportLinkRow(name.c_str(), url.c_str(), memo.c_str());
-        },
-        GetImportStore(Links()));
+    return ImportCsvRows(path, encoding ? encoding : "", skipHeader, &ImportLinkFields, GetImportStore(Links()));
+}
+
+int HSystemLogic::ImportLinkFields(const HCsvRow& row)
+{
+    HImportCursor cursor{row};
+    const std::string name = NextImportField(cursor);
+    const std::string url = NextImportField(cursor);
+    const std::string memo = NextImportField(cursor);
+    return ImportLinkRow(name.c_str(), url.c_str(), memo.c_str());
 }
 
 HObject* HSystemLogic::GetSortBookmark(int32_t columns)

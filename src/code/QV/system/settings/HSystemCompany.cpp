@@ -17,6 +17,7 @@
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/shell/HUploadedFile.h"
+#include "objects/model/HPersist.h"
 #include "objects/model/HVector.h"
 #include "objects/shell/ImageFiles.h"
 #include "objects/model/InputParsing.h"
@@ -33,9 +34,16 @@ constexpr int kURLNotAllowed = 14005;
 constexpr int kNotJavaScript = 14006;
 constexpr int kThumbnailsKept = 3;
 
+// The product object, made when missing: a new installation's main store
+// has none until its company information is first saved.
 HObject* Company()
 {
-    return GetChildObject(&HSystem::GetInstance(), "Quaden", 0, nullptr);
+    HSystem& system = HSystem::GetInstance();
+    if (HObject* company = system.GetObject(kCompanyFolder))
+        return company;
+    if (!system.SetObject(kCompanyFolder, CreateObjectInStore("Object", "Quaden")))
+        HTHROW(HServerException, kNotMade);
+    return system.GetObject(kCompanyFolder);
 }
 
 time_t Now()

@@ -131,6 +131,8 @@ public:
     // for a URL whose scheme is not allowed, else 0 once the link of that
     // name and (trimmed) URL is updated or a new one added.
     static int ImportLinkRow(const char* name, const char* url, const char* memo);
+    // The same for a row of fields: name, URL, memo.
+    static int ImportLinkFields(const HCsvRow& row);
     // The rows (name, URL, memo) of a CSV file in the encoding (empty:
     // UTF-8), the header passed over when asked; whole rows only, the
     // failed ones with their codes.
