@@ -91,10 +91,9 @@ int64_t SettingOr(HObject* settings, const char* name, int64_t unset)
 
 int64_t EffectiveLimit(const char* name, int64_t unset)
 {
+    // The default too is held to the cap: the lower of the two answers.
     const HValue* value = GetMailConfigObject()->GetProperty(name);
-    if (value->IsEmpty())
-        return unset;
-    const int64_t setting = value->GetInt();
+    const int64_t setting = value->IsEmpty() ? unset : value->GetInt();
     const int64_t cap = GetServerMailSizeLimit();
     return cap > 0 && (setting == 0 || cap < setting) ? cap : setting;
 }
