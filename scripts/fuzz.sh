@@ -29,7 +29,7 @@ TARGETS=(
   notifymail whatsnewfiles projectcsvrows
   appinit autologintoken
   searchtext userdatarows
-  csvdraft commandargs
+  csvdraft commandargs mailcommandaddress
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

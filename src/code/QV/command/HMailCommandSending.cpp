@@ -218,8 +218,8 @@ const HValue* HMailCommand::SplitAddress(HArgs& args)
 {
     const bool whole = ArgIntOr(args, 1, 1) != 0;
     HStringList entries;
-    // An entry without an address proper ends the list; what came before
-    // it is kept.
+    // In the address-only form an entry without an address proper ends the
+    // list; what came before it is kept.
     ParseAddressList(CommandArgText(args, 0).GetText(), entries, whole, !whole);
     HPersist* items = CreateObjectInStore("Items", "Quaden");
     HVector* list = InterfaceOf<HVector>(items);

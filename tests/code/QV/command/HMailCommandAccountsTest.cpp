@@ -15,6 +15,9 @@
 
 #include "CommandFixture.h"
 #include "CommandTestSupport.h"
+#include "QV/program/MailHooks.h"
+#include "mailclient/SmtpReceiver.h"
+#include "TestCertificates.h"
 #include "QV/server/HServer.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailSecrets.h"
@@ -234,6 +237,32 @@ TEST_F(MailCommand, UnknownNamesAndTooFewArgumentsAnswerNullAndChangeNothing)
     EXPECT_EQ(StoreRows(), before) << "a call that answered null changed a store";
 }
 
+// A page that only shows accounts and limits runs on stores opened for
+// reading, where any change would fail the request: the reads make nothing.
+TEST_F(MailCommand, ReadingAccountsAndLimitsMakesNothing)
+{
+    const std::map<std::string, std::string> before = StoreRows();
+    const struct {
+        const char* method;
+        std::vector<HValue> arguments;
+        std::string answer;
+    } reads[] = {
+        {"GetPrimaryAccount", {}, "(null)"},
+        {"IsAvailable", {}, "(null)"},
+        {"GetCode", {IntegerValue(0), IntegerValue(1)}, ""},
+        {"GetSendLimit", {}, "512"},
+        {"GetReceiveLimit", {}, "1024"},
+        {"GetMailUserLimit", {}, "0"},
+        {"SendAndReceiveMaxSize", {}, "0"},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(Mail(kUser, r.method, r.arguments), r.answer) << r.method;
+    const std::map<std::string, std::string> after = StoreRows();
+    const std::string main = scratch / "tx5/data/quaden.odbx";
+    ASSERT_EQ(after.count(main), 1u);
+    EXPECT_EQ(after.at(main), before.at(main)) << "a read changed the main store";
+}
+
 TEST_F(MailCommand, TheSystemsMailSettingsChangeOnlyFromTheAdministratorsForm)
 {
     const std::string server = AddServer();
@@ -426,6 +455,8 @@ TEST_F(MailCommand, AddressTextsForDisplay)
         {"ParseNameData", {TextValue("  Taro <taro@example.com> ,  hanako@example.com ")},
          "Taro &lt;taro@example.com&gt;,<br>hanako@example.com"},
         {"ParseNameData", {}, ""},
+        // Bytes that are not UTF-8 once made the cutting loop forever.
+        {"ParseNameData", {TextValue("a@b+,\t,\xbcs\xf2rip\xff\xff\xff")}, "a@b+,<br>,<br>\xbcs\xf2rip\xff\xff\xff"},
         {"ExtractMailAddress", {TextValue("taro@example.com (Taro Yamada)")}, "taro@example.com"},
         {"ExtractMailName", {TextValue("taro@example.com (Taro Yamada)")}, "Taro Yamada"},
         {"ExtractMailName", {TextValue("\"Yamada, Taro\" <taro@example.com>")}, "Yamada, Taro"},
@@ -453,6 +484,42 @@ TEST_F(MailCommand, AddressTextsForDisplay)
     EXPECT_EQ(split(-1), "Taro <t@example.com>;b@example.com;T2 <t@example.com>;");
     EXPECT_EQ(split(1), "Taro <t@example.com>;b@example.com;T2 <t@example.com>;");
     EXPECT_EQ(split(0), "t@example.com;b@example.com;");
+}
+
+// A send gives up the main store for its SMTP session (the program's
+// store hooks are bound here as in the program); the page's next call
+// finds the store and its user again, after a refused send too.
+TEST_F(MailCommand, SendingGivesTheStoresBackAndSwitchesThePreviewOffWhenAsked)
+{
+    TestCertificateAuthority authority(scratch.Path(), "smtp");
+    SmtpReceiver receiver;  // aiosmtpd on loopback
+    ASSERT_TRUE(receiver.Start(scratch, authority.Issue("smtp", "localhost"))) << receiver.Failure();
+    const std::string server = Mail(kAdmin, "AddMailServer", {},
+                                    {{"Name", "S"}, {"SMTP", "localhost"}, {"SMTPPort", std::to_string(receiver.Port())}});
+    ASSERT_GT(std::atoi(server.c_str()), 0) << server;
+    ASSERT_EQ(AddAccount(kUser, "taro", server, "pw"), "(null)");
+    const std::string account = Accounts("taro");
+    // UsePreview on.
+    ASSERT_EQ(Mail(kUser, "SetCommon", std::vector<HValue>(9, IntegerValue(1))), "(null)");
+    const auto send = [&](const char* to) {
+        return InRequest(kUser, [&] {
+            Configure(0);
+            InstallMailHooks();
+            std::string answer;
+            try {
+                answer = Call("Mail", "Send",
+                              Of({{"MailAccountID", account}, {"To", to}, {"Subject", "s"}, {"Data", "d"}, {"NoUsePreview", "1"}}));
+            } catch (const HServerException& error) {
+                answer = "code " + std::to_string(error.GetCode());
+            }
+            return answer + " then " + Call("Mail", "GetPrimaryAccount");
+        });
+    };
+    EXPECT_EQ(send("refused@example.com"), "code 1115 then (object)");
+    EXPECT_EQ(InRequest(kUser, [] { return IsMailPreviewUsed() ? "preview" : "no preview"; }), "preview");
+    EXPECT_EQ(send("hanako@example.com"), "(null) then (object)");
+    EXPECT_EQ(receiver.StoredMessages(), 1);
+    EXPECT_EQ(InRequest(kUser, [] { return IsMailPreviewUsed() ? "preview" : "no preview"; }), "no preview");
 }
 
 } // namespace

@@ -59,6 +59,9 @@ struct Step {
     std::map<std::string, std::string> set;
     // Request headers sent with the step.
     std::map<std::string, std::string> headers;
+    // Files sent with the body's fields as multipart/form-data: field
+    // name to file name and bytes.
+    std::map<std::string, std::pair<std::string, std::string>> files;
 };
 
 inline std::string Md5Hex(const std::string& text)
@@ -221,6 +224,20 @@ protected:
                 for (const auto& [name, value] : step.headers)
                     headers[name] = picojson::value(value);
                 item["headers"] = picojson::value(headers);
+            }
+            if (!step.files.empty()) {
+                picojson::object files;
+                for (const auto& [field, file] : step.files) {
+                    static const char digits[] = "0123456789abcdef";
+                    std::string hex;
+                    for (unsigned char c : file.second)
+                        hex += std::string{digits[c >> 4], digits[c & 15]};
+                    picojson::object upload;
+                    upload["filename"] = picojson::value(file.first);
+                    upload["hex"] = picojson::value(hex);
+                    files[field] = picojson::value(upload);
+                }
+                item["files"] = picojson::value(files);
             }
             if (step.restart) {
                 picojson::array keep;
