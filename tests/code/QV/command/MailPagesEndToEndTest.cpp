@@ -19,6 +19,7 @@
 #include "../program/LoginBrowser.h"
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
+#include "ServerProcess.h"
 #include "TestCertificates.h"
 #include "mailclient/DovecotServer.h"
 #include "mailclient/SmtpReceiver.h"
@@ -328,6 +329,74 @@ TEST_F(MailPages, AUserReceivesOpensRepliesAndForwardsWithAttachments)
     }
     EXPECT_EQ(sent, 2);
     EXPECT_EQ(elements.size(), 3u);
+}
+
+} // namespace
+} // namespace browser_tests
+
+namespace browser_tests {
+namespace {
+
+// The compose page in a real browser: Debian's Chromium, headless, driven by
+// chromedriver (started here on a free loopback port, stopped by its pid)
+// through Python's selenium.
+class MailInChromium : public MailPages {
+protected:
+    void SetUp() override
+    {
+        if (FindProgram("chromium").empty() || FindProgram("chromedriver").empty())
+            GTEST_SKIP() << "chromium and chromedriver are not installed";
+        MailPages::SetUp();
+        m_port = FindFreePort();
+        ASSERT_TRUE(m_driver.Start({FindProgram("chromedriver"), "--port=" + std::to_string(m_port)}, m_port,
+                                   Home() + "/tx5/log/chromedriver.log"))
+            << m_driver.Failure();
+    }
+    void TearDown() override
+    {
+        m_driver.Stop();
+        MailPages::TearDown();
+    }
+
+    ServerProcess m_driver;
+    uint16_t m_port = 0;
+};
+
+TEST_F(MailInChromium, AMailComposedWithAnAttachmentReachesTheServerOnceAndSentOnce)
+{
+    MakeServerAndAccount();
+    // Bytes of every value, so that any change on the way shows.
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += static_cast<char>((i * 7 + i / 256) & 0xff);
+    const std::string path = m_mailServers / "report.bin";
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string input = "http://127.0.0.1:" + std::to_string(m_port) + "\n" + s_server->BaseURL() +
+                              "\ntaro secret1\n" + path + "\nhanako@example.com\nQuarterly report\nThe report is attached.\n";
+    const std::string output = RunPythonReference("chromium_mail_compose.py", input);
+    ASSERT_NE(output.find("attached "), std::string::npos) << output;
+    ASSERT_NE(output.find("\nsent"), std::string::npos) << output;
+
+    const picojson::array delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    const auto& mail = delivered[0].get<picojson::object>();
+    ASSERT_EQ(mail.count("error"), 0u) << mail.at("error").get<std::string>();
+    EXPECT_EQ(mail.at("subject").get<std::string>(), "Quarterly report");
+    EXPECT_EQ(mail.at("recipients").get<picojson::array>()[0].get<std::string>(), "hanako@example.com");
+    EXPECT_NE(mail.at("body").get<std::string>().find("The report is attached."), std::string::npos);
+    ASSERT_EQ(mail.at("attachments").get<picojson::array>().size(), 1u);
+    const auto& file = mail.at("attachments").get<picojson::array>()[0].get<picojson::object>();
+    EXPECT_EQ(file.at("filename").get<std::string>(), "report.bin");
+    EXPECT_EQ(file.at("sha256").get<std::string>(), Hex256(bytes));
+    // Once in Sent.
+    int sent = 0;
+    for (const StoredElement& element : Elements()) {
+        if (element.type == "SentMail" && element.subject == "Quarterly report") {
+            ++sent;
+            EXPECT_TRUE(element.inSent);
+        }
+    }
+    EXPECT_EQ(sent, 1);
 }
 
 } // namespace
