@@ -254,6 +254,26 @@ TEST_F(MailPages, TheAdministratorKeepsServersAndLimitsAndTheUserSeesOnlyAPlaceh
     EXPECT_NE(m_dovecot.Log().find("Login: user=<taro>"), std::string::npos) << m_dovecot.Log();
 }
 
+// The OAuth session ids of a real session: two in one request (same process,
+// same second) and one in the next request all differ, so they come from
+// the system's random source and not from the process id and the time.
+TEST_F(MailPages, OAuthSessionIdsAreRandom)
+{
+    WritePage("OAuthSession", "'$a = $Command.Mail.CreateOAuthSession\n'$b = $Command.Mail.CreateOAuthSession\n"
+                              "<p id=\"a\">$a</p><p id=\"b\">$b</p>\n");
+    const auto answers = Browse({Login("taro", "secret1"), Get("OAuthSession&rw=1"), Get("OAuthSession&rw=1")});
+    ASSERT_EQ(answers.size(), 3u);
+    const std::vector<std::string> ids = {Between(answers[1].body, "<p id=\"a\">", "<"),
+                                          Between(answers[1].body, "<p id=\"b\">", "<"),
+                                          Between(answers[2].body, "<p id=\"a\">", "<")};
+    const std::regex hex("[0-9a-f]{32}");
+    for (const std::string& id : ids)
+        EXPECT_TRUE(std::regex_match(id, hex)) << id << answers[1].body;
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[0], ids[2]);
+    EXPECT_NE(ids[1], ids[2]);
+}
+
 TEST_F(MailPages, AUserReceivesOpensRepliesAndForwardsWithAttachments)
 {
     MakeServerAndAccount();
