@@ -22,6 +22,7 @@
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSizes.h"
 #include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -420,6 +421,24 @@ TEST_F(MailCommand, SizeLimitsAnswerTheLowerOfTheSettingAndTheServersCap)
     EXPECT_EQ(Mail(kAdmin, "SetMailUserLimit", {IntegerValue(static_cast<int32_t>(userIDs["taro"])), IntegerValue(-1)}),
               "(null)");
     EXPECT_EQ(Mail(kUser, "GetMailUserLimit"), "5000");
+}
+
+// The CSV import of per-user limits from the file System "Upload" stored:
+// user id, a skipped column, the limit in MB; a row whose limit is no
+// number changes nothing, and no row is rejected.
+TEST_F(MailCommand, ImportCSVSetsTheUsersLimitsFromTheStoredFile)
+{
+    std::filesystem::create_directories(scratch / "tx5/file/Quaden");
+    std::ofstream(scratch / "tx5/file/Quaden/MailLimit", std::ios::binary)
+        << "id,name,limit\r\n" << userIDs["taro"] << ",taro,25\r\n" << userIDs["hanako"] << ",hanako,many\r\n"
+        << "999999,nobody,7\r\n";
+    EXPECT_EQ(Mail(kAdmin, "SetMailUserLimit", {IntegerValue(static_cast<int32_t>(userIDs["hanako"])), IntegerValue(40)}),
+              "(null)");
+    EXPECT_EQ(Mail(kAdmin, "ImportCSV", {}, {{"fencoding", "UTF-8"}, {"ItemName", "1"}}), "0");
+    EXPECT_EQ(Mail(kUser, "GetMailUserLimit"), "25");
+    EXPECT_EQ(InRequest(kAdmin, [&] { return std::to_string(GetUserMailLimit(userIDs["hanako"])); }), "40");
+    // The import queued its file's removal.
+    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/file/Quaden/MailLimit"));
 }
 
 TEST_F(MailCommand, TheUsersMailSettingsFromSetCommon)
