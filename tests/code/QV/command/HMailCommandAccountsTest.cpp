@@ -441,6 +441,14 @@ TEST_F(MailCommand, ImportCSVSetsTheUsersLimitsFromTheStoredFile)
     EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/file/Quaden/MailLimit"));
 }
 
+TEST_F(MailCommand, CheckNewMailAnswersNullWhileTheModuleIsOff)
+{
+    EXPECT_EQ(Mail(kUser, "CheckNewMail"), "0");  // no account, nothing waits
+    std::filesystem::remove(scratch / "tx5/module/Mail");
+    EXPECT_EQ(Mail(kUser, "CheckNewMail"), "(null)");
+    EXPECT_EQ(Mail(kUser, "CheckNewMail", {IntegerValue(1), IntegerValue(1)}), "(null)");
+}
+
 TEST_F(MailCommand, TheUsersMailSettingsFromSetCommon)
 {
     // AutoNewLine, MaxRows, SaveFiles, UsePreview, MailCheck,
