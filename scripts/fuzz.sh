@@ -35,6 +35,7 @@ TARGETS=(
   messagecommandbox
   searchtext userdatarows
   csvdraft commandargs parseparameter
+  csvdraft commandargs mailcommandaddress
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -110,8 +110,11 @@ void InstallMailHooks()
     // The runs the program starts for mail: the new-mail count after a
     // login and the scheduled task's batch job.
     GetNewMailCountHooks().count = &GetNewMailCount;
+    // Read without making the settings: the page after a login may run on
+    // a main store opened for reading.
     GetNewMailCountHooks().isDeniedAtLogin = [] {
-        return GetMailConfigObject()->GetProperty("DenyMailCheckAtLogin")->GetInt() != 0;
+        HObject* settings = FindMailConfigObject();
+        return settings && settings->GetProperty("DenyMailCheckAtLogin")->GetInt() != 0;
     };
     SetRemoveAutoReceiveFileHook(&RemoveAutoReceiveFile);
     RegisterBatchJob("MailAutoReceive", [](HServer&, HCGIArgs&, const char*) {

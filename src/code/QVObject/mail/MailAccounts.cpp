@@ -54,6 +54,13 @@ HCollection* AccountList(HObject* user)
     return InterfaceOf<HCollection>(GetMailAccountList(user));
 }
 
+// The list when the user has one: a read makes nothing, so that a page
+// that only shows accounts also works on a store opened for reading.
+HCollection* ExistingAccountList(HObject* user)
+{
+    return user ? InterfaceOf<HCollection>(user->GetObject("MailAccounts")) : nullptr;
+}
+
 // The stored user of that id; 501 when there is none.
 HObject* StoredUser(uint32_t userID)
 {
@@ -344,7 +351,8 @@ HObject* GetUserMailAccountList(uint32_t userID)
 
 HObject* FindUserMailAccount(HObject* user, uint32_t accountID)
 {
-    return accountID ? AccountList(user)->GetByID(accountID) : nullptr;
+    HCollection* accounts = accountID ? ExistingAccountList(user) : nullptr;
+    return accounts ? accounts->GetByID(accountID) : nullptr;
 }
 
 HObject* GetUserMailAccount(HObject* user, uint32_t accountID)
@@ -366,7 +374,8 @@ HObject* GetMailAccount(uint32_t accountID)
 
 HObject* FindDefaultMailAccount(HObject* user)
 {
-    return AccountList(user)->GetHead();
+    HCollection* accounts = ExistingAccountList(user);
+    return accounts ? accounts->GetHead() : nullptr;
 }
 
 HObject* GetDefaultMailAccount(HObject* user)
@@ -390,8 +399,8 @@ bool HasUsableMailAccount()
 {
     if (!GetGeneralSystem()->GetLoginUser())
         return false;
-    HCollection* accounts = AccountList(GetActingMailUser());
-    for (HIterator* it = accounts->GetIterator(); it && it->HasNext();) {
+    HCollection* accounts = ExistingAccountList(GetActingMailUser());
+    for (HIterator* it = accounts ? accounts->GetIterator() : nullptr; it && it->HasNext();) {
         if (HObject* account = it->GetNext(); account && IsUsable(account))
             return true;
     }

@@ -133,7 +133,8 @@ void GetAutoReceiveSettings(int& disabled, int& interval)
     if (configured > 0)
         interval = configured < kShortestInterval ? kShortestInterval : configured;
     HQVModules modules;
-    if (!modules.IsAvailable("Mail") || GetMailConfigObject()->GetProperty("EnableAutoReceive")->GetInt() == 0)
+    if (!modules.IsAvailable("Mail") || !FindMailConfigObject() ||
+        FindMailConfigObject()->GetProperty("EnableAutoReceive")->GetInt() == 0)
         disabled = 1;
 }
 

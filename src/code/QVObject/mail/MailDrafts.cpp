@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "QVObject/common/AttachedFiles.h"
 #include "QVObject/common/HFolder.h"
@@ -490,26 +491,36 @@ void AddToInputHistory(uint32_t elementID)
 HBasicString<> AddressListToHtml(const HBasicString<>& text)
 {
     RequireMailLogin();
-    HBasicString<> list = text;
-    list.Trim();
-    HBasicString<> out;
-    if (list.IsEmpty())
-        return out;
-    int start = 0;
-    while (start <= list.GetLength()) {
-        int end = list.FindChar(',', start);
-        if (end < 0)
-            end = list.GetLength();
-        HBasicString<> entry = list.Mid(start, end - start);
-        entry.Trim();
-        entry.Replace("<", "&lt;");
-        entry.Replace(">", "&gt;");
+    return AddressListHtml(text);
+}
+
+HBasicString<> AddressListHtml(const HBasicString<>& text)
+{
+    // Worked on bytes: the separators and blanks are ASCII, and a text
+    // that is not UTF-8 is cut the same way as any other.
+    const auto isBlank = [](char c) { return c == ' ' || (c >= 9 && c <= 13); };
+    const auto trimmed = [&](std::string_view part) {
+        while (!part.empty() && isBlank(part.front()))
+            part.remove_prefix(1);
+        while (!part.empty() && isBlank(part.back()))
+            part.remove_suffix(1);
+        return part;
+    };
+    const std::string_view list = trimmed(text.GetText() ? std::string_view(text.GetText()) : std::string_view());
+    std::string out;
+    for (size_t start = 0; !list.empty();) {
+        const size_t comma = list.find(',', start);
+        const std::string_view entry =
+            trimmed(list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (start > 0)
             out += ",<br>";
-        out += entry;
-        start = end + 1;
+        for (char c : entry)
+            out += c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        if (comma == std::string_view::npos)
+            break;
+        start = comma + 1;
     }
-    return out;
+    return HBasicString<>(out.c_str());
 }
 
 bool EncodeMailSourceBase64(HMail* mail, HBasicString<>& out)

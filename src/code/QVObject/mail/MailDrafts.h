@@ -72,6 +72,8 @@ void AddToInputHistory(uint32_t elementID);
 // An address list for display: entries trimmed, "<" and ">" as references,
 // joined with ",<br>". HServerException 10102 for a guest.
 HBasicString<> AddressListToHtml(const HBasicString<>& text);
+// The same without the login check (white space is bytes 9-13 and 32).
+HBasicString<> AddressListHtml(const HBasicString<>& text);
 
 // out = the mail's raw message, base64 (no line breaks); false, out
 // empty, when the mail has no message or it cannot be written out.

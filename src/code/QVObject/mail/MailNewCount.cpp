@@ -29,7 +29,8 @@ constexpr int kListingFailed = 14705;
 
 bool IsMailCheckDenied()
 {
-    return GetMailConfigObject()->GetProperty("DenyMailCheck")->GetInt() != 0;
+    HObject* settings = FindMailConfigObject();
+    return settings && settings->GetProperty("DenyMailCheck")->GetInt() != 0;
 }
 
 // Logs in to the account's server; the message count, 0 for an empty

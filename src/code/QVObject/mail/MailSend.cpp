@@ -455,14 +455,33 @@ uint32_t SendComposedMail(const HProperties& args, bool releaseStore, const Mail
     mail.draftFileIDs = ArgumentIDs(args, "File");
     mail.cabinetFileIDs = AttachableCabinetFiles(args);
     TakeComposition(args, mail);
+    // What is given up for the session is taken back after it, also when it
+    // fails, so that the rest of the request (the page, its error page)
+    // finds the main store and the user again.
+    bool released = false;
     if (releaseStore) {
-        if (auto* release = GetMailStoreHooks().releaseMainStore)
+        if (auto* release = GetMailStoreHooks().releaseMainStore) {
             release();
+            released = true;
+        }
     }
-    SleepMilliseconds(popWait);
-    RefreshOAuthToken(mail.auth, mail.userID, mail.accountID);
-    mail.checkCount = context == nullptr;
-    const uint32_t sentID = TransmitComposedMail(mail);
+    const auto takeBack = [&] {
+        if (released && GetMailStoreHooks().reopenStores) {
+            released = false;
+            GetMailStoreHooks().reopenStores(mail.userID);
+        }
+    };
+    uint32_t sentID = 0;
+    try {
+        SleepMilliseconds(popWait);
+        RefreshOAuthToken(mail.auth, mail.userID, mail.accountID);
+        mail.checkCount = context == nullptr;
+        sentID = TransmitComposedMail(mail);
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    takeBack();
     if (const uint32_t toDoID = ArgumentValue(args, "TDID").GetDWord()) {
         if (auto* finish = GetMailCabinetHooks().setToDoFinish)
             finish(toDoID, true);

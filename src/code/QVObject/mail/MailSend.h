@@ -42,7 +42,8 @@ void SetArgumentInt(HProperties& args, const char* name, int32_t value);
 // switched off. Without context a login user is needed (10102) and
 // the account must be his (501); the request parameters "SendLimit" and
 // "ReceiveLimit" are set. releaseStore gives up the main store before the
-// wait of POP before SMTP, the token refresh and the session. An OAuth
+// wait of POP before SMTP, the token refresh and the session, and takes it
+// back as the same user afterwards, also when they fail. An OAuth
 // login whose token cannot be refreshed sets "LastErrorOccurredAccountId"
 // and throws HMailException 1125. The failures of TransmitComposedMail
 // pass through.

@@ -65,6 +65,13 @@ HObject* GetMailConfigObject()
     return GetChildObject(config, "Mail", IFACE_TARGET, "Object");
 }
 
+HObject* FindMailConfigObject()
+{
+    HObject* config = GetChildObject(GetGeneralSystem(), "Config", IFACE_TARGET, nullptr);
+    HObject* mail = config ? config->GetObject("Mail") : nullptr;
+    return mail && mail->GetInterface(IFACE_TARGET) ? mail : nullptr;
+}
+
 void SetRemoveAutoReceiveFileHook(void (*removeFile)())
 {
     g_removeAutoReceiveFile = removeFile;

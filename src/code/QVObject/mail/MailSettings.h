@@ -14,6 +14,8 @@ class HProperties;
 
 // The mail application settings, created (class "Object") when missing.
 HObject* GetMailConfigObject();
+// The same when it exists, else null: for reads, which make nothing.
+HObject* FindMailConfigObject();
 // Administrator only, with a form post: the login check, download warning
 // and address search switches, and in cloud mode automatic receiving.
 // Switching that on runs the hook below; a failure there is ignored.

@@ -85,16 +85,16 @@ HValue IntegerValue(int32_t value)
 // A stored setting as a number; unset is the default given.
 int64_t SettingOr(HObject* settings, const char* name, int64_t unset)
 {
+    if (!settings)
+        return unset;
     const HValue* value = settings->GetProperty(name);
     return value->IsEmpty() ? unset : value->GetInt();
 }
 
 int64_t EffectiveLimit(const char* name, int64_t unset)
 {
-    const HValue* value = GetMailConfigObject()->GetProperty(name);
-    if (value->IsEmpty())
-        return unset;
-    const int64_t setting = value->GetInt();
+    // The default too is held to the cap: the lower of the two answers.
+    const int64_t setting = SettingOr(FindMailConfigObject(), name, unset);
     const int64_t cap = GetServerMailSizeLimit();
     return cap > 0 && (setting == 0 || cap < setting) ? cap : setting;
 }
@@ -306,7 +306,7 @@ int32_t GetUserMailLimit(uint32_t userID)
     const HValue* own = user ? user->GetProperty("MailLimit") : nullptr;
     if (own && !own->IsEmpty())
         return own->GetInt();
-    return static_cast<int32_t>(SettingOr(GetMailConfigObject(), "UserLimit", 0));
+    return static_cast<int32_t>(SettingOr(FindMailConfigObject(), "UserLimit", 0));
 }
 
 void SetUserMailLimit(uint32_t userID, int32_t limitMB)

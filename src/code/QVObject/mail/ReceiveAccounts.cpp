@@ -10,6 +10,7 @@
 #include "QVObject/mail/MailSecrets.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
+#include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/MailSmtpAccounts.h"
 #include "QVObject/mailclient/Pop3Client.h"
 #include "TXTools/process/HException.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int kNoPop3Server = 11101;
 constexpr uint16_t kDefaultPop3Port = 110;
-constexpr int32_t kDefaultReceiveLimitKB = 1024;
-constexpr int32_t kLargestServerCapMB = 2097150;
 
 int Refuse(int strict)
 {
@@ -37,31 +36,25 @@ int Refuse(int strict)
 
 bool IsOn(HObject* object, const char* name)
 {
-    return object->GetProperty(name)->GetInt() != 0;
+    return object && object->GetProperty(name)->GetInt() != 0;
 }
 
 // The receive limit in KB: "ReceiveLimit" of the mail settings (1024 when
 // unset), lowered to the server's cap, which also replaces "no limit".
 int32_t ReceiveLimitKB()
 {
-    HObject* config = GetMailConfigObject();
-    const HValue* stored = config->GetProperty("ReceiveLimit");
-    if (stored->IsEmpty())
-        return kDefaultReceiveLimitKB;
-    const int32_t limit = stored->GetInt();
-    const int32_t capMB = GetGeneralServer()->GetMailSendAndReceiveMaxMB();
-    if (capMB < 1 || capMB > kLargestServerCapMB)
-        return limit;
-    const int32_t cap = capMB * 1024;
-    return limit == 0 || cap < limit ? cap : limit;
+    int64_t limit = 0;
+    GetMailSizeLimits(nullptr, &limit);
+    return limit > INT32_MAX ? INT32_MAX : static_cast<int32_t>(limit);
 }
 
 // The login user's accounts that are not suspended, in list order.
 template <class Visit>
 void ForEachActiveAccount(Visit visit)
 {
-    HCollection* accounts = InterfaceOf<HCollection>(GetMailAccountList(GetActingMailUser()));
-    for (HIterator* it = accounts->GetIterator(); it && it->HasNext();) {
+    // A user without the list has no account; nothing is made for a read.
+    HCollection* accounts = InterfaceOf<HCollection>(GetActingMailUser()->GetObject("MailAccounts"));
+    for (HIterator* it = accounts ? accounts->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* account = it->GetNext();
         if (account && !IsMailAccountSuspended(account))
             visit(account);
@@ -121,7 +114,7 @@ int ReadAccountReceiveSettings(HObject* account, uint32_t owner, ReceiveAccountS
     if (out.user.empty())
         return 0;
     out.password = ReadMailSecretText(account, "_Password", owner);
-    if (full && IsOn(account, "Leave") && !IsOn(GetMailConfigObject(), "DenyMailLeave")) {
+    if (full && IsOn(account, "Leave") && !IsOn(FindMailConfigObject(), "DenyMailLeave")) {
         out.leaveOnServer = 1;
         out.leaveSpan = account->GetProperty("LeaveSpan")->GetInt();
     }

@@ -60,7 +60,7 @@ struct Step {
     // Request headers sent with the step.
     std::map<std::string, std::string> headers;
     // Files posted with the body's fields as multipart/form-data: field ->
-    // (file name, text).
+    // (file name, bytes).
     std::map<std::string, std::pair<std::string, std::string>> files;
     // The same as {field, file name, text} triples, for several files of
     // one field or names a map would merge.
@@ -230,9 +230,17 @@ protected:
             }
             if (!step.files.empty()) {
                 picojson::object files;
-                for (const auto& [field, file] : step.files)
-                    files[field] = picojson::value(picojson::array{picojson::value(file.first),
-                                                                   picojson::value(file.second)});
+                // Hexadecimal, so that any bytes survive the JSON text.
+                for (const auto& [field, file] : step.files) {
+                    static const char digits[] = "0123456789abcdef";
+                    std::string hex;
+                    for (unsigned char c : file.second)
+                        hex += std::string{digits[c >> 4], digits[c & 15]};
+                    picojson::object upload;
+                    upload["filename"] = picojson::value(file.first);
+                    upload["hex"] = picojson::value(hex);
+                    files[field] = picojson::value(upload);
+                }
                 item["files"] = picojson::value(files);
             }
             if (!step.fileParts.empty()) {

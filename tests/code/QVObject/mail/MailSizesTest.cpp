@@ -139,7 +139,8 @@ TEST_F(MailSizesTest, EffectiveLimitsWithTheServersCap)
         int64_t sendKB, receiveKB;
     } cases[] = {
         {0, nullptr, nullptr, 512, 1024},
-        {10, nullptr, nullptr, 512, 1024},   // the defaults are not capped
+        {10, nullptr, nullptr, 512, 1024},   // the defaults lie below the cap
+        {1, nullptr, nullptr, 512, 1024},    // and never above the smallest one
         {10, "0", "0", 10240, 10240},         // no limit becomes the cap
         {10, "20000", "300", 10240, 300},     // the smaller one holds
         {0, "0", "2048", 0, 2048},

@@ -6,15 +6,15 @@
 #include "PythonReference.h"
 
 bool SmtpReceiver::Start(const ScratchDirectory& scratch, const TestCertificate& certificate, int acceptedMessages,
-                         const std::string& popLog)
+                         const std::string& popLog, const std::string& mode)
 {
     m_port = FindFreePort();
     m_spool = scratch / "spool";
     std::filesystem::create_directories(m_spool);
     std::vector<std::string> arguments{"/usr/bin/python3", QV_TEST_SOURCE_DIR "/fixtures/smtp_server.py",
-                                       std::to_string(m_port), "plain", certificate.certificatePath,
+                                       std::to_string(m_port), mode, certificate.certificatePath,
                                        certificate.keyPath, m_spool, std::to_string(acceptedMessages)};
-    if (!popLog.empty())
+    if (!popLog.empty() || mode != "plain")
         arguments.push_back(popLog);
     return m_server.Start(arguments, m_port, scratch / "smtp.log");
 }

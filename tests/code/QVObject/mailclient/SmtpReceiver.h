@@ -1,5 +1,5 @@
 // An SMTP receiver on loopback for the tests of the system's mails:
-// fixtures/smtp_server.py (aiosmtpd) in plain mode, storing each message in a
+// fixtures/smtp_server.py (aiosmtpd), plain or with TLS, storing each message in a
 // spool folder, read back with Python's email package. Given a POP3 server's
 // log, it relays only after a login shows there (POP before SMTP).
 #pragma once
@@ -14,9 +14,12 @@
 class SmtpReceiver {
 public:
     // False (with Failure) when the receiver cannot start; after
-    // acceptedMessages stored messages (0: no limit) it answers 451.
+    // acceptedMessages stored messages (0: no limit) it answers 451. mode:
+    // "plain", "starttls" or "smtps" (see fixtures/smtp_server.py).
     bool Start(const ScratchDirectory& scratch, const TestCertificate& certificate, int acceptedMessages = 0,
-               const std::string& popLog = "");
+               const std::string& popLog = "", const std::string& mode = "plain");
+    // The folder of the stored messages (<n>.eml, <n>.env).
+    const std::string& Spool() const { return m_spool; }
     void Stop() { m_server.Stop(); }
     const std::string& Failure() const { return m_server.Failure(); }
     uint16_t Port() const { return m_port; }
