@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "QV/command/ImportCSVFile.h"
+#include "QV/command/RequestForm.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
@@ -31,12 +32,6 @@ HBasicString<> ParameterText(const char* name)
 {
     return HBasicString<>(RequestParameter(name).GetString());
 }
-
-// The request's parameters as the form object the filter logic reads.
-class MailRequestForm : public HObject {
-public:
-    const HValue* GetProperty(const char* name) override { return &RequestParameter(name); }
-};
 
 // What a page sees of an account: every property but the stored
 // passwords and token, whose sealed text would still tell their length.
@@ -225,7 +220,7 @@ const HValue* HMailCommand::SetMailGeneralProperties(HArgs&)
 
 const HValue* HMailCommand::SetSystemSpamFilter(HArgs&)
 {
-    MailRequestForm form;
+    HRequestForm form;
     ::SetSystemSpamFilter(&form);
     return CommandNull();
 }
