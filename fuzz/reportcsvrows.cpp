@@ -51,6 +51,8 @@ public:
     }
     HObject* GetDraftObject(bool) override { return m_main.GetRoot()->GetObject("Draft"); }
     bool IsAdmin() override { return admin; }
+    // The form is set up as the manager's posted form sets it up.
+    bool IsFormPost() override { return true; }
     int32_t GetReportCountLimit() override { return limit; }
 
     bool admin = false;
