@@ -57,6 +57,12 @@ void HRegex::Clear()
     m_pattern = nullptr;
 }
 
+namespace {
+
+constexpr int32_t kMatchTimeLimit = 2000;
+
+} // namespace
+
 int HRegex::Compile(const char* pattern, bool caseSensitive, bool multiLine, bool dotAll)
 {
     if (!pattern)
@@ -74,6 +80,10 @@ int HRegex::Compile(const char* pattern, bool caseSensitive, bool multiLine, boo
     m_pattern = icu::RegexPattern::compile(icu::UnicodeString::fromUTF8(pattern), flags, parseError, status);
     if (U_SUCCESS(status))
         m_matcher = m_pattern->matcher(status);
+    // A pattern a user typed must not hold the request: a match that runs
+    // this long (about milliseconds) fails as no match.
+    if (U_SUCCESS(status) && m_matcher)
+        m_matcher->setTimeLimit(kMatchTimeLimit, status);
     if (U_FAILURE(status) || !m_matcher) {
         Clear();
         return 0;

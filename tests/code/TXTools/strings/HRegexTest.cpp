@@ -1,5 +1,6 @@
 // HRegex over UTF-8 text: compile flags, searches with byte offsets and
 // pointers, and literal replacement including empty matches.
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
@@ -233,4 +234,16 @@ TEST(HRegex, ReplaceAllAgreesWithPython)
     }
     EXPECT_EQ(RunPythonReference("regex_replace_reference.py", input),
               "checked " + std::to_string(std::size(kCases)) + "\n");
+}
+
+// A pattern that backtracks without end (a user's typing) gives up as no
+// match in about two seconds instead of holding the request.
+TEST(HRegex, APatternThatBacktracksWithoutEndFailsAsNoMatch)
+{
+    HRegex regex;
+    ASSERT_EQ(regex.Compile("(a+)+$", true, false, false), 1);
+    const std::string text = std::string(40, 'a') + "!";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(regex.Search(text.c_str(), nullptr, nullptr, nullptr), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 }
