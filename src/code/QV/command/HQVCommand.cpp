@@ -79,6 +79,8 @@ HObject* HQVCommand::GetObject(const char* name)
         {"SampleData", &m_sampleData},
         {"MyFolder", &m_myFolder},
         {"Project", &m_project},
+        {"WorkFlow", &m_workFlow},
+        {"File", &m_file},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

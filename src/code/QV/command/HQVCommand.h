@@ -27,6 +27,8 @@
 #include "QV/command/HPersonalCommand.h"
 #include "QV/command/HProjectCommand.h"
 #include "QV/command/HReportCommand.h"
+#include "QV/command/HWorkFlowCommand.h"
+#include "QV/command/HFileCommand.h"
 #include "QV/command/HRichTextCommand.h"
 #include "QV/command/HSampleDataCommand.h"
 #include "QV/command/HSchedServiceCommand.h"
@@ -87,6 +89,8 @@ private:
     HSampleDataCommand m_sampleData;
     HMyFolderCommand m_myFolder;
     HProjectCommand m_project;
+    HWorkFlowCommand m_workFlow;
+    HFileCommand m_file;
 };
 
 // Binds the maker of the module table to the system object; runs once at
