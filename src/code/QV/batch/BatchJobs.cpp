@@ -6,7 +6,9 @@
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
+#include "QV/batch/HMigrateBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
+#include "QV/batch/HScheduleBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/batch/HSupportBatchCommand.h"
 #include "QV/batch/HUpgradeBatchCommand.h"
@@ -23,4 +25,6 @@ void RegisterBatchJobs()
     RegisterBatchJob("clncab", &RunBatchJob<HCabinetFileCleanBatchCommand>);
     RegisterBatchJob("upgrade", &RunBatchJob<HUpgradeBatchCommand>);
     RegisterBatchJob("support", &RunBatchJob<HSupportBatchCommand>);
+    RegisterBatchJob("schedule", &RunBatchJob<HScheduleBatchCommand>);
+    RegisterBatchJob("migrate", &RunBatchJob<HMigrateBatchCommand>);
 }

@@ -294,6 +294,11 @@ std::vector<HObject*> EntriesOfEvent(HObject* relation, uint32_t eventId)
 int32_t DeleteEventsBefore(const HDate& cutoff)
 {
     CheckScheduleAdministrator();
+    return RemoveEventsEndedBefore(cutoff);
+}
+
+int32_t RemoveEventsEndedBefore(const HDate& cutoff)
+{
     if (!cutoff.IsValid())
         HTHROW(HServerException, kBadDate);
     const int32_t spot = RemoveEnded(

@@ -20,6 +20,9 @@ class HObject;
 // number removed; HServerException 10401 for an invalid date. Both are an
 // administrator's (10102, 10104).
 int32_t DeleteEventsBefore(const HDate& cutoff);
+// The same removal for the maintenance job, which the machine's operator
+// runs without a login.
+int32_t RemoveEventsEndedBefore(const HDate& cutoff);
 
 // Where DeleteUserEvents stands between requests: phase 0 walks the one-off
 // index, phase 1 the series; key and id are the last entry passed (an empty
