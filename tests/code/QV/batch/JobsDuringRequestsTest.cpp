@@ -1,0 +1,116 @@
+// Maintenance jobs while the server takes writes: eight clients enter
+// schedule events through the entry form behind a real lighttpd while the
+// jobs that write the same stores run one after another as qv's command
+// line. Afterwards every store passes SQLite's integrity check (Python's
+// sqlite3), every event whose page said it was entered is stored once,
+// every refused one is not stored at all, and no answer was anything but
+// one of the two.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "../program/LoginBrowser.h"
+
+namespace browser_tests {
+namespace {
+
+namespace fs = std::filesystem;
+
+class JobsDuringRequests : public LoginThroughLighttpd {
+protected:
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        fs::remove(CalendarPath());
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(CalendarPath().c_str(), 3, nullptr));
+        // Old events stay until the job deletes them: a new event would
+        // purge them otherwise.
+        HPersist* root = store.CreateObject("Object");
+        root->SetProperty("SaveMonths", 0);
+        ASSERT_EQ(store.SetObject("Calendar", root), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    void TearDown() override { fs::remove(CalendarPath()); }
+
+    static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
+};
+
+TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
+{
+    // Events of 1999 for the deletion job to take while the clients write.
+    std::vector<Step> old = {Login("taro", "secret1")};
+    for (int day = 1; day <= 20; ++day)
+        old.push_back(Posted("page=ScheduleEntry&Do=Entry&Event=old" + std::to_string(day) +
+                                 "z&SetDate.Year=1999&SetDate.Month=3&SetDate.Day=" + std::to_string(day) +
+                                 "&SetTime.Hour=10&SetTime.Minute=0&EndTime.Hour=11&EndTime.Minute=0&sUID=" +
+                                 m_ids["taro"],
+                             "?page=ScheduleEntry"));
+    ASSERT_EQ(Browse(old).size(), old.size());
+
+    std::string input = s_server->BaseURL() + "\n" + Home() + "/qv.cgi\n" + Home() + "\n";
+    input += "taro secret1 " + m_ids["taro"] + "\nhanako hana-pw " + m_ids["hanako"] + "\n\n";
+    const std::vector<std::string> jobs = {"optimize", "schedule -exec delete -e 2000", "migrate", "upgrade",
+                                           "optimize"};
+    for (const std::string& job : jobs)
+        input += job + "\n";
+    const std::string output = RunPythonReference("writes_during_jobs.py", input);
+    picojson::value parsed;
+    ASSERT_TRUE(picojson::parse(parsed, output).empty()) << output.substr(0, 2000);
+    const picojson::object& result = parsed.get<picojson::object>();
+
+    for (const picojson::value& job : result.at("jobs").get<picojson::array>()) {
+        const picojson::object& run = job.get<picojson::object>();
+        EXPECT_EQ(run.at("exit").get<double>(), 0) << run.at("job").to_str() << run.at("output").to_str();
+    }
+    std::vector<std::string> entered, refused;
+    for (const picojson::value& write : result.at("writes").get<picojson::array>()) {
+        const picojson::object& answer = write.get<picojson::object>();
+        const std::string outcome = answer.at("outcome").to_str();
+        const std::string title = answer.at("title").to_str();
+        if (outcome == "entered")
+            entered.push_back(title);
+        else if (outcome == "refused")
+            refused.push_back(title);
+        else
+            ADD_FAILURE() << title << " status " << answer.at("status").to_str() << ": " << answer.at("text").to_str();
+    }
+    EXPECT_GE(entered.size(), 8u) << "the clients hardly wrote; refused " << refused.size();
+
+    std::string query = CalendarPath() + "\n";
+    for (const std::string& title : entered)
+        query += title + "\n";
+    for (const std::string& title : refused)
+        query += title + "\n";
+    for (int day = 1; day <= 20; ++day)
+        query += "old" + std::to_string(day) + "z\n";
+    std::istringstream counts(RunPythonReference("store_texts.py", query));
+    std::string check;
+    counts >> check;
+    EXPECT_EQ(check, "ok");
+    for (size_t index = 0; index < entered.size() + refused.size(); ++index) {
+        int count = -1;
+        counts >> count;
+        const bool wasEntered = index < entered.size();
+        EXPECT_EQ(count, wasEntered ? 1 : 0) << (wasEntered ? entered[index] : refused[index - entered.size()]);
+    }
+    for (int day = 1; day <= 20; ++day) {
+        int count = -1;
+        counts >> count;
+        EXPECT_EQ(count, 0) << "old" << day << " outlived the deletion";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(Home() + "/tx5/data")) {
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".odbx" && extension != ".dbmx")
+            continue;
+        std::istringstream integrity(RunPythonReference("store_texts.py", entry.path().string() + "\n"));
+        std::string state;
+        integrity >> state;
+        EXPECT_EQ(state, "ok") << entry.path();
+    }
+}
+
+} // namespace
+} // namespace browser_tests
