@@ -121,7 +121,10 @@ TEST_F(MaintenanceFile, TheAdministratorsTimesAreChecked)
         EXPECT_EQ(code, c.code) << c.startHour << ":" << c.startMinute << "-" << c.endHour << ":" << c.endMinute;
         EXPECT_EQ(HasMaint(), c.code == -1);
     }
-    // A job's times other than the four zeros are checked too.
+    // A job's times other than the four zeros are checked too. The last
+    // window goes first: while it is in force the job's would be refused
+    // for it, whatever its times.
+    std::filesystem::remove(scratch / "maint");
     EXPECT_EQ(ThrownCode<HServerException>([&] { SetMaintWindow(Folder(), 5, 0, 4, 0, "", kJob, 0, false); }), 10414);
 }
 
