@@ -2,17 +2,21 @@
 // on a form through WorkFlowNew, its three approvers act on WorkFlowView
 // (the second sends it back, taro corrects and sends it again), the last
 // decides it and taro finishes it. After every step the workflow store is
-// read back: the request's status and marks and whose boxes hold it.
+// read back: the request's status and marks and whose boxes hold it. The
+// same in a real browser: Debian's Chromium, headless, driven by
+// chromedriver (started here on a free loopback port, stopped by its pid)
+// through Python's selenium.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <regex>
+#include <sstream>
 
 #include "../../QVObject/common/StoreTestSystem.h"
 #include "../program/LoginBrowser.h"
 #include "QV/program/ProgramEntry.h"
+#include "ServerProcess.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowDefinitions.h"
@@ -202,6 +206,40 @@ TEST_F(WorkFlowPages, ARequestIsSentSentBackSentAgainApprovedAndFinished)
     EXPECT_FALSE(Shows(answers[1], "Osaka")) << answers[1].body;
     EXPECT_FALSE(Shows(answers[2], "Osaka")) << answers[2].body;
     EXPECT_FALSE(Shows(answers[2], "98000")) << answers[2].body;
+}
+
+class WorkFlowInChromium : public WorkFlowPages {
+protected:
+    void SetUp() override
+    {
+        if (FindProgram("chromium").empty() || FindProgram("chromedriver").empty())
+            GTEST_SKIP() << "chromium and chromedriver are not installed";
+        WorkFlowPages::SetUp();
+        m_port = FindFreePort();
+        ASSERT_TRUE(m_driver.Start({FindProgram("chromedriver"), "--port=" + std::to_string(m_port)}, m_port,
+                                   Home() + "/tx5/log/chromedriver.log"))
+            << m_driver.Failure();
+    }
+    void TearDown() override
+    {
+        m_driver.Stop();
+        WorkFlowPages::TearDown();
+    }
+
+    ServerProcess m_driver;
+    uint16_t m_port = 0;
+};
+
+TEST_F(WorkFlowInChromium, ARequestSentInTheBrowserIsApprovedAlongTheRouteAndSeenFinished)
+{
+    const std::string input = "http://127.0.0.1:" + std::to_string(m_port) + "\n" + s_server->BaseURL() +
+                              "\ntaro secret1\nhanako hana-pw\nsaburo saburo-pw\nshiro shiro-pw\n\n" +
+                              std::to_string(itemID) + "\nNagoya\n45000\n";
+    const std::string output = RunPythonReference("chromium_workflow.py", input);
+    EXPECT_EQ(output,
+              "sent Sent\nhanako Done: Handle\nsaburo Done: Handle\nshiro Done: Handle\nstatus WorkApprove\n"
+              "finished Done: Finish\n");
+    EXPECT_EQ(Stored(), "Nagoya WorkApprove Handle: Verify: = 45000\n");
 }
 
 } // namespace
