@@ -407,6 +407,12 @@ TEST_F(WorkFlowCommandRequests, AccessTable)
         {"WorkStop", {{"WID", id}}, {}, "code 501", "taro", true},
         {"AddWorkMember", {{"WID", id}, {"TID", stepID}, {"NewUser", Int(userIDs["saburo"])}}, {}, "code 501",
          "taro", true},
+        {"ChangeWorkMember",
+         {{"WID", id}, {"TID", stepID}, {"MID", IntegerValue(1)}, {"NewUser", Int(userIDs["saburo"])}},
+         {},
+         "code 501",
+         "taro",
+         true},
         {"WorkDelete", {{"WID", id}}, {}, "code 16308", "admin", true},
         {"DeleteAllWork", {{"FID", IntegerValue(-1)}, {"DeleteDate", today}}, {TextValue("More")}, "code 10104",
          "admin", true},
@@ -422,12 +428,26 @@ TEST_F(WorkFlowCommandRequests, AccessTable)
     }
     EXPECT_EQ(StoreRows(), before) << "a refusal changed a store";
 
+    // Sending from one's own draft makes a request that others handle: it
+    // needs the form key too.
+    EXPECT_EQ(By("taro",
+                 [&] {
+                     Call("WorkFlow", "WorkCreate", {{"ID", Int(formID)}, {"Subject", TextValue("forged")}});
+                     return std::string();
+                 }),
+              "");
+    const auto drafted = StoreRows();
+    EXPECT_EQ(WF("taro", "WorkSend", {}, {}, false), "code 14011");
+    EXPECT_EQ(WF("taro", "WorkReSend", {}, {}, false), "code 14011");
+    EXPECT_EQ(StoreRows(), drafted) << "a send without the form key changed a store";
+    EXPECT_EQ(WF("taro", "WorkCancel"), "(null)");
+
     // The readers answer their participants.
     for (const auto& row : rows)
         if (!row.changes)
             EXPECT_EQ(WF(row.allowed, row.method, row.parameters, row.arguments).rfind("code", 0), std::string::npos)
                 << row.method;
-    EXPECT_EQ(WF("hanako", "WorkHandle", rows[5].parameters), "(null)");
+    EXPECT_EQ(WF("hanako", "WorkHandle", {{"Approve", TextValue("")}, {"WID", id}}), "(null)");
     EXPECT_EQ(WF("jiro", "WorkDelete", {{"WID", id}}), "code 16308") << "a handler is no manager";
     EXPECT_EQ(WF("admin", "WorkDelete", {{"WID", id}}), "(null)");
     EXPECT_EQ(State(wid), "(none)");
