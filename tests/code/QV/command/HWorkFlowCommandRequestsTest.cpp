@@ -491,3 +491,75 @@ TEST_F(WorkFlowCommandRequests, EveryNameInAnyCaseReachesItsMethod)
         {"CheckWorkHandle", 0},   {"DeleteAllWork", 0},      {"TitlesContainsUser", 0},
     });
 }
+
+// Composing refuses a form that cannot make a request, and the draft's
+// checks run as the arguments and "Submit2" ask.
+TEST_F(WorkFlowCommandRequests, ComposingChecksTheFormAndTheDraft)
+{
+    const std::string made = By("admin", [&] {
+        const uint32_t bare = AddForm("no route", 0, "");
+        const uint32_t undecided = AddForm("no decision", 0, "");
+        AddTitle(undecided, "", 0, 0, {static_cast<int32_t>(userIDs["hanako"])}, 0);
+        SetFormSubject(formID, "", "", HValue().SetInt(1));
+        GetRequestArgs().FindOrAdd("Name")->GetValue().SetString("目的");
+        GetRequestArgs().FindOrAdd("Necessary")->GetValue().SetInt(1);
+        const uint32_t needed = AddItem(formID, "String", GetRequestArgs());
+        return std::to_string(bare) + " " + std::to_string(undecided) + " " + std::to_string(needed);
+    });
+    uint32_t bare = 0, undecided = 0, needed = 0;
+    ASSERT_EQ(std::sscanf(made.c_str(), "%u %u %u", &bare, &undecided, &needed), 3) << made;
+    const auto create = [&](uint32_t form, Parameters more) {
+        more.emplace_back("ID", Int(form));
+        return WF("taro", "WorkCreate", more);
+    };
+    EXPECT_EQ(create(bare, {{"Subject", TextValue("x")}}), "code 16301");
+    EXPECT_EQ(create(undecided, {{"Subject", TextValue("x")}}), "code 16316");
+    EXPECT_EQ(create(formID, {}), "code 10204") << "the form asks for a subject";
+    EXPECT_EQ(create(999999, {{"Subject", TextValue("x")}}), "code 501");
+    // "Submit2" (keeping a draft) lets the subject and the required item
+    // wait.
+    ASSERT_EQ(create(formID, {{"Submit2", TextValue("1")}}), "(null)");
+
+    const std::string field = By("taro", [&] {
+        HIterator* items = InterfaceOf<HCollection>(GetEditingWork()->GetObject("Items"))->GetIterator();
+        items->GetNext();
+        return std::to_string(items->GetNext()->GetID());
+    });
+    const struct {
+        Parameters parameters;
+        std::vector<HValue> arguments;
+        const char* answer;
+    } modifications[] = {
+        {{{"Subject", TextValue("")}}, {}, "code 10204"},
+        {{{"Subject", TextValue("")}}, {IntegerValue(0)}, "code 10204"},
+        {{{"Subject", TextValue("")}}, {IntegerValue(1)}, "(null)"},
+        {{{"Subject", TextValue("出張")}}, {}, "code 10204"},
+        {{{"Subject", TextValue("出張")}, {"Submit2", TextValue("1")}}, {}, "(null)"},
+        {{{"Subject", TextValue("出張")}, {field, TextValue("商談")}}, {}, "(null)"},
+    };
+    for (const auto& m : modifications)
+        EXPECT_EQ(WF("taro", "WorkModify", m.parameters, m.arguments), m.answer)
+            << m.parameters.front().second.GetString() << " with " << m.parameters.size() << " parameters";
+
+    // The decision step cannot be left out, unless the checks are skipped;
+    // then the route check refuses the draft.
+    const std::string decision = By("taro", [&] {
+        for (HIterator* it = InterfaceOf<HCollection>(GetEditingWork()->GetObject("Titles"))->GetIterator();
+             it->HasNext();) {
+            HObject* step = it->GetNext();
+            if (step->GetProperty("Decision")->GetInt() != 0)
+                return std::to_string(step->GetID());
+        }
+        return std::string("0");
+    });
+    ASSERT_NE(decision, "0");
+    const Parameters omitted = {{"In" + decision, IntegerValue(0)}};
+    EXPECT_EQ(WF("taro", "WorkCheck"), "(null)");
+    EXPECT_EQ(WF("taro", "WorkRouteAll", omitted), "code 16306");
+    EXPECT_EQ(WF("taro", "WorkCheck"), "(null)") << "the refused route changed the draft";
+    EXPECT_EQ(WF("taro", "WorkRouteAll", omitted, {IntegerValue(1)}), "(null)");
+    EXPECT_EQ(WF("taro", "WorkCheck"), "code 16306");
+    EXPECT_EQ(WF("taro", "WorkRouteAll", {{"In" + decision, Int(userIDs["hanako"])}}), "(null)");
+    EXPECT_EQ(WF("taro", "WorkCheck"), "(null)");
+    EXPECT_EQ(WF("taro", "WorkSend"), "(null)");
+}
