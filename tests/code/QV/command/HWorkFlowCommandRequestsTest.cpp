@@ -563,3 +563,33 @@ TEST_F(WorkFlowCommandRequests, ComposingChecksTheFormAndTheDraft)
     EXPECT_EQ(WF("taro", "WorkCheck"), "(null)");
     EXPECT_EQ(WF("taro", "WorkSend"), "(null)");
 }
+
+// A handler replaced while the request waits for him: the new one gets it,
+// and the replaced one is told through "ChangedMember".
+TEST_F(WorkFlowCommandRequests, AReplacedHandlerSeesTheChange)
+{
+    const uint32_t wid = Send();
+    By("admin", [] {
+        GetRoot()->SetProperty("AllowChangeRoute", HValue().SetInt(1));
+        return std::string();
+    });
+    const HValue step = IntegerValue(std::atoi(WF("hanako", "GetCurrentTitle", {}, {Int(wid)}).c_str()));
+    const std::string member = WF("hanako", "GetCurrentMember", {}, {Int(wid), step});
+    ASSERT_NE(member, "0");
+    const Parameters change = {{"WID", Int(wid)},
+                               {"TID", step},
+                               {"MID", IntegerValue(std::atoi(member.c_str()))},
+                               {"NewUser", Int(userIDs["jiro"])},
+                               {"Comment", TextValue("不在のため")}};
+    EXPECT_EQ(WF("hanako", "ChangeWorkMember", change), "code 16308") << "a handler does not re-route";
+    EXPECT_EQ(WF("taro", "ChangeWorkMember", change), "(null)");
+    EXPECT_EQ(WF("jiro", "CheckWorkHandle", {}, {Int(wid)}), "1");
+    EXPECT_EQ(By("hanako",
+                 [&] {
+                     const std::string got = Call("WorkFlow", "GetCurrentMember", {}, {Int(wid), step});
+                     return got + " " + GetRequestArgs().GetValue("ChangedMember").GetString();
+                 }),
+              member + " 1");
+    EXPECT_EQ(WF("jiro", "WorkHandle", Handle(wid, "Approve")), "(null)");
+    EXPECT_EQ(State(wid), "WorkSend Handle: hanako jiro Verify:");
+}
