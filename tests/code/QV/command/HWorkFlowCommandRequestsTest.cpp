@@ -110,11 +110,11 @@ protected:
     }
 
     // taro composes a request on the form and sends it; its id.
-    uint32_t Send(const char* amount = "120000")
+    uint32_t Send(const char* amount = "120000", uint32_t form = 0)
     {
         const std::string sent = By("taro", [&] {
             Call("WorkFlow", "WorkCreate",
-                 {{"ID", IntegerValue(static_cast<int32_t>(formID))}, {"Subject", TextValue("出張費")},
+                 {{"ID", IntegerValue(static_cast<int32_t>(form ? form : formID))}, {"Subject", TextValue("出張費")},
                   {std::to_string(itemID), TextValue(amount)}});
             Call("WorkFlow", "WorkCheck");
             Call("WorkFlow", "WorkSend");
@@ -592,4 +592,34 @@ TEST_F(WorkFlowCommandRequests, AReplacedHandlerSeesTheChange)
               member + " 1");
     EXPECT_EQ(WF("jiro", "WorkHandle", Handle(wid, "Approve")), "(null)");
     EXPECT_EQ(State(wid), "WorkSend Handle: hanako jiro Verify:");
+}
+
+// The names of those a request waits for: three unless the page asks for
+// another count, then "...".
+TEST_F(WorkFlowCommandRequests, CurrentUserNamesAreCountedAsAsked)
+{
+    const std::string parallel = By("admin", [&] {
+        const uint32_t form = AddForm("回覧", 0, "");
+        AddTitle(form, "", 0, 1,
+                 {static_cast<int32_t>(userIDs["hanako"]), static_cast<int32_t>(userIDs["jiro"]),
+                  static_cast<int32_t>(userIDs["saburo"]), static_cast<int32_t>(userIDs["admin"])},
+                 0);
+        AddTitle(form, "Decision", 1, 0, {static_cast<int32_t>(userIDs["admin"])}, 0);
+        return std::to_string(form);
+    });
+    const uint32_t wid = Send("1", static_cast<uint32_t>(std::stoul(parallel)));
+    ASSERT_GT(wid, 0u);
+    const struct {
+        std::vector<HValue> arguments;
+        const char* answer;
+    } cases[] = {
+        {{Int(wid)}, "hanako, jiro, saburo..."},
+        {{Int(wid), TextValue("4")}, "hanako, jiro, saburo..."},
+        {{Int(wid), IntegerValue(4)}, "hanako, jiro, saburo, admin"},
+        {{Int(wid), IntegerValue(1)}, "hanako..."},
+        {{Int(wid), IntegerValue(0)}, "(null)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WF("taro", "GetCurrentUserName", {}, c.arguments), c.answer);
+    EXPECT_EQ(WF("hanako", "IsCurrentUserMyself", {}, {Int(wid)}), "0") << "three others wait too";
 }
