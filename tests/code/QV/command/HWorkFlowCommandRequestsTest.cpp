@@ -8,12 +8,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "CommandFixture.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HMultiPart.h"
 #include "QVObject/workflow/HWorkFlowWork.h"
 #include "QVObject/workflow/WorkFlowBoxes.h"
 #include "QVObject/workflow/WorkFlowDefinitions.h"
@@ -622,4 +624,87 @@ TEST_F(WorkFlowCommandRequests, CurrentUserNamesAreCountedAsAsked)
     for (const auto& c : cases)
         EXPECT_EQ(WF("taro", "GetCurrentUserName", {}, c.arguments), c.answer);
     EXPECT_EQ(WF("hanako", "IsCurrentUserMyself", {}, {Int(wid)}), "0") << "three others wait too";
+}
+
+// The draft's attachments: a form with free attachments keeps the uploads
+// in the draft's "Files", which FilesClear empties; on a form without, a
+// file item's upload is its value, which FileClear takes away when its
+// "FC" field is sent.
+TEST_F(WorkFlowCommandRequests, FilesOfTheDraftAreCleared)
+{
+    const std::string made = By("admin", [&] {
+        const uint32_t attaching = AddForm("添付つき", 0, "");
+        GetForm(attaching)->SetProperty("Files", HValue().SetInt(1));
+        AddTitle(attaching, "Decision", 0, 0, {static_cast<int32_t>(userIDs["hanako"])}, 0);
+        GetRequestArgs().FindOrAdd("Name")->GetValue().SetString("見積書");
+        return std::to_string(attaching) + " " + std::to_string(AddItem(formID, "File", GetRequestArgs()));
+    });
+    uint32_t attaching = 0, fileItem = 0;
+    ASSERT_EQ(std::sscanf(made.c_str(), "%u %u", &attaching, &fileItem), 2) << made;
+    const auto upload = [&](const std::string& field, const char* name) {
+        const std::string path = scratch.Path() + "/tx5/tmp/upload-" + field + "-" + name;
+        std::ofstream(path, std::ios::binary) << "bytes of " << name;
+        HFileItem* item = GetMultiPart().Add(field.c_str());
+        item->GetValue().SetString(name);
+        item->SetFile("application/pdf", path.c_str());
+    };
+    // "<file objects> <file item's request id> <its value set or empty>".
+    const auto draft = [&] {
+        HObject* work = GetEditingWork();
+        HObject* files = work->GetObject("Files");
+        int count = 0;
+        for (HIterator* it = files ? InterfaceOf<HCollection>(files)->GetIterator() : nullptr; it && it->HasNext();
+             it->GetNext())
+            ++count;
+        std::string item = "-";
+        HObject* items = work->GetObject("Items");
+        for (HIterator* it = items ? InterfaceOf<HCollection>(items)->GetIterator() : nullptr; it && it->HasNext();) {
+            HObject* each = it->GetNext();
+            if (each->GetProperty("IID")->GetDWord() == fileItem)
+                item = std::to_string(each->GetID()) + (each->GetProperty("Value")->IsEmpty() ? " empty" : " set");
+        }
+        return std::to_string(count) + " " + item;
+    };
+
+    EXPECT_EQ(By("taro",
+                 [&] {
+                     upload("File", "memo.pdf");
+                     upload("File2", "plan.pdf");
+                     Call("WorkFlow", "WorkCreate", {{"ID", Int(attaching)}, {"Subject", TextValue("添付")}});
+                     return draft();
+                 }),
+              "2 -");
+    EXPECT_EQ(By("taro",
+                 [&] {
+                     Call("WorkFlow", "FilesClear", {{"Subject", TextValue("添付2")}});
+                     return draft() + " " + GetEditingWork()->GetProperty("Subject")->GetString();
+                 }),
+              "0 - 添付2");
+
+    const std::string item = By("taro", [&] {
+        upload(std::to_string(fileItem), "quote.pdf");
+        // A file field comes as a parameter with the file's name as well.
+        Call("WorkFlow", "WorkCreate",
+             {{"ID", Int(formID)}, {"Subject", TextValue("見積")}, {std::to_string(fileItem), TextValue("quote.pdf")}});
+        return draft();
+    });
+    // The item's file object sits in the draft's "Files".
+    ASSERT_EQ(item.substr(0, 2), "1 ") << item;
+    ASSERT_EQ(item.substr(item.size() - 4), " set") << item;
+    const std::string itemID = item.substr(2, item.size() - 6);
+    EXPECT_EQ(By("taro",
+                 [&] {
+                     Call("WorkFlow", "FileClear", {{"Subject", TextValue("見積")}});
+                     return draft();
+                 }),
+              item)
+        << "no FC field: nothing cleared";
+    EXPECT_EQ(By("taro",
+                 [&] {
+                     Call("WorkFlow", "FileClear", {{"Subject", TextValue("見積")}, {"FC" + itemID, TextValue("1")}});
+                     return draft();
+                 }),
+              "0 " + itemID + " empty");
+    EXPECT_EQ(WF(nullptr, "FilesClear"), "code 10102");
+    EXPECT_EQ(WF(nullptr, "FileClear"), "code 10102");
 }
