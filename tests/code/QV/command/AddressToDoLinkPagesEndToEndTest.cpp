@@ -1,11 +1,12 @@
 // The address book, to-do, link, what's-new and news pages behind a real
 // lighttpd with stored users. taro makes persons and a company on
-// AddressBook, searches them, imports persons from a CSV file that Python's
-// csv module wrote, and makes his private card public; he makes, finishes
-// and removes to-do items on ToDoList and keeps links on LinkList; hanako
-// reads on WhatsNew the message taro sent her and marks it read; taro
-// subscribes news on NewsList. Each run is checked by the stores afterwards,
-// read back in a child process.
+// AddressBook, searches them, imports persons and companies from CSV files
+// that Python's csv module wrote, and makes his private card public; he
+// makes, finishes and removes to-do items on ToDoList and keeps links on
+// LinkList; hanako finds on WhatsNew the message taro sent her, reads it,
+// and the list and her notification show it read; taro subscribes news on
+// NewsList. Each run is checked by the stores afterwards, read back in a
+// child process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,6 +200,36 @@ TEST_F(AddressToDoLinkPages, PersonsAreImportedFromACsvFile)
                        return Each(root, {"Person", "Cards"}, {"LastName", "FirstYomi", "Tel", "Mail", "Memo"});
                    }),
               "Ito, Jr.,けん,,ito@example.com,said \"hi\";Sato,はなえ,03-1111,sato@example.com,line one\nline two;");
+}
+
+TEST_F(AddressToDoLinkPages, CompaniesAreImportedFromACsvFile)
+{
+    // The columns of a company row of a new installation: sign, name,
+    // section, reading, zip code, address, phone, fax, home page.
+    const std::string csv = RunPythonReference(
+        "csv_rows.py",
+        R"([["Sign","Name","Section","Yomi","Zip","Address","Tel","Fax","URL"],)"
+        R"(["K1","Kaede Works","Sales","かえで","100-0001","Chiyoda, Tokyo","03-2222","03-2223","https://kaede.example/"],)"
+        R"(["K2","Mori \"Forest\" Ltd.","","もり","","","","",""]])");
+    Step upload = Posted("page=AddressImport&Do=UploadCompany", "?page=AddressImport");
+    upload.files["File"] = {"companies.csv", csv};
+    const auto imported = Browse({
+        Login("taro", "secret1", "&page=QVIndex"),
+        upload,
+        Posted("page=AddressImport&Do=ImportCompanyCSV&fencoding=UTF-8&ItemName=1", "?page=AddressImport"),
+        Get("AddressBook"),
+    });
+    ASSERT_EQ(imported.size(), 4u);
+    EXPECT_EQ(imported[1].error, "") << imported[1].body;
+    EXPECT_EQ(imported[2].error, "") << imported[2].body;
+    EXPECT_TRUE(Shows(imported[3], "Kaede Works (K1)")) << imported[3].body;
+    EXPECT_EQ(Read("address.odbx", "Address",
+                   [](HObject* root) {
+                       return Each(root, {"Company", "Cards"}, {"Sign", "Name", "Yomi", "Address", "URL"});
+                   }),
+              "K1,Kaede Works,かえで,Chiyoda, Tokyo,https://kaede.example/;K2,Mori \"Forest\" Ltd.,もり,,;");
+    EXPECT_EQ(Read("address.odbx", "Address", [](HObject* root) { return Each(root, {"Person", "Cards"}, {"LastName"}); }),
+              "(none)") << "a company row makes no person";
 }
 
 TEST_F(AddressToDoLinkPages, ToDoItemsAreMadeFinishedAndRemoved)
