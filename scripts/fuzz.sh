@@ -36,6 +36,7 @@ TARGETS=(
   searchtext userdatarows
   csvdraft commandargs parseparameter
   csvdraft commandargs mailcommandaddress
+  designxml richtextinput
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -12,10 +12,12 @@
 #include "CommandFixture.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
+#include "QVObject/address/AddressDrafts.h"
 #include "QVObject/address/AddressGroups.h"
 #include "QVObject/address/AddressStore.h"
 #include "ValueMakers.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 
@@ -36,7 +38,12 @@ protected:
         return Answer(actor, "Address", method, parameters, arguments);
     }
     // The same as hanako, a second ordinary user, from a posted form.
-    std::string AsHanako(const char* method, const Parameters& parameters = {})
+    std::string AsHanako(const char* method, const Parameters& parameters = {},
+                         const std::vector<HValue>& arguments = {})
+    {
+        return InHanakosRequest([&] { return Call("Address", method, parameters, arguments); });
+    }
+    std::string InHanakosRequest(const std::function<std::string()>& read)
     {
         std::filesystem::remove(scratch / "notes");
         const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
@@ -45,7 +52,7 @@ protected:
             system.formPost = true;
             HQVScriptHost host;
             SetScriptHost(&host);
-            Note(Call("Address", method, parameters));
+            Note(read());
             SetScriptHost(nullptr);
         });
         return code ? "code " + std::to_string(code) : Notes().substr(0, Notes().size() - 1);
@@ -171,4 +178,132 @@ TEST_F(AddressCommand, BulkDeletionsAndFormsRefuseWhatTheyCannotDo)
               "0 0");
     EXPECT_EQ(Address(kUser, "GetAddressByMail", {}, {TextValue("sato@example.com")}), "0");
     EXPECT_EQ(Address(kUser, "InitMailDraftAddress", {}, {TextValue("a@example.com"), TextValue("")}), "(null)");
+}
+
+// Who may act on whose cards and books: once the administrator named taro
+// the only manager of the shared book and of an added one, a guest and
+// hanako are refused on taro's private card and on what only a manager or
+// the administrator may change, and nothing of it reaches a store; taro or
+// the administrator then succeed.
+TEST_F(AddressCommand, CardsBooksAndSettingsRefuseWhoMayNotActOnThem)
+{
+    const HValue taroID = IntegerValue(static_cast<int32_t>(userIDs["taro"]));
+    ASSERT_EQ(Address(kAdmin, "SetAddressBookAccessManager",
+                      {{"BID", IntegerValue(0)}, {"Authorize", IntegerValue(1)}, {"Managers", taroID}}),
+              "(null)");
+    const std::string card = Person(kUser, "田中", "tanaka@example.com", true);
+    ASSERT_GT(std::atoi(card.c_str()), 0) << card;
+    ASSERT_EQ(Address(kAdmin, "AddressBookAdd", {{"Name", TextValue("Team")}}), "(null)");
+    const std::string book = InRequest(kAdmin, [] {
+        HIterator* walk = InterfaceOf<HCollection>(GetAddressBooks())->GetIterator();
+        return walk->HasNext() ? std::to_string(walk->GetNext()->GetID()) : std::string("none");
+    });
+    ASSERT_NE(book, "none");
+    ASSERT_EQ(Address(kAdmin, "SetAddressBookAccessManager",
+                      {{"BID", IntegerValue(std::stoi(book))}, {"Authorize", IntegerValue(1)}, {"Managers", taroID}}),
+              "(null)");
+    const HValue cardID = IntegerValue(std::stoi(card));
+    const HValue bookID = IntegerValue(std::stoi(book));
+    // In an order in which each call of the owner can succeed.
+    const struct {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+        const char* hanako;  // the answer to hanako, who has no right
+        Actor owner;         // taro for his card, else the administrator
+    } cases[] = {
+        {"ModifyPerson",
+         {{"ID", cardID}, {"LastName", TextValue("田中")}, {"FirstName", TextValue("Ken")},
+          {"LastYomi", TextValue("たなか")}, {"FirstYomi", TextValue("けん")}},
+         {},
+         "code 10103",
+         kUser},
+        {"ChangeCompany", {{"ID", cardID}, {"CompanyID", IntegerValue(0)}}, {}, "code 10103", kUser},
+        {"ChangeGroup", {{"ID", cardID}, {"Group", IntegerValue(0)}}, {}, "code 10103", kUser},
+        {"AccessRead", {{"ID", cardID}}, {}, "code 15101", kUser},
+        {"OpenToPublic", {{"ID", cardID}}, {}, "code 10103", kUser},
+        {"AddressBookModify", {{"BID", bookID}, {"Name", TextValue("Ours")}}, {}, "code 15103", kAdmin},
+        {"SetAddressBookAccessManager", {{"BID", IntegerValue(0)}, {"Authorize", IntegerValue(1)}, {"Managers", taroID}},
+         {}, "code 10104", kAdmin},
+        {"AddQuery", {{"BID", IntegerValue(0)}, {"Name", TextValue("q")}}, {}, "code 15103", kAdmin},
+        {"AddCompanyItem", {{"Name", TextValue("Rank")}, {"Type", TextValue("Text")}}, {}, "code 10103", kAdmin},
+        {"AddPersonItem", {{"Name", TextValue("Rank")}, {"Type", TextValue("Text")}}, {}, "code 10103", kAdmin},
+        {"ModifyCompanyFixedItem", {{"Item", TextValue("Sign")}, {"Disable", IntegerValue(1)}}, {}, "code 10103", kAdmin},
+        {"AddressBookAdd", {{"Name", TextValue("Mine")}}, {}, "code 10103", kAdmin},
+        {"Delete", {{"ID", cardID}}, {}, "code 10103", kAdmin},
+        {"DeleteMulti", {{"BID", bookID}}, {TextValue("More")}, "code 15103", kAdmin},
+        {"AddressBookDelete", {{"BID", bookID}}, {TextValue("More")}, "code 15103", kAdmin},
+        {"DeleteAll", {{"BID", IntegerValue(0)}}, {TextValue("More")}, "code 15103", kAdmin},
+    };
+    const auto before = StoreRows();
+    // Collected first: a failed check fails every later request's child.
+    std::string refused, expected;
+    for (const auto& c : cases) {
+        refused += std::string(c.method) + ": " + AsHanako(c.method, c.parameters, c.arguments) + ", " +
+                   Address(kGuest, c.method, c.parameters, c.arguments) + "\n";
+        expected += std::string(c.method) + ": " + c.hanako + ", code 10102\n";
+    }
+    EXPECT_EQ(refused, expected);
+    EXPECT_EQ(StoreRows(), before) << "a refusal changed a store";
+    // Nor is hanako's own draft filled from taro's private card.
+    EXPECT_EQ(InHanakosRequest([&] {
+                  Call("Address", "InitDraft", {}, {cardID});
+                  return std::string("[") + GetPersonDraft()->GetProperty("LastName")->GetString() + "]";
+              }),
+              "[]");
+
+    std::string done;
+    for (const auto& c : cases) {
+        const std::string answer = Address(c.owner, c.method, c.parameters, c.arguments);
+        if (answer.rfind("code", 0) == 0)
+            done += std::string(c.method) + ": " + answer + "\n";
+    }
+    EXPECT_EQ(done, "") << "refused to taro or the administrator";
+}
+
+// What changes rights, publication or settings, or deletes shared cards and
+// books, needs the session's own form: a link or a form of another site
+// sent by the administrator's browser changes nothing.
+TEST_F(AddressCommand, RightsSettingsAndDeletionsNeedTheSessionsForm)
+{
+    const std::string card = Person(kUser, "佐藤", "sato@example.com", false);
+    ASSERT_GT(std::atoi(card.c_str()), 0) << card;
+    ASSERT_EQ(Address(kAdmin, "AddressBookAdd", {{"Name", TextValue("Team")}}), "(null)");
+    const std::string book = InRequest(kAdmin, [] {
+        HIterator* walk = InterfaceOf<HCollection>(GetAddressBooks())->GetIterator();
+        return walk->HasNext() ? std::to_string(walk->GetNext()->GetID()) : std::string("none");
+    });
+    ASSERT_NE(book, "none");
+    const std::string item =
+        Address(kAdmin, "AddPersonItem", {{"Name", TextValue("Rank")}, {"Type", TextValue("Text")}});
+    ASSERT_GT(std::atoi(item.c_str()), 0) << item;
+    const HValue bookID = IntegerValue(std::stoi(book));
+    const struct {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+    } cases[] = {
+        {"SetAddressBookAccessManager", {{"BID", bookID}, {"Authorize", IntegerValue(1)}}, {}},
+        {"SetAddressBookAccessManager", {{"BID", IntegerValue(0)}, {"Authorize", IntegerValue(1)}}, {}},
+        {"AddressBookDelete", {{"BID", bookID}}, {TextValue("More")}},
+        {"DeleteAll", {{"BID", IntegerValue(-1)}}, {TextValue("More")}},
+        {"DeleteMulti", {{"BID", IntegerValue(0)}}, {TextValue("More")}},
+        {"Delete", {{"ID", IntegerValue(std::stoi(card))}}, {}},
+        {"DeletePersonItem", {{"ID", IntegerValue(std::stoi(item))}}, {}},
+        {"ModifyPersonFixedItem", {{"Item", TextValue("Tel")}, {"Disable", IntegerValue(1)}}, {}},
+        {"ModifyCompanyFixedItem", {{"Item", TextValue("Sign")}, {"Disable", IntegerValue(1)}}, {}},
+        {"AddCompanyItem", {{"Name", TextValue("Rank")}, {"Type", TextValue("Text")}}, {}},
+    };
+    const auto before = StoreRows();
+    std::string answers, expected;
+    for (const auto& c : cases) {
+        for (const Request request : {kLink, kPostWithoutKey, kPostWithWrongKey}) {
+            answers += std::string(c.method) + " from " + kRequestNames[request] + ": " +
+                       std::to_string(From(request, [&] { Call("Address", c.method, c.parameters, c.arguments); })) +
+                       "\n";
+            expected += std::string(c.method) + " from " + kRequestNames[request] + ": 14011\n";
+        }
+    }
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(StoreRows(), before) << "a forged request changed a store";
 }

@@ -113,3 +113,61 @@ TEST_F(ToDoLinkCommands, LinkCategoriesAndTheirLinks)
 }
 
 } // namespace
+
+namespace {
+
+// To-do items and links are their owner's: another user (here the
+// administrator, who has no right to them either) naming taro's ids finds
+// none of them, a guest is refused, and neither changes a store.
+TEST_F(ToDoLinkCommands, AnotherUsersItemsAndLinksAreNotReached)
+{
+    const std::string todo = Answer(kUser, "ToDo", "Entry", {{"Name", TextValue("mine")}, {"NoLimit", IntegerValue(1)}});
+    ASSERT_GT(std::atoi(todo.c_str()), 0) << todo;
+    const std::string category = Answer(kUser, "Link", "AddCategory", {{"Name", TextValue("Work")}});
+    ASSERT_GT(std::atoi(category.c_str()), 0) << category;
+    const HValue cid = IntegerValue(std::atoi(category.c_str()));
+    const std::string link = Answer(kUser, "Link", "AddLink",
+                                    {{"CID", cid}, {"Name", TextValue("site")}, {"URL", TextValue("https://a.example/")}});
+    ASSERT_GT(std::atoi(link.c_str()), 0) << link;
+    const HValue tid = IntegerValue(std::atoi(todo.c_str()));
+    const HValue lid = IntegerValue(std::atoi(link.c_str()));
+    const struct {
+        const char* object;
+        const char* method;
+        Parameters parameters;
+        const char* other;  // the answer to the other user
+    } cases[] = {
+        {"ToDo", "Modify", {{"dTID", tid}, {"Name", TextValue("x")}, {"NoLimit", IntegerValue(1)}}, "code 501"},
+        {"ToDo", "Finish", {{"ID", tid}}, "(null)"},
+        {"ToDo", "CancelFinished", {{"ID", tid}}, "code 501"},
+        {"ToDo", "Delete", {{"ID", tid}}, "(null)"},
+        {"Link", "ModifyLink", {{"LID", lid}, {"OLDCID", cid}, {"NEWCID", cid}, {"Name", TextValue("x")}}, "code 15303"},
+        {"Link", "DeleteLink", {{"LID", lid}}, "(null)"},
+        {"Link", "MoveLinks", {{"LID", lid}, {"FCID", cid}, {"TCID", IntegerValue(0)}}, "code 15303"},
+        {"Link", "ModifyCategory", {{"CID", cid}, {"Name", TextValue("x")}}, "code 15304"},
+        {"Link", "DeleteCategory", {{"CID", cid}}, "code 15304"},
+    };
+    const auto before = StoreRows();
+    std::string answers, expected;
+    for (const auto& c : cases) {
+        answers += std::string(c.object) + "." + c.method + ": " + Answer(kAdmin, c.object, c.method, c.parameters) +
+                   ", " + Answer(kGuest, c.object, c.method, c.parameters) + "\n";
+        expected += std::string(c.object) + "." + c.method + ": " + c.other + ", code 10102\n";
+    }
+    EXPECT_EQ(answers, expected);
+    // The other user's own lists were made on the way; taro's are untouched.
+    const auto taros = [&] {
+        return OpenToDos(kUser) + "|" + InRequest(kUser, [] {
+                   return std::to_string(HLinkLogic::GetLinks()->GetCount()) +
+                          std::to_string(HLinkLogic::GetCategories()->GetCount());
+               });
+    };
+    EXPECT_EQ(taros(), "mine[];|11");
+    const auto after = StoreRows();
+    const std::string taroStore = "personal/" + std::to_string(userIDs["taro"]) + ".odbx";
+    for (const auto& [file, rows] : before)
+        if (file.find(taroStore) != std::string::npos)
+            EXPECT_EQ(after.at(file), rows) << file;
+}
+
+} // namespace
