@@ -15,6 +15,7 @@
 
 #include "MailCommandFixture.h"
 #include "QV/server/HServer.h"
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
@@ -360,6 +361,108 @@ TEST_F(MailCommandSending, AReceivedMailKeepsItsTextWhenItsAttachmentsGo)
     });
     EXPECT_NE(text.find("See the files."), std::string::npos) << text;
     EXPECT_EQ(std::filesystem::exists(UserFolder("admin") + "/" + std::to_string(others)), true);
+}
+
+// A private Dovecot on loopback holds taro's mail: what fits the receive
+// limit comes in, what does not stays on the server and is listed, and
+// DELE deletes it there. A receive that fails either ends the request or,
+// when the page asks, looks like one that worked, with the user still
+// logged in for the rest of the page.
+TEST_F(MailCommandSending, MailIsReceivedFromDovecotAndWhatStayedIsDeletedThere)
+{
+    ScratchDirectory servers;
+    TestCertificateAuthority authority(servers.Path(), "pop");
+    std::filesystem::create_directories(servers.Path() + "/home/taro/Maildir/new");
+    servers.Write("home/taro/Maildir/new/1.small",
+                  "From: Hanako <hanako@example.com>\r\nTo: taro@example.com\r\nSubject: small one\r\n"
+                  "Message-ID: <small@example.com>\r\n\r\nShort.\r\n");
+    servers.Write("home/taro/Maildir/new/2.big", "From: Hanako <hanako@example.com>\r\nTo: taro@example.com\r\n"
+                                                 "Subject: big one\r\nMessage-ID: <big@example.com>\r\n\r\n" +
+                                                     std::string(4000, 'x') + "\r\n");
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.Start(servers, authority, std::string("taro:{PLAIN}") + kPopPassword + "\n")) << dovecot.Failure();
+    const auto onServer = [&] {
+        int count = 0;
+        for (const char* sub : {"/new", "/cur"})
+            for ([[maybe_unused]] const auto& entry :
+                 std::filesystem::directory_iterator(servers.Path() + "/home/taro/Maildir" + sub))
+                ++count;
+        return count;
+    };
+    const std::string server = Mail(kAdmin, "AddMailServer",
+                                    Form({{"Name", "Dovecot"}, {"SMTP", ""}, {"POP3", "localhost"},
+                                          {"POP3Port", std::to_string(dovecot.Port())}}));
+    ASSERT_GT(std::atoi(server.c_str()), 0) << server;
+    ASSERT_EQ(Mail(kAdmin, "SetMailLimit", {}, {TextValue("recv"), IntegerValue(2)}), "(null)");
+    const auto account = [&](const char* password, const std::string& aid = "") {
+        return Form({{"UID", std::to_string(userIDs["taro"])}, {"ID", std::to_string(userIDs["taro"])}, {"AID", aid},
+                     {"MailServerID", server}, {"Mail", "taro@example.com"}, {"Name", "taro"},
+                     {"Password", password}, {"Code", ""}});
+    };
+    ASSERT_EQ(Mail(kUser, "AddAccount", account(kPopPassword), {IntegerValue(1)}), "(null)");
+    const std::string accountID = InRequest(kUser, [] {
+        HArgs none;
+        return std::to_string(
+            GetQVSystem()->GetObject("Command")->GetObject("Mail")->Call("GetPrimaryAccount", none)->GetObject()->GetID());
+    });
+    // The receive, and the page's next call as the same user.
+    const auto receive = [&](std::vector<HValue> arguments) {
+        return InRequest(kUser, [&] {
+            Configure();
+            std::string answer;
+            try {
+                answer = Call("Mail", "Receive", {}, arguments);
+            } catch (const HToolsException& error) {
+                return "code " + std::to_string(error.GetCode());
+            }
+            return answer + " user " + std::to_string(LoginUserID() == userIDs["taro"]) + " then " +
+                   Call("Mail", "GetPrimaryAccount");
+        });
+    };
+    // The oversized mail, as listed among the receive errors.
+    const auto waiting = [&] {
+        return InRequest(kUser, [] {
+            HObject* mail = GetPersonalMailObject();
+            std::string text = "new " + std::to_string(mail->GetProperty("NewMails")->GetInt()) + ":";
+            HCollection* errors = InterfaceOf<HCollection>(mail->GetObject("ErrMails"));
+            for (HIterator* it = errors ? errors->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* entry = it->GetNext();
+                text += std::to_string(entry->GetID()) + "=" + entry->GetProperty("Subject")->GetString() + "," +
+                        std::to_string(entry->GetProperty("Size")->GetInt() > 2048) + ";";
+            }
+            return text;
+        });
+    };
+    EXPECT_EQ(receive({TextValue(""), IntegerValue(1)}), "(null) user 1 then (object)");
+    EXPECT_EQ(Folder("Inbox").find("small one:"), 0u) << Folder("Inbox");
+    EXPECT_EQ(Folder("Inbox").find("big one"), std::string::npos);
+    const std::string listed = waiting();
+    ASSERT_NE(listed.find("=big one,1;"), std::string::npos) << listed;
+    EXPECT_EQ(onServer(), 1) << "the received mail is gone from the server, the big one waits";
+    const std::string entry = listed.substr(listed.find(':') + 1, listed.find('=') - listed.find(':') - 1);
+
+    // An id that is no entry deletes nothing; the entry's id deletes the mail.
+    EXPECT_EQ(Mail(kUser, "DELE", Form({{"EID", "999999"}})), "(null)");
+    EXPECT_EQ(onServer(), 1);
+    EXPECT_EQ(waiting(), listed);
+    EXPECT_EQ(Mail(kGuest, "DELE", Form({{"EID", entry}})), "code 10102");
+    EXPECT_EQ(onServer(), 1);
+    EXPECT_EQ(Mail(kUser, "DELE", Form({{"EID", entry}})), "(null)");
+    EXPECT_EQ(onServer(), 0);
+    const std::string after = waiting();
+    EXPECT_EQ(after.find("big one"), std::string::npos) << after;
+
+    // The server refuses the login from now on.
+    ASSERT_EQ(Mail(kUser, "SetAccount", account("wrong password", accountID), {IntegerValue(1)}), "(null)");
+    servers.Write("home/taro/Maildir/new/3.late", "From: hanako@example.com\r\nSubject: late\r\n\r\nLate.\r\n");
+    const std::string inbox = Folder("Inbox");
+    const std::string failed = receive({TextValue(""), IntegerValue(1)});
+    EXPECT_EQ(failed.rfind("code ", 0), 0u) << failed;
+    EXPECT_NE(failed, "code 0");
+    EXPECT_EQ(receive({TextValue(""), IntegerValue(1), IntegerValue(1)}), "(null) user 1 then (object)");
+    EXPECT_EQ(receive({TextValue("Sync"), IntegerValue(0), IntegerValue(1)}).rfind("(null) ", 0), 0u);
+    EXPECT_EQ(Folder("Inbox"), inbox);
+    EXPECT_EQ(onServer(), 1) << "the late mail waits on the server";
 }
 
 }  // namespace
