@@ -101,22 +101,6 @@ protected:
         }
         return text;
     }
-    // A property of an object of taro's personal store as it was committed;
-    // "(none)" for no such object.
-    std::string Stored(uint32_t id, const char* property)
-    {
-        HSQLiteDatabase store;
-        HDatabaseException error(0);
-        const std::string path = scratch / ("tx5/data/personal/" + std::to_string(userIDs["taro"]) + ".odbx");
-        if (!store.Open(path.c_str(), 1, &error, 10, nullptr))
-            return "(no store)";
-        int found = 0;
-        HPersist* object = store.LoadObject(id, nullptr, &found);
-        const char* text = object && found ? object->GetProperty(property)->GetString() : nullptr;
-        const std::string answer = object && found ? (text ? text : "") : "(none)";
-        store.Close(nullptr);
-        return answer;
-    }
     // A mail of the administrator whose id names nothing in taro's store
     // (each user's store counts its own ids).
     uint32_t AdministratorsMail()
