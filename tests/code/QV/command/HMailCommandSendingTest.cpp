@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "MailCommandFixture.h"
+#include "QV/program/MailHooks.h"
 #include "QV/server/HServer.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/mail/MailElements.h"
+#include "QVObject/mail/MailForwardFiles.h"
 #include "QVObject/mail/MailSizes.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "mailclient/DovecotServer.h"
@@ -345,6 +347,83 @@ TEST_F(MailCommandSending, AReceivedMailKeepsItsTextWhenItsAttachmentsGo)
     });
     EXPECT_NE(text.find("See the files."), std::string::npos) << text;
     EXPECT_EQ(std::filesystem::exists(UserFolder("admin") + "/" + std::to_string(others)), true);
+}
+
+// A sent mail keeps a copy of each attached file; stripping it removes the
+// copies, their sizes and theirs from the mail's size, and keeps the names.
+TEST_F(MailCommandSending, ASentMailLosesItsAttachedFiles)
+{
+    TestCertificateAuthority authority(scratch.Path(), "smtp");
+    SmtpReceiver receiver;  // aiosmtpd on loopback
+    ASSERT_TRUE(receiver.Start(scratch, authority.Issue("smtp", "localhost"))) << receiver.Failure();
+    const std::string server = Mail(kAdmin, "AddMailServer",
+                                    Form({{"Name", "S"}, {"SMTP", "localhost"}, {"SMTPPort", std::to_string(receiver.Port())},
+                                          {"POP3", ""}}));
+    ASSERT_GT(std::atoi(server.c_str()), 0) << server;
+    ASSERT_EQ(Mail(kUser, "AddAccount",
+                   Form({{"UID", std::to_string(userIDs["taro"])}, {"MailServerID", server},
+                         {"Mail", "taro@example.com"}, {"Name", "taro"}, {"Password", "pw"}}),
+                   {IntegerValue(1)}),
+              "(null)");
+    const std::string account = InRequest(kUser, [] {
+        HArgs none;
+        return std::to_string(
+            GetQVSystem()->GetObject("Command")->GetObject("Mail")->Call("GetPrimaryAccount", none)->GetObject()->GetID());
+    });
+    // SaveFiles on: the sent mail keeps its files.
+    ASSERT_EQ(Mail(kUser, "SetCommon", {},
+                   {IntegerValue(0), IntegerValue(0), IntegerValue(1), IntegerValue(0), IntegerValue(0),
+                    IntegerValue(10), IntegerValue(0), IntegerValue(0), IntegerValue(0)}),
+              "(null)");
+    const std::string report(3000, 'r');
+    const std::string file = InRequest(kUser, [&] {
+        return std::to_string(AddDraftFileFromData(userIDs["taro"], report.data(), static_cast<int64_t>(report.size()),
+                                                   "report.txt"));
+    });
+    ASSERT_NE(file, "0");
+    EXPECT_EQ(InRequest(kUser, [&] {
+                  Configure();
+                  InstallMailHooks();
+                  return Call("Mail", "Send",
+                              Form({{"MailAccountID", account}, {"To", "hanako@example.com"}, {"Subject", "report"},
+                                    {"Data", "See the report."}, {"File", file}}));
+              }),
+              "(null)");
+    ASSERT_EQ(receiver.StoredMessages(), 1);
+    const std::string sent = InRequest(kUser, [] {
+        std::string ids;
+        WalkMailsAscending(GetMailFolderElements(GetMailSentFolder()), false,
+                           [&](HPersist* mail) { ids += std::to_string(mail->GetID()); });
+        return ids;
+    });
+    ASSERT_FALSE(sent.empty());
+    // "name:size:file there" of each file of the sent mail, and its size.
+    const auto files = [&] {
+        return InRequest(kUser, [&] {
+            HTarget* element = FindMailElement(std::stoul(sent));
+            std::string text = std::to_string(element->GetProperty("Size")->GetInt()) + " ";
+            HCollection* list = InterfaceOf<HCollection>(element->GetObject("Files"));
+            for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+                HObject* entry = it->GetNext();
+                text += std::string(entry->GetProperty("FileName")->GetString()) + ":" +
+                        std::to_string(entry->GetProperty("Size")->GetInt()) + ":" +
+                        std::to_string(std::filesystem::exists(UserFolder() + "/" + std::to_string(entry->GetID()))) +
+                        ";";
+            }
+            return text;
+        });
+    };
+    const std::string whole = files();
+    ASSERT_NE(whole.find(" report.txt:3000:1;"), std::string::npos) << whole;
+    const int size = std::stoi(whole);
+    const int64_t total = std::stoll(Mail(kUser, "GetTotalSize"));
+    EXPECT_EQ(Mail(kUser, "DeleteAttachFiles", Form({{"EID", sent}})), "(null)");
+    EXPECT_EQ(files(), std::to_string(size - 3000) + " report.txt:0:0;");
+    EXPECT_EQ(std::stoll(Mail(kUser, "GetTotalSize")), total - 3000);
+    // Once more: nothing left to remove.
+    const auto before = StoreRows();
+    EXPECT_EQ(Mail(kUser, "DeleteAttachFiles", Form({{"EID", sent}})), "(null)");
+    EXPECT_EQ(StoreRows(), before);
 }
 
 // A private Dovecot on loopback holds taro's mail: what fits the receive
