@@ -349,6 +349,16 @@ TEST_F(MailAccountPages, AUserReceivesOpensRepliesAndForwardsWithAttachments)
     }
     EXPECT_EQ(sent, 2);
     EXPECT_EQ(elements.size(), 3u);
+
+    // After saving, receiving and sending, no file of the installation (its
+    // logs, stores, sessions and mail files) holds a password in clear.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string bytes = FileBytes(entry.path().string());
+        for (const char* secret : {kPopPassword, kSmtpPassword})
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+    }
 }
 
 } // namespace
