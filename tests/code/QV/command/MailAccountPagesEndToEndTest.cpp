@@ -287,6 +287,12 @@ TEST_F(MailAccountPages, AUserReceivesOpensRepliesAndForwardsWithAttachments)
     EXPECT_TRUE(received.inInbox);
     EXPECT_FALSE(received.read);
     const std::string eid = std::to_string(received.id);
+    // The account keeps no mail on the server: Dovecot holds none after the receive.
+    std::vector<std::string> onServer;
+    for (const char* sub : {"new", "cur"})
+        for (const auto& entry : std::filesystem::directory_iterator(m_mailServers / ("home/taro/Maildir/" + std::string(sub))))
+            onServer.push_back(entry.path().filename().string());
+    EXPECT_TRUE(onServer.empty()) << onServer.front();
 
     // Opening it marks it read; the reply form is filled from it.
     answers = Browse({Login("taro", "secret1"), Get("MailRead&EID=" + eid), Get("MailCompose&Reply=" + eid)});
