@@ -526,9 +526,10 @@ bool StripMailAttachments(uint32_t elementID)
     HTarget* element = FindMailElement(elementID);
     if (!element)
         return false;
+    // A draft or note keeps its files: they are the mail still being written.
     if (IsSentMailElement(element))
         StripSentMail(element);
-    else
+    else if (IsMailElement(element))
         StripReceivedMail(element);
     return true;
 }

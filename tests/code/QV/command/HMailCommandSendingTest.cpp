@@ -317,13 +317,15 @@ TEST_F(MailCommandSending, AReceivedMailKeepsItsTextWhenItsAttachmentsGo)
 {
     const uint32_t mail = PutMailWithParts();
     const uint32_t others = AdministratorsMail();
+    const std::string draft = Mail(kUser, "Save", Form({{"Subject", "draft"}, {"Data", "text"}}), {IntegerValue(0)});
+    ASSERT_GT(std::stoi(draft), 0) << draft;
     const std::string whole = Folder("Inbox");
     const auto before = StoreRows();
     EXPECT_EQ(Mail(kUser, "DeleteAttachFiles"), "code 501");
     EXPECT_EQ(Mail(kGuest, "DeleteAttachFiles", Form({{"EID", std::to_string(mail)}})), "code 10102");
-    // Another user's mail and no mail: nothing.
-    EXPECT_EQ(Mail(kUser, "DeleteAttachFiles", Form({{"EID", std::to_string(others)}})), "(null)");
-    EXPECT_EQ(Mail(kUser, "DeleteAttachFiles", Form({{"EID", "999999"}})), "(null)");
+    // Another user's mail, no mail, a draft: nothing.
+    for (const std::string& id : {std::to_string(others), std::string("999999"), draft})
+        EXPECT_EQ(Mail(kUser, "DeleteAttachFiles", Form({{"EID", id}})), "(null)") << id;
     EXPECT_EQ(StoreRows(), before);
 
     EXPECT_EQ(Mail(kUser, "DeleteAttachFiles", Form({{"EID", std::to_string(mail)}})), "(null)");
