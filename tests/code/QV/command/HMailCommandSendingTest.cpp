@@ -428,6 +428,18 @@ TEST_F(MailCommandSending, ASentMailLosesItsAttachedFiles)
     EXPECT_EQ(StoreRows(), before);
 }
 
+// With the mail module off nothing is received; the page that asked for
+// quiet failures gets null all the same.
+TEST_F(MailCommandSending, AReceiveWhileTheModuleIsOffFailsOrIsQuiet)
+{
+    std::filesystem::remove(scratch / "tx5/module/Mail");
+    const auto before = StoreRows();
+    EXPECT_EQ(Mail(kUser, "Receive"), "code 14707");
+    EXPECT_EQ(Mail(kUser, "Receive", {}, {TextValue("Sync"), IntegerValue(1), IntegerValue(1)}), "(null)");
+    EXPECT_EQ(Mail(kGuest, "Receive", {}, {TextValue(""), IntegerValue(0), IntegerValue(1)}), "(null)");
+    EXPECT_EQ(StoreRows(), before);
+}
+
 // A private Dovecot on loopback holds taro's mail: what fits the receive
 // limit comes in, what does not stays on the server and is listed, and
 // DELE deletes it there. A receive that fails either ends the request or,
