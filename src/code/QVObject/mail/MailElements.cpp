@@ -158,10 +158,14 @@ void StripReceivedMail(HTarget* element)
     auto* mail = dynamic_cast<HMail*>(element);
     if (!mail || !IsStoredReceivedMail(element))
         HTHROW(HServerException, kNotFound);
+    // The parts and the text are read from the raw message, which lies in
+    // the user's folder until the commit removes it.
+    const std::string userKey = std::to_string(LoginUserID());
+    mail->SetPersonalOwner(userKey.c_str());
     StrippedParts parts(GetChildObject(element, "Files", IFACE_COLLECTION, HContainerList::kClassName));
     mail->WalkParts(parts, false, false);
     const uint32_t oldSize = SizeOf(element);
-    const uint32_t newSize = mail->GetContentLength(std::to_string(LoginUserID()).c_str(), "text/plain");
+    const uint32_t newSize = mail->GetContentLength(userKey.c_str(), "text/plain");
     ChangeElementSize(element, newSize);
     AdjustMailSize(true, false, false, true, oldSize);
     AdjustMailSize(true, false, false, false, newSize);
@@ -522,9 +526,10 @@ bool StripMailAttachments(uint32_t elementID)
     HTarget* element = FindMailElement(elementID);
     if (!element)
         return false;
+    // A draft or note keeps its files: they are the mail still being written.
     if (IsSentMailElement(element))
         StripSentMail(element);
-    else
+    else if (IsMailElement(element))
         StripReceivedMail(element);
     return true;
 }

@@ -79,6 +79,8 @@ bool SetMailFlag(uint32_t elementID, bool on);
 // An unread received mail only: read, counted, its sender in the history.
 void MarkMailRead(HTarget* element);
 void MarkMailRead(uint32_t elementID);
+// A sent mail loses its kept files, a received mail its attachments (the
+// text stays, the parts are named in "Files"); other elements keep theirs.
 // false when the element does not exist; HServerException 501 for a
 // received mail that is no stored "Mail".
 bool StripMailAttachments(uint32_t elementID);

@@ -237,6 +237,9 @@ int DeleteErrorMails(const uint32_t* ids, int count)
     LoadReceiveContext(context, 1, 1);
     HItems<HMailErrorInfo> infos;
     CollectErrorMails(ids, count, infos);
+    // No server is asked then, so its emptiness below would be a guess.
+    if (infos.GetCount() == 0)
+        return 1;
     uint32_t onServer = 0;
     uint32_t deleted = 0;
     WithStoresReleased(userID, [&] {

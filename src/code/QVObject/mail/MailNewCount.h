@@ -31,8 +31,9 @@ int GetNewMailCount(int useCache, int lockWait);
 int CountNewMailsOnServer(HQVAccountItem& account, MailReceiveContext& context);
 
 // Deletes on their servers the "ErrMails" entries of those ids (ids
-// without an entry are ignored) that still match a message by UID and
-// size, and removes the deleted ones from the list; 1. 10102 for a guest,
+// without an entry are ignored; with none left nothing changes) that still
+// match a message by UID and size, and removes the deleted ones from the
+// list, or every one when every server is empty; 1. 10102 for a guest,
 // 11301 while a receive of the user runs; the failures of
 // DeleteAccountErrorMails end the whole deletion.
 int DeleteErrorMails(const uint32_t* ids, int count);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MailCommandFixture.h"
+#include "PythonReference.h"
 #include "QVObject/mail/HMailHistoryList.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFilters.h"
@@ -298,6 +299,64 @@ TEST_F(MailCommandFiling, ACalendarPartBecomesTheScheduleEntryForm)
     EXPECT_EQ(Mail(kUser, "OutputVCalendarValues", {}, {Id(monthly), TextValue(".0")}), "code 501");
     EXPECT_EQ(Mail(kAdmin, "GetVCalEntryURL", {}, {Id(monthly), TextValue(".1")}), "code 501");
     EXPECT_EQ(Mail(kGuest, "GetVCalEntryURL", {}, {Id(monthly), TextValue(".1")}), "code 10102");
+}
+
+// A schedule event as a vCalendar file for a new mail, its fields read back
+// by a vCalendar 1.0 reader built on Python's quopri.
+TEST_F(MailCommandFiling, AScheduleEventBecomesACalendarFileForAMail)
+{
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/calendar.odbx").c_str(), 3, nullptr));
+        HPersist* calendar = store.CreateObject("Object");
+        calendar->SetProperty("Private", 1);  // private events are allowed
+        ASSERT_EQ(store.SetObject("Calendar", calendar), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    const auto enter = [&](Actor actor, const char* member, const char* detail, bool isPrivate) {
+        Parameters event = Form({{"SetDate", "da.2030.5.13"}, {"SetTime", "tm.10.0.0"}, {"EndTime", "tm.11.30.0"},
+                                 {"Event", "Meeting"}, {"Detail", detail}, {"Memo", "Room 3"},
+                                 {"sUID", std::to_string(userIDs[member])}});
+        if (isPrivate)
+            event.emplace_back("Private", IntegerValue(1));
+        const std::string entered = InRequest(actor, [&] { return Call("Calendar", "Entry", event); });
+        EXPECT_GT(std::atoi(entered.c_str()), 0) << entered;
+        return entered;
+    };
+    const std::string open = enter(kUser, "taro", "Weekly review", false);
+    const std::string closed = enter(kAdmin, "admin", "Personnel", true);
+    const HValue day = ParsedValue("da.2030.5.13");
+
+    const std::string file = Mail(kUser, "MakeVCalendar", {}, {ParsedValue(open.c_str()), day});
+    ASSERT_GT(std::atoi(file.c_str()), 0) << file;
+    EXPECT_EQ(Stored(std::stoul(file), "FileName"), "schedule.vcs");
+    const std::string path = scratch / ("tx5/file/Personal/" + std::to_string(userIDs["taro"]) + "/" + file);
+    const std::string text = ScratchDirectory::Read(path);
+    const std::string fields = RunPythonReference("vcalendar_fields.py", text);
+    EXPECT_EQ(fields.substr(fields.find("X-ZT-EVENT")),
+              "X-ZT-EVENT=Meeting\nSUMMARY=Weekly review\nDESCRIPTION=Room 3\nDTSTART=20300513T100000\n"
+              "DTEND=20300513T113000\nCLASS=PUBLIC\nTZ=+09:00\n")
+        << text;
+    EXPECT_EQ(fields.rfind("UID=" + std::to_string(userIDs["taro"]) + "\nDTSTAMP=", 0), 0u) << fields;
+
+    // A guest, too few arguments, no such event or date, another user's
+    // private event: no file.
+    const auto before = StoreRows();
+    const struct {
+        Actor actor;
+        std::vector<HValue> arguments;
+        const char* answer;
+    } refused[] = {
+        {kGuest, {ParsedValue(open.c_str()), day}, "code 10102"},
+        {kUser, {ParsedValue(open.c_str())}, "0"},
+        {kUser, {IntegerValue(999999), day}, "code 501"},
+        {kUser, {ParsedValue(open.c_str()), ParsedValue("da.2030.5.14")}, "code 501"},
+        {kUser, {ParsedValue(closed.c_str()), day}, "code 10103"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(Mail(c.actor, "MakeVCalendar", {}, c.arguments), c.answer) << c.answer;
+    EXPECT_EQ(StoreRows(), before);
 }
 
 } // namespace

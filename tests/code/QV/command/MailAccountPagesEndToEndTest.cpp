@@ -287,6 +287,12 @@ TEST_F(MailAccountPages, AUserReceivesOpensRepliesAndForwardsWithAttachments)
     EXPECT_TRUE(received.inInbox);
     EXPECT_FALSE(received.read);
     const std::string eid = std::to_string(received.id);
+    // The account keeps no mail on the server: Dovecot holds none after the receive.
+    std::vector<std::string> onServer;
+    for (const char* sub : {"new", "cur"})
+        for (const auto& entry : std::filesystem::directory_iterator(m_mailServers / ("home/taro/Maildir/" + std::string(sub))))
+            onServer.push_back(entry.path().filename().string());
+    EXPECT_TRUE(onServer.empty()) << onServer.front();
 
     // Opening it marks it read; the reply form is filled from it.
     answers = Browse({Login("taro", "secret1"), Get("MailRead&EID=" + eid), Get("MailCompose&Reply=" + eid)});
@@ -349,6 +355,16 @@ TEST_F(MailAccountPages, AUserReceivesOpensRepliesAndForwardsWithAttachments)
     }
     EXPECT_EQ(sent, 2);
     EXPECT_EQ(elements.size(), 3u);
+
+    // After saving, receiving and sending, no file of the installation (its
+    // logs, stores, sessions and mail files) holds a password in clear.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string bytes = FileBytes(entry.path().string());
+        for (const char* secret : {kPopPassword, kSmtpPassword})
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << entry.path() << " holds " << secret;
+    }
 }
 
 } // namespace

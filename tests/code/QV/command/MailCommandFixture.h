@@ -16,6 +16,7 @@
 #include "QVObject/common/HFolder.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailMbox.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "TXTools/process/HException.h"
 
 class MailCommandFixture : public CommandFixture {
@@ -89,6 +90,22 @@ protected:
             GetMailSubscribeSet();
             return std::string();
         });
+    }
+    // A property of an object of taro's personal store as it was committed;
+    // "(none)" for no such object.
+    std::string Stored(uint32_t id, const char* property)
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        const std::string path = scratch / ("tx5/data/personal/" + std::to_string(userIDs["taro"]) + ".odbx");
+        if (!store.Open(path.c_str(), 1, &error, 10, nullptr))
+            return "(no store)";
+        int found = 0;
+        HPersist* object = store.LoadObject(id, nullptr, &found);
+        const char* text = object && found ? object->GetProperty(property)->GetString() : nullptr;
+        const std::string answer = object && found ? (text ? text : "") : "(none)";
+        store.Close(nullptr);
+        return answer;
     }
     static HValue Id(uint32_t id) { return IntegerValue(static_cast<int32_t>(id)); }
 };

@@ -1,5 +1,6 @@
 // The default mail folder, filter, mbox and signature pages through a real
-// lighttpd with stored users: an mbox upload imported into the Inbox, the
+// lighttpd with stored users: an mbox file sent on the page and imported
+// into the Inbox (each stored mail compared with Python's mailbox), the
 // folder listed two mails a page, a mail moved into a new folder, a filter
 // and a forwarding rule made, a search, the folder exported as mbox (read
 // back by Python's mailbox and email under policy.strict), a mail deleted
@@ -109,19 +110,33 @@ protected:
 
 TEST_F(MailPages, MailIsImportedListedMovedFilteredSearchedExportedAndThrownAway)
 {
-    // The upload as an earlier request stored it.
+    // The mbox file sent through the page's upload form, then imported.
+    const std::string mbox =
+        "From boss@example.com Mon Jul  1 09:00:00 2024\n"
+        "From: Boss <boss@example.com>\nSubject: alpha report\nDate: Mon, 1 Jul 2024 09:00:00 +0900\n"
+        "Message-ID: <alpha@example.com>\n\nThe alpha figures.\n>From the top.\n\n"
+        "From friend@example.com Tue Jul  2 09:00:00 2024\n"
+        "From: friend@example.com\nSubject: beta\nDate: Tue, 2 Jul 2024 09:00:00 +0900\n"
+        "Message-ID: <beta@example.com>\n\nHello.\n\n"
+        "From boss@example.com Wed Jul  3 09:00:00 2024\n"
+        "From: Boss <boss@example.com>\nSubject: gamma report\nDate: Wed, 3 Jul 2024 09:00:00 +0900\n"
+        "Message-ID: <gamma@example.com>\n\nThe gamma figures.\n";
     const std::string upload = Home() + "/tx5/file/Mail/" + m_ids["taro"] + ".mbox";
-    std::filesystem::create_directories(Home() + "/tx5/file/Mail");
-    std::ofstream(upload, std::ios::binary)
-        << "From boss@example.com Mon Jul  1 09:00:00 2024\n"
-           "From: Boss <boss@example.com>\nSubject: alpha report\nDate: Mon, 1 Jul 2024 09:00:00 +0900\n"
-           "Message-ID: <alpha@example.com>\n\nThe alpha figures.\n>From the top.\n\n"
-           "From friend@example.com Tue Jul  2 09:00:00 2024\n"
-           "From: friend@example.com\nSubject: beta\nDate: Tue, 2 Jul 2024 09:00:00 +0900\n"
-           "Message-ID: <beta@example.com>\n\nHello.\n\n"
-           "From boss@example.com Wed Jul  3 09:00:00 2024\n"
-           "From: Boss <boss@example.com>\nSubject: gamma report\nDate: Wed, 3 Jul 2024 09:00:00 +0900\n"
-           "Message-ID: <gamma@example.com>\n\nThe gamma figures.\n";
+    Step send = Posted("page=MailMbox&Do=Upload", "?page=MailMbox");
+    send.files["File"] = {"archive.mbox", mbox};
+    const auto sent = AsTaro({send});
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].error, "") << sent[1].body;
+    EXPECT_EQ(FileBytes(upload), mbox) << "the upload lies where the import reads it";
+    // Another site's form sends no file.
+    Step forgedUpload{"POST", "", "page=MailMbox&Do=Upload"};
+    forgedUpload.files["File"] = {"forged.mbox", "From x Mon Jul  1 09:00:00 2024\nSubject: forged\n\nx\n"};
+    const auto refusedUpload = AsTaro({forgedUpload});
+    ASSERT_EQ(refusedUpload.size(), 2u);
+    EXPECT_EQ(refusedUpload[1].error, "14011");
+    EXPECT_EQ(FileBytes(upload), mbox);
+    const std::string reference = Home() + "/upload-reference.mbox";
+    std::ofstream(reference, std::ios::binary) << mbox;
 
     const auto imported = AsTaro({
         Posted("rw=1&page=MailMbox&Do=Import&FID=Inbox", "?page=MailMbox"),
@@ -135,6 +150,35 @@ TEST_F(MailPages, MailIsImportedListedMovedFilteredSearchedExportedAndThrownAway
     ASSERT_FALSE(work.empty()) << imported[2].body;
     EXPECT_EQ(StoredMail(), (std::vector<std::string>{"Inbox 3 alpha report beta gamma report", "Trash 0",
                                                        "Work 0", "Filters 0", "AutoForward 0"}));
+    // Each stored mail is one message of the file, as Python's mailbox
+    // reads the file and its email package the stored mail.
+    picojson::array files;
+    for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/file/Personal/" + m_ids["taro"])) {
+        // A stored mail's file is named by its element id; the folder holds
+        // the receive lock too.
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") == std::string::npos)
+            files.emplace_back(entry.path().string());
+    }
+    picojson::object request;
+    request["mbox"] = picojson::value(reference);
+    request["files"] = picojson::value(files);
+    const std::string compared = RunPythonReference("mbox_import_reference.py", picojson::value(request).serialize());
+    picojson::value readBack;
+    ASSERT_TRUE(picojson::parse(readBack, compared).empty() && readBack.is<picojson::object>()) << compared;
+    ASSERT_FALSE(readBack.contains("error")) << compared;
+    const auto importRows = [&](const char* name) {
+        std::vector<std::string> lines;
+        for (const picojson::value& row : readBack.get(name).get<picojson::array>()) {
+            const picojson::array& fields = row.get<picojson::array>();
+            lines.push_back(fields[1].get<std::string>() + "|" + fields[0].get<std::string>() + "|" +
+                            fields[2].get<std::string>());
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    ASSERT_EQ(importRows("mbox").size(), 3u) << compared;
+    EXPECT_EQ(importRows("files"), importRows("mbox")) << compared;
 
     // Two a page, newest first.
     const BrowserAnswer& first = imported[3];
@@ -193,9 +237,9 @@ TEST_F(MailPages, MailIsImportedListedMovedFilteredSearchedExportedAndThrownAway
     EXPECT_EQ(row[1].get<std::string>(), "alpha report");
     EXPECT_EQ(row[2].get<std::string>().rfind("The alpha figures.\n", 0), 0u) << row[2].get<std::string>();
     // Sent mail is not exported.
-    const auto sent = AsTaro({{"GET", "?page=MailMbox&Do=Export&ct=1&FID=sent"}});
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_TRUE(Shows(sent[1], "Error code: 301")) << sent[1].body;
+    const auto notExported = AsTaro({{"GET", "?page=MailMbox&Do=Export&ct=1&FID=sent"}});
+    ASSERT_EQ(notExported.size(), 2u);
+    EXPECT_TRUE(Shows(notExported[1], "Error code: 301")) << notExported[1].body;
 
     // Into the Trash, and the Trash emptied.
     const auto thrown = AsTaro({

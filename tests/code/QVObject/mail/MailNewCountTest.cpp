@@ -161,6 +161,22 @@ TEST_F(MailNewCountTest, DeletingWithEveryServerEmptyClearsTheList)
     EXPECT_EQ(NewMails(), 0);
 }
 
+// Ids that name no entry ask no server, so the list and the count stay.
+TEST_F(MailNewCountTest, DeletingIdsWithoutAnEntryChangesNothing)
+{
+    Deliver("1.large", Large("large"));
+    ASSERT_EQ(Receive(), 0);
+    Commit();
+    ASSERT_EQ(ErrorMails().size(), 1u);
+    for (const std::vector<uint32_t>& ids : {std::vector<uint32_t>{999999}, std::vector<uint32_t>{}}) {
+        ASSERT_EQ(Delete(ids), 0);
+        Commit();
+        EXPECT_EQ(ErrorMails().size(), 1u);
+        EXPECT_EQ(NewMails(), 1);
+        EXPECT_EQ(OnServer(), std::set<std::string>{"1.large"});
+    }
+}
+
 TEST_F(MailNewCountTest, DeletingNeedsALoginAndTheFreeLock)
 {
     system.ActAs(0);
