@@ -456,7 +456,7 @@ std::string GetProjectImportFilePath()
     if (userID == 0)
         HTHROW(HServerException, kNotLoggedIn);
     HBasicString<> path;
-    if (!MakeFilePath(path, "Project", "Project", userID, 0))
+    if (!MakeFilePath(path, "Project", userID, std::string_view("Project")))
         HTHROW(HServerException, kNotFound);
     return path.GetText();
 }

@@ -583,9 +583,9 @@ TEST_F(ProjectCommand, OnlyTheTasksMembersChangeItsState)
 // every store is as it was.
 TEST_F(ProjectCommand, ACsvFileImportsWholeOrNotAtAll)
 {
-    const std::string folder = scratch / "tx5/file/Project/Project";
+    const std::string folder = scratch / ("tx5/file/Project/" + std::to_string(userIDs["taro"]));
     std::filesystem::create_directories(folder);
-    const std::string file = folder + "/" + std::to_string(userIDs["taro"]);
+    const std::string file = folder + "/Project";
     const std::string taro = std::to_string(userIDs["taro"]);
     const std::string hanako = std::to_string(userIDs["hanako"]);
     // Written by Python's csv module, as a spreadsheet would save it.
