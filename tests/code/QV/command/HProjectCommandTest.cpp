@@ -297,8 +297,9 @@ TEST_F(ProjectCommand, AnotherUsersProjectIsRefusedAndUnchanged)
     EXPECT_EQ(after, "Renamed|||(no project)");
 }
 
-// Deleting a project or all of them and handing a project to another
-// leader need the session's own form: the administrator, whose right
+// Deleting a project or all of them, finishing it (which takes it off its
+// members' lists), changing its members and handing it to another leader
+// need the session's own form: the administrator, whose right
 // would pass, is refused without it and from every request another site
 // can forge, and nothing changes.
 TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
@@ -309,6 +310,16 @@ TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
         [&] { Call("Project", "Delete", {{"PID", pid}}); },
         [&] { Call("Project", "DeleteAll"); },
         [&] { Call("Project", "ModifyManager", {}, {pid, hanako}); },
+        [&] { Call("Project", "Finish", {{"PID", pid}}); },
+        [&] {
+            // The page's names (the dates) are read through the script host.
+            HQVScriptHost host;
+            SetScriptHost(&host);
+            Call("Project", "Modify",
+                 {{"PID", pid}, {"Name", TextValue("Renamed")}, {"UID", hanako}, {"Members", hanako},
+                  {"SetDate", Date(2024, 1, 1)}, {"EndDate", Date(2024, 12, 31)}});
+            SetScriptHost(nullptr);
+        },
         [&] { Call("Project", "DeleteTheme", {{"PID", pid}, {"AID", IntegerValue(1)}}); },
         [&] { Call("Project", "DeleteItem", {{"PID", pid}, {"IID", IntegerValue(1)}}); },
     };
