@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "CommandFixture.h"
+#include "common/PythonCsvFile.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
 #include "ValueMakers.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 
@@ -309,4 +311,34 @@ TEST_F(ReportCommand, DeletingOldReportsNeedsTheAdministratorsForm)
     EXPECT_EQ(Subject(id), "Old visit");
     EXPECT_EQ(From(kPostWithKey, deleteAll), 0);
     EXPECT_EQ(Subject(id), "(none)");
+}
+
+// The CSV import as the import page runs it, in a request of its own with
+// every store on the request's shared transaction: the file an earlier
+// request stored (written by Python's csv module) becomes reports.
+TEST_F(ReportCommand, ACsvFileImportsAsReportsInARequest)
+{
+    const std::string folder = scratch / "tx5/file/Report";
+    std::filesystem::create_directories(folder);
+    const std::string taro = std::to_string(userIDs["taro"]);
+    ASSERT_TRUE(WritePythonCsvRows({{"Subject", "Writer", "Group", "Time", "Companies", "Partner", "Members", "Date"},
+                                    {"Imported visit", "#" + taro, "", "2026/12/1 10:00", "", "Tanaka", "taro",
+                                     "2026/12/1"}},
+                                   folder + "/Report", "utf-8"));
+    EXPECT_EQ(InRequest(kUser,
+                        [&] {
+                            StartDraft();
+                            return Call("Report", "ImportCSV",
+                                        {{"fencoding", TextValue("UTF-8")}, {"ItemName", IntegerValue(1)}});
+                        }),
+              "(null)");
+    EXPECT_EQ(InRequest(kAdmin,
+                        [&] {
+                            std::string subjects;
+                            auto* reports = InterfaceOf<HCollection>(GetReports());
+                            for (HIterator* it = reports ? reports->GetIterator() : nullptr; it && it->HasNext();)
+                                subjects += it->GetNext()->GetProperty("Subject")->GetString();
+                            return subjects;
+                        }),
+              "Imported visit");
 }
