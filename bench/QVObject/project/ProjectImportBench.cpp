@@ -120,7 +120,7 @@ private:
     void Build()
     {
         files = Folder().File("files" + std::to_string(rowCount));
-        importFile = files + "/Project/Project/" + std::to_string(creator->GetID());
+        importFile = files + "/Project/" + std::to_string(creator->GetID()) + "/Project";
         // The file's rows: the project row, the item row, then the themes
         // with their tasks (100,000 is the import's limit).
         const int themes = std::max(1, rowCount / 100);

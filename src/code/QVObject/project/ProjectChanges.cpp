@@ -104,6 +104,10 @@ void FinishProject(uint32_t pid, const HDate& date)
 
 void Finish(uint32_t pid)
 {
+    // Finishing takes the project off every member's list: only the
+    // manager's own posted form, checked in that order.
+    GetProjectToManage(pid);
+    RequireFormPost();
     FinishProject(pid, ProjectToday());
 }
 

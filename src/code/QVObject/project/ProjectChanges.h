@@ -18,6 +18,7 @@ void ModifyManager(uint32_t pid, uint32_t leaderID);
 // The leader's or creator's right: the project is finished on that date
 // (today) and leaves every user's list of projects with marks.
 void FinishProject(uint32_t pid, const HDate& date);
+// Today, and only from a posted form (RequireFormPost, after the right).
 void Finish(uint32_t pid);
 // The right to change the project.
 void SetMessage(uint32_t pid, const char* text);

@@ -4,6 +4,7 @@
 // the whole import and rolled back when it fails, and the few changes in
 // the main store (the list entry, its name and members) are put back by
 // hand, because rolling that store back would void the session's objects.
+// Every store the rows reach is open before the savepoint is set.
 #include "QVObject/project/ProjectCsvImport.h"
 
 #include <cstdio>
@@ -455,7 +456,7 @@ std::string GetProjectImportFilePath()
     if (userID == 0)
         HTHROW(HServerException, kNotLoggedIn);
     HBasicString<> path;
-    if (!MakeFilePath(path, "Project", "Project", userID, 0))
+    if (!MakeFilePath(path, "Project", userID, std::string_view("Project")))
         HTHROW(HServerException, kNotFound);
     return path.GetText();
 }
@@ -470,6 +471,11 @@ uint32_t ImportCSV(const HProperties& request, std::vector<HCsvRowFailure>& fail
         RequireProjectManage(pid);
     GetGeneralSystem()->GetFileActions().QueueFileRemove(path.c_str());
     HSQLiteDatabase& store = GetImportStore(GetGeneralSystem()->GetObject("Project"));
+    // The user's own store, which the rows read (the tree view's marks),
+    // is opened before the savepoint: opening a store attaches it to the
+    // request's connection, and that ends the shared transaction and the
+    // savepoint in it.
+    GetGeneralSystem()->GetObject("Personal");
     store.SetSavepoint(kSavepoint);
     std::unique_ptr<HEntryRestore> entry;
     try {

@@ -30,8 +30,10 @@ int ImportItemRow(HImportCursor& fields, uint32_t pid);
 int ImportLinkRow(HImportCursor& fields, uint32_t pid);
 int ImportMilestoneRow(HImportCursor& fields, uint32_t pid);
 
-// The current user's import file: <file area>/Project/Project/<user id>.
-// HServerException 10102 for a guest, who has no file of his own.
+// The current user's import file: <file area>/Project/<user id>/Project,
+// where the System command's upload for one user puts the file "Project"
+// of the folder "Project". HServerException 10102 for a guest, who has no
+// file of his own.
 std::string GetProjectImportFilePath();
 
 // "ImportCSV": the current user's import file in the encoding "fencoding"

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "CommandFixture.h"
+#include "common/PythonCsvFile.h"
 #include "QVObject/project/HProject.h"
+#include "QVObject/project/ProjectAccess.h"
 #include "QVObject/project/ProjectStore.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HMap.h"
@@ -295,8 +297,9 @@ TEST_F(ProjectCommand, AnotherUsersProjectIsRefusedAndUnchanged)
     EXPECT_EQ(after, "Renamed|||(no project)");
 }
 
-// Deleting a project or all of them and handing a project to another
-// leader need the session's own form: the administrator, whose right
+// Deleting a project or all of them, finishing it (which takes it off its
+// members' lists), changing its members and handing it to another leader
+// need the session's own form: the administrator, whose right
 // would pass, is refused without it and from every request another site
 // can forge, and nothing changes.
 TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
@@ -307,6 +310,16 @@ TEST_F(ProjectCommand, DeletingAndHandingOverNeedTheSessionsForm)
         [&] { Call("Project", "Delete", {{"PID", pid}}); },
         [&] { Call("Project", "DeleteAll"); },
         [&] { Call("Project", "ModifyManager", {}, {pid, hanako}); },
+        [&] { Call("Project", "Finish", {{"PID", pid}}); },
+        [&] {
+            // The page's names (the dates) are read through the script host.
+            HQVScriptHost host;
+            SetScriptHost(&host);
+            Call("Project", "Modify",
+                 {{"PID", pid}, {"Name", TextValue("Renamed")}, {"UID", hanako}, {"Members", hanako},
+                  {"SetDate", Date(2024, 1, 1)}, {"EndDate", Date(2024, 12, 31)}});
+            SetScriptHost(nullptr);
+        },
         [&] { Call("Project", "DeleteTheme", {{"PID", pid}, {"AID", IntegerValue(1)}}); },
         [&] { Call("Project", "DeleteItem", {{"PID", pid}, {"IID", IntegerValue(1)}}); },
     };
@@ -572,6 +585,63 @@ TEST_F(ProjectCommand, OnlyTheTasksMembersChangeItsState)
                                                  "code 16206"}));
     EXPECT_EQ(late, "set,none,Late");
     EXPECT_EQ(finished, "set,set,Finish");
+}
+
+// The CSV import as the import page runs it: the file an earlier request
+// stored for taro, read in a request of its own with every store on the
+// request's shared transaction. A whole file makes the project with its
+// tree; a file with a bad row adds nothing to the project it names, and
+// every store is as it was.
+TEST_F(ProjectCommand, ACsvFileImportsWholeOrNotAtAll)
+{
+    const std::string folder = scratch / ("tx5/file/Project/" + std::to_string(userIDs["taro"]));
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/Project";
+    const std::string taro = std::to_string(userIDs["taro"]);
+    const std::string hanako = std::to_string(userIDs["hanako"]);
+    // Written by Python's csv module, as a spreadsheet would save it.
+    ASSERT_TRUE(WritePythonCsvRows({{"Project", "Imported plan", "2024/1/1", "2024/12/31", "", "", "From a file",
+                                     "Taro", taro, "2", "Taro", taro, "Hanako", hanako},
+                                    {"Theme", "Design", "Imported plan", "2024/2/1", "2024/6/30", "Taro", taro},
+                                    {"Task", "Screens", "Imported plan\\Design", "2024/2/1", "2024/3/31", "", "",
+                                     "first screens", "1", "Hanako", hanako},
+                                    {"Milestone", "2024/6/30", "Review", "halfway"}},
+                                   file, "utf-8"));
+    const std::string made = Answer(kUser, "Project", "ImportCSV", {{"fencoding", TextValue("UTF-8")}});
+    const HValue pid = IntegerValue(std::atoi(made.c_str()));
+    ASSERT_GT(pid.GetInt(), 0) << made;
+    const auto tree = [&] {
+        return InRequest(kAdmin, [&] {
+            HObject* project = HProjectLogic::FindProject(pid.GetDWord());
+            if (!project)
+                return std::string("(no project)");
+            std::string text = project->GetProperty("Name")->GetString();
+            for (const char* set : {"ThemeSet", "TaskSet"}) {
+                auto* list = InterfaceOf<HCollection>(project->GetObject(set));
+                for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();)
+                    text += std::string("|") + it->GetNext()->GetProperty("Name")->GetString();
+            }
+            return text;
+        });
+    };
+    EXPECT_EQ(tree(), "Imported plan|Design|Screens");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the import removes the file it read";
+    EXPECT_EQ(InRequest(kUser, [&] {
+                  return std::to_string(static_cast<int>(HProjectLogic::IsProjectMember(pid.GetDWord(), userIDs["hanako"])));
+              }),
+              "1");
+
+    // Into the same project: a good theme, then a task under a theme the
+    // project does not have.
+    ASSERT_TRUE(WritePythonCsvRows({{"Theme", "Build", "Imported plan", "2024/7/1", "2024/9/30", "Taro", taro},
+                                    {"Task", "Code", "Imported plan\\Build", "2024/7/1", "2024/7/31", "", "", "",
+                                     "1", "Taro", taro},
+                                    {"Task", "Lost", "Imported plan\\Nowhere", "2024/7/1", "2024/7/31"}},
+                                   file, "utf-8"));
+    const auto before = StoreRows();
+    EXPECT_EQ(Answer(kUser, "Project", "ImportCSV", {{"PID", pid}, {"fencoding", TextValue("UTF-8")}}), "code 16208");
+    EXPECT_EQ(StoreRows(), before) << "a failed import changed a store";
+    EXPECT_EQ(tree(), "Imported plan|Design|Screens");
 }
 
 } // namespace

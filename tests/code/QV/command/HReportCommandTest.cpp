@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "CommandFixture.h"
+#include "common/PythonCsvFile.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/report/HReport.h"
 #include "QVObject/report/ReportStore.h"
 #include "ValueMakers.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 
 namespace {
 
@@ -71,6 +74,29 @@ protected:
         GetRequestArgs().FindOrAdd("SSID")->GetValue().SetString("1-report");
     }
     Parameters RID(const std::string& id) { return {{"RID", IntegerValue(std::stoi(id))}}; }
+    // One call as hanako, an ordinary user other than taro, from her
+    // posted form; with draft, in the page's draft of her session.
+    std::string AsHanako(const char* method, const Parameters& parameters, const std::vector<HValue>& arguments,
+                         bool draft)
+    {
+        std::filesystem::remove(scratch / "notes");
+        const int code = RunRequest(HServer::kPost, {}, [&](TestRootSystem& system) {
+            system.ReopenMainStoreForWriting();
+            system.LogIn(userIDs["hanako"]);
+            system.formPost = true;
+            SetResourceFolders((scratch / "tx5/res").c_str(), nullptr);
+            HQVScriptHost host;
+            SetScriptHost(&host);
+            if (draft)
+                StartDraft();
+            Note(Call("Report", method, parameters, arguments));
+            SetScriptHost(nullptr);
+        });
+        if (code != 0)
+            return "code " + std::to_string(code);
+        const std::string notes = Notes();
+        return notes.empty() ? notes : notes.substr(0, notes.size() - 1);
+    }
 };
 
 } // namespace
@@ -185,4 +211,134 @@ TEST_F(ReportCommand, GuardsRefuseWithoutTheirReportAndSmallMethodsKeepTheirRule
     // Deleting old reports needs a date, not a time stamp.
     EXPECT_EQ(Report(kAdmin, "DeleteAll", {{"DeleteDate", HValue().SetTimeStamp(1798426800)}}), "code 10401");
     EXPECT_EQ(Report(kUser, "DeleteAll", {{"DeleteDate", Day(2020, 1, 1)}}), "code 10104");
+}
+
+// Taro's private report, of which hanako is neither writer, notified nor
+// member: each method that reads or changes it, called by a guest, by
+// hanako and by taro. The guest and hanako are refused with their codes
+// (the questions answer as for no report) and change no store; taro's
+// calls pass.
+TEST_F(ReportCommand, AnotherUsersPrivateReportIsRefusedAndUnchanged)
+{
+    const std::string id = Write(kUser, "Private visit", true, {userIDs["taro"]});
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    const HValue rid = IntegerValue(std::stoi(id));
+    const HValue admin = IntegerValue(static_cast<int32_t>(userIDs["admin"]));
+    const struct {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+        bool draft;  // in the page's draft
+        const char* guest;
+        const char* stranger;
+        const char* owner;
+    } rows[] = {
+        {"AccessRead", {}, {rid}, false, "code 10102", "code 16702", "(null)"},
+        {"IsAccess", {}, {rid}, false, "0", "0", "1"},
+        {"ContainsUser", {{"RID", rid}}, {}, false, "(null)", "(null)", "1"},
+        {"IsNoUpdateNotify", {}, {rid}, false, "(null)", "(null)", "(null)"},
+        {"SearchScheduleDate", {}, {rid}, false, "(null)", "(null)", "(null)"},
+        // hanako's own draft starts empty: nothing of the report reaches it.
+        {"InitDraft", {{"RID", rid}}, {}, true, "code 10102", "(null)", "(null)"},
+        {"Read", {{"RID", rid}}, {}, false, "code 10102", "code 16702", "(null)"},
+        {"Subscribe", {{"RID", rid}}, {}, false, "code 10102", "code 16702", "(null)"},
+        {"Unsubscribe", {{"RID", rid}}, {}, false, "code 10102", "code 16702", "(null)"},
+        {"AddComment", {{"RID", rid}, {"Comment", TextValue("Noted")}}, {}, false, "code 10102", "code 16702",
+         "(null)"},
+        // Simple replies are off on a report written without them.
+        {"SimpleReply", {{"rRID", rid}, {"FRID", IntegerValue(0)}, {"Value", TextValue("1")}}, {}, false,
+         "code 10102", "code 16702", "code 10103"},
+        // The administrator's account is notified: hanako still is not.
+        {"AddNotify", {{"RID", rid}, {"Notify", admin}}, {}, false, "code 10102", "code 16702", "(null)"},
+        {"SetNotify", {{"RID", rid}, {"Notify", admin}}, {}, false, "code 10102", "code 16702", "1"},
+        {"RemoveNotify", {{"RID", rid}, {"Notify", admin}}, {}, false, "code 10102", "code 16702", "(null)"},
+        {"Public", {{"RID", rid}}, {}, false, "code 10102", "code 10103", "(null)"},
+        // Public now, so hanako reads it, but only its people make it private.
+        {"Private", {{"RID", rid}}, {}, false, "code 10102", "code 16703", "(null)"},
+        {"Delete", {{"RID", rid}}, {}, false, "code 10102", "code 10103", "(null)"},
+    };
+    std::vector<std::string> answers;
+    std::vector<std::string> changedByRefusal;
+    for (const auto& row : rows) {
+        for (const Actor actor : {kGuest, kUser}) {
+            const auto before = StoreRows();
+            answers.push_back(actor == kGuest ? InRequest(kGuest,
+                                                          [&] {
+                                                              if (row.draft)
+                                                                  GetRequestArgs().FindOrAdd("SSID")->GetValue().SetString("1-report");
+                                                              return Call("Report", row.method, row.parameters, row.arguments);
+                                                          })
+                                              : AsHanako(row.method, row.parameters, row.arguments, row.draft));
+            if (StoreRows() != before && !row.draft)
+                changedByRefusal.push_back(std::string(row.method) + (actor == kGuest ? " as a guest" : " as hanako"));
+        }
+        answers.push_back(InRequest(kUser, [&] {
+            if (row.draft)
+                StartDraft();
+            return Call("Report", row.method, row.parameters, row.arguments);
+        }));
+    }
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(answers[3 * i], rows[i].guest) << rows[i].method << " as a guest";
+        EXPECT_EQ(answers[3 * i + 1], rows[i].stranger) << rows[i].method << " as hanako";
+        EXPECT_EQ(answers[3 * i + 2], rows[i].owner) << rows[i].method << " as taro";
+    }
+    EXPECT_EQ(changedByRefusal, std::vector<std::string>{});
+    EXPECT_EQ(Subject(id), "(none)") << "taro's own form deleted it at the end";
+}
+
+// Deleting the old reports of everybody is the administrator's, from the
+// session's own form only: without it and from every request another site
+// can forge it is refused and nothing changes.
+TEST_F(ReportCommand, DeletingOldReportsNeedsTheAdministratorsForm)
+{
+    const std::string id = Write(kUser, "Old visit", false, {userIDs["taro"]});
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    const Parameters later = {{"DeleteDate", Day(2030, 1, 1)}};
+    // The page's name "DeleteDate" is read through the script host.
+    const auto deleteAll = [&] {
+        HQVScriptHost host;
+        SetScriptHost(&host);
+        Call("Report", "DeleteAll", later);
+        SetScriptHost(nullptr);
+    };
+    const auto before = StoreRows();
+    EXPECT_EQ(Report(kGuest, "DeleteAll", later), "code 10102");
+    EXPECT_EQ(Report(kAdminWithoutForm, "DeleteAll", later), "code 14011");
+    for (const Request forgery : kForgeries)
+        EXPECT_EQ(From(forgery, deleteAll), 14011) << kRequestNames[forgery];
+    EXPECT_EQ(StoreRows(), before) << "a refusal changed a store";
+    EXPECT_EQ(Subject(id), "Old visit");
+    EXPECT_EQ(From(kPostWithKey, deleteAll), 0);
+    EXPECT_EQ(Subject(id), "(none)");
+}
+
+// The CSV import as the import page runs it, in a request of its own with
+// every store on the request's shared transaction: the file an earlier
+// request stored (written by Python's csv module) becomes reports.
+TEST_F(ReportCommand, ACsvFileImportsAsReportsInARequest)
+{
+    const std::string folder = scratch / "tx5/file/Report";
+    std::filesystem::create_directories(folder);
+    const std::string taro = std::to_string(userIDs["taro"]);
+    ASSERT_TRUE(WritePythonCsvRows({{"Subject", "Writer", "Group", "Time", "Companies", "Partner", "Members", "Date"},
+                                    {"Imported visit", "#" + taro, "", "2026/12/1 10:00", "", "Tanaka", "taro",
+                                     "2026/12/1"}},
+                                   folder + "/Report", "utf-8"));
+    EXPECT_EQ(InRequest(kUser,
+                        [&] {
+                            StartDraft();
+                            return Call("Report", "ImportCSV",
+                                        {{"fencoding", TextValue("UTF-8")}, {"ItemName", IntegerValue(1)}});
+                        }),
+              "(null)");
+    EXPECT_EQ(InRequest(kAdmin,
+                        [&] {
+                            std::string subjects;
+                            auto* reports = InterfaceOf<HCollection>(GetReports());
+                            for (HIterator* it = reports ? reports->GetIterator() : nullptr; it && it->HasNext();)
+                                subjects += it->GetNext()->GetProperty("Subject")->GetString();
+                            return subjects;
+                        }),
+              "Imported visit");
 }

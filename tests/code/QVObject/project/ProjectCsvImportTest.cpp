@@ -89,7 +89,7 @@ protected:
     }
     std::filesystem::path ImportFileOf(HObject* user)
     {
-        return std::filesystem::path(scratch / "files") / "Project" / "Project" / std::to_string(user->GetID());
+        return std::filesystem::path(scratch / "files") / "Project" / std::to_string(user->GetID()) / "Project";
     }
 
     uint32_t Import(std::initializer_list<std::pair<const char*, const char*>> request = {})
