@@ -7,6 +7,7 @@
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
+#include "QV/batch/HPersonalInitBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/batch/HSupportBatchCommand.h"
 #include "QV/batch/HUpgradeBatchCommand.h"
@@ -23,4 +24,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("clncab", &RunBatchJob<HCabinetFileCleanBatchCommand>);
     RegisterBatchJob("upgrade", &RunBatchJob<HUpgradeBatchCommand>);
     RegisterBatchJob("support", &RunBatchJob<HSupportBatchCommand>);
+    RegisterBatchJob("init", &RunBatchJob<HPersonalInitBatchCommand>);
 }
