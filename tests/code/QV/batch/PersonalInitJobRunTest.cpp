@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <csignal>
+#include <map>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
@@ -307,5 +311,138 @@ TEST_F(PersonalInitJobRun, RefusedOptionsChangeNothing)
             EXPECT_NE(run.output.find(entry.message), std::string::npos) << run.output;
         }
         EXPECT_EQ(ReadWhole(PersonalStore("alice")), before) << entry.options.back();
+    }
+}
+
+// Cabinet files of a subscribed folder are marked read when somebody else
+// changed them in the last 31 days, both ends included; reports are marked
+// for their subscribers. The request time of the run is the clock's, so
+// the stamps are set relative to the time just before the run.
+TEST_F(PersonalInitJobRun, ReadMarksForRecentChangesByOthersAndSubscribedReports)
+{
+    MakeMessages({});
+    const uint32_t alice = userIDs["alice"];
+    const int32_t now = static_cast<int32_t>(std::time(nullptr)) + 5;
+    const int32_t day = 86400;
+    struct File {
+        const char* name;
+        int32_t changed;  // seconds before now, stored as "MTime"
+        const char* changer;
+        bool marked;
+    };
+    // The run starts within a few seconds, so "now" lies a little ahead of
+    // its request time: the stamps keep a margin either way.
+    const File files[] = {
+        {"recent", day, "bob", true},
+        {"old", 31 * day + 120, "bob", false},
+        {"almost-old", 31 * day - 120, "bob", true},
+        {"own", day, "alice", false},
+        {"future", -3600, "bob", false},
+    };
+    std::map<std::string, uint32_t> ids;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/cabinet.odbx").c_str(), 3, nullptr));
+        HPersist* cabinet = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Cabinet", cabinet), 1);
+        HPersist* folders = store.CreateObject("TreeSet");
+        ASSERT_EQ(cabinet->SetObject("Folders", folders), 1);
+        for (bool subscribed : {true, false}) {
+            HPersist* folder = store.CreateObject("SharedFolder");
+            ASSERT_TRUE(InterfaceOf<HCollection>(folders)->Add(folder));
+            if (subscribed) {
+                HPersist* subscribers = store.CreateObject("Items");
+                ASSERT_EQ(folder->SetObject("Subscribes", subscribers), 1);
+                InterfaceOf<HVector>(subscribers)->Add(Id("alice"));
+            }
+            HObject* list = GetRelationObject(folder, "Files", RELATION_LIST, "Folder", "FileList");
+            for (const File& file : files) {
+                HPersist* object = store.CreateObject("Object");
+                ASSERT_TRUE(store.AttachNew(object));
+                ASSERT_TRUE(InterfaceOf<HCollection>(list)->Add(object));
+                object->SetProperty("MTime", HValue().SetTimeStamp(now - file.changed));
+                object->SetProperty("MID", Id(file.changer));
+                ids[std::string(file.name) + (subscribed ? "" : "-unsubscribed")] = object->GetID();
+            }
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/report.odbx").c_str(), 3, nullptr));
+        HPersist* report = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Report", report), 1);
+        HPersist* reports = store.CreateObject("TreeSet");
+        ASSERT_EQ(report->SetObject("Reports", reports), 1);
+        for (const char* subscriber : {"alice", "bob"}) {
+            HPersist* entry = store.CreateObject("Object");
+            ASSERT_TRUE(InterfaceOf<HCollection>(reports)->Add(entry));
+            HPersist* subscribers = store.CreateObject("Items");
+            ASSERT_EQ(entry->SetObject("Subscribes", subscribers), 1);
+            InterfaceOf<HVector>(subscribers)->Add(Id(subscriber));
+            ids[std::string("report-") + subscriber] = entry->GetID();
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+
+    const CgiResult run = Init({"-s", "-v", "-exec", "-uid", std::to_string(alice)});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string marks = ReadStore("personal/" + std::to_string(alice) + ".odbx", [&](HSQLiteDatabase& store) {
+        std::string text;
+        HObject* personal = store.GetObject("Personal");
+        for (const char* area : {"File", "Report"}) {
+            HObject* owner = personal ? personal->GetObject(area) : nullptr;
+            HRecord* read = InterfaceOf<HRecord>(owner ? owner->GetObject("Read") : nullptr);
+            text += std::string(area) + ":";
+            for (const auto& [name, id] : ids)
+                if (read && read->HasValue(id))
+                    text += " " + name;
+            text += "\n";
+        }
+        return text;
+    });
+    EXPECT_EQ(marks, "File: almost-old recent\nReport: report-alice\n") << Log();
+    EXPECT_NE(Log().find("  Created 2 Read Information\r\n"), std::string::npos) << Log();
+}
+
+// A run killed at any point leaves the old store or the new one whole, and
+// the next run completes the work.
+TEST_F(PersonalInitJobRun, AKilledRunLeavesAWholeStoreAndTheNextRunCompletes)
+{
+    std::vector<Message> many;
+    std::vector<std::string> subjects;
+    for (int index = 0; index < 300; ++index) {
+        subjects.push_back("m" + std::to_string(index));
+        many.push_back({subjects.back().c_str(), index % 2 ? "alice" : "bob", {index % 2 ? "bob" : "alice"}});
+    }
+    MakeMessages(many);
+    const std::string alice = std::to_string(userIDs["alice"]);
+    for (int round = 0; round < 6; ++round) {
+        MakeOldPersonalStore("alice");
+        const std::string command = "cd '" + scratch.Path() + "' && exec ./qv.cgi -x init -s -exec -uid " + alice +
+                                    " >/dev/null 2>&1";
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(static_cast<useconds_t>(20000 + round * 40000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_EQ(IntegrityCheck(PersonalStore("alice")), "ok\n") << round;
+        const std::string state = Folders("alice");
+        const bool old = state.rfind("leftover\n", 0) == 0;
+        const bool rebuilt = state.rfind("clean\n", 0) == 0 && state.find(" m299[Sent]") != std::string::npos;
+        EXPECT_TRUE(old || rebuilt) << round << ": " << state.substr(0, 200);
+        // A killed run leaves its maintenance window, which the next run of
+        // the same job takes over and closes.
+        const CgiResult again = Init({"-s", "-exec", "-uid", alice});
+        EXPECT_EQ(again.exitCode, 0) << again.output;
+        EXPECT_EQ(Folders("alice").rfind("clean\n", 0), 0u) << round;
+        EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint")) << round;
     }
 }
