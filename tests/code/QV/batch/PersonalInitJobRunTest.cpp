@@ -446,3 +446,33 @@ TEST_F(PersonalInitJobRun, AKilledRunLeavesAWholeStoreAndTheNextRunCompletes)
         EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint")) << round;
     }
 }
+
+// A request that holds the user's store while the job starts: the job waits
+// for the store, the request commits, and the job then rebuilds the store
+// whole over what the request wrote.
+TEST_F(PersonalInitJobRun, WaitsForARequestThatHoldsTheStore)
+{
+    MakeMessages(kMessages);
+    MakeOldPersonalStore("alice");
+    const uint32_t alice = userIDs["alice"];
+    const std::string command = "cd '" + scratch.Path() + "' && sleep 0.3 && exec ./qv.cgi -x init -s -exec -uid " +
+                                std::to_string(alice) + " >/dev/null 2>&1";
+    const pid_t job = fork();
+    ASSERT_GE(job, 0);
+    if (job == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    EXPECT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.LogIn(alice);
+                  GetChildObject(system.GetObject("Personal"), "Leftover", IFACE_TARGET, "Object")
+                      ->SetProperty("Mark", "written while the job waits");
+                  usleep(1200000);
+              }),
+              0);
+    int status = 0;
+    ASSERT_EQ(waitpid(job, &status, 0), job);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Log();
+    EXPECT_EQ(Folders("alice").rfind("clean\nInbox: ask-done[Read]", 0), 0u);
+    EXPECT_EQ(IntegrityCheck(PersonalStore("alice")), "ok\n");
+}
