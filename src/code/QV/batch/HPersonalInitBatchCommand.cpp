@@ -346,9 +346,13 @@ bool HPersonalInitBatchCommand::Execute(HServer&, HCGIArgs&)
     LogMessage("Current %s", m_programDirectory.c_str());
     if (!m_dryRun)
         system.SetStoreMode("Cabinet", HGeneralSystemLayer::kWriteMode);
+    // A user whose steps did not complete fails the run (after the others
+    // were done), so neither the exit status nor the User command's answer
+    // reports a failure as success.
+    bool completed = true;
     try {
         for (uint32_t uid : m_userIDs)
-            InitializeUser(system, uid);
+            completed = InitializeUser(system, uid) && completed;
         if (!m_dryRun)
             system.Commit();
     } catch (...) {
@@ -358,5 +362,5 @@ bool HPersonalInitBatchCommand::Execute(HServer&, HCGIArgs&)
         throw;
     }
     system.Close();
-    return true;
+    return completed;
 }

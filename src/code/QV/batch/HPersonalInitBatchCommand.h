@@ -3,7 +3,9 @@
 // time card and presence files and their hidden cabinet folder removed,
 // their message folders rebuilt from the message stores and their read
 // marks of the cabinet, bulletin board, reports and projects set afresh.
-// Without "-exec" it only reports what it would do. A user's store is
+// Without "-exec" it only reports what it would do. The run fails when a
+// user's steps did not all complete (an unknown user among them), after
+// every other user was handled. A user's store is
 // rebuilt inside the store's own write transaction, emptied in place rather
 // than deleted, so a request that holds or waits for it sees either the old
 // store or the new one whole; a run that dies leaves the old one. The

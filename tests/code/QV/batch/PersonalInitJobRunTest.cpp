@@ -12,12 +12,15 @@
 #include <fstream>
 #include <csignal>
 #include <map>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "objects/model/HCollection.h"
@@ -269,14 +272,15 @@ TEST_F(PersonalInitJobRun, AUserWithoutAStoreGetsANewOneAndAnUnknownUserIsSkippe
     const std::string carol = std::to_string(userIDs["carol"]);
     ASSERT_FALSE(fs::exists(PersonalStore("carol")));
 
-    // Without "-exec" there is no store to read for him.
+    // Without "-exec" there is no store to read for him: the run fails.
     CgiResult run = Init({"-s", "-uid", carol});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_FALSE(fs::exists(PersonalStore("carol")));
     EXPECT_EQ(Log().find("Initializing User " + carol + " Completed"), std::string::npos) << Log();
 
+    // An unknown user fails the run, after the others were done.
     run = Init({"-s", "-exec", "-uid", "999", carol});
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
     const std::string log = Log();
     EXPECT_NE(log.find("Invalid parameter: -uid, 999 not found"), std::string::npos) << log;
     EXPECT_NE(log.find("Initializing User " + carol + " Completed"), std::string::npos) << log;
@@ -475,4 +479,67 @@ TEST_F(PersonalInitJobRun, WaitsForARequestThatHoldsTheStore)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Log();
     EXPECT_EQ(Folders("alice").rfind("clean\nInbox: ask-done[Read]", 0), 0u);
     EXPECT_EQ(IntegrityCheck(PersonalStore("alice")), "ok\n");
+}
+
+// The user's hidden cabinet folder goes with its files and their contents
+// once the cabinet committed; another user's stays. A dry run lists them.
+TEST_F(PersonalInitJobRun, TheHiddenCabinetFolderGoesWithItsFiles)
+{
+    MakeMessages({});
+    MakeOldPersonalStore("alice");
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/cabinet.odbx").c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Cabinet", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    fs::create_directories(scratch / "tx5/file/Cabinet");
+    std::map<std::string, uint32_t> files;
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.OpenForWriting("Cabinet");
+                  for (const char* account : {"alice", "bob"}) {
+                      HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder("Personal", userIDs[account]);
+                      auto* file = dynamic_cast<HTarget*>(system.GetStore("Cabinet")->CreateObject("Object"));
+                      ASSERT_EQ(HCabinetLogic::GetFiles()->Add(file), 1);
+                      file->SetProperty("Size", 8);
+                      GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
+                      ASSERT_EQ(file->AddRelation("Folder", folder, "Files", RELATION_LIST_LINK), 1);
+                      files[account] = file->GetID();
+                      std::ofstream(scratch / ("tx5/file/Cabinet/" + std::to_string(file->GetID()))) << "contents";
+                  }
+                  Note(std::to_string(files["alice"]) + " " + std::to_string(files["bob"]));
+              }),
+              0);
+    std::istringstream(Notes()) >> files["alice"] >> files["bob"];
+    const auto content = [&](const char* account) {
+        return fs::exists(scratch / ("tx5/file/Cabinet/" + std::to_string(files[account])));
+    };
+    const auto hidden = [&] {
+        fs::remove(scratch / "notes");
+        RunRequest(2, {}, [&](TestRootSystem&) {
+            std::string text;
+            for (const char* account : {"alice", "bob"})
+                text += HCabinetLogic::FindHiddenFolder("Personal", userIDs[account]) ? "1" : "0";
+            for (const char* account : {"alice", "bob"})
+                text += HCabinetLogic::GetFiles()->ContainsID(files[account]) ? "1" : "0";
+            Note(text);
+        });
+        return Notes();
+    };
+    ASSERT_EQ(hidden(), "1111\n");
+    const std::string alice = std::to_string(userIDs["alice"]);
+
+    CgiResult run = Init({"-s", "-v", "-uid", alice});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(Log().find("Removal 1MB tx5/file/Cabinet/" + std::to_string(files["alice"]) + " ("), std::string::npos)
+        << Log();
+    EXPECT_EQ(hidden(), "1111\n");
+    EXPECT_TRUE(content("alice"));
+
+    run = Init({"-s", "-exec", "-uid", alice});
+    EXPECT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(hidden(), "0101\n");
+    EXPECT_FALSE(content("alice"));
+    EXPECT_TRUE(content("bob"));
 }

@@ -495,8 +495,8 @@ TEST_F(UserCommands, InitGivesTheUserNewPersonalDataAndTheRequestGoesOn)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(scratch / "tx5/file/Personal") / Id(userIDs["hanako"]) / "memo.txt"));
     EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/data/maint")) << "the maintenance window stayed open";
 
-    // An id that names nobody makes no store; the job still completes.
-    EXPECT_EQ(Answer(kAdmin, "User", "Init", {}, {IdValue(999999)}), "1");
+    // An id that names nobody makes no store, and the answer is failure.
+    EXPECT_EQ(Answer(kAdmin, "User", "Init", {}, {IdValue(999999)}), "0");
     EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/data/personal/999999.odbx"));
     // While another run holds the job's log, the job cannot start: the
     // answer is its failure and the store stays as it is.
