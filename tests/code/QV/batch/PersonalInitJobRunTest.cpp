@@ -543,3 +543,78 @@ TEST_F(PersonalInitJobRun, TheHiddenCabinetFolderGoesWithItsFiles)
     EXPECT_FALSE(content("alice"));
     EXPECT_TRUE(content("bob"));
 }
+
+// The tasks and documents of the projects a user belongs to are marked read
+// in his own entry of each project; other projects get no entry.
+TEST_F(PersonalInitJobRun, ProjectReadMarksForTheMembersProjects)
+{
+    MakeMessages({});
+    MakeOldPersonalStore("alice");
+    std::map<std::string, uint32_t> pids;
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        ASSERT_TRUE(store.Open((scratch / "tx5/data/quaden.odbx").c_str(), 3, &error, 0, nullptr));
+        HPersist* projects = store.CreateObject("TreeSet");
+        ASSERT_EQ(store.SetObject("Projects", projects), 1);
+        HCollection* users = InterfaceOf<HCollection>(store.GetObject("Users"));
+        for (const char* member : {"alice", "bob"}) {
+            HPersist* project = store.CreateObject("Object");
+            ASSERT_TRUE(InterfaceOf<HCollection>(projects)->Add(project));
+            HObject* list = GetRelationObject(project, "Users", RELATION_LIST, "Projects", "Relation");
+            ASSERT_TRUE(InterfaceOf<HCollection>(list)->Add(users->GetByID(userIDs[member])));
+            pids[member] = project->GetID();
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    std::vector<uint32_t> marked, unmarked;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/project.odbx").c_str(), 3, nullptr));
+        HPersist* root = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Project", root), 1);
+        HPersist* projects = store.CreateObject("TreeSet");
+        ASSERT_EQ(root->SetObject("Projects", projects), 1);
+        for (const char* member : {"alice", "bob"}) {
+            HPersist* entry = store.CreateObject("Object");
+            ASSERT_TRUE(InterfaceOf<HCollection>(projects)->Add(entry));
+            entry->SetProperty("PID", HValue().SetInt(static_cast<int32_t>(pids[member])));
+            for (const char* set : {"TaskSet", "DocSet"}) {
+                HPersist* objects = store.CreateObject("TreeSet");
+                ASSERT_EQ(entry->SetObject(set, objects), 1);
+                for (int index = 0; index < 2; ++index) {
+                    HPersist* object = store.CreateObject("Object");
+                    ASSERT_TRUE(InterfaceOf<HCollection>(objects)->Add(object));
+                    (std::string(member) == "alice" ? marked : unmarked).push_back(object->GetID());
+                }
+            }
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+
+    const CgiResult run = Init({"-s", "-exec", "-uid", std::to_string(userIDs["alice"])});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string marks = ReadStore("personal/" + std::to_string(userIDs["alice"]) + ".odbx",
+                                        [&](HSQLiteDatabase& store) {
+        HObject* area = store.GetObject("Personal")->GetObject("Project");
+        HMap* byProject = InterfaceOf<HMap>(area ? area->GetObject("Projects") : nullptr);
+        if (!byProject)
+            return std::string("no projects");
+        std::string text;
+        for (const char* member : {"alice", "bob"}) {
+            HObject* own = byProject->Lookup(HValue().SetInt(static_cast<int32_t>(pids[member])));
+            HRecord* read = InterfaceOf<HRecord>(own ? own->GetObject("Read") : nullptr);
+            int count = 0, stray = 0;
+            for (uint32_t id : marked)
+                count += read && read->HasValue(id) ? 1 : 0;
+            for (uint32_t id : unmarked)
+                stray += read && read->HasValue(id) ? 1 : 0;
+            text += std::string(member) + ":" + (own ? std::to_string(count) + "/" + std::to_string(stray) : "none") + " ";
+        }
+        return text;
+    });
+    EXPECT_EQ(marks, "alice:4/0 bob:none ") << Log();
+    EXPECT_EQ(Log().find("Failed to Create Read Information for Project"), std::string::npos) << Log();
+}
