@@ -618,3 +618,42 @@ TEST_F(PersonalInitJobRun, ProjectReadMarksForTheMembersProjects)
     EXPECT_EQ(marks, "alice:4/0 bob:none ") << Log();
     EXPECT_EQ(Log().find("Failed to Create Read Information for Project"), std::string::npos) << Log();
 }
+
+// Every thread of the bulletin board's broadcast box is marked read.
+TEST_F(PersonalInitJobRun, ForumReadMarksForTheBroadcastBox)
+{
+    MakeMessages({});
+    MakeOldPersonalStore("alice");
+    std::vector<uint32_t> threads;
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/forum.odbx").c_str(), 3, nullptr));
+        HPersist* forum = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Forum", forum), 1);
+        HPersist* broadcast = store.CreateObject("Object");
+        ASSERT_EQ(forum->SetObject("BroadCast", broadcast), 1);
+        HMap* messages = InterfaceOf<HMap>(
+            GetRelationObject(broadcast, "Messages", RELATION_MAP, "BoxMessages", "TimeStampRelation"));
+        ASSERT_NE(messages, nullptr);
+        for (int index = 0; index < 3; ++index) {
+            HPersist* thread = store.CreateObject("Object");
+            ASSERT_TRUE(store.AttachNew(thread));
+            ASSERT_TRUE(messages->Add(HValue().SetTimeStamp(1700000000 + index), thread));
+            threads.push_back(thread->GetID());
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    const CgiResult run = Init({"-s", "-exec", "-uid", std::to_string(userIDs["alice"])});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    const std::string marks = ReadStore("personal/" + std::to_string(userIDs["alice"]) + ".odbx",
+                                        [&](HSQLiteDatabase& store) {
+        HObject* area = store.GetObject("Personal")->GetObject("Forum");
+        HRecord* read = InterfaceOf<HRecord>(area ? area->GetObject("Read") : nullptr);
+        int count = 0;
+        for (uint32_t id : threads)
+            count += read && read->HasValue(id) ? 1 : 0;
+        return std::to_string(count);
+    });
+    EXPECT_EQ(marks, "3") << Log();
+}
