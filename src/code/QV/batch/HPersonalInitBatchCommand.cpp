@@ -4,6 +4,7 @@
 // as links, never followed.
 #include "QV/batch/HPersonalInitBatchCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -270,9 +271,9 @@ bool HPersonalInitBatchCommand::InitializeUser(HQVSystem& system, uint32_t uid)
 
     // The rest runs as the user, whose personal store the system opens.
     system.SetActingUser(user);
+    // A step that ends the user's work early leaves his store unwritten.
     struct ActingUserReset {
         HQVSystem& system;
-        bool commit;
         bool done = false;
         ~ActingUserReset()
         {
@@ -280,7 +281,7 @@ bool HPersonalInitBatchCommand::InitializeUser(HQVSystem& system, uint32_t uid)
                 system.DiscardPersonalStore();
             system.SetActingUser(nullptr);
         }
-    } reset{system, !m_dryRun};
+    } reset{system};
 
     LogMessage("Creating Personal ODB");
     if (m_dryRun && !storeExists) {

@@ -5,11 +5,11 @@
 // marks of the cabinet, bulletin board, reports and projects set afresh.
 // Without "-exec" it only reports what it would do. The run fails when a
 // user's steps did not all complete (an unknown user among them), after
-// every other user was handled. A user's store is
-// rebuilt inside the store's own write transaction, emptied in place rather
-// than deleted, so a request that holds or waits for it sees either the old
-// store or the new one whole; a run that dies leaves the old one. The
-// user's files go only after the store has committed.
+// every other user was handled. A user's store is rebuilt inside the
+// store's own write transaction, emptied in place rather than deleted, so a
+// request that holds or waits for it sees either the old store or the new
+// one whole; a run that dies leaves the old one. The user's files go only
+// after the store has committed.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,6 @@ public:
     bool Execute(HServer& server, HCGIArgs& args) override;
     void GetLogFolder(HBasicString<>& out) override;
 
-    const std::vector<uint32_t>& GetUserIDs() const { return m_userIDs; }
-    bool IsDryRun() const { return m_dryRun; }
-
 private:
     struct Counters {
         int32_t sent = 0;
@@ -47,9 +44,12 @@ private:
     // The store opened for the user (made with "-exec" when missing) and,
     // with "-exec", emptied with a new root; null (logged) when it cannot be.
     HObject* PrepareUserStore(HQVSystem& system, uint32_t uid, bool exists);
-    // Verbose listing of a file that would go or goes; true when absent.
+    // With "-v": a line for a file (or the files of a folder and the
+    // folder) that goes or would go; nothing for what does not exist.
     void ListUserFile(const std::string& path);
     void ListUserDirectory(const std::string& path);
+    // With "-exec": the folder and all below it, links removed as links;
+    // false (logged) when it cannot be removed.
     bool RemoveUserDirectory(const std::string& path);
     std::string ShortPath(const std::string& path) const;
 
