@@ -417,13 +417,13 @@ TEST_F(PersonalInitJobRun, AKilledRunLeavesAWholeStoreAndTheNextRunCompletes)
 {
     std::vector<Message> many;
     std::vector<std::string> subjects;
-    for (int index = 0; index < 300; ++index) {
+    for (int index = 0; index < 1000; ++index) {
         subjects.push_back("m" + std::to_string(index));
         many.push_back({subjects.back().c_str(), index % 2 ? "alice" : "bob", {index % 2 ? "bob" : "alice"}});
     }
     MakeMessages(many);
     const std::string alice = std::to_string(userIDs["alice"]);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         MakeOldPersonalStore("alice");
         const std::string command = "cd '" + scratch.Path() + "' && exec ./qv.cgi -x init -s -exec -uid " + alice +
                                     " >/dev/null 2>&1";
@@ -433,14 +433,14 @@ TEST_F(PersonalInitJobRun, AKilledRunLeavesAWholeStoreAndTheNextRunCompletes)
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        usleep(static_cast<useconds_t>(20000 + round * 40000));
+        usleep(static_cast<useconds_t>(5000 + round * 5000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_EQ(IntegrityCheck(PersonalStore("alice")), "ok\n") << round;
         const std::string state = Folders("alice");
         const bool old = state.rfind("leftover\n", 0) == 0;
-        const bool rebuilt = state.rfind("clean\n", 0) == 0 && state.find(" m299[Sent]") != std::string::npos;
+        const bool rebuilt = state.rfind("clean\n", 0) == 0 && state.find(" m999[Sent]") != std::string::npos;
         EXPECT_TRUE(old || rebuilt) << round << ": " << state.substr(0, 200);
         // A killed run leaves its maintenance window, which the next run of
         // the same job takes over and closes.
