@@ -32,6 +32,10 @@ public:
     bool Execute(HServer& server, HCGIArgs& args) override;
     void GetLogFolder(HBasicString<>& out) override;
 
+    // For a run inside a request, whose standard output is the response:
+    // everything goes to the job log only, never to the console.
+    void SetLogOnly(bool on) { m_log.SetConsoleEnabled(!on); }
+
 private:
     struct Counters {
         int32_t sent = 0;

@@ -180,6 +180,8 @@ const HValue* HUserCommand::Init(HArgs& args)
         if (!server)
             HTHROW(HServerException, kNotStored);
         HPersonalInitBatchCommand job("init", 10);
+        // A page's standard output is its response.
+        job.SetLogOnly(true);
         done = job.Run(*server, options);
     } catch (const HException&) {
         done = false;

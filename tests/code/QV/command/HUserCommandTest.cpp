@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -438,6 +440,12 @@ TEST_F(UserCommands, SuspendingAUserEndsHisLoginCookies)
 
 namespace {
 
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 // SQLite's own check of a store file, through Python's sqlite3 module.
 std::string IntegrityCheck(const std::filesystem::path& path)
 {
@@ -478,9 +486,22 @@ TEST_F(UserCommands, InitGivesTheUserNewPersonalDataAndTheRequestGoesOn)
     // The request goes on as the administrator, with the main store
     // writable, after the job closed every store.
     std::filesystem::remove(scratch / "notes");
+    const std::filesystem::path console = scratch / "console";
     ASSERT_EQ(As(kAdmin,
                  [&] {
-                     Note(Call("User", "Init", {}, {IdValue(taro)}));
+                     // The job's errors (this installation has no projects)
+                     // must not reach the standard output, which is the
+                     // response.
+                     std::fflush(stdout);
+                     const int saved = dup(1);
+                     const int file = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                     dup2(file, 1);
+                     const std::string answer = Call("User", "Init", {}, {IdValue(taro)});
+                     std::fflush(stdout);
+                     dup2(saved, 1);
+                     close(file);
+                     close(saved);
+                     Note(answer);
                      Note(Id(LoginUserID()));
                      Note(Call("User", "AddGroup", {{"Name", TextValue("Dev")}}));
                  }),
@@ -488,6 +509,9 @@ TEST_F(UserCommands, InitGivesTheUserNewPersonalDataAndTheRequestGoesOn)
     const std::string notes = Notes();
     EXPECT_EQ(notes.substr(0, notes.find('\n', notes.find('\n') + 1) + 1), "1\n" + Id(userIDs["admin"]) + "\n");
     EXPECT_NE(Groups().find("Dev[]"), std::string::npos) << Groups();
+    EXPECT_EQ(std::filesystem::file_size(console), 0u) << "the job wrote into the response";
+    EXPECT_NE(ReadWhole(scratch / "tx5/log/init.log").find("Error : Failed to Create Read Information for Project"),
+              std::string::npos);
     EXPECT_EQ(leftover(taro), "clean");
     EXPECT_EQ(leftover(userIDs["hanako"]), "leftover");
     EXPECT_EQ(IntegrityCheck(std::filesystem::path(scratch / "tx5/data/personal") / (Id(taro) + ".odbx")), "ok\n");
