@@ -8,6 +8,7 @@
 #include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HMigrateBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
+#include "QV/batch/HPersonalInitBatchCommand.h"
 #include "QV/batch/HScheduleBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/batch/HSupportBatchCommand.h"
@@ -27,4 +28,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("support", &RunBatchJob<HSupportBatchCommand>);
     RegisterBatchJob("schedule", &RunBatchJob<HScheduleBatchCommand>);
     RegisterBatchJob("migrate", &RunBatchJob<HMigrateBatchCommand>);
+    RegisterBatchJob("init", &RunBatchJob<HPersonalInitBatchCommand>);
 }

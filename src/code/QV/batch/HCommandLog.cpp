@@ -192,7 +192,7 @@ void HCommandLog::Write(const char* prefix, HBasicString<>& text, int consoleMod
 
 void HCommandLog::WriteConsole(HBasicString<>& text)
 {
-    if (text.IsEmpty())
+    if (text.IsEmpty() || !m_console)
         return;
     EnsureLineEnd(text);
     std::fwrite(text.GetText(), 1, static_cast<size_t>(text.GetLength()), stdout);

@@ -21,6 +21,9 @@ public:
 
     virtual void SetEcho(int on) { m_echo = on; }
     virtual int GetEcho() const { return m_echo; }
+    // Off for a job run inside a request, whose standard output is the
+    // response: nothing then goes to the console, errors included.
+    void SetConsoleEnabled(bool on) { m_console = on; }
     // Opens the main file with mode (HFile flags), trying every 10 ms for
     // waitSeconds (once when below 1). An open main file answers whether its
     // path is path. With withSecond the result log <path without extension>
@@ -58,6 +61,7 @@ private:
     HFile m_main;
     HFile m_second;
     int m_echo = 1;
+    bool m_console = true;
 };
 
 // "Error : " and the formatted message; with withSystemError and a pending

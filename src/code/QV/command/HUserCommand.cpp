@@ -6,17 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "QV/batch/HPersonalInitBatchCommand.h"
 #include "QV/command/ImportCSVFile.h"
 #include "QV/server/Cookies.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HMultiPart.h"
+#include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QV/system/settings/HQVAdmin.h"
 #include "QV/system/users/HUserLogic.h"
 #include "QVObject/admin/HUserSearch.h"
 #include "QVObject/common/LoginUserID.h"
 #include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HServerServices.h"
 
 namespace {
 
@@ -161,12 +165,33 @@ const HValue* HUserCommand::ModifyUserGroup(HArgs&)
     return CommandNull();
 }
 
-const HValue* HUserCommand::Init(HArgs&)
+const HValue* HUserCommand::Init(HArgs& args)
 {
     HUserLogic::RequireUserAdministration();
-    // The personal initialisation job is not part of this program: the
-    // answer is the job's failure.
-    return CommandInt(0);
+    HBasicString<> userID;
+    userID.Format("%lu", static_cast<unsigned long>(CommandArg(args, 0).GetDWord()));
+    HCGIArgs options;
+    for (const char* option : {"-s", "-exec", "-uid", userID.GetText()})
+        options.Add(option);
+    const uint32_t login = LoginUserID();
+    bool done = false;
+    try {
+        auto* server = dynamic_cast<HServer*>(GetServer());
+        if (!server)
+            HTHROW(HServerException, kNotStored);
+        HPersonalInitBatchCommand job("init", 10);
+        // A page's standard output is its response.
+        job.SetLogOnly(true);
+        done = job.Run(*server, options);
+    } catch (const HException&) {
+        done = false;
+    }
+    // The job closed every store: the request goes on with the main store
+    // opened again and its user looked up anew.
+    HQVSystem* system = GetQVSystem();
+    HCollection* users = InterfaceOf<HCollection>(system->GetUsers());
+    system->SetActingUser(login != 0 && users ? users->GetByID(login) : nullptr);
+    return CommandInt(done ? 1 : 0);
 }
 
 const HValue* HUserCommand::Delete(HArgs& args)

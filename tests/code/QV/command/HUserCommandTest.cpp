@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,9 +18,12 @@
 
 #include "UserCommandFixture.h"
 #include "QV/system/root/HQVSystem.h"
+#include "QVObject/common/LoginUserID.h"
+#include "TXTools/files/HFile.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 
 namespace {
 
@@ -37,7 +42,7 @@ TEST_F(UserCommands, NamesInAnyCaseUnknownNamesAndTooFewArguments)
         {"add", kAdmin, {{"Password", TextValue("x")}}, {}, "code 10201"},
         {"MODIFY", kAdmin, {{"Retype", TextValue("x")}}, {}, "code 10201"},
         {"modifyusergroup", kAdmin, {{"ID", IdValue(none)}}, {}, "code 501"},
-        {"INIT", kAdmin, {}, {IdValue(userIDs["taro"])}, "0"},
+        {"INIT", kAdmin, {}, {IdValue(userIDs["taro"])}, "1"},
         {"delete", kAdmin, {{"ID", IdValue(none)}}, {IntegerValue(1)}, "code 501"},
         {"deleteMULTI", kAdmin, {{"UID", IdValue(none)}}, {}, "code 501"},
         {"DeleteAll", kGuest, {}, {}, "code 10102"},
@@ -432,3 +437,103 @@ TEST_F(UserCommands, SuspendingAUserEndsHisLoginCookies)
 }
 
 } // namespace
+
+namespace {
+
+std::string ReadWhole(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// SQLite's own check of a store file, through Python's sqlite3 module.
+std::string IntegrityCheck(const std::filesystem::path& path)
+{
+    const std::string command = "python3 -c \"import sqlite3,sys; print(sqlite3.connect(sys.argv[1])"
+                                ".execute('pragma integrity_check').fetchone()[0])\" '" +
+                                path.string() + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(UserCommands, InitGivesTheUserNewPersonalDataAndTheRequestGoesOn)
+{
+    const uint32_t taro = userIDs["taro"];
+    for (uint32_t user : {taro, userIDs["hanako"]}) {
+        ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.LogIn(user);
+                      GetChildObject(system.GetObject("Personal"), "Leftover", IFACE_TARGET, "Object");
+                  }),
+                  0);
+        std::filesystem::create_directories(std::filesystem::path(scratch / "tx5/file/Personal") / Id(user));
+        std::ofstream(std::filesystem::path(scratch / "tx5/file/Personal") / Id(user) / "memo.txt") << "memo";
+    }
+    const auto leftover = [&](uint32_t user) {
+        return ReadStore("personal/" + Id(user) + ".odbx", [](HSQLiteDatabase& store) {
+            HObject* personal = store.GetObject("Personal");
+            return std::string(!personal ? "none" : personal->GetObject("Leftover") ? "leftover" : "clean");
+        });
+    };
+
+    // The request goes on as the administrator, with the main store
+    // writable, after the job closed every store.
+    std::filesystem::remove(scratch / "notes");
+    const std::filesystem::path console = scratch / "console";
+    ASSERT_EQ(As(kAdmin,
+                 [&] {
+                     // The job's errors (this installation has no projects)
+                     // must not reach the standard output, which is the
+                     // response.
+                     std::fflush(stdout);
+                     const int saved = dup(1);
+                     const int file = open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                     dup2(file, 1);
+                     const std::string answer = Call("User", "Init", {}, {IdValue(taro)});
+                     std::fflush(stdout);
+                     dup2(saved, 1);
+                     close(file);
+                     close(saved);
+                     Note(answer);
+                     Note(Id(LoginUserID()));
+                     Note(Call("User", "AddGroup", {{"Name", TextValue("Dev")}}));
+                 }),
+              0);
+    const std::string notes = Notes();
+    EXPECT_EQ(notes.substr(0, notes.find('\n', notes.find('\n') + 1) + 1), "1\n" + Id(userIDs["admin"]) + "\n");
+    EXPECT_NE(Groups().find("Dev[]"), std::string::npos) << Groups();
+    EXPECT_EQ(std::filesystem::file_size(console), 0u) << "the job wrote into the response";
+    EXPECT_NE(ReadWhole(scratch / "tx5/log/init.log").find("Error : Failed to Create Read Information for Project"),
+              std::string::npos);
+    EXPECT_EQ(leftover(taro), "clean");
+    EXPECT_EQ(leftover(userIDs["hanako"]), "leftover");
+    EXPECT_EQ(IntegrityCheck(std::filesystem::path(scratch / "tx5/data/personal") / (Id(taro) + ".odbx")), "ok\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(scratch / "tx5/file/Personal") / Id(taro)));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(scratch / "tx5/file/Personal") / Id(userIDs["hanako"]) / "memo.txt"));
+    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/data/maint")) << "the maintenance window stayed open";
+
+    // An id that names nobody makes no store, and the answer is failure.
+    EXPECT_EQ(Answer(kAdmin, "User", "Init", {}, {IdValue(999999)}), "0");
+    EXPECT_FALSE(std::filesystem::exists(scratch / "tx5/data/personal/999999.odbx"));
+    // While another run holds the job's log, the job cannot start: the
+    // answer is its failure and the store stays as it is.
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.LogIn(taro);
+                  GetChildObject(system.GetObject("Personal"), "Leftover", IFACE_TARGET, "Object");
+              }),
+              0);
+    HFile held;
+    ASSERT_TRUE(held.Open((scratch / "tx5/log/init.log").c_str(),
+                          HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
+                              HFile::TypeBinary | HFile::ShareExclusive));
+    EXPECT_EQ(Answer(kAdmin, "User", "Init", {}, {IdValue(taro)}), "0");
+    held.Close();
+    EXPECT_EQ(leftover(taro), "leftover");
+}

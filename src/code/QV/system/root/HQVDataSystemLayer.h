@@ -161,6 +161,9 @@ public:
     // The open personal store committed (HServerException 403 when that
     // fails) and closed; the next look-up opens the logged-in user's.
     void ClosePersonalStore();
+    // The open personal store closed without writing what it holds
+    // uncommitted (a dry run's or a failed step's changes).
+    void DiscardPersonalStore();
     // The open personal store committed and closed, then the user's opened
     // in its place for the rest of the request, made when missing
     // (HServerException 402 when it cannot be); true when it holds its root

@@ -17,6 +17,16 @@ void HQVDataSystemLayer::ClosePersonalStore()
     CommitAndCloseStore(entry.store);
 }
 
+void HQVDataSystemLayer::DiscardPersonalStore()
+{
+    HSQLiteDatabase& store = m_stores[kPersonal].store;
+    if (!store.IsOpen())
+        return;
+    if (store.GetOpenMode() != HDatabase::kReadOnly)
+        store.Reopen();
+    store.Close(nullptr);
+}
+
 bool HQVDataSystemLayer::SwitchPersonalStore(uint32_t userId)
 {
     ClosePersonalStore();
