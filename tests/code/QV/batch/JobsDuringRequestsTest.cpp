@@ -52,8 +52,9 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
 
     std::string input = s_server->BaseURL() + "\n" + Home() + "/qv.cgi\n" + Home() + "\n";
     input += "taro secret1 " + m_ids["taro"] + "\nhanako hana-pw " + m_ids["hanako"] + "\n\n";
+    // init rebuilds the personal store of a user whose clients are writing.
     const std::vector<std::string> jobs = {"optimize", "schedule -exec delete -e 2000", "migrate", "upgrade",
-                                           "optimize"};
+                                           "init -exec -uid " + m_ids["hanako"], "optimize"};
     for (const std::string& job : jobs)
         input += job + "\n";
     const std::string output = RunPythonReference("writes_during_jobs.py", input);
