@@ -151,7 +151,7 @@ TEST_F(CabinetPages, FilesAreUploadedVersionedDownloadedMovedTrashedAndRestored)
 
     const auto versioned =
         Browse({login, WithFile(Folder("Do=Upload&FID=" + docs + "&ID=" + plan + "&Log=second+draft"), "plan.txt", second),
-                Step{"POST", "", "page=CabinetDownload&ID=" + plan}});
+                Get("CabinetDownload&ID=" + plan + "&ct=1")});
     ASSERT_EQ(versioned.size(), 3u);
     EXPECT_EQ(versioned[1].error, "") << versioned[1].body;
     EXPECT_EQ(FolderFiles(docs), plan + " Plan " + std::to_string(second.size()) + ";" + note + " Notes 23;");
@@ -202,12 +202,16 @@ TEST_F(CabinetPages, FilesAreUploadedVersionedDownloadedMovedTrashedAndRestored)
     EXPECT_EQ(StoredBytes(plan), second);
 
     const auto restored = Browse({login, Folder("Do=Restore&FID=" + docs + "&ID=" + plan),
-                                 Step{"POST", "", "page=CabinetDownload&ID=" + plan}});
+                                 Get("CabinetFolder&FID=" + docs)});
     ASSERT_EQ(restored.size(), 3u);
     EXPECT_EQ(restored[1].error, "") << restored[1].body;
     EXPECT_EQ(FolderFiles(docs), plan + " Plan " + std::to_string(second.size()) + ";");
     EXPECT_EQ(Trash(), "");
-    EXPECT_EQ(restored[2].body, second);
+    // The folder's page links the restored file's download.
+    EXPECT_TRUE(Shows(restored[2], "page=CabinetDownload&amp;ID=" + plan + "&amp;ct=1")) << restored[2].body;
+    const auto again = Browse({login, Get("CabinetDownload&ID=" + plan + "&ct=1")});
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1].body, second);
 }
 
 }  // namespace
