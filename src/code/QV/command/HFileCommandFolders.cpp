@@ -25,6 +25,7 @@
 namespace {
 
 constexpr int kMissingArgument = 301;
+constexpr int kBadInput = 10204;
 constexpr int kGroupFolderGone = 14907;
 constexpr int kPathLoops = 14923;
 constexpr int kRootAccessWithoutAll = 14925;
@@ -72,7 +73,20 @@ uint32_t RequestedParentID()
         CheckGroupFolder(groupID, 0);
         return HCabinetLogic::GetGroupFolder(groupID)->GetID();
     }
+    // Any other text is no folder: read as 0 it would move the folder to
+    // the root.
+    if (parent.GetTag() != HValue::kInteger && !IsDigits(text))
+        HTHROW(HServerException, kBadInput);
     return HCabinetLogic::GetFolder(parent.GetDWord())->GetID();
+}
+
+// The group's folder when the cabinet has one; a question makes none.
+HSharedFolder* FindGroupFolder(uint32_t groupID)
+{
+    auto* groups = InterfaceOf<HMap>(HCabinetLogic::GetRoot()->GetRelation("Groups", RELATION_MAP, nullptr));
+    HValue key;
+    key.SetInt(static_cast<int32_t>(groupID));
+    return dynamic_cast<HSharedFolder*>(groups ? groups->Lookup(key) : nullptr);
 }
 
 // A number, or a text of decimal digits, as a page passes an id: anything
@@ -156,10 +170,7 @@ const HValue* HFileCommand::GetFolder(HArgs&)
     if (folderID != 0) {
         folder = dynamic_cast<HSharedFolder*>(HCabinetLogic::GetFoldersSet()->GetByID(folderID));
     } else if (groupID != 0) {
-        auto* groups = InterfaceOf<HMap>(HCabinetLogic::GetRoot()->GetRelation("Groups", RELATION_MAP, nullptr));
-        HValue key;
-        key.SetInt(static_cast<int32_t>(groupID));
-        folder = dynamic_cast<HSharedFolder*>(groups ? groups->Lookup(key) : nullptr);
+        folder = FindGroupFolder(groupID);
     } else {
         folder = HCabinetLogic::GetRootFolder();
     }
@@ -221,7 +232,12 @@ const HValue* HFileCommand::NormalizeTotalSizeAll(HArgs&)
 const HValue* HFileCommand::IsTotalSizeNormalized(HArgs& args)
 {
     RequireLoginUser();
-    HSharedFolder* folder = HCabinetLogic::ResolveFolder(CommandArgID(args, 0), CommandArgID(args, 1));
+    const uint32_t groupID = CommandArgID(args, 0);
+    const uint32_t folderID = CommandArgID(args, 1);
+    HSharedFolder* folder = folderID == 0 && groupID != 0 ? FindGroupFolder(groupID)
+                                                          : HCabinetLogic::ResolveFolder(0, folderID);
+    if (!folder)
+        return CommandFalse();
     HCabinetLogic::CheckFolderReadAccess(folder);
     return CommandBoolean(HCabinetLogic::IsTotalSizeNormalized(folder));
 }

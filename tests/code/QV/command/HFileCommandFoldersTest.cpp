@@ -272,6 +272,13 @@ TEST_F(FileCommandFoldersTest, ModifyFolderRenamesAndMovesButNeverBelowItself)
     // "PID" 0 is the root folder.
     File(kUser, "ModifyFolder", {{"FID", Int(static_cast<int32_t>(a))}, {"PID", Int(0)}, {"Name", TextValue("A4")}});
     EXPECT_EQ(ParentID(a), RootID());
+    // A "PID" that names no folder moves nothing, and says so.
+    File(kUser, "ModifyFolder", {{"FID", Int(static_cast<int32_t>(a))}, {"PID", Int(static_cast<int32_t>(b))}, {"Name", TextValue("A4")}});
+    const auto before = StoreRows();
+    EXPECT_EQ(File(kUser, "ModifyFolder", {{"FID", Int(static_cast<int32_t>(a))}, {"PID", TextValue("below b")}, {"Name", TextValue("A5")}}),
+              "code 10204");
+    EXPECT_EQ(StoreRows(), before);
+    EXPECT_EQ(ParentID(a), Id(b));
 }
 
 TEST_F(FileCommandFoldersTest, MemoAndNameAreChangedOnTheFolderTheRequestSelects)
@@ -441,6 +448,10 @@ TEST_F(FileCommandFoldersTest, NormalizeTotalSizeAllSplitsOldTotalsAndRecountsTh
     // The group's folder, named by the group, and the root.
     EXPECT_EQ(File(kUser, "IsTotalSizeNormalized", {}, {Int(static_cast<int32_t>(salesID)), Int(0)}), "1");
     EXPECT_EQ(File(kUser, "IsTotalSizeNormalized", {}, {Int(0), Int(0)}), "1");
+    // A group without a folder has no total, and asking makes no folder.
+    const auto before = StoreRows();
+    EXPECT_EQ(File(kUser, "IsTotalSizeNormalized", {}, {Int(4242), Int(0)}), "0");
+    EXPECT_EQ(StoreRows(), before);
 }
 
 TEST_F(FileCommandFoldersTest, SetViewOptionKeepsTheUsersOwnSettingsPerFolder)
