@@ -1,7 +1,8 @@
 // The cabinet pages in a real browser: Debian's Chromium, headless, driven
 // by chromedriver (started here on a free loopback port, stopped by its pid)
 // through Python's selenium. taro makes a folder only he may use and uploads
-// a file into it; hanako can neither list the folder nor download the file.
+// a file into it; hanako neither sees the folder in the list, nor lists its
+// files, nor downloads the file.
 // The cabinet store and the stored bytes are read back afterwards.
 #include <gtest/gtest.h>
 
@@ -58,11 +59,12 @@ TEST_F(CabinetInChromium, AFolderOnlyItsOwnerMayUseIsNeitherListedNorDownloadedB
                               "\ntaro secret1\nhanako hana-pw\n" + m_ids["taro"] + "\n" + upload + "\nPayroll\n";
     const std::string output = RunPythonReference("chromium_cabinet.py", input);
     std::istringstream lines(output);
-    std::string folder, file, owner, list, download;
+    std::string folder, file, owner, list, folders, download;
     std::getline(lines, folder);
     std::getline(lines, file);
     std::getline(lines, owner);
     std::getline(lines, list);
+    std::getline(lines, folders);
     std::getline(lines, download);
     ASSERT_EQ(folder.rfind("folder ", 0), 0u) << output;
     ASSERT_EQ(file.rfind("file ", 0), 0u) << output;
@@ -71,6 +73,7 @@ TEST_F(CabinetInChromium, AFolderOnlyItsOwnerMayUseIsNeitherListedNorDownloadedB
     EXPECT_EQ(owner, "owner lists yes") << output;
     EXPECT_NE(list.find("10103"), std::string::npos) << output;
     EXPECT_EQ(list.find("Salaries"), std::string::npos) << output;
+    EXPECT_EQ(folders, "other folders (none)") << output;
     EXPECT_NE(download.find("10103"), std::string::npos) << output;
     EXPECT_EQ(download.find("hanako 200"), std::string::npos) << output;
 
