@@ -2,8 +2,8 @@
 // makes two folders on CabinetFolders, uploads files on CabinetFolder, gives
 // one a new version, downloads it singly and both as a zip (read back by
 // Python's zipfile), moves one to the other folder, puts one in the trash
-// and restores it. Each step is checked by the cabinet store and the stored
-// files afterwards.
+// and restores it; a folder is renamed, followed, left and deleted. Each
+// step is checked by the cabinet store and the stored files afterwards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
 #include "objects/store/HSQLiteDatabase.h"
 #include "program/LoginBrowser.h"
 
@@ -212,6 +213,50 @@ TEST_F(CabinetPages, FilesAreUploadedVersionedDownloadedMovedTrashedAndRestored)
     const auto again = Browse({login, Get("CabinetDownload&ID=" + plan + "&ct=1")});
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[1].body, second);
+}
+
+TEST_F(CabinetPages, FoldersAreChangedSubscribedAndDeletedOnTheFoldersPage)
+{
+    const Step login = Login("taro", "secret1", "&page=QVIndex");
+    const auto made = Browse({login, Posted("page=CabinetFolders&Do=AddFolder&Name=Team", "?page=CabinetFolders")});
+    ASSERT_EQ(made.size(), 2u);
+    const std::string team = Done(made[1], "AddFolder");
+    ASSERT_FALSE(team.empty()) << made[1].body;
+    const auto folder = [&](const char* name) {
+        return Cabinet([&](HTarget* root) {
+            HObject* found = InterfaceOf<HCollection>(root->GetObject("Folders"))->GetByID(std::stoul(team));
+            if (!found)
+                return std::string("(gone)");
+            if (std::string(name) != "Subscribes")
+                return Text(found, name);
+            std::string ids;
+            auto* values = InterfaceOf<HVector>(found->GetObject("Subscribes"));
+            for (int32_t i = 0, n = values ? values->GetCount() : 0; i < n; ++i)
+                ids += std::to_string(values->GetAt(i)->GetDWord()) + ";";
+            return ids;
+        });
+    };
+    const auto changed = Browse({login,
+                                 Posted("page=CabinetFolders&Do=ModifyFolder&FID=" + team + "&Name=Team+2&Memo=shared&PID=",
+                                        "?page=CabinetFolders"),
+                                 Posted("page=CabinetFolders&Do=Subscribe&FID=" + team + "&Sub=1", "?page=CabinetFolders")});
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(folder("Name"), "Team 2");
+    EXPECT_EQ(folder("Memo"), "shared");
+    EXPECT_EQ(folder("Subscribes"), m_ids["taro"] + ";");
+
+    // A link cannot delete it; the form can.
+    const auto linked = Browse({login, Get("CabinetFolders&Do=DeleteFolder&FID=" + team)});
+    ASSERT_EQ(linked.size(), 2u);
+    EXPECT_TRUE(linked[1].error == "14011" || Shows(linked[1], "14011")) << linked[1].body;
+    EXPECT_EQ(folder("Name"), "Team 2");
+    const auto deleted = Browse({login, Posted("page=CabinetFolders&Do=Unsubscribe&FID=" + team, "?page=CabinetFolders"),
+                                 Posted("page=CabinetFolders&Do=DeleteFolder&FID=" + team, "?page=CabinetFolders"),
+                                 Get("CabinetFolders")});
+    ASSERT_EQ(deleted.size(), 4u);
+    EXPECT_EQ(deleted[2].error, "") << deleted[2].body;
+    EXPECT_EQ(folder("Name"), "(gone)");
+    EXPECT_FALSE(Shows(deleted[3], "Team 2")) << deleted[3].body;
 }
 
 }  // namespace
