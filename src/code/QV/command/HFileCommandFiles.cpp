@@ -316,7 +316,7 @@ const HValue* HFileCommand::DownloadZipFile(HArgs&)
 
     TemporaryArchive archive;
     {
-        HZipWriter writer(server.IsCloudMode(), archive.Stream());
+        HZipWriter writer(server.IsCloudMode(), archive.Stream(), HSystem::GetInstance().GetRequestDateTime());
         HUniqueNameList names;
         for (HTarget* file : files) {
             HBasicString<> path;

@@ -129,11 +129,15 @@ private:
 }  // namespace
 
 HZipWriter::HZipWriter(bool zip64, std::FILE* output)
+    : HZipWriter(zip64, output, GetRequestServices().GetRequestDateTime())
+{
+}
+
+HZipWriter::HZipWriter(bool zip64, std::FILE* output, const HDateTime& stamp)
     : m_zip64(zip64 ? 1 : 0), m_output(output), m_input(AllocateBuffer()), m_deflated(AllocateBuffer())
 {
-    const HDateTime requestTime = GetRequestServices().GetRequestDateTime();
-    m_dosDate = MakeDOSDate(requestTime.date.year, requestTime.date.month, requestTime.date.day);
-    m_dosTime = MakeDOSTime(requestTime.time.hour, requestTime.time.minute, requestTime.time.second);
+    m_dosDate = MakeDOSDate(stamp.date.year, stamp.date.month, stamp.date.day);
+    m_dosTime = MakeDOSTime(stamp.time.hour, stamp.time.minute, stamp.time.second);
 }
 
 HZipWriter::~HZipWriter() = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TXTools/strings/HBasicString.h"
+#include "TXTools/values/HDateTime.h"
 
 class HFile;
 
@@ -21,6 +22,9 @@ public:
     // the buffers cannot be allocated. The archive goes to output, the
     // process's standard output unless a test gives another stream.
     explicit HZipWriter(bool zip64, std::FILE* output = stdout);
+    // The same with the entries' time stamp given (local time), for a
+    // caller that knows the request's time itself.
+    HZipWriter(bool zip64, std::FILE* output, const HDateTime& stamp);
     HZipWriter(const HZipWriter&) = delete;
     HZipWriter& operator=(const HZipWriter&) = delete;
     // Writes nothing: an archive not closed stays unfinished.

@@ -556,6 +556,7 @@ TEST_F(FileCommandFiles, OnlyUsersWithTheFoldersRightReachItsFiles)
 {
     const std::string folder = NewFolder("Private", true);
     const Upload upload{"secret.txt", "secret"};
+    const Upload nextVersion{"next.txt", "next"};
     struct Row {
         const char* method;
         bool changes;
@@ -585,6 +586,20 @@ TEST_F(FileCommandFiles, OnlyUsersWithTheFoldersRightReachItsFiles)
         {"DeleteMulti", true, byID, none, nullptr, {}},
         {"Restore", true, [&](const std::string& file) { return Texts{{"FID", folder}, {"ID", file}}; },
          [&](const std::string& file) { File(kAdmin, "Delete", {{"ID", file}}); }, nullptr, {}},
+        {"RollBack", true,
+         [&](const std::string& file) {
+             const std::string created = Run(kAdmin, [&] {
+                 auto* logs = InterfaceOf<HCollection>(HCabinetLogic::GetFile(std::stoul(file))->GetObject("Logs"));
+                 return std::to_string(logs->GetIterator()->GetNext()->GetID());
+             });
+             return Texts{{"ID", file}, {"BID", created}};
+         },
+         [&](const std::string& file) {
+             SetCabinet("UseBack", 1);
+             EXPECT_EQ(File(kAdmin, "Modify", {{"ID", file}, {"Backs", "2"}}), "(null)");
+             EXPECT_EQ(File(kAdmin, "Upload", {{"ID", file}}, {}, &nextVersion), "(null)");
+         },
+         nullptr, {}},
         {"DownloadZipFile", false, byID, none, nullptr, {}},
     };
     for (const Row& row : rows) {

@@ -371,4 +371,27 @@ TEST_F(HZipWriterTest, NeedsTheSystemObjectForItsTimeStamp)
     }
 }
 
+// A caller that gives the time stamp itself needs no system object.
+TEST_F(HZipWriterTest, AGivenTimeStampNeedsNoSystemObject)
+{
+    SetRequestServices(nullptr);
+    HDateTime stamp = HDateTime::None();
+    ASSERT_TRUE(stamp.Set(2031, 12, 30, 23, 58, 44, 0));
+    const std::string path = scratch / "given.zip";
+    std::FILE* output = std::fopen(path.c_str(), "wb");
+    {
+        HZipWriter writer(false, output, stamp);
+        writer.AddFile(scratch.Write("src-given", "given").c_str(), "given.txt", true);
+        writer.Close();
+    }
+    std::fclose(output);
+    const picojson::value archive = DescribeZip(path);
+    const picojson::array& entries = archive.get("entries").get<picojson::array>();
+    ASSERT_EQ(entries.size(), 1u);
+    const picojson::array expected = {picojson::value(2031.0), picojson::value(12.0), picojson::value(30.0),
+                                      picojson::value(23.0),   picojson::value(58.0), picojson::value(44.0)};
+    EXPECT_EQ(expected, entries[0].get("date_time").get<picojson::array>());
+    EXPECT_EQ(ToHex("given"), entries[0].get("data_hex").to_str());
+}
+
 }  // namespace

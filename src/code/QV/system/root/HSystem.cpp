@@ -12,7 +12,6 @@
 #include "TXTools/values/Clock.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
-#include "TXTools/process/HRequestServices.h"
 #include "TXTools/files/PathNames.h"
 #include "TXTools/crypto/Random.h"
 #include "TXTools/files/UserDirectory.h"
@@ -69,31 +68,6 @@ DataFolderCache& FolderCache()
     return cache;
 }
 
-// What the foundation may ask of the request, answered by the system object.
-class SystemRequestServices : public HRequestServices {
-public:
-    explicit SystemRequestServices(HSystem& system) : m_system(system) {}
-    HDateTime GetRequestDateTime() const override { return m_system.GetRequestDateTime(); }
-    bool GetLoginUser(uint32_t& id, HBasicString<>& name) const override
-    {
-        HObject* user = m_system.GetLoginUser();
-        if (!user)
-            return false;
-        id = user->GetID();
-        const char* text = user->GetProperty("Name")->GetString();
-        name = text ? text : "";
-        return true;
-    }
-    bool GetRemoteAddress(HBasicString<>& address) const override
-    {
-        auto* server = dynamic_cast<HServer*>(GetServer());
-        return server && server->GetRemoteAddress(address);
-    }
-
-private:
-    HSystem& m_system;
-};
-
 } // namespace
 
 HSystem::HSystem()
@@ -101,13 +75,10 @@ HSystem::HSystem()
     SetRequestTime(GetNow());
     SetSystem(this);
     SetStoreServices(this);
-    m_requestServices = std::make_unique<SystemRequestServices>(*this);
-    SetRequestServices(m_requestServices.get());
 }
 
 HSystem::~HSystem()
 {
-    SetRequestServices(nullptr);
     SetStoreServices(nullptr);
     SetSystem(nullptr);
 }

@@ -27,7 +27,6 @@
 class HArgs;
 class HBuiltInObjects;
 class HDatabase;
-class HRequestServices;
 class HServer;
 class HSession;
 class HStringArray;
@@ -49,8 +48,7 @@ public:
     static constexpr uint64_t kDefaultMinimumDiskFreeSpace = 10485760;
 
     // Takes the request time from the program clock and registers itself as
-    // the process's system object, also for the foundation's view of the
-    // request (its time, user and client address: zip entries, log records).
+    // the process's system object.
     HSystem();
     ~HSystem() override;
     HSystem(const HSystem&) = delete;
@@ -284,7 +282,6 @@ private:
     HValue m_result;
     std::unique_ptr<HBuiltInObjects> m_builtIns;
     std::unique_ptr<HSession> m_session;
-    std::unique_ptr<HRequestServices> m_requestServices;
     bool m_sessionLookedUp = false;
     // The session released in this request, whose cookie the browser may
     // not have yet.
