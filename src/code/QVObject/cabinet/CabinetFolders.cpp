@@ -378,9 +378,9 @@ bool HCabinetLogic::IsAvailableGroupFolder(uint32_t groupID)
     auto* groups = InterfaceOf<HCollection>(system->GetObject("Groups"));
     if (groups && groups->GetByID(groupID))
         return true;
+    // Only read: a question must not leave an empty list in the settings.
     HObject* config = system->GetObject("Config");
-    auto* deleted = config ? InterfaceOf<HCollection>(GetChildObject(config, "DeleteGroups", IFACE_COLLECTION, "List"))
-                           : nullptr;
+    auto* deleted = config ? InterfaceOf<HCollection>(config->GetObject("DeleteGroups")) : nullptr;
     if (!deleted || !deleted->GetByID(groupID))
         return false;
     HObject* relation = GetRoot()->GetRelation("Groups", RELATION_MAP, nullptr);

@@ -10,6 +10,7 @@
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/LoginUserID.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/TextChecks.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/access/HAccess.h"
 #include "objects/model/HCollection.h"
@@ -88,6 +89,13 @@ int32_t ChangeTime(HObject* file, bool& hasTime)
     return time->GetTag() == HValue::kTimeStamp ? time->GetTimeStamp() : 0;
 }
 
+// An integer, or a text of decimal digits: any other value would read as
+// 0, which forces everybody.
+bool HoldsInteger(const HValue& value)
+{
+    return value.GetTag() == HValue::kInteger || (value.GetTag() == HValue::kString && IsDigits(value.GetString()));
+}
+
 void SetSubscription(HSharedFolder* folder, uint32_t userID, bool subscribe, bool recursive, int depth)
 {
     HValues* subscribes = Items(folder, "Subscribes");
@@ -145,7 +153,7 @@ int HCabinetLogic::AdminSubscribeFolder(uint32_t groupID, uint32_t folderID, con
     std::vector<uint32_t> ids;
     for (HProperties::Position position = parameters.GetHeadPosition(); position; position = position->pNext) {
         const HProperty* parameter = HProperties::ItemAt(position);
-        if (StrICmp(parameter->GetName().GetText(), "UID") == 0)
+        if (StrICmp(parameter->GetName().GetText(), "UID") == 0 && HoldsInteger(parameter->GetValue()))
             ids.push_back(parameter->GetValue().GetDWord());
     }
     SetAdminSubscribes(ResolveFolder(groupID, folderID), ids);

@@ -157,7 +157,8 @@ public:
     // --- Subscriptions and the changed-file lists.
     // For the acting user, who must be able to read the folder.
     static void SubscribeFolder(uint32_t folderID, bool subscribe, bool recursive);
-    // 0 without administrator mode; else the integers of every "UID".
+    // 0 without administrator mode; else the integers of every "UID" (a
+    // value that is no integer is left out).
     static int AdminSubscribeFolder(uint32_t groupID, uint32_t folderID, const HProperties& parameters);
     static void SetAdminSubscribes(HSharedFolder* folder, const std::vector<uint32_t>& ids);
     static bool IsForceSubscribed(HSharedFolder* folder, uint32_t userID);

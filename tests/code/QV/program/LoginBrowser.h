@@ -65,6 +65,8 @@ struct Step {
     // The same as {field, file name, text} triples, for several files of
     // one field or names a map would merge.
     std::vector<std::vector<std::string>> fileParts;
+    // A path the answer's body is written to, byte for byte.
+    std::string save;
 };
 
 inline std::string Md5Hex(const std::string& text)
@@ -253,6 +255,8 @@ protected:
                 }
                 item["fileParts"] = picojson::value(parts);
             }
+            if (!step.save.empty())
+                item["save"] = picojson::value(step.save);
             if (step.restart) {
                 picojson::array keep;
                 for (const std::string& name : step.keep)

@@ -192,4 +192,13 @@ TEST_F(CabinetAccessTest, AdminSubscriptionsNeedTheAdministratorMode)
     EXPECT_TRUE(HCabinetLogic::IsForceSubscribed(team, second->GetID()));
 }
 
+TEST_F(CabinetAccessTest, AUserIdThatIsNoIntegerForcesNobody)
+{
+    AsAdmin();
+    CabinetArgs listed{{"UID", "x"}, {"UID", ""}, {"uid", std::to_string(owner->GetID()).c_str()}};
+    EXPECT_EQ(HCabinetLogic::AdminSubscribeFolder(0, team->GetID(), listed), 1);
+    EXPECT_TRUE(HCabinetLogic::IsForceSubscribed(team, owner->GetID()));
+    EXPECT_FALSE(HCabinetLogic::IsForceSubscribed(team, second->GetID()));
+}
+
 }  // namespace

@@ -341,6 +341,15 @@ TEST_F(CabinetFoldersTest, FileFolderNamesShowTheRootAndGroupsByName)
     EXPECT_TRUE(name.IsEmpty());
 }
 
+TEST_F(CabinetFoldersTest, AskingForAGroupFolderChangesNoSettings)
+{
+    ASSERT_TRUE(main.Commit(0));
+    const StoreSnapshot before(main);
+    EXPECT_FALSE(HCabinetLogic::IsAvailableGroupFolder(4242));
+    EXPECT_EQ(config->GetObject("DeleteGroups"), nullptr);
+    EXPECT_TRUE(before.Unchanged());
+}
+
 TEST_F(CabinetFoldersTest, ADeletedGroupsFolderStaysAvailableWhileItHoldsSomething)
 {
     HTarget* gone = NewGroup("Gone");
