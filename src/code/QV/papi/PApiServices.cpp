@@ -3,6 +3,7 @@
 
 #include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiMailService.h"
+#include "QV/papi/PApiMailServiceSending.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
@@ -41,6 +42,8 @@ const ActionRow kActions[] = {
     {"MailOpenDispositionNotifications", &MailOpenDispositionNotifications},
     {"MailRemoveFolders", &MailRemoveFolders},
     {"MailRemoveMails", &MailRemoveMails},
+    {"MailReplyMails", &MailReplyMails},
+    {"MailSendMails", &MailSendMails},
     {"MailSetProfiles", &MailSetProfiles},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},

@@ -5,6 +5,7 @@
 // store is read back by the object model after each write; another user
 // asking for taro's ids finds nothing and changes nothing.
 #include <gtest/gtest.h>
+#include <picojson.h>
 
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,15 @@ protected:
         return state;
     }
 
+    // What aiosmtpd stored, as Python's email under policy.strict reads it.
+    picojson::array Delivered() const
+    {
+        picojson::value read;
+        const std::string output = RunPythonReference("read_sent_strict.py", m_smtp.Spool());
+        EXPECT_TRUE(picojson::parse(read, output).empty() && read.is<picojson::array>()) << output;
+        return read.is<picojson::array>() ? read.get<picojson::array>() : picojson::array{};
+    }
+
     inline static ScratchDirectory* s_certificates = nullptr;
     inline static TestCertificateAuthority* s_authority = nullptr;
     std::string m_account, m_mail;
@@ -341,6 +351,101 @@ TEST_F(MailService, AccountVersions)
     const BrowserAnswer again =
         AsTaro("MailGetAccountVersions", "<account_item id=\"" + m_account + "\" version=\"" + version + "\"/>");
     EXPECT_EQ(again.body.find("<account_item "), std::string::npos) << again.body;
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    HBasicString<> digest;
+    Sha256HexString(digest, bytes.data(), static_cast<int>(bytes.size()), false);
+    return digest.GetText();
+}
+
+// A mail sent through the API leaves by the account's SMTP server with the
+// uploaded file, is stored in Sent, and a reply goes the same way; the
+// request is refused before anything is sent when it names no addressee, an
+// account that is not the sender's own, or lacks its subject.
+TEST_F(MailService, SendingFromTheUsersOwnAccount)
+{
+    const std::string file = "report line one\r\n\x01\x02 binary";
+    const std::string base64 = "cmVwb3J0IGxpbmUgb25lDQoBAiBiaW5hcnk=";
+    const std::string item = "<send_mail account_id=\"" + m_account +
+                             "\" to_string=\"Hanako &lt;hanako@example.com&gt;\" cc_string=\"\" bcc_string=\"\">"
+                             "<mail key=\"0\" version=\"0\" subject=\"Weekly report\" body=\"See the file.\">"
+                             "<file id=\"f1\" name=\"report.bin\" size=\"23\" mime_type=\"application/octet-stream\"/>"
+                             "</mail><file id=\"f1\"><content>" + base64 + "</content></file></send_mail>";
+    const BrowserAnswer sent = AsTaro("MailSendMails", item);
+    ASSERT_EQ(sent.error, "") << sent.body;
+    const std::string sentId = Key(sent, "mail");
+    ASSERT_FALSE(sentId.empty()) << sent.body;
+    picojson::array delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    const picojson::value& mail = delivered[0];
+    EXPECT_EQ(mail.get("sender").to_str(), "taro@example.com") << mail.serialize();
+    EXPECT_EQ(mail.get("subject").to_str(), "Weekly report");
+    EXPECT_EQ(mail.get("recipients").serialize(), "[\"hanako@example.com\"]");
+    EXPECT_NE(mail.get("body").to_str().find("See the file."), std::string::npos) << mail.serialize();
+    ASSERT_TRUE(mail.get("attachments").is<picojson::array>());
+    ASSERT_EQ(mail.get("attachments").get<picojson::array>().size(), 1u) << mail.serialize();
+    const picojson::value& attachment = mail.get("attachments").get<picojson::array>()[0];
+    EXPECT_EQ(attachment.get("filename").to_str(), "report.bin");
+    EXPECT_EQ(attachment.get("sha256").to_str(), Sha256Hex(file));
+    StoredState state = Stored();
+    bool stored = false;
+    for (const StoredMail& element : state.mails)
+        stored |= std::to_string(element.id) == sentId && element.type == "SentMail";
+    EXPECT_TRUE(stored) << sentId;
+
+    const BrowserAnswer replied =
+        AsTaro("MailReplyMails",
+               "<reply_mail account_id=\"" + m_account + "\" to_string=\"hanako@example.com\"><mail key=\"" + m_mail +
+                   "\" version=\"0\" subject=\"Re: Plans\" body=\"Agreed.\"/></reply_mail>",
+               " reply_all=\"false\"");
+    ASSERT_EQ(replied.error, "") << replied.body;
+    delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].get("subject").to_str(), "Re: Plans");
+
+    const std::string plain = "<mail key=\"0\" version=\"0\" subject=\"s\" body=\"b\"/>";
+    const struct {
+        const char* user;
+        const char* password;
+        const char* action;
+        std::string parameters;
+        std::string attributes;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"taro", "secret1", "MailSendMails", "", "", "19105", "send_mail"},
+        {"taro", "secret1", "MailSendMails", "<send_mail to_string=\"a@example.com\">" + plain + "</send_mail>", "",
+         "19105", "account_id"},
+        {"taro", "secret1", "MailSendMails", "<send_mail account_id=\"" + m_account + "\">" + plain + "</send_mail>",
+         "", "10204", ""},
+        {"taro", "secret1", "MailSendMails",
+         "<send_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\"><mail key=\"0\" version=\"0\" "
+         "body=\"b\"/></send_mail>", "", "19105", "subject"},
+        {"taro", "secret1", "MailSendMails",
+         "<send_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\">" + plain +
+             "</send_mail><send_mail account_id=\"9999\" to_string=\"a@example.com\">" + plain + "</send_mail>",
+         "", "14707", ""},
+        {"taro", "secret1", "MailReplyMails", "<reply_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\">" +
+         plain + "</reply_mail>", "", "19105", "reply_all"},
+        // hanako has no account: taro's is not hers to send from.
+        {"hanako", "hana-pw", "MailSendMails",
+         "<send_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\">" + plain + "</send_mail>", "",
+         "14707", ""},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask(c.user, c.password, c.action, c.parameters, c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << "\n" << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
+    }
+    // The first item of the two-item request was sent before the second
+    // failed and keeps its stored record; nothing else left.
+    EXPECT_EQ(Delivered().size(), 3u);
+    size_t sentMails = 0;
+    for (const StoredMail& element : Stored().mails)
+        sentMails += element.type == "SentMail";
+    EXPECT_EQ(sentMails, 3u);
 }
 
 }  // namespace
