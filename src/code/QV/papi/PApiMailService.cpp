@@ -23,6 +23,7 @@
 #include "objects/model/HIterator.h"
 #include "objects/model/HProperties.h"
 #include "objects/model/HTarget.h"
+#include "objects/model/ObjectLookup.h"
 #include "script/HXmlRpcValue.h"
 
 namespace {
@@ -34,6 +35,15 @@ constexpr int kNotAMail = 14708;
 const HValue* Answer(HXmlRpcValue* result)
 {
     return &papi::ReturnValue().SetObject(result);
+}
+
+// A result holding one integer, for the page to read as its scalar.
+const HValue* AnswerInt(HPApiCommand& command, uint32_t number)
+{
+    HXmlRpcValue* result = command.NewResult();
+    if (!result->SetInt(static_cast<int32_t>(number)))
+        HTHROW(HBadAllocException);
+    return Answer(result);
 }
 
 void Append(HXmlRpcValue& result, uint32_t id)
@@ -238,15 +248,14 @@ const HValue* MailGetFilters(HPApiCommand& command)
     HPApiParamsFinder finder(command.GetDocument());
     const uint32_t id = RequireAttr(finder, "account_id");
     RequireAccount(id);
-    return &papi::ReturnValue().SetInt(static_cast<int32_t>(id));
+    return AnswerInt(command, id);
 }
 
 const HValue* MailGetSignatures(HPApiCommand& command)
 {
     HPApiParamsFinder finder(command.GetDocument());
-    // The signatures are the user's own; the page lists them.
-    GetSignatureList();
-    return &papi::ReturnValue().SetInt(static_cast<int32_t>(RequireAttr(finder, "account_id")));
+    // The page lists the user's own signatures.
+    return AnswerInt(command, RequireAttr(finder, "account_id"));
 }
 
 const HValue* MailGetProfiles(HPApiCommand& command)
@@ -255,7 +264,7 @@ const HValue* MailGetProfiles(HPApiCommand& command)
     int include = 0;
     finder.GetAttrBool("include_system_profile", include);
     GetPersonalMailObject();
-    return &papi::ReturnValue().SetInt(include ? 1 : 0);
+    return AnswerInt(command, include ? 1 : 0);
 }
 
 const HValue* MailGetAccountVersions(HPApiCommand& command)
@@ -269,7 +278,10 @@ const HValue* MailGetAccountVersions(HPApiCommand& command)
         if (version > folders)
             folders = version;
     }
-    auto* accounts = dynamic_cast<HCollection*>(GetMailAccountList(GetActingMailUser()));
+    // Read as stored: making the list would write to the main store, which
+    // a reading request holds open for reading only.
+    HObject* list = GetActingMailUser()->GetObject("MailAccounts");
+    auto* accounts = list ? InterfaceOf<HCollection>(list) : nullptr;
     for (HIterator* it = accounts ? accounts->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* account = it->GetNext();
         if (!account)

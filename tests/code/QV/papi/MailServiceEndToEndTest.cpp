@@ -210,6 +210,11 @@ TEST_F(MailService, FoldersAndMailsOfTheUser)
 {
     EXPECT_EQ(Key(AsTaro("MailGetAccountsById", "<account_id>" + m_account + "</account_id>"), "account"), m_account);
     EXPECT_EQ(Key(AsTaro("MailGetMailsById", "<mail_id>" + m_mail + "</mail_id>"), "mail"), m_mail);
+    const BrowserAnswer filters = AsTaro("MailGetFilters", "", " account_id=\"" + m_account + "\"");
+    EXPECT_NE(filters.body.find("<filters account_id=\"" + m_account + "\"/>"), std::string::npos) << filters.body;
+    const BrowserAnswer removedNothing = AsTaro("MailRemoveFolders", "<folder_id>" + std::to_string(Stored().inbox) +
+                                                                         "</folder_id>");
+    EXPECT_NE(removedNothing.body.find("<returns/>"), std::string::npos) << removedNothing.body;
     const BrowserAnswer added =
         AsTaro("MailAddFolders", "<add_folder account_id=\"" + m_account +
                                      "\"><folder name=\"Projects &amp; plans\" description=\"work\"/></add_folder>");
