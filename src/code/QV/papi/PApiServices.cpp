@@ -4,6 +4,7 @@
 #include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
+#include "QV/papi/PApiMessageService.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
@@ -45,6 +46,11 @@ const ActionRow kActions[] = {
     {"MailReplyMails", &MailReplyMails},
     {"MailSendMails", &MailSendMails},
     {"MailSetProfiles", &MailSetProfiles},
+    {"MessageGetFolderVersions", &MessageGetFolderVersions},
+    {"MessageGetFollows", &MessageGetFollows},
+    {"MessageGetProfiles", &MessageGetProfiles},
+    {"MessageGetThreadsById", &MessageGetThreadsById},
+    {"MessageSetProfiles", &MessageSetProfiles},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},
