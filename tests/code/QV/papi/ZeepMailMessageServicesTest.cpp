@@ -1,4 +1,4 @@
-// The Mail service as zeep, a real SOAP client, calls it through the
+// The Mail and Message services as zeep, a real SOAP client, calls it through the
 // installation's WSDL: every answer parses under zeep's strict schema and
 // xmllint's check of the WSDL's schema, and the personal store is read
 // back by Python's sqlite3 (store_texts.py) and the object model after
@@ -116,6 +116,42 @@ TEST_F(ZeepMailService, FoldersAndProfilesThroughTheWsdl)
     ASSERT_EQ(removed.size(), 1u);
     EXPECT_EQ(removed[0].count("result"), 1u) << picojson::value(removed[0]).serialize();
     EXPECT_EQ(StoreTexts({"Renamed by zeep"}), "ok\n0\n");
+}
+
+// The Message service's folder versions and thread ids as zeep reads them;
+// the listing made the four special personal folders, which the store now
+// holds.
+TEST_F(ZeepMailService, MessageFoldersAndThreadsThroughTheWsdl)
+{
+    auto message = [](const std::string& operation, const picojson::object& parameters) {
+        Call call{"MessageService", "MessagePort", operation};
+        call.parameters["parameters"] = picojson::value(parameters);
+        call.credentials = {"taro", "secret1"};
+        return call;
+    };
+    const picojson::object versions{
+        {"folder_item", picojson::value(picojson::array{Object({{"id", picojson::value(1.0)},
+                                                                {"version", picojson::value(0.0)}})})}};
+    const picojson::object threads{
+        {"thread_id", picojson::value(picojson::array{picojson::value("5-17"), picojson::value("-1-8")})}};
+    const auto answers = zeep_calls::Run(
+        s_server->BaseURL(), {message("MessageGetFolderVersions", versions), message("MessageGetThreadsById", threads)});
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& answer : answers) {
+        ASSERT_EQ(answer.count("result"), 1u) << picojson::value(answer).serialize();
+        EXPECT_EQ(answer.at("schema").to_str(), "valid") << picojson::value(answer).serialize();
+    }
+    const std::string listed = picojson::value(answers[0]).serialize();
+    size_t added = 0;
+    for (size_t at = listed.find("\"add\""); at != std::string::npos; at = listed.find("\"add\"", at + 1))
+        ++added;
+    EXPECT_EQ(added, 4u) << listed;
+    EXPECT_EQ(listed.find("\"id\":1,"), std::string::npos) << listed;
+    const std::string echoed = picojson::value(answers[1]).serialize();
+    EXPECT_NE(echoed.find("\"5-17\""), std::string::npos) << echoed;
+    EXPECT_NE(echoed.find("\"-1-8\""), std::string::npos) << echoed;
+    // Python's sqlite3 finds the personal store sound after the write.
+    EXPECT_EQ(StoreTexts({}), "ok\n");
 }
 
 }  // namespace
