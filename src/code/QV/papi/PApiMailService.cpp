@@ -3,12 +3,15 @@
 // changes are written by the request's own commit.
 #include "QV/papi/PApiMailService.h"
 
+#include <filesystem>
 #include <memory>
 
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiMailParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/system/root/HQVSystem.h"
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
@@ -362,4 +365,26 @@ const HValue* MailSetProfiles(HPApiCommand& command)
     SetArgumentInt(trash, "UseTrash", useTrash ? 1 : 0);
     SetMailTrashSettings(trash);
     return &HValue::GetNullValue();
+}
+
+const HValue* MailSourceDownload(HPApiCommand& command)
+{
+    HPApiParamsFinder finder(command.GetDocument());
+    const uint32_t id = RequireAttr(finder, "mail_id");
+    if (!IsMailElement(GetMailElement(id)))
+        HTHROW(HServerException, 501);
+    // Where receiving stored the user's raw message; the id is a number.
+    HBasicString<> path;
+    path.Format("%s/%s/%lu/%lu", HSystem::GetInstance().GetFileDirectory(), "Personal",
+                static_cast<unsigned long>(LoginUserID()), static_cast<unsigned long>(id));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path.GetText(), error))
+        HTHROW(HServerException, 501);
+    HBasicString<> encoded;
+    if (!papi::ReadFileBase64(path.GetText(), encoded))
+        HTHROW(HServerException, 10103);
+    HXmlRpcValue* result = command.NewResult();
+    if (!result->SetString(encoded))
+        HTHROW(HBadAllocException);
+    return Answer(result);
 }

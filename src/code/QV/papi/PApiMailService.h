@@ -20,3 +20,4 @@ const HValue* MailGetSignatures(HPApiCommand& command);
 const HValue* MailGetProfiles(HPApiCommand& command);
 const HValue* MailGetAccountVersions(HPApiCommand& command);
 const HValue* MailSetProfiles(HPApiCommand& command);
+const HValue* MailSourceDownload(HPApiCommand& command);

@@ -46,6 +46,7 @@ const ActionRow kActions[] = {
     {"MailReplyMails", &MailReplyMails},
     {"MailSendMails", &MailSendMails},
     {"MailSetProfiles", &MailSetProfiles},
+    {"MailSourceDownload", &MailSourceDownload},
     {"MessageGetFolderVersions", &MessageGetFolderVersions},
     {"MessageGetFollows", &MessageGetFollows},
     {"MessageGetProfiles", &MessageGetProfiles},

@@ -258,6 +258,23 @@ TEST_F(MailService, FoldersAndMailsOfTheUser)
     EXPECT_TRUE(Stored().mails.empty());
 }
 
+// The received mail's source comes back as strict base64 (Python's base64
+// reads it) of the message Dovecot served; a folder id or an unknown id is
+// no received mail.
+TEST_F(MailService, SourceOfAReceivedMail)
+{
+    const BrowserAnswer source = AsTaro("MailSourceDownload", "", " mail_id=\"" + m_mail + "\"");
+    ASSERT_EQ(source.error, "") << source.body;
+    const std::string decoded = RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/fixtures/base64_decode.py",
+                                                ElementText(source.body, "content"));
+    EXPECT_NE(decoded.find("Subject: Plans\r\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\r\n\r\nThe plans.\r\n"), std::string::npos) << decoded;
+    EXPECT_EQ(AsTaro("MailSourceDownload", "", " mail_id=\"99999\"").error, "501");
+    EXPECT_EQ(AsTaro("MailSourceDownload", "", " mail_id=\"" + std::to_string(Stored().inbox) + "\"").error, "501");
+    EXPECT_EQ(ElementText(AsTaro("MailSourceDownload", "").body, "cause"), "mail_id");
+    EXPECT_EQ(Ask("hanako", "hana-pw", "MailSourceDownload", "", " mail_id=\"" + m_mail + "\"").error, "501");
+}
+
 TEST_F(MailService, FaultsNameTheirParameter)
 {
     const std::string account = " account_id=\"" + m_account + "\"";
