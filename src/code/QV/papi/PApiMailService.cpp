@@ -12,6 +12,7 @@
 #include "QV/papi/PApiConventions.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/mail/HMailSearchCollection.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
@@ -20,11 +21,13 @@
 #include "QVObject/mail/MailSend.h"
 #include "QVObject/mail/PersonalMailObject.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/values/LocalTime.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HContainerList.h"
 #include "QVObject/common/HFolder.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HProperties.h"
+#include "objects/model/HSearch.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/ObjectLookup.h"
 #include "script/HXmlRpcValue.h"
@@ -386,5 +389,82 @@ const HValue* MailSourceDownload(HPApiCommand& command)
     HXmlRpcValue* result = command.NewResult();
     if (!result->SetString(encoded))
         HTHROW(HBadAllocException);
+    return Answer(result);
+}
+
+namespace {
+
+// A bound that is absent or no valid date-time leaves that side open.
+bool IsModifiedInRange(HObject* element, const HDateTime& start, const HDateTime& end)
+{
+    const int64_t modified = element->GetProperty("MTime")->GetInt();
+    auto instant = [](const HDateTime& bound, int64_t& out) {
+        if (!bound.date.IsValid() || !bound.time.IsValid())
+            return false;
+        const LocalFields fields{bound.date.year, bound.date.month, bound.date.day,
+                                 bound.time.hour, bound.time.minute, bound.time.second};
+        return LocalToInstant(fields, out);
+    };
+    int64_t bound = 0;
+    if (instant(start, bound) && modified < bound)
+        return false;
+    return !(instant(end, bound) && modified > bound);
+}
+
+int RequireBool(HPApiParamsFinder& finder, const char* name)
+{
+    int value = 0;
+    if (!finder.GetAttrBool(name, value))
+        PAPI_PARAMETER_ERROR(name, papi::kMissingParameter);
+    return value;
+}
+
+}  // namespace
+
+const HValue* MailSearchMails(HPApiCommand& command)
+{
+    HPApiParamsFinder finder(command.GetDocument());
+    HBasicString<> text;
+    if (!finder.GetAttrText("text", text))
+        PAPI_PARAMETER_ERROR("text", papi::kMissingParameter);
+    HDateTime start = HDateTime::None(), end = HDateTime::None();
+    finder.GetAttrDateTime("start", start);
+    finder.GetAttrDateTime("end", end);
+    const bool allAccounts = RequireBool(finder, "search_all_accounts") != 0;
+    uint32_t accountID = 0, folderID = 0;
+    if (!allAccounts)
+        finder.GetAttrULong("account_id", accountID);
+    finder.GetAttrULong("folder_id", folderID);
+    int subFolders = 0;
+    finder.GetAttrBool("search_sub_folders", subFolders);
+    // In this order, each with its search code.
+    static const struct {
+        const char* flag;
+        const char* code;
+    } kFields[] = {{"title_search", "SB"}, {"body_search", "DT"}, {"from_search", "FR"},
+                   {"to_search", "TO"},    {"cc_search", "CC"},   {"bcc_search", "BCC"}};
+    bool on[6] = {};
+    for (size_t k = 0; k < 6; ++k)
+        on[k] = RequireBool(finder, kFields[k].flag) != 0;
+    HMailSearchCollection& search = GetMailSearch();
+    search.SetProperty("SearchText", HValue().SetString(text));
+    search.SetProperty("FID", HValue().SetInt(static_cast<int32_t>(folderID)));
+    search.SetProperty("SubFolder", HValue().SetInt(subFolders ? 1 : 0));
+    for (size_t k = 0; k < 6; ++k) {
+        if (on[k])
+            search.GetSearchItems().Add(HValue().SetString(kFields[k].code));
+    }
+    search.SetProperty("SearchNum", HValue().SetInt(0));
+    if (accountID != 0)
+        search.SetProperty("MailAccountID", HValue().SetInt(static_cast<int32_t>(accountID)));
+    HXmlRpcValue* result = command.NewResult();
+    for (HIterator* it = search.GetIterator(); it && it->HasNext();) {
+        HObject* hit = it->GetNext();
+        HObject* element = hit ? hit->GetObject("HitElement") : nullptr;
+        if (!element || !(IsMailElement(element) || IsSentMailElement(element) || IsMailNoteElement(element)))
+            continue;
+        if (IsModifiedInRange(element, start, end))
+            Append(*result, element->GetID());
+    }
     return Answer(result);
 }

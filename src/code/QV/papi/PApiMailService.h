@@ -21,3 +21,4 @@ const HValue* MailGetProfiles(HPApiCommand& command);
 const HValue* MailGetAccountVersions(HPApiCommand& command);
 const HValue* MailSetProfiles(HPApiCommand& command);
 const HValue* MailSourceDownload(HPApiCommand& command);
+const HValue* MailSearchMails(HPApiCommand& command);

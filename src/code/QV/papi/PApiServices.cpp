@@ -44,6 +44,7 @@ const ActionRow kActions[] = {
     {"MailRemoveFolders", &MailRemoveFolders},
     {"MailRemoveMails", &MailRemoveMails},
     {"MailReplyMails", &MailReplyMails},
+    {"MailSearchMails", &MailSearchMails},
     {"MailSendMails", &MailSendMails},
     {"MailSetProfiles", &MailSetProfiles},
     {"MailSourceDownload", &MailSourceDownload},

@@ -275,6 +275,45 @@ TEST_F(MailService, SourceOfAReceivedMail)
     EXPECT_EQ(Ask("hanako", "hana-pw", "MailSourceDownload", "", " mail_id=\"" + m_mail + "\"").error, "501");
 }
 
+// The search finds the received mail by its subject or body within the
+// period, not outside it, not by words it lacks, and never in another
+// user's mail.
+TEST_F(MailService, SearchWithinThePeriod)
+{
+    auto flags = [](bool title, bool body) {
+        return std::string(" title_search=\"") + (title ? "true" : "false") + "\" body_search=\"" +
+               (body ? "true" : "false") +
+               "\" from_search=\"false\" to_search=\"false\" cc_search=\"false\" bcc_search=\"false\"";
+    };
+    const std::string all = " search_all_accounts=\"true\"";
+    const struct {
+        std::string attributes;
+        bool found;
+    } cases[] = {
+        {" text=\"Plans\"" + all + flags(true, false), true},
+        {" text=\"Plans\"" + all + flags(false, false), false},
+        {" text=\"Holiday\"" + all + flags(true, true), false},
+        {" text=\"Plans\"" + all + flags(true, false) + " start=\"2000-01-01T00:00:00Z\" end=\"2001-01-01T00:00:00Z\"",
+         false},
+        {" text=\"Plans\"" + all + flags(true, false) + " start=\"2000-01-01T00:00:00Z\"", true},
+        {" text=\"Plans\" search_all_accounts=\"false\" account_id=\"" + m_account + "\"" + flags(true, false), true},
+        {" text=\"Plans\" folder_id=\"" + std::to_string(Stored().inbox) + "\"" + all + flags(true, false), true},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = AsTaro("MailSearchMails", "", c.attributes);
+        EXPECT_EQ(answer.error, "") << c.attributes << answer.body;
+        EXPECT_EQ(answer.body.find("<mail key=\"" + m_mail + "\"/>") != std::string::npos, c.found)
+            << c.attributes << answer.body;
+    }
+    const BrowserAnswer other = Ask("hanako", "hana-pw", "MailSearchMails", "", " text=\"Plans\"" + all + flags(true, true));
+    EXPECT_EQ(other.body.find("<mail key="), std::string::npos) << other.body;
+    const BrowserAnswer noFlag = AsTaro("MailSearchMails", "", " text=\"Plans\"" + all + " title_search=\"true\"");
+    EXPECT_EQ(ElementText(noFlag.body, "cause"), "body_search") << noFlag.body;
+    const BrowserAnswer badStart = AsTaro("MailSearchMails", "", " text=\"Plans\" start=\"soon\"" + all + flags(true, true));
+    EXPECT_EQ(badStart.error, "19106") << badStart.body;
+    EXPECT_EQ(ElementText(AsTaro("MailSearchMails", "", all).body, "cause"), "text");
+}
+
 TEST_F(MailService, FaultsNameTheirParameter)
 {
     const std::string account = " account_id=\"" + m_account + "\"";
