@@ -213,15 +213,11 @@ const HValue* BaseFileDownload(HPApiCommand& command)
         HTHROW(HServerException, 10103);
     HBasicString<> path;
     path.Format("%s/%s/%lu", system.GetFileDirectory(), "Quaden", static_cast<unsigned long>(id));
-    std::ifstream file(path.GetText(), std::ios::binary);
-    if (!file)
+    HBasicString<> encoded;
+    if (!papi::ReadFileBase64(path.GetText(), encoded))
         HTHROW(HServerException, 10103);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string encoded((bytes.size() + 2) / 3 * 4, '\0');
-    encoded.resize(Base64EncodeInto(encoded.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                    bytes.size(), true));
     HXmlRpcValue* result = command.NewResult();
-    result->SetString(HBasicString<>(encoded.c_str(), static_cast<int>(encoded.size())));
+    result->SetString(encoded);
     return Answer(result);
 }
 

@@ -2,6 +2,11 @@
 // PApiConventions.h).
 #include "QV/papi/PApiConventions.h"
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "TXTools/charset/ByteEncodings.h"
 #include "TXTools/process/HException.h"
 
 namespace papi {
@@ -24,6 +29,19 @@ void ThrowParameterError(const char* name, int code, const char* file, int line)
 {
     g_errorCause = name;
     throw HQVException(code, file, line);
+}
+
+bool ReadFileBase64(const char* path, HBasicString<>& out)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string encoded((bytes.size() + 2) / 3 * 4, '\0');
+    encoded.resize(Base64EncodeInto(encoded.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                                    bytes.size(), true));
+    out = HBasicString<>(encoded.c_str(), static_cast<int>(encoded.size()));
+    return true;
 }
 
 }  // namespace papi

@@ -4,6 +4,7 @@
 // process, so both statics need no lock.
 #pragma once
 
+#include "TXTools/strings/HBasicString.h"
 #include "TXTools/values/HValue.h"
 
 namespace papi {
@@ -23,6 +24,9 @@ constexpr int kPasswordExpired = 14204;
 HValue& ReturnValue();
 // The parameter named in the fault answer; null until an action sets it.
 const char* GetErrorCause();
+// The whole file as base64 (standard alphabet, padded, no line breaks);
+// false when it cannot be opened for reading.
+bool ReadFileBase64(const char* path, HBasicString<>& out);
 // Sets the cause, then throws HQVException code (19105 or 19106).
 [[noreturn]] void ThrowParameterError(const char* name, int code, const char* file, int line);
 

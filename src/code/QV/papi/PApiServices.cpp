@@ -2,6 +2,9 @@
 #include "QV/papi/PApiServices.h"
 
 #include "QV/papi/PApiBaseService.h"
+#include "QV/papi/PApiMailService.h"
+#include "QV/papi/PApiMailServiceSending.h"
+#include "QV/papi/PApiMessageService.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
@@ -28,6 +31,28 @@ const ActionRow kActions[] = {
     {"BaseGetUserVersions", &BaseGetUserVersions},
     {"BaseGetUsersById", &BaseGetUsersById},
     {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
+    {"MailAddFolders", &MailAddFolders},
+    {"MailGetAccountVersions", &MailGetAccountVersions},
+    {"MailGetAccountsById", &MailGetAccountsById},
+    {"MailGetFilters", &MailGetFilters},
+    {"MailGetMailsById", &MailGetMailsById},
+    {"MailGetProfiles", &MailGetProfiles},
+    {"MailGetSignatures", &MailGetSignatures},
+    {"MailModifyFolders", &MailModifyFolders},
+    {"MailMoveMailsToOtherFolder", &MailMoveMailsToOtherFolder},
+    {"MailOpenDispositionNotifications", &MailOpenDispositionNotifications},
+    {"MailRemoveFolders", &MailRemoveFolders},
+    {"MailRemoveMails", &MailRemoveMails},
+    {"MailReplyMails", &MailReplyMails},
+    {"MailSearchMails", &MailSearchMails},
+    {"MailSendMails", &MailSendMails},
+    {"MailSetProfiles", &MailSetProfiles},
+    {"MailSourceDownload", &MailSourceDownload},
+    {"MessageGetFolderVersions", &MessageGetFolderVersions},
+    {"MessageGetFollows", &MessageGetFollows},
+    {"MessageGetProfiles", &MessageGetProfiles},
+    {"MessageGetThreadsById", &MessageGetThreadsById},
+    {"MessageSetProfiles", &MessageSetProfiles},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},

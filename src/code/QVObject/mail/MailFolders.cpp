@@ -323,6 +323,13 @@ bool DeleteMailFolder(uint32_t folderID, bool* timedOut)
     return GetMailFolderList()->Remove(folder) != 0;
 }
 
+bool RemoveEmptyMailFolder(uint32_t folderID)
+{
+    if (IsSpecialMailFolderId(folderID) || !IsEmptyFolder(GetMailFolder(folderID)))
+        return false;
+    return DeleteMailFolder(folderID, nullptr);
+}
+
 uint32_t ResolveMailFolder(const HValue& value, bool strict)
 {
     if (value.GetTag() == HValue::kInteger && value.GetInt() != 0)

@@ -75,6 +75,10 @@ bool MoveMailFolder(uint32_t folderID, uint32_t parentID);
 // HServerException 101 when the stores of a removal are not open.
 bool DeleteMailFolder(uint32_t folderID, bool* timedOut);
 bool EmptyMailFolder(uint32_t folderID, bool withSubfolders, bool keepSubfolders, bool* timedOut);
+// Removes a folder of the user only while it holds neither mails nor
+// subfolders; false (nothing changed) for a special folder or one that is
+// not empty. HServerException 501 for an unknown id.
+bool RemoveEmptyMailFolder(uint32_t folderID);
 // The deadline of the two above, set by the first question in the process.
 HRemovalDeadline& GetMailFolderDeadline();
 

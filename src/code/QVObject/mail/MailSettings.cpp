@@ -119,7 +119,10 @@ void SetMailUserSettings(bool autoNewLine, int32_t maxRows, bool saveFiles, bool
     mail->SetProperty("MaxRows", maxRows);
     mail->SetProperty("SaveFiles", Boolean(saveFiles));
     mail->SetProperty("UsePreview", Boolean(usePreview));
-    if (GetMailConfigObject()->GetProperty("DenyMailCheck")->GetInt() == 0) {
+    // Only read: a user's save must not make the system's settings (its
+    // request may hold the main store for reading only).
+    HObject* config = FindMailConfigObject();
+    if (!config || config->GetProperty("DenyMailCheck")->GetInt() == 0) {
         mail->SetProperty("MailCheck", Boolean(mailCheck));
         mail->SetProperty("MailCheckInterval",
                           mailCheckInterval < kMinMailCheckInterval ? kMinMailCheckInterval : mailCheckInterval);

@@ -1,0 +1,512 @@
+// The Mail service through lighttpd on a user's real mail: the
+// administrator's server and taro's account are made on the mail pages, a
+// mail is received from a private Dovecot (POP3 over TLS) on loopback, and
+// the API then lists, files, moves and deletes it as taro. The personal
+// store is read back by the object model after each write; another user
+// asking for taro's ids finds nothing and changes nothing.
+#include <gtest/gtest.h>
+#include <picojson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "QV/program/ProgramEntry.h"
+#include "QVObject/mail/MailSizes.h"
+#include "ScratchDirectory.h"
+#include "TestCertificates.h"
+#include "mailclient/DovecotServer.h"
+#include "mailclient/SmtpReceiver.h"
+#include "objects/btree/HTimeStampMap.h"
+#include "objects/model/HTarget.h"
+#include "papi/SoapRequests.h"
+
+using namespace browser_tests;
+using namespace soap_requests;
+
+namespace {
+
+constexpr char kPopPassword[] = "pop-Secret9";
+
+std::string Between(const std::string& text, const std::string& open, const std::string& close)
+{
+    const size_t start = text.find(open);
+    if (start == std::string::npos)
+        return "";
+    const size_t end = text.find(close, start + open.size());
+    return end == std::string::npos ? "" : text.substr(start + open.size(), end - start - open.size());
+}
+
+// taro's mail as his personal store holds it.
+struct StoredMail {
+    uint32_t id = 0;
+    std::string type;
+    uint32_t folder = 0;
+};
+
+struct StoredState {
+    std::vector<StoredMail> mails;
+    uint32_t inbox = 0, trash = 0;
+    std::map<uint32_t, std::string> folderNames;  // folders with a "Name"
+};
+
+class MailService : public LoginThroughLighttpd {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterStoredClasses();
+        s_certificates = new ScratchDirectory;
+        s_authority = new TestCertificateAuthority(s_certificates->Path(), "mail");
+        s_server = new LighttpdServer(QV_SOURCE_ROOT, QV_EXECUTABLE,
+                                      "server.modules += (\"mod_setenv\")\nsetenv.set-environment = (\"SSL_CERT_FILE\" => \"" +
+                                          s_authority->CertificatePath() + "\")");
+    }
+    static void TearDownTestSuite()
+    {
+        LoginThroughLighttpd::TearDownTestSuite();
+        delete s_authority;
+        s_authority = nullptr;
+        delete s_certificates;
+        s_certificates = nullptr;
+    }
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/Mail");
+        HBasicString<> digest;
+        ASSERT_TRUE(MakePasswordDigest(digest, "admin-pw"));
+        std::ofstream(Home() + "/tx5/data/admin") << digest.GetText() << ":" << time(nullptr) + 3600 << "\r\n"
+                                                  << m_ids["hanako"] << "\r\n";
+        for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/data/personal"))
+            std::filesystem::remove_all(entry.path());
+        std::filesystem::create_directories(m_mailServers / "home/taro/Maildir/new");
+        std::ofstream(m_mailServers / "home/taro/Maildir/new/1.first", std::ios::binary)
+            << "From: Hanako Sato <hanako@example.com>\r\nTo: taro@example.com\r\nSubject: Plans\r\n"
+               "Date: Mon, 14 Oct 2030 10:00:00 +0900\r\nMessage-ID: <plans-1@example.com>\r\n\r\nThe plans.\r\n";
+        ASSERT_TRUE(m_dovecot.Start(m_mailServers, *s_authority, "taro:{PLAIN}" + std::string(kPopPassword) + "\n"))
+            << m_dovecot.Failure();
+        ASSERT_TRUE(m_smtp.Start(m_mailServers, s_authority->Issue("smtp", "localhost"), 0, "", "starttls"))
+            << m_smtp.Failure();
+        MakeAccountAndReceive();
+    }
+    void TearDown() override
+    {
+        m_smtp.Stop();
+        std::filesystem::remove(Home() + "/tx5/data/admin");
+        std::filesystem::remove(Home() + "/tx5/module/Mail");
+    }
+
+    // The server (by the administrator), taro's account (tested against
+    // both servers when saved) and the receive of his mail, on the pages.
+    void MakeAccountAndReceive()
+    {
+        const std::string serverForm =
+            "page=MailServers&Do=Add&rw=1&Name=Loopback&SMTP=localhost&SMTPPort=" + std::to_string(m_smtp.Port()) +
+            "&SMTPEncryption=1&SMTPEncryptionType=2&SMTPAuth=1&SMTPType=2&SMTPAccount=1&POP3=localhost&POP3Port=" +
+            std::to_string(m_dovecot.TlsPort()) + "&POP3Encryption=1&POP3EncryptionType=1";
+        auto answers = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), AdminLogin("admin-pw", "MailServers"),
+                               Posted(serverForm, "?page=MailServers")});
+        ASSERT_EQ(answers.size(), 3u);
+        const std::string server = Between(answers[2].body, "<span id=\"server\">", "<");
+        ASSERT_FALSE(server.empty()) << answers[2].body;
+        answers = Browse({Login("taro", "secret1"),
+                          Posted("page=MailAccount&Do=Save&rw=1&MailAccountID=0&Code=&Mail=taro%40example.com"
+                                 "&MailServerID=" + server + "&Name=taro&Password=" + kPopPassword +
+                                     "&SMTPName=alice&SMTPPassword=s3cret-Pass",
+                                 "?page=MailAccount"),
+                          Posted("page=MailRead&Do=Receive&rw=1", "?page=MailRead")});
+        ASSERT_EQ(answers.size(), 3u);
+        m_account = Between(answers[1].body, "<span id=\"account\">", "<");
+        ASSERT_FALSE(m_account.empty()) << answers[1].body;
+        const StoredState state = Stored();
+        ASSERT_EQ(state.mails.size(), 1u) << answers[2].body;
+        m_mail = std::to_string(state.mails[0].id);
+    }
+
+    BrowserAnswer Ask(const std::string& user, const std::string& password, const std::string& action,
+                      const std::string& parameters, const std::string& attributes = "")
+    {
+        ForgetFailedLogins();
+        Envelope envelope = AsUser(user, password, action);
+        envelope.service = "mail";
+        envelope.parameters = parameters;
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiMail")});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    }
+    BrowserAnswer AsTaro(const std::string& action, const std::string& parameters, const std::string& attributes = "")
+    {
+        return Ask("taro", "secret1", action, parameters, attributes);
+    }
+
+    std::string PersonalStore() const { return Home() + "/tx5/data/personal/" + m_ids.at("taro") + ".odbx"; }
+
+    StoredState Stored()
+    {
+        StoredState state;
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        if (!store.Open(PersonalStore().c_str(), 1, &error, 10, nullptr)) {
+            ADD_FAILURE() << "no personal store";
+            return state;
+        }
+        HObject* root = store.GetObject("Personal");
+        auto* mail = dynamic_cast<HTarget*>(root ? root->GetObject("Mail") : nullptr);
+        auto* map = dynamic_cast<HTimeStampMap*>(mail ? mail->GetObject("Elements") : nullptr);
+        HObject* inbox = mail ? mail->GetRelation("Inbox", RELATION_PEER, nullptr) : nullptr;
+        HObject* trash = mail ? mail->GetRelation("Trash", RELATION_PEER, nullptr) : nullptr;
+        state.inbox = inbox ? inbox->GetID() : 0;
+        state.trash = trash ? trash->GetID() : 0;
+        if (map) {
+            WalkMailsAscending(map, false, [&](HPersist* object) {
+                auto* element = dynamic_cast<HTarget*>(object);
+                if (!element)
+                    return;
+                HObject* folder = element->GetRelation("Folder", RELATION_MAP_LINK, nullptr);
+                state.mails.push_back({element->GetID(), element->GetProperty("ElementType")->GetString(),
+                                       folder ? folder->GetID() : 0});
+            });
+        }
+        HObject* folders = mail ? mail->GetObject("Folders") : nullptr;
+        auto* list = dynamic_cast<HCollection*>(folders);
+        for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+            HObject* folder = it->GetNext();
+            const char* name = folder ? folder->GetProperty("Name")->GetString() : nullptr;
+            if (name && *name)
+                state.folderNames[folder->GetID()] = name;
+        }
+        store.Close(nullptr);
+        return state;
+    }
+
+    // What aiosmtpd stored, as Python's email under policy.strict reads it.
+    picojson::array Delivered() const
+    {
+        picojson::value read;
+        const std::string output = RunPythonReference("read_sent_strict.py", m_smtp.Spool());
+        EXPECT_TRUE(picojson::parse(read, output).empty() && read.is<picojson::array>()) << output;
+        return read.is<picojson::array>() ? read.get<picojson::array>() : picojson::array{};
+    }
+
+    inline static ScratchDirectory* s_certificates = nullptr;
+    inline static TestCertificateAuthority* s_authority = nullptr;
+    std::string m_account, m_mail;
+    ScratchDirectory m_mailServers;
+    DovecotServer m_dovecot;
+    SmtpReceiver m_smtp;
+};
+
+std::string Key(const BrowserAnswer& answer, const std::string& element)
+{
+    return Between(answer.body, "<" + element + " key=\"", "\"");
+}
+
+// The received mail is filed into a new folder, the folder cannot go while
+// it holds the mail, and the mail's delete takes it to Trash: each answer
+// read back from the store.
+TEST_F(MailService, FoldersAndMailsOfTheUser)
+{
+    EXPECT_EQ(Key(AsTaro("MailGetAccountsById", "<account_id>" + m_account + "</account_id>"), "account"), m_account);
+    EXPECT_EQ(Key(AsTaro("MailGetMailsById", "<mail_id>" + m_mail + "</mail_id>"), "mail"), m_mail);
+    const BrowserAnswer filters = AsTaro("MailGetFilters", "", " account_id=\"" + m_account + "\"");
+    EXPECT_NE(filters.body.find("<filters account_id=\"" + m_account + "\"/>"), std::string::npos) << filters.body;
+    const BrowserAnswer removedNothing = AsTaro("MailRemoveFolders", "<folder_id>" + std::to_string(Stored().inbox) +
+                                                                         "</folder_id>");
+    EXPECT_NE(removedNothing.body.find("<returns/>"), std::string::npos) << removedNothing.body;
+    const BrowserAnswer added =
+        AsTaro("MailAddFolders", "<add_folder account_id=\"" + m_account +
+                                     "\"><folder name=\"Projects &amp; plans\" description=\"work\"/></add_folder>");
+    ASSERT_EQ(added.error, "") << added.body;
+    const std::string folder = Key(added, "folder");
+    ASSERT_FALSE(folder.empty()) << added.body;
+    EXPECT_EQ(Stored().folderNames[std::stoul(folder)], "Projects & plans");
+    // A subfolder below it, then renamed.
+    const BrowserAnswer sub = AsTaro("MailAddFolders", "<add_folder account_id=\"" + m_account +
+                                                           "\" parent_folder_id=\"" + folder +
+                                                           "\"><folder name=\"Sub\"/></add_folder>");
+    const std::string subId = Key(sub, "folder");
+    ASSERT_FALSE(subId.empty()) << sub.body;
+    const BrowserAnswer renamed = AsTaro("MailModifyFolders", "<modify_folder account_id=\"" + m_account +
+                                                                  "\"><folder key=\"" + subId +
+                                                                  "\" name=\"Renamed\"/></modify_folder>");
+    EXPECT_EQ(Key(renamed, "folder"), subId) << renamed.body;
+    EXPECT_EQ(Stored().folderNames[std::stoul(subId)], "Renamed");
+
+    const BrowserAnswer moved = AsTaro("MailMoveMailsToOtherFolder", "<operation folder_id=\"" + subId +
+                                                                         "\" mail_id=\"" + m_mail + "\"/>");
+    EXPECT_EQ(Key(moved, "mail"), m_mail) << moved.body;
+    EXPECT_EQ(Stored().mails.at(0).folder, std::stoul(subId));
+    // Both folders stay: the one holds the mail, the other the subfolder.
+    EXPECT_EQ(AsTaro("MailRemoveFolders", "<folder_id>" + subId + "</folder_id><folder_id>" + folder + "</folder_id>")
+                  .error,
+              "");
+    EXPECT_EQ(Stored().folderNames.size(), 2u);
+
+    EXPECT_EQ(AsTaro("MailRemoveMails", "<mail_id>" + m_mail + "</mail_id>").error, "");
+    StoredState state = Stored();
+    ASSERT_EQ(state.mails.size(), 1u);
+    EXPECT_EQ(state.mails[0].folder, state.trash);
+    // Now both go, the subfolder first.
+    EXPECT_EQ(AsTaro("MailRemoveFolders", "<folder_id>" + subId + "</folder_id><folder_id>" + folder + "</folder_id>")
+                  .error,
+              "");
+    EXPECT_TRUE(Stored().folderNames.empty());
+    // From Trash the delete is for good.
+    EXPECT_EQ(AsTaro("MailRemoveMails", "<mail_id>" + m_mail + "</mail_id>").error, "");
+    EXPECT_TRUE(Stored().mails.empty());
+}
+
+// The received mail's source comes back as strict base64 (Python's base64
+// reads it) of the message Dovecot served; a folder id or an unknown id is
+// no received mail.
+TEST_F(MailService, SourceOfAReceivedMail)
+{
+    const BrowserAnswer source = AsTaro("MailSourceDownload", "", " mail_id=\"" + m_mail + "\"");
+    ASSERT_EQ(source.error, "") << source.body;
+    const std::string decoded = RunPythonScript(QV_TEST_SOURCE_DIR "/../QVObject/fixtures/base64_decode.py",
+                                                ElementText(source.body, "content"));
+    EXPECT_NE(decoded.find("Subject: Plans\r\n"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("\r\n\r\nThe plans.\r\n"), std::string::npos) << decoded;
+    EXPECT_EQ(AsTaro("MailSourceDownload", "", " mail_id=\"99999\"").error, "501");
+    EXPECT_EQ(AsTaro("MailSourceDownload", "", " mail_id=\"" + std::to_string(Stored().inbox) + "\"").error, "501");
+    EXPECT_EQ(ElementText(AsTaro("MailSourceDownload", "").body, "cause"), "mail_id");
+    EXPECT_EQ(Ask("hanako", "hana-pw", "MailSourceDownload", "", " mail_id=\"" + m_mail + "\"").error, "501");
+}
+
+// The search finds the received mail by its subject or body within the
+// period, not outside it, not by words it lacks, and never in another
+// user's mail.
+TEST_F(MailService, SearchWithinThePeriod)
+{
+    auto flags = [](bool title, bool body) {
+        return std::string(" title_search=\"") + (title ? "true" : "false") + "\" body_search=\"" +
+               (body ? "true" : "false") +
+               "\" from_search=\"false\" to_search=\"false\" cc_search=\"false\" bcc_search=\"false\"";
+    };
+    const std::string all = " search_all_accounts=\"true\"";
+    const struct {
+        std::string attributes;
+        bool found;
+    } cases[] = {
+        {" text=\"Plans\"" + all + flags(true, false), true},
+        {" text=\"Plans\"" + all + flags(false, false), false},
+        {" text=\"Holiday\"" + all + flags(true, true), false},
+        {" text=\"Plans\"" + all + flags(true, false) + " start=\"2000-01-01T00:00:00Z\" end=\"2001-01-01T00:00:00Z\"",
+         false},
+        {" text=\"Plans\"" + all + flags(true, false) + " start=\"2000-01-01T00:00:00Z\"", true},
+        {" text=\"Plans\" search_all_accounts=\"false\" account_id=\"" + m_account + "\"" + flags(true, false), true},
+        {" text=\"Plans\" folder_id=\"" + std::to_string(Stored().inbox) + "\"" + all + flags(true, false), true},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = AsTaro("MailSearchMails", "", c.attributes);
+        EXPECT_EQ(answer.error, "") << c.attributes << answer.body;
+        EXPECT_EQ(answer.body.find("<mail key=\"" + m_mail + "\"/>") != std::string::npos, c.found)
+            << c.attributes << answer.body;
+    }
+    const BrowserAnswer other = Ask("hanako", "hana-pw", "MailSearchMails", "", " text=\"Plans\"" + all + flags(true, true));
+    EXPECT_EQ(other.body.find("<mail key="), std::string::npos) << other.body;
+    const BrowserAnswer noFlag = AsTaro("MailSearchMails", "", " text=\"Plans\"" + all + " title_search=\"true\"");
+    EXPECT_EQ(ElementText(noFlag.body, "cause"), "body_search") << noFlag.body;
+    const BrowserAnswer badStart = AsTaro("MailSearchMails", "", " text=\"Plans\" start=\"soon\"" + all + flags(true, true));
+    EXPECT_EQ(badStart.error, "19106") << badStart.body;
+    EXPECT_EQ(ElementText(AsTaro("MailSearchMails", "", all).body, "cause"), "text");
+}
+
+TEST_F(MailService, FaultsNameTheirParameter)
+{
+    const std::string account = " account_id=\"" + m_account + "\"";
+    const struct {
+        const char* action;
+        std::string parameters;
+        std::string attributes;
+        const char* error;
+        const char* cause;
+    } cases[] = {
+        {"MailGetAccountsById", "", "", "19105", "account_id"},
+        {"MailGetAccountsById", "<account_id>x</account_id>", "", "19105", "account_id"},
+        {"MailGetAccountsById", "<account_id>9999</account_id>", "", "14707", ""},
+        {"MailGetMailsById", "", "", "19105", "mail_id"},
+        {"MailGetMailsById", "<mail_id>99999</mail_id>", "", "501", ""},
+        {"MailGetFilters", "", "", "19105", "account_id"},
+        {"MailGetFilters", "", " account_id=\"9999\"", "14707", ""},
+        {"MailGetSignatures", "", "", "19105", "account_id"},
+        {"MailAddFolders", "", "", "19105", "add_folder"},
+        {"MailAddFolders", "<add_folder><folder name=\"a\"/></add_folder>", "", "19105", "add_folder"},
+        {"MailAddFolders", "<add_folder" + account + "/>", "", "19105", "name"},
+        {"MailAddFolders", "<add_folder" + account + " parent_folder_id=\"99999\"><folder name=\"a\"/></add_folder>",
+         "", "501", ""},
+        {"MailModifyFolders", "<modify_folder" + account + "><folder name=\"a\"/></modify_folder>", "", "19105",
+         "key"},
+        {"MailModifyFolders", "<modify_folder" + account + "><folder key=\"0\" name=\"a\"/></modify_folder>", "",
+         "14603", ""},
+        {"MailMoveMailsToOtherFolder", "", "", "19105", "mail_id"},
+        {"MailMoveMailsToOtherFolder", "<operation mail_id=\"" + m_mail + "\"/>", "", "19105", "folder_id"},
+        {"MailOpenDispositionNotifications", "<operation" + account + " mail_id=\"" + m_mail + "\"/>", "", "19105",
+         "type"},
+        {"MailOpenDispositionNotifications", "<operation account_id=\"9999\" mail_id=\"" + m_mail + "\" type=\"a\"/>",
+         "", "14707", ""},
+        {"MailRemoveMails", "<mail_id>99999</mail_id>", "", "501", ""},
+        {"MailGetAccountVersions", "<account_item id=\"3\"/>", "", "19105", "version"},
+        {"MailSetProfiles", "", "", "19105", "account_id"},
+        {"MailSetProfiles", "<personal_profile use_trash=\"true\"/>", "", "19105", "show_preview"},
+    };
+    const std::string before = FileBytes(PersonalStore());
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = AsTaro(c.action, c.parameters, c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << "\n" << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(PersonalStore()), before);
+}
+
+// hanako names taro's mail, folder and account: his ids are unknown in her
+// own mail, every write is refused, and his store stays as it was.
+TEST_F(MailService, AnotherUsersMailIsNotFound)
+{
+    const BrowserAnswer added =
+        AsTaro("MailAddFolders", "<add_folder account_id=\"" + m_account + "\"><folder name=\"Mine\"/></add_folder>");
+    const std::string folder = Key(added, "folder");
+    ASSERT_FALSE(folder.empty()) << added.body;
+    const std::string before = FileBytes(PersonalStore());
+    const struct {
+        const char* action;
+        std::string parameters;
+        std::string attributes;
+        const char* error;
+    } cases[] = {
+        {"MailGetMailsById", "<mail_id>" + m_mail + "</mail_id>", "", "501"},
+        {"MailGetAccountsById", "<account_id>" + m_account + "</account_id>", "", "14707"},
+        {"MailGetFilters", "", " account_id=\"" + m_account + "\"", "14707"},
+        {"MailRemoveMails", "<mail_id>" + m_mail + "</mail_id>", "", "501"},
+        {"MailMoveMailsToOtherFolder", "<operation folder_id=\"" + folder + "\" mail_id=\"" + m_mail + "\"/>", "",
+         "501"},
+        {"MailRemoveFolders", "<folder_id>" + folder + "</folder_id>", "", "501"},
+        {"MailModifyFolders", "<modify_folder account_id=\"1\"><folder key=\"" + folder +
+                                  "\" name=\"Taken\"/></modify_folder>", "", "501"},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask("hanako", "hana-pw", c.action, c.parameters, c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.action << "\n" << answer.body;
+    }
+    EXPECT_EQ(FileBytes(PersonalStore()), before);
+    const StoredState state = Stored();
+    ASSERT_EQ(state.mails.size(), 1u);
+    EXPECT_EQ(state.mails[0].folder, state.inbox);
+    EXPECT_EQ(state.folderNames.at(std::stoul(folder)), "Mine");
+}
+
+// The account's version against the client's copy: an unknown copy is
+// removed, the account added; the same version again gives nothing.
+TEST_F(MailService, AccountVersions)
+{
+    const BrowserAnswer first = AsTaro("MailGetAccountVersions", "<account_item id=\"9999\" version=\"4\"/>");
+    ASSERT_EQ(first.error, "") << first.body;
+    EXPECT_NE(first.body.find("<account_item id=\"9999\" version=\"4\" operation=\"remove\"/>"), std::string::npos)
+        << first.body;
+    const std::string open = "<account_item id=\"" + m_account + "\" version=\"";
+    const std::string version = Between(first.body, open, "\"");
+    ASSERT_FALSE(version.empty()) << first.body;
+    EXPECT_NE(first.body.find(open + version + "\" operation=\"add\"/>"), std::string::npos) << first.body;
+    const BrowserAnswer again =
+        AsTaro("MailGetAccountVersions", "<account_item id=\"" + m_account + "\" version=\"" + version + "\"/>");
+    EXPECT_EQ(again.body.find("<account_item "), std::string::npos) << again.body;
+}
+
+std::string Sha256Hex(const std::string& bytes)
+{
+    HBasicString<> digest;
+    Sha256HexString(digest, bytes.data(), static_cast<int>(bytes.size()), false);
+    return digest.GetText();
+}
+
+// A mail sent through the API leaves by the account's SMTP server with the
+// uploaded file, is stored in Sent, and a reply goes the same way; the
+// request is refused before anything is sent when it names no addressee, an
+// account that is not the sender's own, or lacks its subject.
+TEST_F(MailService, SendingFromTheUsersOwnAccount)
+{
+    const std::string file = "report line one\r\n\x01\x02 binary";
+    const std::string base64 = "cmVwb3J0IGxpbmUgb25lDQoBAiBiaW5hcnk=";
+    const std::string item = "<send_mail account_id=\"" + m_account +
+                             "\" to_string=\"Hanako &lt;hanako@example.com&gt;\" cc_string=\"\" bcc_string=\"\">"
+                             "<mail key=\"0\" version=\"0\" subject=\"Weekly report\" body=\"See the file.\">"
+                             "<file id=\"f1\" name=\"report.bin\" size=\"23\" mime_type=\"application/octet-stream\"/>"
+                             "</mail><file id=\"f1\"><content>" + base64 + "</content></file></send_mail>";
+    const BrowserAnswer sent = AsTaro("MailSendMails", item);
+    ASSERT_EQ(sent.error, "") << sent.body;
+    const std::string sentId = Key(sent, "mail");
+    ASSERT_FALSE(sentId.empty()) << sent.body;
+    picojson::array delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 1u);
+    const picojson::value& mail = delivered[0];
+    EXPECT_EQ(mail.get("sender").to_str(), "taro@example.com") << mail.serialize();
+    EXPECT_EQ(mail.get("subject").to_str(), "Weekly report");
+    EXPECT_EQ(mail.get("recipients").serialize(), "[\"hanako@example.com\"]");
+    EXPECT_NE(mail.get("body").to_str().find("See the file."), std::string::npos) << mail.serialize();
+    ASSERT_TRUE(mail.get("attachments").is<picojson::array>());
+    ASSERT_EQ(mail.get("attachments").get<picojson::array>().size(), 1u) << mail.serialize();
+    const picojson::value& attachment = mail.get("attachments").get<picojson::array>()[0];
+    EXPECT_EQ(attachment.get("filename").to_str(), "report.bin");
+    EXPECT_EQ(attachment.get("sha256").to_str(), Sha256Hex(file));
+    StoredState state = Stored();
+    bool stored = false;
+    for (const StoredMail& element : state.mails)
+        stored |= std::to_string(element.id) == sentId && element.type == "SentMail";
+    EXPECT_TRUE(stored) << sentId;
+
+    const BrowserAnswer replied =
+        AsTaro("MailReplyMails",
+               "<reply_mail account_id=\"" + m_account + "\" to_string=\"hanako@example.com\"><mail key=\"" + m_mail +
+                   "\" version=\"0\" subject=\"Re: Plans\" body=\"Agreed.\"/></reply_mail>",
+               " reply_all=\"false\"");
+    ASSERT_EQ(replied.error, "") << replied.body;
+    delivered = Delivered();
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[1].get("subject").to_str(), "Re: Plans");
+
+    const std::string plain = "<mail key=\"0\" version=\"0\" subject=\"s\" body=\"b\"/>";
+    const struct {
+        const char* user;
+        const char* password;
+        const char* action;
+        std::string parameters;
+        std::string attributes;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"taro", "secret1", "MailSendMails", "", "", "19105", "send_mail"},
+        {"taro", "secret1", "MailSendMails", "<send_mail to_string=\"a@example.com\">" + plain + "</send_mail>", "",
+         "19105", "account_id"},
+        {"taro", "secret1", "MailSendMails", "<send_mail account_id=\"" + m_account + "\">" + plain + "</send_mail>",
+         "", "10204", ""},
+        {"taro", "secret1", "MailSendMails",
+         "<send_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\"><mail key=\"0\" version=\"0\" "
+         "body=\"b\"/></send_mail>", "", "19105", "subject"},
+        {"taro", "secret1", "MailSendMails",
+         "<send_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\">" + plain +
+             "</send_mail><send_mail account_id=\"9999\" to_string=\"a@example.com\">" + plain + "</send_mail>",
+         "", "14707", ""},
+        {"taro", "secret1", "MailReplyMails", "<reply_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\">" +
+         plain + "</reply_mail>", "", "19105", "reply_all"},
+        // hanako has no account: taro's is not hers to send from.
+        {"hanako", "hana-pw", "MailSendMails",
+         "<send_mail account_id=\"" + m_account + "\" to_string=\"a@example.com\">" + plain + "</send_mail>", "",
+         "14707", ""},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask(c.user, c.password, c.action, c.parameters, c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << "\n" << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
+    }
+    // The first item of the two-item request was sent before the second
+    // failed and keeps its stored record; nothing else left.
+    EXPECT_EQ(Delivered().size(), 3u);
+    size_t sentMails = 0;
+    for (const StoredMail& element : Stored().mails)
+        sentMails += element.type == "SentMail";
+    EXPECT_EQ(sentMails, 3u);
+}
+
+}  // namespace

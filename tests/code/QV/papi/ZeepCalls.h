@@ -1,0 +1,55 @@
+// Calls of the API through Python's zeep (fixtures/zeep_calls.py): zeep
+// reads the installation's WSDL from lighttpd, makes the calls with one
+// cookie jar, and every answer body is checked by xmllint against the
+// schema the WSDL carries.
+#pragma once
+
+#include <picojson.h>
+
+#include <string>
+#include <vector>
+
+#include "program/LoginBrowser.h"
+
+namespace zeep_calls {
+
+struct Call {
+    std::string service;
+    std::string port;
+    std::string operation;
+    picojson::object parameters = {};
+    std::vector<std::string> credentials = {};
+};
+
+// One answer object per call ("result" or "fault", and "schema").
+inline std::vector<picojson::object> Run(const std::string& baseURL, const std::vector<Call>& calls)
+{
+    picojson::array list;
+    for (const Call& call : calls) {
+        picojson::object item;
+        item["service"] = picojson::value(call.service);
+        item["port"] = picojson::value(call.port);
+        item["operation"] = picojson::value(call.operation);
+        item["parameters"] = picojson::value(call.parameters);
+        if (!call.credentials.empty())
+            item["credentials"] = picojson::value(
+                picojson::array{picojson::value(call.credentials[0]), picojson::value(call.credentials[1])});
+        list.emplace_back(item);
+    }
+    picojson::object input;
+    input["wsdl"] = picojson::value(baseURL + "qv.cgi?WSDL");
+    input["calls"] = picojson::value(list);
+    const std::string output =
+        RunPythonScript(QV_TEST_SOURCE_DIR "/papi/fixtures/zeep_calls.py", picojson::value(input).serialize());
+    picojson::value parsed;
+    std::vector<picojson::object> answers;
+    if (!picojson::parse(parsed, output).empty() || !parsed.is<picojson::array>()) {
+        ADD_FAILURE() << output;
+        return answers;
+    }
+    for (const picojson::value& item : parsed.get<picojson::array>())
+        answers.push_back(item.get<picojson::object>());
+    return answers;
+}
+
+}  // namespace zeep_calls

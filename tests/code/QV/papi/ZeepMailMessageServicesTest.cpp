@@ -1,0 +1,157 @@
+// The Mail and Message services as zeep, a real SOAP client, calls it through the
+// installation's WSDL: every answer parses under zeep's strict schema and
+// xmllint's check of the WSDL's schema, and the personal store is read
+// back by Python's sqlite3 (store_texts.py) and the object model after
+// each write.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "objects/model/HTarget.h"
+#include "papi/ZeepCalls.h"
+
+using namespace browser_tests;
+using zeep_calls::Call;
+
+namespace {
+
+class ZeepMailService : public LoginThroughLighttpd {
+protected:
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/Mail");
+        for (const auto& entry : std::filesystem::directory_iterator(Home() + "/tx5/data/personal"))
+            std::filesystem::remove_all(entry.path());
+    }
+    void TearDown() override { std::filesystem::remove(Home() + "/tx5/module/Mail"); }
+
+    static Call Mail(const std::string& operation, const picojson::object& parameters)
+    {
+        Call call{"MailService", "MailPort", operation};
+        call.parameters["parameters"] = picojson::value(parameters);
+        call.credentials = {"taro", "secret1"};
+        return call;
+    }
+    std::string PersonalStore() { return Home() + "/tx5/data/personal/" + m_ids["taro"] + ".odbx"; }
+    // The integrity check, then per text the rows holding it.
+    std::string StoreTexts(const std::vector<std::string>& texts)
+    {
+        std::string input = PersonalStore() + "\n";
+        for (const std::string& text : texts)
+            input += text + "\n";
+        return RunPythonReference("store_texts.py", input);
+    }
+    // A property of taro's personal mail object, as the object model reads it.
+    int32_t MailSetting(const char* name)
+    {
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        if (!store.Open(PersonalStore().c_str(), 1, &error, 10, nullptr))
+            return -1;
+        HObject* root = store.GetObject("Personal");
+        HObject* mail = root ? root->GetObject("Mail") : nullptr;
+        const int32_t value = mail ? mail->GetProperty(name)->GetInt() : -1;
+        store.Close(nullptr);
+        return value;
+    }
+};
+
+picojson::value Object(std::initializer_list<std::pair<const std::string, picojson::value>> members)
+{
+    return picojson::value(picojson::object(members));
+}
+
+TEST_F(ZeepMailService, FoldersAndProfilesThroughTheWsdl)
+{
+    const picojson::object add{{"add_folder", picojson::value(picojson::array{Object(
+                                                  {{"account_id", picojson::value(1.0)},
+                                                   {"folder", Object({{"name", picojson::value("Zeep folder")},
+                                                                      {"description", picojson::value("kept")}})}})})}};
+    const auto added = zeep_calls::Run(s_server->BaseURL(), {Mail("MailAddFolders", add)});
+    ASSERT_EQ(added.size(), 1u);
+    const std::string answer = picojson::value(added[0]).serialize();
+    ASSERT_EQ(added[0].count("result"), 1u) << answer;
+    EXPECT_EQ(added[0].at("schema").to_str(), "valid") << answer;
+    const size_t at = answer.find("\"key\":");
+    ASSERT_NE(at, std::string::npos) << answer;
+    const double key = std::stod(answer.substr(at + 6));
+    EXPECT_EQ(StoreTexts({"Zeep folder", "Renamed by zeep"}), "ok\n1\n0\n");
+
+    const picojson::object modify{
+        {"modify_folder",
+         picojson::value(picojson::array{Object({{"account_id", picojson::value(1.0)},
+                                                 {"folder", Object({{"key", picojson::value(key)},
+                                                                    {"name", picojson::value("Renamed by zeep")}})}})})}};
+    const picojson::object versions{
+        {"account_item", picojson::value(picojson::array{Object({{"id", picojson::value(77.0)},
+                                                                 {"version", picojson::value(3.0)}})})}};
+    const picojson::object profile{
+        {"personal_profile", Object({{"show_preview", picojson::value(true)}, {"use_trash", picojson::value(false)}})}};
+    const picojson::object remove{{"folder_id", picojson::value(picojson::array{picojson::value(key)})}};
+    const picojson::object getProfile{{"include_system_profile", picojson::value(true)}};
+    const picojson::object badAccount{{"account_id", picojson::value(picojson::array{picojson::value(9.0)})}};
+    const auto answers = zeep_calls::Run(
+        s_server->BaseURL(), {Mail("MailModifyFolders", modify), Mail("MailGetAccountVersions", versions),
+                              Mail("MailSetProfiles", profile), Mail("MailGetProfiles", getProfile),
+                              Mail("MailGetAccountsById", badAccount)});
+    ASSERT_EQ(answers.size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(answers[i].count("result"), 1u) << i << picojson::value(answers[i]).serialize();
+        EXPECT_EQ(answers[i].at("schema").to_str(), "valid") << i << picojson::value(answers[i]).serialize();
+    }
+    EXPECT_NE(picojson::value(answers[1]).serialize().find("\"operation\":\"remove\""), std::string::npos)
+        << picojson::value(answers[1]).serialize();
+    EXPECT_NE(picojson::value(answers[3]).serialize().find("\"include_system_profile\":true"), std::string::npos)
+        << picojson::value(answers[3]).serialize();
+    EXPECT_EQ(answers[4].at("fault").to_str(), "14707");
+    EXPECT_EQ(StoreTexts({"Zeep folder", "Renamed by zeep"}), "ok\n0\n1\n");
+    EXPECT_EQ(MailSetting("UsePreview"), 1);
+    EXPECT_EQ(MailSetting("MaxRows"), 70);
+
+    // The empty folder goes.
+    const auto removed = zeep_calls::Run(s_server->BaseURL(), {Mail("MailRemoveFolders", remove)});
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].count("result"), 1u) << picojson::value(removed[0]).serialize();
+    EXPECT_EQ(StoreTexts({"Renamed by zeep"}), "ok\n0\n");
+}
+
+// The Message service's folder versions and thread ids as zeep reads them;
+// the listing made the four special personal folders, which the store now
+// holds.
+TEST_F(ZeepMailService, MessageFoldersAndThreadsThroughTheWsdl)
+{
+    auto message = [](const std::string& operation, const picojson::object& parameters) {
+        Call call{"MessageService", "MessagePort", operation};
+        call.parameters["parameters"] = picojson::value(parameters);
+        call.credentials = {"taro", "secret1"};
+        return call;
+    };
+    const picojson::object versions{
+        {"folder_item", picojson::value(picojson::array{Object({{"id", picojson::value(1.0)},
+                                                                {"version", picojson::value(0.0)}})})}};
+    const picojson::object threads{
+        {"thread_id", picojson::value(picojson::array{picojson::value("5-17"), picojson::value("-1-8")})}};
+    const auto answers = zeep_calls::Run(
+        s_server->BaseURL(), {message("MessageGetFolderVersions", versions), message("MessageGetThreadsById", threads)});
+    ASSERT_EQ(answers.size(), 2u);
+    for (const auto& answer : answers) {
+        ASSERT_EQ(answer.count("result"), 1u) << picojson::value(answer).serialize();
+        EXPECT_EQ(answer.at("schema").to_str(), "valid") << picojson::value(answer).serialize();
+    }
+    const std::string listed = picojson::value(answers[0]).serialize();
+    size_t added = 0;
+    for (size_t at = listed.find("\"add\""); at != std::string::npos; at = listed.find("\"add\"", at + 1))
+        ++added;
+    EXPECT_EQ(added, 4u) << listed;
+    EXPECT_EQ(listed.find("\"id\":1,"), std::string::npos) << listed;
+    const std::string echoed = picojson::value(answers[1]).serialize();
+    EXPECT_NE(echoed.find("\"5-17\""), std::string::npos) << echoed;
+    EXPECT_NE(echoed.find("\"-1-8\""), std::string::npos) << echoed;
+    // Python's sqlite3 finds the personal store sound after the write.
+    EXPECT_EQ(StoreTexts({}), "ok\n");
+}
+
+}  // namespace
