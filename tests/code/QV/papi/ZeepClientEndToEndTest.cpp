@@ -10,51 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "ZeepCalls.h"
 #include "program/LoginBrowser.h"
 
 using namespace browser_tests;
 
 namespace {
 
-struct Call {
-    std::string service;
-    std::string port;
-    std::string operation;
-    picojson::object parameters = {};
-    std::vector<std::string> credentials = {};
-};
+using zeep_calls::Call;
 
 class ZeepClient : public LoginThroughLighttpd {
 protected:
-    // One answer object per call.
     static std::vector<picojson::object> Run(const std::vector<Call>& calls)
     {
-        picojson::array list;
-        for (const Call& call : calls) {
-            picojson::object item;
-            item["service"] = picojson::value(call.service);
-            item["port"] = picojson::value(call.port);
-            item["operation"] = picojson::value(call.operation);
-            item["parameters"] = picojson::value(call.parameters);
-            if (!call.credentials.empty())
-                item["credentials"] = picojson::value(picojson::array{picojson::value(call.credentials[0]),
-                                                                      picojson::value(call.credentials[1])});
-            list.emplace_back(item);
-        }
-        picojson::object input;
-        input["wsdl"] = picojson::value(s_server->BaseURL() + "qv.cgi?WSDL");
-        input["calls"] = picojson::value(list);
-        const std::string output = RunPythonScript(QV_TEST_SOURCE_DIR "/papi/fixtures/zeep_calls.py",
-                                                   picojson::value(input).serialize());
-        picojson::value parsed;
-        std::vector<picojson::object> answers;
-        if (!picojson::parse(parsed, output).empty() || !parsed.is<picojson::array>()) {
-            ADD_FAILURE() << output;
-            return answers;
-        }
-        for (const picojson::value& item : parsed.get<picojson::array>())
-            answers.push_back(item.get<picojson::object>());
-        return answers;
+        return zeep_calls::Run(s_server->BaseURL(), calls);
     }
     // A member of the answer's "returns"; zeep hands a "returns" of one
     // member back as that member itself.
