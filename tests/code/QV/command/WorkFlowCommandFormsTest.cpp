@@ -17,6 +17,8 @@
 #include "QVObject/workflow/WorkFlowRouteTemplates.h"
 #include "QVObject/workflow/WorkFlowStore.h"
 #include "ValueMakers.h"
+#define QV_PYTHON_CSV_WRITER QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/write_schedule_csv.py"
+#include "common/PythonCsvFile.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HTarget.h"
@@ -362,6 +364,46 @@ TEST_F(WorkFlowCommandForms, OnlyAManagersPostedFormChangesTheDefinitionsAndOnly
     // And the open mode makes everybody a manager.
     EXPECT_EQ(Flow(kAdmin, "SetManager", {{"Authorize", IntegerValue(0)}}), "(null)");
     EXPECT_EQ(Flow(kGuest, "IsManager"), "1");
+}
+
+// The file an export of another installation wrote (by Python's csv
+// module, in Shift_JIS), stored by an earlier request's upload.
+TEST_F(WorkFlowCommandForms, AFormFileIsImportedWholeOrNotAtAll)
+{
+    const std::filesystem::path file = scratch / "tx5/file/WorkFlow/WorkFlow";
+    std::filesystem::create_directories(file.parent_path());
+    const std::string taro = std::to_string(userIDs["taro"]);
+    const auto write = [&](const char* itemType) {
+        ASSERT_TRUE(WritePythonCsvRows({{"Tarvex Quaden WorkFlow 9", "", ""},
+                                        {"出張申請", "", "出張の申請", "メモ"},
+                                        {"", "", ""},
+                                        {"課長", "0", "1", taro},
+                                        {"[Items]", "", ""},
+                                        {"11", "行き先", itemType, "30", "東京", "どこへ", "1", "", "、"}},
+                                       file.string(), "cp932"));
+    };
+    const auto forms = [&] {
+        return Stored([&] {
+            std::string text;
+            for (HObject* form : Members(GetRoot(), "Forms")) {
+                text += Property(form, "Name") + ":" + Route(form) + ":";
+                for (HObject* item : Members(form, "Items"))
+                    text += Property(item, "Type") + " " + Property(item, "Name") + ",";
+            }
+            return text;
+        });
+    };
+    const Parameters encoding = {{"fencoding", TextValue("Shift_JIS")}};
+    write("Picture");
+    const auto before = StoreRows();
+    EXPECT_EQ(Flow(kUser, "ImportFormCSV", encoding), "code 16308");
+    EXPECT_EQ(Flow(kAdmin, "ImportFormCSV", encoding), "code 16323");
+    EXPECT_EQ(StoreRows(), before) << "a rejected file left a form behind";
+    EXPECT_EQ(forms(), "");
+    write("String");
+    const std::string id = Flow(kAdmin, "ImportFormCSV", encoding);
+    ASSERT_GT(std::atoi(id.c_str()), 0) << id;
+    EXPECT_EQ(forms(), "出張申請:課長:0:" + taro + ",D:String 行き先,");
 }
 
 TEST_F(WorkFlowCommandForms, ManagerTestsAnswerNullRatherThanFalseAndTheGuardsThrowTheirCodes)
