@@ -269,6 +269,78 @@ TEST_F(WorkFlowCommandForms, ItemsAreCopiedWithTheirSuffixOnceAndMovedUpWhenBoth
               "品名,数量(写),数量(写),品名(写),");
 }
 
+TEST_F(WorkFlowCommandForms, FoldersAreRenamedRefilledAndRemovedAndFormsCopiedWithTheirItemsAndRoute)
+{
+    const std::string form = NewForm("経費精算");
+    const HValue formID = IntegerValue(std::stoi(form));
+    ASSERT_GT(std::atoi(Flow(kAdmin, "ItemAdd", {{"ID", formID}, {"Type", TextValue("String")},
+                                                 {"Name", TextValue("品名")}}).c_str()),
+              0);
+    ASSERT_GT(std::atoi(AddStep(form, "Decision", 2, "Serial", {{"DefUser", Id("taro")}}).c_str()), 0);
+    const std::string other = Flow(kAdmin, "FormAdd", {{"Name", TextValue("休暇届")}});
+    const auto folders = [&] {
+        return Stored([&] {
+            std::string text;
+            for (HObject* folder : Members(GetRoot(), "Folders")) {
+                text += Property(folder, "Name") + "[";
+                auto* managers = InterfaceOf<HVector>(folder->GetObject("Managers"));
+                for (int32_t i = 0; managers && i < managers->GetCount(); ++i)
+                    text += std::string(managers->GetAt(i)->GetString()) + ",";
+                text += "]";
+            }
+            text += "/";
+            for (HObject* each : Members(GetRoot(), "Forms"))
+                text += Property(each, "Name") + "@" + Property(FolderOf(each), "Name") + ";";
+            return text;
+        });
+    };
+    const std::string folder = Stored([&] { return std::to_string(FolderOf(GetForm(std::stoul(form)))->GetID()); });
+    const HValue folderID = IntegerValue(std::stoi(folder));
+    EXPECT_EQ(Flow(kAdmin, "FolderModify", {{"ID", folderID}, {"Name", TextValue("")}}), "code 10204");
+    EXPECT_EQ(Flow(kAdmin, "FolderModify", {{"ID", folderID}, {"Name", TextValue("経理")},
+                                            {"FID", IntegerValue(std::stoi(other))}, {"Managers", Id("hanako")}}),
+              "(null)");
+    const std::string hanako = std::to_string(userIDs["hanako"]);
+    EXPECT_EQ(folders(), "経理[" + hanako + ",]/経費精算@;休暇届@経理;");
+    // The copy keeps the items and the route; an empty name is refused.
+    EXPECT_EQ(Flow(kAdmin, "FormCopy", {{"ID", formID}, {"Name", TextValue("")}}), "code 10204");
+    const std::string copy = Flow(kAdmin, "FormCopy", {{"ID", formID}, {"Name", TextValue("経費精算の写し")},
+                                                       {"Folder", folderID}});
+    ASSERT_GT(std::atoi(copy.c_str()), 0) << copy;
+    EXPECT_EQ(Stored([&] {
+                  HObject* stored = GetForm(std::stoul(copy));
+                  return Property(stored, "Name") + ":" + Property(Members(stored, "Items").at(0), "Name") + ":" +
+                         Route(stored);
+              }),
+              "経費精算の写し:品名:社長:0:" + std::to_string(userIDs["taro"]) + ",D");
+    EXPECT_EQ(Flow(kAdmin, "FolderDelete", {{"ID", folderID}}), "(null)");
+    EXPECT_EQ(folders(), "/経費精算@;休暇届@;経費精算の写し@;");
+}
+
+TEST_F(WorkFlowCommandForms, TheRouteIsReorderedAroundItsDecisionStep)
+{
+    const std::string form = NewForm();
+    const std::string a = AddStep(form, "Approve", 0, "Serial", {{"DefUser", Id("taro")}});
+    const std::string b = AddStep(form, "Approve", 1, "Serial", {{"DefUser", Id("hanako")}});
+    const std::string d = AddStep(form, "Decision", 2, "Serial", {{"DefUser", Id("admin")}});
+    const std::string c = AddStep(form, "Confirm", 0, "Confirm", {{std::to_string(userIDs["taro"]), IntegerValue(1)}});
+    const auto names = [&] {
+        return Stored([&] {
+            std::string text;
+            for (HObject* step : Members(GetForm(std::stoul(form)), "Titles"))
+                text += Property(step, "Name") + ",";
+            return text;
+        });
+    };
+    ASSERT_EQ(names(), "課長,部長,課長,社長,");
+    const auto id = [](const std::string& text) { return IntegerValue(std::stoi(text)); };
+    EXPECT_EQ(Flow(kAdmin, "ManageChangeRouteOrder", {{"ID", id(form)}, {"DecisionID", id(d)}, {"TID1", id(b)},
+                                                      {"TID1", id(a)}, {"TID2", id(c)}}),
+              "(null)");
+    EXPECT_EQ(names(), "部長,課長,社長,課長,");
+    EXPECT_EQ(Flow(kGuest, "ManageChangeRouteOrder", {{"ID", id(form)}}), "code 10102");
+}
+
 TEST_F(WorkFlowCommandForms, FormsMoveByIntegerArgumentsOnlyAndDownForAnyDirectionButOne)
 {
     const std::string first = NewForm("申請A");
