@@ -651,6 +651,20 @@ TEST_F(WorkFlowCommandDrafts, TheStepDraftIsSetFromTheStepPageAndItsDefaultHandl
                   Call("WorkFlow", "ClearTitleDraft");
               }),
               "/Serial//0");
+    // The request's draft: none is there until a page asks for it, and a
+    // request without a draft object has none to give.
+    const auto inDraft = [&](const char* method) {
+        return InRequest(kUser, [&] {
+            GetQVSystem()->GetOrCreateSession(false);
+            GetRequestArgs().FindOrAdd("SSID")->GetValue().SetString("2-workflow");
+            const std::string before = Call("WorkFlow", "CheckWorkDraft");
+            const std::string answer = Call("WorkFlow", method);
+            return before + " " + answer + " " + Call("WorkFlow", "CheckWorkDraft");
+        });
+    };
+    EXPECT_EQ(inDraft("GetDraftTop"), "0 (object) 0");
+    EXPECT_EQ(inDraft("GetWorkDraft"), "0 (object) 1");
+    EXPECT_EQ(Flow(kUser, "GetWorkDraft"), "code 501");
     EXPECT_EQ(Flow(kAdmin, "FormDraftSetDefUser", {}, {TextValue("Decision")}), "code 501");
     EXPECT_EQ(draft([&] { Call("WorkFlow", "FormDraftSetDefUser", {}, {TextValue("Decision"), IntegerValue(0)}); }),
               "code 16306");
