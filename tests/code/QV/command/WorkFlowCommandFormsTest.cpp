@@ -324,6 +324,8 @@ TEST_F(WorkFlowCommandForms, TheRouteIsReorderedAroundItsDecisionStep)
     const std::string b = AddStep(form, "Approve", 1, "Serial", {{"DefUser", Id("hanako")}});
     const std::string d = AddStep(form, "Decision", 2, "Serial", {{"DefUser", Id("admin")}});
     const std::string c = AddStep(form, "Confirm", 0, "Confirm", {{std::to_string(userIDs["taro"]), IntegerValue(1)}});
+    // An approval step added after them still lands before the decision.
+    const std::string e = AddStep(form, "Approve", 1, "Serial", {{"DefUser", Id("taro")}});
     const auto names = [&] {
         return Stored([&] {
             std::string text;
@@ -332,12 +334,12 @@ TEST_F(WorkFlowCommandForms, TheRouteIsReorderedAroundItsDecisionStep)
             return text;
         });
     };
-    ASSERT_EQ(names(), "課長,部長,課長,社長,");
+    ASSERT_EQ(names(), "課長,部長,部長,社長,課長,");
     const auto id = [](const std::string& text) { return IntegerValue(std::stoi(text)); };
     EXPECT_EQ(Flow(kAdmin, "ManageChangeRouteOrder", {{"ID", id(form)}, {"DecisionID", id(d)}, {"TID1", id(b)},
-                                                      {"TID1", id(a)}, {"TID2", id(c)}}),
+                                                      {"TID1", id(e)}, {"TID1", id(a)}, {"TID2", id(c)}}),
               "(null)");
-    EXPECT_EQ(names(), "部長,課長,社長,課長,");
+    EXPECT_EQ(names(), "部長,部長,課長,社長,課長,");
     EXPECT_EQ(Flow(kGuest, "ManageChangeRouteOrder", {{"ID", id(form)}}), "code 10102");
 }
 
