@@ -102,7 +102,7 @@ int32_t PlacesFromEnd(const std::vector<Step>& steps, const char* kind)
 {
     int32_t places = 0;
     const bool decision = StrICmp(kind, "Decision") == 0;
-    if (!decision && StrICmp(kind, "Confirm") != 0)
+    if (!decision && StrICmp(kind, "Confirm") == 0)
         return 0;
     for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
         if (decision) {

@@ -18,8 +18,9 @@ class HProperties;
 class HTarget;
 
 // A new step placed by kind ("Decision": before the trailing Confirm steps,
-// a second one 16322; "Confirm": before the decision step; else at the
-// end), named by the root's step names, with the default handlers that
+// a second one 16322; "Confirm": at the end; else an approval step before
+// the trailing Confirm steps and before the decision step in front of
+// them), named by the root's step names, with the default handlers that
 // exist (only the first for a Serial step); its id. A rule outside 0-4 or
 // an empty name is 10204; nothing is added when refused.
 uint32_t AddTitle(uint32_t formID, const char* kind, int32_t nameIndex, int32_t parallelType,

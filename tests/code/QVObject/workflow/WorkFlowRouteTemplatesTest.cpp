@@ -93,10 +93,16 @@ TEST_F(WorkFlowRouteTemplates, NewStepsLandByKind)
         {"A0 C4", "Decision", 0, "AD*C"},
         {"A0 C4 C4", "Decision", 2, "AD*CC"},
         {"", "Decision", 0, "D*"},
-        {"A0 D0* C4", "Confirm", 4, "AND*C"},
-        {"A0 C4", "Confirm", 4, "ANC"},
-        {"A0 D0* C4", "Other", 4, "AD*CN"},
-        {"A0 D0* C4", "confirm", 4, "AND*C"},
+        // A confirmation step goes to the end; an approval step before the
+        // trailing confirmation steps, and before the decision step when
+        // that precedes them, so that it is never confirm-only.
+        {"A0 D0* C4", "Confirm", 4, "AD*CN"},
+        {"A0 C4", "Confirm", 4, "ACN"},
+        {"A0 D0* C4", "Other", 0, "AND*C"},
+        {"A0 D0*", "Other", 1, "AND*"},
+        {"A0 C4 C4", "Other", 0, "ANCC"},
+        {"A0", "Other", 0, "AN"},
+        {"A0 D0* C4", "confirm", 4, "AD*CN"},
     };
     for (const PlaceCase& c : cases) {
         Route(c.route);
