@@ -3,6 +3,7 @@
 // fault in its third event does not leave the first two behind.
 #include "QV/papi/PApiScheduleWriting.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,15 @@
 #include "QV/papi/HPApiParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/system/root/HQVSystem.h"
+#include "QVObject/common/LoginUserID.h"
 #include "QVObject/schedule/CalendarEventCreate.h"
 #include "QVObject/schedule/CalendarEventMenus.h"
+#include "QVObject/schedule/CalendarEventModify.h"
+#include "QVObject/schedule/CalendarEventRemove.h"
+#include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/CalendarParticipation.h"
+#include "QVObject/schedule/ListedEvent.h"
+#include "objects/model/HObject.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/HXmlRpcValue.h"
@@ -22,6 +30,7 @@ constexpr int kNoMembers = 14309;
 
 struct EventRequest {
     bool banner = false;
+    uint32_t id = 0;
     HNewEvent entry;
     HDateTime start = HDateTime::None();
     HDateTime end = HDateTime::None();
@@ -84,6 +93,8 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i)
     else if (StrICmp(kind.GetText(), "normal") != 0)
         PAPI_PARAMETER_ERROR("event_type", papi::kBadParameter);
     HBasicString<> text;
+    if (EventText(finder, i, "/@id", text))
+        ParseParamULong(text.GetText(), request.id);
     if (EventText(finder, i, "/@plan", text))
         request.entry.menu = NormalizeEventMenu(text.GetText());
     if (EventText(finder, i, "/@detail", text))
@@ -103,6 +114,16 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i)
     ReadWhen(finder, i, "end", endDate, endTime);
     if (!startDate.IsValid())
         PAPI_PARAMETER_ERROR("start", papi::kMissingParameter);
+    if (request.banner) {
+        // A banner covers whole days from its first to its last.
+        if (!endDate.IsValid())
+            PAPI_PARAMETER_ERROR("end", papi::kMissingParameter);
+        if (startDate.Compare(endDate) > 0)
+            HTHROW(HServerException, 10401);
+        request.start = {startDate, HTime::None()};
+        request.end = {endDate, HTime::None()};
+        return request;
+    }
     if (!endDate.IsValid())
         endDate = startDate;
     request.start = {startDate, startTime};
@@ -115,27 +136,163 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i)
     return request;
 }
 
-}  // namespace
-
-const HValue* ScheduleAddEvents(HPApiCommand& command)
+void OpenCalendarForWriting()
 {
     // Before anything reads the store (the menu names do), or it stays
     // read-only for the request.
     auto& system = dynamic_cast<HQVSystem&>(HSystem::GetInstance());
     system.SetStoreMode("Calendar", HQVSystem::kWriteMode);
-    HPApiParamsFinder finder(command.GetDocument());
+}
+
+// The number of items; none is a missing parameter of that name.
+int32_t CountItems(HPApiParamsFinder& finder, const char* cause)
+{
     int32_t count = 0;
-    if (!finder.CountItems(count, nullptr))
-        PAPI_PARAMETER_ERROR("schedule_event", papi::kMissingParameter);
+    if (!finder.CountItems(count, nullptr) || count <= 0)
+        PAPI_PARAMETER_ERROR(cause, papi::kMissingParameter);
+    return count;
+}
+
+std::vector<EventRequest> ReadEvents(HPApiParamsFinder& finder)
+{
+    const int32_t count = CountItems(finder, "schedule_event");
     std::vector<EventRequest> requests;
     for (int32_t i = 1; i <= count; ++i)
         requests.push_back(ReadEvent(finder, i));
+    return requests;
+}
+
+// The i-th "event_id" item.
+uint32_t EventIdItem(HPApiParamsFinder& finder, int32_t i)
+{
+    uint32_t id = 0;
+    if (!finder.GetItemULong("event_id", i, id))
+        PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
+    return id;
+}
+
+// The date an event is listed under first: the date of its "SetTime"
+// (501 when no event has the id). Copied out at once, as the next lookup
+// refills the shared view.
+HValue CurrentDateKey(HSharedCalendarMap* map, uint32_t id, bool* repeating = nullptr, bool* temporary = nullptr)
+{
+    HObject* event = GetCalendarEvent(map, id);
+    if (repeating)
+        *repeating = event->GetProperty("IsRegular")->GetInt() != 0;
+    if (temporary)
+        *temporary = event->GetProperty("Temporary")->GetInt() != 0;
+    HValue key;
+    key.SetDate(*event->GetProperty("SetTime")->GetDate());
+    return key;
+}
+
+void AddId(HXmlRpcValue* result, uint32_t id)
+{
+    if (!result->AddIntItem(static_cast<int32_t>(id)))
+        HTHROW(HBadAllocException);
+}
+
+}  // namespace
+
+const HValue* ScheduleAddEvents(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const std::vector<EventRequest> requests = ReadEvents(finder);
     HXmlRpcValue* result = command.NewResult();
+    for (const EventRequest& request : requests)
+        AddId(result, request.banner ? AddBannerEvent(request.start.date, request.end.date, request.entry)
+                                     : AddEvent(request.start, request.end, request.entry, true));
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleModifyEvents(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const std::vector<EventRequest> requests = ReadEvents(finder);
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    std::vector<HValue> keys;
     for (const EventRequest& request : requests) {
-        const uint32_t id = request.banner ? AddBannerEvent(request.start.date, request.end.date, request.entry)
-                                           : AddEvent(request.start, request.end, request.entry, true);
-        if (!result->AddIntItem(static_cast<int32_t>(id)))
-            HTHROW(HBadAllocException);
+        bool repeating = false;
+        keys.push_back(CurrentDateKey(map, request.id, &repeating));
+        // A series changes through its own action, by operation.
+        if (repeating)
+            PAPI_PARAMETER_ERROR("event_type", papi::kBadParameter);
+    }
+    HXmlRpcValue* result = command.NewResult();
+    for (size_t k = 0; k < requests.size(); ++k) {
+        const EventRequest& request = requests[k];
+        if (request.banner)
+            ModifyBannerEvent(keys[k], request.id, request.start.date, request.end.date, request.entry,
+                              HFileChanges{});
+        else
+            ModifyEvent(keys[k], request.id, request.start, request.end, request.entry, HFileChanges{});
+        AddId(result, request.id);
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleRemoveEvents(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const int32_t count = CountItems(finder, "event_id");
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    for (int32_t i = 1; i <= count; ++i) {
+        const uint32_t id = EventIdItem(finder, i);
+        bool repeating = false;
+        const HValue key = CurrentDateKey(map, id, &repeating);
+        if (repeating)
+            PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
+        RemoveEvent(key, id, true);
+    }
+    return &papi::ReturnValue().SetInt(1);
+}
+
+const HValue* ScheduleParticipateEvents(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const int32_t count = CountItems(finder, "event_id");
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HXmlRpcValue* result = command.NewResult();
+    for (int32_t i = 1; i <= count; ++i) {
+        const uint32_t id = EventIdItem(finder, i);
+        bool repeating = false, temporary = false;
+        const HValue key = CurrentDateKey(map, id, &repeating, &temporary);
+        if (repeating || temporary)
+            PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
+        AddId(result, ParticipateEvent(key, id));
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleLeaveEvents(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const int32_t count = CountItems(finder, "event_id");
+    const uint32_t me = RequireLoginUserID();
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HXmlRpcValue* result = command.NewResult();
+    for (int32_t i = 1; i <= count; ++i) {
+        const uint32_t id = EventIdItem(finder, i);
+        const HValue key = CurrentDateKey(map, id);
+        const HListedEvent listed = ReadListedEvent(map, key, id);
+        if (listed.regular)
+            PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
+        const bool banner = FindCalendarItem(map, key, id)->GetProperty("Banner")->GetInt() != 0;
+        HNewEvent entry = CopyEventEntry(listed.Stored());
+        entry.users.erase(std::remove(entry.users.begin(), entry.users.end(), me), entry.users.end());
+        entry.files.clear();
+        if (entry.users.empty() && entry.facilities.empty())
+            HTHROW(HQVException, kNoMembers);
+        if (banner)
+            ModifyBannerEvent(key, id, listed.start.date, listed.end.date, entry, HFileChanges{});
+        else
+            ModifyEvent(key, id, listed.start, listed.end, entry, HFileChanges{});
+        AddId(result, id);
     }
     return &papi::ReturnValue().SetObject(result);
 }

@@ -9,3 +9,13 @@ class HValue;
 // Normal and banner events; repeating ones are refused as not acceptable
 // ("event_type", 19106) until the repeat conditions are read.
 const HValue* ScheduleAddEvents(HPApiCommand& command);
+// Normal and banner events by their "id"; a series is refused
+// ("event_type", 19106).
+const HValue* ScheduleModifyEvents(HPApiCommand& command);
+// One-off events only; a series is refused ("event_id", 19106). Answers true.
+const HValue* ScheduleRemoveEvents(HPApiCommand& command);
+// The login user joins one-off events that are not temporary.
+const HValue* ScheduleParticipateEvents(HPApiCommand& command);
+// The login user leaves one-off events; one that would be left without a
+// member or facility is refused (14309).
+const HValue* ScheduleLeaveEvents(HPApiCommand& command);

@@ -4,43 +4,50 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "papi/ScheduleStore.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
+using schedule_store::StoreCounts;
 
 namespace {
+
+// The first event key of an answer; "" when there is none.
+std::string AddedId(const BrowserAnswer& answer)
+{
+    const size_t key = answer.body.find("<event key=\"");
+    if (!answer.error.empty() || key == std::string::npos) {
+        ADD_FAILURE() << answer.body;
+        return "";
+    }
+    return answer.body.substr(key + 12, answer.body.find('"', key + 12) - key - 12);
+}
 
 class ScheduleService : public LoginThroughLighttpd {
 protected:
     void SetUp() override
     {
         LoginThroughLighttpd::SetUp();
-        std::filesystem::create_directories(Home() + "/tx5/module");
-        std::ofstream(Home() + "/tx5/module/Schedule") << "";
-        // The schedule's store, empty, as the installation's set-up makes
-        // it, with private events allowed.
-        const std::string path = Home() + "/tx5/data/calendar.odbx";
-        std::filesystem::remove(path);
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-        HPersist* root = store.CreateObject("Object");
-        ASSERT_EQ(store.SetObject("Calendar", root), 1);
-        root->SetProperty("Private", 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
+        schedule_store::SwitchScheduleOn(Home());
     }
     void TearDown() override
     {
-        std::filesystem::remove(Home() + "/tx5/module/Schedule");
+        schedule_store::SwitchScheduleOff(Home());
         LoginThroughLighttpd::TearDown();
     }
     // attributes go onto the parameters element.
     BrowserAnswer Ask(const std::string& action, const std::string& attributes, const std::string& parameters = "")
     {
+        return AskAs("hanako", "hana-pw", action, attributes, parameters);
+    }
+    BrowserAnswer AskAs(const std::string& user, const std::string& password, const std::string& action,
+                        const std::string& attributes, const std::string& parameters = "")
+    {
         ForgetFailedLogins();
-        Envelope envelope = AsUser("hanako", "hana-pw", action);
+        Envelope envelope = AsUser(user, password, action);
         envelope.service = "schedule";
         envelope.parameters = parameters;
         std::string body = envelope.Text();
@@ -174,6 +181,132 @@ TEST_F(ScheduleService, AddedEventsAreReadBack)
         EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
     }
     EXPECT_EQ(FileBytes(store), stored);
+}
+
+// Changes through the API reach the store: the store's rows are read by
+// Python's sqlite3 (store_texts.py), the event back through the API.
+TEST_F(ScheduleService, ModifiedEventsAreStored)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       "<schedule_event event_type=\"normal\" detail=\"Review-old\">" + members +
+                                           "<when><datetime start=\"2024-03-05T10:00:00+09:00\" "
+                                           "end=\"2024-03-05T11:00:00+09:00\"/></when></schedule_event>"));
+    ASSERT_NE(id, "");
+    const BrowserAnswer modified =
+        Ask("ScheduleModifyEvents", "",
+            "<schedule_event event_type=\"normal\" id=\"" + id + "\" detail=\"Review-moved\">" + members +
+                "<when><datetime start=\"2024-03-07T09:00:00+09:00\" end=\"2024-03-07T10:00:00+09:00\"/></when>"
+                "</schedule_event>");
+    ASSERT_EQ(modified.error, "") << modified.body;
+    EXPECT_NE(modified.body.find("<event key=\"" + id + "\"/>"), std::string::npos) << modified.body;
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    EXPECT_EQ(StoreCounts(store, {"Review-moved", "Review-old"}), "ok\n1\n0\n");
+    const std::string march5 = " start=\"2024-03-05T00:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"";
+    const std::string march7 = " start=\"2024-03-07T00:00:00+09:00\" end=\"2024-03-08T00:00:00+09:00\"";
+    EXPECT_EQ(Ask("ScheduleGetEvents", march5).body.find("key=\"" + id + "\""), std::string::npos);
+    EXPECT_NE(Ask("ScheduleGetEvents", march7).body.find("<event key=\"" + id + "\"/>"), std::string::npos);
+
+    // A banner made of it covers its days.
+    const BrowserAnswer banner =
+        Ask("ScheduleModifyEvents", "",
+            "<schedule_event event_type=\"banner\" id=\"" + id + "\" detail=\"Trip\">" + members +
+                "<when><date start=\"2024-03-07\" end=\"2024-03-09\"/></when></schedule_event>");
+    ASSERT_EQ(banner.error, "") << banner.body;
+    EXPECT_EQ(StoreCounts(store, {"Trip", "Review-moved"}), "ok\n1\n0\n");
+
+    const std::string stored = FileBytes(store);
+    const struct {
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"<schedule_event event_type=\"normal\" id=\"99999\">" + members +
+             "<when><date start=\"2024-03-07\"/></when></schedule_event>",
+         "501", ""},
+        {"<schedule_event event_type=\"repeat\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-03-07\"/></when></schedule_event>",
+         "19106", "event_type"},
+        {"<schedule_event event_type=\"normal\" id=\"" + id + "\"><when><date start=\"2024-03-07\"/></when>"
+         "</schedule_event>",
+         "14309", ""},
+        {"<schedule_event event_type=\"banner\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-03-07\"/></when></schedule_event>",
+         "19105", "end"},
+        {"<schedule_event event_type=\"banner\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-03-09\" end=\"2024-03-07\"/></when></schedule_event>",
+         "10401", ""},
+        {"<schedule_event event_type=\"normal\" id=\"" + id + "\">" + members + "</schedule_event>", "19105",
+         "start"},
+        {"", "19105", "schedule_event"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask("ScheduleModifyEvents", "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+}
+
+// Joining, leaving and removing: the member lists and the event's rows in
+// the store after each, and the refusals that leave the store as it was.
+TEST_F(ScheduleService, JoiningLeavingAndRemoving)
+{
+    const std::string both = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member><member><user id=\"" +
+                             m_ids["taro"] + "\"/></member></members>";
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       "<schedule_event event_type=\"normal\" detail=\"Standup-7\">" + both +
+                                           "<when><datetime start=\"2024-03-05T10:00:00+09:00\" "
+                                           "end=\"2024-03-05T11:00:00+09:00\"/></when></schedule_event>"));
+    ASSERT_NE(id, "");
+    const std::string day = " start=\"2024-03-05T00:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"";
+    const std::string key = "<event key=\"" + id + "\"/>";
+    const std::string item = "<event_id>" + id + "</event_id>";
+    EXPECT_NE(AskAs("taro", "secret1", "ScheduleGetEvents", day).body.find(key), std::string::npos);
+
+    const BrowserAnswer left = AskAs("taro", "secret1", "ScheduleLeaveEvents", "", item);
+    ASSERT_EQ(left.error, "") << left.body;
+    EXPECT_NE(left.body.find(key), std::string::npos) << left.body;
+    EXPECT_EQ(AskAs("taro", "secret1", "ScheduleGetEvents", day).body.find(key), std::string::npos);
+    EXPECT_NE(Ask("ScheduleGetEvents", day).body.find(key), std::string::npos);
+
+    const BrowserAnswer joined = AskAs("taro", "secret1", "ScheduleParticipateEvents", "", item);
+    ASSERT_EQ(joined.error, "") << joined.body;
+    EXPECT_NE(joined.body.find(key), std::string::npos) << joined.body;
+    EXPECT_NE(AskAs("taro", "secret1", "ScheduleGetEvents", day).body.find(key), std::string::npos);
+
+    // Hanako leaves, taro leaves: the last member may not go.
+    ASSERT_EQ(Ask("ScheduleLeaveEvents", "", item).error, "");
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleLeaveEvents", item, "14309", ""},
+        {"ScheduleLeaveEvents", "<event_id>99999</event_id>", "501", ""},
+        {"ScheduleLeaveEvents", "<event_id>x</event_id>", "19105", "event_id"},
+        {"ScheduleLeaveEvents", "", "19105", "event_id"},
+        {"ScheduleParticipateEvents", "<event_id>99999</event_id>", "501", ""},
+        {"ScheduleParticipateEvents", "", "19105", "event_id"},
+        {"ScheduleRemoveEvents", "<event_id>99999</event_id>", "501", ""},
+        {"ScheduleRemoveEvents", "", "19105", "event_id"},
+        // The second item's fault ends the action before any commit.
+        {"ScheduleRemoveEvents", item + "<event_id>99999</event_id>", "501", ""},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = AskAs("taro", "secret1", c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+
+    const BrowserAnswer removed = AskAs("taro", "secret1", "ScheduleRemoveEvents", "", item);
+    ASSERT_EQ(removed.error, "") << removed.body;
+    EXPECT_EQ(StoreCounts(store, {"Standup-7"}), "ok\n0\n");
+    EXPECT_EQ(AskAs("taro", "secret1", "ScheduleGetEventsById", "", item).error, "501");
 }
 
 // Reads leak nothing: another user's private event is not in that user's
