@@ -309,6 +309,51 @@ TEST_F(ScheduleService, JoiningLeavingAndRemoving)
     EXPECT_EQ(AskAs("taro", "secret1", "ScheduleGetEventsById", "", item).error, "501");
 }
 
+// Another user's private event: taro, no member of it, may not change,
+// join, leave or remove it, and a request without a login reaches no
+// action; the store is unchanged after every refusal, and hanako herself
+// may change it.
+TEST_F(ScheduleService, AnotherUsersEventRefusesWritesWithoutRights)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    const std::string when = "<when><datetime start=\"2024-03-08T10:00:00+09:00\" end=\"2024-03-08T11:00:00+09:00\"/></when>";
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       "<schedule_event event_type=\"normal\" detail=\"Private-1\" "
+                                       "public_type=\"private\">" + members + when + "</schedule_event>"));
+    ASSERT_NE(id, "");
+    const std::string item = "<event_id>" + id + "</event_id>";
+    const std::string change = "<schedule_event event_type=\"normal\" id=\"" + id + "\" detail=\"Changed-1\">" +
+                               members + when + "</schedule_event>";
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* taro;
+    } cases[] = {
+        {"ScheduleModifyEvents", change, "14303"},
+        {"ScheduleParticipateEvents", item, "14303"},
+        {"ScheduleLeaveEvents", item, "14303"},
+        {"ScheduleRemoveEvents", item, "14304"},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = AskAs("taro", "secret1", c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.taro) << c.action << answer.body;
+        ForgetFailedLogins();
+        Envelope guest;
+        guest.action = c.action;
+        guest.service = "schedule";
+        guest.parameters = c.parameters;
+        const auto answers = Browse({Soap(guest.Text(), "PApiSchedule")});
+        ASSERT_EQ(answers.size(), 1u);
+        // Without a session the header must carry the credentials.
+        EXPECT_EQ(answers[0].error, "19102") << c.action << answers[0].body;
+        EXPECT_EQ(FileBytes(store), stored) << c.action;
+    }
+    EXPECT_EQ(Ask("ScheduleModifyEvents", "", change).error, "");
+    EXPECT_EQ(StoreCounts(store, {"Changed-1", "Private-1"}), "ok\n1\n0\n");
+}
+
 // Reads leak nothing: another user's private event is not in that user's
 // calendar as taro reads it, and asked for by id it is as missing as an
 // event that does not exist; hanako herself sees it both ways.
