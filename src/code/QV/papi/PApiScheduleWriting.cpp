@@ -30,6 +30,8 @@ constexpr int kNoMembers = 14309;
 
 struct EventRequest {
     bool banner = false;
+    bool repeating = false;
+    HSeriesRule rule;
     uint32_t id = 0;
     HNewEvent entry;
     HDateTime start = HDateTime::None();
@@ -82,7 +84,67 @@ void ReadWhen(HPApiParamsFinder& finder, int32_t i, const char* which, HDate& da
         time = stamp.time;
 }
 
-EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i)
+enum class RepeatNumber { kNone, kWeekday, kMonthDay, kAny };
+
+// Which number a repeat kind reads and how far it may go; kNone for a text
+// that is no kind.
+RepeatNumber RepeatNumberOf(const std::string& type)
+{
+    static const struct {
+        const char* type;
+        RepeatNumber number;
+    } kKinds[] = {
+        {"day", RepeatNumber::kAny},         {"weekday", RepeatNumber::kAny},     {"week", RepeatNumber::kWeekday},
+        {"1stweek", RepeatNumber::kWeekday}, {"2ndweek", RepeatNumber::kWeekday}, {"3rdweek", RepeatNumber::kWeekday},
+        {"4thweek", RepeatNumber::kWeekday}, {"lastweek", RepeatNumber::kWeekday}, {"month", RepeatNumber::kMonthDay},
+    };
+    for (const auto& kind : kKinds)
+        if (StrICmp(type.c_str(), kind.type) == 0)
+            return kind.number;
+    return RepeatNumber::kNone;
+}
+
+// The series' rule below the event element's "repeat_info": its dates and
+// times, its kind and the kind's number, checked.
+HSeriesRule ReadRepeatCondition(HPApiParamsFinder& finder, int32_t i)
+{
+    auto condition = [&](const char* name, HBasicString<>& out) {
+        return EventText(finder, i, std::string("/*[name()='repeat_info']/*[name()='condition']/@") + name, out);
+    };
+    HSeriesRule rule;
+    HBasicString<> text;
+    if (!condition("start_date", text) || !ParseParamDate(text.GetText(), rule.first))
+        PAPI_PARAMETER_ERROR("start_date", papi::kMissingParameter);
+    HDate last = HDate::None();
+    if (condition("end_date", text) && ParseParamDate(text.GetText(), last) && last.IsValid()) {
+        if (last.Compare(rule.first) < 0)
+            HTHROW(HServerException, 10401);
+        rule.last = last;
+    }
+    HTime time{};
+    if (condition("start_time", text) && ParseParamTime(text.GetText(), time))
+        rule.startTime = time;
+    if (condition("end_time", text) && ParseParamTime(text.GetText(), time))
+        rule.endTime = time;
+    if (rule.startTime.IsValid() && rule.endTime.IsValid() && rule.startTime.Compare(rule.endTime) > 0)
+        HTHROW(HServerException, 10404);
+    rule.type = condition("type", text) ? text.GetText() : "";
+    const RepeatNumber number = RepeatNumberOf(rule.type);
+    rule.day = -1;
+    if (number != RepeatNumber::kNone) {
+        const char* name = number == RepeatNumber::kWeekday ? "week" : "day";
+        if (!condition(name, text) || !ParseParamLong(text.GetText(), rule.day))
+            PAPI_PARAMETER_ERROR(name, papi::kMissingParameter);
+    }
+    if (number == RepeatNumber::kNone)
+        HTHROW(HServerException, 10409);
+    if ((number == RepeatNumber::kWeekday && (rule.day < 0 || rule.day > 6)) ||
+        (number == RepeatNumber::kMonthDay && (rule.day < 0 || rule.day > 31)))
+        HTHROW(HServerException, 10410);
+    return rule;
+}
+
+EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i, bool repeatAllowed)
 {
     EventRequest request;
     HBasicString<> kind;
@@ -90,6 +152,8 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i)
         PAPI_PARAMETER_ERROR("event_type", papi::kMissingParameter);
     if (StrICmp(kind.GetText(), "banner") == 0)
         request.banner = true;
+    else if (repeatAllowed && StrICmp(kind.GetText(), "repeat") == 0)
+        request.repeating = true;
     else if (StrICmp(kind.GetText(), "normal") != 0)
         PAPI_PARAMETER_ERROR("event_type", papi::kBadParameter);
     HBasicString<> text;
@@ -108,6 +172,10 @@ EventRequest ReadEvent(HPApiParamsFinder& finder, int32_t i)
     request.entry.facilities = MemberIds(finder, i, "facility");
     if (request.entry.users.empty() && request.entry.facilities.empty())
         HTHROW(HQVException, kNoMembers);
+    if (request.repeating) {
+        request.rule = ReadRepeatCondition(finder, i);
+        return request;
+    }
     HDate startDate{}, endDate{};
     HTime startTime{}, endTime{};
     ReadWhen(finder, i, "start", startDate, startTime);
@@ -153,12 +221,12 @@ int32_t CountItems(HPApiParamsFinder& finder, const char* cause)
     return count;
 }
 
-std::vector<EventRequest> ReadEvents(HPApiParamsFinder& finder)
+std::vector<EventRequest> ReadEvents(HPApiParamsFinder& finder, bool repeatAllowed)
 {
     const int32_t count = CountItems(finder, "schedule_event");
     std::vector<EventRequest> requests;
     for (int32_t i = 1; i <= count; ++i)
-        requests.push_back(ReadEvent(finder, i));
+        requests.push_back(ReadEvent(finder, i, repeatAllowed));
     return requests;
 }
 
@@ -171,8 +239,8 @@ uint32_t EventIdItem(HPApiParamsFinder& finder, int32_t i)
     return id;
 }
 
-// The date an event is listed under first: the date of its "SetTime"
-// (501 when no event has the id). Copied out at once, as the next lookup
+// The date an event is listed under first: the date of its "SetTime", or
+// of a series its first date (501 when no event has the id). Copied out at once, as the next lookup
 // refills the shared view.
 HValue CurrentDateKey(HSharedCalendarMap* map, uint32_t id, bool* repeating = nullptr, bool* temporary = nullptr)
 {
@@ -181,8 +249,10 @@ HValue CurrentDateKey(HSharedCalendarMap* map, uint32_t id, bool* repeating = nu
         *repeating = event->GetProperty("IsRegular")->GetInt() != 0;
     if (temporary)
         *temporary = event->GetProperty("Temporary")->GetInt() != 0;
+    // A series keeps only times in "SetTime"; its first date is "SetDate".
+    const bool series = event->GetProperty("IsRegular")->GetInt() != 0;
     HValue key;
-    key.SetDate(*event->GetProperty("SetTime")->GetDate());
+    key.SetDate(*event->GetProperty(series ? "SetDate" : "SetTime")->GetDate());
     return key;
 }
 
@@ -198,11 +268,18 @@ const HValue* ScheduleAddEvents(HPApiCommand& command)
 {
     OpenCalendarForWriting();
     HPApiParamsFinder finder(command.GetDocument());
-    const std::vector<EventRequest> requests = ReadEvents(finder);
+    const std::vector<EventRequest> requests = ReadEvents(finder, true);
     HXmlRpcValue* result = command.NewResult();
-    for (const EventRequest& request : requests)
-        AddId(result, request.banner ? AddBannerEvent(request.start.date, request.end.date, request.entry)
-                                     : AddEvent(request.start, request.end, request.entry, true));
+    for (const EventRequest& request : requests) {
+        const HSeriesRule& rule = request.rule;
+        if (request.repeating)
+            AddId(result, AddRepeatingEvent(rule.first, rule.last, rule.type.c_str(), rule.day, rule.startTime,
+                                            rule.endTime, request.entry));
+        else if (request.banner)
+            AddId(result, AddBannerEvent(request.start.date, request.end.date, request.entry));
+        else
+            AddId(result, AddEvent(request.start, request.end, request.entry, true));
+    }
     return &papi::ReturnValue().SetObject(result);
 }
 
@@ -210,7 +287,7 @@ const HValue* ScheduleModifyEvents(HPApiCommand& command)
 {
     OpenCalendarForWriting();
     HPApiParamsFinder finder(command.GetDocument());
-    const std::vector<EventRequest> requests = ReadEvents(finder);
+    const std::vector<EventRequest> requests = ReadEvents(finder, false);
     HSharedCalendarMap* map = GetSharedCalendarMap();
     std::vector<HValue> keys;
     for (const EventRequest& request : requests) {
@@ -293,6 +370,48 @@ const HValue* ScheduleLeaveEvents(HPApiCommand& command)
         else
             ModifyEvent(key, id, listed.start, listed.end, entry, HFileChanges{});
         AddId(result, id);
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const int32_t count = CountItems(finder, "operation");
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HXmlRpcValue* result = command.NewResult();
+    for (int32_t i = 1; i <= count; ++i) {
+        auto attribute = [&](const char* name, HBasicString<>& out) {
+            HBasicString<> path;
+            const std::string tail = "/*[name()='operation'][" + std::to_string(i) + "]/@" + name;
+            return HPApiParamsFinder::MakeParamPath(path, tail.c_str(), nullptr) &&
+                   finder.GetText(path.GetText(), out);
+        };
+        HBasicString<> text;
+        uint32_t id = 0;
+        if (!attribute("event_id", text) || !ParseParamULong(text.GetText(), id))
+            PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
+        HBasicString<> type;
+        if (!attribute("type", type))
+            PAPI_PARAMETER_ERROR("type", papi::kMissingParameter);
+        const bool whole = StrICmp(type.GetText(), "all") == 0;
+        if (!whole && StrICmp(type.GetText(), "this") != 0 && StrICmp(type.GetText(), "after") != 0)
+            PAPI_PARAMETER_ERROR("type", papi::kBadParameter);
+        bool repeating = false;
+        HValue key = CurrentDateKey(map, id, &repeating);
+        if (!whole) {
+            HDate date{};
+            if (!attribute("date", text) || !ParseParamDate(text.GetText(), date) || !date.IsValid())
+                PAPI_PARAMETER_ERROR("date", papi::kMissingParameter);
+            key.SetDate(date);
+        }
+        if (!repeating)
+            PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
+        RemoveRepeatingEventDates(key, id, type.GetText(), true);
+        // The whole series is gone; a date or the dates after it leave it.
+        if (!whole)
+            AddId(result, id);
     }
     return &papi::ReturnValue().SetObject(result);
 }

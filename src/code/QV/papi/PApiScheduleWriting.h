@@ -6,8 +6,8 @@
 class HPApiCommand;
 class HValue;
 
-// Normal and banner events; repeating ones are refused as not acceptable
-// ("event_type", 19106) until the repeat conditions are read.
+// Normal, banner and repeating events; a series' condition is checked
+// before anything is made (10401, 10404, 10409, 10410).
 const HValue* ScheduleAddEvents(HPApiCommand& command);
 // Normal and banner events by their "id"; a series is refused
 // ("event_type", 19106).
@@ -19,3 +19,6 @@ const HValue* ScheduleParticipateEvents(HPApiCommand& command);
 // The login user leaves one-off events; one that would be left without a
 // member or facility is refused (14309).
 const HValue* ScheduleLeaveEvents(HPApiCommand& command);
+// Operations "this" (the date), "after" (the date and later ones) and "all"
+// on series; answers the ids of the series that keep dates.
+const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command);

@@ -50,6 +50,7 @@ const ActionRow kActions[] = {
     {"ScheduleModifyEvents", &ScheduleModifyEvents},
     {"ScheduleParticipateEvents", &ScheduleParticipateEvents},
     {"ScheduleRemoveEvents", &ScheduleRemoveEvents},
+    {"ScheduleRemoveEventsFromRepeatEvent", &ScheduleRemoveEventsFromRepeatEvent},
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},

@@ -309,6 +309,94 @@ TEST_F(ScheduleService, JoiningLeavingAndRemoving)
     EXPECT_EQ(AskAs("taro", "secret1", "ScheduleGetEventsById", "", item).error, "501");
 }
 
+// A weekly series through the API: its dates are listed, single dates and
+// the dates from one on are removed, then the whole series; the condition's
+// faults refuse the event before anything is stored.
+TEST_F(ScheduleService, RepeatingEventsAndTheirDates)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    auto series = [&](const std::string& condition) {
+        return "<schedule_event event_type=\"repeat\" detail=\"Weekly-9\">" + members +
+               "<repeat_info><condition " + condition + "/></repeat_info></schedule_event>";
+    };
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       series("type=\"Week\" week=\"2\" start_date=\"2024-04-02\" "
+                                              "end_date=\"2024-04-30\" start_time=\"10:00:00\" "
+                                              "end_time=\"11:00:00\"")));
+    ASSERT_NE(id, "");
+    const std::string key = "<event key=\"" + id + "\"/>";
+    // Listed on the Tuesdays of the series only.
+    auto listedOn = [&](const char* day) {
+        const std::string period = std::string(" start=\"") + day + "T00:00:00+09:00\" end=\"" + day + "T23:59:00+09:00\"";
+        return Ask("ScheduleGetEvents", period).body.find(key) != std::string::npos;
+    };
+    for (const char* day : {"2024-04-02", "2024-04-09", "2024-04-16", "2024-04-23", "2024-04-30"})
+        EXPECT_TRUE(listedOn(day)) << day;
+    EXPECT_FALSE(listedOn("2024-04-03"));
+    EXPECT_FALSE(listedOn("2024-05-07"));
+
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleAddEvents", series("type=\"week\" week=\"2\""), "19105", "start_date"},
+        {"ScheduleAddEvents", series("type=\"week\" week=\"2\" start_date=\"2024-04-02\" end_date=\"2024-04-01\""),
+         "10401", ""},
+        {"ScheduleAddEvents",
+         series("type=\"day\" day=\"0\" start_date=\"2024-04-02\" start_time=\"12:00:00\" end_time=\"11:00:00\""),
+         "10404", ""},
+        {"ScheduleAddEvents", series("type=\"fortnight\" day=\"1\" start_date=\"2024-04-02\""), "10409", ""},
+        {"ScheduleAddEvents", series("start_date=\"2024-04-02\""), "10409", ""},
+        {"ScheduleAddEvents", series("type=\"lastweek\" week=\"7\" start_date=\"2024-04-02\""), "10410", ""},
+        {"ScheduleAddEvents", series("type=\"month\" day=\"32\" start_date=\"2024-04-02\""), "10410", ""},
+        {"ScheduleAddEvents", series("type=\"1stweek\" day=\"3\" start_date=\"2024-04-02\""), "19105", "week"},
+        {"ScheduleAddEvents", series("type=\"month\" week=\"3\" start_date=\"2024-04-02\""), "19105", "day"},
+        // A series changes and goes through its own actions.
+        {"ScheduleRemoveEvents", "<event_id>" + id + "</event_id>", "19106", "event_id"},
+        {"ScheduleModifyEvents",
+         "<schedule_event event_type=\"normal\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-04-02\"/></when></schedule_event>",
+         "19106", "event_type"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation event_id=\"" + id + "\" type=\"this\"/>", "19105", "date"},
+        {"ScheduleRemoveEventsFromRepeatEvent",
+         "<operation event_id=\"" + id + "\" type=\"some\" date=\"2024-04-09\"/>", "19106", "type"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation type=\"all\"/>", "19105", "event_id"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation event_id=\"" + id + "\"/>", "19105", "type"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation event_id=\"99999\" type=\"all\"/>", "501", ""},
+        {"ScheduleRemoveEventsFromRepeatEvent", "", "19105", "operation"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask(c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+
+    const BrowserAnswer one = Ask("ScheduleRemoveEventsFromRepeatEvent", "",
+                                  "<operation event_id=\"" + id + "\" type=\"this\" date=\"2024-04-09\"/>");
+    ASSERT_EQ(one.error, "") << one.body;
+    EXPECT_NE(one.body.find(key), std::string::npos) << one.body;
+    EXPECT_FALSE(listedOn("2024-04-09"));
+    EXPECT_TRUE(listedOn("2024-04-16"));
+    const BrowserAnswer later = Ask("ScheduleRemoveEventsFromRepeatEvent", "",
+                                    "<operation event_id=\"" + id + "\" type=\"After\" date=\"2024-04-23\"/>");
+    ASSERT_EQ(later.error, "") << later.body;
+    EXPECT_TRUE(listedOn("2024-04-16"));
+    EXPECT_FALSE(listedOn("2024-04-23"));
+    EXPECT_FALSE(listedOn("2024-04-30"));
+    // The whole series needs no date and answers no id for it.
+    const BrowserAnswer all =
+        Ask("ScheduleRemoveEventsFromRepeatEvent", "", "<operation event_id=\"" + id + "\" type=\"ALL\"/>");
+    ASSERT_EQ(all.error, "") << all.body;
+    EXPECT_EQ(all.body.find("<event key="), std::string::npos) << all.body;
+    EXPECT_FALSE(listedOn("2024-04-02"));
+    EXPECT_EQ(StoreCounts(store, {"Weekly-9"}), "ok\n0\n");
+}
+
 // Another user's private event: taro, no member of it, may not change,
 // join, leave or remove it, and a request without a login reaches no
 // action; the store is unchanged after every refusal, and hanako herself

@@ -208,4 +208,53 @@ TEST_F(ZeepScheduleService, EventsMadeChangedJoinedLeftAndRemoved)
     EXPECT_EQ(StoreCounts(Calendar(), {"Zeep-moved"}), "ok\n0\n");
 }
 
+// A weekly series made through zeep, one date and then the whole series
+// removed, the store read after each.
+TEST_F(ZeepScheduleService, RepeatingEventAndItsDates)
+{
+    picojson::object event = Event("repeat", "Zeep-weekly", {m_ids["hanako"]}, "", "");
+    event.erase("when");
+    picojson::object condition;
+    condition["type"] = picojson::value(std::string("week"));
+    condition["week"] = picojson::value(1.0);
+    condition["start_date"] = picojson::value(std::string("2024-04-01"));
+    condition["end_date"] = picojson::value(std::string("2024-04-29"));
+    condition["start_time"] = picojson::value(std::string("09:00:00"));
+    condition["end_time"] = picojson::value(std::string("09:30:00"));
+    picojson::object info;
+    info["condition"] = picojson::value(condition);
+    event["repeat_info"] = picojson::value(info);
+    const auto added = Run({Schedule("ScheduleAddEvents", Events(event))});
+    ASSERT_EQ(added.size(), 1u);
+    ASSERT_EQ(Keys(added[0]).size(), 1u) << Serialized(added[0]);
+    const std::string id = Keys(added[0])[0];
+    EXPECT_EQ(StoreCounts(Calendar(), {"Zeep-weekly"}), "ok\n1\n");
+
+    auto operation = [&](const char* type, const char* date) {
+        picojson::object item;
+        item["event_id"] = picojson::value(std::stod(id));
+        item["type"] = picojson::value(std::string(type));
+        if (date)
+            item["date"] = picojson::value(std::string(date));
+        picojson::object parameters;
+        parameters["operation"] = picojson::value(picojson::array{picojson::value(item)});
+        return Schedule("ScheduleRemoveEventsFromRepeatEvent", parameters);
+    };
+    const Call april8 = Schedule("ScheduleGetEvents", Period("2024-04-08T00:00:00+09:00", "2024-04-09T00:00:00+09:00"));
+    const Call april15 =
+        Schedule("ScheduleGetEvents", Period("2024-04-15T00:00:00+09:00", "2024-04-16T00:00:00+09:00"));
+    const auto answers = Run({april8, operation("this", "2024-04-08"), april8, april15, operation("all", nullptr),
+                              april15});
+    ASSERT_EQ(answers.size(), 6u);
+    EXPECT_EQ(Keys(answers[0]), std::vector<std::string>{id}) << Serialized(answers[0]);
+    EXPECT_EQ(Keys(answers[1]), std::vector<std::string>{id}) << Serialized(answers[1]);
+    EXPECT_EQ(answers[1].at("schema").to_str(), "valid") << Serialized(answers[1]);
+    EXPECT_TRUE(Keys(answers[2]).empty()) << Serialized(answers[2]);
+    EXPECT_EQ(Keys(answers[3]), std::vector<std::string>{id}) << Serialized(answers[3]);
+    EXPECT_EQ(answers[4].count("result"), 1u) << Serialized(answers[4]);
+    EXPECT_EQ(answers[4].at("schema").to_str(), "valid") << Serialized(answers[4]);
+    EXPECT_TRUE(Keys(answers[5]).empty()) << Serialized(answers[5]);
+    EXPECT_EQ(StoreCounts(Calendar(), {"Zeep-weekly"}), "ok\n0\n");
+}
+
 }  // namespace
