@@ -2,6 +2,7 @@
 #include "QV/papi/PApiServices.h"
 
 #include "QV/papi/PApiBaseService.h"
+#include "QV/papi/PApiScheduleFacilities.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
@@ -30,6 +31,10 @@ const ActionRow kActions[] = {
     {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
+    {"ScheduleGetFacilitiesById", &ScheduleGetFacilitiesById},
+    {"ScheduleGetFacilityGroupsById", &ScheduleGetFacilityGroupsById},
+    {"ScheduleGetFacilityGroupsVersions", &ScheduleGetFacilityGroupsVersions},
+    {"ScheduleGetFacilityVersions", &ScheduleGetFacilityVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},
     {"ScheduleGetEventsById", &ScheduleGetEventsById},
     {"ScheduleGetEventsByTarget", &ScheduleGetEventsByTarget},

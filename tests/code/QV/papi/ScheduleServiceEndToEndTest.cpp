@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcesses.h"
+#include "QVObject/schedule/ScheduleClasses.h"
+#include "objects/model/HCollection.h"
 #include "papi/ScheduleStore.h"
 #include "papi/SoapRequests.h"
 
@@ -395,6 +398,80 @@ TEST_F(ScheduleService, RepeatingEventsAndTheirDates)
     EXPECT_EQ(all.body.find("<event key="), std::string::npos) << all.body;
     EXPECT_FALSE(listedOn("2024-04-02"));
     EXPECT_EQ(StoreCounts(store, {"Weekly-9"}), "ok\n0\n");
+}
+
+// Facility ids are answered as read; the versions tell a client which
+// facilities and groups to add, change and drop against the stored ones.
+TEST_F(ScheduleService, FacilitiesAndTheirVersions)
+{
+    const std::string ids = Home() + "/facility_ids.txt";
+    ASSERT_TRUE(RunInChildProcess([&] {
+        RegisterScheduleClasses();
+        HSQLiteDatabase main;
+        if (!main.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        std::ofstream out(ids);
+        for (const char* name : {"Facilities", "FacilityGroups"}) {
+            HPersist* list = main.CreateObject("List");
+            if (!main.SetObject(name, list))
+                return false;
+            for (int version : {3, 5}) {
+                HPersist* item = main.CreateObject("Record");
+                item->SetProperty("Version", version);
+                InterfaceOf<HCollection>(list)->Add(item);
+                out << item->GetID() << "\n";
+            }
+        }
+        return main.Commit(1) && main.Close(nullptr);
+    }));
+    std::ifstream in(ids);
+    std::vector<std::string> stored;
+    for (std::string line; std::getline(in, line);)
+        stored.push_back(line);
+    ASSERT_EQ(stored.size(), 4u);
+
+    const BrowserAnswer byId =
+        Ask("ScheduleGetFacilitiesById", "", "<facility_id>99999</facility_id><facility_id>" + stored[0] + "</facility_id>");
+    // In request order.
+    const size_t unknown = byId.body.find("<facility key=\"99999\"/>");
+    ASSERT_NE(unknown, std::string::npos) << byId.body;
+    EXPECT_NE(byId.body.find("<facility key=\"" + stored[0] + "\"/>", unknown), std::string::npos) << byId.body;
+    const BrowserAnswer groups = Ask("ScheduleGetFacilityGroupsById", "", "<facility_group_id>7</facility_group_id>");
+    EXPECT_NE(groups.body.find("<facility_group key=\"7\"/>"), std::string::npos) << groups.body;
+
+    // The client holds the first at an old version and one that is gone.
+    const std::string sent = "<facility_item id=\"" + stored[0] + "\" version=\"1\"/><facility_item id=\"99999\" version=\"4\"/>";
+    const BrowserAnswer versions = Ask("ScheduleGetFacilityVersions", "", sent);
+    ASSERT_EQ(versions.error, "") << versions.body;
+    for (const std::string& expected :
+         {"<facility_item id=\"" + stored[0] + "\" version=\"3\" operation=\"modify\"/>",
+          "<facility_item id=\"" + stored[1] + "\" version=\"5\" operation=\"add\"/>",
+          std::string("<facility_item id=\"99999\" version=\"4\" operation=\"remove\"/>")})
+        EXPECT_NE(versions.body.find(expected), std::string::npos) << expected << versions.body;
+    const BrowserAnswer groupVersions = Ask("ScheduleGetFacilityGroupsVersions", "",
+                                            "<facility_group_item id=\"" + stored[2] + "\" version=\"3\"/>");
+    EXPECT_EQ(groupVersions.body.find("id=\"" + stored[2] + "\""), std::string::npos) << groupVersions.body;
+    EXPECT_NE(groupVersions.body.find("<facility_group_item id=\"" + stored[3] + "\" version=\"5\" operation=\"add\"/>"),
+              std::string::npos)
+        << groupVersions.body;
+
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleGetFacilitiesById", "", "19105", "facility_id"},
+        {"ScheduleGetFacilitiesById", "<facility_id>x</facility_id>", "19105", "facility_id"},
+        {"ScheduleGetFacilityGroupsById", "", "19105", "facility_group_id"},
+        {"ScheduleGetFacilityVersions", "<facility_item version=\"1\"/>", "19105", "id"},
+        {"ScheduleGetFacilityGroupsVersions", "<facility_group_item id=\"3\"/>", "19105", "version"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask(c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
 }
 
 // Another user's private event: taro, no member of it, may not change,

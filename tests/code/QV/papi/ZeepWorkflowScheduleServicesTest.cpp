@@ -208,6 +208,27 @@ TEST_F(ZeepScheduleService, EventsMadeChangedJoinedLeftAndRemoved)
     EXPECT_EQ(StoreCounts(Calendar(), {"Zeep-moved"}), "ok\n0\n");
 }
 
+// Facility ids and versions as zeep reads them; with no facility stored,
+// every facility the client holds is to be dropped.
+TEST_F(ZeepScheduleService, FacilityIdsAndVersions)
+{
+    picojson::object ids;
+    ids["facility_id"] = picojson::value(picojson::array{picojson::value(12.0), picojson::value(4.0)});
+    picojson::object item;
+    item["id"] = picojson::value(12.0);
+    item["version"] = picojson::value(2.0);
+    picojson::object held;
+    held["facility_item"] = picojson::value(picojson::array{picojson::value(item)});
+    const auto answers = Run({Schedule("ScheduleGetFacilitiesById", ids), Schedule("ScheduleGetFacilityVersions", held)});
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(Keys(answers[0]), (std::vector<std::string>{"12", "4"})) << Serialized(answers[0]);
+    const std::string versions = Serialized(answers[1]);
+    EXPECT_NE(versions.find("\"id\":12"), std::string::npos) << versions;
+    EXPECT_NE(versions.find("\"operation\":\"remove\""), std::string::npos) << versions;
+    for (const auto& answer : answers)
+        EXPECT_EQ(answer.at("schema").to_str(), "valid") << Serialized(answer);
+}
+
 // A weekly series made through zeep, one date and then the whole series
 // removed, the store read after each.
 TEST_F(ZeepScheduleService, RepeatingEventAndItsDates)
