@@ -4,6 +4,8 @@
 #include "QV/papi/PApiScheduleWriting.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,65 @@ void AddId(HXmlRpcValue* result, uint32_t id)
         HTHROW(HBadAllocException);
 }
 
+// The operations on series: "event_id", "type" and, unless the type is
+// "all", "date", each checked in that order.
+struct Operation {
+    uint32_t id = 0;
+    std::string type;
+    bool whole = false;
+    HDate date = HDate::None();
+};
+
+Operation ReadOperation(HPApiParamsFinder& finder, int32_t i, bool typeChecked)
+{
+    auto attribute = [&](const char* name, HBasicString<>& out) {
+        HBasicString<> path;
+        const std::string tail = "/*[name()='operation'][" + std::to_string(i) + "]/@" + name;
+        return HPApiParamsFinder::MakeParamPath(path, tail.c_str(), nullptr) && finder.GetText(path.GetText(), out);
+    };
+    Operation operation;
+    HBasicString<> text;
+    if (!attribute("event_id", text) || !ParseParamULong(text.GetText(), operation.id))
+        PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
+    if (!attribute("type", text))
+        PAPI_PARAMETER_ERROR("type", papi::kMissingParameter);
+    operation.type = text.GetText();
+    operation.whole = StrICmp(operation.type.c_str(), "all") == 0;
+    if (typeChecked && !operation.whole && StrICmp(operation.type.c_str(), "this") != 0 &&
+        StrICmp(operation.type.c_str(), "after") != 0)
+        PAPI_PARAMETER_ERROR("type", papi::kBadParameter);
+    if (!operation.whole &&
+        (!attribute("date", text) || !ParseParamDate(text.GetText(), operation.date) || !operation.date.IsValid()))
+        PAPI_PARAMETER_ERROR("date", papi::kMissingParameter);
+    return operation;
+}
+
+// The date key of an operation: its date, or for the whole series the
+// series' first date; the event must be a series.
+HValue OperationKey(HSharedCalendarMap* map, const Operation& operation)
+{
+    bool repeating = false;
+    HValue key = CurrentDateKey(map, operation.id, &repeating);
+    if (!repeating)
+        PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
+    if (!operation.whole)
+        key.SetDate(operation.date);
+    return key;
+}
+
+// The request's id marked as the original, then the id the change left
+// the dates with.
+void AddPair(HXmlRpcValue* result, uint32_t original, uint32_t changed)
+{
+    for (const auto& [id, isOriginal] : {std::pair{original, 1}, std::pair{changed, 0}}) {
+        auto item = std::make_unique<HXmlRpcValue>();
+        if (!item->AddIntMember("ID", static_cast<int32_t>(id)) || !item->AddIntMember("IsOriginal", isOriginal) ||
+            !result->AddArrayItem(item.get()))
+            HTHROW(HBadAllocException);
+        item.release();
+    }
+}
+
 }  // namespace
 
 const HValue* ScheduleAddEvents(HPApiCommand& command)
@@ -382,36 +443,62 @@ const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command)
     HSharedCalendarMap* map = GetSharedCalendarMap();
     HXmlRpcValue* result = command.NewResult();
     for (int32_t i = 1; i <= count; ++i) {
-        auto attribute = [&](const char* name, HBasicString<>& out) {
-            HBasicString<> path;
-            const std::string tail = "/*[name()='operation'][" + std::to_string(i) + "]/@" + name;
-            return HPApiParamsFinder::MakeParamPath(path, tail.c_str(), nullptr) &&
-                   finder.GetText(path.GetText(), out);
-        };
-        HBasicString<> text;
-        uint32_t id = 0;
-        if (!attribute("event_id", text) || !ParseParamULong(text.GetText(), id))
-            PAPI_PARAMETER_ERROR("event_id", papi::kMissingParameter);
-        HBasicString<> type;
-        if (!attribute("type", type))
-            PAPI_PARAMETER_ERROR("type", papi::kMissingParameter);
-        const bool whole = StrICmp(type.GetText(), "all") == 0;
-        if (!whole && StrICmp(type.GetText(), "this") != 0 && StrICmp(type.GetText(), "after") != 0)
-            PAPI_PARAMETER_ERROR("type", papi::kBadParameter);
-        bool repeating = false;
-        HValue key = CurrentDateKey(map, id, &repeating);
-        if (!whole) {
-            HDate date{};
-            if (!attribute("date", text) || !ParseParamDate(text.GetText(), date) || !date.IsValid())
-                PAPI_PARAMETER_ERROR("date", papi::kMissingParameter);
-            key.SetDate(date);
-        }
-        if (!repeating)
-            PAPI_PARAMETER_ERROR("event_id", papi::kBadParameter);
-        RemoveRepeatingEventDates(key, id, type.GetText(), true);
+        const Operation operation = ReadOperation(finder, i, true);
+        RemoveRepeatingEventDates(OperationKey(map, operation), operation.id, operation.type.c_str(), true);
         // The whole series is gone; a date or the dates after it leave it.
-        if (!whole)
-            AddId(result, id);
+        if (!operation.whole)
+            AddId(result, operation.id);
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleParticipateEventsToRepeatEvent(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const int32_t count = CountItems(finder, "operation");
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HXmlRpcValue* result = command.NewResult();
+    for (int32_t i = 1; i <= count; ++i) {
+        const Operation operation = ReadOperation(finder, i, true);
+        const HValue key = OperationKey(map, operation);
+        AddPair(result, operation.id, ParticipateRepeatingEvent(key, operation.id, operation.type.c_str()));
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
+
+const HValue* ScheduleLeaveEventsFromRepeatEvent(HPApiCommand& command)
+{
+    OpenCalendarForWriting();
+    HPApiParamsFinder finder(command.GetDocument());
+    const int32_t count = CountItems(finder, "operation");
+    const uint32_t me = RequireLoginUserID();
+    HSharedCalendarMap* map = GetSharedCalendarMap();
+    HXmlRpcValue* result = command.NewResult();
+    for (int32_t i = 1; i <= count; ++i) {
+        const Operation operation = ReadOperation(finder, i, false);
+        const HValue key = OperationKey(map, operation);
+        const HListedEvent listed = ReadListedEvent(map, key, operation.id);
+        HNewEvent entry = CopyEventEntry(listed.Stored());
+        entry.users.erase(std::remove(entry.users.begin(), entry.users.end(), me), entry.users.end());
+        entry.files.clear();
+        if (entry.users.empty() && entry.facilities.empty())
+            HTHROW(HQVException, kNoMembers);
+        HObject* stored = listed.Stored();
+        HSeriesRule rule;
+        rule.first = *stored->GetProperty("SetDate")->GetDate();
+        // The last date applies only where "Limit" says so.
+        if (stored->GetProperty("Limit")->GetInt() != 0) {
+            rule.last = *stored->GetProperty("LimitDate")->GetDate();
+            if (!rule.last.IsValid())
+                HTHROW(HServerException, 10401);
+        }
+        rule.type = stored->GetProperty("Type")->GetString();
+        rule.day = listed.day;
+        rule.startTime = listed.start.time;
+        rule.endTime = listed.end.time;
+        AddPair(result, operation.id,
+                ModifyRepeatingEvent(key, operation.id, operation.type.c_str(), *key.GetDate(), rule, entry));
     }
     return &papi::ReturnValue().SetObject(result);
 }

@@ -22,3 +22,9 @@ const HValue* ScheduleLeaveEvents(HPApiCommand& command);
 // Operations "this" (the date), "after" (the date and later ones) and "all"
 // on series; answers the ids of the series that keep dates.
 const HValue* ScheduleRemoveEventsFromRepeatEvent(HPApiCommand& command);
+// The login user joins or leaves a series for one date ("this"), the
+// dates from one on ("after") or all of it; each operation answers the
+// request's id (marked original) and the id of the event that now holds
+// those dates.
+const HValue* ScheduleParticipateEventsToRepeatEvent(HPApiCommand& command);
+const HValue* ScheduleLeaveEventsFromRepeatEvent(HPApiCommand& command);

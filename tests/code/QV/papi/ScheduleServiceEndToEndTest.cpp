@@ -400,6 +400,81 @@ TEST_F(ScheduleService, RepeatingEventsAndTheirDates)
     EXPECT_EQ(StoreCounts(store, {"Weekly-9"}), "ok\n0\n");
 }
 
+// Taro leaves one date of hanako's weekly series and joins one date of
+// another: each operation answers the series' id as the original and the
+// event that now holds that date, and the calendars follow.
+TEST_F(ScheduleService, LeavingAndJoiningDatesOfASeries)
+{
+    const std::string hanako = "<member><user id=\"" + m_ids["hanako"] + "\"/></member>";
+    const std::string members = "<members>" + hanako + "<member><user id=\"" + m_ids["taro"] + "\"/></member></members>";
+    auto series = [&](const std::string& list, const char* week, const char* first, const char* last) {
+        return AddedId(Ask("ScheduleAddEvents", "",
+                           "<schedule_event event_type=\"repeat\" detail=\"Weekly-10\">" + list +
+                               "<repeat_info><condition type=\"week\" week=\"" + week + "\" start_date=\"" + first +
+                               "\" end_date=\"" + last +
+                               "\" start_time=\"10:00:00\" end_time=\"11:00:00\"/></repeat_info></schedule_event>"));
+    };
+    const std::string id = series(members, "3", "2024-05-01", "2024-05-29");
+    ASSERT_NE(id, "");
+    auto listedFor = [&](const char* user, const char* password, const char* day) {
+        const std::string period =
+            std::string(" start=\"") + day + "T00:00:00+09:00\" end=\"" + day + "T23:59:00+09:00\"";
+        const BrowserAnswer answer = AskAs(user, password, "ScheduleGetEvents", period);
+        EXPECT_EQ(answer.error, "") << answer.body;
+        return answer.body.find("<event key=") != std::string::npos;
+    };
+    const BrowserAnswer left = AskAs("taro", "secret1", "ScheduleLeaveEventsFromRepeatEvent", "",
+                                     "<operation event_id=\"" + id + "\" type=\"this\" date=\"2024-05-15\"/>");
+    ASSERT_EQ(left.error, "") << left.body;
+    EXPECT_NE(left.body.find("<event key=\"" + id + "\" is_original=\"1\"/>"), std::string::npos) << left.body;
+    EXPECT_NE(left.body.find("is_original=\"0\"/>"), std::string::npos) << left.body;
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-08"));
+    EXPECT_FALSE(listedFor("taro", "secret1", "2024-05-15"));
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-22"));
+    for (const char* day : {"2024-05-08", "2024-05-15", "2024-05-22"})
+        EXPECT_TRUE(listedFor("hanako", "hana-pw", day)) << day;
+
+    // Hanako's own Thursdays: taro joins one of them.
+    const std::string own = series("<members>" + hanako + "</members>", "4", "2024-05-02", "2024-05-30");
+    ASSERT_NE(own, "");
+    const BrowserAnswer joined = AskAs("taro", "secret1", "ScheduleParticipateEventsToRepeatEvent", "",
+                                       "<operation event_id=\"" + own + "\" type=\"This\" date=\"2024-05-16\"/>");
+    ASSERT_EQ(joined.error, "") << joined.body;
+    EXPECT_NE(joined.body.find("<event key=\"" + own + "\" is_original=\"1\"/>"), std::string::npos) << joined.body;
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-16"));
+    EXPECT_FALSE(listedFor("taro", "secret1", "2024-05-23"));
+
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const std::string normal = AddedId(Ask("ScheduleAddEvents", "",
+                                           "<schedule_event event_type=\"normal\">" + members +
+                                               "<when><date start=\"2024-05-02\"/></when></schedule_event>"));
+    const std::string afterNormal = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleParticipateEventsToRepeatEvent", "<operation event_id=\"" + id + "\" type=\"some\" date=\"2024-05-01\"/>",
+         "19106", "type"},
+        {"ScheduleParticipateEventsToRepeatEvent", "<operation event_id=\"" + id + "\" type=\"after\"/>", "19105",
+         "date"},
+        {"ScheduleParticipateEventsToRepeatEvent", "", "19105", "operation"},
+        {"ScheduleLeaveEventsFromRepeatEvent", "<operation event_id=\"" + normal + "\" type=\"all\"/>", "19106",
+         "event_id"},
+        {"ScheduleLeaveEventsFromRepeatEvent", "<operation type=\"all\"/>", "19105", "event_id"},
+        {"ScheduleLeaveEventsFromRepeatEvent", "<operation event_id=\"99999\" type=\"all\"/>", "501", ""},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = AskAs("taro", "secret1", c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), afterNormal);
+    EXPECT_NE(stored, afterNormal);
+}
+
 // Facility ids are answered as read; the versions tell a client which
 // facilities and groups to add, change and drop against the stored ones.
 TEST_F(ScheduleService, FacilitiesAndTheirVersions)
