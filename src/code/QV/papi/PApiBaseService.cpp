@@ -111,6 +111,11 @@ const HValue* ById(HPApiCommand& command, HCollection* collection, const char* p
 
 }  // namespace
 
+const HValue* PApiCollectionVersions(HPApiCommand& command, HCollection* collection, const char* item)
+{
+    return Versions(command, collection, VersionOf::kVersionProperty, item);
+}
+
 const HValue* BaseGetUserVersions(HPApiCommand& command)
 {
     return Versions(command, Users(), VersionOf::kModifiedTime, "user_item");

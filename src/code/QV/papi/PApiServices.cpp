@@ -5,6 +5,7 @@
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
 #include "QV/papi/PApiMessageService.h"
+#include "QV/papi/PApiScheduleFacilities.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
@@ -55,6 +56,10 @@ const ActionRow kActions[] = {
     {"MessageSetProfiles", &MessageSetProfiles},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
+    {"ScheduleGetFacilitiesById", &ScheduleGetFacilitiesById},
+    {"ScheduleGetFacilityGroupsById", &ScheduleGetFacilityGroupsById},
+    {"ScheduleGetFacilityGroupsVersions", &ScheduleGetFacilityGroupsVersions},
+    {"ScheduleGetFacilityVersions", &ScheduleGetFacilityVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},
     {"ScheduleGetEventsById", &ScheduleGetEventsById},
     {"ScheduleGetEventsByTarget", &ScheduleGetEventsByTarget},
@@ -71,6 +76,13 @@ const ActionRow kActions[] = {
     {"ScheduleGetRemoveAllowFacilities", &PApiNoWork},
     {"ScheduleGetRemoveAllowGroups", &PApiNoWork},
     {"ScheduleGetRemoveAllowUsers", &PApiNoWork},
+    {"ScheduleLeaveEvents", &ScheduleLeaveEvents},
+    {"ScheduleLeaveEventsFromRepeatEvent", &ScheduleLeaveEventsFromRepeatEvent},
+    {"ScheduleModifyEvents", &ScheduleModifyEvents},
+    {"ScheduleParticipateEvents", &ScheduleParticipateEvents},
+    {"ScheduleParticipateEventsToRepeatEvent", &ScheduleParticipateEventsToRepeatEvent},
+    {"ScheduleRemoveEvents", &ScheduleRemoveEvents},
+    {"ScheduleRemoveEventsFromRepeatEvent", &ScheduleRemoveEventsFromRepeatEvent},
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},

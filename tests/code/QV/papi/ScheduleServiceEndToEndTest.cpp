@@ -4,43 +4,53 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "ChildProcesses.h"
+#include "QVObject/schedule/ScheduleClasses.h"
+#include "objects/model/HCollection.h"
+#include "papi/ScheduleStore.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
 using namespace soap_requests;
+using schedule_store::StoreCounts;
 
 namespace {
+
+// The first event key of an answer; "" when there is none.
+std::string AddedId(const BrowserAnswer& answer)
+{
+    const size_t key = answer.body.find("<event key=\"");
+    if (!answer.error.empty() || key == std::string::npos) {
+        ADD_FAILURE() << answer.body;
+        return "";
+    }
+    return answer.body.substr(key + 12, answer.body.find('"', key + 12) - key - 12);
+}
 
 class ScheduleService : public LoginThroughLighttpd {
 protected:
     void SetUp() override
     {
         LoginThroughLighttpd::SetUp();
-        std::filesystem::create_directories(Home() + "/tx5/module");
-        std::ofstream(Home() + "/tx5/module/Schedule") << "";
-        // The schedule's store, empty, as the installation's set-up makes
-        // it, with private events allowed.
-        const std::string path = Home() + "/tx5/data/calendar.odbx";
-        std::filesystem::remove(path);
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(path.c_str(), 3, nullptr));
-        HPersist* root = store.CreateObject("Object");
-        ASSERT_EQ(store.SetObject("Calendar", root), 1);
-        root->SetProperty("Private", 1);
-        ASSERT_TRUE(store.Commit(1));
-        ASSERT_TRUE(store.Close(nullptr));
+        schedule_store::SwitchScheduleOn(Home());
     }
     void TearDown() override
     {
-        std::filesystem::remove(Home() + "/tx5/module/Schedule");
+        schedule_store::SwitchScheduleOff(Home());
         LoginThroughLighttpd::TearDown();
     }
     // attributes go onto the parameters element.
     BrowserAnswer Ask(const std::string& action, const std::string& attributes, const std::string& parameters = "")
     {
+        return AskAs("hanako", "hana-pw", action, attributes, parameters);
+    }
+    BrowserAnswer AskAs(const std::string& user, const std::string& password, const std::string& action,
+                        const std::string& attributes, const std::string& parameters = "")
+    {
         ForgetFailedLogins();
-        Envelope envelope = AsUser("hanako", "hana-pw", action);
+        Envelope envelope = AsUser(user, password, action);
         envelope.service = "schedule";
         envelope.parameters = parameters;
         std::string body = envelope.Text();
@@ -174,6 +184,414 @@ TEST_F(ScheduleService, AddedEventsAreReadBack)
         EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
     }
     EXPECT_EQ(FileBytes(store), stored);
+}
+
+// Changes through the API reach the store: the store's rows are read by
+// Python's sqlite3 (store_texts.py), the event back through the API.
+TEST_F(ScheduleService, ModifiedEventsAreStored)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       "<schedule_event event_type=\"normal\" detail=\"Review-old\">" + members +
+                                           "<when><datetime start=\"2024-03-05T10:00:00+09:00\" "
+                                           "end=\"2024-03-05T11:00:00+09:00\"/></when></schedule_event>"));
+    ASSERT_NE(id, "");
+    const BrowserAnswer modified =
+        Ask("ScheduleModifyEvents", "",
+            "<schedule_event event_type=\"normal\" id=\"" + id + "\" detail=\"Review-moved\">" + members +
+                "<when><datetime start=\"2024-03-07T09:00:00+09:00\" end=\"2024-03-07T10:00:00+09:00\"/></when>"
+                "</schedule_event>");
+    ASSERT_EQ(modified.error, "") << modified.body;
+    EXPECT_NE(modified.body.find("<event key=\"" + id + "\"/>"), std::string::npos) << modified.body;
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    EXPECT_EQ(StoreCounts(store, {"Review-moved", "Review-old"}), "ok\n1\n0\n");
+    const std::string march5 = " start=\"2024-03-05T00:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"";
+    const std::string march7 = " start=\"2024-03-07T00:00:00+09:00\" end=\"2024-03-08T00:00:00+09:00\"";
+    EXPECT_EQ(Ask("ScheduleGetEvents", march5).body.find("key=\"" + id + "\""), std::string::npos);
+    EXPECT_NE(Ask("ScheduleGetEvents", march7).body.find("<event key=\"" + id + "\"/>"), std::string::npos);
+
+    // A banner made of it covers its days.
+    const BrowserAnswer banner =
+        Ask("ScheduleModifyEvents", "",
+            "<schedule_event event_type=\"banner\" id=\"" + id + "\" detail=\"Trip\">" + members +
+                "<when><date start=\"2024-03-07\" end=\"2024-03-09\"/></when></schedule_event>");
+    ASSERT_EQ(banner.error, "") << banner.body;
+    EXPECT_EQ(StoreCounts(store, {"Trip", "Review-moved"}), "ok\n1\n0\n");
+
+    const std::string stored = FileBytes(store);
+    const struct {
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"<schedule_event event_type=\"normal\" id=\"99999\">" + members +
+             "<when><date start=\"2024-03-07\"/></when></schedule_event>",
+         "501", ""},
+        {"<schedule_event event_type=\"repeat\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-03-07\"/></when></schedule_event>",
+         "19106", "event_type"},
+        {"<schedule_event event_type=\"normal\" id=\"" + id + "\"><when><date start=\"2024-03-07\"/></when>"
+         "</schedule_event>",
+         "14309", ""},
+        {"<schedule_event event_type=\"banner\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-03-07\"/></when></schedule_event>",
+         "19105", "end"},
+        {"<schedule_event event_type=\"banner\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-03-09\" end=\"2024-03-07\"/></when></schedule_event>",
+         "10401", ""},
+        {"<schedule_event event_type=\"normal\" id=\"" + id + "\">" + members + "</schedule_event>", "19105",
+         "start"},
+        {"", "19105", "schedule_event"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask("ScheduleModifyEvents", "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+}
+
+// Joining, leaving and removing: the member lists and the event's rows in
+// the store after each, and the refusals that leave the store as it was.
+TEST_F(ScheduleService, JoiningLeavingAndRemoving)
+{
+    const std::string both = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member><member><user id=\"" +
+                             m_ids["taro"] + "\"/></member></members>";
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       "<schedule_event event_type=\"normal\" detail=\"Standup-7\">" + both +
+                                           "<when><datetime start=\"2024-03-05T10:00:00+09:00\" "
+                                           "end=\"2024-03-05T11:00:00+09:00\"/></when></schedule_event>"));
+    ASSERT_NE(id, "");
+    const std::string day = " start=\"2024-03-05T00:00:00+09:00\" end=\"2024-03-06T00:00:00+09:00\"";
+    const std::string key = "<event key=\"" + id + "\"/>";
+    const std::string item = "<event_id>" + id + "</event_id>";
+    EXPECT_NE(AskAs("taro", "secret1", "ScheduleGetEvents", day).body.find(key), std::string::npos);
+
+    const BrowserAnswer left = AskAs("taro", "secret1", "ScheduleLeaveEvents", "", item);
+    ASSERT_EQ(left.error, "") << left.body;
+    EXPECT_NE(left.body.find(key), std::string::npos) << left.body;
+    EXPECT_EQ(AskAs("taro", "secret1", "ScheduleGetEvents", day).body.find(key), std::string::npos);
+    EXPECT_NE(Ask("ScheduleGetEvents", day).body.find(key), std::string::npos);
+
+    const BrowserAnswer joined = AskAs("taro", "secret1", "ScheduleParticipateEvents", "", item);
+    ASSERT_EQ(joined.error, "") << joined.body;
+    EXPECT_NE(joined.body.find(key), std::string::npos) << joined.body;
+    EXPECT_NE(AskAs("taro", "secret1", "ScheduleGetEvents", day).body.find(key), std::string::npos);
+
+    // Hanako leaves, taro leaves: the last member may not go.
+    ASSERT_EQ(Ask("ScheduleLeaveEvents", "", item).error, "");
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleLeaveEvents", item, "14309", ""},
+        {"ScheduleLeaveEvents", "<event_id>99999</event_id>", "501", ""},
+        {"ScheduleLeaveEvents", "<event_id>x</event_id>", "19105", "event_id"},
+        {"ScheduleLeaveEvents", "", "19105", "event_id"},
+        {"ScheduleParticipateEvents", "<event_id>99999</event_id>", "501", ""},
+        {"ScheduleParticipateEvents", "", "19105", "event_id"},
+        {"ScheduleRemoveEvents", "<event_id>99999</event_id>", "501", ""},
+        {"ScheduleRemoveEvents", "", "19105", "event_id"},
+        // The second item's fault ends the action before any commit.
+        {"ScheduleRemoveEvents", item + "<event_id>99999</event_id>", "501", ""},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = AskAs("taro", "secret1", c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+
+    const BrowserAnswer removed = AskAs("taro", "secret1", "ScheduleRemoveEvents", "", item);
+    ASSERT_EQ(removed.error, "") << removed.body;
+    EXPECT_EQ(StoreCounts(store, {"Standup-7"}), "ok\n0\n");
+    EXPECT_EQ(AskAs("taro", "secret1", "ScheduleGetEventsById", "", item).error, "501");
+}
+
+// A weekly series through the API: its dates are listed, single dates and
+// the dates from one on are removed, then the whole series; the condition's
+// faults refuse the event before anything is stored.
+TEST_F(ScheduleService, RepeatingEventsAndTheirDates)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    auto series = [&](const std::string& condition) {
+        return "<schedule_event event_type=\"repeat\" detail=\"Weekly-9\">" + members +
+               "<repeat_info><condition " + condition + "/></repeat_info></schedule_event>";
+    };
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       series("type=\"Week\" week=\"2\" start_date=\"2024-04-02\" "
+                                              "end_date=\"2024-04-30\" start_time=\"10:00:00\" "
+                                              "end_time=\"11:00:00\"")));
+    ASSERT_NE(id, "");
+    const std::string key = "<event key=\"" + id + "\"/>";
+    // Listed on the Tuesdays of the series only.
+    auto listedOn = [&](const char* day) {
+        const std::string period = std::string(" start=\"") + day + "T00:00:00+09:00\" end=\"" + day + "T23:59:00+09:00\"";
+        return Ask("ScheduleGetEvents", period).body.find(key) != std::string::npos;
+    };
+    for (const char* day : {"2024-04-02", "2024-04-09", "2024-04-16", "2024-04-23", "2024-04-30"})
+        EXPECT_TRUE(listedOn(day)) << day;
+    EXPECT_FALSE(listedOn("2024-04-03"));
+    EXPECT_FALSE(listedOn("2024-05-07"));
+
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleAddEvents", series("type=\"week\" week=\"2\""), "19105", "start_date"},
+        {"ScheduleAddEvents", series("type=\"week\" week=\"2\" start_date=\"2024-04-02\" end_date=\"2024-04-01\""),
+         "10401", ""},
+        {"ScheduleAddEvents",
+         series("type=\"day\" day=\"0\" start_date=\"2024-04-02\" start_time=\"12:00:00\" end_time=\"11:00:00\""),
+         "10404", ""},
+        {"ScheduleAddEvents", series("type=\"fortnight\" day=\"1\" start_date=\"2024-04-02\""), "10409", ""},
+        {"ScheduleAddEvents", series("start_date=\"2024-04-02\""), "10409", ""},
+        {"ScheduleAddEvents", series("type=\"lastweek\" week=\"7\" start_date=\"2024-04-02\""), "10410", ""},
+        {"ScheduleAddEvents", series("type=\"month\" day=\"32\" start_date=\"2024-04-02\""), "10410", ""},
+        {"ScheduleAddEvents", series("type=\"1stweek\" day=\"3\" start_date=\"2024-04-02\""), "19105", "week"},
+        {"ScheduleAddEvents", series("type=\"month\" week=\"3\" start_date=\"2024-04-02\""), "19105", "day"},
+        // A series changes and goes through its own actions.
+        {"ScheduleRemoveEvents", "<event_id>" + id + "</event_id>", "19106", "event_id"},
+        {"ScheduleModifyEvents",
+         "<schedule_event event_type=\"normal\" id=\"" + id + "\">" + members +
+             "<when><date start=\"2024-04-02\"/></when></schedule_event>",
+         "19106", "event_type"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation event_id=\"" + id + "\" type=\"this\"/>", "19105", "date"},
+        {"ScheduleRemoveEventsFromRepeatEvent",
+         "<operation event_id=\"" + id + "\" type=\"some\" date=\"2024-04-09\"/>", "19106", "type"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation type=\"all\"/>", "19105", "event_id"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation event_id=\"" + id + "\"/>", "19105", "type"},
+        {"ScheduleRemoveEventsFromRepeatEvent", "<operation event_id=\"99999\" type=\"all\"/>", "501", ""},
+        {"ScheduleRemoveEventsFromRepeatEvent", "", "19105", "operation"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask(c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), stored);
+
+    const BrowserAnswer one = Ask("ScheduleRemoveEventsFromRepeatEvent", "",
+                                  "<operation event_id=\"" + id + "\" type=\"this\" date=\"2024-04-09\"/>");
+    ASSERT_EQ(one.error, "") << one.body;
+    EXPECT_NE(one.body.find(key), std::string::npos) << one.body;
+    EXPECT_FALSE(listedOn("2024-04-09"));
+    EXPECT_TRUE(listedOn("2024-04-16"));
+    const BrowserAnswer later = Ask("ScheduleRemoveEventsFromRepeatEvent", "",
+                                    "<operation event_id=\"" + id + "\" type=\"After\" date=\"2024-04-23\"/>");
+    ASSERT_EQ(later.error, "") << later.body;
+    EXPECT_TRUE(listedOn("2024-04-16"));
+    EXPECT_FALSE(listedOn("2024-04-23"));
+    EXPECT_FALSE(listedOn("2024-04-30"));
+    // The whole series needs no date and answers no id for it.
+    const BrowserAnswer all =
+        Ask("ScheduleRemoveEventsFromRepeatEvent", "", "<operation event_id=\"" + id + "\" type=\"ALL\"/>");
+    ASSERT_EQ(all.error, "") << all.body;
+    EXPECT_EQ(all.body.find("<event key="), std::string::npos) << all.body;
+    EXPECT_FALSE(listedOn("2024-04-02"));
+    EXPECT_EQ(StoreCounts(store, {"Weekly-9"}), "ok\n0\n");
+}
+
+// Taro leaves one date of hanako's weekly series and joins one date of
+// another: each operation answers the series' id as the original and the
+// event that now holds that date, and the calendars follow.
+TEST_F(ScheduleService, LeavingAndJoiningDatesOfASeries)
+{
+    const std::string hanako = "<member><user id=\"" + m_ids["hanako"] + "\"/></member>";
+    const std::string members = "<members>" + hanako + "<member><user id=\"" + m_ids["taro"] + "\"/></member></members>";
+    auto series = [&](const std::string& list, const char* week, const char* first, const char* last) {
+        return AddedId(Ask("ScheduleAddEvents", "",
+                           "<schedule_event event_type=\"repeat\" detail=\"Weekly-10\">" + list +
+                               "<repeat_info><condition type=\"week\" week=\"" + week + "\" start_date=\"" + first +
+                               "\" end_date=\"" + last +
+                               "\" start_time=\"10:00:00\" end_time=\"11:00:00\"/></repeat_info></schedule_event>"));
+    };
+    const std::string id = series(members, "3", "2024-05-01", "2024-05-29");
+    ASSERT_NE(id, "");
+    auto listedFor = [&](const char* user, const char* password, const char* day) {
+        const std::string period =
+            std::string(" start=\"") + day + "T00:00:00+09:00\" end=\"" + day + "T23:59:00+09:00\"";
+        const BrowserAnswer answer = AskAs(user, password, "ScheduleGetEvents", period);
+        EXPECT_EQ(answer.error, "") << answer.body;
+        return answer.body.find("<event key=") != std::string::npos;
+    };
+    const BrowserAnswer left = AskAs("taro", "secret1", "ScheduleLeaveEventsFromRepeatEvent", "",
+                                     "<operation event_id=\"" + id + "\" type=\"this\" date=\"2024-05-15\"/>");
+    ASSERT_EQ(left.error, "") << left.body;
+    EXPECT_NE(left.body.find("<event key=\"" + id + "\" is_original=\"1\"/>"), std::string::npos) << left.body;
+    EXPECT_NE(left.body.find("is_original=\"0\"/>"), std::string::npos) << left.body;
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-08"));
+    EXPECT_FALSE(listedFor("taro", "secret1", "2024-05-15"));
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-22"));
+    for (const char* day : {"2024-05-08", "2024-05-15", "2024-05-22"})
+        EXPECT_TRUE(listedFor("hanako", "hana-pw", day)) << day;
+
+    // Hanako's own Thursdays: taro joins one of them.
+    const std::string own = series("<members>" + hanako + "</members>", "4", "2024-05-02", "2024-05-30");
+    ASSERT_NE(own, "");
+    const BrowserAnswer joined = AskAs("taro", "secret1", "ScheduleParticipateEventsToRepeatEvent", "",
+                                       "<operation event_id=\"" + own + "\" type=\"This\" date=\"2024-05-16\"/>");
+    ASSERT_EQ(joined.error, "") << joined.body;
+    EXPECT_NE(joined.body.find("<event key=\"" + own + "\" is_original=\"1\"/>"), std::string::npos) << joined.body;
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-16"));
+    EXPECT_FALSE(listedFor("taro", "secret1", "2024-05-23"));
+
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const std::string normal = AddedId(Ask("ScheduleAddEvents", "",
+                                           "<schedule_event event_type=\"normal\">" + members +
+                                               "<when><date start=\"2024-05-02\"/></when></schedule_event>"));
+    const std::string afterNormal = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleParticipateEventsToRepeatEvent", "<operation event_id=\"" + id + "\" type=\"some\" date=\"2024-05-01\"/>",
+         "19106", "type"},
+        {"ScheduleParticipateEventsToRepeatEvent", "<operation event_id=\"" + id + "\" type=\"after\"/>", "19105",
+         "date"},
+        {"ScheduleParticipateEventsToRepeatEvent", "", "19105", "operation"},
+        {"ScheduleLeaveEventsFromRepeatEvent", "<operation event_id=\"" + normal + "\" type=\"all\"/>", "19106",
+         "event_id"},
+        {"ScheduleLeaveEventsFromRepeatEvent", "<operation type=\"all\"/>", "19105", "event_id"},
+        {"ScheduleLeaveEventsFromRepeatEvent", "<operation event_id=\"99999\" type=\"all\"/>", "501", ""},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = AskAs("taro", "secret1", c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+    EXPECT_EQ(FileBytes(store), afterNormal);
+    EXPECT_NE(stored, afterNormal);
+}
+
+// Facility ids are answered as read; the versions tell a client which
+// facilities and groups to add, change and drop against the stored ones.
+TEST_F(ScheduleService, FacilitiesAndTheirVersions)
+{
+    const std::string ids = Home() + "/facility_ids.txt";
+    ASSERT_TRUE(RunInChildProcess([&] {
+        RegisterScheduleClasses();
+        HSQLiteDatabase main;
+        if (!main.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr))
+            return false;
+        std::ofstream out(ids);
+        for (const char* name : {"Facilities", "FacilityGroups"}) {
+            HPersist* list = main.CreateObject("List");
+            if (!main.SetObject(name, list))
+                return false;
+            for (int version : {3, 5}) {
+                HPersist* item = main.CreateObject("Record");
+                item->SetProperty("Version", version);
+                InterfaceOf<HCollection>(list)->Add(item);
+                out << item->GetID() << "\n";
+            }
+        }
+        return main.Commit(1) && main.Close(nullptr);
+    }));
+    std::ifstream in(ids);
+    std::vector<std::string> stored;
+    for (std::string line; std::getline(in, line);)
+        stored.push_back(line);
+    ASSERT_EQ(stored.size(), 4u);
+
+    const BrowserAnswer byId =
+        Ask("ScheduleGetFacilitiesById", "", "<facility_id>99999</facility_id><facility_id>" + stored[0] + "</facility_id>");
+    // In request order.
+    const size_t unknown = byId.body.find("<facility key=\"99999\"/>");
+    ASSERT_NE(unknown, std::string::npos) << byId.body;
+    EXPECT_NE(byId.body.find("<facility key=\"" + stored[0] + "\"/>", unknown), std::string::npos) << byId.body;
+    const BrowserAnswer groups = Ask("ScheduleGetFacilityGroupsById", "", "<facility_group_id>7</facility_group_id>");
+    EXPECT_NE(groups.body.find("<facility_group key=\"7\"/>"), std::string::npos) << groups.body;
+
+    // The client holds the first at an old version and one that is gone.
+    const std::string sent = "<facility_item id=\"" + stored[0] + "\" version=\"1\"/><facility_item id=\"99999\" version=\"4\"/>";
+    const BrowserAnswer versions = Ask("ScheduleGetFacilityVersions", "", sent);
+    ASSERT_EQ(versions.error, "") << versions.body;
+    for (const std::string& expected :
+         {"<facility_item id=\"" + stored[0] + "\" version=\"3\" operation=\"modify\"/>",
+          "<facility_item id=\"" + stored[1] + "\" version=\"5\" operation=\"add\"/>",
+          std::string("<facility_item id=\"99999\" version=\"4\" operation=\"remove\"/>")})
+        EXPECT_NE(versions.body.find(expected), std::string::npos) << expected << versions.body;
+    const BrowserAnswer groupVersions = Ask("ScheduleGetFacilityGroupsVersions", "",
+                                            "<facility_group_item id=\"" + stored[2] + "\" version=\"3\"/>");
+    EXPECT_EQ(groupVersions.body.find("id=\"" + stored[2] + "\""), std::string::npos) << groupVersions.body;
+    EXPECT_NE(groupVersions.body.find("<facility_group_item id=\"" + stored[3] + "\" version=\"5\" operation=\"add\"/>"),
+              std::string::npos)
+        << groupVersions.body;
+
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {"ScheduleGetFacilitiesById", "", "19105", "facility_id"},
+        {"ScheduleGetFacilitiesById", "<facility_id>x</facility_id>", "19105", "facility_id"},
+        {"ScheduleGetFacilityGroupsById", "", "19105", "facility_group_id"},
+        {"ScheduleGetFacilityVersions", "<facility_item version=\"1\"/>", "19105", "id"},
+        {"ScheduleGetFacilityGroupsVersions", "<facility_group_item id=\"3\"/>", "19105", "version"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask(c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << c.parameters << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << c.parameters;
+    }
+}
+
+// Another user's private event: taro, no member of it, may not change,
+// join, leave or remove it, and a request without a login reaches no
+// action; the store is unchanged after every refusal, and hanako herself
+// may change it.
+TEST_F(ScheduleService, AnotherUsersEventRefusesWritesWithoutRights)
+{
+    const std::string members = "<members><member><user id=\"" + m_ids["hanako"] + "\"/></member></members>";
+    const std::string when = "<when><datetime start=\"2024-03-08T10:00:00+09:00\" end=\"2024-03-08T11:00:00+09:00\"/></when>";
+    const std::string id = AddedId(Ask("ScheduleAddEvents", "",
+                                       "<schedule_event event_type=\"normal\" detail=\"Private-1\" "
+                                       "public_type=\"private\">" + members + when + "</schedule_event>"));
+    ASSERT_NE(id, "");
+    const std::string item = "<event_id>" + id + "</event_id>";
+    const std::string change = "<schedule_event event_type=\"normal\" id=\"" + id + "\" detail=\"Changed-1\">" +
+                               members + when + "</schedule_event>";
+    const std::string store = Home() + "/tx5/data/calendar.odbx";
+    const std::string stored = FileBytes(store);
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* taro;
+    } cases[] = {
+        {"ScheduleModifyEvents", change, "14303"},
+        {"ScheduleParticipateEvents", item, "14303"},
+        {"ScheduleLeaveEvents", item, "14303"},
+        {"ScheduleRemoveEvents", item, "14304"},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = AskAs("taro", "secret1", c.action, "", c.parameters);
+        EXPECT_EQ(answer.error, c.taro) << c.action << answer.body;
+        ForgetFailedLogins();
+        Envelope guest;
+        guest.action = c.action;
+        guest.service = "schedule";
+        guest.parameters = c.parameters;
+        const auto answers = Browse({Soap(guest.Text(), "PApiSchedule")});
+        ASSERT_EQ(answers.size(), 1u);
+        // Without a session the header must carry the credentials.
+        EXPECT_EQ(answers[0].error, "19102") << c.action << answers[0].body;
+        EXPECT_EQ(FileBytes(store), stored) << c.action;
+    }
+    EXPECT_EQ(Ask("ScheduleModifyEvents", "", change).error, "");
+    EXPECT_EQ(StoreCounts(store, {"Changed-1", "Private-1"}), "ok\n1\n0\n");
 }
 
 // Reads leak nothing: another user's private event is not in that user's

@@ -13,6 +13,8 @@
 
 namespace zeep_calls {
 
+using browser_tests::LoginThroughLighttpd;
+
 struct Call {
     std::string service;
     std::string port;
@@ -51,5 +53,24 @@ inline std::vector<picojson::object> Run(const std::string& baseURL, const std::
         answers.push_back(item.get<picojson::object>());
     return answers;
 }
+
+// A test behind the shared lighttpd that calls through zeep.
+class ZeepClientTest : public LoginThroughLighttpd {
+protected:
+    static std::vector<picojson::object> Run(const std::vector<Call>& calls)
+    {
+        return zeep_calls::Run(s_server->BaseURL(), calls);
+    }
+    // A member of the answer's "returns"; zeep hands a "returns" of one
+    // member back as that member itself.
+    static std::string Member(const picojson::object& answer, const char* name)
+    {
+        if (!answer.count("result"))
+            return "(no result: " + picojson::value(answer).serialize() + ")";
+        const picojson::value& result = answer.at("result");
+        const picojson::value& value = result.is<picojson::object>() ? result.get(name) : result;
+        return value.is<std::string>() ? value.get<std::string>() : value.serialize();
+    }
+};
 
 }  // namespace zeep_calls

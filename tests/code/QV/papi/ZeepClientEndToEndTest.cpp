@@ -19,23 +19,7 @@ namespace {
 
 using zeep_calls::Call;
 
-class ZeepClient : public LoginThroughLighttpd {
-protected:
-    static std::vector<picojson::object> Run(const std::vector<Call>& calls)
-    {
-        return zeep_calls::Run(s_server->BaseURL(), calls);
-    }
-    // A member of the answer's "returns"; zeep hands a "returns" of one
-    // member back as that member itself.
-    static std::string Member(const picojson::object& answer, const char* name)
-    {
-        if (!answer.count("result"))
-            return "(no result: " + picojson::value(answer).serialize() + ")";
-        const picojson::value& result = answer.at("result");
-        const picojson::value& value = result.is<picojson::object>() ? result.get(name) : result;
-        return value.is<std::string>() ? value.get<std::string>() : value.serialize();
-    }
-};
+using ZeepClient = zeep_calls::ZeepClientTest;
 
 picojson::object LoginParameters(const std::string& name, const std::string& password)
 {
