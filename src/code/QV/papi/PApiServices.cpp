@@ -1,6 +1,7 @@
 // The table of service actions (see PApiServices.h).
 #include "QV/papi/PApiServices.h"
 
+#include "QV/papi/PApiAddressService.h"
 #include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
@@ -15,6 +16,30 @@ struct ActionRow {
 };
 
 const ActionRow kActions[] = {
+    {"AddressAddCards", &AddressAddCards},
+    {"AddressAddMyAddressGroups", &AddressAddMyAddressGroups},
+    {"AddressCopyPersonalCardsToOtherBook", &AddressOpenForWriting},
+    {"AddressGetModifyAllowBooks", &PApiNoWork},
+    {"AddressGetMyAddressGroupVersions", &AddressGetMyAddressGroupVersions},
+    {"AddressGetMyAddressGroupsById", &AddressGetMyAddressGroupsById},
+    {"AddressGetPersonalBookVersions", &AddressGetPersonalBookVersions},
+    {"AddressGetPersonalBooksById", &AddressGetPersonalBooksById},
+    {"AddressGetPersonalCardVersions", &AddressGetPersonalCardVersions},
+    {"AddressGetPersonalCardsById", &AddressGetPersonalCardsById},
+    {"AddressGetProfiles", &PApiNoWork},
+    {"AddressGetReadAllowBooks", &PApiNoWork},
+    {"AddressGetSharedBookVersions", &PApiNoWork},
+    {"AddressGetSharedBooksById", &PApiNoWork},
+    {"AddressGetSharedCardVersions", &PApiNoWork},
+    {"AddressGetSharedCardsById", &PApiNoWork},
+    {"AddressModifyCards", &AddressModifyCards},
+    {"AddressModifyCardsInMyAddressGroup", &AddressModifyCardsInMyAddressGroup},
+    {"AddressModifyMyAddressGroup", &AddressModifyMyAddressGroup},
+    {"AddressRemoveMyAddressGroups", &AddressRemoveMyAddressGroups},
+    {"AddressRemovePersonalCards", &AddressRemovePersonalCards},
+    {"AddressRemoveSharedCards", &AddressOpenForWriting},
+    {"AddressSearchCards", &AddressSearchCards},
+    {"AddressSetProfiles", &PApiNoWork},
     {"BaseFileDownload", &BaseFileDownload},
     {"BaseGetApplicationInformation", &BaseGetApplicationInformation},
     {"BaseGetApplicationStatus", &PApiNoWork},
