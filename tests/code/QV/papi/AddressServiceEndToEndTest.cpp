@@ -115,6 +115,7 @@ TEST_F(AddressService, PersonalCardsRoundTrip)
 
     const BrowserAnswer removed = Ask("AddressRemovePersonalCards", "<card_id>" + id + "</card_id>");
     EXPECT_EQ(removed.error, "") << removed.body;
+    EXPECT_NE(removed.body.find("<returns/>"), std::string::npos) << removed.body;
     EXPECT_EQ(Stored({"Tanaka7781"}), std::vector<int>{0});
     const BrowserAnswer after = Ask("AddressGetPersonalCardVersions", "<card_item id=\"" + id + "\" version=\"1\"/>");
     EXPECT_NE(after.body.find("<card_item id=\"" + id + "\" version=\"1\" operation=\"remove\"/>"),
