@@ -3,6 +3,7 @@
 
 #include "QV/papi/PApiAddressService.h"
 #include "QV/papi/PApiBaseService.h"
+#include "QV/papi/PApiMemoService.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiWebServiceActions.h"
@@ -53,6 +54,14 @@ const ActionRow kActions[] = {
     {"BaseGetUserVersions", &BaseGetUserVersions},
     {"BaseGetUsersById", &BaseGetUsersById},
     {"BaseGetUsersByLoginName", &BaseGetUsersByLoginName},
+    {"MemoAddFolders", &MemoAddFolders},
+    {"MemoAddMemos", &MemoAddMemos},
+    {"MemoGetFoldersById", &MemoGetFoldersById},
+    {"MemoGetMemosById", &MemoGetMemosById},
+    {"MemoModifyFolders", &MemoModifyFolders},
+    {"MemoModifyMemos", &MemoModifyMemos},
+    {"MemoRemoveFolders", &MemoRemoveFolders},
+    {"MemoRemoveMemos", &MemoRemoveMemos},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},
