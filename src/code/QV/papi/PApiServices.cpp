@@ -6,6 +6,7 @@
 #include "QV/papi/PApiMemoService.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
+#include "QV/papi/PApiToDoService.h"
 #include "QV/papi/PApiWebServiceActions.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
@@ -83,6 +84,14 @@ const ActionRow kActions[] = {
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
+    {"ToDoAddToDos", &ToDoAddToDos},
+    {"ToDoGetToDoHistoriesById", &ToDoGetToDoHistoriesById},
+    {"ToDoGetToDoVersions", &ToDoGetToDoVersions},
+    {"ToDoGetToDosById", &ToDoGetToDosById},
+    {"ToDoHandleToDos", &ToDoHandleToDos},
+    {"ToDoModifyToDos", &ToDoModifyToDos},
+    {"ToDoRemoveToDos", &ToDoRemoveToDos},
+    {"ToDoSetCategories", &ToDoSetCategories},
     {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
 };
 
