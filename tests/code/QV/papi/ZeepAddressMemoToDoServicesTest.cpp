@@ -1,7 +1,9 @@
-// The Address service as a real client uses it: Python's zeep reads the
-// installation's WSDL, adds, syncs, changes and groups a personal card, then
-// removes it; every answer passes the WSDL's schema (xmllint) and the store
-// is read back by Python's sqlite3 module after each write.
+// The Address, Memo and To-do services as a real client uses them: Python's
+// zeep reads the installation's WSDL and makes the calls (a personal card
+// added, synced, changed, grouped and removed; a memo folder and a memo;
+// to-dos added, finished and removed); every answer passes the WSDL's schema
+// (xmllint) and the store is read back by Python's sqlite3 module after
+// each write.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,13 +17,15 @@ using namespace zeep_calls;
 
 namespace {
 
-class ZeepAddress : public ZeepClientTest {
+class ZeepServices : public ZeepClientTest {
 protected:
     void SetUp() override
     {
         ZeepClientTest::SetUp();
         std::filesystem::create_directories(Home() + "/tx5/module");
-        std::ofstream(Home() + "/tx5/module/Address") << "";
+        for (const char* module : {"Address", "MyFolder", "ToDo"})
+            std::ofstream(Home() + "/tx5/module/" + module) << "";
+        std::filesystem::remove(PersonalPath());
         std::filesystem::remove(StorePath());
         HSQLiteDatabase store;
         ASSERT_TRUE(store.Create(StorePath().c_str(), 3, nullptr));
@@ -31,13 +35,15 @@ protected:
     }
     void TearDown() override
     {
-        std::filesystem::remove(Home() + "/tx5/module/Address");
+        for (const char* module : {"Address", "MyFolder", "ToDo"})
+            std::filesystem::remove(Home() + "/tx5/module/" + module);
         ZeepClientTest::TearDown();
     }
     static std::string StorePath() { return Home() + "/tx5/data/address.odbx"; }
-    static std::vector<int> Stored(const std::vector<std::string>& texts)
+    std::string PersonalPath() { return Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx"; }
+    static std::vector<int> Stored(const std::vector<std::string>& texts, const std::string& path = StorePath())
     {
-        std::string input = StorePath() + "\n";
+        std::string input = path + "\n";
         for (const std::string& text : texts)
             input += text + "\n";
         std::istringstream output(RunPythonReference("store_texts.py", input));
@@ -50,9 +56,10 @@ protected:
         return counts;
     }
     // One call as hanako; its answer must be a result valid under the schema.
-    static picojson::object Hanako(const std::string& operation, const picojson::object& parameters)
+    static picojson::object Hanako(const std::string& operation, const picojson::object& parameters,
+                                   const std::string& service = "Address")
     {
-        Call call{"AddressService", "AddressPort", operation};
+        Call call{service + "Service", service + "Port", operation};
         call.parameters["parameters"] = picojson::value(parameters);
         call.credentials = {"hanako", "hana-pw"};
         const auto answers = Run({call});
@@ -94,7 +101,7 @@ protected:
     }
 };
 
-TEST_F(ZeepAddress, APersonalCardThroughItsLife)
+TEST_F(ZeepServices, APersonalCardThroughItsLife)
 {
     picojson::object add;
     add["add_card"] = picojson::value(picojson::array{picojson::value(CardItem("Zeepcard4410", "Post4410"))});
@@ -142,7 +149,7 @@ TEST_F(ZeepAddress, APersonalCardThroughItsLife)
 }
 
 // A refusal keeps its code for zeep, and nothing is stored.
-TEST_F(ZeepAddress, ACardOfASharedBookIsRefused)
+TEST_F(ZeepServices, ACardOfASharedBookIsRefused)
 {
     picojson::object item = CardItem("Sharedcard4412", "");
     item["card"].get<picojson::object>()["book_id"] = picojson::value(5.0);
@@ -156,6 +163,56 @@ TEST_F(ZeepAddress, ACardOfASharedBookIsRefused)
     EXPECT_EQ(answers[0].count("fault") ? answers[0].at("fault").to_str() : "", "15122")
         << picojson::value(answers[0]).serialize();
     EXPECT_EQ(Stored({"Sharedcard4412"}), std::vector<int>{0});
+}
+
+TEST_F(ZeepServices, AMemoInItsFolder)
+{
+    picojson::object folder, folders;
+    folder["name"] = Text("Zeepfolder5501");
+    folders["add_folder"] = picojson::value(picojson::array{picojson::value(folder)});
+    const std::string folderID = FirstKey(Hanako("MemoAddFolders", folders, "Memo"), "folder");
+    ASSERT_NE(folderID, "");
+    EXPECT_EQ(Stored({"Zeepfolder5501"}, PersonalPath()), std::vector<int>{1});
+
+    picojson::object memo, item, memos;
+    memo["subject"] = Text("Zeepmemo5501");
+    memo["body"] = Text("Zeepbody5501");
+    memo["folder_id"] = picojson::value(std::stod(folderID));
+    item["memo"] = picojson::value(memo);
+    memos["add_memo"] = picojson::value(picojson::array{picojson::value(item)});
+    const std::string memoID = FirstKey(Hanako("MemoAddMemos", memos, "Memo"), "memo");
+    ASSERT_NE(memoID, "");
+    EXPECT_EQ(Stored({"Zeepmemo5501", "Zeepbody5501"}, PersonalPath()), (std::vector<int>{1, 1}));
+
+    picojson::object byId;
+    byId["memo_id"] = picojson::value(picojson::array{picojson::value(std::stod(memoID))});
+    EXPECT_EQ(FirstKey(Hanako("MemoGetMemosById", byId, "Memo"), "memo"), memoID);
+    Hanako("MemoRemoveMemos", byId, "Memo");
+    EXPECT_EQ(Stored({"Zeepmemo5501"}, PersonalPath()), std::vector<int>{0});
+}
+
+TEST_F(ZeepServices, ToDosAddedFinishedAndRemoved)
+{
+    picojson::object todo, todos;
+    todo["name"] = Text("Zeeptodo5502");
+    todo["priority"] = picojson::value(2.0);
+    todo["description"] = Text("Zeepnote5502");
+    todo["end_date"] = Text("2024-05-01");
+    todos["add_todo"] = picojson::value(picojson::array{picojson::value(todo)});
+    const std::string id = FirstKey(Hanako("ToDoAddToDos", todos, "ToDo"), "todo");
+    ASSERT_NE(id, "");
+    EXPECT_EQ(Stored({"Zeeptodo5502", "Zeepnote5502"}, PersonalPath()), (std::vector<int>{1, 1}));
+
+    const std::string versions = picojson::value(Hanako("ToDoGetToDoVersions", {}, "ToDo")).serialize();
+    EXPECT_NE(versions.find("\"operation\":\"add\""), std::string::npos) << versions;
+
+    picojson::object ids, histories;
+    ids["todo_id"] = picojson::value(picojson::array{picojson::value(std::stod(id))});
+    Hanako("ToDoHandleToDos", ids, "ToDo");
+    histories["todo_history_id"] = picojson::value(picojson::array{picojson::value(std::stod(id))});
+    EXPECT_EQ(FirstKey(Hanako("ToDoGetToDoHistoriesById", histories, "ToDo"), "todo_history"), id);
+    Hanako("ToDoRemoveToDos", ids, "ToDo");
+    EXPECT_EQ(Stored({"Zeeptodo5502"}, PersonalPath()), std::vector<int>{0});
 }
 
 }  // namespace
