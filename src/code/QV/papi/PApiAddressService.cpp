@@ -6,8 +6,10 @@
 #include "QV/papi/PApiAddressService.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +18,18 @@
 #include "QV/papi/HPApiParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiFileAnswer.h"
+#include "QV/server/HFileItem.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/address/AddressFields.h"
 #include "QVObject/address/AddressGroups.h"
 #include "QVObject/address/AddressPersons.h"
 #include "QVObject/address/AddressRights.h"
 #include "QVObject/address/AddressStore.h"
+#include "QVObject/address/AddressCards.h"
+#include "TXTools/charset/MailTransferEncoding.h"
+#include "TXTools/collections/ByteBuffer.h"
+#include "TXTools/files/HTempFile.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
@@ -103,6 +111,34 @@ public:
     {
         HBasicString<> text;
         return Find(Card(item, i) + "/@" + attribute, text) && ParseParamULong(text.GetText(), out);
+    }
+    int GetCardImageAttr(const char* item, int32_t i, const char* attribute, HBasicString<>& out)
+    {
+        return Find(Card(item, i) + "/*[name()='image']/@" + attribute, out);
+    }
+    int GetCardCustomFileAttr(const char* item, int32_t i, uint32_t code, const char* attribute,
+                              HBasicString<>& out)
+    {
+        return Find(Card(item, i) + "/*[name()='custom']/*[name()='file'][@field_code='" + std::to_string(code) +
+                        "']/@" + attribute,
+                    out);
+    }
+    // id must be a FileToken: it becomes part of the expression.
+    int GetFileContent(const char* item, int32_t i, const char* id, HBasicString<>& out)
+    {
+        return Find(std::string("/*[name()='") + item + "'][" + std::to_string(i) + "]/*[name()='file'][@id='" + id +
+                        "']/*[name()='content']/text()",
+                    out);
+    }
+    static bool IsFileToken(const char* text)
+    {
+        if (!text || !*text)
+            return false;
+        for (const char* c = text; *c; ++c) {
+            if (!(std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || *c == '-' || *c == '.'))
+                return false;
+        }
+        return true;
     }
     int GetMyAddressGroupAttr(int32_t i, const char* attribute, HBasicString<>& out)
     {
@@ -237,6 +273,54 @@ void SetCardProperty(HProperties& properties, const char* name, const HBasicStri
     (slot ? slot : properties.Add(name))->GetValue().SetString(value.GetText());
 }
 
+// The uploads made from a request's contents. The request's file actions
+// move them into place after the commit, so they live as long as the
+// process, which ends with the request; one never moved is deleted then.
+std::vector<std::unique_ptr<HFileItem>>& MadeUploads()
+{
+    static std::vector<std::unique_ptr<HFileItem>> uploads;
+    return uploads;
+}
+
+// The decoded content in a new temporary file, as the upload of the field.
+HUploadedFile* AddBase64FileToMultiPart(const HBasicString<>& base64, const char* fileName, const char* contentType,
+                                        const char* fieldName)
+{
+    HByteBuffer bytes;
+    if (!Base64Decode(bytes, base64.GetText(), static_cast<uint32_t>(base64.GetLength())))
+        PAPI_PARAMETER_ERROR("content", papi::kBadParameter);
+    const char* folder = System().GetTempDirectory();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    HTempFile file;
+    HFileException error;
+    if (!file.Open(folder, HFile::TypeBinary, &error))
+        throw error;
+    if (bytes.length)
+        file.Write(bytes.data, static_cast<int32_t>(bytes.length));
+    const std::string path = file.GetFilePath().GetText();
+    file.Close();
+    auto upload = std::make_unique<HFileItem>();
+    upload->SetName(fieldName);
+    upload->GetValue().SetString(fileName);
+    if (!upload->SetFile(contentType, path.c_str()))
+        HTHROW(HServerException, 10302);
+    MadeUploads().push_back(std::move(upload));
+    return MadeUploads().back().get();
+}
+
+// The content of the item's file element of that id, as the field's upload;
+// none when the id is not a plain token or the element is missing.
+void ReadCardFile(HPApiAddressParamsFinder& finder, const char* item, int32_t i, const char* id, const char* name,
+                  const char* type, const char* field, std::vector<HUploadedFile*>& uploads)
+{
+    if (!HPApiAddressParamsFinder::IsFileToken(id))
+        PAPI_PARAMETER_ERROR("file_id", papi::kBadParameter);
+    HBasicString<> content;
+    if (finder.GetFileContent(item, i, id, content))
+        uploads.push_back(AddBase64FileToMultiPart(content, name, type, field));
+}
+
 // The card's fields from the i-th item into a new or (card id not 0) an
 // existing private card of the caller; the card id, 0 when the change
 // reported failure.
@@ -261,19 +345,36 @@ uint32_t ReadAddressCard(HPApiAddressParamsFinder& finder, const char* item, int
             finder.GetCardElementPart(item, i, field.element, field.part, text);
         SetCardProperty(properties, field.property, text);
     }
+    std::vector<HUploadedFile*> uploads;
+    HBasicString<> name, fileID, type;
+    finder.GetCardImageAttr(item, i, "name", name);
+    finder.GetCardImageAttr(item, i, "file_id", fileID);
+    finder.GetCardImageAttr(item, i, "mime_type", type);
+    if (!name.IsEmpty() && !fileID.IsEmpty() && !type.IsEmpty())
+        ReadCardFile(finder, item, i, fileID.GetText(), name.GetText(), type.GetText(), "Image", uploads);
     properties.Add("Private")->GetValue().SetInt(1);
     HCollection* items = Collection(GetAddressItemList(1));
     for (HIterator* it = items ? items->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* definition = it->GetNext();
-        if (!definition || IsAddressFileItem(definition))
+        if (!definition)
             continue;
+        const std::string code = std::to_string(definition->GetID());
+        if (IsAddressFileItem(definition)) {
+            HBasicString<> fileName, fileType;
+            finder.GetCardCustomFileAttr(item, i, definition->GetID(), "name", fileName);
+            finder.GetCardCustomFileAttr(item, i, definition->GetID(), "mime_type", fileType);
+            if (!fileName.IsEmpty() && !fileType.IsEmpty())
+                ReadCardFile(finder, item, i, code.c_str(), fileName.GetText(), fileType.GetText(), code.c_str(),
+                             uploads);
+            continue;
+        }
         HBasicString<> text;
         finder.GetCardCustomText(item, i, definition->GetID(), text);
-        SetCardProperty(properties, std::to_string(definition->GetID()).c_str(), text);
+        SetCardProperty(properties, code.c_str(), text);
     }
     if (cardID != 0)
-        return ModifyAddressPerson(cardID, properties) ? cardID : 0;
-    return AddAddressPerson(0, properties, 0, true);
+        return ModifyAddressPerson(cardID, properties, uploads) ? cardID : 0;
+    return AddAddressPerson(0, properties, 0, true, uploads);
 }
 
 // The group's members become the listed cards the caller may read; a
@@ -557,6 +658,31 @@ const HValue* AddressSearchCards(HPApiCommand& command)
         !result->AddStringMember("text", text))
         HTHROW(HBadAllocException);
     return Answer(result);
+}
+
+const HValue* AddressFileDownload(HPApiCommand& command)
+{
+    RequireAddressLogin();
+    HPApiParamsFinder finder(command.GetDocument());
+    HBasicString<> text;
+    uint32_t cardID = 0, fileID = 0;
+    if (!finder.GetAttrText("file_id", text) || !ParseKeyPair(text.GetText(), cardID, fileID))
+        PAPI_PARAMETER_ERROR("file_id", papi::kMissingParameter);
+    HObject* card = nullptr;
+    uint32_t book = 0;
+    int readable = 1;
+    if (HObject* company = GetAddressCompanyAndBook(cardID, book, readable)) {
+        if (readable)
+            card = company;
+    } else if (CanAccessAddressCard(cardID, kAddressRead, 0, kCardOrBook)) {
+        card = FindAddressPersonCard(cardID);
+    }
+    HCollection* files = card ? Collection(card->GetObject("Files")) : nullptr;
+    if (!files || fileID == 0 || !files->GetByID(fileID))
+        HTHROW(HQVException, kCardRefused);
+    HBasicString<> path;
+    path.Format("%s/%s/%lu", System().GetFileDirectory(), "Address", static_cast<unsigned long>(fileID));
+    return AnswerFileInBase64(command, path.GetText());
 }
 
 const HValue* AddressOpenForWriting(HPApiCommand&)

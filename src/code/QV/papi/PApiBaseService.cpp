@@ -4,18 +4,16 @@
 // names such an object.
 #include "QV/papi/PApiBaseService.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "QV/papi/HPApiBaseParamsFinder.h"
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiFileAnswer.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/HQVModules.h"
-#include "TXTools/charset/ByteEncodings.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -213,16 +211,7 @@ const HValue* BaseFileDownload(HPApiCommand& command)
         HTHROW(HServerException, 10103);
     HBasicString<> path;
     path.Format("%s/%s/%lu", system.GetFileDirectory(), "Quaden", static_cast<unsigned long>(id));
-    std::ifstream file(path.GetText(), std::ios::binary);
-    if (!file)
-        HTHROW(HServerException, 10103);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::string encoded((bytes.size() + 2) / 3 * 4, '\0');
-    encoded.resize(Base64EncodeInto(encoded.data(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                                    bytes.size(), true));
-    HXmlRpcValue* result = command.NewResult();
-    result->SetString(HBasicString<>(encoded.c_str(), static_cast<int>(encoded.size())));
-    return Answer(result);
+    return AnswerFileInBase64(command, path.GetText());
 }
 
 const HValue* PApiNoWork(HPApiCommand&)

@@ -21,6 +21,7 @@ const ActionRow kActions[] = {
     {"AddressAddCards", &AddressAddCards},
     {"AddressAddMyAddressGroups", &AddressAddMyAddressGroups},
     {"AddressCopyPersonalCardsToOtherBook", &AddressOpenForWriting},
+    {"AddressFileDownload", &AddressFileDownload},
     {"AddressGetModifyAllowBooks", &PApiNoWork},
     {"AddressGetMyAddressGroupVersions", &AddressGetMyAddressGroupVersions},
     {"AddressGetMyAddressGroupsById", &AddressGetMyAddressGroupsById},

@@ -123,6 +123,59 @@ TEST_F(AddressService, PersonalCardsRoundTrip)
         << after.body;
 }
 
+// A picture sent with the card is stored as its file and comes back by
+// download byte for byte; another card's id with that file, another user,
+// and a file id the card does not hold are refused.
+TEST_F(AddressService, ThePictureOfACardIsStoredAndDownloaded)
+{
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+    const std::string item = "<add_card><card book_id=\"-1\"><personal_name><part>Picture8801</part><part>Hanako"
+                             "</part></personal_name><personal_reading><part>やまだ</part><part>はなこ</part>"
+                             "</personal_reading><image name=\"me.png\" file_id=\"f1\" mime_type=\"image/png\"/>"
+                             "</card><file id=\"f1\"><content>" + png + "</content></file></add_card>";
+    const BrowserAnswer added = Ask("AddressAddCards", item);
+    ASSERT_EQ(added.error, "") << added.body;
+    const auto keys = Keys(added.body, "card");
+    ASSERT_EQ(keys.size(), 1u) << added.body;
+    const std::string other = AddCard("Nopicture8801", "");
+    std::string fileID;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home() + "/tx5")) {
+        if (entry.is_regular_file() && entry.path().parent_path().filename() == "Address")
+            fileID = entry.path().filename().string();
+    }
+    ASSERT_NE(fileID, "") << "no stored picture";
+    const BrowserAnswer download = Ask("AddressFileDownload", "", " file_id=\"" + keys[0] + "-" + fileID + "\"");
+    EXPECT_EQ(download.error, "") << download.body;
+    EXPECT_EQ(ElementText(download.body, "content"), png) << download.body;
+
+    const struct {
+        std::string fileID;
+        const char* user;
+        const char* error;
+        const char* cause;
+    } refused[] = {
+        {other + "-" + fileID, "hanako", "15101", ""},
+        {keys[0] + "-" + fileID, "taro", "15101", ""},
+        {keys[0] + "-4242", "hanako", "15101", ""},
+        {keys[0], "hanako", "19105", "file_id"},
+        {keys[0] + "-" + fileID + "x", "hanako", "19105", "file_id"},
+    };
+    for (const auto& c : refused) {
+        const BrowserAnswer answer = Ask("AddressFileDownload", "", " file_id=\"" + c.fileID + "\"", c.user);
+        EXPECT_EQ(answer.error, c.error) << c.fileID << " " << c.user << "\n" << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.fileID;
+    }
+    // A file id that is not a plain token never reaches the expression.
+    const std::string quoted = "<add_card><card book_id=\"-1\"><personal_name><part>Quoted8801</part></personal_name>"
+                               "<personal_reading><part>やまだ</part></personal_reading><image name=\"a.png\" "
+                               "file_id=\"x' or '1'='1\" mime_type=\"image/png\"/></card></add_card>";
+    const BrowserAnswer injected = Ask("AddressAddCards", quoted);
+    EXPECT_EQ(injected.error, "19106") << injected.body;
+    EXPECT_EQ(ElementText(injected.body, "cause"), "file_id");
+    EXPECT_EQ(Stored({"Quoted8801"}), std::vector<int>{0});
+}
+
 TEST_F(AddressService, FaultsOfTheLists)
 {
     const struct {
