@@ -4,6 +4,7 @@
 #include "QV/papi/PApiAddressService.h"
 #include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiMemoService.h"
+#include "QV/papi/PApiNotificationService.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiToDoService.h"
@@ -64,6 +65,8 @@ const ActionRow kActions[] = {
     {"MemoModifyMemos", &MemoModifyMemos},
     {"MemoRemoveFolders", &MemoRemoveFolders},
     {"MemoRemoveMemos", &MemoRemoveMemos},
+    {"NotificationConfirmNotification", &NotificationConfirmNotification},
+    {"NotificationGetNotificationsById", &NotificationGetNotificationsById},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetEvents", &ScheduleGetEvents},

@@ -1,9 +1,9 @@
-// The Address, Memo and To-do services as a real client uses them: Python's
-// zeep reads the installation's WSDL and makes the calls (a personal card
-// added, synced, changed, grouped and removed; a memo folder and a memo;
-// to-dos added, finished and removed); every answer passes the WSDL's schema
-// (xmllint) and the store is read back by Python's sqlite3 module after
-// each write.
+// The Address, Memo, To-do and Notification services as a real client uses
+// them: Python's zeep reads the installation's WSDL and makes the calls (a
+// personal card added, synced, changed, grouped and removed; a memo folder
+// and a memo; to-dos added, finished and removed; a notification id read
+// back); every answer passes the WSDL's schema (xmllint) and the store is
+// read back by Python's sqlite3 module after each write.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -213,6 +213,20 @@ TEST_F(ZeepServices, ToDosAddedFinishedAndRemoved)
     EXPECT_EQ(FirstKey(Hanako("ToDoGetToDoHistoriesById", histories, "ToDo"), "todo_history"), id);
     Hanako("ToDoRemoveToDos", ids, "ToDo");
     EXPECT_EQ(Stored({"Zeeptodo5502"}, PersonalPath()), std::vector<int>{0});
+}
+
+// A notification id read back as zeep sends it: the project task's item
+// text gives the task as AlertID and the project as SubID.
+TEST_F(ZeepServices, ANotificationIdReadBack)
+{
+    picojson::object id, ids;
+    id["module_id"] = Text("qd.project.task");
+    id["item"] = Text("12-34");
+    ids["notification_id"] = picojson::value(picojson::array{picojson::value(id)});
+    const std::string found =
+        picojson::value(Hanako("NotificationGetNotificationsById", ids, "Notification")).serialize();
+    EXPECT_NE(found.find("\"alert_id\":34"), std::string::npos) << found;
+    EXPECT_NE(found.find("\"sub_id\":12"), std::string::npos) << found;
 }
 
 }  // namespace
