@@ -199,6 +199,21 @@ int32_t CountRequired(HPApiParamsFinder& finder, const char* parameter)
     return count;
 }
 
+// Every item of the list as a number; none, or one missing or no number,
+// is 19105 naming the list.
+std::vector<uint32_t> RequiredIds(HPApiParamsFinder& finder, const char* name)
+{
+    const int32_t count = CountRequired(finder, name);
+    std::vector<uint32_t> ids;
+    for (int32_t i = 1; i <= count; ++i) {
+        uint32_t id = 0;
+        if (!finder.GetItemULong(name, i, id))
+            PAPI_PARAMETER_ERROR(name, papi::kMissingParameter);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 // The client's id and version of the i-th list element; with asText the
 // id is kept as the text it is (group keys).
 void ReadVersionItem(HPApiParamsFinder& finder, const char* item, int32_t i, bool asText, HPApiVersionMap& sent)
@@ -430,6 +445,25 @@ void ReadGroupKey(HPApiAddressParamsFinder& finder, int32_t i, uint32_t& book, u
     GetAddressGroup(book, group);
 }
 
+// Each "my_address_group" item's group, found by its key in a readable
+// book, changed; the answer lists the keys.
+template <class Change>
+const HValue* ChangeMyAddressGroups(HPApiCommand& command, Change change)
+{
+    OpenForWriting();
+    RequireAddressLogin();
+    HPApiAddressParamsFinder finder(command.GetDocument());
+    HXmlRpcValue* result = command.NewResult();
+    const int32_t count = CountRequired(finder, "my_address_group");
+    for (int32_t i = 1; i <= count; ++i) {
+        uint32_t book = 0, group = 0;
+        ReadGroupKey(finder, i, book, group);
+        change(finder, i, book, group);
+        AppendGroupKey(*result, book, group);
+    }
+    return Answer(result);
+}
+
 }  // namespace
 
 const HValue* AddressGetPersonalBookVersions(HPApiCommand& command)
@@ -475,12 +509,8 @@ const HValue* AddressGetPersonalCardsById(HPApiCommand& command)
 {
     RequireAddressLogin();
     HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountRequired(finder, "card_id");
     HXmlRpcValue* result = command.NewResult();
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0;
-        if (!finder.GetItemULong("card_id", i, id))
-            PAPI_PARAMETER_ERROR("card_id", papi::kMissingParameter);
+    for (uint32_t id : RequiredIds(finder, "card_id")) {
         if (!CanAccessAddressCard(id, kAddressRead, 0, kOwnPrivateCard))
             HTHROW(HQVException, kCardRefused);
         AppendInt(*result, static_cast<int32_t>(id));
@@ -561,15 +591,10 @@ const HValue* AddressRemovePersonalCards(HPApiCommand& command)
     OpenForWriting();
     RequireAddressLogin();
     HPApiParamsFinder finder(command.GetDocument());
-    const int32_t count = CountRequired(finder, "card_id");
-    std::vector<uint32_t> ids;
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0;
-        if (!finder.GetItemULong("card_id", i, id))
-            PAPI_PARAMETER_ERROR("card_id", papi::kMissingParameter);
+    const std::vector<uint32_t> ids = RequiredIds(finder, "card_id");
+    for (uint32_t id : ids) {
         if (!CanAccessAddressCard(id, kAddressRead, 0, kOwnPrivateCard))
             HTHROW(HQVException, kNotWritable);
-        ids.push_back(id);
     }
     for (uint32_t id : ids)
         DeleteAddressPerson(id);
@@ -593,36 +618,17 @@ const HValue* AddressAddMyAddressGroups(HPApiCommand& command)
 
 const HValue* AddressModifyMyAddressGroup(HPApiCommand& command)
 {
-    OpenForWriting();
-    RequireAddressLogin();
-    HPApiAddressParamsFinder finder(command.GetDocument());
-    HXmlRpcValue* result = command.NewResult();
-    const int32_t count = CountRequired(finder, "my_address_group");
-    for (int32_t i = 1; i <= count; ++i) {
+    return ChangeMyAddressGroups(command, [](HPApiAddressParamsFinder& finder, int32_t i, uint32_t book,
+                                             uint32_t group) {
         HBasicString<> name;
         finder.GetMyAddressGroupAttr(i, "name", name);
-        uint32_t book = 0, group = 0;
-        ReadGroupKey(finder, i, book, group);
         RenameAddressGroup(book, group, name.GetText());
-        AppendGroupKey(*result, book, group);
-    }
-    return Answer(result);
+    });
 }
 
 const HValue* AddressModifyCardsInMyAddressGroup(HPApiCommand& command)
 {
-    OpenForWriting();
-    RequireAddressLogin();
-    HPApiAddressParamsFinder finder(command.GetDocument());
-    HXmlRpcValue* result = command.NewResult();
-    const int32_t count = CountRequired(finder, "my_address_group");
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t book = 0, group = 0;
-        ReadGroupKey(finder, i, book, group);
-        SetMyAddressGroupCards(finder, i, book, group);
-        AppendGroupKey(*result, book, group);
-    }
-    return Answer(result);
+    return ChangeMyAddressGroups(command, &SetMyAddressGroupCards);
 }
 
 const HValue* AddressRemoveMyAddressGroups(HPApiCommand& command)

@@ -11,6 +11,7 @@
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiIdItems.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderElements.h"
@@ -92,24 +93,16 @@ bool IsValidMemoFolder(uint32_t id)
     return IsUserMemoFolder(id) && *GetMyFolder(id)->GetProperty("Name")->GetString();
 }
 
-void AppendID(HXmlRpcValue& result, uint32_t id)
-{
-    auto item = std::make_unique<HXmlRpcValue>();
-    if (!item->AddIntMember("ID", static_cast<int32_t>(id)) || !result.AddArrayItem(item.get()))
-        HTHROW(HBadAllocException);
-    item.release();
-}
-
 void WriteMemoFolder(HXmlRpcValue& result, uint32_t id)
 {
     if (id == kRootFolder || IsUserMemoFolder(id))
-        AppendID(result, id);
+        AppendIdStruct(result, id);
 }
 
 void WriteMemo(HXmlRpcValue& result, uint32_t id)
 {
     if (GetMemoRelation()->ContainsID(id))
-        AppendID(result, id);
+        AppendIdStruct(result, id);
 }
 
 struct MemoFolderRecord {
@@ -147,18 +140,6 @@ MemoRecord ReadMemo(HPApiMemoParamsFinder& finder, const char* item, int32_t i)
     if (finder.CountMemoFiles(item, i) != 0)
         PAPI_PARAMETER_ERROR("file", papi::kBadParameter);
     return record;
-}
-
-// The ids of the items that parse, others passed over.
-template <class Visit>
-void ForEachIdItem(HPApiParamsFinder& finder, const char* item, Visit visit)
-{
-    const int32_t count = CountOf(finder, item);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0;
-        if (finder.GetItemULong(item, i, id))
-            visit(id);
-    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "QV/papi/HPApiParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiIdItems.h"
 #include "QVObject/todo/HToDoRelation.h"
 #include "QVObject/todo/ToDoLogic.h"
 #include "QVObject/todo/ToDoStore.h"
@@ -95,25 +96,6 @@ void ReadToDoItem(HPApiToDoParamsFinder& finder, const char* item, int32_t i, To
     record.values.memo = record.description.GetText();
 }
 
-void AppendID(HXmlRpcValue& result, uint32_t id)
-{
-    auto item = std::make_unique<HXmlRpcValue>();
-    if (!item->AddIntMember("ID", static_cast<int32_t>(id)) || !result.AddArrayItem(item.get()))
-        HTHROW(HBadAllocException);
-    item.release();
-}
-
-template <class Visit>
-void ForEachIdItem(HPApiParamsFinder& finder, const char* item, Visit visit)
-{
-    const int32_t count = CountOf(finder, item);
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0;
-        if (finder.GetItemULong(item, i, id))
-            visit(id);
-    }
-}
-
 uint32_t VersionOf(HObject* item)
 {
     const HValue* stamp = item->GetProperty("TimeStamp");
@@ -130,7 +112,7 @@ const HValue* ToDoAddToDos(HPApiCommand& command)
     for (int32_t i = 1; i <= count; ++i) {
         ToDoRecord record;
         ReadToDoItem(finder, "add_todo", i, record);
-        AppendID(*result, HToDoLogic::AddToDo(record.values, false));
+        AppendIdStruct(*result, HToDoLogic::AddToDo(record.values, false));
     }
     return Answer(result);
 }
@@ -147,7 +129,7 @@ const HValue* ToDoModifyToDos(HPApiCommand& command)
         ToDoRecord record;
         ReadToDoItem(finder, "modify_todo", i, record);
         HToDoLogic::ModifyToDo(id, record.values, false);
-        AppendID(*result, id);
+        AppendIdStruct(*result, id);
     }
     return Answer(result);
 }
@@ -175,7 +157,7 @@ const HValue* ToDoGetToDosById(HPApiCommand& command)
     HXmlRpcValue* result = command.NewResult();
     ForEachIdItem(finder, "todo_id", [&](uint32_t id) {
         if (current->ContainsID(id))
-            AppendID(*result, id);
+            AppendIdStruct(*result, id);
     });
     return Answer(result);
 }
@@ -190,7 +172,7 @@ const HValue* ToDoGetToDoHistoriesById(HPApiCommand& command)
     ForEachIdItem(finder, "todo_history_id", [&](uint32_t id) {
         HObject* item = elements->GetByID(id);
         if (item && !item->GetProperty("Finish")->IsEmpty())
-            AppendID(*result, id);
+            AppendIdStruct(*result, id);
     });
     return Answer(result);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
@@ -53,17 +54,7 @@ protected:
     // How many stored objects hold each text (Python's reading of the file).
     static std::vector<int> Stored(const std::vector<std::string>& texts)
     {
-        std::string input = StorePath() + "\n";
-        for (const std::string& text : texts)
-            input += text + "\n";
-        std::istringstream output(RunPythonReference("store_texts.py", input));
-        std::string check;
-        output >> check;
-        EXPECT_EQ(check, "ok");
-        std::vector<int> counts;
-        for (int count; output >> count;)
-            counts.push_back(count);
-        return counts;
+        return service_answers::StoredTexts(StorePath(), texts);
     }
     static std::string Card(const std::string& item, const std::string& attributes, const std::string& last,
                             const std::string& post)
@@ -75,11 +66,7 @@ protected:
     }
     static std::vector<std::string> Keys(const std::string& body, const std::string& element)
     {
-        std::vector<std::string> keys;
-        const std::regex key("<" + element + " key=\"([^\"]*)\"/>");
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), key); it != std::sregex_iterator(); ++it)
-            keys.push_back((*it)[1]);
-        return keys;
+        return service_answers::Keys(body, element);
     }
     std::string AddCard(const std::string& last, const std::string& post, const std::string& user = "hanako")
     {

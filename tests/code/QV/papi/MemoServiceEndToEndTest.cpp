@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
@@ -46,25 +47,11 @@ protected:
     }
     std::vector<int> Stored(const std::string& account, const std::vector<std::string>& texts)
     {
-        std::string input = PersonalPath(account) + "\n";
-        for (const std::string& text : texts)
-            input += text + "\n";
-        std::istringstream output(RunPythonReference("store_texts.py", input));
-        std::string check;
-        output >> check;
-        EXPECT_EQ(check, "ok");
-        std::vector<int> counts;
-        for (int count; output >> count;)
-            counts.push_back(count);
-        return counts;
+        return service_answers::StoredTexts(PersonalPath(account), texts);
     }
     static std::vector<std::string> Keys(const std::string& body, const std::string& element)
     {
-        std::vector<std::string> keys;
-        const std::regex key("<" + element + " key=\"([^\"]*)\"/>");
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), key); it != std::sregex_iterator(); ++it)
-            keys.push_back((*it)[1]);
-        return keys;
+        return service_answers::Keys(body, element);
     }
 };
 

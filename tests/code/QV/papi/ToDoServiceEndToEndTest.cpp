@@ -14,6 +14,7 @@
 #include "QVObject/todo/ToDoClasses.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "papi/ServiceAnswers.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
@@ -51,11 +52,7 @@ protected:
     }
     static std::vector<std::string> Keys(const std::string& body, const std::string& element)
     {
-        std::vector<std::string> keys;
-        const std::regex key("<" + element + " key=\"([^\"]*)\"/>");
-        for (auto it = std::sregex_iterator(body.begin(), body.end(), key); it != std::sregex_iterator(); ++it)
-            keys.push_back((*it)[1]);
-        return keys;
+        return service_answers::Keys(body, element);
     }
     // The user's to-dos as stored, one line each, sorted:
     // "<name> p<priority> [<category>] <memo> <limit date> open|done".

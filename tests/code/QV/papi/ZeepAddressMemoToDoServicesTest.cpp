@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "papi/ServiceAnswers.h"
 #include "papi/ZeepCalls.h"
 
 using namespace browser_tests;
@@ -43,17 +44,7 @@ protected:
     std::string PersonalPath() { return Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx"; }
     static std::vector<int> Stored(const std::vector<std::string>& texts, const std::string& path = StorePath())
     {
-        std::string input = path + "\n";
-        for (const std::string& text : texts)
-            input += text + "\n";
-        std::istringstream output(RunPythonReference("store_texts.py", input));
-        std::string check;
-        output >> check;
-        EXPECT_EQ(check, "ok");
-        std::vector<int> counts;
-        for (int count; output >> count;)
-            counts.push_back(count);
-        return counts;
+        return service_answers::StoredTexts(path, texts);
     }
     // One call as hanako; its answer must be a result valid under the schema.
     static picojson::object Hanako(const std::string& operation, const picojson::object& parameters,
