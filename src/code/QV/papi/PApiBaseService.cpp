@@ -4,18 +4,16 @@
 // names such an object.
 #include "QV/papi/PApiBaseService.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "QV/papi/HPApiBaseParamsFinder.h"
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QV/papi/PApiFileAnswer.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/HQVModules.h"
-#include "TXTools/charset/ByteEncodings.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -218,12 +216,7 @@ const HValue* BaseFileDownload(HPApiCommand& command)
         HTHROW(HServerException, 10103);
     HBasicString<> path;
     path.Format("%s/%s/%lu", system.GetFileDirectory(), "Quaden", static_cast<unsigned long>(id));
-    HBasicString<> encoded;
-    if (!papi::ReadFileBase64(path.GetText(), encoded))
-        HTHROW(HServerException, 10103);
-    HXmlRpcValue* result = command.NewResult();
-    result->SetString(encoded);
-    return Answer(result);
+    return AnswerFileInBase64(command, path.GetText());
 }
 
 const HValue* PApiNoWork(HPApiCommand&)

@@ -1,13 +1,17 @@
 // The table of service actions (see PApiServices.h).
 #include "QV/papi/PApiServices.h"
 
+#include "QV/papi/PApiAddressService.h"
 #include "QV/papi/PApiBaseService.h"
 #include "QV/papi/PApiMailService.h"
 #include "QV/papi/PApiMailServiceSending.h"
+#include "QV/papi/PApiMemoService.h"
 #include "QV/papi/PApiMessageService.h"
+#include "QV/papi/PApiNotificationService.h"
 #include "QV/papi/PApiScheduleFacilities.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
+#include "QV/papi/PApiToDoService.h"
 #include "QV/papi/PApiWebServiceActions.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
@@ -19,6 +23,31 @@ struct ActionRow {
 };
 
 const ActionRow kActions[] = {
+    {"AddressAddCards", &AddressAddCards},
+    {"AddressAddMyAddressGroups", &AddressAddMyAddressGroups},
+    {"AddressCopyPersonalCardsToOtherBook", &AddressOpenForWriting},
+    {"AddressFileDownload", &AddressFileDownload},
+    {"AddressGetModifyAllowBooks", &PApiNoWork},
+    {"AddressGetMyAddressGroupVersions", &AddressGetMyAddressGroupVersions},
+    {"AddressGetMyAddressGroupsById", &AddressGetMyAddressGroupsById},
+    {"AddressGetPersonalBookVersions", &AddressGetPersonalBookVersions},
+    {"AddressGetPersonalBooksById", &AddressGetPersonalBooksById},
+    {"AddressGetPersonalCardVersions", &AddressGetPersonalCardVersions},
+    {"AddressGetPersonalCardsById", &AddressGetPersonalCardsById},
+    {"AddressGetProfiles", &PApiNoWork},
+    {"AddressGetReadAllowBooks", &PApiNoWork},
+    {"AddressGetSharedBookVersions", &PApiNoWork},
+    {"AddressGetSharedBooksById", &PApiNoWork},
+    {"AddressGetSharedCardVersions", &PApiNoWork},
+    {"AddressGetSharedCardsById", &PApiNoWork},
+    {"AddressModifyCards", &AddressModifyCards},
+    {"AddressModifyCardsInMyAddressGroup", &AddressModifyCardsInMyAddressGroup},
+    {"AddressModifyMyAddressGroup", &AddressModifyMyAddressGroup},
+    {"AddressRemoveMyAddressGroups", &AddressRemoveMyAddressGroups},
+    {"AddressRemovePersonalCards", &AddressRemovePersonalCards},
+    {"AddressRemoveSharedCards", &AddressOpenForWriting},
+    {"AddressSearchCards", &AddressSearchCards},
+    {"AddressSetProfiles", &PApiNoWork},
     {"BaseFileDownload", &BaseFileDownload},
     {"BaseGetApplicationInformation", &BaseGetApplicationInformation},
     {"BaseGetApplicationStatus", &PApiNoWork},
@@ -54,6 +83,16 @@ const ActionRow kActions[] = {
     {"MessageGetProfiles", &MessageGetProfiles},
     {"MessageGetThreadsById", &MessageGetThreadsById},
     {"MessageSetProfiles", &MessageSetProfiles},
+    {"MemoAddFolders", &MemoAddFolders},
+    {"MemoAddMemos", &MemoAddMemos},
+    {"MemoGetFoldersById", &MemoGetFoldersById},
+    {"MemoGetMemosById", &MemoGetMemosById},
+    {"MemoModifyFolders", &MemoModifyFolders},
+    {"MemoModifyMemos", &MemoModifyMemos},
+    {"MemoRemoveFolders", &MemoRemoveFolders},
+    {"MemoRemoveMemos", &MemoRemoveMemos},
+    {"NotificationConfirmNotification", &NotificationConfirmNotification},
+    {"NotificationGetNotificationsById", &NotificationGetNotificationsById},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
     {"ScheduleGetFacilitiesById", &ScheduleGetFacilitiesById},
@@ -86,6 +125,14 @@ const ActionRow kActions[] = {
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
+    {"ToDoAddToDos", &ToDoAddToDos},
+    {"ToDoGetToDoHistoriesById", &ToDoGetToDoHistoriesById},
+    {"ToDoGetToDoVersions", &ToDoGetToDoVersions},
+    {"ToDoGetToDosById", &ToDoGetToDosById},
+    {"ToDoHandleToDos", &ToDoHandleToDos},
+    {"ToDoModifyToDos", &ToDoModifyToDos},
+    {"ToDoRemoveToDos", &ToDoRemoveToDos},
+    {"ToDoSetCategories", &ToDoSetCategories},
     {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
 };
 

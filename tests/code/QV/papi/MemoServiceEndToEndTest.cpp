@@ -1,0 +1,185 @@
+// The Memo service through lighttpd: folders and memos of the caller's
+// personal folders made, changed, looked up and removed, the faults of
+// their items, another user's memo out of reach, and the module switch.
+// The stored state is read by Python's sqlite3 module.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "papi/ServiceAnswers.h"
+#include "papi/SoapRequests.h"
+
+using namespace browser_tests;
+using namespace soap_requests;
+
+namespace {
+
+class MemoService : public LoginThroughLighttpd {
+protected:
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/MyFolder") << "";
+        for (const char* account : {"taro", "hanako"})
+            std::filesystem::remove(PersonalPath(account));
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(Home() + "/tx5/module/MyFolder");
+        LoginThroughLighttpd::TearDown();
+    }
+    std::string PersonalPath(const std::string& account)
+    {
+        return Home() + "/tx5/data/personal/" + m_ids[account] + ".odbx";
+    }
+    BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& user = "hanako")
+    {
+        ForgetFailedLogins();
+        Envelope envelope = user == "hanako" ? AsUser("hanako", "hana-pw", action) : AsUser("taro", "secret1", action);
+        envelope.service = "memo";
+        envelope.parameters = parameters;
+        const auto answers = Browse({Soap(envelope.Text(), "PApiMemo")});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    }
+    std::vector<int> Stored(const std::string& account, const std::vector<std::string>& texts)
+    {
+        return service_answers::StoredTexts(PersonalPath(account), texts);
+    }
+    static std::vector<std::string> Keys(const std::string& body, const std::string& element)
+    {
+        return service_answers::Keys(body, element);
+    }
+};
+
+TEST_F(MemoService, FoldersMadeRenamedAndRemoved)
+{
+    const BrowserAnswer added = Ask("MemoAddFolders", "<add_folder name=\"Trips6610\" description=\"Desc6610\"/>"
+                                                      "<add_folder name=\"Under6610\" parent_folder_id=\"1\"/>");
+    ASSERT_EQ(added.error, "") << added.body;
+    const auto folders = Keys(added.body, "folder");
+    ASSERT_EQ(folders.size(), 2u) << added.body;
+    EXPECT_EQ(Stored("hanako", {"Trips6610", "Desc6610", "Under6610"}), (std::vector<int>{1, 1, 1}));
+
+    // The root is listed; an unknown id and one that does not parse are not.
+    const BrowserAnswer byId = Ask("MemoGetFoldersById", "<folder_id>1</folder_id><folder_id>" + folders[0] +
+                                                             "</folder_id><folder_id>999</folder_id>"
+                                                             "<folder_id>x</folder_id>");
+    EXPECT_EQ(Keys(byId.body, "folder"), (std::vector<std::string>{"1", folders[0]})) << byId.body;
+
+    const BrowserAnswer renamed = Ask("MemoModifyFolders", "<modify_folder id=\"" + folders[1] +
+                                                               "\" name=\"Moved6610\" parent_folder_id=\"" +
+                                                               folders[0] + "\"/>");
+    EXPECT_EQ(Keys(renamed.body, "folder"), std::vector<std::string>{folders[1]}) << renamed.body;
+    EXPECT_EQ(Stored("hanako", {"Under6610", "Moved6610"}), (std::vector<int>{0, 1}));
+
+    const BrowserAnswer removed = Ask("MemoRemoveFolders", "<folder_id>" + folders[0] + "</folder_id>");
+    EXPECT_EQ(removed.error, "") << removed.body;
+    EXPECT_NE(removed.body.find("<returns/>"), std::string::npos) << removed.body;
+    EXPECT_EQ(Stored("hanako", {"Trips6610"}), std::vector<int>{0});
+}
+
+TEST_F(MemoService, MemosMadeChangedAndRemoved)
+{
+    const BrowserAnswer folder = Ask("MemoAddFolders", "<add_folder name=\"Notes6620\"/>");
+    const auto folders = Keys(folder.body, "folder");
+    ASSERT_EQ(folders.size(), 1u) << folder.body;
+    const BrowserAnswer added =
+        Ask("MemoAddMemos", "<add_memo><memo subject=\"Buy6620\" body=\"Milk6620\" folder_id=\"" + folders[0] +
+                                "\"/></add_memo><add_memo><memo subject=\"Inbox6620\" folder_id=\"999\"/></add_memo>");
+    ASSERT_EQ(added.error, "") << added.body;
+    const auto memos = Keys(added.body, "memo");
+    ASSERT_EQ(memos.size(), 2u) << added.body;
+    EXPECT_EQ(Stored("hanako", {"Buy6620", "Milk6620", "Inbox6620"}), (std::vector<int>{1, 1, 1}));
+
+    const BrowserAnswer modified = Ask("MemoModifyMemos", "<modify_memo><memo id=\"" + memos[0] +
+                                                              "\" subject=\"Sell6620\"/></modify_memo>");
+    EXPECT_EQ(modified.error, "") << modified.body;
+    EXPECT_EQ(Keys(modified.body, "memo"), std::vector<std::string>{memos[0]}) << modified.body;
+    EXPECT_EQ(Stored("hanako", {"Buy6620", "Sell6620", "Milk6620"}), (std::vector<int>{0, 1, 0}));
+
+    const BrowserAnswer byId =
+        Ask("MemoGetMemosById", "<memo_id>" + memos[1] + "</memo_id><memo_id>4242</memo_id><memo_id>z</memo_id>");
+    EXPECT_EQ(Keys(byId.body, "memo"), std::vector<std::string>{memos[1]}) << byId.body;
+
+    const BrowserAnswer removed = Ask("MemoRemoveMemos", "<memo_id>bad</memo_id><memo_id>" + memos[1] + "</memo_id>");
+    EXPECT_EQ(removed.error, "") << removed.body;
+    EXPECT_EQ(Stored("hanako", {"Inbox6620", "Sell6620"}), (std::vector<int>{0, 1}));
+    EXPECT_EQ(Keys(Ask("MemoGetMemosById", "<memo_id>" + memos[1] + "</memo_id>").body, "memo").size(), 0u);
+}
+
+TEST_F(MemoService, FaultsOfTheItems)
+{
+    const struct {
+        const char* action;
+        const char* parameters;
+        const char* error;
+        const char* cause;
+    } cases[] = {
+        {"MemoAddFolders", "<add_folder description=\"Nameless6630\"/>", "19105", "name"},
+        {"MemoModifyFolders", "<modify_folder name=\"Noid6630\"/>", "19105", "id"},
+        {"MemoModifyFolders", "<modify_folder id=\"999\" name=\"Unknown6630\"/>", "501", ""},
+        {"MemoModifyFolders", "<modify_folder id=\"1\" name=\"Root6630\"/>", "501", ""},
+        {"MemoAddMemos", "<add_memo><memo body=\"Nosubject6630\"/></add_memo>", "19105", "subject"},
+        {"MemoAddMemos", "<add_memo><memo subject=\"\" body=\"Empty6630\"/></add_memo>", "10204", ""},
+        {"MemoAddMemos", "<add_memo><memo subject=\"File6630\"><file id=\"1\" name=\"a.txt\"/></memo></add_memo>",
+         "19106", "file"},
+        {"MemoModifyMemos", "<modify_memo><memo subject=\"Noid6630\"/></modify_memo>", "19105", "id"},
+        {"MemoModifyMemos", "<modify_memo><memo id=\"4242\" subject=\"Unknown6630\"/></modify_memo>", "501", ""},
+        // Items are counted by their own name: none is an empty answer.
+        {"MemoAddMemos", "<other/>", "", ""},
+        {"MemoAddFolders", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask(c.action, c.parameters);
+        EXPECT_EQ(answer.error, c.error) << c.action << " " << c.parameters << "\n" << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.action << " " << c.parameters;
+    }
+    if (std::filesystem::exists(PersonalPath("hanako")))
+        EXPECT_EQ(Stored("hanako", {"Nameless6630", "Noid6630", "Unknown6630", "Root6630", "Nosubject6630",
+                                    "Empty6630", "File6630"}),
+                  (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
+}
+
+// Each user's folders are the user's own: taro names hanako's memo and
+// folder ids and reaches nothing; her store is unchanged.
+TEST_F(MemoService, AnotherUsersMemosAreOutOfReach)
+{
+    const auto folders = Keys(Ask("MemoAddFolders", "<add_folder name=\"Hers6640\"/>").body, "folder");
+    ASSERT_EQ(folders.size(), 1u);
+    const auto memos = Keys(Ask("MemoAddMemos", "<add_memo><memo subject=\"Secret6640\" folder_id=\"" + folders[0] +
+                                                    "\"/></add_memo>")
+                                .body,
+                            "memo");
+    ASSERT_EQ(memos.size(), 1u);
+    const std::string stored = FileBytes(PersonalPath("hanako"));
+    const struct {
+        const char* action;
+        std::string parameters;
+        const char* error;
+    } cases[] = {
+        {"MemoGetMemosById", "<memo_id>" + memos[0] + "</memo_id>", ""},
+        {"MemoRemoveMemos", "<memo_id>" + memos[0] + "</memo_id>", ""},
+        {"MemoModifyMemos", "<modify_memo><memo id=\"" + memos[0] + "\" subject=\"Taken6640\"/></modify_memo>", "501"},
+        {"MemoGetFoldersById", "<folder_id>" + folders[0] + "</folder_id>", ""},
+        {"MemoRemoveFolders", "<folder_id>" + folders[0] + "</folder_id>", ""},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask(c.action, c.parameters, "taro");
+        EXPECT_EQ(answer.error, c.error) << c.action << "\n" << answer.body;
+        EXPECT_EQ(answer.body.find("key=\"" + memos[0] + "\""), std::string::npos) << c.action << answer.body;
+        EXPECT_EQ(answer.body.find("key=\"" + folders[0] + "\""), std::string::npos) << c.action << answer.body;
+    }
+    EXPECT_EQ(FileBytes(PersonalPath("hanako")), stored);
+}
+
+TEST_F(MemoService, TheModuleMustBeOn)
+{
+    std::filesystem::remove(Home() + "/tx5/module/MyFolder");
+    EXPECT_EQ(Ask("MemoGetMemosById", "<memo_id>1</memo_id>").error, "19109");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// The Address, Memo, To-do and Notification services as a real client uses
+// them: Python's zeep reads the installation's WSDL and makes the calls (a
+// personal card added, synced, changed, grouped and removed; a memo folder
+// and a memo; to-dos added, finished and removed; a notification id read
+// back); every answer passes the WSDL's schema (xmllint) and the store is
+// read back by Python's sqlite3 module after each write.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "papi/ServiceAnswers.h"
+#include "papi/ZeepCalls.h"
+
+using namespace browser_tests;
+using namespace zeep_calls;
+
+namespace {
+
+class ZeepServices : public ZeepClientTest {
+protected:
+    void SetUp() override
+    {
+        ZeepClientTest::SetUp();
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        for (const char* module : {"Address", "MyFolder", "ToDo"})
+            std::ofstream(Home() + "/tx5/module/" + module) << "";
+        std::filesystem::remove(PersonalPath());
+        std::filesystem::remove(StorePath());
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(StorePath().c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Address", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+    }
+    void TearDown() override
+    {
+        for (const char* module : {"Address", "MyFolder", "ToDo"})
+            std::filesystem::remove(Home() + "/tx5/module/" + module);
+        ZeepClientTest::TearDown();
+    }
+    static std::string StorePath() { return Home() + "/tx5/data/address.odbx"; }
+    std::string PersonalPath() { return Home() + "/tx5/data/personal/" + m_ids["hanako"] + ".odbx"; }
+    static std::vector<int> Stored(const std::vector<std::string>& texts, const std::string& path = StorePath())
+    {
+        return service_answers::StoredTexts(path, texts);
+    }
+    // One call as hanako; its answer must be a result valid under the schema.
+    static picojson::object Hanako(const std::string& operation, const picojson::object& parameters,
+                                   const std::string& service = "Address")
+    {
+        Call call{service + "Service", service + "Port", operation};
+        call.parameters["parameters"] = picojson::value(parameters);
+        call.credentials = {"hanako", "hana-pw"};
+        const auto answers = Run({call});
+        if (answers.size() != 1)
+            return {};
+        const std::string text = picojson::value(answers[0]).serialize();
+        EXPECT_EQ(answers[0].count("result"), 1u) << operation << " " << text;
+        if (answers[0].count("schema"))
+            EXPECT_EQ(answers[0].at("schema").to_str(), "valid") << operation << " " << text;
+        return answers[0];
+    }
+    static picojson::value Text(const std::string& text) { return picojson::value(text); }
+    static picojson::object CardItem(const std::string& last, const std::string& post, const std::string& id = "")
+    {
+        picojson::object name, reading, card;
+        name["part"] = picojson::value(picojson::array{Text(last), Text("Hanako")});
+        reading["part"] = picojson::value(picojson::array{Text("やまだ"), Text("はなこ")});
+        card["personal_name"] = picojson::value(name);
+        card["personal_reading"] = picojson::value(reading);
+        if (!post.empty())
+            card["post"] = Text(post);
+        card["book_id"] = picojson::value(-1.0);
+        if (!id.empty())
+            card["id"] = picojson::value(std::stod(id));
+        picojson::object item;
+        item["card"] = picojson::value(card);
+        return item;
+    }
+    static std::string FirstKey(const picojson::object& answer, const char* element)
+    {
+        if (!answer.count("result"))
+            return "";
+        const picojson::value& result = answer.at("result");
+        const picojson::value& list = result.is<picojson::object>() ? result.get(element) : result;
+        if (!list.is<picojson::array>() || list.get<picojson::array>().empty())
+            return "";
+        const picojson::value& key = list.get<picojson::array>()[0].get("key");
+        return key.is<double>() ? std::to_string(static_cast<long>(key.get<double>())) : key.to_str();
+    }
+};
+
+TEST_F(ZeepServices, APersonalCardThroughItsLife)
+{
+    picojson::object add;
+    add["add_card"] = picojson::value(picojson::array{picojson::value(CardItem("Zeepcard4410", "Post4410"))});
+    const std::string id = FirstKey(Hanako("AddressAddCards", add), "card");
+    ASSERT_NE(id, "");
+    EXPECT_EQ(Stored({"Zeepcard4410", "Post4410"}), (std::vector<int>{1, 1}));
+
+    const picojson::object versions = Hanako("AddressGetPersonalCardVersions", {});
+    const std::string listed = picojson::value(versions).serialize();
+    EXPECT_NE(listed.find("\"id\":\"" + id + "\""), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\"operation\":\"add\""), std::string::npos) << listed;
+
+    picojson::object modify;
+    modify["modify_card"] =
+        picojson::value(picojson::array{picojson::value(CardItem("Zeepcard4411", "", id))});
+    EXPECT_EQ(FirstKey(Hanako("AddressModifyCards", modify), "card"), id);
+    EXPECT_EQ(Stored({"Zeepcard4410", "Zeepcard4411", "Post4410"}), (std::vector<int>{0, 1, 0}));
+
+    picojson::object group, groups;
+    group["name"] = Text("Zeepgroup4410");
+    groups["my_address_group"] = picojson::value(picojson::array{picojson::value(group)});
+    const std::string key = FirstKey(Hanako("AddressAddMyAddressGroups", groups), "my_address_group");
+    EXPECT_EQ(key.substr(0, 2), "0-") << key;
+    EXPECT_EQ(Stored({"Zeepgroup4410"}), std::vector<int>{1});
+
+    picojson::object member, filled, fill;
+    member["key"] = picojson::value(std::stod(id));
+    member["type"] = Text("personal");
+    filled["id"] = Text(key);
+    filled["card"] = picojson::value(picojson::array{picojson::value(member)});
+    fill["my_address_group"] = picojson::value(picojson::array{picojson::value(filled)});
+    EXPECT_EQ(FirstKey(Hanako("AddressModifyCardsInMyAddressGroup", fill), "my_address_group"), key);
+
+    picojson::object search;
+    search["book_id"] = picojson::value(-1.0);
+    search["case_sensitive"] = picojson::value(false);
+    search["text"] = Text("Zeep");
+    const std::string found = picojson::value(Hanako("AddressSearchCards", search)).serialize();
+    EXPECT_NE(found.find("\"text\":\"Zeep\""), std::string::npos) << found;
+
+    picojson::object remove;
+    remove["card_id"] = picojson::value(picojson::array{picojson::value(std::stod(id))});
+    Hanako("AddressRemovePersonalCards", remove);
+    EXPECT_EQ(Stored({"Zeepcard4411"}), std::vector<int>{0});
+}
+
+// A refusal keeps its code for zeep, and nothing is stored.
+TEST_F(ZeepServices, ACardOfASharedBookIsRefused)
+{
+    picojson::object item = CardItem("Sharedcard4412", "");
+    item["card"].get<picojson::object>()["book_id"] = picojson::value(5.0);
+    picojson::object add;
+    add["add_card"] = picojson::value(picojson::array{picojson::value(item)});
+    Call call{"AddressService", "AddressPort", "AddressAddCards"};
+    call.parameters["parameters"] = picojson::value(add);
+    call.credentials = {"hanako", "hana-pw"};
+    const auto answers = Run({call});
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].count("fault") ? answers[0].at("fault").to_str() : "", "15122")
+        << picojson::value(answers[0]).serialize();
+    EXPECT_EQ(Stored({"Sharedcard4412"}), std::vector<int>{0});
+}
+
+TEST_F(ZeepServices, AMemoInItsFolder)
+{
+    picojson::object folder, folders;
+    folder["name"] = Text("Zeepfolder5501");
+    folders["add_folder"] = picojson::value(picojson::array{picojson::value(folder)});
+    const std::string folderID = FirstKey(Hanako("MemoAddFolders", folders, "Memo"), "folder");
+    ASSERT_NE(folderID, "");
+    EXPECT_EQ(Stored({"Zeepfolder5501"}, PersonalPath()), std::vector<int>{1});
+
+    picojson::object memo, item, memos;
+    memo["subject"] = Text("Zeepmemo5501");
+    memo["body"] = Text("Zeepbody5501");
+    memo["folder_id"] = picojson::value(std::stod(folderID));
+    item["memo"] = picojson::value(memo);
+    memos["add_memo"] = picojson::value(picojson::array{picojson::value(item)});
+    const std::string memoID = FirstKey(Hanako("MemoAddMemos", memos, "Memo"), "memo");
+    ASSERT_NE(memoID, "");
+    EXPECT_EQ(Stored({"Zeepmemo5501", "Zeepbody5501"}, PersonalPath()), (std::vector<int>{1, 1}));
+
+    picojson::object byId;
+    byId["memo_id"] = picojson::value(picojson::array{picojson::value(std::stod(memoID))});
+    EXPECT_EQ(FirstKey(Hanako("MemoGetMemosById", byId, "Memo"), "memo"), memoID);
+    Hanako("MemoRemoveMemos", byId, "Memo");
+    EXPECT_EQ(Stored({"Zeepmemo5501"}, PersonalPath()), std::vector<int>{0});
+}
+
+TEST_F(ZeepServices, ToDosAddedFinishedAndRemoved)
+{
+    picojson::object todo, todos;
+    todo["name"] = Text("Zeeptodo5502");
+    todo["priority"] = picojson::value(2.0);
+    todo["description"] = Text("Zeepnote5502");
+    todo["end_date"] = Text("2024-05-01");
+    todos["add_todo"] = picojson::value(picojson::array{picojson::value(todo)});
+    const std::string id = FirstKey(Hanako("ToDoAddToDos", todos, "ToDo"), "todo");
+    ASSERT_NE(id, "");
+    EXPECT_EQ(Stored({"Zeeptodo5502", "Zeepnote5502"}, PersonalPath()), (std::vector<int>{1, 1}));
+
+    const std::string versions = picojson::value(Hanako("ToDoGetToDoVersions", {}, "ToDo")).serialize();
+    EXPECT_NE(versions.find("\"operation\":\"add\""), std::string::npos) << versions;
+
+    picojson::object ids, histories;
+    ids["todo_id"] = picojson::value(picojson::array{picojson::value(std::stod(id))});
+    Hanako("ToDoHandleToDos", ids, "ToDo");
+    histories["todo_history_id"] = picojson::value(picojson::array{picojson::value(std::stod(id))});
+    EXPECT_EQ(FirstKey(Hanako("ToDoGetToDoHistoriesById", histories, "ToDo"), "todo_history"), id);
+    Hanako("ToDoRemoveToDos", ids, "ToDo");
+    EXPECT_EQ(Stored({"Zeeptodo5502"}, PersonalPath()), std::vector<int>{0});
+}
+
+// A notification id read back as zeep sends it: the project task's item
+// text gives the task as AlertID and the project as SubID.
+TEST_F(ZeepServices, ANotificationIdReadBack)
+{
+    picojson::object id, ids;
+    id["module_id"] = Text("qd.project.task");
+    id["item"] = Text("12-34");
+    ids["notification_id"] = picojson::value(picojson::array{picojson::value(id)});
+    const std::string found =
+        picojson::value(Hanako("NotificationGetNotificationsById", ids, "Notification")).serialize();
+    EXPECT_NE(found.find("\"alert_id\":34"), std::string::npos) << found;
+    EXPECT_NE(found.find("\"sub_id\":12"), std::string::npos) << found;
+}
+
+}  // namespace
