@@ -9,6 +9,7 @@
 #include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HMigrateBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
+#include "QV/batch/HRemoveDraftBatchCommand.h"
 #include "QV/batch/HScheduleBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/batch/HSupportBatchCommand.h"
@@ -29,4 +30,5 @@ void RegisterBatchJobs()
     RegisterBatchJob("schedule", &RunBatchJob<HScheduleBatchCommand>);
     RegisterBatchJob("migrate", &RunBatchJob<HMigrateBatchCommand>);
     RegisterBatchJob("cleanup", &RunBatchJob<HCleanupBatchCommand>);
+    RegisterBatchJob("rmd", &RunBatchJob<HRemoveDraftBatchCommand>);
 }

@@ -44,6 +44,22 @@ HObject* FindChildPath(HObject* root, std::initializer_list<const char*> names)
     return object;
 }
 
+std::vector<HObject*> FindSlotDrafts(HObject* slot)
+{
+    std::vector<HObject*> drafts;
+    for (const std::string& keyName : ChildNames(slot)) {
+        HObject* key = slot->GetObject(keyName.c_str());
+        if (!key)
+            continue;
+        drafts.push_back(key);
+        for (const std::string& recordName : ChildNames(key)) {
+            if (HObject* record = key->GetObject(recordName.c_str()))
+                drafts.push_back(record);
+        }
+    }
+    return drafts;
+}
+
 std::vector<HObject*> FindWindowDrafts(HObject* personal)
 {
     std::vector<HObject*> drafts;
@@ -51,17 +67,8 @@ std::vector<HObject*> FindWindowDrafts(HObject* personal)
     for (const std::string& slotName : ChildNames(root)) {
         if (!IsSlotName(slotName))
             continue;
-        HObject* slot = root->GetObject(slotName.c_str());
-        for (const std::string& keyName : ChildNames(slot)) {
-            HObject* key = slot->GetObject(keyName.c_str());
-            if (!key)
-                continue;
-            drafts.push_back(key);
-            for (const std::string& recordName : ChildNames(key)) {
-                if (HObject* record = key->GetObject(recordName.c_str()))
-                    drafts.push_back(record);
-            }
-        }
+        for (HObject* draft : FindSlotDrafts(root->GetObject(slotName.c_str())))
+            drafts.push_back(draft);
     }
     return drafts;
 }

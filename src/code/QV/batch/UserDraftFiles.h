@@ -20,6 +20,8 @@ HObject* FindChildPath(HObject* root, std::initializer_list<const char*> names);
 // The window draft objects of the personal root: every key object below a
 // slot of "Draft" and every child of such a key (the drafts kept per record).
 std::vector<HObject*> FindWindowDrafts(HObject* personal);
+// The same for one slot object.
+std::vector<HObject*> FindSlotDrafts(HObject* slot);
 // Ids of the draft files that saved mail drafts still list.
 std::unordered_set<uint32_t> FindListedDraftFileIds(HObject* personal);
 // <file folder>/Personal/<user>/<file id>.
