@@ -343,7 +343,8 @@ bool HCleanupBatchCommand::CleanupUserDrafts(HSystem& system, uint32_t uid)
     }
     bool done = true;
     if (!m_dryRun) {
-        if (store.Commit(1)) {
+        // The store's transaction ends only when it is closed.
+        if (store.Commit(1) && store.Close(nullptr)) {
             for (const std::string& file : m_queuedRemovals) {
                 if (!DeleteFile(file.c_str()))
                     LogError(1, "Failed to remove %s", file.c_str());

@@ -263,7 +263,8 @@ bool HRemoveDraftBatchCommand::CleanupUser(HSystem& system, uint32_t uid)
         }
         if (!m_test) {
             PrintMessage(0, "database commit (uid=%d)", static_cast<int>(uid));
-            if (!store.Commit(1)) {
+            // The store's transaction ends only when it is closed.
+            if (!store.Commit(1) || !store.Close(nullptr)) {
                 PrintMessage(2, "failed to commit database %d", static_cast<int>(uid));
                 done = false;
             } else {

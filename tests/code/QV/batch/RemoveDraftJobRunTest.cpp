@@ -12,6 +12,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
@@ -299,4 +303,99 @@ TEST_F(RemoveDraftJobRun, OptionsAndFailuresGiveTheirStatus)
     run = Rmd({"-s"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find(" Error : failed to open ["), std::string::npos) << run.output;
+}
+
+namespace {
+
+// Starts qv with the arguments in the folder and kills it (SIGKILL) after
+// the delay; true when it was still running then.
+bool RunAndKill(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                int delayMicroseconds)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    usleep(static_cast<useconds_t>(delayMicroseconds));
+    const bool running = kill(child, SIGKILL) == 0;
+    int status = 0;
+    waitpid(child, &status, 0);
+    return running && WIFSIGNALED(status);
+}
+
+} // namespace
+
+// Killed at random points and run again: every store passes its integrity
+// check, no draft entry names a file whose bytes are gone, and a last whole
+// run leaves no expired draft in any list.
+TEST_F(RemoveDraftJobRun, KilledRunsDamageNothingAndARunAfterFinishes)
+{
+    userIDs.clear();
+    MakeMainStore({}, {"u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10", "u11", "u12"});
+    std::vector<BytesUpload> uploads;
+    for (int index = 0; index < 6; ++index)
+        uploads.emplace_back("file", ("f" + std::to_string(index) + ".txt").c_str(), std::string(100 + index, 'x'));
+    for (const auto& [account, id] : userIDs) {
+        const uint32_t user = id;
+        ASSERT_EQ(RunRequest(0, {}, [&](TestRootSystem& system) {
+                      system.LogIn(user);
+                      auto* files = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles());
+                      for (BytesUpload& upload : uploads) {
+                          const uint32_t file = HPersonalLogic::AddDraftFileFromUpload(upload, true, "Mail", 0);
+                          files->GetByID(file)->SetProperty(
+                              "TimeStamp", HValue().SetTimeStamp(system.GetRequestTime() - 2 * 86400));
+                      }
+                  }),
+                  0);
+    }
+    // Entries that name a file, and those of them whose bytes are missing.
+    const auto entries = [&](uint32_t user, int& named, int& missing) {
+        const std::string ids =
+            ReadPersonal(user, [](HObject* personal) {
+                std::string text;
+                HObject* list = FindChild(personal, {"Draft", "Files"});
+                for (HIterator* it = InterfaceOf<HCollection>(list)->GetIterator(); it->HasNext();) {
+                    HObject* file = it->GetNext();
+                    if (!file->GetProperty("FileName")->IsEmpty())
+                        text += std::to_string(file->GetID()) + " ";
+                }
+                return text;
+            });
+        std::istringstream in(ids);
+        for (uint32_t file = 0; in >> file; ++named)
+            missing += fs::exists(DraftFile(user, file)) ? 0 : 1;
+    };
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    int killed = 0;
+    for (int round = 0; round < 12; ++round) {
+        killed += RunAndKill(scratch.Path() + "/qv.cgi", {"-x", "rmd", "-nomaint", "-s"}, scratch.Path(),
+                             std::rand() % 120000)
+                      ? 1
+                      : 0;
+        for (const auto& [account, id] : userIDs) {
+            ASSERT_EQ(IntegrityCheck(PersonalStore(id)), "ok\n") << account << " round " << round;
+            int named = 0, missing = 0;
+            entries(id, named, missing);
+            ASSERT_EQ(missing, 0) << account << " round " << round;
+        }
+    }
+    EXPECT_GT(killed, 0) << "no run was cut short";
+    const CgiResult run = Rmd({"-s"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const auto& [account, id] : userIDs) {
+        int named = 0, missing = 0;
+        entries(id, named, missing);
+        EXPECT_EQ(named, 0) << account;
+        EXPECT_EQ(IntegrityCheck(PersonalStore(id)), "ok\n") << account;
+    }
 }
