@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include "CgiProcess.h"
 #include "QV/program/ProgramEntry.h"
@@ -335,9 +336,9 @@ bool RunAndKill(const std::string& program, const std::vector<std::string>& argu
 
 } // namespace
 
-// Killed at random points and run again: every store passes its integrity
-// check, no draft entry names a file whose bytes are gone, and a last whole
-// run leaves no expired draft in any list.
+// Killed at random points and run again, "rmd" and "cleanup -exec" alike:
+// every store passes its integrity check, no draft entry names a file whose
+// bytes are gone, and a last whole run leaves no expired draft in any list.
 TEST_F(RemoveDraftJobRun, KilledRunsDamageNothingAndARunAfterFinishes)
 {
     userIDs.clear();
@@ -345,57 +346,64 @@ TEST_F(RemoveDraftJobRun, KilledRunsDamageNothingAndARunAfterFinishes)
     std::vector<BytesUpload> uploads;
     for (int index = 0; index < 6; ++index)
         uploads.emplace_back("file", ("f" + std::to_string(index) + ".txt").c_str(), std::string(100 + index, 'x'));
-    for (const auto& [account, id] : userIDs) {
-        const uint32_t user = id;
-        ASSERT_EQ(RunRequest(0, {}, [&](TestRootSystem& system) {
-                      system.LogIn(user);
-                      auto* files = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles());
-                      for (BytesUpload& upload : uploads) {
-                          const uint32_t file = HPersonalLogic::AddDraftFileFromUpload(upload, true, "Mail", 0);
-                          files->GetByID(file)->SetProperty(
-                              "TimeStamp", HValue().SetTimeStamp(system.GetRequestTime() - 2 * 86400));
-                      }
-                  }),
-                  0);
-    }
     // Entries that name a file, and those of them whose bytes are missing.
     const auto entries = [&](uint32_t user, int& named, int& missing) {
-        const std::string ids =
-            ReadPersonal(user, [](HObject* personal) {
-                std::string text;
-                HObject* list = FindChild(personal, {"Draft", "Files"});
-                for (HIterator* it = InterfaceOf<HCollection>(list)->GetIterator(); it->HasNext();) {
-                    HObject* file = it->GetNext();
-                    if (!file->GetProperty("FileName")->IsEmpty())
-                        text += std::to_string(file->GetID()) + " ";
-                }
-                return text;
-            });
+        const std::string ids = ReadPersonal(user, [](HObject* personal) {
+            std::string text;
+            HObject* list = FindChild(personal, {"Draft", "Files"});
+            for (HIterator* it = InterfaceOf<HCollection>(list)->GetIterator(); it->HasNext();) {
+                HObject* file = it->GetNext();
+                if (!file->GetProperty("FileName")->IsEmpty())
+                    text += std::to_string(file->GetID()) + " ";
+            }
+            return text;
+        });
         std::istringstream in(ids);
         for (uint32_t file = 0; in >> file; ++named)
             missing += fs::exists(DraftFile(user, file)) ? 0 : 1;
     };
+    const std::vector<std::string> jobs[] = {{"-x", "rmd", "-nomaint", "-s"},
+                                             {"-x", "cleanup", "-nomaint", "-s", "-exec", "-NU", "-NC", "-NS"}};
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    int killed = 0;
-    for (int round = 0; round < 12; ++round) {
-        killed += RunAndKill(scratch.Path() + "/qv.cgi", {"-x", "rmd", "-nomaint", "-s"}, scratch.Path(),
-                             std::rand() % 120000)
-                      ? 1
-                      : 0;
+    for (const std::vector<std::string>& job : jobs) {
         for (const auto& [account, id] : userIDs) {
-            ASSERT_EQ(IntegrityCheck(PersonalStore(id)), "ok\n") << account << " round " << round;
+            const uint32_t user = id;
+            ASSERT_EQ(RunRequest(0, {}, [&](TestRootSystem& system) {
+                          system.LogIn(user);
+                          auto* files = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles());
+                          for (BytesUpload& upload : uploads) {
+                              const uint32_t file = HPersonalLogic::AddDraftFileFromUpload(upload, true, "Mail", 0);
+                              files->GetByID(file)->SetProperty(
+                                  "TimeStamp", HValue().SetTimeStamp(system.GetRequestTime() - 2 * 86400));
+                          }
+                      }),
+                      0);
+            // The bytes were written two days ago as well.
+            const time_t old = std::time(nullptr) - 2 * 86400;
+            for (const auto& entry : fs::directory_iterator(DraftFile(user, 0).parent_path())) {
+                const struct utimbuf times {old, old};
+                utime(entry.path().c_str(), &times);
+            }
+        }
+        int killed = 0;
+        for (int round = 0; round < 12; ++round) {
+            killed += RunAndKill(scratch.Path() + "/qv.cgi", job, scratch.Path(), std::rand() % 40000) ? 1 : 0;
+            for (const auto& [account, id] : userIDs) {
+                ASSERT_EQ(IntegrityCheck(PersonalStore(id)), "ok\n") << job[1] << " " << account << " round " << round;
+                int named = 0, missing = 0;
+                entries(id, named, missing);
+                ASSERT_EQ(missing, 0) << job[1] << " " << account << " round " << round;
+            }
+        }
+        EXPECT_GT(killed, 0) << job[1] << ": no run was cut short";
+        const CgiResult run = RunCgiProcess(scratch / "qv.cgi", job, {{"PATH", std::getenv("PATH")}}, "",
+                                            scratch.Path(), 60);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        for (const auto& [account, id] : userIDs) {
             int named = 0, missing = 0;
             entries(id, named, missing);
-            ASSERT_EQ(missing, 0) << account << " round " << round;
+            EXPECT_EQ(named, 0) << job[1] << " " << account;
+            EXPECT_EQ(IntegrityCheck(PersonalStore(id)), "ok\n") << account;
         }
-    }
-    EXPECT_GT(killed, 0) << "no run was cut short";
-    const CgiResult run = Rmd({"-s"});
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    for (const auto& [account, id] : userIDs) {
-        int named = 0, missing = 0;
-        entries(id, named, missing);
-        EXPECT_EQ(named, 0) << account;
-        EXPECT_EQ(IntegrityCheck(PersonalStore(id)), "ok\n") << account;
     }
 }
