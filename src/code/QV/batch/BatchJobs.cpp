@@ -3,12 +3,14 @@
 
 #include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HCabinetFileCleanBatchCommand.h"
+#include "QV/batch/HCleanupBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
 #include "QV/batch/HMigrateBatchCommand.h"
 #include "QV/batch/HOptimizeBatchCommand.h"
 #include "QV/batch/HPersonalInitBatchCommand.h"
+#include "QV/batch/HRemoveDraftBatchCommand.h"
 #include "QV/batch/HScheduleBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/batch/HSupportBatchCommand.h"
@@ -29,4 +31,6 @@ void RegisterBatchJobs()
     RegisterBatchJob("schedule", &RunBatchJob<HScheduleBatchCommand>);
     RegisterBatchJob("migrate", &RunBatchJob<HMigrateBatchCommand>);
     RegisterBatchJob("init", &RunBatchJob<HPersonalInitBatchCommand>);
+    RegisterBatchJob("cleanup", &RunBatchJob<HCleanupBatchCommand>);
+    RegisterBatchJob("rmd", &RunBatchJob<HRemoveDraftBatchCommand>);
 }

@@ -71,7 +71,7 @@ public:
         if (FindMessage(dbid, messageID, true)) {
             if (auto convert = GetMessageHooks().convertStatusFolder)
                 convert(dbid, messageID);
-        } else if (!IsOtherStoredObject(dbid, messageID)) {
+        } else if (!IsAttachmentFolderID(dbid, messageID)) {
             RemoveDirectory(path.c_str(), true);
         }
         ++m_count;
@@ -85,14 +85,6 @@ public:
     int32_t GetCount() const { return m_count; }
 
 private:
-    // The folder of an older release's attachment, named by the id of a
-    // "Files" entry of the "Message" store, is not a status folder.
-    static bool IsOtherStoredObject(int32_t dbid, uint32_t id)
-    {
-        HDatabase* store = dbid == 0 ? StoreOf(true) : nullptr;
-        return store && store->Contains(id);
-    }
-
     // The folded status files go once the read times that hold them are
     // committed.
     static void CommitAndCloseStores()
@@ -155,6 +147,12 @@ void ClearRecord(HObject* object, const char* name)
 }
 
 } // namespace
+
+bool IsAttachmentFolderID(int32_t dbid, uint32_t id)
+{
+    HDatabase* store = dbid == 0 ? StoreOf(true) : nullptr;
+    return store && store->Contains(id);
+}
 
 void CommitMessageStore(bool isPrivate)
 {

@@ -23,6 +23,10 @@ void DiscardMessageStatusChanges();
 // number stay. Stops once the seconds have passed; the number of message
 // folders looked at.
 int32_t CleanMessageStatusFolders(int32_t seconds);
+// Whether <files>/Message/<id> (store 0) is the attached-file folder of an
+// older release, named by the id of another object of the "Message" store,
+// rather than a message's status folder.
+bool IsAttachmentFolderID(int32_t dbid, uint32_t id);
 
 // Follows of older releases kept one cabinet file in "FileID"; it moves to
 // "FileIDs" (in the bulletin store only a positive id).

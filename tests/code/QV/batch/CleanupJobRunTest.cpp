@@ -1,0 +1,298 @@
+// The job "cleanup" as qv runs it on a data folder whose drafts were made by
+// the applications' own code in requests: expired draft files of the users
+// (the personal draft list, a report draft of a browser window), what
+// deleted users left on disk, confirmation folders of messages that are
+// gone, and day-old session and temporary files. A dry run changes no file
+// and no store; the stores pass SQLite's integrity check afterwards.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utime.h>
+
+#include "CgiProcess.h"
+#include "QV/batch/HCleanupBatchCommand.h"
+#include "QV/program/ProgramEntry.h"
+#include "QVObject/admin/PersonalLogic.h"
+#include "QVObject/common/PersonalRoot.h"
+#include "QVObject/report/ReportDrafts.h"
+#include "TXTools/values/HValue.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HPersist.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HUploadedFile.h"
+#include "system/DataSystemFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void Age(const fs::path& path, time_t seconds)
+{
+    const struct utimbuf old {std::time(nullptr) - seconds, std::time(nullptr) - seconds};
+    ASSERT_EQ(utime(path.c_str(), &old), 0) << path;
+}
+
+void Write(const fs::path& path, const std::string& bytes, time_t age = 0)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (age)
+        Age(path, age);
+}
+
+// An upload whose bytes the file actions put in place after the commit.
+class BytesUpload : public HUploadedFile {
+public:
+    BytesUpload(const char* name, std::string bytes) : m_name(name), m_bytes(std::move(bytes)) {}
+    const char* GetPartName() const override { return "file"; }
+    const char* GetFileName() const override { return m_name.c_str(); }
+    int32_t GetSize() const override { return static_cast<int32_t>(m_bytes.size()); }
+    std::string ReadFirstBytes(size_t) const override { return m_bytes; }
+    const char* GetTemporaryPath() const override { return nullptr; }
+    int MoveTo(const char* target) override
+    {
+        std::ofstream(target, std::ios::binary) << m_bytes;
+        return 1;
+    }
+
+private:
+    std::string m_name;
+    std::string m_bytes;
+};
+
+// SQLite's own check of a store file, through Python's sqlite3.
+std::string IntegrityCheck(const fs::path& store)
+{
+    const std::string command = "python3 -c \"import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute("
+                                "'PRAGMA integrity_check').fetchone()[0])\" " +
+                                store.string();
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+class CleanupJobRun : public DataSystemFixture {
+protected:
+    static void SetUpTestSuite() { RegisterStoredClasses(); }
+    void SetUp() override
+    {
+        DataSystemFixture::SetUp();
+        fs::create_symlink(QV_EXECUTABLE, scratch / "qv.cgi");
+        for (const char* folder : {"tx5/session", "tx5/file/Personal"})
+            fs::create_directories(scratch / folder);
+        MakeMainStore({}, {"a", "b"});
+    }
+    CgiResult Cleanup(const std::vector<std::string>& options)
+    {
+        std::vector<std::string> arguments = {"-x", "cleanup", "-s"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return RunCgiProcess(scratch / "qv.cgi", arguments, {{"PATH", std::getenv("PATH")}}, "", scratch.Path(), 60);
+    }
+    fs::path DraftFile(uint32_t user, uint32_t file) const
+    {
+        return scratch / ("tx5/file/Personal/" + std::to_string(user) + "/" + std::to_string(file));
+    }
+    fs::path PersonalStore(uint32_t user) const
+    {
+        return scratch / ("tx5/data/personal/" + std::to_string(user) + ".odbx");
+    }
+    std::string Log() const { return ReadWhole(scratch / "cleanup.log"); }
+    // The file names that the user's draft list holds, as "id=name" lines.
+    std::string DraftList(uint32_t user)
+    {
+        return ReadStore("personal/" + std::to_string(user) + ".odbx", [](HSQLiteDatabase& store) {
+            std::string lines;
+            HObject* files = FindChild(store.GetObject("Personal"), {"Draft", "Files"});
+            for (HIterator* it = InterfaceOf<HCollection>(files)->GetIterator(); it->HasNext();) {
+                HObject* file = it->GetNext();
+                const char* name = file->GetProperty("FileName")->GetString();
+                lines += std::to_string(file->GetID()) + "=" + (name ? name : "") + "\n";
+            }
+            return lines;
+        });
+    }
+    static HObject* FindChild(HObject* object, std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            object = object ? object->GetObject(name) : nullptr;
+        return object;
+    }
+};
+
+} // namespace
+
+TEST(CleanupSizeText, FormatsTheByteCountInItsRange)
+{
+    const struct {
+        uint64_t bytes;
+        const char* text;
+    } cases[] = {
+        {0, "     0    (         0)"},
+        {1024, "  1024    (      1024)"},
+        {1025, "  1.00 KB (      1025)"},
+        {1536, "  1.50 KB (      1536)"},
+        {1048576, "1024.00 KB (   1048576)"},
+        {1048577, "  1.00 MB (   1048577)"},
+        {1073741824, "1024.00 MB (1073741824)"},
+        {1073741825, "  1.00 GB (  1073741825)"},
+        {5ULL << 40, "5120.00 GB (5497558138880)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HCleanupBatchCommand::FormatSize(c.bytes), c.text) << c.bytes;
+}
+
+// Personal draft files made by uploads: the expired one goes, the fresh one
+// and the expired one that a saved mail draft still lists stay; a dry run
+// before leaves every byte of the store and every file as it was.
+TEST_F(CleanupJobRun, ExpiredPersonalDraftFilesGoOnlyWithExec)
+{
+    const uint32_t a = userIDs["a"];
+    // The file actions move the uploads after the request's commit.
+    BytesUpload old("old.txt", std::string(1536, 'o')), fresh("fresh.txt", "new"), kept("kept.pdf", "saved");
+    ASSERT_EQ(RunRequest(0, {}, [&](TestRootSystem& system) {
+                  system.LogIn(a);
+                  const uint32_t oldID = HPersonalLogic::AddDraftFileFromUpload(old, true, "Mail", 0);
+                  const uint32_t freshID = HPersonalLogic::AddDraftFileFromUpload(fresh, true, "Mail", 0);
+                  const uint32_t keptID = HPersonalLogic::AddDraftFileFromUpload(kept, true, "Mail", 0);
+                  InterfaceOf<HVector>(HPersonalLogic::GetMessageDraft()->GetObject("FileIDs"))
+                      ->Add(HValue().SetInt(static_cast<int32_t>(keptID)));
+                  Note(std::to_string(oldID) + " " + std::to_string(freshID) + " " + std::to_string(keptID));
+              }),
+              0);
+    uint32_t oldID = 0, freshID = 0, keptID = 0;
+    std::istringstream(Notes()) >> oldID >> freshID >> keptID;
+    ASSERT_TRUE(fs::exists(DraftFile(a, oldID)));
+    Age(DraftFile(a, oldID), 2 * 86400);
+    Age(DraftFile(a, keptID), 2 * 86400);
+    const std::string listBefore = DraftList(a);
+    const std::string storeBefore = ReadWhole(PersonalStore(a));
+
+    CgiResult run = Cleanup({"-v", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadWhole(PersonalStore(a)), storeBefore);
+    EXPECT_TRUE(fs::exists(DraftFile(a, oldID)));
+    std::string log = Log();
+    EXPECT_NE(log.find("Removal   1.50 KB (      1536) / Total   1.50 KB (      1536) Personal tx5/file/Personal/" +
+                       std::to_string(a) + "/" + std::to_string(oldID) + " ("),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Removal   1.50 KB (      1536)          0 directories          1 files\r\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("Removed"), std::string::npos) << log;
+
+    run = Cleanup({"-exec", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(DraftFile(a, oldID)));
+    EXPECT_TRUE(fs::exists(DraftFile(a, freshID)));
+    EXPECT_TRUE(fs::exists(DraftFile(a, keptID)));
+    EXPECT_EQ(DraftList(a), std::to_string(oldID) + "=\n" + std::to_string(freshID) + "=fresh.txt\n" +
+                                std::to_string(keptID) + "=kept.pdf\n")
+        << listBefore;
+    EXPECT_EQ(IntegrityCheck(PersonalStore(a)), "ok\n");
+    EXPECT_NE(Log().find("Removed   1.50 KB (      1536)\r\n"), std::string::npos) << Log();
+    EXPECT_FALSE(fs::exists(scratch / "tx5/data/maint"));
+}
+
+// The report draft of a browser window lies in the window's slot below the
+// personal "Draft"; its expired file goes with its entry.
+TEST_F(CleanupJobRun, ReportDraftFilesOfAWindowSlotAreFound)
+{
+    const uint32_t b = userIDs["b"];
+    ASSERT_EQ(RunRequest(0, {{"SSID", "1window"}}, [&](TestRootSystem& system) {
+                  system.LogIn(b);
+                  HObject* draft = GetDraft();
+                  auto* files = InterfaceOf<HCollection>(GetChildObject(draft, "Files", IFACE_COLLECTION, "List"));
+                  HPersist* file = CreateObjectByClassName("Object", draft);
+                  ASSERT_EQ(files->AddTail(file), 1);
+                  file->SetProperty("FileName", "plan.xls");
+                  Note(std::to_string(file->GetID()));
+              }),
+              0);
+    const uint32_t fileID = static_cast<uint32_t>(std::stoul(Notes()));
+    Write(DraftFile(b, fileID), "report bytes", 3 * 86400);
+    const auto inDraft = [&] {
+        return ReadStore("personal/" + std::to_string(b) + ".odbx", [&](HSQLiteDatabase& store) {
+            HObject* files = FindChild(store.GetObject("Personal"), {"Draft", "1", "1window", "ReportDraft", "Files"});
+            return std::to_string(files ? InterfaceOf<HCollection>(files)->ContainsID(fileID) : -1);
+        });
+    };
+    ASSERT_EQ(inDraft(), "1");
+    const CgiResult run = Cleanup({"-exec", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(DraftFile(b, fileID)));
+    EXPECT_EQ(inDraft(), "0");
+    EXPECT_EQ(IntegrityCheck(PersonalStore(b)), "ok\n");
+}
+
+// What a deleted user (id 77) left goes, once, whichever folder names him;
+// the data of users that exist, names that are no integer text and links
+// that lead elsewhere stay.
+TEST_F(CleanupJobRun, DeletedUsersDataGoesAndNothingElse)
+{
+    const std::string a = std::to_string(userIDs["a"]);
+    const fs::path outside = scratch / "outside";
+    Write(outside / "keep", "not ours");
+    const fs::path file = scratch / "tx5/file";
+    for (const std::string& path : std::vector<std::string>{"TimeCard/77/status", "Where/77/where", "Personal/77/12", "User/77",
+                                    "Message/Confirmed/1/500/77.txt", "TimeCard/" + a + "/status",
+                                    "TimeCard/abc/status", "TimeCard/012/status", "Message/Confirmed/1/500/" + a + ".txt"})
+        Write(file / path, "x");
+    Write(scratch / "tx5/data/notify/77/queue", "x");
+    Write(scratch / "tx5/data/personal/77.odbx", "store");
+    Write(scratch / "tx5/thumbnail/User/77/t.png", "png");
+    fs::create_symlink(outside, file / "TimeCard/88");
+
+    CgiResult run = Cleanup({"-NC", "-NS", "-ND"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::exists(file / "TimeCard/77/status")) << "a dry run removes nothing";
+
+    run = Cleanup({"-exec", "-v", "-NC", "-NS", "-ND"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& gone : {"tx5/file/TimeCard/77", "tx5/file/Where/77", "tx5/file/Personal/77",
+                                    "tx5/file/User/77", "tx5/data/notify/77", "tx5/data/personal/77.odbx",
+                                    "tx5/thumbnail/User/77", "tx5/file/Message/Confirmed/1/500/77.txt"})
+        EXPECT_FALSE(fs::exists(scratch / gone)) << gone;
+    for (const std::string& kept : std::vector<std::string>{"TimeCard/" + a + "/status", "TimeCard/abc/status", "TimeCard/012/status",
+                                    "Message/Confirmed/1/500/" + a + ".txt"})
+        EXPECT_TRUE(fs::exists(file / kept)) << kept;
+    EXPECT_TRUE(fs::exists(outside / "keep"));
+    EXPECT_TRUE(fs::is_symlink(file / "TimeCard/88"));
+    const std::string log = Log();
+    size_t first = log.find("Removed deleted user data 77\r\n");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("Removed deleted user data 77\r\n", first + 1), std::string::npos) << "handled once";
+}
+
+// Session and temporary files strictly older than a day go; ".htaccess"
+// stays however old.
+TEST_F(CleanupJobRun, DayOldSessionAndTemporaryFilesGo)
+{
+    Write(scratch / "tx5/session/old", "s", 86400 + 120);
+    Write(scratch / "tx5/session/new", "s", 86400 - 120);
+    Write(scratch / "tx5/session/.htaccess", "deny", 10 * 86400);
+    Write(scratch / "tx5/tmp/old.tmp", "t", 3 * 86400);
+    Write(scratch / "tx5/tmp/sub/old.tmp", "t", 3 * 86400);
+    const CgiResult run = Cleanup({"-exec", "-ND", "-NU", "-NC"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(fs::exists(scratch / "tx5/session/old"));
+    EXPECT_FALSE(fs::exists(scratch / "tx5/tmp/old.tmp"));
+    for (const char* kept : {"tx5/session/new", "tx5/session/.htaccess", "tx5/tmp/sub/old.tmp"})
+        EXPECT_TRUE(fs::exists(scratch / kept)) << kept;
+}
