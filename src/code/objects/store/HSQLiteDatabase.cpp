@@ -401,7 +401,11 @@ bool HSQLiteDatabase::EndTransaction(const char* statement)
 {
     if (!InTransaction())
         return true;
-    return Exec(statement);
+    const bool ended = Exec(statement);
+    // The savepoints ended with the transaction.
+    if (!InTransaction())
+        ConnectionOwner()->m_savepoints.clear();
+    return ended;
 }
 
 void HSQLiteDatabase::RecordFailure(const char* context, const char* message)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,10 +84,12 @@ public:
     // Savepoints of a writer, named by the caller's code (never by outside
     // input). SetSavepoint first writes the changes, so that the savepoint
     // holds everything done before it; HDatabaseException (context
-    // "Database write") on failure.
+    // "Database write") on failure. While a savepoint is open on a shared
+    // connection, opening another store onto it is refused: the ATTACH
+    // would have to end the transaction and the savepoint with it.
     void SetSavepoint(const char* name);
     // Keeps what was done since the savepoint and forgets it; false when
-    // SQLite refuses.
+    // SQLite refuses (the savepoint is gone).
     bool ReleaseSavepoint(const char* name);
     // Undoes every row written since the savepoint and forgets it, drops
     // every loaded and unwritten object and loads the root again: every
@@ -190,6 +193,9 @@ private:
     // The pending and rollback flags of the connection's transaction.
     void SetPending();
     void ClearFlags();
+    // The savepoint of the name and every one set after it leave the list
+    // of open savepoints, as a RELEASE or the end of a rollback drops them.
+    void ForgetSavepoint(const char* name);
 
     bool OpenConnection(const char* path, int flags, sqlite3*& connection);
     bool SetUpConnection();
@@ -272,6 +278,9 @@ private:
     // transaction, and a tentative flush to roll back at close.
     int m_pending = 0;
     int m_rollback = 0;
+    // Kept on the connection owner only: the names of the savepoints open
+    // in its transaction, innermost last, as SQLite nests them.
+    std::vector<std::string> m_savepoints;
     HSQLiteDatabase* m_parent = nullptr;
     std::map<int, HSQLiteDatabase*> m_attached;
     int m_attachNumber = 0;

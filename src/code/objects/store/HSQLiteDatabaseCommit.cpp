@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "objects/model/HPersist.h"
 #include "objects/store/HStoreCommitHook.h"
@@ -241,12 +242,23 @@ void HSQLiteDatabase::SetSavepoint(const char* name)
     WriteChanges();
     if (!ExecFormat("SAVEPOINT \"%s\"", name))
         Throw(kWriteContext, "Failed to set a savepoint");
+    ConnectionOwner()->m_savepoints.emplace_back(name);
+}
+
+void HSQLiteDatabase::ForgetSavepoint(const char* name)
+{
+    std::vector<std::string>& open = ConnectionOwner()->m_savepoints;
+    const auto found = std::find(open.rbegin(), open.rend(), name);
+    if (found != open.rend())
+        open.erase(std::prev(found.base()), open.end());
 }
 
 bool HSQLiteDatabase::ReleaseSavepoint(const char* name)
 {
-    if (ExecFormat("RELEASE \"%s\"", name))
+    if (ExecFormat("RELEASE \"%s\"", name)) {
+        ForgetSavepoint(name);
         return true;
+    }
     RecordFailure(kWriteContext, "Failed to release a savepoint");
     return false;
 }
@@ -254,7 +266,9 @@ bool HSQLiteDatabase::ReleaseSavepoint(const char* name)
 bool HSQLiteDatabase::RollBackToSavepoint(const char* name)
 {
     const bool rolledBack = ExecFormat("ROLLBACK TO \"%s\"", name) && ExecFormat("RELEASE \"%s\"", name);
-    if (!rolledBack)
+    if (rolledBack)
+        ForgetSavepoint(name);
+    else
         RecordFailure(kWriteContext, "Failed to roll back to a savepoint");
     // What the objects held since the savepoint is gone with the rows: the
     // objects are read again from what the rows now hold.

@@ -1,8 +1,11 @@
 // Opening, creating and closing SQLite stores, standalone or attached to a
-// parent's connection. ATTACH and DETACH are refused inside a transaction, so
-// the parent's transaction is ended before each attach and begun again by
-// the new store's BEGIN EXCLUSIVE; a failed attach puts the connection back
-// into a transaction so the stores already attached stay locked.
+// parent's connection. DETACH is refused inside a transaction, and a file
+// attached inside one is not locked before its first write, so the parent's
+// transaction is ended before each attach and begun again by the new store's
+// BEGIN EXCLUSIVE, which locks every file at the open; a failed attach puts
+// the connection back into a transaction so the stores already attached stay
+// locked. An open savepoint would be lost with the transaction: the attach is
+// refused then.
 #include "objects/store/HSQLiteDatabase.h"
 
 #include <sqlite3.h>
@@ -191,7 +194,17 @@ bool HSQLiteDatabase::AttachToParent(HBasicString<>& message, bool& endedParentT
         message = "Failed to exec ATTACH, too many databases attached";
         return false;
     }
-    // ATTACH runs only outside a transaction, so the shared one ends here.
+    // The ATTACH below ends the shared transaction, and an open savepoint
+    // would end with it: the caller's later rollback could then undo
+    // nothing. SQLite would attach inside the transaction, but the file
+    // would then be locked only at its first write, not here at the open.
+    if (!parent->m_savepoints.empty()) {
+        m_lastResult = SQLITE_ERROR;
+        message.Format("Failed to exec ATTACH, savepoint \"%s\" of the transaction is open",
+                       parent->m_savepoints.back().c_str());
+        return false;
+    }
+    // The shared transaction ends here, before the ATTACH.
     // Ending it with COMMIT before the request's final commit would make
     // what the attached stores wrote permanent while the request can still
     // fail: such a late attach is refused instead.

@@ -223,6 +223,75 @@ TEST_F(SQLiteTransactionStoreTest, LateAttachAfterWrittenRowsIsRefusedAndCommits
     EXPECT_EQ(Values("b"), (std::vector<int>{-1, 2}));
 }
 
+// Attaching ends the shared transaction and every savepoint in it, so an
+// open savepoint refuses the attach; the savepoint stays usable: its
+// rollback undoes what was written since, its release keeps it.
+TEST_F(SQLiteTransactionStoreTest, AttachIsRefusedWhileASavepointIsOpen)
+{
+    for (bool rollBack : {true, false}) {
+        SCOPED_TRACE(rollBack ? "rolled back" : "released");
+        for (const char* name : {"a", "b"}) {
+            std::filesystem::remove(StorePath(name));
+            CreateFilledStore(StorePath(name), 1);
+        }
+        const int child = RunInChild([&] {
+            SetUpChild();
+            auto a = OpenAttached("a");
+            ASSERT_TRUE(a);
+            a->SetSavepoint("import");
+            SetValue(*a, 2, 20);
+            HSQLiteDatabase b;
+            HDatabaseException error(0);
+            EXPECT_FALSE(b.Open(StorePath("b").c_str(), 3, &error, 1, GetTransactionStore()));
+            EXPECT_NE(GetStoreOpenError(error), 0);
+            EXPECT_NE(std::string(b.GetErrorText()).find("savepoint \"import\""), std::string::npos)
+                << b.GetErrorText();
+            EXPECT_FALSE(b.IsOpen());
+            EXPECT_TRUE(OpensInAnotherProcess(StorePath("b"), 3));
+            AddObject(*a, 21);
+            a->WriteChanges();
+            if (rollBack)
+                EXPECT_TRUE(a->RollBackToSavepoint("import")) << a->GetErrorText();
+            else
+                EXPECT_TRUE(a->ReleaseSavepoint("import")) << a->GetErrorText();
+            SetFinalPhase();
+            ASSERT_TRUE(a->Commit(1)) << a->GetErrorText();
+            EXPECT_TRUE(a->Close(nullptr)) << a->GetErrorText();
+        });
+        EXPECT_EQ(child, 0);
+        EXPECT_EQ(Values("a"), rollBack ? (std::vector<int>{-1, 2}) : (std::vector<int>{-1, 20, 21}));
+        EXPECT_EQ(Values("b"), (std::vector<int>{-1, 2}));
+    }
+}
+
+// Only a savepoint on the shared connection stands in the way: one of a
+// store with its own connection, or one already released, does not.
+TEST_F(SQLiteTransactionStoreTest, AttachAfterTheSavepointEndsOrBesideAStandaloneSavepoint)
+{
+    for (const char* name : {"a", "b", "c"})
+        CreateFilledStore(StorePath(name), 1);
+    const int child = RunInChild([&] {
+        SetUpChild();
+        HSQLiteDatabase alone;
+        ASSERT_TRUE(alone.Open(StorePath("c").c_str(), 3, nullptr, 1, nullptr)) << alone.GetErrorText();
+        alone.SetSavepoint("own");
+        auto a = OpenAttached("a");
+        ASSERT_TRUE(a);
+        a->SetSavepoint("outer");
+        a->SetSavepoint("inner");
+        // Releasing the outer one releases the inner one with it.
+        ASSERT_TRUE(a->ReleaseSavepoint("outer")) << a->GetErrorText();
+        auto b = OpenAttached("b");
+        EXPECT_TRUE(b) << "attach after the savepoints were released";
+        EXPECT_FALSE(a->ReleaseSavepoint("inner"));
+        EXPECT_TRUE(alone.ReleaseSavepoint("own")) << alone.GetErrorText();
+        EXPECT_TRUE(alone.Close(nullptr));
+        a->Reopen();
+        EXPECT_TRUE(a->Close(nullptr));
+    });
+    EXPECT_EQ(child, 0);
+}
+
 // Changes still in memory are not touched by an attach: they reach the
 // files together in the final phase, and a store may still be attached then.
 TEST_F(SQLiteTransactionStoreTest, AttachWithChangesInMemoryOrInTheFinalPhase)

@@ -164,6 +164,25 @@ HDatabase* StoreOf(HObject* inner)
 
 } // namespace
 
+void RunInStoreSavepoint(HSQLiteDatabase* store, const char* name, const std::function<void()>& work)
+{
+    constexpr int kNotRolledBack = 101;
+    if (!store) {
+        work();
+        return;
+    }
+    store->SetSavepoint(name);
+    try {
+        work();
+    } catch (...) {
+        if (!store->RollBackToSavepoint(name))
+            HTHROW(HServerException, kNotRolledBack);
+        throw;
+    }
+    if (!store->ReleaseSavepoint(name))
+        HTHROW(HServerException, kNotRolledBack);
+}
+
 void CommitDatabaseStoreOf(uint32_t did)
 {
     HDBDatabase* database = GetDatabase(did);

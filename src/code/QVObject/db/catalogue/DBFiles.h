@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "TXTools/strings/HBasicString.h"
 
@@ -53,5 +54,11 @@ int CheckDatabaseFileHeader(const char* path);
 void CommitDatabaseStore(HDatabase* store, bool commit);
 // The same, without committing, for the store of an opened database.
 void CommitDatabaseStoreOf(uint32_t did);
+// Runs work between a savepoint of the store and its release; when work
+// throws, the store is rolled back to the savepoint and the exception goes
+// on. HServerException 101 when the rollback or the release fails, since
+// what work wrote may then stay in part. Without a store (not SQLite) work
+// runs on its own.
+void RunInStoreSavepoint(HSQLiteDatabase* store, const char* name, const std::function<void()>& work);
 // Commits the database's store and has the data system close it.
 void CommitAndCloseDatabase(uint32_t did);

@@ -10,6 +10,7 @@
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/catalogue/DBConvert.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/fields/HDBField.h"
@@ -30,7 +31,6 @@ using Type = HDBFieldDefs::Type;
 
 constexpr int kNotConvertible = 13708;
 constexpr int kMissingObject = 501;
-constexpr int kNotRolledBack = 101;
 constexpr int32_t kBatchRecords = 1000;
 constexpr const char* kSavepoint = "FieldConversion";
 
@@ -241,16 +241,8 @@ void ConvertFieldValues(uint32_t did, uint32_t fid, int32_t oldType, int32_t new
         HTHROW(HQVException, 13702);
     CheckEveryValueConverts(did, fid, oldType, timeCalcResult);
     HSQLiteDatabase* store = StoreOf(did);
-    if (store)
-        store->SetSavepoint(kSavepoint);
-    try {
+    RunInStoreSavepoint(store, kSavepoint, [&] {
         RequireField(did, fid).SetProperty("Type", newName);
         RewriteEveryValue(did, fid, oldType, timeCalcResult);
-    } catch (...) {
-        if (store && !store->RollBackToSavepoint(kSavepoint))
-            HTHROW(HServerException, kNotRolledBack);
-        throw;
-    }
-    if (store)
-        store->ReleaseSavepoint(kSavepoint);
+    });
 }

@@ -12,6 +12,7 @@
 #include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
@@ -348,18 +349,8 @@ uint32_t CopyField(uint32_t did, uint32_t fid)
     const bool unique = Property(source, "NotDuplicate").GetInt() != 0 || type == Type::kNumbering;
     TouchMTime(inner);
     auto* store = dynamic_cast<HSQLiteDatabase*>(InterfaceOf<HPersist>(inner)->GetStore());
-    if (store)
-        store->SetSavepoint(kSavepoint);
     uint32_t copy = 0;
-    try {
-        copy = SetUpCopy(did, fid, type);
-    } catch (...) {
-        if (store && !store->RollBackToSavepoint(kSavepoint))
-            HTHROW(HServerException, kRefused);
-        throw;
-    }
-    if (store)
-        store->ReleaseSavepoint(kSavepoint);
+    RunInStoreSavepoint(store, kSavepoint, [&] { copy = SetUpCopy(did, fid, type); });
     if (type == Type::kCalc || type == Type::kTimeCalc) {
         RecalculateCalcFields(did, {copy});
         SetSortOfFields(did, {copy}, sort);

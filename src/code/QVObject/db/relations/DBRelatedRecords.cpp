@@ -9,6 +9,7 @@
 #include "QVObject/db/calc/DBCalcRecalc.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/editors/DBValueEditorChangeSet.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
 #include "QVObject/db/records/DBRecordSelection.h"
@@ -327,11 +328,9 @@ uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
     if (!IsIndexedField(relatedKeyField))
         RebuildFieldIndex(rdid, rfid);
     auto* store = dynamic_cast<HSQLiteDatabase*>(InterfaceOf<HPersist>(GetDatabaseInner(did, 0))->GetStore());
-    if (store)
-        store->SetSavepoint(kSavepoint);
     std::vector<uint32_t> refreshed;
     uint32_t count = 0;
-    try {
+    RunInStoreSavepoint(store, kSavepoint, [&] {
         for (uint32_t head = 0;;) {
             head = ReLookupBatch(did, relationID, searchText, head, refreshed, count);
             if (head == 0)
@@ -342,13 +341,7 @@ uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
             if (field && field->IsUnique())
                 field->FindDuplicateValues(1);
         }
-    } catch (...) {
-        if (store && !store->RollBackToSavepoint(kSavepoint))
-            HTHROW(HServerException, 101);
-        throw;
-    }
-    if (store)
-        store->ReleaseSavepoint(kSavepoint);
+    });
     if (count != 0)
         TouchMTime(GetDatabaseInner(did, 0));
     return count;
