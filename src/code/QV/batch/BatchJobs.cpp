@@ -3,6 +3,7 @@
 
 #include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HCabinetFileCleanBatchCommand.h"
+#include "QV/batch/HConvertDatabaseBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
@@ -27,4 +28,6 @@ void RegisterBatchJobs()
     RegisterBatchJob("support", &RunBatchJob<HSupportBatchCommand>);
     RegisterBatchJob("schedule", &RunBatchJob<HScheduleBatchCommand>);
     RegisterBatchJob("migrate", &RunBatchJob<HMigrateBatchCommand>);
+    RegisterBatchJob("convertdb", &RunBatchJob<HConvertDatabaseBatchCommand>);
+    RegisterBatchJob("convertdbx", &RunBatchJob<HConvertDatabaseBatchCommand>);
 }
