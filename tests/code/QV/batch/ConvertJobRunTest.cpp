@@ -10,11 +10,16 @@
 // outside the data folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "CgiProcess.h"
@@ -426,4 +431,103 @@ TEST_F(ConvertJobRun, TheInstallerSeesStatusLinesAndNoHeartbeatFileAfterwards)
     status = ReadWhole(Home() + "/convertdb.status");
     EXPECT_NE(status.find("\tFail\r\n"), std::string::npos) << status;
     EXPECT_FALSE(fs::exists(Home() + "/convertdb.beat"));
+}
+
+TEST_F(ConvertJobRun, KilledAtAnyMomentNothingIsLostAndTheNextRunCompletes)
+{
+    MakeOdbStores();
+    std::map<std::string, std::map<uint32_t, std::string>> before;
+    for (const char* store : kOdbStores)
+        before[store] = OdbContents(At(store));
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        if (child == 0) {
+            char path[] = "PATH=/usr/bin:/bin";
+            char* environment[] = {path, nullptr};
+            const std::string program = Home() + "/qv.cgi";
+            execle(program.c_str(), program.c_str(), "-x", "convertdb", "-s", nullptr, environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + 7 * round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        // Every store is whole in one form or the other: a source that is
+        // gone has its converted store in place.
+        for (const char* store : kOdbStores) {
+            const std::string converted = std::string(store) + "x";
+            if (fs::exists(At(store)))
+                EXPECT_EQ(OdbContents(At(store)), before[store]) << store;
+            else
+                ASSERT_TRUE(fs::exists(At(converted))) << store;
+            if (fs::exists(At(converted))) {
+                EXPECT_EQ(Check(converted), "ok " + std::to_string(before[store].size()) + "\n") << converted;
+                EXPECT_EQ(SQLiteContents(At(converted)), before[store]) << converted;
+            }
+        }
+    }
+    const CgiResult last = Job("convertdb", {"-upgrade"});
+    EXPECT_EQ(last.exitCode, 0) << Log("convertdb");
+    for (const char* store : kOdbStores) {
+        const std::string converted = std::string(store) + "x";
+        EXPECT_FALSE(fs::exists(At(store))) << store;
+        EXPECT_EQ(Check(converted), "ok " + std::to_string(before[store].size()) + "\n") << converted;
+        EXPECT_EQ(SQLiteContents(At(converted)), before[store]) << converted;
+        EXPECT_FALSE(fs::exists(At(converted) + ".convert-part"));
+    }
+}
+
+TEST_F(ConvertJobRun, KilledDuringARebuildEveryStoreKeepsOrRegainsItsName)
+{
+    MakeSQLiteStores();
+    std::map<std::string, std::map<uint32_t, std::string>> before;
+    for (const char* store : kSQLiteStores)
+        before[store] = SQLiteContents(At(store));
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        if (child == 0) {
+            char path[] = "PATH=/usr/bin:/bin";
+            char* environment[] = {path, nullptr};
+            const std::string program = Home() + "/qv.cgi";
+            execle(program.c_str(), program.c_str(), "-x", "convertdbx", "-s", nullptr, environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + 9 * round));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        for (const char* store : kSQLiteStores) {
+            // Between the two renames the store has no name; the old and the
+            // checked new file both hold its objects.
+            const std::string old = std::string(store) + ".convert-old";
+            const std::string named = fs::exists(At(store)) ? store : old;
+            ASSERT_TRUE(fs::exists(At(named))) << store;
+            EXPECT_EQ(SQLiteContents(At(named)), before[store]) << named;
+        }
+    }
+    const CgiResult last = Job("convertdbx", {});
+    EXPECT_EQ(last.exitCode, 0) << Log("convertdbx");
+    for (const char* store : kSQLiteStores) {
+        EXPECT_EQ(Check(store), "ok " + std::to_string(before[store].size()) + "\n") << store;
+        EXPECT_EQ(SQLiteContents(At(store)), before[store]) << store;
+        EXPECT_FALSE(fs::exists(At(store) + ".convert-old"));
+        EXPECT_FALSE(fs::exists(At(store) + ".convert-new"));
+    }
+}
+
+TEST_F(ConvertJobRun, ARebuildStoppedBetweenItsRenamesIsCompletedByTheNextRun)
+{
+    MakeSQLiteStores();
+    const std::string store = At(kSQLiteStores[1]);
+    const auto contents = SQLiteContents(store);
+    // As a run killed after its first rename leaves it: the old file moved
+    // aside, the checked new one not yet in place.
+    fs::copy_file(store, store + ".convert-new");
+    fs::rename(store, store + ".convert-old");
+    const CgiResult run = Job("convertdbx", {});
+    EXPECT_EQ(run.exitCode, 0) << Log("convertdbx");
+    EXPECT_EQ(SQLiteContents(store), contents);
+    EXPECT_EQ(Check(kSQLiteStores[1]), "ok " + std::to_string(contents.size()) + "\n");
+    EXPECT_FALSE(fs::exists(store + ".convert-old"));
+    EXPECT_FALSE(fs::exists(store + ".convert-new"));
 }
