@@ -17,6 +17,8 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -530,4 +532,37 @@ TEST_F(ConvertJobRun, ARebuildStoppedBetweenItsRenamesIsCompletedByTheNextRun)
     EXPECT_EQ(Check(kSQLiteStores[1]), "ok " + std::to_string(contents.size()) + "\n");
     EXPECT_FALSE(fs::exists(store + ".convert-old"));
     EXPECT_FALSE(fs::exists(store + ".convert-new"));
+}
+
+TEST_F(ConvertJobRun, AFullDiskStopsTheConversionAndLeavesTheSourcesUntouched)
+{
+    MakeOdbStores();
+    // The message folder on a small file system that the source fills up
+    // but for a few kilobytes.
+    const std::string folder = At("tx5/data/message");
+    const std::string kept = Home() + "/m1.odb";
+    fs::copy_file(At(kOdbStores[1]), kept);
+    fs::remove(At(kOdbStores[1]));
+    ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m,mode=0755"), 0) << std::strerror(errno);
+    fs::copy_file(kept, At(kOdbStores[1]));
+    {
+        std::ofstream filler(folder + "/filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            ;
+    }
+    fs::resize_file(folder + "/filler", fs::file_size(folder + "/filler") - 8192);
+    const auto before = DataFiles();
+    const CgiResult run = Job("convertdb", {});
+    const auto after = DataFiles();
+    const bool sourceKept = ReadWhole(At(kOdbStores[1])) == ReadWhole(kept);
+    const bool partLeft = fs::exists(At(std::string(kOdbStores[1]) + "x.convert-part"));
+    umount(folder.c_str());
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string log = Log("convertdb");
+    EXPECT_NE(log.find("Failed to convert, " + At(kOdbStores[1])), std::string::npos) << log;
+    EXPECT_NE(log.find("Database files are rolled back"), std::string::npos) << log;
+    EXPECT_TRUE(sourceKept);
+    EXPECT_FALSE(partLeft);
+    EXPECT_EQ(after, before) << "no new file stays, none of the old ones changed";
 }
