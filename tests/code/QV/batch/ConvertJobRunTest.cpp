@@ -561,6 +561,7 @@ TEST_F(ConvertJobRun, AFullDiskStopsTheConversionAndLeavesTheSourcesUntouched)
     EXPECT_EQ(run.exitCode, 1);
     const std::string log = Log("convertdb");
     EXPECT_NE(log.find("Failed to convert, " + At(kOdbStores[1])), std::string::npos) << log;
+    EXPECT_NE(log.find("full"), std::string::npos) << "the cause is named: " << log;
     EXPECT_NE(log.find("Database files are rolled back"), std::string::npos) << log;
     EXPECT_TRUE(sourceKept);
     EXPECT_FALSE(partLeft);
