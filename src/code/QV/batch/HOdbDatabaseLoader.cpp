@@ -107,12 +107,27 @@ int HOdbDatabaseLoader::Load(const char* path, int flags)
 int HOdbDatabaseLoader::ReadHeader(const char* path, HDatabaseHeaderInfo& header)
 {
     m_errorText.Empty();
-    std::ifstream file(path, std::ios::binary);
+    // Read and write, denying other openers: a store that another process
+    // holds open is not taken.
+    HFile file;
+    HFileException error;
+    if (!file.Open(path, HFile::OpenRead | HFile::OpenWrite | HFile::TypeBinary | HFile::ShareExclusive, &error)) {
+        char text[1025];
+        error.GetMessage(text, sizeof text);
+        m_errorText = text;
+        return 0;
+    }
     unsigned char bytes[kHeaderBytes] = {};
-    if (!file || !file.read(reinterpret_cast<char*>(bytes), sizeof bytes)) {
-        m_errorText = file ? "Failed to read header" : std::strerror(errno ? errno : EIO);
-        if (m_errorText.IsEmpty())
-            m_errorText = "Failed to read header";
+    int32_t got = 0;
+    try {
+        got = file.Read(bytes, sizeof bytes);
+    } catch (...) {
+        TextOfException(m_errorText);
+        return 0;
+    }
+    file.Close();
+    if (got != static_cast<int32_t>(sizeof bytes)) {
+        m_errorText = "Failed to read header";
         return 0;
     }
     std::memcpy(header.statusBytes, bytes, 4);

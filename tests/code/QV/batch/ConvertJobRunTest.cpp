@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <cstring>
+#include <ctime>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
@@ -566,4 +567,33 @@ TEST_F(ConvertJobRun, AFullDiskStopsTheConversionAndLeavesTheSourcesUntouched)
     EXPECT_TRUE(sourceKept);
     EXPECT_FALSE(partLeft);
     EXPECT_EQ(after, before) << "no new file stays, none of the old ones changed";
+}
+
+TEST_F(ConvertJobRun, ABackupFolderOfTheSameSecondFailsTheOptions)
+{
+    MakeOdbStores();
+    const std::string backups = Home() + "/backups";
+    // The dated folders of this second and the next few, as a run of the
+    // same second made them (in this zone and in UTC, which the job runs in
+    // without TZ).
+    const time_t now = std::time(nullptr);
+    for (int ahead = 0; ahead < 5; ++ahead) {
+        const time_t at = now + ahead;
+        std::tm local {};
+        for (const bool utc : {false, true}) {
+            if (utc)
+                gmtime_r(&at, &local);
+            else
+                localtime_r(&at, &local);
+            char name[64];
+            std::strftime(name, sizeof name, "odbbackup%Y%m%d%H%M%S", &local);
+            fs::create_directories(backups + "/" + name);
+        }
+    }
+    const auto files = DataFiles();
+    const CgiResult run = Job("convertdb", {"-b", backups});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string said = run.output + run.errorOutput + Log("convertdb");
+    EXPECT_NE(said.find("Backup directory already exists [" + backups + "/odbbackup"), std::string::npos) << said;
+    EXPECT_EQ(DataFiles(), files);
 }
