@@ -4,6 +4,7 @@
 #include "QV/batch/HBackupBatchCommand.h"
 #include "QV/batch/HCabinetFileCleanBatchCommand.h"
 #include "QV/batch/HCleanupBatchCommand.h"
+#include "QV/batch/HConvertDatabaseBatchCommand.h"
 #include "QV/batch/HDatabaseBatchCommand.h"
 #include "QV/batch/HInfoBatchCommand.h"
 #include "QV/batch/HMailsaveBatchCommand.h"
@@ -33,4 +34,6 @@ void RegisterBatchJobs()
     RegisterBatchJob("init", &RunBatchJob<HPersonalInitBatchCommand>);
     RegisterBatchJob("cleanup", &RunBatchJob<HCleanupBatchCommand>);
     RegisterBatchJob("rmd", &RunBatchJob<HRemoveDraftBatchCommand>);
+    RegisterBatchJob("convertdb", &RunBatchJob<HConvertDatabaseBatchCommand>);
+    RegisterBatchJob("convertdbx", &RunBatchJob<HConvertDatabaseBatchCommand>);
 }

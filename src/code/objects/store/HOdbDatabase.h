@@ -89,6 +89,11 @@ public:
     static int32_t RecordBlockSize(int32_t recordLength);
 
     const HBasicString<>& GetFilePath() const { return m_blockFile.GetFilePath(); }
+    // For readers that walk the file below the object model: the data
+    // position the id tree gives for an id (0 or less when it has none),
+    // and the block heap itself.
+    int32_t GetRecordPosition(uint32_t id) { return IsOpen() ? m_tree.Lookup(id, nullptr) : 0; }
+    HOdbBlockFile& GetBlockFile() { return m_blockFile; }
 
 private:
     bool OpenRetrying(const char* path, int mode, HDatabaseException* error);

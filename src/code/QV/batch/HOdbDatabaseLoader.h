@@ -1,0 +1,34 @@
+// HOdbDatabaseLoader: the loader of block-format store files (".odb",
+// ".dbm", session stores). It reads each record's block header, envelope and
+// trailer straight from the block file at the position the id tree gives,
+// so a damaged block is reported as such instead of failing the object load.
+#pragma once
+
+#include "QV/batch/HDatabaseLoader.h"
+
+class HOdbDatabase;
+
+class HOdbDatabaseLoader : public HDatabaseLoader {
+public:
+    HOdbDatabaseLoader();
+
+    // Walks the store at path; 1 when it found no fault, else 0. The rebuild
+    // copy (flag 2) is not made by this loader: asking for it stops the walk
+    // at event 9.
+    int Load(const char* path, int flags);
+
+    // The four status bytes and twelve words of the file's first 52 bytes;
+    // 0 when they cannot be read or a mirrored commit did not finish.
+    int ReadHeader(const char* path, HDatabaseHeaderInfo& header);
+    // 1 read, 0 no such object, -1 an envelope that cannot be read.
+    int ReadRecordPosition(HOdbDatabase& store, uint32_t objectId, HDatabaseRecordInfo& record);
+    int ReadRecord(HOdbDatabase& store, uint32_t objectId, HDatabaseRecordInfo& record);
+    // The fault bits 0x01 to 0x40; fileSize -1 sets no upper bound.
+    static int CheckRecord(const HDatabaseRecordInfo& record, uint32_t objectId, int64_t fileSize);
+    int DumpRecord(const char* filePath, HDatabase& store, uint32_t objectId) override;
+
+private:
+    int Run(const char* path, HOdbDatabase& store, int flags);
+
+    int32_t m_maxClassNameLength;
+};
