@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int64_t kTokenLifetime = 86400;
+constexpr int64_t kTransitTokenLifetime = 300;
 
 std::string Decimal(int64_t number)
 {
@@ -68,6 +69,13 @@ HBizTokenFields CurrentBizTokenFields()
 std::string MakeBizAccessToken()
 {
     return MakeBizTokenText(CurrentBizTokenFields());
+}
+
+std::string MakeBizTransitToken()
+{
+    HBizTokenFields fields = CurrentBizTokenFields();
+    fields.expiration = static_cast<int64_t>(GetNow()) + kTransitTokenLifetime;
+    return MakeBizTokenText(fields);
 }
 
 } // namespace HBizLogic

@@ -25,5 +25,9 @@ namespace HBizLogic {
 // user, and the domain or installation id.
 HBizTokenFields CurrentBizTokenFields();
 std::string MakeBizAccessToken();
+// The token the browser carries to the transit page: the same fields, but
+// valid for five minutes only, since it travels in a URL, which browser
+// histories and proxies keep.
+std::string MakeBizTransitToken();
 
 } // namespace HBizLogic

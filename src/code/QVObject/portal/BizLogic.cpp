@@ -112,7 +112,7 @@ void BizHttpGet(HBasicString<>& body, const char* url, const char* token)
 std::string GetTransitURL()
 {
     const HBizServices& services = GetBizServices();
-    HBasicString<> token = MakeBizAccessToken().c_str();
+    HBasicString<> token = MakeBizTransitToken().c_str();
     UrlEncode(token);
     const std::string base = services.serviceBaseURL ? services.serviceBaseURL() : std::string();
     return base + "transit?token=" + (token.GetText() ? token.GetText() : "");

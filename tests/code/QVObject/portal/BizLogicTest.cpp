@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -337,8 +338,14 @@ TEST_F(BizFetch, TheTransitLinkCarriesTheTokenUrlEncoded)
     EXPECT_EQ(token.find_first_of("+/="), std::string::npos) << token;
     HBasicString<> decoded = token.c_str();
     UrlDecode(decoded);
-    EXPECT_NE(RunPythonScript(QV_TEST_SOURCE_DIR "/portal/fixtures/read_token.py", decoded.GetText()).find("install/+=?&"),
-              std::string::npos);
+    const std::string members = RunPythonScript(QV_TEST_SOURCE_DIR "/portal/fixtures/read_token.py", decoded.GetText());
+    EXPECT_NE(members.find("install/+=?&"), std::string::npos) << members;
+    // A URL is kept by browsers and proxies: its token lives five minutes.
+    std::smatch expiration;
+    ASSERT_TRUE(std::regex_search(members, expiration, std::regex("\"expiration\": \"([0-9]+)\""))) << members;
+    const int64_t left = std::stoll(expiration[1].str()) - static_cast<int64_t>(GetNow());
+    EXPECT_GT(left, 0);
+    EXPECT_LE(left, 300);
 }
 
 } // namespace
