@@ -13,6 +13,7 @@
 #include "TXTools/strings/HBasicString.h"
 
 class HDatabase;
+class HDatabaseException;
 class HDatabaseLoader;
 
 struct HDatabaseHeaderInfo {
@@ -92,6 +93,31 @@ public:
 protected:
     int FireEvent(int eventId, HDatabase* store, uint32_t objectId, int kind, const void* data, int dataType,
                   int value = 0);
+    // The file's header as this format keeps it; 1 read.
+    virtual int ReadHeader(const char* path, HDatabaseHeaderInfo& header) = 0;
+    // The first steps of a walk, alike in both formats: the start, stat and
+    // header events, and the store opened for reading with the opened
+    // event; each failure fires its own event. False when the walk ends
+    // there.
+    bool OpenForWalk(const char* path, HDatabase& store, HDatabaseException& error);
+    // The text of the exception being handled, for the error text.
+    static void TextOfCurrentException(HBasicString<>& out);
+
+    // The object model's reading settings for one checked load (a record
+    // length limit, the length check, strict class lookup), put back when
+    // the load ends.
+    class StrictReading {
+    public:
+        explicit StrictReading(int32_t maxLength);
+        ~StrictReading();
+        StrictReading(const StrictReading&) = delete;
+        StrictReading& operator=(const StrictReading&) = delete;
+
+    private:
+        int32_t m_maxLength;
+        bool m_lengthCheck;
+        bool m_strict;
+    };
 
     HBasicString<> m_errorText;
     HBasicString<> m_path;

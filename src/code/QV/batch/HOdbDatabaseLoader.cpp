@@ -29,48 +29,6 @@ constexpr int32_t kFirstDataOffset = 52;
 constexpr uint32_t kMaxRecordLength = 0x8000000;
 constexpr int32_t kHeaderBytes = 52;
 
-void TextOfException(HBasicString<>& out)
-{
-    try {
-        throw;
-    } catch (const HException& e) {
-        char text[1025];
-        e.GetMessage(text, sizeof text);
-        out = text;
-    } catch (const std::exception& e) {
-        out.Format("%s exception occured", e.what());
-    } catch (const char* text) {
-        out.Format("%s exception occured", text ? text : "");
-    } catch (int value) {
-        out.Format("%d exception occured", value);
-    } catch (...) {
-        out = std::strerror(errno);
-    }
-}
-
-// Reading settings of the object model for one object load, put back after.
-class StrictReading {
-public:
-    StrictReading()
-        : m_maxLength(GetMaxReadLength()), m_lengthCheck(IsReadLengthCheck()), m_strict(IsStrictClassLookup())
-    {
-        SetMaxReadLength(kMaxRecordLength);
-        SetReadLengthCheck(true);
-        SetStrictClassLookup(true);
-    }
-    ~StrictReading()
-    {
-        SetMaxReadLength(m_maxLength);
-        SetReadLengthCheck(m_lengthCheck);
-        SetStrictClassLookup(m_strict);
-    }
-
-private:
-    int32_t m_maxLength;
-    bool m_lengthCheck;
-    bool m_strict;
-};
-
 // The class name's length from its stored-string header at the record's
 // third word, and where its bytes begin: the current form carries the high
 // half of the length after the marker, the legacy form is a plain length.
@@ -122,7 +80,7 @@ int HOdbDatabaseLoader::ReadHeader(const char* path, HDatabaseHeaderInfo& header
     try {
         got = file.Read(bytes, sizeof bytes);
     } catch (...) {
-        TextOfException(m_errorText);
+        TextOfCurrentException(m_errorText);
         return 0;
     }
     file.Close();
@@ -166,7 +124,7 @@ int HOdbDatabaseLoader::ReadRecordPosition(HOdbDatabase& store, uint32_t objectI
         record.nextFree = words[2];
         return 1;
     } catch (...) {
-        TextOfException(m_errorText);
+        TextOfCurrentException(m_errorText);
         return -1;
     }
 }
@@ -198,7 +156,7 @@ int HOdbDatabaseLoader::ReadRecord(HOdbDatabase& store, uint32_t objectId, HData
         record.trailer = trailer;
         return 1;
     } catch (...) {
-        TextOfException(m_errorText);
+        TextOfCurrentException(m_errorText);
         return -1;
     }
 }
@@ -256,7 +214,7 @@ int HOdbDatabaseLoader::DumpRecord(const char* filePath, HDatabase& store, uint3
         file.ReadWords(static_cast<int64_t>(record.offset) + record.blockSize, &record.trailer, 1);
         file.Seek(position, HFile::begin);
     } catch (...) {
-        TextOfException(m_errorText);
+        TextOfCurrentException(m_errorText);
         return 0;
     }
     std::error_code error;
@@ -279,40 +237,10 @@ int HOdbDatabaseLoader::DumpRecord(const char* filePath, HDatabase& store, uint3
 
 int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, int flags)
 {
-    m_errorText.Empty();
-    m_path = path ? path : "";
-    if (FireEvent(kStart, nullptr, 0, HDatabaseLoaderEvent::kText, m_path.GetText(), 0) == kStop)
+    HDatabaseException error(0);
+    if (!OpenForWalk(path, store, error))
         return 0;
     const int64_t fileSize = FileSizeOf(m_path.GetText());
-    if (!FileExists(m_path.GetText()) || fileSize < 0) {
-        m_errorText = std::strerror(ENOENT);
-        FireEvent(kNoFile, nullptr, 0, HDatabaseLoaderEvent::kText, m_path.GetText(), 0);
-        return 0;
-    }
-    if (FireEvent(kStat, nullptr, 0, HDatabaseLoaderEvent::kData, nullptr, HDatabaseLoaderEvent::kNoData) == kStop)
-        return 0;
-    HDatabaseHeaderInfo header;
-    if (!ReadHeader(m_path.GetText(), header)) {
-        FireEvent(kBadHeader, nullptr, 0, HDatabaseLoaderEvent::kNone, nullptr, 0);
-        return 0;
-    }
-    if (FireEvent(kHeader, nullptr, 0, HDatabaseLoaderEvent::kData, &header, HDatabaseLoaderEvent::kHeader) == kStop)
-        return 0;
-    HDatabaseException error(0);
-    bool opened = false;
-    try {
-        opened = store.Open(m_path.GetText(), HDatabase::kReadOnly, &error, 0, nullptr);
-    } catch (...) {
-        TextOfException(m_errorText);
-    }
-    if (!opened) {
-        if (m_errorText.IsEmpty())
-            m_errorText.Format("Failed to open database (%d)", error.GetCause());
-        FireEvent(kOpenFailed, nullptr, 0, HDatabaseLoaderEvent::kNone, nullptr, 0);
-        return 0;
-    }
-    if (FireEvent(kOpened, &store, 0, HDatabaseLoaderEvent::kNone, nullptr, 0) == kStop)
-        return 0;
     if (flags & kWriteCopy) {
         HBasicString<> copyPath(m_path);
         copyPath += ".dup";
@@ -355,7 +283,7 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, int flags)
         if (flags & kLoadObjects) {
             bool loaded = false;
             {
-                StrictReading strict;
+                StrictReading strict(kMaxRecordLength);
                 try {
                     int found = 0;
                     if (HPersist* object = store.LoadObject(id, nullptr, &found)) {
@@ -363,7 +291,7 @@ int HOdbDatabaseLoader::Run(const char* path, HOdbDatabase& store, int flags)
                         store.Unload(object);
                     }
                 } catch (...) {
-                    TextOfException(m_errorText);
+                    TextOfCurrentException(m_errorText);
                 }
             }
             if (!loaded) {

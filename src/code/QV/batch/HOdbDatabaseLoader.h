@@ -19,7 +19,7 @@ public:
 
     // The four status bytes and twelve words of the file's first 52 bytes;
     // 0 when they cannot be read or a mirrored commit did not finish.
-    int ReadHeader(const char* path, HDatabaseHeaderInfo& header);
+    int ReadHeader(const char* path, HDatabaseHeaderInfo& header) override;
     // 1 read, 0 no such object, -1 an envelope that cannot be read.
     int ReadRecordPosition(HOdbDatabase& store, uint32_t objectId, HDatabaseRecordInfo& record);
     int ReadRecord(HOdbDatabase& store, uint32_t objectId, HDatabaseRecordInfo& record);

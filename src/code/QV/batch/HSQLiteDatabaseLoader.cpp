@@ -24,48 +24,6 @@ namespace {
 constexpr int32_t kIdsPerRead = 1000;
 constexpr int32_t kMaxCheckedRead = 0x8000000;
 
-// Reading settings of the object model for one object load, put back after.
-class StrictReading {
-public:
-    StrictReading()
-        : m_maxLength(GetMaxReadLength()), m_lengthCheck(IsReadLengthCheck()), m_strict(IsStrictClassLookup())
-    {
-        SetMaxReadLength(kMaxCheckedRead);
-        SetReadLengthCheck(true);
-        SetStrictClassLookup(true);
-    }
-    ~StrictReading()
-    {
-        SetMaxReadLength(m_maxLength);
-        SetReadLengthCheck(m_lengthCheck);
-        SetStrictClassLookup(m_strict);
-    }
-
-private:
-    int32_t m_maxLength;
-    bool m_lengthCheck;
-    bool m_strict;
-};
-
-void TextOfException(HBasicString<>& out)
-{
-    try {
-        throw;
-    } catch (const HException& e) {
-        char text[1025];
-        e.GetMessage(text, sizeof text);
-        out = text;
-    } catch (const std::exception& e) {
-        out.Format("%s exception occured", e.what());
-    } catch (const char* text) {
-        out.Format("%s exception occured", text ? text : "");
-    } catch (int value) {
-        out.Format("%d exception occured", value);
-    } catch (...) {
-        out = std::strerror(errno);
-    }
-}
-
 } // namespace
 
 int HSQLiteDatabaseLoader::Load(const char* path, int flags)
@@ -146,7 +104,7 @@ int HSQLiteDatabaseLoader::ReadRecord(HDatabase& store, uint32_t objectId, HData
         record.classNameLength = static_cast<uint32_t>(std::strlen(object->ClassName()));
         return 1;
     } catch (...) {
-        TextOfException(m_errorText);
+        TextOfCurrentException(m_errorText);
         return -1;
     }
 }
@@ -185,36 +143,8 @@ int HSQLiteDatabaseLoader::DumpRecord(const char* filePath, HDatabase& store, ui
 
 int HSQLiteDatabaseLoader::Run(const char* path, HSQLiteDatabase& store, HSQLiteDatabase& copyStore, int flags)
 {
-    m_errorText.Empty();
-    m_path = path ? path : "";
-    if (FireEvent(kStart, nullptr, 0, HDatabaseLoaderEvent::kText, m_path.GetText(), 0) == kStop)
-        return 0;
-    if (!FileExists(m_path.GetText())) {
-        m_errorText = std::strerror(ENOENT);
-        FireEvent(kNoFile, nullptr, 0, HDatabaseLoaderEvent::kText, m_path.GetText(), 0);
-        return 0;
-    }
-    if (FireEvent(kStat, nullptr, 0, HDatabaseLoaderEvent::kData, nullptr, HDatabaseLoaderEvent::kNoData) == kStop)
-        return 0;
-    HDatabaseHeaderInfo header;
-    if (!ReadHeader(m_path.GetText(), header)) {
-        FireEvent(kBadHeader, nullptr, 0, HDatabaseLoaderEvent::kNone, nullptr, 0);
-        return 0;
-    }
-    if (FireEvent(kHeader, nullptr, 0, HDatabaseLoaderEvent::kData, &header, HDatabaseLoaderEvent::kHeader) == kStop)
-        return 0;
     HDatabaseException error(0);
-    bool opened = false;
-    try {
-        opened = store.Open(m_path.GetText(), HDatabase::kReadOnly, &error, 0, nullptr);
-    } catch (...) {
-        TextOfException(m_errorText);
-    }
-    if (!opened) {
-        FireEvent(kOpenFailed, nullptr, 0, HDatabaseLoaderEvent::kNone, nullptr, 0);
-        return 0;
-    }
-    if (FireEvent(kOpened, &store, 0, HDatabaseLoaderEvent::kNone, nullptr, 0) == kStop)
+    if (!OpenForWalk(path, store, error))
         return 0;
     bool copying = false;
     if (flags & kWriteCopy) {
@@ -224,7 +154,7 @@ int HSQLiteDatabaseLoader::Run(const char* path, HSQLiteDatabase& store, HSQLite
         try {
             created = !FileExists(copyPath.GetText()) && copyStore.Create(copyPath.GetText(), 2, &error);
         } catch (...) {
-            TextOfException(m_errorText);
+            TextOfCurrentException(m_errorText);
         }
         if (!created) {
             FireEvent(kCopyFailed, nullptr, 0, HDatabaseLoaderEvent::kText, copyPath.GetText(), 0);
@@ -285,14 +215,14 @@ int HSQLiteDatabaseLoader::Run(const char* path, HSQLiteDatabase& store, HSQLite
                 // reading settings it is read once more from its row.
                 bool loaded = false;
                 {
-                    StrictReading strict;
+                    StrictReading strict(kMaxCheckedRead);
                     try {
                         int found = 0;
                         if (HPersist* object = store.LoadObject(id, nullptr, &found))
                             store.Unload(object);
                         loaded = store.LoadObject(id, nullptr, &found) != nullptr;
                     } catch (...) {
-                        TextOfException(m_errorText);
+                        TextOfCurrentException(m_errorText);
                     }
                 }
                 if (!loaded)

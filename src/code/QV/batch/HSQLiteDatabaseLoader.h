@@ -14,7 +14,7 @@ public:
     // Walks the store at path; 1 when it found no fault, else 0.
     int Load(const char* path, int flags);
 
-    int ReadHeader(const char* path, HDatabaseHeaderInfo& header);
+    int ReadHeader(const char* path, HDatabaseHeaderInfo& header) override;
     // 1 read, 0 no such object, -1 a row that cannot be made an object.
     int ReadRecord(HDatabase& store, uint32_t objectId, HDatabaseRecordInfo& record);
     // The fault bits: 0x04 a stored id that differs, 0x08 a bad class name.

@@ -29,8 +29,9 @@ const HValue* HRichTextCommand::View(HArgs& args)
     }
     HHtmlSanitizer sanitizer;
     sanitizer.SetAllowExternalContent(true);
+    // Text that cannot be cleaned is not shown, and the page learns it.
     if (!sanitizer.Sanitize(html.GetText()))
-        return CommandTrue();
+        return CommandFalse();
     HHtmlViewer viewer;
     if (GetQVSystem()->DecideMailLinks()) {
         const char* program = GetQVServer()->GetProgramFileName();
@@ -39,8 +40,8 @@ const HValue* HRichTextCommand::View(HArgs& args)
         viewer.SetMailLinkTemplate(form);
     }
     const HBasicString<> context = CommandArgText(args, 1);
-    viewer.Parse(sanitizer.GetResult(), args.GetCount() > 1 ? context.GetText() : nullptr);
-    return CommandTrue();
+    // A rendering that stopped early left part of the text out.
+    return CommandBoolean(viewer.Parse(sanitizer.GetResult(), args.GetCount() > 1 ? context.GetText() : nullptr) != 0);
 }
 
 const HValue* HRichTextCommand::Sanitize(HArgs& args)

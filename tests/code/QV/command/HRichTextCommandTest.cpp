@@ -105,6 +105,8 @@ TEST_F(RichText, TheViewWritesCleanedHtmlOnly)
         {"<p>hello</p>", "1", "hello", "<script"},
         {"<p onclick=\"steal()\">x</p><script>steal()</script>", "1", "x", "steal"},
         {"<a href=\"javascript:steal()\">y</a>", "1", "y", "javascript:"},
+        // Text the cleaning cannot read is neither shown nor reported shown.
+        {"<p a=", "0", "", "<p"},
     };
     for (const auto& c : cases) {
         CapturedOutput output;
