@@ -31,11 +31,10 @@ TARGETS=(
   searchtext userdatarows usercsvrows
   csvdraft commandargs
   txapitoken
-  csvdraft commandargs commonauthdomain
+  commonauthdomain
   messagecommandbox
-  searchtext userdatarows
-  csvdraft commandargs parseparameter
-  csvdraft commandargs mailcommandaddress
+  parseparameter
+  mailcommandaddress
   designxml richtextinput
 )
 [ $# -gt 0 ] && TARGETS=("$@")
