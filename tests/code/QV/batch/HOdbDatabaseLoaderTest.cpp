@@ -83,10 +83,17 @@ protected:
             InterfaceOf<HCollection>(users)->Add(user);
         }
         ASSERT_TRUE(store.Commit(1));
-        for (const uint32_t id : removed)
-            ASSERT_TRUE(store.DeleteID(id));
-        ASSERT_TRUE(store.Commit(1));
         ASSERT_TRUE(store.Close());
+        if (removed.empty())
+            return;
+        // The records go from a store that has not loaded their objects,
+        // as a record lost on disk would.
+        HOdbDatabase again(HOdbDatabase::kLargeGrowth, HOdbDatabase::kNodeSize);
+        ASSERT_TRUE(again.Open(Path().c_str(), 3, nullptr));
+        for (const uint32_t id : removed)
+            ASSERT_TRUE(again.DeleteID(id));
+        ASSERT_TRUE(again.Commit(1));
+        ASSERT_TRUE(again.Close());
     }
     int32_t PositionOf(uint32_t id)
     {

@@ -417,6 +417,8 @@ TEST_F(PersonalInitJobRun, AKilledRunLeavesAWholeStoreAndTheNextRunCompletes)
 {
     std::vector<Message> many;
     std::vector<std::string> subjects;
+    // The messages point into these texts, so they must not move.
+    subjects.reserve(1000);
     for (int index = 0; index < 1000; ++index) {
         subjects.push_back("m" + std::to_string(index));
         many.push_back({subjects.back().c_str(), index % 2 ? "alice" : "bob", {index % 2 ? "bob" : "alice"}});
