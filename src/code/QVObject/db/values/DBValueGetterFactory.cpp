@@ -51,6 +51,9 @@ int HDBValueGetterFactory::Release(HDBValueGetter* getter)
 
 HDBValueGetterFactory& GetDBValueGetterFactory()
 {
-    static HDBValueGetterFactory factory;
-    return factory;
+    // Never destroyed: record sets that live in other statics give their
+    // getters back while the process exits, after a local object here
+    // would already be gone.
+    static HDBValueGetterFactory* const factory = new HDBValueGetterFactory();
+    return *factory;
 }
