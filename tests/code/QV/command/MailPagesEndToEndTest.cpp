@@ -201,6 +201,12 @@ TEST_F(MailPages, MailIsImportedListedMovedFilteredSearchedExportedAndThrownAway
     ASSERT_EQ(whole.size(), 2u);
     const std::string alpha = MailId(whole[1], "alpha report");
     EXPECT_FALSE(alpha.empty()) << whole[1].body;
+    // Without a folder or a page size the page shows the Inbox, twenty a page.
+    const auto plain = AsTaro({{"GET", "?page=MailFolder"}});
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[1].error, "") << plain[1].body;
+    EXPECT_EQ(MailId(plain[1], "alpha report"), alpha) << plain[1].body;
+    EXPECT_FALSE(MailId(plain[1], "beta").empty()) << plain[1].body;
 
     // Moved into Work, a filter and a forwarding rule made, a search.
     const auto filed = AsTaro({
