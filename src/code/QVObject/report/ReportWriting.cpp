@@ -495,7 +495,7 @@ void Delete(uint32_t reportID)
     RemoveReport(report);
 }
 
-void DeleteAll(int32_t before)
+void DeleteAll(int64_t before)
 {
     RequireReportAdmin();
     std::vector<uint32_t> old;
@@ -518,7 +518,9 @@ void DeleteAllBefore(const HValue& date)
         HTHROW(HServerException, kBadDate);
     HDateTime start = HDateTime::None();
     start.Set(day->year, day->month, day->day, 0, 0, 0, 0);
-    DeleteAll(start.GetTimeT());
+    const int32_t timeStamp = start.GetTimeT();
+    // A day past the last time stamp comes after every stored one.
+    DeleteAll(timeStamp == -1 && day->year >= 2038 ? INT64_MAX : timeStamp);
 }
 
 void MakePrivate(uint32_t reportID)

@@ -25,7 +25,7 @@ int Modify(uint32_t reportID);
 void Delete(uint32_t reportID);
 // Removes every report last active ("MTime") before the time stamp; the
 // administrator's, with a form post.
-void DeleteAll(int32_t before);
+void DeleteAll(int64_t before);
 // DeleteAll before the start of the day of the date value; 10401 for a
 // value that is no valid date.
 void DeleteAllBefore(const HValue& date);

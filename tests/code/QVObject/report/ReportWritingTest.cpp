@@ -357,6 +357,10 @@ TEST_F(ReportWritingTest, DeleteAllTakesTheReportsLastActiveBeforeTheStartOfTheD
     DeleteAllBefore(DateValue(HDate{2020, 4, 1}));
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(FindReport(ids[i]) != nullptr, cases[i].kept) << cases[i].what;
+    // A day past the last 32-bit time stamp lies after every report.
+    DeleteAllBefore(DateValue(HDate{2040, 1, 1}));
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(FindReport(ids[i]), nullptr) << cases[i].what;
 }
 
 TEST_F(ReportWritingTest, ADeletedReportLeavesNoRowAndNoMentionInTheStore)
