@@ -538,6 +538,10 @@ void MoveAddressPersons(uint32_t bookID, const uint32_t* ids, int count)
         HAddressPerson* person = FindAddressPersonCard(ids[i]);
         if (!person)
             HTHROW(HQVException, kMissingPerson);
+        // Another user's private card is refused as every change of it is,
+        // so the answer does not tell that the card is private.
+        if (IsPrivate(person))
+            RequirePersonWriter(person);
         const uint32_t sourceBook = GetCardBookID(person);
         if (sourceBook == bookID)
             continue;

@@ -229,7 +229,7 @@ TEST_F(AddressPersonsTest, OnlyOwnersAndWritersChangeACard)
     const ActorCase cases[] = {
         {"modify private", [&] { ModifyAddressPerson(mine, Person("p@x.jp", "1")); }, 10102, 10103, -1},
         {"company of private", [&] { SetAddressPersonCompany(mine, 0); }, 10102, 10103, -1},
-        {"move private", [&] { MoveAddressPersons(openBook, mineIDs, 1); }, 10102, 15137, 15137},
+        {"move private", [&] { MoveAddressPersons(openBook, mineIDs, 1); }, 10102, 10103, 15137},
         {"make public", [&] { MakeAddressPersonPublic(mine); }, 10102, 10103, -1},
         {"modify in book", [&] { ModifyAddressPerson(inClosed, Person("q@x.jp")); }, 10102, 15122, -1},
         {"company in book", [&] { SetAddressPersonCompany(inClosed, company); }, 10102, 15122, -1},
