@@ -2,6 +2,7 @@
 #include "QVObject/mail/HMailSearchCollection.h"
 
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/mail/HMail.h"
 #include "QVObject/mail/MailElements.h"
 #include "QVObject/mail/MailFolders.h"
 #include "QVObject/mail/MailSettings.h"
@@ -67,6 +68,9 @@ int HMailSearchCollection::MatchProperty(HObject* element, const char* name, con
     const char* property = MailPropertyOf(name);
     if (!property || !Qualifies(element) || (GetNoContents() && Is(name, "DT")))
         return 0;
+    // A received mail's text lies in its raw message in the user's folder.
+    if (auto* mail = dynamic_cast<HMail*>(element); mail && Is(name, "DT"))
+        mail->SetPersonalOwner(m_ownerKey.c_str());
     if (!ValueContainsText(*GetPropertyValue(element, property), text))
         return 0;
     NoteMatch([element] { return new HMailHit(element); });
@@ -76,6 +80,7 @@ int HMailSearchCollection::MatchProperty(HObject* element, const char* name, con
 void HMailSearchCollection::PrepareRun()
 {
     m_oldMailAccountID = RequireLoginUser()->GetProperty("OldMailAccountID")->GetDWord();
+    m_ownerKey = std::to_string(RequireLoginUserID());
     m_trashSearch = GetFID() != 0 && IsMailTrashFolder(GetFID());
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "QVObject/common/HElementSearchCollection.h"
 #include "TXTools/strings/HBasicString.h"
@@ -45,6 +46,7 @@ private:
     uint32_t m_oldMailAccountID = 0;
     HBasicString<> m_sort;
     bool m_trashSearch = false;
+    std::string m_ownerKey;
 };
 
 // The process's mail search.

@@ -224,6 +224,11 @@ TEST_F(MailPages, MailIsImportedListedMovedFilteredSearchedExportedAndThrownAway
         EXPECT_EQ(filed[i].error, "") << filed[i].body;
     EXPECT_EQ(MailId(filed[4], "gamma report"), gamma) << filed[4].body;
     EXPECT_EQ(MailId(filed[4], "beta"), "") << "the search shows only hits";
+    // A word of the text alone, which lies in the received mail's raw message.
+    const auto byText = AsTaro({{"GET", "?page=MailFolder&FID=Inbox&Text=figures"}});
+    ASSERT_EQ(byText.size(), 2u);
+    EXPECT_EQ(MailId(byText[1], "gamma report"), gamma) << byText[1].body;
+    EXPECT_EQ(MailId(byText[1], "beta"), "") << byText[1].body;
     EXPECT_EQ(StoredMail(), (std::vector<std::string>{"Inbox 2 beta gamma report", "Trash 0", "Work 1 alpha report",
                                                        "Filters 1", "AutoForward 1"}));
 
