@@ -101,7 +101,7 @@ HTime TimeOf(HObject* row, const char* name)
 HSharedCalendarMap* FindEventMap()
 {
     try {
-        return GetSharedCalendarMap();
+        return FindSharedCalendarMap();
     } catch (const HServerException& e) {
         if (e.GetCode() != 501)
             throw;

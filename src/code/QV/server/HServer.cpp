@@ -267,8 +267,10 @@ void HServer::RunFromExecute()
     ThrowIfDebugStop("PreScript", true);
     Execute();
     ThrowIfDebugStop("PostScript", true);
-    // Held text waits for the end of the run, where its headers are decided.
-    if (!m_pageOutputHeld || m_headerWritten)
+    // Held text waits for the end of the run, where its headers are
+    // decided, and for the commit: when that fails, the error answer
+    // replaces what the page wrote.
+    if (!m_pageOutputHeld)
         GetPageOutput().Flush();
     PostScript();
     std::signal(SIGTERM, SIG_IGN);

@@ -51,6 +51,11 @@ HSharedCalendarMap* GetSharedCalendarMap()
     return shared;
 }
 
+HSharedCalendarMap* FindSharedCalendarMap()
+{
+    return dynamic_cast<HSharedCalendarMap*>(CalendarRoot()->GetObject("SharedCalendar"));
+}
+
 HObject* FindCalendarEvent(HSharedCalendarMap* map, uint32_t eventId)
 {
     return FindCalendarItem(map, AnyDate(), eventId);

@@ -44,6 +44,9 @@ class HSharedCalendarMap;
 
 // Calendar/"SharedCalendar", the event map of every event.
 HSharedCalendarMap* GetSharedCalendarMap();
+// The same map, or null while no event has made it: a reader that may not
+// write the calendar store makes nothing.
+HSharedCalendarMap* FindSharedCalendarMap();
 // The item view of an event found by id alone, or null; the Get form throws
 // HServerException 501 instead of answering null.
 HObject* FindCalendarEvent(HSharedCalendarMap* map, uint32_t eventId);

@@ -544,6 +544,36 @@ TEST(HServerRun, SwitchDropsTheHeldTextOfThePageBefore)
     }));
 }
 
+// A page that chose its own header block and wrote its answer: when the
+// commit after it fails, the answer never goes out, so a client does not
+// read success and then the failure.
+TEST(HServerRun, AFailedCommitDropsTheAnswerThePageWrote)
+{
+    class FailingCommit : public ScriptedPagesServer {
+    public:
+        using ScriptedPagesServer::ScriptedPagesServer;
+        void Commit() override { HTHROW(HServerException, 403); }
+    };
+    for (const char* method : {"POST", "GET"}) {
+        ScratchDirectory scratch;
+        const std::string program = MakeInstallation(scratch);
+        EXPECT_TRUE(InChild([&] {
+            SetEnvironment({{"REQUEST_METHOD", method}, {"QUERY_STRING", "ct=1"}, {"CONTENT_LENGTH", "0"}});
+            HeldOutput output;
+            FailingCommit* self = nullptr;
+            FailingCommit server(
+                {{"A", {"<answer/>\n", std::nullopt, 0, [&] { self->WriteContentType("application/soap+xml"); }}}}, "A");
+            self = &server;
+            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+            server.Run(1, argv);
+            const bool dropped = server.trace == "A error 403" && output.sent.find("<answer/>") == std::string::npos;
+            if (!dropped)
+                std::fprintf(stderr, "%s\n%s\n", server.trace.c_str(), output.sent.c_str());
+            return dropped;
+        })) << method;
+    }
+}
+
 // Each kind of failure that reaches the run is reported with its code; a
 // store that is busy or locked (cause 12 of the stores' exception) is the
 // retryable 102, not a file error.
