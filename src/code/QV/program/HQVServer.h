@@ -8,6 +8,7 @@
 #pragma once
 
 #include "QV/program/HGeneralServerLayer.h"
+#include "QV/program/HQVRequestServices.h"
 #include "QV/system/root/HQVSystem.h"
 
 class HQVServer : public HGeneralServerLayer {
@@ -88,6 +89,8 @@ private:
     // Made with the server, before any settings file is read, since
     // debug.ini's [System] section is handed to it.
     HQVSystem m_system;
+    // The foundation's view of this request (log records, archives).
+    HQVRequestServices m_requestServices{*this, m_system};
     HBasicString<> m_startName;
     int32_t m_userSync = 0;
 };

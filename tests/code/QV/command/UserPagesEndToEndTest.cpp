@@ -20,6 +20,8 @@
 #include "program/LoginBrowser.h"
 #define QV_PYTHON_CSV_WRITER QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/write_schedule_csv.py"
 #include "common/PythonCsvFile.h"
+#include "PythonReference.h"
+#include <picojson.h>
 
 namespace browser_tests {
 namespace {
@@ -186,6 +188,26 @@ TEST_F(UserPages, GroupsAndUsersMadeOneByOneSuspendedAndDeleted)
     EXPECT_EQ(log[2].error, "") << log[2].body;
     EXPECT_TRUE(Shows(log[2], "UserAdd")) << log[2].body.substr(0, 3000);
     EXPECT_TRUE(Shows(log[2], "UserDelete")) << log[2].body;
+    // Each record names who did it and from where, as Python's csv reads
+    // the files: level, application, operation, time, user id, user name,
+    // URL, address, detail.
+    const std::string read = RunPythonReference("operation_log_rows.py", Home() + "/tx5/log/system");
+    picojson::value records;
+    ASSERT_TRUE(picojson::parse(records, read).empty() && records.is<picojson::array>()) << read;
+    const std::string hanako = StoredLine("user hanako");
+    const std::string hanakoName = hanako.substr(12, hanako.find('|', 12) - 12);
+    int userRecords = 0;
+    for (const picojson::value& record : records.get<picojson::array>()) {
+        const picojson::array& fields = record.get<picojson::array>();
+        ASSERT_EQ(fields.size(), 9u) << record.serialize();
+        if (fields[2].get<std::string>() != "UserAdd" && fields[2].get<std::string>() != "UserDelete")
+            continue;
+        ++userRecords;
+        EXPECT_EQ(fields[4].get<std::string>(), m_ids["hanako"]) << record.serialize();
+        EXPECT_EQ(fields[5].get<std::string>(), hanakoName) << record.serialize();
+        EXPECT_EQ(fields[7].get<std::string>(), "127.0.0.1") << record.serialize();
+    }
+    EXPECT_EQ(userRecords, 2) << read;
 }
 
 TEST_F(UserPages, UsersFromACsvFileListedByPages)

@@ -57,10 +57,20 @@ HObject* HGeneralSystemLayer::GetLoginUser()
     return m_loginUser;
 }
 
+bool HGeneralSystemLayer::GetKnownLoginUser(uint32_t& id, HBasicString<>& name) const
+{
+    if (!m_loginUser)
+        return false;
+    id = m_loginUserID;
+    name = m_loginUserName;
+    return true;
+}
+
 void HGeneralSystemLayer::SetLoginUser(HObject* user)
 {
     m_loginUser = user;
     m_loginUserID = user ? user->GetID() : 0;
+    m_loginUserName = user ? user->GetProperty("Name")->GetString() : "";
     auto* persist = dynamic_cast<HPersist*>(user);
     m_loginUserStored = persist && persist->GetStore() == &m_main.store;
     m_loginUnloadCount = m_main.store.GetUnloadCount();

@@ -35,6 +35,9 @@ public:
     ~HGeneralSystemLayer() override;
 
     int IsLoggedIn() override { return m_loginUser != nullptr; }
+    // The login user's id and "Name" as they were when the login was taken,
+    // without reading any store; false without a login user.
+    bool GetKnownLoginUser(uint32_t& id, HBasicString<>& name) const;
     HObject* GetLoginUser() override;
 
     // "Login": the logged-in user (null for a guest); then the children of
@@ -274,5 +277,6 @@ private:
     uint32_t m_loginUserID = 0;
     bool m_loginUserStored = false;
     uint64_t m_loginUnloadCount = 0;
+    HBasicString<> m_loginUserName;
     HBasicString<> m_loginSeed;
 };
