@@ -21,6 +21,7 @@
 #include "QVObject/schedule/CalendarLogic.h"
 #include "QVObject/schedule/CalendarParticipation.h"
 #include "QVObject/schedule/ListedEvent.h"
+#include "objects/calendar/RegularKinds.h"
 #include "objects/model/HObject.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -493,7 +494,9 @@ const HValue* ScheduleLeaveEventsFromRepeatEvent(HPApiCommand& command)
             if (!rule.last.IsValid())
                 HTHROW(HServerException, 10401);
         }
-        rule.type = stored->GetProperty("Type")->GetString();
+        // The stored kind is a number; the series rule names it.
+        const char* kind = RegularTypeName(listed.kind);
+        rule.type = kind ? kind : "";
         rule.day = listed.day;
         rule.startTime = listed.start.time;
         rule.endTime = listed.end.time;

@@ -433,6 +433,17 @@ TEST_F(ScheduleService, LeavingAndJoiningDatesOfASeries)
     EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-22"));
     for (const char* day : {"2024-05-08", "2024-05-15", "2024-05-22"})
         EXPECT_TRUE(listedFor("hanako", "hana-pw", day)) << day;
+    // And every date from the 22nd on.
+    const BrowserAnswer leftAfter = AskAs("taro", "secret1", "ScheduleLeaveEventsFromRepeatEvent", "",
+                                          "<operation event_id=\"" + id + "\" type=\"after\" date=\"2024-05-22\"/>");
+    ASSERT_EQ(leftAfter.error, "") << leftAfter.body;
+    EXPECT_NE(leftAfter.body.find("<event key=\"" + id + "\" is_original=\"1\"/>"), std::string::npos)
+        << leftAfter.body;
+    EXPECT_TRUE(listedFor("taro", "secret1", "2024-05-08"));
+    EXPECT_FALSE(listedFor("taro", "secret1", "2024-05-22"));
+    EXPECT_FALSE(listedFor("taro", "secret1", "2024-05-29"));
+    for (const char* day : {"2024-05-08", "2024-05-22", "2024-05-29"})
+        EXPECT_TRUE(listedFor("hanako", "hana-pw", day)) << day;
 
     // Hanako's own Thursdays: taro joins one of them.
     const std::string own = series("<members>" + hanako + "</members>", "4", "2024-05-02", "2024-05-30");
