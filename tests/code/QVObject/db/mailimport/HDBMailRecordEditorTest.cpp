@@ -276,18 +276,25 @@ TEST_F(HDBMailRecordEditorTest, WhichEditorEachFieldGets)
 
 TEST_F(HDBMailRecordEditorTest, ARepeatedUniqueValueIsRefusedAndLeavesNothing)
 {
+    // The unique field comes after the file fields, so that the refused
+    // record has queued its files already.
+    Field(title)->SetProperty("NotDuplicate", 0);
+    auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
+    const uint32_t code = NewField(fields, "Code", "String", "Sort", 1, 2);
+    Field(code)->SetProperty("NotDuplicate", 1);
+    conf->AddFieldHeader(code, "X-Ticket");
     HDBMailRecordEditor editor(did, *conf);
     const int32_t first = Add(editor, SampleMail("same"));
     const std::vector<uint32_t> recordsBefore = RecordsOf(Inner()->GetObject("Records"));
     const size_t queuedBefore = system.actions.actions.size();
     const int32_t lastNumber = Inner()->GetProperty("LastNumber")->GetInt();
-    int code = 0;
+    int refusal = 0;
     try {
-        Add(editor, SampleMail("same"));
+        Add(editor, SampleMail("another subject, the same ticket"));
     } catch (const HToolsException& error) {
-        code = error.GetCode();
+        refusal = error.GetCode();
     }
-    EXPECT_EQ(code, 13952);
+    EXPECT_EQ(refusal, 13952);
     EXPECT_EQ(RecordsOf(Inner()->GetObject("Records")), recordsBefore) << "no record";
     ExpectIndexesMatchRecords();
     EXPECT_EQ(Inner()->GetProperty("LastNumber")->GetInt(), lastNumber);
@@ -300,9 +307,10 @@ TEST_F(HDBMailRecordEditorTest, ARepeatedUniqueValueIsRefusedAndLeavesNothing)
         else if (action.rfind("remove ", 0) == 0)
             removed.push_back(action.substr(7));
     }
+    EXPECT_FALSE(moved.empty());
     EXPECT_EQ(removed, moved);
     // The editor goes on with the next mail.
-    const int32_t next = Add(editor, SampleMail("other"));
+    const int32_t next = Add(editor, "From: a@b.c\r\nSubject: other\r\nX-Ticket: T-9\r\n\r\nx\r\n");
     EXPECT_EQ(next, first + 1);
     ExpectIndexesMatchRecords();
 }
