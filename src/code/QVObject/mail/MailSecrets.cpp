@@ -43,6 +43,27 @@ HBasicString<> Place(HObject* object, const char* name, uint32_t ownerUserID)
     return place;
 }
 
+void SealFor(const MailSecretKey& key, const HBasicString<>& plain, const HBasicString<>& place, HBasicString<>& out)
+{
+    if (!key.IsValid())
+        HTHROW(HServerException, kNoKey);
+    if (!SealSecret(key.Bytes(), plain, place, out))
+        HTHROW(HServerException, kSealFailed);
+}
+
+bool OpenFor(const MailSecretKey& key, const char* stored, const HBasicString<>& place, HBasicString<>& out)
+{
+    if (!IsSealedSecret(stored)) {
+        out = stored;
+        return true;
+    }
+    if (!key.IsValid()) {
+        out = "";
+        return false;
+    }
+    return OpenSecret(key.Bytes(), stored, place, out);
+}
+
 // Stores plain sealed under key as property name.
 void Seal(const MailSecretKey& key, HObject* object, const char* name, uint32_t ownerUserID,
           const HBasicString<>& plain)
@@ -50,8 +71,7 @@ void Seal(const MailSecretKey& key, HObject* object, const char* name, uint32_t 
     if (!key.IsValid() || object->GetID() == 0)
         HTHROW(HServerException, kNoKey);
     HBasicString<> sealed;
-    if (!SealSecret(key.Bytes(), plain, Place(object, name, ownerUserID), sealed))
-        HTHROW(HServerException, kSealFailed);
+    SealFor(key, plain, Place(object, name, ownerUserID), sealed);
     object->SetProperty(name, sealed);
 }
 
@@ -67,11 +87,26 @@ bool ReadMailSecret(HObject* object, const char* name, uint32_t ownerUserID, HBa
             Seal(key, object, name, ownerUserID, out);
         return true;
     }
-    if (!key.IsValid()) {
+    return OpenFor(key, stored, Place(object, name, ownerUserID), out);
+}
+
+bool HasMailSecretKey()
+{
+    return MailSecretKey().IsValid();
+}
+
+bool OpenPlacedMailSecret(const char* stored, const HBasicString<>& place, HBasicString<>& out)
+{
+    return OpenFor(MailSecretKey(), stored ? stored : "", place, out);
+}
+
+void SealPlacedMailSecret(const HBasicString<>& plain, const HBasicString<>& place, HBasicString<>& out)
+{
+    if (plain.IsEmpty()) {
         out = "";
-        return false;
+        return;
     }
-    return OpenSecret(key.Bytes(), stored, Place(object, name, ownerUserID), out);
+    SealFor(MailSecretKey(), plain, place, out);
 }
 
 std::string ReadMailSecretText(HObject* object, const char* name, uint32_t ownerUserID)

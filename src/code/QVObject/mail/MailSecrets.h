@@ -33,6 +33,19 @@ std::string ReadSystemMailSecret(HObject* mailConfig, const char* name);
 // sealing fails.
 void WriteMailSecret(HObject* object, const char* name, uint32_t ownerUserID, const HBasicString<>& plain);
 
+// The same for a secret whose place the caller names: a value outside the
+// main store, whose object ids repeat from store to store, or one kept in a
+// file. place must name where the value belongs, differently for each.
+// Open: a sealed text that opens gives true with out its plain text; one
+// that does not open gives false, out empty; a plain text of an older form
+// is given as it is (true). Seal: out = the sealed form of plain (an empty
+// text stays empty); HServerException 501 without a valid key, 101 when
+// sealing fails.
+// Whether the installation has a valid key to seal with.
+bool HasMailSecretKey();
+bool OpenPlacedMailSecret(const char* stored, const HBasicString<>& place, HBasicString<>& out);
+void SealPlacedMailSecret(const HBasicString<>& plain, const HBasicString<>& place, HBasicString<>& out);
+
 // out = kMailPasswordCode.
 void GetMailPasswordCode(HBasicString<>& out);
 // True when posted is the placeholder, i.e. the form left the password

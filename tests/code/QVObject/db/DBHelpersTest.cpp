@@ -143,7 +143,7 @@ TEST(DBTexts, PlaceholdersShowNothingOfThePassword)
         const char* password;
         const char* expected;
     } cases[] = {
-        {nullptr, "***************"}, {"", "***************"}, {"b", "---------------"}, {"a", "***************"},
+        {nullptr, "***************"}, {"", "***************"}, {"b", "***************"}, {"a", "***************"},
         {"secret", "***************"},
     };
     for (const Case& c : cases)

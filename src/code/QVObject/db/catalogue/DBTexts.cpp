@@ -9,8 +9,8 @@ HBasicString<> StripFieldRefMarks(const char* text)
     return result;
 }
 
-const char* GetPasswordPlaceholder(const char* password)
+const char* GetPasswordPlaceholder(const char*)
 {
-    const bool even = password && *password && (static_cast<unsigned char>(*password) % 2) == 0;
-    return even ? "---------------" : "***************";
+    // One text for every password, so that a page tells nothing of it.
+    return "***************";
 }

@@ -16,6 +16,7 @@
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBCompositeIndex.h"
 #include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/mailimport/HDBMailRecordConf.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
@@ -64,4 +65,5 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAppLinks> appLinks;
     static const HObjectRegister<HDBAppLink> appLink;
     static const HObjectRegister<HAgent> agent;
+    RegisterMailRecordClasses();
 }

@@ -1,0 +1,190 @@
+// The mail value editors (see DBMailRecordValueEditors.h).
+#include "QVObject/db/mailimport/DBMailRecordValueEditors.h"
+
+#include "QVObject/db/catalogue/DBFiles.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/editors/DBTypedEditorValues.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/mailimport/HDBMailData.h"
+#include "QVObject/db/records/DBRecordFiles.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/files/FileOperations.h"
+#include "TXTools/files/HTempFile.h"
+#include "TXTools/process/HException.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HFileActions.h"
+#include "objects/shell/HGeneralSystem.h"
+
+namespace {
+
+constexpr int kBadExtension = 13716;
+
+bool IsStringOrText(HDBField* field)
+{
+    const int32_t type = field->GetType();
+    return type == HDBFieldDefs::kString || type == HDBFieldDefs::kText;
+}
+
+// Mail text as a field keeps it: one "\n" per line end.
+std::string FieldText(const HBasicString<>& text)
+{
+    HBasicString<> copy(text);
+    copy.Replace("\r\n", "\n");
+    return std::string(copy.GetText(), copy.GetLength());
+}
+
+// A new file beside the database's record files holding the bytes; empty
+// when it cannot be made or written (the half-written file is removed).
+std::string WriteTemporaryFile(uint32_t did, const std::string& bytes)
+{
+    HBasicString<> folder;
+    GetDatabaseRecordFilesPath(folder, did);
+    if (!CreateDirectoryPath(folder.GetText(), true))
+        return {};
+    HTempFile file;
+    if (!file.Open(folder.GetText(), 0))
+        return {};
+    const std::string path = file.GetFilePath().GetText();
+    try {
+        for (size_t at = 0; at < bytes.size();) {
+            const size_t chunk = std::min<size_t>(bytes.size() - at, 1 << 20);
+            file.Write(bytes.data() + at, static_cast<int32_t>(chunk));
+            at += chunk;
+        }
+        file.Close();
+    } catch (const HFileException&) {
+        file.Close();
+        DeleteFile(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
+void HDBMailRecordContentValueEditor::ReadInput(HObject* record)
+{
+    if (!GetMail() || GetField()->GetType() != HDBFieldDefs::kText)
+        return;
+    const std::string text = FieldText(GetMail()->GetText());
+    if (!text.empty())
+        StoreValue(record, TextValue(text));
+}
+
+void HDBMailRecordHeaderValueEditor::ReadInput(HObject* record)
+{
+    HBasicString<> value;
+    if (!GetMail() || !IsStringOrText(GetField()) || !GetMail()->GetHeader(m_header.c_str(), value))
+        return;
+    const std::string text = FieldText(value);
+    if (!text.empty())
+        StoreValue(record, TextValue(text));
+}
+
+void HDBMailRecordDateValueEditor::ReadInput(HObject* record)
+{
+    HDateTime date;
+    if (!GetMail() || GetField()->GetType() != HDBFieldDefs::kDateTime || !GetMail()->GetDate(date))
+        return;
+    StoreValue(record, HValue().SetDateTime(date));
+}
+
+void HDBMailRecordFilesValueEditor::SetMail(HDBMailData* mail)
+{
+    m_queued.clear();
+    HDBMailRecordValueEditor::SetMail(mail);
+}
+
+bool HDBMailRecordFilesValueEditor::AddFile(HObject* record, const HBasicString<>& name, const std::string& bytes,
+                                            int exifOrientation)
+{
+    const uint32_t did = GetDatabaseIDOf(record);
+    const uint32_t fieldID = GetField()->GetID();
+    HCollection* items = GetFileItems(record, fieldID, true);
+    HObject* item = CreateObjectByClassName("Object", record);
+    if (!item || !items->Add(item) || item->GetID() == 0)
+        return false;
+    HBasicString<> target;
+    const std::string temporary = WriteTemporaryFile(did, bytes);
+    if (temporary.empty() ||
+        !MakeRecordFilePath(target, did, record->GetProperty("RNumber")->GetDWord(), fieldID, item->GetID())) {
+        if (!temporary.empty())
+            DeleteFile(temporary.c_str());
+        items->Remove(item);
+        return false;
+    }
+    item->SetProperty("FileName", name);
+    item->SetProperty("Size", static_cast<int>(bytes.size()));
+    if (exifOrientation != 0)
+        item->SetProperty("ExifOrientation", exifOrientation);
+    GetGeneralSystem()->GetFileActions().QueueFileMove(temporary.c_str(), target.GetText(), false);
+    m_queued.push_back(target.GetText());
+    return true;
+}
+
+void HDBMailRecordFilesValueEditor::StoreNames(HObject* record)
+{
+    std::string names;
+    auto* items = GetFileItems(record, GetField()->GetID(), false);
+    for (HIterator* walk = items ? items->GetIterator() : nullptr; walk && walk->HasNext();) {
+        HObject* item = walk->GetNext();
+        if (!item)
+            continue;
+        if (!names.empty())
+            names += "\r\n";
+        names += PropertyText(item, "FileName");
+    }
+    if (!names.empty())
+        StoreValue(record, TextValue(names));
+}
+
+void HDBMailRecordFilesValueEditor::DiscardFiles()
+{
+    // The moves are queued already: each file is removed after its move.
+    for (const std::string& target : m_queued)
+        GetGeneralSystem()->GetFileActions().QueueFileRemove(target.c_str());
+    m_queued.clear();
+}
+
+void HDBMailRecordFileValueEditor::ReadInput(HObject* record)
+{
+    if (!GetMail() || GetField()->GetType() != HDBFieldDefs::kFile)
+        return;
+    for (const HDBMailAttachment& attachment : GetMail()->GetAttachments()) {
+        try {
+            GetField()->CheckFileExtension(attachment.fileName.GetText());
+        } catch (const HQVException& refused) {
+            if (refused.GetCode() != kBadExtension)
+                throw;
+            continue;
+        }
+        std::string body;
+        if (!HDBMailData::GetAttachmentBody(attachment, body))
+            continue;
+        AddFile(record, attachment.fileName, body, HDBMailData::GetAttachmentExifOrientation(attachment));
+    }
+    StoreNames(record);
+}
+
+void HDBMailRecordSourceValueEditor::ReadInput(HObject* record)
+{
+    if (!GetMail() || GetField()->GetType() != HDBFieldDefs::kFile)
+        return;
+    try {
+        GetField()->CheckFileExtension("mail.txt");
+    } catch (const HQVException& refused) {
+        if (refused.GetCode() != kBadExtension)
+            throw;
+        return;
+    }
+    std::string source;
+    if (!GetMail()->GetSource(source))
+        return;
+    HBasicString<> name;
+    name.Format("mail%lu.txt", static_cast<unsigned long>(record->GetProperty("RNumber")->GetDWord()));
+    if (AddFile(record, name, source, 0))
+        StoreNames(record);
+}
