@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "db/DBIndexUpkeepTestSupport.h"
+#include "../DBIndexUpkeepTestSupport.h"
 #include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/calc/DBCalcFields.h"
