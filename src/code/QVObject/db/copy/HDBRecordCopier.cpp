@@ -385,9 +385,12 @@ void HDBRecordCopier::AddCopiedFile(uint64_t bytes)
 
 void HDBRecordCopier::RequireRunnable()
 {
-    HObject* destination = DestinationInner();
+    // Opened for writing before a check opens it to read: a request keeps
+    // a database's store in the mode it was first opened in.
+    HObject* destination = nullptr;
     bool deleted = true;
     try {
+        destination = GetDatabaseInner(GetDID(), 0);
         deleted = !destination || IsDatabaseDeleted(GetDID());
     } catch (const HToolsException&) {
     }

@@ -390,6 +390,18 @@ TEST_F(DBRecordCopyRunTest, ARefusedRunChangesNothing)
     EXPECT_EQ(ThrownCode<HToolsException>([&] { Copier()->CopyRecordsByDraftKey("", next, nextID); }), 101);
 }
 
+// A request keeps a database's store in the mode of its first opening, so
+// the run must not let a check open the destination to read first.
+TEST_F(DBRecordCopyRunTest, TheDestinationIsOpenedForWritingBeforeAnyCheck)
+{
+    AddSources(1);
+    EndRequest();
+    openModes.clear();
+    CopyAll();
+    ASSERT_EQ(openModes.count(did), 1u);
+    EXPECT_NE(openModes.at(did), 1) << "opened to read only";
+}
+
 TEST_F(DBRecordCopyRunTest, ASearchTextCopiesOnlyWhatItFinds)
 {
     BindConditionFactory();
