@@ -25,7 +25,7 @@ public:
     bool IsFormPost() override { return formPost; }
     int32_t GetRequestTime() override { return requestTime; }
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
-    HFileActions& GetFileActions() override { return actions; }
+    HFileActions& GetFileActions() override { return runner ? *runner : actions; }
     const char* GetInstallationID() override { return installationID.c_str(); }
     HObject* GetObject(const char* name) override
     {
@@ -41,6 +41,8 @@ public:
     std::string fileDirectory = "/nonexistent";
     std::string installationID;
     RecordedFileActions actions;
+    // A queue that really runs, in place of the recording one.
+    HFileActions* runner = nullptr;
 
 private:
     HDatabase& m_store;

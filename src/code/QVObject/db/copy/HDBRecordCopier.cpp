@@ -10,14 +10,21 @@
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
+#include "QVObject/db/copy/DBCopierRecordEditor.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/records/DBRecordSelection.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/search/DBSearchDraft.h"
+#include "TXTools/files/FileOperations.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/TextChecks.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
+#include "TXTools/values/Clock.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/model/SharedValues.h"
 #include "objects/store/HDatabase.h"
@@ -27,6 +34,7 @@ namespace {
 
 using Type = HDBFieldDefs::Type;
 
+constexpr int kRefused = 101;
 constexpr int kBadInput = 10204;
 constexpr int kMissingObject = 501;
 constexpr int kFolderNotReadable = 13790;
@@ -34,6 +42,10 @@ constexpr int kIncompatible = 13940;
 constexpr int kNameTaken = 13941;
 constexpr int kAlreadyPaired = 13943;
 constexpr int kNotEditable = 13947;
+constexpr int kDestinationGone = 13944;
+constexpr int kSourceFieldGone = 13945;
+constexpr int kDestinationFieldGone = 13946;
+constexpr int kCopyNotEnabled = 13876;
 constexpr uint32_t kCreateRight = 4;
 
 bool IsOneOf(int32_t type, std::initializer_list<int32_t> types)
@@ -357,4 +369,134 @@ void RemapRecordCopiers(uint32_t did, const std::vector<uint32_t>& oldIDs, const
     }
     for (HObject* member : gone)
         copiers->Remove(member);
+}
+
+HDBRecordCopyHooks& GetDBRecordCopyHooks()
+{
+    static HDBRecordCopyHooks hooks;
+    return hooks;
+}
+
+void HDBRecordCopier::AddCopiedFile(uint64_t bytes)
+{
+    m_copiedBytes += bytes;
+    ++m_copiedFiles;
+}
+
+void HDBRecordCopier::RequireRunnable()
+{
+    // Opened for writing before a check opens it to read: a request keeps
+    // a database's store in the mode it was first opened in.
+    HObject* destination = nullptr;
+    bool deleted = true;
+    try {
+        destination = GetDatabaseInner(GetDID(), 0);
+        deleted = !destination || IsDatabaseDeleted(GetDID());
+    } catch (const HToolsException&) {
+    }
+    if (deleted)
+        HTHROW(HQVException, kDestinationGone);
+    HObject* source = SourceInner();
+    const auto pairs = Pairs();
+    for (const auto& [from, to] : pairs) {
+        if (!source || !FindField(source, from))
+            HTHROW(HQVException, kSourceFieldGone);
+        if (!FindField(destination, to))
+            HTHROW(HQVException, kDestinationFieldGone);
+    }
+    if (!IsCopyEnabled())
+        HTHROW(HQVException, kCopyNotEnabled);
+    for (const auto& [from, to] : pairs) {
+        if (!IsPairCompatible(from, to))
+            HTHROW(HQVException, kIncompatible);
+    }
+}
+
+bool HDBRecordCopier::CopyRecords(HObject* rowSet, int32_t& nextNumber, uint32_t& nextID)
+{
+    RequireRunnable();
+    auto* records = InterfaceOf<HCollection>(rowSet);
+    if (!records)
+        HTHROW(HServerException, kMissingObject);
+    rowSet->SetProperty("Rows", HValue().SetInt(kCopyPageRows));
+    HDBCopierRecordEditor editor(GetDID(), this);
+    // The page is taken whole before the first copy, so that records the
+    // copy makes cannot move the walk.
+    std::vector<HObject*> page;
+    for (HIterator* walk = records->GetIterator(); walk->HasNext();)
+        page.push_back(walk->GetNext());
+    const HValue next(*rowSet->GetProperty("Next"));
+    const HValue nextRecordID(*rowSet->GetProperty("NID"));
+    int32_t started = 0;
+    bool copied = false;
+    for (HObject* record : page) {
+        const int32_t now = GetNow();
+        if ((copied && now - started > kCopySeconds) || m_copiedFiles >= kCopyFileLimit ||
+            m_copiedBytes >= kCopyByteLimit) {
+            nextNumber = record->GetProperty("RNumber")->GetInt();
+            nextID = record->GetID();
+            return true;
+        }
+        if (!copied)
+            started = now;
+        editor.AddRecordFromSource(record);
+        copied = true;
+        if (m_counter)
+            ++*m_counter;
+    }
+    if (next.IsEmpty()) {
+        NotifyCopied();
+        return false;
+    }
+    nextNumber = next.GetInt();
+    nextID = nextRecordID.GetDWord();
+    return true;
+}
+
+bool HDBRecordCopier::CopyRowSet(HObject* draft, const char* text, int32_t& nextNumber, uint32_t& nextID)
+{
+    const uint32_t did = GetDatabaseIDOf(this);
+    // Read with the acting user's read right: a copy takes only records he
+    // may read.
+    HObject* rowSet = MakeRecordRowSet(did, nullptr, true, nextNumber, nextID, draft, text, kListRead, false, false);
+    if (!rowSet)
+        HTHROW(HServerException, kMissingObject);
+    return CopyRecords(rowSet, nextNumber, nextID);
+}
+
+bool HDBRecordCopier::CopyAllRecords(int32_t& nextNumber, uint32_t& nextID)
+{
+    return CopyRowSet(nullptr, nullptr, nextNumber, nextID);
+}
+
+bool HDBRecordCopier::CopyRecordsByText(const char* text, int32_t& nextNumber, uint32_t& nextID)
+{
+    return CopyRowSet(nullptr, text, nextNumber, nextID);
+}
+
+bool HDBRecordCopier::CopyRecordsBySearchDraft(HObject* draft, int32_t& nextNumber, uint32_t& nextID)
+{
+    return CopyRowSet(draft, nullptr, nextNumber, nextID);
+}
+
+bool HDBRecordCopier::CopyRecordsBySearch(HObject* search, int32_t& nextNumber, uint32_t& nextID)
+{
+    return CopyRowSet(search, nullptr, nextNumber, nextID);
+}
+
+bool HDBRecordCopier::CopyRecordsByDraftKey(const char* key, int32_t& nextNumber, uint32_t& nextID)
+{
+    HBasicString<> path;
+    if (!key || !*key || !HDBDraftKey(key).GetFilePath(path) || !FileExists(path.GetText()))
+        HTHROW(HServerException, kRefused);
+    HDBSearchDraft draft;
+    draft.Load(key);
+    return CopyRecordsBySearchDraft(&draft, nextNumber, nextID);
+}
+
+void HDBRecordCopier::NotifyCopied()
+{
+    const auto notify = GetDBRecordCopyHooks().notifyCopied;
+    if (m_counter && notify)
+        notify(GetDID(), GetDatabaseIDOf(this), *m_counter);
 }

@@ -6,6 +6,8 @@
 // only when the destination field's type can hold the source's values, and
 // a copier is usable only while the acting user may create records in the
 // destination, read every source field and write every destination field.
+// A copy runs in batches, one a request, each resuming where the last one
+// stopped (DBCopierRecordEditor.h makes each record).
 #pragma once
 
 #include <cstdint>
@@ -59,9 +61,65 @@ public:
     HObject* SourceInner();
     HObject* DestinationInner();
 
+    // A file the record editor copied in this request, with its size.
+    void AddCopiedFile(uint64_t bytes);
+    uint32_t GetCopiedFileCount() const { return m_copiedFiles; }
+    uint64_t GetCopiedBytes() const { return m_copiedBytes; }
+
+    // One batch of a copy: the row set's records (source records the acting
+    // user may read), a page of up to kCopyPageRows, each made anew in the
+    // destination. Before each record the batch stops once more than
+    // kCopySeconds have passed since its first copy began, or once the
+    // request has copied kCopyFileLimit files or kCopyByteLimit bytes; the
+    // record that crosses a limit is finished. True when more remain, the
+    // position (record number and id) then naming the record to go on
+    // from; false when the row set is done, after NotifyCopied.
+    // HQVException 13944 for a destination that does not open or lies
+    // deleted, 13945 for a paired source field that is gone, 13946 for a
+    // destination field, 13876 when IsCopyEnabled is false, 13940 for a
+    // pair whose types no longer fit; the record editor's errors for a
+    // record (that record then left out entirely). Nothing is committed
+    // here: the request that runs the batch commits it, so a batch counts
+    // whole or not at all.
+    bool CopyRecords(HObject* rowSet, int32_t& nextNumber, uint32_t& nextID);
+    // The batch over the source database's records in number order from
+    // the position (0: the first), all of them, those the search text
+    // finds, or those the search object (a search draft or saved query)
+    // finds; HServerException 501 when the user may read none of them.
+    bool CopyAllRecords(int32_t& nextNumber, uint32_t& nextID);
+    bool CopyRecordsByText(const char* text, int32_t& nextNumber, uint32_t& nextID);
+    bool CopyRecordsBySearchDraft(HObject* draft, int32_t& nextNumber, uint32_t& nextID);
+    bool CopyRecordsBySearch(HObject* search, int32_t& nextNumber, uint32_t& nextID);
+    // The search draft of the acting user's draft key; HServerException
+    // 101 for a key that names no draft file of his.
+    bool CopyRecordsByDraftKey(const char* key, int32_t& nextNumber, uint32_t& nextID);
+    // The caller's count of copied records, raised per record; not owned.
+    void SetCopiedCounter(uint32_t* counter) { m_counter = counter; }
+    // With a counter given: the notification of a finished copy.
+    void NotifyCopied();
+
+    static constexpr int32_t kCopyPageRows = 1000;
+    static constexpr int32_t kCopySeconds = 10;
+    static constexpr uint32_t kCopyFileLimit = 10;
+    static constexpr uint64_t kCopyByteLimit = 3145728;
+
 private:
     std::vector<std::pair<uint32_t, uint32_t>> Pairs();
+    void RequireRunnable();
+    bool CopyRowSet(HObject* draft, const char* text, int32_t& nextNumber, uint32_t& nextID);
+
+    uint32_t m_copiedFiles = 0;
+    uint64_t m_copiedBytes = 0;
+    uint32_t* m_counter = nullptr;
 };
+
+// What a finished copy tells the services above the database layer; bound
+// by the program. Unbound, nobody is told.
+struct HDBRecordCopyHooks {
+    void (*notifyCopied)(uint32_t destinationDID, uint32_t sourceDID, uint32_t count) = nullptr;
+};
+
+HDBRecordCopyHooks& GetDBRecordCopyHooks();
 
 class HDBRecordCopiers : public HContainerList {
 public:

@@ -19,6 +19,7 @@
 #include "QVObject/db/fields/DBFieldSettings.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/records/DBStamps.h"
@@ -29,6 +30,7 @@
 #include "objects/model/HValues.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/model/SharedValues.h"
 #include "objects/store/HSQLiteDatabase.h"
 #include "script/ScriptNames.h"
 
@@ -327,6 +329,22 @@ void AddToViewsShowing(HObject* inner, const char* listName, uint32_t source, ui
     }
 }
 
+// A form view in a row layout shows the copy's name cell unwrapped, as it
+// shows every field's once the layout was chosen.
+void AddToFormViewsShowing(uint32_t did, HObject* inner, uint32_t source, uint32_t copy)
+{
+    for (HObject* member : MembersOf(inner->GetObject("FormViews"))) {
+        HVector* ids = InterfaceOf<HVector>(member->GetObject("FIDs"));
+        if (!ids || !ids->Contains(HValue().SetInt(static_cast<int32_t>(source))))
+            continue;
+        ids->Add(HValue().SetInt(static_cast<int32_t>(copy)));
+        auto* view = dynamic_cast<HDBFormView*>(member);
+        if (view && view->GetProperty("Layout")->GetInt() != 0)
+            HDBFormView::GetFieldNameFormat(view->GetOrCreateFieldFormat(&RequireField(did, copy)))
+                ->SetProperty("NoWrap", GetTrueValue());
+    }
+}
+
 } // namespace
 
 bool PassesLinkCheckOrEmpty(const char* url)
@@ -364,6 +382,6 @@ uint32_t CopyField(uint32_t did, uint32_t fid)
     inner = GetDatabaseInner(did, 0);
     AddToViewsShowing(inner, "Views", fid, copy);
     if (!required)
-        AddToViewsShowing(inner, "FormViews", fid, copy);
+        AddToFormViewsShowing(did, inner, fid, copy);
     return copy;
 }

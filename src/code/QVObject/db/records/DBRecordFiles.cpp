@@ -119,11 +119,20 @@ void CopyRecordFieldFiles(HObject* target, HObject* source, HObject* field)
     if (!from || from->GetCount() == 0)
         return;
     RequireRecordRight(GetDatabaseIDOf(source), kReadRight, source);
+    CopyRecordFilesBetween(target, fieldID, source, fieldID, nullptr);
+}
+
+void CopyRecordFilesBetween(HObject* target, uint32_t targetFieldID, HObject* source, uint32_t sourceFieldID,
+                            const std::function<void(HObject* item)>& copied)
+{
+    HCollection* from = GetFileItems(source, sourceFieldID, false);
+    if (!from || from->GetCount() == 0)
+        return;
     // Taken first, so that copying a record's files onto itself ends.
     std::vector<HObject*> items;
     for (HIterator* walk = from->GetIterator(); walk->HasNext();)
         items.push_back(walk->GetNext());
-    HCollection* to = GetFileItems(target, fieldID, true);
+    HCollection* to = GetFileItems(target, targetFieldID, true);
     HFileActions& actions = GetGeneralSystem()->GetFileActions();
     HBasicString<> sourcePath;
     HBasicString<> targetPath;
@@ -132,8 +141,8 @@ void CopyRecordFieldFiles(HObject* target, HObject* source, HObject* field)
         if (!to->Add(copy) || copy->GetID() == 0)
             HTHROW(HServerException, kInconsistentState);
         CopyProperty(copy, item, "FileName");
-        if (!ItemFilePath(sourcePath, source, fieldID, item) || !FileExists(sourcePath.GetText()) ||
-            !ItemFilePath(targetPath, target, fieldID, copy))
+        if (!ItemFilePath(sourcePath, source, sourceFieldID, item) || !FileExists(sourcePath.GetText()) ||
+            !ItemFilePath(targetPath, target, targetFieldID, copy))
             continue;
         actions.QueueFileCopy(sourcePath.GetText(), targetPath.GetText());
         CopyProperty(copy, item, "Size");
@@ -142,6 +151,8 @@ void CopyRecordFieldFiles(HObject* target, HObject* source, HObject* field)
             orientation = GetJpegExifOrientation(sourcePath.GetText());
         if (orientation != 0)
             copy->SetProperty("ExifOrientation", orientation);
+        if (copied)
+            copied(copy);
     }
 }
 

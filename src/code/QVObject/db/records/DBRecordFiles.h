@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "TXTools/strings/HBasicString.h"
 
@@ -36,6 +37,12 @@ void RemoveRecordFieldFiles(HObject* record, uint32_t fieldID);
 // target's list, each file queued to be copied when it exists. Needs the
 // read right on the source record (13722).
 void CopyRecordFieldFiles(HObject* target, HObject* source, HObject* field);
+// The same from the source's field sourceFieldID to the target's field
+// targetFieldID, which may lie in another database; copied is told of each
+// new item whose file is queued (its "Size" copied), not of an item whose
+// file is missing. The caller checks the read right.
+void CopyRecordFilesBetween(HObject* target, uint32_t targetFieldID, HObject* source, uint32_t sourceFieldID,
+                            const std::function<void(HObject* item)>& copied);
 // Queues saving the upload at the destination; for a batch entry (a
 // non-zero "BatchEntry") its temporary file is copied instead.
 void SaveUploadedFile(HUploadedFile* upload, const char* destination, const HProperties& parameters);

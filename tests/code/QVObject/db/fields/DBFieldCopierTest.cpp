@@ -13,6 +13,7 @@
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/fields/DBFieldCopier.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HContainerList.h"
 #include "objects/model/HValues.h"
@@ -109,6 +110,27 @@ TEST_F(DBFieldCopierTest, ACopyJoinsTheViewsAndFormViewsOfItsSource)
     EXPECT_TRUE(Lists(Items(listing, "FIDs"), requiredCopy));
     EXPECT_TRUE(Lists(Items(other, "FIDs"), requiredCopy)) << "a required field is on every form view";
     EXPECT_EQ(Items(other, "FIDs")->GetCount(), 1);
+}
+
+// A form view in a row layout shows every field's name cell unwrapped;
+// the copy of a field it lists joins it so, unlike in the normal layout.
+TEST_F(DBFieldCopierTest, ACopyInARowLayoutFormViewKeepsItsNameOnOneLine)
+{
+    HDBField* shown = NewField("Shown", "String");
+    HDBFormViews* views = GetOrCreateFormViews(inner);
+    HDBFormView* rows = views->NewFormView();
+    HDBFormView* normal = views->NewFormView();
+    for (HDBFormView* view : {rows, normal})
+        GetFIDList(view)->Add(HValue().SetInt(static_cast<int32_t>(shown->GetID())));
+    rows->SetProperty("Layout", 1);
+
+    HDBField* copy = Copy(shown);
+    for (HDBFormView* view : {rows, normal}) {
+        ASSERT_TRUE(Lists(dynamic_cast<HValues*>(GetFIDList(view)), copy));
+        HTarget* entry = view->FindFieldFormat(copy);
+        const bool unwrapped = entry && !HDBFormView::GetFieldNameFormat(entry)->GetProperty("NoWrap")->IsEmpty();
+        EXPECT_EQ(unwrapped, view == rows);
+    }
 }
 
 TEST_F(DBFieldCopierTest, ARefusedCopyLeavesNoFieldAndRightsAreCopied)
