@@ -489,8 +489,10 @@ bool HDBRecordCopier::CopyRecordsByDraftKey(const char* key, int32_t& nextNumber
     HBasicString<> path;
     if (!key || !*key || !HDBDraftKey(key).GetFilePath(path) || !FileExists(path.GetText()))
         HTHROW(HServerException, kRefused);
+    // A draft that cannot be read is no search of every record.
     HDBSearchDraft draft;
-    draft.Load(key);
+    if (!draft.LoadRead(key))
+        HTHROW(HServerException, kRefused);
     return CopyRecordsBySearchDraft(&draft, nextNumber, nextID);
 }
 

@@ -384,13 +384,20 @@ void HDBSearchDraft::LoadFromSearchText(const char* text)
 
 void HDBSearchDraft::Load(const char* keyText)
 {
+    LoadRead(keyText);
+}
+
+bool HDBSearchDraft::LoadRead(const char* keyText)
+{
     Clear();
     // A null text would make a new key.
     if (!keyText)
-        return;
+        return false;
     std::string bytes;
-    if (ReadDraftFile(HDBDraftKey(keyText), bytes, kFileLimit))
-        Read(bytes);
+    if (!ReadDraftFile(HDBDraftKey(keyText), bytes, kFileLimit))
+        return false;
+    Read(bytes);
+    return true;
 }
 
 void HDBSearchDraft::Save(const char* keyText)

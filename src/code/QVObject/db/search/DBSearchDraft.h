@@ -120,6 +120,9 @@ public:
     // The acting user's draft file under the key; a key that is not theirs,
     // a missing, unreadable or too large file leaves the draft empty.
     void Load(const char* keyText);
+    // Load; false when no file was read, for a caller to whom an empty
+    // draft would mean every record.
+    bool LoadRead(const char* keyText);
     // Replaces the key's draft file. Nothing is written for an empty or
     // invalid key; HServerException 101 for another user's key or a draft
     // folder that cannot be made, HFileException when the write fails.

@@ -25,6 +25,7 @@
 #include "QVObject/db/index/DBIndexRebuild.h"
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBRecordFiles.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/search/DBConditionBinding.h"
 #include "TXTools/process/HException.h"
@@ -550,3 +551,28 @@ TEST_F(DBRecordCopyRunTest, ACopyKilledAtRandomPointsLeavesWholeRecordsAndIndexe
 }
 
 } // namespace
+
+namespace {
+
+// A search draft that is there but cannot be read (a link put in the
+// file's place) is refused: read as no search, it would copy every record.
+TEST_F(DBRecordCopyRunTest, ADraftThatCannotBeReadCopiesNothing)
+{
+    AddSources(3);
+    system.fileDirectory = scratch.Path();
+    const HDBDraftKey key(nullptr);
+    ASSERT_TRUE(key.CreateFolder());
+    HBasicString<> path;
+    ASSERT_TRUE(key.GetFilePath(path));
+    const std::string target = scratch / "elsewhere.txt";
+    std::ofstream(target) << "\t\n";
+    std::filesystem::create_symlink(target, path.GetText());
+    int32_t next = 0;
+    uint32_t nextID = 0;
+    EXPECT_EQ(ThrownCode<HToolsException>(
+                  [&] { Copier()->CopyRecordsByDraftKey(key.GetText().GetText(), next, nextID); }),
+              101);
+    EXPECT_TRUE(Copies().empty());
+}
+
+}  // namespace
