@@ -20,6 +20,8 @@
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/totals/HDBTotalings.h"
+#include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -64,4 +66,10 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAppLinks> appLinks;
     static const HObjectRegister<HDBAppLink> appLink;
     static const HObjectRegister<HAgent> agent;
+    static const HObjectRegister<HDBTotalings> totalings;
+    static const HObjectRegister<HDBTotaling> totaling;
+    static const HObjectRegister<HDBGraphs> graphs;
+    static const HObjectRegister<HDBGraph> graph;
+    static const HObjectRegister<HDBNotificationConditionList> notificationConditions;
+    static const HObjectRegister<HDBNotificationCondition> notificationCondition;
 }
