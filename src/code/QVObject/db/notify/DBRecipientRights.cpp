@@ -44,13 +44,14 @@ bool MayRecipientReadRecord(uint32_t did, HObject* record, uint32_t userID)
         return false;
     if (AdministersDatabase(database, userID))
         return true;
-    HDBAccess* access = FindAccess(GetDatabaseInner(did, 1));
+    HObject* inner = GetDatabaseInner(did, 1);
+    HDBAccess* access = FindAccess(inner);
     if (access && access->IsDeniedToUser(HDBBaseAccess::kRead, userID)) {
         const bool creatorKeeps = access->IsCreatorValid() && !access->IsDeniedForCreator(HDBBaseAccess::kRead);
         if (!creatorKeeps || record->GetProperty("UID")->GetDWord() != userID)
             return false;
     }
-    HDBAllAccess* all = FindAllAccessByDID(did);
+    HDBAllAccess* all = FindAllAccess(inner);
     auto* query = dynamic_cast<HDBBaseAccess*>(all ? all->GetObject("Query") : nullptr);
     return !query || !query->IsDeniedToUser(HDBBaseAccess::kRead, userID);
 }

@@ -359,12 +359,13 @@ HDBNotificationCondition::~HDBNotificationCondition() = default;
 
 const HValue* HDBNotificationCondition::GetProperty(const char* name)
 {
+    const auto answer = [](bool yes) { return yes ? GetSharedIntegerValue(1) : &HValue::GetNullValue(); };
     if (name && StrICmp(name, "IsValid") == 0)
-        return GetSharedIntegerValue(IsUpToDate() ? 1 : 0);
+        return answer(IsUpToDate());
     if (name && StrICmp(name, "CheckAlive") == 0)
-        return GetSharedIntegerValue(AreFieldsAlive() ? 1 : 0);
+        return answer(AreFieldsAlive());
     if (name && StrICmp(name, "CheckCondition") == 0)
-        return GetSharedIntegerValue(CheckCondition() ? 1 : 0);
+        return answer(CheckCondition());
     return HTarget::GetProperty(name);
 }
 
