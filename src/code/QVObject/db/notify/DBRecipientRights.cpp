@@ -72,3 +72,22 @@ std::vector<uint32_t> RecipientReadableFIDs(HDBNotificationCondition& condition,
     }
     return readable;
 }
+
+std::vector<HDBNotificationRecipient> CollectRecipients(HDBNotificationCondition& condition, HObject* record,
+                                                        std::set<uint32_t>& seen, bool mention)
+{
+    std::vector<uint32_t> users;
+    condition.CollectTargetUsers(GetDatabaseInnerOf(&condition), record, users, seen, mention);
+    std::vector<HDBNotificationRecipient> recipients;
+    const uint32_t did = GetDatabaseIDOf(&condition);
+    for (uint32_t userID : users) {
+        if (record && !MayRecipientReadRecord(did, record, userID))
+            continue;
+        HDBNotificationRecipient recipient;
+        recipient.userID = userID;
+        if (record)
+            recipient.fids = RecipientReadableFIDs(condition, record, userID);
+        recipients.push_back(std::move(recipient));
+    }
+    return recipients;
+}

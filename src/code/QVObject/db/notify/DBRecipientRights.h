@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class HDBNotificationCondition;
@@ -19,3 +20,15 @@ bool MayRecipientReadRecord(uint32_t did, HObject* record, uint32_t userID);
 // The condition's "FIDs" that name a field of the database the recipient
 // may read, in their order; none when he may not read the record.
 std::vector<uint32_t> RecipientReadableFIDs(HDBNotificationCondition& condition, HObject* record, uint32_t userID);
+
+struct HDBNotificationRecipient {
+    uint32_t userID = 0;
+    // The condition's fields whose values he may be shown.
+    std::vector<uint32_t> fids;
+};
+// The users the condition notifies inside the system about the record
+// (HDBNotificationCondition::CollectTargetUsers), each with the fields he
+// may read; a user who may not read the record is left out, as if the
+// record did not exist for him. seen is shared between conditions.
+std::vector<HDBNotificationRecipient> CollectRecipients(HDBNotificationCondition& condition, HObject* record,
+                                                        std::set<uint32_t>& seen, bool mention);

@@ -301,7 +301,7 @@ void AddTargetUser(uint32_t id, std::vector<uint32_t>& result, std::set<uint32_t
 
 bool AddUserMailAddress(HObject* users, uint32_t userID, std::vector<std::string>& addresses,
                         std::vector<std::string>& smartAddresses, std::vector<uint32_t>& smartUserIDs,
-                        std::set<std::string>& seen)
+                        std::set<std::string>& seen, std::vector<uint32_t>* addressUserIDs)
 {
     HObject* user = MemberOf(InterfaceOf<HCollection>(users), userID);
     if (!user || user->GetProperty("Suspend")->GetInt() != 0)
@@ -320,6 +320,8 @@ bool AddUserMailAddress(HObject* users, uint32_t userID, std::vector<std::string
         list.push_back(address);
         if (smart)
             smartUserIDs.push_back(userID);
+        else if (addressUserIDs)
+            addressUserIDs->push_back(userID);
     }
     return static_cast<int32_t>(list.size()) > kMostAddresses;
 }
@@ -830,11 +832,12 @@ void HDBNotificationCondition::CollectMailAddresses(HObject* users, uint32_t cre
                                                     std::vector<std::string>& addresses,
                                                     std::vector<std::string>& smartAddresses,
                                                     std::vector<uint32_t>& smartUserIDs,
-                                                    std::set<std::string>& seen)
+                                                    std::set<std::string>& seen,
+                                                    std::vector<uint32_t>* addressUserIDs)
 {
     if (users) {
         auto add = [&](uint32_t id) {
-            return AddUserMailAddress(users, id, addresses, smartAddresses, smartUserIDs, seen);
+            return AddUserMailAddress(users, id, addresses, smartAddresses, smartUserIDs, seen, addressUserIDs);
         };
         if (HTarget::GetProperty("Creator")->GetInt() && add(creatorID))
             return;
@@ -853,6 +856,8 @@ void HDBNotificationCondition::CollectMailAddresses(HObject* users, uint32_t cre
         if (address.empty() || !seen.insert(address).second)
             continue;
         addresses.push_back(address);
+        if (addressUserIDs)
+            addressUserIDs->push_back(0);
         if (static_cast<int32_t>(addresses.size()) > kMostAddresses)
             return;
     }

@@ -162,10 +162,14 @@ public:
     // The mail addresses: the creator's, the worker's and those of "UIDs"
     // (users not suspended; a user who reads notices on a smartphone by his
     // smartphone address, listed apart with his id), then "Addresses"; at
-    // most 100 of each list. users null: only "Addresses".
+    // most 100 of each list. users null: only "Addresses". With
+    // addressUserIDs, each entry of addresses gets the id of the user it
+    // belongs to (0 for a fixed address), so that the mail can be cut to
+    // what that user may read.
     void CollectMailAddresses(HObject* users, uint32_t creatorID, uint32_t workerID,
                               std::vector<std::string>& addresses, std::vector<std::string>& smartAddresses,
-                              std::vector<uint32_t>& smartUserIDs, std::set<std::string>& seen);
+                              std::vector<uint32_t>& smartUserIDs, std::set<std::string>& seen,
+                              std::vector<uint32_t>* addressUserIDs = nullptr);
     // The reminder window of today's reminders, [from, to); false when the
     // field is missing or not a date.
     bool GetRemindRange(HValue& from, HValue& to);
@@ -228,7 +232,7 @@ void AddTargetUser(uint32_t id, std::vector<uint32_t>& result, std::set<uint32_t
 // more than 99 addresses.
 bool AddUserMailAddress(HObject* users, uint32_t userID, std::vector<std::string>& addresses,
                         std::vector<std::string>& smartAddresses, std::vector<uint32_t>& smartUserIDs,
-                        std::set<std::string>& seen);
+                        std::set<std::string>& seen, std::vector<uint32_t>* addressUserIDs = nullptr);
 // The user a record's User field names: the one candidate of the field
 // (its "UIDs", groups by their members; every user when it lists none)
 // whose "Name" is the value. 0 when none or more than one has that name.

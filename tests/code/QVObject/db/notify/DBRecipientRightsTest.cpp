@@ -131,4 +131,31 @@ TEST_F(DBRecipientRightsTest, OpenSettingsShowEveryExistingField)
     EXPECT_EQ(RecipientReadableFIDs(*condition, byMember, third->GetID()), std::vector<uint32_t>{open});
 }
 
+// The users a condition collects, cut to those who may read the record,
+// each with his own fields; in the reminder batch nobody acts, so nobody is
+// left out for acting.
+TEST_F(DBRecipientRightsTest, CollectedRecipientsSeeOnlyWhatTheyMayRead)
+{
+    for (HObject* user : {owner, member, second, third})
+        condition->AddInternalUID(HValue().SetInt(static_cast<int32_t>(user->GetID())));
+    condition->AddInternalUID(HValue().SetString("Creator"));
+    As(nullptr);
+    s_commandLine = true;
+    GetDBShellHooks().isCommandLine = [] { return s_commandLine; };
+    std::set<uint32_t> seen;
+    const std::vector<HDBNotificationRecipient> recipients = CollectRecipients(*condition, byMember, seen, false);
+    ASSERT_EQ(recipients.size(), 2u);
+    EXPECT_EQ(recipients[0].userID, owner->GetID());
+    EXPECT_EQ(recipients[0].fids, std::vector<uint32_t>{open});
+    EXPECT_EQ(recipients[1].userID, member->GetID());
+    EXPECT_EQ(recipients[1].fids, (std::vector<uint32_t>{open, secret}));
+    std::set<uint32_t> again;
+    const std::vector<HDBNotificationRecipient> own = CollectRecipients(*condition, bySecond, again, false);
+    ASSERT_EQ(own.size(), 3u) << "second reads his own record";
+    EXPECT_EQ(own[2].userID, second->GetID());
+    EXPECT_EQ(own[2].fids, std::vector<uint32_t>{open});
+    std::set<uint32_t> none;
+    EXPECT_EQ(CollectRecipients(*condition, nullptr, none, false).size(), 4u) << "without a record nothing is cut";
+}
+
 } // namespace

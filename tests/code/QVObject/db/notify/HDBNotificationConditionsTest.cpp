@@ -366,11 +366,13 @@ TEST_F(HDBNotificationConditionsTest, MailAddresses)
     condition->AddAddress("member@example.com");
     condition->AddAddress("");
     std::vector<std::string> addresses, smart;
-    std::vector<uint32_t> smartIDs;
+    std::vector<uint32_t> smartIDs, owners;
     std::set<std::string> seen;
-    condition->CollectMailAddresses(users, second->GetID(), owner->GetID(), addresses, smart, smartIDs, seen);
+    condition->CollectMailAddresses(users, second->GetID(), owner->GetID(), addresses, smart, smartIDs, seen,
+                                    &owners);
     EXPECT_EQ(addresses, (std::vector<std::string>{"second@example.com", "member@example.com", "fixed@example.com"}))
         << "the acting worker, the suspended user, a repeated address and an unknown id add nothing";
+    EXPECT_EQ(owners, (std::vector<uint32_t>{second->GetID(), member->GetID(), 0})) << "whose each address is";
     EXPECT_EQ(smart, std::vector<std::string>{"phone@mobile.example"});
     EXPECT_EQ(smartIDs, std::vector<uint32_t>{phone->GetID()});
 
