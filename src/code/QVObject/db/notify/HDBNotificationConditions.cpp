@@ -16,6 +16,8 @@
 #include "QVObject/db/search/DBConditionFactory.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/search/DBSearchCondition.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
+#include "QVObject/db/tasks/DBTaskWorkers.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
@@ -148,8 +150,8 @@ void EveryUserOf(uint32_t id, Visit visit)
 // tasks.
 HObject* TaskWorkerField(HObject* inner)
 {
-    auto* taskRoot = InterfaceOf<HTarget>(inner ? inner->GetObject("TaskRoot") : nullptr);
-    return taskRoot ? taskRoot->GetRelation("WorkerField") : nullptr;
+    HObject* taskRoot = FindTaskRoot(inner);
+    return taskRoot ? FindTaskField(taskRoot, "WorkerField") : nullptr;
 }
 
 std::string TrimmedText(const HValue& value)
@@ -825,7 +827,7 @@ void HDBNotificationCondition::CollectTargetUsers(HObject* inner, HObject* recor
     if (HTarget::GetProperty("InternalCreator")->GetInt())
         AddTargetUser(record->GetProperty("UID")->GetDWord(), result, seen);
     if (HTarget::GetProperty("InternalWorker")->GetInt())
-        AddTargetUser(RecordFieldUser(record, TaskWorkerField(inner)), result, seen);
+        AddTargetUser(GetTaskWorkersOf(inner, record), result, seen);
 }
 
 void HDBNotificationCondition::CollectMailAddresses(HObject* users, uint32_t creatorID, uint32_t workerID,

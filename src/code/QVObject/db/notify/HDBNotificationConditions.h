@@ -9,7 +9,8 @@
 // "Creator", "Worker"), and which field values the mail shows ("FIDs").
 // Recipients are users found by id in the system's "Users"; a user named by
 // a record's User field is found only when exactly one candidate of the
-// field has that name. What a recipient may see of a record is decided for
+// field has that name, and a record's task worker is the user the tasks
+// bound to it (DBTaskWorkers.h). What a recipient may see of a record is decided for
 // that recipient (DBRecipientRights.h), never for the acting user.
 // Every change needs the database's design right (DBDesignRight.h).
 #pragma once

@@ -17,6 +17,8 @@
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
+#include "QVObject/db/tasks/DBTaskWorkers.h"
 #include "objects/model/HVector.h"
 
 namespace {
@@ -342,6 +344,11 @@ TEST_F(HDBNotificationConditionsTest, WorkersAndTheCreatorFlag)
     EXPECT_EQ(Collect(record, true), std::vector<uint32_t>{}) << "the flags are not mentions";
     record->SetValue(worker, Text("second"));
     EXPECT_EQ(Collect(record), (std::vector<uint32_t>{second->GetID()})) << "a worker the field does not offer";
+    // A worker the task step bound stays himself after a rename.
+    record->SetValue(worker, Text("helper"));
+    BindTaskWorker(FindTaskRoot(inner), record);
+    helper->SetProperty("Name", "renamed");
+    EXPECT_EQ(Collect(record), (std::vector<uint32_t>{second->GetID(), helper->GetID()}));
 }
 
 TEST_F(HDBNotificationConditionsTest, MailAddresses)
