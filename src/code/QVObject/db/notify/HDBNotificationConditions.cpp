@@ -818,7 +818,7 @@ void HDBNotificationCondition::CollectTargetUsers(HObject* inner, HObject* recor
         } else if (record && text[0] == 'F') {
             uint32_t fid = 0;
             HDBField* field = ParseFieldID(text + 1, fid) ? FindField(inner, fid) : nullptr;
-            if (field && field->GetType() == Type::kUser)
+            if (field)
                 AddTargetUser(RecordFieldUser(record, field), result, seen);
         }
     }

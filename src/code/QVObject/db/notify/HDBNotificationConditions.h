@@ -7,11 +7,12 @@
 // ("InternalUIDs", "MentionUIDs": user or group ids, "All", "Worker",
 // "Creator", "Modifier", "F<field id>") and by mail ("UIDs", "Addresses",
 // "Creator", "Worker"), and which field values the mail shows ("FIDs").
-// Recipients are users found by id in the system's "Users"; a user named by
-// a record's User field is found only when exactly one candidate of the
-// field has that name, and a record's task worker is the user the tasks
-// bound to it (DBTaskWorkers.h). What a recipient may see of a record is decided for
-// that recipient (DBRecipientRights.h), never for the acting user.
+// Recipients are users found by id in the system's "Users"; the user a
+// record's field names ("F<field id>", usually a User field) is found only
+// when exactly one candidate of the field has that name, and a record's
+// task worker is the user the tasks bound to it (DBTaskWorkers.h). What a
+// recipient may see of a record is decided for that recipient
+// (DBRecipientRights.h), never for the acting user.
 // Every change needs the database's design right (DBDesignRight.h).
 #pragma once
 
@@ -234,7 +235,7 @@ void AddTargetUser(uint32_t id, std::vector<uint32_t>& result, std::set<uint32_t
 bool AddUserMailAddress(HObject* users, uint32_t userID, std::vector<std::string>& addresses,
                         std::vector<std::string>& smartAddresses, std::vector<uint32_t>& smartUserIDs,
                         std::set<std::string>& seen, std::vector<uint32_t>* addressUserIDs = nullptr);
-// The user a record's User field names: the one candidate of the field
+// The user a record's field names: the one candidate of the field
 // (its "UIDs", groups by their members; every user when it lists none)
 // whose "Name" is the value. 0 when none or more than one has that name.
 uint32_t FindFieldUser(HObject* field, const HValue& value);

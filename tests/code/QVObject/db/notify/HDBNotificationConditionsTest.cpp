@@ -312,7 +312,7 @@ TEST_F(HDBNotificationConditionsTest, AUserFieldReachesOnlyTheUserItNames)
     record->SetValue(person, Text("alice"));
     users->Remove(alice);
     EXPECT_EQ(Collect(record), std::vector<uint32_t>{});
-    // A field reference starts with an upper-case F and names a User field.
+    // A field reference starts with an upper-case F and names a field.
     condition->GetInternalUIDs()->RemoveAll();
     record->SetValue(text, Text("member"));
     std::snprintf(entry, sizeof entry, "f%lu", static_cast<unsigned long>(person));
