@@ -18,6 +18,8 @@
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/forms/HDBFormView.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
+#include "QVObject/db/tasks/DBTaskSteps.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/mail/MailLinks.h"
@@ -66,6 +68,12 @@ int32_t RecordCountLimit()
 {
     auto* server = dynamic_cast<HServer*>(GetServer());
     return server ? server->GetSettings().customappRecordCount : HServerSettings().customappRecordCount;
+}
+
+int32_t TaskDatabaseLimit()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    return server ? server->GetSettings().customappTaskDatabaseCount : HServerSettings().customappTaskDatabaseCount;
 }
 
 // Links in the database's notice mails take the mail application's base.
@@ -167,4 +175,6 @@ void InstallDatabaseHooks()
     BindConditionFactory();
     BindFormViewHooks();
     BindRecordCommentHooks();
+    BindTaskHooks();
+    GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;
 }

@@ -115,6 +115,13 @@ int HDBBaseAccess::IsEntryDeniedForUser(uint32_t mask, uint32_t userID)
     return user && UserEntriesCover(user, mask) ? 0 : 1;
 }
 
+int HDBBaseAccess::IsDeniedToUser(uint32_t mask, uint32_t userID)
+{
+    if (Covers(Grant("All"), mask) || Covers(Grant("User"), mask))
+        return 0;
+    return IsEntryDeniedForUser(mask, userID);
+}
+
 int HDBBaseAccess::IsDeniedForCreator(uint32_t mask)
 {
     return !IsValid() || !Covers(Grant("Creator"), mask) ? 1 : 0;

@@ -48,6 +48,10 @@ public:
     int IsEntryDenied(uint32_t mask);
     // The same for the user of that id, found in the system's "Users".
     int IsEntryDeniedForUser(uint32_t mask, uint32_t userID);
+    // Nonzero when the mask is denied to the user as it would be to him
+    // logged in, whatever the request is (a command-line job too): what
+    // another user may be shown, such as the recipient of a notification.
+    int IsDeniedToUser(uint32_t mask, uint32_t userID);
     // Nonzero when the setting is not valid or its "Creator" lacks a bit
     // of the mask.
     int IsDeniedForCreator(uint32_t mask);

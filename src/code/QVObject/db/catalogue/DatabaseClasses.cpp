@@ -17,10 +17,12 @@
 #include "QVObject/db/index/DBCompositeIndex.h"
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/mailimport/HDBMailRecordConf.h"
+#include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/totals/HDBTotalings.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -66,4 +68,10 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAppLink> appLink;
     static const HObjectRegister<HAgent> agent;
     RegisterMailRecordClasses();
+    static const HObjectRegister<HDBTotalings> totalings;
+    static const HObjectRegister<HDBTotaling> totaling;
+    static const HObjectRegister<HDBGraphs> graphs;
+    static const HObjectRegister<HDBGraph> graph;
+    static const HObjectRegister<HDBNotificationConditionList> notificationConditions;
+    static const HObjectRegister<HDBNotificationCondition> notificationCondition;
 }

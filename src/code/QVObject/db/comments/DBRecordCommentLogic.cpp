@@ -12,6 +12,7 @@
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/records/DBStamps.h"
@@ -142,11 +143,7 @@ void DeleteRecordComment(uint32_t did, int32_t recordNumber, uint32_t commentNum
         if (user == 0 || comment->GetProperty("UID")->GetDWord() != user)
             HTHROW(HQVException, kNotAuthor);
     }
-    HObject* record = FindRecordByNumber(inner, recordNumber);
-    RemoveCommentAttachments(did, comment);
-    if (HMap* numbers = FindCommentNumbers(record))
-        numbers->Remove(HValue().SetInt(comment->GetProperty("Number")->GetInt()), comment->GetID());
-    FindRecordComments(record)->RemoveComment(commentNumber);
+    HDBRecordCommentEditor(did, recordNumber).DeleteComment(commentNumber);
 }
 
 std::string GetCommentFilePath(uint32_t did, uint32_t attachmentID)
@@ -218,6 +215,14 @@ void UpdateCommentTimeIndex(HObject* inner, HObject* record, const HValue& time)
 
 void BindRecordCommentHooks()
 {
+    // The record form's comment: none when it holds no text and no file.
+    // The task step that follows logs it among the record's activities.
+    GetDBRecordEditorHooks().addRecordComment = [](uint32_t did, int32_t number, const std::string& text,
+                                                   const HProperties& parameters) -> uint32_t {
+        if (text.empty() && CommentDraftFileIDs(parameters).empty())
+            return 0;
+        return AddRecordComment(did, number, text, parameters, ArgumentIDs(parameters, "TUID"), true, 0);
+    };
     GetDBRecordEditorHooks().removeRecordComments = [](uint32_t did, HObject* record) {
         EveryCollectionMember(FindRecordComments(record), [&](HObject* comment) { RemoveCommentAttachments(did, comment); });
     };

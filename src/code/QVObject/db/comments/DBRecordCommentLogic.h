@@ -14,6 +14,7 @@
 class HDBBaseAccess;
 class HObject;
 class HProperties;
+class HUploadedFile;
 class HValue;
 
 // Made when missing.
@@ -31,6 +32,29 @@ void SetCommentAccessEntry(HObject* config, const char* target, bool read, bool 
 void AddCommentAccessUsers(uint32_t did, const HProperties& arguments);
 void DeleteCommentAccess(uint32_t did, const char* target);
 void SetCommentAccessLevel(uint32_t did, const char* target, bool read, bool write);
+
+// The simple-reply settings of the request on the configuration; needs
+// the design right.
+void SetCommentSimpleReply(uint32_t did, const HProperties& parameters);
+
+// A comment by the logged-in user on the record; its id. HServerException
+// 10204 when it holds no text, draft file or upload; HQVException 13739
+// when comments are off, 13736 when the user may not write comments,
+// 13722 when he may not read the record; 13984 for a mentioned id that is
+// no user, 13983 when a mentioned user may not read the record or the
+// comments (their ids then go to the request parameter "ErrorUID"). A
+// refusal writes nothing.
+uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
+                          const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
+                          HUploadedFile* upload = nullptr);
+// The draft files "File" of the parameters (else the upload) as the
+// comment's new "AttachFiles", their files queued to their places below
+// GetCommentFilePath: moved (a batch entry copies them and keeps the
+// drafts). HQVException 14906 for a file over the attachment size limit,
+// HServerException 501 for a draft file the user does not have.
+void SaveCommentAttachments(uint32_t did, const HProperties& parameters, HObject* comment, HUploadedFile* upload);
+// The draft file ids "File" of the parameters.
+std::vector<uint32_t> CommentDraftFileIDs(const HProperties& parameters);
 
 // The comment of that number (its id in the record's list), or null.
 HObject* FindRecordComment(HObject* inner, int32_t recordNumber, uint32_t commentNumber);
@@ -54,5 +78,5 @@ bool HasCommentTimeIndex(HObject* inner);
 // "LatestCommentTime" := time; HServerException 101 when refused.
 void UpdateCommentTimeIndex(HObject* inner, HObject* record, const HValue& time);
 
-// Lets the record editor's deletion take the comments' files with it.
+// Lets the record editor store the form's comment and its deletion take the comments' files with it.
 void BindRecordCommentHooks();

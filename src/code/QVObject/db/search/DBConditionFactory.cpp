@@ -252,10 +252,11 @@ HDBSearchCondition* HDBSearchConditionFactory::CreateFromSearchDraft(uint32_t di
 }
 
 HDBSearchCondition* HDBSearchConditionFactory::CreateFromFieldItem(uint32_t did, HDBField* field,
-                                                                    const HValue& text, const char* expr)
+                                                                    const HValue& text, const char* expr,
+                                                                    HObject* item)
 {
     Begin(did, false, 0);
-    HDBSearchCondition* condition = CreateFieldCondition(field, nullptr, text, GetSearchOperatorCode(expr), false, false);
+    HDBSearchCondition* condition = CreateFieldCondition(field, item, text, GetSearchOperatorCode(expr), false, false);
     return condition ? Keep(condition) : nullptr;
 }
 

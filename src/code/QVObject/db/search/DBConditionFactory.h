@@ -38,8 +38,11 @@ public:
     // The groups "Conditions", "Conditions2" and "Conditions3" of source;
     // userID names the user "Login" items stand for (0: the logged-in user).
     HDBSearchCondition* CreateFromSearchDraft(uint32_t did, HObject* source, bool checkRights, uint32_t userID);
-    // One item on the field, as a stored item with that operator name reads.
-    HDBSearchCondition* CreateFromFieldItem(uint32_t did, HDBField* field, const HValue& text, const char* expr);
+    // One item on the field, as a stored item with that operator name reads;
+    // item (when given) holds the relative-date settings "DaySpanValue",
+    // "DaySpanExpr" and "DayValue".
+    HDBSearchCondition* CreateFromFieldItem(uint32_t did, HDBField* field, const HValue& text, const char* expr,
+                                            HObject* item = nullptr);
     // Every text's quick search must match.
     HDBSearchCondition* CreateFromTexts(uint32_t did, const HStringList& texts, bool checkRights);
     // The quick search of one text: any field or record information holds it.
