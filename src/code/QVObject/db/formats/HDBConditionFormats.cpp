@@ -11,6 +11,13 @@ void HDBConditionFormats::CopyTo(HDBConditionFormats& other)
     if (&other == this)
         return;
     other.RemoveAll();
+    AppendCopiesTo(other);
+}
+
+void HDBConditionFormats::AppendCopiesTo(HDBConditionFormats& other)
+{
+    if (&other == this)
+        return;
     EveryCollectionMember(this, [&](HObject* member) {
         auto* source = dynamic_cast<HTarget*>(member);
         if (!source)

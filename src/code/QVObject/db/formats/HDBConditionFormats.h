@@ -15,4 +15,6 @@ public:
     // Empties the other list, then appends a copy of each member in order
     // (same class, same properties).
     void CopyTo(HDBConditionFormats& other);
+    // Appends a copy of each member to the other list, in order.
+    void AppendCopiesTo(HDBConditionFormats& other);
 };
