@@ -53,6 +53,7 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBFormView> formView;
     static const HObjectRegister<HDBDividers> dividers;
     static const HObjectRegister<HDBConditionFormats> conditionFormats;
+    static const HObjectRegister<HDBConditionFormat> conditionFormat;
     static const HObjectRegister<HDBRowConditionFormats> rowConditionFormats;
     static const HObjectRegister<HDBRowConditionFormat> rowConditionFormat;
     static const HObjectRegister<HDBViews> views;

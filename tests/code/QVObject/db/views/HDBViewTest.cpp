@@ -91,7 +91,7 @@ protected:
     HDBConditionFormats* AddCondition(HObject* entry, const char* color)
     {
         auto* conditions = GetOrCreateListChild<HDBConditionFormats>(entry, "Conditions");
-        auto* condition = dynamic_cast<HTarget*>(CreateObjectByClassName(HTarget::kClassName, conditions));
+        auto* condition = dynamic_cast<HTarget*>(CreateObjectByClassName(HDBConditionFormat::kClassName, conditions));
         EXPECT_NE(condition, nullptr);
         EXPECT_EQ(conditions->AddTail(condition), 1);
         condition->SetProperty("Color", color);
