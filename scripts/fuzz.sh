@@ -36,6 +36,8 @@ TARGETS=(
   parseparameter
   mailcommandaddress
   designxml richtextinput
+  dbview
+  dbconditionformats
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
