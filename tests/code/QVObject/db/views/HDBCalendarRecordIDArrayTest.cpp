@@ -245,6 +245,21 @@ TEST_F(HDBCalendarRecordIDArrayTest, AScanCrossesPagesOfAThousand)
     EXPECT_EQ(DayList(filtered, busy), Expected(busy, busy, 2));
 }
 
+// The index's row set outlives one list: a search given to it once must
+// not filter the next list, which asks for none or for another.
+TEST_F(HDBCalendarRecordIDArrayTest, AQueryFiltersOnlyItsOwnScan)
+{
+    const HDate date = Day(2026, 10, 2);
+    AddDated(&date, 10);
+    AddDated(&date, 90);
+    HDBCalendarRecordIDArray filtered(did, AmountAtLeast(50), viewID, date, nullptr);
+    EXPECT_EQ(filtered.GetRecordCount(date), 1);
+    HDBCalendarRecordIDArray all(did, nullptr, viewID, date, nullptr);
+    EXPECT_EQ(all.GetRecordCount(date), 2);
+    HDBCalendarRecordIDArray other(did, AmountAtLeast(5), viewID, date, nullptr);
+    EXPECT_EQ(other.GetRecordCount(date), 2);
+}
+
 TEST_F(HDBCalendarRecordIDArrayTest, CreationTimeDatesAViewWithoutDateField)
 {
     std::tm noon = Civil(2026, 9, 14);
