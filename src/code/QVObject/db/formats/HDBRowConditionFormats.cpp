@@ -81,9 +81,11 @@ void HDBRowConditionFormat::BuildCondition(uint32_t did)
 {
     m_built = true;
     HDBQuery* query = GetQuery();
-    if (!query || query->IsDenied(nullptr))
+    if (!query)
         return;
     auto factory = std::make_unique<HDBSearchConditionFactory>();
+    // Fields the user may not read take no part, so that a row's colour
+    // tells nothing of them.
     m_condition = factory->CreateFromSearchDraft(did, query, true, 0);
     m_factory = std::move(factory);
 }

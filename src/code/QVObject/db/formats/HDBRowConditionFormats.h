@@ -37,10 +37,9 @@ public:
     HDBQuery* NewQuery();
     // The look and the query into the other format.
     void CopyTo(HDBRowConditionFormat& other);
-    // The condition set of the query for that database, kept by the object;
-    // nothing without a query, nor when the query is denied to the user
-    // (it names a field the user may not read), so that a row's colour
-    // tells nothing of such a field.
+    // The condition set of the query for that database, kept by the object,
+    // without the conditions on fields the user may not read; nothing
+    // without a query.
     void BuildCondition(uint32_t did);
     // Whether the record meets the query; false when nothing could be built.
     bool Match(HObject* record);

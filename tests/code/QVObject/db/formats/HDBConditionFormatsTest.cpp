@@ -10,6 +10,8 @@
 
 #include "db/DesignRightTestSupport.h"
 #include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/formats/HDBRowConditionFormats.h"
@@ -173,6 +175,58 @@ TEST_F(HDBConditionFormatsTest, WhatEachKindCompares)
                     r.SetProperty(property, c.recordValue);
                 else if (StrICmp(c.info, "RNumber") != 0)
                     r.RemoveProperty(property);
+            });
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
+// Spans compare in the units the field shows: a time span rounded down to
+// them, a year-month-day span as (years x 100 + months) x 100 with the
+// months only when the field shows months.
+TEST_F(HDBConditionFormatsTest, SpansCompareInTheFieldsUnits)
+{
+    HDBField* span = NewField("TimeSpan");
+    span->SetProperty("UnitHour", 1);
+    span->SetProperty("UnitMinute", 1);
+    HDBField* date = NewField("Date");
+    HDBField* withMonths = NewField("CurTimeCalc");
+    HDBField* yearsOnly = NewField("CurTimeCalc");
+    withMonths->SetProperty("UnitMonth", 1);
+    yearsOnly->SetProperty("UnitYear", 1);
+    for (HDBField* distance : {withMonths, yearsOnly}) {
+        HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(distance);
+        calculator->SetProperty("CalcType", "Operation");
+        calculator->SetProperty("Operand1", static_cast<int>(date->GetID()));
+        calculator->SetProperty("Operator", "Minus");
+        calculator->SetProperty("Operand2", static_cast<int>(date->GetID()));
+        ASSERT_EQ(GetTimeCalcResultType(inner, distance), kDateSpanKind);
+    }
+    const struct {
+        const char* what;
+        HDBField* field;
+        HValue value;
+        HValue recordValue;
+        bool expected;
+    } cases[] = {
+        {"5459 s is 1:30", span, Int(5459), Int(5400), true},
+        {"5459 s is not 1:31", span, Int(5459), Int(5460), false},
+        {"2,3,15 with months", withMonths, Text("2,3,15"), Int(20300), true},
+        {"2,3,15 with months is not 20000", withMonths, Text("2,3,15"), Int(20000), false},
+        {"2,3,15 without months", yearsOnly, Text("2,3,15"), Int(20000), true},
+        {"2,3,15 without months is not 20300", yearsOnly, Text("2,3,15"), Int(20300), false},
+        {"no comma tests emptiness", withMonths, Text("2"), Int(20000), false},
+        {"no comma, empty record", withMonths, Text("2"), HValue(), true},
+    };
+    for (const auto& c : cases) {
+        const bool got = Matches(
+            [&](HDBConditionFormat& f) {
+                f.SetFID(c.field->GetID());
+                f.SetExpr("EQ");
+                f.SetValue(c.value);
+            },
+            [&](HDBRecord& r) {
+                if (c.recordValue.GetTag() != 0)
+                    r.SetValue(c.field->GetID(), c.recordValue);
             });
         EXPECT_EQ(got, c.expected) << c.what;
     }
