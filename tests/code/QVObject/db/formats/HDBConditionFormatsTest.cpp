@@ -21,6 +21,7 @@
 #include "QVObject/db/search/DBCollectionWalk.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/search/DBSearchCondition.h"
+#include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/values/HDateTime.h"
 
@@ -230,6 +231,84 @@ TEST_F(HDBConditionFormatsTest, SpansCompareInTheFieldsUnits)
             });
         EXPECT_EQ(got, c.expected) << c.what;
     }
+}
+
+// The relations as the relation logic answers them: the related record is
+// the one whose key field holds the record's key.
+class KeyRelations : public HDBLookupRelations {
+public:
+    bool IsAvailable(HObject*) override { return true; }
+    HObject* FindRelatedRecord(HObject*, HObject* relation, HObject* record) override
+    {
+        HObject* related = GetDatabaseInner(relation->GetProperty("RDID")->GetDWord(), 1);
+        const HValue* key = InterfaceOf<HRecord>(record)->GetValue(relation->GetProperty("FID")->GetDWord());
+        for (int32_t number = 1; number <= 5; ++number) {
+            HDBRecord* candidate = FindRecordByNumber(related, number);
+            const HValue* value =
+                candidate ? candidate->GetValue(relation->GetProperty("RFID")->GetDWord()) : nullptr;
+            if (value && key && !key->IsEmpty() && *value == *key)
+                return candidate;
+        }
+        return nullptr;
+    }
+};
+
+// A lookup field compares as the related field's type (a date here), with
+// the value read through the lookup itself.
+TEST_F(HDBConditionFormatsTest, ALookupComparesAsTheRelatedFieldsType)
+{
+    HDBDatabase* customers = NewDatabase("Customers");
+    HObject* related = InnerOf(customers);
+    auto* relatedFields =
+        dynamic_cast<HDBFields*>(GetChildObject(related, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
+    auto NewRelatedField = [&](const char* type) {
+        auto* field = dynamic_cast<HDBField*>(stores.at(customers->GetID())->CreateObject(HDBField::kClassName));
+        EXPECT_EQ(relatedFields->AddTail(field), 1);
+        field->SetProperty("Type", type);
+        return field->GetID();
+    };
+    const uint32_t code = NewRelatedField("String");
+    const uint32_t due = NewRelatedField("Date");
+    for (const auto& [key, date] : {std::pair{"C1", Date(1950, 6, 1)}, std::pair{"C2", Date(2045, 1, 2)}}) {
+        HDBRecord* customer = NewRecordInDatabase(related, 0);
+        customer->SetValue(code, Text(key));
+        customer->SetValue(due, date);
+    }
+    HDBField* key = NewField("String");
+    HDBField* lookup = NewField("Relation");
+    lookup->SetProperty("RFID", static_cast<int>(due));
+    HObject* relation = store->CreateObject("Object");
+    InterfaceOf<HPersist>(relation)->Attach();
+    relation->SetProperty("RDID", HValue().SetInt(static_cast<int32_t>(customers->GetID())));
+    relation->SetProperty("FID", static_cast<int>(key->GetID()));
+    relation->SetProperty("RFID", static_cast<int>(code));
+    ASSERT_EQ(lookup->AddRelation("LookupRelation", relation, "LookupFields", RELATION_PEER), 1);
+    KeyRelations relations;
+    SetDBLookupRelations(&relations);
+    const struct {
+        const char* customer;
+        const char* expr;
+        HValue value;
+        bool expected;
+    } cases[] = {
+        {"C1", "EQ", Date(1950, 6, 1), true},
+        {"C2", "EQ", Date(1950, 6, 1), false},
+        {"C2", "AE", Date(2000, 1, 1), true},
+        {"C3", "EQ", Date(1950, 6, 1), false},
+        {"C3", "EQ", HValue(), true},
+        {"C1", "GR", Date(1900, 1, 1), false},
+    };
+    for (const auto& c : cases) {
+        const bool got = Matches(
+            [&](HDBConditionFormat& f) {
+                f.SetFID(lookup->GetID());
+                f.SetExpr(c.expr);
+                f.SetValue(c.value);
+            },
+            [&](HDBRecord& r) { r.SetValue(key->GetID(), Text(c.customer)); });
+        EXPECT_EQ(got, c.expected) << c.customer << " " << c.expr << " " << c.value.GetString();
+    }
+    SetDBLookupRelations(nullptr);
 }
 
 TEST_F(HDBConditionFormatsTest, LoginComparesTheLoggedInUsersName)
