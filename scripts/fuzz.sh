@@ -37,6 +37,8 @@ TARGETS=(
   parseparameter
   mailcommandaddress
   designxml richtextinput
+  dbview
+  dbconditionformats
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

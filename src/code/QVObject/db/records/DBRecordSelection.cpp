@@ -334,6 +334,10 @@ HObject* MakeRecordRowSet(uint32_t did, const char* sortKey, bool ascending, int
     if (!walkAll)
         SetRowSetPageSize(rowSet);
     rowSet->SetProperty("Head", head);
+    // The row set stays with its map, so the search of an earlier list
+    // would otherwise filter this one.
+    rowSet->RemoveObject("SearchExpr");
+    rowSet->SetProperty("SearchText", HValue());
     if (searchDraft || (searchText && *searchText)) {
         SetFlag(chosen, "CanDeactivate", 1);
         rowSet->SetProperty("Access", HValue().SetInt(1));
