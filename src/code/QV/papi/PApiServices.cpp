@@ -13,6 +13,7 @@
 #include "QV/papi/PApiScheduleWriting.h"
 #include "QV/papi/PApiToDoService.h"
 #include "QV/papi/PApiWebServiceActions.h"
+#include "QV/papi/PApiWorkflowService.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
@@ -134,6 +135,16 @@ const ActionRow kActions[] = {
     {"ToDoRemoveToDos", &ToDoRemoveToDos},
     {"ToDoSetCategories", &ToDoSetCategories},
     {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
+    {"WorkflowFileDownload", &WorkflowFileDownload},
+    {"WorkflowGetProxies", &PApiNoWork},
+    {"WorkflowGetReceivedApplicationVersions", &WorkflowGetReceivedApplicationVersions},
+    {"WorkflowGetReceivedApplicationsById", &WorkflowGetApplicationsById},
+    {"WorkflowGetSentApplicationVersions", &WorkflowGetSentApplicationVersions},
+    {"WorkflowGetSentApplicationsById", &WorkflowGetApplicationsById},
+    {"WorkflowGetUnprocessedApplicationVersions", &WorkflowGetUnprocessedApplicationVersions},
+    {"WorkflowGetUnprocessedApplicationsById", &WorkflowGetApplicationsById},
+    {"WorkflowHandleApplications", &WorkflowHandleApplications},
+    {"WorkflowSetProxies", &PApiNoWork},
 };
 
 }  // namespace
