@@ -11,6 +11,7 @@
 #include "QV/papi/PApiScheduleFacilities.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
+#include "QV/papi/PApiStarService.h"
 #include "QV/papi/PApiToDoService.h"
 #include "QV/papi/PApiWebServiceActions.h"
 #include "QV/papi/PApiWorkflowService.h"
@@ -125,6 +126,11 @@ const ActionRow kActions[] = {
     {"ScheduleRemoveEventsFromRepeatEvent", &ScheduleRemoveEventsFromRepeatEvent},
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
+    {"StarAddStars", &StarAddStars},
+    {"StarGetProfiles", &StarGetProfiles},
+    {"StarGetStarVersions", &StarGetStarVersions},
+    {"StarGetStarsById", &StarGetStarsById},
+    {"StarRemoveStars", &StarRemoveStars},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
     {"ToDoAddToDos", &ToDoAddToDos},
     {"ToDoGetToDoHistoriesById", &ToDoGetToDoHistoriesById},
