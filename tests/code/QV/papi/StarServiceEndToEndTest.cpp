@@ -329,6 +329,45 @@ TEST_F(StarService, StarsAreReadByIdSyncedByVersionAndRemoved)
         << answer.body;
 }
 
+// A message is named "store-message"; its star is the receiver's own
+// folder element of it, and it is no longer shown once that element lies
+// in the Trash, nor can it be starred there.
+TEST_F(StarService, AMessageStarFollowsTheReceiversElementIntoTheTrash)
+{
+    const auto sent = Browse({Login("taro", "secret1", "&page=QVIndex"),
+                              Posted("page=MessageWrite&Do=Send&Subject=Budget&Data=Please+read&UID=" + m_ids["hanako"],
+                                     "?page=MessageWrite")});
+    ASSERT_EQ(sent.size(), 2u);
+    const std::string mid = Match(sent[1].body, "<span id=\"id\">(\\d+)</span>");
+    const std::string dbid = Match(sent[1].body, "<span id=\"store\">(\\d+)</span>");
+    ASSERT_FALSE(mid.empty()) << sent[1].body;
+    const auto list = Browse({Login("hanako", "hana-pw", "&page=QVIndex"), Get("MessageList")});
+    const std::string element =
+        Match(list[1].body, "page=MessageView&amp;EID=(\\d+)&amp;MID=" + mid + "&amp;DBID=" + dbid + "\"");
+    ASSERT_FALSE(element.empty()) << list[1].body;
+
+    const std::string message = dbid + "-" + mid;
+    BrowserAnswer answer = Ask("hanako", "StarAddStars", Item("wst.message", message));
+    ASSERT_EQ(Outcome(answer), "ok") << answer.body;
+    const std::string star = StarID(answer.body);
+    EXPECT_EQ(Stars(answer.body), std::vector<std::string>{star + " wst.message " + message + " Budget"});
+    EXPECT_EQ(StoredMarks("hanako"), std::vector<std::string>{"Message:" + star + ":" + element + "/0"});
+    // goro holds no element of it.
+    EXPECT_EQ(Outcome(Ask("goro", "StarAddStars", Item("wst.message", message))), "14808 ");
+    EXPECT_EQ(StoredMarks("goro"), std::vector<std::string>{});
+
+    const auto trashed = Browse({Login("hanako", "hana-pw", "&page=QVIndex"),
+                                 Posted("page=MyFolder&Do=DeleteElements&FID=Inbox&EID=" + element, "?page=MyFolder")});
+    ASSERT_EQ(trashed.size(), 2u);
+    EXPECT_EQ(trashed[1].error, "") << trashed[1].body;
+    answer = Ask("hanako", "StarGetStarsById", "<star_id>" + star + "</star_id>");
+    EXPECT_EQ(Outcome(answer), "ok") << answer.body;
+    EXPECT_EQ(Stars(answer.body), std::vector<std::string>{}) << answer.body;
+    answer = Ask("hanako", "StarGetStarVersions", "");
+    EXPECT_EQ(answer.body.find("<star_item"), std::string::npos) << answer.body;
+    EXPECT_EQ(Outcome(Ask("hanako", "StarAddStars", Item("wst.message", message))), "14808 ");
+}
+
 TEST_F(StarService, ProfilesAllowAnyNumberOfStars)
 {
     const BrowserAnswer answer = Ask("taro", "StarGetProfiles", "");
