@@ -352,6 +352,9 @@ TEST_F(StarService, AMessageStarFollowsTheReceiversElementIntoTheTrash)
     const std::string star = StarID(answer.body);
     EXPECT_EQ(Stars(answer.body), std::vector<std::string>{star + " wst.message " + message + " Budget"});
     EXPECT_EQ(StoredMarks("hanako"), std::vector<std::string>{"Message:" + star + ":" + element + "/0"});
+    // Her element is a message, not a mail, whatever the kind asked for.
+    EXPECT_EQ(Outcome(Ask("hanako", "StarAddStars", Item("wst.mail", element))), "14708 ");
+    EXPECT_EQ(StoredMarks("hanako").size(), 1u);
     // goro holds no element of it.
     EXPECT_EQ(Outcome(Ask("goro", "StarAddStars", Item("wst.message", message))), "14808 ");
     EXPECT_EQ(StoredMarks("goro"), std::vector<std::string>{});
