@@ -61,6 +61,42 @@ TEST_F(WorkflowService, ApprovalsSendBackAndCancelMoveTheRequestAlongItsRoute)
     EXPECT_EQ(Stored().rfind("Osaka WorkCancel Canceled", 0), 0u) << Stored();
 }
 
+// With a session, a decision needs the session's form key as its request
+// token: without it nothing is decided; with it the decision is made.
+TEST_F(WorkflowService, ASessionDecidesOnlyWithItsRequestToken)
+{
+    const std::string id = Send("Himeji");
+    soap_requests::Envelope tokenRequest;
+    tokenRequest.action = "UtilGetRequestToken";
+    const auto first = Browse({soap_requests::Soap(soap_requests::UtilLogin("hanako", "hana-pw").Text()),
+                               soap_requests::Soap(tokenRequest.Text())});
+    ASSERT_EQ(first.size(), 2u);
+    const std::string token = ElementText(first[1].body, "request_token");
+    const std::string cookie = ElementText(first[0].body, "cookie");
+    const std::string session = cookie.substr(9, cookie.find(';') - 9);
+    const struct {
+        std::string token;
+        const char* outcome;
+        const char* stored;
+    } cases[] = {
+        {"", "14011 ", "Himeji WorkSend Handle: hanako Verify:\n"},
+        {"<request_token>" + token + "x</request_token>", "14011 ", "Himeji WorkSend Handle: hanako Verify:\n"},
+        {"<request_token>" + token + "</request_token>", "ok", "Himeji WorkSend Handle: saburo Verify:\n"},
+    };
+    for (const auto& c : cases) {
+        soap_requests::Envelope envelope;
+        envelope.action = "WorkflowHandleApplications";
+        envelope.service = "workflow";
+        envelope.parameters = c.token + Handle(id, "<approve/>");
+        Step step = soap_requests::Soap(envelope.Text(), "PApiWorkflow");
+        step.set["QVSESSID"] = session;
+        const auto answers = Browse({step});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(Outcome(answers[0]), c.outcome) << c.token << answers[0].body;
+        EXPECT_EQ(Stored(), c.stored) << c.token;
+    }
+}
+
 // A rejection decides the request at once; the applicant, who has no step
 // to confirm on, is refused a confirmation and the request stays decided.
 TEST_F(WorkflowService, ARejectionDecidesTheRequest)
