@@ -11,8 +11,10 @@
 #include "QV/papi/PApiScheduleFacilities.h"
 #include "QV/papi/PApiScheduleReading.h"
 #include "QV/papi/PApiScheduleWriting.h"
+#include "QV/papi/PApiStarService.h"
 #include "QV/papi/PApiToDoService.h"
 #include "QV/papi/PApiWebServiceActions.h"
+#include "QV/papi/PApiWorkflowService.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 namespace {
@@ -124,6 +126,11 @@ const ActionRow kActions[] = {
     {"ScheduleRemoveEventsFromRepeatEvent", &ScheduleRemoveEventsFromRepeatEvent},
     {"ScheduleSearchEvents", &PApiNoWork},
     {"ScheduleSetProfiles", &PApiNoWork},
+    {"StarAddStars", &StarAddStars},
+    {"StarGetProfiles", &StarGetProfiles},
+    {"StarGetStarVersions", &StarGetStarVersions},
+    {"StarGetStarsById", &StarGetStarsById},
+    {"StarRemoveStars", &StarRemoveStars},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
     {"ToDoAddToDos", &ToDoAddToDos},
     {"ToDoGetToDoHistoriesById", &ToDoGetToDoHistoriesById},
@@ -134,6 +141,16 @@ const ActionRow kActions[] = {
     {"ToDoRemoveToDos", &ToDoRemoveToDos},
     {"ToDoSetCategories", &ToDoSetCategories},
     {"TXWebSrvGetWeathersByLocation", &TXWebSrvGetWeathersByLocation},
+    {"WorkflowFileDownload", &WorkflowFileDownload},
+    {"WorkflowGetProxies", &PApiNoWork},
+    {"WorkflowGetReceivedApplicationVersions", &WorkflowGetReceivedApplicationVersions},
+    {"WorkflowGetReceivedApplicationsById", &WorkflowGetApplicationsById},
+    {"WorkflowGetSentApplicationVersions", &WorkflowGetSentApplicationVersions},
+    {"WorkflowGetSentApplicationsById", &WorkflowGetApplicationsById},
+    {"WorkflowGetUnprocessedApplicationVersions", &WorkflowGetUnprocessedApplicationVersions},
+    {"WorkflowGetUnprocessedApplicationsById", &WorkflowGetApplicationsById},
+    {"WorkflowHandleApplications", &WorkflowHandleApplications},
+    {"WorkflowSetProxies", &PApiNoWork},
 };
 
 }  // namespace
