@@ -16,6 +16,9 @@
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBCompositeIndex.h"
 #include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/links/HDBMyLinks.h"
+#include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
@@ -64,4 +67,9 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAppLinks> appLinks;
     static const HObjectRegister<HDBAppLink> appLink;
     static const HObjectRegister<HAgent> agent;
+    static const HObjectRegister<HDBMyLinks> myLinks;
+    static const HObjectRegister<HDBMyLink> myLink;
+    static const HObjectRegister<HDBScripts> scripts;
+    static const HObjectRegister<HDBScript> script;
+    static const HObjectRegister<HDBDefault> defaults;
 }
