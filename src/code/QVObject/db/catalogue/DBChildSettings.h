@@ -29,3 +29,14 @@ Settings* GetOrCreateChild(HObject* object, const char* name)
         HTHROW(HServerException, 502);
     return settings;
 }
+
+// The same for a list child (a collection); 502 when the child there is not
+// a list of that class.
+template <class List>
+List* GetOrCreateListChild(HObject* object, const char* name)
+{
+    auto* list = dynamic_cast<List*>(GetChildObject(object, name, IFACE_COLLECTION, List::kClassName));
+    if (!list)
+        HTHROW(HServerException, 502);
+    return list;
+}

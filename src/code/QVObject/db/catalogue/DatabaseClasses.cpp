@@ -13,6 +13,7 @@
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/formats/HDBRowConditionFormats.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBCompositeIndex.h"
 #include "QVObject/db/index/DBIndexMap.h"
@@ -23,6 +24,7 @@
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/views/HDBView.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -54,6 +56,11 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBFormView> formView;
     static const HObjectRegister<HDBDividers> dividers;
     static const HObjectRegister<HDBConditionFormats> conditionFormats;
+    static const HObjectRegister<HDBConditionFormat> conditionFormat;
+    static const HObjectRegister<HDBRowConditionFormats> rowConditionFormats;
+    static const HObjectRegister<HDBRowConditionFormat> rowConditionFormat;
+    static const HObjectRegister<HDBViews> views;
+    static const HObjectRegister<HDBView> view;
     static const HObjectRegister<HDBFieldRelations> fieldRelations;
     static const HObjectRegister<HDBFieldRelation> fieldRelation;
     static const HObjectRegister<HDBRecordCopiers> recordCopiers;
