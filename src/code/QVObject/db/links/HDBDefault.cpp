@@ -6,9 +6,10 @@
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
-#include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
@@ -48,6 +49,15 @@ bool ListHolds(HObject* inner, const char* listName, uint32_t id)
 {
     auto* list = InterfaceOf<HCollection>(inner->GetObject(listName));
     return id != 0 && list && list->ContainsID(id);
+}
+
+// The view exists and its access setting leaves the user every right.
+bool IsViewUsable(HObject* inner, uint32_t viewID)
+{
+    HDBViews* views = FindViews(inner);
+    HDBView* view = views ? views->GetView(viewID) : nullptr;
+    HDBAccess* access = view ? FindAccess(view) : nullptr;
+    return view && !(access && access->IsDenied(HDBBaseAccess::kAll));
 }
 
 HMap* FindMap(HDBDefault* defaults)

@@ -9,13 +9,18 @@
 #include "QVObject/db/records/DBRecordSelection.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/sorts/DBSortDefinitions.h"
+#include "QVObject/db/views/HDBView.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/SharedValues.h"
 
 namespace {
 
-bool IsOfClass(HObject* object, const char* className);
+bool IsOfClass(HObject* object, const char* className)
+{
+    auto* stored = InterfaceOf<HPersist>(object);
+    return stored && StrICmp(stored->ClassName(), className) == 0;
+}
 
 bool IsSet(const HValue* value)
 {
@@ -31,18 +36,6 @@ HObject* FindMember(HObject* list, const char* className, uint32_t id)
     return IsOfClass(member, className) ? member : nullptr;
 }
 
-bool IsOfClass(HObject* object, const char* className)
-{
-    auto* stored = InterfaceOf<HPersist>(object);
-    return stored && StrICmp(stored->ClassName(), className) == 0;
-}
-
-HObject* FindView(HObject* inner, uint32_t id)
-{
-    HObject* views = inner->GetObject("Views");
-    return IsOfClass(views, "DBViews") ? FindMember(views, "DBView", id) : nullptr;
-}
-
 bool IsSortDenied(HObject* inner, uint32_t id)
 {
     if (FindCompositeIndex(inner, id))
@@ -52,15 +45,6 @@ bool IsSortDenied(HObject* inner, uint32_t id)
 }
 
 } // namespace
-
-bool IsViewUsable(HObject* inner, uint32_t viewID)
-{
-    HObject* view = FindView(inner, viewID);
-    if (!view)
-        return false;
-    HDBAccess* access = FindAccess(view);
-    return !access || !access->IsDenied(HDBBaseAccess::kAll);
-}
 
 const HValue* HDBScript::GetProperty(const char* name)
 {
@@ -108,7 +92,9 @@ bool HDBScript::IsDenied()
     if (!inner)
         return true;
     if (IsSet(HTarget::GetProperty("View"))) {
-        if (!IsViewUsable(inner, GetView()))
+        HDBViews* views = FindViews(inner);
+        HDBView* view = views ? views->GetView(GetView()) : nullptr;
+        if (!view || view->IsDenied(false))
             return true;
     } else if (!IsAllViewAllowed(inner)) {
         return true;
@@ -132,9 +118,11 @@ bool HDBScript::IsAlive()
     HObject* inner = Inner();
     if (!inner)
         return false;
-    if (IsSet(HTarget::GetProperty("View"))
-        && !FindView(inner, GetView()))
-        return false;
+    if (IsSet(HTarget::GetProperty("View"))) {
+        HDBViews* views = FindViews(inner);
+        if (!views || !views->GetView(GetView()))
+            return false;
+    }
     if (IsSet(HTarget::GetProperty("Query"))) {
         HDBQueries* queries = FindQueries(inner);
         if (!queries || !queries->GetQuery(GetQuery()))

@@ -59,8 +59,3 @@ public:
 // The list when it is of its class, else null; never made here.
 HDBScripts* FindScripts(HObject* inner);
 HDBScripts* FindScriptsByDID(uint32_t did);
-
-// Whether the view of that id exists in the database and its access
-// setting leaves the logged-in user every right; also the test a script's
-// view passes.
-bool IsViewUsable(HObject* inner, uint32_t viewID);

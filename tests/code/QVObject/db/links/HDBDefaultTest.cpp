@@ -13,6 +13,7 @@
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/views/HDBView.h"
 #include "objects/model/HMap.h"
 #include "objects/model/HProperties.h"
 
@@ -171,6 +172,18 @@ TEST_F(HDBDefaultTest, IdsOfObjectsThatAreGoneAnswerZero)
     EXPECT_EQ(GetDefaultTID(did), 0u) << "not a totaling or graph";
     defaults->SetVID("", static_cast<int32_t>(qid));
     EXPECT_EQ(GetDefaultVID(did), 0u) << "no view of that id";
+    HDBViews* views = GetOrCreateViews(inner);
+    HDBView* view = views->NewView();
+    const uint32_t vid = view->GetID();
+    defaults->SetVID("", static_cast<int32_t>(vid));
+    EXPECT_EQ(GetDefaultVID(did), vid);
+    Entry(Grant(view, 0), owner, HDBBaseAccess::kAll);
+    As(second);
+    EXPECT_EQ(GetDefaultVID(did), 0u) << "its access leaves him out";
+    As(owner);
+    EXPECT_EQ(GetDefaultVID(did), vid);
+    views->Remove(view);
+    EXPECT_EQ(GetDefaultVID(did), 0u) << "deleted";
     formViews->Remove(formView);
     GetOrCreateQueries(inner)->Remove(query);
     CommitAll();

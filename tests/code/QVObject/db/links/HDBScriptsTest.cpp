@@ -11,6 +11,7 @@
 #include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/sorts/DBSortDefinitions.h"
+#include "QVObject/db/views/HDBView.h"
 #include "objects/model/SharedValues.h"
 
 namespace {
@@ -121,6 +122,30 @@ TEST_F(HDBScriptsTest, ADeniedPartDeniesTheEntry)
     GetOrCreateAllAccess(inner)->GetOrCreateViewAccess()->SetAllBits(0);
     As(second);
     EXPECT_TRUE(Script(plain)->IsDenied()) << "built-in view";
+}
+
+TEST_F(HDBScriptsTest, AViewThatIsGoneOrDeniedDeniesTheEntry)
+{
+    HDBViews* views = GetOrCreateViews(inner);
+    const uint32_t open = views->NewView()->GetID();
+    HDBView* closed = views->NewView();
+    Entry(Grant(closed, 0), owner, HDBBaseAccess::kAll);
+    const uint32_t closedID = closed->GetID();
+    HDBView* doomed = views->NewView();
+    const uint32_t doomedID = doomed->GetID();
+    const uint32_t withOpen = AddScript(did, "open", 0, open, "", false)->GetID();
+    const uint32_t withClosed = AddScript(did, "closed", 0, closedID, "", false)->GetID();
+    const uint32_t withDoomed = AddScript(did, "doomed", 0, doomedID, "", false)->GetID();
+    views->Remove(doomed);
+    CommitAll();
+    As(second);
+    EXPECT_FALSE(Script(withOpen)->IsDenied());
+    EXPECT_TRUE(Script(withClosed)->IsDenied());
+    EXPECT_TRUE(Script(withClosed)->IsAlive()) << "access is not asked";
+    EXPECT_TRUE(Script(withDoomed)->IsDenied());
+    EXPECT_FALSE(Script(withDoomed)->IsAlive());
+    As(owner);
+    EXPECT_FALSE(Script(withClosed)->IsDenied());
 }
 
 TEST_F(HDBScriptsTest, ASortFieldTheUserMayNotReadDeniesTheEntry)
