@@ -46,7 +46,10 @@ bool IsSlash(char c)
 std::vector<HObject*> LinksOf(HObject* list)
 {
     std::vector<HObject*> links;
-    EveryCollectionMember(list, [&](HObject* link) { links.push_back(link); });
+    EveryCollectionMember(list, [&](HObject* link) {
+        if (link)
+            links.push_back(link);
+    });
     return links;
 }
 
@@ -149,10 +152,13 @@ void PruneLinks(HDBMyLinks* list)
 
 void RemoveDisallowedLinks(HObject* inner)
 {
-    HDBMyLinks* list = FindLinks(inner);
+    // A store from elsewhere is cleaned whatever class its list claims.
+    HObject* customize = inner->GetObject("Customize");
+    HObject* list = customize ? customize->GetObject("Links") : nullptr;
+    auto* links = InterfaceOf<HCollection>(list);
     for (HObject* link : LinksOf(list)) {
         const HValue* url = link->GetProperty("URL");
         if (!url->IsEmpty() && !IsAllowedMyLinkURL(GetValueText(*url)))
-            list->Remove(link);
+            links->Remove(link);
     }
 }

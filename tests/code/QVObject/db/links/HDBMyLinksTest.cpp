@@ -124,6 +124,19 @@ TEST_F(HDBMyLinksTest, AddressesThatAreNoLongerAllowedGoOnImport)
     HDBDatabase* bare = NewDatabase("Bare");
     RemoveDisallowedLinks(InnerOf(bare));
     EXPECT_EQ(FindLinks(InnerOf(bare)), nullptr);
+    // A file from elsewhere is cleaned whatever class its list has.
+    HObject* foreign = InnerOf(NewDatabase("Foreign"));
+    HObject* customize = GetChildObject(foreign, "Customize", IFACE_TARGET, "Object");
+    auto* plain = InterfaceOf<HCollection>(GetChildObject(customize, "Links", IFACE_COLLECTION, "List"));
+    for (const char* url : {"//evil", "https://example.com", "JaVaScRiPt:x"}) {
+        HPersist* link = CreateObjectByClassName("Object", customize);
+        ASSERT_EQ(plain->Add(link), 1);
+        link->SetProperty("URL", url);
+    }
+    RemoveDisallowedLinks(foreign);
+    ASSERT_EQ(plain->GetCount(), 1);
+    EveryCollectionMember(customize->GetObject("Links"),
+                          [&](HObject* link) { EXPECT_EQ(Text(link, "URL"), "https://example.com"); });
 }
 
 TEST_F(HDBMyLinksTest, EveryChangeNeedsTheDatabasesDesignRight)
