@@ -36,6 +36,12 @@ HObject* OpenDatabaseStore(uint32_t did, int mode)
     return system ? system->GetDatabaseObject(did, mode) : nullptr;
 }
 
+bool RemoveDatabaseThumbnails(const char* name)
+{
+    HQVDataSystemLayer* system = DataSystem();
+    return system && system->RemoveThumbnail(name, false);
+}
+
 int CloseDatabaseStore(uint32_t did)
 {
     HQVDataSystemLayer* system = DataSystem();
@@ -167,6 +173,7 @@ void InstallDatabaseHooks()
     hooks.recordCountLimit = &RecordCountLimit;
     hooks.createDatabaseStore = &CreateDatabaseStore;
     hooks.isCloudMode = &IsServerCloudMode;
+    hooks.removeThumbnails = &RemoveDatabaseThumbnails;
     HDatabaseAccessGate::SetProcessRules(&GetDatabaseAccessRules());
     BindRecordLinkHooks();
     BindApplicationValueHooks();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -322,4 +323,33 @@ TEST_F(DatabaseHooks, RecordLinksTakeTheMailSettingsBase)
     const std::string base = "https://gw.example/cgi-bin/" + program;
     const std::string id = std::to_string(did);
     EXPECT_EQ(notes, "program " + program + "\n" + base + "?page=DBRecord&did=" + id + "&rid=12\n" + base + "?p=dbVW&did=" + id + "\n");
+}
+
+// A changed database icon drops the thumbnails made from it; the hook
+// answers whether they are gone, and a name that leads out of the
+// thumbnail folder removes nothing.
+TEST_F(DatabaseHooks, TheThumbnailsOfADatabaseIconGo)
+{
+    namespace fs = std::filesystem;
+    ASSERT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem& system) { Note(system.GetThumbnailDirectory()); }),
+              0);
+    std::string thumbnails = Notes();
+    thumbnails.pop_back();
+    const std::string icon = thumbnails + "/DB/IconFile/" + std::to_string(did);
+    fs::create_directories(icon);
+    std::ofstream(icon + "/64x64.png") << "png";
+    fs::create_directories(scratch / "outside");
+    ASSERT_EQ(RunRequest(HServer::kGet, {}, [&](TestRootSystem&) {
+                  auto* remove = GetDBShellHooks().removeThumbnails;
+                  Note(remove && remove(("DB/IconFile/" + std::to_string(did)).c_str()) ? "gone" : "kept");
+                  Note(remove("../../../outside") ? "outside gone" : "outside kept");
+                  Note(remove("DB/IconFile/999999") ? "none: gone" : "none: kept");
+              }),
+              0);
+    const std::string notes = Notes();
+    EXPECT_NE(notes.find("\ngone\n"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("outside kept"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("none: gone"), std::string::npos) << notes;
+    EXPECT_FALSE(fs::exists(icon));
+    EXPECT_TRUE(fs::exists(scratch / "outside"));
 }

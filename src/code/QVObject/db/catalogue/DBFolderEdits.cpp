@@ -1,6 +1,7 @@
 // Folder edits (see DBFolderEdits.h).
 #include "QVObject/db/catalogue/DBFolderEdits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -194,6 +195,74 @@ void OpenAncestors(HVector* list, HDBFolder* folder)
 {
     for (HDBFolder* up = ParentOf(folder); up; up = ParentOf(up))
         AddOpenFolder(list, up->GetID());
+}
+
+void ClearOpenFolders(HVector* list)
+{
+    if (list) {
+        list->RemoveAll();
+        return;
+    }
+    LoadOpenFolderCookie();
+    ClearOpenFolderCookie();
+}
+
+bool IsFolderVisible(HVector* list, HObject* object)
+{
+    auto* folder = dynamic_cast<HDBFolder*>(object);
+    if (!folder || folder->GetID() == 0)
+        return false;
+    if (!list)
+        LoadOpenFolderCookie();
+    for (HDBFolder* up = ParentOf(folder); up && ParentOf(up); up = ParentOf(up)) {
+        const bool open = list ? list->Contains(HValue().SetInt(static_cast<int32_t>(up->GetID())))
+                               : IsFolderOpenInCookie(up->GetID());
+        if (!open)
+            return false;
+    }
+    return true;
+}
+
+HValue CloseFolder(HVector* list, uint32_t folderID, const HValue& next)
+{
+    if (list) {
+        list->RemoveEqual(HValue().SetInt(static_cast<int32_t>(folderID)));
+    } else {
+        LoadOpenFolderCookie();
+        RemoveOpenFolderFromCookie(folderID);
+    }
+    const char* text = next.GetTag() == HValue::kString ? next.GetText() : nullptr;
+    if (text && std::strcmp(text, "t") == 0)
+        return next;
+    auto* folders = InterfaceOf<HCollection>(GetDBRoot()->GetObject("Folders"));
+    const uint32_t nextID = next.GetDWord();
+    HObject* shown = folders && nextID != 0 && folders->ContainsID(nextID) ? folders->GetByID(nextID) : nullptr;
+    if (shown && IsFolderVisible(list, shown))
+        return next;
+    return HValue().SetInt(static_cast<int32_t>(folderID));
+}
+
+void OpenAllFolders(HVector* list)
+{
+    ClearOpenFolders(list);
+    std::vector<HDBFolder*> pending{GetRootFolder()};
+    std::vector<uint32_t> seen;
+    while (!pending.empty()) {
+        HDBFolder* folder = pending.back();
+        pending.pop_back();
+        // A damaged tree that loops is walked once.
+        if (std::find(seen.begin(), seen.end(), folder->GetID()) != seen.end())
+            continue;
+        seen.push_back(folder->GetID());
+        const std::vector<HDBFolder*> below = SubFolderList(folder);
+        if (!Refuses(folder)) {
+            folder->SetProperty("IsOpen", HValue().SetInt(1));
+            if (!below.empty())
+                AddOpenFolder(list, folder->GetID());
+        }
+        // Depth first, in list order.
+        pending.insert(pending.end(), below.rbegin(), below.rend());
+    }
 }
 
 void SetDBFolderAccess(HDBFolder* folder, const HProperties& parameters)

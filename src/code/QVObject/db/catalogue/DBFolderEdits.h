@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "TXTools/values/HValue.h"
+
 class HDBBaseAccess;
 class HDBFolder;
 class HObject;
@@ -36,6 +38,17 @@ HVector* GetOpenFolderList();
 void AddOpenFolder(HVector* list, uint32_t folderID);
 // The folder's parent and every folder above it.
 void OpenAncestors(HVector* list, HDBFolder* folder);
+// A null list stands for the guest's list of his cookie in these.
+void ClearOpenFolders(HVector* list);
+// Every folder above it but the root is open; false for an object that is
+// no stored folder.
+bool IsFolderVisible(HVector* list, HObject* folder);
+// Closes the folder; the answer is the folder the page shows next: next
+// when it is the text "t" or names a visible folder, else the closed one.
+HValue CloseFolder(HVector* list, uint32_t folderID, const HValue& next);
+// Opens every folder the user may fully use and that holds folders, the
+// list emptied first; each such folder counts as open for the request.
+void OpenAllFolders(HVector* list);
 
 void SetDBFolderAccess(HDBFolder* folder, const HProperties& parameters);
 // The folder and every folder below it: their "Access" becomes the

@@ -10,6 +10,7 @@
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBLifecycle.h"
+#include "QVObject/db/links/HDBMyLinks.h"
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/records/DBStamps.h"
@@ -154,22 +155,6 @@ bool IsSafeStoredURL(HObject* object, const char* name)
 {
     const char* url = object->GetProperty(name)->GetString();
     return !url || IsAllowedLinkURL(url, false);
-}
-
-void RemoveDisallowedLinks(HObject* inner)
-{
-    HObject* customize = inner->GetObject("Customize");
-    auto* links = InterfaceOf<HCollection>(customize ? customize->GetObject("Links") : nullptr);
-    if (!links)
-        return;
-    std::vector<HObject*> unsafe;
-    for (HIterator* walk = links->GetIterator(); walk->HasNext();) {
-        HObject* link = walk->GetNext();
-        if (link && !IsSafeStoredURL(link, "URL"))
-            unsafe.push_back(link);
-    }
-    for (HObject* link : unsafe)
-        links->Remove(link);
 }
 
 void RemoveInvalidURLDefaults(HObject* inner)

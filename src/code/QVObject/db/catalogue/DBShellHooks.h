@@ -41,6 +41,9 @@ struct HDBShellHooks {
     // [Limit] "MAKE_INDEX_UNIT": the records an index rebuild processes
     // between two commits; unbound, the setting's default.
     int32_t (*makeIndexUnit)() = nullptr;
+    // Removes the thumbnails kept under the name (a path below the
+    // thumbnail folder); false when they stay. Unbound, there are none.
+    bool (*removeThumbnails)(const char* name) = nullptr;
 };
 
 // The hooks' answers where callers need no test of their own.

@@ -17,6 +17,9 @@
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBCompositeIndex.h"
 #include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/links/HDBMyLinks.h"
+#include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/mailimport/HDBMailRecordConf.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -81,4 +84,9 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBGraph> graph;
     static const HObjectRegister<HDBNotificationConditionList> notificationConditions;
     static const HObjectRegister<HDBNotificationCondition> notificationCondition;
+    static const HObjectRegister<HDBMyLinks> myLinks;
+    static const HObjectRegister<HDBMyLink> myLink;
+    static const HObjectRegister<HDBScripts> scripts;
+    static const HObjectRegister<HDBScript> script;
+    static const HObjectRegister<HDBDefault> defaults;
 }
