@@ -19,7 +19,9 @@
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/logs/HDBLibraryLogConf.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/templates/HDBTemplate.h"
 #include "objects/model/HObjectRegistry.h"
 
 void RegisterDatabaseClasses()
@@ -64,4 +66,7 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBAppLinks> appLinks;
     static const HObjectRegister<HDBAppLink> appLink;
     static const HObjectRegister<HAgent> agent;
+    static const HObjectRegister<HDBTemplates> templates;
+    static const HObjectRegister<HDBTemplate> databaseTemplate;
+    static const HObjectRegister<HDBLibraryLogConf> libraryLogConf;
 }
