@@ -129,7 +129,10 @@ void RepairTemplateCreateTimeIndex(HObject* inner)
 {
     if (inner->GetProperty("RepairedCreateTimeIndex")->GetInt() != 0)
         return;
-    auto* records = InterfaceOf<HMap>(inner->GetObject("Records"));
+    HObject* map = inner->GetObject("Records");
+    if (map)
+        map->SetProperty("CanIterate", HValue().SetInt(1));
+    auto* records = InterfaceOf<HMap>(map);
     if (!records || !records->Iterate()->HasNext()) {
         if (auto* index = InterfaceOf<HMap>(inner->GetObject("CreateTimeIndex")))
             index->RemoveAll();
