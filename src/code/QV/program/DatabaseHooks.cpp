@@ -3,9 +3,11 @@
 
 #include "QV/server/Cookies.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HResourceNode.h"
 #include "QV/server/HServer.h"
 #include "QV/system/root/HDatabaseAccessGate.h"
 #include "QV/system/root/HQVDataSystemLayer.h"
+#include "QV/system/login/HSession.h"
 #include "QV/system/root/HSystem.h"
 #include "QVObject/address/AddressCards.h"
 #include "QVObject/address/AddressStore.h"
@@ -18,6 +20,7 @@
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/forms/HDBFormView.h"
+#include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/mail/MailLinks.h"
@@ -144,6 +147,25 @@ void BindIndexMaintenanceHooks(HDBShellHooks& hooks)
     BindLookupRelations();
 }
 
+// The online template catalogue: its base URL from the resources, fetched
+// through the system's HTTP service (and its proxy), parsed into the
+// session.
+void BindOnlineCatalogueHooks()
+{
+    HDBOnlineCatalogueHooks& hooks = GetDBOnlineCatalogueHooks();
+    hooks.sessionRoot = []() -> HObject* {
+        HSession* session = HSystem::GetInstance().GetSession();
+        return session ? session->GetRoot() : nullptr;
+    };
+    hooks.baseURL = [] { return HBasicString<>(GetResourceText("%s.%s", "CustomApp", "OnlineDBBaseURL")); };
+    hooks.noCache = [] {
+        auto* server = dynamic_cast<HServer*>(GetServer());
+        return server && server->GetSettings().noCache;
+    };
+    hooks.httpGetNoCache = [](const char* url) -> HHttpResponse& { return HSystem::GetInstance().HttpGetNoCache(url); };
+    hooks.recordHttpError = [](const HHttpResponse& response) { HSystem::GetInstance().SetHttpError(response); };
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -167,4 +189,5 @@ void InstallDatabaseHooks()
     BindConditionFactory();
     BindFormViewHooks();
     BindRecordCommentHooks();
+    BindOnlineCatalogueHooks();
 }

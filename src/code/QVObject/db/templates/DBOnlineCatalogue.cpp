@@ -19,7 +19,6 @@
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/files/PathChecks.h"
 #include "TXTools/files/UserDirectory.h"
-#include "TXTools/net/SocketStartup.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/Clock.h"
@@ -31,7 +30,6 @@
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/store/DatabasePath.h"
 #include "script/HHtmlSanitizer.h"
-#include "script/HHttpClient.h"
 #include "script/HHttpResponse.h"
 
 namespace {
@@ -327,18 +325,13 @@ void MakeCatalogueURL(HBasicString<>& out, const char* path, bool noCache)
 
 void FetchText(const char* url, std::string& body)
 {
-    if (InitWinsock() != 1)
+    const HDBOnlineCatalogueHooks& hooks = GetDBOnlineCatalogueHooks();
+    if (!hooks.httpGetNoCache)
         HTHROW(HQVException, kHttpFailed);
-    HHttpClient client;
-    client.SetHeader("Cache-Control", "no-cache");
-    client.SetHeader("Pragma", "no-cache");
-    HHttpResponse response;
-    response.Clear();
-    const bool complete = client.RequestURL(HHttpClient::kGet, url, nullptr, response, HHttpClient::kHttp11);
-    const int status = response.GetStatusCode();
-    if (!complete || status != 200) {
-        if (auto record = GetDBOnlineCatalogueHooks().recordHttpError)
-            record(status);
+    const HHttpResponse& response = hooks.httpGetNoCache(url);
+    if (!response.IsComplete() || response.GetStatusCode() != 200) {
+        if (hooks.recordHttpError)
+            hooks.recordHttpError(response);
         HTHROW(HQVException, kHttpFailed);
     }
     const ByteBuffer& bytes = response.GetBody();

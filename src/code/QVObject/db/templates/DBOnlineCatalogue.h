@@ -19,6 +19,7 @@
 
 class HObject;
 class HDBDraftKey;
+class HHttpResponse;
 
 struct HDBOnlineCatalogueHooks {
     // The root object of the user's session store; null without a session.
@@ -27,8 +28,11 @@ struct HDBOnlineCatalogueHooks {
     HBasicString<> (*baseURL)() = nullptr;
     // debug.ini [OnlineDB] "NoCache" is "1".
     bool (*noCache)() = nullptr;
-    // Records a failed HTTP status for the error page.
-    void (*recordHttpError)(int status) = nullptr;
+    // An HTTP GET through the installation's HTTP service, asking caches on
+    // the way not to answer; the response is the service's own.
+    HHttpResponse& (*httpGetNoCache)(const char* url) = nullptr;
+    // Records a failed response for the error page.
+    void (*recordHttpError)(const HHttpResponse& response) = nullptr;
     // Before a refresh: the application store is made writable for the
     // request, so that the refreshed digest and time can be stored.
     void (*openApplicationStoreWritable)() = nullptr;
@@ -45,8 +49,9 @@ inline constexpr const char* kCatalogueFiles[] = {"category.csv", "category_db_m
 void GetCatalogueFilePath(HBasicString<>& out, const char* name);
 // "<base>/<path>", with "?dummy=<request time>" when noCache is set.
 void MakeCatalogueURL(HBasicString<>& out, const char* path, bool noCache);
-// An HTTP GET (no caching on the way); status 200 gives the body, anything
-// else records the status and throws HQVException 13961.
+// An HTTP GET (no caching on the way); a complete answer of status 200 gives
+// the body, anything else records the response and throws HQVException
+// 13961 (also without an HTTP service).
 void FetchText(const char* url, std::string& body);
 // The body of the GET stored in the key's work folder under the URL's last
 // path segment (cut before its last '?'); HServerException 101 when the key

@@ -22,6 +22,9 @@
 #include "QVObject/db/templates/DBTemplateArchive.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HVector.h"
+#include "script/HHttpClient.h"
+#include "script/HHttpResponse.h"
+#include "script/HHttpService.h"
 
 namespace {
 
@@ -54,6 +57,16 @@ std::string Text(HObject* object, const char* name)
     return text ? text : "";
 }
 
+// The installation's HTTP service, as the program binds it.
+HHttpResponse& GetNoCache(const char* url)
+{
+    static HHttpService service;
+    HHttpClient& client = service.GetClient();
+    client.SetHeader("Cache-Control", "no-cache");
+    client.SetHeader("Pragma", "no-cache");
+    return *service.RequestString(HHttpClient::kGet, url, nullptr, HHttpClient::kHttp11);
+}
+
 class DBOnlineCatalogueTest : public DBTemplateFilesTest {
 protected:
     void SetUp() override
@@ -83,7 +96,10 @@ protected:
         hooks.sessionRoot = []() -> HObject* { return s_test->session.GetRoot(); };
         hooks.baseURL = [] { return HBasicString<>(("http://127.0.0.1:" + std::to_string(s_test->port)).c_str()); };
         hooks.noCache = [] { return s_test->noCache; };
-        hooks.recordHttpError = [](int status) { s_test->httpErrors.push_back(status); };
+        hooks.httpGetNoCache = &GetNoCache;
+        hooks.recordHttpError = [](const HHttpResponse& response) {
+            s_test->httpErrors.push_back(response.GetStatusCode());
+        };
     }
     void TearDown() override
     {
