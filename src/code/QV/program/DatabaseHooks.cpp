@@ -3,7 +3,9 @@
 
 #include "QV/server/Cookies.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/server/HResourceNode.h"
 #include "QV/server/HServer.h"
+#include "QV/system/login/HSession.h"
 #include "QV/system/root/HDatabaseAccessGate.h"
 #include "QV/system/root/HQVDataSystemLayer.h"
 #include "QV/system/root/HSystem.h"
@@ -11,16 +13,17 @@
 #include "QVObject/address/AddressStore.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/db/access/DBAccessRules.h"
-#include "QVObject/db/search/DBConditionBinding.h"
+#include "QVObject/db/catalogue/DBShellHooks.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/editors/DBTypedEditor.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
-#include "QVObject/db/catalogue/DBShellHooks.h"
-#include "QVObject/db/comments/DBRecordCommentLogic.h"
-#include "QVObject/db/forms/HDBFormView.h"
+#include "QVObject/db/search/DBConditionBinding.h"
 #include "QVObject/db/tasks/DBTaskSettings.h"
 #include "QVObject/db/tasks/DBTaskSteps.h"
-#include "QVObject/db/editors/DBTypedEditor.h"
+#include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/mail/MailLinks.h"
 #include "objects/shell/HGeneralServer.h"
@@ -158,6 +161,25 @@ void BindIndexMaintenanceHooks(HDBShellHooks& hooks)
     BindLookupRelations();
 }
 
+// The online template catalogue: its base URL from the resources, fetched
+// through the system's HTTP service (and its proxy), parsed into the
+// session.
+void BindOnlineCatalogueHooks()
+{
+    HDBOnlineCatalogueHooks& hooks = GetDBOnlineCatalogueHooks();
+    hooks.sessionRoot = []() -> HObject* {
+        HSession* session = HSystem::GetInstance().GetSession();
+        return session ? session->GetRoot() : nullptr;
+    };
+    hooks.baseURL = [] { return HBasicString<>(GetResourceText("%s.%s", "CustomApp", "OnlineDBBaseURL")); };
+    hooks.noCache = [] {
+        auto* server = dynamic_cast<HServer*>(GetServer());
+        return server && server->GetSettings().noCache;
+    };
+    hooks.httpGetNoCache = [](const char* url) -> HHttpResponse& { return HSystem::GetInstance().HttpGetNoCache(url); };
+    hooks.recordHttpError = [](const HHttpResponse& response) { HSystem::GetInstance().SetHttpError(response); };
+}
+
 } // namespace
 
 void InstallDatabaseHooks()
@@ -184,4 +206,5 @@ void InstallDatabaseHooks()
     BindRecordCommentHooks();
     BindTaskHooks();
     GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;
+    BindOnlineCatalogueHooks();
 }

@@ -20,12 +20,14 @@
 #include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/links/HDBMyLinks.h"
 #include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/logs/HDBLibraryLogConf.h"
 #include "QVObject/db/mailimport/HDBMailRecordConf.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/search/DBQuery.h"
+#include "QVObject/db/templates/HDBTemplate.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 #include "QVObject/db/views/HDBView.h"
 #include "objects/model/HObjectRegistry.h"
@@ -89,4 +91,7 @@ void RegisterDatabaseClasses()
     static const HObjectRegister<HDBScripts> scripts;
     static const HObjectRegister<HDBScript> script;
     static const HObjectRegister<HDBDefault> defaults;
+    static const HObjectRegister<HDBTemplates> templates;
+    static const HObjectRegister<HDBTemplate> databaseTemplate;
+    static const HObjectRegister<HDBLibraryLogConf> libraryLogConf;
 }

@@ -12,6 +12,7 @@
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/editors/DBValueEditorChangeSet.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/logs/HDBReLookupLogWriter.h"
 #include "QVObject/db/records/DBRecordSelection.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/relations/DBRelations.h"
@@ -342,8 +343,10 @@ uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
                 field->FindDuplicateValues(1);
         }
     });
-    if (count != 0)
+    if (count != 0) {
         TouchMTime(GetDatabaseInner(did, 0));
+        ReportReLookup(did, relationID, 0, searchText);
+    }
     return count;
 }
 

@@ -37,7 +37,9 @@ void CopyLookupValue(HObject* destination, HDBField& destinationField, HObject* 
 // refuses duplicates is checked at the end (HQVException 13952, with
 // "DuplicateField" and "DuplicateFieldID"), so a refusal leaves every
 // record as it was. HServerException 501 for a relation or related key
-// field that does not exist. The number of records changed.
+// field that does not exist. The number of records changed; when some
+// changed, the re-lookup's notification and log line follow
+// (HDBReLookupLogWriter.h).
 uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText);
 
 // Binds these as the value getters' lookup relations (SetDBLookupRelations).

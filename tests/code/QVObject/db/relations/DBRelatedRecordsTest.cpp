@@ -20,6 +20,8 @@
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
+#include "QVObject/db/logs/HDBLibraryLogConf.h"
+#include "QVObject/db/logs/HDBReLookupLogWriter.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
@@ -356,6 +358,27 @@ TEST_F(DBRelatedRecordsTest, ALookupCopyConvertsTheRelatedValueForTheDestination
 }
 
 // A lookup field (a String of Orders) that takes Customers.Name.
+// What the program's log and notification services are handed after a
+// re-lookup: a notification for every run that changed records, a log line
+// only where the database's "Log" switches "ReLookup" on, nothing for a run
+// that is refused.
+struct ReLookupReports {
+    static inline std::vector<std::string> lines;
+    static inline std::vector<std::pair<uint32_t, uint32_t>> notices;
+    ReLookupReports()
+    {
+        lines.clear();
+        notices.clear();
+        HDBReLookupReportHooks& hooks = GetDBReLookupReportHooks();
+        hooks.writeLogLine = [](uint32_t did, const char* operation, const char* details, const char* title) {
+            lines.push_back(std::to_string(did) + "|" + operation + "|" + details + "|" + title);
+            return true;
+        };
+        hooks.notifyReLookup = [](uint32_t did, uint32_t relation) { notices.emplace_back(did, relation); };
+    }
+    ~ReLookupReports() { GetDBReLookupReportHooks() = HDBReLookupReportHooks(); }
+};
+
 class DBReLookupTest : public DBRelatedRecordsTest {
 protected:
     uint32_t LookupField(uint32_t relation, const char* fieldName)
@@ -422,7 +445,10 @@ TEST_F(DBReLookupTest, ADuplicateInAFieldThatRefusesThemLeavesEveryRecordAsItWas
     Field(orders, copied)->SetProperty("NotDuplicate", 1);
     HSQLiteDatabase* store = stores.at(orders->GetID()).get();
     ASSERT_TRUE(store->CommitAndReload(0));
+    ReLookupReports reports;
+    GetOrCreateLibraryLogConf(Inner(orders))->SetProperty("ReLookup", 1);
     EXPECT_EQ(ThrownCode<HToolsException>([&] { ReLookup(orders->GetID(), relation, nullptr); }), 13952);
+    EXPECT_TRUE(reports.notices.empty() && reports.lines.empty()) << "a refused run is neither notified nor logged";
     HObject* records = Inner(orders)->GetObject("Records");
     for (int i = 0; i < 1500; i += 7) {
         HDBRecord* record = FindRecordByNumber(Inner(orders), i + 1);
@@ -430,6 +456,65 @@ TEST_F(DBReLookupTest, ADuplicateInAFieldThatRefusesThemLeavesEveryRecordAsItWas
         ASSERT_EQ(Held(record, copied), "v" + std::to_string(i)) << i;
     }
     EXPECT_NE(records, nullptr);
+}
+
+TEST_F(DBReLookupTest, AChangingRunIsNotifiedAndLoggedWhereTheSettingsAskForIt)
+{
+    ReLookupReports reports;
+    const uint32_t relation = Relate();
+    LookupField(relation, "Copied");
+    const uint32_t did = orders->GetID();
+    EXPECT_EQ(ReLookup(did, relation, nullptr), 0u);
+    EXPECT_TRUE(reports.notices.empty()) << "a run over no record changes nothing";
+
+    NewCustomer(owner, "A", "Alice");
+    NewOrder("A");
+    EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
+    EXPECT_EQ(reports.notices, (std::vector<std::pair<uint32_t, uint32_t>>{{did, relation}}));
+    EXPECT_TRUE(reports.lines.empty()) << "a database without \"Log\" logs nothing";
+
+    HDBLibraryLogConf* settings = GetOrCreateLibraryLogConf(Inner(orders));
+    settings->SetProperty("AddRecord", 1);
+    EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
+    EXPECT_TRUE(reports.lines.empty()) << "\"ReLookup\" is 0";
+
+    settings->SetProperty("ReLookup", 1);
+    EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
+    const std::string expected = std::to_string(did) + "|再ルックアップ|リレーション=Customer,絞り込み=(すべて)|";
+    EXPECT_EQ(reports.lines, std::vector<std::string>{expected});
+    EXPECT_EQ(reports.notices.size(), 3u);
+}
+
+TEST_F(DBReLookupTest, TheLogLineNamesTheSavedQueryAndLeavesOutWhatIsNotThere)
+{
+    const uint32_t relation = Relate();
+    const uint32_t did = orders->GetID();
+    GetOrCreateLibraryLogConf(Inner(orders))->SetProperty("ReLookup", 1);
+    auto* queries = dynamic_cast<HCollection*>(GetChildObject(Inner(orders), "Queries", IFACE_COLLECTION, "List"));
+    HObject* query = stores.at(did)->CreateObject("Object");
+    ASSERT_EQ(queries->Add(query), 1);
+    query->SetProperty("Name", "Open orders");
+    struct Case {
+        uint32_t relation;
+        uint32_t query;
+        const char* text;
+        std::string details;
+    } cases[] = {
+        {relation, query->GetID(), "ignored", "リレーション=Customer,絞り込み=Open orders"},
+        {relation, 0, "", "リレーション=Customer,絞り込み=(すべて)"},
+        {424242, 0, "x", "絞り込み=(すべて),簡易検索=x"},
+        {0, 999999, "", "絞り込み=(すべて)"},
+    };
+    for (const Case& c : cases) {
+        HDBReLookupLogWriter writer(did, c.relation);
+        if (c.query)
+            writer.SetQueryID(c.query);
+        else
+            writer.SetSearchText(c.text);
+        EXPECT_EQ(writer.GetDetails(), c.details) << c.relation << "/" << c.query;
+    }
+    EXPECT_FALSE(HDBReLookupLogWriter(did, relation).IsDisabled());
+    EXPECT_EQ(HDBReLookupLogWriter(did, relation).Write(), 0) << "no log service bound: the line is not written";
 }
 
 TEST_F(DBRelatedRecordsTest, AFeedKeyOpensOnlyItsFeed)
