@@ -36,11 +36,6 @@ HDBDatabase* NewDatabase(HDBFolder* folder);
 uint32_t ImportDatabaseFile(const char* sourceFile, const char* sourceFolder, bool keepSystem, bool keepReminders,
                             bool keepLinks, uint32_t folderID);
 
-// The links of the database's "Customize"/"Links" whose "URL" fails the
-// strict link check (IsAllowedLinkURL without the extra schemes) go; a link
-// without "URL" names a database and stays.
-void RemoveDisallowedLinks(HObject* inner);
-
 // Puts the database in the recycle state, stamped with the user and time;
 // 13776 unless the user administers it.
 void MarkDatabaseDeleted(uint32_t did);

@@ -247,22 +247,6 @@ void Undo(HDBDatabase* database, const HBasicString<>& path)
 
 } // namespace
 
-void RemoveDisallowedLinks(HObject* inner)
-{
-    HObject* customize = inner->GetObject("Customize");
-    auto* links = InterfaceOf<HCollection>(customize ? customize->GetObject("Links") : nullptr);
-    if (!links)
-        return;
-    std::vector<HObject*> unsafe;
-    for (HIterator* walk = links->GetIterator(); walk->HasNext();) {
-        HObject* link = walk->GetNext();
-        if (link && !IsSafeStoredURL(link, "URL"))
-            unsafe.push_back(link);
-    }
-    for (HObject* link : unsafe)
-        links->Remove(link);
-}
-
 uint32_t ImportDatabaseFile(const char* sourceFile, const char* sourceFolder, bool keepSystem, bool keepReminders,
                             bool keepLinks, uint32_t folderID)
 {

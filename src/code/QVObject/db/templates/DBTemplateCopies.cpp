@@ -24,6 +24,7 @@
 #include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/housekeeping/DBOptimizer.h"
+#include "QVObject/db/links/HDBMyLinks.h"
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/relations/DBRelations.h"
