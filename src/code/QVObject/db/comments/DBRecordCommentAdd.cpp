@@ -155,9 +155,11 @@ std::vector<uint32_t> CommentDraftFileIDs(const HProperties& parameters)
     return ids;
 }
 
-uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
-                          const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
-                          HUploadedFile* upload)
+namespace {
+
+uint32_t WriteComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
+                      const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
+                      HUploadedFile* upload, bool checkRecordRead)
 {
     if (!upload && CommentDraftFileIDs(parameters).empty() && text.empty())
         HTHROW(HServerException, kEmptyComment);
@@ -170,11 +172,29 @@ uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text,
     HObject* record = FindRecordByNumber(inner, number);
     if (!record)
         HTHROW(HServerException, kMissingObject);
-    RequireRecordRight(did, HDBBaseAccess::kRead, record);
+    if (checkRecordRead)
+        RequireRecordRight(did, HDBBaseAccess::kRead, record);
     if (!mentioned.empty())
         CheckMentions(did, config, record, mentioned);
     CheckedAttachments(CommentDraftFileIDs(parameters), upload);
     return HDBRecordCommentEditor(did, number).AddComment(text, parameters, skipActivity, replyTo, mentioned, upload);
+}
+
+} // namespace
+
+uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
+                          const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
+                          HUploadedFile* upload)
+{
+    return WriteComment(did, number, text, parameters, mentioned, skipActivity, replyTo, upload, true);
+}
+
+uint32_t AddFormRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters)
+{
+    if (text.empty() && CommentDraftFileIDs(parameters).empty())
+        return 0;
+    // The task step that follows logs the comment among the activities.
+    return WriteComment(did, number, text, parameters, ArgumentIDs(parameters, "TUID"), true, 0, nullptr, false);
 }
 
 void SaveCommentAttachments(uint32_t did, const HProperties& parameters, HObject* comment, HUploadedFile* upload)

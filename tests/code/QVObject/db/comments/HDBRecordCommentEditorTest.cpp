@@ -12,6 +12,8 @@
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
+#include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
@@ -226,6 +228,23 @@ TEST_F(HDBRecordCommentEditorTest, ACommentOfATaskDatabaseLogsAnActivityThatLeav
     EXPECT_EQ(activities->GetCount(), 1);
     DeleteRecordComment(did, number, id);
     EXPECT_EQ(activities->GetCount(), 0);
+}
+
+// A database that takes entries from users who may not read them: the
+// record form's comment comes with the new record all the same.
+TEST_F(HDBRecordCommentEditorTest, TheFormsCommentComesWithARecordItsWriterMayNotRead)
+{
+    BindRecordCommentHooks();
+    Grant(inner, HDBBaseAccess::kCreate | HDBBaseAccess::kWrite);
+    As(second);
+    const int32_t added = HDBVantoRecordEditor(did, host.parameters).AddRecord("for the record");
+    HDBRecordComments* comments = FindRecordComments(FindRecordByNumber(inner, added));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(PropertyText(comments->GetLatestComment(), "Comment"), "for the record");
+    EXPECT_EQ(comments->GetLatestComment()->GetProperty("UID")->GetDWord(), second->GetID());
+    EXPECT_EQ(ThrownCode([&] { AddRecordComment(did, added, "later", host.parameters, {}, false, 0); }), 13722)
+        << "a later comment needs the read right";
+    GetDBRecordEditorHooks() = HDBRecordEditorHooks();
 }
 
 TEST_F(HDBRecordCommentEditorTest, SimpleReplySettingsNeedTheDesignRight)
