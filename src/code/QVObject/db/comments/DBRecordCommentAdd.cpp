@@ -7,13 +7,13 @@
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
+#include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
-#include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/records/DBRecordFiles.h"
@@ -120,21 +120,17 @@ void CheckMentions(uint32_t did, HObject* config, HObject* record, const std::ve
         found.push_back(user);
     }
     HDBAccess* commentAccess = FindAccess(config);
-    std::string refused;
+    bool refused = false;
     for (HObject* user : found) {
         const bool reads = MayReadRecord(did, user, record) &&
                            !(commentAccess && commentAccess->IsDenied(HDBBaseAccess::kRead, user->GetID()));
         if (reads)
             continue;
-        if (!refused.empty())
-            refused += ",";
-        refused += std::to_string(user->GetID());
+        NoteRequestValue("ErrorUID", user->GetID(), true);
+        refused = true;
     }
-    if (refused.empty())
-        return;
-    if (auto set = GetDBShellHooks().setRequestParameter)
-        set("ErrorUID", HValue().SetString(refused.c_str()));
-    HTHROW(HQVException, kMentionMayNotRead);
+    if (refused)
+        HTHROW(HQVException, kMentionMayNotRead);
 }
 
 } // namespace

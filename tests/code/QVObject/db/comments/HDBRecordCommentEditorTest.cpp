@@ -9,6 +9,7 @@
 #include "db/DesignRightTestSupport.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/common/PropertyText.h"
+#include "QVObject/common/RequestNotes.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
@@ -34,10 +35,15 @@ protected:
         number = NewRecordInDatabase(inner, 0)->GetProperty("RNumber")->GetInt();
         ToggleRecordComments(did);
         s_errorUIDs.clear();
-        GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
-            if (std::string(name) == "ErrorUID")
-                s_errorUIDs = value.GetString() ? value.GetString() : "";
-        };
+        SetRequestNoteWriter([](const char* name, uint32_t id, bool append) {
+            if (std::string(name) == "ErrorUID" && append)
+                s_errorUIDs += (s_errorUIDs.empty() ? "" : ",") + std::to_string(id);
+        });
+    }
+    void TearDown() override
+    {
+        SetRequestNoteWriter(nullptr);
+        DBDesignRightTest::TearDown();
     }
     HObject* Record() { return FindRecordByNumber(inner, number); }
     uint32_t Add(const char* text)

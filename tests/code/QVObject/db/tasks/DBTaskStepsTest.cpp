@@ -14,6 +14,7 @@
 #include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
+#include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskSteps.h"
@@ -245,6 +246,16 @@ TEST_F(DBTaskStepsTest, ARefusedStepOrCommentChangeWritesNothing)
     EXPECT_STREQ(InterfaceOf<HRecord>(Record(number))->GetValue(ids.worker)->GetString(), "member");
     DeleteRecordComment(did, number, comment);
     EXPECT_EQ(FindRecordComment(inner, number, comment), nullptr);
+}
+
+TEST_F(DBTaskStepsTest, EmptyingTheDatabaseEmptiesItsTaskLog)
+{
+    Add("second", "todo", "one");
+    Add("member", "doing", "");
+    ASSERT_EQ(ActivityCount(), 2);
+    RemoveAllRecords(did, false);
+    EXPECT_EQ(ActivityCount(), 0);
+    EXPECT_NE(Root(), nullptr) << "the tasks stay on";
 }
 
 } // namespace
