@@ -29,6 +29,7 @@
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/tasks/DBTaskSettings.h"
 #include "ScratchDirectory.h"
 #include "QV/server/HCGIArgs.h"
 #include "TXTools/files/Environment.h"
@@ -242,6 +243,18 @@ TEST_F(DatabaseHooks, ErrorDetailsReachTheRequestAndTheRecordLimitIsTheServers)
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Notes(), "Code\n1500000\n");
+}
+
+// A program's task settings hold workers to the server's upper limit of
+// task databases.
+TEST_F(DatabaseHooks, TheTaskDatabaseLimitIsTheServers)
+{
+    const int code = RunRequest(HServer::kGet, {}, [&](TestRootSystem&) {
+        ASSERT_NE(GetDBTaskHooks().taskDatabaseLimit, nullptr);
+        Note(std::to_string(GetDBTaskHooks().taskDatabaseLimit()));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(Notes(), "150\n");
 }
 
 // The record lists of a running program search with the search library's

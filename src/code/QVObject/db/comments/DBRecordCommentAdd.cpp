@@ -7,13 +7,13 @@
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
+#include "QVObject/common/RequestNotes.h"
 #include "QVObject/common/SimpleReplyOptions.h"
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
-#include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/records/DBRecordFiles.h"
@@ -120,21 +120,17 @@ void CheckMentions(uint32_t did, HObject* config, HObject* record, const std::ve
         found.push_back(user);
     }
     HDBAccess* commentAccess = FindAccess(config);
-    std::string refused;
+    bool refused = false;
     for (HObject* user : found) {
         const bool reads = MayReadRecord(did, user, record) &&
                            !(commentAccess && commentAccess->IsDenied(HDBBaseAccess::kRead, user->GetID()));
         if (reads)
             continue;
-        if (!refused.empty())
-            refused += ",";
-        refused += std::to_string(user->GetID());
+        NoteRequestValue("ErrorUID", user->GetID(), true);
+        refused = true;
     }
-    if (refused.empty())
-        return;
-    if (auto set = GetDBShellHooks().setRequestParameter)
-        set("ErrorUID", HValue().SetString(refused.c_str()));
-    HTHROW(HQVException, kMentionMayNotRead);
+    if (refused)
+        HTHROW(HQVException, kMentionMayNotRead);
 }
 
 } // namespace
@@ -155,9 +151,11 @@ std::vector<uint32_t> CommentDraftFileIDs(const HProperties& parameters)
     return ids;
 }
 
-uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
-                          const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
-                          HUploadedFile* upload)
+namespace {
+
+uint32_t WriteComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
+                      const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
+                      HUploadedFile* upload, bool checkRecordRead)
 {
     if (!upload && CommentDraftFileIDs(parameters).empty() && text.empty())
         HTHROW(HServerException, kEmptyComment);
@@ -170,11 +168,29 @@ uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text,
     HObject* record = FindRecordByNumber(inner, number);
     if (!record)
         HTHROW(HServerException, kMissingObject);
-    RequireRecordRight(did, HDBBaseAccess::kRead, record);
+    if (checkRecordRead)
+        RequireRecordRight(did, HDBBaseAccess::kRead, record);
     if (!mentioned.empty())
         CheckMentions(did, config, record, mentioned);
     CheckedAttachments(CommentDraftFileIDs(parameters), upload);
     return HDBRecordCommentEditor(did, number).AddComment(text, parameters, skipActivity, replyTo, mentioned, upload);
+}
+
+} // namespace
+
+uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
+                          const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
+                          HUploadedFile* upload)
+{
+    return WriteComment(did, number, text, parameters, mentioned, skipActivity, replyTo, upload, true);
+}
+
+uint32_t AddFormRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters)
+{
+    if (text.empty() && CommentDraftFileIDs(parameters).empty())
+        return 0;
+    // The task step that follows logs the comment among the activities.
+    return WriteComment(did, number, text, parameters, ArgumentIDs(parameters, "TUID"), true, 0, nullptr, false);
 }
 
 void SaveCommentAttachments(uint32_t did, const HProperties& parameters, HObject* comment, HUploadedFile* upload)

@@ -215,14 +215,7 @@ void UpdateCommentTimeIndex(HObject* inner, HObject* record, const HValue& time)
 
 void BindRecordCommentHooks()
 {
-    // The record form's comment: none when it holds no text and no file.
-    // The task step that follows logs it among the record's activities.
-    GetDBRecordEditorHooks().addRecordComment = [](uint32_t did, int32_t number, const std::string& text,
-                                                   const HProperties& parameters) -> uint32_t {
-        if (text.empty() && CommentDraftFileIDs(parameters).empty())
-            return 0;
-        return AddRecordComment(did, number, text, parameters, ArgumentIDs(parameters, "TUID"), true, 0);
-    };
+    GetDBRecordEditorHooks().addRecordComment = &AddFormRecordComment;
     GetDBRecordEditorHooks().removeRecordComments = [](uint32_t did, HObject* record) {
         EveryCollectionMember(FindRecordComments(record), [&](HObject* comment) { RemoveCommentAttachments(did, comment); });
     };

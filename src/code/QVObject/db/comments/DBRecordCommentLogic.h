@@ -1,7 +1,8 @@
 // The bookkeeping around record comments: whether comments are on and who
 // may read and write them ("RecordCommentConfig" of the inner object, its
-// "Access" granting 1 read and 2 write), deleting a comment (its author or
-// the database's designer), the files attached to comments, the mentioned
+// "Access" granting 1 read and 2 write), writing a comment (the checks
+// before HDBRecordCommentEditor runs), deleting one (its author or the
+// database's designer), the files attached to comments, the mentioned
 // users, and the index of records by their latest comment time. Changes of
 // the settings need the database's design right, rights changes also a
 // posted form (DBDesignRight.h, FormPost.h).
@@ -47,6 +48,10 @@ void SetCommentSimpleReply(uint32_t did, const HProperties& parameters);
 uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
                           const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
                           HUploadedFile* upload = nullptr);
+// The record form's comment (its text, draft files "File" and mentions
+// "TUID"), written as the record editor saves the record, whose own right
+// on the record it checked; 0 when the form holds no comment.
+uint32_t AddFormRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters);
 // The draft files "File" of the parameters (else the upload) as the
 // comment's new "AttachFiles", their files queued to their places below
 // GetCommentFilePath: moved (a batch entry copies them and keeps the

@@ -33,6 +33,7 @@
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/tasks/DBTaskActivities.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
@@ -343,6 +344,8 @@ void RemoveAllRecordsOfInner(uint32_t did, HObject* inner, bool resetNumbering)
             EmptyMap(item.field->GetObject("Index"));
     }
     ClearCompositeIndexes(inner);
+    // The task log would name records that are gone.
+    RemoveTaskActivities(inner);
     // Every creator's copies go with the records; the next record made
     // starts its creator's entry afresh.
     RemoveCreatorIndex(inner);

@@ -28,9 +28,9 @@ void DeleteRecords(uint32_t did, const char* searchText, const char* draftKey, c
 int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKey, uint32_t queryID,
                        HValue& position);
 
-// Empties every index, the records and the creator index; with reset
-// numbering each Numbering field starts again from its "Start". The next
-// record gets number 1. The folders of the records' stored files (of the
+// Empties every index, the records, the creator index and the task
+// activity log; with reset numbering each Numbering field starts again
+// from its "Start". The next record gets number 1. The folders of the records' stored files (of the
 // database did, whose inner object is given) go once the request's stores
 // have committed.
 void RemoveAllRecords(uint32_t did, bool resetNumbering);

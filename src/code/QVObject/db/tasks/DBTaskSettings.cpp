@@ -5,6 +5,7 @@
 
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/PropertyText.h"
+#include "QVObject/common/RequestArguments.h"
 #include "QVObject/common/TextLines.h"
 #include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
@@ -300,6 +301,11 @@ void SetTaskWorkers(uint32_t did, const std::vector<uint32_t>& ids)
     TouchMTime(field);
 }
 
+void SetTaskWorkersFromRequest(uint32_t did, const HProperties& parameters)
+{
+    SetTaskWorkers(did, ArgumentIDs(parameters, "UID"));
+}
+
 void RefreshTaskWorkers(uint32_t did)
 {
     HObject* root = FindTaskRoot(GetDatabaseInner(did, 0));
@@ -350,6 +356,15 @@ void SetTaskStatuses(uint32_t did, const std::string& workingText, const std::st
             entry->RemoveProperty("DefaultNextStatus");
     }
     TouchMTime(inner);
+}
+
+void SetTaskStatusesFromRequest(uint32_t did, const HProperties& parameters)
+{
+    auto text = [&](const char* name) {
+        const char* given = ArgumentValue(parameters, name).GetText();
+        return std::string(given ? given : "");
+    };
+    SetTaskStatuses(did, text("StatusWorking"), text("StatusDone"));
 }
 
 void SetDefaultStatus(uint32_t did, const std::string& status)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class HObject;
+class HProperties;
 
 // What the task settings need of the server.
 struct HDBTaskHooks {
@@ -41,6 +42,8 @@ void AddTaskWorker(uint32_t did, uint32_t userOrGroupID);
 // The worker field's "UIDs" := the ids; defaults that name users no longer
 // among the workers go.
 void SetTaskWorkers(uint32_t did, const std::vector<uint32_t>& ids);
+// The ids of every "UID" parameter.
+void SetTaskWorkersFromRequest(uint32_t did, const HProperties& parameters);
 void RefreshTaskWorkers(uint32_t did);
 // After an import from elsewhere: tasks on, no workers (their ids mean
 // nothing here).
@@ -48,6 +51,8 @@ void ResetTasksAfterImport(uint32_t did);
 // Lines of each text; HServerException 10204 when either gives no status
 // that is more than blanks.
 void SetTaskStatuses(uint32_t did, const std::string& working, const std::string& finished);
+// From "StatusWorking" and "StatusDone".
+void SetTaskStatusesFromRequest(uint32_t did, const HProperties& parameters);
 // HQVException 13705 for a text that is not an option.
 void SetDefaultStatus(uint32_t did, const std::string& status);
 void SetDefaultWorker(uint32_t did, uint32_t userID);

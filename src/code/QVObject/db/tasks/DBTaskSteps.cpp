@@ -6,11 +6,14 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/RequestArguments.h"
+#include "QVObject/db/access/HDBBaseAccess.h"
+#include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskActivities.h"
@@ -138,9 +141,14 @@ void ProceedTask(uint32_t did, int32_t number, const std::string& comment, const
     HObject* root = FindTaskRoot(inner);
     if (!root)
         return;
-    HObject* record = FindRecordByNumber(inner, number);
+    HDBRecord* record = FindRecordByNumber(inner, number);
     if (!record)
         HTHROW(HServerException, kMissingObject);
+    // The editor's own checks, before the comment is written: a refused
+    // step leaves no comment behind.
+    RequireRecordRight(did, HDBBaseAccess::kWrite, record);
+    const char* session = ArgumentValue(parameters, "SSID").GetText();
+    record->CheckEditLock(session ? session : "");
     uint32_t commentID = 0;
     if (upload || !CommentDraftFileIDs(parameters).empty() || !comment.empty())
         // The task activity carries the comment.

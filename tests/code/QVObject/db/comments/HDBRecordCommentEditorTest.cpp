@@ -9,9 +9,12 @@
 #include "db/DesignRightTestSupport.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/common/PropertyText.h"
+#include "QVObject/common/RequestNotes.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
+#include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/index/DBIndexMap.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
@@ -32,10 +35,15 @@ protected:
         number = NewRecordInDatabase(inner, 0)->GetProperty("RNumber")->GetInt();
         ToggleRecordComments(did);
         s_errorUIDs.clear();
-        GetDBShellHooks().setRequestParameter = [](const char* name, const HValue& value) {
-            if (std::string(name) == "ErrorUID")
-                s_errorUIDs = value.GetString() ? value.GetString() : "";
-        };
+        SetRequestNoteWriter([](const char* name, uint32_t id, bool append) {
+            if (std::string(name) == "ErrorUID" && append)
+                s_errorUIDs += (s_errorUIDs.empty() ? "" : ",") + std::to_string(id);
+        });
+    }
+    void TearDown() override
+    {
+        SetRequestNoteWriter(nullptr);
+        DBDesignRightTest::TearDown();
     }
     HObject* Record() { return FindRecordByNumber(inner, number); }
     uint32_t Add(const char* text)
@@ -226,6 +234,23 @@ TEST_F(HDBRecordCommentEditorTest, ACommentOfATaskDatabaseLogsAnActivityThatLeav
     EXPECT_EQ(activities->GetCount(), 1);
     DeleteRecordComment(did, number, id);
     EXPECT_EQ(activities->GetCount(), 0);
+}
+
+// A database that takes entries from users who may not read them: the
+// record form's comment comes with the new record all the same.
+TEST_F(HDBRecordCommentEditorTest, TheFormsCommentComesWithARecordItsWriterMayNotRead)
+{
+    BindRecordCommentHooks();
+    Grant(inner, HDBBaseAccess::kCreate | HDBBaseAccess::kWrite);
+    As(second);
+    const int32_t added = HDBVantoRecordEditor(did, host.parameters).AddRecord("for the record");
+    HDBRecordComments* comments = FindRecordComments(FindRecordByNumber(inner, added));
+    ASSERT_NE(comments, nullptr);
+    EXPECT_EQ(PropertyText(comments->GetLatestComment(), "Comment"), "for the record");
+    EXPECT_EQ(comments->GetLatestComment()->GetProperty("UID")->GetDWord(), second->GetID());
+    EXPECT_EQ(ThrownCode([&] { AddRecordComment(did, added, "later", host.parameters, {}, false, 0); }), 13722)
+        << "a later comment needs the read right";
+    GetDBRecordEditorHooks() = HDBRecordEditorHooks();
 }
 
 TEST_F(HDBRecordCommentEditorTest, SimpleReplySettingsNeedTheDesignRight)

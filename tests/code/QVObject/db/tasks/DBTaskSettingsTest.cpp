@@ -8,6 +8,7 @@
 #include "QVObject/common/IdVectors.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "objects/model/HProperties.h"
 #include "objects/model/HVector.h"
 
 namespace {
@@ -171,6 +172,20 @@ TEST_F(DBTaskSettingsTest, WorkerDefaultsFollowTheWorkerList)
     SetStatusFlow(did, "doing", "todo", "nobody at all", {ids.status, ids.worker});
     SetTaskWorkers(did, {});
     EXPECT_EQ(PropertyText(Status("doing"), "DefaultNextWorker"), "nobody at all") << "a name of no user stays";
+}
+
+TEST_F(DBTaskSettingsTest, TheRequestNamesWorkersAndStatuses)
+{
+    HProperties parameters;
+    parameters.Add("UID")->GetValue().SetInt(static_cast<int32_t>(member->GetID()));
+    parameters.Add("UID")->GetValue().SetInt(static_cast<int32_t>(owner->GetID()));
+    parameters.Add("StatusWorking")->GetValue().SetString("open\r\nreview");
+    parameters.Add("StatusDone")->GetValue().SetString("closed");
+    SetTaskWorkersFromRequest(did, parameters);
+    SetTaskStatusesFromRequest(did, parameters);
+    EXPECT_EQ(GetVectorIds(Field(ids.worker)->GetObject("UIDs")), (std::vector<uint32_t>{member->GetID(), owner->GetID()}));
+    EXPECT_EQ(Options(Field(ids.status)), (std::vector<std::string>{"open", "review", "closed"}));
+    EXPECT_EQ(Status("todo"), nullptr);
 }
 
 TEST_F(DBTaskSettingsTest, AddTaskFieldFindsAFreeName)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "../../support/ArgumentsHost.h"
 #include "db/tasks/DBTaskTestSupport.h"
@@ -13,6 +14,7 @@
 #include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
+#include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskSteps.h"
@@ -209,6 +211,51 @@ TEST_F(DBTaskStepsTest, ProceedTaskChangesOnlyTheStatusInputFields)
     EXPECT_EQ(PropertyText(comments->GetLatestComment(), "Comment"), "handing on");
     EXPECT_NE(comments->GetLatestComment()->GetObject("Mention"), nullptr);
     EXPECT_EQ(ThrownCode([&] { ProceedTask(did, 999, "", host.parameters); }), 501);
+}
+
+TEST_F(DBTaskStepsTest, ARefusedStepOrCommentChangeWritesNothing)
+{
+    const int32_t number = Add("second", "todo", "first");
+    const uint32_t comment = FindRecordComments(Record(number))->GetLatestComment()->GetID();
+    // Everybody writes comments; only the owner and the member edit records.
+    HDBAccess* records = Grant(inner, HDBBaseAccess::kRead);
+    Entry(records, owner, HDBBaseAccess::kAll);
+    Entry(records, member, HDBBaseAccess::kAll);
+    FindRecordByNumber(inner, number)->Lock("");
+    Form("member", "doing");
+    struct Case {
+        const char* what;
+        int actor;  // an index into userIDs, -1 for a guest
+        std::function<void()> run;
+        int code;
+    } cases[] = {
+        {"a guest handles a task", -1, [&] { ProceedTask(did, number, "note", host.parameters); }, 13723},
+        {"a reader handles a task", 1, [&] { ProceedTask(did, number, "note", host.parameters); }, 13723},
+        {"a guest deletes a comment", -1, [&] { DeleteRecordComment(did, number, comment); }, 13738},
+        {"another user deletes a comment", 2, [&] { DeleteRecordComment(did, number, comment); }, 13738},
+    };
+    for (const Case& c : cases) {
+        CommitAll();
+        As(c.actor < 0 ? nullptr : users->GetByID(userIDs[c.actor]));
+        const std::vector<uint64_t> before = ChangeCounts();
+        EXPECT_EQ(ThrownCode(c.run), c.code) << c.what;
+        EXPECT_FALSE(AnyStoreChanged(before)) << c.what;
+    }
+    As(owner);
+    ProceedTask(did, number, "note", host.parameters);
+    EXPECT_STREQ(InterfaceOf<HRecord>(Record(number))->GetValue(ids.worker)->GetString(), "member");
+    DeleteRecordComment(did, number, comment);
+    EXPECT_EQ(FindRecordComment(inner, number, comment), nullptr);
+}
+
+TEST_F(DBTaskStepsTest, EmptyingTheDatabaseEmptiesItsTaskLog)
+{
+    Add("second", "todo", "one");
+    Add("member", "doing", "");
+    ASSERT_EQ(ActivityCount(), 2);
+    RemoveAllRecords(did, false);
+    EXPECT_EQ(ActivityCount(), 0);
+    EXPECT_NE(Root(), nullptr) << "the tasks stay on";
 }
 
 } // namespace
