@@ -17,6 +17,8 @@
 
 #include "QV/batch/HCrontabSchedule.h"
 #include "QV/batch/HSchedEventManager.h"
+#include "QV/server/HServer.h"
+#include "TXTools/files/FileOperations.h"
 #include "TXTools/files/HConfigFile.h"
 #include "TXTools/files/UserDirectory.h"
 
@@ -160,7 +162,7 @@ bool HSchedulerJob::CollectDueJobs(const std::string& jobName, const std::string
     return accepted;
 }
 
-bool HSchedulerJob::Execute(HServer&, HCGIArgs&)
+bool HSchedulerJob::Execute(HServer& server, HCGIArgs&)
 {
     struct tm minute {};
     localtime_r(&m_startTime, &minute);
@@ -185,6 +187,13 @@ bool HSchedulerJob::Execute(HServer&, HCGIArgs&)
         if (!CollectDueJobs(jobName, file.string(), minute, due))
             succeeded = false;
     }
+
+    // The timed tasks decide themselves whether one is due, so they are
+    // started every minute where the installation has them.
+    HBasicString<> settings;
+    settings.Format("%sqv.ini", GetUserDirectory().GetText());
+    if (server.GetSettings().cloud && FileExists(settings.GetText()))
+        due.push_back({"qv", "-x", "task"});
 
     const std::string executable = OwnExecutable();
     std::vector<std::string> environment = JobEnvironment();
