@@ -15,7 +15,11 @@
 
 #include "QV/batch/UserDraftFiles.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QV/system/root/HSystem.h"
+#include "QVObject/address/AddressPersons.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageMaintenance.h"
 #include "TXTools/files/FileOperations.h"
@@ -148,6 +152,11 @@ bool HCleanupBatchCommand::Execute(HServer&, HCGIArgs&)
         if (m_doDrafts)
             CleanupDrafts(system);
         if (m_doDeletedUsers) {
+            if (auto* stores = dynamic_cast<HQVSystem*>(&system); stores && !m_dryRun) {
+                stores->OpenForWriting("Cabinet");
+                stores->OpenForWriting("Address");
+            }
+            CleanupCabinet(system);
             CleanupDeletedUserFolders(system, "Cleanup timecard status", m_fileFolder + "/TimeCard");
             CleanupDeletedUserFolders(system, "Cleanup where status", m_fileFolder + "/Where");
             CleanupDeletedUserFolders(system, "Cleanup alert", std::string(system.GetDataDirectory()) + "/notify");
@@ -402,6 +411,44 @@ void HCleanupBatchCommand::RemoveDeletedUserData(HSystem& system, int64_t id)
     CountAndRemoveDirectory(m_fileFolder + "/TimeCard/" + name, true);
     CountAndRemoveDirectory(m_fileFolder + "/Where/" + name, true);
     CountAndRemoveDirectory(std::string(system.GetDataDirectory()) + "/notify/" + name, true);
+    RemoveDeletedUserShared(id);
+}
+
+void HCleanupBatchCommand::RemoveDeletedUserShared(int64_t id)
+{
+    // Ids are 32-bit and positive; no store keys anything by others.
+    if (id <= 0 || id > static_cast<int64_t>(UINT32_MAX))
+        return;
+    const auto user = static_cast<uint32_t>(id);
+    HSharedFolder* folder = HCabinetLogic::HasHiddenArea() ? HCabinetLogic::FindHiddenFolder("Personal", user) : nullptr;
+    if (folder) {
+        // The files' bytes go with the cabinet's own removal, after the commit.
+        for (HObject* file : Members(InterfaceOf<HCollection>(folder->GetRelation("Files", RELATION_LIST, nullptr))))
+            CountAndRemoveFile(m_fileFolder + "/Cabinet/" + std::to_string(file->GetID()), true);
+        if (!m_dryRun) {
+            const uint32_t folderID = folder->GetID();
+            HCabinetLogic::RemoveFolderFiles(folderID);
+            HCabinetLogic::RemoveEmptyHiddenFolder(folderID);
+        }
+    }
+    if (!m_dryRun && HSystem::GetInstance().GetObject("Address"))
+        DeleteGoneUserPersonAddresses(user);
+}
+
+void HCleanupBatchCommand::CleanupCabinet(HSystem& system)
+{
+    Totals start;
+    BeginStep("Cleanup cabinet", start);
+    std::vector<int64_t> collected;
+    if (HCabinetLogic::HasHiddenArea()) {
+        for (const uint32_t key : HCabinetLogic::GetHiddenFolderKeys("Personal")) {
+            if (IsDeletedUser(system, key))
+                collected.push_back(key);
+        }
+    }
+    for (const int64_t id : collected)
+        RemoveDeletedUserData(system, id);
+    EndStep(start);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // and no store; the stores pass SQLite's integrity check afterwards.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,17 +17,25 @@
 #include "CgiProcess.h"
 #include "QV/batch/HCleanupBatchCommand.h"
 #include "QV/program/ProgramEntry.h"
+#include "QVObject/address/AddressPersons.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/address/HAddressStringRelation.h"
 #include "QVObject/admin/PersonalLogic.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/report/ReportDrafts.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
 #include "objects/model/HPersist.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HUploadedFile.h"
 #include "system/DataSystemFixture.h"
+#include "../../QVObject/address/AddressArgList.h"
 
 namespace fs = std::filesystem;
 
@@ -278,6 +287,105 @@ TEST_F(CleanupJobRun, DeletedUsersDataGoesAndNothingElse)
     size_t first = log.find("Removed deleted user data 77\r\n");
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("Removed deleted user data 77\r\n", first + 1), std::string::npos) << "handled once";
+}
+
+// A deleted user's hidden cabinet folder and private address cards go with
+// "-exec", run as the operator without any login; the folder's file bytes
+// only after the commit that drops the files; a user who exists keeps his.
+// A dry run counts the same files and changes no store.
+TEST_F(CleanupJobRun, ADeletedUsersCabinetFolderAndAddressCardsGo)
+{
+    const uint32_t a = userIDs["a"], b = userIDs["b"];
+    for (const char* name : {"Cabinet", "Address"}) {
+        std::string file = name;
+        file[0] = static_cast<char>(std::tolower(file[0]));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / ("tx5/data/" + file + ".odbx")).c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject(name, store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    fs::create_directories(scratch / "tx5/file/Cabinet");
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.OpenForWriting("Cabinet");
+                  system.OpenForWriting("Address");
+                  std::string ids;
+                  for (const uint32_t user : {a, b}) {
+                      HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder("Personal", user);
+                      auto* file = dynamic_cast<HTarget*>(system.GetStore("Cabinet")->CreateObject("Object"));
+                      ASSERT_EQ(HCabinetLogic::GetFiles()->Add(file), 1);
+                      file->SetProperty("Size", 8);
+                      GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
+                      ASSERT_EQ(file->AddRelation("Folder", folder, "Files", RELATION_LIST_LINK), 1);
+                      std::ofstream(scratch / ("tx5/file/Cabinet/" + std::to_string(file->GetID()))) << "contents";
+                      system.LogIn(user);
+                      const ArgList person({{"LastName", "Yamada"}, {"LastYomi", "やまだ"}, {"Mail", "y@example.jp"}});
+                      AddAddressPerson(0, person, 0, true);
+                      ids += std::to_string(file->GetID()) + " ";
+                  }
+                  Note(ids);
+              }),
+              0);
+    uint32_t fileA = 0, fileB = 0;
+    std::istringstream(Notes()) >> fileA >> fileB;
+    // b is deleted: gone from the user list, his data left behind.
+    {
+        HSQLiteDatabase main;
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr));
+        ASSERT_EQ(InterfaceOf<HCollection>(main.GetObject("Users"))->RemoveByID(b), 1);
+        ASSERT_TRUE(main.Commit(1));
+        main.Close(nullptr);
+    }
+    const auto state = [&] {
+        fs::remove(scratch / "notes");
+        RunRequest(2, {}, [&](TestRootSystem&) {
+            std::string text;
+            for (const uint32_t user : {a, b}) {
+                text += HCabinetLogic::FindHiddenFolder("Personal", user) ? "F" : "-";
+                auto* index = dynamic_cast<HAddressStringRelation*>(GetAddressUserPersonIndex(user));
+                if (index)
+                    index->SetCanIterate(1);
+                HIterator* it = index ? index->Iterate() : nullptr;
+                text += it && it->HasNext() ? "P" : "-";
+            }
+            for (const uint32_t file : {fileA, fileB})
+                text += HCabinetLogic::GetFiles()->ContainsID(file) ? "1" : "0";
+            Note(text);
+        });
+        return Notes();
+    };
+    const auto bytes = [&](uint32_t file) { return fs::exists(scratch / ("tx5/file/Cabinet/" + std::to_string(file))); };
+    ASSERT_EQ(state(), "FPFP11\n");
+    const std::string cabinetBefore = ReadWhole(scratch / "tx5/data/cabinet.odbx");
+    const std::string addressBefore = ReadWhole(scratch / "tx5/data/address.odbx");
+    ASSERT_FALSE(cabinetBefore.empty());
+
+    CgiResult run = Cleanup({"-v", "-ND", "-NC", "-NS", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(ReadWhole(scratch / "tx5/data/cabinet.odbx"), cabinetBefore);
+    EXPECT_EQ(ReadWhole(scratch / "tx5/data/address.odbx"), addressBefore);
+    EXPECT_TRUE(bytes(fileB));
+    std::string log = Log();
+    EXPECT_NE(log.find("] Cleanup cabinet\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Removal deleted user data " + std::to_string(b) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("tx5/file/Cabinet/" + std::to_string(fileB) + " ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("tx5/file/Cabinet/" + std::to_string(fileA) + " ("), std::string::npos) << log;
+
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-ND", "-NC", "-NS", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(state(), "FP--10\n");
+    EXPECT_TRUE(bytes(fileA));
+    EXPECT_FALSE(bytes(fileB));
+    EXPECT_EQ(IntegrityCheck(scratch / "tx5/data/cabinet.odbx"), "ok\n");
+    EXPECT_EQ(IntegrityCheck(scratch / "tx5/data/address.odbx"), "ok\n");
+
+    // Nothing is left to find.
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-v", "-ND", "-NC", "-NS", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Log().find("deleted user data"), std::string::npos) << Log();
+    EXPECT_EQ(state(), "FP--10\n");
 }
 
 // Session and temporary files strictly older than a day go; ".htaccess"
