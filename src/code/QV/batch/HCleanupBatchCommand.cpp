@@ -30,6 +30,8 @@
 #include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/calendar/HCalendarMap.h"
+#include "objects/store/DatabasePath.h"
 #include "objects/store/HSQLiteDatabase.h"
 
 namespace fs = std::filesystem;
@@ -108,6 +110,8 @@ int HCleanupBatchCommand::ParseOptions(HCGIArgs& args)
             m_doConfirmations = false;
         else if (std::strcmp(option, "-NS") == 0)
             m_doSessions = false;
+        else if (std::strcmp(option, "-NE") == 0)
+            m_doEventKeys = false;
     }
     return 1;
 }
@@ -168,6 +172,8 @@ bool HCleanupBatchCommand::Execute(HServer&, HCGIArgs&)
             CleanupOldFiles("Cleanup session", system.GetSessionDirectory());
             CleanupOldFiles("Cleanup temporary", system.GetTempDirectory());
         }
+        if (m_doEventKeys)
+            CleanupScheduleKeys();
         LogTotals(m_removed.bytes, m_removed.files, m_removed.directories);
         if (!m_dryRun)
             system.Commit();
@@ -543,4 +549,68 @@ void HCleanupBatchCommand::CleanupOldFiles(const char* title, const std::string&
             CountAndRemoveFile(path, false);
     }
     EndStep(start);
+}
+
+// The step works in a store of its own, opened for writing whatever the
+// mode, and commits it itself: only entries whose event no longer loads
+// are taken out, so the events that exist keep every index entry.
+void HCleanupBatchCommand::CleanupScheduleKeys()
+{
+    LogMessage("Cleanup schedule key");
+    HBasicString<> path;
+    HSQLiteDatabase store;
+    HDatabaseException error(0);
+    if (!MakeDatabasePath(path, "calendar", 0, "odbx") || !FileExists(path.GetText()) ||
+        !store.Open(path.GetText(), 2, &error, 10, nullptr)) {
+        LogError(0, "Failed to open calendar database");
+        return;
+    }
+    HObject* root = store.GetObject("Calendar");
+    auto* shared = root ? dynamic_cast<HCalendarMap*>(root->GetObject("SharedCalendar")) : nullptr;
+    if (!shared) {
+        store.Close(nullptr);
+        return;
+    }
+    struct Gone {
+        HDate day;
+        uint32_t id;
+    };
+    std::vector<Gone> spots, regulars;
+    const auto always = [](auto*) { return true; };
+    if (auto* spotRoot = shared->GetSpotMap().GetCalendarRoot()) {
+        spotRoot->VisitEntries(always, [&](HSpotItem* item) {
+            if (!item->GetObject(&store))
+                spots.push_back({item->GetStart().date, item->GetID()});
+        });
+    }
+    if (auto* regularRoot = shared->GetRegularMap().GetCalendarRoot()) {
+        regularRoot->VisitEntries(always, [&](HRegularItem* item) {
+            if (!item->GetObject(&store)) {
+                const HDate& start = item->GetPeriodStart();
+                regulars.push_back({start.IsValid() ? start : item->GetPeriodEnd(), item->GetID()});
+            }
+        });
+    }
+    for (const Gone& entry : spots) {
+        if (m_verbose)
+            LogMessage("%s spot key %04d/%02d/%02d %ld", GetRemovalLabel(), entry.day.year, entry.day.month,
+                       entry.day.day, static_cast<long>(entry.id));
+        if (!m_dryRun)
+            shared->GetSpotMap().Remove(HValue().SetDate(entry.day), entry.id);
+    }
+    for (const Gone& entry : regulars) {
+        if (m_verbose)
+            LogMessage("%s regular key %04d/%02d/%02d %ld", GetRemovalLabel(), entry.day.year, entry.day.month,
+                       entry.day.day, static_cast<long>(entry.id));
+        // A series' entry is found by its event alone.
+        if (!m_dryRun)
+            shared->GetRegularMap().Remove(HValue().SetDate(HDate::None()), entry.id);
+    }
+    const size_t count = spots.size() + regulars.size();
+    // A dry run changes nothing, so it has nothing to commit.
+    if (count > 0 && !m_dryRun && !store.Commit(1))
+        LogError(0, "Failed to commit calendar database");
+    store.Close(nullptr);
+    LogMessage("%s %ld event key", GetRemovalLabel(), static_cast<long>(count));
+    LogMessage("---");
 }

@@ -56,6 +56,8 @@ private:
     void RemoveDeletedUserShared(int64_t id);
     // Deleted users that still own a hidden cabinet folder.
     void CleanupCabinet(HSystem& system);
+    // Entries of the shared schedule's indexes whose events are gone.
+    void CleanupScheduleKeys();
     bool IsDeletedUser(HSystem& system, int64_t id);
     bool CountAndRemoveFile(const std::string& path, bool keep);
     bool CountAndRemoveDirectory(const std::string& path, bool withFiles);
@@ -67,6 +69,7 @@ private:
     bool m_doDeletedUsers = true;
     bool m_doConfirmations = true;
     bool m_doSessions = true;
+    bool m_doEventKeys = true;
     Totals m_removed;
     std::unordered_set<int64_t> m_handledUsers;
     std::string m_fileFolder;

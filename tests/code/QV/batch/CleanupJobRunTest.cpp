@@ -25,6 +25,8 @@
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/report/ReportDrafts.h"
+#include "QVObject/schedule/CalendarEventCreate.h"
+#include "objects/calendar/HCalendarMap.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
@@ -386,6 +388,115 @@ TEST_F(CleanupJobRun, ADeletedUsersCabinetFolderAndAddressCardsGo)
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Log().find("deleted user data"), std::string::npos) << Log();
     EXPECT_EQ(state(), "FP--10\n");
+}
+
+// Index entries of the shared schedule whose events are gone: listed by a
+// dry run, which leaves the store's bytes as they were; removed with
+// "-exec", while every event that exists keeps its entry; "-NE" skips the
+// step.
+TEST_F(CleanupJobRun, ScheduleIndexEntriesOfGoneEventsGo)
+{
+    const uint32_t a = userIDs["a"];
+    const fs::path calendar = scratch / "tx5/data/calendar.odbx";
+    const auto TimeOfDay = [](int hour, int minute) {
+        HTime time;
+        time.Set(hour, minute, 0, 0);
+        return time;
+    };
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(calendar.c_str(), 3, nullptr));
+        HPersist* root = store.CreateObject("Object");
+        root->SetProperty("SaveMonths", 0);
+        ASSERT_EQ(store.SetObject("Calendar", root), 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.LogIn(a);
+                  system.OpenForWriting("Calendar");
+                  HNewEvent entry;
+                  entry.users = {a};
+                  HDate day = HDate::None();
+                  day.Set(2030, 4, 1);
+                  HDate next = day;
+                  next.NextDay();
+                  std::string ids;
+                  for (const HDate& date : {day, next})
+                      ids += std::to_string(AddEvent(HDateTime{date, TimeOfDay(10, 0)},
+                                                     HDateTime{date, TimeOfDay(11, 0)}, entry, false)) + " ";
+                  HDate last = day;
+                  last.Set(2030, 6, 30);
+                  for (int series = 0; series < 2; ++series)
+                      ids += std::to_string(AddRepeatingEvent(day, last, "week", 1, TimeOfDay(9, 0), TimeOfDay(9, 30),
+                                                              entry)) + " ";
+                  Note(ids);
+              }),
+              0);
+    uint32_t keptSpot = 0, goneSpot = 0, keptSeries = 0, goneSeries = 0;
+    std::istringstream(Notes()) >> keptSpot >> goneSpot >> keptSeries >> goneSeries;
+    ASSERT_NE(goneSeries, 0u);
+    // The events go as if a fault had left their index entries behind.
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Open(calendar.c_str(), 2, nullptr, 10, nullptr));
+        for (const uint32_t id : {goneSpot, goneSeries}) {
+            HPersist* event = store.LoadObject(id, nullptr, nullptr);
+            ASSERT_NE(event, nullptr) << id;
+            event->Delete();
+        }
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    // The ids of the entries in both indexes, as "s<id>" and "r<id>".
+    const auto entries = [&] {
+        std::string ids;
+        HSQLiteDatabase store;
+        if (!store.Open(calendar.c_str(), 1, nullptr, 10, nullptr))
+            return std::string("(no store)");
+        auto* map = dynamic_cast<HCalendarMap*>(store.GetObject("Calendar")->GetObject("SharedCalendar"));
+        const auto always = [](auto*) { return true; };
+        if (auto* root = map->GetSpotMap().GetCalendarRoot())
+            root->VisitEntries(always, [&](HSpotItem* item) { ids += "s" + std::to_string(item->GetID()) + " "; });
+        if (auto* root = map->GetRegularMap().GetCalendarRoot())
+            root->VisitEntries(always, [&](HRegularItem* item) { ids += "r" + std::to_string(item->GetID()) + " "; });
+        store.Close(nullptr);
+        return ids;
+    };
+    const auto has = [](const std::string& ids, const std::string& id) { return ids.find(id + " ") != std::string::npos; };
+    std::string before = entries();
+    ASSERT_TRUE(has(before, "s" + std::to_string(goneSpot)) && has(before, "r" + std::to_string(goneSeries))) << before;
+    const std::string bytes = ReadWhole(calendar);
+
+    CgiResult run = Cleanup({"-v", "-ND", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(ReadWhole(calendar), bytes) << "a dry run changes nothing";
+    std::string log = Log();
+    EXPECT_NE(log.find("] Removal spot key 2030/04/02 " + std::to_string(goneSpot) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Removal regular key 2030/04/01 " + std::to_string(goneSeries) + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("] Removal 2 event key\r\n"), std::string::npos) << log;
+
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-NE", "-ND", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Log().find("Cleanup schedule key"), std::string::npos) << Log();
+    EXPECT_EQ(entries(), before);
+
+    run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_NE(Log().find("] Removed 2 event key\r\n"), std::string::npos) << Log();
+    const std::string after = entries();
+    EXPECT_FALSE(has(after, "s" + std::to_string(goneSpot))) << after;
+    EXPECT_FALSE(has(after, "r" + std::to_string(goneSeries))) << after;
+    EXPECT_TRUE(has(after, "s" + std::to_string(keptSpot))) << after;
+    EXPECT_TRUE(has(after, "r" + std::to_string(keptSeries))) << after;
+    EXPECT_EQ(IntegrityCheck(calendar), "ok\n");
+
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
+    EXPECT_NE(Log().find("] Removed 0 event key\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(entries(), after);
 }
 
 // Session and temporary files strictly older than a day go; ".htaccess"
