@@ -8,6 +8,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <thread>
+#include <sys/wait.h>
+#include <random>
+#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +20,7 @@
 #include <utime.h>
 
 #include "CgiProcess.h"
+#include "PythonReference.h"
 #include "QV/batch/HCleanupBatchCommand.h"
 #include "QV/program/ProgramEntry.h"
 #include "QVObject/address/AddressPersons.h"
@@ -138,6 +144,83 @@ protected:
             }
             return lines;
         });
+    }
+    fs::path CalendarStore() const { return scratch / "tx5/data/calendar.odbx"; }
+    // The schedule store with, for each round, a one-off event on two days
+    // and two weekly series of user a; then the second event and the second
+    // series of each round go as if a fault had left their index entries
+    // behind. The ids: kept spot, gone spot, kept series, gone series, ...
+    std::vector<uint32_t> MakeEventsWithGoneOnes(int rounds)
+    {
+        const uint32_t a = userIDs["a"];
+        {
+            HSQLiteDatabase store;
+            EXPECT_TRUE(store.Create(CalendarStore().c_str(), 3, nullptr));
+            HPersist* root = store.CreateObject("Object");
+            root->SetProperty("SaveMonths", 0);
+            EXPECT_EQ(store.SetObject("Calendar", root), 1);
+            EXPECT_TRUE(store.Commit(1));
+            store.Close(nullptr);
+        }
+        EXPECT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.LogIn(a);
+                      system.OpenForWriting("Calendar");
+                      const auto at = [](int hour, int minute) {
+                          HTime time;
+                          time.Set(hour, minute, 0, 0);
+                          return time;
+                      };
+                      HNewEvent entry;
+                      entry.users = {a};
+                      std::string ids;
+                      for (int round = 0; round < rounds; ++round) {
+                          HDate day = HDate::None();
+                          day.Set(2030, 4, 1);
+                          HDate next = day;
+                          next.NextDay();
+                          for (const HDate& date : {day, next})
+                              ids += std::to_string(AddEvent(HDateTime{date, at(10, 0)}, HDateTime{date, at(11, 0)},
+                                                             entry, false)) + " ";
+                          HDate last = HDate::None();
+                          last.Set(2030, 6, 30);
+                          for (int series = 0; series < 2; ++series)
+                              ids += std::to_string(AddRepeatingEvent(day, last, "week", 1, at(9, 0), at(9, 30), entry)) +
+                                     " ";
+                      }
+                      Note(ids);
+                  }),
+                  0);
+        std::vector<uint32_t> ids;
+        std::istringstream listed(Notes());
+        for (uint32_t id = 0; listed >> id;)
+            ids.push_back(id);
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Open(CalendarStore().c_str(), 2, nullptr, 10, nullptr));
+        for (size_t index = 1; index < ids.size(); index += 2) {
+            HPersist* event = store.LoadObject(ids[index], nullptr, nullptr);
+            EXPECT_NE(event, nullptr) << ids[index];
+            if (event)
+                event->Delete();
+        }
+        EXPECT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+        return ids;
+    }
+    // The ids of the entries in both schedule indexes, as "s<id> " and "r<id> ".
+    std::string IndexEntries() const
+    {
+        std::string ids;
+        HSQLiteDatabase store;
+        if (!store.Open(CalendarStore().c_str(), 1, nullptr, 10, nullptr))
+            return "(no store)";
+        auto* map = dynamic_cast<HCalendarMap*>(store.GetObject("Calendar")->GetObject("SharedCalendar"));
+        const auto always = [](auto*) { return true; };
+        if (auto* root = map->GetSpotMap().GetCalendarRoot())
+            root->VisitEntries(always, [&](HSpotItem* item) { ids += "s" + std::to_string(item->GetID()) + " "; });
+        if (auto* root = map->GetRegularMap().GetCalendarRoot())
+            root->VisitEntries(always, [&](HRegularItem* item) { ids += "r" + std::to_string(item->GetID()) + " "; });
+        store.Close(nullptr);
+        return ids;
     }
     static HObject* FindChild(HObject* object, std::initializer_list<const char*> names)
     {
@@ -396,73 +479,11 @@ TEST_F(CleanupJobRun, ADeletedUsersCabinetFolderAndAddressCardsGo)
 // step.
 TEST_F(CleanupJobRun, ScheduleIndexEntriesOfGoneEventsGo)
 {
-    const uint32_t a = userIDs["a"];
-    const fs::path calendar = scratch / "tx5/data/calendar.odbx";
-    const auto TimeOfDay = [](int hour, int minute) {
-        HTime time;
-        time.Set(hour, minute, 0, 0);
-        return time;
-    };
-    {
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Create(calendar.c_str(), 3, nullptr));
-        HPersist* root = store.CreateObject("Object");
-        root->SetProperty("SaveMonths", 0);
-        ASSERT_EQ(store.SetObject("Calendar", root), 1);
-        ASSERT_TRUE(store.Commit(1));
-        store.Close(nullptr);
-    }
-    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
-                  system.LogIn(a);
-                  system.OpenForWriting("Calendar");
-                  HNewEvent entry;
-                  entry.users = {a};
-                  HDate day = HDate::None();
-                  day.Set(2030, 4, 1);
-                  HDate next = day;
-                  next.NextDay();
-                  std::string ids;
-                  for (const HDate& date : {day, next})
-                      ids += std::to_string(AddEvent(HDateTime{date, TimeOfDay(10, 0)},
-                                                     HDateTime{date, TimeOfDay(11, 0)}, entry, false)) + " ";
-                  HDate last = day;
-                  last.Set(2030, 6, 30);
-                  for (int series = 0; series < 2; ++series)
-                      ids += std::to_string(AddRepeatingEvent(day, last, "week", 1, TimeOfDay(9, 0), TimeOfDay(9, 30),
-                                                              entry)) + " ";
-                  Note(ids);
-              }),
-              0);
-    uint32_t keptSpot = 0, goneSpot = 0, keptSeries = 0, goneSeries = 0;
-    std::istringstream(Notes()) >> keptSpot >> goneSpot >> keptSeries >> goneSeries;
-    ASSERT_NE(goneSeries, 0u);
-    // The events go as if a fault had left their index entries behind.
-    {
-        HSQLiteDatabase store;
-        ASSERT_TRUE(store.Open(calendar.c_str(), 2, nullptr, 10, nullptr));
-        for (const uint32_t id : {goneSpot, goneSeries}) {
-            HPersist* event = store.LoadObject(id, nullptr, nullptr);
-            ASSERT_NE(event, nullptr) << id;
-            event->Delete();
-        }
-        ASSERT_TRUE(store.Commit(1));
-        store.Close(nullptr);
-    }
-    // The ids of the entries in both indexes, as "s<id>" and "r<id>".
-    const auto entries = [&] {
-        std::string ids;
-        HSQLiteDatabase store;
-        if (!store.Open(calendar.c_str(), 1, nullptr, 10, nullptr))
-            return std::string("(no store)");
-        auto* map = dynamic_cast<HCalendarMap*>(store.GetObject("Calendar")->GetObject("SharedCalendar"));
-        const auto always = [](auto*) { return true; };
-        if (auto* root = map->GetSpotMap().GetCalendarRoot())
-            root->VisitEntries(always, [&](HSpotItem* item) { ids += "s" + std::to_string(item->GetID()) + " "; });
-        if (auto* root = map->GetRegularMap().GetCalendarRoot())
-            root->VisitEntries(always, [&](HRegularItem* item) { ids += "r" + std::to_string(item->GetID()) + " "; });
-        store.Close(nullptr);
-        return ids;
-    };
+    const std::vector<uint32_t> ids = MakeEventsWithGoneOnes(1);
+    ASSERT_EQ(ids.size(), 4u);
+    const uint32_t keptSpot = ids[0], goneSpot = ids[1], keptSeries = ids[2], goneSeries = ids[3];
+    const fs::path calendar = CalendarStore();
+    const auto entries = [&] { return IndexEntries(); };
     const auto has = [](const std::string& ids, const std::string& id) { return ids.find(id + " ") != std::string::npos; };
     std::string before = entries();
     ASSERT_TRUE(has(before, "s" + std::to_string(goneSpot)) && has(before, "r" + std::to_string(goneSeries))) << before;
@@ -497,6 +518,56 @@ TEST_F(CleanupJobRun, ScheduleIndexEntriesOfGoneEventsGo)
     run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
     EXPECT_NE(Log().find("] Removed 0 event key\r\n"), std::string::npos) << Log();
     EXPECT_EQ(entries(), after);
+}
+
+// Killed at any moment while it takes index entries out, the schedule store
+// stays whole and keeps every event that exists; the next run removes the
+// rest.
+TEST_F(CleanupJobRun, KilledWhileTakingScheduleEntriesTheNextRunCompletes)
+{
+    const std::vector<uint32_t> ids = MakeEventsWithGoneOnes(60);
+    std::string kept;
+    for (size_t index = 0; index < ids.size(); index += 2)
+        kept += std::to_string(ids[index]) + " ";
+    const auto check = [&](const std::string& when) {
+        EXPECT_EQ(RunPythonReference("store_rows_recovering.py", CalendarStore()).substr(0, 3), "ok ") << when;
+        const std::string entries = IndexEntries();
+        for (size_t index = 0; index < ids.size(); index += 2) {
+            const std::string id = std::to_string(ids[index]) + " ";
+            EXPECT_TRUE(entries.find("s" + id) != std::string::npos || entries.find("r" + id) != std::string::npos)
+                << when << ": the entry of event " << id << "is lost";
+        }
+        return entries;
+    };
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delay(0, 60);
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            char path[] = "PATH=/usr/bin:/bin";
+            char* environment[] = {path, nullptr};
+            const std::string program = scratch / "qv.cgi";
+            if (chdir(scratch.Path().c_str()) != 0)
+                _exit(126);
+            execle(program.c_str(), program.c_str(), "-x", "cleanup", "-s", "-exec", "-ND", "-NU", "-NC", "-NS",
+                   nullptr, environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        check("round " + std::to_string(round));
+        // The killed job's window.
+        Cleanup({"-kill"});
+    }
+    const CgiResult run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
+    EXPECT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::string entries = check("after the last run");
+    for (size_t index = 1; index < ids.size(); index += 2) {
+        const std::string id = std::to_string(ids[index]) + " ";
+        EXPECT_EQ(entries.find("s" + id), std::string::npos) << id;
+        EXPECT_EQ(entries.find("r" + id), std::string::npos) << id;
+    }
 }
 
 // Session and temporary files strictly older than a day go; ".htaccess"
