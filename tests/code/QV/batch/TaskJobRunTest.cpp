@@ -30,6 +30,8 @@
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
 #include "objects/model/HPersist.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/model/HTarget.h"
 #include "objects/store/HSQLiteDatabase.h"
 
 namespace fs = std::filesystem;
@@ -296,6 +298,51 @@ TEST_F(TaskJobRun, ADisabledImportIsNeverDue)
     EXPECT_FALSE(fs::exists(StatePath()));
     EXPECT_EQ(StoredHolidays(), "ok 0 0 0");
     EXPECT_EQ(SystemLog().find("holiday-import-entry"), std::string::npos);
+}
+
+// With automatic receiving switched on (the "Mail" module and the system's
+// switch), the mail application's own task receives once per interval: the
+// first run takes the slot now lies in (hourly slots from 00:00 without an
+// offset in the user folder's name) and a run in the same slot is not due.
+TEST_F(TaskJobRun, AutomaticReceivingRunsOncePerSlot)
+{
+    fs::create_directories(scratch / "tx5/module");
+    scratch.Write("tx5/module/Mail", "");
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / "tx5/data/quaden.odbx").c_str(), 3, nullptr));
+        HPersist* config = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Config", config), 1);
+        ASSERT_EQ(store.SetObject("Users", store.CreateObject("Users")), 1);
+        HObject* mail = GetChildObject(config, "Mail", IFACE_TARGET, "Object");
+        ASSERT_NE(mail, nullptr);
+        mail->SetProperty("EnableAutoReceive", 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    // Nothing else is due.
+    MakeCalendarStore(true);
+    const time_t before = std::time(nullptr);
+    CgiResult run = Job();
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::string state = ReadWhole(scratch / "tx5/data/mail/autoReceive");
+    ASSERT_EQ(state.size(), 4u) << Log();
+    const time_t slot = StampTime(state);
+    // An hour's start (offset 0), the one before now.
+    struct tm local {};
+    localtime_r(&before, &local);
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    const time_t hour = std::mktime(&local);
+    const time_t after = std::time(nullptr);
+    EXPECT_TRUE(slot == hour || (slot > hour && slot <= after)) << slot << " " << hour;
+    EXPECT_EQ(slot % 60, 0);
+    EXPECT_EQ(Count(Log(), "] Run AutoReceive\r\n"), 1u) << Log();
+
+    run = Job();
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(Log(), "Run AutoReceive"), 1u) << "the same slot is not due again" << Log();
+    EXPECT_EQ(StampTime(ReadWhole(scratch / "tx5/data/mail/autoReceive")), slot);
 }
 
 // Only cloud mode has timed tasks, and only an installation with its qv.ini.
