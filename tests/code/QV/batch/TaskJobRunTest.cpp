@@ -29,6 +29,7 @@
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
 #include "ServerProcess.h"
+#include "TXTools/files/HFile.h"
 #include "objects/model/HPersist.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/model/HTarget.h"
@@ -343,6 +344,27 @@ TEST_F(TaskJobRun, AutomaticReceivingRunsOncePerSlot)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(Count(Log(), "Run AutoReceive"), 1u) << "the same slot is not due again" << Log();
     EXPECT_EQ(StampTime(ReadWhole(scratch / "tx5/data/mail/autoReceive")), slot);
+}
+
+// Task runs never overlap: while another holds the job log, a run waits
+// for it up to 10 seconds, then fails without running a task.
+TEST_F(TaskJobRun, ARunWhileAnotherHoldsTheLogDoesNothing)
+{
+    fs::create_directories(scratch / "tx5/log");
+    HFile held;
+    HFileException error;
+    ASSERT_TRUE(held.Open((scratch / "tx5/log/task.log").c_str(),
+                          HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
+                              HFile::TypeBinary | HFile::ShareExclusive,
+                          &error));
+    const auto start = std::chrono::steady_clock::now();
+    const CgiResult run = Job();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_GE(waited, std::chrono::seconds(9));
+    EXPECT_FALSE(fs::exists(StatePath())) << "no task ran";
+    EXPECT_EQ(StoredHolidays(), "ok 0 0 0");
+    held.Close();
 }
 
 // Only cloud mode has timed tasks, and only an installation with its qv.ini.
