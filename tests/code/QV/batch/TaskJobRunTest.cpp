@@ -440,6 +440,7 @@ TEST_F(TaskJobRun, TheSchedulersCronLineRunsTheTasks)
                                         CronEnvironment(), "",
                                         Home(), 60);
     EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("AutoImportHoliday"), std::string::npos) << "cron would mail this every minute";
     EXPECT_NE(ReadWhole(scratch / "tx5/log/sched/dynamic/scheduler.log").find("] Done -x task\r\n"),
               std::string::npos)
         << ReadWhole(scratch / "tx5/log/sched/dynamic/scheduler.log");
