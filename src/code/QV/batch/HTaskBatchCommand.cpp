@@ -2,8 +2,9 @@
 // only decides when it is due and keeps the tasks apart: after each task the
 // stores are closed and the queued file actions dropped. A task's state file
 // holds the 32-bit time of its last run at offset 0, little-endian, and is
-// written only once the task's stores are committed, so a run killed before
-// that is simply due again.
+// written only once the task's stores are committed and closed (the close
+// makes the commit durable), so a run killed before that is simply due
+// again.
 #include "QV/batch/HTaskBatchCommand.h"
 
 #include <cstring>
@@ -203,8 +204,10 @@ int HTaskBatchCommand::RunAutoImportHoliday(HCGIArgs&)
     if (!report.failures.empty())
         HTHROW(HQVException, kRefusedRows);
     system.RebuildHolidayList(CalendarSetting("ShowHoliday") != 0, InterfaceOf<HMap>(GetHolidayMap()));
-    // The import is kept before the file says it ran.
+    // The file says it ran only once the import is kept: a store's changes
+    // become durable when it is closed after the commit.
     system.Commit();
+    system.Close();
     WriteStateTime(state, now);
     return kRan;
 }
