@@ -15,6 +15,7 @@
 #include "QV/batch/HScheduleBatchCommand.h"
 #include "QV/batch/HSchedulerJob.h"
 #include "QV/batch/HSupportBatchCommand.h"
+#include "QV/batch/HTaskBatchCommand.h"
 #include "QV/batch/HUpgradeBatchCommand.h"
 #include "QV/server/BatchDispatch.h"
 
@@ -35,5 +36,6 @@ void RegisterBatchJobs()
     RegisterBatchJob("cleanup", &RunBatchJob<HCleanupBatchCommand>);
     RegisterBatchJob("rmd", &RunBatchJob<HRemoveDraftBatchCommand>);
     RegisterBatchJob("convertdb", &RunBatchJob<HConvertDatabaseBatchCommand>);
+    RegisterBatchJob("task", &RunBatchJob<HTaskBatchCommand>);
     RegisterBatchJob("convertdbx", &RunBatchJob<HConvertDatabaseBatchCommand>);
 }

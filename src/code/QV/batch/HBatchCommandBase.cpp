@@ -35,7 +35,6 @@ namespace {
 constexpr uint32_t kLogOpenMode = HFile::OpenRead | HFile::OpenWrite | HFile::OpenCreate | HFile::NoTruncate |
                                   HFile::OpenAppend | HFile::TypeBinary | HFile::ShareExclusive;
 constexpr int64_t kLogRotateSize = 10485760;
-constexpr int kLogGenerations = 10;
 constexpr int64_t kCopyCheckInterval = 4194304;
 constexpr int kCopyAttempts = 100;
 
@@ -225,7 +224,7 @@ bool HBatchCommandBase::OpenLog()
         GetLogPath(path, true);
         if (!m_log.Open(path.GetText(), kLogOpenMode, m_openWaitSeconds, !m_noResultLog, "_result.log"))
             return false;
-        if (!m_log.Rotate(kLogRotateSize, kLogGenerations)) {
+        if (!m_log.Rotate(kLogRotateSize, m_logGenerations)) {
             LogError(0, "Failed to rotate log");
             return false;
         }

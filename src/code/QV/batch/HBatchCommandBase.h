@@ -99,6 +99,8 @@ protected:
     bool m_noLog = false;
     bool m_writePidFile = false;
     bool m_forceMaintenance = false;
+    // The generations of the job log that rotation keeps, the live one counted.
+    int m_logGenerations = 10;
     HCommandLog m_log;
     HBasicString<> m_name;
     int m_openWaitSeconds;

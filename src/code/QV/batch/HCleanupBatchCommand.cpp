@@ -15,7 +15,11 @@
 
 #include "QV/batch/UserDraftFiles.h"
 #include "QV/server/HCGIArgs.h"
+#include "QV/system/root/HQVSystem.h"
 #include "QV/system/root/HSystem.h"
+#include "QVObject/address/AddressPersons.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/message/MessageLookups.h"
 #include "QVObject/message/MessageMaintenance.h"
 #include "TXTools/files/FileOperations.h"
@@ -26,6 +30,8 @@
 #include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/calendar/HCalendarMap.h"
+#include "objects/store/DatabasePath.h"
 #include "objects/store/HSQLiteDatabase.h"
 
 namespace fs = std::filesystem;
@@ -104,6 +110,8 @@ int HCleanupBatchCommand::ParseOptions(HCGIArgs& args)
             m_doConfirmations = false;
         else if (std::strcmp(option, "-NS") == 0)
             m_doSessions = false;
+        else if (std::strcmp(option, "-NE") == 0)
+            m_doEventKeys = false;
     }
     return 1;
 }
@@ -148,6 +156,11 @@ bool HCleanupBatchCommand::Execute(HServer&, HCGIArgs&)
         if (m_doDrafts)
             CleanupDrafts(system);
         if (m_doDeletedUsers) {
+            if (auto* stores = dynamic_cast<HQVSystem*>(&system); stores && !m_dryRun) {
+                stores->OpenForWriting("Cabinet");
+                stores->OpenForWriting("Address");
+            }
+            CleanupCabinet(system);
             CleanupDeletedUserFolders(system, "Cleanup timecard status", m_fileFolder + "/TimeCard");
             CleanupDeletedUserFolders(system, "Cleanup where status", m_fileFolder + "/Where");
             CleanupDeletedUserFolders(system, "Cleanup alert", std::string(system.GetDataDirectory()) + "/notify");
@@ -159,6 +172,8 @@ bool HCleanupBatchCommand::Execute(HServer&, HCGIArgs&)
             CleanupOldFiles("Cleanup session", system.GetSessionDirectory());
             CleanupOldFiles("Cleanup temporary", system.GetTempDirectory());
         }
+        if (m_doEventKeys)
+            CleanupScheduleKeys();
         LogTotals(m_removed.bytes, m_removed.files, m_removed.directories);
         if (!m_dryRun)
             system.Commit();
@@ -402,6 +417,44 @@ void HCleanupBatchCommand::RemoveDeletedUserData(HSystem& system, int64_t id)
     CountAndRemoveDirectory(m_fileFolder + "/TimeCard/" + name, true);
     CountAndRemoveDirectory(m_fileFolder + "/Where/" + name, true);
     CountAndRemoveDirectory(std::string(system.GetDataDirectory()) + "/notify/" + name, true);
+    RemoveDeletedUserShared(id);
+}
+
+void HCleanupBatchCommand::RemoveDeletedUserShared(int64_t id)
+{
+    // Ids are 32-bit and positive; no store keys anything by others.
+    if (id <= 0 || id > static_cast<int64_t>(UINT32_MAX))
+        return;
+    const auto user = static_cast<uint32_t>(id);
+    HSharedFolder* folder = HCabinetLogic::HasHiddenArea() ? HCabinetLogic::FindHiddenFolder("Personal", user) : nullptr;
+    if (folder) {
+        // The files' bytes go with the cabinet's own removal, after the commit.
+        for (HObject* file : Members(InterfaceOf<HCollection>(folder->GetRelation("Files", RELATION_LIST, nullptr))))
+            CountAndRemoveFile(m_fileFolder + "/Cabinet/" + std::to_string(file->GetID()), true);
+        if (!m_dryRun) {
+            const uint32_t folderID = folder->GetID();
+            HCabinetLogic::RemoveFolderFiles(folderID);
+            HCabinetLogic::RemoveEmptyHiddenFolder(folderID);
+        }
+    }
+    if (!m_dryRun && HSystem::GetInstance().GetObject("Address"))
+        DeleteGoneUserPersonAddresses(user);
+}
+
+void HCleanupBatchCommand::CleanupCabinet(HSystem& system)
+{
+    Totals start;
+    BeginStep("Cleanup cabinet", start);
+    std::vector<int64_t> collected;
+    if (HCabinetLogic::HasHiddenArea()) {
+        for (const uint32_t key : HCabinetLogic::GetHiddenFolderKeys("Personal")) {
+            if (IsDeletedUser(system, key))
+                collected.push_back(key);
+        }
+    }
+    for (const int64_t id : collected)
+        RemoveDeletedUserData(system, id);
+    EndStep(start);
 }
 
 namespace {
@@ -496,4 +549,68 @@ void HCleanupBatchCommand::CleanupOldFiles(const char* title, const std::string&
             CountAndRemoveFile(path, false);
     }
     EndStep(start);
+}
+
+// The step works in a store of its own, opened for writing whatever the
+// mode, and commits it itself: only entries whose event no longer loads
+// are taken out, so the events that exist keep every index entry.
+void HCleanupBatchCommand::CleanupScheduleKeys()
+{
+    LogMessage("Cleanup schedule key");
+    HBasicString<> path;
+    HSQLiteDatabase store;
+    HDatabaseException error(0);
+    if (!MakeDatabasePath(path, "calendar", 0, "odbx") || !FileExists(path.GetText()) ||
+        !store.Open(path.GetText(), 2, &error, 10, nullptr)) {
+        LogError(0, "Failed to open calendar database");
+        return;
+    }
+    HObject* root = store.GetObject("Calendar");
+    auto* shared = root ? dynamic_cast<HCalendarMap*>(root->GetObject("SharedCalendar")) : nullptr;
+    if (!shared) {
+        store.Close(nullptr);
+        return;
+    }
+    struct Gone {
+        HDate day;
+        uint32_t id;
+    };
+    std::vector<Gone> spots, regulars;
+    const auto always = [](auto*) { return true; };
+    if (auto* spotRoot = shared->GetSpotMap().GetCalendarRoot()) {
+        spotRoot->VisitEntries(always, [&](HSpotItem* item) {
+            if (!item->GetObject(&store))
+                spots.push_back({item->GetStart().date, item->GetID()});
+        });
+    }
+    if (auto* regularRoot = shared->GetRegularMap().GetCalendarRoot()) {
+        regularRoot->VisitEntries(always, [&](HRegularItem* item) {
+            if (!item->GetObject(&store)) {
+                const HDate& start = item->GetPeriodStart();
+                regulars.push_back({start.IsValid() ? start : item->GetPeriodEnd(), item->GetID()});
+            }
+        });
+    }
+    for (const Gone& entry : spots) {
+        if (m_verbose)
+            LogMessage("%s spot key %04d/%02d/%02d %ld", GetRemovalLabel(), entry.day.year, entry.day.month,
+                       entry.day.day, static_cast<long>(entry.id));
+        if (!m_dryRun)
+            shared->GetSpotMap().Remove(HValue().SetDate(entry.day), entry.id);
+    }
+    for (const Gone& entry : regulars) {
+        if (m_verbose)
+            LogMessage("%s regular key %04d/%02d/%02d %ld", GetRemovalLabel(), entry.day.year, entry.day.month,
+                       entry.day.day, static_cast<long>(entry.id));
+        // A series' entry is found by its event alone.
+        if (!m_dryRun)
+            shared->GetRegularMap().Remove(HValue().SetDate(HDate::None()), entry.id);
+    }
+    const size_t count = spots.size() + regulars.size();
+    // A dry run changes nothing, so it has nothing to commit.
+    if (count > 0 && !m_dryRun && !store.Commit(1))
+        LogError(0, "Failed to commit calendar database");
+    store.Close(nullptr);
+    LogMessage("%s %ld event key", GetRemovalLabel(), static_cast<long>(count));
+    LogMessage("---");
 }

@@ -1,7 +1,8 @@
 // HCleanupBatchCommand: the job "cleanup". It looks for data nothing refers
 // to any more: expired draft files of every user, what deleted users left on
 // disk, confirmation folders of messages that are gone, day-old session and
-// temporary files. Without "-exec" it removes nothing and commits nothing,
+// temporary files, index entries of the shared schedule whose events are
+// gone. Without "-exec" it removes nothing and commits nothing,
 // but walks and counts the same, so the log of a dry run tells what a real
 // run would remove. A draft file goes only after the commit of the personal
 // store that stops referring to it.
@@ -51,6 +52,12 @@ private:
     void CleanupConfirmed(HSystem& system);
     void CleanupOldFiles(const char* title, const std::string& folder);
     void RemoveDeletedUserData(HSystem& system, int64_t id);
+    // The user's hidden cabinet folder and private address cards.
+    void RemoveDeletedUserShared(int64_t id);
+    // Deleted users that still own a hidden cabinet folder.
+    void CleanupCabinet(HSystem& system);
+    // Entries of the shared schedule's indexes whose events are gone.
+    void CleanupScheduleKeys();
     bool IsDeletedUser(HSystem& system, int64_t id);
     bool CountAndRemoveFile(const std::string& path, bool keep);
     bool CountAndRemoveDirectory(const std::string& path, bool withFiles);
@@ -62,6 +69,7 @@ private:
     bool m_doDeletedUsers = true;
     bool m_doConfirmations = true;
     bool m_doSessions = true;
+    bool m_doEventKeys = true;
     Totals m_removed;
     std::unordered_set<int64_t> m_handledUsers;
     std::string m_fileFolder;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +18,8 @@
 
 #include "QV/batch/HCrontabSchedule.h"
 #include "QV/batch/HSchedEventManager.h"
+#include "QV/server/HServer.h"
+#include "TXTools/files/FileOperations.h"
 #include "TXTools/files/HConfigFile.h"
 #include "TXTools/files/UserDirectory.h"
 
@@ -160,7 +163,7 @@ bool HSchedulerJob::CollectDueJobs(const std::string& jobName, const std::string
     return accepted;
 }
 
-bool HSchedulerJob::Execute(HServer&, HCGIArgs&)
+bool HSchedulerJob::Execute(HServer& server, HCGIArgs&)
 {
     struct tm minute {};
     localtime_r(&m_startTime, &minute);
@@ -186,18 +189,33 @@ bool HSchedulerJob::Execute(HServer&, HCGIArgs&)
             succeeded = false;
     }
 
+    // The timed tasks decide themselves whether one is due, so they are
+    // started every minute where the installation has them.
+    HBasicString<> settings;
+    settings.Format("%sqv.ini", GetUserDirectory().GetText());
+    const size_t taskJob = due.size();
+    if (server.GetSettings().cloud && FileExists(settings.GetText()))
+        due.push_back({"qv", "-x", "task"});
+    // The task job takes no options, so "-s" cannot quiet it; what it writes
+    // is in its log, and cron would mail its console lines every minute.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
     const std::string executable = OwnExecutable();
     std::vector<std::string> environment = JobEnvironment();
     std::vector<char*> environmentPointers = Pointers(environment);
     std::vector<std::pair<pid_t, std::string>> children;
-    for (std::vector<std::string>& command : due) {
+    for (size_t index = 0; index < due.size(); ++index) {
+        std::vector<std::string>& command = due[index];
         std::string shown;
         for (size_t index = 1; index < command.size(); ++index)
             shown += (index > 1 ? " " : "") + command[index];
         std::vector<char*> argv = Pointers(command);
         pid_t child = 0;
         const int result =
-            posix_spawn(&child, executable.c_str(), nullptr, nullptr, argv.data(), environmentPointers.data());
+            posix_spawn(&child, executable.c_str(), index == taskJob ? &quiet : nullptr, nullptr, argv.data(),
+                        environmentPointers.data());
         if (result != 0) {
             errno = result;
             LogError(1, "Failed to start %s", shown.c_str());
@@ -207,6 +225,7 @@ bool HSchedulerJob::Execute(HServer&, HCGIArgs&)
         LogMessage("Run %s", shown.c_str());
         children.emplace_back(child, shown);
     }
+    posix_spawn_file_actions_destroy(&quiet);
     for (const auto& [child, shown] : children) {
         int status = 0;
         while (waitpid(child, &status, 0) == -1 && errno == EINTR) {

@@ -2,7 +2,8 @@
 // minute (one cron line, see the README). It reads every scheduler entry
 // file and starts, for each entry whose time fields hold the present minute,
 // this program as "-x <job> <arguments>": directly, with an argument vector
-// and no shell, so nothing stored in an entry can become a command. It waits
+// and no shell, so nothing stored in an entry can become a command. In cloud
+// mode it also starts the timed tasks ("-x task") every minute. It waits
 // for the jobs it started; it fails when an entry is refused or a job failed.
 #pragma once
 

@@ -1,5 +1,6 @@
-// Batch job choice. "task", "config" and "buildconfig" are answered here;
-// every other job comes from the registry.
+// Batch job choice. "config" and "buildconfig" are answered here, and the
+// timed tasks ("task") run only in cloud mode on an installation with its
+// qv.ini; every other job comes from the registry.
 #include "QV/server/BatchDispatch.h"
 
 #include <cstdio>
@@ -68,6 +69,8 @@ void RunBatchDispatch(HServer& server)
             path.Format("%sqv.ini", GetUserDirectory().GetText());
             if (!FileExists(path.GetText()))
                 server.SetExitCode(1);
+            else if (server.GetSettings().cloud)
+                RunRegistered(server, "task", name.GetText());
         } else if (StrICmp(name.GetText(), "config") == 0) {
             std::printf("UserDir=%s", GetUserDirectory().GetText());
         } else if (StrICmp(name.GetText(), "buildconfig") != 0) {

@@ -332,6 +332,25 @@ void PreparePersonRemoval(HObject* person)
     UnfileMails(person, MailsOf(PropertyText(person, "Mail")));
 }
 
+// Removes the first card of the owner's index while there is one; a card
+// that stays listed ends the walk instead of being tried for ever.
+void RemoveOwnerPersons(uint32_t owner, void (*remove)(uint32_t personID))
+{
+    uint32_t previous = 0;
+    for (;;) {
+        auto* index = dynamic_cast<HAddressStringRelation*>(GetAddressUserPersonIndex(owner));
+        if (!index)
+            break;
+        index->SetCanIterate(1);
+        HIterator* it = index->Iterate();
+        HObject* first = it && it->HasNext() ? it->GetNext() : nullptr;
+        if (!first || first->GetID() == previous)
+            break;
+        previous = first->GetID();
+        remove(previous);
+    }
+}
+
 }  // namespace
 
 void SplitMailAddressList(const char* text, std::vector<std::string>& list)
@@ -574,19 +593,21 @@ int DeleteUserPersonAddresses(uint32_t userID)
         RequireFormPost();
     }
     HActingAddressOwner acting(owner);
-    for (;;) {
-        // The first card of the owner's index, while there is one.
-        auto* index = dynamic_cast<HAddressStringRelation*>(GetAddressUserPersonIndex(owner));
-        if (!index)
-            break;
-        index->SetCanIterate(1);
-        HIterator* it = index->Iterate();
-        HObject* first = it && it->HasNext() ? it->GetNext() : nullptr;
-        if (!first)
-            break;
-        DeleteAddressPerson(first->GetID());
-    }
+    RemoveOwnerPersons(owner, [](uint32_t personID) { DeleteAddressPerson(personID); });
     return 1;
+}
+
+void DeleteGoneUserPersonAddresses(uint32_t userID)
+{
+    if (userID == 0)
+        return;
+    HActingAddressOwner acting(userID);
+    RemoveOwnerPersons(userID, [](uint32_t personID) {
+        if (HAddressPerson* person = FindAddressPersonCard(personID)) {
+            PreparePersonRemoval(person);
+            InterfaceOf<HCollection>(GetAddressPersonCards())->Remove(person);
+        }
+    });
 }
 
 uint32_t FindAddressPersonByMail(const char* text)

@@ -68,6 +68,9 @@ void MoveAddressPersonToBook(uint32_t targetBookID, uint32_t sourceBookID, HObje
 // another user the administrator's, from a posted form (HQVException
 // 14011). 1.
 int DeleteUserPersonAddresses(uint32_t userID);
+// The same for a user who is gone, from the clean-up job that the machine's
+// operator runs without a login: no rights are checked. Nothing for id 0.
+void DeleteGoneUserPersonAddresses(uint32_t userID);
 // The first person filed under the address of the text that the logged-in
 // user may read; 0 when none.
 uint32_t FindAddressPersonByMail(const char* text);

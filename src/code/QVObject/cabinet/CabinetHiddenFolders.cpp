@@ -17,6 +17,7 @@
 #include "objects/model/HRelationList.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
 
 namespace {
 
@@ -68,6 +69,26 @@ HSharedFolder* HCabinetLogic::GetOrCreateHiddenFolder(const char* name, uint32_t
     if (!FolderMap(application)->Add(Key(key), keyed))
         HTHROW(HServerException, kServerError);
     return keyed;
+}
+
+bool HCabinetLogic::HasHiddenArea()
+{
+    auto* root = InterfaceOf<HTarget>(GetGeneralSystem()->GetObject("Cabinet"));
+    return root && dynamic_cast<HSharedFolder*>(root->GetRelation("HiddenRoot", RELATION_PEER, nullptr));
+}
+
+std::vector<uint32_t> HCabinetLogic::GetHiddenFolderKeys(const char* name)
+{
+    std::vector<uint32_t> keys;
+    HSharedFolder* application = FindHiddenFolder(name, 0);
+    auto* map = application ? dynamic_cast<HDWordRelation*>(application->GetRelation("FolderMap", RELATION_MAP, nullptr))
+                            : nullptr;
+    if (!map)
+        return keys;
+    map->SetCanIterate(1);
+    for (map->Iterate(); map->HasNextEntry();)
+        keys.push_back(map->NextEntry()->GetKey());
+    return keys;
 }
 
 int HCabinetLogic::RemoveEmptyHiddenFolder(uint32_t folderID)

@@ -186,6 +186,11 @@ public:
     // Null when missing; names compared without regard to ASCII case.
     static HSharedFolder* FindHiddenFolder(const char* name, uint32_t key);
     static HSharedFolder* GetOrCreateHiddenFolder(const char* name, uint32_t key);
+    // The cabinet store and its hidden root exist; nothing is made.
+    static bool HasHiddenArea();
+    // The keys of the application's keyed folders in key order; none when
+    // the application folder or its map is missing.
+    static std::vector<uint32_t> GetHiddenFolderKeys(const char* name);
     // Non-zero when the hidden folder was empty and is deleted now.
     static int RemoveEmptyHiddenFolder(uint32_t folderID);
     static bool IsFileInHiddenFolder(uint32_t fileID);

@@ -109,6 +109,11 @@ HObject* FindMemberByName(const std::string& name)
 int ImportHolidayCSVRow(const HCsvRow& row, const HDate& importDate, bool overwrite)
 {
     CheckScheduleAdministrator();
+    return ImportDownloadedHolidayRow(row, importDate, overwrite);
+}
+
+int ImportDownloadedHolidayRow(const HCsvRow& row, const HDate& importDate, bool overwrite)
+{
     if (!importDate.IsValid())
         return kNoImportDate;
     const HDate date = ParseHolidayDate(Column(row, 1), importDate);
@@ -116,7 +121,7 @@ int ImportHolidayCSVRow(const HCsvRow& row, const HDate& importDate, bool overwr
         return kBadDate;
     if (!overwrite && !GetHolidayName(date).empty())
         return 0;
-    ReplaceHoliday(date, Column(row, 2));
+    ReplaceHolidayUnchecked(date, Column(row, 2));
     return 0;
 }
 

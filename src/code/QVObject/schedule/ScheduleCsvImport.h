@@ -12,6 +12,9 @@
 // thrown for others). 101 without a valid importDate, 10401
 // for a bad date; an existing holiday is kept unless overwrite.
 int ImportHolidayCSVRow(const HCsvRow& row, const HDate& importDate, bool overwrite);
+// The same row for the timed holiday download, which the machine's operator
+// runs without a login: no administrator check.
+int ImportDownloadedHolidayRow(const HCsvRow& row, const HDate& importDate, bool overwrite);
 // Column 1 year/month/day (the year is dropped) or month/day, column 2 the
 // name; the row replaces the month and day's anniversary. 10401 for a bad
 // date.

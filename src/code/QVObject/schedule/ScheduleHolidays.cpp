@@ -174,6 +174,11 @@ bool IsWorkday(const HDate& date)
 void ReplaceHoliday(const HDate& date, const std::string& name)
 {
     CheckScheduleAdministrator();
+    ReplaceHolidayUnchecked(date, name);
+}
+
+void ReplaceHolidayUnchecked(const HDate& date, const std::string& name)
+{
     ReplaceEntry(GetHolidayMap(), date, name);
 }
 

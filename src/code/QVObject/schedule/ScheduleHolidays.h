@@ -31,6 +31,8 @@ std::string GetHolidayName(const HDate& date);
 bool IsWorkday(const HDate& date);
 // Removes the date's holiday and adds one of that name.
 void ReplaceHoliday(const HDate& date, const std::string& name);
+// The same without the administrator check, for the operator's timed import.
+void ReplaceHolidayUnchecked(const HDate& date, const std::string& name);
 
 // Where the address of the holiday data service comes from (the resource
 // text "HolidayDataURL" of "Calendar"; the program shell installs it).

@@ -6,7 +6,13 @@
 // and no store; the stores pass SQLite's integrity check afterwards.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <thread>
+#include <sys/wait.h>
+#include <random>
+#include <csignal>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,19 +20,30 @@
 #include <utime.h>
 
 #include "CgiProcess.h"
+#include "PythonReference.h"
 #include "QV/batch/HCleanupBatchCommand.h"
 #include "QV/program/ProgramEntry.h"
+#include "QVObject/address/AddressPersons.h"
+#include "QVObject/address/AddressStore.h"
+#include "QVObject/address/HAddressStringRelation.h"
 #include "QVObject/admin/PersonalLogic.h"
+#include "QVObject/cabinet/CabinetClasses.h"
+#include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/report/ReportDrafts.h"
+#include "QVObject/schedule/CalendarEventCreate.h"
+#include "objects/calendar/HCalendarMap.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
 #include "objects/model/HPersist.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HUploadedFile.h"
 #include "system/DataSystemFixture.h"
+#include "../../QVObject/address/AddressArgList.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +144,83 @@ protected:
             }
             return lines;
         });
+    }
+    fs::path CalendarStore() const { return scratch / "tx5/data/calendar.odbx"; }
+    // The schedule store with, for each round, a one-off event on two days
+    // and two weekly series of user a; then the second event and the second
+    // series of each round go as if a fault had left their index entries
+    // behind. The ids: kept spot, gone spot, kept series, gone series, ...
+    std::vector<uint32_t> MakeEventsWithGoneOnes(int rounds)
+    {
+        const uint32_t a = userIDs["a"];
+        {
+            HSQLiteDatabase store;
+            EXPECT_TRUE(store.Create(CalendarStore().c_str(), 3, nullptr));
+            HPersist* root = store.CreateObject("Object");
+            root->SetProperty("SaveMonths", 0);
+            EXPECT_EQ(store.SetObject("Calendar", root), 1);
+            EXPECT_TRUE(store.Commit(1));
+            store.Close(nullptr);
+        }
+        EXPECT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                      system.LogIn(a);
+                      system.OpenForWriting("Calendar");
+                      const auto at = [](int hour, int minute) {
+                          HTime time;
+                          time.Set(hour, minute, 0, 0);
+                          return time;
+                      };
+                      HNewEvent entry;
+                      entry.users = {a};
+                      std::string ids;
+                      for (int round = 0; round < rounds; ++round) {
+                          HDate day = HDate::None();
+                          day.Set(2030, 4, 1);
+                          HDate next = day;
+                          next.NextDay();
+                          for (const HDate& date : {day, next})
+                              ids += std::to_string(AddEvent(HDateTime{date, at(10, 0)}, HDateTime{date, at(11, 0)},
+                                                             entry, false)) + " ";
+                          HDate last = HDate::None();
+                          last.Set(2030, 6, 30);
+                          for (int series = 0; series < 2; ++series)
+                              ids += std::to_string(AddRepeatingEvent(day, last, "week", 1, at(9, 0), at(9, 30), entry)) +
+                                     " ";
+                      }
+                      Note(ids);
+                  }),
+                  0);
+        std::vector<uint32_t> ids;
+        std::istringstream listed(Notes());
+        for (uint32_t id = 0; listed >> id;)
+            ids.push_back(id);
+        HSQLiteDatabase store;
+        EXPECT_TRUE(store.Open(CalendarStore().c_str(), 2, nullptr, 10, nullptr));
+        for (size_t index = 1; index < ids.size(); index += 2) {
+            HPersist* event = store.LoadObject(ids[index], nullptr, nullptr);
+            EXPECT_NE(event, nullptr) << ids[index];
+            if (event)
+                event->Delete();
+        }
+        EXPECT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+        return ids;
+    }
+    // The ids of the entries in both schedule indexes, as "s<id> " and "r<id> ".
+    std::string IndexEntries() const
+    {
+        std::string ids;
+        HSQLiteDatabase store;
+        if (!store.Open(CalendarStore().c_str(), 1, nullptr, 10, nullptr))
+            return "(no store)";
+        auto* map = dynamic_cast<HCalendarMap*>(store.GetObject("Calendar")->GetObject("SharedCalendar"));
+        const auto always = [](auto*) { return true; };
+        if (auto* root = map->GetSpotMap().GetCalendarRoot())
+            root->VisitEntries(always, [&](HSpotItem* item) { ids += "s" + std::to_string(item->GetID()) + " "; });
+        if (auto* root = map->GetRegularMap().GetCalendarRoot())
+            root->VisitEntries(always, [&](HRegularItem* item) { ids += "r" + std::to_string(item->GetID()) + " "; });
+        store.Close(nullptr);
+        return ids;
     }
     static HObject* FindChild(HObject* object, std::initializer_list<const char*> names)
     {
@@ -278,6 +372,202 @@ TEST_F(CleanupJobRun, DeletedUsersDataGoesAndNothingElse)
     size_t first = log.find("Removed deleted user data 77\r\n");
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find("Removed deleted user data 77\r\n", first + 1), std::string::npos) << "handled once";
+}
+
+// A deleted user's hidden cabinet folder and private address cards go with
+// "-exec", run as the operator without any login; the folder's file bytes
+// only after the commit that drops the files; a user who exists keeps his.
+// A dry run counts the same files and changes no store.
+TEST_F(CleanupJobRun, ADeletedUsersCabinetFolderAndAddressCardsGo)
+{
+    const uint32_t a = userIDs["a"], b = userIDs["b"];
+    for (const char* name : {"Cabinet", "Address"}) {
+        std::string file = name;
+        file[0] = static_cast<char>(std::tolower(file[0]));
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create((scratch / ("tx5/data/" + file + ".odbx")).c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject(name, store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        store.Close(nullptr);
+    }
+    fs::create_directories(scratch / "tx5/file/Cabinet");
+    ASSERT_EQ(RunRequest(1, {}, [&](TestRootSystem& system) {
+                  system.OpenForWriting("Cabinet");
+                  system.OpenForWriting("Address");
+                  std::string ids;
+                  for (const uint32_t user : {a, b}) {
+                      HSharedFolder* folder = HCabinetLogic::GetOrCreateHiddenFolder("Personal", user);
+                      auto* file = dynamic_cast<HTarget*>(system.GetStore("Cabinet")->CreateObject("Object"));
+                      ASSERT_EQ(HCabinetLogic::GetFiles()->Add(file), 1);
+                      file->SetProperty("Size", 8);
+                      GetRelationObject(folder, "Files", RELATION_LIST, "Folder", HFileList::kClassName);
+                      ASSERT_EQ(file->AddRelation("Folder", folder, "Files", RELATION_LIST_LINK), 1);
+                      std::ofstream(scratch / ("tx5/file/Cabinet/" + std::to_string(file->GetID()))) << "contents";
+                      system.LogIn(user);
+                      const ArgList person({{"LastName", "Yamada"}, {"LastYomi", "やまだ"}, {"Mail", "y@example.jp"}});
+                      AddAddressPerson(0, person, 0, true);
+                      ids += std::to_string(file->GetID()) + " ";
+                  }
+                  Note(ids);
+              }),
+              0);
+    uint32_t fileA = 0, fileB = 0;
+    std::istringstream(Notes()) >> fileA >> fileB;
+    // b is deleted: gone from the user list, his data left behind.
+    {
+        HSQLiteDatabase main;
+        ASSERT_TRUE(main.Open((scratch / "tx5/data/quaden.odbx").c_str(), 2, nullptr, 10, nullptr));
+        ASSERT_EQ(InterfaceOf<HCollection>(main.GetObject("Users"))->RemoveByID(b), 1);
+        ASSERT_TRUE(main.Commit(1));
+        main.Close(nullptr);
+    }
+    const auto state = [&] {
+        fs::remove(scratch / "notes");
+        RunRequest(2, {}, [&](TestRootSystem&) {
+            std::string text;
+            for (const uint32_t user : {a, b}) {
+                text += HCabinetLogic::FindHiddenFolder("Personal", user) ? "F" : "-";
+                auto* index = dynamic_cast<HAddressStringRelation*>(GetAddressUserPersonIndex(user));
+                if (index)
+                    index->SetCanIterate(1);
+                HIterator* it = index ? index->Iterate() : nullptr;
+                text += it && it->HasNext() ? "P" : "-";
+            }
+            for (const uint32_t file : {fileA, fileB})
+                text += HCabinetLogic::GetFiles()->ContainsID(file) ? "1" : "0";
+            Note(text);
+        });
+        return Notes();
+    };
+    const auto bytes = [&](uint32_t file) { return fs::exists(scratch / ("tx5/file/Cabinet/" + std::to_string(file))); };
+    ASSERT_EQ(state(), "FPFP11\n");
+    const std::string cabinetBefore = ReadWhole(scratch / "tx5/data/cabinet.odbx");
+    const std::string addressBefore = ReadWhole(scratch / "tx5/data/address.odbx");
+    ASSERT_FALSE(cabinetBefore.empty());
+
+    CgiResult run = Cleanup({"-v", "-ND", "-NC", "-NS", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(ReadWhole(scratch / "tx5/data/cabinet.odbx"), cabinetBefore);
+    EXPECT_EQ(ReadWhole(scratch / "tx5/data/address.odbx"), addressBefore);
+    EXPECT_TRUE(bytes(fileB));
+    std::string log = Log();
+    EXPECT_NE(log.find("] Cleanup cabinet\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Removal deleted user data " + std::to_string(b) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("tx5/file/Cabinet/" + std::to_string(fileB) + " ("), std::string::npos) << log;
+    EXPECT_EQ(log.find("tx5/file/Cabinet/" + std::to_string(fileA) + " ("), std::string::npos) << log;
+
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-ND", "-NC", "-NS", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(state(), "FP--10\n");
+    EXPECT_TRUE(bytes(fileA));
+    EXPECT_FALSE(bytes(fileB));
+    EXPECT_EQ(IntegrityCheck(scratch / "tx5/data/cabinet.odbx"), "ok\n");
+    EXPECT_EQ(IntegrityCheck(scratch / "tx5/data/address.odbx"), "ok\n");
+
+    // Nothing is left to find.
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-v", "-ND", "-NC", "-NS", "-NE"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Log().find("deleted user data"), std::string::npos) << Log();
+    EXPECT_EQ(state(), "FP--10\n");
+}
+
+// Index entries of the shared schedule whose events are gone: listed by a
+// dry run, which leaves the store's bytes as they were; removed with
+// "-exec", while every event that exists keeps its entry; "-NE" skips the
+// step.
+TEST_F(CleanupJobRun, ScheduleIndexEntriesOfGoneEventsGo)
+{
+    const std::vector<uint32_t> ids = MakeEventsWithGoneOnes(1);
+    ASSERT_EQ(ids.size(), 4u);
+    const uint32_t keptSpot = ids[0], goneSpot = ids[1], keptSeries = ids[2], goneSeries = ids[3];
+    const fs::path calendar = CalendarStore();
+    const auto entries = [&] { return IndexEntries(); };
+    const auto has = [](const std::string& ids, const std::string& id) { return ids.find(id + " ") != std::string::npos; };
+    std::string before = entries();
+    ASSERT_TRUE(has(before, "s" + std::to_string(goneSpot)) && has(before, "r" + std::to_string(goneSeries))) << before;
+    const std::string bytes = ReadWhole(calendar);
+
+    CgiResult run = Cleanup({"-v", "-ND", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_EQ(ReadWhole(calendar), bytes) << "a dry run changes nothing";
+    std::string log = Log();
+    EXPECT_NE(log.find("] Removal spot key 2030/04/02 " + std::to_string(goneSpot) + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] Removal regular key 2030/04/01 " + std::to_string(goneSeries) + "\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("] Removal 2 event key\r\n"), std::string::npos) << log;
+
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-NE", "-ND", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Log().find("Cleanup schedule key"), std::string::npos) << Log();
+    EXPECT_EQ(entries(), before);
+
+    run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
+    ASSERT_EQ(run.exitCode, 0) << run.output << Log();
+    EXPECT_NE(Log().find("] Removed 2 event key\r\n"), std::string::npos) << Log();
+    const std::string after = entries();
+    EXPECT_FALSE(has(after, "s" + std::to_string(goneSpot))) << after;
+    EXPECT_FALSE(has(after, "r" + std::to_string(goneSeries))) << after;
+    EXPECT_TRUE(has(after, "s" + std::to_string(keptSpot))) << after;
+    EXPECT_TRUE(has(after, "r" + std::to_string(keptSeries))) << after;
+    EXPECT_EQ(IntegrityCheck(calendar), "ok\n");
+
+    fs::remove(scratch / "cleanup.log");
+    run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
+    EXPECT_NE(Log().find("] Removed 0 event key\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(entries(), after);
+}
+
+// Killed at any moment while it takes index entries out, the schedule store
+// stays whole and keeps every event that exists; the next run removes the
+// rest.
+TEST_F(CleanupJobRun, KilledWhileTakingScheduleEntriesTheNextRunCompletes)
+{
+    const std::vector<uint32_t> ids = MakeEventsWithGoneOnes(60);
+    std::string kept;
+    for (size_t index = 0; index < ids.size(); index += 2)
+        kept += std::to_string(ids[index]) + " ";
+    const auto check = [&](const std::string& when) {
+        EXPECT_EQ(RunPythonReference("store_rows_recovering.py", CalendarStore()).substr(0, 3), "ok ") << when;
+        const std::string entries = IndexEntries();
+        for (size_t index = 0; index < ids.size(); index += 2) {
+            const std::string id = std::to_string(ids[index]) + " ";
+            EXPECT_TRUE(entries.find("s" + id) != std::string::npos || entries.find("r" + id) != std::string::npos)
+                << when << ": the entry of event " << id << "is lost";
+        }
+        return entries;
+    };
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> delay(0, 60);
+    for (int round = 0; round < 8; ++round) {
+        const pid_t child = fork();
+        if (child == 0) {
+            char path[] = "PATH=/usr/bin:/bin";
+            char* environment[] = {path, nullptr};
+            const std::string program = scratch / "qv.cgi";
+            if (chdir(scratch.Path().c_str()) != 0)
+                _exit(126);
+            execle(program.c_str(), program.c_str(), "-x", "cleanup", "-s", "-exec", "-ND", "-NU", "-NC", "-NS",
+                   nullptr, environment);
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay(random)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        check("round " + std::to_string(round));
+        // The killed job's window.
+        Cleanup({"-kill"});
+    }
+    const CgiResult run = Cleanup({"-exec", "-ND", "-NU", "-NC", "-NS"});
+    EXPECT_EQ(run.exitCode, 0) << run.output << Log();
+    const std::string entries = check("after the last run");
+    for (size_t index = 1; index < ids.size(); index += 2) {
+        const std::string id = std::to_string(ids[index]) + " ";
+        EXPECT_EQ(entries.find("s" + id), std::string::npos) << id;
+        EXPECT_EQ(entries.find("r" + id), std::string::npos) << id;
+    }
 }
 
 // Session and temporary files strictly older than a day go; ".htaccess"

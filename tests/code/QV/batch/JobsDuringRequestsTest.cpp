@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "../program/LoginBrowser.h"
+#include "ServerProcess.h"
 
 namespace browser_tests {
 namespace {
@@ -33,9 +35,40 @@ protected:
         ASSERT_TRUE(store.Commit(1));
         ASSERT_TRUE(store.Close(nullptr));
     }
-    void TearDown() override { fs::remove(CalendarPath()); }
+    void TearDown() override
+    {
+        fs::remove(CalendarPath());
+        if (!m_settings.empty())
+            std::ofstream(Home() + "/qv.ini", std::ios::binary) << m_settings;
+        fs::remove(Home() + "/tx5/res/calendar.ini");
+        fs::remove(Home() + "/tx5/data/system/autoImportHoliday");
+    }
 
     static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
+
+    // Cloud mode, whose timed tasks import holidays from a data service on
+    // loopback into the schedule store; undone when the test ends, since
+    // the suite shares the installation.
+    bool StartTimedTasks()
+    {
+        const uint16_t port = FindFreePort();
+        if (!m_holidays.Start({FindProgram("python3"), QV_SOURCE_ROOT "/tests/code/QVObject/fixtures/holiday_server.py",
+                               std::to_string(port)},
+                              port, Home() + "/holiday-server.log"))
+            return false;
+        fs::create_directories(Home() + "/tx5/res");
+        std::ofstream(Home() + "/tx5/res/calendar.ini", std::ios::binary)
+            << "HolidayDataURL=http://127.0.0.1:" << port << "/holidays.csv\r\n";
+        std::ifstream in(Home() + "/qv.ini", std::ios::binary);
+        m_settings.assign(std::istreambuf_iterator<char>(in), {});
+        std::string settings = m_settings;
+        settings.insert(settings.find("[Server]") + 8, "\nCloud=1");
+        std::ofstream(Home() + "/qv.ini", std::ios::binary) << settings;
+        return true;
+    }
+
+    ServerProcess m_holidays;
+    std::string m_settings;
 };
 
 TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
@@ -52,9 +85,15 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
 
     std::string input = s_server->BaseURL() + "\n" + Home() + "/qv.cgi\n" + Home() + "\n";
     input += "taro secret1 " + m_ids["taro"] + "\nhanako hana-pw " + m_ids["hanako"] + "\n\n";
-    // init rebuilds the personal store of a user whose clients are writing.
-    const std::vector<std::string> jobs = {"optimize", "schedule -exec delete -e 2000", "migrate", "upgrade",
-                                           "init -exec -uid " + m_ids["hanako"], "optimize"};
+    ASSERT_TRUE(StartTimedTasks()) << m_holidays.Failure();
+    // init rebuilds the personal store of a user whose clients are writing;
+    // the first task run imports holidays into the schedule store, the
+    // second finds nothing due; cleanup walks the schedule's indexes.
+    const std::vector<std::string> jobs = {"optimize",  "schedule -exec delete -e 2000",
+                                           "task",      "migrate",
+                                           "upgrade",   "init -exec -uid " + m_ids["hanako"],
+                                           "task",      "cleanup -exec",
+                                           "optimize"};
     for (const std::string& job : jobs)
         input += job + "\n";
     const std::string output = RunPythonReference("writes_during_jobs.py", input);
@@ -87,6 +126,7 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
         query += title + "\n";
     for (int day = 1; day <= 20; ++day)
         query += "old" + std::to_string(day) + "z\n";
+    query += "元日\n建国記念の日\n";
     std::istringstream counts(RunPythonReference("store_texts.py", query));
     std::string check;
     counts >> check;
@@ -101,6 +141,11 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
         int count = -1;
         counts >> count;
         EXPECT_EQ(count, 0) << "old" << day << " outlived the deletion";
+    }
+    for (const char* holiday : {"元日", "建国記念の日"}) {
+        int count = -1;
+        counts >> count;
+        EXPECT_EQ(count, 1) << holiday << " was not imported by the timed tasks";
     }
     for (const auto& entry : fs::recursive_directory_iterator(Home() + "/tx5/data")) {
         const std::string extension = entry.path().extension().string();

@@ -247,6 +247,11 @@ public:
     bool IsRestoreMode() const { return m_restoreMode != 0; }
     void SetRestoreMode() { m_restoreMode = 1; }
 
+    // Writes the holiday list that the pages read anew from the holiday map
+    // (no rights checked: the caller is the system's own job); false when
+    // the file cannot be written.
+    bool RebuildHolidayList(bool show, HMap* holidays);
+
 protected:
     // A session value; false when the request has no session.
     virtual bool GetSessionValue(const char* name, HBasicString<>& value);

@@ -256,12 +256,15 @@ const HValue* HQVSystem::CallSaveHolidays(HArgs& args)
         HTHROW(HServerException, kGuestRefused);
     RequireAdmin();
     RequireFormPost();
+    return RebuildHolidayList(Argument(args, 0).GetInt() > 0, InterfaceOf<HMap>(ObjectArgument(args, 1)))
+               ? &GetTrueValue()
+               : &HValue::GetNullValue();
+}
+
+bool HQVSystem::RebuildHolidayList(bool show, HMap* holidays)
+{
     HBasicString<> path;
-    if (!GetHolidayFilePath(path) ||
-        !m_holidays.Save(path.GetText(), CurrentYear(), Argument(args, 0).GetInt() > 0,
-                         InterfaceOf<HMap>(ObjectArgument(args, 1))))
-        return &HValue::GetNullValue();
-    return &GetTrueValue();
+    return GetHolidayFilePath(path) && m_holidays.Save(path.GetText(), CurrentYear(), show, holidays);
 }
 
 const HValue* HQVSystem::CallGetHolidays(HArgs& args)
