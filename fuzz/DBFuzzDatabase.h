@@ -4,9 +4,13 @@
 // object the shell's hooks open for every database id.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "FuzzSupport.h"
 #include "MemoryStore.h"
 #include "StoreFuzzSystem.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
@@ -58,6 +62,27 @@ struct DBFuzzDatabase {
         field->SetProperty("Type", type);
         fields.push_back(field);
         return field;
+    }
+    // Every object of the database's store belongs to this database, so its
+    // owner holds the design right.
+    void OwnEveryObject()
+    {
+        static uint32_t s_did = 0;
+        s_did = did;
+        GetDBShellHooks().getDatabaseID = [](HObject*) { return s_did; };
+    }
+    // The record of the class the input's first byte picks from the names,
+    // read from the rest of it into the database's store; one that reads
+    // must write a record that reads back the same. Null when it is refused.
+    template <size_t N>
+    std::unique_ptr<HPersist> ReadPickedRecord(const char* const (&names)[N], const uint8_t* data, size_t size)
+    {
+        FuzzInput input(data, size);
+        const char* name = names[input.TakeByte() % N];
+        std::unique_ptr<HPersist> read = ReadRegisteredRecord(name, &own, input.TakeRest());
+        if (read)
+            CheckRecordReadsBack(name, &own, WriteRecord(*read));
+        return read;
     }
     HDBRecord* AddRecord(int32_t number, const char* creator)
     {

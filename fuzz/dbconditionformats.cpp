@@ -37,8 +37,7 @@ struct Database : DBFuzzDatabase {
         for (HDBField* field : fields)
             record->SetValue(field->GetID(), HValue().SetString("12"));
         AddRecord(2, "");
-        static uint32_t s_did = did;
-        GetDBShellHooks().getDatabaseID = [](HObject*) { return s_did; };
+        OwnEveryObject();
         list = GetOrCreateListChild<HDBConditionFormats>(inner, "Conditions");
     }
     static Database& Get()
@@ -75,14 +74,7 @@ void Exercise(Database& database, HDBConditionFormat& format)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Database& database = Database::Get();
-    FuzzInput input(data, size);
-    const char* name = kClassNames[input.TakeByte() % std::size(kClassNames)];
-    const std::string payload = input.TakeRest();
-
-    const std::unique_ptr<HPersist> read = ReadRegisteredRecord(name, &database.own, payload);
-    if (!read)
-        return 0;
-    CheckRecordReadsBack(name, &database.own, WriteRecord(*read));
+    const std::unique_ptr<HPersist> read = database.ReadPickedRecord(kClassNames, data, size);
     auto* format = dynamic_cast<HDBConditionFormat*>(read.get());
     if (!format)
         return 0;

@@ -35,8 +35,7 @@ struct Database : DBFuzzDatabase {
         for (const char* type : {"String", "Number", "Date", "File", "Relation"})
             AddField(type);
         // The copiers and their destination fields live in the one store.
-        static uint32_t s_did = did;
-        GetDBShellHooks().getDatabaseID = [](HObject*) { return s_did; };
+        OwnEveryObject();
         copiers = GetRecordCopiers(inner);
     }
     static Database& Get()
@@ -87,14 +86,7 @@ void Copy(Database& database, HDBRecordCopier& copier)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Database& database = Database::Get();
-    FuzzInput input(data, size);
-    const char* name = kClassNames[input.TakeByte() % std::size(kClassNames)];
-    const std::string payload = input.TakeRest();
-
-    const std::unique_ptr<HPersist> read = ReadRegisteredRecord(name, &database.own, payload);
-    if (!read)
-        return 0;
-    CheckRecordReadsBack(name, &database.own, WriteRecord(*read));
+    const std::unique_ptr<HPersist> read = database.ReadPickedRecord(kClassNames, data, size);
     auto* copier = dynamic_cast<HDBRecordCopier*>(read.get());
     if (!copier)
         return 0;

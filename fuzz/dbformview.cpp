@@ -32,10 +32,7 @@ struct Database : DBFuzzDatabase {
     {
         for (const char* type : {"String", "Number", "Date"})
             AddField(type);
-        // Every object of the database's store belongs to the database, so
-        // the owner holds its design right.
-        static uint32_t s_did = did;
-        GetDBShellHooks().getDatabaseID = [](HObject*) { return s_did; };
+        OwnEveryObject();
         views = GetOrCreateFormViews(inner);
         HDBFormView* view = views->NewFormView();
         GetFIDList(view)->Add(HValue().SetInt(static_cast<int32_t>(fields[0]->GetID())));
@@ -89,14 +86,7 @@ void Copy(Database& database, HDBFormView& view)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Database& database = Database::Get();
-    FuzzInput input(data, size);
-    const char* name = kClassNames[input.TakeByte() % std::size(kClassNames)];
-    const std::string payload = input.TakeRest();
-
-    const std::unique_ptr<HPersist> read = ReadRegisteredRecord(name, &database.own, payload);
-    if (!read)
-        return 0;
-    CheckRecordReadsBack(name, &database.own, WriteRecord(*read));
+    const std::unique_ptr<HPersist> read = database.ReadPickedRecord(kClassNames, data, size);
     auto* view = dynamic_cast<HDBFormView*>(read.get());
     if (!view)
         return 0;

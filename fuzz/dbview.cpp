@@ -36,10 +36,7 @@ struct Database : DBFuzzDatabase {
         for (const char* type : {"String", "Number", "Date", "Text"})
             AddField(type);
         AddRecord(1, "owner");
-        // Every object of the database's store belongs to the database, so
-        // the owner holds its design right.
-        static uint32_t s_did = did;
-        GetDBShellHooks().getDatabaseID = [](HObject*) { return s_did; };
+        OwnEveryObject();
         views = GetOrCreateViews(inner);
         GetOrCreateFormViews(inner)->NewFormView();
         HDBView* view = views->NewView();
@@ -121,14 +118,7 @@ void MatchRow(Database& database, HDBRowConditionFormat& row)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Database& database = Database::Get();
-    FuzzInput input(data, size);
-    const char* name = kClassNames[input.TakeByte() % std::size(kClassNames)];
-    const std::string payload = input.TakeRest();
-
-    const std::unique_ptr<HPersist> read = ReadRegisteredRecord(name, &database.own, payload);
-    if (!read)
-        return 0;
-    CheckRecordReadsBack(name, &database.own, WriteRecord(*read));
+    const std::unique_ptr<HPersist> read = database.ReadPickedRecord(kClassNames, data, size);
     try {
         if (auto* view = dynamic_cast<HDBView*>(read.get())) {
             Ask(database, *view);
