@@ -179,6 +179,12 @@ TEST_F(DBFeedEditsTest, WhichFieldsMayGiveAnItemsTitleDescriptionAndLink)
 TEST_F(DBFeedEditsTest, AFeedIsUsableWhenItsTimeQueryAndLinkFieldsAre)
 {
     const std::string query = std::to_string(GetOrCreateQueries(inner)->NewQuery()->GetID());
+    // The texts the cases point into live as long as the cases.
+    const std::string idDate = Id("Date");
+    const std::string idDateTime = Id("DateTime");
+    const std::string idImage = Id("Image");
+    const std::string idString = Id("String");
+    const std::string idURL = Id("URL");
     struct Case {
         const char* what;
         std::initializer_list<std::pair<const char*, const char*>> page;
@@ -190,14 +196,14 @@ TEST_F(DBFeedEditsTest, AFeedIsUsableWhenItsTimeQueryAndLinkFieldsAre)
         {"comment time without comments", {{"Type", "record"}, {"ItemMTimeFID", "k"}}, false, false},
         {"comment time with comments", {{"Type", "record"}, {"ItemMTimeFID", "k"}}, true, true},
         {"another text", {{"Type", "record"}, {"ItemMTimeFID", "x"}}, false, false},
-        {"a DateTime field", {{"Type", "record"}, {"ItemMTimeFID", Id("DateTime").c_str()}}, false, true},
-        {"a Date field", {{"Type", "record"}, {"ItemMTimeFID", Id("Date").c_str()}}, false, false},
+        {"a DateTime field", {{"Type", "record"}, {"ItemMTimeFID", idDateTime.c_str()}}, false, true},
+        {"a Date field", {{"Type", "record"}, {"ItemMTimeFID", idDate.c_str()}}, false, false},
         {"no time", {{"Type", "record"}}, false, false},
         {"a query", {{"Type", "record"}, {"ItemMTimeFID", "m"}, {"QID", query.c_str()}}, false, true},
         {"a query that is gone", {{"Type", "record"}, {"ItemMTimeFID", "m"}, {"QID", "999999"}}, false, false},
-        {"links to a URL field", {{"Type", "url"}, {"ItemMTimeFID", "m"}, {"ItemURLFID", Id("URL").c_str()}}, false, true},
-        {"links to an Image field", {{"Type", "url"}, {"ItemMTimeFID", "m"}, {"ItemURLFID", Id("Image").c_str()}}, false, true},
-        {"links to a String field", {{"Type", "url"}, {"ItemMTimeFID", "m"}, {"ItemURLFID", Id("String").c_str()}}, false, false},
+        {"links to a URL field", {{"Type", "url"}, {"ItemMTimeFID", "m"}, {"ItemURLFID", idURL.c_str()}}, false, true},
+        {"links to an Image field", {{"Type", "url"}, {"ItemMTimeFID", "m"}, {"ItemURLFID", idImage.c_str()}}, false, true},
+        {"links to a String field", {{"Type", "url"}, {"ItemMTimeFID", "m"}, {"ItemURLFID", idString.c_str()}}, false, false},
         {"another type", {{"Type", "rss"}, {"ItemMTimeFID", "m"}}, false, false},
     };
     const uint32_t feed = AddFeed(did, Page({{"Name", "News"}}));
