@@ -42,6 +42,7 @@ protected:
         Entry(edit, owner, HDBBaseAccess::kAll);
         As(owner);
         userIDs = {owner->GetID(), second->GetID(), member->GetID()};
+        salesID = sales->GetID();
     }
 
     // Every store committed, so that any later change shows.
@@ -61,11 +62,15 @@ protected:
     virtual void Rebind()
     {
         users = dynamic_cast<HContainerList*>(main.GetObject("Users"));
+        groups = dynamic_cast<HContainerList*>(main.GetObject("Groups"));
         owner = dynamic_cast<HTarget*>(users->GetByID(userIDs[0]));
         second = dynamic_cast<HTarget*>(users->GetByID(userIDs[1]));
         member = dynamic_cast<HTarget*>(users->GetByID(userIDs[2]));
+        sales = dynamic_cast<HTarget*>(groups->GetByID(salesID));
         db = dynamic_cast<HTarget*>(main.GetObject("DB"));
         databases = dynamic_cast<HContainerList*>(db->GetObject("Databases"));
+        folders = dynamic_cast<HContainerList*>(db->GetObject("Folders"));
+        root = dynamic_cast<HDBFolder*>(db->GetRelation("Root"));
         database = dynamic_cast<HDBDatabase*>(databases->GetByID(did));
         inner = InnerOf(database);
     }
@@ -114,4 +119,5 @@ protected:
     // The fixture's owner, second user and member; their objects go with
     // each reload.
     std::vector<uint32_t> userIDs;
+    uint32_t salesID = 0;
 };

@@ -66,6 +66,9 @@ HDBQuery* HDBRowConditionFormat::NewQuery()
 void HDBRowConditionFormat::CopyTo(HDBRowConditionFormat& other)
 {
     RequireDesignRightOf(&other);
+    // Onto itself: a new query would free the one it copies from.
+    if (&other == this)
+        return;
     other.SetProperty("Name", *HTarget::GetProperty("Name"));
     bool changed = false;
     SetOrRemoveChildProperty(&other, nullptr, nullptr, "BgColor", TextOf(this, "BgColor"), changed);

@@ -213,6 +213,9 @@ void HDBQuery::SetFromDraft(HDBSearchConditionParameter& parameter)
 
 void HDBQuery::CopyTo(HDBQuery& target)
 {
+    // Onto itself: removing the target's lists would free the source's.
+    if (&target == this)
+        return;
     for (uint32_t group = 1; group <= kGroups; ++group) {
         const GroupNames names(group);
         target.SetProperty(names.orFlag, *HTarget::GetProperty(names.orFlag));

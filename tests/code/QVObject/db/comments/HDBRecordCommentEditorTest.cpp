@@ -122,21 +122,23 @@ TEST_F(HDBRecordCommentEditorTest, RefusedCommentsWriteNothing)
     SetCommentAccessLevel(did, "All", false, false);
     SetCommentAccessLevel(did, std::to_string(owner->GetID()).c_str(), true, true);
     SetCommentAccessLevel(did, std::to_string(second->GetID()).c_str(), true, true);
+    // The actors are named by their place, since each reload finds their
+    // objects again: 0 a guest, 1 the owner, 2 the member, 3 the second user.
     struct Case {
         const char* what;
-        HObject* actor;
+        int actor;
         const char* text;
         std::vector<uint32_t> mentioned;
         int code;
         std::string errorUIDs;
     } cases[] = {
-        {"empty", owner, "", {}, 10204, ""},
-        {"a guest may not write", nullptr, "hi", {}, 13736, ""},
-        {"may not write comments", member, "hi", {}, 13736, ""},
-        {"writes comments, may not read the record", second, "hi", {}, 13722, ""},
-        {"a mentioned id that is no user", owner, "hi", {member->GetID(), 999999}, 13984, ""},
+        {"empty", 1, "", {}, 10204, ""},
+        {"a guest may not write", 0, "hi", {}, 13736, ""},
+        {"may not write comments", 2, "hi", {}, 13736, ""},
+        {"writes comments, may not read the record", 3, "hi", {}, 13722, ""},
+        {"a mentioned id that is no user", 1, "hi", {member->GetID(), 999999}, 13984, ""},
         {"mentioned users who may not read",
-         owner,
+         1,
          "hi",
          {second->GetID(), owner->GetID(), member->GetID()},
          13983,
@@ -144,7 +146,8 @@ TEST_F(HDBRecordCommentEditorTest, RefusedCommentsWriteNothing)
     };
     for (const Case& c : cases) {
         CommitAll();
-        As(c.actor);
+        HObject* const actors[] = {nullptr, owner, member, second};
+        As(actors[c.actor]);
         s_errorUIDs.clear();
         const std::vector<uint64_t> before = ChangeCounts();
         EXPECT_EQ(ThrownCode([&] { AddRecordComment(did, number, c.text, host.parameters, c.mentioned, false, 0); }),

@@ -99,6 +99,7 @@ TEST_F(DBTaskListsTest, CountsFollowWorkingStatusesStartsAndDeadlines)
 TEST_F(DBTaskListsTest, FiltersBecomeDraftConditions)
 {
     SetTaskStatuses(did, "todo\ndoing", "done\ncancelled");
+    const std::string secondID = std::to_string(second->GetID());
     struct Case {
         const char* what;
         std::vector<std::pair<const char*, const char*>> filters;
@@ -107,7 +108,7 @@ TEST_F(DBTaskListsTest, FiltersBecomeDraftConditions)
         bool or2;
     } cases[] = {
         {"without a worker", {{"UID", "no"}}, {F(ids.worker) + "::EQ"}, {}, false},
-        {"a worker by id", {{"UID", std::to_string(second->GetID()).c_str()}}, {F(ids.worker) + ":second:EQ"}, {}, false},
+        {"a worker by id", {{"UID", secondID.c_str()}}, {F(ids.worker) + ":second:EQ"}, {}, false},
         {"an unknown id adds nothing", {{"UID", "999999"}}, {}, {}, false},
         {"a worker by text", {{"UText", "some%20one"}}, {F(ids.worker) + ":some one:EQ"}, {}, false},
         {"working statuses",
