@@ -4,8 +4,19 @@
 // sees, whichever benchmarks of other files ran in between.
 #pragma once
 
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DBBenchData.h"
 #include "FixtureStores.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "db/DBTestSupport.h"
+#include "objects/model/HMap.h"
 
 class DBFixtureStores : public FixtureStores<DBTest> {
 public:
@@ -18,3 +29,44 @@ public:
         return ready;
     }
 };
+
+// count records of the owner in the database's inner object, a minute apart,
+// each with the values of every field, its entries in the first indexed
+// fields' indexes and the what's-new map; and the same rows in the plain
+// table "records" in one transaction. False when a step fails.
+inline bool FillRecordsAndPlainRows(HObject* inner, HMap* whatsNew, const std::vector<HDBField*>& fields,
+                                    HObject* owner, int64_t count, dbbench::PlainRecords& plain)
+{
+    using namespace dbbench;
+    if (!plain.Exec("BEGIN"))
+        return false;
+    std::string marks;
+    for (int field = 0; field < kFieldCount; ++field)
+        marks += ", ?";
+    sqlite3_stmt* insert = plain.Prepare("INSERT INTO records VALUES (?, ?, ?, ?, ?" + marks + ")");
+    bool ok = insert != nullptr;
+    for (int64_t row = 0; ok && row < count; ++row) {
+        HDBRecord* record = NewRecordInDatabase(inner, 0);
+        const int32_t created = static_cast<int32_t>(1600000000 + row * 60);
+        record->SetProperty("UID", owner->GetID());
+        record->SetProperty("CTime", HValue().SetTimeStamp(created));
+        record->SetProperty("MTime", HValue().SetTimeStamp(created));
+        ok = whatsNew->Add(HValue().SetTimeStamp(created), record) == 1;
+        for (int field = 0; ok && field < kFieldCount; ++field) {
+            const HValue value = FieldValue(row, field);
+            record->SetValue(fields[field]->GetID(), value);
+            if (field < kMainIndexed)
+                ok = InterfaceOf<HMap>(fields[field]->GetObject("Index"))->Add(value, record) == 1;
+        }
+        sqlite3_bind_int64(insert, 1, record->GetID());
+        sqlite3_bind_int64(insert, 2, record->GetProperty("RNumber")->GetInt());
+        sqlite3_bind_int64(insert, 3, owner->GetID());
+        sqlite3_bind_int64(insert, 4, created);
+        sqlite3_bind_int64(insert, 5, created);
+        PlainRecords::BindValues(insert, 6, row, 0);
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return plain.Exec(ok ? "COMMIT" : "ROLLBACK") && ok;
+}

@@ -84,36 +84,7 @@ private:
         plain = std::make_unique<PlainRecords>(Folder().File("db_replace_plain.sqlite"));
         ASSERT_TRUE(plain->CreateTable("records", kMainIndexed));
         ASSERT_TRUE(plain->Exec("CREATE INDEX records_mtime ON records (mtime, id DESC)"));
-        ASSERT_TRUE(plain->Exec("BEGIN"));
-        std::string marks;
-        for (int field = 0; field < kFieldCount; ++field)
-            marks += ", ?";
-        sqlite3_stmt* insert = plain->Prepare("INSERT INTO records VALUES (?, ?, ?, ?, ?" + marks + ")");
-        for (int64_t row = 0; row < RecordCount(); ++row) {
-            HDBRecord* record = NewRecordInDatabase(inner, 0);
-            const int32_t created = static_cast<int32_t>(1600000000 + row * 60);
-            record->SetProperty("UID", owner->GetID());
-            record->SetProperty("CTime", HValue().SetTimeStamp(created));
-            record->SetProperty("MTime", HValue().SetTimeStamp(created));
-            ASSERT_EQ(whatsNew->Add(HValue().SetTimeStamp(created), record), 1);
-            for (int field = 0; field < kFieldCount; ++field) {
-                const HValue value = FieldValue(row, field);
-                record->SetValue(fields[field]->GetID(), value);
-                if (field < kMainIndexed) {
-                    ASSERT_EQ(InterfaceOf<HMap>(fields[field]->GetObject("Index"))->Add(value, record), 1);
-                }
-            }
-            sqlite3_bind_int64(insert, 1, record->GetID());
-            sqlite3_bind_int64(insert, 2, record->GetProperty("RNumber")->GetInt());
-            sqlite3_bind_int64(insert, 3, owner->GetID());
-            sqlite3_bind_int64(insert, 4, created);
-            sqlite3_bind_int64(insert, 5, created);
-            PlainRecords::BindValues(insert, 6, row, 0);
-            ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        ASSERT_TRUE(plain->Exec("COMMIT"));
+        ASSERT_TRUE(FillRecordsAndPlainRows(inner, whatsNew, fields, owner, RecordCount(), *plain));
         ASSERT_TRUE(store->CommitNow()) << store->GetErrorText();
         ASSERT_TRUE(store->CommitAndReload(1)) << store->GetErrorText();
     }
