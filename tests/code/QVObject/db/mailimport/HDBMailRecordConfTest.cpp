@@ -17,6 +17,15 @@
 
 namespace {
 
+// A setter as a plain function: GCC 12 with the sanitizers on miscompiles
+// a call through a member-function pointer taken from a table here (the
+// object is read from a slot never written).
+template <void (HDBMailRecordConf::*set)(uint32_t)>
+void Call(HDBMailRecordConf* conf, uint32_t id)
+{
+    (conf->*set)(id);
+}
+
 class HDBMailRecordConfTest : public DBMailRecordTest {
 protected:
     std::vector<std::string> UIDs()
@@ -46,32 +55,26 @@ protected:
 
 TEST_F(HDBMailRecordConfTest, EachMappingTakesOnlyItsFieldTypes)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers the test's own object is read at a wrong address
-    // once a setter has thrown; the plain build under valgrind is clean.
-    // Not yet understood, so this test runs in the plain build only.
-    GTEST_SKIP() << "the sanitizer build loses the test object after a caught exception";
-#endif
-    using Setter = void (HDBMailRecordConf::*)(uint32_t);
+    using Setter = void (*)(HDBMailRecordConf*, uint32_t);
     struct Case {
         const char* property;
         Setter set;
         uint32_t field;
         int expected;
     } cases[] = {
-        {"FromFieldID", &HDBMailRecordConf::SetFromFieldID, from, 0},
-        {"FromFieldID", &HDBMailRecordConf::SetFromFieldID, body, 13681},
-        {"SubjectFieldID", &HDBMailRecordConf::SetSubjectFieldID, subject, 0},
-        {"SubjectFieldID", &HDBMailRecordConf::SetSubjectFieldID, amount, 13682},
-        {"DateFieldID", &HDBMailRecordConf::SetDateFieldID, dateText, 0},
-        {"DateFieldID", &HDBMailRecordConf::SetDateFieldID, dateTime, 0},
-        {"DateFieldID", &HDBMailRecordConf::SetDateFieldID, dateOnly, 13683},
-        {"ContentFieldID", &HDBMailRecordConf::SetContentFieldID, body, 0},
-        {"ContentFieldID", &HDBMailRecordConf::SetContentFieldID, from, 13685},
-        {"FileFieldID", &HDBMailRecordConf::SetFileFieldID, files, 0},
-        {"FileFieldID", &HDBMailRecordConf::SetFileFieldID, body, 13686},
-        {"MailSourceFieldID", &HDBMailRecordConf::SetMailSourceFieldID, source, 0},
-        {"MailSourceFieldID", &HDBMailRecordConf::SetMailSourceFieldID, dateTime, 13687},
+        {"FromFieldID", Call<&HDBMailRecordConf::SetFromFieldID>, from, 0},
+        {"FromFieldID", Call<&HDBMailRecordConf::SetFromFieldID>, body, 13681},
+        {"SubjectFieldID", Call<&HDBMailRecordConf::SetSubjectFieldID>, subject, 0},
+        {"SubjectFieldID", Call<&HDBMailRecordConf::SetSubjectFieldID>, amount, 13682},
+        {"DateFieldID", Call<&HDBMailRecordConf::SetDateFieldID>, dateText, 0},
+        {"DateFieldID", Call<&HDBMailRecordConf::SetDateFieldID>, dateTime, 0},
+        {"DateFieldID", Call<&HDBMailRecordConf::SetDateFieldID>, dateOnly, 13683},
+        {"ContentFieldID", Call<&HDBMailRecordConf::SetContentFieldID>, body, 0},
+        {"ContentFieldID", Call<&HDBMailRecordConf::SetContentFieldID>, from, 13685},
+        {"FileFieldID", Call<&HDBMailRecordConf::SetFileFieldID>, files, 0},
+        {"FileFieldID", Call<&HDBMailRecordConf::SetFileFieldID>, body, 13686},
+        {"MailSourceFieldID", Call<&HDBMailRecordConf::SetMailSourceFieldID>, source, 0},
+        {"MailSourceFieldID", Call<&HDBMailRecordConf::SetMailSourceFieldID>, dateTime, 13687},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.expected));
@@ -79,11 +82,11 @@ TEST_F(HDBMailRecordConfTest, EachMappingTakesOnlyItsFieldTypes)
         const uint32_t id = c.field;
         HDBMailRecordConf* const target = conf;
         const Setter set = c.set;
-        EXPECT_EQ(ThrownCode([target, set, id] { (target->*set)(id); }), c.expected);
+        EXPECT_EQ(ThrownCode([target, set, id] { set(target, id); }), c.expected);
         EXPECT_EQ(conf->GetProperty(c.property)->GetDWord(), c.expected == 0 ? id : 0u)
             << "a refused field leaves the setting as it was";
-        EXPECT_EQ(ThrownCode([target, set] { (target->*set)(999999); }), 501);
-        (conf->*c.set)(0);
+        EXPECT_EQ(ThrownCode([target, set] { set(target, 999999); }), 501);
+        c.set(conf, 0);
         EXPECT_TRUE(conf->GetProperty(c.property)->IsEmpty()) << "0 removes the setting";
     }
 }
