@@ -88,11 +88,14 @@ TEST_F(JobsDuringRequests, NothingIsLostOrHalfWrittenAndEveryAnswerIsClear)
     ASSERT_TRUE(StartTimedTasks()) << m_holidays.Failure();
     // init rebuilds the personal store of a user whose clients are writing;
     // the first task run imports holidays into the schedule store, the
-    // second finds nothing due; cleanup walks the schedule's indexes.
-    const std::vector<std::string> jobs = {"optimize",  "schedule -exec delete -e 2000",
-                                           "task",      "migrate",
-                                           "upgrade",   "init -exec -uid " + m_ids["hanako"],
-                                           "task",      "cleanup -exec",
+    // second finds nothing due; cleanup walks the schedule's indexes; rmd
+    // walks the personal stores of the writing users, convertdbx every
+    // store of the installation.
+    const std::vector<std::string> jobs = {"optimize",      "schedule -exec delete -e 2000",
+                                           "task",          "migrate",
+                                           "upgrade",       "init -exec -uid " + m_ids["hanako"],
+                                           "rmd",           "convertdbx",
+                                           "task",          "cleanup -exec",
                                            "optimize"};
     for (const std::string& job : jobs)
         input += job + "\n";
