@@ -9,7 +9,7 @@
 #include <string>
 
 #include "QV/papi/HPApiCommand.h"
-#include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/HPApiMemoParamsFinder.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiIdItems.h"
 #include "QV/system/root/HQVSystem.h"
@@ -38,42 +38,6 @@ void OpenCabinetForWriting()
 }
 
 // The readers of the service; the item names are this file's constants.
-class HPApiMemoParamsFinder : public HPApiParamsFinder {
-public:
-    using HPApiParamsFinder::HPApiParamsFinder;
-
-    int GetItemAttr(const char* item, int32_t i, const char* attribute, HBasicString<>& out)
-    {
-        return Find(Item(item, i) + "/@" + attribute, out);
-    }
-    int GetMemoAttr(const char* item, int32_t i, const char* attribute, HBasicString<>& out)
-    {
-        return Find(Item(item, i) + "/*[name()='memo']/@" + attribute, out);
-    }
-    int GetMemoULong(const char* item, int32_t i, const char* attribute, uint32_t& out)
-    {
-        HBasicString<> text;
-        return GetMemoAttr(item, i, attribute, text) && ParseParamULong(text.GetText(), out);
-    }
-    int32_t CountMemoFiles(const char* item, int32_t i)
-    {
-        HBasicString<> path;
-        return MakeParamPath(path, (Item(item, i) + "/*[name()='memo']/*[name()='file']").c_str(), nullptr)
-                   ? Count(path.GetText())
-                   : 0;
-    }
-
-private:
-    static std::string Item(const char* item, int32_t i)
-    {
-        return std::string("/*[name()='") + item + "'][" + std::to_string(i) + "]";
-    }
-    int Find(const std::string& tail, HBasicString<>& out)
-    {
-        HBasicString<> path;
-        return MakeParamPath(path, tail.c_str(), nullptr) && GetText(path.GetText(), out);
-    }
-};
 
 int32_t CountOf(HPApiParamsFinder& finder, const char* item)
 {

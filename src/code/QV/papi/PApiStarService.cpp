@@ -10,7 +10,7 @@
 #include <string>
 
 #include "QV/papi/HPApiCommand.h"
-#include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/HPApiStarParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
 #include "QVObject/admin/PersonalLogic.h"
@@ -63,21 +63,6 @@ const HValue* Answer(HXmlRpcValue* result)
     HTHROW(HQVException, code);
 }
 
-class HPApiStarParamsFinder : public HPApiParamsFinder {
-public:
-    using HPApiParamsFinder::HPApiParamsFinder;
-
-    int GetStarItemModuleId(int32_t i, HBasicString<>& out) { return GetStarItemAttr(i, "module_id", out); }
-    int GetStarItemItem(int32_t i, HBasicString<>& out) { return GetStarItemAttr(i, "item", out); }
-
-private:
-    int GetStarItemAttr(int32_t i, const char* attribute, HBasicString<>& out)
-    {
-        HBasicString<> path;
-        const std::string tail = std::string("/*[name()='%s'][%d]/@") + attribute;
-        return MakeParamPath(path, tail.c_str(), "star_item", i) && GetText(path.GetText(), out);
-    }
-};
 
 int32_t CountOf(HPApiParamsFinder& finder)
 {

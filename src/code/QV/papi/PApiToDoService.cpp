@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "QV/papi/HPApiCommand.h"
-#include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/HPApiToDoParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiIdItems.h"
@@ -29,19 +29,6 @@ const HValue* Answer(HXmlRpcValue* result)
 }
 
 // The readers of a to-do element; the element names are this file's.
-class HPApiToDoParamsFinder : public HPApiParamsFinder {
-public:
-    using HPApiParamsFinder::HPApiParamsFinder;
-
-    int GetToDoText(const char* item, int32_t i, const char* attribute, HBasicString<>& out)
-    {
-        HBasicString<> path;
-        const std::string tail = std::string("/*[name()='") + item + "'][" + std::to_string(i) + "]/@" + attribute;
-        return MakeParamPath(path, tail.c_str(), nullptr) && GetText(path.GetText(), out);
-    }
-    int GetCategoryFilter(int32_t i, HBasicString<>& out) { return GetItemText("category", i, out); }
-    int GetCategoryName(int32_t i, HBasicString<>& out) { return GetToDoText("category", i, "name", out); }
-};
 
 int32_t CountOf(HPApiParamsFinder& finder, const char* item)
 {

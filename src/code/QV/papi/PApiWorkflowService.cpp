@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QV/papi/HPApiCommand.h"
-#include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/HPApiWorkflowParamsFinder.h"
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiFileAnswer.h"
@@ -30,6 +30,8 @@
 
 namespace {
 
+using Operation = HPApiWorkflowOperation;
+
 constexpr int kNotReadable = 16313;
 
 const HValue* Answer(HXmlRpcValue* result)
@@ -37,70 +39,7 @@ const HValue* Answer(HXmlRpcValue* result)
     return &papi::ReturnValue().SetObject(result);
 }
 
-// The decisions a "handle" item's operation element may hold, in the order
-// in which they are looked for.
-enum class Operation { Approve, Reject, Cancel, Confirm, SentBack };
 
-constexpr struct {
-    const char* element;
-    Operation operation;
-} kOperations[] = {
-    {"approve", Operation::Approve}, {"reject", Operation::Reject},     {"cancel", Operation::Cancel},
-    {"confirm", Operation::Confirm}, {"sent_back", Operation::SentBack},
-};
-
-class HPApiWorkflowParamsFinder : public HPApiParamsFinder {
-public:
-    using HPApiParamsFinder::HPApiParamsFinder;
-
-    int GetApplicationId(int32_t i, uint32_t& out) { return GetItemULong("application_id", i, out); }
-    int GetApplicationItemId(int32_t i, uint32_t& out) { return GetItemId("application_item", i, out); }
-    int GetApplicationItemVersion(int32_t i, uint32_t& out) { return GetItemVersion("application_item", i, out); }
-    int GetStart(HDateTime& out) { return GetAttrDateTime("start", out); }
-    int GetEnd(HDateTime& out) { return GetAttrDateTime("end", out); }
-    // "<request id>-<file id>", both numbers.
-    int GetFileId(uint32_t& requestID, uint32_t& fileID)
-    {
-        HBasicString<> text;
-        unsigned long request = 0, file = 0;
-        if (!GetAttrText("file_id", text) || std::sscanf(text.GetText(), "%lu-%lu", &request, &file) != 2)
-            return 0;
-        requestID = static_cast<uint32_t>(request);
-        fileID = static_cast<uint32_t>(file);
-        return 1;
-    }
-    int GetHandleApplicationId(int32_t i, uint32_t& out)
-    {
-        HBasicString<> path;
-        return MakeParamPath(path, "/*[name()='%s'][%d]/@application_id", "handle", i) &&
-               GetULong(path.GetText(), out);
-    }
-    int GetHandleComment(int32_t i, HBasicString<>& out)
-    {
-        HBasicString<> path;
-        return MakeParamPath(path, "/*[name()='%s'][%d]/@comment", "handle", i) && GetText(path.GetText(), out);
-    }
-    // The first decision of which exactly one element is given.
-    int GetHandleOperation(int32_t i, Operation& out)
-    {
-        for (const auto& row : kOperations) {
-            if (CountHandleOperation(i, row.element) == 1) {
-                out = row.operation;
-                return 1;
-            }
-        }
-        return 0;
-    }
-
-private:
-    int32_t CountHandleOperation(int32_t i, const char* name)
-    {
-        HBasicString<> path;
-        const std::string tail =
-            "/*[name()='handle'][" + std::to_string(i) + "]/*[name()='operation']/*[name()='%s']";
-        return MakeParamPath(path, tail.c_str(), name) ? Count(path.GetText()) : 0;
-    }
-};
 
 uint32_t VersionOf(HObject* work)
 {
