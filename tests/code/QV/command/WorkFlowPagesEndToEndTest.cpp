@@ -8,111 +8,28 @@
 // through Python's selenium.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "../../QVObject/common/StoreTestSystem.h"
-#include "../program/LoginBrowser.h"
-#include "QV/program/ProgramEntry.h"
+#include "../papi/WorkflowInstallation.h"
 #include "ServerProcess.h"
-#include "QVObject/workflow/HWorkFlowWork.h"
-#include "QVObject/workflow/WorkFlowBoxes.h"
-#include "QVObject/workflow/WorkFlowDefinitions.h"
-#include "QVObject/workflow/WorkFlowFormItems.h"
-#include "QVObject/workflow/WorkFlowRouteTemplates.h"
-#include "QVObject/workflow/WorkFlowStore.h"
-#include "objects/model/HProperties.h"
-#include "objects/model/HVector.h"
+#include "objects/model/HIterator.h"
 
 namespace browser_tests {
 namespace {
 
-// The logic's system over the installation's stores: "WorkFlow" is the
-// workflow store's root as the program names it.
-class InstalledStores : public StoreTestSystem {
-public:
-    InstalledStores(HDatabase& main, HDatabase& workflow)
-        : StoreTestSystem(main, workflow, "WorkFlow"), m_workflow(workflow)
-    {
-    }
-    HObject* GetObject(const char* name) override
-    {
-        return std::strcmp(name, "WorkFlow") == 0 ? m_workflow.GetObject("WorkFlow") : StoreTestSystem::GetObject(name);
-    }
-
-private:
-    HDatabase& m_workflow;
-};
-
-class WorkFlowPages : public LoginThroughLighttpd {
+// The workflow service tests' installation: the form, its route and its
+// users; the pages act on it here.
+class WorkFlowPages : public workflow_installation::WorkflowInstallation {
 protected:
-    void SetUp() override
-    {
-        LoginThroughLighttpd::SetUp();
-        RegisterStoredClasses();
-        HSQLiteDatabase main;
-        HDatabaseException error(0);
-        ASSERT_TRUE(main.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 3, &error, 10, nullptr));
-        auto* users = InterfaceOf<HCollection>(main.GetObject("Users"));
-        for (const char* account : {"saburo", "shiro", "goro"}) {
-            HPersist* user = main.CreateObject("User");
-            user->SetProperty("Account", account);
-            user->SetProperty("_md5", Md5Hex(std::string(account) + "-pw").c_str());
-            users->Add(user);
-            m_ids[account] = std::to_string(user->GetID());
-        }
-        for (const auto& [account, id] : m_ids)
-            users->GetByID(ID(account))->SetProperty("Name", account.c_str());
-        ASSERT_TRUE(main.Commit(1));
-
-        std::filesystem::remove(WorkFlowPath());
-        HSQLiteDatabase workflow;
-        ASSERT_TRUE(workflow.Create(WorkFlowPath().c_str(), 3, nullptr));
-        ASSERT_EQ(workflow.SetObject("WorkFlow", workflow.CreateObject("Object")), 1);
-        // The form and its route, made by the administrator through the
-        // workflow logic as the form pages would.
-        {
-            InstalledStores system(main, workflow);
-            system.loginUser = users->GetByID(ID("taro"));
-            system.admin = true;
-            auto* names = InterfaceOf<HVector>(GetTitleNames());
-            for (const char* name : {"課長", "部長", "社長"})
-                names->Add(HValue().SetString(name));
-            form = AddForm("出張申請", 0, "");
-            HProperties item;
-            item.Add("Name")->GetValue().SetString("金額");
-            itemID = AddItem(form, "String", item);
-            AddTitle(form, "", 0, 0, {static_cast<int32_t>(ID("hanako"))}, 0);
-            AddTitle(form, "", 1, 0, {static_cast<int32_t>(ID("saburo"))}, 0);
-            AddTitle(form, "Decision", 2, 0, {static_cast<int32_t>(ID("shiro"))}, 0);
-        }
-        ASSERT_TRUE(workflow.Commit(1));
-        ASSERT_TRUE(workflow.Close(nullptr));
-        ASSERT_TRUE(main.Close(nullptr));
-    }
-    void TearDown() override { std::filesystem::remove(WorkFlowPath()); }
-
-    static std::string WorkFlowPath() { return Home() + "/tx5/data/workflow.odbx"; }
-    uint32_t ID(const std::string& account) { return static_cast<uint32_t>(std::stoul(m_ids[account])); }
-
     // The requests as the store holds them, one line each: the subject, the
     // status and marks, who holds it in "Handle" and "Verify", and the value
     // of its item.
     std::string Stored()
     {
-        HSQLiteDatabase main, workflow;
-        HDatabaseException error(0);
-        if (!main.Open((Home() + "/tx5/data/quaden.odbx").c_str(), 1, &error, 10, nullptr) ||
-            !workflow.Open(WorkFlowPath().c_str(), 1, &error, 10, nullptr))
-            return "(no store)";
         std::string text;
-        {
-            InstalledStores system(main, workflow);
-            HObject* collection = FindCollection();
-            for (HIterator* it = collection ? InterfaceOf<HCollection>(collection)->GetIterator() : nullptr;
-                 it && it->HasNext();) {
+        WithStores(false, [&](HObject* collection) {
+            for (HIterator* it = InterfaceOf<HCollection>(collection)->GetIterator(); it->HasNext();) {
                 HObject* work = it->GetNext();
                 text += std::string(work->GetProperty("Subject")->GetString()) + " " +
                         work->GetProperty("Status")->GetString();
@@ -129,21 +46,17 @@ protected:
                 text += std::string(" = ") + items->GetNext()->GetProperty("Value")->GetString() + "\n";
                 wid = std::to_string(work->GetID());
             }
-        }
-        workflow.Close(nullptr);
-        main.Close(nullptr);
+        });
         return text;
     }
 
     std::vector<BrowserAnswer> Act(const std::string& account, const std::string& body)
     {
         const std::string page = "?page=WorkFlowView&WID=" + wid;
-        return Browse({Login(account, account == "taro" ? "secret1" : account == "hanako" ? "hana-pw" : account + "-pw"),
-                       Get("WorkFlowList"), Posted("page=WorkFlowView&WID=" + wid + "&" + body, page)});
+        return Browse({Login(account, Password(account)), Get("WorkFlowList"),
+                       Posted("page=WorkFlowView&WID=" + wid + "&" + body, page)});
     }
 
-    uint32_t form = 0;
-    uint32_t itemID = 0;
     std::string wid;
 };
 
