@@ -1,8 +1,25 @@
 set(QV_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src/code)
 
 # A static library from every .cpp of one source folder (subfolders included).
+# A library's folder may hold the folders of libraries declared before it;
+# their files are theirs.
 function(qv_library name folder)
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  file(GLOB_RECURSE _found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  get_property(_claimed GLOBAL PROPERTY QV_FOLDERS)
+  set(_sources)
+  foreach(_source IN LISTS _found)
+    set(_theirs FALSE)
+    foreach(_inner IN LISTS _claimed)
+      string(FIND "${_source}" "${CMAKE_SOURCE_DIR}/${_inner}/" _at)
+      if(_at EQUAL 0)
+        set(_theirs TRUE)
+      endif()
+    endforeach()
+    if(NOT _theirs)
+      list(APPEND _sources ${_source})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY QV_FOLDERS ${folder})
   if(NOT _sources)
     # A folder whose code is still to come: an empty library keeps the link graph fixed.
     set(_sources ${CMAKE_BINARY_DIR}/empty_${name}.cpp)

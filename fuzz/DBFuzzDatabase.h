@@ -14,7 +14,7 @@
 #include "MemoryStore.h"
 #include "StoreFuzzSystem.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFields.h"

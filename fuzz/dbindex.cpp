@@ -22,7 +22,7 @@
 #include "QVObject/db/index/DBCompositeIndex.h"
 #include "QVObject/db/index/DBIndexKeys.h"
 #include "QVObject/db/index/DBIndexMap.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "objects/model/HArgs.h"
 #include "objects/store/HDatabaseBuffer.h"
 #include "objects/model/HObjectRegistry.h"

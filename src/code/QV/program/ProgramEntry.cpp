@@ -15,7 +15,7 @@
 #include "QVObject/cabinet/CabinetClasses.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/common/HRecycleList.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "QVObject/mail/MailClasses.h"
 #include "QVObject/message/MessageClasses.h"
 #include "QVObject/myfolder/MyFolderClasses.h"

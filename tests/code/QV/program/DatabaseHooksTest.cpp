@@ -22,7 +22,7 @@
 #include "QVObject/db/search/HDBRowSetConditions.h"
 #include "QVObject/db/editors/DBValueEditorIndex.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"

@@ -14,7 +14,7 @@
 #include "../common/StoredUsers.h"
 #include "DBDateTestSupport.h"
 #include "QVObject/db/index/DBIndexMap.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "ScratchDirectory.h"
 #include "TXTools/values/HValue.h"
 #include "ValueMakers.h"

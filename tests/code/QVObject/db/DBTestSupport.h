@@ -15,7 +15,7 @@
 #include "../common/OneStoreTestSystem.h"
 #include "../common/StoredUsers.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/fields/HDBField.h"
