@@ -6,12 +6,9 @@
 // hostile text shown as text.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <set>
 #include <string>
-#include <utility>
 
 #include "DBValueViewerTestSupport.h"
 #include "HtmlFragmentCheck.h"
@@ -41,12 +38,6 @@ const char* const kHostileValues[] = {
     "-->\x3c!--<![CDATA[x]]>",
 };
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // Blank runs are kept visible as no-break spaces in lines of text.
 std::string WithoutBlanks(const std::string& text)
 {
@@ -60,57 +51,6 @@ std::string WithoutBlanks(const std::string& text)
             out += text[i];
     }
     return out;
-}
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-// What the viewers write themselves, by element.
-const std::set<std::pair<std::string, std::string>> kOwnAttributes = {
-    {"a", "href"},        {"a", "target"},      {"a", "style"},         {"a", "id"},
-    {"a", "onclick"},     {"img", "src"},       {"img", "alt"},         {"img", "border"},
-    {"img", "style"},     {"img", "class"},     {"img", "onload"},      {"img", "align"},
-    {"img", "width"},     {"img", "height"},    {"span", "class"},      {"span", "id"},
-    {"div", "class"},     {"div", "onclick"},   {"input", "id"},        {"input", "type"},
-    {"input", "class"},   {"input", "value"},   {"input", "onclick"},   {"input", "tx-countbutton-cancel"},
-    {"font", "size"},
-};
-const std::set<std::string> kOwnElements = {"a", "img", "span", "div", "input", "font", "br"};
-
-// Empty when the fragment holds only what a viewer writes.
-std::string Intruders(const std::string& html)
-{
-    const HtmlFragment fragment = ParseHtmlFragment(html);
-    if (!fragment.parsed)
-        return "not parsed";
-    std::string found;
-    for (const std::string& element : fragment.elements) {
-        if (!kOwnElements.count(Lower(element)))
-            found += " element " + element;
-    }
-    for (const HtmlAttribute& attribute : fragment.attributes) {
-        const std::string name = Lower(attribute.name);
-        const std::string value = attribute.value;
-        if (!kOwnAttributes.count({Lower(attribute.element), name})) {
-            found += " attribute " + attribute.element + "." + attribute.name;
-            continue;
-        }
-        if (name == "href" || name == "src") {
-            const std::string lower = Lower(value);
-            if (!(StartsWith(lower, "http://") || StartsWith(lower, "https://") || StartsWith(lower, "mailto:") ||
-                  StartsWith(lower, "qv.cgi") || value == "#" || StartsWith(value, "/img/")))
-                found += " link " + value;
-        }
-        if (StartsWith(name, "on") &&
-            !(StartsWith(value, "vn_") || StartsWith(value, "window.open('") ||
-              StartsWith(value, "if(typeof TX7.ResizeImage")))
-            found += " handler " + value;
-        if (name == "style" && value.find("javascript") != std::string::npos)
-            found += " style " + value;
-    }
-    return found;
 }
 
 class DBHostileValueViewerTest : public DBValueViewerTest {};
@@ -139,14 +79,14 @@ TEST_F(DBHostileValueViewerTest, EveryTypeWritesHostileValuesHarmlessly)
         SCOPED_TRACE(hostile);
         for (HDBField* field : stringLike) {
             const std::string html = ShowValue(field, Str(hostile));
-            EXPECT_EQ(Intruders(html), "") << html;
+            EXPECT_EQ(ViewerIntruders(html), "") << html;
             EXPECT_EQ(WithoutBlanks(ParseHtmlFragment(html).text), WithoutBlanks(hostile))
                 << "shown as the text it is: " << html;
         }
         SetHiddenValue(record, aliased->GetID(), Str(hostile));
         for (HDBField* field : others) {
             const std::string html = ShowValue(field, Str(hostile));
-            EXPECT_EQ(Intruders(html), "") << field->GetProperty("Type")->GetString() << ": " << html;
+            EXPECT_EQ(ViewerIntruders(html), "") << field->GetProperty("Type")->GetString() << ": " << html;
         }
         // Hostile file names of stored files, linked and inline.
         for (HDBField* field : {files, inlineFiles}) {
@@ -162,18 +102,18 @@ TEST_F(DBHostileValueViewerTest, EveryTypeWritesHostileValuesHarmlessly)
             for (const char* lightbox : {"0", "1"}) {
                 host->SetParameter("LoadLightbox", lightbox);
                 const std::string html = ShowValue(field, Str("x"));
-                EXPECT_EQ(Intruders(html), "") << html;
+                EXPECT_EQ(ViewerIntruders(html), "") << html;
             }
             host->SetParameter("LoadLightbox", "0");
         }
         // Units and labels the designer typed.
         number->SetProperty("Unit", hostile);
         calc->SetProperty("Unit", hostile);
-        EXPECT_EQ(Intruders(ShowValue(number, HValue().SetReal(-5))), "");
-        EXPECT_EQ(Intruders(ShowValue(calc, HValue().SetReal(5))), "");
+        EXPECT_EQ(ViewerIntruders(ShowValue(number, HValue().SetReal(-5))), "");
+        EXPECT_EQ(ViewerIntruders(ShowValue(calc, HValue().SetReal(5))), "");
         button->SetProperty("CountButtonOn", hostile);
         const std::string pressed = ShowValue(button, Int(3));
-        EXPECT_EQ(Intruders(pressed), "") << pressed;
+        EXPECT_EQ(ViewerIntruders(pressed), "") << pressed;
     }
 }
 
@@ -193,7 +133,7 @@ TEST_F(DBHostileValueViewerTest, TheCheckerFindsWhatItLooksFor)
         {"&lt;b&gt;", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Intruders(c.html).empty(), c.clean) << c.html;
+        EXPECT_EQ(ViewerIntruders(c.html).empty(), c.clean) << c.html;
 }
 
 } // namespace
