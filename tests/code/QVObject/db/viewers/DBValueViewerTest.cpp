@@ -146,6 +146,29 @@ TEST_F(DBValueViewerTest, FieldsTheUserMayNotReadAndBrokenLookupsShowNothing)
     EXPECT_EQ(ServerCode([&] { GetDBRecordValueViewerFactory().CreateChecked(lookup, nullptr, nullptr, 0); }), 101);
 }
 
+TEST_F(DBValueViewerTest, LookupShowsTheLookedUpFieldsTypeOnlyWhenReadable)
+{
+    HDBDatabase* customers = NewDatabase("Customers");
+    HObject* customerInner = InnerOf(customers);
+    HSQLiteDatabase* customerStore = stores.at(customers->GetID()).get();
+    auto* customerFields =
+        dynamic_cast<HDBFields*>(GetChildObject(customerInner, "Fields", IFACE_COLLECTION, HDBFields::kClassName));
+    auto* amount = dynamic_cast<HDBField*>(customerStore->CreateObject(HDBField::kClassName));
+    ASSERT_EQ(customerFields->AddTail(amount), 1);
+    amount->SetProperty("Type", "Number");
+    HDBField* lookup = NewField("Relation");
+    auto* relation = dynamic_cast<HTarget*>(store->CreateObject("Object"));
+    ASSERT_EQ(dynamic_cast<HTarget*>(inner)->SetObject("CustomerRelation", relation), 1);
+    relation->SetProperty("RDID", static_cast<int32_t>(customers->GetID()));
+    GetRelationObject(relation, "LookupFields", RELATION_LIST, "LookupRelation", "Relation");
+    ASSERT_EQ(lookup->AddRelation("LookupRelation", relation, "LookupFields", RELATION_LIST_LINK), 1);
+    lookup->SetProperty("RFID", static_cast<int32_t>(amount->GetID()));
+    As(second);
+    EXPECT_NE(dynamic_cast<HDBNumberValueViewer*>(ViewerOf(lookup)), nullptr);
+    Grant(amount, 0);
+    EXPECT_NE(dynamic_cast<HDBEmptyValueViewer*>(ViewerOf(lookup)), nullptr) << "the looked-up field is hidden";
+}
+
 TEST_F(DBValueViewerTest, CalculationWithoutValueShowsTheSettingsNote)
 {
     HDBField* calc = NewField("Calc", 1);
