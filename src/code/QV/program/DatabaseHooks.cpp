@@ -2,6 +2,7 @@
 #include "QV/program/DatabaseHooks.h"
 
 #include "QV/server/Cookies.h"
+#include "QV/server/HBrowserDetection.h"
 #include "QV/server/HCGIArgs.h"
 #include "QV/server/HResourceNode.h"
 #include "QV/server/HServer.h"
@@ -25,6 +26,7 @@
 #include "QVObject/db/tasks/DBTaskSteps.h"
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
+#include "QVObject/db/viewers/DBFileValueOutput.h"
 #include "QVObject/mail/MailLinks.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HServerServices.h"
@@ -137,6 +139,33 @@ void BindApplicationLinkHooks()
                            [](uint32_t id) { return !HCabinetLogic::IsFileRemoved(id); }});
 }
 
+// The value viewers' file links by browser, and the companies and cabinet
+// files that AppAddress and AppFile values show, with the user's read right.
+void BindViewerHooks()
+{
+    HDBViewerHooks& hooks = GetDBViewerHooks();
+    hooks.isIOS = [] { return HBrowserDetection::ForRequest().IsIOS(); };
+    hooks.namesFileInPath = [] {
+        const HBrowserDetection& browser = HBrowserDetection::ForRequest();
+        if (browser.IsSafari() && (browser.IsMac() || browser.IsIOS()))
+            return true;
+        if (!browser.IsAndroid())
+            return false;
+        HBasicString<> cookie;
+        return browser.IsQuadenMobile() || GetCookie("TX_ZERIK_INFO", cookie) || browser.IsZerik();
+    };
+    hooks.findCompany = [](uint32_t id, uint32_t& bookID, bool& readable) -> HObject* {
+        int canRead = 1;
+        HObject* company = GetAddressCompanyAndBook(id, bookID, canRead);
+        readable = canRead != 0;
+        return company;
+    };
+    hooks.findCabinetFile = [](uint32_t id, uint32_t& folderID, bool& readable) -> HObject* {
+        readable = true;
+        return HCabinetLogic::GetReadableFile(id, folderID, readable);
+    };
+}
+
 bool CreateDatabaseStore(uint32_t did)
 {
     HQVDataSystemLayer* system = DataSystem();
@@ -200,6 +229,7 @@ void InstallDatabaseHooks()
     BindRecordLinkHooks();
     BindApplicationValueHooks();
     BindApplicationLinkHooks();
+    BindViewerHooks();
     BindIndexMaintenanceHooks(hooks);
     BindConditionFactory();
     BindFormViewHooks();

@@ -12,6 +12,7 @@
 #include "QV/system/root/HDatabaseAccessGate.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
+#include "QVObject/db/viewers/DBFileValueOutput.h"
 #include "TXTools/values/HValue.h"
 
 namespace {
@@ -20,6 +21,7 @@ void Unbind()
 {
     GetDBShellHooks() = HDBShellHooks();
     GetDBApplicationValueHooks() = HDBApplicationValueHooks();
+    GetDBViewerHooks() = HDBViewerHooks();
     HDatabaseAccessGate::SetProcessRules(nullptr);
 }
 
@@ -116,4 +118,57 @@ TEST_F(DatabaseCabinetFileValues, TheFilesTitleUnlessItsFolderDeniesReadingOrItI
         HSharedFolder::ForgetResolvedAccess();
         EXPECT_EQ(Answer(lookup, c.id), c.expected) << c.id;
     }
+}
+
+// The viewers' linked items: the card or file with its book or folder and
+// whether the acting user may read it, so a viewer shows a note instead.
+TEST_F(DatabaseCompanyCardValues, ViewersFindTheCardWithItsBookAndReadRight)
+{
+    HTarget* book = NewBook("Sales");
+    HAddressCompany* booked = NewCompany({{"Name", "Booked Trading"}});
+    ASSERT_EQ(LinkCompanyToBook(book->GetID(), booked), 1);
+    SetAccess(book, {{second, HAccess::kRead}});
+    const auto find = GetDBViewerHooks().findCompany;
+    ASSERT_NE(find, nullptr);
+    const struct {
+        AddressActor actor;
+        uint32_t id;
+        bool found, readable;
+    } cases[] = {
+        {AddressActor::kOwner, booked->GetID(), true, false},
+        {AddressActor::kSecond, booked->GetID(), true, true},
+        {AddressActor::kOwner, booked->GetID() + 1000, false, false},
+    };
+    for (const auto& c : cases) {
+        ActAs(c.actor);
+        uint32_t bookID = 0;
+        bool readable = false;
+        HObject* card = find(c.id, bookID, readable);
+        EXPECT_EQ(card != nullptr, c.found) << ActorName(c.actor);
+        if (card) {
+            EXPECT_EQ(readable, c.readable) << ActorName(c.actor);
+            EXPECT_EQ(bookID, book->GetID());
+        }
+    }
+}
+
+TEST_F(DatabaseCabinetFileValues, ViewersFindTheFileWithItsFolderAndReadRight)
+{
+    HSharedFolder* closed = NewFolder("Closed");
+    Grant(closed, {{second, HAccess::kRead}});
+    HTarget* secret = NewFile(closed, "Secret", "secret.txt");
+    const auto find = GetDBViewerHooks().findCabinetFile;
+    ASSERT_NE(find, nullptr);
+    for (HTarget* user : {owner, second}) {
+        As(user);
+        HSharedFolder::ForgetResolvedAccess();
+        uint32_t folderID = 0;
+        bool readable = false;
+        ASSERT_NE(find(secret->GetID(), folderID, readable), nullptr);
+        EXPECT_EQ(readable, user == second);
+        EXPECT_EQ(folderID, closed->GetID());
+    }
+    uint32_t folderID = 0;
+    bool readable = true;
+    EXPECT_EQ(find(secret->GetID() + 1000, folderID, readable), nullptr);
 }
