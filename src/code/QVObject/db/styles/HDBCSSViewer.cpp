@@ -160,6 +160,11 @@ const char* HDBCSSViewer::ColorOr(const char* color, const char* fallback)
     return IsCSSColor(color) ? color : fallback;
 }
 
+const char* HDBCSSViewer::AlignOr(const char* align, const char* fallback)
+{
+    return IsCSSKeyword(align) ? align : fallback;
+}
+
 const char* GetPrintPaletteColor(const char* color)
 {
     static const char* const kPalette[][2] = {

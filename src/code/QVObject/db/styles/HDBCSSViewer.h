@@ -54,6 +54,8 @@ protected:
     static bool Has(HObject* entry, const char* name);
     // The stored colour when it is one, else the fallback.
     static const char* ColorOr(const char* color, const char* fallback);
+    // The stored alignment when it is a keyword, else the fallback.
+    static const char* AlignOr(const char* align, const char* fallback);
 
 private:
     HDBCSSBrowser m_browser;

@@ -160,8 +160,7 @@ void HDBRecordViewCSSViewer::PutDefaultFieldNameStyle()
 void HDBRecordViewCSSViewer::PutFieldNameFormatStyle(HObject* fieldName, int32_t forceNoWrap)
 {
     PutBgColor(ColorOr(Text(fieldName, "BgColor"), "#cccccc"));
-    const char* align = Text(fieldName, "Align");
-    PutAlign(*align ? align : "left");
+    PutAlign(AlignOr(Text(fieldName, "Align"), "left"));
     PutVAlign(Text(fieldName, "VAlign"));
     if (forceNoWrap || Int(fieldName, "NoWrap"))
         PutNoWrap();
@@ -177,8 +176,7 @@ void HDBRecordViewPrintCSSViewer::PutTypeValueStyle(int32_t type)
 
 void HDBRecordViewPrintCSSViewer::PutAlignment(HObject* entry)
 {
-    const char* align = Text(entry, "Align");
-    PutAlign(*align ? align : "left");
+    PutAlign(AlignOr(Text(entry, "Align"), "left"));
     PutVAlign(Text(entry, "VAlign"));
     if (Int(entry, "NoWrap"))
         PutNoWrap();
