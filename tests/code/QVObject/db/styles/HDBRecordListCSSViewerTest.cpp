@@ -340,6 +340,7 @@ TEST_F(HDBRecordListCSSViewerTest, HostileSettingsLeaveTheRules)
             list.WriteRowCondCSS("rv");
         });
         EXPECT_TRUE(IsRuleSheet(css, 5)) << hostile;
+        EXPECT_TRUE(StaysInsideStyleElement(css)) << hostile;
         EXPECT_EQ(css, With(".rv .record-value-@{" + kMono + "font-size:100%;}\n.rv " + name +
                                 "background-color:#cccccc;font-size:100%;}\n.rv " + footer +
                                 ".rv .record-value-@-${" + kMono +
@@ -356,6 +357,7 @@ TEST_F(HDBRecordListCSSViewerTest, HostileSettingsLeaveTheRules)
             print.WriteRowCondCSS(nullptr);
         });
         EXPECT_TRUE(IsRuleSheet(css, 5)) << hostile;
+        EXPECT_TRUE(StaysInsideStyleElement(css)) << hostile;
         EXPECT_EQ(css, With(".record-value-@{font-size:8pt;" + kMono + "}\n" + name +
                                 "font-size:8pt;background-color:#969696;}\n"
                                 "#footer-@{white-space:nowrap;background-color:#969696;color:#cccccc;font-size:8pt;}\n"

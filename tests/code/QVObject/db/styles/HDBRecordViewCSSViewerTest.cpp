@@ -297,12 +297,14 @@ TEST_F(HDBRecordViewCSSViewerTest, HostileSettingsLeaveTheRules)
         HDBRecordEditCSSViewer edit(formView);
         std::string css = Captured([&] { edit.WriteCSS(field); });
         EXPECT_TRUE(IsRuleSheet(css, 3)) << hostile;
+        EXPECT_TRUE(StaysInsideStyleElement(css)) << hostile;
         EXPECT_EQ(css, With("#fieldname-@{}\n.record-value-@{font-size:100%;}\n"
                             ".comment-@{font-size:100%;color:#000000;}\n", f));
 
         HDBRecordViewCSSViewer view(formView);
         css = Captured([&] { view.WriteCSS(field, "rv"); });
         EXPECT_TRUE(IsRuleSheet(css, 3)) << hostile;
+        EXPECT_TRUE(StaysInsideStyleElement(css)) << hostile;
         EXPECT_EQ(css, With(".rv .record-value-@{background-color:#ffffff;text-align:left;font-size:100%;}\n"
                             ".rv #fieldname-@{font-weight:bold;background-color:#cccccc;text-align:left;"
                             "font-size:100%;}\n", f) +
@@ -312,6 +314,7 @@ TEST_F(HDBRecordViewCSSViewerTest, HostileSettingsLeaveTheRules)
         HDBRecordViewPrintCSSViewer print(formView, 10, 1, 1);
         css = Captured([&] { print.WriteCSS(field, nullptr); });
         EXPECT_TRUE(IsRuleSheet(css, 3)) << hostile;
+        EXPECT_TRUE(StaysInsideStyleElement(css)) << hostile;
         EXPECT_EQ(css, With(".record-value-@{font-size:10pt;background-color:#ffffff;text-align:left;"
                             "text-align:left;}\n"
                             "#fieldname-@{font-weight:bold;font-size:10pt;text-align:left;"

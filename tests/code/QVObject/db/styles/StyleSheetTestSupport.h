@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
+
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../../../../support/CapturedOutput.h"
 
@@ -34,6 +38,43 @@ inline ::testing::AssertionResult IsRuleSheet(const std::string& css, int rules)
     if (count != rules)
         return ::testing::AssertionFailure() << count << " rules instead of " << rules << ": " << css;
     return ::testing::AssertionSuccess();
+}
+
+// libxml2's HTML parser as the browser's reader: the sheet inside a style
+// element of a page must come back as that element's whole text, with the
+// head and body holding nothing else.
+inline ::testing::AssertionResult StaysInsideStyleElement(const std::string& css)
+{
+    const std::string page = "<html><head><style>" + css + "</style></head><body><p id=\"end\"></p></body></html>";
+    htmlDocPtr document = htmlReadMemory(page.data(), static_cast<int>(page.size()), nullptr, "UTF-8",
+                                         HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
+    if (!document)
+        return ::testing::AssertionFailure() << "unreadable page";
+    std::string found;
+    auto elements = [](xmlNodePtr parent) {
+        std::vector<xmlNodePtr> children;
+        for (xmlNodePtr node = parent ? parent->children : nullptr; node; node = node->next)
+            if (node->type == XML_ELEMENT_NODE)
+                children.push_back(node);
+        return children;
+    };
+    const std::vector<xmlNodePtr> top = elements(xmlDocGetRootElement(document));
+    if (top.size() == 2) {
+        const std::vector<xmlNodePtr> head = elements(top[0]);
+        const std::vector<xmlNodePtr> body = elements(top[1]);
+        if (head.size() == 1 && xmlStrEqual(head[0]->name, BAD_CAST "style") && body.size() == 1 &&
+            xmlStrEqual(body[0]->name, BAD_CAST "p")) {
+            xmlChar* text = xmlNodeGetContent(head[0]);
+            found = text ? reinterpret_cast<const char*>(text) : "";
+            xmlFree(text);
+            xmlFreeDoc(document);
+            if (found == css)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the style element holds: " << found;
+        }
+    }
+    xmlFreeDoc(document);
+    return ::testing::AssertionFailure() << "the sheet left its style element: " << css;
 }
 
 // The stored texts a hostile design may hold in a colour or an alignment.
