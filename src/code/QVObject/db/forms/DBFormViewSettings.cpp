@@ -33,7 +33,6 @@ HObject* DesignInner(uint32_t did)
 {
     RequireDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
-    TouchMTime(inner);
     return inner;
 }
 
@@ -81,11 +80,10 @@ const char* InfoName(const char* name)
     return nullptr;
 }
 
-HDBFormView* DesignFormView(uint32_t did, uint32_t formViewID, HObject** innerOut = nullptr)
+HDBFormView* DesignFormView(uint32_t did, uint32_t formViewID, HObject** innerOut)
 {
     HObject* inner = DesignInner(did);
-    if (innerOut)
-        *innerOut = inner;
+    *innerOut = inner;
     return RequireFormView(inner, formViewID);
 }
 
@@ -123,6 +121,7 @@ uint32_t CreateFormView(uint32_t did, const char* name)
             fids->Add(Key(field->GetID()));
     });
     GetApposeFIDList(formView);
+    TouchMTime(inner);
     return formView->GetID();
 }
 
@@ -135,6 +134,7 @@ uint32_t CopyFormView(uint32_t did, uint32_t formViewID)
     HDBFormViews* formViews = FindFormViews(inner);
     HDBFormView* copy = formViews->NewFormView();
     source->CopyWithUniqueName(*copy, formViews);
+    TouchMTime(inner);
     return copy->GetID();
 }
 
@@ -146,6 +146,7 @@ void DeleteFormView(uint32_t did, uint32_t formViewID)
     FindFormViews(inner)->Remove(formView);
     if (inner->GetProperty("FVID")->GetDWord() == id)
         inner->RemoveProperty("FVID");
+    TouchMTime(inner);
 }
 
 void SetFormViewName(uint32_t did, uint32_t formViewID, const char* name)
@@ -158,6 +159,7 @@ void SetFormViewName(uint32_t did, uint32_t formViewID, const char* name)
     const char* old = formView->GetProperty("Name")->GetText();
     if (std::strcmp(old ? old : "", name ? name : "") != 0)
         formView->SetName(name, FindFormViews(inner));
+    TouchMTime(inner);
 }
 
 void AddFormViewField(uint32_t did, uint32_t formViewID, const std::vector<uint32_t>& fids)
@@ -180,6 +182,7 @@ void AddFormViewField(uint32_t did, uint32_t formViewID, const std::vector<uint3
             HDBFormView::GetFieldNameFormat(formView->GetOrCreateFieldFormatByID(fid))
                 ->SetProperty("NoWrap", GetTrueValue());
     }
+    TouchMTime(inner);
 }
 
 void RemoveFormViewField(uint32_t did, uint32_t formViewID, const std::vector<uint32_t>& fids)
@@ -195,15 +198,18 @@ void RemoveFormViewField(uint32_t did, uint32_t formViewID, const std::vector<ui
         GetFIDList(formView)->RemoveEqual(Key(fid));
         GetApposeFIDList(formView)->RemoveEqual(Key(fid));
     }
+    TouchMTime(inner);
 }
 
 void MoveFormViewFieldsToBottom(uint32_t did, uint32_t formViewID, const std::vector<uint32_t>& fids)
 {
-    HDBFormView* formView = DesignFormView(did, formViewID);
+    HObject* inner = nullptr;
+    HDBFormView* formView = DesignFormView(did, formViewID, &inner);
     auto* list = dynamic_cast<HObject*>(GetFIDList(formView));
     for (uint32_t fid : fids)
         if (fid != 0)
             MoveListItemToBottom(list, Key(fid));
+    TouchMTime(inner);
 }
 
 void SetFormViewFields(uint32_t did, uint32_t formViewID, const std::vector<HValue>& items)
@@ -238,22 +244,27 @@ void SetFormViewFields(uint32_t did, uint32_t formViewID, const std::vector<HVal
         else if (item.GetDWord() != 0)
             list->Add(Key(item.GetDWord()));
     }
+    TouchMTime(inner);
 }
 
 void ModifyFormViewInfoFields(uint32_t did, uint32_t formViewID, const std::vector<const char*>& names)
 {
-    HDBFormView* formView = DesignFormView(did, formViewID);
+    HObject* inner = nullptr;
+    HDBFormView* formView = DesignFormView(did, formViewID, &inner);
     for (const char* name : names)
         if (const char* item = InfoName(name))
             formView->SetProperty(item, GetTrueValue());
+    TouchMTime(inner);
 }
 
 void RemoveFormViewInfoFields(uint32_t did, uint32_t formViewID, const std::vector<const char*>& names)
 {
-    HDBFormView* formView = DesignFormView(did, formViewID);
+    HObject* inner = nullptr;
+    HDBFormView* formView = DesignFormView(did, formViewID, &inner);
     for (const char* name : names)
         if (const char* item = InfoName(name))
             formView->RemoveProperty(item);
+    TouchMTime(inner);
 }
 
 void SetFormViewApposeFields(uint32_t did, uint32_t formViewID, const std::vector<uint32_t>& ids)
@@ -270,6 +281,7 @@ void SetFormViewApposeFields(uint32_t did, uint32_t formViewID, const std::vecto
         if (FindField(inner, id) && FindField(inner, *(at - 1)))
             appose->Add(Key(id));
     }
+    TouchMTime(inner);
 }
 
 std::vector<uint32_t> GetShownFormViewItems(uint32_t did, uint32_t formViewID, bool all)

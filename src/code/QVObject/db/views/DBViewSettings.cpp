@@ -28,7 +28,6 @@ HObject* DesignInner(uint32_t did)
 {
     RequireDesignRight(did);
     HObject* inner = GetDatabaseInner(did, 0);
-    TouchMTime(inner);
     return inner;
 }
 
@@ -93,6 +92,7 @@ uint32_t AddView(uint32_t did, const char* name)
     HDBView* view = views->NewView();
     view->SetProperty("Name", name ? name : "");
     view->SetProperty("ViewIcon", 1);
+    TouchMTime(inner);
     return view->GetID();
 }
 
@@ -108,6 +108,7 @@ uint32_t CopyView(uint32_t did, uint32_t viewID)
         HTHROW(HServerException, member ? kWrongValue : kNotFound);
     HDBView* copy = views->NewView();
     source->CopyTo(*copy, views);
+    TouchMTime(inner);
     return copy->GetID();
 }
 
@@ -119,6 +120,7 @@ void DeleteView(uint32_t did, uint32_t viewID)
     FindViews(inner)->Remove(view);
     if (inner->GetProperty("VID")->GetDWord() == id)
         inner->RemoveProperty("VID");
+    TouchMTime(inner);
 }
 
 void SetViewName(uint32_t did, uint32_t viewID, const char* name)
@@ -127,6 +129,7 @@ void SetViewName(uint32_t did, uint32_t viewID, const char* name)
     HDBView* view = RequireView(inner, viewID);
     CheckViewName(FindViews(inner), name, view->GetID());
     view->SetProperty("Name", name ? name : "");
+    TouchMTime(inner);
 }
 
 void AddViewField(uint32_t did, uint32_t viewID, const HValue& column)
@@ -137,6 +140,7 @@ void AddViewField(uint32_t did, uint32_t viewID, const HValue& column)
     HVector* list = ColumnList(view, column, key);
     if (list && !list->Contains(key))
         list->Add(key);
+    TouchMTime(inner);
 }
 
 void RemoveViewField(uint32_t did, uint32_t viewID, const HValue& column)
@@ -146,12 +150,14 @@ void RemoveViewField(uint32_t did, uint32_t viewID, const HValue& column)
     HValue key;
     if (HVector* list = ColumnList(view, column, key))
         list->RemoveEqual(key);
+    TouchMTime(inner);
 }
 
 void MoveViewFieldToBottom(uint32_t did, uint32_t viewID, uint32_t fid)
 {
     HObject* inner = DesignInner(did);
     MoveListItemToBottom(dynamic_cast<HObject*>(GetFIDList(RequireView(inner, viewID))), FieldKey(fid));
+    TouchMTime(inner);
 }
 
 void SetAllView(uint32_t did, int32_t inlineEdit)
@@ -161,6 +167,7 @@ void SetAllView(uint32_t did, int32_t inlineEdit)
     if (!allView)
         HTHROW(HServerException, kWrongValue);
     allView->SetProperty("InlineEdit", inlineEdit);
+    TouchMTime(inner);
 }
 
 bool IsEnableCategoryField(uint32_t did, uint32_t fid)
