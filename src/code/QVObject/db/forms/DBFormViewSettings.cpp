@@ -284,19 +284,13 @@ void SetFormViewApposeFields(uint32_t did, uint32_t formViewID, const std::vecto
     TouchMTime(inner);
 }
 
-std::vector<uint32_t> GetShownFormViewItems(uint32_t did, uint32_t formViewID, bool all)
+std::vector<uint32_t> GetShownFormViewItems(HObject* inner, uint32_t formViewID, bool all)
 {
-    HObject* inner = GetDatabaseInner(did, 0);
     if (formViewID == 0)
         formViewID = inner->GetProperty("FVID")->GetDWord();
+    if (formViewID == 0)
+        return GetShownFieldIDs(inner, all);
     std::vector<uint32_t> items;
-    if (formViewID == 0) {
-        EveryField(inner, [&](HDBField* field) {
-            if (all || IsObjectReadable(field))
-                items.push_back(field->GetID());
-        });
-        return items;
-    }
     HDBFormView* formView = RequireFormView(inner, formViewID);
     for (uint32_t id : IDsOf(GetFIDList(formView))) {
         if (HDBField* field = FindField(inner, id)) {
@@ -309,11 +303,21 @@ std::vector<uint32_t> GetShownFormViewItems(uint32_t did, uint32_t formViewID, b
     return items;
 }
 
+std::vector<uint32_t> GetShownFieldIDs(HObject* inner, bool all)
+{
+    std::vector<uint32_t> ids;
+    EveryField(inner, [&](HDBField* field) {
+        if (all || IsObjectReadable(field))
+            ids.push_back(field->GetID());
+    });
+    return ids;
+}
+
 bool IsRightmostFormViewField(uint32_t did, uint32_t fid, uint32_t formViewID, bool all)
 {
     HObject* inner = GetDatabaseInner(did, 0);
     const uint32_t shownID = formViewID ? formViewID : inner->GetProperty("FVID")->GetDWord();
-    const std::vector<uint32_t> items = GetShownFormViewItems(did, formViewID, all);
+    const std::vector<uint32_t> items = GetShownFormViewItems(inner, formViewID, all);
     if (shownID == 0)
         return std::any_of(items.begin(), items.end(), [fid](uint32_t id) { return id != fid; });
     const auto at = std::find(items.begin(), items.end(), fid);
@@ -328,7 +332,7 @@ int32_t GetFormViewMaxCellSize(uint32_t did, uint32_t formViewID)
 {
     HObject* inner = GetDatabaseInner(did, 0);
     const uint32_t shownID = formViewID ? formViewID : inner->GetProperty("FVID")->GetDWord();
-    const std::vector<uint32_t> items = GetShownFormViewItems(did, formViewID, false);
+    const std::vector<uint32_t> items = GetShownFormViewItems(inner, formViewID, false);
     if (shownID == 0)
         return items.empty() ? 0 : 2;
     HVector* appose = GetApposeFIDList(RequireFormView(inner, shownID));

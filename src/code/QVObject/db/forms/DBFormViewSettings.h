@@ -49,7 +49,11 @@ void SetFormViewApposeFields(uint32_t did, uint32_t formViewID, const std::vecto
 // The ids a page of the form view shows, in order: id 0 is the database's
 // "FVID", and without one every field; fields only when readable unless
 // all, dividers of the form view's own "Dividers".
-std::vector<uint32_t> GetShownFormViewItems(uint32_t did, uint32_t formViewID, bool all);
+// HServerException 501 for a missing form view.
+std::vector<uint32_t> GetShownFormViewItems(HObject* inner, uint32_t formViewID, bool all);
+// Every field of the database in field order, only the readable ones
+// unless all.
+std::vector<uint32_t> GetShownFieldIDs(HObject* inner, bool all);
 // Whether the field ends its row; HServerException 501 when it is not shown.
 bool IsRightmostFormViewField(uint32_t did, uint32_t fid, uint32_t formViewID, bool all);
 // The widest row in cells, two a shown item.

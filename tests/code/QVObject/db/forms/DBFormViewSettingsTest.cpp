@@ -163,7 +163,7 @@ TEST_F(DBFormViewSettingsTest, RowsOfALayout)
     const uint32_t divider = FIDs(id)[1];
     SetFormViewApposeFields(did, id, {b, c, divider});
     EXPECT_EQ(IDsIn(GetApposeFIDList(FormView(id))), std::vector<uint32_t>{c});
-    EXPECT_EQ(GetShownFormViewItems(did, id, false), (std::vector<uint32_t>{a, divider, b, c}));
+    EXPECT_EQ(GetShownFormViewItems(inner, id, false), (std::vector<uint32_t>{a, divider, b, c}));
     EXPECT_EQ(GetFormViewMaxCellSize(did, id), 4);
 
     // Without a form view every field is its own row.
