@@ -28,3 +28,16 @@ int32_t GetStyledFieldType(HDBField* field)
     HDBField* shown = getter.GetField();
     return shown && shown != field ? ResolveTimeCalc(shown) : -1;
 }
+
+bool IsUnwrappedFieldType(int32_t type)
+{
+    switch (type) {
+    case HDBFieldDefs::kNumber:
+    case HDBFieldDefs::kDate:
+    case HDBFieldDefs::kTime:
+    case HDBFieldDefs::kDateTime:
+    case HDBFieldDefs::kImage:
+    case HDBFieldDefs::kCalc: return true;
+    default: return false;
+    }
+}

@@ -131,6 +131,20 @@ void HDBCSSViewer::EndRule()
     WriteOutput("}\n");
 }
 
+void HDBCSSViewer::PutLayout(HObject* holder, const char* fallbackAlign)
+{
+    const char* align = Text(holder, "Align");
+    PutAlign(fallbackAlign ? AlignOr(align, fallbackAlign) : align);
+    PutVAlign(Text(holder, "VAlign"));
+    if (Int(holder, "NoWrap"))
+        PutNoWrap();
+}
+
+void HDBCSSViewer::PutPaletteBgColor(const char* color, int32_t palette)
+{
+    PutBgColor(palette == 1 ? GetPrintPaletteColor(color) : color);
+}
+
 HObject* HDBCSSViewer::Child(HObject* entry, const char* name)
 {
     return entry ? entry->GetObject(name) : nullptr;

@@ -44,6 +44,11 @@ protected:
     // nothing, for an empty name.
     bool BeginRule(const char* prefix, char sigil, const char* name);
     static void EndRule();
+    // The holder's "Align" (or the fallback when it has none that passes,
+    // without fallback nothing), "VAlign" and "NoWrap".
+    void PutLayout(HObject* holder, const char* fallbackAlign = nullptr);
+    // A print form's background: through the print palette when palette is 1.
+    void PutPaletteBgColor(const char* color, int32_t palette);
 
     // Setting readers that never make anything: null for a missing child,
     // "" for a missing or non-text property, 0 for a missing number.

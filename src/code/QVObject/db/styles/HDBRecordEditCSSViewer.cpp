@@ -6,24 +6,8 @@
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/forms/HDBFormView.h"
+#include "QVObject/db/styles/DBCSSFieldType.h"
 #include "QVObject/db/styles/HDBCSSClassName.h"
-
-namespace {
-
-bool IsUnwrappedType(int32_t type)
-{
-    switch (type) {
-    case HDBFieldDefs::kNumber:
-    case HDBFieldDefs::kDate:
-    case HDBFieldDefs::kTime:
-    case HDBFieldDefs::kDateTime:
-    case HDBFieldDefs::kImage:
-    case HDBFieldDefs::kCalc: return true;
-    default: return false;
-    }
-}
-
-} // namespace
 
 void HDBRecordEditCSSViewer::WriteCSS(HDBField* field)
 {
@@ -59,7 +43,7 @@ void HDBRecordEditCSSViewer::PutValueStyle(HDBField* field, HObject* entry)
             PutNoWrap();
         return;
     }
-    if (IsUnwrappedType(type) || Int(entry, "NoWrap"))
+    if (IsUnwrappedFieldType(type) || Int(entry, "NoWrap"))
         PutNoWrap();
     PutFontSize(0);
 }

@@ -244,11 +244,7 @@ void HDBRecordListCSSViewer::PutValueRuleBody(int32_t type, HObject* entry, HDBC
 
 void HDBRecordListCSSViewer::PutCondValueStyle(HObject* entry, HDBConditionFormat* condition)
 {
-    HObject* cell = Child(entry, "Cell");
-    PutAlign(Text(cell, "Align"));
-    PutVAlign(Text(cell, "VAlign"));
-    if (Int(cell, "NoWrap"))
-        PutNoWrap();
+    PutLayout(Child(entry, "Cell"));
     PutBgColor(condition->GetBgColor());
     PutColor(condition->GetColor());
     PutFontSize(condition->GetSize());
@@ -309,15 +305,8 @@ void HDBCategoryFieldCSSViewer::WriteCSS(HDBField* field, int32_t noBackground, 
 void HDBCategoryFieldCSSViewer::PutTypeValueStyle(int32_t type)
 {
     PutMonospaceFont();
-    switch (type) {
-    case HDBFieldDefs::kNumber:
-    case HDBFieldDefs::kDate:
-    case HDBFieldDefs::kTime:
-    case HDBFieldDefs::kDateTime:
-    case HDBFieldDefs::kImage:
-    case HDBFieldDefs::kCalc: PutNoWrap(); break;
-    default: break;
-    }
+    if (IsUnwrappedFieldType(type))
+        PutNoWrap();
 }
 
 void HDBCategoryFieldCSSViewer::PutFieldNameStyle(HObject* entry, int32_t noBackground)
@@ -333,18 +322,9 @@ void HDBRecordListPrintCSSViewer::PutTypeValueStyle(int32_t type)
     HDBRecordListCSSViewer::PutTypeValueStyle(type);
 }
 
-void HDBRecordListPrintCSSViewer::PutCellAlignment(HObject* entry)
-{
-    HObject* cell = Child(entry, "Cell");
-    PutAlign(Text(cell, "Align"));
-    PutVAlign(Text(cell, "VAlign"));
-    if (Int(cell, "NoWrap"))
-        PutNoWrap();
-}
-
 void HDBRecordListPrintCSSViewer::PutValueStyle(HObject* entry)
 {
-    PutCellAlignment(entry);
+    PutLayout(Child(entry, "Cell"));
     if (m_color != 1)
         return;
     PutPrintBgColor(Text(Child(entry, "Cell"), "BgColor"));
@@ -368,7 +348,7 @@ void HDBRecordListPrintCSSViewer::PutFooterStyle(HObject*)
 
 void HDBRecordListPrintCSSViewer::PutCondValueStyle(HObject* entry, HDBConditionFormat* condition)
 {
-    PutCellAlignment(entry);
+    PutLayout(Child(entry, "Cell"));
     if (m_color != 1)
         return;
     PutPrintBgColor(condition->GetBgColor());
@@ -401,7 +381,7 @@ void HDBRecordListPrintCSSViewer::WriteRowCondRule(HDBRowConditionFormat* rowCon
 
 void HDBRecordListPrintCSSViewer::PutPrintBgColor(const char* color)
 {
-    PutBgColor(m_palette == 1 ? GetPrintPaletteColor(color) : color);
+    PutPaletteBgColor(color, m_palette);
 }
 
 void HDBCategoryFieldPrintCSSViewer::PutFieldNameStyle(HObject* entry, int32_t noBackground)

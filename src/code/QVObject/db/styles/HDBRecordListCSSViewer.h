@@ -107,8 +107,6 @@ public:
     virtual void PutPrintBgColor(const char* color);
 
 protected:
-    void PutCellAlignment(HObject* entry);
-
     int32_t m_points;
     int32_t m_color;
     int32_t m_palette;

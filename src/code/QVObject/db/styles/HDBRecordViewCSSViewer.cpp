@@ -26,18 +26,6 @@ int32_t InfoKindType(uint32_t kind)
     }
 }
 
-bool IsUnwrappedType(int32_t type)
-{
-    switch (type) {
-    case HDBFieldDefs::kNumber:
-    case HDBFieldDefs::kDate:
-    case HDBFieldDefs::kTime:
-    case HDBFieldDefs::kDateTime:
-    case HDBFieldDefs::kImage:
-    case HDBFieldDefs::kCalc: return true;
-    default: return false;
-    }
-}
 
 } // namespace
 
@@ -102,7 +90,7 @@ void HDBRecordViewCSSViewer::PutTypeValueStyle(int32_t type)
     if (type == HDBFieldDefs::kText) {
         PutVAlign("top");
         PutMonospaceFont();
-    } else if (IsUnwrappedType(type)) {
+    } else if (IsUnwrappedFieldType(type)) {
         PutNoWrap();
     }
 }
@@ -126,10 +114,7 @@ void HDBRecordViewCSSViewer::PutValueStyle(HObject* entry)
 
 void HDBRecordViewCSSViewer::PutCondValueStyle(HObject* entry, HDBConditionFormat* condition)
 {
-    PutAlign(Text(entry, "Align"));
-    PutVAlign(Text(entry, "VAlign"));
-    if (Int(entry, "NoWrap"))
-        PutNoWrap();
+    PutLayout(entry);
     PutBgColor(condition->GetBgColor());
     PutColor(condition->GetColor());
     PutFontSize(condition->GetSize());
@@ -174,17 +159,9 @@ void HDBRecordViewPrintCSSViewer::PutTypeValueStyle(int32_t type)
     HDBRecordViewCSSViewer::PutTypeValueStyle(type);
 }
 
-void HDBRecordViewPrintCSSViewer::PutAlignment(HObject* entry)
-{
-    PutAlign(AlignOr(Text(entry, "Align"), "left"));
-    PutVAlign(Text(entry, "VAlign"));
-    if (Int(entry, "NoWrap"))
-        PutNoWrap();
-}
-
 void HDBRecordViewPrintCSSViewer::PutValueStyle(HObject* entry)
 {
-    PutAlignment(entry);
+    PutLayout(entry, "left");
     if (m_color != 1)
         return;
     PutPrintBgColor(Text(entry, "BgColor"));
@@ -193,7 +170,7 @@ void HDBRecordViewPrintCSSViewer::PutValueStyle(HObject* entry)
 
 void HDBRecordViewPrintCSSViewer::PutCondValueStyle(HObject* entry, HDBConditionFormat* condition)
 {
-    PutAlignment(entry);
+    PutLayout(entry, "left");
     if (m_color != 1)
         return;
     PutPrintBgColor(condition->GetBgColor());
@@ -214,7 +191,7 @@ void HDBRecordViewPrintCSSViewer::PutFieldNameStyle(HObject* entry, int32_t layo
 
 void HDBRecordViewPrintCSSViewer::PutFieldNameFormatStyle(HObject* fieldName, int32_t forceNoWrap)
 {
-    PutAlignment(fieldName);
+    PutLayout(fieldName, "left");
     if (forceNoWrap && !Int(fieldName, "NoWrap"))
         PutNoWrap();
     if (m_color != 1) {
@@ -228,5 +205,5 @@ void HDBRecordViewPrintCSSViewer::PutFieldNameFormatStyle(HObject* fieldName, in
 // An empty or malformed colour writes nothing, as PutBgColor does.
 void HDBRecordViewPrintCSSViewer::PutPrintBgColor(const char* color)
 {
-    PutBgColor(m_palette == 1 ? GetPrintPaletteColor(color) : color);
+    PutPaletteBgColor(color, m_palette);
 }

@@ -65,8 +65,6 @@ public:
     virtual void PutPrintBgColor(const char* color);
 
 private:
-    void PutAlignment(HObject* entry);
-
     int32_t m_points;
     int32_t m_color;
     int32_t m_palette;
