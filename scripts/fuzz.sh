@@ -40,6 +40,7 @@ TARGETS=(
   mailcommandaddress
   designxml richtextinput
   dbview
+  dbstylesheet
   dbconditionformats
 )
 [ $# -gt 0 ] && TARGETS=("$@")

@@ -6,6 +6,7 @@
 #include "QVObject/db/catalogue/DBChildSettings.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/forms/DBFormViewSettings.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HException.h"
@@ -26,15 +27,6 @@ HDBView* RequireView(HObject* inner, uint32_t viewID)
     if (!view)
         HTHROW(HServerException, kNotFound);
     return view;
-}
-
-HDBFormView* RequireFormView(HObject* inner, uint32_t formViewID)
-{
-    HDBFormViews* formViews = FindFormViews(inner);
-    HDBFormView* formView = formViews ? formViews->GetFormView(formViewID) : nullptr;
-    if (!formView)
-        HTHROW(HServerException, kNotFound);
-    return formView;
 }
 
 HDBField* RequireField(HObject* inner, uint32_t fid)
