@@ -32,7 +32,6 @@ constexpr int kNotFound = 501;
 constexpr int kNotReadable = 13848;
 constexpr int32_t kCountKind = 4;
 constexpr int32_t kBatchRows = 1000;
-constexpr int32_t kDateSpanKind = 24;
 
 using Type = HDBFieldDefs::Type;
 
