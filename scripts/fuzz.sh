@@ -38,6 +38,7 @@ TARGETS=(
   mailcommandaddress
   designxml richtextinput
   dbview
+  dbtotalingtree
   dbconditionformats
 )
 [ $# -gt 0 ] && TARGETS=("$@")

@@ -1,6 +1,7 @@
 // Totaling runs (see DBTotalingRuns.h).
 #include "QVObject/db/totals/DBTotalingRuns.h"
 
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -120,6 +121,40 @@ bool OrdersAsNumber(HObject* inner, const HValue& group)
 
 }  // namespace
 
+std::unique_ptr<HDBTotalingTree> MakeTotalingTree(HObject* inner, HDBTotaling& totaling, const char* sortMode,
+                                                  bool& order)
+{
+    HDBField* valueField = RequireReadable(inner, totaling.GetFID());
+    const int32_t type = HDBTotalingDefs::GetTotalingFromName(totaling.GetType().c_str());
+    auto tree = std::make_unique<HDBTotalingTree>(totaling.GetFID(), type, totaling.GetCrossTable() != 0);
+    int32_t level = 0;
+    for (int32_t i = 1; i <= HDBTotaling::kMaxLevels; ++i) {
+        const HValue group = TotalingItemOf(totaling.GetSubFID(i));
+        if (group.IsEmpty())
+            continue;
+        HDBField* field = RequireReadableGroup(inner, group);
+        ++level;
+        tree->SetSubFieldID(level, group);
+        tree->SetSubDateFormat(level, GetDateFormatCode(TextOf(totaling.GetDateFormat(i)).c_str()));
+        tree->SetSubSeparateItems(level, totaling.GetIsSeparateItems(i).GetInt());
+        if (level == 1 && IsSortByGroup(sortMode) && field &&
+            (field->GetType() == Type::kNumber || field->GetType() == Type::kCalc))
+            order = !order;
+    }
+    if (HDBTotalingCrossTable* cross = tree->GetCrossTable()) {
+        const HValue group = TotalingItemOf(totaling.GetHSubFID(1));
+        if (!group.IsEmpty()) {
+            RequireReadableGroup(inner, group);
+            cross->SetSubFieldID(1, group);
+            cross->SetSubDateFormat(1, GetDateFormatCode(TextOf(totaling.GetDateFormatH(1)).c_str()));
+            cross->SetSubSeparateItems(1, totaling.GetIsSeparateItemsH(1).GetInt());
+        }
+    }
+    if (type != kCountKind && valueField)
+        SetItemFormat(*tree, inner, 0, valueField);
+    return tree;
+}
+
 HDBTotalingTree* RunTotaling(uint32_t did, uint32_t totalingID, const HDBTotalingSource& source, const char* sortMode,
                              bool order)
 {
@@ -128,34 +163,7 @@ HDBTotalingTree* RunTotaling(uint32_t did, uint32_t totalingID, const HDBTotalin
     HDBTotaling* totaling = list ? list->GetTotaling(totalingID) : nullptr;
     if (!totaling)
         HTHROW(HServerException, kNotFound);
-    HDBField* valueField = RequireReadable(inner, totaling->GetFID());
-    const int32_t type = HDBTotalingDefs::GetTotalingFromName(totaling->GetType().c_str());
-    HDBTotalingTree* tree = CreateTotalingTree(totaling->GetFID(), type, totaling->GetCrossTable() != 0);
-    int32_t level = 0;
-    for (int32_t i = 1; i <= HDBTotaling::kMaxLevels; ++i) {
-        const HValue group = TotalingItemOf(totaling->GetSubFID(i));
-        if (group.IsEmpty())
-            continue;
-        HDBField* field = RequireReadableGroup(inner, group);
-        ++level;
-        tree->SetSubFieldID(level, group);
-        tree->SetSubDateFormat(level, GetDateFormatCode(TextOf(totaling->GetDateFormat(i)).c_str()));
-        tree->SetSubSeparateItems(level, totaling->GetIsSeparateItems(i).GetInt());
-        if (level == 1 && IsSortByGroup(sortMode) && field &&
-            (field->GetType() == Type::kNumber || field->GetType() == Type::kCalc))
-            order = !order;
-    }
-    if (HDBTotalingCrossTable* cross = tree->GetCrossTable()) {
-        const HValue group = TotalingItemOf(totaling->GetHSubFID(1));
-        if (!group.IsEmpty()) {
-            RequireReadableGroup(inner, group);
-            cross->SetSubFieldID(1, group);
-            cross->SetSubDateFormat(1, GetDateFormatCode(TextOf(totaling->GetDateFormatH(1)).c_str()));
-            cross->SetSubSeparateItems(1, totaling->GetIsSeparateItemsH(1).GetInt());
-        }
-    }
-    if (type != kCountKind && valueField)
-        SetItemFormat(*tree, inner, 0, valueField);
+    HDBTotalingTree* tree = RecordRequestObject(MakeTotalingTree(inner, *totaling, sortMode, order));
     RunBatches(*tree, did, source, 0, sortMode, order);
     return tree;
 }
@@ -171,16 +179,12 @@ HDBTotalingTree* GraphTotaling(uint32_t did, uint32_t graphID, const HDBTotaling
     return PreviewGraphTotaling(did, *graph, source, order, rowLimit);
 }
 
-HDBTotalingTree* PreviewGraphTotaling(uint32_t did, HDBGraph& graph, const HDBTotalingSource& source, bool order,
-                                      int32_t rowLimit)
+std::unique_ptr<HDBTotalingTree> MakeGraphTree(HObject* inner, HDBGraph& graph, bool& order)
 {
-    HObject* inner = GetDatabaseInner(did, 1);
-    if (!inner)
-        HTHROW(HServerException, kNotFound);
     const int32_t items = graph.GetTotalingTypeCount();
     const int32_t firstType =
         items > 0 ? HDBTotalingDefs::GetTotalingFromName(graph.GetTotalingType(0)) : kCountKind;
-    HDBTotalingTree* tree = CreateTotalingTree(items > 0 ? graph.GetTotalingFID(0) : 0, firstType, graph.IsPivot());
+    auto tree = std::make_unique<HDBTotalingTree>(items > 0 ? graph.GetTotalingFID(0) : 0, firstType, graph.IsPivot());
     for (int32_t i = 0; i < items; ++i) {
         const uint32_t fid = graph.GetTotalingFID(i);
         HDBField* field = RequireReadable(inner, fid);
@@ -213,8 +217,30 @@ HDBTotalingTree* PreviewGraphTotaling(uint32_t did, HDBGraph& graph, const HDBTo
             cross->SetSubSeparateItems(1, graph.GetIsSeparateItemsCFID().GetInt());
         }
     }
-    RunBatches(*tree, did, source, rowLimit, sortMode.c_str(), order);
     return tree;
+}
+
+HDBTotalingTree* PreviewGraphTotaling(uint32_t did, HDBGraph& graph, const HDBTotalingSource& source, bool order,
+                                      int32_t rowLimit)
+{
+    HObject* inner = GetDatabaseInner(did, 1);
+    if (!inner)
+        HTHROW(HServerException, kNotFound);
+    HDBTotalingTree* tree = RecordRequestObject(MakeGraphTree(inner, graph, order));
+    RunBatches(*tree, did, source, rowLimit, graph.GetSID().c_str(), order);
+    return tree;
+}
+
+void AddTotalingRecord(HDBTotalingTree& tree, HObject* inner, HObject* record)
+{
+    const int32_t itemCount = tree.GetItemCount();
+    std::vector<HValue> items(static_cast<size_t>(itemCount > 0 ? itemCount : 0));
+    for (int32_t i = 0; i < itemCount; ++i)
+        items[i] = JoinGroupValues(GetRecordFieldValues(inner, record, tree.GetItemFieldID(i)));
+    HDBTotalingHTreeNode* column = nullptr;
+    if (HDBTotalingCrossTable* cross = tree.GetCrossTable())
+        cross->AddRecord(inner, record, items, column);
+    tree.AddRecord(inner, record, items, column);
 }
 
 bool AddRecordBatch(HDBTotalingTree& tree, uint32_t did, int32_t& nextNumber, uint32_t& nextID,
@@ -251,27 +277,10 @@ bool AddRecordBatch(HDBTotalingTree& tree, uint32_t did, int32_t& nextNumber, ui
     // per record, so that no condition of the right is left to the map.
     const HDBRecordRights rights(did, kListRead);
     const bool checkEach = source.access == kListRead && !rights.AllowsEveryRecord();
-    const int32_t itemCount = tree.GetItemCount();
-    std::vector<HValue> items(static_cast<size_t>(itemCount > 0 ? itemCount : 0));
     for (HIterator* walk = records->GetIterator(); walk->HasNext();) {
         HObject* record = walk->GetNext();
-        if (!record || (checkEach && !rights.Allows(record)))
-            continue;
-        for (int32_t i = 0; i < itemCount; ++i) {
-            std::vector<HValue> values = GetRecordFieldValues(inner, record, tree.GetItemFieldID(i));
-            if (values.size() == 1) {
-                items[i] = values[0];
-                continue;
-            }
-            std::string joined;
-            for (size_t v = 0; v < values.size(); ++v)
-                joined += (v ? "," : "") + TextOf(values[v]);
-            items[i].SetString(joined.c_str(), static_cast<int>(joined.size()));
-        }
-        HDBTotalingHTreeNode* column = nullptr;
-        if (HDBTotalingCrossTable* cross = tree.GetCrossTable())
-            cross->AddRecord(inner, record, items, column);
-        tree.AddRecord(inner, record, items, column);
+        if (record && (!checkEach || rights.Allows(record)))
+            AddTotalingRecord(tree, inner, record);
     }
     const HValue next(*rowSet->GetProperty("Next"));
     if (next.IsEmpty() || rowLimit > 0)

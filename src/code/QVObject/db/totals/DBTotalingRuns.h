@@ -8,9 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "QVObject/db/totals/HDBTotalingTree.h"
 
 class HDBGraph;
-class HDBTotalingTree;
+class HDBTotaling;
+class HObject;
 
 // Where the records come from: the first one given wins.
 struct HDBTotalingSource {
@@ -32,6 +36,15 @@ HDBTotalingTree* GraphTotaling(uint32_t did, uint32_t graphID, const HDBTotaling
                                int32_t rowLimit);
 HDBTotalingTree* PreviewGraphTotaling(uint32_t did, HDBGraph& graph, const HDBTotalingSource& source, bool order,
                                       int32_t rowLimit);
+// The tree of the settings with its items and levels set, before any
+// record; order comes back negated where the first group orders by number.
+// HQVException 13848 for a field that exists and may not be read.
+std::unique_ptr<HDBTotalingTree> MakeTotalingTree(HObject* inner, HDBTotaling& totaling, const char* sortMode,
+                                                  bool& order);
+std::unique_ptr<HDBTotalingTree> MakeGraphTree(HObject* inner, HDBGraph& graph, bool& order);
+// One record into the tree (and its cross table) with its values of the
+// items' fields, several values of one field joined by ",".
+void AddTotalingRecord(HDBTotalingTree& tree, HObject* inner, HObject* record);
 // One batch into the tree from the position (record number, record id),
 // which moves on; true when another batch follows. HServerException 101 for
 // a draft key that is not the user's, 501 for a query id without "Queries".

@@ -289,19 +289,7 @@ void HDBBaseTotalingTreeNode::PassToChildren(HObject* inner, HObject* record, co
                 FindOrAddChild(inner, record, value)->AddRecord(inner, record, items, column);
         return;
     }
-    HValue key;
-    if (values.size() == 1) {
-        key = values[0];
-    } else {
-        std::string joined;
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (i)
-                joined += ',';
-            const char* text = IsNull(values[i]) ? "" : values[i].GetString();
-            joined += text ? text : "";
-        }
-        key = TextValue(joined);
-    }
+    const HValue key = JoinGroupValues(values);
     FindOrAddChild(inner, record, key)->AddRecord(inner, record, items, column);
 }
 
@@ -851,4 +839,18 @@ std::vector<HValue> GetRecordFieldValues(HObject* inner, HObject* record, uint32
     if (!field)
         return {HValue()};
     return FieldValues(inner, record, field, 0);
+}
+
+HValue JoinGroupValues(const std::vector<HValue>& values)
+{
+    if (values.size() == 1)
+        return values[0];
+    std::string joined;
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            joined += ',';
+        const char* text = IsNull(values[i]) ? "" : values[i].GetString();
+        joined += text ? text : "";
+    }
+    return TextValue(joined);
 }

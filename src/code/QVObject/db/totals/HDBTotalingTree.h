@@ -277,3 +277,5 @@ HDBTotalingTree* CreateTotalingTree(uint32_t fid, int32_t type, bool crossTable)
 // (a check-box list one per checked item; a lookup the related record's).
 std::vector<HValue> GetRecordGroupValues(HObject* inner, HObject* record, const HValue& fid);
 std::vector<HValue> GetRecordFieldValues(HObject* inner, HObject* record, uint32_t fid);
+// One value kept with its type; two or more as their texts joined by ",".
+HValue JoinGroupValues(const std::vector<HValue>& values);
