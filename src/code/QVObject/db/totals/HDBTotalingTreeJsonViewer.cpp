@@ -13,6 +13,7 @@
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/totals/DBGraphOperations.h"
 #include "QVObject/db/totals/HDBTotalingTree.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 #include "QVObject/db/values/DBValueFormat.h"
@@ -538,6 +539,14 @@ void* HDBTotalingTreeJsonViewer::GetInterface(int kind) { return kind == 0 ? thi
 
 const HValue* HDBTotalingTreeJsonViewer::Call(const char* method, HArgs& args)
 {
+    if (method && strcasecmp(method, "Preview") == 0) {
+        auto* tree = dynamic_cast<HDBTotalingTree*>(args.GetAt(1)->GetObject());
+        if (!tree)
+            HTHROW(HServerException, kBadArgument);
+        const std::string json = MakeJson(args.GetAt(0)->GetDWord(), *GetGraphDraft(), *tree, nullptr);
+        WriteOutput(json.c_str(), static_cast<int>(json.size()));
+        return &HValue::GetNullValue();
+    }
     if (!method || strcasecmp(method, "View") != 0)
         return &HValue::GetNullValue();
     auto* tree = dynamic_cast<HDBTotalingTree*>(args.GetAt(2)->GetObject());

@@ -36,6 +36,7 @@ public:
     // "View"(did, graph id, tree, vid, sid, reverse, ssid, qid, text) writes
     // the document of a stored graph to the page output and answers null;
     // HServerException 101 without a tree, 501 without the graph.
+    // "Preview"(did, tree) writes that of the user's graph being edited.
     const HValue* Call(const char* method, HArgs& args) override;
 };
 
