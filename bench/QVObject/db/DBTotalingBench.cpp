@@ -1,8 +1,10 @@
 // A totaling over the 100,000 records of the database benchmarks (DBBenchStores.h)
 // beside SQLite's GROUP BY over the same rows: the sum, the count and the
 // cross table of a number field grouped by two selections and crossed by a
-// third, every record walked in number order into a fresh tree. Both sides
-// must find the same number of groups and cells before they are timed.
+// third, every record walked in number order into a fresh tree, beside the
+// GROUP BY of the database's own twin table ("edit0", which the edit
+// benchmark keeps in step). Both sides must find the same number of groups
+// and cells before they are timed.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -73,9 +75,9 @@ void BM_DBTotalingHundredThousandRecords(benchmark::State& state)
     const std::string f2 = "f" + std::to_string(kGroup2);
     const std::string c = "f" + std::to_string(kCross);
     const std::string v = "f" + std::to_string(kValue);
-    sqlite3_stmt* groups = Data().plain->Prepare("SELECT " + f1 + ", " + f2 + ", SUM(" + v + "), COUNT(*) FROM records GROUP BY " +
+    sqlite3_stmt* groups = Data().plain->Prepare("SELECT " + f1 + ", " + f2 + ", SUM(" + v + "), COUNT(*) FROM edit0 GROUP BY " +
                                                  f1 + ", " + f2);
-    sqlite3_stmt* cells = Data().plain->Prepare("SELECT " + f1 + ", " + c + ", SUM(" + v + "), COUNT(*) FROM records GROUP BY " +
+    sqlite3_stmt* cells = Data().plain->Prepare("SELECT " + f1 + ", " + c + ", SUM(" + v + "), COUNT(*) FROM edit0 GROUP BY " +
                                                 f1 + ", " + c);
     CompareChecked(state, RecordCount(), "the tree's groups and cells and the GROUP BY rows differ", TotalInTree,
                    [&] { return Rows(groups) + Rows(cells); });

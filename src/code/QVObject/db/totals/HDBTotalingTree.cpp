@@ -12,6 +12,7 @@
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/calc/DBCalcResultTypes.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
@@ -162,6 +163,11 @@ std::vector<HValue> FieldValues(HObject* inner, HObject* record, HDBField* field
         HValue title;
         const auto hook = GetDBApplicationValueHooks().cabinetFileTitle;
         return {hook && !value.IsEmpty() && hook(value.GetDWord(), title) ? value : HValue()};
+    }
+    case Type::kCurTimeCalc: {
+        // Its value is the distance from the request's moment, never stored.
+        HDBTimeCalculator* calculator = FindTimeCalculator(field);
+        return {calculator ? calculator->CalculateCurrent(field, record) : HValue()};
     }
     case Type::kTimeSpan:
         if (value.IsEmpty())

@@ -434,6 +434,35 @@ TEST_F(HDBTotalingTreeTest, SortsByValueKeyAndOptions)
     EXPECT_DOUBLE_EQ(CreateTotalingTree(0, kCount, false)->GetMaxChildValue(), 0);
 }
 
+// A CurTimeCalc field is grouped by the value its calculator gives for the
+// record, a date span here (years * 10000 + months * 100 + days).
+TEST_F(HDBTotalingTreeTest, ACurrentTimeCalculationGroupsByItsComputedValue)
+{
+    // The distance from a date to a date and time (the only kind it computes).
+    HDBField* later = NewField("DateTime");
+    HDBField* distance = NewField("CurTimeCalc");
+    distance->SetProperty("UnitMonth", 1);
+    HDBTimeCalculator* calculator = GetOrCreateTimeCalculator(distance);
+    calculator->SetProperty("CalcType", "Operation");
+    calculator->SetProperty("Operand1", Id(later->GetID()));
+    calculator->SetProperty("Operator", "Minus");
+    calculator->SetProperty("Operand2", Id(ids["Date"]));
+    auto* tree = CreateTotalingTree(0, kCount, false);
+    tree->SetSubFieldID(1, Id(distance->GetID()));
+    const struct {
+        HDate from, to;
+    } spans[] = {{{2020, 1, 1}, {2021, 3, 1}}, {{2019, 5, 10}, {2020, 7, 10}}, {{2022, 1, 1}, {2022, 1, 1}}};
+    for (const auto& span : spans) {
+        Set("Date", HValue().SetDate(span.from));
+        record->SetValue(later->GetID(), HValue().SetDateTime(HDateTime{span.to, HTime{0, 0, 0, 0}}));
+        Add(*tree, {HValue()});
+    }
+    ASSERT_EQ(tree->GetChildCount(), 2);
+    EXPECT_EQ(tree->GetChild(0)->GetKey().GetInt(), 0);
+    EXPECT_EQ(tree->GetChild(1)->GetKey().GetInt(), 10200) << "one year and two months";
+    EXPECT_EQ(tree->GetChild(1)->GetRecordCount(), 2);
+}
+
 TEST_F(HDBTotalingTreeTest, ScriptInterface)
 {
     auto* tree = CreateTotalingTree(ids["Number"], kAve, true);
