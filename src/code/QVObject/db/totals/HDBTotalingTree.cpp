@@ -244,6 +244,31 @@ int32_t HDBTotalingValues::GetEmptyCount(int32_t index) const
     return index < 0 || index >= kItems ? 0 : m_empty[index];
 }
 
+void* HDBTotalingValues::GetInterface(int kind)
+{
+    if (kind == IFACE_VECTOR)
+        return static_cast<HVector*>(this);
+    return kind == 0 ? this : nullptr;
+}
+
+const HValue* HDBTotalingValues::GetAt(int32_t index)
+{
+    return index < 0 || index > m_highest ? &HValue::GetNullValue() : &m_values[index];
+}
+
+HVectorIterator* HDBTotalingValues::GetIterator()
+{
+    m_position = -1;
+    return this;
+}
+
+const HValue* HDBTotalingValues::GetNext()
+{
+    if (m_position >= m_highest)
+        return &HValue::GetNullValue();
+    return &m_values[++m_position];
+}
+
 // ---- HDBBaseTotalingTreeNode ----
 
 HDBBaseTotalingTreeNode::~HDBBaseTotalingTreeNode() = default;
@@ -464,7 +489,28 @@ void HDBBaseTotalingTreeNode::SortByKey(bool ascending) { Sort(kByKey, ascending
 void HDBBaseTotalingTreeNode::SortByValue(bool descending) { Sort(kByValue, descending, nullptr); }
 void HDBBaseTotalingTreeNode::SortByOptions(HObject* inner, bool ascending) { Sort(kByOptions, ascending, inner); }
 
-void* HDBBaseTotalingTreeNode::GetInterface(int kind) { return kind == 0 ? this : nullptr; }
+void* HDBBaseTotalingTreeNode::GetInterface(int kind)
+{
+    if (kind == IFACE_COLLECTION)
+        return static_cast<HCollection*>(this);
+    return kind == 0 ? this : nullptr;
+}
+
+HObject* HDBBaseTotalingTreeNode::GetHead() { return m_children.empty() ? nullptr : m_children.front().get(); }
+HObject* HDBBaseTotalingTreeNode::GetTail() { return m_children.empty() ? nullptr : m_children.back().get(); }
+
+HIterator* HDBBaseTotalingTreeNode::GetIterator()
+{
+    m_position = 0;
+    return this;
+}
+
+HObject* HDBBaseTotalingTreeNode::GetNext()
+{
+    if (m_position >= GetChildCount())
+        HTHROW(HToolsException, 1);
+    return m_children[m_position++].get();
+}
 
 const HValue* HDBBaseTotalingTreeNode::GetProperty(const char* name)
 {

@@ -11,16 +11,28 @@
 #include <vector>
 
 #include "QVObject/db/catalogue/DBObjectCreator.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HObject.h"
+#include "objects/model/HVector.h"
 
 class HDBTotalingCrossTable;
 class HDBTotalingHTreeNode;
 class HDBTotalingTree;
 class HDBTotalingTreeNode;
 
-// Ten accumulators, one per item, with the count of empty values each saw.
-class HDBTotalingValues : public HObject {
+// Ten accumulators, one per item, with the count of empty values each saw;
+// to a page a value vector of the raw accumulators up to the highest item
+// accumulated.
+class HDBTotalingValues : public HObject, public HVector, public HVectorIterator {
 public:
+    void* GetInterface(int kind) override;
+    int32_t GetCount() override { return m_highest + 1; }
+    const HValue* GetAt(int32_t index) override;
+    HVectorIterator* GetIterator() override;
+    int HasNext() override { return m_position < m_highest; }
+    const HValue* GetNext() override;
+
     static constexpr int32_t kItems = 10;
     // Types 0 Total, 1 Ave, 2 Max, 3 Min, 4 Count; value kind 1 accumulates
     // whole years of a date span, 2 whole months, 0 the number rounded to
@@ -35,9 +47,12 @@ private:
     HValue m_values[kItems];
     int32_t m_empty[kItems] = {};
     int32_t m_highest = -1;
+    int32_t m_position = -1;
 };
 
-class HDBBaseTotalingTreeNode : public HObject {
+// To a page a node is also the collection of its children, in their
+// current order; walking past the last fails with HToolsException 1.
+class HDBBaseTotalingTreeNode : public HObject, public HCollection, public HIterator {
 public:
     HDBBaseTotalingTreeNode(const HDBBaseTotalingTreeNode&) = delete;
     HDBBaseTotalingTreeNode& operator=(const HDBBaseTotalingTreeNode&) = delete;
@@ -89,6 +104,12 @@ public:
     void SortByOptions(HObject* inner, bool ascending);
 
     void* GetInterface(int kind) override;
+    int32_t GetCount() override { return GetChildCount(); }
+    HObject* GetHead() override;
+    HObject* GetTail() override;
+    HIterator* GetIterator() override;
+    int HasNext() override { return m_position < GetChildCount(); }
+    HObject* GetNext() override;
     const HValue* GetProperty(const char* name) override;
     HObject* GetObject(const char* name) override;
     const HValue* Call(const char* method, HArgs& args) override;
@@ -121,6 +142,7 @@ private:
     bool m_direction = true;
     std::vector<std::unique_ptr<HDBTotalingTreeNode>> m_children;
     int32_t m_childLimit;
+    int32_t m_position = 0;
 };
 
 class HDBTotalingTreeNode : public HDBBaseTotalingTreeNode {

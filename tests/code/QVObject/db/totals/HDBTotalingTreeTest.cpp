@@ -493,6 +493,24 @@ TEST_F(HDBTotalingTreeTest, ScriptInterface)
     EXPECT_STREQ(tree->GetCrossTable()->Call("GetValue", cell)->GetString(), "4.0");
     EXPECT_EQ(tree->GetCrossTable()->Call("GetCount", cell)->GetInt(), 1);
     EXPECT_EQ(ThrownCode([&] { CreateTotalingTree(0, kCount, false)->Call("GetCrossTable", level); }), 101);
+
+    // The node as the collection of its children, and its values as a vector.
+    Set("String", HValue().SetString("b"));
+    Add(*tree, {HValue().SetInt(2)});
+    tree->SortByValue(true);
+    HCollection* children = InterfaceOf<HCollection>(tree);
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children->GetCount(), 2);
+    std::string walked;
+    HIterator* walk = children->GetIterator();
+    while (walk->HasNext())
+        walked += dynamic_cast<HDBTotalingTreeNode*>(walk->GetNext())->GetKey().GetString();
+    EXPECT_EQ(walked, "a b&cb") << "in the current order, the larger average first";
+    EXPECT_EQ(ThrownCode([&] { walk->GetNext(); }), 1) << "past the last child";
+    HVector* values = InterfaceOf<HVector>(tree->GetObject("Values"));
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->GetCount(), 1);
+    EXPECT_DOUBLE_EQ(values->GetAt(0)->GetDouble(), 6) << "the raw accumulator of the average";
 }
 
 }  // namespace
