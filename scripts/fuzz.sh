@@ -41,6 +41,7 @@ TARGETS=(
   designxml richtextinput
   dbview
   dbstylesheet
+  dbtotalingtree
   dbconditionformats
 )
 [ $# -gt 0 ] && TARGETS=("$@")
