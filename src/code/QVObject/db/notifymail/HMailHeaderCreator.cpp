@@ -13,6 +13,7 @@
 #include "TXTools/crypto/SecretCompare.h"
 #include "TXTools/crypto/Sha256.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/HBasicString.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralServer.h"
 
@@ -100,7 +101,10 @@ std::string DigestInputOf(const std::string (&values)[kCoveredCount])
 
 std::string EncodeNotifyHeaderValue(const char* value)
 {
-    std::string kept = CutToWholeChars(value != nullptr ? value : "");
+    // bytes that are no UTF-8 (a name or link from anywhere) cannot be encoded
+    HBasicString<> repaired(value != nullptr ? value : "");
+    repaired.RepairUTF8();
+    std::string kept = CutToWholeChars(repaired.GetText() ? repaired.GetText() : "");
     if (kept.empty() || IsPrintableASCII(kept))
         return Trimmed(kept);
     HByteBuffer buffer;

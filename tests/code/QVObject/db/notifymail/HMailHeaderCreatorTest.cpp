@@ -98,6 +98,8 @@ TEST_F(HMailHeaderCreatorTest, ValuesReadBackUnderPythonsStrictPolicy)
         {Repeat(kana, 60), Repeat(kana, 42)},
         {"\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E", "\xE5\xB1\xB1\xE7\x94\xB0 \xE5\xA4\xAA\xE9\x83\x8E"},
         {"x" + Repeat(kana, 42), "x" + Repeat(kana, 42)},
+        // bytes that are no UTF-8 become U+FFFD instead of failing the mail
+        {"a\x82" "b", "a\xEF\xBF\xBD" "b"},
     };
     std::string stdinText;
     for (const Case& c : cases) {
