@@ -16,6 +16,7 @@
 #include "QVObject/db/logs/HDBReLookupLogWriter.h"
 #include "QVObject/db/notify/DBRecipientRights.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
+#include "QVObject/db/notifymail/DBNotifyNotices.h"
 #include "QVObject/db/notifymail/HDBNotificationMailWriter.h"
 #include "QVObject/db/notifymail/HMailHeaderCreator.h"
 #include "QVObject/db/records/DBRecordLinks.h"
@@ -711,4 +712,5 @@ void BindNotificationMailHooks()
         NotifyBulkEdited(did, fid, oldText, newText, count, replaceType != 0);
     };
     GetDBReLookupReportHooks().notifyReLookup = &NotifyReLookupEvent;
+    RegisterLibraryAlertHandlers();
 }

@@ -65,7 +65,8 @@ struct HDBNotifyMailHooks {
 };
 HDBNotifyMailHooks& GetDBNotifyMailHooks();
 
-// The record editor's, the replacer's and the re-lookup's notification hooks.
+// The record editor's, the replacer's and the re-lookup's notification
+// hooks, and the "Library" handlers of the notification queue.
 void BindNotificationMailHooks();
 
 // The unique id of a notification mail: the product id, then database,
