@@ -90,18 +90,6 @@ bool IsMailPossible(HObject* inner)
     return notification && !Text(notification, "Exec").empty();
 }
 
-bool RecordMatchesQuery(uint32_t did, HDBNotificationCondition& condition, HObject* record)
-{
-    HObject* query = condition.GetQuery();
-    if (query == nullptr || record == nullptr)
-        return true;
-    HDBSearchConditionFactory factory;
-    HDBSearchCondition* test = factory.CreateFromSearchDraft(did, query, false, 0);
-    const bool matches = test == nullptr || test->Match(record) != 0;
-    factory.Release(test);
-    return matches;
-}
-
 bool TypeMatchesEvent(HDBNotificationCondition& condition, int32_t event, HObject* inner, HObject* record,
                       const std::vector<uint32_t>& changed)
 {
@@ -152,7 +140,7 @@ bool MatchNotificationConditions(std::vector<Matched>& mailList, std::vector<Mat
         if (condition == nullptr || !condition->IsUpToDate() ||
             !TypeMatchesEvent(*condition, event, inner, record, changed))
             return;
-        if (recordEvent && record && !RecordMatchesQuery(did, *condition, record))
+        if (recordEvent && record && !RecordMatchesConditionQuery(did, *condition, record))
             return;
         if (mail)
             mailList.push_back({condition, event});
@@ -549,6 +537,18 @@ HDBNotifyMailHooks& GetDBNotifyMailHooks()
 {
     static HDBNotifyMailHooks hooks;
     return hooks;
+}
+
+bool RecordMatchesConditionQuery(uint32_t did, HDBNotificationCondition& condition, HObject* record)
+{
+    HObject* query = condition.GetQuery();
+    if (query == nullptr || record == nullptr)
+        return true;
+    HDBSearchConditionFactory factory;
+    HDBSearchCondition* test = factory.CreateFromSearchDraft(did, query, false, 0);
+    const bool matches = test == nullptr || test->Match(record) != 0;
+    factory.Release(test);
+    return matches;
 }
 
 std::string GetNotifyProductID()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class HDBNotificationCondition;
 class HObject;
 class HValue;
 
@@ -72,5 +73,7 @@ void BindNotificationMailHooks();
 // The unique id of a notification mail: the product id, then database,
 // record (only when number is not 0), condition and event number.
 std::string MakeNotifyUniqueID(uint32_t did, int32_t number, uint32_t conditionID, int32_t event);
-// "Config"'s "ProductID", or one made of the installation id when none.
+// True without a "Query" on the condition, else when the record matches it.
+bool RecordMatchesConditionQuery(uint32_t did, HDBNotificationCondition& condition, HObject* record);
+// "Config"'s "ProductID"; all zeros before the installation has one.
 std::string GetNotifyProductID();
