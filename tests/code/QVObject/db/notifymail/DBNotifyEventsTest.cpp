@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -40,6 +41,14 @@ public:
     ~NotifyServer() override { SetServer(nullptr); }
     const char* GetMailSecretKey() override { return "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"; }
     const char* GetScriptFileName() override { return "qv.cgi"; }
+    // The server keeps mail conversation logs: a notification must not
+    // leave its login or its message in one.
+    bool GetMailLogPath(HBasicString<>& path, uint32_t) override
+    {
+        path = logPath.c_str();
+        return !logPath.empty();
+    }
+    std::string logPath;
 };
 
 struct LoggedFailure {
@@ -288,6 +297,45 @@ TEST_F(DBNotifyEventsTest, DatabaseWideEventsAndWhatStopsMail)
         << mails[0];
     EXPECT_NE(std::string::npos, mails[0].find("「Orders」の案件を一括削除しました")) << mails[0];
     EXPECT_NE(std::string::npos, mails[0].find("page=DBView&did=")) << mails[0];
+}
+
+TEST_F(DBNotifyEventsTest, TheLoginNeverReachesALog)
+{
+    server.logPath = scratch / "mail-conversation.log";
+    mail->SetProperty("SMTPAuth", 1);
+    mail->SetProperty("SMTPType", 1);  // LOGIN
+    mail->SetProperty("SMTPAccount", 1);
+    mail->SetProperty("SMTPName", "alice");
+    condition->SetType(3);
+    struct Case {
+        const char* what;
+        const char* password;
+        int mails;
+    };
+    const Case cases[] = {
+        {"right password", "s3cret-Pass", 1},
+        {"wrong password", "wrong-Secret-9", 0},
+    };
+    int before = 0;
+    for (const Case& c : cases) {
+        s_failures.clear();
+        mail->SetProperty("_SMTPPassword", c.password);
+        As(owner);
+        NotifyRecordsDeleted(did);
+        const int now = receiver.StoredMessages();
+        EXPECT_EQ(c.mails, now - before) << c.what;
+        before = now;
+        // code 5: the fixture's refused and malformed fixed addresses
+        int others = 0;
+        for (const LoggedFailure& failure : s_failures)
+            others += failure.code != 5;
+        EXPECT_EQ(c.mails == 0 ? 1 : 0, others) << c.what;
+        for (const LoggedFailure& failure : s_failures) {
+            EXPECT_EQ(std::string::npos, failure.detail.find(c.password)) << c.what;
+            EXPECT_EQ(std::string::npos, failure.detail.find("一括削除")) << c.what << ": no body";
+        }
+        EXPECT_FALSE(std::filesystem::exists(server.logPath)) << c.what << ": no conversation log";
+    }
 }
 
 }  // namespace
