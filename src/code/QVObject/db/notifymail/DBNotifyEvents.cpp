@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/db/calc/DBCalcFields.h"
@@ -47,15 +48,6 @@ void LogError(uint32_t did, int32_t code, const std::string& detail)
         log(did, code, detail);
 }
 
-std::string Text(HObject* object, const char* name)
-{
-    const HValue* value = object ? object->GetProperty(name) : nullptr;
-    if (value == nullptr || value->IsEmpty())
-        return "";
-    const char* text = value->GetString();
-    return text ? text : "";
-}
-
 HObject* SystemUsers()
 {
     HGeneralSystem* system = GetGeneralSystem();
@@ -73,7 +65,7 @@ std::string LoginUserName()
 {
     HGeneralSystem* system = GetGeneralSystem();
     HObject* user = system && system->IsLoggedIn() ? system->GetLoginUser() : nullptr;
-    return user ? Text(user, "Name") : kNobody;
+    return user ? PropertyText(user, "Name") : kNobody;
 }
 
 // Whether mails may go out at all: the system's mail switch, the
@@ -81,13 +73,13 @@ std::string LoginUserName()
 bool IsMailPossible(HObject* inner)
 {
     HObject* config = GetMailConfig();
-    if (config == nullptr || Text(config, "SMTP").empty())
+    if (config == nullptr || PropertyText(config, "SMTP").empty())
         return false;
     const HValue* available = config->GetProperty("AvailableLibraryMail");
     if (available && !available->IsEmpty() && available->GetInt() == 0)
         return false;
     HObject* notification = inner->GetObject("Notification");
-    return notification && !Text(notification, "Exec").empty();
+    return notification && !PropertyText(notification, "Exec").empty();
 }
 
 bool TypeMatchesEvent(HDBNotificationCondition& condition, int32_t event, HObject* inner, HObject* record,
@@ -197,16 +189,6 @@ struct EventRecord {
     uint32_t commentID = 0;
 };
 
-int32_t TimeOf(const HValue* value)
-{
-    if (value == nullptr || value->IsEmpty())
-        return 0;
-    if (value->GetTag() == HValue::kTimeStamp)
-        return value->GetTimeStamp();
-    const HDateTime* moment = value->GetDateTime();
-    return moment && moment->IsValid() ? static_cast<int32_t>(moment->GetTimeT()) : 0;
-}
-
 // The notification-list entries of the matched conditions.
 void QueueEntries(uint32_t did, const std::vector<Matched>& allList, const EventRecord& event)
 {
@@ -241,14 +223,14 @@ void QueueEntries(uint32_t did, const std::vector<Matched>& allList, const Event
             HObject* record = event.record;
             const bool edited = matched.event == kNotifyEdited;
             alert.CreateorID = record->GetProperty("UID")->GetDWord();
-            alert.Creator = Text(record, "Creater");
-            alert.CTime = TimeOf(record->GetProperty("CTime"));
+            alert.Creator = PropertyText(record, "Creater");
+            alert.CTime = NotifyTimeOf(*record->GetProperty("CTime"));
             alert.ModifierID = record->GetProperty(edited ? "MID" : "UID")->GetDWord();
-            alert.Modifier = Text(record, edited ? "Modifier" : "Creater");
-            alert.MTime = TimeOf(record->GetProperty(edited ? "MTime" : "CTime"));
+            alert.Modifier = PropertyText(record, edited ? "Modifier" : "Creater");
+            alert.MTime = NotifyTimeOf(*record->GetProperty(edited ? "MTime" : "CTime"));
             if (type == HDBNotificationCondition::kValueMatched || type == HDBNotificationCondition::kFieldChanged) {
                 HDBField* field = FindField(GetDatabaseInnerOf(&condition), condition.GetFID());
-                alert.Data = Text(field, "Name");
+                alert.Data = PropertyText(field, "Name");
             }
         } else {
             alert.CreateorID = matched.event == kNotifyDeleted ? event.creatorID : LoginUserID();
@@ -276,7 +258,7 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
                           const std::string& body, const std::string& link, const std::string& uniqueID)
 {
     HObject* config = GetMailConfig();
-    if (config == nullptr || Text(config, "SMTP").empty())
+    if (config == nullptr || PropertyText(config, "SMTP").empty())
         return;
     HSmtpServer server;
     try {
@@ -289,7 +271,7 @@ void SendNotificationMail(uint32_t did, std::vector<std::string> addresses, cons
         return;
     }
     const std::string checked = CheckMailServerHostAllowed(server.host.c_str(), server.port);
-    const std::string sender = Text(config, "Mail");
+    const std::string sender = PropertyText(config, "Mail");
     const SmtpAuthSettings auth = GetSmtpAuthSettings(config);
     for (int round = 0; round < 2 && !addresses.empty(); ++round) {
         HSmtpClient client;
@@ -551,11 +533,21 @@ bool RecordMatchesConditionQuery(uint32_t did, HDBNotificationCondition& conditi
     return matches;
 }
 
+int32_t NotifyTimeOf(const HValue& value)
+{
+    if (value.IsEmpty())
+        return 0;
+    if (value.GetTag() == HValue::kTimeStamp)
+        return value.GetTimeStamp();
+    const HDateTime* moment = value.GetDateTime();
+    return moment && moment->IsValid() ? static_cast<int32_t>(moment->GetTimeT()) : 0;
+}
+
 std::string GetNotifyProductID()
 {
     HGeneralSystem* system = GetGeneralSystem();
     HObject* config = system ? system->GetObject("Config") : nullptr;
-    const std::string id = Text(config, "ProductID");
+    const std::string id = PropertyText(config, "ProductID");
     return id.empty() ? "qv-0000000000-00000-00000" : id;
 }
 
@@ -609,7 +601,7 @@ void NotifyRecordDeleted(uint32_t did, int32_t number, uint32_t creatorID, const
     data.creatorGiven = true;
     data.creatorID = creatorID;
     data.creatorName = creatorName;
-    data.creationTime = TimeOf(&creationTime);
+    data.creationTime = NotifyTimeOf(creationTime);
     data.workerID = workerIDs.empty() ? 0 : workerIDs.front();
     RunEvent(did, data);
 }

@@ -73,6 +73,8 @@ void BindNotificationMailHooks();
 // The unique id of a notification mail: the product id, then database,
 // record (only when number is not 0), condition and event number.
 std::string MakeNotifyUniqueID(uint32_t did, int32_t number, uint32_t conditionID, int32_t event);
+// Seconds since 1970 of a time stamp or a valid date-time value; else 0.
+int32_t NotifyTimeOf(const HValue& value);
 // True without a "Query" on the condition, else when the record matches it.
 bool RecordMatchesConditionQuery(uint32_t did, HDBNotificationCondition& condition, HObject* record);
 // "Config"'s "ProductID"; all zeros before the installation has one.

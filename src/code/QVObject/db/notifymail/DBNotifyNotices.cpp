@@ -26,16 +26,6 @@ namespace {
 constexpr int kReminderType = 12;
 constexpr int kCommentType = 10;
 
-int32_t TimeOf(const HValue& value)
-{
-    if (value.IsEmpty())
-        return 0;
-    if (value.GetTag() == HValue::kTimeStamp)
-        return value.GetTimeStamp();
-    const HDateTime* moment = value.GetDateTime();
-    return moment && moment->IsValid() ? static_cast<int32_t>(moment->GetTimeT()) : 0;
-}
-
 int32_t ConditionTypeOf(const HInternalAlertData& alert)
 {
     return alert.Lines.size() > 1 ? std::atoi(alert.Lines[1].c_str()) : 0;
@@ -53,7 +43,7 @@ void Fill(HObject* notice, const HInternalAlertData& alert, uint32_t did, int32_
                               ? [&] {
                                     HValue parsed;
                                     parsed.Parse(alert.Lines[0].c_str(), -1);
-                                    return TimeOf(parsed);
+                                    return NotifyTimeOf(parsed);
                                 }()
                               : (system ? system->GetRequestTime() : 0);
     notice->SetProperty("TimeStamp", HValue().SetTimeStamp(stamp));
@@ -129,7 +119,7 @@ int ApplyRecordNotice(const HInternalAlertData& alert, int kind)
         return 1;
     const int32_t number = std::atoi(alert.OID.c_str());
     const int32_t entryTime = EntryTime(alert);
-    const int32_t readTime = TimeOf(GetRecordAccessTime(did, static_cast<uint32_t>(number)));
+    const int32_t readTime = NotifyTimeOf(GetRecordAccessTime(did, static_cast<uint32_t>(number)));
     const bool comment = type == kCommentType || kind == 13;
     HObject* notice = FindRecordNotice(did, number);
     if (notice == nullptr) {
@@ -142,7 +132,7 @@ int ApplyRecordNotice(const HInternalAlertData& alert, int kind)
     const bool reminder = type == kReminderType;
     if (!reminder && noticeType == kReminderType)
         return 1;
-    const int32_t noticeTime = TimeOf(*notice->GetProperty("MTime"));
+    const int32_t noticeTime = NotifyTimeOf(*notice->GetProperty("MTime"));
     if (!reminder && entryTime <= noticeTime)
         return 1;
     const bool noticeIsComment = noticeType == kCommentType;
@@ -160,11 +150,11 @@ int ApplyDatabaseNotice(const HInternalAlertData& alert)
     if (FindDatabase(did) == nullptr || ConditionTypeOf(alert) > 12)
         return 1;
     const int32_t entryTime = EntryTime(alert);
-    const int32_t viewed = TimeOf(GetViewAccessTime(did));
+    const int32_t viewed = NotifyTimeOf(GetViewAccessTime(did));
     if (viewed != 0 && viewed > entryTime)
         return 1;
     HObject* notice = FindRecordNotice(did, 0);
-    if (notice && entryTime < TimeOf(*notice->GetProperty("MTime")))
+    if (notice && entryTime < NotifyTimeOf(*notice->GetProperty("MTime")))
         return 1;
     Fill(notice ? notice : NewRecordNotice(did), alert, did, 0, "rb");
     return 1;

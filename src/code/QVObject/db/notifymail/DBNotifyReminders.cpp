@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/common/AlertQueue.h"
 #include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/db/calc/DBCalcFields.h"
@@ -43,15 +44,6 @@ bool MakeFolders(const std::string& path)
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::string Text(HObject* object, const char* name)
-{
-    const HValue* value = object ? object->GetProperty(name) : nullptr;
-    if (value == nullptr || value->IsEmpty())
-        return "";
-    const char* text = value->GetString();
-    return text ? text : "";
-}
-
 // The value the setting's day is compared with.
 const HValue* RemindValueOf(HObject* record, const std::string& fid, uint32_t fieldID)
 {
@@ -70,7 +62,7 @@ std::string EntryText(HDBNotificationCondition& setting, HObject* inner)
     if (!data.empty())
         return OneLine(data, 200, false);
     const std::string fid = setting.GetFIDText();
-    std::string name = fid == "CTime" ? "登録日時" : fid == "MTime" ? "更新日時" : Text(FindField(inner, setting.GetFID()), "Name");
+    std::string name = fid == "CTime" ? "登録日時" : fid == "MTime" ? "更新日時" : PropertyText(FindField(inner, setting.GetFID()), "Name");
     return name + "の" + std::to_string(setting.GetDaySpanValue()) + (setting.GetDaySpanExpr() == "DA" ? "日後" : "日前") +
            "です";
 }
@@ -113,9 +105,9 @@ void RunSetting(uint32_t did, HObject* inner, HDBNotificationCondition& setting)
         HInternalAlertData alert;
         alert.AppName = "Library";
         alert.DBKey.SetInt(static_cast<int32_t>(did));
-        alert.OID = alert.itemId = Text(record, "RNumber");
+        alert.OID = alert.itemId = PropertyText(record, "RNumber");
         alert.CreateorID = record->GetProperty("UID")->GetDWord();
-        alert.Creator = Text(record, "Creater");
+        alert.Creator = PropertyText(record, "Creater");
         alert.CTime = now;
         alert.ModifierID = 0;
         alert.Modifier = "運用管理者";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
@@ -29,15 +30,6 @@ namespace {
 
 constexpr const char* kCheckSettings = "設定を確認してください";
 constexpr const char* kNobody = "ログイン前ユーザー";
-
-std::string Text(HObject* object, const char* name)
-{
-    const HValue* value = object ? object->GetProperty(name) : nullptr;
-    if (value == nullptr || value->IsEmpty())
-        return "";
-    const char* text = value->GetString();
-    return text ? text : "";
-}
 
 std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Printf(const char* format, ...)
@@ -71,7 +63,7 @@ std::string NumberWithUnit(const HValue& value, HDBField& field)
 {
     HBasicString<> number;
     FormatNumberValue(value, field.GetProperty("Decimal")->GetInt(), number);
-    const std::string unit = Text(&field, "Unit");
+    const std::string unit = PropertyText(&field, "Unit");
     return field.GetProperty("UnitPos")->GetInt() != 0 ? unit + Str(number) : Str(number) + unit;
 }
 
@@ -80,7 +72,7 @@ std::string UserName(uint32_t userID)
     HGeneralSystem* system = GetGeneralSystem();
     auto* users = system ? InterfaceOf<HCollection>(system->GetObject("Users")) : nullptr;
     HObject* user = users && userID ? users->GetByID(userID) : nullptr;
-    return Text(user, "Name");
+    return PropertyText(user, "Name");
 }
 
 } // namespace
@@ -270,9 +262,9 @@ uint32_t HDBNotificationMailWriter::EventFieldID()
                : m_fid;
 }
 
-std::string HDBNotificationMailWriter::GetApplicationName() { return Text(GetDatabase(m_did), "Name"); }
+std::string HDBNotificationMailWriter::GetApplicationName() { return PropertyText(GetDatabase(m_did), "Name"); }
 
-std::string HDBNotificationMailWriter::GetRecordWord() { return Text(GetDatabase(m_did), "Unit"); }
+std::string HDBNotificationMailWriter::GetRecordWord() { return PropertyText(GetDatabase(m_did), "Unit"); }
 
 std::string HDBNotificationMailWriter::MakeSubject()
 {
@@ -341,7 +333,7 @@ std::string HDBNotificationMailWriter::FormatActorText()
     FormatRequestDateTime(now, false);
     HGeneralSystem* system = GetGeneralSystem();
     HObject* user = system ? system->GetLoginUser() : nullptr;
-    const std::string name = user ? Text(user, "Name") : kNobody;
+    const std::string name = user ? PropertyText(user, "Name") : kNobody;
     return Str(now) + " に " + name + " さんが";
 }
 
@@ -413,7 +405,7 @@ std::string HDBNotificationMailWriter::FormatBulkEditedText()
     HDBField* field = Field(m_fid);
     if (field == nullptr)
         return "";
-    const std::string name = Text(field, "Name");
+    const std::string name = PropertyText(field, "Name");
     if (m_change)
         return Printf("「%s」の「%s」フィールドで「%s」に %d 個変更しました", app.c_str(), name.c_str(),
                       m_replacement.c_str(), static_cast<int>(m_count));
@@ -427,12 +419,12 @@ std::string HDBNotificationMailWriter::FormatReLookupText()
     if (relation == nullptr)
         return "";
     return Printf("「%s」で再ルックアップ「%s」を実行しました", GetApplicationName().c_str(),
-                  Text(relation, "Name").c_str());
+                  PropertyText(relation, "Name").c_str());
 }
 
 std::string HDBNotificationMailWriter::FormatCopiedText()
 {
-    const std::string source = Text(GetDatabase(m_sourceDID), "Name");
+    const std::string source = PropertyText(GetDatabase(m_sourceDID), "Name");
     const std::string word = GetRecordWord();
     return Printf("「%s」から「%s」へ%sをコピーしました(%d %s)", source.c_str(), GetApplicationName().c_str(),
                   word.c_str(), static_cast<int>(m_count), word.c_str());
@@ -473,7 +465,7 @@ std::string HDBNotificationMailWriter::FormatRecordValueText()
         return "";
     const std::string value = ConditionValueText();
     return Printf(kFormats[code], GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(m_number),
-                  Text(field, "Name").c_str(), value.c_str());
+                  PropertyText(field, "Name").c_str(), value.c_str());
 }
 
 std::string HDBNotificationMailWriter::FormatFieldUpdatedText()
@@ -482,7 +474,7 @@ std::string HDBNotificationMailWriter::FormatFieldUpdatedText()
     if (field == nullptr)
         return "";
     return Printf("「%s」:%s(No.%d)の\nフィールド「%s」を更新しました", GetApplicationName().c_str(),
-                  GetRecordWord().c_str(), static_cast<int>(m_number), Text(field, "Name").c_str());
+                  GetRecordWord().c_str(), static_cast<int>(m_number), PropertyText(field, "Name").c_str());
 }
 
 std::string HDBNotificationMailWriter::FormatCommentAddedText()
@@ -522,7 +514,7 @@ std::string HDBNotificationMailWriter::FormatRecordContents()
         HDBField* field = m_readable.count(fid) ? Field(fid) : nullptr;
         if (field == nullptr)
             continue;
-        text += "[" + Text(field, "Name") + "]\n" + generator.GetValueText(record, field) + "\n\n";
+        text += "[" + PropertyText(field, "Name") + "]\n" + generator.GetValueText(record, field) + "\n\n";
     }
     return text;
 }
@@ -532,5 +524,5 @@ std::string HDBNotificationMailWriter::FormatCommentContent()
     HObject* comment = Record() ? Comment() : nullptr;
     if (comment == nullptr)
         return "";
-    return "\nコメント内容:\n" + Text(comment, "Comment");
+    return "\nコメント内容:\n" + PropertyText(comment, "Comment");
 }
