@@ -299,6 +299,35 @@ TEST_F(DBNotifyEventsTest, DatabaseWideEventsAndWhatStopsMail)
     EXPECT_NE(std::string::npos, mails[0].find("page=DBView&did=")) << mails[0];
 }
 
+TEST_F(DBNotifyEventsTest, ImportEventsNameTheirCountAndAnEmptyImportSendsNothing)
+{
+    // An added-records condition also watches CSV reads, copies and mail
+    // imports; the lines are the application's own texts.
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        const char* line;  // empty: no mail
+    };
+    const Case cases[] = {
+        {"mail import", [&] { NotifyMailImported(did, {1, 2, 3}); }, "「Orders」へメールを読み込みました(3 案件)"},
+        {"empty mail import", [&] { NotifyMailImported(did, {}); }, ""},
+        {"CSV read", [&] { NotifyCSVImported(did, 5); }, "「Orders」へ CSV ファイルを読み込みました(5 案件)"},
+    };
+    int before = 0;
+    As(owner);
+    for (const Case& c : cases) {
+        c.event();
+        const int now = receiver.StoredMessages();
+        EXPECT_EQ(*c.line ? 1 : 0, now - before) << c.what;
+        if (*c.line && now > before) {
+            const std::string text = MailList().back();
+            EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << text;
+            EXPECT_NE(std::string::npos, text.find("page=DBView&did=")) << text;
+        }
+        before = now;
+    }
+}
+
 TEST_F(DBNotifyEventsTest, TheLoginNeverReachesALog)
 {
     server.logPath = scratch / "mail-conversation.log";
