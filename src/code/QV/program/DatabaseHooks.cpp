@@ -19,6 +19,7 @@
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/notifymail/DBNotifyEvents.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/search/DBConditionBinding.h"
@@ -234,6 +235,7 @@ void InstallDatabaseHooks()
     BindConditionFactory();
     BindFormViewHooks();
     BindRecordCommentHooks();
+    BindNotificationMailHooks();
     BindTaskHooks();
     GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;
     BindOnlineCatalogueHooks();

@@ -29,13 +29,13 @@ bool AdministersDatabase(HDBDatabase* database, uint32_t userID)
     return access && access->IsValid() && !access->IsDeniedToUser(HDBBaseAccess::kAll, userID);
 }
 
+} // namespace
+
 bool IsFieldReadableBy(HDBField* field, uint32_t userID)
 {
     HDBAccess* access = FindAccess(field);
     return !access || !access->IsDeniedToUser(HDBBaseAccess::kRead, userID);
 }
-
-} // namespace
 
 bool MayRecipientReadRecord(uint32_t did, HObject* record, uint32_t userID)
 {

@@ -12,9 +12,12 @@
 #include <set>
 #include <vector>
 
+class HDBField;
 class HDBNotificationCondition;
 class HObject;
 
+// The field's own read right; the record's is MayRecipientReadRecord.
+bool IsFieldReadableBy(HDBField* field, uint32_t userID);
 // False for an id that names no user of the system.
 bool MayRecipientReadRecord(uint32_t did, HObject* record, uint32_t userID);
 // The condition's "FIDs" that name a field of the database the recipient

@@ -424,3 +424,8 @@ void ClearSimpleReplies(HObject* inner)
 {
     EveryRecord(inner, RemoveCommentReplies);
 }
+
+void EveryStoredRecord(HObject* inner, const std::function<void(HObject* record)>& visit)
+{
+    EveryRecord(inner, visit);
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "TXTools/values/HValue.h"
 
@@ -59,3 +60,5 @@ void ClearAppLinkValues(HObject* inner);
 void ClearCountButtonValues(uint32_t did);
 // and the simple replies on every comment.
 void ClearSimpleReplies(HObject* inner);
+// Every record of the database in number order, in one walk.
+void EveryStoredRecord(HObject* inner, const std::function<void(HObject* record)>& visit);

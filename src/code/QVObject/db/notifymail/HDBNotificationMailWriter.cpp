@@ -1,0 +1,528 @@
+// Notification mail texts (see HDBNotificationMailWriter.h).
+#include "QVObject/db/notifymail/HDBNotificationMailWriter.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "QVObject/common/PropertyText.h"
+#include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/notify/HDBNotificationConditions.h"
+#include "QVObject/db/records/DBRecordHiddenValues.h"
+#include "QVObject/db/records/DBRecordLinks.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/relations/HDBFieldRelation.h"
+#include "QVObject/db/search/DBCollectionWalk.h"
+#include "QVObject/db/relations/DBRelations.h"
+#include "QVObject/db/search/DBDateSearch.h"
+#include "QVObject/db/values/DBValueFormat.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HObject.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+
+namespace {
+
+constexpr const char* kCheckSettings = "設定を確認してください";
+constexpr const char* kNobody = "ログイン前ユーザー";
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char small[512];
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    std::string out;
+    if (length < 0) {
+        va_end(args);
+        return out;
+    }
+    if (static_cast<size_t>(length) < sizeof small) {
+        out.assign(small, static_cast<size_t>(length));
+    } else {
+        out.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(out.data(), out.size(), format, args);
+        out.resize(static_cast<size_t>(length));
+    }
+    va_end(args);
+    return out;
+}
+
+std::string Str(const HBasicString<>& text) { return text.GetText() ? text.GetText() : ""; }
+
+std::string NumberWithUnit(const HValue& value, HDBField& field)
+{
+    HBasicString<> number;
+    FormatNumberValue(value, field.GetProperty("Decimal")->GetInt(), number);
+    const std::string unit = PropertyText(&field, "Unit");
+    return field.GetProperty("UnitPos")->GetInt() != 0 ? unit + Str(number) : Str(number) + unit;
+}
+
+std::string UserName(uint32_t userID)
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    auto* users = system ? InterfaceOf<HCollection>(system->GetObject("Users")) : nullptr;
+    HObject* user = users && userID ? users->GetByID(userID) : nullptr;
+    return PropertyText(user, "Name");
+}
+
+} // namespace
+
+std::string OneLine(const std::string& text, size_t maxChars, bool dots)
+{
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            line += ' ';
+            ++i;
+        } else {
+            line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+        }
+    }
+    if (maxChars == 0)
+        return line;
+    size_t at = 0, chars = 0;
+    while (at < line.size() && chars < maxChars) {
+        ++at;
+        while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+            ++at;
+        ++chars;
+    }
+    if (at >= line.size())
+        return line;
+    return line.substr(0, at) + (dots ? "..." : "");
+}
+
+const std::string& HDBMailRecordValueGenerator::GetValueTextOf(const HValue& value, HDBField* field)
+{
+    m_result.clear();
+    if (field == nullptr)
+        return m_result;
+    const int32_t type = field->GetType();
+    if (value.IsEmpty()) {
+        if (type == HDBFieldDefs::kCalc || type == HDBFieldDefs::kTimeCalc)
+            m_result = kCheckSettings;
+        else if (type == HDBFieldDefs::kCountButton)
+            m_result = "0名";
+        return m_result;
+    }
+    switch (type) {
+    case HDBFieldDefs::kNumber:
+    case HDBFieldDefs::kCalc:
+        m_result = NumberWithUnit(value, *field);
+        break;
+    case HDBFieldDefs::kBoolean:
+        // A stored 0 is unchecked, as everywhere else.
+        m_result = value.GetInt() != 0 || (value.GetText() && value.GetInt() == 0 && std::strcmp(value.GetText(), "0") != 0)
+                       ? "on"
+                       : "off";
+        break;
+    case HDBFieldDefs::kDate:
+    case HDBFieldDefs::kDateTime:
+        if (const char* text = value.GetText()) {
+            m_result = FormatDateExpression(text);
+        } else if (type == HDBFieldDefs::kDate) {
+            const HDate* date = value.GetDate();
+            HBasicString<> out;
+            if (date && date->IsValid())
+                m_result = Str(FormatDateValue(*date, out));
+        } else {
+            const HDateTime* moment = value.GetDateTime();
+            HBasicString<> out;
+            if (moment && moment->IsValid())
+                m_result = Str(FormatFieldDateTime(*moment, out, *field));
+        }
+        break;
+    case HDBFieldDefs::kTime: {
+        const HTime* time = value.GetTime();
+        HBasicString<> out;
+        if (time && time->IsValid())
+            m_result = Str(FormatFieldTime(*time, out, *field));
+        break;
+    }
+    case HDBFieldDefs::kCountButton: {
+        HBasicString<> out;
+        m_result = Str(FormatNumberValue(value, 0, out)) + "名";
+        break;
+    }
+    case HDBFieldDefs::kRelation:
+    case HDBFieldDefs::kCurTimeCalc:
+        break;
+    case HDBFieldDefs::kString:
+    case HDBFieldDefs::kText:
+    case HDBFieldDefs::kURL:
+    case HDBFieldDefs::kRadio:
+    case HDBFieldDefs::kSelect:
+    case HDBFieldDefs::kUser:
+    case HDBFieldDefs::kFile:
+    case HDBFieldDefs::kImage:
+    case HDBFieldDefs::kNumbering:
+    case HDBFieldDefs::kCheckBoxList:
+    case HDBFieldDefs::kTimeSpan:
+    case HDBFieldDefs::kTimeCalc:
+    case HDBFieldDefs::kAppAddress:
+    case HDBFieldDefs::kAppFile: {
+        const char* text = value.GetString();
+        m_result = text ? text : "";
+        break;
+    }
+    default:
+        break;
+    }
+    return m_result;
+}
+
+const std::string& HDBMailRecordValueGenerator::GetValueText(HObject* record, HDBField* field)
+{
+    m_result.clear();
+    if (record == nullptr || field == nullptr)
+        return m_result;
+    const HValue& value = RecordValueOf(record, field->GetID());
+    const int32_t type = field->GetType();
+    if (type == HDBFieldDefs::kURL && !value.IsEmpty()) {
+        const std::string url = value.GetString() ? value.GetString() : "";
+        const HValue& linkText = GetHiddenValue(record, field->GetID());
+        const char* label = linkText.IsEmpty() ? nullptr : linkText.GetString();
+        m_result = label && *label ? std::string(label) + "\n" + url : url;
+        return m_result;
+    }
+    return GetValueTextOf(value, field);
+}
+
+std::string HDBMailRecordValueGenerator::FormatDateExpression(const char* name)
+{
+    static const char* const kNames[] = {"今日", "昨日", "明日", "今週", "先週", "来週",
+                                         "今月", "先月", "来月", "今年", "昨年", "来年"};
+    const int32_t code = HDBDateSearch::GetDateExprCode(name);
+    return code >= 0 && code < 12 ? kNames[code] : "";
+}
+
+std::string HDBNotificationMailRecordValueGenerator::FormatDateExpression(const char* name)
+{
+    if (HDBDateSearch::GetDateExprCode(name) != kExprDaySpan)
+        return HDBMailRecordValueGenerator::FormatDateExpression(name);
+    struct Unit {
+        const char* expr;
+        const char* word;
+    };
+    static const Unit kUnits[] = {{"DA", "日後"}, {"DB", "日前"}, {"MA", "月後"},
+                                  {"MB", "月前"}, {"YA", "年後"}, {"YB", "年前"}};
+    const std::string expr = m_condition.GetDaySpanExpr();
+    for (const Unit& unit : kUnits)
+        if (expr == unit.expr)
+            return Printf("%ld%s", static_cast<long>(m_condition.GetDaySpanValue()), unit.word);
+    return Printf("%ld", static_cast<long>(m_condition.GetDaySpanValue()));
+}
+
+HDBNotificationMailWriter::HDBNotificationMailWriter(int32_t kind, HDBNotificationCondition& condition)
+    : m_kind(kind), m_condition(condition)
+{
+}
+
+int32_t HDBNotificationMailWriter::GetConditionType() { return m_condition.GetEventType(); }
+
+const char* HDBNotificationMailWriter::GetKindName()
+{
+    static const char* const kNames[] = {"レコード追加",     "レコード編集", "レコード削除",   "レコード一括削除",
+                                         "レコード一括編集", "再ルックアップ", "CSV読み込み",   "レコードコピー",
+                                         "メール読み込み",   "コメント書き込み", "レコード処理者割り当て"};
+    const int32_t type = GetConditionType();
+    if ((m_kind == kAdded || m_kind == kEdited) && type == HDBNotificationCondition::kValueMatched)
+        return "指定レコード値";
+    if (m_kind == kEdited && type == HDBNotificationCondition::kFieldChanged)
+        return "指定フィールド更新";
+    return m_kind >= 0 && m_kind <= kWorkerAssigned ? kNames[m_kind] : nullptr;
+}
+
+HObject* HDBNotificationMailWriter::Inner() { return GetDatabaseInner(m_did, 1); }
+
+HObject* HDBNotificationMailWriter::Record() { return FindRecordByNumber(Inner(), m_number); }
+
+HObject* HDBNotificationMailWriter::Comment()
+{
+    return m_commentID ? FindRecordComment(Inner(), m_number, m_commentID) : nullptr;
+}
+
+HDBField* HDBNotificationMailWriter::Field(uint32_t fid) { return fid ? FindField(Inner(), fid) : nullptr; }
+
+uint32_t HDBNotificationMailWriter::EventFieldID()
+{
+    const int32_t type = GetConditionType();
+    return type == HDBNotificationCondition::kValueMatched || type == HDBNotificationCondition::kFieldChanged
+               ? m_condition.GetFID()
+               : m_fid;
+}
+
+std::string HDBNotificationMailWriter::GetApplicationName() { return PropertyText(GetDatabase(m_did), "Name"); }
+
+std::string HDBNotificationMailWriter::GetRecordWord() { return PropertyText(GetDatabase(m_did), "Unit"); }
+
+std::string HDBNotificationMailWriter::MakeSubject()
+{
+    const std::string pattern = m_condition.GetSubject();
+    std::string subject;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 >= pattern.size()) {
+            subject += pattern[i];
+            continue;
+        }
+        const char next = pattern[i + 1];
+        if (next == 'L') {
+            subject += GetApplicationName();
+        } else if (next == 'R') {
+            if (m_number >= 1 && m_number <= 999999999)
+                subject += std::to_string(m_number);
+        } else if (next == 'E') {
+            if (const char* name = GetKindName())
+                subject += name;
+        } else {
+            subject += '%';
+            continue;
+        }
+        ++i;
+    }
+    HObject* record = Record();
+    HDBMailRecordValueGenerator generator(Inner());
+    EveryCollectionMember(Inner()->GetObject("Fields"), [&](HObject* member) {
+        auto* field = dynamic_cast<HDBField*>(member);
+        if (field == nullptr)
+            return;
+        const std::string placeholder = Printf("%%%luF", static_cast<unsigned long>(field->GetID()));
+        if (subject.find(placeholder) == std::string::npos)
+            return;
+        // a field the recipient may not read is left out like a missing record
+        std::string value;
+        if (record && m_readable.count(field->GetID()))
+            value = OneLine(generator.GetValueText(record, field), 20, true);
+        for (size_t at = subject.find(placeholder); at != std::string::npos;
+             at = subject.find(placeholder, at + value.size()))
+            subject.replace(at, placeholder.size(), value);
+    });
+    return subject;
+}
+
+std::string HDBNotificationMailWriter::MakeBody()
+{
+    std::string body;
+    if (m_condition.GetProperty("Event")->GetInt() != 0)
+        body += FormatEventText();
+    if (m_condition.GetProperty("URL")->GetInt() != 0)
+        body += FormatURLText() + "\n";
+    const bool recordKind = m_kind == kAdded || m_kind == kEdited || m_kind == kCommentAdded || m_kind == kWorkerAssigned;
+    if (recordKind && m_condition.GetProperty("Record")->GetInt() != 0)
+        body += FormatRecordContents();
+    if (m_kind == kCommentAdded && m_condition.GetProperty("RecordComment")->GetInt() != 0)
+        body += FormatCommentContent();
+    body += "\n";
+    body += m_condition.GetFooter();
+    return body;
+}
+
+std::string HDBNotificationMailWriter::FormatActorText()
+{
+    HBasicString<> now;
+    FormatRequestDateTime(now, false);
+    HGeneralSystem* system = GetGeneralSystem();
+    HObject* user = system ? system->GetLoginUser() : nullptr;
+    const std::string name = user ? PropertyText(user, "Name") : kNobody;
+    return Str(now) + " に " + name + " さんが";
+}
+
+std::string HDBNotificationMailWriter::RecordLine(const char* format)
+{
+    return Printf(format, GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(m_number));
+}
+
+std::string HDBNotificationMailWriter::FormatEventText()
+{
+    const int32_t type = GetConditionType();
+    const std::string app = GetApplicationName();
+    const std::string word = GetRecordWord();
+    std::string line;
+    switch (m_kind) {
+    case kAdded:
+        line = type == HDBNotificationCondition::kValueMatched ? FormatRecordValueText()
+                                                               : RecordLine("「%s」に%s(No.%d)を追加しました");
+        break;
+    case kEdited:
+        if (type == HDBNotificationCondition::kValueMatched)
+            line = FormatRecordValueText();
+        else if (type == HDBNotificationCondition::kFieldChanged)
+            line = FormatFieldUpdatedText();
+        else
+            line = RecordLine("「%s」の%s(No.%d)を編集しました");
+        break;
+    case kDeleted:
+        line = RecordLine("「%s」の%s(No.%d)を削除しました");
+        break;
+    case kBulkDeleted:
+        line = Printf("「%s」の%sを一括削除しました", app.c_str(), word.c_str());
+        break;
+    case kBulkEdited:
+        line = FormatBulkEditedText();
+        break;
+    case kReLookup:
+        line = FormatReLookupText();
+        break;
+    case kCSVImported:
+        line = Printf("「%s」へ CSV ファイルを読み込みました(%d %s)", app.c_str(), static_cast<int>(m_count), word.c_str());
+        break;
+    case kCopied:
+        line = FormatCopiedText();
+        break;
+    case kMailImported:
+        line = Printf("「%s」へメールを読み込みました(%d %s)", app.c_str(), static_cast<int>(m_count), word.c_str());
+        break;
+    case kCommentAdded:
+        line = FormatCommentAddedText();
+        break;
+    case kWorkerAssigned:
+        line = FormatAssignedText();
+        break;
+    default:
+        break;
+    }
+    if (line.empty())
+        return "";
+    return FormatActorText() + "\n" + line + "\n";
+}
+
+std::string HDBNotificationMailWriter::FormatBulkEditedText()
+{
+    const std::string app = GetApplicationName();
+    if (m_fid == 0)
+        return Printf("「%s」の全フィールドで「%s」を「%s」に %d 個置換しました", app.c_str(), m_replaced.c_str(),
+                      m_replacement.c_str(), static_cast<int>(m_count));
+    HDBField* field = Field(m_fid);
+    if (field == nullptr)
+        return "";
+    const std::string name = PropertyText(field, "Name");
+    if (m_change)
+        return Printf("「%s」の「%s」フィールドで「%s」に %d 個変更しました", app.c_str(), name.c_str(),
+                      m_replacement.c_str(), static_cast<int>(m_count));
+    return Printf("「%s」の「%s」フィールドで「%s」を「%s」に %d 個置換しました", app.c_str(), name.c_str(),
+                  m_replaced.c_str(), m_replacement.c_str(), static_cast<int>(m_count));
+}
+
+std::string HDBNotificationMailWriter::FormatReLookupText()
+{
+    HObject* relation = FindFieldRelation(Inner(), m_relationID);
+    if (relation == nullptr)
+        return "";
+    return Printf("「%s」で再ルックアップ「%s」を実行しました", GetApplicationName().c_str(),
+                  PropertyText(relation, "Name").c_str());
+}
+
+std::string HDBNotificationMailWriter::FormatCopiedText()
+{
+    const std::string source = PropertyText(GetDatabase(m_sourceDID), "Name");
+    const std::string word = GetRecordWord();
+    return Printf("「%s」から「%s」へ%sをコピーしました(%d %s)", source.c_str(), GetApplicationName().c_str(),
+                  word.c_str(), static_cast<int>(m_count), word.c_str());
+}
+
+std::string HDBNotificationMailWriter::ConditionValueText()
+{
+    HDBField* field = Field(m_condition.GetFID());
+    if (field == nullptr || GetConditionType() != HDBNotificationCondition::kValueMatched)
+        return "";
+    HDBNotificationMailRecordValueGenerator generator(Inner(), m_condition);
+    return generator.GetValueTextOf(m_condition.GetValue(), field);
+}
+
+std::string HDBNotificationMailWriter::FormatRecordValueText()
+{
+    static const char* const kFormats[] = {
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」を含む値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」を含まない値を設定しました",
+        nullptr, nullptr, nullptr, nullptr,
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」と同じ値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」と異なる値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」以降の値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」以前の値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」より大きい値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」以上の値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」より小さい値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」以下の値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」をチェック済みにしました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」を未チェックにしました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」のいずれかを含む値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」のいずれも含まない値を設定しました",
+        "「%s」:%s(No.%d)の\nフィールド「%s」に「%s」のすべてを含む値を設定しました",
+    };
+    const int32_t code = m_condition.GetOperatorCode();
+    HDBField* field = Field(m_condition.GetFID());
+    if (field == nullptr || code < 0 || code > 18 || kFormats[code] == nullptr)
+        return "";
+    const std::string value = ConditionValueText();
+    return Printf(kFormats[code], GetApplicationName().c_str(), GetRecordWord().c_str(), static_cast<int>(m_number),
+                  PropertyText(field, "Name").c_str(), value.c_str());
+}
+
+std::string HDBNotificationMailWriter::FormatFieldUpdatedText()
+{
+    HDBField* field = Field(EventFieldID());
+    if (field == nullptr)
+        return "";
+    return Printf("「%s」:%s(No.%d)の\nフィールド「%s」を更新しました", GetApplicationName().c_str(),
+                  GetRecordWord().c_str(), static_cast<int>(m_number), PropertyText(field, "Name").c_str());
+}
+
+std::string HDBNotificationMailWriter::FormatCommentAddedText()
+{
+    HObject* comment = Comment();
+    if (comment == nullptr)
+        return "";
+    return Printf("「%s」の%s(No.%d)にコメント(No.%d)を追加しました", GetApplicationName().c_str(),
+                  GetRecordWord().c_str(), static_cast<int>(m_number), comment->GetProperty("Number")->GetInt());
+}
+
+std::string HDBNotificationMailWriter::FormatAssignedText()
+{
+    return Printf("「%s」:%s(No.%d)の処理者を\n%s さんに割り当てました", GetApplicationName().c_str(),
+                  GetRecordWord().c_str(), static_cast<int>(m_number), UserName(m_assigneeID).c_str());
+}
+
+std::string HDBNotificationMailWriter::FormatURLText()
+{
+    const bool recordLink = m_kind == kAdded || m_kind == kEdited || m_kind == kCommentAdded || m_kind == kWorkerAssigned;
+    HBasicString<> link;
+    if (recordLink)
+        MakeRecordURL(m_did, static_cast<uint32_t>(m_number), link, m_linkUserID != 0, m_linkUserID);
+    else
+        MakeViewURL(m_did, link, m_linkUserID != 0, m_linkUserID);
+    return Str(link);
+}
+
+std::string HDBNotificationMailWriter::FormatRecordContents()
+{
+    HObject* record = Record();
+    if (record == nullptr)
+        return "";
+    std::string text = "\n" + GetRecordWord() + "内容:\n";
+    HDBMailRecordValueGenerator generator(Inner());
+    for (uint32_t fid : m_listed) {
+        HDBField* field = m_readable.count(fid) ? Field(fid) : nullptr;
+        if (field == nullptr)
+            continue;
+        text += "[" + PropertyText(field, "Name") + "]\n" + generator.GetValueText(record, field) + "\n\n";
+    }
+    return text;
+}
+
+std::string HDBNotificationMailWriter::FormatCommentContent()
+{
+    HObject* comment = Record() ? Comment() : nullptr;
+    if (comment == nullptr)
+        return "";
+    return "\nコメント内容:\n" + PropertyText(comment, "Comment");
+}

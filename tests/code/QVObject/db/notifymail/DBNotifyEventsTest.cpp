@@ -1,0 +1,370 @@
+// Notification events through the record editor and the entry operations,
+// mailed to aiosmtpd on loopback and read back under Python's strict email
+// policy: each recipient gets only what he may read (no mail of a record he
+// may not read, only his readable fields, a fixed address no field at
+// all), recipients never see each other, a refused or malformed address
+// does not stop the mail to the others, the headers carry a digest that
+// verifies, and the mail's body never reaches the failure log.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../support/ArgumentsHost.h"
+#include "PythonReference.h"
+#include "ScratchDirectory.h"
+#include "db/DesignRightTestSupport.h"
+#include "mailclient/SmtpReceiver.h"
+#include "common/StoredUsers.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
+#include "QVObject/db/editors/DBValueEditor.h"
+#include "QVObject/db/notify/HDBNotificationConditions.h"
+#include "QVObject/db/notifymail/DBNotifyEvents.h"
+#include "QVObject/db/notifymail/HMailHeaderCreator.h"
+#include "QVObject/db/records/DBRecordLinks.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/mailclient/MailHostCheck.h"
+#include "TestCertificates.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HServerServices.h"
+
+namespace {
+
+class NotifyServer : public HGeneralServer {
+public:
+    NotifyServer() { SetServer(this); }
+    ~NotifyServer() override { SetServer(nullptr); }
+    const char* GetMailSecretKey() override { return "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"; }
+    const char* GetScriptFileName() override { return "qv.cgi"; }
+    // The server keeps mail conversation logs: a notification must not
+    // leave its login or its message in one.
+    bool GetMailLogPath(HBasicString<>& path, uint32_t) override
+    {
+        path = logPath.c_str();
+        return !logPath.empty();
+    }
+    std::string logPath;
+};
+
+struct LoggedFailure {
+    uint32_t did;
+    int32_t code;
+    std::string detail;
+};
+std::vector<LoggedFailure> s_failures;
+
+class DBNotifyEventsTest : public DBDesignRightTest {
+protected:
+    void SetUp() override
+    {
+        DBDesignRightTest::SetUp();
+        SetMailHostDenyListFolder((scratch.Path() + "/").c_str());
+        if (!receiver.Start(scratch, certificate))
+            GTEST_SKIP() << "aiosmtpd cannot start: " << receiver.Failure();
+        HTarget* config = AddRootChild(main, "Config");
+        mail = dynamic_cast<HTarget*>(GetChildObject(config, "MailConfig", IFACE_TARGET, "Object"));
+        mail->SetProperty("SMTP", "127.0.0.1");
+        mail->SetProperty("SMTPPort", static_cast<int>(receiver.Port()));
+        mail->SetProperty("Mail", "system@example.jp");
+        config->SetProperty("ProductID", "qv-0000000042-00001-00002");
+        SetDBMailLinkMaker([](const std::string& query, uint32_t userID) {
+            return "https://qv.example/cgi-bin/" + query.substr(0, query.find('?')) + query.substr(query.find('?')) +
+                   (userID ? "&u=" + std::to_string(userID) : "");
+        });
+        GetDBNotifyMailHooks().logMailNotifyError = [](uint32_t did, int32_t code, const std::string& detail) {
+            s_failures.push_back({did, code, detail});
+        };
+        s_failures.clear();
+
+        third = NewUser("third");
+        owner->SetProperty("Name", "Owner");
+        owner->SetProperty("Mail", "owner@example.jp");
+        second->SetProperty("Mail", "second@example.jp");
+        member->SetProperty("Mail", "member@example.jp");
+        third->SetProperty("Mail", "third@example.jp");
+        title = NewField("String");
+        title->SetProperty("Name", "件名");
+        secret = NewField("Number");
+        secret->SetProperty("Name", "金額");
+        // Only the group "sales" (the member) may read the amount; the
+        // owner may write it without reading it.
+        HDBAccess* amount = Grant(secret, 0);
+        Entry(amount, sales, HDBBaseAccess::kRead);
+        Entry(amount, owner, HDBBaseAccess::kWrite);
+        // The owner and the member read every record, the third user only
+        // his own, the second none.
+        HDBAccess* records = Grant(inner, 0);
+        records->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
+        Entry(records, owner, HDBBaseAccess::kAll);
+        Entry(records, member, HDBBaseAccess::kRead);
+        inner->GetObject("Notification");
+        GetOrCreateNotificationConditions(inner);
+        dynamic_cast<HTarget*>(inner->GetObject("Notification"))->SetProperty("Exec", "1");
+        condition = GetOrCreateNotificationConditions(inner)->NewCondition();
+        condition->SetName("all");
+        condition->SetType(1);
+        condition->SetSubject(("[%L] No.%R %E %" + std::to_string(secret->GetID()) + "F").c_str());
+        for (HTarget* user : {owner, second, member, third})
+            condition->AddUID(user->GetID());
+        condition->AddAddress("fixed@example.jp");
+        condition->AddAddress("refused@example.jp");
+        condition->AddAddress("broken<@example.jp");
+        condition->AddFID(title->GetID());
+        condition->AddFID(secret->GetID());
+        for (const char* flag : {"Event", "URL", "Record"})
+            condition->SetProperty(flag, 1);
+        condition->SetProperty("Footer", "-- footer");
+        inner->SetProperty("UnitString", "案件");
+        system.requestTime = 1784116800;  // 2026-07-15 12:00:00 UTC
+    }
+    void TearDown() override
+    {
+        GetDBRecordEditorHooks() = HDBRecordEditorHooks();
+        GetDBNotifyMailHooks() = HDBNotifyMailHooks();
+        SetDBMailLinkMaker(nullptr);
+        SetMailHostDenyListFolder(nullptr);
+        receiver.Stop();
+        DBDesignRightTest::TearDown();
+    }
+    std::string Mails() const
+    {
+        return RunPythonScript(QV_TEST_SOURCE_DIR "/fixtures/read_notify_mails.py' '" + receiver.Spool(), "");
+    }
+    // Each mail of the spool as its reader shows it, split at "==".
+    std::vector<std::string> MailList() const
+    {
+        std::vector<std::string> mails;
+        std::string all = Mails();
+        for (size_t at = all.find("==\n"); at != std::string::npos; at = all.find("==\n")) {
+            mails.push_back(all.substr(0, at));
+            all.erase(0, at + 3);
+        }
+        return mails;
+    }
+    static std::string Raw(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    int32_t AddThroughEditor(const char* titleText, const char* amountText)
+    {
+        host.parameters.DeleteAll();
+        host.parameters.Add(std::to_string(title->GetID()).c_str())->GetValue() = HValue().SetString(titleText);
+        host.parameters.Add(std::to_string(secret->GetID()).c_str())->GetValue() = HValue().SetString(amountText);
+        HDBVantoRecordEditor editor(did, host.parameters);
+        return editor.AddRecord("");
+    }
+
+    NotifyServer server;
+    TestCertificateAuthority authority{scratch.Path(), "mail"};
+    TestCertificate certificate = authority.Issue("mail", "localhost");
+    SmtpReceiver receiver;
+    ArgumentsHost host;
+    HTarget* mail = nullptr;
+    HTarget* third = nullptr;
+    HDBField* title = nullptr;
+    HDBField* secret = nullptr;
+    HDBNotificationCondition* condition = nullptr;
+};
+
+TEST_F(DBNotifyEventsTest, AddedRecordMailsEachRecipientOnlyWhatHeMayRead)
+{
+    BindNotificationMailHooks();
+    As(owner);
+    const int32_t number = AddThroughEditor("見積もり", "1200");
+    ASSERT_EQ(1, number);
+
+    // Written from the rules: the owner and the member read the record, the
+    // third user only records he made, the second none; the amount is the
+    // group "sales"' (the member's) alone; the fixed addresses are no users
+    // and get no field value; the refused and the malformed address are left
+    // out and reported. Each distinct sight is a mail of its own, and one
+    // address stands in To.
+    const std::vector<std::string> mails = MailList();
+    ASSERT_EQ(3u, mails.size()) << Mails();
+    auto mailTo = [&](const std::string& address) {
+        for (const std::string& text : mails)
+            if (text.find("rcpt: " + address + "\n") == 0)
+                return text;
+        return std::string();
+    };
+    const std::string link = "https://qv.example/cgi-bin/qv.cgi?page=DBRecord&did=" + std::to_string(did) + "&rid=1";
+    const std::string uniqueID = "qv-0000000042-00001-00002-" + std::to_string(did) + "-1-" +
+                                 std::to_string(condition->GetID()) + "-0";
+    const std::string headers = "X-Tarvex-Notify-App-Name: Tarvex Quaden\n"
+                                "X-Tarvex-Notify-App-Ver: 10.8.5\n"
+                                "X-Tarvex-Notify-App-URL: " + link + "\n"
+                                "X-Tarvex-Notify-App-UniqueID: " + uniqueID + "\n"
+                                "X-Tarvex-Notify-Date: Wed, 15 Jul 2026 21:00:00 +0900\n"
+                                "X-Tarvex-Notify-Name: Owner\n"
+                                "type: text/plain utf-8\n"
+                                "body:\n"
+                                "2026/7/15 21:00 に Owner さんが\n"
+                                "「Orders」に案件(No.1)を追加しました\n" + link + "\n";
+    EXPECT_EQ("rcpt: member@example.jp\nTo: member@example.jp\nCc: -\nBcc: -\n"
+              "Subject: [Orders] No.1 レコード追加 1200\n" + headers +
+                  "\n案件内容:\n[件名]\n見積もり\n\n[金額]\n1200\n\n\n-- footer\n",
+              mailTo("member@example.jp"));
+    EXPECT_EQ("rcpt: owner@example.jp\nTo: owner@example.jp\nCc: -\nBcc: -\n"
+              "Subject: [Orders] No.1 レコード追加 \n" + headers +
+                  "\n案件内容:\n[件名]\n見積もり\n\n\n-- footer\n",
+              mailTo("owner@example.jp"));
+    EXPECT_EQ("rcpt: fixed@example.jp\nTo: fixed@example.jp\nCc: -\nBcc: -\n"
+              "Subject: [Orders] No.1 レコード追加 \n" + headers + "\n案件内容:\n\n-- footer\n",
+              mailTo("fixed@example.jp"));
+    EXPECT_EQ(std::string::npos, Mails().find("second@")) << "the second user may not read the record";
+    EXPECT_EQ(std::string::npos, Mails().find("third@")) << "nor may the third, who did not make it";
+
+    std::vector<std::string> refused;
+    for (const LoggedFailure& failure : s_failures) {
+        EXPECT_EQ(5, failure.code);
+        refused.push_back(failure.detail);
+        EXPECT_EQ(std::string::npos, failure.detail.find("見積もり")) << "no body in a log";
+    }
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ((std::vector<std::string>{"broken<@example.jp", "refused@example.jp"}), refused);
+
+    // Each stored mail's header block verifies.
+    for (int n = 1; n <= 3; ++n) {
+        const std::string raw = Raw(receiver.Spool() + "/" + std::to_string(n) + ".eml");
+        HNotifyHeaderValues values;
+        EXPECT_TRUE(ReadNotifyHeaders(raw.data(), raw.size(), values)) << n;
+        EXPECT_EQ(uniqueID, values.uniqueID);
+    }
+}
+
+TEST_F(DBNotifyEventsTest, RecipientsOfOneSightShareOneMailUnseenByEachOther)
+{
+    // The third user made this record, so he reads it; he and the owner see
+    // the same fields (not the amount) and share one mail in Bcc.
+    HDBRecord* record = NewRecordInDatabase(inner, 0);
+    record->SetProperty("UID", static_cast<int>(third->GetID()));
+    record->SetValue(title->GetID(), HValue().SetString("t"));
+    record->SetValue(secret->GetID(), HValue().SetInt(777));
+    As(owner);
+    NotifyRecordAdded(did, record->GetProperty("RNumber")->GetInt(), false, 0);
+    const std::vector<std::string> mails = MailList();
+    ASSERT_EQ(3u, mails.size()) << Mails();
+    std::vector<std::string> heads;
+    for (const std::string& text : mails) {
+        heads.push_back(text.substr(0, text.find("Subject:")));
+        const bool shows = text.find("777") != std::string::npos;
+        EXPECT_EQ(text.find("rcpt: member@") == 0, shows) << text;
+    }
+    std::sort(heads.begin(), heads.end());
+    EXPECT_EQ((std::vector<std::string>{"rcpt: fixed@example.jp\nTo: fixed@example.jp\nCc: -\nBcc: -\n",
+                                        "rcpt: member@example.jp\nTo: member@example.jp\nCc: -\nBcc: -\n",
+                                        "rcpt: owner@example.jp third@example.jp\nTo: -\nCc: -\nBcc: -\n"}),
+              heads);
+}
+
+TEST_F(DBNotifyEventsTest, DatabaseWideEventsAndWhatStopsMail)
+{
+    condition->SetType(3);
+    struct Case {
+        const char* what;
+        std::function<void()> setUp;
+        size_t mails;
+    };
+    const Case cases[] = {
+        {"bulk delete", [] {}, 1},
+        {"no Exec", [&] { dynamic_cast<HTarget*>(inner->GetObject("Notification"))->SetProperty("Exec", ""); }, 0},
+        {"library mail off", [&] { mail->SetProperty("AvailableLibraryMail", 0); }, 0},
+        {"no SMTP host", [&] { mail->SetProperty("SMTP", ""); }, 0},
+    };
+    int before = 0;
+    for (const Case& c : cases) {
+        c.setUp();
+        As(owner);
+        NotifyRecordsDeleted(did);
+        const int now = receiver.StoredMessages();
+        EXPECT_EQ(c.mails, static_cast<size_t>(now - before)) << c.what;
+        before = now;
+    }
+    // No record, so no field and no read right to tell the recipients
+    // apart: one mail, every address in Bcc, none shown.
+    const std::vector<std::string> mails = MailList();
+    ASSERT_EQ(1u, mails.size());
+    EXPECT_EQ(0u, mails[0].find("rcpt: fixed@example.jp member@example.jp owner@example.jp second@example.jp "
+                                "third@example.jp\nTo: -\nCc: -\nBcc: -\n"))
+        << mails[0];
+    EXPECT_NE(std::string::npos, mails[0].find("「Orders」の案件を一括削除しました")) << mails[0];
+    EXPECT_NE(std::string::npos, mails[0].find("page=DBView&did=")) << mails[0];
+}
+
+TEST_F(DBNotifyEventsTest, ImportEventsNameTheirCountAndAnEmptyImportSendsNothing)
+{
+    // An added-records condition also watches CSV reads, copies and mail
+    // imports; the lines are the application's own texts.
+    struct Case {
+        const char* what;
+        std::function<void()> event;
+        const char* line;  // empty: no mail
+    };
+    const Case cases[] = {
+        {"mail import", [&] { NotifyMailImported(did, {1, 2, 3}); }, "「Orders」へメールを読み込みました(3 案件)"},
+        {"empty mail import", [&] { NotifyMailImported(did, {}); }, ""},
+        {"CSV read", [&] { NotifyCSVImported(did, 5); }, "「Orders」へ CSV ファイルを読み込みました(5 案件)"},
+    };
+    int before = 0;
+    As(owner);
+    for (const Case& c : cases) {
+        c.event();
+        const int now = receiver.StoredMessages();
+        EXPECT_EQ(*c.line ? 1 : 0, now - before) << c.what;
+        if (*c.line && now > before) {
+            const std::string text = MailList().back();
+            EXPECT_NE(std::string::npos, text.find(std::string("\n") + c.line + "\n")) << text;
+            EXPECT_NE(std::string::npos, text.find("page=DBView&did=")) << text;
+        }
+        before = now;
+    }
+}
+
+TEST_F(DBNotifyEventsTest, TheLoginNeverReachesALog)
+{
+    server.logPath = scratch / "mail-conversation.log";
+    mail->SetProperty("SMTPAuth", 1);
+    mail->SetProperty("SMTPType", 1);  // LOGIN
+    mail->SetProperty("SMTPAccount", 1);
+    mail->SetProperty("SMTPName", "alice");
+    condition->SetType(3);
+    struct Case {
+        const char* what;
+        const char* password;
+        int mails;
+    };
+    const Case cases[] = {
+        {"right password", "s3cret-Pass", 1},
+        {"wrong password", "wrong-Secret-9", 0},
+    };
+    int before = 0;
+    for (const Case& c : cases) {
+        s_failures.clear();
+        mail->SetProperty("_SMTPPassword", c.password);
+        As(owner);
+        NotifyRecordsDeleted(did);
+        const int now = receiver.StoredMessages();
+        EXPECT_EQ(c.mails, now - before) << c.what;
+        before = now;
+        // code 5: the fixture's refused and malformed fixed addresses
+        int others = 0;
+        for (const LoggedFailure& failure : s_failures)
+            others += failure.code != 5;
+        EXPECT_EQ(c.mails == 0 ? 1 : 0, others) << c.what;
+        for (const LoggedFailure& failure : s_failures) {
+            EXPECT_EQ(std::string::npos, failure.detail.find(c.password)) << c.what;
+            EXPECT_EQ(std::string::npos, failure.detail.find("一括削除")) << c.what << ": no body";
+        }
+        EXPECT_FALSE(std::filesystem::exists(server.logPath)) << c.what << ": no conversation log";
+    }
+}
+
+}  // namespace
