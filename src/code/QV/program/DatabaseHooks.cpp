@@ -18,6 +18,7 @@
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/logs/DBOperationLogHooks.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
 #include "QVObject/db/search/DBConditionBinding.h"
@@ -204,6 +205,7 @@ void InstallDatabaseHooks()
     BindConditionFactory();
     BindFormViewHooks();
     BindRecordCommentHooks();
+    BindOperationLogHooks();
     BindTaskHooks();
     GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;
     BindOnlineCatalogueHooks();

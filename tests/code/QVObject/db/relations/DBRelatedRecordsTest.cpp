@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -30,6 +32,8 @@
 #include "QVObject/db/values/DBValueGetter.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/HBasicString.h"
+#include "platform/DirectoryEntries.h"
 #include "script/ScriptNames.h"
 #include "objects/model/HMap.h"
 
@@ -358,29 +362,58 @@ TEST_F(DBRelatedRecordsTest, ALookupCopyConvertsTheRelatedValueForTheDestination
 }
 
 // A lookup field (a String of Orders) that takes Customers.Name.
-// What the program's log and notification services are handed after a
-// re-lookup: a notification for every run that changed records, a log line
-// only where the database's "Log" switches "ReLookup" on, nothing for a run
-// that is refused.
+// What the notification service is handed after a re-lookup, and the log
+// lines the database's operation log holds: a notification for every run
+// that changed records, a log line only where the database's "Log" switches
+// "ReLookup" on, nothing for a run that is refused.
 struct ReLookupReports {
-    static inline std::vector<std::string> lines;
     static inline std::vector<std::pair<uint32_t, uint32_t>> notices;
     ReLookupReports()
     {
-        lines.clear();
         notices.clear();
-        HDBReLookupReportHooks& hooks = GetDBReLookupReportHooks();
-        hooks.writeLogLine = [](uint32_t did, const char* operation, const char* details, const char* title) {
-            lines.push_back(std::to_string(did) + "|" + operation + "|" + details + "|" + title);
-            return true;
+        GetDBReLookupReportHooks().notifyReLookup = [](uint32_t did, uint32_t relation) {
+            notices.emplace_back(did, relation);
         };
-        hooks.notifyReLookup = [](uint32_t did, uint32_t relation) { notices.emplace_back(did, relation); };
     }
     ~ReLookupReports() { GetDBReLookupReportHooks() = HDBReLookupReportHooks(); }
 };
 
 class DBReLookupTest : public DBRelatedRecordsTest {
 protected:
+    void SetUp() override
+    {
+        DBRelatedRecordsTest::SetUp();
+        system.fileDirectory = scratch / "file";
+    }
+    // "<operation>|<details>|<record title>" of each line of the database's
+    // log files (the test's lines hold no quote and no comma in a field).
+    std::vector<std::string> LogLines(uint32_t did)
+    {
+        std::vector<std::string> lines;
+        std::vector<DirectoryEntry> files;
+        ReadDirectoryEntries(HDBLibraryLogName::GetDirectory(did).c_str(), "*", files);
+        for (const DirectoryEntry& file : files) {
+            std::ifstream in(HDBLibraryLogName::GetDirectory(did) + "/" + file.name, std::ios::binary);
+            const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            HBasicString<0, char> bytes;
+            bytes.Append(stored.c_str(), static_cast<int>(stored.size()));
+            HBasicString<> text;
+            text.DecodeShiftJIS(bytes);
+            std::string all = text.GetText() ? text.GetText() : "";
+            for (size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2) {
+                std::vector<std::string> fields;
+                std::string row = all.substr(start, end - start);
+                for (size_t at = 0; at < row.size();) {
+                    const size_t close = row.find('"', at + 1);
+                    fields.push_back(row.substr(at + 1, close - at - 1));
+                    at = close + 2;
+                }
+                if (fields.size() == 8)
+                    lines.push_back(fields[5] + "|" + fields[6] + "|" + fields[7]);
+            }
+        }
+        return lines;
+    }
     uint32_t LookupField(uint32_t relation, const char* fieldName)
     {
         const uint32_t fid = AddField(orders, fieldName, "String");
@@ -448,7 +481,8 @@ TEST_F(DBReLookupTest, ADuplicateInAFieldThatRefusesThemLeavesEveryRecordAsItWas
     ReLookupReports reports;
     GetOrCreateLibraryLogConf(Inner(orders))->SetProperty("ReLookup", 1);
     EXPECT_EQ(ThrownCode<HToolsException>([&] { ReLookup(orders->GetID(), relation, nullptr); }), 13952);
-    EXPECT_TRUE(reports.notices.empty() && reports.lines.empty()) << "a refused run is neither notified nor logged";
+    EXPECT_TRUE(reports.notices.empty() && LogLines(orders->GetID()).empty())
+        << "a refused run is neither notified nor logged";
     HObject* records = Inner(orders)->GetObject("Records");
     for (int i = 0; i < 1500; i += 7) {
         HDBRecord* record = FindRecordByNumber(Inner(orders), i + 1);
@@ -471,17 +505,17 @@ TEST_F(DBReLookupTest, AChangingRunIsNotifiedAndLoggedWhereTheSettingsAskForIt)
     NewOrder("A");
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
     EXPECT_EQ(reports.notices, (std::vector<std::pair<uint32_t, uint32_t>>{{did, relation}}));
-    EXPECT_TRUE(reports.lines.empty()) << "a database without \"Log\" logs nothing";
+    EXPECT_TRUE(LogLines(did).empty()) << "a database without \"Log\" logs nothing";
 
     HDBLibraryLogConf* settings = GetOrCreateLibraryLogConf(Inner(orders));
     settings->SetProperty("AddRecord", 1);
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
-    EXPECT_TRUE(reports.lines.empty()) << "\"ReLookup\" is 0";
+    EXPECT_TRUE(LogLines(did).empty()) << "\"ReLookup\" is 0";
 
     settings->SetProperty("ReLookup", 1);
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
-    const std::string expected = std::to_string(did) + "|再ルックアップ|リレーション=Customer,絞り込み=(すべて)|";
-    EXPECT_EQ(reports.lines, std::vector<std::string>{expected});
+    const std::string expected = "再ルックアップ|リレーション=Customer,絞り込み=(すべて)|";
+    EXPECT_EQ(LogLines(did), std::vector<std::string>{expected});
     EXPECT_EQ(reports.notices.size(), 3u);
 }
 
@@ -514,7 +548,9 @@ TEST_F(DBReLookupTest, TheLogLineNamesTheSavedQueryAndLeavesOutWhatIsNotThere)
         EXPECT_EQ(writer.GetDetails(), c.details) << c.relation << "/" << c.query;
     }
     EXPECT_FALSE(HDBReLookupLogWriter(did, relation).IsDisabled());
-    EXPECT_EQ(HDBReLookupLogWriter(did, relation).Write(), 0) << "no log service bound: the line is not written";
+    std::ofstream(scratch / "plain") << "x";
+    system.fileDirectory = scratch / "plain" + "/file";
+    EXPECT_EQ(HDBReLookupLogWriter(did, relation).Write(), 0) << "a log folder that cannot be made: not written";
 }
 
 TEST_F(DBRelatedRecordsTest, AFeedKeyOpensOnlyItsFeed)
