@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "ValueMakers.h"
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "db/DBTestSupport.h"
+#include "db/OperationLogLines.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/logs/DBOperationLogHooks.h"
@@ -25,46 +24,9 @@
 #include "QVObject/db/logs/HDBReLookupLogWriter.h"
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
-#include "TXTools/strings/HBasicString.h"
 #include "objects/model/HCollection.h"
 
 namespace {
-
-// Every field of every line of the database's log files, decoded; the
-// lines these tests write hold no quote, comma or line break in a field.
-std::vector<std::vector<std::string>> LogRows(uint32_t did)
-{
-    std::vector<std::vector<std::string>> rows;
-    HDateTime now;
-    now.SetTimeT(GetGeneralSystem()->GetRequestTime());
-    std::ifstream in(HDBLibraryLogName::FormatPath(did, now.date), std::ios::binary);
-    const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    HBasicString<0, char> bytes;
-    bytes.Append(stored.c_str(), static_cast<int>(stored.size()));
-    HBasicString<> text;
-    text.DecodeShiftJIS(bytes);
-    const std::string all = text.GetText() ? text.GetText() : "";
-    for (size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        const std::string line = all.substr(start, end - start);
-        std::vector<std::string> fields;
-        for (size_t at = 0; at < line.size();) {
-            const size_t close = line.find('"', at + 1);
-            fields.push_back(line.substr(at + 1, close - at - 1));
-            at = close + 2;
-        }
-        rows.push_back(fields);
-    }
-    return rows;
-}
-
-// Operation, details and record title of each line.
-std::vector<std::string> LogLines(uint32_t did)
-{
-    std::vector<std::string> lines;
-    for (const std::vector<std::string>& row : LogRows(did))
-        lines.push_back(row.size() == 8 ? row[5] + "|" + row[6] + "|" + row[7] : "bad line");
-    return lines;
-}
 
 class DBOperationLogWritersTest : public DBOneDatabaseTest {
 protected:
@@ -243,7 +205,7 @@ TEST_F(DBOperationLogWritersTest, EachWriterIsSilencedByItsOwnSwitch)
         EXPECT_TRUE(c.make()->IsDisabled()) << c.key << ": a database without settings logs nothing";
         EXPECT_EQ(c.make()->Write(), 1);
     }
-    EXPECT_TRUE(LogLines(did).empty());
+    EXPECT_TRUE(OperationLogLines(did).empty());
     EXPECT_FALSE(HDBLibraryLogConfLogWriter(did).IsDisabled()) << "the settings writer logs without settings";
     HDBLibraryLogConf* settings = Settings();
     for (const auto& c : cases) {
@@ -256,7 +218,7 @@ TEST_F(DBOperationLogWritersTest, EachWriterIsSilencedByItsOwnSwitch)
     for (const char* key : HDBLibraryLogConf::kOperationKeys)
         settings->SetProperty(key, 0);
     EXPECT_EQ(HDBLibraryLogConfLogWriter(did).Write(), 1);
-    EXPECT_EQ(LogLines(did), std::vector<std::string>{"カスタムアプリログ設定||"});
+    EXPECT_EQ(OperationLogLines(did), std::vector<std::string>{"カスタムアプリログ設定||"});
 }
 
 TEST_F(DBOperationLogWritersTest, ARecordCopyWritesARunLineAndAnAddLine)
@@ -275,12 +237,12 @@ TEST_F(DBOperationLogWritersTest, ARecordCopyWritesARunLineAndAnAddLine)
         return writer.Write();
     };
     EXPECT_EQ(copy(0), 1);
-    EXPECT_TRUE(LogLines(did).empty()) << "the source's switch is off";
-    EXPECT_EQ(LogLines(destination), std::vector<std::string>{"データコピー(追加)||"}) << "no records: no details";
+    EXPECT_TRUE(OperationLogLines(did).empty()) << "the source's switch is off";
+    EXPECT_EQ(OperationLogLines(destination), std::vector<std::string>{"データコピー(追加)||"}) << "no records: no details";
     Settings()->SetProperty("RecordCopy", 1);
     EXPECT_EQ(copy(3), 1);
-    EXPECT_EQ(LogLines(did), std::vector<std::string>{"データコピー(実行)|データコピー=To archive,絞り込み=Open|"});
-    EXPECT_EQ(LogLines(destination),
+    EXPECT_EQ(OperationLogLines(did), std::vector<std::string>{"データコピー(実行)|データコピー=To archive,絞り込み=Open|"});
+    EXPECT_EQ(OperationLogLines(destination),
               (std::vector<std::string>{"データコピー(追加)||",
                                         "データコピー(追加)|コピー元アプリ=Orders,データコピー=To archive,レコード数=3|"}));
 }
@@ -315,7 +277,7 @@ TEST_F(DBOperationLogBindingTest, RecordChangesAreLoggedWithTheRecordTitle)
 {
     Form("alpha", "1");
     EXPECT_EQ(HDBVantoRecordEditor(did, host.parameters).AddRecord(""), 1);
-    EXPECT_TRUE(LogLines(did).empty()) << "no settings: no line";
+    EXPECT_TRUE(OperationLogLines(did).empty()) << "no settings: no line";
     HDBLibraryLogConf* settings = GetOrCreateLibraryLogConf(Inner());
     for (const char* key : {"AddRecord", "EditRecord", "DeleteRecord", "Replace"})
         settings->SetProperty(key, 1);
@@ -328,14 +290,14 @@ TEST_F(DBOperationLogBindingTest, RecordChangesAreLoggedWithTheRecordTitle)
     HDBVantoRecordEditor(did, host.parameters).DeleteRecord(2);
     GetDBRecordReplaceHooks().writeReplaceLog(did, title, "x", "y", 0, 0, "word");
     DeleteRecords(did, "alpha", nullptr, HValue());
-    EXPECT_EQ(LogLines(did), (std::vector<std::string>{
+    EXPECT_EQ(OperationLogLines(did), (std::vector<std::string>{
                                  "レコード登録|レコードID=2|[beta]",
                                  "レコード編集|レコードID=2|[gamma]",
                                  "レコード削除|レコードID=2|",
                                  "レコード一括編集|項目=Title,置換前=x,置換後=y,簡易検索=word|",
                                  "レコード一括削除|簡易検索=alpha|",
                              }));
-    const std::vector<std::vector<std::string>> rows = LogRows(did);
+    const std::vector<std::vector<std::string>> rows = OperationLogRows(did);
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows[0][3], std::to_string(owner->GetID()));
     EXPECT_EQ(rows[0][4], "owner");

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <random>
@@ -19,6 +18,7 @@
 #include "ThrownCode.h"
 #include "ValueMakers.h"
 #include "db/DBTestSupport.h"
+#include "db/OperationLogLines.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
@@ -32,8 +32,6 @@
 #include "QVObject/db/values/DBValueGetter.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "TXTools/process/HException.h"
-#include "TXTools/strings/HBasicString.h"
-#include "platform/DirectoryEntries.h"
 #include "script/ScriptNames.h"
 #include "objects/model/HMap.h"
 
@@ -385,35 +383,6 @@ protected:
         DBRelatedRecordsTest::SetUp();
         system.fileDirectory = scratch / "file";
     }
-    // "<operation>|<details>|<record title>" of each line of the database's
-    // log files (the test's lines hold no quote and no comma in a field).
-    std::vector<std::string> LogLines(uint32_t did)
-    {
-        std::vector<std::string> lines;
-        std::vector<DirectoryEntry> files;
-        ReadDirectoryEntries(HDBLibraryLogName::GetDirectory(did).c_str(), "*", files);
-        for (const DirectoryEntry& file : files) {
-            std::ifstream in(HDBLibraryLogName::GetDirectory(did) + "/" + file.name, std::ios::binary);
-            const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-            HBasicString<0, char> bytes;
-            bytes.Append(stored.c_str(), static_cast<int>(stored.size()));
-            HBasicString<> text;
-            text.DecodeShiftJIS(bytes);
-            std::string all = text.GetText() ? text.GetText() : "";
-            for (size_t start = 0, end; (end = all.find("\r\n", start)) != std::string::npos; start = end + 2) {
-                std::vector<std::string> fields;
-                std::string row = all.substr(start, end - start);
-                for (size_t at = 0; at < row.size();) {
-                    const size_t close = row.find('"', at + 1);
-                    fields.push_back(row.substr(at + 1, close - at - 1));
-                    at = close + 2;
-                }
-                if (fields.size() == 8)
-                    lines.push_back(fields[5] + "|" + fields[6] + "|" + fields[7]);
-            }
-        }
-        return lines;
-    }
     uint32_t LookupField(uint32_t relation, const char* fieldName)
     {
         const uint32_t fid = AddField(orders, fieldName, "String");
@@ -481,7 +450,7 @@ TEST_F(DBReLookupTest, ADuplicateInAFieldThatRefusesThemLeavesEveryRecordAsItWas
     ReLookupReports reports;
     GetOrCreateLibraryLogConf(Inner(orders))->SetProperty("ReLookup", 1);
     EXPECT_EQ(ThrownCode<HToolsException>([&] { ReLookup(orders->GetID(), relation, nullptr); }), 13952);
-    EXPECT_TRUE(reports.notices.empty() && LogLines(orders->GetID()).empty())
+    EXPECT_TRUE(reports.notices.empty() && OperationLogLines(orders->GetID()).empty())
         << "a refused run is neither notified nor logged";
     HObject* records = Inner(orders)->GetObject("Records");
     for (int i = 0; i < 1500; i += 7) {
@@ -505,17 +474,17 @@ TEST_F(DBReLookupTest, AChangingRunIsNotifiedAndLoggedWhereTheSettingsAskForIt)
     NewOrder("A");
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
     EXPECT_EQ(reports.notices, (std::vector<std::pair<uint32_t, uint32_t>>{{did, relation}}));
-    EXPECT_TRUE(LogLines(did).empty()) << "a database without \"Log\" logs nothing";
+    EXPECT_TRUE(OperationLogLines(did).empty()) << "a database without \"Log\" logs nothing";
 
     HDBLibraryLogConf* settings = GetOrCreateLibraryLogConf(Inner(orders));
     settings->SetProperty("AddRecord", 1);
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
-    EXPECT_TRUE(LogLines(did).empty()) << "\"ReLookup\" is 0";
+    EXPECT_TRUE(OperationLogLines(did).empty()) << "\"ReLookup\" is 0";
 
     settings->SetProperty("ReLookup", 1);
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
     const std::string expected = "再ルックアップ|リレーション=Customer,絞り込み=(すべて)|";
-    EXPECT_EQ(LogLines(did), std::vector<std::string>{expected});
+    EXPECT_EQ(OperationLogLines(did), std::vector<std::string>{expected});
     EXPECT_EQ(reports.notices.size(), 3u);
 }
 
