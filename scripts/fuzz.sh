@@ -39,6 +39,7 @@ TARGETS=(
   designxml richtextinput
   dbview
   dbconditionformats
+  dboplogline
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
