@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../support/ArgumentsHost.h"
+#include "ThrownCode.h"
 #include "ValueMakers.h"
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "db/DBTestSupport.h"
@@ -24,6 +25,8 @@
 #include "QVObject/db/logs/HDBReLookupLogWriter.h"
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
+#include "TXTools/files/Directories.h"
+#include "TXTools/process/HException.h"
 #include "objects/model/HCollection.h"
 
 namespace {
@@ -206,6 +209,9 @@ TEST_F(DBOperationLogWritersTest, EachWriterIsSilencedByItsOwnSwitch)
         EXPECT_EQ(c.make()->Write(), 1);
     }
     EXPECT_TRUE(OperationLogLines(did).empty());
+    EXPECT_FALSE(IsDirectory((scratch / "file" + "/DB").c_str())) << "no folder made either";
+    EXPECT_EQ(ThrownCode<HToolsException>([] { HDBAddRecordLogWriter(999999, 1, 0).Write(); }), 501)
+        << "a database id that names no database";
     EXPECT_FALSE(HDBLibraryLogConfLogWriter(did).IsDisabled()) << "the settings writer logs without settings";
     HDBLibraryLogConf* settings = Settings();
     for (const auto& c : cases) {
