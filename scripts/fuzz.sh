@@ -44,6 +44,7 @@ TARGETS=(
   dbstylesheet
   dbtotalingtree
   dbconditionformats
+  dboplogline
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -19,6 +19,7 @@
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
+#include "QVObject/db/logs/DBOperationLogHooks.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
@@ -236,6 +237,7 @@ void InstallDatabaseHooks()
     BindFormViewHooks();
     BindRecordCommentHooks();
     BindNotificationMailHooks();
+    BindOperationLogHooks();
     BindTaskHooks();
     GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;
     BindOnlineCatalogueHooks();

@@ -16,6 +16,8 @@
 #include "QV/program/HQVServer.h"
 #include "QV/system/root/HDatabaseAccessGate.h"
 #include "QVObject/db/records/DBBulkRecords.h"
+#include "QVObject/db/records/DBRecordReplacer.h"
+#include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/records/DBRecordSelection.h"
@@ -365,4 +367,17 @@ TEST_F(DatabaseHooks, TheThumbnailsOfADatabaseIconGo)
     EXPECT_NE(notes.find("none: gone"), std::string::npos) << notes;
     EXPECT_FALSE(fs::exists(icon));
     EXPECT_TRUE(fs::exists(scratch / "outside"));
+}
+
+// The record editor's and the bulk edit's log lines go to the operation
+// log's writers once the program has bound the database hooks.
+TEST(DatabaseLogHooks, TheRecordAndBulkEditLogLinesAreBound)
+{
+    EXPECT_TRUE(RunInChildProcess([] {
+        GetDBRecordEditorHooks() = HDBRecordEditorHooks();
+        GetDBRecordReplaceHooks() = HDBRecordReplaceHooks();
+        InstallDatabaseHooks();
+        return GetDBRecordEditorHooks().writeRecordLog != nullptr &&
+               GetDBRecordReplaceHooks().writeReplaceLog != nullptr;
+    }));
 }

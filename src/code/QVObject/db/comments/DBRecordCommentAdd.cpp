@@ -155,7 +155,7 @@ namespace {
 
 uint32_t WriteComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
                       const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
-                      HUploadedFile* upload, bool checkRecordRead)
+                      HUploadedFile* upload, bool checkRecordRead, bool notify)
 {
     if (!upload && CommentDraftFileIDs(parameters).empty() && text.empty())
         HTHROW(HServerException, kEmptyComment);
@@ -173,24 +173,27 @@ uint32_t WriteComment(uint32_t did, int32_t number, const std::string& text, con
     if (!mentioned.empty())
         CheckMentions(did, config, record, mentioned);
     CheckedAttachments(CommentDraftFileIDs(parameters), upload);
-    return HDBRecordCommentEditor(did, number).AddComment(text, parameters, skipActivity, replyTo, mentioned, upload);
+    return HDBRecordCommentEditor(did, number).AddComment(text, parameters, skipActivity, replyTo, mentioned, upload,
+                                                         notify);
 }
 
 } // namespace
 
 uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
                           const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
-                          HUploadedFile* upload)
+                          HUploadedFile* upload, bool notify)
 {
-    return WriteComment(did, number, text, parameters, mentioned, skipActivity, replyTo, upload, true);
+    return WriteComment(did, number, text, parameters, mentioned, skipActivity, replyTo, upload, true, notify);
 }
 
 uint32_t AddFormRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters)
 {
     if (text.empty() && CommentDraftFileIDs(parameters).empty())
         return 0;
-    // The task step that follows logs the comment among the activities.
-    return WriteComment(did, number, text, parameters, ArgumentIDs(parameters, "TUID"), true, 0, nullptr, false);
+    // The task step that follows logs the comment among the activities, and
+    // the record's own notification tells of it.
+    return WriteComment(did, number, text, parameters, ArgumentIDs(parameters, "TUID"), true, 0, nullptr, false,
+                        false);
 }
 
 void SaveCommentAttachments(uint32_t did, const HProperties& parameters, HObject* comment, HUploadedFile* upload)

@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "QVObject/common/FormPost.h"
+#include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/LoginUserID.h"
+#include "QVObject/common/NumberedComments.h"
+#include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestArguments.h"
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBAccessEdits.h"
@@ -12,6 +15,7 @@
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
@@ -167,24 +171,32 @@ void RemoveCommentAttachments(uint32_t did, HObject* comment)
     });
 }
 
-void AddCommentMentions(uint32_t, HObject* comment, const std::vector<uint32_t>& userIDs)
+std::string DBCommentAlertKey(uint32_t did, int32_t number, int32_t commentNumber)
 {
-    if (!comment || userIDs.empty())
+    return "c-" + std::to_string(did) + "-" + std::to_string(number) + "-" + std::to_string(commentNumber);
+}
+
+bool FillDBCommentAlert(HInternalAlertData& alert, uint32_t did, int32_t number, HObject* comment)
+{
+    alert.itemId = DBCommentAlertKey(did, number, comment->GetProperty("Number")->GetInt());
+    alert.OID = std::to_string(comment->GetID());
+    HObject* database = FindDatabase(did);
+    alert.Subject = database ? PropertyText(database, "Name") : "";
+    alert.ModifierID = comment->GetProperty("UID")->GetDWord();
+    alert.Modifier = PropertyText(comment, "Creator");
+    alert.MTime = comment->GetProperty("CTime")->GetTimeStamp();
+    alert.Data = AlertText(PropertyText(comment, "Comment").c_str());
+    auto* files = InterfaceOf<HCollection>(comment->GetObject("AttachFiles"));
+    alert.FileCount = files ? files->GetCount() : 0;
+    return true;
+}
+
+void AddCommentMentions(uint32_t did, int32_t number, HObject* comment, const std::vector<uint32_t>& userIDs)
+{
+    if (!comment)
         return;
-    HObject* mention = GetChildObject(comment, "Mention", IFACE_TARGET, "Object");
-    HVector* users = InterfaceOf<HVector>(GetChildObject(mention, "Users", IFACE_VECTOR, "Items"));
-    auto* names = InterfaceOf<HRecord>(GetChildObject(mention, "Names", IFACE_RECORD, "Record"));
-    if (!users || !names)
-        HTHROW(HServerException, kInconsistent);
-    HCollection* all = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
-    for (uint32_t id : userIDs) {
-        HObject* user = all && id != 0 ? all->GetByID(id) : nullptr;
-        if (!user)
-            continue;
-        users->Add(HValue().SetInt(static_cast<int32_t>(id)));
-        const char* name = user->GetProperty("Name")->GetText();
-        names->SetValue(id, HValue().SetString(name ? name : ""));
-    }
+    QueueCommentMentions(comment, userIDs,
+                         [&](HInternalAlertData& alert) { return FillDBCommentAlert(alert, did, number, comment); });
 }
 
 HObject* GetCommentTimeIndex(HObject* inner)

@@ -13,6 +13,7 @@
 #include <vector>
 
 class HDBBaseAccess;
+class HInternalAlertData;
 class HObject;
 class HProperties;
 class HUploadedFile;
@@ -44,10 +45,10 @@ void SetCommentSimpleReply(uint32_t did, const HProperties& parameters);
 // 13722 when he may not read the record; 13984 for a mentioned id that is
 // no user, 13983 when a mentioned user may not read the record or the
 // comments (their ids then go to the request parameter "ErrorUID"). A
-// refusal writes nothing.
+// refusal writes nothing. With notify the comment notification goes out.
 uint32_t AddRecordComment(uint32_t did, int32_t number, const std::string& text, const HProperties& parameters,
                           const std::vector<uint32_t>& mentioned, bool skipActivity, uint32_t replyTo,
-                          HUploadedFile* upload = nullptr);
+                          HUploadedFile* upload = nullptr, bool notify = true);
 // The record form's comment (its text, draft files "File" and mentions
 // "TUID"), written as the record editor saves the record, whose own right
 // on the record it checked; 0 when the form holds no comment.
@@ -74,8 +75,15 @@ std::string GetCommentFilePath(uint32_t did, uint32_t attachmentID);
 // Queues the removal of every attached file of the comment.
 void RemoveCommentAttachments(uint32_t did, HObject* comment);
 
-// The comment's "Mention": each id that names a user, with his name now.
-void AddCommentMentions(uint32_t did, HObject* comment, const std::vector<uint32_t>& userIDs);
+// The comment's "Mention": each id that names a user, with his name now;
+// those users' mention notices are queued under DBCommentAlertKey and they
+// move to the front of the writer's mention history.
+void AddCommentMentions(uint32_t did, int32_t number, HObject* comment, const std::vector<uint32_t>& userIDs);
+// "c-<did>-<record number>-<comment number>": the item id of a comment's
+// mention notices.
+std::string DBCommentAlertKey(uint32_t did, int32_t number, int32_t commentNumber);
+// The mention notice of the record's comment.
+bool FillDBCommentAlert(HInternalAlertData& alert, uint32_t did, int32_t number, HObject* comment);
 
 HObject* GetCommentTimeIndex(HObject* inner);
 bool HasCommentTimeIndex(HObject* inner);

@@ -18,6 +18,7 @@
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/records/DBNumbering.h"
+#include "QVObject/db/logs/DBOperationLogWriters.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/records/DBRecordFiles.h"
@@ -316,11 +317,17 @@ void DeleteRecords(uint32_t did, const char* searchText, const char* draftKey, c
     const bool noSearch = !(searchText && *searchText) && !(draftKey && *draftKey) && queryID == 0;
     if (noSearch && text && StrICmp(text, "all") == 0 && AllowsDeletingAll(did)) {
         RemoveAllRecords(did, true);
-        return;
+    } else {
+        HValue position;
+        while (DeleteRecordsBatch(did, searchText, draftKey, queryID, position) != 0) {
+        }
     }
-    HValue position;
-    while (DeleteRecordsBatch(did, searchText, draftKey, queryID, position) != 0) {
-    }
+    HDBDeleteAllLogWriter writer(did);
+    if (queryID)
+        writer.SetQueryID(queryID);
+    else
+        writer.SetSearchText(searchText ? searchText : "");
+    writer.Write();
 }
 
 void RemoveAllRecords(uint32_t did, bool resetNumbering)

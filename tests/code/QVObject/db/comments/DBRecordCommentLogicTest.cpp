@@ -124,7 +124,7 @@ TEST_F(DBRecordCommentLogicTest, MentionsKeepTheUsersAndTheirNames)
 {
     const uint32_t id = Comment(owner, "hello");
     HObject* comment = FindRecordComment(inner, number, id);
-    AddCommentMentions(did, comment, {second->GetID(), 999999, member->GetID()});
+    AddCommentMentions(did, number, comment, {second->GetID(), 999999, member->GetID()});
     HObject* mention = comment->GetObject("Mention");
     ASSERT_NE(mention, nullptr);
     HVector* users = InterfaceOf<HVector>(mention->GetObject("Users"));
@@ -132,7 +132,7 @@ TEST_F(DBRecordCommentLogicTest, MentionsKeepTheUsersAndTheirNames)
     EXPECT_EQ(users->GetAt(0)->GetDWord(), second->GetID());
     auto* names = InterfaceOf<HRecord>(mention->GetObject("Names"));
     EXPECT_STREQ(names->GetValue(member->GetID())->GetText(), "member");
-    AddCommentMentions(did, FindRecordComment(inner, number, id), {});
+    AddCommentMentions(did, number, FindRecordComment(inner, number, id), {});
 }
 
 TEST_F(DBRecordCommentLogicTest, TheLatestCommentMovesTheRecordInTheIndex)

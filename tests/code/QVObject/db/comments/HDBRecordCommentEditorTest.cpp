@@ -7,6 +7,9 @@
 
 #include "../../support/ArgumentsHost.h"
 #include "db/DesignRightTestSupport.h"
+#include "db/OperationLogLines.h"
+#include "QVObject/common/AlertQueue.h"
+#include "QVObject/common/HInternalAlertData.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/common/PropertyText.h"
 #include "QVObject/common/RequestNotes.h"
@@ -16,6 +19,7 @@
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/index/DBIndexMap.h"
+#include "QVObject/db/logs/HDBLibraryLogConf.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "objects/model/HIterator.h"
@@ -260,6 +264,82 @@ TEST_F(HDBRecordCommentEditorTest, SimpleReplySettingsNeedTheDesignRight)
 {
     host.parameters.Add("SimpleReplyConfig")->GetValue().SetInt(1);
     ExpectDesignRightTable({{"SetCommentSimpleReply", [&] { SetCommentSimpleReply(did, host.parameters); }}});
+}
+
+// What the notification queue and the comment mails are handed.
+struct CommentReports {
+    static inline std::vector<std::string> calls;
+    CommentReports()
+    {
+        calls.clear();
+        HAlertQueueHooks& queue = GetAlertQueueHooks();
+        queue.queueMentionAdd = [](const HInternalAlertData& alert, const std::vector<uint32_t>& users) {
+            calls.push_back("mention " + alert.itemId + " " + alert.OID + " " + alert.Data + " " + Ids(users));
+        };
+        queue.queueMentionDelete = [](const char* key, uint32_t objectId, const std::vector<uint32_t>& users) {
+            calls.push_back(std::string("withdraw ") + key + " " + std::to_string(objectId) + " " + Ids(users));
+        };
+        GetDBRecordCommentHooks().notifyCommentAdded = [](uint32_t, int32_t number, uint32_t commentID, bool deleted,
+                                                          const std::vector<uint32_t>& mentioned) {
+            calls.push_back("notify " + std::to_string(number) + " " + std::to_string(commentID) + " " +
+                            (deleted ? "deleted " : "added ") + Ids(mentioned));
+        };
+    }
+    ~CommentReports()
+    {
+        GetAlertQueueHooks() = HAlertQueueHooks();
+        GetDBRecordCommentHooks() = HDBRecordCommentHooks();
+    }
+    static std::string Ids(const std::vector<uint32_t>& ids)
+    {
+        std::string text = "[";
+        for (uint32_t id : ids)
+            text += (text.size() > 1 ? "," : "") + std::to_string(id);
+        return text + "]";
+    }
+};
+
+TEST_F(HDBRecordCommentEditorTest, CommentsAreLoggedNotifiedAndTheirMentionsQueuedAndWithdrawn)
+{
+    CommentReports reports;
+    HDBLibraryLogConf* settings = GetOrCreateLibraryLogConf(inner);
+    settings->SetProperty("AddRecordComment", 1);
+    settings->SetProperty("DeleteRecordComment", 1);
+    const std::string d = std::to_string(did), n = std::to_string(number);
+    const std::string s = std::to_string(second->GetID()), m = std::to_string(member->GetID());
+    HDBRecordCommentEditor editor(did, number);
+    const uint32_t one = editor.AddComment("hello", host.parameters, false, 0, {second->GetID(), member->GetID()},
+                                           nullptr, true);
+    const uint32_t two = editor.AddComment("quiet", host.parameters, true, 0, {}, nullptr, false);
+    const uint32_t three = editor.AddComment("more", host.parameters, false, 0, {member->GetID()}, nullptr, true);
+    EXPECT_EQ(reports.calls, (std::vector<std::string>{
+                                 "mention c-" + d + "-" + n + "-1 " + std::to_string(one) + " hello [" + s + "," + m + "]",
+                                 "notify " + n + " " + std::to_string(one) + " added [" + s + "," + m + "]",
+                                 "mention c-" + d + "-" + n + "-3 " + std::to_string(three) + " more [" + m + "]",
+                                 "notify " + n + " " + std::to_string(three) + " added [" + m + "]",
+                             }));
+    reports.calls.clear();
+    editor.DeleteComment(three);
+    editor.DeleteComment(one);
+    editor.DeleteComment(two);
+    EXPECT_EQ(reports.calls, (std::vector<std::string>{
+                                 "withdraw c-" + d + "-" + n + "-3 " + std::to_string(three) + " [" + m + "]",
+                                 "notify " + n + " " + std::to_string(two) + " deleted [" + m + "]",
+                                 "withdraw c-" + d + "-" + n + "-1 " + std::to_string(one) + " [" + s + "," + m + "]",
+                                 "notify " + n + " " + std::to_string(two) + " deleted [" + s + "," + m + "]",
+                                 "notify " + n + " 0 deleted []",
+                             }))
+        << "each deletion tells of the newest comment left, the last one of none";
+    const std::string r = "レコードID=" + n;
+    EXPECT_EQ(OperationLogLines(did), (std::vector<std::string>{
+                                          "レコードコメント書き込み|" + r + ",コメント番号=1|",
+                                          "レコードコメント書き込み|" + r + ",コメント番号=2|",
+                                          "レコードコメント書き込み|" + r + ",コメント番号=3|",
+                                          "レコードコメント削除|" + r + ",コメント番号=3|",
+                                          "レコードコメント削除|" + r + ",コメント番号=1|",
+                                          "レコードコメント削除|" + r + ",コメント番号=2|",
+                                      }))
+        << "a comment without its activity is logged too";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -17,6 +18,7 @@
 #include "ThrownCode.h"
 #include "ValueMakers.h"
 #include "db/DBTestSupport.h"
+#include "db/OperationLogLines.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/index/DBIndexRebuild.h"
@@ -358,29 +360,29 @@ TEST_F(DBRelatedRecordsTest, ALookupCopyConvertsTheRelatedValueForTheDestination
 }
 
 // A lookup field (a String of Orders) that takes Customers.Name.
-// What the program's log and notification services are handed after a
-// re-lookup: a notification for every run that changed records, a log line
-// only where the database's "Log" switches "ReLookup" on, nothing for a run
-// that is refused.
+// What the notification service is handed after a re-lookup, and the log
+// lines the database's operation log holds: a notification for every run
+// that changed records, a log line only where the database's "Log" switches
+// "ReLookup" on, nothing for a run that is refused.
 struct ReLookupReports {
-    static inline std::vector<std::string> lines;
     static inline std::vector<std::pair<uint32_t, uint32_t>> notices;
     ReLookupReports()
     {
-        lines.clear();
         notices.clear();
-        HDBReLookupReportHooks& hooks = GetDBReLookupReportHooks();
-        hooks.writeLogLine = [](uint32_t did, const char* operation, const char* details, const char* title) {
-            lines.push_back(std::to_string(did) + "|" + operation + "|" + details + "|" + title);
-            return true;
+        GetDBReLookupReportHooks().notifyReLookup = [](uint32_t did, uint32_t relation) {
+            notices.emplace_back(did, relation);
         };
-        hooks.notifyReLookup = [](uint32_t did, uint32_t relation) { notices.emplace_back(did, relation); };
     }
     ~ReLookupReports() { GetDBReLookupReportHooks() = HDBReLookupReportHooks(); }
 };
 
 class DBReLookupTest : public DBRelatedRecordsTest {
 protected:
+    void SetUp() override
+    {
+        DBRelatedRecordsTest::SetUp();
+        system.fileDirectory = scratch / "file";
+    }
     uint32_t LookupField(uint32_t relation, const char* fieldName)
     {
         const uint32_t fid = AddField(orders, fieldName, "String");
@@ -448,7 +450,8 @@ TEST_F(DBReLookupTest, ADuplicateInAFieldThatRefusesThemLeavesEveryRecordAsItWas
     ReLookupReports reports;
     GetOrCreateLibraryLogConf(Inner(orders))->SetProperty("ReLookup", 1);
     EXPECT_EQ(ThrownCode<HToolsException>([&] { ReLookup(orders->GetID(), relation, nullptr); }), 13952);
-    EXPECT_TRUE(reports.notices.empty() && reports.lines.empty()) << "a refused run is neither notified nor logged";
+    EXPECT_TRUE(reports.notices.empty() && OperationLogLines(orders->GetID()).empty())
+        << "a refused run is neither notified nor logged";
     HObject* records = Inner(orders)->GetObject("Records");
     for (int i = 0; i < 1500; i += 7) {
         HDBRecord* record = FindRecordByNumber(Inner(orders), i + 1);
@@ -471,17 +474,17 @@ TEST_F(DBReLookupTest, AChangingRunIsNotifiedAndLoggedWhereTheSettingsAskForIt)
     NewOrder("A");
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
     EXPECT_EQ(reports.notices, (std::vector<std::pair<uint32_t, uint32_t>>{{did, relation}}));
-    EXPECT_TRUE(reports.lines.empty()) << "a database without \"Log\" logs nothing";
+    EXPECT_TRUE(OperationLogLines(did).empty()) << "a database without \"Log\" logs nothing";
 
     HDBLibraryLogConf* settings = GetOrCreateLibraryLogConf(Inner(orders));
     settings->SetProperty("AddRecord", 1);
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
-    EXPECT_TRUE(reports.lines.empty()) << "\"ReLookup\" is 0";
+    EXPECT_TRUE(OperationLogLines(did).empty()) << "\"ReLookup\" is 0";
 
     settings->SetProperty("ReLookup", 1);
     EXPECT_EQ(ReLookup(did, relation, nullptr), 1u);
-    const std::string expected = std::to_string(did) + "|再ルックアップ|リレーション=Customer,絞り込み=(すべて)|";
-    EXPECT_EQ(reports.lines, std::vector<std::string>{expected});
+    const std::string expected = "再ルックアップ|リレーション=Customer,絞り込み=(すべて)|";
+    EXPECT_EQ(OperationLogLines(did), std::vector<std::string>{expected});
     EXPECT_EQ(reports.notices.size(), 3u);
 }
 
@@ -514,7 +517,9 @@ TEST_F(DBReLookupTest, TheLogLineNamesTheSavedQueryAndLeavesOutWhatIsNotThere)
         EXPECT_EQ(writer.GetDetails(), c.details) << c.relation << "/" << c.query;
     }
     EXPECT_FALSE(HDBReLookupLogWriter(did, relation).IsDisabled());
-    EXPECT_EQ(HDBReLookupLogWriter(did, relation).Write(), 0) << "no log service bound: the line is not written";
+    std::ofstream(scratch / "plain") << "x";
+    system.fileDirectory = scratch / "plain" + "/file";
+    EXPECT_EQ(HDBReLookupLogWriter(did, relation).Write(), 0) << "a log folder that cannot be made: not written";
 }
 
 TEST_F(DBRelatedRecordsTest, AFeedKeyOpensOnlyItsFeed)
