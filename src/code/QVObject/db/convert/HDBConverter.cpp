@@ -156,7 +156,7 @@ uint32_t HDBConverter::Run(uint32_t resumeID, int32_t startTime, int32_t budget)
             HObject* inner = element ? element->GetInnerWithMode(2) : nullptr;
             if (inner) {
                 RepairCreateTimeIndex(inner, [inner] { RebuildTemplateCreateTimeIndex(inner); });
-                ConvertDatabase(nullptr, inner);
+                ConvertDatabase(entry, inner);
                 element->CommitInner();
             }
         } catch (const HException&) {
