@@ -70,17 +70,6 @@ void CopyFieldIDs(HObject* from, HObject* to)
         ids->Add(*old->GetAt(i));
 }
 
-std::vector<HObject*> ListMembers(HObject* list)
-{
-    std::vector<HObject*> members;
-    auto* collection = InterfaceOf<HCollection>(list);
-    for (HIterator* it = collection ? collection->GetIterator() : nullptr; it && it->HasNext();) {
-        if (HObject* member = it->GetNext())
-            members.push_back(member);
-    }
-    return members;
-}
-
 // The old levels: 10 read, 20 write, 30 create, 100 everything the kind of
 // setting has; any other value stays.
 int32_t LevelToMask(int32_t level, uint32_t full)
@@ -143,7 +132,7 @@ void ReorderFieldIDs(HObject* inner, HObject* view)
     if (!fields)
         return;
     std::vector<uint32_t> ordered;
-    for (HObject* field : ListMembers(fields)) {
+    for (HObject* field : LoadedMembers(fields)) {
         const uint32_t fid = InterfaceOf<HPersist>(field)->GetID();
         for (uint32_t id : listed) {
             if (id == fid) {
@@ -208,7 +197,7 @@ void MoveSingleFormView(HObject* inner)
         inner->SetProperty("FVID", form->GetID());
         inner->RemoveObject("FormView");
     }
-    for (HObject* form : ListMembers(inner->GetObject("FormViews"))) {
+    for (HObject* form : LoadedMembers(inner->GetObject("FormViews"))) {
         for (const char* item : {"RNumber", "CTime", "Creator", "MTime", "Modifier"})
             form->SetProperty(item, 1);
     }
@@ -216,7 +205,7 @@ void MoveSingleFormView(HObject* inner)
 
 void ConvertAccessOfMembers(HObject* list, uint32_t full)
 {
-    for (HObject* member : ListMembers(list))
+    for (HObject* member : LoadedMembers(list))
         ConvertLevels(member->GetObject("Access"), full);
 }
 
@@ -266,7 +255,7 @@ void MoveViewFormatsToFields(HObject* inner)
     HDBView* view = views ? views->GetView(inner->GetProperty("VID")->GetDWord()) : nullptr;
     if (!view || view->GetProperty("Type")->GetInt() != 0)
         return;
-    for (HObject* object : ListMembers(inner->GetObject("Fields"))) {
+    for (HObject* object : LoadedMembers(inner->GetObject("Fields"))) {
         auto* field = dynamic_cast<HDBField*>(object);
         HTarget* format = field ? view->FindFieldFormat(field) : nullptr;
         if (!format)
@@ -383,7 +372,7 @@ void RebuildFormViewList(HObject* inner)
     auto* stored = InterfaceOf<HPersist>(old);
     if (!old || !stored || std::strcmp(stored->ClassName(), HDBFormViews::kClassName) == 0)
         return;
-    std::vector<HObject*> members = ListMembers(old);
+    std::vector<HObject*> members = LoadedMembers(old);
     auto* list = dynamic_cast<HContainerList*>(old);
     HObject* detached = dynamic_cast<HTarget*>(inner)->DetachObject("FormViews");
     HDBFormViews* views = GetOrCreateFormViews(inner);
@@ -399,13 +388,13 @@ void RebuildFormViewList(HObject* inner)
 void OwnApplication5(HObject* inner)
 {
     HObject* notification = inner->GetObject("Notification");
-    for (HObject* object : ListMembers(notification ? notification->GetObject("Conditions") : nullptr)) {
+    for (HObject* object : LoadedMembers(notification ? notification->GetObject("Conditions") : nullptr)) {
         auto* condition = dynamic_cast<HDBNotificationCondition*>(object);
         if (!condition || condition->GetEventType() != HDBNotificationCondition::kValueMatched ||
             *TextOf(condition, "Expr"))
             continue;
         HObject* field = nullptr;
-        for (HObject* member : ListMembers(inner->GetObject("Fields")))
+        for (HObject* member : LoadedMembers(inner->GetObject("Fields")))
             if (InterfaceOf<HPersist>(member)->GetID() == condition->GetFID())
                 field = member;
         if (!field)
@@ -418,7 +407,7 @@ void OwnApplication5(HObject* inner)
             condition->SetExpr("EQ");
         }
     }
-    for (HObject* view : ListMembers(inner->GetObject("Views"))) {
+    for (HObject* view : LoadedMembers(inner->GetObject("Views"))) {
         auto* typed = dynamic_cast<HDBView*>(view);
         if (!typed)
             continue;

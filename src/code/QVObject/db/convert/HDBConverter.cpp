@@ -2,7 +2,6 @@
 // HDBConverter.h). A database's store is committed right after its own
 // conversion; the root "DB" is written by the caller's commit, so a walk
 // that stops leaves the root, and every entry in it, as it was.
-#include "QVObject/common/IdVectors.h"
 #include "QVObject/db/convert/HDBConverter.h"
 
 #include <cstdlib>
@@ -29,15 +28,10 @@ namespace {
 
 constexpr int kStoreNotOpened = 401;
 
+// The root's list of that name, made when missing.
 std::vector<HObject*> Members(HObject* root, const char* name)
 {
-    std::vector<HObject*> members;
-    auto* list = InterfaceOf<HCollection>(GetChildObject(root, name, IFACE_COLLECTION, "List"));
-    for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
-        if (HObject* member = it->GetNext())
-            members.push_back(member);
-    }
-    return members;
+    return LoadedMembers(GetChildObject(root, name, IFACE_COLLECTION, "List"));
 }
 
 uint32_t IDOf(HObject* object)
@@ -84,6 +78,13 @@ bool IsOverBudget(int32_t startTime, int32_t budget)
 }
 
 } // namespace
+
+std::vector<HObject*> LoadedMembers(HObject* list)
+{
+    std::vector<HObject*> members = MembersOf(list);
+    std::erase(members, nullptr);
+    return members;
+}
 
 double GetStoredDBVersion(HObject* object)
 {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "TXTools/values/HValue.h"
 
@@ -76,6 +77,10 @@ QV_DB_CONVERTER_STEP(HDBVanto61ToVanto70, HDBVanto6ToVanto61)
 QV_DB_CONVERTER_STEP(HDBVanto70ToVanto80, HDBVanto61ToVanto70)
 
 #undef QV_DB_CONVERTER_STEP
+
+// The members of a stored list that load, in its order; none for null or
+// an object that is no list.
+std::vector<HObject*> LoadedMembers(HObject* list);
 
 // The stored version of an inner or root object as a number (the decimal
 // reading of the text; 0 when missing).

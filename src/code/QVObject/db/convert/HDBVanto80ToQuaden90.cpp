@@ -1,5 +1,4 @@
 // The last conversion step (see HDBVanto80ToQuaden90.h).
-#include "QVObject/common/IdVectors.h"
 #include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 
 #include <cstdlib>
@@ -8,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "QVObject/common/IdVectors.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/convert/DBConvertHooks.h"
@@ -68,17 +68,6 @@ HObject* SystemChild(const char* name, const char* className)
 HObject* Child(HObject* owner, const char* name, int kind, const char* className)
 {
     return owner ? GetChildObject(owner, name, kind, className) : nullptr;
-}
-
-std::vector<HObject*> Members(HObject* list)
-{
-    std::vector<HObject*> members;
-    auto* collection = InterfaceOf<HCollection>(list);
-    for (HIterator* it = collection ? collection->GetIterator() : nullptr; it && it->HasNext();) {
-        if (HObject* member = it->GetNext())
-            members.push_back(member);
-    }
-    return members;
 }
 
 uint32_t IDOf(HObject* object)
@@ -165,7 +154,7 @@ void EachAccessOfDatabase(HObject* inner, Visit visit)
     }
     visit(inner->GetObject("Access"));
     for (const char* list : {"Fields", "Queries", "Views", "FormViews", "Feeds"}) {
-        for (HObject* member : Members(inner->GetObject(list)))
+        for (HObject* member : LoadedMembers(inner->GetObject(list)))
             visit(member->GetObject("Access"));
     }
     if (HObject* comments = inner->GetObject("RecordCommentConfig"))
@@ -223,12 +212,12 @@ void TranslateApplicationIDs(HObject* inner)
     EachAccessOfDatabase(inner, [](HObject* setting) { TranslateEntries(setting); });
     TranslateDefaultMap(inner);
     HObject* notification = inner->GetObject("Notification");
-    for (HObject* condition : Members(notification ? notification->GetObject("Conditions") : nullptr))
+    for (HObject* condition : LoadedMembers(notification ? notification->GetObject("Conditions") : nullptr))
         TranslateVector(InterfaceOf<HVector>(condition->GetObject("UIDs")), true);
     HObject* mail = inner->GetObject("MailRecord");
     HObject* admitted = mail ? mail->GetObject("Admitted") : nullptr;
     auto* list = InterfaceOf<HCollection>(admitted);
-    for (HObject* entry : Members(admitted)) {
+    for (HObject* entry : LoadedMembers(admitted)) {
         const uint32_t old = entry->GetProperty("UID")->GetDWord();
         if (old == 0)
             continue;
@@ -237,7 +226,7 @@ void TranslateApplicationIDs(HObject* inner)
         else if (list)
             list->RemoveByID(IDOf(entry));
     }
-    for (HObject* field : Members(inner->GetObject("Fields"))) {
+    for (HObject* field : LoadedMembers(inner->GetObject("Fields"))) {
         if (StrICmp(TextOf(field, "Type"), "User") == 0)
             TranslateVector(InterfaceOf<HVector>(field->GetObject("UIDs")), false);
     }
@@ -377,15 +366,15 @@ bool ReplaceMainStore(HObject* root)
     HKeptMainSettings kept;
     HObject* config = SystemObject("Config");
     kept.config = PropertiesOf(config);
-    for (HObject* item : Members(config ? config->GetObject("StartMenus") : nullptr))
+    for (HObject* item : LoadedMembers(config ? config->GetObject("StartMenus") : nullptr))
         kept.startMenus.push_back(PropertiesOf(item));
     HObject* bookmark = SystemObject("Bookmark");
-    for (HObject* item : Members(bookmark ? bookmark->GetObject("Links") : nullptr))
+    for (HObject* item : LoadedMembers(bookmark ? bookmark->GetObject("Links") : nullptr))
         kept.links.push_back(PropertiesOf(item));
     if (!hooks.closeMainStore() || !ReplaceMainStoreFile(folder))
         return false;
     SystemChild("Quaden", "Object");
-    for (HObject* user : Members(SystemObject("Users"))) {
+    for (HObject* user : LoadedMembers(SystemObject("Users"))) {
         const HValue* changed = user->GetProperty("PasswordChangeDate");
         if (const HDateTime* when = changed->IsEmpty() ? nullptr : changed->GetDateTime()) {
             HValue stamp;
@@ -425,7 +414,7 @@ void TranslateRootIDs(HObject* root)
 {
     HObject* system = root->GetObject("System");
     TranslateEntries(system ? system->GetObject("AccessCreate") : nullptr);
-    for (HObject* folder : Members(root->GetObject("Folders")))
+    for (HObject* folder : LoadedMembers(root->GetObject("Folders")))
         TranslateEntries(folder->GetObject("Access"));
 }
 
@@ -445,7 +434,7 @@ void MoveNotifyURL(HObject* root)
 
 void MoveApplicationLinks(HObject* root)
 {
-    std::vector<HObject*> links = Members(root->GetObject("AppLinks"));
+    std::vector<HObject*> links = LoadedMembers(root->GetObject("AppLinks"));
     if (links.empty())
         return;
     HObject* target = Child(SystemChild("Bookmark", "Object"), "Links", IFACE_COLLECTION, "List");
@@ -464,7 +453,7 @@ void MoveExtraWhiteList(HObject* root)
     if (!list)
         return;
     HObject* target = Child(SystemObject("Config"), "ExtraWhiteList", IFACE_COLLECTION, "List");
-    for (HObject* entry : Members(list)) {
+    for (HObject* entry : LoadedMembers(list)) {
         HObject* made = AppendObject(target);
         made->SetProperty("Name", HValue(*entry->GetProperty("Name")));
         made->SetProperty("Desc", HValue(*entry->GetProperty("Desc")));
@@ -587,21 +576,21 @@ void HDBVanto80ToQuaden90::PrepareRoot(HObject* root)
     if (!FileExists(path.c_str()) || !old.Open(path.c_str(), kReadOnly, nullptr, 0, nullptr))
         return;
     const auto match = [](HObject* list, const char* key, const char* text) -> uint32_t {
-        for (HObject* member : Members(list)) {
+        for (HObject* member : LoadedMembers(list)) {
             if (*text && std::strcmp(TextOf(member, key), text) == 0)
                 return IDOf(member);
         }
         return 0;
     };
     try {
-        for (HObject* user : Members(old.GetObject("Users"))) {
+        for (HObject* user : LoadedMembers(old.GetObject("Users"))) {
             const uint32_t found = match(SystemObject("Users"), "Account", TextOf(user, "Account"));
             if (found && validUsers)
                 validUsers->SetValue(IDOf(user), IdValue(found));
             else if (invalidUsers)
                 invalidUsers->Add(IdValue(IDOf(user)));
         }
-        for (HObject* group : Members(old.GetObject("Groups"))) {
+        for (HObject* group : LoadedMembers(old.GetObject("Groups"))) {
             const uint32_t found = match(SystemObject("Groups"), "Name", TextOf(group, "Name"));
             if (found && validGroups)
                 validGroups->SetValue(IDOf(group), IdValue(found));
@@ -682,7 +671,7 @@ void HDBVanto80ToQuaden90::ConvertRoot(HObject* root)
     }
     if (HObject* support = root->GetObject("Support"))
         support->RemoveObject("UIDs");
-    for (HObject* folderObject : Members(root->GetObject("Folders")))
+    for (HObject* folderObject : LoadedMembers(root->GetObject("Folders")))
         MergeGuestAndUser(folderObject->GetObject("Access"));
     root->SetProperty("Version", kTargetText);
 }
