@@ -39,6 +39,7 @@ TARGETS=(
   designxml richtextinput
   dbview
   dbconditionformats
+  dbconvert
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 
