@@ -45,6 +45,7 @@ TARGETS=(
   dbtotalingtree
   dbconditionformats
   dboplogline
+  dbconvert
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -125,10 +125,7 @@ bool HUpgradeBatchCommand::Execute(HServer&, HCGIArgs&)
     if (HSystemLogic::IsOldDBStore()) {
         HObject* db = system.GetObject("DB");
         LogMessage("Upgrading Tarvex Vanto version %s...", db ? db->GetProperty("Version")->GetString() : "");
-        // The conversion of the older separate product's data is not part
-        // of this program.
-        LogError(0, "Failed to upgrade the database application's data");
-        return false;
+        HSystemLogic::ConvertOldStores();
     }
     if (config->GetProperty("SystemID")->IsEmpty()) {
         HBasicString<> id;

@@ -1,6 +1,8 @@
 // HUpgradeBatchCommand: the job "upgrade", run after a new program version
-// was installed over existing data. It gives the installation its id when
-// it has none, raises the configuration version ("Ver") to the program's
+// was installed over existing data. Data of the older separate database
+// product is converted first (HSystemLogic::ConvertOldStores runs the
+// database application's conversion chain). It gives the installation its
+// id when it has none, raises the configuration version ("Ver") to the program's
 // and the data scheme ("SchemeVer") to 12 through the system's upgrade
 // steps, then applies the numbered data patches not yet listed in
 // "Config"/"Patches" and lists each. Stored versions and the patch list are

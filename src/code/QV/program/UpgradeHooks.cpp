@@ -7,14 +7,18 @@
 #include "QV/system/settings/HSystemLogic.h"
 #include "QV/system/upgrade/UpgradeSteps.h"
 #include "QV/system/upgrade/UpgradeSupport.h"
+#include "QVObject/admin/HQVAdminData.h"
 #include "QVObject/admin/PersonalLogic.h"
 #include "QVObject/cabinet/HCabinetLogic.h"
 #include "QVObject/common/PersonalRoot.h"
+#include "QVObject/db/convert/DBConvertHooks.h"
+#include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/mail/MailAccounts.h"
 #include "QVObject/mail/MailServers.h"
 #include "QVObject/mail/MailSettings.h"
 #include "QVObject/portal/DesignList.h"
 #include "QVObject/workflow/WorkFlowManagers.h"
+#include "TXTools/process/HException.h"
 #include "objects/model/HTarget.h"
 #include "QVObject/myfolder/MyFolderConvert.h"
 #include "QVObject/myfolder/MyFolderRepair.h"
@@ -41,6 +45,31 @@ void RepairCabinetFolders()
         HCabinetLogic::RepairUnnamedFolders();
 }
 
+// The database application's converter chain, always through its last
+// step, and what that step needs of the system.
+void BindDatabaseConversion(HUpgradeSteps& steps)
+{
+    steps.convertOldDatabases = [] { GetVanto80ToQuaden90().Run(0, 0, 0); };
+    steps.getDBConnectMode = &GetDBConnectMode;
+    HDBConvertHooks& hooks = GetDBConvertHooks();
+    hooks.closeMainStore = [] {
+        RequireQVSystem().ReleaseMainStoreFile();
+        return true;
+    };
+    hooks.closeAdministrationToUsers = [] {
+        HQVAdminData admin;
+        admin.Load();
+        admin.SetUser(false);
+        admin.SetGuest(false);
+        try {
+            admin.Save();
+        } catch (const HToolsException&) {
+            return false;
+        }
+        return true;
+    };
+}
+
 } // namespace
 
 void InstallUpgradeHooks()
@@ -59,6 +88,7 @@ void InstallUpgradeHooks()
     steps.removeRetiredHeaderMenus = &HPersonalLogic::RemoveRetiredHeaderMenus;
     steps.removeDenyNetSearch = &HPersonalLogic::RemoveDenyNetSearch;
     BindOwnersOfTheLaterSteps(steps);
+    BindDatabaseConversion(steps);
     HFirstRunHooks& firstRun = GetFirstRunHooks();
     firstRun.upgradeConfig = &HSystemLogic::UpgradeConfig;
     firstRun.upgradeScheme = &HSystemLogic::ExecSchemeUp;

@@ -127,3 +127,60 @@ TEST_F(UpgradeJobRun, APatchListedInAnotherLetterCaseIsNotAppliedAgain)
     EXPECT_EQ(AlertCount("many"), 150) << "the listed patch did not run";
     EXPECT_EQ(Config(), "10851 id s-2969 S-1779");
 }
+
+// The older separate product's data: the job converts the database
+// application's catalogue and each database's store, and says so in its log.
+TEST_F(UpgradeJobRun, DataOfTheOlderDatabaseProductIsConverted)
+{
+    uint32_t did = 0;
+    {
+        HSQLiteDatabase catalogue;
+        ASSERT_TRUE(catalogue.Create((scratch / "tx5/data/db.odbx").c_str(), 3, nullptr));
+        HPersist* root = catalogue.CreateObject("Object");
+        ASSERT_EQ(catalogue.SetObject("DB", root), 1);
+        root->SetProperty("Version", "8.0");
+        HPersist* list = catalogue.CreateObject("List");
+        ASSERT_EQ(dynamic_cast<HObject*>(root)->SetObject("Databases", dynamic_cast<HObject*>(list)), 1);
+        HPersist* entry = catalogue.CreateObject("DBDatabase");
+        ASSERT_NE(entry, nullptr);
+        InterfaceOf<HCollection>(list)->Add(dynamic_cast<HObject*>(entry));
+        entry->SetProperty("Name", "Orders");
+        did = entry->GetID();
+        ASSERT_TRUE(catalogue.Commit(1) && catalogue.Close(nullptr));
+    }
+    const fs::path storeFile = scratch / ("tx5/data/db/" + std::to_string(did) + ".dbmx");
+    fs::create_directories(storeFile.parent_path());
+    {
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(storeFile.c_str(), 3, nullptr));
+        HPersist* inner = store.CreateObject("Object");
+        ASSERT_EQ(store.SetObject("Database", inner), 1);
+        inner->SetProperty("Version", "8");
+        HPersist* access = store.CreateObject("DBAccess");
+        ASSERT_EQ(dynamic_cast<HObject*>(inner)->SetObject("Access", dynamic_cast<HObject*>(access)), 1);
+        access->SetProperty("All", 1);
+        access->SetProperty("User", 3);
+        access->SetProperty("Guest", 1);
+        ASSERT_TRUE(store.Commit(1) && store.Close(nullptr));
+    }
+    const CgiResult run = Upgrade();
+    EXPECT_EQ(run.exitCode, 0) << run.output << run.errorOutput << Log();
+    EXPECT_NE(Log().find("] Upgrading Tarvex Vanto version 8.0...\r\n"), std::string::npos) << Log();
+    EXPECT_EQ(ReadStore("db.odbx",
+                        [](HSQLiteDatabase& store) {
+                            HObject* root = store.GetObject("DB");
+                            return std::string(root->GetProperty("Version")->GetString());
+                        }),
+              "9.0");
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Open(storeFile.c_str(), 1, nullptr, 0, nullptr));
+    HObject* inner = store.GetObject("Database");
+    EXPECT_STREQ(inner->GetProperty("Version")->GetString(), "9.0");
+    HObject* access = inner->GetObject("Access");
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->GetProperty("All")->GetInt(), 3);
+    EXPECT_TRUE(access->GetProperty("User")->IsEmpty());
+    EXPECT_TRUE(access->GetProperty("Guest")->IsEmpty());
+    store.Close(nullptr);
+    EXPECT_FALSE(fs::exists(scratch / "tx5/data/convert"));
+}

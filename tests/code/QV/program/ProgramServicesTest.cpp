@@ -172,8 +172,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"upgrade.upgradeProjectDocuments", "project document upgrade"},
     {"upgrade.updateDatabases", "database application"},
     {"upgrade.refreshSharedCalendars", "schedule's calendar refresh"},
-    {"upgrade.convertOldDatabases", "database application's converters"},
-    {"upgrade.getDBConnectMode", "database application's connection modes"},
 };
 
 TEST(ProgramServices, BindsEveryHookWhoseOwnerIsInTheProgram)

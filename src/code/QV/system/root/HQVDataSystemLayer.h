@@ -220,6 +220,9 @@ public:
     // the store closed before the next user. Nobody is logged in afterwards;
     // when work throws, that user's personal store is closed unwritten.
     void ForEachUserLoggedIn(const std::function<void(HObject* user)>& work);
+    // The main store closed unwritten so that its file can be replaced; the
+    // next use opens the file anew for writing.
+    void ReleaseMainStoreFile() { ReopenMainStore(kWriteMode); }
 
 protected:
     // The main store closed, to open next in that mode; a logged-in user

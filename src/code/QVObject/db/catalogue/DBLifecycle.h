@@ -31,7 +31,9 @@ HDBDatabase* NewDatabase(HDBFolder* folder);
 // with this installation's id; keepReminders keeps the reminder settings,
 // keepLinks the lookups and record copiers of a foreign file. With
 // keepSystem a "Files" folder beside the source becomes the database's
-// record files (13982 when it cannot be moved). After a failure no entry
+// record files (13982 when it cannot be moved). A file of an older release
+// is converted to this layout first (HDBVanto80ToQuaden90.h); a newer one
+// than this program reads is HQVException 13766. After a failure no entry
 // and no new store file are left.
 uint32_t ImportDatabaseFile(const char* sourceFile, const char* sourceFolder, bool keepSystem, bool keepReminders,
                             bool keepLinks, uint32_t folderID);

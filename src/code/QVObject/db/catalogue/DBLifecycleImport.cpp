@@ -21,6 +21,7 @@
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
+#include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/process/HException.h"
@@ -219,6 +220,9 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
                           bool keepSystem, bool keepReminders, bool keepLinks)
 {
     HObject* inner = database->GetInner(2);
+    // A file of an older release is brought to this layout before anything
+    // reads it; a newer one is refused.
+    GetVanto80ToQuaden90().ConvertApplication(inner);
     TakeName(database, inner, folder);
     CopyDescription(database, inner);
     const bool same = IsSameInstallation(inner, keepSystem);

@@ -21,6 +21,7 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
+#include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/housekeeping/DBOptimizer.h"
@@ -223,6 +224,7 @@ HDBTemplate* HDBTemplates::ImportTemplate(const char* uploaded)
         if (!CopyToStorePath(uploaded, element->GetID(), path))
             HTHROW(HServerException, kTemplateNotMade);
         HObject* inner = OpenStoreFile(copy, path.GetText(), 2);
+        GetVanto80ToQuaden90().ConvertApplication(inner);
         element->SetProperty("Memo", TextOf(inner, "Memo"));
         const std::string base = TextOf(inner, "Name");
         HBasicString<> name(base.c_str());

@@ -83,8 +83,9 @@ public:
     HDBTemplate* CreateFromDatabase(uint32_t sourceDID, const char* name, const char* memo, const char* memoHtml);
     // A template from an uploaded store file (an exported template or a
     // database). Needs the administrator. The store must pass SQLite's
-    // integrity check and have a root "Database" (401 / 501). A taken
-    // name becomes "name - 1", "name - 2" ...
+    // integrity check and have a root "Database" (401 / 501); a store of
+    // an older release is converted to this layout, a newer one is
+    // HQVException 13766. A taken name becomes "name - 1", "name - 2" ...
     HDBTemplate* ImportTemplate(const char* path);
 
 private:
