@@ -18,6 +18,8 @@ TARGETS=(
   csv bulletinrows ini zip hvalue charset charrefs datetime regex scrambler
   record_strict record_lenient request requestdecoder draftkey dbdraftfile dbvalues dbcalc dbindex dbconditions dbsearchdraft dbformview dbcsvrows
   dbcopier
+  dbtemplatearchive
+  dbonlinecatalogue
   http_response json
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath papirequest papiheader
