@@ -20,6 +20,8 @@ TARGETS=(
   dbcopier
   dbvalueviewer
   dbnotifyheaders
+  dbtemplatearchive
+  dbonlinecatalogue
   http_response json
   xml html sanitizer xmlrpc
   template compiled multipart maintenance resource logincookie xpath papirequest papiheader

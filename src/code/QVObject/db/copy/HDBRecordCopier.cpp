@@ -28,6 +28,7 @@
 #include "objects/model/ObjectLookup.h"
 #include "objects/model/SharedValues.h"
 #include "objects/store/HDatabase.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "script/ScriptNames.h"
 
 namespace {
@@ -419,6 +420,23 @@ bool HDBRecordCopier::CopyRecords(HObject* rowSet, int32_t& nextNumber, uint32_t
     if (!records)
         HTHROW(HServerException, kMissingObject);
     rowSet->SetProperty("Rows", HValue().SetInt(kCopyPageRows));
+    // A copy into its own database must not reach the records it makes:
+    // those get numbers past the last one given when the run began, which
+    // the copier keeps until the run is done.
+    const bool intoItself = GetDID() == GetDatabaseIDOf(this);
+    int32_t lastSource = 0;
+    if (intoItself) {
+        const HValue* kept = GetProperty(kRunLastNumber);
+        if ((nextNumber == 0 && nextID == 0) || kept->IsEmpty())
+            SetProperty(kRunLastNumber, HValue().SetInt(SourceInner()->GetProperty("LastNumber")->GetInt()));
+        lastSource = GetProperty(kRunLastNumber)->GetInt();
+    }
+    const auto finished = [&] {
+        if (intoItself)
+            RemoveProperty(kRunLastNumber);
+        NotifyCopied();
+        return false;
+    };
     HDBCopierRecordEditor editor(GetDID(), this);
     // The page is taken whole before the first copy, so that records the
     // copy makes cannot move the walk.
@@ -430,27 +448,53 @@ bool HDBRecordCopier::CopyRecords(HObject* rowSet, int32_t& nextNumber, uint32_t
     int32_t started = 0;
     bool copied = false;
     for (HObject* record : page) {
+        const int32_t number = record->GetProperty("RNumber")->GetInt();
+        if (intoItself && number > lastSource)
+            return finished();
         const int32_t now = GetNow();
         if ((copied && now - started > kCopySeconds) || m_copiedFiles >= kCopyFileLimit ||
             m_copiedBytes >= kCopyByteLimit) {
-            nextNumber = record->GetProperty("RNumber")->GetInt();
+            nextNumber = number;
             nextID = record->GetID();
             return true;
         }
         if (!copied)
             started = now;
-        editor.AddRecordFromSource(record);
+        try {
+            editor.AddRecordFromSource(record);
+        } catch (...) {
+            // The copies made so far stay; a resume starts again at the
+            // record that failed, so each record is copied once.
+            nextNumber = number;
+            nextID = record->GetID();
+            KeepCopiesSoFar();
+            throw;
+        }
         copied = true;
         if (m_counter)
             ++*m_counter;
     }
-    if (next.IsEmpty()) {
-        NotifyCopied();
-        return false;
-    }
+    if (next.IsEmpty() || (intoItself && next.GetInt() > lastSource))
+        return finished();
     nextNumber = next.GetInt();
     nextID = nextRecordID.GetDWord();
     return true;
+}
+
+void HDBRecordCopier::KeepCopiesSoFar()
+{
+    // The failed record's add was undone already, so both stores hold
+    // whole records only; the request's own end will roll back the rest.
+    for (HObject* inner : {DestinationInner(), SourceInner()}) {
+        auto* stored = InterfaceOf<HPersist>(inner);
+        HDatabase* store = stored ? stored->GetStore() : nullptr;
+        if (!store)
+            continue;
+        store->WriteChanges();
+        auto* sqlite = dynamic_cast<HSQLiteDatabase*>(store);
+        if (!(sqlite ? sqlite->CommitNow() : store->Commit(1)))
+            HTHROW(HServerException, kRefused);
+    }
 }
 
 bool HDBRecordCopier::CopyRowSet(HObject* draft, const char* text, int32_t& nextNumber, uint32_t& nextID)

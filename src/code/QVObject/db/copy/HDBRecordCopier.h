@@ -78,9 +78,12 @@ public:
     // deleted, 13945 for a paired source field that is gone, 13946 for a
     // destination field, 13876 when IsCopyEnabled is false, 13940 for a
     // pair whose types no longer fit; the record editor's errors for a
-    // record (that record then left out entirely). Nothing is committed
-    // here: the request that runs the batch commits it, so a batch counts
-    // whole or not at all.
+    // record (that record then left out entirely): the records copied
+    // before it are committed and the position names it, so that a resume
+    // copies every record once. Otherwise nothing is committed here: the
+    // request that runs the batch commits it. A copy into the copier's own
+    // database copies the records that were there when the run began
+    // (position 0) and none of the copies it makes.
     bool CopyRecords(HObject* rowSet, int32_t& nextNumber, uint32_t& nextID);
     // The batch over the source database's records in number order from
     // the position (0: the first), all of them, those the search text
@@ -107,6 +110,11 @@ private:
     std::vector<std::pair<uint32_t, uint32_t>> Pairs();
     void RequireRunnable();
     bool CopyRowSet(HObject* draft, const char* text, int32_t& nextNumber, uint32_t& nextID);
+    void KeepCopiesSoFar();
+
+    // The last record number of the source when a run into the copier's
+    // own database began; kept with the copier until the run is done.
+    static constexpr const char* kRunLastNumber = "RunLastNumber";
 
     uint32_t m_copiedFiles = 0;
     uint64_t m_copiedBytes = 0;

@@ -136,6 +136,11 @@ HObject* HDBRecordReplacer::MakeRowSet(uint32_t head)
 void HDBRecordReplacer::ReplaceRecord(HObject* inner, HObject* record, const HDBValueReplacers& replacers,
                                       uint32_t& count)
 {
+    const HDBRecordReplaceHooks& hooks = GetDBRecordReplaceHooks();
+    HValue worker;
+    HValue status;
+    if (hooks.keepTaskValues)
+        hooks.keepTaskValues(inner, record, worker, status);
     HDBRecordChangeSet& changes = GetRecordChangeSet();
     changes.Reset(record);
     bool changed = false;
@@ -146,6 +151,9 @@ void HDBRecordReplacer::ReplaceRecord(HObject* inner, HObject* record, const HDB
     StampRecordModified(inner, record);
     ++count;
     changes.ApplyToCompositeIndexes(inner, record);
+    // A bulk edit tells no worker: the step only keeps the task's log.
+    if (hooks.taskAfterEdit)
+        hooks.taskAfterEdit(m_did, record->GetProperty("RNumber")->GetInt(), 0, 0, worker, status);
 }
 
 void HDBRecordReplacer::CheckDuplicatesOfFields(HObject* inner)

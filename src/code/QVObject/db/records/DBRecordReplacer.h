@@ -19,6 +19,7 @@ class HDBField;
 class HDBRecordValueReplacer;
 class HObject;
 class HProperties;
+class HValue;
 
 // What the bulk edit hands over to the services above the database layer,
 // bound by the program; unbound, nothing happens.
@@ -30,6 +31,11 @@ struct HDBRecordReplaceHooks {
     // (0: every field), with the saved query's id or else the search text.
     void (*writeReplaceLog)(uint32_t did, uint32_t fid, const std::string& oldText, const std::string& newText,
                             int32_t replaceType, uint32_t queryID, const std::string& searchText) = nullptr;
+    // The task steps of a changed record: its worker and status before the
+    // change, then the step after it (not handled, no comment).
+    void (*keepTaskValues)(HObject* inner, HObject* record, HValue& worker, HValue& status) = nullptr;
+    bool (*taskAfterEdit)(uint32_t did, int32_t number, int handled, uint32_t commentID, const HValue& worker,
+                          const HValue& status) = nullptr;
 };
 
 HDBRecordReplaceHooks& GetDBRecordReplaceHooks();

@@ -13,7 +13,7 @@
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/fields/HDBField.h"
-#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/DBRecordReplacer.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskActivities.h"
@@ -182,4 +182,7 @@ void BindTaskHooks()
     hooks.taskAfterEdit = &UpdateTaskAfterEdit;
     hooks.taskWorkersOf = &TaskWorkersOf;
     hooks.removeRecordActivities = &RemoveRecordActivities;
+    HDBRecordReplaceHooks& replace = GetDBRecordReplaceHooks();
+    replace.keepTaskValues = hooks.keepTaskValues;
+    replace.taskAfterEdit = &UpdateTaskAfterEdit;
 }

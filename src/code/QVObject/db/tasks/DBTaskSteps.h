@@ -28,5 +28,5 @@ bool UpdateTaskAfterAdd(uint32_t did, int32_t number, uint32_t commentID);
 void ProceedTask(uint32_t did, int32_t number, const std::string& comment, const HProperties& parameters,
                  HUploadedFile* upload = nullptr);
 
-// Binds the record editor's task steps.
+// Binds the task steps of the record editor and of the bulk edit.
 void BindTaskHooks();

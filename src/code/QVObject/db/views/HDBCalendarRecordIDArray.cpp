@@ -1,6 +1,8 @@
 // Calendar record-id arrays (see HDBCalendarRecordIDArray.h).
 #include "QVObject/db/views/HDBCalendarRecordIDArray.h"
 
+#include <cstdlib>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/records/DBRecordSelection.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/values/DBValueGetter.h"
 #include "QVObject/db/values/DBValueGetterFactory.h"
@@ -21,6 +25,7 @@
 #include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "script/ScriptObjectSupport.h"
 
@@ -93,65 +98,76 @@ struct QueryRef {
     }
 };
 
-} // namespace
-
-void HDBCalendarRecordScan::Fill(uint32_t did, HObject* query, uint32_t viewID, const char* sortText)
+QueryRef QueryRefOf(uint32_t did, HObject* query)
 {
-    (void)sortText;  // Sorting by a sort definition is not offered: the date field alone orders the scan.
-    HDBViews* views = FindViewsByDID(did);
-    HDBView* view = views ? views->GetView(viewID) : nullptr;
-    if (!view)
-        HTHROW(HServerException, kNotFound);
-    DateSource source;
-    if (m_periods.empty() || !ReadDateSource(GetDatabaseInner(did, 0), *view, FirstDay(), source))
-        return;
-    QueryRef queryRef{query, 0};
-    if (auto* stored = dynamic_cast<HDBQuery*>(query)) {
-        // A query that reads a field the user may not read would tell by
-        // its choice of records what the field holds.
-        if (stored->IsDenied(nullptr))
-            return;
-        if (GetDatabaseIDOf(stored) == did)
-            queryRef.storedID = stored->GetID();
-    }
+    auto* stored = dynamic_cast<HDBQuery*>(query);
+    return {query, stored && GetDatabaseIDOf(stored) == did ? stored->GetID() : 0};
+}
 
+// Where a walk starts: a record (number and object id), or with none the
+// start of the sort, the seek key sought when it is set.
+struct CalendarHead {
+    int32_t number = 0;
+    uint32_t id = 0;
+    const HValue* seekKey = nullptr;
+};
+
+uint32_t SortDefinitionID(const std::string& sort)
+{
+    return static_cast<uint32_t>(std::strtoul(sort.c_str(), nullptr, 10));
+}
+
+HVector* ListOf(HObject* definition, const char* name)
+{
+    return definition ? InterfaceOf<HVector>(definition->GetObject(name)) : nullptr;
+}
+
+// The records of the sort from the head on, page by page, each with its
+// date value, until visit answers false or no page follows. After each page
+// the store is committed and closed, so nothing loaded is kept across
+// pages but what is found again by id.
+void WalkCalendarRecords(uint32_t did, const std::string& sort, bool composite, CalendarHead head, QueryRef& query,
+                         const DateSource& source, const std::function<bool(HObject*, const HValue&)>& visit)
+{
     HDBValueGetterFactory& factory = GetDBValueGetterFactory();
-    bool found = false;
-    int32_t headNumber = 0;
-    uint32_t headID = 0;
     for (bool more = true; more;) {
         HObject* inner = GetDatabaseInner(did, 0);
-        HObject* filter = queryRef.Find(did);
-        if (queryRef.storedID != 0 && !filter)
+        HObject* filter = query.Find(did);
+        if (query.storedID != 0 && !filter)
             return;
-        HObject* rowSet = MakeRecordRowSet(did, source.sort.c_str(), true, headNumber, headID, filter, nullptr,
-                                           kListRead, false, false);
+        // A composite key has no value of its own to start from: the row set
+        // is told the head record and the definition's parts instead.
+        HObject* rowSet = MakeRecordRowSet(did, sort.c_str(), true, composite ? 0 : head.number, head.id, filter,
+                                           nullptr, kListRead, false, false);
         if (!rowSet)
             return;
         rowSet->SetProperty("Rows", HValue().SetInt(kPageRecords));
-        if (headNumber == 0) {
+        // The row set stays with its map: a head id of an earlier walk would
+        // otherwise place this one.
+        if (composite) {
+            HObject* headRecord = head.number != 0 ? FindRecordByNumber(inner, head.number) : nullptr;
+            rowSet->SetProperty("Seek", HValue().SetInt(headRecord ? 1 : 0));
+            if (headRecord)
+                rowSet->SetProperty("HID", HValue().SetInt(static_cast<int32_t>(head.id)));
+            else
+                rowSet->SetProperty("HID", HValue());
+            if (headRecord) {
+                HArgs args;
+                args.Add(HValue().SetObject(headRecord));
+                args.Add(HValue().SetObject(FindCompositeIndex(inner, SortDefinitionID(sort))->GetObject("FIDs")));
+                rowSet->Call("SetHead", args);
+            }
+        } else if (head.number == 0 && head.seekKey) {
             rowSet->SetProperty("Seek", HValue().SetInt(1));
-            rowSet->SetProperty("Head", source.startKey);
+            rowSet->SetProperty("Head", *head.seekKey);
+            rowSet->SetProperty("HID", HValue());
         }
         HDBValueGetter* getter = source.info != 0 ? static_cast<HDBValueGetter*>(factory.CreateRecordInfoGetter(source.info))
                                                   : factory.CreateFieldGetter(FindField(inner, source.fid));
         try {
             for (HIterator* walk = InterfaceOf<HCollection>(rowSet)->GetIterator(); more && walk->HasNext();) {
                 HObject* record = walk->GetNext();
-                const HValue& value = getter->GetValue(record);
-                const int32_t period = value.IsEmpty() ? -1 : PeriodOf(*value.GetDate());
-                if (!found) {
-                    // Up to the first record of the first period, earlier
-                    // dates and empty values are passed over.
-                    if (period < 0 && (value.IsEmpty() || value.GetDate()->Compare(FirstDay()) < 0))
-                        continue;
-                    found = true;
-                }
-                if (period < 0) {
-                    more = false;
-                    break;
-                }
-                m_periods[period].push_back(record->GetProperty("RNumber")->GetDWord());
+                more = visit(record, getter->GetValue(record));
             }
         } catch (const std::bad_alloc&) {
             factory.Release(getter);
@@ -162,12 +178,116 @@ void HDBCalendarRecordScan::Fill(uint32_t did, HObject* query, uint32_t viewID, 
         }
         factory.Release(getter);
         const HValue next(*rowSet->GetProperty("Next"));
-        headID = rowSet->GetProperty("NID")->GetDWord();
+        head = {next.GetInt(), rowSet->GetProperty("NID")->GetDWord(), nullptr};
         CommitAndCloseDatabase(did);
         if (next.IsEmpty())
             more = false;
-        headNumber = next.GetInt();
     }
+}
+
+// A sort definition's part against the date field: a field id, or a
+// record property name such as "CTime".
+bool IsSamePart(const HValue& part, const HValue& dateFID)
+{
+    if (part.GetTag() == HValue::kString || dateFID.GetTag() == HValue::kString) {
+        const char* a = part.GetString();
+        const char* b = dateFID.GetString();
+        return part.GetTag() == dateFID.GetTag() && a && b && StrICmp(a, b) == 0;
+    }
+    return part.GetTag() == HValue::kInteger && dateFID.GetTag() == HValue::kInteger &&
+           part.GetDWord() == dateFID.GetDWord();
+}
+
+} // namespace
+
+int PrepareCalendarSort(std::string& sortText, uint32_t did, const HValue& dateFID)
+{
+    const uint32_t id = SortDefinitionID(sortText);
+    HObject* definition = id != 0 && std::to_string(id) == sortText ? FindCompositeIndex(GetDatabaseInner(did, 0), id)
+                                                                    : nullptr;
+    HVector* parts = ListOf(definition, "FIDs");
+    if (parts && parts->GetCount() > 0 && IsSamePart(*parts->GetAt(0), dateFID))
+        return 0;
+    if (dateFID.GetTag() == HValue::kString)
+        sortText = StrICmp(dateFID.GetString(), "MTime") == 0 ? "m" : "c";
+    else
+        sortText = std::to_string(dateFID.GetDWord());
+    return 1;
+}
+
+bool IsCalendarSortForward(uint32_t did, const std::string& sortText)
+{
+    HVector* reverse = ListOf(FindCompositeIndex(GetDatabaseInner(did, 0), SortDefinitionID(sortText)), "Revs");
+    return !reverse || reverse->GetCount() == 0 || reverse->GetAt(0)->GetInt() == 0;
+}
+
+int32_t HDBCalendarRecordScan::FindFirstCalendarRecord(uint32_t did, const std::string& sort, bool composite,
+                                                       bool forward, HObject* query, uint32_t& id)
+{
+    DateSource source;
+    HDBView* view = FindViewByDID(did, m_viewID);
+    id = 0;
+    if (!view || !ReadDateSource(GetDatabaseInner(did, 0), *view, FirstDay(), source))
+        return 0;
+    QueryRef queryRef = QueryRefOf(did, query);
+    CalendarHead head;
+    // Without a sort definition the date field's own index is sought at the
+    // first day; a sort definition is read from its start.
+    if (!composite)
+        head.seekKey = &source.startKey;
+    int32_t found = 0;
+    WalkCalendarRecords(did, sort, composite, head, queryRef, source, [&](HObject* record, const HValue& value) {
+        if (value.IsEmpty())
+            return true;
+        const HDate& date = *value.GetDate();
+        if (forward ? date.Compare(FirstDay()) < 0 : date.Compare(EndDay()) >= 0)
+            return true;
+        found = record->GetProperty("RNumber")->GetInt();
+        id = record->GetID();
+        return false;
+    });
+    return found;
+}
+
+void HDBCalendarRecordScan::Fill(uint32_t did, HObject* query, uint32_t viewID, const char* sortText)
+{
+    HDBViews* views = FindViewsByDID(did);
+    HDBView* view = views ? views->GetView(viewID) : nullptr;
+    if (!view)
+        HTHROW(HServerException, kNotFound);
+    m_viewID = viewID;
+    DateSource source;
+    if (m_periods.empty() || !ReadDateSource(GetDatabaseInner(did, 0), *view, FirstDay(), source))
+        return;
+    // A query that reads a field the user may not read would tell by its
+    // choice of records what the field holds.
+    if (auto* stored = dynamic_cast<HDBQuery*>(query); stored && stored->IsDenied(nullptr))
+        return;
+    std::string sort = sortText ? sortText : "";
+    HValue dateFID;
+    if (source.info == HDBRecordInfoGetter::kModifyTime)
+        dateFID.SetString("MTime");
+    else if (source.info != 0)
+        dateFID.SetString("CTime");
+    else
+        dateFID.SetInt(static_cast<int32_t>(source.fid));
+    const bool composite = PrepareCalendarSort(sort, did, dateFID) == 0;
+    // A sort definition whose date part runs backwards is read from the
+    // last period towards the first, so each period keeps the sort's order.
+    const bool forward = !composite || IsCalendarSortForward(did, sort);
+    uint32_t firstID = 0;
+    const int32_t first = FindFirstCalendarRecord(did, sort, composite, forward, query, firstID);
+    if (first == 0)
+        return;
+    QueryRef queryRef = QueryRefOf(did, query);
+    WalkCalendarRecords(did, sort, composite, {first, firstID, nullptr}, queryRef, source,
+                        [&](HObject* record, const HValue& value) {
+                            const int32_t period = value.IsEmpty() ? -1 : PeriodOf(*value.GetDate());
+                            if (period < 0)
+                                return false;
+                            m_periods[period].push_back(record->GetProperty("RNumber")->GetDWord());
+                            return true;
+                        });
 }
 
 const HValue* HDBCalendarRecordScan::Call(const char* method, HArgs& args)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <set>
 
@@ -241,6 +242,99 @@ TEST_F(DBRecordCopyRunTest, ABatchCopiesOnePageAndTheRunResumesAfterIt)
     ExpectIndexes();
 }
 
+// A copier whose destination is its own database: the run copies the
+// records that were there when it began, each once, over several pages,
+// and none of the copies it made; a second run copies all of those.
+TEST_F(DBRecordCopyRunTest, ACopyIntoItsOwnDatabaseCopiesEachSourceRecordOnce)
+{
+    // Records may be made in the source, as a copy into it needs.
+    Grant(SourceInner(), HDBBaseAccess::kAll)->SetProperty("Creator", static_cast<int>(HDBBaseAccess::kAll));
+    const uint32_t copyTitle = SourceField("CopyTitle", "String");
+    HDBRecordCopier* copier = GetRecordCopiers(SourceInner())->NewRecordCopier();
+    copier->SetName("Self", GetRecordCopiers(SourceInner()));
+    copier->SetDID(sourceDID);
+    copier->AddFieldPair(sourceTitle, copyTitle);
+    const uint32_t selfID = copier->GetID();
+    constexpr int kRecords = 2300;
+    AddSources(kRecords);
+    EndRequest();
+    const auto run = [&] {
+        int32_t next = 0;
+        uint32_t nextID = 0;
+        int batches = 0;
+        for (bool more = true; more && batches < 20; ++batches) {
+            more = FindRecordCopiers(SourceInner())->GetRecordCopier(selfID)->CopyAllRecords(next, nextID);
+            EndRequest();
+        }
+        return batches;
+    };
+    EXPECT_EQ(run(), 3) << "three pages of the records there at the start";
+    std::map<std::string, int> copied;
+    int originals = 0;
+    for (uint32_t id : RecordsOf(SourceInner()->GetObject("Records"))) {
+        int loadedNow = 0;
+        int found = 0;
+        HObject* record = SourceStore()->LoadObject(id, &loadedNow, &found);
+        ASSERT_NE(record, nullptr);
+        if (TextOf(record, sourceTitle).empty())
+            ++copied[TextOf(record, copyTitle)];
+        else
+            ++originals;
+    }
+    EXPECT_EQ(originals, kRecords);
+    ASSERT_EQ(copied.size(), static_cast<size_t>(kRecords));
+    for (int n = 1; n <= kRecords; ++n)
+        EXPECT_EQ(copied["t" + std::to_string(n)], 1) << n;
+    EXPECT_TRUE(FindRecordCopiers(SourceInner())->GetRecordCopier(selfID)->GetProperty("RunLastNumber")->IsEmpty())
+        << "a finished run keeps no bound";
+    EXPECT_EQ(run(), 5) << "the next run starts from what is there then";
+    EXPECT_EQ(RecordsOf(SourceInner()->GetObject("Records")).size(), static_cast<size_t>(4 * kRecords));
+}
+
+// A record that fails ends the batch with its error; the copies made
+// before it stay although the failed request keeps nothing else, the
+// position names it, and the resume copies every record once.
+TEST_F(DBRecordCopyRunTest, AFailureInABatchKeepsTheCopiesMadeBeforeIt)
+{
+    constexpr int kRecords = 40;
+    constexpr int kBad = 17;
+    // Record 17's title is held already by a unique destination field.
+    Field(title)->SetProperty("NotDuplicate", 1);
+    Insert(owner, TextValue("t17"), HValue().SetReal(99));
+    AddSources(kRecords);
+    EndRequest();
+    const auto titles = [&] {
+        std::vector<std::string> all;
+        for (HDBRecord* copy : Copies())
+            all.push_back(TextOf(copy, title));
+        return all;
+    };
+    std::vector<std::string> expected{"t17"};
+    for (int n = 1; n < kBad; ++n)
+        expected.push_back("t" + std::to_string(n));
+    int32_t next = 0;
+    uint32_t nextID = 0;
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { Copier()->CopyAllRecords(next, nextID); }), 13952);
+    DropRequest();
+    EXPECT_EQ(next, kBad);
+    EXPECT_EQ(nextID, FindRecordByNumber(SourceInner(), kBad)->GetID());
+    EXPECT_EQ(titles(), expected);
+    ModelFromCopies();
+    ExpectIndexes();
+    // The same record fails again from the position, and nothing is doubled.
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { Copier()->CopyAllRecords(next, nextID); }), 13952);
+    DropRequest();
+    EXPECT_EQ(titles(), expected);
+    InterfaceOf<HRecord>(FindRecordByNumber(SourceInner(), kBad))->SetValue(sourceTitle, TextValue("t17 again"));
+    EndRequest();
+    CopyAll(nullptr, next, nextID);
+    for (int n = kBad; n <= kRecords; ++n)
+        expected.push_back(n == kBad ? "t17 again" : "t" + std::to_string(n));
+    EXPECT_EQ(titles(), expected);
+    ModelFromCopies();
+    ExpectIndexes();
+}
+
 // The limits of one request: files by count and by size, each tested
 // before a record, so the record that crosses one is finished.
 TEST_F(DBRecordCopyRunTest, ABatchStopsBeforeTheRecordAfterTheFileLimits)
@@ -356,7 +450,6 @@ TEST_F(DBRecordCopyRunTest, ARefusedRunChangesNothing)
         std::function<void()> undo;
         int code;
     } cases[] = {
-        {"a duplicate value", [] {}, [] {}, 13952},
         {"a destination marked deleted",
          [&] { GetChildObject(FindDatabase(did), "DeleteInfo", IFACE_TARGET, "Object"); },
          [&] { FindDatabase(did)->RemoveObject("DeleteInfo"); }, 13944},
@@ -371,18 +464,26 @@ TEST_F(DBRecordCopyRunTest, ARefusedRunChangesNothing)
         {"a destination the user does not administer",
          [&] { Entry(Grant(FindDatabase(did), 0, "EditAccess"), owner, HDBBaseAccess::kAll); As(second); },
          [&] { FindDatabase(did)->RemoveObject("EditAccess"); As(owner); }, 13876},
+        // Last: a record refused by the editor keeps the copies before it.
+        {"a duplicate value", [] {}, [] {}, 13952},
     };
     for (const auto& c : cases) {
         c.change();
         int32_t next = 0;
         uint32_t nextID = 0;
         EXPECT_EQ(ThrownCode<HToolsException>([&] { Copier()->CopyAllRecords(next, nextID); }), c.code) << c.what;
-        if (c.code == 13952)
-            EXPECT_EQ(Copies().size(), 2u) << "record 1 stays in the request, record 2 left no trace";
         // The request that failed is dropped as the server drops it.
         DropRequest();
         c.undo();
-        EXPECT_EQ(snapshot(), before) << c.what;
+        if (c.code != 13952) {
+            EXPECT_EQ(snapshot(), before) << c.what;
+            continue;
+        }
+        std::vector<std::string> titles;
+        for (HDBRecord* copy : Copies())
+            titles.push_back(TextOf(copy, title));
+        EXPECT_EQ(titles, (std::vector<std::string>{"t2", "t1"})) << "record 1's copy stays, record 2 left no trace";
+        EXPECT_EQ(next, 2);
     }
     const std::string key = "1" + std::string(20, 'a');
     int32_t next = 0;

@@ -15,6 +15,7 @@
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/editors/DBValueEditor.h"
 #include "QVObject/db/records/DBBulkRecords.h"
+#include "QVObject/db/records/DBRecordReplacer.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskSteps.h"
@@ -55,6 +56,7 @@ protected:
     void TearDown() override
     {
         GetDBRecordEditorHooks() = HDBRecordEditorHooks();
+        GetDBRecordReplaceHooks() = HDBRecordReplaceHooks();
         DBTaskTest::TearDown();
     }
     void Form(const char* worker, const char* status, const char* subject = "subject")
@@ -157,6 +159,51 @@ TEST_F(DBTaskStepsTest, AddEditAndDeleteCarryTheCommentActivitiesAndWorkers)
     EXPECT_EQ(s_deletedWorkers, std::vector<uint32_t>{member->GetID()});
     EXPECT_EQ(ActivityCount(), 1) << "the deleted record's activities leave with it";
     EXPECT_EQ(Activities(other), kept);
+}
+
+// A bulk edit takes each changed record through the task step: its
+// activity from the worker and status before the change, none for a record
+// the edit left alone, and no worker is told.
+TEST_F(DBTaskStepsTest, ABulkEditStepsEachChangedTask)
+{
+    const int32_t first = Add("second", "todo", "");
+    const int32_t second = Add("member", "doing", "");
+    const int32_t third = Add("second", "done", "");
+    s_told.clear();
+    const struct {
+        uint32_t fid;
+        const char* oldText;
+        const char* newText;
+        uint32_t changed;
+        std::vector<std::string> newest;  // per record, its newest activity
+    } cases[] = {
+        {ids.status, "todo", "doing", 1, {"Task:/>second/doing", "Task:/>member/doing", "Task:/>second/done"}},
+        {ids.worker, "second", "member", 2, {"Task:/>member/doing", "Task:/>member/doing", "Task:/>member/done"}},
+        {ids.subject, "subject", "topic", 3, {"Task:/>member/doing", "Task:/>member/doing", "Task:/>member/done"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<size_t> before;
+        for (int32_t number : {first, second, third})
+            before.push_back(Activities(number).size());
+        ++system.requestTime;
+        host.parameters.DeleteAll();
+        host.parameters.Add("FID")->GetValue().SetInt(static_cast<int32_t>(c.fid));
+        host.parameters.Add("ReplaceType")->GetValue().SetInt(0);
+        host.parameters.Add("OldStr")->GetValue().SetString(c.oldText);
+        host.parameters.Add("NewStr")->GetValue().SetString(c.newText);
+        EXPECT_EQ(HDBVantoRecordReplacer(did, host.parameters).Run(), c.changed) << c.newText;
+        size_t added = 0;
+        int32_t at = 0;
+        for (int32_t number : {first, second, third}) {
+            const std::vector<std::string> now = Activities(number);
+            ASSERT_FALSE(now.empty());
+            EXPECT_EQ(now.back(), c.newest[at]) << c.newText << " record " << number;
+            added += now.size() - before[at++];
+        }
+        // Only a new worker or status is a step of the task.
+        EXPECT_EQ(added, c.fid == ids.subject ? 0u : c.changed) << c.newText;
+    }
+    EXPECT_TRUE(s_told.empty()) << "a bulk edit tells nobody through the record editor";
 }
 
 TEST_F(DBTaskStepsTest, ADeletedRecordTellsTheBoundWorkerEvenWhenRenamed)

@@ -5,15 +5,18 @@
 // cross pages of 1000, read rights, and the script methods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <random>
 
 #include "ThrownCode.h"
 #include "db/DBIndexUpkeepTestSupport.h"
+#include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/search/DBConditionBinding.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/search/HDBRowSetConditions.h"
+#include "QVObject/db/views/DBCalendarArrayFactories.h"
 #include "QVObject/db/views/HDBCalendarRecordIDArray.h"
 #include "QVObject/db/views/HDBView.h"
 #include "objects/model/HArgs.h"
@@ -83,6 +86,7 @@ protected:
         }
         record->SetValue(amount, HValue().SetInt(amountValue));
         Field(amount)->AddIndexEntry(record);
+        UpdateCompositeIndexes(inner, record, HValue(), {}, true);
         const int32_t number = record->GetProperty("RNumber")->GetInt();
         if (date)
             dated[number] = {*date, amountValue};
@@ -318,6 +322,131 @@ TEST_F(HDBCalendarRecordIDArrayTest, MissingViewsAndUnusableDates)
         HDBCalendarRecordIDArray grid(did, nullptr, viewID, date, nullptr);
         EXPECT_EQ(grid.GetRecordCount(date), 0) << setting.GetString();
     }
+}
+
+// Sort definitions led by the date field order each period as they say,
+// forwards and backwards, over scans of several pages; any other sort text
+// is the date field alone. Compared with a brute-force sort of the model.
+TEST_F(HDBCalendarRecordIDArrayTest, ASortDefinitionLedByTheDateOrdersEachPeriod)
+{
+    const auto part = [](uint32_t fid) { return HValue().SetInt(static_cast<int32_t>(fid)); };
+    const uint32_t dateUpAmountDown = NewSortDefinition({part(day), part(amount)}, {0, 1}, 1, 2);
+    const uint32_t dateDownAmountUp = NewSortDefinition({part(day), part(amount)}, {1, 0}, 1, 2);
+    const uint32_t amountFirst = NewSortDefinition({part(amount), part(day)}, {0, 0}, 1, 2);
+    constexpr int kRecords = 2400;
+    std::mt19937 random(1107);
+    std::vector<int32_t> amounts(kRecords);
+    for (int i = 0; i < kRecords; ++i)
+        amounts[i] = i;
+    std::shuffle(amounts.begin(), amounts.end(), random);
+    std::uniform_int_distribution<int> offset(0, 80);
+    for (int i = 0; i < kRecords; ++i) {
+        HDate date = Day(2026, 3, 20);
+        for (int step = offset(random); step > 0; --step)
+            date.NextDay();
+        AddDated(&date, amounts[i]);
+    }
+    // dateOrder and amountOrder: 1 ascending, -1 descending, 0 by number.
+    const struct {
+        const char* what;
+        std::string sort;
+        int dateOrder;
+        int amountOrder;
+    } cases[] = {
+        {"date up, amount down", std::to_string(dateUpAmountDown), 1, -1},
+        {"date down, amount up", std::to_string(dateDownAmountUp), -1, 1},
+        {"led by the amount", std::to_string(amountFirst), 1, 0},
+        {"no sort", "", 1, 0},
+        {"a number that names no sort definition", "999999", 1, 0},
+    };
+    const auto expected = [&](const HDate& first, const HDate& last, int dateOrder, int amountOrder) {
+        std::vector<std::pair<int32_t, Dated>> within;
+        for (const auto& [number, entry] : dated)
+            if (entry.date.Compare(first) >= 0 && entry.date.Compare(last) <= 0)
+                within.emplace_back(number, entry);
+        std::sort(within.begin(), within.end(), [&](const auto& a, const auto& b) {
+            if (const int64_t d = a.second.date.OrderKey() - b.second.date.OrderKey(); d != 0)
+                return dateOrder > 0 ? d < 0 : d > 0;
+            if (amountOrder != 0 && a.second.amount != b.second.amount)
+                return amountOrder > 0 ? a.second.amount < b.second.amount : a.second.amount > b.second.amount;
+            return a.first < b.first;
+        });
+        std::vector<uint32_t> numbers;
+        for (const auto& [number, entry] : within)
+            numbers.push_back(static_cast<uint32_t>(number));
+        return numbers;
+    };
+    for (const auto& c : cases) {
+        for (int month = 3; month <= 6; ++month) {
+            HDBCalendarRecordIDArray grid(did, nullptr, viewID, Day(2026, month, 10), c.sort.c_str());
+            for (HDate at = grid.GetFirstDay(); at.Compare(grid.GetLastDay()) <= 0; at.NextDay())
+                ASSERT_EQ(DayList(grid, at), expected(at, at, c.dateOrder, c.amountOrder))
+                    << c.what << ", " << int(at.month) << "/" << int(at.day);
+        }
+        HDBCalendarListRecordIDArray list(did, nullptr, viewID, Day(2026, 2, 3), c.sort.c_str(), 6);
+        HDate first = Day(2026, 2, 1);
+        for (int32_t month = 0; month < 6; ++month) {
+            HDate last = first;
+            last.day = static_cast<uint8_t>(first.GetDaysInMonth());
+            ASSERT_EQ(MonthList(list, month), expected(first, last, c.dateOrder, c.amountOrder))
+                << c.what << ", month index " << month;
+            first.NextMonth(1);
+        }
+    }
+}
+
+TEST_F(HDBCalendarRecordIDArrayTest, TheCalendarSortKeepsOnlyADefinitionLedByTheDate)
+{
+    const auto part = [](uint32_t fid) { return HValue().SetInt(static_cast<int32_t>(fid)); };
+    const std::string byDate = std::to_string(NewSortDefinition({part(day), part(amount)}, {1, 0}, 1, 2));
+    const std::string byCreation = std::to_string(NewSortDefinition({TextValue("ctime"), part(amount)}, {0, 0}, 1, 2));
+    const std::string byAmount = std::to_string(DBIndexUpkeepTest::byAmount);
+    const std::string dayText = std::to_string(day);
+    const struct {
+        std::string sort;
+        HValue dateFID;
+        std::string becomes;
+        int answer;
+    } cases[] = {
+        {byDate, part(day), byDate, 0},
+        {byDate, TextValue("CTime"), "c", 1},
+        {byCreation, TextValue("CTime"), byCreation, 0},
+        {byCreation, TextValue("MTime"), "m", 1},
+        {byAmount, part(day), dayText, 1},
+        {byDate + "x", part(day), dayText, 1},
+        {"", part(day), dayText, 1},
+        {"m", TextValue("CTime"), "c", 1},
+    };
+    for (const auto& c : cases) {
+        std::string sort = c.sort;
+        EXPECT_EQ(PrepareCalendarSort(sort, did, c.dateFID), c.answer) << c.sort;
+        EXPECT_EQ(sort, c.becomes) << c.sort;
+    }
+    EXPECT_FALSE(IsCalendarSortForward(did, byDate));
+    EXPECT_TRUE(IsCalendarSortForward(did, byCreation));
+    EXPECT_TRUE(IsCalendarSortForward(did, "c"));
+}
+
+// The makers keep what they made, read as the arrays made directly; a
+// failed build (no such view) keeps nothing.
+TEST_F(HDBCalendarRecordIDArrayTest, TheFactoriesKeepTheArraysTheyMake)
+{
+    const HDate date = Day(2026, 11, 3);
+    const int32_t number = AddDated(&date, 5);
+    auto& grids = HDBCalendarRecordIDArrayFactory::Get();
+    auto& lists = HDBCalendarListRecordIDArrayFactory::Get();
+    const size_t gridsBefore = grids.GetCount();
+    const size_t listsBefore = lists.GetCount();
+    HDBCalendarRecordIDArray* grid = grids.Create(did, nullptr, viewID, date, nullptr);
+    HDBCalendarListRecordIDArray* list = lists.Create(did, nullptr, viewID, Day(2026, 10, 1), nullptr, 0);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { grids.Create(did, nullptr, 999999, date, nullptr); }), 501);
+    EXPECT_EQ(ThrownCode<HServerException>([&] { lists.Create(did, nullptr, 999999, date, nullptr, 2); }), 501);
+    EXPECT_EQ(grids.GetCount(), gridsBefore + 1);
+    EXPECT_EQ(lists.GetCount(), listsBefore + 1);
+    ASSERT_EQ(grid->GetRecordCount(date), 1);
+    EXPECT_EQ(grid->GetRecordID(date, 0), static_cast<uint32_t>(number));
+    EXPECT_EQ(list->GetPeriodCount(), 3) << "the view's date unit";
+    EXPECT_EQ(MonthList(*list, 1), std::vector<uint32_t>{static_cast<uint32_t>(number)});
 }
 
 } // namespace
