@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "QVObject/common/LinkURLCheck.h"
+#include "QVObject/db/catalogue/DBImportConversion.h"
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBFiles.h"
@@ -21,7 +22,6 @@
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
-#include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
 #include "TXTools/process/HException.h"
@@ -222,7 +222,7 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
     HObject* inner = database->GetInner(2);
     // A file of an older release is brought to this layout before anything
     // reads it; a newer one is refused.
-    GetVanto80ToQuaden90().ConvertApplication(inner);
+    ConvertImportedApplication(inner);
     TakeName(database, inner, folder);
     CopyDescription(database, inner);
     const bool same = IsSameInstallation(inner, keepSystem);

@@ -4,10 +4,12 @@
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/calc/DBCalculator.h"
+#include "QVObject/db/catalogue/DBImportConversion.h"
 #include "QVObject/db/catalogue/DBSmallClasses.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/comments/HDBRecordComments.h"
+#include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/feeds/HDBFeeds.h"
 #include "QVObject/db/fields/HDBField.h"
@@ -34,6 +36,7 @@
 
 void RegisterDatabaseClasses()
 {
+    SetDBImportConverter([](HObject* inner) { GetVanto80ToQuaden90().ConvertApplication(inner); });
     static const HObjectRegister<HDBFolder> folder;
     static const HObjectRegister<HDBDatabase> database;
     static const HObjectRegister<HDBAccess> access;

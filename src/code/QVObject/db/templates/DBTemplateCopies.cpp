@@ -5,6 +5,7 @@
 // template must not carry; a copy whose later steps fail is removed at once
 // together with its catalogue element, and the new store file is recorded
 // so that a request that does not commit leaves none behind.
+#include "QVObject/db/catalogue/DBImportConversion.h"
 #include "QVObject/db/templates/HDBTemplate.h"
 
 #include <cstring>
@@ -21,7 +22,6 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/catalogue/HDBFolder.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
-#include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
 #include "QVObject/db/copy/HDBRecordCopier.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/housekeeping/DBOptimizer.h"
@@ -224,7 +224,7 @@ HDBTemplate* HDBTemplates::ImportTemplate(const char* uploaded)
         if (!CopyToStorePath(uploaded, element->GetID(), path))
             HTHROW(HServerException, kTemplateNotMade);
         HObject* inner = OpenStoreFile(copy, path.GetText(), 2);
-        GetVanto80ToQuaden90().ConvertApplication(inner);
+        ConvertImportedApplication(inner);
         element->SetProperty("Memo", TextOf(inner, "Memo"));
         const std::string base = TextOf(inner, "Name");
         HBasicString<> name(base.c_str());
