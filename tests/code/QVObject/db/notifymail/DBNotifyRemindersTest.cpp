@@ -77,6 +77,8 @@ protected:
     void AddRecords(int count, HDate day)
     {
         const uint32_t fid = due->GetID();
+        // the records are made by the owner; the run itself has no login
+        As(owner);
         for (int i = 0; i < count; ++i) {
             HDBRecord* record = NewRecordInDatabase(inner, 0);
             record->SetValue(fid, HValue().SetDate(day));
@@ -84,6 +86,7 @@ protected:
         // the run walks the stored records
         CommitAll();
         due = FindField(inner, fid);
+        As(nullptr);
     }
     HDBField* due = nullptr;
     HDBNotificationCondition* setting = nullptr;
