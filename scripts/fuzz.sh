@@ -39,6 +39,7 @@ TARGETS=(
   designxml richtextinput
   dbview
   dbconditionformats
+  dbmailimport
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

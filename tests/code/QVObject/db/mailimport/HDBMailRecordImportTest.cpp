@@ -20,6 +20,7 @@
 
 #include "HexText.h"
 #include "PythonReference.h"
+#include "LoopbackServer.h"
 #include "TestCertificates.h"
 #include "db/mailimport/MailRecordTestSupport.h"
 #include "QVObject/common/PropertyText.h"
@@ -104,6 +105,12 @@ protected:
     }
 
     // A mail into alice's maildir; Dovecot serves it at the next login.
+    void DeliverRaw(const std::string& tag, const std::string& text)
+    {
+        std::ofstream(scratch / ("home/alice/Maildir/new/" + std::to_string(++m_delivered) + "." + tag + ".host"),
+                      std::ios::binary)
+            << text;
+    }
     SentMail Deliver(const std::string& tag, const std::string& sender, bool admitted, int shape)
     {
         std::string text = "From: " + sender + "\r\nTo: alice@example.jp\r\nSubject: " + tag +
@@ -133,9 +140,7 @@ protected:
                     "Content-Transfer-Encoding: base64\r\n\r\nMIAGCSqGSIb3DQEHAqCAMIACAQEx\r\n--s--\r\n";
             break;
         }
-        std::ofstream(scratch / ("home/alice/Maildir/new/" + std::to_string(++m_delivered) + "." + tag + ".host"),
-                      std::ios::binary)
-            << text;
+        DeliverRaw(tag, text);
         // Reference: Python's email package on the same bytes.
         SentMail sent{tag, admitted, {}};
         std::istringstream lines(RunPythonScript(QV_TEST_SOURCE_DIR "/db/fixtures/mail_record_attachments.py", text));
@@ -336,6 +341,145 @@ TEST_F(HDBMailRecordImportTest, AdmittedMailsBecomeOneRecordEachWithTheirAttachm
     HDBMailRecordWriter writer(did, *conf);
     EXPECT_EQ(writer.WriteAll(), 0);
     EXPECT_TRUE(g_notified.empty()) << "no notification without records";
+}
+
+// A plain admitted mail of about that many bytes.
+std::string PlainMail(const std::string& tag, size_t bytes = 0)
+{
+    std::string text = "From: taro@example.jp\r\nSubject: " + tag + "\r\n\r\nbody of " + tag + "\r\n";
+    while (text.size() < bytes)
+        text += std::string(76, 'x') + "\r\n";
+    return text;
+}
+
+TEST_F(HDBMailRecordImportTest, ARunTakesAtMostAHundredMailsAndTheNextTakesTheRest)
+{
+    for (int i = 0; i < 150; ++i)
+        DeliverRaw("m" + std::to_string(i), PlainMail("m" + std::to_string(i)));
+    HDBMailRecordReceiver first(did, conf);
+    EXPECT_EQ(first.Receive(HDBDraftKey(nullptr)), 100);
+    EXPECT_TRUE(first.IsOverMailCount());
+    EXPECT_FALSE(first.IsOverTotalSize());
+    EXPECT_EQ(first.GetMailCount(), 150u);
+    EXPECT_EQ(OnServer().size(), 50u);
+    // The store is written first: until then nothing is fetched.
+    HDBMailRecordReceiver waiting(did, first.GetConf());
+    EXPECT_EQ(waiting.Receive(HDBDraftKey(nullptr)), 100);
+    EXPECT_EQ(OnServer().size(), 50u);
+    conf = waiting.GetConf();
+    EXPECT_EQ(HDBMailRecordWriter(did, *conf).WriteAll(), 100);
+    HDBMailRecordReceiver second(did, conf);
+    EXPECT_EQ(second.Receive(HDBDraftKey(nullptr)), 50);
+    EXPECT_FALSE(second.IsOverMailCount());
+    conf = second.GetConf();
+    EXPECT_EQ(HDBMailRecordWriter(did, *conf).WriteAll(), 50);
+    EXPECT_EQ(Records().size(), 150u);
+    EXPECT_TRUE(OnServer().empty());
+}
+
+TEST_F(HDBMailRecordImportTest, TheRunStopsOnceTenMebibytesAreStored)
+{
+    // 1.6 MiB each: six stay below 10 MiB, the seventh crosses it and is
+    // still stored.
+    for (int i = 0; i < 9; ++i)
+        DeliverRaw("big" + std::to_string(i), PlainMail("big" + std::to_string(i), 1677722));
+    HDBMailRecordReceiver receiver(did, conf);
+    EXPECT_EQ(receiver.Receive(HDBDraftKey(nullptr)), 7);
+    EXPECT_TRUE(receiver.IsOverTotalSize());
+    EXPECT_FALSE(receiver.IsOverMailCount());
+    EXPECT_EQ(OnServer().size(), 2u);
+    EXPECT_EQ(InStore().size(), 7u);
+}
+
+TEST_F(HDBMailRecordImportTest, AMailOverTheSizeLimitIsListedAndStaysOnTheServer)
+{
+    conf->SetLimittedMailSize(2);
+    DeliverRaw("small", PlainMail("small"));
+    DeliverRaw("large", "Date: Tue, 01 Dec 2026 09:30:00 +0000\r\n" + PlainMail("large", 5000));
+    HDBMailRecordReceiver receiver(did, conf);
+    EXPECT_EQ(receiver.Receive(HDBDraftKey(nullptr)), 1);
+    ASSERT_EQ(receiver.GetOverSizeMails().size(), 1u);
+    const HDBMailRecordNotReceived& large = *receiver.GetOverSizeMails()[0];
+    EXPECT_STREQ(large.GetSubject().GetText(), "large");
+    EXPECT_GT(large.GetSize(), 5000u);
+    EXPECT_EQ(large.GetSizeKB(), large.GetSize() / 1024);
+    EXPECT_TRUE(large.GetDateTime().IsValid());
+    EXPECT_FALSE(large.GetUID().empty());
+    EXPECT_EQ(OnServer(), std::multiset<std::string>{"large"});
+    EXPECT_EQ(InStore(), std::multiset<std::string>{"small"});
+}
+
+TEST_F(HDBMailRecordImportTest, KeptMailsAreTakenOnceAndDeletedWhenKeepingStops)
+{
+    conf->SetNotDeleteServerMail(true);
+    DeliverRaw("a", PlainMail("a"));
+    DeliverRaw("b", PlainMail("b"));
+    EXPECT_EQ(Import(), 2);
+    EXPECT_EQ(OnServer().size(), 2u);
+    EXPECT_EQ(conf->GetNotDeletedMailUIDs()->GetCount(), 2);
+    DeliverRaw("c", PlainMail("c"));
+    EXPECT_EQ(Import(), 1) << "only the new mail";
+    EXPECT_EQ(conf->GetNotDeletedMailUIDs()->GetCount(), 3);
+    EXPECT_EQ(Records().size(), 3u);
+    conf->SetNotDeleteServerMail(false);
+    EXPECT_EQ(Import(), 0);
+    EXPECT_TRUE(OnServer().empty()) << "the kept mails are deleted";
+    EXPECT_EQ(conf->GetNotDeletedMailUIDs()->GetCount(), 0);
+    EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(HDBMailRecordImportTest, FailuresAndTheOtherOperations)
+{
+    DeliverRaw("one", PlainMail("one"));
+    DeliverRaw("two", PlainMail("two"));
+    HDBMailRecordReceiver counter(did, conf);
+    EXPECT_EQ(counter.CheckNewMail(), 2);
+    conf = counter.GetConf();
+
+    const struct {
+        const char* what;
+        const char* password;
+        uint16_t port;
+        int code;
+    } cases[] = {
+        {"wrong password", "wrong", dovecot.Port(), 11102},
+        {"nobody listening", kPassword, FindFreePort(), 1101},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A new port drops the stored password: the port first.
+        conf->SetPOP3Port(std::to_string(c.port).c_str());
+        conf->SetPOP3Password(c.password);
+        HDBMailRecordReceiver receiver(did, conf);
+        EXPECT_EQ(ThrownCode([&] { receiver.Receive(HDBDraftKey(nullptr)); }), c.code);
+        conf = receiver.GetConf() ? receiver.GetConf() : FindMailRecordConfByDID(did);
+        HDBMailRecordReceiver check(did, conf);
+        EXPECT_EQ(check.CheckNewMail(), -1);
+        conf = check.GetConf();
+        EXPECT_TRUE(InStore().empty());
+        EXPECT_EQ(OnServer().size(), 2u);
+    }
+    conf->SetPOP3Port(std::to_string(dovecot.Port()).c_str());
+    conf->SetPOP3Password(kPassword);
+
+    // Deleting on the server by unique id: only the exact ids. The unique
+    // id is the maildir file name without its flags (pop3_uidl_format %f).
+    std::vector<std::string> uids;
+    for (const char* box : {"new", "cur"})
+        for (const auto& entry : std::filesystem::directory_iterator(scratch / (std::string("home/alice/Maildir/") + box)))
+            if (SubjectOf(ReadAll(entry.path().string())) == "one") {
+                const std::string name = entry.path().filename().string();
+                uids.push_back(name.substr(0, name.find(':')));
+            }
+    ASSERT_EQ(uids.size(), 1u);
+    HDBMailRecordRemover remover(did, conf);
+    int32_t removed = -1;
+    EXPECT_EQ(ThrownCode([&] { removed = remover.Remove({uids[0] + "x", uids[0].substr(1)}); }), 0);
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(ThrownCode([&] { removed = remover.Remove(uids); }), 0);
+    EXPECT_EQ(removed, 1);
+    conf = FindMailRecordConfByDID(did);
+    EXPECT_EQ(OnServer(), std::multiset<std::string>{"two"});
 }
 
 // The whole sender address is compared, ASCII case ignored; a listed text
