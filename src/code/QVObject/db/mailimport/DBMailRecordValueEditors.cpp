@@ -1,7 +1,6 @@
 // The mail value editors (see DBMailRecordValueEditors.h).
 #include "QVObject/db/mailimport/DBMailRecordValueEditors.h"
 
-#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/editors/DBTypedEditorValues.h"
 #include "QVObject/db/fields/HDBField.h"

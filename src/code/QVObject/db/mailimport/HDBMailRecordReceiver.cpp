@@ -287,9 +287,12 @@ int32_t HDBMailRecordReceiver::Receive(const HDBDraftKey& key)
         const uint32_t error = m_client.error;
         m_client.Quit();
         ReopenStores();
-        if (error == Pop3Client::NoError)
-            return 0;
-        ThrowMailRecordLoginError(error);
+        if (error != Pop3Client::NoError)
+            ThrowMailRecordLoginError(error);
+        // An empty mailbox holds none of the marked mails.
+        if (m_conf)
+            ForgetWrittenMails({});
+        return 0;
     }
     if ((s.notDelete || !s.kept.empty()) && !m_client.uids) {
         m_client.Quit();
@@ -448,13 +451,21 @@ void HDBMailRecordReceiver::AfterReceive()
                     m_conf->AddNotDeletedMailUID(uid);
     }
     // The marks of written mails that can come back neither from the store
-    // nor from the server; without unique ids the server's side is unknown.
-    if (!m_client.uids)
-        return;
+    // nor from the server; without unique ids the server's side is unknown,
+    // so every unique id marked counts as still there.
     std::set<std::string> onServer;
-    for (uint32_t i = 0; i < m_states.size(); ++i)
-        if (m_states[i] != kDeleted && m_client.uids[i])
-            onServer.insert(m_client.uids[i]);
+    if (m_client.uids) {
+        for (uint32_t i = 0; i < m_states.size(); ++i)
+            if (m_states[i] != kDeleted && m_client.uids[i])
+                onServer.insert(m_client.uids[i]);
+    } else {
+        onServer = ImportedMailUIDs(*m_conf);
+    }
+    ForgetWrittenMails(onServer);
+}
+
+void HDBMailRecordReceiver::ForgetWrittenMails(const std::set<std::string>& onServer)
+{
     const std::vector<std::string> names = ListMailRecordStore(m_did);
     ForgetImportedMails(*m_conf, std::set<std::string>(names.begin(), names.end()), onServer);
 }

@@ -108,6 +108,7 @@ private:
     void StoreMail(uint32_t index, const HBasicString<>& name);
     void DeleteOnServer();
     void AfterReceive();
+    void ForgetWrittenMails(const std::set<std::string>& onServer);
 
     uint32_t m_did;
     HDBMailRecordConf* m_conf;

@@ -37,6 +37,7 @@
 #include "objects/model/HMap.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
 
 namespace {
 
@@ -250,7 +251,8 @@ protected:
             } catch (...) {
                 _exit(4);
             }
-            _exit(store->Commit(1) && main.Commit(1) ? 0 : 5);
+            // The end of the request: its stores committed for real.
+            _exit(store->CommitNow() && main.CommitNow() ? 0 : 5);
         }
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -549,6 +551,10 @@ TEST_F(HDBMailRecordImportTest, KilledRunsRepeatedLoseNoMailAndImportNoneTwice)
         ASSERT_NO_FATAL_FAILURE(ExpectAllImported(sent));
     }
     EXPECT_EQ(killedAt, std::set<std::string>(std::begin(steps), std::end(steps))) << "a step was never killed at";
+    // Once the server has given the written mails up, their marks go.
+    ASSERT_FALSE(ImportInChild(Kill{}));
+    HVector* marks = InterfaceOf<HVector>(conf->GetObject("ImportedMails"));
+    EXPECT_TRUE(!marks || marks->GetCount() == 0) << marks->GetCount() << " marks left";
 }
 
 } // namespace
