@@ -48,6 +48,7 @@ TARGETS=(
   dbconditionformats
   dboplogline
   dbconvert
+  dbmailimport
 )
 [ $# -gt 0 ] && TARGETS=("$@")
 

@@ -1,7 +1,6 @@
 // The mail value editors (see DBMailRecordValueEditors.h).
 #include "QVObject/db/mailimport/DBMailRecordValueEditors.h"
 
-#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/editors/DBTypedEditorValues.h"
 #include "QVObject/db/fields/HDBField.h"
@@ -10,13 +9,11 @@
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/files/FileOperations.h"
-#include "TXTools/files/HTempFile.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/ObjectLookup.h"
-#include "objects/shell/HFileActions.h"
-#include "objects/shell/HGeneralSystem.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -36,38 +33,30 @@ std::string FieldText(const HBasicString<>& text)
     return std::string(copy.GetText(), copy.GetLength());
 }
 
-// A new file beside the database's record files holding the bytes; empty
-// when it cannot be made or written (the half-written file is removed).
-std::string WriteTemporaryFile(uint32_t did, const std::string& bytes)
+// The bytes as the file at path, in one step (a reader sees no half-written
+// file); false, nothing left behind, when it cannot be written.
+bool WriteRecordFile(const char* path, const std::string& bytes)
 {
-    HBasicString<> folder;
-    GetDatabaseRecordFilesPath(folder, did);
+    HBasicString<> folder(path, HBasicString<>(path).ReverseFindChar('/'));
     if (!CreateDirectoryPath(folder.GetText(), true))
-        return {};
-    HTempFile file;
-    if (!file.Open(folder.GetText(), 0))
-        return {};
-    const std::string path = file.GetFilePath().GetText();
-    try {
-        for (size_t at = 0; at < bytes.size();) {
-            const size_t chunk = std::min<size_t>(bytes.size() - at, 1 << 20);
-            file.Write(bytes.data() + at, static_cast<int32_t>(chunk));
-            at += chunk;
-        }
-        file.Close();
-    } catch (const HFileException&) {
-        file.Close();
-        DeleteFile(path.c_str());
-        return {};
+        return false;
+    ReplacingFile file;
+    if (file.Create(path) != 0)
+        return false;
+    for (size_t at = 0; at < bytes.size();) {
+        const size_t chunk = std::min<size_t>(bytes.size() - at, 1 << 20);
+        if (file.Write(bytes.data() + at, chunk) != 0)
+            return false;
+        at += chunk;
     }
-    return path;
+    return file.Commit() == 0;
 }
 
 } // namespace
 
 void HDBMailRecordContentValueEditor::ReadInput(HObject* record)
 {
-    if (!GetMail() || GetField()->GetType() != HDBFieldDefs::kText)
+    if (!GetMail() || !IsStringOrText(GetField()))
         return;
     const std::string text = FieldText(GetMail()->GetText());
     if (!text.empty())
@@ -94,7 +83,7 @@ void HDBMailRecordDateValueEditor::ReadInput(HObject* record)
 
 void HDBMailRecordFilesValueEditor::SetMail(HDBMailData* mail)
 {
-    m_queued.clear();
+    m_written.clear();
     HDBMailRecordValueEditor::SetMail(mail);
 }
 
@@ -108,11 +97,8 @@ bool HDBMailRecordFilesValueEditor::AddFile(HObject* record, const HBasicString<
     if (!item || !items->Add(item) || item->GetID() == 0)
         return false;
     HBasicString<> target;
-    const std::string temporary = WriteTemporaryFile(did, bytes);
-    if (temporary.empty() ||
-        !MakeRecordFilePath(target, did, record->GetProperty("RNumber")->GetDWord(), fieldID, item->GetID())) {
-        if (!temporary.empty())
-            DeleteFile(temporary.c_str());
+    if (!MakeRecordFilePath(target, did, record->GetProperty("RNumber")->GetDWord(), fieldID, item->GetID()) ||
+        !WriteRecordFile(target.GetText(), bytes)) {
         items->Remove(item);
         return false;
     }
@@ -120,8 +106,7 @@ bool HDBMailRecordFilesValueEditor::AddFile(HObject* record, const HBasicString<
     item->SetProperty("Size", static_cast<int>(bytes.size()));
     if (exifOrientation != 0)
         item->SetProperty("ExifOrientation", exifOrientation);
-    GetGeneralSystem()->GetFileActions().QueueFileMove(temporary.c_str(), target.GetText(), false);
-    m_queued.push_back(target.GetText());
+    m_written.push_back(target.GetText());
     return true;
 }
 
@@ -143,10 +128,9 @@ void HDBMailRecordFilesValueEditor::StoreNames(HObject* record)
 
 void HDBMailRecordFilesValueEditor::DiscardFiles()
 {
-    // The moves are queued already: each file is removed after its move.
-    for (const std::string& target : m_queued)
-        GetGeneralSystem()->GetFileActions().QueueFileRemove(target.c_str());
-    m_queued.clear();
+    for (const std::string& target : m_written)
+        DeleteFile(target.c_str());
+    m_written.clear();
 }
 
 void HDBMailRecordFileValueEditor::ReadInput(HObject* record)

@@ -4,9 +4,11 @@
 // write right say (the mail, not a user, is the input), and goes through the
 // value editor protocol, so a unique field refuses a value another record
 // holds (13952). Edits, copies and removals do nothing. Files are written
-// to temporary files beside the record files and reach their place through
-// the request's file actions after the commit; DiscardFiles undoes what a
-// refused record queued.
+// to their place before the record is committed, so that a record that is
+// committed never lacks a file, whenever the process stops; DiscardFiles
+// removes what a refused record wrote (a record never committed leaves at
+// most files that no record names, which the next record of that number
+// writes over).
 #pragma once
 
 #include <cstdint>
@@ -37,7 +39,7 @@ private:
     HDBMailData* m_mail = nullptr;
 };
 
-// Text fields: the plain body, line ends as "\n".
+// String and Text fields: the plain body, line ends as "\n".
 class HDBMailRecordContentValueEditor : public HDBMailRecordValueEditor {
 public:
     using HDBMailRecordValueEditor::HDBMailRecordValueEditor;
@@ -74,13 +76,13 @@ public:
 
 protected:
     // Adds an item named so to the record's file list of the field and
-    // queues the bytes to be its file; false, no item, when they cannot be
+    // writes the bytes as its file; false, no item, when they cannot be
     // written.
     bool AddFile(HObject* record, const HBasicString<>& name, const std::string& bytes, int exifOrientation);
     void StoreNames(HObject* record);
 
 private:
-    std::vector<std::string> m_queued;
+    std::vector<std::string> m_written;
 };
 
 // File fields: every attachment the field's extensions allow.

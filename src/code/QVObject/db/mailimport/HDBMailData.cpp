@@ -84,8 +84,7 @@ HBasicString<> HDBMailData::GetText()
 std::vector<HDBMailAttachment> HDBMailData::GetAttachments()
 {
     std::vector<HDBMailAttachment> attachments;
-    const uint32_t count = m_entity->GetParts();
-    if (count == 0) {
+    if (m_entity->GetParts() == 0) {
         Classify();
         if (strcasecmp(mimeType.GetText(), "text/plain") == 0)
             return attachments;
@@ -93,14 +92,25 @@ std::vector<HDBMailAttachment> HDBMailData::GetAttachments()
             attachments.push_back({m_entity, name});
         return attachments;
     }
+    CollectAttachments(m_entity, attachments);
+    return attachments;
+}
+
+void HDBMailData::CollectAttachments(MimeEntity* entity, std::vector<HDBMailAttachment>& out)
+{
+    // A part that holds parts of its own (mixed, alternative, related, the
+    // signed content of multipart/signed) is walked into; the reader stops
+    // the nesting at its own limit.
+    const uint32_t count = entity->GetParts();
     for (uint32_t i = 0; i < count; ++i) {
         MimeEntity* part = nullptr;
-        if (!m_entity->GetPart(i, &part) || !part)
+        if (!entity->GetPart(i, &part) || !part)
             continue;
-        if (HBasicString<> name = FileNameOf(part); !name.IsEmpty())
-            attachments.push_back({part, name});
+        if (part->GetParts() > 0)
+            CollectAttachments(part, out);
+        else if (HBasicString<> name = FileNameOf(part); !name.IsEmpty())
+            out.push_back({part, name});
     }
-    return attachments;
 }
 
 bool HDBMailData::GetAttachmentBody(const HDBMailAttachment& attachment, std::string& out)

@@ -1,6 +1,6 @@
 // HDBMailData: one received mail as the mail-to-record value editors read
 // it, over the MIME reader of the mail format library: decoded headers, the
-// date as local date and time, the plain text body, the top-level parts as
+// date as local date and time, the plain text body, the parts that name files as
 // attachments (with their file names and decoded bodies) and the whole
 // source. The entity is owned when the mail is made from its text.
 #pragma once
@@ -15,7 +15,7 @@
 #include "TXTools/strings/HBasicString.h"
 #include "TXTools/values/HDateTime.h"
 
-// One attachment of a mail: a top-level part, or a mail without parts.
+// One attachment of a mail: a part that names a file, or a mail without parts.
 struct HDBMailAttachment {
     MimeEntity* entity = nullptr;  // borrowed from the mail
     HBasicString<> fileName;       // blanks and tabs as "_"
@@ -37,8 +37,9 @@ public:
     bool GetDate(HDateTime& out);
     // The plain text body in UTF-8; empty when there is none.
     HBasicString<> GetText();
-    // The mail's attachments: each top-level part that names a file (parts
-    // nested deeper are not looked into); a mail without parts is one
+    // The mail's attachments in mail order: every part at any depth that
+    // names a file and holds no parts of its own (so attachments inside
+    // nested or signed multiparts are kept); a mail without parts is one
     // attachment unless it is "text/plain"; a part naming no file is left out.
     std::vector<HDBMailAttachment> GetAttachments();
     // The decoded body of an attachment, and its EXIF orientation (0 when none).
@@ -48,5 +49,7 @@ public:
     bool GetSource(std::string& out);
 
 private:
+    static void CollectAttachments(MimeEntity* entity, std::vector<HDBMailAttachment>& out);
+
     MimeEntity m_owned;
 };

@@ -170,15 +170,7 @@ std::string HDBMailRecordConf::GetOAuthToken()
 void HDBMailRecordConf::SetOAuthToken(const char* token)
 {
     RequireChangeRight();
-    Wipe(m_token);
-    m_token = token ? token : "";
-    HBasicString<> path;
-    if (!GetOAuthTokenPath(path, true))
-        HTHROW(HFileException, HFileException::badPath);
-    HBasicString<> plain(m_token.c_str(), static_cast<int>(m_token.size()));
-    HBasicString<> sealed;
-    SealPlacedMailSecret(plain, TokenPlace(DatabaseID()), sealed);
-    WriteTokenFile(path.GetText(), sealed);
+    StoreRotatedOAuthToken(token);
 }
 
 void HDBMailRecordConf::DeleteOAuthTokenFile()
@@ -206,12 +198,31 @@ uint16_t HDBMailRecordConf::GetPOP3PortNumber()
     return port == 0 ? kDefaultPop3Port : static_cast<uint16_t>(port);
 }
 
+int32_t HDBMailRecordConf::GetPop3Method()
+{
+    const int32_t kind = GetAuthKind();
+    return kind == 1 ? Pop3Client::XOAuth2 : kind == 2 ? Pop3Client::Apop : Pop3Client::UserPass;
+}
+
+void ThrowMailRecordLoginError(uint32_t clientError)
+{
+    switch (clientError) {
+    case MailSocket::SocketFailed:
+        HTHROW(HMailException, kConnectionFailed);
+    case MailSocket::HostUnknown:
+        HTHROW(HMailException, kHostUnknown);
+    case Pop3Client::UserRefused:
+    case Pop3Client::LoginRefused:
+        HTHROW(HMailException, kLoginRefused);
+    default:
+        HTHROW(HQVException, kTestFailed);
+    }
+}
+
 void HDBMailRecordConf::TestConnection()
 {
     const uint16_t port = GetPOP3PortNumber();
-    const int32_t method = GetAuthKind() == 1 ? Pop3Client::XOAuth2
-                           : GetAuthKind() == 2 ? Pop3Client::Apop
-                                                : Pop3Client::UserPass;
+    const int32_t method = GetPop3Method();
     std::string password = GetPOP3Password();
     HPop3Client client;
     bool ok = false;
@@ -223,17 +234,19 @@ void HDBMailRecordConf::TestConnection()
         throw;
     }
     Wipe(password);
-    if (ok)
-        return;
-    switch (client.error) {
-    case MailSocket::SocketFailed:
-        HTHROW(HMailException, kConnectionFailed);
-    case MailSocket::HostUnknown:
-        HTHROW(HMailException, kHostUnknown);
-    case Pop3Client::UserRefused:
-    case Pop3Client::LoginRefused:
-        HTHROW(HMailException, kLoginRefused);
-    default:
-        HTHROW(HQVException, kTestFailed);
-    }
+    if (!ok)
+        ThrowMailRecordLoginError(client.error);
+}
+
+void HDBMailRecordConf::StoreRotatedOAuthToken(const char* token)
+{
+    Wipe(m_token);
+    m_token = token ? token : "";
+    HBasicString<> path;
+    if (!GetOAuthTokenPath(path, true))
+        HTHROW(HFileException, HFileException::badPath);
+    HBasicString<> plain(m_token.c_str(), static_cast<int>(m_token.size()));
+    HBasicString<> sealed;
+    SealPlacedMailSecret(plain, TokenPlace(DatabaseID()), sealed);
+    WriteTokenFile(path.GetText(), sealed);
 }

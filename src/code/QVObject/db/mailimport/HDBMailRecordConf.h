@@ -132,6 +132,12 @@ public:
     bool UsesOAuth() { return !GetOAuthIdentityProvider().empty(); }
     // 1 OAuth, 2 APOP, 0 user and password.
     int32_t GetAuthKind();
+    // The POP3 client's sign-in method for GetAuthKind.
+    int32_t GetPop3Method();
+    // The refresh token the provider sent in place of the stored one, kept
+    // as SetOAuthToken keeps it. No design right is asked: the receive run
+    // of any user who may import calls it with what the provider answered.
+    void StoreRotatedOAuthToken(const char* token);
     // Whether user items of the admitted list are trusted: the list did not
     // last change before the catalogue's "ConnectTime". Cached.
     bool IsValidAdmittedUser();
@@ -194,6 +200,10 @@ protected:
     void RequireChangeRight() override {}
     HBasicString<> SecretPlace(const char* name) override;
 };
+
+// The exception of a failed POP3 sign-in by the client's error, as
+// TestConnection throws it.
+[[noreturn]] void ThrowMailRecordLoginError(uint32_t clientError);
 
 // The database's settings, made when missing (which needs the design right).
 HDBMailRecordConf* GetMailRecordConfByDID(uint32_t did);

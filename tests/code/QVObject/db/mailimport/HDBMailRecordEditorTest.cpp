@@ -6,9 +6,11 @@
 // record, index entry or file, and no notification or log line is written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "HexText.h"
@@ -16,6 +18,7 @@
 #include "db/DBIndexUpkeepTestSupport.h"
 #include "db/mailimport/MailRecordTestSupport.h"
 #include "QVObject/common/PropertyText.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/mailimport/HDBMailData.h"
 #include "QVObject/db/mailimport/HDBMailRecordEditor.h"
@@ -141,18 +144,24 @@ protected:
         HDBMailData mail(text.data(), static_cast<uint32_t>(text.size()));
         return editor.AddRecordFromMail(mail);
     }
-    // The queued moves by target, with what their temporary file holds.
-    std::map<std::string, std::string> QueuedFiles()
+    // What the file at path holds; the test fails when there is none.
+    static std::string Written(const std::string& path)
     {
-        std::map<std::string, std::string> files;
-        for (const std::string& action : system.actions.actions) {
-            if (action.rfind("move ", 0) != 0)
-                continue;
-            const size_t arrow = action.find(" -> ");
-            std::ifstream in(action.substr(5, arrow - 5), std::ios::binary);
-            files[action.substr(arrow + 4)] = std::string(std::istreambuf_iterator<char>(in), {});
-        }
-        return files;
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_TRUE(in.good()) << "no file " << path;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Every file below the database's record files folder.
+    std::set<std::string> RecordFiles()
+    {
+        std::set<std::string> paths;
+        HBasicString<> folder;
+        GetDatabaseRecordFilesPath(folder, did);
+        if (std::filesystem::exists(folder.GetText()))
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.GetText()))
+                if (entry.is_regular_file())
+                    paths.insert(entry.path().string());
+        return paths;
     }
     std::string TargetOf(int32_t number, uint32_t fid, HObject* item)
     {
@@ -197,14 +206,14 @@ TEST_F(HDBMailRecordEditorTest, AMailBecomesOneRecordAsPythonsEmailPackageReadsI
                   date.date.day, date.time.hour, date.time.minute, date.time.second);
     EXPECT_EQ(shown, expected["date"]);
 
-    // The attachments the field allows, in mail order, each queued to its place.
-    const std::map<std::string, std::string> queued = QueuedFiles();
+    // The attachments the field allows, in mail order, each written to its
+    // place before any commit.
     HDBRecord* record = FindRecordByNumber(Inner(), number);
     std::vector<std::pair<std::string, std::string>> stored;
     std::string names;
     for (HObject* item : MembersOf(record->GetObject(("FileItems_" + std::to_string(files)).c_str()))) {
         const std::string name = PropertyText(item, "FileName");
-        const std::string bytes = queued.at(TargetOf(number, files, item));
+        const std::string bytes = Written(TargetOf(number, files, item));
         EXPECT_EQ(item->GetProperty("Size")->GetInt(), static_cast<int>(bytes.size())) << name;
         stored.emplace_back(name, ToHex(bytes));
         names += (names.empty() ? "" : "\r\n") + name;
@@ -219,7 +228,7 @@ TEST_F(HDBMailRecordEditorTest, AMailBecomesOneRecordAsPythonsEmailPackageReadsI
     // The whole mail as its source file.
     HObject* sourceItem = MembersOf(record->GetObject(("FileItems_" + std::to_string(source)).c_str())).at(0);
     EXPECT_EQ(PropertyText(sourceItem, "FileName"), "mail" + std::to_string(number) + ".txt");
-    EXPECT_EQ(queued.at(TargetOf(number, source, sourceItem)), text);
+    EXPECT_EQ(Written(TargetOf(number, source, sourceItem)), text);
     EXPECT_EQ(TextOf(number, source), "mail" + std::to_string(number) + ".txt");
 
     // The fields the mail does not fill: numbering counts, a Calc without
@@ -261,6 +270,31 @@ TEST_F(HDBMailRecordEditorTest, WhichEditorEachFieldGets)
          "From: a@b.c\r\nSubject: five\r\nContent-Type: application/pdf; name=\"only.pdf\"\r\n"
          "Content-Transfer-Encoding: base64\r\n\r\nJVBERg==\r\n",
          [&](int32_t n) { EXPECT_EQ(TextOf(n, files), "only.pdf"); }},
+        {"a String field chosen as content field gets the body",
+         [&] { conf->SetProperty("ContentFieldID", ticket); },
+         "From: a@b.c\r\nSubject: seven\r\nX-Ticket: T-7\r\n\r\nfirst line\r\nsecond line\r\n",
+         [&](int32_t n) { EXPECT_EQ(TextOf(n, ticket), "first line\nsecond line"); }},
+        {"attachments inside a nested multipart are kept, in mail order",
+         [] {},
+         "From: a@b.c\r\nSubject: eight\r\nContent-Type: multipart/mixed; boundary=\"o\"\r\n\r\n"
+         "--o\r\nContent-Type: multipart/alternative; boundary=\"i\"\r\n\r\n"
+         "--i\r\nContent-Type: text/plain\r\n\r\nhello\r\n"
+         "--i\r\nContent-Type: application/pdf; name=\"deep.pdf\"\r\n\r\n%PDF\r\n--i--\r\n"
+         "--o\r\nContent-Type: text/plain; name=\"top.txt\"\r\n\r\ntop\r\n--o--\r\n",
+         [&](int32_t n) { EXPECT_EQ(TextOf(n, files), "deep.pdf\r\ntop.txt"); }},
+        {"the attachments of a signed mail are kept",
+         [] {},
+         "From: a@b.c\r\nSubject: nine\r\nContent-Type: multipart/signed; protocol=\"application/pkcs7-signature\";"
+         " micalg=sha-256; boundary=\"s\"\r\n\r\n"
+         "--s\r\nContent-Type: multipart/mixed; boundary=\"m\"\r\n\r\n"
+         "--m\r\nContent-Type: text/plain\r\n\r\nsigned body\r\n"
+         "--m\r\nContent-Type: image/png\r\nContent-Disposition: attachment; filename=\"signed.png\"\r\n"
+         "Content-Transfer-Encoding: base64\r\n\r\niVBORw0KGgo=\r\n--m--\r\n"
+         "--s\r\nContent-Type: application/pkcs7-signature; name=\"smime.p7s\"\r\n\r\nsig\r\n--s--\r\n",
+         [&](int32_t n) {
+             EXPECT_EQ(TextOf(n, files), "signed.png");
+             EXPECT_EQ(TextOf(n, ticket), "signed body") << "the content field of the case before";
+         }},
         {"a source field that refuses .txt stays empty",
          [&] { Field(source)->SetProperty("Ext", "pdf"); },
          "From: a@b.c\r\nSubject: six\r\n\r\nx\r\n",
@@ -277,7 +311,7 @@ TEST_F(HDBMailRecordEditorTest, WhichEditorEachFieldGets)
 TEST_F(HDBMailRecordEditorTest, ARepeatedUniqueValueIsRefusedAndLeavesNothing)
 {
     // The unique field comes after the file fields, so that the refused
-    // record has queued its files already.
+    // record has written its files already.
     Field(title)->SetProperty("NotDuplicate", 0);
     auto* fields = dynamic_cast<HDBFields*>(Inner()->GetObject("Fields"));
     const uint32_t code = NewField(fields, "Code", "String", "Sort", 1, 2);
@@ -286,7 +320,7 @@ TEST_F(HDBMailRecordEditorTest, ARepeatedUniqueValueIsRefusedAndLeavesNothing)
     HDBMailRecordEditor editor(did, *conf);
     const int32_t first = Add(editor, SampleMail("same"));
     const std::vector<uint32_t> recordsBefore = RecordsOf(Inner()->GetObject("Records"));
-    const size_t queuedBefore = system.actions.actions.size();
+    const std::set<std::string> filesBefore = RecordFiles();
     const int32_t lastNumber = Inner()->GetProperty("LastNumber")->GetInt();
     int refusal = 0;
     try {
@@ -298,17 +332,10 @@ TEST_F(HDBMailRecordEditorTest, ARepeatedUniqueValueIsRefusedAndLeavesNothing)
     EXPECT_EQ(RecordsOf(Inner()->GetObject("Records")), recordsBefore) << "no record";
     ExpectIndexesMatchRecords();
     EXPECT_EQ(Inner()->GetProperty("LastNumber")->GetInt(), lastNumber);
-    // Every file the refused record queued is removed again after its move.
-    std::vector<std::string> moved, removed;
-    for (size_t i = queuedBefore; i < system.actions.actions.size(); ++i) {
-        const std::string& action = system.actions.actions[i];
-        if (action.rfind("move ", 0) == 0)
-            moved.push_back(action.substr(action.find(" -> ") + 4));
-        else if (action.rfind("remove ", 0) == 0)
-            removed.push_back(action.substr(7));
-    }
-    EXPECT_FALSE(moved.empty());
-    EXPECT_EQ(removed, moved);
+    // Every file the refused record wrote is removed again, and nothing
+    // waits in the request's file actions.
+    EXPECT_EQ(RecordFiles(), filesBefore);
+    EXPECT_TRUE(system.actions.actions.empty());
     // The editor goes on with the next mail.
     const int32_t next = Add(editor, "From: a@b.c\r\nSubject: other\r\nX-Ticket: T-9\r\n\r\nx\r\n");
     EXPECT_EQ(next, first + 1);
