@@ -16,10 +16,12 @@
 #include "QVObject/db/access/DBAccessRules.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/comments/HDBRecordCommentEditor.h"
 #include "QVObject/db/editors/DBTypedEditor.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/logs/DBOperationLogHooks.h"
+#include "QVObject/db/mailimport/HDBMailRecordWriter.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
@@ -237,6 +239,8 @@ void InstallDatabaseHooks()
     BindFormViewHooks();
     BindRecordCommentHooks();
     BindNotificationMailHooks();
+    GetDBRecordCommentHooks().notifyCommentAdded = &NotifyCommentAdded;
+    GetDBMailImportHooks().notifyMailImported = &NotifyMailImported;
     BindOperationLogHooks();
     BindTaskHooks();
     GetDBTaskHooks().taskDatabaseLimit = &TaskDatabaseLimit;

@@ -15,6 +15,9 @@
 #include "QV/program/DatabaseHooks.h"
 #include "QV/program/HQVServer.h"
 #include "QV/system/root/HDatabaseAccessGate.h"
+#include "QVObject/db/comments/HDBRecordCommentEditor.h"
+#include "QVObject/db/mailimport/HDBMailRecordWriter.h"
+#include "QVObject/db/notifymail/DBNotifyEvents.h"
 #include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
@@ -379,5 +382,18 @@ TEST(DatabaseLogHooks, TheRecordAndBulkEditLogLinesAreBound)
         InstallDatabaseHooks();
         return GetDBRecordEditorHooks().writeRecordLog != nullptr &&
                GetDBRecordReplaceHooks().writeReplaceLog != nullptr;
+    }));
+}
+
+// A comment and the records made from mail reach the notification mails
+// once the program has bound the database hooks.
+TEST(DatabaseNotifyHooks, CommentsAndMailRecordsAreNotified)
+{
+    EXPECT_TRUE(RunInChildProcess([] {
+        GetDBRecordCommentHooks() = HDBRecordCommentHooks();
+        GetDBMailImportHooks() = HDBMailImportHooks();
+        InstallDatabaseHooks();
+        return GetDBRecordCommentHooks().notifyCommentAdded == &NotifyCommentAdded &&
+               GetDBMailImportHooks().notifyMailImported == &NotifyMailImported;
     }));
 }
