@@ -12,6 +12,7 @@
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/logs/HDBReLookupLogWriter.h"
@@ -31,7 +32,9 @@
 #include "QVObject/mailclient/MailHostCheck.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailclient/SystemMail.h"
+#include "TXTools/logs/HLogger.h"
 #include "TXTools/process/HException.h"
+#include "script/HScriptHost.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HObject.h"
 #include "objects/model/ObjectLookup.h"
@@ -42,10 +45,30 @@ namespace {
 constexpr const char* kMailer = "Tarvex Quaden 10.8";
 constexpr const char* kNobody = "ログイン前ユーザー";
 
+std::string MailNotifyErrorText(const char* key)
+{
+    const std::string path = std::string("Logger.CustomApp.MailNotifyError.") + key;
+    const HBasicString<> text = GetScriptHost().GetResourceText(path.c_str());
+    return text.GetText() ? text.GetText() : "";
+}
+
 void LogError(uint32_t did, int32_t code, const std::string& detail)
 {
-    if (auto log = GetDBNotifyMailHooks().logMailNotifyError)
+    if (auto log = GetDBNotifyMailHooks().logMailNotifyError) {
         log(did, code, detail);
+        return;
+    }
+    HLogger& logger = HLogger::GetInstance();
+    if (!logger.ShouldLog(HLogger::kNotify, "CustomApp", "MailNotifyError"))
+        return;
+    HDBDatabase* database = FindDatabase(did);
+    const char* name = database ? database->GetProperty("Name")->GetString() : nullptr;
+    std::string line = "(" + MailNotifyErrorText("DID") + ")" + std::to_string(did) + "(" +
+                       MailNotifyErrorText("CustomAppName") + ")" + (name ? name : "") + "(" +
+                       MailNotifyErrorText("Detail") + ")" + MailNotifyErrorText(std::to_string(code).c_str());
+    if (!detail.empty())
+        line += "(" + detail + ")";
+    logger.Write(HLogger::kNotify, "CustomApp", "MailNotifyError", line.c_str());
 }
 
 HObject* SystemUsers()

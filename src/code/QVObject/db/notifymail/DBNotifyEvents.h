@@ -57,10 +57,10 @@ void NotifyRecordCopied(uint32_t did, uint32_t sourceDID, uint32_t count);
 // Nothing for an empty list.
 void NotifyMailImported(uint32_t did, const std::vector<int32_t>& recordNumbers);
 
-// What sending needs of the services above: the operation log's line of a
-// failed mail (codes: 0 no network, 1 sending failed, 2 server settings,
+// A failed mail (codes: 0 no network, 1 sending failed, 2 server settings,
 // 4 sender, 5 a recipient, 6 subject, 7 body, 8 message too large, 9 server
-// unreachable, 10 POP before SMTP). Unbound, failures are not logged.
+// unreachable, 10 POP before SMTP) goes to the system log as one
+// "MailNotifyError" line of "CustomApp"; a bound hook takes it instead.
 struct HDBNotifyMailHooks {
     void (*logMailNotifyError)(uint32_t did, int32_t code, const std::string& detail) = nullptr;
 };
