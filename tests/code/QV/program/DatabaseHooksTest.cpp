@@ -16,6 +16,7 @@
 #include "QV/program/HQVServer.h"
 #include "QV/system/root/HDatabaseAccessGate.h"
 #include "QVObject/db/comments/HDBRecordCommentEditor.h"
+#include "QVObject/db/logs/DBOperationLogHooks.h"
 #include "QVObject/db/mailimport/HDBMailRecordWriter.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
 #include "QVObject/db/records/DBBulkRecords.h"
@@ -380,8 +381,11 @@ TEST(DatabaseLogHooks, TheRecordAndBulkEditLogLinesAreBound)
         GetDBRecordEditorHooks() = HDBRecordEditorHooks();
         GetDBRecordReplaceHooks() = HDBRecordReplaceHooks();
         InstallDatabaseHooks();
+        GetDBOperationLogHooks() = HDBOperationLogHooks();
+        InstallDatabaseHooks();
         return GetDBRecordEditorHooks().writeRecordLog != nullptr &&
-               GetDBRecordReplaceHooks().writeReplaceLog != nullptr;
+               GetDBRecordReplaceHooks().writeReplaceLog != nullptr &&
+               GetDBOperationLogHooks().recordValueText != nullptr;
     }));
 }
 

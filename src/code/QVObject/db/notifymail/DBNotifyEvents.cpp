@@ -15,6 +15,7 @@
 #include "QVObject/db/catalogue/HDBDatabase.h"
 #include "QVObject/db/editors/DBRecordEditor.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/logs/DBOperationLogHooks.h"
 #include "QVObject/db/logs/HDBReLookupLogWriter.h"
 #include "QVObject/db/notify/DBRecipientRights.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
@@ -727,5 +728,10 @@ void BindNotificationMailHooks()
         NotifyBulkEdited(did, fid, oldText, newText, count, replaceType != 0);
     };
     GetDBReLookupReportHooks().notifyReLookup = &NotifyReLookupEvent;
+    // The operation log's record titles show values as these mails do.
+    GetDBOperationLogHooks().recordValueText = [](HObject* inner, HObject* record, HDBField* field) {
+        HDBMailRecordValueGenerator values(inner);
+        return values.GetValueText(record, field);
+    };
     RegisterLibraryAlertHandlers();
 }
