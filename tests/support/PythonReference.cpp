@@ -31,3 +31,18 @@ std::string RunPythonScript(const std::string& scriptPath, const std::string& in
     unlink(inputPath);
     return output;
 }
+
+std::string CommandOutput(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        size_t got = 0;
+        while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0)
+            output.append(chunk, got);
+        pclose(pipe);
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}

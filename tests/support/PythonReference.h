@@ -7,6 +7,9 @@
 #include <string>
 
 std::string RunPythonScript(const std::string& scriptPath, const std::string& input);
+// What a shell command writes to its standard output, trailing line ends
+// removed; empty when it cannot be started.
+std::string CommandOutput(const std::string& command);
 
 #ifdef QV_TEST_SOURCE_DIR
 inline std::string RunPythonReference(const std::string& script, const std::string& input)

@@ -16,6 +16,7 @@
 
 #include "BenchSize.h"
 #include "DBFixtureStores.h"
+#include "LoopbackPort.h"
 #include "PythonBaseline.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/notifymail/DBNotifyEvents.h"
@@ -34,31 +35,6 @@ public:
     const char* GetMailSecretKey() override { return "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"; }
     const char* GetScriptFileName() override { return "qv.cgi"; }
 };
-
-uint16_t FreePort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(uint16_t port)
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return connected;
-}
 
 // The sink stops when its standard input closes.
 class Sink {

@@ -28,6 +28,7 @@
 
 #include "BenchFolder.h"
 #include "BenchSize.h"
+#include "LoopbackPort.h"
 #include "PythonBaseline.h"
 #include "QVObject/mailclient/SmtpClient.h"
 #include "QVObject/mailformat/HMailCore.h"
@@ -145,31 +146,6 @@ void BM_ParseNested20MB(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message.size()));
 }
 BENCHMARK(BM_ParseNested20MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchSize(7, 1));
-
-uint16_t FreePort()
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
-bool Accepts(uint16_t port)
-{
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return connected;
-}
 
 // aiosmtpd dropping what it receives; stops when its standard input closes.
 class SmtpSink {

@@ -5,19 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "PythonReference.h"
+
 inline std::string IntegrityInPython(const std::string& path)
 {
     const std::string command = "/usr/bin/python3 -c \"import sqlite3,sys; "
                                 "print(sqlite3.connect(sys.argv[1]).execute('PRAGMA integrity_check').fetchone()[0])\" '" +
                                 path + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
+    return CommandOutput(command);
 }

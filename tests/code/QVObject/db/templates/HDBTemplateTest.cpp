@@ -22,6 +22,7 @@
 #include "QVObject/db/templates/HDBTemplate.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HContainerList.h"
+#include "PythonReference.h"
 
 namespace {
 
@@ -44,16 +45,7 @@ int Code(Action action)
 std::string Python(const std::string& script, const std::string& path)
 {
     const std::string command = "/usr/bin/python3 -c \"" + script + "\" '" + path + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
+    return CommandOutput(command);
 }
 
 std::string Text(HObject* object, const char* name)

@@ -16,6 +16,7 @@
 #include "QVObject/db/totals/HDBTotalingTreeJsonViewer.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 #include "objects/model/HRecord.h"
+#include "PythonReference.h"
 
 namespace {
 
@@ -40,16 +41,7 @@ std::string PythonCompare(const std::string& ours, const std::string& expected, 
         "b=json.load(open(sys.argv[2],encoding='utf-8')); "
         "print('same' if a==b else json.dumps(a,ensure_ascii=False,sort_keys=True))\" '" +
         a + "' '" + b + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
+    return CommandOutput(command);
 }
 
 class HDBTotalingTreeJsonViewerTest : public DBTotalingTest {
