@@ -94,6 +94,7 @@ const ActionRow kActions[] = {
     {"MemoRemoveFolders", &MemoRemoveFolders},
     {"MemoRemoveMemos", &MemoRemoveMemos},
     {"NotificationConfirmNotification", &NotificationConfirmNotification},
+    {"NotificationGetNotificationVersions", &NotificationGetNotificationVersions},
     {"NotificationGetNotificationsById", &NotificationGetNotificationsById},
     {"ScheduleAddEvents", &ScheduleAddEvents},
     {"ScheduleGetEventVersions", &ScheduleGetEventVersions},
