@@ -151,6 +151,15 @@ TEST_F(NotificationService, PhoneMemoVersionsAreTheRecipientsAlone)
         {"hanako", module + " start=\"" + before + "\"",
          Sent("wst.phonemessage", id, version) + Sent("wst.phonemessage", "99999", "5"),
          "wst.phonemessage:99999 5 remove;"},
+        // A version that is missing or no number repeats the one before it.
+        {"hanako", module + " start=\"" + before + "\"",
+         Sent("wst.phonemessage", id, version) + Sent("wst.phonemessage", "99999", "many"),
+         "wst.phonemessage:99999 " + version + " remove;"},
+        // Items without an id name no module and change nothing.
+        {"hanako", module + " start=\"" + before + "\"",
+         "<notification_item version=\"5\"/><notification_item><notification_id item=\"" + id +
+             "\"/></notification_item>",
+         "wst.phonemessage:" + id + " " + version + " add;"},
         // Items of another module are not compared with this one.
         {"hanako", module + " start=\"" + before + "\"", Sent("wst.mail", "99999", "5"),
          "wst.phonemessage:" + id + " " + version + " add;"},
@@ -211,6 +220,37 @@ TEST_F(NotificationService, VersionsFaultsAndModuleSelection)
     }
     for (const char* always : {"wst.schedule", "wst.mail", "wst.message", "wst.phonemessage", "wst.external"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), always), listed.end()) << always << "\n" << all.body;
+}
+
+// A module of a switched-off application is not listed, also when asked
+// for alone; switched on, it is.
+TEST_F(NotificationService, ASwitchedOffApplicationsModuleIsLeftOut)
+{
+    const std::string switchFile = Home() + "/tx5/module/WorkFlow";
+    const std::string storePath = Home() + "/tx5/data/workflow.odbx";
+    std::filesystem::remove(storePath);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create(storePath.c_str(), 3, nullptr));
+    ASSERT_EQ(store.SetObject("WorkFlow", store.CreateObject("Object")), 1);
+    ASSERT_TRUE(store.Commit(1));
+    ASSERT_TRUE(store.Close(nullptr));
+    for (const bool on : {false, true}) {
+        if (on)
+            std::ofstream(switchFile) << "";
+        else
+            std::filesystem::remove(switchFile);
+        const std::string expected = on ? "wst.workflow:" : "";
+        const BrowserAnswer alone = Ask("NotificationGetNotificationVersions", "",
+                                        " module_id=\"wst.workflow\" start=\"2000-01-01T00:00:00\"");
+        ASSERT_EQ(alone.error, "") << alone.body;
+        const std::vector<std::string> modules = Modules(alone.body);
+        EXPECT_EQ(modules.empty() ? "" : modules[0], expected) << alone.body;
+        EXPECT_LE(modules.size(), 1u) << alone.body;
+        const BrowserAnswer all = Ask("NotificationGetNotificationVersions", "", " start=\"2000-01-01T00:00:00\"");
+        EXPECT_EQ(all.body.find("<module id=\"wst.workflow\">") != std::string::npos, on) << all.body;
+    }
+    std::filesystem::remove(switchFile);
+    std::filesystem::remove(storePath);
 }
 
 TEST_F(NotificationService, AGuestIsRefused)
