@@ -135,6 +135,7 @@ const ActionRow kActions[] = {
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
     {"ToDoAddToDos", &ToDoAddToDos},
     {"ToDoGetToDoHistoriesById", &ToDoGetToDoHistoriesById},
+    {"ToDoGetToDoHistoryVersions", &ToDoGetToDoHistoryVersions},
     {"ToDoGetToDoVersions", &ToDoGetToDoVersions},
     {"ToDoGetToDosById", &ToDoGetToDosById},
     {"ToDoHandleToDos", &ToDoHandleToDos},
