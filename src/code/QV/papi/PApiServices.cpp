@@ -134,6 +134,7 @@ const ActionRow kActions[] = {
     {"StarRemoveStars", &StarRemoveStars},
     {"TXWebSrvGetWeatherLocations", &PApiNoWork},
     {"ToDoAddToDos", &ToDoAddToDos},
+    {"ToDoGetCategories", &ToDoGetCategories},
     {"ToDoGetToDoHistoriesById", &ToDoGetToDoHistoriesById},
     {"ToDoGetToDoHistoryVersions", &ToDoGetToDoHistoryVersions},
     {"ToDoGetToDoVersions", &ToDoGetToDoVersions},

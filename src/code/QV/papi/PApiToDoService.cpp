@@ -267,6 +267,11 @@ const HValue* ToDoGetToDoHistoryVersions(HPApiCommand& command)
     return AnswerVersionDiff(command, finder, "todo_history_item", stored);
 }
 
+const HValue* ToDoGetCategories(HPApiCommand&)
+{
+    return &HValue::GetNullValue();
+}
+
 const HValue* ToDoSetCategories(HPApiCommand& command)
 {
     HPApiToDoParamsFinder finder(command.GetDocument());

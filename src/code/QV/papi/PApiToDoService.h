@@ -19,4 +19,6 @@ const HValue* ToDoGetToDoVersions(HPApiCommand& command);
 // The finished to-dos from "start" (a date, required) to "end", newest
 // first; the shared null value when "end" is before "start".
 const HValue* ToDoGetToDoHistoryVersions(HPApiCommand& command);
+// The shared null value: the answer page lists the user's own categories.
+const HValue* ToDoGetCategories(HPApiCommand& command);
 const HValue* ToDoSetCategories(HPApiCommand& command);

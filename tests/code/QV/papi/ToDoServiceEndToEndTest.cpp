@@ -159,6 +159,30 @@ TEST_F(ToDoService, ChangedFinishedSyncedAndRemoved)
     EXPECT_EQ(none.body.find("<todo "), std::string::npos) << none.body;
 }
 
+// The categories read back are the caller's own, in the order set, with
+// text that needs escaping escaped; a user without any answers none.
+TEST_F(ToDoService, CategoriesReadBack)
+{
+    auto categories = [&](const std::string& user) {
+        const BrowserAnswer answer = Ask("ToDoGetCategories", "", user);
+        EXPECT_EQ(answer.error, "") << answer.body;
+        std::vector<std::string> names;
+        const std::regex each("<category name=\"([^\"]*)\"/>");
+        for (auto it = std::sregex_iterator(answer.body.begin(), answer.body.end(), each); it != std::sregex_iterator();
+             ++it)
+            names.push_back((*it)[1].str());
+        return names;
+    };
+    EXPECT_EQ(categories("hanako"), std::vector<std::string>{});
+    ASSERT_EQ(Ask("ToDoSetCategories", "<category name=\"Work\"/><category name=\"A&amp;B &lt;x&gt; &quot;q&quot;\"/>"
+                                       "<category name=\"\"/><category name=\"仕事\"/>")
+                  .error,
+              "");
+    EXPECT_EQ(categories("hanako"),
+              (std::vector<std::string>{"Work", "A&amp;B &lt;x&gt; &quot;q&quot;", "仕事"}));
+    EXPECT_EQ(categories("taro"), std::vector<std::string>{});
+}
+
 // The finished to-dos synced by day: a to-do finished now is listed from
 // yesterday on (to today, or open-ended), not from tomorrow, and not when
 // the end is before the start; its version is the time it was finished.
