@@ -10,6 +10,7 @@
 #include "QV/papi/HPApiBaseParamsFinder.h"
 #include "QV/papi/HPApiMailParamsFinder.h"
 #include "QV/papi/HPApiMemoParamsFinder.h"
+#include "QV/papi/HPApiNotificationParamsFinder.h"
 #include "QV/papi/HPApiStarParamsFinder.h"
 #include "QV/papi/HPApiToDoParamsFinder.h"
 #include "QV/papi/HPApiWorkflowParamsFinder.h"
@@ -114,6 +115,13 @@ void ReadOthers(HXPathDocument& document, int32_t i, const std::string& name)
     HPApiStarParamsFinder star(&document);
     Check<Str>([&](Str& o) { return star.GetStarItemModuleId(i, o); });
     Check<Str>([&](Str& o) { return star.GetStarItemItem(i, o); });
+
+    HPApiNotificationParamsFinder notification(&document);
+    Check<Str>([&](Str& o) { return notification.GetIdModuleId(i, o); });
+    Check<Str>([&](Str& o) { return notification.GetIdItem(i, o); });
+    Check<Str>([&](Str& o) { return notification.GetVersionItemModuleId(i, o); });
+    Check<Str>([&](Str& o) { return notification.GetVersionItemItem(i, o); });
+    Check<uint32_t>([&](uint32_t& o) { return notification.GetVersionItemVersion(i, o); });
 
     HPApiMemoParamsFinder memo(&document);
     Check<Str>([&](Str& o) { return memo.GetItemAttr("modify_memo", i, "id", o); });

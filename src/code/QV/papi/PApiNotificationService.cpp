@@ -1,23 +1,49 @@
-// The Notification service's id actions (see PApiNotificationService.h).
-// Each module row turns the client's item text into (AlertID, SubID): most
-// rows take the text as the stored id itself; the schedule and message rows
-// look the notification up in the user's own lists; the project and custom
-// database rows carry two numbers.
+// The Notification service (see PApiNotificationService.h). Each module row
+// gathers the login user's current notifications of its module as (item
+// text, version) and turns a client's item text back into (AlertID, SubID):
+// most rows take the text as the stored id itself; the schedule and message
+// rows look the notification up in the user's own lists; the project and
+// custom database rows carry two numbers.
 #include "QV/papi/PApiNotificationService.h"
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "QV/papi/HPApiCommand.h"
-#include "QV/papi/HPApiParamsFinder.h"
+#include "QV/papi/HPApiNotificationParamsFinder.h"
+#include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
+#include "QVObject/common/HQVModules.h"
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/message/MessageImport.h"
+#include "QVObject/notify/AlertQueueProcessing.h"
 #include "QVObject/notify/AlertStore.h"
+#include "QVObject/notify/ExternalNotify.h"
 #include "QVObject/notify/HCalendarFollowNotifyList.h"
+#include "QVObject/notify/HPersonalNotifiedMail.h"
+#include "QVObject/notify/HPersonalPrivateMessages.h"
+#include "QVObject/notify/HPersonalPublicMessages.h"
+#include "QVObject/notify/NotifiedItems.h"
+#include "QVObject/project/HProject.h"
+#include "QVObject/project/ProjectStore.h"
+#include "QVObject/report/HReport.h"
+#include "QVObject/report/ReportStore.h"
+#include "QVObject/schedule/CalendarLogic.h"
+#include "QVObject/schedule/ScheduleReadTimes.h"
+#include "QVObject/workflow/WorkFlowBoxes.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "objects/model/HContainerList.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/model/HUniqueDWordArray.h"
+#include "objects/model/HUniqueDWordMap.h"
+#include "objects/model/HTarget.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
 #include "script/HXmlRpcValue.h"
 
 namespace {
@@ -101,35 +127,194 @@ bool CustomAppParser(const char* text, NotificationIds& out)
     return true;
 }
 
-const struct {
-    const char* module;
-    ItemParser parse;
-} kModules[] = {
-    {"wst.schedule", &ScheduleParser},       {"wst.mail", &ItselfParser},
-    {"wst.message", &MessageParser},         {"wst.cabinet", &ItselfParser},
-    {"wst.bulletin", &ItselfParser},         {"wst.phonemessage", &ItselfParser},
-    {"wst.workflow", &ItselfParser},         {"wst.report", &ItselfParser},
-    {"qd.project.task", &ProjectParser},     {"qd.project.bulletin", &ProjectParser},
-    {"wst.external", &ItselfParser},         {"qd.customapp", &CustomAppParser},
+// What a gatherer adds to: the stored map and the range of item times.
+struct Gathering {
+    HPApiVersionMap& stored;
+    const HDateTime& start;
+    const HDateTime& end;
+
+    // Adds the item when its time lies in start..end (both included).
+    void Add(const std::string& item, const HValue& time)
+    {
+        const HDateTime* when = time.GetDateTime();
+        if (!when || start.Compare(*when) > 0 || end.Compare(*when) < 0)
+            return;
+        stored.Insert(HValue().SetString(item.c_str()), static_cast<uint32_t>(time.GetInt()));
+    }
+    void Add(uint32_t id, const HValue& time) { Add(std::to_string(id), time); }
 };
 
-int ReadIdAttribute(HPApiParamsFinder& finder, int32_t i, const char* attribute, HBasicString<>& out)
+using Gatherer = void (*)(Gathering& gathering);
+
+template <typename Visit>
+void ForEachItem(HObject* collection, Visit visit)
 {
-    HBasicString<> path;
-    const std::string tail = "/*[name()='notification_id'][" + std::to_string(i) + "]/@" + attribute;
-    return HPApiParamsFinder::MakeParamPath(path, tail.c_str(), nullptr) && finder.GetText(path.GetText(), out);
+    HCollection* items = collection ? InterfaceOf<HCollection>(collection) : nullptr;
+    for (HIterator* it = items ? items->GetIterator() : nullptr; it && it->HasNext();)
+        if (HObject* item = it->GetNext())
+            visit(item);
 }
+
+HObject* SystemChild(const char* name)
+{
+    return GetGeneralSystem()->GetObject(name);
+}
+
+// The user's entry of a system object's map keyed by user id, or null.
+HObject* UserEntry(const char* systemObject, const char* mapName)
+{
+    HObject* owner = SystemChild(systemObject);
+    HObject* map = owner ? owner->GetObject(mapName) : nullptr;
+    HMap* users = map ? InterfaceOf<HMap>(map) : nullptr;
+    return users ? users->Lookup(HValue().SetInt(static_cast<int32_t>(RequireLoginUserID()))) : nullptr;
+}
+
+int32_t SecondsOf(const HValue* value)
+{
+    return value->GetTag() == HValue::kTimeStamp ? value->GetTimeStamp() : 0;
+}
+
+// Follow notifications of events the user has not read since they came.
+void GatherSchedule(Gathering& gathering)
+{
+    HObject* calendar = GetPersonalCalendarObject();
+    ForEachItem(GetChildObject(calendar, "FollowNotifyItems", IFACE_COLLECTION, "List"), [&](HObject* item) {
+        if (item->GetProperty("SkipNotify")->GetInt() != 0)
+            return;
+        const uint32_t event = item->GetProperty("EID")->GetDWord();
+        const HValue* read = GetEventReadTime(event);
+        const HValue* modified = item->GetProperty("MTime");
+        if (read->IsEmpty() || modified->IsEmpty() || SecondsOf(read) < SecondsOf(modified))
+            gathering.Add(event, *modified);
+    });
+}
+
+void GatherMail(Gathering& gathering)
+{
+    HAlertLogic::SetNotifiedMailRows(1000);
+    ForEachItem(HAlertLogic::GetNotifiedMail(), [&](HObject* element) {
+        if (std::string(element->GetProperty("ElementType")->GetString()) != "Mail")
+            return;
+        const HValue* received = element->GetProperty("RTime");
+        gathering.Add(element->GetID(), received->IsEmpty() ? *element->GetProperty("MTime") : *received);
+    });
+}
+
+void GatherMessage(Gathering& gathering)
+{
+    // Gathering the message list brings the user's message alerts up to date.
+    HAlertLogic::SetPrivateMessagesRows(1000);
+    HAlertLogic::GetPrivateMessages(0)->GetCount();
+    ForEachItem(HAlertLogic::GetAlerts(), [&](HObject* alert) {
+        const HValue* modified = alert->GetProperty("MTime");
+        if (modified->IsEmpty())
+            return;
+        gathering.Add(std::to_string(alert->GetProperty("DBKey")->GetDWord()) + "-" +
+                          std::to_string(alert->GetProperty("OID")->GetDWord()),
+                      *modified);
+    });
+}
+
+void GatherBulletin(Gathering& gathering)
+{
+    HAlertLogic::SetPublicMessagesRows(1000);
+    ForEachItem(HAlertLogic::GetPublicMessages(0),
+                [&](HObject* entry) { gathering.Add(entry->GetID(), *entry->GetProperty("MTime")); });
+}
+
+void GatherPhoneMessage(Gathering& gathering)
+{
+    HObject* entry = UserEntry("Calendar", "Users");
+    ForEachItem(entry ? entry->GetObject("Memos") : nullptr, [&](HObject* memo) {
+        if (memo->GetProperty("Read")->IsEmpty())
+            gathering.Add(memo->GetID(), *memo->GetProperty("CTime"));
+    });
+}
+
+void GatherWorkflow(Gathering& gathering)
+{
+    HTarget* boxes = FindWorkBoxes(RequireLoginUserID());
+    HCollection* handle = boxes ? FindBox(boxes, "Handle") : nullptr;
+    for (HIterator* it = handle ? handle->GetIterator() : nullptr; it && it->HasNext();)
+        if (HObject* item = it->GetNext())
+            gathering.Add(item->GetID(), *item->GetProperty("TimeStamp"));
+}
+
+void GatherReport(Gathering& gathering)
+{
+    ForEachItem(static_cast<HObject*>(HPersonalLogic::GetNotifiedReports(false)), [&](HObject* entry) {
+        const uint32_t id = entry->GetProperty("Key")->GetDWord();
+        if (HObject* report = FindReport(id))
+            gathering.Add(id, *report->GetProperty("MTime"));
+    });
+}
+
+void GatherProjectItems(Gathering& gathering, const char* relation, const char* timeName)
+{
+    HVector* projects = HPersonalLogic::GetNotifiedProjects(false);
+    std::vector<uint32_t> ids;
+    for (HVectorIterator* it = projects ? projects->GetIterator() : nullptr; it && it->HasNext();)
+        ids.push_back(it->GetNext()->GetDWord());
+    for (const uint32_t pid : ids) {
+        HProject* project = HProjectLogic::FindProject(pid);
+        ForEachItem(project ? project->GetObject(relation) : nullptr, [&](HObject* item) {
+            gathering.Add(std::to_string(pid) + "-" + std::to_string(item->GetID()), *item->GetProperty(timeName));
+        });
+    }
+}
+
+void GatherProjectTask(Gathering& gathering)
+{
+    GatherProjectItems(gathering, "TaskNotified", "MTime");
+}
+
+void GatherProjectBulletin(Gathering& gathering)
+{
+    GatherProjectItems(gathering, "DocNotified", "LastNotified");
+}
+
+void GatherExternal(Gathering& gathering)
+{
+    ForEachItem(HNotifyLogic::GetNewNotifys(), [&](HObject* entry) {
+        if (entry->GetProperty("Read")->IsEmpty())
+            gathering.Add(entry->GetID(), *entry->GetProperty("RTime"));
+    });
+}
+
+// Not gathered here yet: the cabinet's notified files and the custom
+// database application's record notices.
+void GatherNothing(Gathering&) {}
+
+const struct {
+    const char* module;
+    const char* switchedBy;
+    Gatherer gather;
+    ItemParser parse;
+} kModules[] = {
+    {"wst.schedule", nullptr, &GatherSchedule, &ScheduleParser},
+    {"wst.mail", nullptr, &GatherMail, &ItselfParser},
+    {"wst.message", nullptr, &GatherMessage, &MessageParser},
+    {"wst.cabinet", nullptr, &GatherNothing, &ItselfParser},
+    {"wst.bulletin", nullptr, &GatherBulletin, &ItselfParser},
+    {"wst.phonemessage", nullptr, &GatherPhoneMessage, &ItselfParser},
+    {"wst.workflow", "WorkFlow", &GatherWorkflow, &ItselfParser},
+    {"wst.report", "Report", &GatherReport, &ItselfParser},
+    {"qd.project.task", "Project", &GatherProjectTask, &ProjectParser},
+    {"qd.project.bulletin", "Project", &GatherProjectBulletin, &ProjectParser},
+    {"wst.external", nullptr, &GatherExternal, &ItselfParser},
+    {"qd.customapp", "Library", &GatherNothing, &CustomAppParser},
+};
 
 const HValue* ReadNotificationIds(HPApiCommand& command)
 {
-    HPApiParamsFinder finder(command.GetDocument());
+    HPApiNotificationParamsFinder finder(command.GetDocument());
     HXmlRpcValue* result = command.NewResult();
     int32_t count = 0;
     finder.CountItems(count, nullptr);
     for (int32_t i = 1; i <= count; ++i) {
         HBasicString<> module, item;
-        ReadIdAttribute(finder, i, "module_id", module);
-        ReadIdAttribute(finder, i, "item", item);
+        finder.GetIdModuleId(i, module);
+        finder.GetIdItem(i, item);
         for (const auto& row : kModules) {
             NotificationIds ids;
             if (StrICmp(module.GetText(), row.module) != 0 || !row.parse(item.GetText(), ids))
@@ -145,7 +330,81 @@ const HValue* ReadNotificationIds(HPApiCommand& command)
     return &papi::ReturnValue().SetObject(result);
 }
 
+// The client's items of the module: item text to the version it holds. A
+// version that is missing or no number repeats the one before it.
+void ReadSentVersions(HPApiNotificationParamsFinder& finder, const char* module, HPApiVersionMap& sent)
+{
+    int32_t count = 0;
+    finder.CountItems(count, nullptr);
+    uint32_t version = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        HBasicString<> sentModule, item;
+        finder.GetVersionItemModuleId(i, sentModule);
+        if (StrICmp(sentModule.GetText(), module) != 0)
+            continue;
+        finder.GetVersionItemVersion(i, version);
+        finder.GetVersionItemItem(i, item);
+        sent.Insert(HValue().SetString(item.GetText()), version);
+    }
+}
+
+// "start" or "end" as a local date-time, also past 2038 (the items' times
+// are 32-bit, a bound need not be); 0 when absent, 19106 when unreadable.
+int ReadBound(HPApiNotificationParamsFinder& finder, const char* name, HDateTime& out)
+{
+    HBasicString<> text;
+    if (!finder.GetAttrText(name, text))
+        return 0;
+    time_t stamp = 0;
+    std::tm local{};
+    if (!ParseParamTimeStamp(text.GetText(), stamp) || !localtime_r(&stamp, &local) ||
+        !out.Set(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0))
+        PAPI_PARAMETER_ERROR(name, papi::kBadParameter);
+    return 1;
+}
+
 }  // namespace
+
+const HValue* NotificationGetNotificationVersions(HPApiCommand& command)
+{
+    HPApiNotificationParamsFinder finder(command.GetDocument());
+    HBasicString<> only;
+    finder.GetAttrText("module_id", only);
+    RequireLoginUserID();
+    ImportNewMessagesToMyFolder();
+    HAlertLogic::ProcessAlertQueue(nullptr, false, 0);
+    HXmlRpcValue* result = command.NewResult();
+    HQVModules modules;
+    for (const auto& row : kModules) {
+        if (!only.IsEmpty() && StrICmp(only.GetText(), row.module) != 0)
+            continue;
+        if (row.switchedBy && !modules.IsAvailable(row.switchedBy))
+            continue;
+        HDateTime start, end;
+        if (!ReadBound(finder, "start", start))
+            HTHROW(HQVException, papi::kMissingParameter);
+        // Without an end every later item counts: the clients' old default
+        // of 2038 would hide items past it.
+        if (!ReadBound(finder, "end", end))
+            end.Set(9999, 12, 31, 23, 59, 59, 99);
+        HPApiVersionMap stored, sent;
+        Gathering gathering{stored, start, end};
+        row.gather(gathering);
+        ReadSentVersions(finder, row.module, sent);
+        auto items = std::make_unique<HXmlRpcValue>();
+        auto entry = std::make_unique<HXmlRpcValue>();
+        WriteVersionDiff(*items, sent, stored);
+        if (!entry->AddStringMember("ID", row.module) || !entry->SetMember("Items", items.get()))
+            HTHROW(HBadAllocException);
+        items.release();
+        if (!result->AddArrayItem(entry.get()))
+            HTHROW(HBadAllocException);
+        entry.release();
+        if (!only.IsEmpty())
+            break;
+    }
+    return &papi::ReturnValue().SetObject(result);
+}
 
 const HValue* NotificationGetNotificationsById(HPApiCommand& command)
 {

@@ -12,6 +12,7 @@
 #include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiIdItems.h"
+#include "QVObject/todo/HToDoHistoryRelation.h"
 #include "QVObject/todo/HToDoRelation.h"
 #include "QVObject/todo/ToDoLogic.h"
 #include "QVObject/todo/ToDoStore.h"
@@ -87,6 +88,55 @@ uint32_t VersionOf(HObject* item)
 {
     const HValue* stamp = item->GetProperty("TimeStamp");
     return stamp->IsEmpty() ? 0 : static_cast<uint32_t>(stamp->GetTimeStamp());
+}
+
+// The "category" elements' texts: with at least one element, only to-dos of
+// a category named (exactly) are listed, so one empty text lists none.
+class CategoryFilter {
+public:
+    explicit CategoryFilter(HPApiToDoParamsFinder& finder)
+    {
+        m_on = CountOf(finder, "category") > 0;
+        const int32_t count = CountOf(finder, "category");
+        for (int32_t i = 1; i <= count; ++i) {
+            HBasicString<> name;
+            if (finder.GetCategoryFilter(i, name) && !name.IsEmpty())
+                m_names.emplace_back(name.GetText());
+        }
+    }
+    bool Lists(HObject* item) const
+    {
+        if (!m_on)
+            return true;
+        const std::string category = item->GetProperty("Category")->GetString();
+        for (const std::string& name : m_names)
+            if (name == category)
+                return true;
+        return false;
+    }
+
+private:
+    bool m_on = false;
+    std::vector<std::string> m_names;
+};
+
+// The client's items of that element name against the stored map.
+const HValue* AnswerVersionDiff(HPApiCommand& command, HPApiToDoParamsFinder& finder, const char* element,
+                                const HPApiVersionMap& stored)
+{
+    HPApiVersionMap sent;
+    const int32_t count = CountOf(finder, element);
+    for (int32_t i = 1; i <= count; ++i) {
+        uint32_t id = 0, version = 0;
+        if (!finder.GetItemId(element, i, id))
+            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
+        if (!finder.GetItemVersion(element, i, version))
+            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
+        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
+    }
+    HXmlRpcValue* result = command.NewResult();
+    WriteVersionDiff(*result, sent, stored);
+    return Answer(result);
 }
 
 }  // namespace
@@ -167,42 +217,59 @@ const HValue* ToDoGetToDoHistoriesById(HPApiCommand& command)
 const HValue* ToDoGetToDoVersions(HPApiCommand& command)
 {
     HPApiToDoParamsFinder finder(command.GetDocument());
-    const int32_t filters = CountOf(finder, "category");
-    std::vector<std::string> categories;
-    for (int32_t i = 1; i <= filters; ++i) {
-        HBasicString<> name;
-        if (finder.GetCategoryFilter(i, name) && !name.IsEmpty())
-            categories.emplace_back(name.GetText());
-    }
+    const CategoryFilter filter(finder);
     HPApiVersionMap stored;
     HToDoRelation* current = HToDoLogic::GetCurrent();
     for (HIterator* it = current ? current->GetIterator() : nullptr; it && it->HasNext();) {
         HObject* item = it->GetNext();
-        if (!item)
+        if (item && filter.Lists(item))
+            stored.Insert(HValue().SetInt(static_cast<int32_t>(item->GetID())), VersionOf(item));
+    }
+    return AnswerVersionDiff(command, finder, "todo_item", stored);
+}
+
+const HValue* ToDoGetToDoHistoryVersions(HPApiCommand& command)
+{
+    HPApiToDoParamsFinder finder(command.GetDocument());
+    const CategoryFilter filter(finder);
+    HDate start = HDate::None(), end = HDate::None();
+    if (!finder.GetAttrDate("start", start))
+        PAPI_PARAMETER_ERROR("start", papi::kMissingParameter);
+    const bool bounded = finder.GetAttrDate("end", end);
+    if (bounded && end.Compare(start) < 0)
+        return &HValue::GetNullValue();
+    HDateTime first;
+    first.Set(start.year, start.month, start.day, 0, 0, 0, 0);
+    HPApiVersionMap stored;
+    HToDoHistoryRelation* histories = HToDoLogic::GetHistories();
+    HIterator* walk = nullptr;
+    if (histories && bounded) {
+        // The row set from the end day on, at most 1000 rows.
+        HBTreeCollection<HDateItem>* rows = histories->GetRowSet();
+        rows->SetProperty("Rows", HValue().SetInt(1000));
+        rows->SetProperty("Head", HValue().SetDate(end));
+        walk = rows->GetIterator();
+    } else if (histories) {
+        histories->SetCanIterate(1);
+        walk = histories->Iterate();
+    }
+    while (walk && walk->HasNext()) {
+        HObject* item = walk->GetNext();
+        if (!item || !filter.Lists(item))
             continue;
-        if (filters > 0) {
-            const std::string category = item->GetProperty("Category")->GetString();
-            bool listed = false;
-            for (const std::string& name : categories)
-                listed = listed || name == category;
-            if (!listed)
-                continue;
-        }
-        stored.Insert(HValue().SetInt(static_cast<int32_t>(item->GetID())), VersionOf(item));
+        const uint32_t version = VersionOf(item);
+        HDateTime finished;
+        finished.SetTimeT(static_cast<int32_t>(version));
+        if (finished.Compare(first) < 0)
+            break;
+        stored.Insert(HValue().SetInt(static_cast<int32_t>(item->GetID())), version);
     }
-    HPApiVersionMap sent;
-    const int32_t count = CountOf(finder, "todo_item");
-    for (int32_t i = 1; i <= count; ++i) {
-        uint32_t id = 0, version = 0;
-        if (!finder.GetItemId("todo_item", i, id))
-            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
-        if (!finder.GetItemVersion("todo_item", i, version))
-            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
-        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
-    }
-    HXmlRpcValue* result = command.NewResult();
-    WriteVersionDiff(*result, sent, stored);
-    return Answer(result);
+    return AnswerVersionDiff(command, finder, "todo_history_item", stored);
+}
+
+const HValue* ToDoGetCategories(HPApiCommand&)
+{
+    return &HValue::GetNullValue();
 }
 
 const HValue* ToDoSetCategories(HPApiCommand& command)

@@ -16,4 +16,9 @@ const HValue* ToDoGetToDosById(HPApiCommand& command);
 const HValue* ToDoGetToDoHistoriesById(HPApiCommand& command);
 // With "category" elements only the open to-dos of those categories.
 const HValue* ToDoGetToDoVersions(HPApiCommand& command);
+// The finished to-dos from "start" (a date, required) to "end", newest
+// first; the shared null value when "end" is before "start".
+const HValue* ToDoGetToDoHistoryVersions(HPApiCommand& command);
+// The shared null value: the answer page lists the user's own categories.
+const HValue* ToDoGetCategories(HPApiCommand& command);
 const HValue* ToDoSetCategories(HPApiCommand& command);

@@ -1,9 +1,22 @@
-// The Notification service's id actions through lighttpd: the client's item
-// texts read back into stored ids for each module, as the module table
-// says; texts that name nothing, unknown modules and the lookups in an empty
-// notification list add nothing, and both actions answer alike.
+// The Notification service through lighttpd: the client's item texts read
+// back into stored ids for each module, as the module table says; texts
+// that name nothing, unknown modules and the lookups in an empty
+// notification list add nothing, and both actions answer alike. The
+// versions of a phone memo left for hanako by taro: listed for her alone,
+// compared with what the client holds, checked against the stored memo.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
+#include "QV/program/ProgramEntry.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
+#include "objects/store/HSQLiteDatabase.h"
 #include "papi/SoapRequests.h"
 
 using namespace browser_tests;
@@ -13,16 +26,248 @@ namespace {
 
 class NotificationService : public LoginThroughLighttpd {
 protected:
-    BrowserAnswer Ask(const std::string& action, const std::string& parameters)
+    static void SetUpTestSuite()
+    {
+        RegisterStoredClasses();
+        LoginThroughLighttpd::SetUpTestSuite();
+    }
+    void SetUp() override
+    {
+        LoginThroughLighttpd::SetUp();
+        std::filesystem::remove(CalendarPath());
+        HSQLiteDatabase store;
+        ASSERT_TRUE(store.Create(CalendarPath().c_str(), 3, nullptr));
+        ASSERT_EQ(store.SetObject("Calendar", store.CreateObject("Object")), 1);
+        ASSERT_TRUE(store.Commit(1));
+        ASSERT_TRUE(store.Close(nullptr));
+        std::filesystem::create_directories(Home() + "/tx5/module");
+        std::ofstream(Home() + "/tx5/module/Schedule");
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove(CalendarPath());
+        std::filesystem::remove(Home() + "/tx5/module/Schedule");
+        LoginThroughLighttpd::TearDown();
+    }
+    static std::string CalendarPath() { return Home() + "/tx5/data/calendar.odbx"; }
+
+    BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& attributes = "",
+                      const std::string& user = "hanako")
     {
         ForgetFailedLogins();
-        Envelope envelope = AsUser("hanako", "hana-pw", action);
+        Envelope envelope =
+            user == "hanako" ? AsUser("hanako", "hana-pw", action) : AsUser("taro", "secret1", action);
         envelope.service = "notification";
         envelope.parameters = parameters;
-        const auto answers = Browse({Soap(envelope.Text(), "PApiNotification")});
+        std::string body = envelope.Text();
+        if (!attributes.empty())
+            body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiNotification")});
         return answers.empty() ? BrowserAnswer{} : answers[0];
     }
+    // taro leaves a phone memo for hanako through the schedule's page.
+    void LeaveMemoForHanako()
+    {
+        const auto answers =
+            Browse({Login("taro", "secret1", "&notimecard=1"),
+                    Posted("page=ScheduleTelMemo&Do=Entry&UID=" + m_ids["hanako"] + "&Whom=Suzuki&Tel=03-1&Memo=call",
+                           "?page=ScheduleTelMemo")});
+        ASSERT_EQ(answers.size(), 2u);
+        ASSERT_EQ(answers[1].error, "") << answers[1].body;
+    }
+    // "id seconds" of each memo of the account's schedule entry, read from
+    // the stored calendar.
+    std::vector<std::string> StoredMemos(const std::string& account)
+    {
+        std::vector<std::string> memos;
+        HSQLiteDatabase store;
+        HDatabaseException error(0);
+        if (!store.Open(CalendarPath().c_str(), 1, &error, 10, nullptr))
+            return memos;
+        HObject* calendar = store.GetObject("Calendar");
+        HObject* users = calendar ? calendar->GetObject("Users") : nullptr;
+        HMap* map = users ? InterfaceOf<HMap>(users) : nullptr;
+        HObject* entry = map ? map->Lookup(HValue().SetInt(std::stoi(m_ids[account]))) : nullptr;
+        HObject* list = entry ? entry->GetObject("Memos") : nullptr;
+        HCollection* collection = list ? InterfaceOf<HCollection>(list) : nullptr;
+        for (HIterator* it = collection ? collection->GetIterator() : nullptr; it && it->HasNext();)
+            if (HObject* memo = it->GetNext())
+                memos.push_back(std::to_string(memo->GetID()) + " " +
+                                std::to_string(memo->GetProperty("CTime")->GetTimeStamp()));
+        store.Close(nullptr);
+        return memos;
+    }
+    // The answer's modules, each "ID:" and its items "item version operation;".
+    static std::vector<std::string> Modules(const std::string& body)
+    {
+        std::vector<std::string> modules;
+        const std::regex module("<module id=\"([^\"]*)\">([\\s\\S]*?)</module>");
+        const std::regex item("<notification_item version=\"([0-9]+)\" operation=\"([a-z]+)\"><notification_id "
+                              "module_id=\"([^\"]*)\" item=\"([^\"]*)\"/></notification_item>");
+        for (auto m = std::sregex_iterator(body.begin(), body.end(), module); m != std::sregex_iterator(); ++m) {
+            std::string text = (*m)[1].str() + ":";
+            const std::string inner = (*m)[2].str();
+            for (auto i = std::sregex_iterator(inner.begin(), inner.end(), item); i != std::sregex_iterator(); ++i)
+                text += (*i)[4].str() + " " + (*i)[1].str() + " " + (*i)[2].str() + ";";
+            modules.push_back(text);
+        }
+        return modules;
+    }
+    static std::string Sent(const std::string& module, const std::string& item, const std::string& version)
+    {
+        return "<notification_item version=\"" + version + "\"><notification_id module_id=\"" + module +
+               "\" item=\"" + item + "\"/></notification_item>";
+    }
 };
+
+TEST_F(NotificationService, PhoneMemoVersionsAreTheRecipientsAlone)
+{
+    LeaveMemoForHanako();
+    const std::vector<std::string> stored = StoredMemos("hanako");
+    ASSERT_EQ(stored.size(), 1u);
+    const std::string id = stored[0].substr(0, stored[0].find(' '));
+    const std::string version = stored[0].substr(stored[0].find(' ') + 1);
+    const long seconds = std::stol(version);
+    const std::string before = IsoTime(seconds - 3600), after = IsoTime(seconds + 3600);
+    const std::string module = " module_id=\"WST.PHONEMESSAGE\"";
+    // Expected modules as "ID:item version operation;..."; "fault" for the code.
+    const struct {
+        std::string user;
+        std::string attributes;
+        std::string items;
+        std::string expected;
+    } cases[] = {
+        {"hanako", module + " start=\"" + before + "\"", "", "wst.phonemessage:" + id + " " + version + " add;"},
+        {"hanako", module + " start=\"" + before + "\" end=\"" + after + "\"", "",
+         "wst.phonemessage:" + id + " " + version + " add;"},
+        {"hanako", module + " start=\"" + after + "\"", "", "wst.phonemessage:"},
+        {"hanako", module + " start=\"2000-01-01T00:00:00\" end=\"" + before + "\"", "", "wst.phonemessage:"},
+        // An end past 2038 is a valid end.
+        {"hanako", module + " start=\"" + before + "\" end=\"2100-01-01T00:00:00\"", "",
+         "wst.phonemessage:" + id + " " + version + " add;"},
+        {"hanako", module + " start=\"" + before + "\"", Sent("wst.phonemessage", id, version), "wst.phonemessage:"},
+        {"hanako", module + " start=\"" + before + "\"", Sent("wst.phonemessage", id, "12"),
+         "wst.phonemessage:" + id + " " + version + " modify;"},
+        {"hanako", module + " start=\"" + before + "\"",
+         Sent("wst.phonemessage", id, version) + Sent("wst.phonemessage", "99999", "5"),
+         "wst.phonemessage:99999 5 remove;"},
+        // A version that is missing or no number repeats the one before it.
+        {"hanako", module + " start=\"" + before + "\"",
+         Sent("wst.phonemessage", id, version) + Sent("wst.phonemessage", "99999", "many"),
+         "wst.phonemessage:99999 " + version + " remove;"},
+        // Items without an id name no module and change nothing.
+        {"hanako", module + " start=\"" + before + "\"",
+         "<notification_item version=\"5\"/><notification_item><notification_id item=\"" + id +
+             "\"/></notification_item>",
+         "wst.phonemessage:" + id + " " + version + " add;"},
+        // Items of another module are not compared with this one.
+        {"hanako", module + " start=\"" + before + "\"", Sent("wst.mail", "99999", "5"),
+         "wst.phonemessage:" + id + " " + version + " add;"},
+        // A second user never sees the first one's memo.
+        {"taro", module + " start=\"" + before + "\"", "", "wst.phonemessage:"},
+        {"taro", module + " start=\"" + before + "\"", Sent("wst.phonemessage", id, version),
+         "wst.phonemessage:" + id + " " + version + " remove;"},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask("NotificationGetNotificationVersions", c.items, c.attributes, c.user);
+        ASSERT_EQ(answer.error, "") << c.attributes << "\n" << answer.body;
+        const std::vector<std::string> modules = Modules(answer.body);
+        EXPECT_EQ(modules, std::vector<std::string>{c.expected}) << c.user << c.attributes << c.items << "\n"
+                                                                 << answer.body;
+    }
+    // Reading versions changes nothing of the memo.
+    EXPECT_EQ(StoredMemos("hanako"), stored);
+    EXPECT_TRUE(StoredMemos("taro").empty());
+}
+
+TEST_F(NotificationService, VersionsFaultsAndModuleSelection)
+{
+    const struct {
+        std::string attributes;
+        std::string error;
+    } cases[] = {
+        {"", "19105"},
+        {" module_id=\"wst.mail\"", "19105"},
+        {" start=\"yesterday\"", "19106"},
+        {" start=\"2026-01-01T00:00:00\" end=\"soon\"", "19106"},
+        // No module of the table: nothing is read, nothing is listed.
+        {" module_id=\"wst.unknown\"", ""},
+        {" module_id=\"wst.unknown\" start=\"bad\"", ""},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask("NotificationGetNotificationVersions", "", c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.attributes << "\n" << answer.body;
+        if (c.error.empty()) {
+            EXPECT_TRUE(Modules(answer.body).empty()) << answer.body;
+        }
+    }
+    // Without "module_id", the modules in the table's order, each once.
+    const BrowserAnswer all = Ask("NotificationGetNotificationVersions", "", " start=\"2000-01-01T00:00:00\"");
+    ASSERT_EQ(all.error, "") << all.body;
+    const std::vector<std::string> order = {"wst.schedule",    "wst.mail",         "wst.message",
+                                            "wst.cabinet",     "wst.bulletin",     "wst.phonemessage",
+                                            "wst.workflow",    "wst.report",       "qd.project.task",
+                                            "qd.project.bulletin", "wst.external", "qd.customapp"};
+    std::vector<std::string> listed;
+    for (const std::string& module : Modules(all.body))
+        listed.push_back(module.substr(0, module.find(':')));
+    size_t at = 0;
+    for (const std::string& module : listed) {
+        while (at < order.size() && order[at] != module)
+            ++at;
+        EXPECT_LT(at, order.size()) << module << " out of order\n" << all.body;
+        ++at;
+    }
+    for (const char* always : {"wst.schedule", "wst.mail", "wst.message", "wst.phonemessage", "wst.external"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), always), listed.end()) << always << "\n" << all.body;
+}
+
+// A module of a switched-off application is not listed, also when asked
+// for alone; switched on, it is.
+TEST_F(NotificationService, ASwitchedOffApplicationsModuleIsLeftOut)
+{
+    const std::string switchFile = Home() + "/tx5/module/WorkFlow";
+    const std::string storePath = Home() + "/tx5/data/workflow.odbx";
+    std::filesystem::remove(storePath);
+    HSQLiteDatabase store;
+    ASSERT_TRUE(store.Create(storePath.c_str(), 3, nullptr));
+    ASSERT_EQ(store.SetObject("WorkFlow", store.CreateObject("Object")), 1);
+    ASSERT_TRUE(store.Commit(1));
+    ASSERT_TRUE(store.Close(nullptr));
+    for (const bool on : {false, true}) {
+        if (on)
+            std::ofstream(switchFile) << "";
+        else
+            std::filesystem::remove(switchFile);
+        const std::string expected = on ? "wst.workflow:" : "";
+        const BrowserAnswer alone = Ask("NotificationGetNotificationVersions", "",
+                                        " module_id=\"wst.workflow\" start=\"2000-01-01T00:00:00\"");
+        ASSERT_EQ(alone.error, "") << alone.body;
+        const std::vector<std::string> modules = Modules(alone.body);
+        EXPECT_EQ(modules.empty() ? "" : modules[0], expected) << alone.body;
+        EXPECT_LE(modules.size(), 1u) << alone.body;
+        const BrowserAnswer all = Ask("NotificationGetNotificationVersions", "", " start=\"2000-01-01T00:00:00\"");
+        EXPECT_EQ(all.body.find("<module id=\"wst.workflow\">") != std::string::npos, on) << all.body;
+    }
+    std::filesystem::remove(switchFile);
+    std::filesystem::remove(storePath);
+}
+
+TEST_F(NotificationService, AGuestIsRefused)
+{
+    for (const char* action :
+         {"NotificationGetNotificationVersions", "NotificationGetNotificationsById", "NotificationConfirmNotification"}) {
+        ForgetFailedLogins();
+        Envelope guest;
+        guest.action = action;
+        guest.service = "notification";
+        guest.parameters = "<notification_id module_id=\"wst.mail\" item=\"15\"/>";
+        const auto answers = Browse({Soap(guest.Text(), "PApiNotification")});
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].error, "19102") << action << answers[0].body;
+        EXPECT_EQ(answers[0].body.find("alert_id"), std::string::npos) << answers[0].body;
+    }
+}
 
 TEST_F(NotificationService, ItemTextsAreReadBackModuleByModule)
 {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,110 @@ TEST_F(ToDoService, ChangedFinishedSyncedAndRemoved)
     const BrowserAnswer none = Ask("ToDoGetToDosById", "<todo_id>" + ids[1] + "</todo_id>");
     EXPECT_EQ(none.error, "") << none.body;
     EXPECT_EQ(none.body.find("<todo "), std::string::npos) << none.body;
+}
+
+// The categories read back are the caller's own, in the order set, with
+// text that needs escaping escaped; a user without any answers none.
+TEST_F(ToDoService, CategoriesReadBack)
+{
+    auto categories = [&](const std::string& user) {
+        const BrowserAnswer answer = Ask("ToDoGetCategories", "", user);
+        EXPECT_EQ(answer.error, "") << answer.body;
+        std::vector<std::string> names;
+        const std::regex each("<category name=\"([^\"]*)\"/>");
+        for (auto it = std::sregex_iterator(answer.body.begin(), answer.body.end(), each); it != std::sregex_iterator();
+             ++it)
+            names.push_back((*it)[1].str());
+        return names;
+    };
+    EXPECT_EQ(categories("hanako"), std::vector<std::string>{});
+    ASSERT_EQ(Ask("ToDoSetCategories", "<category name=\"Work\"/><category name=\"A&amp;B &lt;x&gt; &quot;q&quot;\"/>"
+                                       "<category name=\"\"/><category name=\"仕事\"/>")
+                  .error,
+              "");
+    EXPECT_EQ(categories("hanako"),
+              (std::vector<std::string>{"Work", "A&amp;B &lt;x&gt; &quot;q&quot;", "仕事"}));
+    EXPECT_EQ(categories("taro"), std::vector<std::string>{});
+}
+
+// The finished to-dos synced by day: a to-do finished now is listed from
+// yesterday on (to today, or open-ended), not from tomorrow, and not when
+// the end is before the start; its version is the time it was finished.
+TEST_F(ToDoService, FinishedToDosSyncedByTheirHistory)
+{
+    const auto ids = Keys(Ask("ToDoAddToDos", "<add_todo name=\"Open\" priority=\"1\"/>"
+                                              "<add_todo name=\"Done\" priority=\"1\"/>")
+                              .body,
+                          "todo");
+    ASSERT_EQ(ids.size(), 2u);
+    const time_t before = std::time(nullptr);
+    ASSERT_EQ(Ask("ToDoHandleToDos", "<todo_id>" + ids[1] + "</todo_id>").error, "");
+    const time_t after = std::time(nullptr);
+    ASSERT_EQ(StoredToDos("hanako"), (std::vector<std::string>{"Done p0 []  - done", "Open p0 []  - open"}));
+    auto day = [](time_t at) {
+        char text[16];
+        std::tm local{};
+        localtime_r(&at, &local);
+        std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+        return std::string(text);
+    };
+    const std::string yesterday = day(before - 86400), today = day(before), tomorrow = day(after + 86400);
+    auto Ask2 = [&](const std::string& attributes, const std::string& items) {
+        ForgetFailedLogins();
+        Envelope envelope = AsUser("hanako", "hana-pw", "ToDoGetToDoHistoryVersions");
+        envelope.service = "todo";
+        envelope.parameters = items;
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiToDo")});
+        return answers.empty() ? BrowserAnswer{} : answers[0];
+    };
+    const BrowserAnswer listed = Ask2(" start=\"" + yesterday + "\"", "");
+    ASSERT_EQ(listed.error, "") << listed.body;
+    const std::smatch found = [&] {
+        std::smatch m;
+        std::regex_search(listed.body, m,
+                          std::regex("<todo_history_item id=\"([0-9]+)\" version=\"([0-9]+)\" operation=\"add\"/>"));
+        return m;
+    }();
+    ASSERT_EQ(found.size(), 3u) << listed.body;
+    EXPECT_EQ(found[1].str(), ids[1]);
+    const long version = std::stol(found[2].str());
+    EXPECT_GE(version, static_cast<long>(before));
+    EXPECT_LE(version, static_cast<long>(after));
+    const std::string item = "<todo_history_item id=\"" + ids[1] + "\" version=\"" + found[2].str() + "\"/>";
+    // Expected: the ids listed ("+" add, "-" remove), or the fault's code.
+    const struct {
+        std::string attributes;
+        std::string items;
+        std::string expected;
+    } cases[] = {
+        {" start=\"" + yesterday + "\" end=\"" + today + "\"", "", "+" + ids[1]},
+        {" start=\"" + tomorrow + "\"", "", ""},
+        {" start=\"" + yesterday + "\"", item, ""},
+        {" start=\"" + tomorrow + "\"", item, "-" + ids[1]},
+        {" start=\"" + today + "\" end=\"" + yesterday + "\"", item, ""},
+        {" start=\"" + yesterday + "\"", "<category>Work</category>", ""},
+        {" start=\"" + yesterday + "\"", "<category></category>", ""},
+        {"", "", "19105 start"},
+        {" start=\"soon\"", "", "19106 start"},
+        {" start=\"" + today + "\" end=\"later\"", "", "19106 end"},
+        {" start=\"" + today + "\"", "<todo_history_item version=\"1\"/>", "19105 id"},
+        {" start=\"" + today + "\"", "<todo_history_item id=\"1\"/>", "19105 version"},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask2(c.attributes, c.items);
+        std::string outcome;
+        if (!answer.error.empty()) {
+            outcome = answer.error + " " + ElementText(answer.body, "cause");
+        } else {
+            const std::regex each("<todo_history_item id=\"([0-9]+)\" version=\"[0-9]+\" operation=\"([a-z]+)\"/>");
+            for (auto it = std::sregex_iterator(answer.body.begin(), answer.body.end(), each);
+                 it != std::sregex_iterator(); ++it)
+                outcome += ((*it)[2].str() == "add" ? "+" : (*it)[2].str() == "remove" ? "-" : "~") + (*it)[1].str();
+        }
+        EXPECT_EQ(outcome, c.expected) << c.attributes << " " << c.items << "\n" << answer.body;
+    }
 }
 
 TEST_F(ToDoService, FaultsOfTheItems)
