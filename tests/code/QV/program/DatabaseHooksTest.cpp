@@ -380,7 +380,6 @@ TEST(DatabaseLogHooks, TheRecordAndBulkEditLogLinesAreBound)
     EXPECT_TRUE(RunInChildProcess([] {
         GetDBRecordEditorHooks() = HDBRecordEditorHooks();
         GetDBRecordReplaceHooks() = HDBRecordReplaceHooks();
-        InstallDatabaseHooks();
         GetDBOperationLogHooks() = HDBOperationLogHooks();
         InstallDatabaseHooks();
         return GetDBRecordEditorHooks().writeRecordLog != nullptr &&
