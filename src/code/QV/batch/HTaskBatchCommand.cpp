@@ -13,6 +13,9 @@
 #include "QV/server/HResourceNode.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/CsvRowImport.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/notifymail/DBNotifyReminders.h"
+#include "QVObject/db/search/DBCollectionWalk.h"
 #include "QVObject/mail/MailAutoReceive.h"
 #include "QVObject/schedule/ScheduleCsvImport.h"
 #include "QVObject/schedule/ScheduleHolidays.h"
@@ -21,7 +24,9 @@
 #include "TXTools/process/HException.h"
 #include "TXTools/values/HDateTime.h"
 #include "objects/calendar/HBannerMap.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HMap.h"
+#include "objects/model/HPersist.h"
 #include "objects/store/HSQLiteDatabase.h"
 
 namespace {
@@ -147,12 +152,50 @@ void HTaskBatchCommand::Finish()
     HBatchCommandBase::Finish();
 }
 
-// The reminder mails of the database applications are not built yet: the
-// task does nothing and its state file stays untouched, so that once they
-// exist the first run is due.
+// The daily reminders of every database that has reminder settings. Each
+// database runs with the catalogue and the main store reopened and its own
+// store closed afterwards, so one database's objects are not held through
+// the next; a database that fails keeps the task due.
 int HTaskBatchCommand::RunRemind(HCGIArgs&)
 {
-    return kNotDue;
+    HQVSystem& system = dynamic_cast<HQVSystem&>(HSystem::GetInstance());
+    HFile state;
+    if (!OpenStateFile(state, RemindFolderPath(0).c_str()))
+        return kFailed;
+    const time_t now = system.GetRequestTime();
+    if (!IsDue(now, ReadStateTime(state), ReminderDayStart(now)))
+        return kNotDue;
+    // An installation that never had the database application has no list.
+    if (!FindDBRoot())
+        return kNotDue;
+    HObject* databases = GetRemindDBs();
+    if (!InterfaceOf<HCollection>(databases))
+        return kNotDue;
+    std::vector<uint32_t> ids;
+    EveryCollectionMember(databases, [&ids](HObject* entry) {
+        if (auto* stored = InterfaceOf<HPersist>(entry))
+            ids.push_back(stored->GetID());
+    });
+    const auto closeShared = [&system] {
+        system.GetMainStore().store.Close(nullptr);
+        if (HDatabase* catalogue = system.GetStore("DB"))
+            catalogue->Close(nullptr);
+    };
+    bool passed = true;
+    closeShared();
+    for (uint32_t did : ids) {
+        LogMessage("App(%ld) Remind ...", static_cast<long>(did));
+        if (!RunAppReminders(did)) {
+            LogMessage("FAULT");
+            passed = false;
+        }
+        system.CloseDatabase(did);
+        closeShared();
+    }
+    if (!passed)
+        return kFailed;
+    WriteStateTime(state, now);
+    return kRan;
 }
 
 int HTaskBatchCommand::RunPush(HCGIArgs&)

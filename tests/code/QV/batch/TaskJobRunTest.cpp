@@ -28,6 +28,7 @@
 #include "PythonReference.h"
 #include "QV/program/ProgramEntry.h"
 #include "ScratchDirectory.h"
+#include "TaskStateStamp.h"
 #include "ServerProcess.h"
 #include "TXTools/files/HFile.h"
 #include "objects/model/HPersist.h"
@@ -43,30 +44,6 @@ std::string ReadWhole(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-size_t Count(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-// The state files' form: a 32-bit time, little-endian, at offset 0.
-std::string Stamp(time_t time)
-{
-    const uint32_t value = static_cast<uint32_t>(time);
-    return std::string{static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
-                       static_cast<char>(value >> 24)};
-}
-
-time_t StampTime(const std::string& bytes)
-{
-    if (bytes.size() < 4)
-        return 0;
-    const auto byte = [&](int at) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])); };
-    return static_cast<time_t>(static_cast<int32_t>(byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24));
 }
 
 // The start of the quarter the holiday import last fell due, from the
@@ -220,7 +197,7 @@ TEST_F(TaskJobRun, TheHolidayImportRunsOncePerQuarter)
     CgiResult run = Job();
     const time_t after = std::time(nullptr);
     ASSERT_EQ(run.exitCode, 0) << run.output << Log();
-    EXPECT_EQ(Count(Log(), "] Run AutoImportHoliday\r\n"), 1u) << Log();
+    EXPECT_EQ(CountOf(Log(), "] Run AutoImportHoliday\r\n"), 1u) << Log();
     EXPECT_EQ(StoredHolidays(), "ok 1 1 1");
     EXPECT_NE(HolidayLine(2025).find(",1/1,"), std::string::npos) << HolidayLine(2025);
     EXPECT_NE(HolidayLine(2025).find(",2/11,"), std::string::npos) << HolidayLine(2025);
@@ -255,7 +232,7 @@ TEST_F(TaskJobRun, TheHolidayImportRunsOncePerQuarter)
         const time_t start = std::time(nullptr);
         run = Job();
         EXPECT_EQ(run.exitCode, 0) << c.what << run.output;
-        EXPECT_EQ(Count(Log(), "Run AutoImportHoliday"), c.due ? 1u : 0u) << c.what << Log();
+        EXPECT_EQ(CountOf(Log(), "Run AutoImportHoliday"), c.due ? 1u : 0u) << c.what << Log();
         const time_t stored = StampTime(ReadWhole(StatePath()));
         if (c.due)
             EXPECT_GE(stored, start) << c.what;
@@ -338,11 +315,11 @@ TEST_F(TaskJobRun, AutomaticReceivingRunsOncePerSlot)
     const time_t after = std::time(nullptr);
     EXPECT_TRUE(slot == hour || (slot > hour && slot <= after)) << slot << " " << hour;
     EXPECT_EQ(slot % 60, 0);
-    EXPECT_EQ(Count(Log(), "] Run AutoReceive\r\n"), 1u) << Log();
+    EXPECT_EQ(CountOf(Log(), "] Run AutoReceive\r\n"), 1u) << Log();
 
     run = Job();
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Count(Log(), "Run AutoReceive"), 1u) << "the same slot is not due again" << Log();
+    EXPECT_EQ(CountOf(Log(), "Run AutoReceive"), 1u) << "the same slot is not due again" << Log();
     EXPECT_EQ(StampTime(ReadWhole(scratch / "tx5/data/mail/autoReceive")), slot);
 }
 
@@ -444,7 +421,7 @@ TEST_F(TaskJobRun, TheSchedulersCronLineRunsTheTasks)
     EXPECT_NE(ReadWhole(scratch / "tx5/log/sched/dynamic/scheduler.log").find("] Done -x task\r\n"),
               std::string::npos)
         << ReadWhole(scratch / "tx5/log/sched/dynamic/scheduler.log");
-    EXPECT_EQ(Count(Log(), "] Run AutoImportHoliday\r\n"), 1u) << Log();
+    EXPECT_EQ(CountOf(Log(), "] Run AutoImportHoliday\r\n"), 1u) << Log();
     EXPECT_EQ(StoredHolidays(), "ok 1 1 1");
 
     // Outside cloud mode the scheduler starts no task job.

@@ -8,6 +8,8 @@
 #include "TXTools/process/HException.h"
 #include "TXTools/values/HValue.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HRelationList.h"
+#include "objects/model/HTarget.h"
 #include "objects/store/HDatabase.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/model/ObjectLookup.h"
@@ -45,6 +47,11 @@ HObject* GetDBRoot()
     if (!root || !root->GetInterface(IFACE_TARGET))
         HTHROW(HServerException, kMissingObject);
     return root;
+}
+
+HObject* GetRemindDBs()
+{
+    return GetRelationObject(GetDBRoot(), "RemindDBs", RELATION_LIST, "RemindDB", HRelationList::kClassName);
 }
 
 HDBDatabase* FindDatabase(uint32_t did)

@@ -17,6 +17,10 @@ class HValue;
 HObject* FindDBRoot();
 // The same; HServerException 501 when missing.
 HObject* GetDBRoot();
+// The root's relation list "RemindDBs" (made when missing): the catalogue
+// entries of the databases that have reminder settings, each linking back
+// as "RemindDB". 501 without the root.
+HObject* GetRemindDBs();
 // Whether a setting changed at that "MTime" still counts: per-user parts
 // are void once the root "DB" was connected anew later ("ConnectTime").
 // True unless both are time stamps and the change is the earlier.

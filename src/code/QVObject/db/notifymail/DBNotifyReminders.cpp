@@ -27,6 +27,7 @@
 #include "TXTools/files/UserDirectory.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HObject.h"
+#include "objects/store/DatabasePath.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/model/ObjectLookup.h"
 
@@ -142,12 +143,20 @@ time_t ReminderDayStart(time_t now)
     return mktime(&local);
 }
 
+std::string RemindFolderPath(uint32_t did)
+{
+    // Without the user folder there is no data folder to guess.
+    if (GetUserDirectory().IsEmpty())
+        HTHROW(HServerException, 101);
+    const std::string remind = std::string(GetUserDirectory().GetText()) + GetDataFolderName() + "/remind";
+    if (!MakeFolders(remind + "/db"))
+        HTHROW(HServerException, 101);
+    return did == 0 ? remind + "/qv" : remind + "/db/" + std::to_string(did);
+}
+
 bool RunAppReminders(uint32_t did)
 {
-    const std::string folder = std::string(GetUserDirectory().GetText() ? GetUserDirectory().GetText() : "") + "remind/db";
-    if (!MakeFolders(folder))
-        HTHROW(HServerException, 101);
-    const std::string path = folder + "/" + std::to_string(did);
+    const std::string path = RemindFolderPath(did);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;

@@ -4,13 +4,18 @@
 // setting points at, for the setting's targets who may read that record.
 // Every due record is reminded, however many: the queue is written out in
 // slices of 500 so that a large run does not hold them all. A mark file per
-// database ("remind/db/<id>" in the user folder, 4 bytes: the last run's
+// database ("remind/db/<id>" in the data folder, 4 bytes: the last run's
 // time) keeps a second run of the same day from repeating it.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <string>
 
+// The mark file of a database, "<data folder>/remind/db/<id>", or for id 0
+// the installation's own "<data folder>/remind/qv"; the folder remind/db
+// is made when missing (HServerException 101 when it cannot be).
+std::string RemindFolderPath(uint32_t did);
 // False when the mark file cannot be opened or the reminder list went away
 // during the run (the mark is then not written, so the next run repeats).
 bool RunAppReminders(uint32_t did);
