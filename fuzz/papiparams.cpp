@@ -128,6 +128,11 @@ void ReadOthers(HXPathDocument& document, int32_t i, const std::string& name)
     Check<Str>([&](Str& o) { return memo.GetMemoAttr("modify_memo", i, "title", o); });
     Check<uint32_t>([&](uint32_t& o) { return memo.GetMemoULong("modify_memo", i, "version", o); });
     FUZZ_CHECK(memo.CountMemoFiles("modify_memo", i) >= 0);
+    Check<Str>([&](Str& o) { return memo.GetMemoFileAttr("add_memo", i, i, "id", o); });
+    Check<Str>([&](Str& o) { return memo.GetFileContent("add_memo", i, name.c_str(), o); });
+    Check<Str>([&](Str& o) { return memo.GetFileContent("add_memo", i, "1", o); });
+    FUZZ_CHECK(memo.CountRemoveFileIds("modify_memo", i) >= 0);
+    Check<uint32_t>([&](uint32_t& o) { return memo.GetRemoveFileId("modify_memo", i, i, o); });
 
     HPApiBaseParamsFinder base(&document);
     Check<int32_t>([&](int32_t& o) { return base.GetFileId(o); });

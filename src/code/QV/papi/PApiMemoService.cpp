@@ -5,21 +5,29 @@
 // no memos.
 #include "QV/papi/PApiMemoService.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "QV/papi/HPApiCommand.h"
 #include "QV/papi/HPApiMemoParamsFinder.h"
+#include "QV/papi/HPApiVersionMap.h"
 #include "QV/papi/PApiConventions.h"
 #include "QV/papi/PApiIdItems.h"
+#include "QV/papi/PApiMessageService.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/HFolder.h"
 #include "QVObject/myfolder/MyFolderElements.h"
 #include "QVObject/myfolder/MyFolderLookups.h"
 #include "QVObject/myfolder/MyFolders.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/values/LocalTime.h"
+#include "objects/btree/HTimeStampMap.h"
 #include "objects/model/HContainerList.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HObject.h"
+#include "objects/model/SharedValues.h"
 #include "script/HXmlRpcValue.h"
 
 namespace {
@@ -31,10 +39,15 @@ const HValue* Answer(HXmlRpcValue* result)
     return &papi::ReturnValue().SetObject(result);
 }
 
+HQVSystem& System()
+{
+    return dynamic_cast<HQVSystem&>(HSystem::GetInstance());
+}
+
 // Memos are stored with the cabinet's files; before anything reads it.
 void OpenCabinetForWriting()
 {
-    dynamic_cast<HQVSystem&>(HSystem::GetInstance()).SetStoreMode("Cabinet", HQVSystem::kWriteMode);
+    System().SetStoreMode("Cabinet", HQVSystem::kWriteMode);
 }
 
 // The readers of the service; the item names are this file's constants.
@@ -57,10 +70,63 @@ bool IsValidMemoFolder(uint32_t id)
     return IsUserMemoFolder(id) && *GetMyFolder(id)->GetProperty("Name")->GetString();
 }
 
+// A date-time bound as seconds since 1970; false when it is none or invalid.
+bool BoundInstant(const HDateTime& bound, int64_t& out)
+{
+    if (!bound.date.IsValid() || !bound.time.IsValid())
+        return false;
+    const LocalFields fields{bound.date.year, bound.date.month, bound.date.day,
+                             bound.time.hour, bound.time.minute, bound.time.second};
+    return LocalToInstant(fields, out);
+}
+
+// Memo id -> its time (the deletion time in the trash, else the change
+// time) for the memos of a user folder whose time lies within [start, end];
+// an id already in the map keeps its first time.
+void CollectMemoVersions(uint32_t folderID, int64_t start, const int64_t* end, std::map<uint32_t, uint32_t>& out)
+{
+    if (folderID == kRootFolder || !IsUserMemoFolder(folderID))
+        return;
+    HFolder* folder = GetMyFolder(folderID);
+    const bool trash = folder == GetMyFolderTrash();
+    HTimeStampMap* elements = GetFolderElementRelation(folder);
+    if (!elements)
+        return;
+    // The map is ordered by creation time, not by change time: every entry
+    // is looked at.
+    elements->SetProperty("CanIterate", GetTrueValue());
+    for (HIterator* it = elements->Iterate(); it && it->HasNext();) {
+        HObject* element = it->GetNext();
+        if (!element || !IsMemoElement(element))
+            continue;
+        const HValue* dtime = element->GetProperty("DTime");
+        const int64_t time = trash && !dtime->IsEmpty() ? dtime->GetTimeStamp() : GetElementMTime(element);
+        if (time >= start && !(end && time > *end))
+            out.emplace(element->GetID(), static_cast<uint32_t>(time));
+    }
+    elements->SetProperty("CanIterate", GetFalseValue());
+}
+
 void WriteMemoFolder(HXmlRpcValue& result, uint32_t id)
 {
-    if (id == kRootFolder || IsUserMemoFolder(id))
+    if (id == kRootFolder) {
         AppendIdStruct(result, id);
+        return;
+    }
+    if (!IsUserMemoFolder(id))
+        return;
+    std::map<uint32_t, uint32_t> changed;
+    CollectMemoVersions(id, OneMonthBefore(GetMyFolderNow()), nullptr, changed);
+    auto folder = std::make_unique<HXmlRpcValue>();
+    auto memos = std::make_unique<HXmlRpcValue>();
+    for (const auto& entry : changed)
+        AppendIdStruct(*memos, entry.first);
+    if (!folder->AddIntMember("ID", static_cast<int32_t>(id)) || !folder->SetMember("Memos", memos.get()))
+        HTHROW(HBadAllocException);
+    memos.release();
+    if (!result.AddArrayItem(folder.get()))
+        HTHROW(HBadAllocException);
+    folder.release();
 }
 
 void WriteMemo(HXmlRpcValue& result, uint32_t id)
@@ -107,6 +173,20 @@ MemoRecord ReadMemo(HPApiMemoParamsFinder& finder, const char* item, int32_t i)
 }
 
 }  // namespace
+
+int64_t OneMonthBefore(int32_t timeStamp)
+{
+    LocalFields fields{};
+    if (!TimeStampToLocal(timeStamp, fields))
+        return timeStamp;
+    if (--fields.month == 0) {
+        fields.month = 12;
+        --fields.year;
+    }
+    fields.day = std::min(fields.day, DaysInMonth(fields.year, fields.month));
+    int64_t bound = timeStamp;
+    return LocalToInstant(fields, bound) ? bound : timeStamp;
+}
 
 const HValue* MemoAddFolders(HPApiCommand& command)
 {
@@ -204,5 +284,52 @@ const HValue* MemoGetMemosById(HPApiCommand& command)
     HPApiParamsFinder finder(command.GetDocument());
     HXmlRpcValue* result = command.NewResult();
     ForEachIdItem(finder, "memo_id", [&](uint32_t id) { WriteMemo(*result, id); });
+    return Answer(result);
+}
+
+const HValue* MemoGetFolderVersions(HPApiCommand& command)
+{
+    return MessageGetFolderVersions(command);
+}
+
+const HValue* MemoGetMemoVersions(HPApiCommand& command)
+{
+    HPApiParamsFinder finder(command.GetDocument());
+    HDateTime start = HDateTime::None(), end = HDateTime::None();
+    if (!finder.GetAttrDateTime("start", start))
+        PAPI_PARAMETER_ERROR("start", papi::kMissingParameter);
+    finder.GetAttrDateTime("end", end);
+    int64_t from = 0, to = 0;
+    BoundInstant(start, from);
+    const bool bounded = BoundInstant(end, to);
+    std::map<uint32_t, uint32_t> changed;
+    const int32_t folders = CountOf(finder, "folder_id");
+    for (int32_t i = 1; i <= folders; ++i) {
+        uint32_t id = 0;
+        if (!finder.GetItemULong("folder_id", i, id))
+            PAPI_PARAMETER_ERROR("folder_id", papi::kMissingParameter);
+        CollectMemoVersions(id, from, bounded ? &to : nullptr, changed);
+    }
+    if (folders == 0) {
+        HContainerList* list = GetMyFolderList();
+        for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+            if (HObject* folder = it->GetNext())
+                CollectMemoVersions(folder->GetID(), from, bounded ? &to : nullptr, changed);
+        }
+    }
+    HPApiVersionMap stored, sent;
+    for (const auto& entry : changed)
+        stored.Insert(HValue().SetInt(static_cast<int32_t>(entry.first)), entry.second);
+    const int32_t count = CountOf(finder, "memo_item");
+    for (int32_t i = 1; i <= count; ++i) {
+        uint32_t id = 0, version = 0;
+        if (!finder.GetItemId("memo_item", i, id))
+            PAPI_PARAMETER_ERROR("id", papi::kMissingParameter);
+        if (!finder.GetItemVersion("memo_item", i, version))
+            PAPI_PARAMETER_ERROR("version", papi::kMissingParameter);
+        sent.Insert(HValue().SetInt(static_cast<int32_t>(id)), version);
+    }
+    HXmlRpcValue* result = command.NewResult();
+    WriteVersionDiff(*result, sent, stored);
     return Answer(result);
 }

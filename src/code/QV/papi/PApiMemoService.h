@@ -3,13 +3,25 @@
 // the caller's own personal tree, so no other user's data is reachable.
 #pragma once
 
+#include <cstdint>
+
 class HPApiCommand;
 class HValue;
 
 const HValue* MemoAddFolders(HPApiCommand& command);
 const HValue* MemoModifyFolders(HPApiCommand& command);
 const HValue* MemoRemoveFolders(HPApiCommand& command);
+// The local date and time one month before the time stamp; a day the
+// earlier month lacks becomes its last day. The bound of the "Memos" below.
+int64_t OneMonthBefore(int32_t timeStamp);
+// Each folder struct but the root's lists in "Memos" the memos changed
+// within the month before the request.
 const HValue* MemoGetFoldersById(HPApiCommand& command);
+// The personal folders' versions, as the Message service answers them.
+const HValue* MemoGetFolderVersions(HPApiCommand& command);
+// The memos changed since "start" (and up to "end" when given) in the
+// "folder_id" folders, or in all of them, against the client's "memo_item"s.
+const HValue* MemoGetMemoVersions(HPApiCommand& command);
 // Subject and the two bodies; attached files are refused as not acceptable
 // ("file", 19106) until uploads through the API are read.
 const HValue* MemoAddMemos(HPApiCommand& command);

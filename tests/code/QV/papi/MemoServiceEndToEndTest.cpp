@@ -2,6 +2,8 @@
 // personal folders made, changed, looked up and removed, the faults of
 // their items, another user's memo out of reach, and the module switch.
 // The stored state is read by Python's sqlite3 module.
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -36,13 +38,17 @@ protected:
     {
         return Home() + "/tx5/data/personal/" + m_ids[account] + ".odbx";
     }
-    BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& user = "hanako")
+    // attributes go onto the parameters element.
+    BrowserAnswer Ask(const std::string& action, const std::string& parameters, const std::string& user = "hanako",
+                      const std::string& attributes = "")
     {
         ForgetFailedLogins();
         Envelope envelope = user == "hanako" ? AsUser("hanako", "hana-pw", action) : AsUser("taro", "secret1", action);
         envelope.service = "memo";
         envelope.parameters = parameters;
-        const auto answers = Browse({Soap(envelope.Text(), "PApiMemo")});
+        std::string body = envelope.Text();
+        body.replace(body.find("<parameters>"), 12, "<parameters" + attributes + ">");
+        const auto answers = Browse({Soap(body, "PApiMemo")});
         return answers.empty() ? BrowserAnswer{} : answers[0];
     }
     std::vector<int> Stored(const std::string& account, const std::vector<std::string>& texts)
@@ -52,6 +58,23 @@ protected:
     static std::vector<std::string> Keys(const std::string& body, const std::string& element)
     {
         return service_answers::Keys(body, element);
+    }
+    // "id:operation" of each version item, in answer order.
+    static std::vector<std::string> Versions(const std::string& body, const std::string& element)
+    {
+        std::vector<std::string> out;
+        const std::regex item("<" + element + " id=\"(\\d+)\" version=\"(\\d+)\" operation=\"(\\w+)\"");
+        for (std::sregex_iterator it(body.begin(), body.end(), item), end; it != end; ++it)
+            out.push_back((*it)[1].str() + ":" + (*it)[3].str());
+        return out;
+    }
+    static std::vector<long> VersionNumbers(const std::string& body)
+    {
+        std::vector<long> out;
+        const std::regex item("<memo_item id=\"\\d+\" version=\"(\\d+)\"");
+        for (std::sregex_iterator it(body.begin(), body.end(), item), end; it != end; ++it)
+            out.push_back(std::stol((*it)[1].str()));
+        return out;
     }
 };
 
@@ -174,6 +197,129 @@ TEST_F(MemoService, AnotherUsersMemosAreOutOfReach)
         EXPECT_EQ(answer.body.find("key=\"" + folders[0] + "\""), std::string::npos) << c.action << answer.body;
     }
     EXPECT_EQ(FileBytes(PersonalPath("hanako")), stored);
+}
+
+// A folder's answer lists the memos changed in the month before the
+// request; the root's lists none.
+TEST_F(MemoService, FolderAnswersListTheirRecentMemos)
+{
+    const auto folders = Keys(Ask("MemoAddFolders", "<add_folder name=\"Recent6650\"/>").body, "folder");
+    ASSERT_EQ(folders.size(), 1u);
+    const auto memos = Keys(Ask("MemoAddMemos", "<add_memo><memo subject=\"A6650\" folder_id=\"" + folders[0] +
+                                                    "\"/></add_memo><add_memo><memo subject=\"B6650\" folder_id=\"" +
+                                                    folders[0] + "\"/></add_memo>")
+                                .body,
+                            "memo");
+    ASSERT_EQ(memos.size(), 2u);
+    const BrowserAnswer byId =
+        Ask("MemoGetFoldersById", "<folder_id>1</folder_id><folder_id>" + folders[0] + "</folder_id>");
+    ASSERT_EQ(byId.error, "") << byId.body;
+    EXPECT_NE(byId.body.find("<folder key=\"1\"/>"), std::string::npos) << byId.body;
+    const std::regex listed("<folder key=\"" + folders[0] + "\">\\s*<memo key=\"" + memos[0] +
+                            "\"/>\\s*<memo key=\"" + memos[1] + "\"/>\\s*</folder>");
+    EXPECT_TRUE(std::regex_search(byId.body, listed)) << byId.body;
+}
+
+TEST_F(MemoService, MemoVersionsFollowTheStore)
+{
+    const BrowserAnswer made =
+        Ask("MemoAddFolders", "<add_folder name=\"Sync6660\"/><add_folder name=\"Other6660\"/>");
+    const auto folders = Keys(made.body, "folder");
+    ASSERT_EQ(folders.size(), 2u);
+    const long before = static_cast<long>(std::time(nullptr));
+    const auto memos = Keys(Ask("MemoAddMemos", "<add_memo><memo subject=\"One6660\" folder_id=\"" + folders[0] +
+                                                    "\"/></add_memo><add_memo><memo subject=\"Two6660\" folder_id=\"" +
+                                                    folders[0] + "\"/></add_memo><add_memo><memo subject=\"Three6660\" "
+                                                    "folder_id=\"" + folders[1] + "\"/></add_memo>")
+                                .body,
+                            "memo");
+    ASSERT_EQ(memos.size(), 3u);
+    const long after = static_cast<long>(std::time(nullptr));
+
+    const std::string since = " start=\"2000-01-01T00:00:00\"";
+    auto versions = [&](const std::string& parameters, const std::string& attributes) {
+        const BrowserAnswer answer = Ask("MemoGetMemoVersions", parameters, "hanako", attributes);
+        EXPECT_EQ(answer.error, "") << answer.body;
+        return answer.body;
+    };
+
+    // A first sync of one folder: both of its memos to add, their versions
+    // the change times.
+    const std::string first = versions("<folder_id>" + folders[0] + "</folder_id>", since);
+    EXPECT_EQ(Versions(first, "memo_item"), (std::vector<std::string>{memos[0] + ":add", memos[1] + ":add"})) << first;
+    const std::vector<long> numbers = VersionNumbers(first);
+    ASSERT_EQ(numbers.size(), 2u);
+    for (long version : numbers) {
+        EXPECT_GE(version, before);
+        EXPECT_LE(version, after);
+    }
+    const std::string held = "<memo_item id=\"" + memos[0] + "\" version=\"" + std::to_string(numbers[0]) +
+                             "\"/><memo_item id=\"" + memos[1] + "\" version=\"1\"/><memo_item id=\"4242\" "
+                             "version=\"7\"/>";
+    // All folders: the third memo is new, a stale version is modified, an
+    // id the store lacks is removed, a current one is not listed (adds,
+    // then changes, then removals).
+    EXPECT_EQ(Versions(versions(held, since), "memo_item"),
+              (std::vector<std::string>{memos[2] + ":add", memos[1] + ":modify", "4242:remove"}));
+    // An end before the memos were made bounds the walk: all the client
+    // holds is gone.
+    EXPECT_EQ(Versions(versions(held, since + " end=\"2000-01-02T00:00:00\""), "memo_item"),
+              (std::vector<std::string>{memos[0] + ":remove", memos[1] + ":remove", "4242:remove"}));
+    // A start after them finds nothing either.
+    EXPECT_EQ(Versions(versions("", " start=\"2037-01-01T00:00:00\""), "memo_item").size(), 0u);
+
+    Ask("MemoRemoveMemos", "<memo_id>" + memos[0] + "</memo_id>");
+    EXPECT_EQ(Stored("hanako", {"One6660"}), std::vector<int>{0});
+    EXPECT_EQ(Versions(versions("<folder_id>" + folders[0] + "</folder_id>" + held, since), "memo_item"),
+              (std::vector<std::string>{memos[1] + ":modify", memos[0] + ":remove", "4242:remove"}));
+
+    // Another user's sync lists none of hanako's memos and changes nothing.
+    const std::string stored = FileBytes(PersonalPath("hanako"));
+    const BrowserAnswer taro = Ask("MemoGetMemoVersions", "<folder_id>" + folders[0] + "</folder_id>", "taro", since);
+    EXPECT_EQ(taro.error, "") << taro.body;
+    EXPECT_EQ(Versions(taro.body, "memo_item").size(), 0u) << taro.body;
+    EXPECT_EQ(FileBytes(PersonalPath("hanako")), stored);
+}
+
+TEST_F(MemoService, FaultsOfTheVersionRequests)
+{
+    const struct {
+        const char* parameters;
+        const char* attributes;
+        const char* error;
+        const char* cause;
+    } cases[] = {
+        {"", "", "19105", "start"},
+        {"", " start=\"yesterday\"", "19106", "start"},
+        {"", " start=\"2000-01-01T00:00:00\" end=\"later\"", "19106", "end"},
+        {"<folder_id>x</folder_id>", " start=\"2000-01-01T00:00:00\"", "19105", "folder_id"},
+        {"<memo_item version=\"3\"/>", " start=\"2000-01-01T00:00:00\"", "19105", "id"},
+        {"<memo_item id=\"3\"/>", " start=\"2000-01-01T00:00:00\"", "19105", "version"},
+        {"<folder_id>999</folder_id>", " start=\"2000-01-01T00:00:00\"", "", ""},
+    };
+    for (const auto& c : cases) {
+        const BrowserAnswer answer = Ask("MemoGetMemoVersions", c.parameters, "hanako", c.attributes);
+        EXPECT_EQ(answer.error, c.error) << c.parameters << c.attributes << "\n" << answer.body;
+        EXPECT_EQ(ElementText(answer.body, "cause"), c.cause) << c.parameters << c.attributes;
+    }
+}
+
+// The personal folders' versions are the Message service's answer.
+TEST_F(MemoService, FolderVersionsAreTheMessageServicesAnswer)
+{
+    const auto folders = Keys(Ask("MemoAddFolders", "<add_folder name=\"Ver6670\"/>").body, "folder");
+    ASSERT_EQ(folders.size(), 1u);
+    const BrowserAnswer answer = Ask("MemoGetFolderVersions", "");
+    ASSERT_EQ(answer.error, "") << answer.body;
+    const auto items = Versions(answer.body, "folder_item");
+    EXPECT_NE(std::find(items.begin(), items.end(), "1:add"), items.end()) << answer.body;
+    EXPECT_NE(std::find(items.begin(), items.end(), folders[0] + ":add"), items.end()) << answer.body;
+    ForgetFailedLogins();
+    Envelope envelope = AsUser("hanako", "hana-pw", "MessageGetFolderVersions");
+    envelope.service = "message";
+    const auto message = Browse({Soap(envelope.Text(), "PApiMessage")});
+    ASSERT_EQ(message.size(), 1u);
+    EXPECT_EQ(Versions(message[0].body, "folder_item"), items);
 }
 
 TEST_F(MemoService, TheModuleMustBeOn)

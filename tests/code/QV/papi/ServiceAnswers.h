@@ -18,7 +18,7 @@ namespace service_answers {
 inline std::vector<std::string> Keys(const std::string& body, const std::string& element)
 {
     std::vector<std::string> keys;
-    const std::regex key("<" + element + " key=\"([^\"]*)\"/>");
+    const std::regex key("<" + element + " key=\"([^\"]*)\"\\s*/?>");
     for (auto it = std::sregex_iterator(body.begin(), body.end(), key); it != std::sregex_iterator(); ++it)
         keys.push_back((*it)[1]);
     return keys;

@@ -1,8 +1,8 @@
 // The Address, Memo, To-do and Notification services as a real client uses
 // them: Python's zeep reads the installation's WSDL and makes the calls (a
 // personal card added, synced, changed, grouped and removed; a memo folder
-// and a memo; to-dos added, finished and removed; a notification id read
-// back); every answer passes the WSDL's schema (xmllint) and the store is
+// and a memo, listed in its folder and synced; to-dos added, finished and
+// removed; a notification id read back); every answer passes the WSDL's schema (xmllint) and the store is
 // read back by Python's sqlite3 module after each write.
 #include <filesystem>
 #include <fstream>
@@ -174,6 +174,16 @@ TEST_F(ZeepServices, AMemoInItsFolder)
     const std::string memoID = FirstKey(Hanako("MemoAddMemos", memos, "Memo"), "memo");
     ASSERT_NE(memoID, "");
     EXPECT_EQ(Stored({"Zeepmemo5501", "Zeepbody5501"}, PersonalPath()), (std::vector<int>{1, 1}));
+
+    // The folder's answer lists the new memo; a first sync adds it.
+    picojson::object folderIds;
+    folderIds["folder_id"] = picojson::value(picojson::array{picojson::value(std::stod(folderID))});
+    const std::string listed = picojson::value(Hanako("MemoGetFoldersById", folderIds, "Memo")).serialize();
+    EXPECT_NE(listed.find("\"memo\":[{\"key\":" + memoID + "}]"), std::string::npos) << listed;
+    folderIds["start"] = Text("2000-01-01T00:00:00");
+    const std::string synced = picojson::value(Hanako("MemoGetMemoVersions", folderIds, "Memo")).serialize();
+    EXPECT_NE(synced.find("\"id\":" + memoID + ","), std::string::npos) << synced;
+    EXPECT_NE(synced.find("\"operation\":\"add\""), std::string::npos) << synced;
 
     picojson::object byId;
     byId["memo_id"] = picojson::value(picojson::array{picojson::value(std::stod(memoID))});
