@@ -63,9 +63,6 @@ std::string LogLabel(const char* operation, const char* key)
     return text.GetText() ? text.GetText() : "";
 }
 
-// The reminder list of the hosted edition is not kept here; elsewhere a
-// database's reminders go with it out of the catalogue's view.
-void RemoveRemindSettings(HObject* inner) { inner->RemoveObject("Remind"); }
 
 int32_t DeletionTime(HObject* deleteInfo)
 {
@@ -227,7 +224,11 @@ void RestoreDatabase(uint32_t folderID, uint32_t did)
     HDBDatabase* database = GetDatabase(did);
     RequireEditRight(database);
     IsNameUsed(folder, database->GetProperty("Name")->GetString(), kNameTaken, did);
-    if (!IsDBCloudMode())
+    // The hosted edition lists a restored database's reminders again;
+    // elsewhere they do not come back with it.
+    if (IsDBCloudMode())
+        AddToRemindDBs(database);
+    else
         RemoveRemindSettings(database->GetInner(-1));
     database->RemoveObject("DeleteInfo");
     WriteLifecycleLog("Create", database);

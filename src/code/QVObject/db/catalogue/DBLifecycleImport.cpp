@@ -11,6 +11,7 @@
 #include "QVObject/db/catalogue/DBCommandLineJob.h"
 #include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBLifecycle.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/links/HDBMyLinks.h"
 #include "QVObject/db/catalogue/DBNames.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
@@ -226,8 +227,10 @@ void FillImportedDatabase(HDBDatabase* database, HDBFolder* folder, const char* 
     TakeName(database, inner, folder);
     CopyDescription(database, inner);
     const bool same = IsSameInstallation(inner, keepSystem);
-    if (!IsDBCloudMode() || (!same && !keepReminders))
-        inner->RemoveObject("Remind");
+    if (IsDBCloudMode() && (same || keepReminders))
+        AddToRemindDBs(database);
+    else
+        RemoveRemindSettings(inner);
     if (!same) {
         ForgetForeignSettings(inner, keepReminders, keepLinks);
         ForgetForeignRecordValues(inner, database->GetID());

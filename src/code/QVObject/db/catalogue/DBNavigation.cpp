@@ -54,6 +54,46 @@ HObject* GetRemindDBs()
     return GetRelationObject(GetDBRoot(), "RemindDBs", RELATION_LIST, "RemindDB", HRelationList::kClassName);
 }
 
+bool HasRemindSettings(HObject* inner)
+{
+    HObject* notification = inner ? inner->GetObject("Notification") : nullptr;
+    return notification && notification->GetObject("Remind");
+}
+
+bool IsInRemindDBs(uint32_t did)
+{
+    auto* list = InterfaceOf<HCollection>(GetRemindDBs());
+    return list && list->ContainsID(did);
+}
+
+int AddToRemindDBs(HDBDatabase* database)
+{
+    constexpr int32_t kMostListed = 50;
+    constexpr int kListFull = 13916;
+    if (!HasRemindSettings(database->GetInner(-1)))
+        return 0;
+    auto* list = InterfaceOf<HCollection>(GetRemindDBs());
+    if (!list)
+        HTHROW(HServerException, kMissingObject);
+    if (list->ContainsID(database->GetID()))
+        return 1;
+    if (list->GetCount() >= kMostListed)
+        HTHROW(HQVException, kListFull);
+    list->Add(database);
+    return 1;
+}
+
+void RemoveNotification(HObject* inner)
+{
+    inner->RemoveObject("Notification");
+}
+
+void RemoveRemindSettings(HObject* inner)
+{
+    if (HObject* notification = inner->GetObject("Notification"))
+        notification->RemoveObject("Remind");
+}
+
 HDBDatabase* FindDatabase(uint32_t did)
 {
     HObject* root = FindDBRoot();

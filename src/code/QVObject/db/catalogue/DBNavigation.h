@@ -21,6 +21,15 @@ HObject* GetDBRoot();
 // entries of the databases that have reminder settings, each linking back
 // as "RemindDB". 501 without the root.
 HObject* GetRemindDBs();
+// The reminder settings of a database are its "Notification"/"Remind".
+bool HasRemindSettings(HObject* inner);
+bool IsInRemindDBs(uint32_t did);
+// Lists the database when it has reminder settings: 1 (also when listed
+// already), 0 when it has none; HQVException 13916 when 50 are listed.
+int AddToRemindDBs(HDBDatabase* database);
+// The database's whole "Notification" child, or only its "Remind".
+void RemoveNotification(HObject* inner);
+void RemoveRemindSettings(HObject* inner);
 // Whether a setting changed at that "MTime" still counts: per-user parts
 // are void once the root "DB" was connected anew later ("ConnectTime").
 // True unless both are time stamps and the change is the earlier.

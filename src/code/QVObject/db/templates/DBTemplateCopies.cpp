@@ -113,7 +113,7 @@ void ForgetInstallation(HObject* inner)
     ResetDatabaseAccess(inner);
     ClearUserFieldLists(inner);
     ClearRelationsForImport(inner);
-    inner->RemoveObject("Notification");
+    RemoveNotification(inner);
     if (HObject* defaults = inner->GetObject("Default")) {
         for (const char* name : {"User", "Guest", "Map"})
             defaults->RemoveObject(name);
@@ -282,12 +282,12 @@ uint32_t HDBTemplate::CreateDatabase(uint32_t folderID, const char* name, const 
             database->SetProperty("Task", 1);
             RemoveTaskUsers(inner);
         }
-        // The reminder list of the hosted edition is not kept here (see
-        // DBLifecycle.cpp); elsewhere the template's reminders do not come.
-        if (!IsDBCloudMode()) {
-            inner->RemoveObject("Notification");
-            inner->RemoveObject("Remind");
-        }
+        // The hosted edition lists the new database's reminders; elsewhere
+        // the template's reminders do not come.
+        if (IsDBCloudMode())
+            AddToRemindDBs(database);
+        else
+            RemoveRemindSettings(inner);
         StampCreation(inner);
         TouchMTime(inner);
     } catch (...) {

@@ -139,6 +139,13 @@ protected:
         CreateDatabaseStoreAndInner(database);
         return database->GetID();
     }
+    // "Notification"/"Remind" in the database's inner object, as the
+    // reminder settings keep it.
+    void GiveReminders(uint32_t did)
+    {
+        HObject* notification = GetChildObject(GetDatabaseInner(did, 0), "Notification", IFACE_TARGET, "Object");
+        GetChildObject(notification, "Remind", IFACE_TARGET, "Object");
+    }
     void DeletedAt(uint32_t did, int32_t when)
     {
         SetNow(when);
@@ -407,7 +414,7 @@ TEST_F(DBLifecycleTest, OnlyTheDatabasesAdministratorDeletesRestoresAndPurges)
 TEST_F(DBLifecycleTest, RestoringTakesTheDatabaseOutOfTheRecycleStateUnlessItsNameIsTaken)
 {
     const uint32_t did = Create("Orders");
-    GetChildObject(GetDatabaseInner(did, 0), "Remind", IFACE_TARGET, "Object");
+    GiveReminders(did);
     CommitRequest();
     MarkDatabaseDeleted(did);
     const uint32_t twin = Create("Orders");
@@ -417,9 +424,48 @@ TEST_F(DBLifecycleTest, RestoringTakesTheDatabaseOutOfTheRecycleStateUnlessItsNa
     GetDatabase(twin)->SetProperty("Name", "Orders (new)");
     RestoreDatabase(root->GetID(), did);
     EXPECT_EQ(IsDatabaseDeleted(did), 0);
-    EXPECT_EQ(GetDatabaseInner(did, 0)->GetObject("Remind"), nullptr) << "reminders are not kept here";
+    EXPECT_FALSE(HasRemindSettings(GetDatabaseInner(did, 0))) << "reminders are not kept here";
+    EXPECT_NE(GetDatabaseInner(did, 0)->GetObject("Notification"), nullptr) << "the other notification settings stay";
+    EXPECT_FALSE(IsInRemindDBs(did));
     CommitRequest();
     ExpectFilesMatchCatalogue();
+}
+
+TEST_F(DBLifecycleTest, TheHostedEditionListsDatabasesWithRemindersUpToFifty)
+{
+    GetDBShellHooks().isCloudMode = [] { return true; };
+    const uint32_t plain = Create("Plain");
+    EXPECT_EQ(AddToRemindDBs(GetDatabase(plain)), 0) << "no reminder settings";
+    EXPECT_FALSE(IsInRemindDBs(plain));
+
+    const uint32_t did = Create("Orders");
+    GiveReminders(did);
+    EXPECT_EQ(AddToRemindDBs(GetDatabase(did)), 1);
+    EXPECT_EQ(AddToRemindDBs(GetDatabase(did)), 1) << "listed once";
+    EXPECT_TRUE(IsInRemindDBs(did));
+    auto* list = InterfaceOf<HCollection>(GetRemindDBs());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 1);
+
+    // A restored database with reminders is listed again and keeps them.
+    const uint32_t restored = Create("Restored");
+    GiveReminders(restored);
+    MarkDatabaseDeleted(restored);
+    RestoreDatabase(root->GetID(), restored);
+    EXPECT_TRUE(IsInRemindDBs(restored));
+    EXPECT_TRUE(HasRemindSettings(GetDatabaseInner(restored, 0)));
+
+    while (list->GetCount() < 50) {
+        HPersist* entry = main.CreateObject(HDBDatabase::kClassName);
+        ASSERT_EQ(databases->Add(entry), 1);
+        ASSERT_EQ(list->Add(entry), 1);
+    }
+    const uint32_t late = Create("Late");
+    GiveReminders(late);
+    EXPECT_EQ(Code([&] { AddToRemindDBs(GetDatabase(late)); }), 13916);
+    EXPECT_FALSE(IsInRemindDBs(late));
+    EXPECT_EQ(AddToRemindDBs(GetDatabase(did)), 1) << "a listed one stays listed";
+    CommitRequest();
 }
 
 TEST_F(DBLifecycleTest, DeleteAllPurgesEveryDatabaseAndCommitsTheCatalogue)
@@ -472,9 +518,10 @@ protected:
         field->SetProperty("RFID", 5);
         Entry(Grant(field, 0), owner, HDBBaseAccess::kWrite);
         GetChildObject(inner, "MailRecord", IFACE_TARGET, "Object")->SetProperty("Password", "secret");
-        GetChildObject(inner, "Notification", IFACE_TARGET, "Object")->SetProperty("To", "a@example.com");
+        HObject* notification = GetChildObject(inner, "Notification", IFACE_TARGET, "Object");
+        notification->SetProperty("To", "a@example.com");
         GetChildObject(GetChildObject(inner, "Default", IFACE_TARGET, "Object"), "User", IFACE_TARGET, "Object");
-        GetChildObject(inner, "Remind", IFACE_TARGET, "Object");
+        GetChildObject(notification, "Remind", IFACE_TARGET, "Object");
         auto* copiers =
             dynamic_cast<HContainerList*>(GetChildObject(inner, "RecordCopiers", IFACE_COLLECTION, "List"));
         copiers->Add(source.CreateObject("Object"));
@@ -506,7 +553,7 @@ TEST_F(DBImportTest, ImportingTheSameFileTwiceNamesTheSecondCopy)
     EXPECT_EQ(std::string(GetDatabase(first)->GetProperty("IconFile")->GetString()), "box.png");
     EXPECT_EQ(GetDatabaseParentFolder(second), root);
     EXPECT_TRUE(GetDatabaseInner(first, 0)->GetProperty("Template")->IsEmpty());
-    EXPECT_EQ(GetDatabaseInner(first, 0)->GetObject("Remind"), nullptr);
+    EXPECT_FALSE(HasRemindSettings(GetDatabaseInner(first, 0)));
     CommitRequest();
     ExpectFilesMatchCatalogue();
     EXPECT_FALSE(fs::exists(scratch / "a.dbmx")) << "the source goes after the commit";

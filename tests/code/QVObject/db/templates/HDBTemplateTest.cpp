@@ -67,8 +67,9 @@ protected:
         for (const char* text : {"apple", "pear"})
             NewRecordInDatabase(inner, 0)->SetValue(item, TextValue(text));
         HDatabase* store = InterfaceOf<HPersist>(inner)->GetStore();
-        for (const char* child : {"CreatorIndex", "Design", "MailRecord", "Remind"})
+        for (const char* child : {"CreatorIndex", "Design", "MailRecord", "Notification"})
             static_cast<HTarget*>(inner)->SetObject(child, store->CreateObject("Object"));
+        static_cast<HTarget*>(inner->GetObject("Notification"))->SetObject("Remind", store->CreateObject("Object"));
         HObject* tasks = store->CreateObject("Object");
         static_cast<HTarget*>(inner)->SetObject("TaskRoot", tasks);
         static_cast<HTarget*>(tasks)->SetObject("Activities", store->CreateObject("Object"));
@@ -316,7 +317,8 @@ TEST_F(DBTemplateTest, ADatabaseMadeFromATemplateIsANewDatabaseWithoutUnsafeLink
     EXPECT_EQ(inner->GetProperty("Template")->GetTag(), 0);
     EXPECT_EQ(Text(inner, "Name"), "New orders");
     EXPECT_EQ(CountRecords(inner), 0);
-    EXPECT_EQ(inner->GetObject("Remind"), nullptr);
+    EXPECT_FALSE(HasRemindSettings(inner)) << "the template's reminders do not come";
+    EXPECT_NE(inner->GetObject("Notification"), nullptr) << "its other notification settings do";
     auto* links = InterfaceOf<HCollection>(inner->GetObject("Customize")->GetObject("Links"));
     ASSERT_EQ(links->GetCount(), 1);
     EXPECT_EQ(Text(links->GetHead(), "URL"), "https://example.com/");
