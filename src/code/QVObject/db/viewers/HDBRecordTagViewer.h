@@ -8,55 +8,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
+#include "QVObject/db/viewers/DBListColumn.h"
 #include "objects/model/HObject.h"
 
 class HArgs;
-class HDBConditionFormat;
-class HDBConditionFormats;
 class HDBField;
-class HDBFieldRelation;
 class HDBRecordValueViewer;
 class HDBView;
-class HTarget;
-
-// What the request's browser is, as far as the cells care: the caller
-// fills it from the request's browser detection.
-struct HDBCellBrowser {
-    bool ns4OrLater = false;
-    bool msie5OrLater = false;
-    bool mac = false;
-};
-
-// The cell's wrapping and its tt wrapper. noWrapType: the column wraps
-// never by its type; entry: the column's format entry (null: none).
-bool IsCellNoWrap(const HDBCellBrowser& browser, bool noWrapType, HTarget* entry);
-bool IsCellTeleType(const HDBCellBrowser& browser, bool teleTypeType);
-// The type a field column shows: the result type of a time calculation,
-// the looked-up field's type (its result type) for a lookup, -1 when that
-// is missing.
-int32_t GetShownFieldType(HDBField* field);
-// The first condition format of the list that the record meets; null for
-// none or no list.
-HDBConditionFormat* FindMatchingCondition(HDBConditionFormats* conditions, HObject* record);
-// "<class>-<record number>".
-std::string MakeCellID(const char* columnClass, HObject* record);
-// The record-information name of kinds 1 to 6; null for others.
-const char* GetRecordInfoName(uint32_t kind);
-// The relation links that follow a field value: nothing unless the page's
-// "LookupLinkPage" is a nonzero number, there are relations and the value
-// is not empty; then "<br>\n" and each link followed by "&nbsp;".
-void WriteRelationLinksAfterValue(const std::vector<HDBFieldRelation*>& relations, bool emptyValue,
-                                  HObject* record);
-// The relations shown after values of the field, for the request's "DID".
-std::vector<HDBFieldRelation*> CollectRequestShownRelations(HDBField* field);
 
 class HDBRecordTagViewer : public HObject {
 public:
     // viewer: owned by the value viewer factory; view may be null.
-    HDBRecordTagViewer(HDBRecordValueViewer* viewer, HDBView* view) : m_viewer(viewer), m_view(view) {}
+    // column: what the column answers about itself.
+    HDBRecordTagViewer(HDBRecordValueViewer* viewer, HDBView* view, std::unique_ptr<HDBListColumn> column)
+        : m_viewer(viewer), m_view(view), m_column(std::move(column))
+    {
+    }
 
     const HValue* Call(const char* method, HArgs& args) override;
 
@@ -65,20 +35,23 @@ public:
     // The matching condition format as an object value (a null object when
     // none matches).
     virtual const HValue* HitConditionFormat(HObject* record);
-    virtual const char* GetCSSClass(HObject* record);
+    virtual const char* GetCSSClass(HObject* record) { return m_column->GetCSSClass(record); }
     // Valid until the next call.
-    virtual const char* GetCSSID(HObject* record);
-    virtual HDBConditionFormat* FindConditionFormat(HObject* record);
-    virtual const HValue* GetFieldID() = 0;
-    virtual void WriteAfterValue(HObject*) {}
+    virtual const char* GetCSSID(HObject* record) { return m_column->GetCSSID(record); }
+    virtual HDBConditionFormat* FindConditionFormat(HObject* record) { return m_column->FindConditionFormat(record); }
+    virtual const HValue* GetFieldID() { return m_column->GetFieldID(); }
+    virtual void WriteAfterValue(HObject* record) { m_column->WriteAfterValue(record, m_viewer); }
     // withExtraClass: the script's extra class follows the column's.
     virtual void WriteCellStart(HObject* record, bool withExtraClass);
     virtual void WriteCellEnd();
-    virtual const char* GetConditionCSSClass(HDBConditionFormat* condition) = 0;
-    virtual const char* GetColumnCSSClass() = 0;
-    virtual HDBConditionFormats* GetConditions() = 0;
-    virtual bool IsNoWrap() = 0;
-    virtual bool IsTeleType() = 0;
+    virtual const char* GetConditionCSSClass(HDBConditionFormat* condition)
+    {
+        return m_column->GetConditionCSSClass(condition);
+    }
+    virtual const char* GetColumnCSSClass() { return m_column->GetColumnCSSClass(); }
+    virtual HDBConditionFormats* GetConditions() { return m_column->GetConditions(); }
+    virtual bool IsNoWrap() { return m_column->IsNoWrap(); }
+    virtual bool IsTeleType() { return m_column->IsTeleType(); }
 
     HDBRecordValueViewer* GetValueViewer() const { return m_viewer; }
     HDBView* GetView() const { return m_view; }
@@ -87,54 +60,26 @@ public:
 protected:
     HDBRecordValueViewer* m_viewer;
     HDBView* m_view;
-    std::string m_id;
+    std::unique_ptr<HDBListColumn> m_column;
     std::string m_extraClass;
 };
 
 class HDBRecordValueTagViewer : public HDBRecordTagViewer {
 public:
     HDBRecordValueTagViewer(HDBRecordValueViewer* viewer, HDBView* view, HDBField* field,
-                            const HDBCellBrowser& browser);
-
-    const HValue* GetFieldID() override;
-    void WriteAfterValue(HObject* record) override;
-    const char* GetConditionCSSClass(HDBConditionFormat* condition) override;
-    const char* GetColumnCSSClass() override { return m_columnClass.c_str(); }
-    HDBConditionFormats* GetConditions() override;
-    bool IsNoWrap() override { return m_noWrap; }
-    bool IsTeleType() override { return m_teleType; }
-
-    HDBField* GetField() const { return m_field; }
-    int32_t GetShownType() const { return m_type; }
-
-private:
-    HDBField* m_field;
-    std::string m_conditionClass;
-    std::string m_columnClass;
-    std::vector<HDBFieldRelation*> m_relations;
-    bool m_noWrap;
-    bool m_teleType;
-    int32_t m_type;
+                            const HDBCellBrowser& browser)
+        : HDBRecordTagViewer(viewer, view, std::make_unique<HDBFieldListColumn>(view, field, browser))
+    {
+    }
+    HDBField* GetField() const { return static_cast<HDBFieldListColumn&>(*m_column).GetField(); }
 };
 
 class HDBRecordInfoTagViewer : public HDBRecordTagViewer {
 public:
     // kind: 1 to 6.
-    HDBRecordInfoTagViewer(HDBRecordValueViewer* viewer, HDBView* view, uint32_t kind, const HDBCellBrowser& browser);
-
-    const HValue* GetFieldID() override;
-    const char* GetConditionCSSClass(HDBConditionFormat* condition) override;
-    const char* GetColumnCSSClass() override { return m_columnClass.c_str(); }
-    HDBConditionFormats* GetConditions() override;
-    bool IsNoWrap() override { return m_noWrap; }
-    bool IsTeleType() override { return m_teleType; }
-
-    uint32_t GetKind() const { return m_kind; }
-
-private:
-    std::string m_conditionClass;
-    std::string m_columnClass;
-    uint32_t m_kind;
-    bool m_noWrap;
-    bool m_teleType;
+    HDBRecordInfoTagViewer(HDBRecordValueViewer* viewer, HDBView* view, uint32_t kind, const HDBCellBrowser& browser)
+        : HDBRecordTagViewer(viewer, view, std::make_unique<HDBInfoListColumn>(view, kind, browser))
+    {
+    }
+    uint32_t GetKind() const { return static_cast<HDBInfoListColumn&>(*m_column).GetKind(); }
 };
