@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kPastEnd = 1;
-constexpr int kNoMemory = 2;
-
 bool ListHoldsName(HVector* list, const char* name)
 {
     const int32_t count = list ? list->GetCount() : 0;
@@ -30,15 +27,6 @@ bool ListHoldsName(HVector* list, const char* name)
             return true;
     }
     return false;
-}
-
-template <class Viewer, class... Arguments>
-std::unique_ptr<HDBRecordTagViewer> MakeTagViewer(Arguments&&... arguments)
-{
-    auto* made = new (std::nothrow) Viewer(std::forward<Arguments>(arguments)...);
-    if (!made)
-        HTHROW(HToolsException, kNoMemory);
-    return std::unique_ptr<HDBRecordTagViewer>(made);
 }
 
 } // namespace
@@ -77,35 +65,6 @@ std::vector<HDBField*> GetShownViewFields(HDBView* view)
     return fields;
 }
 
-void* HDBRecordTagViewers::GetInterface(int kind)
-{
-    return kind == IFACE_COLLECTION ? static_cast<HCollection*>(this) : nullptr;
-}
-
-HIterator* HDBRecordTagViewers::GetIterator()
-{
-    m_position = 0;
-    return this;
-}
-
-int HDBRecordTagViewers::HasNext()
-{
-    return m_position < m_viewers.size() ? 1 : 0;
-}
-
-HObject* HDBRecordTagViewers::GetNext()
-{
-    if (m_position >= m_viewers.size() || !m_viewers[m_position])
-        HTHROW(HToolsException, kPastEnd);
-    return m_viewers[m_position++].get();
-}
-
-void HDBRecordTagViewers::Clear()
-{
-    m_viewers.clear();
-    m_position = 0;
-}
-
 void HDBRecordTagViewers::BuildFromFields(HObject* fields, bool checkReadable)
 {
     Clear();
@@ -137,7 +96,7 @@ void HDBRecordTagViewers::AddViewColumns(HDBView* view, bool checkReadable, int 
 void HDBRecordTagViewers::AddInfoColumn(HDBView* view, uint32_t kind)
 {
     HDBRecordValueViewer* viewer = GetDBRecordValueViewerFactory().CreateForRecordInfo(kind, view);
-    Append(MakeTagViewer<HDBRecordInfoTagViewer>(viewer, view, kind, m_browser));
+    Append(Make<HDBRecordInfoTagViewer>(viewer, view, kind, m_browser));
 }
 
 void HDBRecordTagViewers::AddFieldColumn(HDBView* view, HDBField* field, bool checkReadable, int preview)
@@ -145,16 +104,7 @@ void HDBRecordTagViewers::AddFieldColumn(HDBView* view, HDBField* field, bool ch
     HDBRecordValueViewer* viewer = MakeColumnValueViewer(field, view, checkReadable, preview);
     if (!viewer)
         return;
-    Append(MakeTagViewer<HDBRecordValueTagViewer>(viewer, view, field, m_browser));
-}
-
-void HDBRecordTagViewers::Append(std::unique_ptr<HDBRecordTagViewer> viewer)
-{
-    try {
-        m_viewers.push_back(std::move(viewer));
-    } catch (const std::bad_alloc&) {
-        HTHROW(HToolsException, kNoMemory);
-    }
+    Append(Make<HDBRecordValueTagViewer>(viewer, view, field, m_browser));
 }
 
 void HDBCalendarRecordTagViewers::Build(HDBView* view, bool checkReadable, int preview)
@@ -178,9 +128,9 @@ void HDBCalendarRecordTagViewers::Build(HDBView* view, bool checkReadable, int p
             m_keyKind = HDBView::kCTime;
     }
     if (keyField)
-        Append(MakeTagViewer<HDBRecordValueTagViewer>(keyViewer, view, keyField, m_browser));
+        Append(Make<HDBRecordValueTagViewer>(keyViewer, view, keyField, m_browser));
     else
-        Append(MakeTagViewer<HDBRecordInfoTagViewer>(keyViewer, view, m_keyKind, m_browser));
+        Append(Make<HDBRecordInfoTagViewer>(keyViewer, view, m_keyKind, m_browser));
     AddViewColumns(view, checkReadable, preview);
 }
 

@@ -9,28 +9,18 @@
 #include <memory>
 #include <vector>
 
+#include "QVObject/db/viewers/DBColumnObjectList.h"
 #include "QVObject/db/viewers/HDBRecordTagViewer.h"
-#include "objects/model/HCollection.h"
-#include "objects/model/HIterator.h"
-#include "objects/model/HObject.h"
 
 class HDBField;
 class HDBRecordValueViewer;
 class HDBView;
 class HVector;
 
-class HDBRecordTagViewers : public HObject, public HCollection, public HIterator {
+class HDBRecordTagViewers : public HDBColumnObjectList<HDBRecordTagViewer> {
 public:
-    // Kind 5 answers the collection part; every other kind null.
-    void* GetInterface(int kind) override;
-    int32_t GetCount() override { return static_cast<int32_t>(m_viewers.size()); }
-    // Restarts the walk at the first column.
-    HIterator* GetIterator() override;
-    int HasNext() override;
-    // HToolsException 1 past the end.
-    HObject* GetNext() override;
-
-    virtual void Clear();
+    // Deletes every tag viewer.
+    virtual void Clear() { RemoveAll(); }
     // fields: a collection of fields (the database's "Fields").
     virtual void BuildFromFields(HObject* fields, bool checkReadable);
     virtual void Build(HDBView* view, bool checkReadable, int preview);
@@ -43,17 +33,9 @@ public:
     // The browser the cells are written for; applies to columns added
     // after it is set.
     void SetBrowser(const HDBCellBrowser& browser) { m_browser = browser; }
-    HDBRecordTagViewer* GetAt(size_t position) const { return m_viewers[position].get(); }
 
 protected:
-    // HToolsException 2 when the list cannot grow.
-    void Append(std::unique_ptr<HDBRecordTagViewer> viewer);
-
     HDBCellBrowser m_browser;
-
-private:
-    std::vector<std::unique_ptr<HDBRecordTagViewer>> m_viewers;
-    size_t m_position = 0;
 };
 
 class HDBCalendarRecordTagViewers : public HDBRecordTagViewers {
