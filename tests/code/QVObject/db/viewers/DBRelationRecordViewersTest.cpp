@@ -6,16 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "../../../script/ScriptTestHost.h"
+#include "DBValueViewerTestSupport.h"
 #include "ThrownText.h"
 #include "db/DBTestSupport.h"
 #include "db/DBValueTestSupport.h"
+#include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/relations/DBRelatedRecords.h"
+#include "QVObject/db/relations/DBRelationLinkHtml.h"
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
+#include "QVObject/db/viewers/HDBRecordTagViewers.h"
 #include "QVObject/db/viewers/HDBRecordViewers.h"
+#include "objects/model/HArgs.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
 
@@ -27,6 +31,7 @@ protected:
     {
         DBTest::SetUp();
         BindLookupRelations();
+        SetServer(&server);
         host = std::make_unique<ScriptTestHost>();
         As(owner);
         orders = NewDatabase("Orders");
@@ -51,8 +56,11 @@ protected:
     void TearDown() override
     {
         GetDBRelationRecordViewers().RemoveAll();
+        GetDBViewRecordViewers().RemoveAll();
+        GetDBRecordTagViewers().Clear();
         SetDBLookupRelations(nullptr);
         host.reset();
+        SetServer(nullptr);
         DBTest::TearDown();
     }
     uint32_t AddField(HDBDatabase* database, const char* fieldName, const char* type)
@@ -92,6 +100,7 @@ protected:
     }
     static std::string Cls(uint32_t fid) { return "record-value-" + std::to_string(fid); }
 
+    ViewerTestServer server;
     std::unique_ptr<ScriptTestHost> host;
     HDBDatabase* orders = nullptr;
     HDBDatabase* customers = nullptr;
@@ -122,6 +131,58 @@ TEST_F(DBRelationRecordViewersTest, MissingRelationOrKeyField)
     FindFieldRelation(InnerOf(orders), relation)->SetProperty("RFID", 999);
     EXPECT_EQ(ServerCode([&] { viewers.BuildForRelation(customers->GetID(), orders->GetID(), relation, true); }), 501);
     EXPECT_EQ(viewers.GetCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The relation links a list cell writes after a key value.
+TEST_F(DBRelationRecordViewersTest, RelationLinksFollowTheKeyValue)
+{
+    FindFieldRelation(InnerOf(orders), relation)->SetProperty("ShowLinkRL", 1);
+    HDBRecord* order = NewRecordInDatabase(InnerOf(orders), 0);
+    const int32_t number = order->GetProperty("RNumber")->GetInt();
+    const std::string link =
+        "<br>\n" + MakeRelationLinkHtml(orders->GetID(), number, FindFieldRelation(InnerOf(orders), relation)) +
+        "&nbsp;";
+    ASSERT_NE(link.find("<a"), std::string::npos) << link;
+    HDBRecordTagViewers& tags = GetDBRecordTagViewers();
+    HDBViewRecordViewers& values = GetDBViewRecordViewers();
+    const struct {
+        const char* what;
+        const char* page;
+        const char* key;
+        const char* mode;
+        bool links;
+    } cases[] = {
+        {"a link page", "1", "C1", "", true},
+        {"not a link page", "0", "C1", "", false},
+        {"an empty key", "1", "", "", false},
+        {"the text form", "1", "C1", "1", false},
+    };
+    for (const auto& c : cases) {
+        if (HProperty* page = host->m_parameters.Find("LookupLinkPage"))
+            page->GetValue().SetInt(std::stoi(c.page));
+        else
+            host->SetParameter("LookupLinkPage", c.page);
+        order->SetValue(customerCode, HValue().SetString(c.key));
+        tags.BuildFromFields(InnerOf(orders)->GetObject("Fields"), true);
+        values.RemoveAll();
+        values.AddFieldColumn(nullptr, Field(orders, customerCode), true, 0);
+        ASSERT_EQ(tags.GetCount(), 2) << "the key and the lookup the user may read";
+        HArgs args;
+        args.Add(HValue().SetObject(order));
+        args.Add(HValue().SetString(c.mode));
+        const std::string cell = host->Written([&] { tags.GetAt(0)->Call("View", args); });
+        const std::string value = host->Written([&] { values.GetAt(0)->Call("View", args); });
+        EXPECT_EQ(cell.find(link) != std::string::npos, c.links) << c.what << ": " << cell;
+        EXPECT_EQ(value.find(link) != std::string::npos, c.links) << c.what << ": " << value;
+        if (c.links) {
+            EXPECT_EQ(cell.substr(cell.size() - link.size() - 6), link + "</td>\n");
+            EXPECT_EQ(value.substr(value.size() - link.size()), link);
+        }
+    }
 }
 
 } // namespace
