@@ -3,7 +3,8 @@
 // selections), one viewer per field made once as a list page makes them,
 // every cell written to a page output that only counts; against the same
 // cells' texts, taken out beforehand, escaped for HTML text by the same
-// escaper in a plain loop.
+// escaper in a plain loop. The same page once more through the tag viewers,
+// built per page as a list page does, each writing the whole table cell.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/viewers/HDBRecordTagViewers.h"
 #include "QVObject/db/viewers/HDBRecordValueViewer.h"
 #include "QVObject/db/viewers/HDBRecordValueViewerFactory.h"
 #include "TXTools/process/HPageOutput.h"
@@ -45,6 +47,7 @@ public:
     std::vector<HDBRecord*> records;
     std::vector<HDBRecordValueViewer*> viewers;
     std::vector<std::string> cells;
+    HObject* allFields = nullptr;
 
 private:
     void Build()
@@ -77,6 +80,7 @@ private:
         }
         for (HDBField* field : fields)
             viewers.push_back(GetDBRecordValueViewerFactory().Create(field, nullptr, 0));
+        allFields = fieldList;
     }
 };
 
@@ -86,7 +90,9 @@ ViewerStores& Data()
     return data;
 }
 
-void BM_DBViewerListPage(benchmark::State& state)
+// The page written by writePage, timed beside the plain escaping loop.
+template <class WritePage>
+void TimeListPage(benchmark::State& state, WritePage writePage)
 {
     if (!Data().Install()) {
         state.SkipWithError("the database store could not be made");
@@ -100,10 +106,7 @@ void BM_DBViewerListPage(benchmark::State& state)
     ComparePaired(
         state, kRecords * kFieldCount,
         [&] {
-            for (HDBRecord* record : Data().records) {
-                for (HDBRecordValueViewer* viewer : Data().viewers)
-                    viewer->Write(record);
-            }
+            writePage();
             benchmark::DoNotOptimize(page.bytes);
         },
         [&] {
@@ -116,6 +119,30 @@ void BM_DBViewerListPage(benchmark::State& state)
     SetPageOutput(nullptr);
 }
 
+void BM_DBViewerListPage(benchmark::State& state)
+{
+    TimeListPage(state, [] {
+        for (HDBRecord* record : Data().records) {
+            for (HDBRecordValueViewer* viewer : Data().viewers)
+                viewer->Write(record);
+        }
+    });
+}
+
+void BM_DBTagViewerListPage(benchmark::State& state)
+{
+    HDBRecordTagViewers& columns = GetDBRecordTagViewers();
+    TimeListPage(state, [&] {
+        columns.BuildFromFields(Data().allFields, true);
+        for (HDBRecord* record : Data().records) {
+            for (HIterator* walk = columns.GetIterator(); walk->HasNext();)
+                static_cast<HDBRecordTagViewer*>(walk->GetNext())->WriteCell(record);
+        }
+    });
+    columns.Clear();
+}
+
 }  // namespace
 
 BENCHMARK(BM_DBViewerListPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DBTagViewerListPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
