@@ -388,15 +388,17 @@ TEST(DatabaseLogHooks, TheRecordAndBulkEditLogLinesAreBound)
     }));
 }
 
-// A comment and the records made from mail reach the notification mails
-// once the program has bound the database hooks.
+// A comment, the records made from mail and a bulk deletion reach the
+// notification mails once the program has bound the database hooks.
 TEST(DatabaseNotifyHooks, CommentsAndMailRecordsAreNotified)
 {
     EXPECT_TRUE(RunInChildProcess([] {
         GetDBRecordCommentHooks() = HDBRecordCommentHooks();
         GetDBMailImportHooks() = HDBMailImportHooks();
+        GetDBBulkRecordHooks() = HDBBulkRecordHooks();
         InstallDatabaseHooks();
         return GetDBRecordCommentHooks().notifyCommentAdded == &NotifyCommentAdded &&
-               GetDBMailImportHooks().notifyMailImported == &NotifyMailImported;
+               GetDBMailImportHooks().notifyMailImported == &NotifyMailImported &&
+               GetDBBulkRecordHooks().notifyRecordsDeleted == &NotifyRecordsDeleted;
     }));
 }

@@ -22,6 +22,7 @@
 #include "QVObject/db/notifymail/DBNotifyNotices.h"
 #include "QVObject/db/notifymail/HDBNotificationMailWriter.h"
 #include "QVObject/db/notifymail/HMailHeaderCreator.h"
+#include "QVObject/db/records/DBBulkRecords.h"
 #include "QVObject/db/records/DBRecordLinks.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -728,6 +729,7 @@ void BindNotificationMailHooks()
         NotifyBulkEdited(did, fid, oldText, newText, count, replaceType != 0);
     };
     GetDBReLookupReportHooks().notifyReLookup = &NotifyReLookupEvent;
+    GetDBBulkRecordHooks().notifyRecordsDeleted = &NotifyRecordsDeleted;
     // The operation log's record titles show values as these mails do.
     GetDBOperationLogHooks().recordValueText = [](HObject* inner, HObject* record, HDBField* field) {
         HDBMailRecordValueGenerator values(inner);

@@ -322,12 +322,20 @@ void DeleteRecords(uint32_t did, const char* searchText, const char* draftKey, c
         while (DeleteRecordsBatch(did, searchText, draftKey, queryID, position) != 0) {
         }
     }
+    if (auto notify = GetDBBulkRecordHooks().notifyRecordsDeleted)
+        notify(did);
     HDBDeleteAllLogWriter writer(did);
     if (queryID)
         writer.SetQueryID(queryID);
     else
         writer.SetSearchText(searchText ? searchText : "");
     writer.Write();
+}
+
+HDBBulkRecordHooks& GetDBBulkRecordHooks()
+{
+    static HDBBulkRecordHooks hooks;
+    return hooks;
 }
 
 void RemoveAllRecords(uint32_t did, bool resetNumbering)

@@ -16,6 +16,13 @@ class HObject;
 
 inline constexpr int32_t kBulkBatchRecords = 1000;
 
+// The notification mails, a service above the database layer, bound by the
+// program; unbound, a bulk deletion tells nobody.
+struct HDBBulkRecordHooks {
+    void (*notifyRecordsDeleted)(uint32_t did) = nullptr;
+};
+HDBBulkRecordHooks& GetDBBulkRecordHooks();
+
 // The records of the list to delete: a search text, else the search draft
 // of a draft key, else a saved query ("query" an id), else every record
 // the user may delete. The text "all" (case ignored) with no search, by a

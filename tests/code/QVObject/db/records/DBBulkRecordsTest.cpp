@@ -134,6 +134,24 @@ TEST_F(DBBulkRecordsTest, AllByAUserWhoMayDeleteEmptiesTheDatabaseAndRestartsNum
     ExpectIndexes();
 }
 
+// Emptying the database and deleting a list in batches each raise the
+// deleted-records notification once.
+TEST_F(DBBulkRecordsTest, EachDeletionTellsTheNotificationMailsOnce)
+{
+    static std::vector<uint32_t> told;
+    told.clear();
+    GetDBBulkRecordHooks().notifyRecordsDeleted = [](uint32_t id) { told.push_back(id); };
+    Fill(30);
+    DeleteRecords(did, nullptr, nullptr, TextValue("all"));
+    EXPECT_EQ(told, std::vector<uint32_t>{did});
+    Follow();
+    Fill(1200);
+    DeleteRecords(did, "", nullptr, HValue());
+    Follow();
+    EXPECT_EQ(told, (std::vector<uint32_t>{did, did}));
+    GetDBBulkRecordHooks() = HDBBulkRecordHooks();
+}
+
 TEST_F(DBBulkRecordsTest, ACreatorWithOnlyHisOwnRightsDeletesOnlyHisRecords)
 {
     Fill(40);
