@@ -17,7 +17,7 @@
 
 #include "FuzzSupport.h"
 #include "MemoryStore.h"
-#include "QVObject/db/catalogue/DatabaseClasses.h"
+#include "QVObject/db/classes/DatabaseClasses.h"
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "TXTools/files/UserDirectory.h"
 #include "TXTools/process/HException.h"
