@@ -6,6 +6,7 @@
 // attributes, links and script calls.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const std::string intruders = ViewerIntruders(fixture.host.m_output.m_text);
+    if (!intruders.empty())
+        std::fprintf(stderr, "intruders:%s\noutput: %s\n", intruders.c_str(), fixture.host.m_output.m_text.c_str());
     FUZZ_CHECK(intruders.empty());
     return 0;
 }

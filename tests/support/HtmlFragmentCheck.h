@@ -121,7 +121,9 @@ inline std::string ViewerIntruders(const std::string& html)
         }
         if (name == "href" || name == "src") {
             const std::string lower = HtmlLower(value);
-            if (!(HtmlStartsWith(lower, "http://") || HtmlStartsWith(lower, "https://") || HtmlStartsWith(lower, "mailto:") ||
+            // The scheme decides what a link does; "http:host" is still a
+            // web address to a browser.
+            if (!(HtmlStartsWith(lower, "http:") || HtmlStartsWith(lower, "https:") || HtmlStartsWith(lower, "mailto:") ||
                   HtmlStartsWith(lower, "qv.cgi") || value == "#" || HtmlStartsWith(value, "/img/")))
                 found += " link " + value;
         }

@@ -36,7 +36,20 @@ bool SetIfNotEqual(HObject& object, const char* name, const HValue& value)
     return true;
 }
 
+HQVCommand::DatabaseCommandsMaker g_databaseCommandsMaker = nullptr;
+
 } // namespace
+
+void HQVCommand::SetDatabaseCommandsMaker(DatabaseCommandsMaker maker)
+{
+    g_databaseCommandsMaker = maker;
+}
+
+HQVCommand::HQVCommand()
+{
+    if (g_databaseCommandsMaker)
+        m_database = g_databaseCommandsMaker();
+}
 
 HObject* HQVCommand::GetObject(const char* name)
 {
@@ -86,7 +99,7 @@ HObject* HQVCommand::GetObject(const char* name)
         if (StrICmp(name, row.name) == 0)
             return row.object;
     }
-    return nullptr;
+    return m_database ? m_database->GetObject(name) : nullptr;
 }
 
 const HValue* HQVCommand::Call(const char* method, HArgs& args)

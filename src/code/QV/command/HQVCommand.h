@@ -40,6 +40,8 @@
 #include "QV/command/HUserCommand.h"
 #include "QV/command/HUtilCommand.h"
 #include "QV/command/HWhereCommand.h"
+#include <memory>
+
 #include "objects/model/HObject.h"
 #include "script/HJSONCommand.h"
 #include "script/HMathCommand.h"
@@ -47,6 +49,13 @@
 
 class HQVCommand : public HObject {
 public:
+    // The database application's objects sit above this library, so the
+    // program binds the maker of their table at start; names this table
+    // does not know are asked of it.
+    using DatabaseCommandsMaker = std::unique_ptr<HObject> (*)();
+    static void SetDatabaseCommandsMaker(DatabaseCommandsMaker maker);
+
+    HQVCommand();
     // The command object of the module name; null for an unknown name.
     HObject* GetObject(const char* name) override;
     // "RemovePropertyIfExists" (object, name) and "SetPropertyIfNotEqual"
@@ -91,6 +100,7 @@ private:
     HProjectCommand m_project;
     HWorkFlowCommand m_workFlow;
     HFileCommand m_file;
+    std::unique_ptr<HObject> m_database;
 };
 
 // Binds the maker of the module table to the system object; runs once at

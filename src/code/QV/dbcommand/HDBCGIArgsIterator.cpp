@@ -1,0 +1,23 @@
+#include "QV/dbcommand/HDBCGIArgsIterator.h"
+
+#include "QV/server/HCGIArgs.h"
+
+HDBCGIArgsIterator::HDBCGIArgsIterator(HCGIArgs& args, const char* name) : m_args(&args)
+{
+    m_args->SetFindName(name);
+}
+
+int HDBCGIArgsIterator::HasNext()
+{
+    return m_args->FindNextNamed();
+}
+
+const HValue* HDBCGIArgsIterator::GetNext()
+{
+    return &m_args->GetNextNamed()->GetValue();
+}
+
+HDBCGIArgsIterator* MakeRequestArgsIterator(const char* name)
+{
+    return HDBObjectCreator::Register(std::make_unique<HDBCGIArgsIterator>(GetRequestArgs(), name));
+}
