@@ -87,6 +87,21 @@ inline bool HtmlStartsWith(const std::string& text, const char* prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
+// An address as a browser reads it before it looks at the scheme: leading
+// blanks and control characters dropped, tabs and line breaks removed.
+inline std::string BrowserURL(const std::string& url)
+{
+    std::size_t start = 0;
+    while (start < url.size() && static_cast<unsigned char>(url[start]) <= 0x20)
+        ++start;
+    std::string out;
+    for (std::size_t i = start; i < url.size(); ++i) {
+        if (url[i] != '\t' && url[i] != '\n' && url[i] != '\r')
+            out += url[i];
+    }
+    return out;
+}
+
 // What the viewers write themselves, by element.
 inline const std::set<std::pair<std::string, std::string>> kViewerAttributes = {
     {"a", "href"},        {"a", "target"},      {"a", "style"},         {"a", "id"},
@@ -99,28 +114,26 @@ inline const std::set<std::pair<std::string, std::string>> kViewerAttributes = {
 };
 inline const std::set<std::string> kViewerElements = {"a", "img", "span", "div", "input", "font", "br"};
 
-// Empty when the fragment holds only what a value viewer writes: its own
-// elements and attributes, links to http, https, mailto and the program's
-// own pages, and its own script calls; else what else it holds.
-inline std::string ViewerIntruders(const std::string& html)
+// What a fragment holds beyond the elements and attributes given: links
+// other than http, https, mailto and the program's own pages, handlers
+// other than the viewers' own script calls, and script in a style.
+inline std::string IntrudersOf(const HtmlFragment& fragment, const std::set<std::string>& elements,
+                               const std::set<std::pair<std::string, std::string>>& attributes)
 {
-    const HtmlFragment fragment = ParseHtmlFragment(html);
-    if (!fragment.parsed)
-        return "not parsed";
     std::string found;
     for (const std::string& element : fragment.elements) {
-        if (!kViewerElements.count(HtmlLower(element)))
+        if (!elements.count(HtmlLower(element)))
             found += " element " + element;
     }
     for (const HtmlAttribute& attribute : fragment.attributes) {
         const std::string name = HtmlLower(attribute.name);
         const std::string value = attribute.value;
-        if (!kViewerAttributes.count({HtmlLower(attribute.element), name})) {
+        if (!attributes.count({HtmlLower(attribute.element), name})) {
             found += " attribute " + attribute.element + "." + attribute.name;
             continue;
         }
         if (name == "href" || name == "src") {
-            const std::string lower = HtmlLower(value);
+            const std::string lower = HtmlLower(BrowserURL(value));
             // The scheme decides what a link does; "http:host" is still a
             // web address to a browser.
             if (!(HtmlStartsWith(lower, "http:") || HtmlStartsWith(lower, "https:") || HtmlStartsWith(lower, "mailto:") ||
@@ -135,4 +148,29 @@ inline std::string ViewerIntruders(const std::string& html)
             found += " style " + value;
     }
     return found;
+}
+
+// Empty when the fragment holds only what a value viewer writes: its own
+// elements and attributes, links to http, https, mailto and the program's
+// own pages, and its own script calls; else what else it holds.
+inline std::string ViewerIntruders(const std::string& html)
+{
+    const HtmlFragment fragment = ParseHtmlFragment(html);
+    if (!fragment.parsed)
+        return "not parsed";
+    return IntrudersOf(fragment, kViewerElements, kViewerAttributes);
+}
+
+// The same for the table cells of the list columns, read inside a row of
+// a table: the cell's own td and tt besides what the value viewers write.
+inline std::string CellIntruders(const std::string& html)
+{
+    const HtmlFragment fragment = ParseHtmlFragment("<table><tr>" + html + "</tr></table>");
+    if (!fragment.parsed)
+        return "not parsed";
+    std::set<std::string> elements = kViewerElements;
+    elements.insert({"table", "tbody", "tr", "td", "tt"});
+    std::set<std::pair<std::string, std::string>> attributes = kViewerAttributes;
+    attributes.insert({{"td", "class"}, {"td", "id"}, {"td", "nowrap"}});
+    return IntrudersOf(fragment, elements, attributes);
 }

@@ -31,6 +31,7 @@
 #include "QVObject/db/templates/DBOnlineCatalogue.h"
 #include "QVObject/db/values/DBValueGetterServices.h"
 #include "QVObject/db/viewers/DBFileValueOutput.h"
+#include "QVObject/db/viewers/DBListColumn.h"
 #include "QVObject/mail/MailLinks.h"
 #include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HServerServices.h"
@@ -149,6 +150,10 @@ void BindViewerHooks()
 {
     HDBViewerHooks& hooks = GetDBViewerHooks();
     hooks.isIOS = [] { return HBrowserDetection::ForRequest().IsIOS(); };
+    SetDBCellBrowserSource([] {
+        const HBrowserDetection& browser = HBrowserDetection::ForRequest();
+        return HDBCellBrowser{browser.IsNS4(), browser.IsMSIE5(), browser.IsMac()};
+    });
     hooks.namesFileInPath = [] {
         const HBrowserDetection& browser = HBrowserDetection::ForRequest();
         if (browser.IsSafari() && (browser.IsMac() || browser.IsIOS()))

@@ -36,6 +36,7 @@
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QVObject/db/tasks/DBTaskSettings.h"
+#include "QVObject/db/viewers/DBListColumn.h"
 #include "ScratchDirectory.h"
 #include "QV/server/HCGIArgs.h"
 #include "TXTools/files/Environment.h"
@@ -401,4 +402,37 @@ TEST(DatabaseNotifyHooks, CommentsAndMailRecordsAreNotified)
                GetDBMailImportHooks().notifyMailImported == &NotifyMailImported &&
                GetDBBulkRecordHooks().notifyRecordsDeleted == &NotifyRecordsDeleted;
     }));
+}
+
+// The list cells are written for the request's browser once the program
+// has bound the database hooks: wrapping for Netscape 4 and later and
+// Explorer 5 and later, tele-type on a Mac.
+TEST(DatabaseViewerHooks, TheCellsAreWrittenForTheRequestsBrowser)
+{
+    const struct {
+        const char* userAgent;
+        bool ns4OrLater;
+        bool msie5OrLater;
+        bool mac;
+    } cases[] = {
+        {nullptr, false, false, false},
+        {"Mozilla/4.7 [en] (X11; U; Linux 2.2.14 i686)", true, false, false},
+        {"Mozilla/4.0 (compatible; MSIE 5.5; Windows 98)", false, true, false},
+        {"Mozilla/4.0 (compatible; MSIE 4.01; Windows 95)", false, false, false},
+        {"Mozilla/4.78 (Macintosh; U; PPC)", true, false, true},
+    };
+    for (const auto& c : cases) {
+        const bool matches = RunInChildProcess([&c] {
+            SetDBCellBrowserSource(nullptr);
+            if (c.userAgent)
+                setenv("HTTP_USER_AGENT", c.userAgent, 1);
+            else
+                unsetenv("HTTP_USER_AGENT");
+            InstallDatabaseHooks();
+            const HDBCellBrowser browser = GetRequestCellBrowser();
+            return browser.ns4OrLater == c.ns4OrLater && browser.msie5OrLater == c.msie5OrLater &&
+                   browser.mac == c.mac;
+        });
+        EXPECT_TRUE(matches) << (c.userAgent ? c.userAgent : "(none)");
+    }
 }

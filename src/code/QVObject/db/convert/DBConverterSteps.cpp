@@ -15,10 +15,13 @@
 #include "QVObject/db/convert/HDBConverter.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/formats/HDBConditionFormats.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/links/HDBScripts.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
 #include "QVObject/db/records/DBStamps.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -385,6 +388,62 @@ void RebuildFormViewList(HObject* inner)
         InterfaceOf<HPersist>(detached)->Delete();
 }
 
+// The old "Red" flag of a number column (negative numbers in red) becomes
+// the condition format that does the same, with the column's own look.
+void TurnRedNumbersIntoConditionFormats(HObject* inner)
+{
+    std::vector<HDBField*> numbers;
+    for (HObject* member : LoadedMembers(inner->GetObject("Fields"))) {
+        auto* field = dynamic_cast<HDBField*>(member);
+        const int32_t type = field ? field->GetType() : -1;
+        if (type == HDBFieldDefs::kNumber || type == HDBFieldDefs::kCalc || type == HDBFieldDefs::kRelation)
+            numbers.push_back(field);
+    }
+    for (HObject* view : LoadedMembers(inner->GetObject("Views"))) {
+        auto* typed = dynamic_cast<HDBView*>(view);
+        for (HDBField* field : typed ? numbers : std::vector<HDBField*>()) {
+            HTarget* format = typed->FindFieldFormatByID(field->GetID());
+            if (!format || !IsSet(format, "Red"))
+                continue;
+            auto* conditions = dynamic_cast<HDBConditionFormats*>(
+                GetChildObject(format, "Conditions", IFACE_COLLECTION, HDBConditionFormats::kClassName));
+            if (!conditions)
+                continue;
+            HDBConditionFormat* red = conditions->NewConditionFormat();
+            HObject* cell = format->GetObject("Cell");
+            HObject* font = format->GetObject("Font");
+            HObject* style = format->GetObject("Style");
+            red->SetName("マイナスは赤字にする");
+            red->SetFID(field->GetID());
+            red->SetValue(HValue().SetInt(0));
+            red->SetExpr("LT");
+            red->SetBgColor(TextOf(cell, "BgColor"));
+            red->SetSize(font ? font->GetProperty("Size")->GetInt() : 0);
+            red->SetBold(IsSet(style, "Bold"));
+            red->SetItalic(IsSet(style, "Italic"));
+            red->SetUnderline(IsSet(style, "Underline"));
+            red->SetColor("#ff0000");
+            format->RemoveProperty("Red");
+        }
+    }
+}
+
+// A menu entry whose view or query was deleted shows all records instead.
+void ResetLostScriptReferences(HObject* inner)
+{
+    HDBViews* views = FindViews(inner);
+    HDBQueries* queries = FindQueries(inner);
+    for (HObject* member : LoadedMembers(inner->GetObject("Scripts"))) {
+        auto* script = dynamic_cast<HDBScript*>(member);
+        if (!script)
+            continue;
+        if (script->GetView() != 0 && !(views && views->GetView(script->GetView())))
+            script->SetView(0);
+        if (script->GetQuery() != 0 && !(queries && queries->GetQuery(script->GetQuery())))
+            script->SetQuery(0);
+    }
+}
+
 void OwnApplication5(HObject* inner)
 {
     HObject* notification = inner->GetObject("Notification");
@@ -429,6 +488,8 @@ void OwnApplication5(HObject* inner)
                 GetChildObject(format, "FieldName", IFACE_TARGET, "Object")->SetProperty("NoWrap", 1);
         }
     }
+    TurnRedNumbersIntoConditionFormats(inner);
+    ResetLostScriptReferences(inner);
     AddMenu(GetCustomize(inner), "recordcopy");
     HDBAdvancedAccess* advanced = GetAdvancedAccess(inner);
     advanced->HTarget::SetProperty(

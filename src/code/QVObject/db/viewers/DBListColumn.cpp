@@ -76,6 +76,22 @@ bool IsTeleTypeInfo(uint32_t kind)
 
 } // namespace
 
+namespace {
+
+HDBCellBrowserSource g_cellBrowserSource = nullptr;
+
+} // namespace
+
+void SetDBCellBrowserSource(HDBCellBrowserSource source)
+{
+    g_cellBrowserSource = source;
+}
+
+HDBCellBrowser GetRequestCellBrowser()
+{
+    return g_cellBrowserSource ? g_cellBrowserSource() : HDBCellBrowser{};
+}
+
 bool IsCellNoWrap(const HDBCellBrowser& browser, bool noWrapType, HTarget* entry)
 {
     if (!browser.ns4OrLater && !browser.msie5OrLater)

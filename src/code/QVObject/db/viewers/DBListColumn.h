@@ -21,13 +21,18 @@ class HObject;
 class HTarget;
 class HValue;
 
-// What the request's browser is, as far as the cells care: the caller
-// fills it from the request's browser detection.
+// What the request's browser is, as far as the cells care.
 struct HDBCellBrowser {
     bool ns4OrLater = false;
     bool msie5OrLater = false;
     bool mac = false;
 };
+
+// The request's browser comes from the server's detection, which sits
+// above this library, so the program binds it. Unbound: none of the three.
+using HDBCellBrowserSource = HDBCellBrowser (*)();
+void SetDBCellBrowserSource(HDBCellBrowserSource source);
+HDBCellBrowser GetRequestCellBrowser();
 
 class HDBListColumn {
 public:

@@ -96,7 +96,7 @@ void HDBRecordTagViewers::AddViewColumns(HDBView* view, bool checkReadable, int 
 void HDBRecordTagViewers::AddInfoColumn(HDBView* view, uint32_t kind)
 {
     HDBRecordValueViewer* viewer = GetDBRecordValueViewerFactory().CreateForRecordInfo(kind, view);
-    Append(Make<HDBRecordInfoTagViewer>(viewer, view, kind, m_browser));
+    Append(Make<HDBRecordInfoTagViewer>(viewer, view, kind, CellBrowser()));
 }
 
 void HDBRecordTagViewers::AddFieldColumn(HDBView* view, HDBField* field, bool checkReadable, int preview)
@@ -104,7 +104,7 @@ void HDBRecordTagViewers::AddFieldColumn(HDBView* view, HDBField* field, bool ch
     HDBRecordValueViewer* viewer = MakeColumnValueViewer(field, view, checkReadable, preview);
     if (!viewer)
         return;
-    Append(Make<HDBRecordValueTagViewer>(viewer, view, field, m_browser));
+    Append(Make<HDBRecordValueTagViewer>(viewer, view, field, CellBrowser()));
 }
 
 void HDBCalendarRecordTagViewers::Build(HDBView* view, bool checkReadable, int preview)
@@ -128,9 +128,9 @@ void HDBCalendarRecordTagViewers::Build(HDBView* view, bool checkReadable, int p
             m_keyKind = HDBView::kCTime;
     }
     if (keyField)
-        Append(Make<HDBRecordValueTagViewer>(keyViewer, view, keyField, m_browser));
+        Append(Make<HDBRecordValueTagViewer>(keyViewer, view, keyField, CellBrowser()));
     else
-        Append(Make<HDBRecordInfoTagViewer>(keyViewer, view, m_keyKind, m_browser));
+        Append(Make<HDBRecordInfoTagViewer>(keyViewer, view, m_keyKind, CellBrowser()));
     AddViewColumns(view, checkReadable, preview);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "QVObject/db/viewers/DBColumnObjectList.h"
@@ -30,12 +31,14 @@ public:
     // See MakeColumnValueViewer for a field the user may not read.
     virtual void AddFieldColumn(HDBView* view, HDBField* field, bool checkReadable, int preview);
 
-    // The browser the cells are written for; applies to columns added
-    // after it is set.
+    // The browser the cells are written for, in place of the request's;
+    // applies to columns added after it is set.
     void SetBrowser(const HDBCellBrowser& browser) { m_browser = browser; }
 
 protected:
-    HDBCellBrowser m_browser;
+    HDBCellBrowser CellBrowser() const { return m_browser ? *m_browser : GetRequestCellBrowser(); }
+
+    std::optional<HDBCellBrowser> m_browser;
 };
 
 class HDBCalendarRecordTagViewers : public HDBRecordTagViewers {

@@ -44,7 +44,7 @@ void HDBViewRecordViewers::AddViewColumns(HDBView* view, bool checkReadable, int
 void HDBViewRecordViewers::AddInfoColumn(HDBView* view, uint32_t kind)
 {
     HDBRecordValueViewer* viewer = GetDBRecordValueViewerFactory().CreateForRecordInfo(kind, view);
-    Add(Make<HDBViewRecordInfoViewer>(viewer, view, kind, m_browser));
+    Add(Make<HDBViewRecordInfoViewer>(viewer, view, kind, CellBrowser()));
 }
 
 void HDBViewRecordViewers::AddTargetColumn(HDBView* view, HDBField* target, HDBField* lookup, bool checkReadable,
@@ -53,13 +53,13 @@ void HDBViewRecordViewers::AddTargetColumn(HDBView* view, HDBField* target, HDBF
     if (checkReadable && !lookup->IsReadable())
         return;
     HDBRecordValueViewer* viewer = GetDBRecordValueViewerFactory().CreateChecked(target, lookup, view, preview);
-    Add(Make<HDBViewFieldViewer>(viewer, view, target, m_browser));
+    Add(Make<HDBViewFieldViewer>(viewer, view, target, CellBrowser()));
 }
 
 void HDBViewRecordViewers::AddFieldColumn(HDBView* view, HDBField* field, bool checkReadable, int preview)
 {
     if (HDBRecordValueViewer* viewer = MakeColumnValueViewer(field, view, checkReadable, preview))
-        Add(Make<HDBViewFieldViewer>(viewer, view, field, m_browser));
+        Add(Make<HDBViewFieldViewer>(viewer, view, field, CellBrowser()));
 }
 
 HObject* HDBCategoryViewRecordViewers::GetObject(const char* name)
@@ -95,7 +95,7 @@ void HDBCategoryViewRecordViewers::SetCategoryField(HDBView* view, HDBField* fie
     if (!field->IsReadable())
         HTHROW(HQVException, kCategoryNotReadable);
     HDBRecordValueViewer* viewer = GetDBRecordValueViewerFactory().Create(field, view, preview);
-    auto* made = new (std::nothrow) HDBViewFieldViewer(viewer, view, field, m_browser);
+    auto* made = new (std::nothrow) HDBViewFieldViewer(viewer, view, field, CellBrowser());
     if (!made)
         HTHROW(HToolsException, 2);
     m_categoryViewer.reset(made);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "QVObject/db/viewers/DBColumnObjectList.h"
 #include "QVObject/db/viewers/HDBRecordViewer.h"
@@ -19,12 +20,14 @@ class HDBRecordViewers : public HDBColumnObjectList<HDBRecordViewer> {
 public:
     // HToolsException 1 for a null viewer.
     virtual void Add(std::unique_ptr<HDBRecordViewer> viewer) { Append(std::move(viewer)); }
-    // The browser the cells are written for; applies to columns added
-    // after it is set.
+    // The browser the cells are written for, in place of the request's;
+    // applies to columns added after it is set.
     void SetBrowser(const HDBCellBrowser& browser) { m_browser = browser; }
 
 protected:
-    HDBCellBrowser m_browser;
+    HDBCellBrowser CellBrowser() const { return m_browser ? *m_browser : GetRequestCellBrowser(); }
+
+    std::optional<HDBCellBrowser> m_browser;
 };
 
 class HDBViewRecordViewers : public HDBRecordViewers {

@@ -30,11 +30,15 @@
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/convert/DBConvertHooks.h"
 #include "QVObject/db/convert/HDBVanto80ToQuaden90.h"
+#include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/links/HDBScripts.h"
+#include "QVObject/db/views/HDBView.h"
 #include "QVObject/db/templates/HDBTemplate.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/values/Clock.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HMap.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/HVector.h"
 
@@ -467,6 +471,90 @@ TEST_F(DBConverterTest, ASecondRunChangesNothing)
     EXPECT_EQ(Stored(did, "", "MTime"), stamped);
     EXPECT_EQ(Stored(did, "Access", "All"), "3");
     EXPECT_EQ(Root("", "Version"), "9.0");
+}
+
+// A number column that showed negative numbers in red keeps that look as a
+// condition format with the column's own cell, font and style; a text
+// column keeps its flag. A menu entry whose view or query is gone shows all
+// records.
+TEST_F(DBConverterTest, TheOldRedFlagBecomesAConditionFormatAndLostMenuReferencesAreReset)
+{
+    uint32_t number = 0, calc = 0, text = 0, viewID = 0, kept = 0, lost = 0;
+    const uint32_t did = OldDatabase("Orders", "4", [&](HSQLiteDatabase& store, HObject* inner) {
+        HObject* fields = MakeChild(store, inner, "Fields", "DBFields");
+        uint32_t* ids[] = {&number, &calc, &text};
+        const char* types[] = {"Number", "Calc", "String"};
+        for (int i = 0; i < 3; ++i) {
+            HTarget* field = Append(store, fields, "DBField");
+            field->SetProperty("Type", types[i]);
+            *ids[i] = field->GetID();
+        }
+        HTarget* view = Append(store, MakeChild(store, inner, "Views", "DBViews"), "DBView");
+        viewID = view->GetID();
+        HObject* formats = MakeChild(store, view, "Formats", "DWordMap");
+        for (uint32_t fid : {number, calc, text}) {
+            auto* entry = dynamic_cast<HTarget*>(store.CreateObject("Object"));
+            ASSERT_TRUE(InterfaceOf<HMap>(formats)->Add(HValue().SetInt(static_cast<int32_t>(fid)), entry));
+            entry->SetProperty("Red", 1);
+            Make(store, entry, "Cell")->SetProperty("BgColor", "#eeeeee");
+            Make(store, entry, "Font")->SetProperty("Size", fid == calc ? 0 : 3);
+            Make(store, entry, "Style")->SetProperty("Bold", fid == calc ? 0 : 1);
+        }
+        HObject* scripts = MakeChild(store, inner, "Scripts", "DBScripts");
+        HTarget* keeps = Append(store, scripts, "DBScript");
+        keeps->SetProperty("View", static_cast<int>(viewID));
+        kept = keeps->GetID();
+        HTarget* loses = Append(store, scripts, "DBScript");
+        loses->SetProperty("View", static_cast<int>(viewID + 100));
+        loses->SetProperty("Query", 77);
+        lost = loses->GetID();
+    });
+    ASSERT_TRUE(main.Commit(1));
+    RunAndCommit();
+
+    HSQLiteDatabase reader;
+    ASSERT_TRUE(reader.Open(StoreFile(did).c_str(), 1, nullptr, 1, nullptr));
+    HObject* inner = reader.GetObject("Database");
+    HDBViews* views = FindViews(inner);
+    HDBView* view = views ? views->GetView(viewID) : nullptr;
+    ASSERT_NE(view, nullptr);
+    const struct {
+        uint32_t fid;
+        int32_t size;
+        bool bold;
+    } numbers[] = {{number, 3, true}, {calc, 0, false}};
+    for (const auto& c : numbers) {
+        HTarget* format = view->FindFieldFormatByID(c.fid);
+        ASSERT_NE(format, nullptr);
+        EXPECT_TRUE(format->GetProperty("Red")->IsEmpty()) << c.fid;
+        auto* conditions = dynamic_cast<HDBConditionFormats*>(format->GetObject("Conditions"));
+        ASSERT_NE(conditions, nullptr) << c.fid;
+        ASSERT_EQ(InterfaceOf<HCollection>(conditions)->GetCount(), 1) << c.fid;
+        auto* red = dynamic_cast<HDBConditionFormat*>(Member(conditions, 0));
+        ASSERT_NE(red, nullptr);
+        EXPECT_STREQ(red->GetName(), "マイナスは赤字にする");
+        EXPECT_EQ(red->GetFID()->GetDWord(), c.fid);
+        EXPECT_EQ(red->GetValue()->GetInt(), 0);
+        EXPECT_FALSE(red->GetValue()->IsEmpty());
+        EXPECT_EQ(Text(red->GetProperty("Expr")), "LT");
+        EXPECT_STREQ(red->GetBgColor(), "#eeeeee");
+        EXPECT_EQ(red->GetSize(), c.size);
+        EXPECT_EQ(red->GetBold(), c.bold);
+        EXPECT_FALSE(red->GetItalic());
+        EXPECT_FALSE(red->GetUnderline());
+        EXPECT_STREQ(red->GetColor(), "#ff0000");
+    }
+    HTarget* textFormat = view->FindFieldFormatByID(text);
+    ASSERT_NE(textFormat, nullptr);
+    EXPECT_EQ(textFormat->GetProperty("Red")->GetInt(), 1);
+    EXPECT_EQ(textFormat->GetObject("Conditions"), nullptr);
+
+    HDBScripts* scripts = FindScripts(inner);
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(scripts->GetScript(kept)->GetView(), viewID);
+    EXPECT_EQ(scripts->GetScript(lost)->GetView(), 0u);
+    EXPECT_EQ(scripts->GetScript(lost)->GetQuery(), 0u);
+    reader.Close(nullptr);
 }
 
 TEST_F(DBConverterTest, ABudgetStopsBeforeADatabaseAndTheResumeFinishesFromIt)

@@ -95,6 +95,35 @@ TEST_F(DBRecordTagViewerTest, CellMarkup)
     }
 }
 
+// Columns made without a browser set are written for the request's
+// browser, as the program's binding tells it.
+TEST_F(DBRecordTagViewerTest, WithoutABrowserSetTheCellsAreWrittenForTheRequestsBrowser)
+{
+    HDBField* amount = NewField("String");
+    numbered->SetValue(amount->GetID(), Str("5"));
+    ShowColumns({Id(amount)});
+    static HDBCellBrowser s_request;
+    SetDBCellBrowserSource([] { return s_request; });
+    const struct {
+        HDBCellBrowser request;
+        std::string start;
+        std::string end;
+    } cases[] = {
+        {{}, "<td class=\"" + Cls(amount) + "\" id=\"" + Cls(amount) + n + "\">", "</td>\n"},
+        {{true, false, true}, "<td class=\"" + Cls(amount) + "\" id=\"" + Cls(amount) + n + "\"><tt>", "</tt></td>\n"},
+    };
+    for (const auto& c : cases) {
+        s_request = c.request;
+        HDBRecordTagViewers viewers;
+        viewers.Build(view, true, 0);
+        ASSERT_EQ(viewers.GetCount(), 1);
+        HDBRecordTagViewer* column = viewers.GetAt(0);
+        EXPECT_EQ(Call(column, "View", {Object(numbered)}), c.start + Show(column->GetValueViewer(), numbered) + c.end);
+        viewers.Clear();
+    }
+    SetDBCellBrowserSource(nullptr);
+}
+
 TEST_F(DBRecordTagViewerTest, ScriptMethods)
 {
     HDBField* flagged = NewField("String");
