@@ -138,25 +138,34 @@ TEST_F(ScheduleTimePages, TimeCardsAreStampedAndEditedByTheirOwnerAndTheAdminist
     EXPECT_EQ(Card("hanako", 2026, 11, 2), "(no store)");
     // The stamp went to today's card (the card day starts at 4:00): the
     // arrival, the first kind of the request's, and nothing else.
-    // The server's programs run without the tests' TZ, in the machine's own
-    // zone; the card is looked for on that day, then on the day in the
-    // tests' zone, so that the check holds in every zone the suite runs in.
-    const auto cardDay = [&](bool machineZone) {
+    // The server's programs run without the tests' TZ: in the machine's own
+    // zone, or in the installation's (Japan) where it keeps one; the card
+    // is looked for on the day of each, so that the check holds in every
+    // zone the suite runs in and at every hour.
+    const auto cardDay = [&](const char* inZone) {
         const char* zone = std::getenv("TZ");
         const std::string saved = zone ? zone : "";
-        if (machineZone)
+        if (inZone)
+            setenv("TZ", inZone, 1);
+        else
             unsetenv("TZ");
         tzset();
         HDateTime day;
         day.SetTimeT(static_cast<int32_t>(time(nullptr)) - 4 * 3600);
         if (zone)
             setenv("TZ", saved.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
         return Card("taro", day.date.year, day.date.month, day.date.day);
     };
-    std::string stamped = cardDay(true);
-    if (stamped.rfind("tm.", 0) != 0)
-        stamped = cardDay(false);
+    const std::string testsZone = std::getenv("TZ") ? std::getenv("TZ") : "";
+    std::string stamped;
+    for (const char* zone : {static_cast<const char*>(nullptr), testsZone.c_str(), "Asia/Tokyo"}) {
+        stamped = cardDay(zone);
+        if (stamped.rfind("tm.", 0) == 0)
+            break;
+    }
     EXPECT_EQ(stamped.rfind("tm.", 0), 0U) << stamped;
     EXPECT_EQ(stamped.substr(stamped.find('|')), "|||||") << stamped;
 
