@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBFormViewCommand.h"
 #include "QV/dbcommand/HDBSortCommand.h"
 #include "QV/dbcommand/HDBViewCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -12,6 +13,7 @@
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBFormViewCommand formView;
     HDBSortCommand sort;
     HDBViewCommand view;
 };
@@ -45,7 +47,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Customize", nullptr},
         {"DBNotification", nullptr},
         {"MyLink", nullptr},
-        {"FormView", nullptr},
+        {"FormView", &m.formView},
         {"Template", nullptr},
         {"MailRecord", nullptr},
         {"RecordCopy", nullptr},

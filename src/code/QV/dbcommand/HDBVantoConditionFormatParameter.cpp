@@ -380,3 +380,17 @@ uint32_t CopyConditionFormat(HDBConditionFormats* list, uint32_t id)
     copy->SetName(name.GetText());
     return copy->GetID();
 }
+
+HDBConditionFormats* FindRequestConditions(const char* ownerParameter, const HDBConditionLookups& lookups)
+{
+    const uint32_t did = RequestParameterID("DID");
+    const uint32_t ownerID = RequestParameterID(ownerParameter);
+    const HValue& fid = RequestParameter("FID");
+    HDBConditionFormats* list =
+        fid.GetTag() == HValue::kString
+            ? lookups.info(did, ownerID, static_cast<uint32_t>(HDBConditionFormat::GetRecordInfoItem(fid.GetText())))
+            : lookups.field(did, ownerID, fid.GetDWord());
+    if (!list)
+        HTHROW(HServerException, 501);
+    return list;
+}

@@ -86,3 +86,13 @@ void ModifyConditionFormatFromRequest(HDBConditionFormats* list, uint32_t id);
 void DeleteConditionFormat(HDBConditionFormats* list, uint32_t id);
 // The copy is named after the source with " - n".
 uint32_t CopyConditionFormat(HDBConditionFormats* list, uint32_t id);
+
+// The ways to the "Conditions" of a view's or form view's entries, by
+// database, owner and field id or information kind.
+struct HDBConditionLookups {
+    HDBConditionFormats* (*field)(uint32_t did, uint32_t ownerID, uint32_t fid);
+    HDBConditionFormats* (*info)(uint32_t did, uint32_t ownerID, uint32_t kind);
+};
+// The list of the request's "DID", owner parameter and "FID" (a field id,
+// or a record-information name); HServerException 501 when there is none.
+HDBConditionFormats* FindRequestConditions(const char* ownerParameter, const HDBConditionLookups& lookups);

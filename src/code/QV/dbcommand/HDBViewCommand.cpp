@@ -1,25 +1,22 @@
 // The method table, the choice of the view to show and the view edits.
 #include "QV/dbcommand/HDBViewCommand.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "QV/dbcommand/DBCommandAccess.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/FormPost.h"
-#include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/links/HDBScripts.h"
-#include "QVObject/db/records/DBStamps.h"
 #include "QVObject/db/search/DBCollectionWalk.h"
 #include "QVObject/db/views/DBViewFormatSettings.h"
 #include "QVObject/db/views/DBViewSettings.h"
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
-#include "objects/model/HCollection.h"
 
 namespace {
 
@@ -196,23 +193,7 @@ const HValue* HDBViewCommand::SetAllView(HArgs&)
 const HValue* HDBViewCommand::SetAccess(HArgs&)
 {
     RequireFormPost();
-    const uint32_t did = RequestDID();
-    HObject* inner = GetDatabaseInner(did, 0);
-    for (const std::string& target : RequestParameterTexts("VIDs")) {
-        HDBBaseAccess* setting = nullptr;
-        if (StrICmp(target.c_str(), "all") == 0) {
-            setting = GetOrCreateAccessChild(GetOrCreateAllAccess(inner), "View");
-        } else {
-            HDBViews* views = FindViews(inner);
-            const auto viewID = static_cast<uint32_t>(std::strtoul(target.c_str(), nullptr, 10));
-            HObject* view = views ? views->GetByID(viewID) : nullptr;
-            if (!view)
-                HTHROW(HServerException, 501);
-            setting = GetOrCreateAccess(view);
-        }
-        SetAccessFromParameters(setting, GetRequestArgs());
-    }
-    TouchMTime(inner);
+    SetAccessOfRequestTargets("VIDs", "View", [](HObject* inner) -> HObject* { return FindViews(inner); });
     return CommandNull();
 }
 

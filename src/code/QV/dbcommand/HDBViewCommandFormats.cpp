@@ -13,25 +13,12 @@
 
 namespace {
 
-// The "Conditions" of the view's entry for "FID", made with the entry when
-// create is set; HServerException 501 when it is missing.
+constexpr HDBConditionLookups kCreating{&GetOrCreateViewFieldFormatConditions, &GetOrCreateViewInfoFormatConditions};
+constexpr HDBConditionLookups kExisting{&GetViewFieldFormatConditions, &GetViewInfoFormatConditions};
+
 HDBConditionFormats* ConditionsOfRequest(bool create)
 {
-    const uint32_t did = RequestParameterID("DID");
-    const uint32_t viewID = RequestParameterID("VID");
-    const HValue& fid = RequestParameter("FID");
-    HDBConditionFormats* list = nullptr;
-    if (fid.GetTag() == HValue::kString) {
-        const uint32_t kind = static_cast<uint32_t>(HDBConditionFormat::GetRecordInfoItem(fid.GetText()));
-        list = create ? GetOrCreateViewInfoFormatConditions(did, viewID, kind)
-                      : GetViewInfoFormatConditions(did, viewID, kind);
-    } else {
-        list = create ? GetOrCreateViewFieldFormatConditions(did, viewID, fid.GetDWord())
-                      : GetViewFieldFormatConditions(did, viewID, fid.GetDWord());
-    }
-    if (!list)
-        HTHROW(HServerException, 501);
-    return list;
+    return FindRequestConditions("VID", create ? kCreating : kExisting);
 }
 
 // The design right and the form key come before anything is looked up.
