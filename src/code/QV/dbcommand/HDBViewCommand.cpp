@@ -95,6 +95,11 @@ const HValue* HDBViewCommand::Call(const char* method, HArgs& args)
         {"SetCategoryView", 0, &HDBViewCommand::SetCategoryView},
         {"IsEnableCategoryField", 0, &HDBViewCommand::IsEnableCategoryField},
         {"ExistEnableCategoryField", 0, &HDBViewCommand::ExistEnableCategoryField},
+        {"AddRowCondFormat", 0, &HDBViewCommand::AddRowCondFormat},
+        {"ModifyRowCondFormat", 0, &HDBViewCommand::ModifyRowCondFormat},
+        {"CopyRowCondFormat", 0, &HDBViewCommand::CopyRowCondFormat},
+        {"DeleteRowCondFormat", 3, &HDBViewCommand::DeleteRowCondFormat},
+        {"GetHitRowCondClass", 3, &HDBViewCommand::GetHitRowCondClass},
     };
     return DispatchCommand(*this, table, method, args);
 }

@@ -38,4 +38,12 @@ public:
     const HValue* SetCategoryView(HArgs& args);
     const HValue* IsEnableCategoryField(HArgs& args);
     const HValue* ExistEnableCategoryField(HArgs& args);
+    const HValue* AddRowCondFormat(HArgs& args);
+    const HValue* ModifyRowCondFormat(HArgs& args);
+    const HValue* CopyRowCondFormat(HArgs& args);
+    // (database id, view id, row format id).
+    const HValue* DeleteRowCondFormat(HArgs& args);
+    // (database id, view id, record): the class of the first row format the
+    // record meets, or the empty text.
+    const HValue* GetHitRowCondClass(HArgs& args);
 };

@@ -14,6 +14,10 @@
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/formats/HDBRowConditionFormats.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/views/HDBView.h"
 #include "objects/model/HVector.h"
@@ -126,12 +130,17 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
         {"SetCategoryView", "code 14011"},
         {"IsEnableCategoryField", "0"},
         {"ExistEnableCategoryField", "1"},
+        {"AddRowCondFormat", "code 14011"},
+        {"ModifyRowCondFormat", "code 14011"},
+        {"CopyRowCondFormat", "code 14011"},
+        {"DeleteRowCondFormat", "code 14011"},
+        {"GetHitRowCondClass", ""},
     };
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
         for (const std::string& name : {std::string(row.name), Lowered(row.name), Raised(row.name)}) {
-            std::string got = Outcome(name.c_str(), {{"FIDS", "RNumber"}});
+            std::string got = Outcome(name.c_str(), {{"FIDS", "RNumber"}}, {Text(""), Text(""), Int(0)});
             if (GetRequestArgs().Find("SetWrap"))
                 got += " SetWrap";
             EXPECT_EQ(got, row.outcome) << name;
@@ -139,6 +148,9 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     }
     EXPECT_EQ(Outcome("NoSuchMethod", {}), "(null)");
     EXPECT_EQ(Outcome("CheckView", {}), "(null)");
+    // The two that need three arguments answer null with two.
+    EXPECT_EQ(Outcome("DeleteRowCondFormat", {}, {Int(0), Int(0)}), "(null)");
+    EXPECT_EQ(Outcome("GetHitRowCondClass", {}, {Int(0), Int(0)}), "(null)");
     EXPECT_FALSE(AnyStoreChanged(before));
 }
 
@@ -386,6 +398,65 @@ TEST_F(HDBViewCommandTest, SetCategoryViewTakesOnlyAFieldThatCanGroup)
         EXPECT_EQ(Outcome("SetCategoryView", bad), "code 501") << bad.back().second;
 }
 
+TEST_F(HDBViewCommandTest, RowFormatsColourTheRowsTheirQueryFinds)
+{
+    const uint32_t id = AddView("List");
+    const std::string v = std::to_string(id), t = std::to_string(title);
+    const auto rowOn = [&](const char* name, const char* text) {
+        return Outcome("AddRowCondFormat", {{"VID", v}, {"Name", name}, {"BgColor", "#ffeeee"}, {"Color", "#ff0000"},
+                                            {"Size", "2"}, {"Bold", "1"}, {"CC", "1"}, {"FID0", t},
+                                            {"Text0", text}, {"Expr0", "EQ"}});
+    };
+    const std::string late = rowOn("Late", "late");
+    HDBRowConditionFormats* rows = FindRowConditionFormats(did, id);
+    ASSERT_NE(rows, nullptr);
+    HDBRowConditionFormat* format = rows->GetRowConditionFormat(std::stoul(late));
+    ASSERT_NE(format, nullptr);
+    EXPECT_STREQ(format->GetProperty("Name")->GetString(), "Late");
+    EXPECT_STREQ(format->GetProperty("BgColor")->GetString(), "#ffeeee");
+    ASSERT_NE(format->GetQuery(), nullptr);
+    EXPECT_EQ(rowOn("Late", "x"), "code 13752");
+    EXPECT_EQ(rowOn("\xff", "x"), "code 10204");
+    EXPECT_EQ(Outcome("AddRowCondFormat", {{"VID", "99999"}, {"Name", "x"}}), "code 501");
+
+    HDBRecord* lateRecord = NewRecordInDatabase(inner, 0);
+    lateRecord->SetValue(title, HValue().SetString("late"));
+    HDBRecord* doneRecord = NewRecordInDatabase(inner, 0);
+    doneRecord->SetValue(title, HValue().SetString("done"));
+    const auto hit = [&](HObject* record) {
+        HValue object;
+        object.SetObject(record);
+        return Outcome("GetHitRowCondClass", {}, {Int(did), Int(id), object});
+    };
+    EXPECT_EQ(hit(lateRecord), "record-cond-" + late);
+    EXPECT_EQ(hit(doneRecord), "") << "no match: the empty text";
+    EXPECT_EQ(Outcome("GetHitRowCondClass", {}, {Int(did), Int(id), Text("x")}), "");
+
+    // A copy takes the look and the query under a new name; editing keeps
+    // its own name.
+    const std::string copy = Outcome("CopyRowCondFormat", {{"VID", v}, {"RCF", late}});
+    ASSERT_NE(rows->GetRowConditionFormat(std::stoul(copy)), nullptr);
+    EXPECT_STREQ(rows->GetRowConditionFormat(std::stoul(copy))->GetProperty("Name")->GetString(), "Late - 1");
+    EXPECT_EQ(Outcome("ModifyRowCondFormat", {{"VID", v}, {"RCF", copy}, {"Name", "Done"}, {"CC", "1"},
+                                              {"FID0", t}, {"Text0", "done"}, {"Expr0", "EQ"}}),
+              "(null)");
+    EXPECT_EQ(hit(doneRecord), "record-cond-" + copy);
+    EXPECT_EQ(Outcome("ModifyRowCondFormat", {{"VID", v}, {"RCF", copy}, {"Name", "Late"}}), "code 13752");
+    EXPECT_EQ(Outcome("ModifyRowCondFormat", {{"VID", v}, {"RCF", "99999"}, {"Name", "x"}}), "code 501");
+
+    // Ten at most.
+    for (int i = 2; i < 10; ++i)
+        ASSERT_NE(rowOn(("Row " + std::to_string(i)).c_str(), "x").rfind("code", 0), 0u) << i;
+    EXPECT_EQ(rowOn("Eleventh", "x"), "code 13757");
+    EXPECT_EQ(Outcome("CopyRowCondFormat", {{"VID", v}, {"RCF", late}}), "code 13757");
+
+    // Delete reads its database from its first argument.
+    EXPECT_EQ(Outcome("DeleteRowCondFormat", {{"DID", "99999"}}, {Int(did), Int(id), Int(std::stol(late))}),
+              "(null)");
+    EXPECT_EQ(rows->GetRowConditionFormat(std::stoul(late)), nullptr);
+    EXPECT_NE(rowOn("Tenth", "x").rfind("code", 0), 0u) << "room again for a tenth";
+}
+
 TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
 {
     const uint32_t id = AddView("Existing");
@@ -417,6 +488,8 @@ TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
         run("SetFormats", {{"VID", v}, {"FIDS", a}, {"Size", "2"}}),
         run("SetCalendarView", {{"VID", v}, {"DateFieldID", std::to_string(day)}}),
         run("SetCategoryView", {{"VID", v}, {"CategoryFID", std::to_string(choice)}}),
+        run("AddRowCondFormat", {{"VID", v}, {"Name", "Row"}}),
+        run("DeleteRowCondFormat", {}, {Int(did), Int(id), Int(1)}),
         run("Delete", {{"VID", v}}),
     };
     CommitAll();
