@@ -15,6 +15,15 @@ public:
     // (view id or "all", script id): the view to show, or "all".
     const HValue* CheckViewID(HArgs& args);
     const HValue* IsUsableView(HArgs& args);
+    // (view id or "all", column): null for older browsers.
+    const HValue* IsNoWrapFieldName(HArgs& args);
+    // The record list's style rules of one column, written to the page.
+    const HValue* RecordListCSS(HArgs& args);
+    const HValue* RecordListCondCSS(HArgs& args);
+    const HValue* RecordListPrintCSS(HArgs& args);
+    const HValue* RecordListPrintCondCSS(HArgs& args);
+    const HValue* CategoryFieldCSS(HArgs& args);
+    const HValue* CategoryFieldPrintCSS(HArgs& args);
     const HValue* Add(HArgs& args);
     const HValue* Modify(HArgs& args);
     const HValue* Copy(HArgs& args);
@@ -38,6 +47,10 @@ public:
     const HValue* SetCategoryView(HArgs& args);
     const HValue* IsEnableCategoryField(HArgs& args);
     const HValue* ExistEnableCategoryField(HArgs& args);
+    // The declarations of one part of a cell, for a style attribute.
+    const HValue* InlineStyle(HArgs& args);
+    const HValue* RowCondFormatCSS(HArgs& args);
+    const HValue* RowCondFormatPrintCSS(HArgs& args);
     const HValue* AddRowCondFormat(HArgs& args);
     const HValue* ModifyRowCondFormat(HArgs& args);
     const HValue* CopyRowCondFormat(HArgs& args);

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "../../../support/CapturedOutput.h"
 #include "DBCommandTestSupport.h"
 #include "QV/dbcommand/HDBViewCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
@@ -107,6 +109,13 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     } rows[] = {
         {"CheckViewID", "all"},
         {"IsUsableView", "0"},
+        {"IsNoWrapFieldName", "(null)"},
+        {"RecordListCSS", "(null)"},
+        {"RecordListCondCSS", "(null)"},
+        {"RecordListPrintCSS", "(null)"},
+        {"RecordListPrintCondCSS", "(null)"},
+        {"CategoryFieldCSS", "(null)"},
+        {"CategoryFieldPrintCSS", "(null)"},
         {"Add", "code 14011"},
         {"Modify", "code 14011"},
         {"Copy", "code 14011"},
@@ -135,6 +144,9 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
         {"CopyRowCondFormat", "code 14011"},
         {"DeleteRowCondFormat", "code 14011"},
         {"GetHitRowCondClass", ""},
+        {"InlineStyle", "(null)"},
+        {"RowCondFormatCSS", "(null)"},
+        {"RowCondFormatPrintCSS", "(null)"},
     };
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
@@ -455,6 +467,54 @@ TEST_F(HDBViewCommandTest, RowFormatsColourTheRowsTheirQueryFinds)
               "(null)");
     EXPECT_EQ(rows->GetRowConditionFormat(std::stoul(late)), nullptr);
     EXPECT_NE(rowOn("Tenth", "x").rfind("code", 0), 0u) << "room again for a tenth";
+}
+
+TEST_F(HDBViewCommandTest, StyleSheetsAreWrittenForExistingColumnsOnly)
+{
+    const uint32_t id = AddView("List");
+    const std::string v = std::to_string(id), a = std::to_string(amount);
+    ASSERT_EQ(Outcome("Format", {{"VID", v}, {"FID", a}, {"Color", "#123456"}, {"Size", "3"}}), "(null)");
+    const auto written = [&](const char* method, const std::vector<HValue>& arguments) {
+        CapturedOutput output;
+        EXPECT_EQ(Outcome(method, {}, arguments), "(null)") << method;
+        return output.Text();
+    };
+    const std::string rule = written("RecordListCSS", {Int(id), Int(amount), Int(0), Text("")});
+    EXPECT_NE(rule.find("record-value-" + a), std::string::npos) << rule;
+    EXPECT_NE(rule.find("#123456"), std::string::npos) << rule;
+    EXPECT_NE(written("RecordListCSS", {Int(id), Text("CTime"), Int(0), Text("")}), "");
+    EXPECT_NE(written("RecordListPrintCSS", {Int(id), Int(amount), Int(10), Int(1), Int(0)}), "");
+    EXPECT_EQ(written("RecordListCSS", {Int(id), Int(99999), Int(0), Text("")}), "") << "no such field";
+    EXPECT_EQ(written("RecordListCSS", {Int(99999), Int(amount), Int(0), Text("")}), "") << "no such view";
+    EXPECT_EQ(written("CategoryFieldCSS", {Int(id), Text("CTime"), Text("")}), "") << "a category is a field";
+    EXPECT_EQ(written("RowCondFormatCSS", {Int(99999), Text("")}), "");
+    const std::string inlineStyle = written("InlineStyle", {Int(id), Int(amount), Int(0), Text(""), Int(0)});
+    EXPECT_EQ(inlineStyle.find('{'), std::string::npos) << "declarations only: " << inlineStyle;
+}
+
+TEST_F(HDBViewCommandTest, IsNoWrapFieldNameAnswersNewerBrowsersOnly)
+{
+    const uint32_t id = AddView("List");
+    const std::string v = std::to_string(id);
+    const char* kept = std::getenv("HTTP_USER_AGENT");
+    const std::string before = kept ? kept : "";
+    setenv("HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", 1);
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Text("all"), Int(amount)}), "1");
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(amount)}), "1") << "no format entry";
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(99999), Int(amount)}), "1") << "no such view";
+    HTarget* entry = View(id)->GetFieldFormatByID(amount);
+    ASSERT_NE(entry, nullptr);
+    HObject* name = store->CreateObject("Object");
+    entry->SetObject("FieldName", name);
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(amount)}), "0");
+    name->SetProperty("NoWrap", 1);
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(amount)}), "1");
+    setenv("HTTP_USER_AGENT", "Mozilla/3.0 (X11; I; Linux)", 1);
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Text("all"), Int(amount)}), "(null)");
+    if (kept)
+        setenv("HTTP_USER_AGENT", before.c_str(), 1);
+    else
+        unsetenv("HTTP_USER_AGENT");
 }
 
 TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
