@@ -114,7 +114,13 @@ void RequireConditionEdit()
 const HValue* HDBFormViewCommand::Call(const char* method, HArgs& args)
 {
     static const HCommandMethod<HDBFormViewCommand> table[] = {
+        {"IsNoWrapValue", 0, &HDBFormViewCommand::IsNoWrapValue},
+        {"IsNoWrapFieldName", 0, &HDBFormViewCommand::IsNoWrapFieldName},
+        {"GetTagClassName", 0, &HDBFormViewCommand::GetTagClassName},
         {"CheckFieldLayoutID", 0, &HDBFormViewCommand::CheckFieldLayoutID},
+        {"RecordViewCSS", 0, &HDBFormViewCommand::RecordViewCSS},
+        {"RecordViewPrintCSS", 0, &HDBFormViewCommand::RecordViewPrintCSS},
+        {"RecordEditCSS", 0, &HDBFormViewCommand::RecordEditCSS},
         {"Add", 0, &HDBFormViewCommand::Add},
         {"Modify", 0, &HDBFormViewCommand::Modify},
         {"Copy", 0, &HDBFormViewCommand::Copy},

@@ -12,8 +12,18 @@ public:
     ~HDBFormViewCommand() override = default;
     const HValue* Call(const char* method, HArgs& args) override;
 
+    // (form view id or "all", column): null for older browsers and where
+    // nothing decides.
+    const HValue* IsNoWrapValue(HArgs& args);
+    const HValue* IsNoWrapFieldName(HArgs& args);
+    // (record, column, form view): the value cell's class.
+    const HValue* GetTagClassName(HArgs& args);
     // (form view id or "all"): the form view to use, or "all".
     const HValue* CheckFieldLayoutID(HArgs& args);
+    // The record pages' style rules of one column, written to the page.
+    const HValue* RecordViewCSS(HArgs& args);
+    const HValue* RecordViewPrintCSS(HArgs& args);
+    const HValue* RecordEditCSS(HArgs& args);
     const HValue* Add(HArgs& args);
     const HValue* Modify(HArgs& args);
     const HValue* Copy(HArgs& args);

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../../../support/CapturedOutput.h"
 #include "DBCommandTestSupport.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
 #include "QV/dbcommand/HDBFormViewCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcFields.h"
@@ -85,7 +89,13 @@ TEST_F(HDBFormViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
         const char* name;
         std::string outcome;
     } rows[] = {
+        {"IsNoWrapValue", "(null)"},
+        {"IsNoWrapFieldName", "(null)"},
+        {"GetTagClassName", "(null)"},
         {"CheckFieldLayoutID", "all"},
+        {"RecordViewCSS", "(null)"},
+        {"RecordViewPrintCSS", "(null)"},
+        {"RecordEditCSS", "(null)"},
         {"Add", "code 14011"},
         {"Modify", "code 14011"},
         {"Copy", "code 14011"},
@@ -301,6 +311,95 @@ TEST_F(HDBFormViewCommandTest, SetDividerChangesAnExistingDivider)
     EXPECT_EQ(stored->GetProperty("DividerType")->GetInt(), 1);
     EXPECT_STREQ(stored->GetProperty("Memo")->GetString(), "Notes");
     EXPECT_EQ(Outcome("SetDivider", {{"FVID", f}, {"FID", "99999"}, {"DividerType", "1"}}), "code 501");
+}
+
+// The browser of the request for the time of the object.
+class UserAgent {
+public:
+    explicit UserAgent(const char* agent)
+    {
+        const char* kept = std::getenv("HTTP_USER_AGENT");
+        m_had = kept != nullptr;
+        m_kept = kept ? kept : "";
+        setenv("HTTP_USER_AGENT", agent, 1);
+    }
+    ~UserAgent()
+    {
+        if (m_had)
+            setenv("HTTP_USER_AGENT", m_kept.c_str(), 1);
+        else
+            unsetenv("HTTP_USER_AGENT");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_kept;
+};
+
+TEST_F(HDBFormViewCommandTest, WrappingAnswersFollowTheTypeAndTheEntry)
+{
+    const uint32_t id = AddFormView("Input");
+    UserAgent agent("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Text("all"), Int(amount)}), "1") << "a number never wraps";
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Text("all"), Int(title)}), "(null)") << "no form view decides";
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Text("all"), Text("CTime")}), "1");
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Text("all"), Text("Creator")}), "(null)");
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Int(id), Int(title)}), "(null)") << "no entry";
+    EXPECT_EQ(Outcome("Format", {{"FVID", std::to_string(id)}, {"FID", std::to_string(title)}}), "(null)");
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Int(id), Int(title)}), "1") << "no Wrap sent";
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(title)}), "1");
+    EXPECT_EQ(Outcome("Format", {{"FVID", std::to_string(id)}, {"FID", std::to_string(title)}, {"Wrap", "1"},
+                                 {"FieldNameWrap", "1"}}),
+              "(null)");
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Int(id), Int(title)}), "0");
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(title)}), "0");
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Text(""), Int(title)}), "1");
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(99999), Int(title)}), "(null)");
+    UserAgent old("Mozilla/3.0 (X11; I; Linux)");
+    EXPECT_EQ(Outcome("IsNoWrapValue", {}, {Text("all"), Int(amount)}), "(null)");
+    EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Text("all"), Int(amount)}), "(null)");
+}
+
+TEST_F(HDBFormViewCommandTest, TheValueClassNamesTheConditionTheRecordMeets)
+{
+    const uint32_t id = AddFormView("Input");
+    const std::string f = std::to_string(id), t = std::to_string(title);
+    const std::string first = Outcome("AddCondFormat", {{"FVID", f}, {"FID", t}, {"Name", "A"}, {"Value", "x"},
+                                                        {"Expr", "EQ"}});
+    const std::string second = Outcome("AddCondFormat", {{"FVID", f}, {"FID", t}, {"Name", "B"}, {"Value", "late"},
+                                                         {"Expr", "EQ"}});
+    HDBRecord* late = NewRecordInDatabase(inner, 0);
+    late->SetValue(title, HValue().SetString("late"));
+    HDBRecord* other = NewRecordInDatabase(inner, 0);
+    other->SetValue(title, HValue().SetString("other"));
+    const auto object = [](HObject* o) { return HValue().SetObject(o); };
+    EXPECT_EQ(Outcome("GetTagClassName", {}, {object(late), Int(title), object(FormView(id))}),
+              "record-value-" + t + "-" + second);
+    EXPECT_EQ(Outcome("GetTagClassName", {}, {object(other), Int(title), object(FormView(id))}), "record-value-" + t);
+    EXPECT_EQ(Outcome("GetTagClassName", {}, {object(late), Int(title), Int(0)}), "record-value-" + t);
+    EXPECT_EQ(Outcome("GetTagClassName", {}, {object(late), Int(99999), object(FormView(id))}), "(null)");
+    EXPECT_EQ(Outcome("GetTagClassName", {}, {Int(1), Int(title), object(FormView(id))}), "(null)");
+    EXPECT_NE(Outcome("GetTagClassName", {}, {object(late), Text("CTime"), Int(0)}), "(null)");
+    (void)first;
+}
+
+TEST_F(HDBFormViewCommandTest, StyleSheetsOfTheRecordPages)
+{
+    const uint32_t id = AddFormView("Input");
+    const std::string f = std::to_string(id), t = std::to_string(title);
+    Outcome("Format", {{"FVID", f}, {"FID", t}, {"Color", "#abcdef"}});
+    const auto written = [&](const char* method, const std::vector<HValue>& arguments) {
+        CapturedOutput output;
+        EXPECT_EQ(Outcome(method, {{"FVID", f}}, arguments), "(null)") << method;
+        return output.Text();
+    };
+    const std::string rules = written("RecordViewCSS", {Text(""), Int(title), Text("")});
+    EXPECT_NE(rules.find("record-value-" + t), std::string::npos) << rules;
+    EXPECT_NE(rules.find("#abcdef"), std::string::npos) << rules;
+    EXPECT_NE(written("RecordViewPrintCSS", {Text(""), Int(title), Int(10), Int(1), Int(0)}), "");
+    EXPECT_NE(written("RecordEditCSS", {Text(""), Int(title)}), "");
+    EXPECT_EQ(written("RecordEditCSS", {Text(""), Text("CTime")}), "");
+    EXPECT_EQ(written("RecordViewCSS", {Text(""), Int(99999), Text("")}), "");
 }
 
 TEST_F(HDBFormViewCommandTest, OnlyTheDesignerChangesFormViewsAndOnlyWithTheFormKey)
