@@ -6,6 +6,7 @@
 #include "QV/command/HCommandBase.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/access/DBAccessEdits.h"
+#include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/records/DBStamps.h"
@@ -16,6 +17,8 @@
 
 void SetAccessOfRequestTargets(const char* parameter, const char* allChild, HObject* (*findList)(HObject* inner))
 {
+    // Checked before a missing setting is made for it.
+    RequireDesignRight(RequestParameterID("DID"));
     HObject* inner = GetDatabaseInner(RequestParameterID("DID"), 0);
     for (const std::string& target : RequestParameterTexts(parameter)) {
         HDBBaseAccess* setting = nullptr;

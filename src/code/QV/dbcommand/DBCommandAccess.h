@@ -4,7 +4,7 @@
 
 class HObject;
 
-// For each text of the parameter: "all" (ASCII case ignored) the child
+// The database's design right first; then for each text of the parameter: "all" (ASCII case ignored) the child
 // allChild of the database's "AllAccess", any other a member id of the
 // list (HServerException 501 when it is not one) and that member's
 // "Access"; each made when missing. The database's "MTime" is stamped.

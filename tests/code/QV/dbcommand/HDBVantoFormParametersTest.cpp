@@ -14,7 +14,9 @@
 #include "QV/dbcommand/HDBVantoFormParameters.h"
 #include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
+#include "QVObject/db/formats/DBConditionFormatLookups.h"
 #include "QVObject/db/formats/HDBConditionFormats.h"
+#include "QVObject/db/views/HDBView.h"
 #include "QVObject/db/forms/DBFormViewSettings.h"
 #include "QVObject/db/forms/HDBFieldLayoutFormatParameter.h"
 #include "QVObject/db/forms/HDBFormView.h"
@@ -100,6 +102,13 @@ protected:
         more.insert(more.begin(), {"FID", found == fids.end() ? fid : std::to_string(found->second)});
         more.insert(more.begin(), {"DID", std::to_string(did)});
         return more;
+    }
+
+    // The "Conditions" of a view's entry for the number field.
+    HDBConditionFormats* ConditionList()
+    {
+        HDBView* view = GetOrCreateViews(inner)->NewView();
+        return GetOrCreateFieldFormatConditions(view, dynamic_cast<HDBField*>(FieldList()->GetByID(fids["number"])));
     }
 
     std::map<std::string, uint32_t> fids;
@@ -211,8 +220,7 @@ TEST_F(HDBVantoFormParametersTest, TheDaySpanIsCheckedOnlyForDaySpanValues)
 
 TEST_F(HDBVantoFormParametersTest, ANameMustBeUTF8AndFreeInTheListExceptForItsOwner)
 {
-    auto* list = dynamic_cast<HDBConditionFormats*>(store->CreateObject(HDBConditionFormats::kClassName));
-    ASSERT_NE(list, nullptr);
+    HDBConditionFormats* list = ConditionList();
     HDBConditionFormat* red = list->NewConditionFormat();
     red->SetName("Red");
     HDBConditionFormat* blue = list->NewConditionFormat();
@@ -244,7 +252,7 @@ TEST_F(HDBVantoFormParametersTest, ANameMustBeUTF8AndFreeInTheListExceptForItsOw
 
 TEST_F(HDBVantoFormParametersTest, AConditionFormatTakesTheFormsSettings)
 {
-    auto* list = dynamic_cast<HDBConditionFormats*>(store->CreateObject(HDBConditionFormats::kClassName));
+    HDBConditionFormats* list = ConditionList();
     HDBConditionFormat* format = list->NewConditionFormat();
     Request(With("number", {{"Name", "Big"}, {"Value", "100"}, {"Expr", "GE"}, {"LoginUsr", "1"},
                             {"BgColor", "#ff0000"}, {"Color", "#000000"}, {"Size", "3"}, {"Bold", "1"},

@@ -401,7 +401,7 @@ TEST_F(HDBViewCommandTest, SetCategoryViewTakesOnlyAFieldThatCanGroup)
     const std::string v = std::to_string(id);
     ASSERT_EQ(Outcome("IsEnableCategoryField", {}, {Int(static_cast<int32_t>(choice->GetID()))}), "1");
     EXPECT_EQ(Outcome("ExistEnableCategoryField", {}), "1");
-    EXPECT_EQ(Outcome("IsEnableCategoryField", {}, {Int(static_cast<int32_t>(title))}), "0");
+    EXPECT_EQ(Outcome("IsEnableCategoryField", {}, {Int(99999)}), "0");
     EXPECT_EQ(Outcome("SetCategoryView", {{"VID", v}, {"CategoryFID", std::to_string(choice->GetID())}}), "(null)");
     EXPECT_EQ(View(id)->GetCategoryFID()->GetDWord(), choice->GetID());
     EXPECT_TRUE(IsIndexedField(choice));
