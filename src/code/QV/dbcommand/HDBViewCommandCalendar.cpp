@@ -46,6 +46,14 @@ HDBView* RequestView(HObject*& inner)
     return RequireView(inner, RequestParameterID("VID"));
 }
 
+// The form key and the design right, then the request's view.
+HDBView* RequireViewEdit(HObject*& inner)
+{
+    RequireFormPost();
+    RequireDesignRight(RequestParameterID("DID"));
+    return RequestView(inner);
+}
+
 void RebuildFieldIndexWhenMissing(uint32_t did, HDBField* field)
 {
     if (field && !IsIndexedField(field))
@@ -102,11 +110,9 @@ const HValue* HDBViewCommand::GetCalendarListRecordIDArray(HArgs& args)
 
 const HValue* HDBViewCommand::SetCalendarView(HArgs&)
 {
-    RequireFormPost();
     const uint32_t did = RequestParameterID("DID");
-    RequireDesignRight(did);
     HObject* inner = nullptr;
-    HDBView* view = RequestView(inner);
+    HDBView* view = RequireViewEdit(inner);
     view->SetDefaultCalendar(RequestParameterText("DefaultCalendar").c_str());
     view->SetDateUnit(RequestParameterInt("Unit"));
     view->SetTitleFID(RequestParameterID("TitleFieldID"));
@@ -139,11 +145,9 @@ const HValue* HDBViewCommand::SetCalendarView(HArgs&)
 
 const HValue* HDBViewCommand::SetCategoryView(HArgs&)
 {
-    RequireFormPost();
     const uint32_t did = RequestParameterID("DID");
-    RequireDesignRight(did);
     HObject* inner = nullptr;
-    HDBView* view = RequestView(inner);
+    HDBView* view = RequireViewEdit(inner);
     const HValue& category = RequestParameter("CategoryFID");
     if (category.GetTag() != HValue::kInteger || !::IsEnableCategoryField(did, category.GetDWord()))
         HTHROW(HServerException, 501);

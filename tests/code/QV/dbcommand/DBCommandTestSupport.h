@@ -4,6 +4,8 @@
 // script host over the same parameters, and the answer's text form.
 #pragma once
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,6 +16,30 @@
 #include "objects/model/HArgs.h"
 #include "script/HScriptHost.h"
 #include "script/HTemplateFolder.h"
+
+// The browser of the request ("HTTP_USER_AGENT") for the life of the object;
+// what was there before (or nothing) comes back.
+class UserAgent {
+public:
+    explicit UserAgent(const char* agent)
+    {
+        const char* kept = std::getenv("HTTP_USER_AGENT");
+        m_had = kept != nullptr;
+        m_kept = kept ? kept : "";
+        setenv("HTTP_USER_AGENT", agent, 1);
+    }
+    ~UserAgent()
+    {
+        if (m_had)
+            setenv("HTTP_USER_AGENT", m_kept.c_str(), 1);
+        else
+            unsetenv("HTTP_USER_AGENT");
+    }
+
+private:
+    bool m_had = false;
+    std::string m_kept;
+};
 
 class DBCommandTestHost : public HScriptHost {
 public:
@@ -66,6 +92,43 @@ protected:
         if (answer->GetTag() == HValue::kEmpty)
             return "(null)";
         return answer->GetObject() ? "(object)" : answer->GetString();
+    }
+
+    // The call with "DID" the fixture's database before the parameters: the
+    // answer, or "code n" when it threw.
+    std::string Outcome(HObject& command, const char* method, const Parameters& parameters,
+                        const std::vector<HValue>& arguments = {})
+    {
+        Parameters all = parameters;
+        all.insert(all.begin(), {"DID", std::to_string(did)});
+        Request(all);
+        std::string answer;
+        const int code = ThrownCode([&] { answer = Call(command, method, arguments); });
+        return code ? "code " + std::to_string(code) : answer;
+    }
+    // The name as written, in lower-case and in upper-case letters.
+    static std::vector<std::string> Spellings(const char* name)
+    {
+        std::string lower(name), upper(name);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return {name, lower, upper};
+    }
+    // Each change refused without the form key, even to the owner, with the
+    // stores unchanged; then the design right's table.
+    void ExpectFormKeyThenDesignRight(const std::vector<DesignOperation>& operations)
+    {
+        CommitAll();
+        system.formPost = false;
+        for (const DesignOperation& operation : operations) {
+            const std::vector<uint64_t> before = ChangeCounts();
+            EXPECT_EQ(ThrownCode(operation.run), 14011) << operation.name;
+            EXPECT_FALSE(AnyStoreChanged(before)) << operation.name;
+        }
+        system.formPost = true;
+        ExpectDesignRightTable(operations);
     }
 
 private:

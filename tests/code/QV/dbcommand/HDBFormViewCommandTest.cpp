@@ -25,13 +25,6 @@
 
 namespace {
 
-std::string Cased(std::string text, int (*change)(int))
-{
-    for (char& c : text)
-        c = static_cast<char>(change(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::vector<std::string> Texts(HVector* list)
 {
     std::vector<std::string> out;
@@ -52,12 +45,7 @@ protected:
     std::string D() const { return std::to_string(did); }
     std::string Outcome(const char* method, const Parameters& parameters, const std::vector<HValue>& arguments = {})
     {
-        Parameters all = parameters;
-        all.insert(all.begin(), {"DID", D()});
-        Request(all);
-        std::string answer;
-        const int code = ThrownCode([&] { answer = Call(command, method, arguments); });
-        return code ? "code " + std::to_string(code) : answer;
+        return DBCommandTest::Outcome(command, method, parameters, arguments);
     }
     uint32_t AddFormView(const char* name)
     {
@@ -120,8 +108,7 @@ TEST_F(HDBFormViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     // "all" in the second and third arguments answers without a form view.
     const std::vector<HValue> arguments = {Text(""), Text("all"), Text("all")};
     for (const auto& row : rows) {
-        for (const std::string& name :
-             {std::string(row.name), Cased(row.name, &::tolower), Cased(row.name, &::toupper)}) {
+        for (const std::string& name : Spellings(row.name)) {
             std::string got = Outcome(name.c_str(), {{"FIDS", "RNumber"}}, arguments);
             if (GetRequestArgs().Find("SetComment"))
                 got += " SetComment";
@@ -313,29 +300,6 @@ TEST_F(HDBFormViewCommandTest, SetDividerChangesAnExistingDivider)
     EXPECT_EQ(Outcome("SetDivider", {{"FVID", f}, {"FID", "99999"}, {"DividerType", "1"}}), "code 501");
 }
 
-// The browser of the request for the time of the object.
-class UserAgent {
-public:
-    explicit UserAgent(const char* agent)
-    {
-        const char* kept = std::getenv("HTTP_USER_AGENT");
-        m_had = kept != nullptr;
-        m_kept = kept ? kept : "";
-        setenv("HTTP_USER_AGENT", agent, 1);
-    }
-    ~UserAgent()
-    {
-        if (m_had)
-            setenv("HTTP_USER_AGENT", m_kept.c_str(), 1);
-        else
-            unsetenv("HTTP_USER_AGENT");
-    }
-
-private:
-    bool m_had = false;
-    std::string m_kept;
-};
-
 TEST_F(HDBFormViewCommandTest, WrappingAnswersFollowTheTypeAndTheEntry)
 {
     const uint32_t id = AddFormView("Input");
@@ -435,15 +399,7 @@ TEST_F(HDBFormViewCommandTest, OnlyTheDesignerChangesFormViewsAndOnlyWithTheForm
         run("Modify", {{"FVID", f}, {"AID", a}}),
         run("Delete", {{"FVID", f}}),
     };
-    CommitAll();
-    system.formPost = false;
-    for (const DesignOperation& operation : operations) {
-        const std::vector<uint64_t> before = ChangeCounts();
-        EXPECT_EQ(ThrownCode(operation.run), 14011) << operation.name;
-        EXPECT_FALSE(AnyStoreChanged(before)) << operation.name;
-    }
-    system.formPost = true;
-    ExpectDesignRightTable(operations);
+    ExpectFormKeyThenDesignRight(operations);
 }
 
 } // namespace

@@ -64,12 +64,7 @@ TEST_F(HDBSortCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const std::string& name : {std::string(row.name), lower, upper}) {
+        for (const std::string& name : Spellings(row.name)) {
             Request({{"DID", std::to_string(did)}, {"SID", "0"}});
             EXPECT_EQ(ThrownCode([&] { Call(command, name.c_str(), {HValue().SetInt(0)}); }), row.code) << name;
         }
@@ -176,16 +171,7 @@ TEST_F(HDBSortCommandTest, OnlyTheDesignerChangesSortsAndOnlyWithTheFormKey)
              Call(command, "Delete");
          }},
     };
-    // Refused without the form key, even to the owner.
-    CommitAll();
-    system.formPost = false;
-    for (const DesignOperation& operation : operations) {
-        const std::vector<uint64_t> before = ChangeCounts();
-        EXPECT_EQ(ThrownCode(operation.run), 14011) << operation.name;
-        EXPECT_FALSE(AnyStoreChanged(before)) << operation.name;
-    }
-    system.formPost = true;
-    ExpectDesignRightTable(operations);
+    ExpectFormKeyThenDesignRight(operations);
 }
 
 TEST(CheckIdentifierNameTest, LettersDigitsAndUnderscoresOnly)

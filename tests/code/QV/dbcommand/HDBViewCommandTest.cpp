@@ -26,20 +26,6 @@
 
 namespace {
 
-std::string Lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Raised(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
 class HDBViewCommandTest : public DBCommandTest {
 protected:
     void SetUp() override
@@ -52,15 +38,9 @@ protected:
         choice = NewField("Select")->GetID();
     }
     std::string D() const { return std::to_string(did); }
-    // The call's answer, or "code n" when it threw.
     std::string Outcome(const char* method, const Parameters& parameters, const std::vector<HValue>& arguments = {})
     {
-        Parameters all = parameters;
-        all.insert(all.begin(), {"DID", D()});
-        Request(all);
-        std::string answer;
-        const int code = ThrownCode([&] { answer = Call(command, method, arguments); });
-        return code ? "code " + std::to_string(code) : answer;
+        return DBCommandTest::Outcome(command, method, parameters, arguments);
     }
     uint32_t AddView(const char* name)
     {
@@ -151,7 +131,7 @@ TEST_F(HDBViewCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        for (const std::string& name : {std::string(row.name), Lowered(row.name), Raised(row.name)}) {
+        for (const std::string& name : Spellings(row.name)) {
             std::string got = Outcome(name.c_str(), {{"FIDS", "RNumber"}}, {Text(""), Text(""), Int(0)});
             if (GetRequestArgs().Find("SetWrap"))
                 got += " SetWrap";
@@ -496,9 +476,7 @@ TEST_F(HDBViewCommandTest, IsNoWrapFieldNameAnswersNewerBrowsersOnly)
 {
     const uint32_t id = AddView("List");
     const std::string v = std::to_string(id);
-    const char* kept = std::getenv("HTTP_USER_AGENT");
-    const std::string before = kept ? kept : "";
-    setenv("HTTP_USER_AGENT", "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", 1);
+    UserAgent agent("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
     EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Text("all"), Int(amount)}), "1");
     EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(amount)}), "1") << "no format entry";
     EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(99999), Int(amount)}), "1") << "no such view";
@@ -509,12 +487,8 @@ TEST_F(HDBViewCommandTest, IsNoWrapFieldNameAnswersNewerBrowsersOnly)
     EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(amount)}), "0");
     name->SetProperty("NoWrap", 1);
     EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Int(id), Int(amount)}), "1");
-    setenv("HTTP_USER_AGENT", "Mozilla/3.0 (X11; I; Linux)", 1);
+    UserAgent old("Mozilla/3.0 (X11; I; Linux)");
     EXPECT_EQ(Outcome("IsNoWrapFieldName", {}, {Text("all"), Int(amount)}), "(null)");
-    if (kept)
-        setenv("HTTP_USER_AGENT", before.c_str(), 1);
-    else
-        unsetenv("HTTP_USER_AGENT");
 }
 
 TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
@@ -552,15 +526,7 @@ TEST_F(HDBViewCommandTest, OnlyTheDesignerChangesViewsAndOnlyWithTheFormKey)
         run("DeleteRowCondFormat", {}, {Int(did), Int(id), Int(1)}),
         run("Delete", {{"VID", v}}),
     };
-    CommitAll();
-    system.formPost = false;
-    for (const DesignOperation& operation : operations) {
-        const std::vector<uint64_t> before = ChangeCounts();
-        EXPECT_EQ(ThrownCode(operation.run), 14011) << operation.name;
-        EXPECT_FALSE(AnyStoreChanged(before)) << operation.name;
-    }
-    system.formPost = true;
-    ExpectDesignRightTable(operations);
+    ExpectFormKeyThenDesignRight(operations);
 }
 
 } // namespace
