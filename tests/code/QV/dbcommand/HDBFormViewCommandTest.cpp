@@ -285,6 +285,21 @@ TEST_F(HDBFormViewCommandTest, ConditionFormatsOfAFormViewsEntries)
     EXPECT_EQ(Outcome("DeleteCondFormat", {{"FVID", f}, {"FID", "Modifier"}}, {Int(1)}), "code 501");
 }
 
+TEST_F(HDBFormViewCommandTest, SetAccessReplacesTheChosenSettings)
+{
+    const uint32_t id = AddFormView("Input");
+    EXPECT_EQ(Outcome("SetAccess", {{"FVIDs", std::to_string(id)}, {"FVIDs", "ALL"}, {"All", "0"},
+                                    {std::to_string(owner->GetID()), "15"}}),
+              "(null)");
+    EXPECT_NE(FindAccess(FormView(id)), nullptr);
+    EXPECT_NE(FindDBAccessChild(FindAllAccess(inner), "FieldLayout"), nullptr);
+    As(second);
+    EXPECT_EQ(Outcome("CheckFieldLayoutID", {}, {Int(id)}), "code 13852");
+    EXPECT_EQ(Outcome("CheckFieldLayoutID", {}, {Text("all")}), "code 13852");
+    As(owner);
+    EXPECT_EQ(Outcome("SetAccess", {{"FVIDs", "99999"}}), "code 501");
+}
+
 TEST_F(HDBFormViewCommandTest, SetDividerChangesAnExistingDivider)
 {
     const uint32_t id = AddFormView("Input");
