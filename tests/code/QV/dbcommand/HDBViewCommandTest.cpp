@@ -179,6 +179,13 @@ TEST_F(HDBViewCommandTest, ModifyEndsTheColumnsWithTheAddedOnesInRequestOrder)
     EXPECT_EQ(Columns(id), (std::vector<std::string>{t, m, a}));
     EXPECT_EQ(Outcome("Modify", {{"VID", std::to_string(id)}, {"RID", t}}), "(null)");
     EXPECT_EQ(Columns(id), (std::vector<std::string>{m, a}));
+    // A record-information column joins "RIs"; the field order stays.
+    EXPECT_EQ(Outcome("Modify", {{"VID", std::to_string(id)}, {"AID", "CTime"}}), "(null)");
+    EXPECT_EQ(Columns(id), (std::vector<std::string>{m, a}));
+    HVector* items = InterfaceOf<HVector>(View(id)->GetObject("RIs"));
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->GetCount(), 1);
+    EXPECT_STREQ(items->GetAt(0)->GetString(), "CTime");
     EXPECT_EQ(Outcome("RemoveField", {{"FID", m}, {"RVID", std::to_string(id)}}), "(null)");
     EXPECT_EQ(Columns(id), (std::vector<std::string>{a}));
     // No view named: nothing happens.
