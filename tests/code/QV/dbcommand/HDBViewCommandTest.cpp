@@ -479,6 +479,47 @@ TEST_F(HDBViewCommandTest, StyleSheetsAreWrittenForExistingColumnsOnly)
     EXPECT_EQ(inlineStyle.find('{'), std::string::npos) << "declarations only: " << inlineStyle;
 }
 
+TEST_F(HDBViewCommandTest, TheStyleSheetMethodsAnswerInAnyCase)
+{
+    const uint32_t id = AddView("List");
+    const std::string v = std::to_string(id), a = std::to_string(amount);
+    ASSERT_EQ(Outcome("Format", {{"VID", v}, {"FID", a}, {"Color", "#123456"}}), "(null)");
+    ASSERT_NE(Outcome("AddCondFormat", {{"VID", v}, {"FID", a}, {"Name", "Big"}, {"Value", "1"}, {"Expr", "GE"},
+                                        {"Color", "#654321"}}).rfind("code", 0), 0u);
+    ASSERT_NE(Outcome("AddRowCondFormat", {{"VID", v}, {"Name", "Row"}, {"BgColor", "#eeeeee"}}).rfind("code", 0),
+              0u);
+    UserAgent agent("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+    const struct {
+        const char* name;
+        std::vector<HValue> arguments;
+        std::string answer;
+    } rows[] = {
+        {"IsNoWrapFieldName", {Text("all"), Int(amount)}, "1"},
+        {"RecordListCSS", {Int(id), Int(amount), Int(0), Text("")}, "(null)"},
+        {"RecordListCondCSS", {Int(id), Int(amount), Text("")}, "(null)"},
+        {"RecordListPrintCSS", {Int(id), Int(amount), Int(10), Int(1), Int(0)}, "(null)"},
+        {"RecordListPrintCondCSS", {Int(id), Int(amount), Int(10), Int(1), Int(0)}, "(null)"},
+        {"CategoryFieldCSS", {Int(id), Int(amount), Text("")}, "(null)"},
+        {"CategoryFieldPrintCSS", {Int(id), Int(amount), Int(10), Int(1), Int(0)}, "(null)"},
+        {"InlineStyle", {Int(id), Int(amount), Int(0), Text(""), Int(0)}, "(null)"},
+        {"RowCondFormatCSS", {Int(id), Text("")}, "(null)"},
+        {"RowCondFormatPrintCSS", {Int(id), Int(10), Int(1), Int(0)}, "(null)"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> outputs;
+        for (const std::string& name : Spellings(row.name)) {
+            CapturedOutput output;
+            EXPECT_EQ(Outcome(name.c_str(), {}, row.arguments), row.answer) << name;
+            outputs.push_back(output.Text());
+        }
+        if (row.answer == "(null)") {
+            EXPECT_NE(outputs[0], "") << row.name << " wrote nothing";
+        }
+        EXPECT_EQ(outputs[1], outputs[0]) << row.name;
+        EXPECT_EQ(outputs[2], outputs[0]) << row.name;
+    }
+}
+
 TEST_F(HDBViewCommandTest, IsNoWrapFieldNameAnswersNewerBrowsersOnly)
 {
     const uint32_t id = AddView("List");
