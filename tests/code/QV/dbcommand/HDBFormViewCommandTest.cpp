@@ -362,6 +362,39 @@ TEST_F(HDBFormViewCommandTest, TheValueClassNamesTheConditionTheRecordMeets)
     (void)first;
 }
 
+TEST_F(HDBFormViewCommandTest, TheRecordPageMethodsAnswerInAnyCase)
+{
+    const uint32_t id = AddFormView("Input");
+    const std::string f = std::to_string(id), t = std::to_string(title);
+    ASSERT_EQ(Outcome("Format", {{"FVID", f}, {"FID", t}, {"Color", "#abcdef"}}), "(null)");
+    HDBRecord* record = NewRecordInDatabase(inner, 0);
+    UserAgent agent("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)");
+    const struct {
+        const char* name;
+        std::vector<HValue> arguments;
+        std::string answer;
+        bool writes;
+    } rows[] = {
+        {"IsNoWrapValue", {Text("all"), Int(amount)}, "1", false},
+        {"IsNoWrapFieldName", {Text("all"), Int(amount)}, "1", false},
+        {"GetTagClassName", {HValue().SetObject(record), Int(title), Int(0)}, "record-value-" + t, false},
+        {"RecordViewCSS", {Text(""), Int(title), Text("")}, "(null)", true},
+        {"RecordViewPrintCSS", {Text(""), Int(title), Int(10), Int(1), Int(0)}, "(null)", true},
+        {"RecordEditCSS", {Text(""), Int(title)}, "(null)", true},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> outputs;
+        for (const std::string& name : Spellings(row.name)) {
+            CapturedOutput output;
+            EXPECT_EQ(Outcome(name.c_str(), {{"FVID", f}}, row.arguments), row.answer) << name;
+            outputs.push_back(output.Text());
+        }
+        EXPECT_EQ(outputs[0].empty(), !row.writes) << row.name;
+        EXPECT_EQ(outputs[1], outputs[0]) << row.name;
+        EXPECT_EQ(outputs[2], outputs[0]) << row.name;
+    }
+}
+
 TEST_F(HDBFormViewCommandTest, StyleSheetsOfTheRecordPages)
 {
     const uint32_t id = AddFormView("Input");
