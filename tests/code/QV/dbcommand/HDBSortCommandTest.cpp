@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "DBCommandTestSupport.h"
+#include "QV/dbcommand/HDBCommandObjects.h"
+#include "QV/dbcommand/HDBFormViewCommand.h"
 #include "QV/dbcommand/HDBSortCommand.h"
+#include "QV/dbcommand/HDBViewCommand.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HVector.h"
 
@@ -172,6 +175,19 @@ TEST_F(HDBSortCommandTest, OnlyTheDesignerChangesSortsAndOnlyWithTheFormKey)
          }},
     };
     ExpectFormKeyThenDesignRight(operations);
+}
+
+TEST(HDBCommandObjectsAreasTest, TheSortViewAndFormViewAreasAreServedInAnyCase)
+{
+    HDBCommandObjects objects;
+    for (const char* name : {"Sort", "SORT", "sort"})
+        EXPECT_NE(dynamic_cast<HDBSortCommand*>(objects.GetObject(name)), nullptr) << name;
+    for (const char* name : {"View", "VIEW", "view"})
+        EXPECT_NE(dynamic_cast<HDBViewCommand*>(objects.GetObject(name)), nullptr) << name;
+    for (const char* name : {"FormView", "FORMVIEW", "formview"})
+        EXPECT_NE(dynamic_cast<HDBFormViewCommand*>(objects.GetObject(name)), nullptr) << name;
+    // One object per area for the life of the table.
+    EXPECT_EQ(objects.GetObject("View"), objects.GetObject("view"));
 }
 
 TEST(CheckIdentifierNameTest, LettersDigitsAndUnderscoresOnly)
