@@ -5,11 +5,17 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBFormViewCommand.h"
+#include "QV/dbcommand/HDBSortCommand.h"
+#include "QV/dbcommand/HDBViewCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBFormViewCommand formView;
+    HDBSortCommand sort;
+    HDBViewCommand view;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -33,7 +39,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Database", nullptr},
         {"Field", nullptr},
         {"Query", nullptr},
-        {"View", nullptr},
+        {"View", &m.view},
         {"Record", nullptr},
         {"Relation", nullptr},
         {"Totaling", nullptr},
@@ -41,7 +47,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Customize", nullptr},
         {"DBNotification", nullptr},
         {"MyLink", nullptr},
-        {"FormView", nullptr},
+        {"FormView", &m.formView},
         {"Template", nullptr},
         {"MailRecord", nullptr},
         {"RecordCopy", nullptr},
@@ -50,7 +56,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"FieldFormat", nullptr},
         {"Task", nullptr},
         {"OnlineDB", nullptr},
-        {"Sort", nullptr},
+        {"Sort", &m.sort},
         {"WistarUserSync", nullptr},
     };
     for (const auto& row : rows) {

@@ -180,7 +180,7 @@ void HDBQuery::SetFromDraft(HDBSearchConditionParameter& parameter)
 {
     const uint32_t groups = parameter.GetGroupCount();
     for (uint32_t group = 1; group <= kGroups; ++group) {
-        const uint32_t count = group <= groups ? parameter.GetItemCount(group) : 0;
+        const uint32_t count = group <= groups ? parameter.GetConditionCount(group) : 0;
         const GroupNames names(group);
         if (count < 1) {
             if (group > 1) {
@@ -193,8 +193,8 @@ void HDBQuery::SetFromDraft(HDBSearchConditionParameter& parameter)
             }
             continue;
         }
-        SetOR(group, parameter.IsOR(group) ? 1 : 0);
-        SetFuzzy(group, parameter.IsFuzzy(group) ? 1 : 0);
+        SetOR(group, parameter.GetOR(group) ? 1 : 0);
+        SetFuzzy(group, parameter.GetFuzzy(group) ? 1 : 0);
         auto* list = InterfaceOf<HCollection>(GetOrCreateConditionList(group));
         while (list->GetCount() > static_cast<int32_t>(count) && list->RemoveTail()) {
         }

@@ -323,12 +323,12 @@ void HDBSearchDraft::LoadFromParameter(HDBSearchConditionParameter& parameter)
     Clear();
     const uint32_t groups = std::min<uint32_t>(parameter.GetGroupCount(), kGroups);
     for (uint32_t group = 1; group <= groups; ++group) {
-        const uint32_t count = parameter.GetItemCount(group);
+        const uint32_t count = parameter.GetConditionCount(group);
         if (count == 0)
             continue;
         const auto number = static_cast<int32_t>(group);
-        SetOR(number, parameter.IsOR(group));
-        SetFuzzy(number, parameter.IsFuzzy(group));
+        SetOR(number, parameter.GetOR(group));
+        SetFuzzy(number, parameter.GetFuzzy(group));
         for (uint32_t index = 0; index < count; ++index) {
             HDBSearchDraftCondition* condition = NewCondition(number);
             condition->SetFID(parameter.GetFID(group, index).GetText());
@@ -336,7 +336,7 @@ void HDBSearchDraft::LoadFromParameter(HDBSearchConditionParameter& parameter)
             condition->SetExpr(parameter.GetExpr(group, index).GetText());
             condition->SetDaySpanValue(parameter.GetDaySpanValue(group, index));
             condition->SetDaySpanExpr(parameter.GetDaySpanExpr(group, index).GetText());
-            condition->SetDayValue(static_cast<uint32_t>(parameter.GetDayValue(group, index)));
+            condition->SetDayValue(parameter.GetDayValue(group, index));
         }
     }
 }

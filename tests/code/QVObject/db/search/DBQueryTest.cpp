@@ -50,16 +50,16 @@ class Parameter : public HDBSearchConditionParameter {
 public:
     explicit Parameter(std::vector<GroupInput> groups) : m_groups(std::move(groups)) {}
     uint32_t GetGroupCount() override { return static_cast<uint32_t>(m_groups.size()); }
-    int IsOR(uint32_t g) override { return m_groups.at(g - 1).isOr; }
-    int IsFuzzy(uint32_t g) override { return m_groups.at(g - 1).fuzzy; }
-    uint32_t GetItemCount(uint32_t g) override { return static_cast<uint32_t>(m_groups.at(g - 1).items.size()); }
+    int GetOR(uint32_t g) override { return m_groups.at(g - 1).isOr; }
+    int GetFuzzy(uint32_t g) override { return m_groups.at(g - 1).fuzzy; }
+    uint32_t GetConditionCount(uint32_t g) override { return static_cast<uint32_t>(m_groups.at(g - 1).items.size()); }
     HBasicString<> GetFID(uint32_t g, uint32_t i) override { return Item(g, i).fid.c_str(); }
     HBasicString<> GetText(uint32_t g, uint32_t i) override { return Item(g, i).text.c_str(); }
     HBasicString<> GetExpr(uint32_t g, uint32_t i) override { return Item(g, i).expr.c_str(); }
     int IsLogin(uint32_t g, uint32_t i) override { return Item(g, i).login; }
     int32_t GetDaySpanValue(uint32_t g, uint32_t i) override { return Item(g, i).daySpanValue; }
     HBasicString<> GetDaySpanExpr(uint32_t g, uint32_t i) override { return Item(g, i).daySpanExpr.c_str(); }
-    int32_t GetDayValue(uint32_t g, uint32_t i) override { return Item(g, i).dayValue; }
+    uint32_t GetDayValue(uint32_t g, uint32_t i) override { return Item(g, i).dayValue; }
 
 private:
     const ItemInput& Item(uint32_t g, uint32_t i) { return m_groups.at(g - 1).items.at(i); }

@@ -380,9 +380,9 @@ public:
     FormParameter(uint32_t count, std::vector<Group> groups) : m_count(count), m_groups(std::move(groups)) {}
 
     uint32_t GetGroupCount() override { return m_count; }
-    int IsOR(uint32_t group) override { return At(group).orFlag; }
-    int IsFuzzy(uint32_t group) override { return At(group).fuzzy; }
-    uint32_t GetItemCount(uint32_t group) override { return static_cast<uint32_t>(At(group).items.size()); }
+    int GetOR(uint32_t group) override { return At(group).orFlag; }
+    int GetFuzzy(uint32_t group) override { return At(group).fuzzy; }
+    uint32_t GetConditionCount(uint32_t group) override { return static_cast<uint32_t>(At(group).items.size()); }
     HBasicString<> GetFID(uint32_t group, uint32_t item) override { return TextOf(ItemAt(group, item).fid); }
     HBasicString<> GetText(uint32_t group, uint32_t item) override { return TextOf(ItemAt(group, item).text); }
     HBasicString<> GetExpr(uint32_t group, uint32_t item) override { return TextOf(ItemAt(group, item).expr); }
@@ -392,7 +392,7 @@ public:
     {
         return TextOf(ItemAt(group, item).daySpanExpr);
     }
-    int32_t GetDayValue(uint32_t group, uint32_t item) override { return ItemAt(group, item).day; }
+    uint32_t GetDayValue(uint32_t group, uint32_t item) override { return ItemAt(group, item).day; }
 
 private:
     Group& At(uint32_t group)
