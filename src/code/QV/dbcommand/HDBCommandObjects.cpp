@@ -5,11 +5,17 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBFieldCommand.h"
+#include "QV/dbcommand/HDBRelationCommand.h"
+#include "QV/dbcommand/HDBTaskCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBFieldCommand field;
+    HDBRelationCommand relation;
+    HDBTaskCommand task;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -31,11 +37,11 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"LibraryLog", nullptr},
         {"DBFolder", nullptr},
         {"Database", nullptr},
-        {"Field", nullptr},
+        {"Field", &m.field},
         {"Query", nullptr},
         {"View", nullptr},
         {"Record", nullptr},
-        {"Relation", nullptr},
+        {"Relation", &m.relation},
         {"Totaling", nullptr},
         {"Graph", nullptr},
         {"Customize", nullptr},
@@ -48,7 +54,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Feed", nullptr},
         {"RecordComment", nullptr},
         {"FieldFormat", nullptr},
-        {"Task", nullptr},
+        {"Task", &m.task},
         {"OnlineDB", nullptr},
         {"Sort", nullptr},
         {"WistarUserSync", nullptr},

@@ -1,0 +1,640 @@
+// The record entry form's input per field type (see DBFieldInputHtml.h).
+// Fixed markup is written as it stands; whatever comes from a field's
+// settings, a record or the request goes through PutAttribute,
+// PutValueAttribute, PutOption or PutHtmlEscaped.
+#include "QV/dbcommand/DBFieldInputHtml.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "QV/command/HCommandBase.h"
+#include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/records/DBNumbering.h"
+#include "QVObject/db/records/DBRecordHiddenValues.h"
+#include "QVObject/db/values/DBValueFormat.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "TXTools/values/HDateTime.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "script/HtmlOutput.h"
+#include "script/ScriptNames.h"
+#include "script/ScriptOutput.h"
+
+namespace {
+
+constexpr const char* kNoEnter = "return event.keyCode != 13;";
+
+const HValue& Setting(HDBField& field, const char* name)
+{
+    const HValue* value = field.GetProperty(name);
+    return value ? *value : HValue::GetNullValue();
+}
+
+bool IsSet(HDBField& field, const char* name)
+{
+    const HValue& value = Setting(field, name);
+    return !value.IsEmpty() && value.GetInt() != 0;
+}
+
+std::string Text(const HValue& value)
+{
+    const char* text = value.GetString();
+    return text ? text : "";
+}
+
+const HValue& RecordValue(HObject* record, uint32_t fid)
+{
+    HRecord* values = record ? InterfaceOf<HRecord>(record) : nullptr;
+    const HValue* value = values ? values->GetValue(fid) : nullptr;
+    return value ? *value : HValue::GetNullValue();
+}
+
+std::vector<std::string> ListTexts(HObject* owner, const char* name)
+{
+    std::vector<std::string> items;
+    HVector* list = owner ? InterfaceOf<HVector>(owner->GetObject(name)) : nullptr;
+    if (!list)
+        return items;
+    for (int32_t i = 0, count = list->GetCount(); i < count; ++i)
+        items.push_back(Text(*list->GetAt(i)));
+    return items;
+}
+
+void Write(const std::string& text)
+{
+    WriteOutput(text.c_str(), static_cast<int>(text.size()));
+}
+
+void WriteEscaped(const std::string& text)
+{
+    PutHtmlEscaped(text.c_str(), true, false, static_cast<int>(text.size()));
+}
+
+std::string Number(unsigned long n)
+{
+    return std::to_string(n);
+}
+
+bool DraftRequested()
+{
+    return !RequestParameter("DR").IsEmpty();
+}
+
+struct tm RequestLocalTime()
+{
+    const time_t seconds = GetGeneralSystem()->GetRequestTime();
+    struct tm local {};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+HDate RequestDate()
+{
+    const struct tm local = RequestLocalTime();
+    HDate date = HDate::None();
+    date.Set(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return date;
+}
+
+HTime RequestTime()
+{
+    const struct tm local = RequestLocalTime();
+    HTime time = HTime::None();
+    time.Set(local.tm_hour, local.tm_min, local.tm_sec, 0);
+    return time;
+}
+
+// The plain text input of String and Image fields, also the first input of
+// a URL field.
+void WriteTextInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    PutInputStart(kInputText);
+    PutNumberAttribute("name", static_cast<long>(field.GetID()));
+    Write(" id=\"vn_fld" + fid + "\"");
+    PutAttribute("onKeyPress", kNoEnter);
+    PutNumberAttribute("size", Setting(field, "Size").GetInt());
+    PutNumberAttribute("maxlength", Setting(field, "MaxLength").GetInt());
+    PutValueAttribute(Text(value).c_str());
+    Write(">");
+}
+
+void WriteTextArea(HDBField& field, const std::string& fid, HObject* record, int32_t mode, const HValue& value)
+{
+    Write("<textarea name=" + fid + " id=vn_editor" + fid);
+    PutNumberAttribute("cols", Setting(field, "Cols").GetInt());
+    PutNumberAttribute("rows", Setting(field, "Rows").GetInt());
+    Write(" wrap=virtual>");
+    // A rich text keeps its markup in the record's hidden value, which the
+    // editor loads itself; the plain value is then left out.
+    bool leaveOut = IsSet(field, "RichEdit") && record && !(mode == kInputReuse && IsSet(field, "NotReuse")) &&
+                    !GetHiddenValue(record, field.GetID()).IsEmpty();
+    if (leaveOut) {
+        HObject* config = GetGeneralSystem()->GetObject("Config");
+        const HValue* disabled = config ? config->GetProperty("DisableHtmlMsg") : nullptr;
+        if (disabled && !disabled->IsEmpty() && disabled->GetInt() != 0)
+            leaveOut = false;
+    }
+    if (!leaveOut)
+        WriteEscaped(Text(value));
+    Write("</textarea>");
+}
+
+void WriteNumberInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    const bool unitFirst = IsSet(field, "UnitPos");
+    const std::string unit = Text(Setting(field, "Unit"));
+    if (unitFirst)
+        WriteEscaped(unit);
+    PutInputStart(kInputText);
+    PutNumberAttribute("name", static_cast<long>(field.GetID()));
+    Write(" id=\"vn_fld" + fid + "\"");
+    PutAttribute("onKeyPress", kNoEnter);
+    PutAttribute("size", "20");
+    const int32_t decimals = Setting(field, "Decimal").GetInt();
+    PutAttribute("maxlength", decimals >= 1 ? "16" : "15");
+    HBasicString<> formatted;
+    FormatNumberValue(value, decimals, formatted);
+    PutValueAttribute(formatted.GetText());
+    Write(">");
+    if (!unitFirst)
+        WriteEscaped(unit);
+}
+
+void WriteURLInput(HDBField& field, const std::string& fid, HObject* record, int32_t mode, const HValue& value)
+{
+    if (!IsSet(field, "Alias")) {
+        WriteTextInput(field, fid, value);
+        return;
+    }
+    const bool inlineForm = StrICmp(RequestParameterText("Page").c_str(), "AjaxDBInlineEditForm") == 0;
+    auto label = [](const char* text) {
+        PutTagStart("div");
+        PutAttribute("class", "inlineEditFormLabel");
+        Write(">");
+        Write(text);
+        Write("</div>");
+    };
+    if (inlineForm)
+        label("URL");
+    WriteTextInput(field, fid, value);
+    if (inlineForm)
+        label("リンク名");
+    else
+        Write("<br>");
+    Write("<input type=text name=\"" + fid + "_Alias\"");
+    PutAttribute("onKeyPress", kNoEnter);
+    PutNumberAttribute("size", Setting(field, "Size").GetInt());
+    PutNumberAttribute("maxlength", Setting(field, "MaxLength").GetInt());
+    const bool useDefault = !record || (mode == kInputReuse && IsSet(field, "NotReuse"));
+    PutValueAttribute(Text(useDefault ? Setting(field, "DefaultAlias") : GetHiddenValue(record, field.GetID())).c_str());
+    Write("> ");
+}
+
+void WriteBooleanInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    PutInputStart(kInputCheckbox);
+    PutNumberAttribute("name", static_cast<long>(field.GetID()));
+    PutAttribute("id", ("vn_check" + fid).c_str());
+    PutAttribute("value", "1");
+    PutChecked(value.GetInt() != 0);
+    Write(">");
+}
+
+// The wrapper, input and label of one radio button or check box of a list.
+void WriteListChoice(HDBField& field, int type, const std::string& name, const std::string& id,
+                     const std::string& item, bool checked)
+{
+    const bool vertical = IsSet(field, "VerticalDirection");
+    Write(vertical ? "<div class=\"nobr\">" : "<nobr class=\"inlineblockNobr\">");
+    PutInputStart(type);
+    PutAttribute("name", name.c_str());
+    PutAttribute("id", id.c_str());
+    PutValueAttribute(item.c_str());
+    PutChecked(checked);
+    Write(">");
+    Write("<label for=\"");
+    WriteEscaped(id);
+    Write("\" onMouseOver=\"vn_labelOver(this)\" onMouseOut=\"vn_labelOut(this)\">");
+    WriteEscaped(item);
+    Write("</label>");
+    Write(vertical ? "</div>" : "</nobr>\n");
+}
+
+void WriteRadioInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    const std::string shown = Text(value);
+    long n = 0;
+    for (const std::string& item : ListTexts(&field, "Options")) {
+        ++n;
+        WriteListChoice(field, kInputRadio, fid, "vn_radio" + fid + "-" + std::to_string(n), item, shown == item);
+    }
+}
+
+void WriteCheckBoxListInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    const bool all = value.GetTag() == HValue::kInteger && value.GetInt() != 0;
+    std::vector<std::string> shown;
+    if (!all) {
+        const std::string text = Text(value);
+        size_t start = 0;
+        while (start <= text.size() && !text.empty()) {
+            const size_t comma = text.find(',', start);
+            shown.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (comma == std::string::npos)
+                break;
+            start = comma + 1;
+        }
+    }
+    long n = 0;
+    for (const std::string& item : ListTexts(&field, "Options")) {
+        ++n;
+        const std::string number = fid + "-" + std::to_string(n);
+        bool checked = all;
+        for (const std::string& one : shown)
+            checked = checked || one == item;
+        WriteListChoice(field, kInputCheckbox, number, "vn_checkbox" + number, item, checked);
+    }
+}
+
+void WriteSelectInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    Write("<select name=" + fid + " id=\"vn_fld" + fid + "\">\n");
+    const std::string shown = Text(value);
+    if (!shown.empty())
+        PutOption(shown.c_str(), shown.c_str(), false);
+    PutOption("", "--", false);
+    for (const std::string& item : ListTexts(&field, "Options"))
+        PutOption(item.c_str(), item.c_str(), false);
+    Write("</select>");
+}
+
+// The shown date or time: the value's, unless a new record takes the
+// request's when the field asks for the current one.
+bool TakesCurrent(HDBField& field, int32_t mode)
+{
+    if (DraftRequested())
+        return false;
+    const bool fresh = mode == kInputAdd || mode == kInputPre || (mode == kInputReuse && IsSet(field, "NotReuse"));
+    return fresh && IsSet(field, "Current");
+}
+
+HDate ValueDate(const HValue& value)
+{
+    if (const HDate* date = value.GetDate())
+        return *date;
+    if (const HDateTime* both = value.GetDateTime())
+        return both->date;
+    return HDate::None();
+}
+
+HTime ValueTime(const HValue& value)
+{
+    if (const HTime* time = value.GetTime())
+        return *time;
+    if (const HDateTime* both = value.GetDateTime())
+        return both->time;
+    return HTime::None();
+}
+
+void WriteCurrentButton(const std::string& onClick)
+{
+    PutTagStart("input");
+    PutAttribute("class", "vr_stdButton");
+    PutAttribute("type", "button");
+    PutValueAttribute(RequestParameterText("CurrentCaption").c_str());
+    Write(" onClick=\"" + onClick + "\"");
+    Write(">");
+}
+
+void WriteDateSelects(HDBField& field, const std::string& fid, const HDate& date)
+{
+    const int32_t startYear = Setting(field, "StartYear").IsEmpty() ? 2000 : Setting(field, "StartYear").GetInt();
+    int32_t endYear = RequestDate().year + 7;
+    if (!Setting(field, "EndYear").IsEmpty())
+        endYear = Setting(field, "EndYear").GetInt();
+    if (endYear < 1993)
+        endYear = 2000;
+    PutDateSelect(fid.c_str(), date, true, startYear, endYear, nullptr, true);
+}
+
+void WriteCalendarPicker(const std::string& target)
+{
+    if (RequestParameterInt("HideCalendarPichker") != 0)
+        return;
+    PutTagStart("img");
+    PutAttribute("align", "absmiddle");
+    PutAttribute("onClick", ("Display(\"" + target + "\")").c_str());
+    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/calendarPicker16.png").c_str());
+    Write(">");
+}
+
+void WriteDateInput(HDBField& field, const std::string& fid, int32_t mode, const HValue& value)
+{
+    const HDate date = TakesCurrent(field, mode) ? RequestDate() : ValueDate(value);
+    if (IsSet(field, "Text")) {
+        Write("<input type=text name=\"Text" + fid + "\" size=25 maxlength=20 id=\"vn_fld" + fid + "\"");
+        PutAttribute("onKeyPress", kNoEnter);
+        if (date.IsValid()) {
+            char text[48];
+            std::snprintf(text, sizeof text, " value=\"%d/%d/%d\"", date.year, date.month, date.day);
+            Write(text);
+        }
+        Write(">\n");
+        WriteCurrentButton("currentDateText( null, this.form.Text" + fid + " )");
+    } else {
+        WriteDateSelects(field, fid, date);
+        WriteCurrentButton("currentDate( null, this.form.elements, " + fid + " )");
+        WriteCalendarPicker("fieldDate" + fid);
+    }
+    Write("\n");
+}
+
+void WriteTimeInput(HDBField& field, const std::string& fid, int32_t mode, const HValue& value)
+{
+    const bool fresh = mode == kInputAdd || mode == kInputPre || (mode == kInputReuse && IsSet(field, "NotReuse"));
+    HTime time = ValueTime(value);
+    if (!DraftRequested() && fresh)
+        time = IsSet(field, "Current") ? RequestTime() : HTime::None();
+    const bool seconds = IsSet(field, "Second");
+    PutTimeSelect(fid.c_str(), time, true, false, 1, nullptr, seconds);
+    WriteCurrentButton("currentTime( null, this.form.elements, " + fid + ", " + (seconds ? "true" : "false") + " )");
+    Write("\n");
+}
+
+void WriteDateTimeInput(HDBField& field, const std::string& fid, int32_t mode, const HValue& value)
+{
+    HDateTime both{ValueDate(value), ValueTime(value)};
+    if (TakesCurrent(field, mode))
+        both = HDateTime{RequestDate(), RequestTime()};
+    const bool seconds = IsSet(field, "Second");
+    const std::string secondsFlag = seconds ? "true" : "false";
+    if (IsSet(field, "Text")) {
+        Write("<input type=text name=\"Text" + fid + "\" size=25 maxlength=20 id=\"vn_fld" + fid + "\"");
+        PutAttribute("onKeyPress", kNoEnter);
+        if (both.date.IsValid() && both.time.IsValid()) {
+            char text[64];
+            if (seconds)
+                std::snprintf(text, sizeof text, " value=\"%d/%d/%d %02d:%02d:%02d\"", both.date.year, both.date.month,
+                              both.date.day, both.time.hour, both.time.minute, both.time.second);
+            else
+                std::snprintf(text, sizeof text, " value=\"%d/%d/%d %02d:%02d\"", both.date.year, both.date.month,
+                              both.date.day, both.time.hour, both.time.minute);
+            Write(text);
+        }
+        Write(">\n");
+        WriteCurrentButton("currentDateTimeText( this.form.Text" + fid + ", " + secondsFlag + " )");
+        if (RequestParameterInt("HideDateTimeExample") == 0)
+            Write(seconds ? " (yyyy/mm/dd hh:mm:ss)\n" : " (yyyy/mm/dd hh:mm)\n");
+    } else {
+        WriteDateSelects(field, fid, both.date);
+        PutTimeSelect(fid.c_str(), both.time, true, false, 1, nullptr, seconds);
+        WriteCurrentButton("currentDateTime( this.form.elements, " + fid + ", " + secondsFlag + " )");
+        WriteCalendarPicker("fieldDateTime" + fid);
+    }
+    Write("\n");
+}
+
+void WriteTimeSpanInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    struct Unit {
+        const char* flag;
+        const char* word;
+        const char* maxLength;
+        const char* label;
+        long seconds;
+    };
+    static const Unit kUnits[] = {
+        {"UnitDay", "Day", "5", "日", 86400},
+        {"UnitHour", "Hour", "6", "時間", 3600},
+        {"UnitMinute", "Minute", "8", "分", 60},
+        {"UnitSecond", "Second", "10", "秒", 1},
+    };
+    const bool hasValue = !value.IsEmpty();
+    long rest = hasValue ? static_cast<long>(value.GetInt()) : 0;
+    // An absent unit leaves its share to the next present one; what the
+    // smallest present unit cannot hold is dropped.
+    for (const Unit& unit : kUnits) {
+        if (Setting(field, unit.flag).IsEmpty())
+            continue;
+        const long part = rest / unit.seconds;
+        rest -= part * unit.seconds;
+        PutInputStart(kInputText);
+        PutAttribute("name", (fid + "_" + unit.word).c_str());
+        if (hasValue)
+            PutValueAttribute(std::to_string(part).c_str());
+        Write(std::string(" id=\"vn_fld") + unit.word + fid + "\"");
+        PutAttribute("onKeyPress", kNoEnter);
+        PutAttribute("size", "10");
+        PutAttribute("maxlength", unit.maxLength);
+        Write(">");
+        Write(unit.label);
+        Write("&nbsp;");
+    }
+}
+
+void WriteNumberingInput(HDBField& field, HObject* record, int32_t mode)
+{
+    if (mode == kInputEdit && record) {
+        WriteEscaped(Text(RecordValue(record, field.GetID())));
+        return;
+    }
+    const int32_t now = GetGeneralSystem()->GetRequestTime();
+    WriteEscaped(ExpandDateTokens(Text(Setting(field, "Prefix")).c_str(), now));
+    Write("<b>*****</b>");
+    WriteEscaped(ExpandDateTokens(Text(Setting(field, "Suffix")).c_str(), now));
+}
+
+void WriteSettingsWarning()
+{
+    PutTagStart("font");
+    PutAttribute("size", "+1");
+    Write(">");
+    Write("<b>設定を確認してください</b></font>");
+}
+
+bool IsNumberLike(HDBField* field)
+{
+    const int32_t type = field ? field->GetType() : -1;
+    return type == HDBFieldDefs::kNumber || type == HDBFieldDefs::kCalc;
+}
+
+// The formula of a Calc field as the page shows it; false when its settings
+// are broken.
+bool DescribeCalc(HDBField& field, HObject* calc, std::string& text)
+{
+    HObject* inner = GetDatabaseInnerOf(&field);
+    const std::string kind = Text(*calc->GetProperty("CalcType"));
+    if (kind == "Operation") {
+        auto operand = [&](const char* operandName, const char* numberName) {
+            const HValue* operand = calc->GetProperty(operandName);
+            if (!operand || operand->IsEmpty())
+                return Text(*calc->GetProperty(numberName));
+            HDBField* named = inner ? FindField(inner, operand->GetDWord()) : nullptr;
+            return IsNumberLike(named) ? Text(*named->GetProperty("Name")) : std::string();
+        };
+        const std::string first = operand("Operand1", "Number1");
+        const std::string second = operand("Operand2", "Number2");
+        const char* symbol = HDBOperatorDefs::GetSymbol(Text(*calc->GetProperty("Operator")).c_str());
+        if (first.empty() || second.empty() || !symbol)
+            return false;
+        text = "(" + first + ") " + symbol + " (" + second + ")";
+        return true;
+    }
+    if (kind == "Sum") {
+        HVector* ids = InterfaceOf<HVector>(calc->GetObject("SumFields"));
+        if (!ids)
+            return false;
+        const char* plus = HDBOperatorDefs::GetSymbol("Plus");
+        for (int32_t i = 0, count = ids->GetCount(); i < count; ++i) {
+            HDBField* summed = inner ? FindField(inner, ids->GetAt(i)->GetDWord()) : nullptr;
+            if (!IsNumberLike(summed))
+                return false;
+            if (!text.empty())
+                text += std::string(" ") + plus + " ";
+            text += "(" + Text(*summed->GetProperty("Name")) + ")";
+        }
+        return true;
+    }
+    text.clear();
+    return true;
+}
+
+void WriteCalcInput(HDBField& field)
+{
+    HObject* calc = field.GetObject("Calc");
+    std::string text;
+    if (!calc || !DescribeCalc(field, calc, text)) {
+        WriteSettingsWarning();
+        return;
+    }
+    if (text.empty())
+        return;
+    PutTagStart("img");
+    PutAttribute("border", "0");
+    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/vn_comment16.png").c_str());
+    PutAttribute("title", text.c_str());
+    Write(">");
+    PutTagStart("span");
+    PutAttribute("title", text.c_str());
+    Write(">[自動計算]</span>");
+}
+
+void WriteCountButton(const HValue& value)
+{
+    const std::string title = std::to_string(value.GetInt()) + "名";
+    PutTagStart("img");
+    PutAttribute("border", "0");
+    PutAttribute("src", (Text(LookupValue("IMG_PATH")) + "/vn_comment16.png").c_str());
+    PutAttribute("title", title.c_str());
+    Write(">");
+    PutTagStart("span");
+    PutAttribute("title", title.c_str());
+    Write(">[カウントボタン]</span>");
+}
+
+} // namespace
+
+int32_t ReadInputMode(const char* text)
+{
+    if (StrICmp(text, "Add") == 0)
+        return kInputAdd;
+    if (StrICmp(text, "Reuse") == 0)
+        return kInputReuse;
+    if (StrICmp(text, "Pre") == 0)
+        return kInputPre;
+    return kInputEdit;
+}
+
+HValue ChooseShownValue(HDBField& field, HObject*& record, int32_t mode, const HValue& argument)
+{
+    if (DraftRequested()) {
+        if (HObject* draft = GetGeneralSystem()->GetDraftObject(false)) {
+            record = draft->GetObject("Record");
+            if (record)
+                return RecordValue(record, field.GetID());
+        }
+    }
+    if (mode == kInputAdd || mode == kInputPre) {
+        if (!argument.IsEmpty())
+            return argument;
+        return Setting(field, field.GetType() == HDBFieldDefs::kCheckBoxList ? "DefaultCheckAll" : "Default");
+    }
+    if (!record)
+        return HValue();
+    if (mode == kInputReuse && IsSet(field, "NotReuse"))
+        return Setting(field, "Default");
+    if (!argument.IsEmpty())
+        return argument;
+    return RecordValue(record, field.GetID());
+}
+
+void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValue& argument)
+{
+    HObject* given = record;
+    const HValue value = ChooseShownValue(field, record, mode, argument);
+    const std::string fid = Number(field.GetID());
+    switch (field.GetType()) {
+    case HDBFieldDefs::kText:
+        WriteTextArea(field, fid, record, mode, value);
+        break;
+    case HDBFieldDefs::kNumber:
+        WriteNumberInput(field, fid, value);
+        break;
+    case HDBFieldDefs::kURL:
+        WriteURLInput(field, fid, record, mode, value);
+        break;
+    case HDBFieldDefs::kBoolean:
+        WriteBooleanInput(field, fid, value);
+        break;
+    case HDBFieldDefs::kRadio:
+        WriteRadioInput(field, fid, value);
+        break;
+    case HDBFieldDefs::kSelect:
+        WriteSelectInput(field, fid, value);
+        break;
+    case HDBFieldDefs::kCheckBoxList:
+        WriteCheckBoxListInput(field, fid, value);
+        break;
+    case HDBFieldDefs::kDate:
+        WriteDateInput(field, fid, mode, value);
+        break;
+    case HDBFieldDefs::kTime:
+        WriteTimeInput(field, fid, mode, value);
+        break;
+    case HDBFieldDefs::kDateTime:
+        WriteDateTimeInput(field, fid, mode, value);
+        break;
+    case HDBFieldDefs::kTimeSpan:
+        WriteTimeSpanInput(field, fid, value);
+        break;
+    case HDBFieldDefs::kNumbering:
+        WriteNumberingInput(field, given, mode);
+        break;
+    case HDBFieldDefs::kCalc:
+        WriteCalcInput(field);
+        break;
+    case HDBFieldDefs::kCountButton:
+        WriteCountButton(value);
+        break;
+    case HDBFieldDefs::kRelation:
+        break;
+    case HDBFieldDefs::kUser:
+    case HDBFieldDefs::kFile:
+    case HDBFieldDefs::kTimeCalc:
+    case HDBFieldDefs::kCurTimeCalc:
+    case HDBFieldDefs::kAppAddress:
+    case HDBFieldDefs::kAppFile:
+        // Not offered on this form yet.
+        break;
+    default:
+        WriteTextInput(field, fid, value);
+        break;
+    }
+}
