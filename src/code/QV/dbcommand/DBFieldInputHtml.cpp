@@ -12,20 +12,25 @@
 #include "QV/command/HCommandBase.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/records/DBNumbering.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/values/DBValueFormat.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDateTime.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HRecord.h"
+#include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptNames.h"
 #include "script/ScriptOutput.h"
+#include "script/TextEscapes.h"
 
 namespace {
 
@@ -41,6 +46,17 @@ bool IsSet(HDBField& field, const char* name)
 {
     const HValue& value = Setting(field, name);
     return !value.IsEmpty() && value.GetInt() != 0;
+}
+
+bool IsSet(HDBField* field, const char* name)
+{
+    return IsSet(*field, name);
+}
+
+const HValue& RecordProperty(HObject* record, const char* name)
+{
+    const HValue* value = record->GetProperty(name);
+    return value ? *value : HValue::GetNullValue();
 }
 
 std::string Text(const HValue& value)
@@ -273,6 +289,105 @@ void WriteSelectInput(HDBField& field, const std::string& fid, const HValue& val
     for (const std::string& item : ListTexts(&field, "Options"))
         PutOption(item.c_str(), item.c_str(), false);
     Write("</select>");
+}
+
+HObject* SystemMember(const char* list, uint32_t id)
+{
+    HObject* members = GetGeneralSystem()->GetObject(list);
+    HCollection* collection = members ? InterfaceOf<HCollection>(members) : nullptr;
+    return collection && id ? collection->GetByID(id) : nullptr;
+}
+
+std::string PropertyText(HObject* object, const char* name)
+{
+    const HValue* value = object ? object->GetProperty(name) : nullptr;
+    return value ? Text(*value) : std::string();
+}
+
+// A user as the combo box lists one: the name as value and label, the
+// reading for the search, and the category where one is given.
+void WriteUserOption(HObject* user, const char* category)
+{
+    const std::string name = PropertyText(user, "Name");
+    const std::string yomi = PropertyText(user, "Yomi");
+    PutOptionWithAttributes(name.c_str(), name.c_str(), false, "data-tx-combobox-yomi", yomi.c_str(),
+                            category ? "data-tx-combobox-category" : nullptr, category);
+}
+
+void WriteUserInput(HDBField& field, const std::string& fid, HObject* record, int32_t mode, const HValue& value)
+{
+    Write("<select class=\"combobox\" name=" + fid + " id=\"vn_fld" + fid + "\">\n");
+    HObject* login = GetGeneralSystem()->GetLoginUser();
+    const bool valid = IsUpToDate(&field);
+    const bool reuseFresh = mode == kInputReuse && IsSet(&field, "NotReuse");
+    if (!value.IsEmpty()) {
+        const std::string text = Text(value);
+        if (record && !reuseFresh) {
+            PutOptionWithAttributes(text.c_str(), text.c_str(), false, "data-tx-combobox-category", "default", nullptr,
+                                    nullptr);
+        } else if (value.GetTag() == HValue::kInteger && value.GetInt() >= 1 && !DraftRequested()) {
+            if (HObject* user = valid ? SystemMember("Users", value.GetDWord()) : nullptr)
+                WriteUserOption(user, "default");
+        } else if (text == "login") {
+            if (valid && login && IsUserInUserField(&field, login))
+                WriteUserOption(login, "default");
+        } else {
+            PutOptionWithAttributes(text.c_str(), text.c_str(), false, "data-tx-combobox-category", "default", nullptr,
+                                    nullptr);
+        }
+    }
+    PutOption("", "--", false);
+    if (valid) {
+        if (login && IsUserInUserField(&field, login))
+            WriteUserOption(login, nullptr);
+        bool afterGroup = false;
+        HVector* ids = InterfaceOf<HVector>(field.GetObject("UIDs"));
+        for (int32_t i = 0, count = ids ? ids->GetCount() : 0; i < count; ++i) {
+            const uint32_t id = ids->GetAt(i)->GetDWord();
+            if (HObject* user = SystemMember("Users", id)) {
+                if (user == login)
+                    continue;
+                if (afterGroup)
+                    PutOption("", "--------", false);
+                WriteUserOption(user, nullptr);
+                afterGroup = false;
+                continue;
+            }
+            HObject* group = SystemMember("Groups", id);
+            auto* target = group ? InterfaceOf<HTarget>(group) : nullptr;
+            const std::vector<HObject*> members = MembersOf(target ? target->GetRelation("Users") : nullptr);
+            if (members.empty())
+                continue;
+            const std::string groupName = PropertyText(group, "Name");
+            Write("<option value=\"\">--(");
+            WriteEscaped(groupName);
+            Write(")\n");
+            for (HObject* member : members)
+                WriteUserOption(member, groupName.c_str());
+            afterGroup = true;
+        }
+    }
+    const bool taskWorker = field.GetRelation("TaskRoot") != nullptr;
+    HObject* creator = record ? SystemMember("Users", RecordProperty(record, "UID").GetDWord()) : nullptr;
+    if (taskWorker && record && mode != kInputReuse && creator) {
+        PutOption("", "--", false);
+        const std::string name = PropertyText(creator, "Name");
+        const std::string caption = RequestParameterText("RegisterCaption");
+        const std::string label = name + "(" + caption + ")";
+        PutOptionWithAttributes(name.c_str(), label.c_str(), false, "data-tx-combobox-yomi",
+                                PropertyText(creator, "Yomi").c_str(), "data-tx-combobox-category", caption.c_str());
+    }
+    Write("</select>");
+    if (taskWorker && login && (IsUserInUserField(&field, login) || (creator && creator == login))) {
+        HBasicString<> name(PropertyText(login, "Name").c_str());
+        EscapeJavaScriptString(name);
+        PutTagStart("input");
+        PutAttribute("class", "vr_stdButton");
+        PutAttribute("type", "button");
+        PutValueAttribute(RequestParameterText("MySelfCaption").c_str());
+        PutAttribute("onClick", ("setWorkerSelf('" + fid + "', '" + std::string(name.GetText()) + "');").c_str());
+        Write(">");
+    }
 }
 
 // The shown date or time: the value's, unless a new record takes the
@@ -626,6 +741,8 @@ void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValu
     case HDBFieldDefs::kRelation:
         break;
     case HDBFieldDefs::kUser:
+        WriteUserInput(field, fid, record, mode, value);
+        break;
     case HDBFieldDefs::kFile:
     case HDBFieldDefs::kTimeCalc:
     case HDBFieldDefs::kCurTimeCalc:

@@ -388,6 +388,37 @@ TEST_F(DBFieldInputHtmlTest, BrokenCalcSettingsShowTheWarning)
     EXPECT_EQ(Write(Field("Calc"), nullptr, kInputEdit), warning) << "no settings at all";
 }
 
+TEST_F(DBFieldInputHtmlTest, UserFieldsListTheValueThenUsersAndGroups)
+{
+    HDBField* field = Field("User");
+    HVector* ids = InterfaceOf<HVector>(GetChildObject(field, "UIDs", IFACE_VECTOR, "Items"));
+    for (HObject* listed : {static_cast<HObject*>(sales), static_cast<HObject*>(second)})
+        ids->Add(Int(static_cast<int32_t>(listed->GetID())));
+    const std::string users = "<option value=\"\">--</option>\n"
+                              "<option value=\"\">--(sales)\n"
+                              "<option value=\"member\" data-tx-combobox-yomi=\"\" data-tx-combobox-category=\"sales\">"
+                              "member</option>\n"
+                              "<option value=\"\">--------</option>\n"
+                              "<option value=\"second\" data-tx-combobox-yomi=\"\">second</option>\n"
+                              "</select>";
+    const std::string head = "<select class=\"combobox\" name=" + F(field) + " id=\"vn_fld" + F(field) + "\">\n";
+    EXPECT_EQ(Write(field, Record(field, Text("second")), kInputEdit),
+              head + "<option value=\"second\" data-tx-combobox-category=\"default\">second</option>\n" + users);
+    // A new record's default names a user by id.
+    field->SetProperty("Default", Int(static_cast<int32_t>(second->GetID())));
+    EXPECT_EQ(Write(field, nullptr, kInputAdd),
+              head +
+                  "<option value=\"second\" data-tx-combobox-yomi=\"\" data-tx-combobox-category=\"default\">second"
+                  "</option>\n" +
+                  users);
+    // "login" is the signed-in user only when the field lists him.
+    field->SetProperty("Default", "login");
+    EXPECT_EQ(Write(field, nullptr, kInputAdd), head + users);
+    As(member);
+    const std::string member = Write(field, nullptr, kInputAdd);
+    EXPECT_EQ(member.rfind(head + "<option value=\"member\"", 0), 0u) << member;
+}
+
 // Each place a stored or requested text reaches: the parser must build the
 // same tree as for a harmless text, and give the text back where it stands.
 TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
@@ -440,6 +471,14 @@ TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
              GetRequestArgs().RemoveAll();
              Parameter("CurrentCaption", Text(text.c_str()));
              return Write(Field("Date", {{"Text", Int(1)}}), nullptr, kInputAdd);
+         }},
+        {"User group name",
+         [&](const std::string& text) {
+             sales->SetProperty("Name", text.c_str());
+             HDBField* f = Field("User");
+             HVector* ids = InterfaceOf<HVector>(GetChildObject(f, "UIDs", IFACE_VECTOR, "Items"));
+             ids->Add(Int(static_cast<int32_t>(sales->GetID())));
+             return Write(f, Record(f, Text(text.c_str())), kInputEdit);
          }},
         {"Calc operand field name",
          [&](const std::string& text) {
