@@ -4,12 +4,14 @@
 // PutValueAttribute, PutOption or PutHtmlEscaped.
 #include "QV/dbcommand/DBFieldInputHtml.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
 
-#include "QV/command/HCommandBase.h"
+#include "QV/server/HCGIArgs.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
@@ -17,11 +19,14 @@
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
 #include "QVObject/db/records/DBNumbering.h"
+#include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/values/DBValueFormat.h"
+#include "QVObject/db/viewers/DBFileValueOutput.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDateTime.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
@@ -35,6 +40,16 @@
 namespace {
 
 constexpr const char* kNoEnter = "return event.keyCode != 13;";
+
+std::string ParameterText(const char* name)
+{
+    return RequestParameterText(name);
+}
+
+int32_t ParameterInt(const char* name)
+{
+    return GetRequestArgs().GetValue(name).GetInt();
+}
 
 const HValue& Setting(HDBField& field, const char* name)
 {
@@ -100,7 +115,7 @@ std::string Number(unsigned long n)
 
 bool DraftRequested()
 {
-    return !RequestParameter("DR").IsEmpty();
+    return !GetRequestArgs().GetValue("DR").IsEmpty();
 }
 
 struct tm RequestLocalTime()
@@ -189,7 +204,7 @@ void WriteURLInput(HDBField& field, const std::string& fid, HObject* record, int
         WriteTextInput(field, fid, value);
         return;
     }
-    const bool inlineForm = StrICmp(RequestParameterText("Page").c_str(), "AjaxDBInlineEditForm") == 0;
+    const bool inlineForm = StrICmp(ParameterText("Page").c_str(), "AjaxDBInlineEditForm") == 0;
     auto label = [](const char* text) {
         PutTagStart("div");
         PutAttribute("class", "inlineEditFormLabel");
@@ -372,7 +387,7 @@ void WriteUserInput(HDBField& field, const std::string& fid, HObject* record, in
     if (taskWorker && record && mode != kInputReuse && creator) {
         PutOption("", "--", false);
         const std::string name = PropertyText(creator, "Name");
-        const std::string caption = RequestParameterText("RegisterCaption");
+        const std::string caption = ParameterText("RegisterCaption");
         const std::string label = name + "(" + caption + ")";
         PutOptionWithAttributes(name.c_str(), label.c_str(), false, "data-tx-combobox-yomi",
                                 PropertyText(creator, "Yomi").c_str(), "data-tx-combobox-category", caption.c_str());
@@ -384,9 +399,67 @@ void WriteUserInput(HDBField& field, const std::string& fid, HObject* record, in
         PutTagStart("input");
         PutAttribute("class", "vr_stdButton");
         PutAttribute("type", "button");
-        PutValueAttribute(RequestParameterText("MySelfCaption").c_str());
+        PutValueAttribute(ParameterText("MySelfCaption").c_str());
         PutAttribute("onClick", ("setWorkerSelf('" + fid + "', '" + std::string(name.GetText()) + "');").c_str());
         Write(">");
+    }
+}
+
+// The draft record's files of the field that the form marked for removal.
+bool MarkedForRemoval(HObject* draftRecord, const std::string& fid, uint32_t fileID)
+{
+    HObject* list = draftRecord ? draftRecord->GetObject(("Delete_" + fid).c_str()) : nullptr;
+    HVector* ids = list ? InterfaceOf<HVector>(list) : nullptr;
+    return ids && ids->Contains(HValue().SetInt(static_cast<int32_t>(fileID)));
+}
+
+void WriteFileInput(HDBField& field, const std::string& fid, HObject* record, int32_t mode)
+{
+    HCollection* items = mode == kInputEdit && record ? GetFileItems(record, field.GetID(), false) : nullptr;
+    if (!items)
+        return;
+    const uint32_t did = GetDatabaseIDOf(&field);
+    const int32_t number = RecordProperty(record, "RNumber").GetInt();
+    HObject* draft = DraftRequested() ? GetGeneralSystem()->GetDraftObject(false) : nullptr;
+    HObject* draftRecord = draft ? draft->GetObject("Record") : nullptr;
+    for (HIterator* walk = items->GetIterator(); walk && walk->HasNext();) {
+        HObject* item = walk->GetNext();
+        if (!item)
+            continue;
+        const uint32_t fileID = item->GetID();
+        const std::string file = std::to_string(fileID);
+        const std::string name = PropertyText(item, "FileName");
+        PutTagStart("input");
+        PutAttribute("type", "hidden");
+        PutAttribute("name", (fid + "_NAME_" + file).c_str());
+        PutValueAttribute(name.c_str());
+        Write(">");
+        const std::string form = fid + "_" + std::to_string(number) + "_" + file + "_form";
+        PutFileLink(did, static_cast<uint32_t>(number), field.GetID(), fileID, name.c_str(), form.c_str(),
+                    *item->GetProperty("ExifOrientation"), nullptr);
+        Write("&nbsp;");
+        HBasicString<> path;
+        struct stat status {};
+        const int32_t size = item->GetProperty("Size")->GetInt();
+        if (MakeRecordFilePath(path, did, static_cast<uint32_t>(number), field.GetID(), fileID) && size >= 0 &&
+            stat((std::string(GetGeneralSystem()->GetFileDirectory()) + "/" + path.GetText()).c_str(), &status) == 0)
+            Write("<nobr> " + std::to_string((static_cast<long>(size) + 1023) / 1024) + " KB</nobr>");
+        Write(" : ");
+        const std::string id = "vn_delete" + fid + "_" + file;
+        PutTagStart("input");
+        PutAttribute("type", "checkbox");
+        PutAttribute("name", (fid + "_DELETE_" + file).c_str());
+        PutAttribute("id", id.c_str());
+        PutNumberAttribute("value", static_cast<long>(fileID));
+        PutChecked(MarkedForRemoval(draftRecord, fid, fileID));
+        Write(">");
+        PutTagStart("label");
+        PutAttribute("for", id.c_str());
+        PutAttribute("onMouseOver", "vn_labelOver(this);");
+        PutAttribute("onMouseOut", "vn_labelOut(this);");
+        Write(">");
+        WriteEscaped(ParameterText("DeleteCaption"));
+        Write("</label><br>\n");
     }
 }
 
@@ -423,7 +496,7 @@ void WriteCurrentButton(const std::string& onClick)
     PutTagStart("input");
     PutAttribute("class", "vr_stdButton");
     PutAttribute("type", "button");
-    PutValueAttribute(RequestParameterText("CurrentCaption").c_str());
+    PutValueAttribute(ParameterText("CurrentCaption").c_str());
     Write(" onClick=\"" + onClick + "\"");
     Write(">");
 }
@@ -441,7 +514,7 @@ void WriteDateSelects(HDBField& field, const std::string& fid, const HDate& date
 
 void WriteCalendarPicker(const std::string& target)
 {
-    if (RequestParameterInt("HideCalendarPichker") != 0)
+    if (ParameterInt("HideCalendarPichker") != 0)
         return;
     PutTagStart("img");
     PutAttribute("align", "absmiddle");
@@ -505,7 +578,7 @@ void WriteDateTimeInput(HDBField& field, const std::string& fid, int32_t mode, c
         }
         Write(">\n");
         WriteCurrentButton("currentDateTimeText( this.form.Text" + fid + ", " + secondsFlag + " )");
-        if (RequestParameterInt("HideDateTimeExample") == 0)
+        if (ParameterInt("HideDateTimeExample") == 0)
             Write(seconds ? " (yyyy/mm/dd hh:mm:ss)\n" : " (yyyy/mm/dd hh:mm)\n");
     } else {
         WriteDateSelects(field, fid, both.date);
@@ -744,6 +817,8 @@ void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValu
         WriteUserInput(field, fid, record, mode, value);
         break;
     case HDBFieldDefs::kFile:
+        WriteFileInput(field, fid, given, mode);
+        break;
     case HDBFieldDefs::kTimeCalc:
     case HDBFieldDefs::kCurTimeCalc:
     case HDBFieldDefs::kAppAddress:
