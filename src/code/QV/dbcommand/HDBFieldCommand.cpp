@@ -343,7 +343,7 @@ const HValue* HDBFieldCommand::UpdateDraft(HArgs&)
     std::string typeName = RequestParameterText("Type");
     if (typeName.empty()) {
         const uint32_t did = RequestDID();
-        if (!GetDatabase(did))
+        if (!FindDatabase(did))
             return CommandNull();
         HDBField* field = FindField(GetDatabaseInner(did, 1), RequestParameterID("FID"));
         if (!field)

@@ -175,7 +175,7 @@ const HValue* HDBRelationCommand::EnableLookup(HArgs& args)
 const HValue* HDBRelationCommand::RelationRecord(HArgs& args)
 {
     const uint32_t did = CommandArgID(args, 0);
-    if (!GetDatabase(did))
+    if (!FindDatabase(did))
         return CommandNull();
     HObject* inner = GetDatabaseInner(did, 1);
     HDBField* field = FindField(inner, CommandArgID(args, 1));
@@ -190,7 +190,7 @@ const HValue* HDBRelationCommand::RelationRecord(HArgs& args)
 const HValue* HDBRelationCommand::RelationRecord2(HArgs& args)
 {
     const uint32_t did = CommandArgID(args, 0);
-    if (!GetDatabase(did))
+    if (!FindDatabase(did))
         return CommandNull();
     HObject* inner = GetDatabaseInner(did, 1);
     HDBFieldRelation* relation = FindFieldRelation(inner, CommandArgID(args, 1));

@@ -14,10 +14,12 @@
 #include "ScopedTimeZone.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "TXTools/values/HDateTime.h"
 #include "db/DBTestSupport.h"
+#include "objects/model/HCollection.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/HVector.h"
 #include "script/HScriptHost.h"
@@ -262,8 +264,11 @@ TEST_F(DBFieldInputHtmlTest, TheModeAndTheDraftChooseTheShownValue)
         HDBRecord* record = c.withRecord ? Record(field, Text("stored")) : nullptr;
         HObject* draft = nullptr;
         if (c.draft) {
-            draft = main.CreateObject("Object");
-            draft->SetObject("Record", Record(field, Text("drafted")));
+            draft = store->CreateObject("Object");
+            // The draft owns its record, which no list holds.
+            HObject* drafted = store->CreateObject(HDBRecord::kClassName);
+            InterfaceOf<HRecord>(drafted)->SetValue(field->GetID(), Text("drafted"));
+            ASSERT_EQ(draft->SetObject("Record", drafted), 1);
             system.draftObject = draft;
             Parameter("DR", Text("1"));
         }
@@ -417,6 +422,37 @@ TEST_F(DBFieldInputHtmlTest, UserFieldsListTheValueThenUsersAndGroups)
     As(member);
     const std::string member = Write(field, nullptr, kInputAdd);
     EXPECT_EQ(member.rfind(head + "<option value=\"member\"", 0), 0u) << member;
+}
+
+TEST_F(DBFieldInputHtmlTest, FileFieldsListTheStoredFilesWithARemovalBox)
+{
+    Parameter("DeleteCaption", Text("Remove"));
+    HDBField* field = Field("File");
+    HDBRecord* record = Record(field, HValue());
+    record->SetProperty("RNumber", 4);
+    HObject* item = store->CreateObject("Object");
+    ASSERT_EQ(GetFileItems(record, field->GetID(), true)->Add(item), 1);
+    item->SetProperty("FileName", "a\"<b>.txt");
+    item->SetProperty("Size", 2048);
+    const std::string f = F(field), k = std::to_string(item->GetID());
+    const std::string html = Write(field, record, kInputEdit);
+    const HtmlFragment parsed = ParseHtmlFragment(html);
+    ASSERT_TRUE(parsed.parsed);
+    std::vector<std::string> found;
+    for (const HtmlAttribute& attribute : parsed.attributes) {
+        if (attribute.element == "input" && (attribute.name == "name" || attribute.name == "value"))
+            found.push_back(attribute.value);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{f + "_NAME_" + k, "a\"<b>.txt", f + "_DELETE_" + k, k})) << html;
+    EXPECT_NE(html.find("<label for=\"vn_delete" + f + "_" + k +
+                        "\" onMouseOver=\"vn_labelOver(this);\" onMouseOut=\"vn_labelOut(this);\">Remove</label><br>\n"),
+              std::string::npos)
+        << html;
+    // The file is not on disk here, so no size is shown.
+    EXPECT_EQ(html.find("KB"), std::string::npos) << html;
+    EXPECT_EQ(html.find(" checked"), std::string::npos) << html;
+    // Adding a record shows no files.
+    EXPECT_EQ(Write(field, record, kInputAdd), "");
 }
 
 // Each place a stored or requested text reaches: the parser must build the

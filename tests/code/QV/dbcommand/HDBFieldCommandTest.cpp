@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ArgumentsHost.h"
 #include "QV/dbcommand/HDBFieldCommand.h"
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/db/access/DBAccessEdits.h"
@@ -92,6 +93,8 @@ protected:
 
     HDBFieldCommand command;
     HObject* draft = nullptr;
+    // The page's values ("Up", "Down" ...) are read through the script host.
+    ArgumentsHost host;
 };
 
 TEST_F(HDBFieldCommandTest, EveryNameReachesItsMethodInAnyCase)
@@ -200,11 +203,12 @@ TEST_F(HDBFieldCommandTest, UpdateDraftCopiesTheSettingsOfTheType)
 
 TEST_F(HDBFieldCommandTest, UpdateDraftKeepsTheUserAndSumListsInOrder)
 {
-    Parameters({{"Type", Text("User")}, {"UID", Text("5")}, {"UID", Text("6")}, {"UserAdd", Text("1")},
-                {"AID", Text("7")}, {"AID", Text("5")}});
-    Call("UpdateDraft");
+    // The request reads digits as integers.
+    Parameters({{"Type", Text("User")}, {"UID", Int(5)}, {"UID", Int(6)}, {"UserAdd", Text("1")}, {"AID", Int(7)},
+                {"AID", Int(5)}});
+    EXPECT_EQ(Call("UpdateDraft"), "(null)");
     EXPECT_EQ(ItemsOf(draft, "Items"), (std::vector<std::string>{"5", "6", "7"}));
-    Parameters({{"Type", Text("User")}, {"RID", Text("7")}});
+    Parameters({{"Type", Text("User")}, {"RID", Int(7)}});
     SetVariable("Up", Int(1));
     Call("UpdateDraft");
     SetVariable("Up", HValue());
@@ -213,18 +217,18 @@ TEST_F(HDBFieldCommandTest, UpdateDraftKeepsTheUserAndSumListsInOrder)
     Call("UpdateDraft");
     SetVariable("Top", HValue());
     EXPECT_EQ(ItemsOf(draft, "Items"), (std::vector<std::string>{"7", "5", "6"}));
-    Parameters({{"Type", Text("User")}, {"UserRemove", Text("1")}, {"RID", Text("5")}});
+    Parameters({{"Type", Text("User")}, {"UserRemove", Text("1")}, {"RID", Int(5)}});
     Call("UpdateDraft");
     EXPECT_EQ(ItemsOf(draft, "Items"), (std::vector<std::string>{"7", "6"}));
 
-    Parameters({{"Type", Text("Calc")}, {"CalcType", Text("Sum")}, {"OFID", Text("3")}, {"FieldAdd", Text("1")},
-                {"AFID", Text("4")}, {"AFID", Text("")}, {"AFID", Text("3")}});
+    Parameters({{"Type", Text("Calc")}, {"CalcType", Text("Sum")}, {"OFID", Int(3)}, {"FieldAdd", Text("1")},
+                {"AFID", Int(4)}, {"AFID", Text("")}, {"AFID", Int(3)}});
     Call("UpdateDraft");
     HObject* calc = draft->GetObject("Calc");
     ASSERT_NE(calc, nullptr);
     EXPECT_EQ(ItemsOf(calc, "SumFields"), (std::vector<std::string>{"3", "4"}));
     EXPECT_EQ(std::string(calc->GetProperty("CalcType")->GetString()), "Sum");
-    Parameters({{"Type", Text("Calc")}, {"FieldRemove", Text("1")}, {"RFID", Text("3")}});
+    Parameters({{"Type", Text("Calc")}, {"FieldRemove", Text("1")}, {"RFID", Int(3)}});
     Call("UpdateDraft");
     EXPECT_EQ(ItemsOf(calc, "SumFields"), (std::vector<std::string>{"4"}));
 }
@@ -290,7 +294,7 @@ TEST_F(HDBFieldCommandTest, FieldEditsNeedTheDesignRightAndAFormPost)
         {"AddFromRelationWizard",
          {{"DID", Text(didText.c_str())}, {"Type", Text("Relation")}, {"Name", Text("Linked")}}, {}},
         {"Copy", {{"did", Text(didText.c_str())}}, {Text(fidText.c_str())}},
-        {"SetAccess", {{"All", Text("1")}, {"FIDs", Text(fidText.c_str())}}, {Text(didText.c_str())}},
+        {"SetAccess", {{"All", Text("1")}, {"FIDs", Int(static_cast<int32_t>(field->GetID()))}}, {Text(didText.c_str())}},
         {"Modify", {{"DID", Text(didText.c_str())}, {"FID", Text(fidText.c_str())}, {"Type", Text("String")},
                     {"Name", Text("Renamed")}}, {}},
         {"Delete", {{"DID", Text(didText.c_str())}, {"FID", Text(fidText.c_str())}}, {}},

@@ -217,6 +217,9 @@ TEST_F(HDBRelationCommandTest, ARecordsRelatedRecordIsFoundThroughItsKey)
     const uint32_t relationID = static_cast<uint32_t>(std::stoul(Call("Add")));
     HDBRecord* customer = NewRecordInDatabase(InnerOf(customers), 1);
     InterfaceOf<HRecord>(customer)->SetValue(code, Text("C1"));
+    // The relation indexed the related key when it was made.
+    if (FindField(InnerOf(customers), code)->GetObject("Index"))
+        FindField(InnerOf(customers), code)->AddIndexEntry(customer);
     HDBRecord* order = NewRecordInDatabase(inner, 1);
     InterfaceOf<HRecord>(order)->SetValue(customerCode, Text("C1"));
     HDBRecord* stray = NewRecordInDatabase(inner, 2);

@@ -184,10 +184,13 @@ TEST_F(HDBTaskCommandTest, SettingsChangesNeedTheDesignRightAndAFormPost)
     } edits[] = {
         {"SetTaskDetail", {{"NotifyAll", Text("1")}}, {}},
         {"SetStatusOptions", {{"StatusWorking", Text("a")}, {"StatusDone", Text("b")}}, {}},
-        {"SetStatusDefault", {{"Default", Text("todo")}}, {}},
+        // The statuses are "a" and "b" from here on.
+        {"SetStatusDefault", {{"Default", Text("a")}}, {}},
         {"SetWorkerOptions", {{"UID", ID(0)}}, {}},
         {"SetWorkerDefault", {{"Default", Text("0")}}, {}},
-        {"ModifyStatusDetail", {{"Name", Text("todo")}, {"NextStatus", Text("done")}}, {}},
+        {"ModifyStatusDetail",
+         {{"Name", Text("a")}, {"NextStatus", Text("b")}, {"AID", ID(ids.status)}, {"AID", ID(ids.worker)}},
+         {}},
         {"CreateTaskField", {}, {ID(0), Text("Date"), Text("New")}},
         {"SetFinish", {}, {}},
         {"SetResume", {}, {}},
