@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/common/HQVModules.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
@@ -31,6 +32,7 @@
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "script/HtmlOutput.h"
 #include "script/ScriptNames.h"
@@ -463,6 +465,78 @@ void WriteFileInput(HDBField& field, const std::string& fid, HObject* record, in
     }
 }
 
+// The company (AppAddress) or cabinet file (AppFile) of the value: its link
+// when the user may read it, and the buttons that pick another one or
+// clear it, disabled when the application is not usable.
+void WriteAppLinkInput(HDBField& field, const std::string& fid, const HValue& value)
+{
+    const bool address = field.GetType() == HDBFieldDefs::kAppAddress;
+    const bool usable = HQVModules().IsUsable(address ? "Address" : "File");
+    const char* buttonClass = usable ? "vr_stdButton" : "vr_stdButton vr_stdButtonDisabled";
+    const uint32_t id = value.GetDWord();
+    uint32_t owner = 0;
+    bool readable = false;
+    HObject* item = id ? GetAppLinkedItem(field.GetType(), id, owner, readable) : nullptr;
+    Write("<input type=hidden name=\"" + fid + "\" id=\"vn_fld" + fid + "\"");
+    PutValueAttribute(Text(value).c_str());
+    Write(">");
+    Write("<table cellspacing=\"0\"><tr><td>");
+    PutTagStart("div");
+    PutAttribute("style", "width:270px; border:1px solid #cccccc; background:#ffffff;");
+    Write(">");
+    const std::string images = Text(LookupValue("IMG_PATH"));
+    if (item && readable) {
+        const char* script = GetGeneralServer()->GetScriptFileName();
+        const std::string href = std::string(script ? script : "") +
+                                 (address ? "?page=AddressCompanyView&BID=" + std::to_string(owner) +
+                                                "&aCID=" + std::to_string(id)
+                                          : "?page=FileView&fCID=" + std::to_string(owner) + "&fFID=" +
+                                                std::to_string(id));
+        PutTagStart("a");
+        PutAttribute("href", href.c_str());
+        PutAttribute("target", "_blank");
+        Write(">");
+        PutTagStart("img");
+        PutAttribute("align", "absmiddle");
+        PutAttribute("style", "border: 0px none;");
+        PutAttribute("src", (images + (address ? "/company16.png" : "/file16.png")).c_str());
+        Write(">");
+        std::string shown = PropertyText(item, address ? "LongName" : "Subject");
+        if (!address && shown.empty())
+            shown = PropertyText(item, "FileName");
+        WriteEscaped(shown);
+        Write("</a>");
+    } else if (item) {
+        PutTagStart("font");
+        PutAttribute("size", "2");
+        Write(">");
+        Write(address ? "※この会社情報を閲覧する権限はありません。" : "※このファイルを閲覧する権限はありません。");
+        Write("</font>");
+    }
+    Write("<br></div></td><td><div>");
+    const std::string did = std::to_string(GetDatabaseIDOf(&field));
+    const std::string pick = std::string("javascript:PreSubmitFile( this.form ); ") +
+                             (address ? "openAddressSelectCompany( " : "openFileSelect( ") + did + ", " + fid + " );";
+    auto button = [&](const char* label, const std::string& onClick) {
+        Write("<input type=button");
+        PutValueAttribute(label);
+        PutAttribute("class", buttonClass);
+        PutAttribute("align", "left");
+        if (!usable)
+            PutAttribute("disabled", "disabled");
+        PutAttribute("onclick", onClick.c_str());
+        Write(">");
+    };
+    if (item) {
+        button("← 変更する…", pick);
+        Write(" ");
+        button("クリアする", "javascript:PreSubmitFile( this.form ); clearAppData( " + fid + " );");
+    } else {
+        button(address ? "← アドレス帳から取り込む…" : "← ファイル管理から取り込む…", pick);
+    }
+    Write("</div></td></tr></table>");
+}
+
 // The shown date or time: the value's, unless a new record takes the
 // request's when the field asks for the current one.
 bool TakesCurrent(HDBField& field, int32_t mode)
@@ -821,9 +895,11 @@ void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValu
         break;
     case HDBFieldDefs::kTimeCalc:
     case HDBFieldDefs::kCurTimeCalc:
+        // Not offered on this form yet.
+        break;
     case HDBFieldDefs::kAppAddress:
     case HDBFieldDefs::kAppFile:
-        // Not offered on this form yet.
+        WriteAppLinkInput(field, fid, value);
         break;
     default:
         WriteTextInput(field, fid, value);

@@ -455,6 +455,35 @@ TEST_F(DBFieldInputHtmlTest, FileFieldsListTheStoredFilesWithARemovalBox)
     EXPECT_EQ(Write(field, record, kInputAdd), "");
 }
 
+TEST_F(DBFieldInputHtmlTest, ApplicationLinksOfferThePickerForTheirApplication)
+{
+    const struct {
+        const char* type;
+        const char* label;
+        const char* picker;
+    } cases[] = {
+        {"AppAddress", "← アドレス帳から取り込む…", "openAddressSelectCompany"},
+        {"AppFile", "← ファイル管理から取り込む…", "openFileSelect"},
+    };
+    for (const auto& c : cases) {
+        HDBField* field = Field(c.type);
+        const HtmlFragment parsed = ParseHtmlFragment(Write(field, Record(field, HValue()), kInputEdit));
+        ASSERT_TRUE(parsed.parsed);
+        EXPECT_EQ(parsed.elements, (std::vector<std::string>{"input", "table", "tr", "td", "div", "br", "td",
+                                                             "div", "input"}))
+            << c.type;
+        std::vector<std::string> values;
+        for (const HtmlAttribute& attribute : parsed.attributes) {
+            if (attribute.name == "value" || attribute.name == "onclick" || attribute.name == "id")
+                values.push_back(attribute.value);
+        }
+        EXPECT_EQ(values, (std::vector<std::string>{"vn_fld" + F(field), "", c.label,
+                                                    std::string("javascript:PreSubmitFile( this.form ); ") + c.picker +
+                                                        "( " + std::to_string(did) + ", " + F(field) + " );"}))
+            << c.type;
+    }
+}
+
 // Each place a stored or requested text reaches: the parser must build the
 // same tree as for a harmless text, and give the text back where it stands.
 TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
