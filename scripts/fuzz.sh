@@ -19,6 +19,7 @@ TARGETS=(
   record_strict record_lenient request requestdecoder draftkey dbdraftfile dbvalues dbcalc dbindex dbconditions dbsearchdraft dbformview dbcsvrows
   dbcopier
   dbvalueviewer
+  dbfieldinput
   dbnotifyheaders
   dbtemplatearchive
   dbonlinecatalogue
