@@ -7,21 +7,27 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/HQVModules.h"
+#include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/fields/DBFieldDefinitions.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/index/DBIndexUpkeep.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/forms/DBFormViewSettings.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/DBNumbering.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordHiddenValues.h"
+#include "QVObject/db/relations/DBRelations.h"
+#include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/values/DBValueFormat.h"
 #include "QVObject/db/viewers/DBFileValueOutput.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -537,6 +543,62 @@ void WriteAppLinkInput(HDBField& field, const std::string& fid, const HValue& va
     Write("</div></td></tr></table>");
 }
 
+// The kind of value a search lookup searches the related database for.
+const char* SearchLookupKind(HDBField& field)
+{
+    switch (field.GetType()) {
+    case HDBFieldDefs::kDate:
+    case HDBFieldDefs::kDateTime:
+        return IsSet(field, "Text") ? "text" : "datetime";
+    case HDBFieldDefs::kTime:
+        return "datetime";
+    case HDBFieldDefs::kTimeSpan:
+        return "timespan";
+    case HDBFieldDefs::kCheckBoxList:
+        return "checkboxlist";
+    default:
+        return "value";
+    }
+}
+
+void WriteLookupButton(HDBField& field, HDBFieldRelation& relation, bool inlineForm, bool submitFlag)
+{
+    const std::string relationID = std::to_string(relation.GetID());
+    const std::string relatedDID = std::to_string(relation.GetProperty("RDID")->GetDWord());
+    const std::string name = PropertyText(&relation, "Name");
+    if (relation.GetProperty("SearchLookup")->GetInt() != 0) {
+        PutTagStart("input");
+        if (inlineForm)
+            PutAttribute("disabled", "disabled");
+        else
+            PutAttribute("class", "vr_stdButton");
+        PutAttribute("type", "button");
+        PutAttribute("Name", ("SL" + relationID).c_str());
+        PutValueAttribute((name + "(検索)").c_str());
+        PutAttribute("onclick", ("javascript:PreSubmitFile( this.form ); openSearchLookup( " + relatedDID + ", " +
+                                 relationID + ", " + std::to_string(field.GetID()) + ", '" + SearchLookupKind(field) +
+                                 "' );")
+                                    .c_str());
+        Write(">");
+        return;
+    }
+    Write("&nbsp;<input");
+    PutAttribute("Name", ("RL" + relationID).c_str());
+    PutValueAttribute(name.c_str());
+    if (inlineForm) {
+        PutAttribute("type", "button");
+        PutAttribute("disabled", "disabled");
+    } else if (!submitFlag) {
+        PutAttribute("type", "submit");
+        PutAttribute("class", "vr_stdButton");
+        PutAttribute("onclick", ("SearchRelationRecord( '" + relationID + "', '" + relatedDID + "' );return false;").c_str());
+    } else {
+        PutAttribute("type", "button");
+        PutAttribute("class", "vr_stdButton");
+    }
+    Write(">");
+}
+
 // The shown date or time: the value's, unless a new record takes the
 // request's when the field asks for the current one.
 bool TakesCurrent(HDBField& field, int32_t mode)
@@ -904,5 +966,57 @@ void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValu
     default:
         WriteTextInput(field, fid, value);
         break;
+    }
+}
+
+void WriteLookupButtons(HDBField& field, const char* formView, bool submitFlag)
+{
+    const bool inlineForm = StrICmp(ParameterText("Page").c_str(), "AjaxDBInlineEditForm") == 0;
+    const uint32_t did = GetDatabaseIDOf(&field);
+    HObject* inner = GetDatabaseInnerOf(&field);
+    if (!inner)
+        return;
+    // Only the lookups the form view shows count.
+    HVector* shown = nullptr;
+    if (formView && *formView && StrICmp(formView, "all") != 0)
+        shown = GetFIDList(RequireFormView(inner, static_cast<uint32_t>(std::strtoul(formView, nullptr, 10))));
+    for (HObject* member : MembersOf(inner->GetObject("FieldRelations"))) {
+        auto* relation = dynamic_cast<HDBFieldRelation*>(member);
+        if (!relation || relation->GetProperty("FID")->GetDWord() != field.GetID() ||
+            !IsFieldRelationLinkAvailable(did, relation->GetID()))
+            continue;
+        HObject* relatedInner = relation->GetRelatedInner();
+        bool button = false;
+        bool reference = false;
+        for (HObject* entry : MembersOf(relation->GetRelation("LookupFields"))) {
+            auto* lookup = dynamic_cast<HDBField*>(entry);
+            if (!lookup || (shown && !shown->Contains(HValue().SetInt(static_cast<int32_t>(lookup->GetID())))))
+                continue;
+            HDBField* related = relatedInner ? FindField(relatedInner, lookup->GetProperty("RFID")->GetDWord()) : nullptr;
+            if (!related || !IsObjectReadable(related))
+                continue;
+            if (lookup->GetType() == HDBFieldDefs::kRelation)
+                reference = true;
+            if (IsObjectWritable(lookup)) {
+                WriteLookupButton(field, *relation, inlineForm, submitFlag);
+                button = true;
+                break;
+            }
+        }
+        if (button || reference) {
+            const char* script = GetGeneralServer()->GetScriptFileName();
+            Write("&nbsp;");
+            PutTagStart("a");
+            PutAttribute("href", (std::string(script ? script : "") + "?page=DBView&DID=" +
+                                  std::to_string(relation->GetProperty("RDID")->GetDWord()))
+                                     .c_str());
+            PutAttribute("target", "_blank");
+            Write(">[参照]</a>");
+        }
+        if (inlineForm && button) {
+            PutTagStart("div");
+            PutAttribute("class", "inline-edit-lookup-message");
+            Write(">ルックアップは実行できません</div>");
+        }
     }
 }

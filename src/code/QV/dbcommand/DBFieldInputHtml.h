@@ -22,3 +22,9 @@ HValue ChooseShownValue(HDBField& field, HObject*& record, int32_t mode, const H
 // The field's input for the record (null: none) in the mode, with the
 // page's value as the argument.
 void WriteFieldInput(HDBField& field, HObject* record, int32_t mode, const HValue& argument);
+
+// Beside the field: a lookup button for each relation keyed on it that the
+// user may use (only the lookups the form view shows count, unless it is
+// "all" or empty), and the link to the related database.
+// HServerException 501 for a form view id the database lacks.
+void WriteLookupButtons(HDBField& field, const char* formView, bool submitFlag);

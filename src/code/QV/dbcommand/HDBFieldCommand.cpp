@@ -429,10 +429,13 @@ const HValue* HDBFieldCommand::ViewInputField(HArgs& args)
     return CommandNull();
 }
 
-const HValue* HDBFieldCommand::ViewLookupButton(HArgs&)
+const HValue* HDBFieldCommand::ViewLookupButton(HArgs& args)
 {
-    // The lookup buttons need the form view and search-lookup pieces of the
-    // record form, which this form does not offer yet.
+    HDBField* field = FieldArgument(args, 0);
+    if (!field)
+        return CommandNull();
+    const HBasicString<> formView = CommandArgText(args, 1);
+    WriteLookupButtons(*field, formView.GetText(), !CommandArgIsEmpty(args, 2));
     return CommandNull();
 }
 

@@ -17,6 +17,32 @@
 #include "ValueMakers.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HArgs.h"
+#include "script/HScriptHost.h"
+#include "script/HTemplateLoader.h"
+
+// The script host of a request: its parameters are the request's (the
+// page values and the viewers read them through it), its day fixed for the
+// date selects.
+class RequestHost : public HScriptHost {
+public:
+    RequestHost() { SetScriptHost(this); }
+    ~RequestHost() override { SetScriptHost(nullptr); }
+    HProperties& GetRequestParameters() override { return GetRequestArgs(); }
+    HObject* GetSystemObject() override { return nullptr; }
+    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
+    HDate GetToday() override
+    {
+        HDate today = HDate::None();
+        today.Set(2023, 11, 15);
+        return today;
+    }
+
+private:
+    class NoTemplates : public HTemplateLoader {
+    public:
+        bool Load(const char*, HBasicString<0, char>&) override { return false; }
+    } m_loader;
+};
 
 inline HValue IdValue(uint32_t id)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CapturedOutput.h"
+#include "DBCommandTestSupport.h"
 #include "HtmlFragmentCheck.h"
 #include "ScopedTimeZone.h"
 #include "QV/dbcommand/DBFieldInputHtml.h"
@@ -22,33 +23,9 @@
 #include "objects/model/HCollection.h"
 #include "objects/model/HRecord.h"
 #include "objects/model/HVector.h"
-#include "script/HScriptHost.h"
-#include "script/HTemplateLoader.h"
 #include "script/ScriptVariables.h"
 
 namespace {
-
-// The request's parameters and a fixed day for the date selects.
-class RequestHost : public HScriptHost {
-public:
-    RequestHost() { SetScriptHost(this); }
-    ~RequestHost() override { SetScriptHost(nullptr); }
-    HProperties& GetRequestParameters() override { return GetRequestArgs(); }
-    HObject* GetSystemObject() override { return nullptr; }
-    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
-    HDate GetToday() override
-    {
-        HDate today = HDate::None();
-        today.Set(2023, 11, 15);
-        return today;
-    }
-
-private:
-    class NoTemplates : public HTemplateLoader {
-    public:
-        bool Load(const char*, HBasicString<0, char>&) override { return false; }
-    } m_loader;
-};
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {

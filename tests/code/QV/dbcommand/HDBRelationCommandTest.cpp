@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "DBCommandTestSupport.h"
+#include "CapturedOutput.h"
+#include "QV/dbcommand/DBFieldInputHtml.h"
 #include "QV/dbcommand/HDBRelationCommand.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/records/HDBRecord.h"
@@ -16,6 +18,8 @@
 #include "QVObject/db/relations/DBRelations.h"
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "objects/model/HRecord.h"
+#include "objects/shell/HGeneralServer.h"
+#include "objects/shell/HServerServices.h"
 
 class HDBRelationCommandTest : public DBCommandTest {
 protected:
@@ -174,6 +178,51 @@ TEST_F(HDBRelationCommandTest, ARecordsRelatedRecordIsFoundThroughItsKey)
     EXPECT_EQ(Call("RelationRecord2", {IdValue(did), IdValue(relationID), IdValue(3)}), "(null)");
     EXPECT_EQ(Call("RelationRecord", {IdValue(did), IdValue(other), IdValue(1)}), "(null)");
     EXPECT_EQ(Call("RelationRecord", {IdValue(999), IdValue(customerName), IdValue(1)}), "(null)");
+}
+
+TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
+{
+    class Server : public HGeneralServer {
+    public:
+        const char* GetScriptFileName() override { return "qv.cgi"; }
+    } server;
+    SetServer(&server);
+    RequestHost host;
+    Grant(InnerOf(customers), HDBBaseAccess::kAll);
+    Grant(inner, HDBBaseAccess::kAll);
+    SetParameters(Form("Customer", {{customerName, name}}));
+    const std::string id = Call("Add");
+    const std::string rdid = std::to_string(customers->GetID());
+    const std::string link = "&nbsp;<a href=\"qv.cgi?page=DBView&amp;DID=" + rdid + "\" target=\"_blank\">[参照]</a>";
+    const auto write = [&](const char* formView, bool submitFlag) {
+        CapturedOutput output;
+        WriteLookupButtons(*Own(customerCode), formView, submitFlag);
+        return output.Text();
+    };
+    GetRequestArgs().RemoveAll();
+    EXPECT_EQ(write("all", false), "&nbsp;<input Name=\"RL" + id + "\" value=\"Customer\" type=\"submit\" class=\"vr_stdButton\""
+                                   " onclick=\"SearchRelationRecord( '" + id + "', '" + rdid + "' );return false;\">" + link);
+    EXPECT_EQ(write("", true), "&nbsp;<input Name=\"RL" + id + "\" value=\"Customer\" type=\"button\" class=\"vr_stdButton\">" + link);
+    // Other fields have no buttons.
+    {
+        CapturedOutput output;
+        WriteLookupButtons(*Own(other), "all", false);
+        EXPECT_EQ(output.Text(), "");
+    }
+    FindFieldRelation(inner, static_cast<uint32_t>(std::stoul(id)))->SetProperty("SearchLookup", 1);
+    EXPECT_EQ(write("all", false), "<input class=\"vr_stdButton\" type=\"button\" Name=\"SL" + id + "\" value=\"Customer(検索)\""
+                                   " onclick=\"javascript:PreSubmitFile( this.form ); openSearchLookup( " + rdid + ", " + id +
+                                   ", " + std::to_string(customerCode) + ", 'value' );\">" + link);
+    GetRequestArgs().Add("Page")->GetValue().SetString("AjaxDBInlineEditForm");
+    EXPECT_EQ(write("all", false), "<input disabled=\"disabled\" type=\"button\" Name=\"SL" + id + "\" value=\"Customer(検索)\""
+                                   " onclick=\"javascript:PreSubmitFile( this.form ); openSearchLookup( " + rdid + ", " + id +
+                                   ", " + std::to_string(customerCode) + ", 'value' );\">" + link +
+                                   "<div class=\"inline-edit-lookup-message\">ルックアップは実行できません</div>");
+    // Without the right to read the related field nothing is offered.
+    Grant(FindField(InnerOf(customers), name), 0);
+    EXPECT_EQ(write("all", false), "");
+    EXPECT_EQ(ThrownCode([&] { write("999", false); }), 501);
+    SetServer(nullptr);
 }
 
 TEST_F(HDBRelationCommandTest, ChangesNeedTheDesignRightAndAFormPost)
