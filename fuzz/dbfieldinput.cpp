@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DBFuzzDatabase.h"
+#include "DBFuzzViewerInput.h"
 #include "FuzzScriptHost.h"
 #include "FuzzSupport.h"
 #include "HtmlFragmentCheck.h"
@@ -33,14 +34,9 @@ const char* const kTypes[] = {"String", "Text",     "Number",     "URL",       "
                               "AppFile", "CountButton", "CheckBoxList"};
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
-class FuzzServer : public HGeneralServer {
-public:
-    const char* GetScriptFileName() override { return "qv.cgi"; }
-};
-
 struct InputFixture {
     DBFuzzDatabase database;
-    FuzzServer server;
+    FuzzScriptServer server;
     FuzzScriptHost host;
     HDBField* fields[kTypeCount] = {};
     HDBRecord* record = nullptr;
@@ -63,19 +59,6 @@ InputFixture& Fixture()
 {
     static InputFixture fixture;
     return fixture;
-}
-
-std::vector<std::string> Parts(const uint8_t* data, size_t size)
-{
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0 && parts.size() < 3)
-            parts.emplace_back();
-        else
-            parts.back() += static_cast<char>(data[i]);
-    }
-    parts.resize(3);
-    return parts;
 }
 
 bool StartsWith(const std::string& text, const char* prefix)
@@ -141,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputFixture& fixture = Fixture();
     HDBField* field = fixture.fields[data[0] % kTypeCount];
     const uint8_t flags = data[1];
-    const std::vector<std::string> parts = Parts(data + 2, size - 2);
+    const std::vector<std::string> parts = SplitAtZeroBytes(data + 2, size - 2, 3);
     fixture.host.Reset();
     GetRequestArgs().RemoveAll();
     GetRequestArgs().Add("CurrentCaption")->GetValue().SetString(parts[2].c_str());
