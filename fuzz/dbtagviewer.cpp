@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DBFuzzDatabase.h"
+#include "DBFuzzViewerInput.h"
 #include "FuzzScriptHost.h"
 #include "FuzzSupport.h"
 #include "HtmlFragmentCheck.h"
@@ -23,7 +24,6 @@
 #include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HArgs.h"
-#include "objects/shell/HGeneralServer.h"
 #include "objects/shell/HServerServices.h"
 
 namespace {
@@ -35,14 +35,9 @@ const char* const kInfoItems[] = {"RNumber", "CTime", "Creater", "MTime", "Modif
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 constexpr size_t kColumnCount = kTypeCount + sizeof kInfoItems / sizeof kInfoItems[0];
 
-class FuzzServer : public HGeneralServer {
-public:
-    const char* GetScriptFileName() override { return "qv.cgi"; }
-};
-
 struct CellFixture {
     DBFuzzDatabase database;
-    FuzzServer server;
+    FuzzScriptServer server;
     FuzzScriptHost host;
     HDBField* fields[kTypeCount] = {};
     HDBConditionFormat* conditions[kTypeCount] = {};
@@ -75,19 +70,6 @@ CellFixture& Fixture()
     return fixture;
 }
 
-std::vector<std::string> Parts(const uint8_t* data, size_t size)
-{
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0 && parts.size() < 3)
-            parts.emplace_back();
-        else
-            parts.back() += static_cast<char>(data[i]);
-    }
-    parts.resize(3);
-    return parts;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -97,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CellFixture& fixture = Fixture();
     const size_t column = data[0] % kColumnCount;
     const uint8_t flags = data[1];
-    const std::vector<std::string> parts = Parts(data + 2, size - 2);
+    const std::vector<std::string> parts = SplitAtZeroBytes(data + 2, size - 2, 3);
     fixture.host.Reset();
     fixture.host.GetRequestParameters().Add("IMG_PATH")->GetValue().SetString("/img");
     // The record information columns come first, then the fields.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DBFuzzDatabase.h"
+#include "DBFuzzViewerInput.h"
 #include "FuzzScriptHost.h"
 #include "FuzzSupport.h"
 #include "HtmlFragmentCheck.h"
@@ -30,14 +31,9 @@ const char* const kTypes[] = {"String",   "Text",     "Number",       "URL",    
                               "CountButton", "CheckBoxList"};
 constexpr size_t kTypeCount = sizeof kTypes / sizeof kTypes[0];
 
-class FuzzServer : public HGeneralServer {
-public:
-    const char* GetScriptFileName() override { return "qv.cgi"; }
-};
-
 struct ViewerFixture {
     DBFuzzDatabase database;
-    FuzzServer server;
+    FuzzScriptServer server;
     FuzzScriptHost host;
     HDBField* fields[kTypeCount] = {};
     HDBRecord* record = nullptr;
@@ -60,19 +56,6 @@ ViewerFixture& Fixture()
     return fixture;
 }
 
-std::vector<std::string> Parts(const uint8_t* data, size_t size)
-{
-    std::vector<std::string> parts(1);
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] == 0 && parts.size() < 3)
-            parts.emplace_back();
-        else
-            parts.back() += static_cast<char>(data[i]);
-    }
-    parts.resize(3);
-    return parts;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -82,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ViewerFixture& fixture = Fixture();
     HDBField* field = fixture.fields[data[0] % kTypeCount];
     const uint8_t flags = data[1];
-    const std::vector<std::string> parts = Parts(data + 2, size - 2);
+    const std::vector<std::string> parts = SplitAtZeroBytes(data + 2, size - 2, 3);
     fixture.host.Reset();
     HProperties& parameters = fixture.host.GetRequestParameters();
     parameters.Add("IMG_PATH")->GetValue().SetString("/img");

@@ -20,6 +20,7 @@ TARGETS=(
   dbcopier
   dbvalueviewer
   dbtagviewer
+  dbfieldinput
   dbnotifyheaders
   dbtemplatearchive
   dbonlinecatalogue

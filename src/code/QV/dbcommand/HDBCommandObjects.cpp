@@ -8,6 +8,9 @@
 #include "QV/dbcommand/HDBFormViewCommand.h"
 #include "QV/dbcommand/HDBSortCommand.h"
 #include "QV/dbcommand/HDBViewCommand.h"
+#include "QV/dbcommand/HDBFieldCommand.h"
+#include "QV/dbcommand/HDBRelationCommand.h"
+#include "QV/dbcommand/HDBTaskCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -16,6 +19,9 @@ struct HDBCommandObjects::Members {
     HDBFormViewCommand formView;
     HDBSortCommand sort;
     HDBViewCommand view;
+    HDBFieldCommand field;
+    HDBRelationCommand relation;
+    HDBTaskCommand task;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -37,11 +43,11 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"LibraryLog", nullptr},
         {"DBFolder", nullptr},
         {"Database", nullptr},
-        {"Field", nullptr},
+        {"Field", &m.field},
         {"Query", nullptr},
         {"View", &m.view},
         {"Record", nullptr},
-        {"Relation", nullptr},
+        {"Relation", &m.relation},
         {"Totaling", nullptr},
         {"Graph", nullptr},
         {"Customize", nullptr},
@@ -54,7 +60,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Feed", nullptr},
         {"RecordComment", nullptr},
         {"FieldFormat", nullptr},
-        {"Task", nullptr},
+        {"Task", &m.task},
         {"OnlineDB", nullptr},
         {"Sort", &m.sort},
         {"WistarUserSync", nullptr},

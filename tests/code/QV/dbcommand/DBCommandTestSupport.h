@@ -1,136 +1,162 @@
-// The database application's command objects called on a real database
-// store: request parameters set as the request reading leaves them (a
-// decimal text becomes an integer), page values read through a small
-// script host over the same parameters, and the answer's text form.
+// Test fixture of the database application's command objects: one database
+// whose design only its owner may change, the request's parameters, a call
+// as a page makes it, the table-driven check of a class's method names,
+// and the refusal of every change to a guest, to a user without the design
+// right and to a request without the session's form key, with the stores
+// unchanged, before the owner's call goes through.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "QV/server/HCGIArgs.h"
+#include "ValueMakers.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HArgs.h"
 #include "script/HScriptHost.h"
-#include "script/HTemplateFolder.h"
+#include "script/HTemplateLoader.h"
 
-// The browser of the request ("HTTP_USER_AGENT") for the life of the object;
-// what was there before (or nothing) comes back.
-class UserAgent {
+// The script host of a request: its parameters are the request's (the
+// page values and the viewers read them through it), its day fixed for the
+// date selects.
+class DBRequestHost : public HScriptHost {
 public:
-    explicit UserAgent(const char* agent)
-    {
-        const char* kept = std::getenv("HTTP_USER_AGENT");
-        m_had = kept != nullptr;
-        m_kept = kept ? kept : "";
-        setenv("HTTP_USER_AGENT", agent, 1);
-    }
-    ~UserAgent()
-    {
-        if (m_had)
-            setenv("HTTP_USER_AGENT", m_kept.c_str(), 1);
-        else
-            unsetenv("HTTP_USER_AGENT");
-    }
-
-private:
-    bool m_had = false;
-    std::string m_kept;
-};
-
-class DBCommandTestHost : public HScriptHost {
-public:
+    DBRequestHost() { SetScriptHost(this); }
+    ~DBRequestHost() override { SetScriptHost(nullptr); }
     HProperties& GetRequestParameters() override { return GetRequestArgs(); }
     HObject* GetSystemObject() override { return nullptr; }
-    HTemplateLoader& GetTemplateLoader() override { return m_templates; }
+    HTemplateLoader& GetTemplateLoader() override { return m_loader; }
     HDate GetToday() override
     {
         HDate today = HDate::None();
-        today.Set(2026, 3, 15);
+        today.Set(2023, 11, 15);
         return today;
     }
 
 private:
-    HTemplateFolder m_templates{"/nonexistent"};
+    class NoTemplates : public HTemplateLoader {
+    public:
+        bool Load(const char*, HBasicString<0, char>&) override { return false; }
+    } m_loader;
 };
 
-class DBCommandTest : public DBDesignRightTest {
-protected:
-    using Parameters = std::vector<std::pair<std::string, std::string>>;
+inline HValue IdValue(uint32_t id)
+{
+    return IntegerValue(static_cast<int32_t>(id));
+}
 
-    void SetUp() override
-    {
-        DBDesignRightTest::SetUp();
-        GetRequestArgs().DeleteAll();
-        SetScriptHost(&m_host);
-    }
+// Base is DBDesignRightTest or a fixture built on it.
+template <class Base>
+class DBCommandTestOf : public Base {
+protected:
+    // In request order; a name may come more than once.
+    using Parameters = std::vector<std::pair<std::string, HValue>>;
+
     void TearDown() override
     {
-        SetScriptHost(nullptr);
-        GetRequestArgs().DeleteAll();
-        DBDesignRightTest::TearDown();
+        GetRequestArgs().RemoveAll();
+        Base::TearDown();
     }
 
-    // The request's parameters become these, in order.
-    static void Request(const Parameters& parameters)
+    // The command object under test.
+    virtual HObject& Command() = 0;
+
+    static void SetParameters(const Parameters& values)
     {
-        GetRequestArgs().DeleteAll();
-        for (const auto& [name, text] : parameters)
-            GetRequestArgs().Add(name.c_str())->GetValue().Parse(text.c_str(), static_cast<int>(text.size()));
+        GetRequestArgs().RemoveAll();
+        for (const auto& [name, value] : values)
+            GetRequestArgs().Add(name.c_str())->GetValue() = value;
     }
-    // The answer's text form; "(null)" for the null value, "(object)" for an
-    // object.
-    static std::string Call(HObject& command, const char* method, const std::vector<HValue>& arguments = {})
+    // The answer's text form, "(null)" for the null value, "(object)" for an
+    // object, or "code <n>" for a refusal.
+    std::string Call(const char* method, const std::vector<HValue>& arguments = {})
     {
         HArgs args;
         for (const HValue& value : arguments)
             args.Add(value);
-        const HValue* answer = command.Call(method, args);
-        if (answer->GetTag() == HValue::kEmpty)
-            return "(null)";
-        return answer->GetObject() ? "(object)" : answer->GetString();
-    }
-
-    // The call with "DID" the fixture's database before the parameters: the
-    // answer, or "code n" when it threw.
-    std::string Outcome(HObject& command, const char* method, const Parameters& parameters,
-                        const std::vector<HValue>& arguments = {})
-    {
-        Parameters all = parameters;
-        all.insert(all.begin(), {"DID", std::to_string(did)});
-        Request(all);
         std::string answer;
-        const int code = ThrownCode([&] { answer = Call(command, method, arguments); });
+        const int code = ThrownCode([&] {
+            const HValue* result = Command().Call(method, args);
+            if (result->GetTag() == HValue::kEmpty)
+                answer = "(null)";
+            else if (result->GetTag() == HValue::kObject)
+                answer = "(object)";
+            else
+                answer = result->GetString();
+        });
         return code ? "code " + std::to_string(code) : answer;
     }
-    // The name as written, in lower-case and in upper-case letters.
-    static std::vector<std::string> Spellings(const char* name)
+
+    struct MethodRow {
+        const char* name;
+        int minimum;
+    };
+    // As a guest: each name answers the same in its own, lower and upper
+    // case with the arguments; one argument fewer than its minimum answers
+    // null; an unknown name answers null; no store changes.
+    void ExpectEveryNameInAnyCase(const std::vector<MethodRow>& rows, const std::vector<HValue>& arguments)
     {
-        std::string lower(name), upper(name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return {name, lower, upper};
-    }
-    // Each change refused without the form key, even to the owner, with the
-    // stores unchanged; then the design right's table.
-    void ExpectFormKeyThenDesignRight(const std::vector<DesignOperation>& operations)
-    {
-        CommitAll();
-        system.formPost = false;
-        for (const DesignOperation& operation : operations) {
-            const std::vector<uint64_t> before = ChangeCounts();
-            EXPECT_EQ(ThrownCode(operation.run), 14011) << operation.name;
-            EXPECT_FALSE(AnyStoreChanged(before)) << operation.name;
+        this->CommitAll();
+        this->As(nullptr);
+        const std::vector<uint64_t> before = this->ChangeCounts();
+        for (const MethodRow& row : rows) {
+            std::string lower(row.name), upper(row.name);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string answer = Call(row.name, arguments);
+            EXPECT_EQ(Call(lower.c_str(), arguments), answer) << row.name;
+            EXPECT_EQ(Call(upper.c_str(), arguments), answer) << row.name;
+            if (row.minimum > 0) {
+                const std::vector<HValue> fewer(arguments.begin(), arguments.begin() + (row.minimum - 1));
+                EXPECT_EQ(Call(row.name, fewer), "(null)") << row.name;
+            }
         }
-        system.formPost = true;
-        ExpectDesignRightTable(operations);
+        EXPECT_EQ(Call("NoSuchMethod", arguments), "(null)");
+        EXPECT_EQ(Call("", arguments), "(null)");
+        EXPECT_FALSE(this->AnyStoreChanged(before));
     }
 
-private:
-    DBCommandTestHost m_host;
+    struct Edit {
+        const char* method;
+        Parameters parameters;
+        std::vector<HValue> arguments;
+    };
+    // Each edit, in order, refused with the stores unchanged to a guest
+    // (10102), to the second user (secondCode) and to the owner without the
+    // form key (14011); then the owner's call succeeds.
+    void ExpectRefusedThenAllowed(const std::vector<Edit>& edits, const char* secondCode)
+    {
+        struct Refusal {
+            const char* who;
+            HObject* user;
+            bool formPost;
+            std::string code;
+        };
+        for (const Edit& edit : edits) {
+            this->CommitAll();
+            for (const Refusal& refusal : {Refusal{"guest", nullptr, true, "code 10102"},
+                                           Refusal{"second", this->second, true, secondCode},
+                                           Refusal{"owner without the form key", this->owner, false, "code 14011"}}) {
+                this->As(refusal.user);
+                this->system.formPost = refusal.formPost;
+                SetParameters(edit.parameters);
+                const std::vector<uint64_t> before = this->ChangeCounts();
+                EXPECT_EQ(Call(edit.method, edit.arguments), refusal.code) << edit.method << " as " << refusal.who;
+                EXPECT_FALSE(this->AnyStoreChanged(before)) << edit.method << " as " << refusal.who;
+            }
+            this->As(this->owner);
+            this->system.formPost = true;
+            SetParameters(edit.parameters);
+            const std::string answer = Call(edit.method, edit.arguments);
+            EXPECT_EQ(answer.rfind("code", 0), std::string::npos) << edit.method << ": " << answer;
+        }
+    }
 };
+
+using DBCommandTest = DBCommandTestOf<DBDesignRightTest>;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../../../support/CapturedOutput.h"
-#include "DBCommandTestSupport.h"
+#include "DBSettingsCommandTestSupport.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
 #include "QV/dbcommand/HDBFormViewCommand.h"
@@ -33,11 +33,11 @@ std::vector<std::string> Texts(HVector* list)
     return out;
 }
 
-class HDBFormViewCommandTest : public DBCommandTest {
+class HDBFormViewCommandTest : public DBSettingsCommandTest {
 protected:
     void SetUp() override
     {
-        DBCommandTest::SetUp();
+        DBSettingsCommandTest::SetUp();
         title = NewField("String")->GetID();
         amount = NewField("Number")->GetID();
         picture = NewField("Image")->GetID();
@@ -45,7 +45,7 @@ protected:
     std::string D() const { return std::to_string(did); }
     std::string Outcome(const char* method, const Parameters& parameters, const std::vector<HValue>& arguments = {})
     {
-        return DBCommandTest::Outcome(command, method, parameters, arguments);
+        return DBSettingsCommandTest::Outcome(command, method, parameters, arguments);
     }
     uint32_t AddFormView(const char* name)
     {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DBCommandTestSupport.h"
+#include "DBSettingsCommandTestSupport.h"
 #include "QV/dbcommand/HDBCommandObjects.h"
 #include "QV/dbcommand/HDBFormViewCommand.h"
 #include "QV/dbcommand/HDBSortCommand.h"
@@ -17,11 +17,11 @@
 
 namespace {
 
-class HDBSortCommandTest : public DBCommandTest {
+class HDBSortCommandTest : public DBSettingsCommandTest {
 protected:
     void SetUp() override
     {
-        DBCommandTest::SetUp();
+        DBSettingsCommandTest::SetUp();
         title = NewField("String")->GetID();
         amount = NewField("Number")->GetID();
     }

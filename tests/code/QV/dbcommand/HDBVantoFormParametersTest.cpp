@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "DBCommandTestSupport.h"
+#include "DBSettingsCommandTestSupport.h"
 #include "QV/dbcommand/HDBVantoConditionFormatParameter.h"
 #include "QV/dbcommand/HDBVantoFormParameters.h"
 #include "QVObject/db/calc/DBCalcResultTypes.h"
@@ -57,11 +57,11 @@ std::string Describe(const HValue& value)
     }
 }
 
-class HDBVantoFormParametersTest : public DBCommandTest {
+class HDBVantoFormParametersTest : public DBSettingsCommandTest {
 protected:
     void SetUp() override
     {
-        DBCommandTest::SetUp();
+        DBSettingsCommandTest::SetUp();
         HDBField* number = NewField("Number");
         number->SetProperty("Decimal", 2);
         HDBField* date = NewField("Date");

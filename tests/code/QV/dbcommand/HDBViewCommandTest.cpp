@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../../../support/CapturedOutput.h"
-#include "DBCommandTestSupport.h"
+#include "DBSettingsCommandTestSupport.h"
 #include "QV/dbcommand/HDBViewCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/formats/DBConditionFormatLookups.h"
@@ -26,11 +26,11 @@
 
 namespace {
 
-class HDBViewCommandTest : public DBCommandTest {
+class HDBViewCommandTest : public DBSettingsCommandTest {
 protected:
     void SetUp() override
     {
-        DBCommandTest::SetUp();
+        DBSettingsCommandTest::SetUp();
         title = NewField("String")->GetID();
         amount = NewField("Number")->GetID();
         memo = NewField("Text")->GetID();
@@ -40,7 +40,7 @@ protected:
     std::string D() const { return std::to_string(did); }
     std::string Outcome(const char* method, const Parameters& parameters, const std::vector<HValue>& arguments = {})
     {
-        return DBCommandTest::Outcome(command, method, parameters, arguments);
+        return DBSettingsCommandTest::Outcome(command, method, parameters, arguments);
     }
     uint32_t AddView(const char* name)
     {

@@ -27,6 +27,7 @@ public:
     const char* GetFileDirectory() override { return fileDirectory.c_str(); }
     HFileActions& GetFileActions() override { return runner ? *runner : actions; }
     const char* GetInstallationID() override { return installationID.c_str(); }
+    HObject* GetDraftObject(bool) override { return draftObject; }
     HObject* GetObject(const char* name) override
     {
         if (std::strcmp(name, "Personal") == 0)
@@ -40,6 +41,8 @@ public:
     int32_t requestTime = 1700000000;
     std::string fileDirectory = "/nonexistent";
     std::string installationID;
+    // The request's draft object (null: the request has none).
+    HObject* draftObject = nullptr;
     RecordedFileActions actions;
     // A queue that really runs, in place of the recording one.
     HFileActions* runner = nullptr;
