@@ -19,5 +19,5 @@ const HValue* HDBCGIArgsIterator::GetNext()
 
 HDBCGIArgsIterator* MakeRequestArgsIterator(const char* name)
 {
-    return HDBObjectCreator::Register(std::make_unique<HDBCGIArgsIterator>(GetRequestArgs(), name));
+    return RecordRequestObject(std::make_unique<HDBCGIArgsIterator>(GetRequestArgs(), name));
 }

@@ -3,7 +3,7 @@
 // page as an iterator that lives in the process's object list.
 #pragma once
 
-#include "QV/dbcommand/HDBObjectCreator.h"
+#include "QVObject/db/catalogue/DBObjectCreator.h"
 #include "objects/model/HVector.h"
 
 class HCGIArgs;

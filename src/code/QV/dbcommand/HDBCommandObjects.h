@@ -11,7 +11,7 @@
 // session's form key; the pages decide nothing.
 //
 // The auxiliary objects a method hands to the page live in the process's
-// object list (HDBObjectCreator.h). The module table of the groupware asks
+// object list (QVObject/db/catalogue/DBObjectCreator.h). The module table of the groupware asks
 // HDBCommandObjects for the names it does not know itself; the program
 // binds it at start (InstallDBCommandObjects).
 #pragma once

@@ -8,8 +8,8 @@
 
 #include "QV/dbcommand/HDBCGIArgsIterator.h"
 #include "QV/dbcommand/HDBCommandObjects.h"
-#include "QV/dbcommand/HDBObjectCreator.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/catalogue/DBObjectCreator.h"
 #include "TXTools/process/HException.h"
 
 namespace {
@@ -31,18 +31,18 @@ TEST(HDBCommandObjectsTest, UnknownAreaNamesGiveNoObject)
 TEST(HDBObjectCreatorTest, ObjectsStayListedUntilDeletedByTheirOwnerOrTheList)
 {
     int deletions = 0;
-    const std::size_t before = HDBObjectCreator::GetListCount();
-    Counted* first = HDBObjectCreator::Register(std::make_unique<Counted>(deletions));
-    HDBObjectCreator::Register(std::make_unique<Counted>(deletions));
-    EXPECT_EQ(HDBObjectCreator::GetListCount(), before + 2);
-    HDBObjectCreator::Delete(first);
+    const std::size_t before = CountRequestObjects();
+    Counted* first = RecordRequestObject(std::make_unique<Counted>(deletions));
+    RecordRequestObject(std::make_unique<Counted>(deletions));
+    EXPECT_EQ(CountRequestObjects(), before + 2);
+    DeleteRequestObject(first);
     EXPECT_EQ(deletions, 1);
-    EXPECT_EQ(HDBObjectCreator::GetListCount(), before + 1);
+    EXPECT_EQ(CountRequestObjects(), before + 1);
     // An object the list does not hold is left alone.
     Counted outside(deletions);
-    HDBObjectCreator::Delete(&outside);
+    DeleteRequestObject(&outside);
     EXPECT_EQ(deletions, 1);
-    EXPECT_EQ(HDBObjectCreator::GetListCount(), before + 1);
+    EXPECT_EQ(CountRequestObjects(), before + 1);
 }
 
 TEST(HDBCGIArgsIteratorTest, WalksEveryParameterOfTheNameInRequestOrder)
@@ -71,12 +71,12 @@ TEST(HDBCGIArgsIteratorTest, ANameTheRequestLacksWalksNothing)
 TEST(HDBCGIArgsIteratorTest, TheRequestsIteratorLivesInTheObjectList)
 {
     GetRequestArgs().Add("Id")->GetValue().SetInt(7);
-    const std::size_t before = HDBObjectCreator::GetListCount();
+    const std::size_t before = CountRequestObjects();
     HDBCGIArgsIterator* iterator = MakeRequestArgsIterator("id");
-    EXPECT_EQ(HDBObjectCreator::GetListCount(), before + 1);
+    EXPECT_EQ(CountRequestObjects(), before + 1);
     ASSERT_TRUE(iterator->HasNext());
     EXPECT_EQ(iterator->GetNext()->GetInt(), 7);
-    HDBObjectCreator::Delete(iterator);
+    DeleteRequestObject(iterator);
     GetRequestArgs().Remove("Id");
 }
 
