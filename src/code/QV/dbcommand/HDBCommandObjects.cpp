@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBCommand db;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -27,7 +29,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         const char* name;
         HObject* object;
     } rows[] = {
-        {"DB", nullptr},
+        {"DB", &m.db},
         {"LibraryLog", nullptr},
         {"DBFolder", nullptr},
         {"Database", nullptr},

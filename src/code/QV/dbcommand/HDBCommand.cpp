@@ -1,0 +1,293 @@
+// The "DB" area's methods (see the header). Each method reads its input,
+// checks who acts, and calls one operation of the database application;
+// the settings, logs and link schemes belong to the system administrator
+// and change only by a posted form.
+#include "QV/dbcommand/HDBCommand.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
+#include "QV/server/HServer.h"
+#include "QV/system/root/HQVSystem.h"
+#include "QVObject/common/FormPost.h"
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/housekeeping/DBHousekeeping.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/search/DBDateSearch.h"
+#include "QVObject/db/search/DBLibrarySearch.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HStringArray.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "TXTools/values/HDate.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/shell/StoredFilePaths.h"
+
+namespace {
+
+enum : int {
+    kBadDate = 10401,
+    kDefaultBackupMB = 1000,
+    kDefaultAttachMB = 500,
+};
+
+// The date of arguments 0 to 2; HServerException 10401 when they spell none.
+HDate DateArguments(HArgs& args)
+{
+    HDate date = HDate::None();
+    if (CommandArgIsEmpty(args, 0) ||
+        !MakeCheckedDate(CommandArgInt(args, 0), CommandArgInt(args, 1), CommandArgInt(args, 2), date))
+        HTHROW(HServerException, kBadDate);
+    return date;
+}
+
+const HServerSettings& ServerSettings()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    if (!server)
+        HTHROW(HServerException, 501);
+    return server->GetSettings();
+}
+
+int32_t MegabytesOr(int32_t setting, int32_t fallback)
+{
+    return setting > 0 ? setting : fallback;
+}
+
+// A file below "DB/<database id>/" is the database's, which its readers may
+// measure; any other file of the folder only the administrator.
+void RequireFileReadable(const HStringArray& parts)
+{
+    RequireLoginUser();
+    if (GetGeneralSystem()->IsAdmin())
+        return;
+    if (StrICmp(parts.GetAt(0).GetText(), "DB") == 0) {
+        const uint32_t did = static_cast<uint32_t>(std::strtoul(parts.GetAt(1).GetText(), nullptr, 10));
+        if (did != 0 && FindDatabase(did) && CanReadRecordsByDID(did, false))
+            return;
+    }
+    HTHROW(HServerException, 10103);
+}
+
+// The file size of arguments 0 to 3; false when the parts make no path.
+bool FileSize(HArgs& args, int64_t& size)
+{
+    HStringArray parts;
+    for (int at = 0; at < 4; ++at)
+        parts.Append(CommandArgText(args, at).GetText(), -1);
+    HBasicString<> path;
+    if (!MakeFilePathFromParts(path, parts))
+        return false;
+    RequireFileReadable(parts);
+    size = GetFileSizeByParts(parts);
+    return true;
+}
+
+HObject* SystemUsers()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    return system ? system->GetObject("Users") : nullptr;
+}
+
+} // namespace
+
+const HValue* HDBCommand::Call(const char* method, HArgs& args)
+{
+    static const HCommandMethod<HDBCommand> table[] = {
+        {"CreateSession", 0, &HDBCommand::CreateSession},
+        {"GetSearchDraft", 1, &HDBCommand::GetSearchDraft},
+        {"SetSearchDraft", 0, &HDBCommand::SetSearchDraft},
+        {"GetLibrarySearchDraft", 0, &HDBCommand::GetLibrarySearchDraft},
+        {"GetFileSize", 2, &HDBCommand::GetFileSize},
+        {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
+        {"GetExportMaxDbBackupSizeMB", 0, &HDBCommand::GetExportMaxDbBackupSizeMB},
+        {"GetExportMaxDbAttachSizeMB", 0, &HDBCommand::GetExportMaxDbAttachSizeMB},
+        {"SetDusts", 0, &HDBCommand::SetDusts},
+        {"DeleteLog", 0, &HDBCommand::DeleteLog},
+        {"SetLibrarySearch", 0, &HDBCommand::SetLibrarySearch},
+        {"DeleteLibraryLog", 0, &HDBCommand::DeleteLibraryLog},
+        {"CheckDeleteLibraryLog", 0, &HDBCommand::CheckDeleteLibraryLog},
+        {"WhiteListAdd", 0, &HDBCommand::WhiteListAdd},
+        {"WhiteListModify", 0, &HDBCommand::WhiteListModify},
+        {"WhiteListDelete", 0, &HDBCommand::WhiteListDelete},
+        {"GetDraft", 0, &HDBCommand::GetDraft},
+        {"ClearDraft", 0, &HDBCommand::ClearDraft},
+        {"GetUserByName", 0, &HDBCommand::GetUserByName},
+        {"IsUserID", 0, &HDBCommand::IsUserID},
+    };
+    return DispatchCommand(*this, table, method, args);
+}
+
+const HValue* HDBCommand::CreateSession(HArgs&)
+{
+    const HDBDraftKey key(nullptr);
+    return CommandText(key.GetText());
+}
+
+const HValue* HDBCommand::GetSearchDraft(HArgs& args)
+{
+    const HBasicString<> text = CommandArgText(args, 0);
+    if (HDBDraftKey(text.GetText()).GetSlot() == 0)
+        return CommandNull();
+    m_draft.Load(text.GetText());
+    return CommandObject(&m_draft);
+}
+
+const HValue* HDBCommand::SetSearchDraft(HArgs& args)
+{
+    std::string key = CommandArgText(args, 0).GetText();
+    if (key.empty())
+        key = RequestParameterText("SSID");
+    HDBSearchDraft draft;
+    draft.LoadFromParameter(GetSearchConditionParameter());
+    draft.Save(key.c_str());
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetLibrarySearchDraft(HArgs& args)
+{
+    static HDBLibrarySearchDraft* draft = nullptr;
+    if (!draft) {
+        const HBasicString<> text = CommandArgText(args, 0);
+        draft = RecordRequestObject(std::make_unique<HDBLibrarySearchDraft>(text.GetText()));
+    }
+    return CommandObject(draft);
+}
+
+const HValue* HDBCommand::GetFileSize(HArgs& args)
+{
+    int64_t size = -1;
+    if (!FileSize(args, size))
+        return CommandNull();
+    return CommandInt(size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size));
+}
+
+const HValue* HDBCommand::GetFileSizeKB(HArgs& args)
+{
+    int64_t size = -1;
+    if (!FileSize(args, size))
+        return CommandInt(0);
+    if (size < 0)
+        return CommandInt(-1);
+    return CommandInt(static_cast<int32_t>((size + 1023) / 1024));
+}
+
+const HValue* HDBCommand::GetExportMaxDbBackupSizeMB(HArgs&)
+{
+    return CommandInt(MegabytesOr(ServerSettings().exportMaxDbBackupMB, kDefaultBackupMB));
+}
+
+const HValue* HDBCommand::GetExportMaxDbAttachSizeMB(HArgs&)
+{
+    return CommandInt(MegabytesOr(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB));
+}
+
+const HValue* HDBCommand::SetDusts(HArgs& args)
+{
+    RequireAdministratorPost();
+    ::SetDusts(CommandArgInt(args, 0));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DeleteLog(HArgs& args)
+{
+    RequireAdministratorPost();
+    const HDate date = DateArguments(args);
+    TrimLogs(GetGeneralSystem()->GetObject("Syslog"), date);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SetLibrarySearch(HArgs&)
+{
+    RequireAdministratorPost();
+    if (StrICmp(RequestParameterText("InvalidLibrarySearch").c_str(), "Valid") != 0)
+        SetInvalidLibrarySearch("All");
+    else
+        SetInvalidLibrarySearch(RequestParameterInt("Detail") != 0 ? "Detail" : "");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DeleteLibraryLog(HArgs& args)
+{
+    RequireAdministratorPost();
+    DeleteAllLibraryLogs(DateArguments(args));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::CheckDeleteLibraryLog(HArgs& args)
+{
+    const HDate date = DateArguments(args);
+    return CommandBoolean(GetRequestToday().Compare(date) > 0);
+}
+
+const HValue* HDBCommand::WhiteListAdd(HArgs&)
+{
+    RequireAdministratorPost();
+    const uint32_t id =
+        AddExtraLinkScheme(RequestParameterText("Name").c_str(), RequestParameterText("Desc").c_str());
+    return CommandInt(static_cast<int32_t>(id));
+}
+
+const HValue* HDBCommand::WhiteListModify(HArgs&)
+{
+    RequireAdministratorPost();
+    ModifyExtraLinkScheme(RequestParameterInt("ID"), RequestParameterText("Desc").c_str());
+    return CommandNull();
+}
+
+const HValue* HDBCommand::WhiteListDelete(HArgs&)
+{
+    RequireAdministratorPost();
+    DeleteExtraLinkScheme(RequestParameterInt("ID"));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetDraft(HArgs&)
+{
+    return CommandObject(GetQVSystem()->GetDraftObject(false));
+}
+
+const HValue* HDBCommand::ClearDraft(HArgs&)
+{
+    GetQVSystem()->DeleteDraftObject(false);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetUserByName(HArgs& args)
+{
+    RequireLoginUser();
+    const HBasicString<> name = CommandArgText(args, 0);
+    if (name.IsEmpty())
+        return CommandNull();
+    return CommandObject(FindDatabaseUserByName(name.GetText()));
+}
+
+const HValue* HDBCommand::IsUserID(HArgs& args)
+{
+    RequireLoginUser();
+    const HValue& value = CommandArg(args, 0);
+    uint32_t id = 0;
+    if (value.GetTag() == HValue::kInteger) {
+        id = value.GetDWord();
+    } else if (value.GetTag() == HValue::kString) {
+        const char* text = value.GetText();
+        if (!text || !*text)
+            return CommandNull();
+        for (const char* c = text; *c; ++c) {
+            if (*c < '0' || *c > '9')
+                return CommandNull();
+        }
+        id = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+    } else {
+        return CommandNull();
+    }
+    HCollection* users = InterfaceOf<HCollection>(SystemUsers());
+    return CommandTruth(id != 0 && users && users->GetByID(id));
+}

@@ -1,0 +1,51 @@
+// HDBCommand: the "DB" area of the database application, what belongs to the
+// application as a whole: draft keys and search drafts, file sizes, the
+// export limits, the retention and log clean-up settings, the extra link
+// schemes of rich text, the access-level form and user look-ups. It keeps
+// the search draft and the CSV rows it hands to the page for the life of
+// the process (one request), so that the page works on the same objects
+// from one call to the next.
+#pragma once
+
+#include "QV/command/HCommandBase.h"
+#include "QVObject/db/csv/HDBCSVReader.h"
+#include "QVObject/db/search/DBSearchDraft.h"
+
+class HDBCommand : public HCommandBase {
+public:
+    const HValue* Call(const char* method, HArgs& args) override;
+
+    // Text: a new draft key of the acting user.
+    const HValue* CreateSession(HArgs& args);
+    // The member draft loaded from the key's file; null for an invalid key.
+    const HValue* GetSearchDraft(HArgs& args);
+    // A draft of the search form saved under the key (argument 0, else the
+    // request's "SSID").
+    const HValue* SetSearchDraft(HArgs& args);
+    // The process's one search over several databases, made on first call.
+    const HValue* GetLibrarySearchDraft(HArgs& args);
+    // Size in bytes of the file the path parts name below the file folder;
+    // -1 for no readable file; null when the parts make no path.
+    const HValue* GetFileSize(HArgs& args);
+    const HValue* GetFileSizeKB(HArgs& args);
+    const HValue* GetExportMaxDbBackupSizeMB(HArgs& args);
+    const HValue* GetExportMaxDbAttachSizeMB(HArgs& args);
+    const HValue* SetDusts(HArgs& args);
+    // System log entries up to the date (year, month, day) go.
+    const HValue* DeleteLog(HArgs& args);
+    const HValue* SetLibrarySearch(HArgs& args);
+    const HValue* DeleteLibraryLog(HArgs& args);
+    // True when today is after the date.
+    const HValue* CheckDeleteLibraryLog(HArgs& args);
+    const HValue* WhiteListAdd(HArgs& args);
+    const HValue* WhiteListModify(HArgs& args);
+    const HValue* WhiteListDelete(HArgs& args);
+    const HValue* GetDraft(HArgs& args);
+    const HValue* ClearDraft(HArgs& args);
+    const HValue* GetUserByName(HArgs& args);
+    const HValue* IsUserID(HArgs& args);
+
+private:
+    HDBCSVRows m_rows;
+    HDBSearchDraft m_draft;
+};
