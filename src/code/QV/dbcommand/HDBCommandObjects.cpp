@@ -6,12 +6,14 @@
 
 #include "QV/command/HQVCommand.h"
 #include "QV/dbcommand/HDBCommand.h"
+#include "QV/dbcommand/HDBQueryCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
     HDBCommand db;
+    HDBQueryCommand query;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -34,7 +36,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"DBFolder", nullptr},
         {"Database", nullptr},
         {"Field", nullptr},
-        {"Query", nullptr},
+        {"Query", &m.query},
         {"View", nullptr},
         {"Record", nullptr},
         {"Relation", nullptr},

@@ -1,0 +1,220 @@
+// The command object "Query" on a real database store: its method table,
+// queries added, changed, copied, removed and granted from the search form,
+// the usability answers, the many-queries warning, and who may edit.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "QV/dbcommand/HDBQueryCommand.h"
+#include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/search/DBQuery.h"
+#include "TXTools/process/HException.h"
+#include "command/CommandFixture.h"
+#include "command/CommandTestSupport.h"
+#include "db/DBTestSupport.h"
+
+namespace {
+
+class HDBQueryCommandTest : public DBOneDatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DBOneDatabaseTest::SetUp();
+        As(owner);
+        // Only the owner administers the database.
+        Entry(Grant(database, 0, "EditAccess"), owner, 15);
+    }
+    // The call's answer as text: "(null)", the text form, or "code <n>".
+    std::string Call(const char* method, const std::vector<std::pair<const char*, HValue>>& parameters = {},
+                     const std::vector<HValue>& arguments = {})
+    {
+        GetRequestArgs().DeleteAll();
+        request.Add("DID", HValue().SetInt(static_cast<int32_t>(did)));
+        for (const auto& [name, value] : parameters)
+            request.Add(name, value);
+        CommandArgs args(arguments);
+        try {
+            const HValue* answer = command.Call(method, args);
+            return answer->GetTag() == HValue::kEmpty ? "(null)" : answer->GetString();
+        } catch (const HServerException& error) {
+            return "code " + std::to_string(error.GetCode());
+        }
+    }
+    static HValue Text(const char* text) { return HValue().SetString(text); }
+    static HValue Int(int32_t number) { return HValue().SetInt(number); }
+    // "Name:text of each condition of group 1" per query, in list order.
+    std::string Queries()
+    {
+        std::string out;
+        HDBQueries* queries = FindQueries(inner);
+        for (HIterator* it = queries ? queries->GetIterator() : nullptr; it && it->HasNext();) {
+            auto* query = dynamic_cast<HDBQuery*>(it->GetNext());
+            out += std::string(query->GetProperty("Name")->GetString()) + ":";
+            auto* items = InterfaceOf<HCollection>(query->GetConditionList(1));
+            for (HIterator* walk = items ? items->GetIterator() : nullptr; walk && walk->HasNext();)
+                out += std::string(walk->GetNext()->GetProperty("Text")->GetString()) + ",";
+            out += ";";
+        }
+        return out;
+    }
+    // The search form of one condition in group 1.
+    static std::vector<std::pair<const char*, HValue>> Form(const char* name, const char* text)
+    {
+        return {{"Name", Text(name)}, {"CC", Int(1)}, {"Text0", Text(text)}, {"Expr0", Text("CO")}};
+    }
+    // Restricts query editing to those the database's query setting grants all.
+    HDBAccess* RestrictQueryEditing(uint32_t all)
+    {
+        return Grant(GetOrCreateAllAccess(inner), all, "Query");
+    }
+
+    RequestParameters request;
+    HDBQueryCommand command;
+};
+
+TEST_F(HDBQueryCommandTest, EveryMethodNameInAnyCase)
+{
+    As(second);
+    RestrictQueryEditing(1);
+    const char* names[] = {"ExistUsableQuery", "IsUsableQuery", "GetWarningQueryCount", "IsExceedQueryCount",
+                           "Add", "Modify", "Copy", "Delete", "SetAccess"};
+    for (const char* name : names) {
+        std::vector<std::string> answers;
+        for (const std::string& spelling : LetterCases(name))
+            answers.push_back(Call(spelling.c_str(), {}, {Int(0)}));
+        EXPECT_EQ(answers[1], answers[0]) << name;
+        EXPECT_EQ(answers[2], answers[0]) << name;
+        // The answer shows the handler ran: a refusal, a number or truth.
+        EXPECT_NE(answers[0], "") << name;
+    }
+    EXPECT_EQ(Call("GetWarningQueryCount"), "20");
+    EXPECT_EQ(Call("Add", Form("x", "y")), "code 10103");
+    for (const char* unknown : kUnknownMethods)
+        EXPECT_EQ(Call(unknown), "(null)") << unknown;
+    EXPECT_EQ(FindQueries(inner), nullptr);
+}
+
+TEST_F(HDBQueryCommandTest, AddModifyCopyAndDeleteFromTheSearchForm)
+{
+    const std::string open = Call("Add", Form("Open", "bug"));
+    ASSERT_GT(std::atoi(open.c_str()), 0) << open;
+    EXPECT_EQ(Queries(), "Open:bug,;");
+    EXPECT_EQ(Call("Add", Form("Open", "other")), "code 13740");
+    EXPECT_EQ(Call("Add", Form("\xff\xfe", "other")), "code 10204");
+    const std::string closed = Call("Add", Form("Closed", "done"));
+    EXPECT_EQ(Queries(), "Open:bug,;Closed:done,;");
+
+    auto modify = [&](const std::string& id, const char* name, const char* text) {
+        auto parameters = Form(name, text);
+        parameters.emplace_back("QID", Int(std::atoi(id.c_str())));
+        return Call("Modify", parameters);
+    };
+    // Its own name is no duplicate; another query's is.
+    EXPECT_EQ(modify(open, "Open", "defect"), "(null)");
+    EXPECT_EQ(modify(open, "Closed", "defect"), "code 13740");
+    EXPECT_EQ(modify("999999", "New", "x"), "code 501");
+    EXPECT_EQ(Queries(), "Open:defect,;Closed:done,;");
+
+    const std::string copy = Call("Copy", {{"QID", Int(std::atoi(open.c_str()))}});
+    EXPECT_GT(std::atoi(copy.c_str()), 0) << copy;
+    EXPECT_EQ(Queries(), "Open:defect,;Closed:done,;Open - 1:defect,;");
+    EXPECT_EQ(Call("Copy", {{"QID", Int(999999)}}), "code 501");
+
+    EXPECT_EQ(Call("Delete", {{"QID", Int(std::atoi(closed.c_str()))}}), "(null)");
+    EXPECT_EQ(Call("Delete", {{"QID", Int(999999)}}), "(null)");
+    EXPECT_EQ(Queries(), "Open:defect,;Open - 1:defect,;");
+}
+
+TEST_F(HDBQueryCommandTest, WithoutAQueryListTheEditsNamingOneFail)
+{
+    EXPECT_EQ(Call("Modify", {{"QID", Int(1)}, {"Name", Text("x")}}), "code 501");
+    EXPECT_EQ(Call("Copy", {{"QID", Int(1)}}), "code 501");
+    EXPECT_EQ(Call("Delete", {{"QID", Int(1)}}), "code 501");
+    EXPECT_EQ(Call("SetAccess", {{"QIDs", Text("5")}}), "code 501");
+}
+
+TEST_F(HDBQueryCommandTest, WhoMayEditQueries)
+{
+    const std::string open = Call("Add", Form("Open", "bug"));
+    RestrictQueryEditing(1);
+    const std::string before = Queries();
+    const struct {
+        HObject* actor;
+        const char* code;
+    } refused[] = {{nullptr, "code 10102"}, {second, "code 10103"}};
+    for (const auto& r : refused) {
+        As(r.actor);
+        SCOPED_TRACE(r.code);
+        EXPECT_EQ(Call("Add", Form("New", "x")), r.code);
+        EXPECT_EQ(Call("Modify", {{"QID", Int(std::atoi(open.c_str()))}, {"Name", Text("x")}}), r.code);
+        EXPECT_EQ(Call("Copy", {{"QID", Int(std::atoi(open.c_str()))}}), r.code);
+        EXPECT_EQ(Call("Delete", {{"QID", Int(std::atoi(open.c_str()))}}), r.code);
+        EXPECT_EQ(Call("SetAccess", {{"QIDs", Text("all")}, {"All", Int(15)}}), r.code);
+        EXPECT_EQ(Queries(), before);
+        EXPECT_EQ(Call("IsUsableQuery", {}, {Text("ALL")}), "(null)");
+    }
+    // A grant of all four rights to the second user lets him edit.
+    As(owner);
+    Entry(dynamic_cast<HDBAccess*>(GetOrCreateAllAccess(inner)->GetObject("Query")), second, 15);
+    As(second);
+    EXPECT_GT(std::atoi(Call("Add", Form("His", "x")).c_str()), 0);
+    EXPECT_EQ(Call("IsUsableQuery", {}, {Text("all")}), "1");
+}
+
+TEST_F(HDBQueryCommandTest, AccessRightsFromTheAccessForm)
+{
+    const std::string open = Call("Add", Form("Open", "bug"));
+    EXPECT_EQ(Call("SetAccess", {{"QIDs", Text("all")}, {"QIDs", Text(open.c_str())}, {"All", Int(1)}}), "(null)");
+    HDBAllAccess* all = FindAllAccess(inner);
+    ASSERT_NE(all, nullptr);
+    EXPECT_EQ(all->GetObject("Query")->GetProperty("All")->GetInt(), 1);
+    HDBQuery* query = FindQueries(inner)->GetQuery(static_cast<uint32_t>(std::atoi(open.c_str())));
+    EXPECT_EQ(query->GetObject("Access")->GetProperty("All")->GetInt(), 1);
+    // A target the list lacks changes none of the others.
+    EXPECT_EQ(Call("SetAccess", {{"QIDs", Text("all")}, {"QIDs", Text("999999")}, {"All", Int(15)}}), "code 501");
+    EXPECT_EQ(all->GetObject("Query")->GetProperty("All")->GetInt(), 1);
+    // The second user is not granted all four rights of the query any more.
+    As(second);
+    EXPECT_EQ(Call("IsUsableQuery", {}, {Text(open.c_str())}), "(null)");
+    EXPECT_EQ(Call("IsUsableQuery", {}, {Int(0)}), "1");
+    EXPECT_EQ(Call("ExistUsableQuery"), "(null)");
+    // Administering the database is no exemption: the query's own setting
+    // must grant all four rights.
+    As(owner);
+    EXPECT_EQ(Call("IsUsableQuery", {}, {Text(open.c_str())}), "(null)");
+    Entry(dynamic_cast<HDBAccess*>(query->GetObject("Access")), owner, 15);
+    EXPECT_EQ(Call("IsUsableQuery", {}, {Text(open.c_str())}), "1");
+    EXPECT_EQ(Call("IsUsableQuery", {}, {Int(999999)}), "(null)");
+    EXPECT_EQ(Call("ExistUsableQuery"), "1");
+}
+
+TEST_F(HDBQueryCommandTest, ManyQueriesWarnOnlyUnderRestrictedRights)
+{
+    for (int n = 0; n < 19; ++n)
+        ASSERT_GT(std::atoi(Call("Add", Form(("q" + std::to_string(n)).c_str(), "x")).c_str()), 0);
+    const HValue id = Int(static_cast<int32_t>(did));
+    EXPECT_EQ(Call("IsExceedQueryCount", {}, {id}), "0") << "no rights object";
+    HDBAccess* rights = RestrictQueryEditing(1);
+    EXPECT_EQ(Call("IsExceedQueryCount", {}, {id}), "0") << "19 queries";
+    ASSERT_GT(std::atoi(Call("Add", Form("q19", "x")).c_str()), 0);
+    EXPECT_EQ(Call("IsExceedQueryCount", {}, {id}), "1") << "20 queries";
+    rights->SetAllBits(15);
+    EXPECT_EQ(Call("IsExceedQueryCount", {}, {id}), "0") << "All at level 15";
+    EXPECT_EQ(Call("IsExceedQueryCount", {}, {Int(0)}), "0");
+}
+
+} // namespace
+
+// The posted form guards the removal of a query and its rights before
+// anything else is looked at.
+class HDBQueryCommandFormTest : public CommandFixture {};
+
+TEST_F(HDBQueryCommandFormTest, RemovingAndGrantingNeedThePostedForm)
+{
+    for (const char* method : {"Delete", "SetAccess"}) {
+        for (const Request forgery : kForgeries)
+            EXPECT_EQ(From(forgery, [&] { Call("Query", method, {{"DID", HValue().SetInt(1)}}); }), 14011)
+                << method << " " << kRequestNames[forgery];
+    }
+}
