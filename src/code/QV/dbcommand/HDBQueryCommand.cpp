@@ -10,6 +10,16 @@
 #include "QV/server/HCGIArgs.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/calc/DBCalcDates.h"
+#include "QVObject/db/calc/DBCalcResultTypes.h"
+#include "QVObject/db/fields/HDBField.h"
+#include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/search/DBDateSearch.h"
+#include "QVObject/db/values/DBValueFormatSpans.h"
+#include "QVObject/db/values/DBValueParse.h"
+#include "TXTools/values/HDate.h"
+#include "TXTools/values/HDateTime.h"
+#include "TXTools/values/HTime.h"
 #include "QVObject/db/search/DBCollectionWalk.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/search/DBQueryEdits.h"
@@ -31,6 +41,70 @@ bool MayReadDatabase(uint32_t did)
     return did != 0 && CanReadRecordsByDID(did, true);
 }
 
+// The form parameters of one condition value: each write adds a parameter,
+// which is the one the page then finds under that name.
+class ConditionParameters {
+public:
+    ConditionParameters(int32_t number, bool second) : m_number(number), m_second(second) {}
+
+    void Set(const char* word, const HValue& value) const
+    {
+        std::string name = word;
+        if (m_second)
+            name += "2_";
+        name += std::to_string(m_number);
+        GetRequestArgs().Add(name.c_str())->GetValue() = value;
+    }
+    void SetDateTime(const HDateTime& dateTime) const
+    {
+        Set("Date", HValue().SetDate(dateTime.date));
+        Set("Time", HValue().SetTime(dateTime.time));
+        Set("Text", HValue().SetString("Day"));
+    }
+
+private:
+    int32_t m_number;
+    bool m_second;
+};
+
+bool IsPlainDateText(const char* text)
+{
+    const int32_t code = HDBDateSearch::GetDateExprCode(text);
+    return code == kExprUnknown || code == kExprDay;
+}
+
+void WriteTimeSpan(const char* text, HDBField& field, const ConditionParameters& out)
+{
+    int32_t seconds = 0;
+    if (!ParseTimeSpanString(text, seconds))
+        return;
+    const HTimeSpanUnits shown = GetTimeSpanUnits(field);
+    int64_t rest = seconds;
+    const struct {
+        bool shown;
+        const char* word;
+        int64_t unit;
+    } units[] = {{shown.day, "Day", 86400}, {shown.hour, "Hour", 3600}, {shown.minute, "Minute", 60},
+                 {shown.second, "Second", 1}};
+    for (const auto& unit : units) {
+        if (!unit.shown)
+            continue;
+        out.Set(unit.word, HValue().SetInt(static_cast<int32_t>(rest / unit.unit)));
+        rest %= unit.unit;
+    }
+}
+
+void WriteDateSpan(const char* text, HDBField& field, const ConditionParameters& out)
+{
+    int64_t numbers[3] = {};
+    if (!ParseNumberTriple(text, numbers))
+        return;
+    if (field.GetProperty("UnitYear")->GetInt() != 0)
+        out.Set("Year", HValue().SetInt(static_cast<int32_t>(numbers[0])));
+    if (field.GetProperty("UnitMonth")->GetInt() != 0)
+        out.Set("Month", HValue().SetInt(static_cast<int32_t>(numbers[1])));
+}
+
 } // namespace
 
 const HValue* HDBQueryCommand::Call(const char* method, HArgs& args)
@@ -45,6 +119,7 @@ const HValue* HDBQueryCommand::Call(const char* method, HArgs& args)
         {"Copy", 0, &HDBQueryCommand::Copy},
         {"Delete", 0, &HDBQueryCommand::Delete},
         {"SetAccess", 0, &HDBQueryCommand::SetAccess},
+        {"ParseCondition", 0, &HDBQueryCommand::ParseCondition},
     };
     return DispatchCommand(*this, table, method, args);
 }
@@ -117,5 +192,60 @@ const HValue* HDBQueryCommand::SetAccess(HArgs&)
 {
     RequireFormPost();
     SetQueryAccess(RequestDID(), RequestParameterTexts("QIDs"), GetRequestArgs());
+    return CommandNull();
+}
+
+const HValue* HDBQueryCommand::ParseCondition(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    const HValue& target = CommandArg(args, 1);
+    const HBasicString<> text = CommandArgText(args, 2);
+    const char* condition = text.GetText() ? text.GetText() : "";
+    const ConditionParameters out(CommandArgInt(args, 3), CommandArgInt(args, 4) == 2);
+    if (!MayReadDatabase(did))
+        return CommandNull();
+    HDateTime dateTime = HDateTime::None();
+    if (target.GetTag() == HValue::kString) {
+        const char* name = target.GetText() ? target.GetText() : "";
+        const bool recordTime =
+            StrICmp(name, "CTime") == 0 || StrICmp(name, "MTime") == 0 || StrICmp(name, "LRCTime") == 0;
+        if (recordTime && ParseDateTimeString(condition, dateTime, true))
+            out.SetDateTime(dateTime);
+        return CommandNull();
+    }
+    const HDBConditionField resolved = ResolveConditionField(did, target.GetDWord());
+    if (!resolved.field)
+        return CommandNull();
+    switch (resolved.type) {
+    case HDBFieldDefs::kDate: {
+        HDate date = HDate::None();
+        if (IsPlainDateText(condition) && ParseDateString(condition, date)) {
+            out.Set("Date", HValue().SetDate(date));
+            out.Set("Text", HValue().SetString("Day"));
+        }
+        break;
+    }
+    case HDBFieldDefs::kDateTime:
+        if (IsPlainDateText(condition) && ParseDateTimeString(condition, dateTime, true))
+            out.SetDateTime(dateTime);
+        break;
+    case HDBFieldDefs::kTime: {
+        if (!*condition)
+            break;
+        HTime time = HTime::None();
+        if (!ParseTimeString(condition, time))
+            time = HTime{0, 0, 0, 0};
+        out.Set("Time", HValue().SetTime(time));
+        break;
+    }
+    case HDBFieldDefs::kTimeSpan:
+        WriteTimeSpan(condition, *resolved.field, out);
+        break;
+    case kDateSpanKind:
+        WriteDateSpan(condition, *resolved.field, out);
+        break;
+    default:
+        break;
+    }
     return CommandNull();
 }

@@ -26,4 +26,9 @@ public:
     // The queries of "QIDs" ("all": the query-editing right) from the
     // access form.
     const HValue* SetAccess(HArgs& args);
+    // A stored condition (argument 2) on a field or record time (argument
+    // 1) of database argument 0 written back as the search form's request
+    // parameters of condition number argument 3; argument 4 of 2 names
+    // the second value of a range ("Date2_", "Time2_", ...).
+    const HValue* ParseCondition(HArgs& args);
 };

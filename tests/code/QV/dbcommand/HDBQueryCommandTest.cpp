@@ -8,8 +8,10 @@
 
 #include "QV/dbcommand/HDBQueryCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
+#include "QVObject/db/calc/DBCalcTimeCalculator.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "command/CommandFixture.h"
 #include "command/CommandTestSupport.h"
 #include "db/DBTestSupport.h"
@@ -78,7 +80,7 @@ TEST_F(HDBQueryCommandTest, EveryMethodNameInAnyCase)
     As(second);
     RestrictQueryEditing(1);
     const char* names[] = {"ExistUsableQuery", "IsUsableQuery", "GetWarningQueryCount", "IsExceedQueryCount",
-                           "Add", "Modify", "Copy", "Delete", "SetAccess"};
+                           "Add", "Modify", "Copy", "Delete", "SetAccess", "ParseCondition"};
     for (const char* name : names) {
         std::vector<std::string> answers;
         for (const std::string& spelling : LetterCases(name))
@@ -202,6 +204,66 @@ TEST_F(HDBQueryCommandTest, ManyQueriesWarnOnlyUnderRestrictedRights)
     rights->SetAllBits(15);
     EXPECT_EQ(Call("IsExceedQueryCount", {}, {id}), "0") << "All at level 15";
     EXPECT_EQ(Call("IsExceedQueryCount", {}, {Int(0)}), "0");
+}
+
+TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
+{
+    HDBField* date = NewField("Date");
+    HDBField* dateTime = NewField("DateTime");
+    HDBField* time = NewField("Time");
+    HDBField* span = NewField("TimeSpan");
+    span->SetProperty("UnitHour", 1);
+    span->SetProperty("UnitMinute", 1);
+    HDBField* days = NewField("TimeSpan");
+    days->SetProperty("UnitDay", 1);
+    days->SetProperty("UnitSecond", 1);
+    HDBField* months = NewField("CurTimeCalc");
+    months->SetProperty("UnitYear", 1);
+    months->SetProperty("UnitMonth", 1);
+    HDBTimeCalculator* minus = GetOrCreateTimeCalculator(months);
+    minus->SetProperty("CalcType", "Operation");
+    minus->SetProperty("Operand1", Int(static_cast<int32_t>(date->GetID())));
+    minus->SetProperty("Operator", "Minus");
+    minus->SetProperty("Operand2", Int(static_cast<int32_t>(date->GetID())));
+    HDBField* text = NewField("String");
+    const auto id = [](HDBField* field) { return Int(static_cast<int32_t>(field->GetID())); };
+    const struct {
+        HValue target;
+        const char* condition;
+        int32_t position;
+        const char* written;
+    } cases[] = {
+        {id(date), "2024/2/9", 1, "Date3=da.2024.2.9;Text3=Day;"},
+        {id(date), "2024/2/9", 2, "Date2_3=da.2024.2.9;Text2_3=Day;"},
+        {id(date), "Today", 1, ""},
+        {id(date), "2024/2/30", 1, ""},
+        {id(dateTime), "2024/2/9 7:05", 1, "Date3=da.2024.2.9;Time3=tm.7.5.0;Text3=Day;"},
+        {id(dateTime), "2024/2/9", 1, ""},
+        {Text("CTime"), "2024/2/9 23:59", 1, "Date3=da.2024.2.9;Time3=tm.23.59.0;Text3=Day;"},
+        {Text("Creator"), "2024/2/9 23:59", 1, ""},
+        {id(time), "9:30", 1, "Time3=tm.9.30.0;"},
+        {id(time), "soon", 1, "Time3=tm.0.0.0;"},
+        {id(time), "", 1, ""},
+        {id(span), "5400", 1, "Hour3=1;Minute3=30;"},
+        // The reader's own text of that span reads back the same.
+        {id(span), "0:01:30:00", 1, "Hour3=1;Minute3=30;"},
+        {id(days), "90061", 1, "Day3=1;Second3=3661;"},
+        {id(months), "2,3,0", 1, "Year3=2;Month3=3;"},
+        {id(text), "2024/2/9", 1, ""},
+        {Int(999999), "2024/2/9", 1, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Call("ParseCondition", {}, {Int(static_cast<int32_t>(did)), c.target, Text(c.condition), Int(3),
+                                              Int(c.position)}),
+                  "(null)");
+        std::string written;
+        for (auto position = GetRequestArgs().GetHeadPosition(); position; position = position->pNext) {
+            const HProperty* parameter = HItems<HProperty>::ItemAt(position);
+            if (StrICmp(parameter->GetName().GetText(), "DID") != 0)
+                written += std::string(parameter->GetName().GetText()) + "=" + parameter->GetValue().GetString() + ";";
+        }
+        EXPECT_EQ(written, c.written) << c.condition;
+    }
 }
 
 } // namespace
