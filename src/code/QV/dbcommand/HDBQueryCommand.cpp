@@ -14,6 +14,9 @@
 #include "QVObject/db/calc/DBCalcResultTypes.h"
 #include "QVObject/db/fields/HDBField.h"
 #include "QVObject/db/fields/HDBFieldDefs.h"
+#include "QVObject/db/links/HDBDefault.h"
+#include "QVObject/db/links/HDBScripts.h"
+#include "TXTools/process/HException.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/values/DBValueFormatSpans.h"
 #include "QVObject/db/values/DBValueParse.h"
@@ -28,6 +31,12 @@
 namespace {
 
 constexpr int32_t kWarningQueryCount = 20;
+
+enum : int {
+    kNotFound = 501,
+    kQueryNotUsable = 13741,
+    kNoUsableQuery = 13742,
+};
 
 uint32_t RequestDID()
 {
@@ -110,6 +119,7 @@ void WriteDateSpan(const char* text, HDBField& field, const ConditionParameters&
 const HValue* HDBQueryCommand::Call(const char* method, HArgs& args)
 {
     static const HCommandMethod<HDBQueryCommand> table[] = {
+        {"CheckQueryID", 0, &HDBQueryCommand::CheckQueryID},
         {"ExistUsableQuery", 0, &HDBQueryCommand::ExistUsableQuery},
         {"IsUsableQuery", 0, &HDBQueryCommand::IsUsableQuery},
         {"GetWarningQueryCount", 0, &HDBQueryCommand::GetWarningQueryCount},
@@ -122,6 +132,60 @@ const HValue* HDBQueryCommand::Call(const char* method, HArgs& args)
         {"ParseCondition", 0, &HDBQueryCommand::ParseCondition},
     };
     return DispatchCommand(*this, table, method, args);
+}
+
+namespace {
+
+// A query named by id: a usable one is the answer, 0 means every record.
+const HValue* ChosenQuery(uint32_t did, uint32_t id)
+{
+    if (id == 0) {
+        if (!IsQueryEditAllowedByDID(did))
+            HTHROW(HQVException, kQueryNotUsable);
+        return CommandText("all");
+    }
+    if (!IsQueryReadable(did, id, 1))
+        HTHROW(HQVException, kQueryNotUsable);
+    return CommandInt(static_cast<int32_t>(id));
+}
+
+} // namespace
+
+const HValue* HDBQueryCommand::CheckQueryID(HArgs& args)
+{
+    const uint32_t did = RequestDID();
+    const HBasicString<> given = CommandArgText(args, 0);
+    const char* text = given.GetText() ? given.GetText() : "";
+    if (*text) {
+        if (StrICmp(text, "all") == 0) {
+            if (!IsQueryEditAllowedByDID(did))
+                HTHROW(HQVException, kQueryNotUsable);
+            return CommandText("all");
+        }
+        if (StrICmp(text, "simple") == 0 || StrICmp(text, "history") == 0)
+            return CommandText(given);
+        return ChosenQuery(did, CommandArgID(args, 0));
+    }
+    if (!CommandArgIsEmpty(args, 1)) {
+        HDBScripts* scripts = FindScriptsByDID(did);
+        HDBScript* script = scripts ? scripts->GetScript(CommandArgID(args, 1)) : nullptr;
+        if (!script)
+            HTHROW(HServerException, kNotFound);
+        return ChosenQuery(did, script->GetQuery());
+    }
+    const uint32_t byDefault = GetDefaultQID(did);
+    if (byDefault != 0 && IsQueryReadable(did, byDefault, 0))
+        return CommandInt(static_cast<int32_t>(byDefault));
+    if (IsQueryEditAllowedByDID(did))
+        return CommandText("all");
+    uint32_t first = 0;
+    EveryCollectionMember(FindQueriesByDID(did), [&](HObject* query) {
+        if (first == 0 && IsQueryReadable(did, query->GetID(), 0))
+            first = query->GetID();
+    });
+    if (first == 0)
+        HTHROW(HQVException, kNoUsableQuery);
+    return CommandInt(static_cast<int32_t>(first));
 }
 
 const HValue* HDBQueryCommand::ExistUsableQuery(HArgs&)

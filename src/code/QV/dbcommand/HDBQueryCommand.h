@@ -10,6 +10,12 @@ class HDBQueryCommand : public HCommandBase {
 public:
     const HValue* Call(const char* method, HArgs& args) override;
 
+    // The query a list page of database "DID" shows: argument 0 ("all",
+    // "simple", "history" or an id), else the query of script argument 1,
+    // else the user's default, "all" or the first usable query.
+    // HQVException 13741 for a query the user may not use, 13742 when none
+    // is left; HServerException 501 for a missing list, query or script.
+    const HValue* CheckQueryID(HArgs& args);
     // True when the user may edit the queries or may use one; else null.
     const HValue* ExistUsableQuery(HArgs& args);
     // Argument 0: "all", 0 or a query id; true or null.

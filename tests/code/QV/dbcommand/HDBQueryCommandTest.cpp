@@ -9,6 +9,7 @@
 #include "QV/dbcommand/HDBQueryCommand.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/calc/DBCalcTimeCalculator.h"
+#include "QVObject/db/links/HDBDefault.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "TXTools/process/HException.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
@@ -80,7 +81,7 @@ TEST_F(HDBQueryCommandTest, EveryMethodNameInAnyCase)
     As(second);
     RestrictQueryEditing(1);
     const char* names[] = {"ExistUsableQuery", "IsUsableQuery", "GetWarningQueryCount", "IsExceedQueryCount",
-                           "Add", "Modify", "Copy", "Delete", "SetAccess", "ParseCondition"};
+                           "Add", "Modify", "Copy", "Delete", "SetAccess", "ParseCondition", "CheckQueryID"};
     for (const char* name : names) {
         std::vector<std::string> answers;
         for (const std::string& spelling : LetterCases(name))
@@ -204,6 +205,51 @@ TEST_F(HDBQueryCommandTest, ManyQueriesWarnOnlyUnderRestrictedRights)
     rights->SetAllBits(15);
     EXPECT_EQ(Call("IsExceedQueryCount", {}, {id}), "0") << "All at level 15";
     EXPECT_EQ(Call("IsExceedQueryCount", {}, {Int(0)}), "0");
+}
+
+TEST_F(HDBQueryCommandTest, TheQueryAListPageShows)
+{
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), "all") << "the editor without queries";
+    const std::string open = Call("Add", Form("Open", "bug"));
+    const std::string mine = Call("Add", Form("Mine", "x"));
+    // "Mine" is the owner's alone.
+    HDBQuery* query = FindQueries(inner)->GetQuery(static_cast<uint32_t>(std::atoi(mine.c_str())));
+    Entry(Grant(query, 0), owner, 15);
+    const struct {
+        HObject* actor;
+        HValue query;
+        const char* answer;
+    } cases[] = {
+        {owner, Text("history"), "history"},  {owner, Text("SIMPLE"), "SIMPLE"},
+        {owner, Text("All"), "all"},          {owner, Text(open.c_str()), open.c_str()},
+        {owner, Int(0), "all"},               {owner, Text("999999"), "code 501"},
+        {owner, Text(mine.c_str()), mine.c_str()},
+        {second, Text(mine.c_str()), "code 13741"},
+        {second, Text(open.c_str()), open.c_str()},
+    };
+    for (const auto& c : cases) {
+        As(c.actor);
+        EXPECT_EQ(Call("CheckQueryID", {}, {c.query, Text("")}), c.answer) << c.query.GetString();
+    }
+    As(owner);
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Int(5)}), "code 501") << "no scripts";
+    RestrictQueryEditing(1);
+    As(second);
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text("all"), Text("")}), "code 13741");
+    EXPECT_EQ(Call("CheckQueryID", {}, {Int(0), Text("")}), "code 13741");
+    // Neither given: the first query he may use, as he may not see all.
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), open);
+    // The database's default query comes first when he may use it.
+    As(owner);
+    GetDBDefault(inner)->SetQID(nullptr, std::atoi(mine.c_str()));
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), mine);
+    As(second);
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), open);
+    // Without a query he may use, none is left.
+    As(owner);
+    EXPECT_EQ(Call("Delete", {{"QID", Int(std::atoi(open.c_str()))}}), "(null)");
+    As(second);
+    EXPECT_EQ(Call("CheckQueryID", {}, {Text(""), Text("")}), "code 13742");
 }
 
 TEST_F(HDBQueryCommandTest, ParseConditionWritesTheFormsParameters)
