@@ -15,6 +15,7 @@
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "QVObject/db/records/HDBDraftKey.h"
@@ -90,6 +91,27 @@ bool FileSize(HArgs& args, int64_t& size)
     return true;
 }
 
+// The target a value names, as the creation rights spell it; empty for one
+// that names none.
+std::string CreateAccessTarget(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger)
+        return value.GetInt() > 0 ? std::to_string(value.GetDWord()) : std::string();
+    const char* text = value.GetTag() == HValue::kString ? value.GetText() : nullptr;
+    for (const char* name : {"All", "User", "Guest"}) {
+        if (text && StrICmp(text, name) == 0)
+            return name;
+    }
+    return {};
+}
+
+void SetCreateAccessOf(const HValue& value, bool folder, bool database)
+{
+    const std::string target = CreateAccessTarget(value);
+    if (!target.empty())
+        SetCreateAccessEntry(target.c_str(), folder, database);
+}
+
 HObject* SystemUsers()
 {
     HGeneralSystem* system = GetGeneralSystem();
@@ -117,6 +139,9 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"WhiteListAdd", 0, &HDBCommand::WhiteListAdd},
         {"WhiteListModify", 0, &HDBCommand::WhiteListModify},
         {"WhiteListDelete", 0, &HDBCommand::WhiteListDelete},
+        {"AddCreateAccess", 0, &HDBCommand::AddCreateAccess},
+        {"SetCreateAccess", 0, &HDBCommand::SetCreateAccess},
+        {"DeleteCreateAccess", 0, &HDBCommand::DeleteCreateAccess},
         {"GetDraft", 0, &HDBCommand::GetDraft},
         {"ClearDraft", 0, &HDBCommand::ClearDraft},
         {"GetUserByName", 0, &HDBCommand::GetUserByName},
@@ -246,6 +271,29 @@ const HValue* HDBCommand::WhiteListDelete(HArgs&)
 {
     RequireAdministratorPost();
     DeleteExtraLinkScheme(RequestParameterInt("ID"));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::AddCreateAccess(HArgs&)
+{
+    RequireAdministratorPost();
+    for (const HValue& value : RequestParameterValues("UID"))
+        SetCreateAccessOf(value, true, true);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SetCreateAccess(HArgs& args)
+{
+    RequireAdministratorPost();
+    SetCreateAccessOf(CommandArg(args, 0), RequestParameterInt("CreateFolder") != 0,
+                      RequestParameterInt("CreateLib") != 0);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DeleteCreateAccess(HArgs& args)
+{
+    RequireAdministratorPost();
+    SetCreateAccessOf(CommandArg(args, 0), false, false);
     return CommandNull();
 }
 

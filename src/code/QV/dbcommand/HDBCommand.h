@@ -40,6 +40,13 @@ public:
     const HValue* WhiteListAdd(HArgs& args);
     const HValue* WhiteListModify(HArgs& args);
     const HValue* WhiteListDelete(HArgs& args);
+    // The creation rights (folder, database) of the application: both for
+    // every "UID" value, the form's "CreateFolder" and "CreateLib" for
+    // target argument 0, none for it. A target is a user or group id or
+    // "All", "User", "Guest"; others are ignored.
+    const HValue* AddCreateAccess(HArgs& args);
+    const HValue* SetCreateAccess(HArgs& args);
+    const HValue* DeleteCreateAccess(HArgs& args);
     const HValue* GetDraft(HArgs& args);
     const HValue* ClearDraft(HArgs& args);
     const HValue* GetUserByName(HArgs& args);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "QVObject/common/LinkURLCheck.h"
+#include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/search/DBSearchDraft.h"
@@ -105,6 +106,9 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"WhiteListAdd", 0},
                                        {"WhiteListModify", 0},
                                        {"WhiteListDelete", 0},
+                                       {"AddCreateAccess", 0},
+                                       {"SetCreateAccess", 0},
+                                       {"DeleteCreateAccess", 0},
                                        {"GetDraft", 0},
                                        {"ClearDraft", 0},
                                        {"GetUserByName", 0},
@@ -126,6 +130,9 @@ TEST_F(HDBCommandTest, SettingsLogsAndLinkSchemesAreTheAdministratorsByAPostedFo
         {"WhiteListAdd", {}, {{"Name", Text("notes")}, {"Desc", Text("d")}}},
         {"WhiteListModify", {}, {{"ID", Int(1)}, {"Desc", Text("d")}}},
         {"WhiteListDelete", {}, {{"ID", Int(1)}}},
+        {"AddCreateAccess", {}, {{"UID", Int(2)}}},
+        {"SetCreateAccess", {Text("Guest")}, {{"CreateFolder", Int(1)}}},
+        {"DeleteCreateAccess", {Text("All")}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.method);
@@ -151,6 +158,37 @@ TEST_F(HDBCommandTest, RetentionAndLibrarySearchSettings)
         EXPECT_EQ(Writing(kAdmin, "SetLibrarySearch", c.parameters), "(null)");
         EXPECT_EQ(SystemSetting("InvalidLibrarySearch"), c.stored);
     }
+}
+
+TEST_F(HDBCommandTest, CreationRights)
+{
+    const std::string taro = std::to_string(userIDs["taro"]);
+    EXPECT_EQ(Writing(kAdmin, "AddCreateAccess",
+                      {{"UID", Int(static_cast<int32_t>(userIDs["taro"]))}, {"UID", Text("guest")},
+                       {"UID", Text("bogus")}, {"UID", Int(0)}, {"UID", Text("5")}}),
+              "(null)");
+    // The setting read back: "All", "User", "Guest" and the entries.
+    const auto rights = [&] {
+        return InRequest(kAdmin, [&] {
+            HDBCreateAccess* setting = FindSystemCreateAccess();
+            if (!setting)
+                return std::string("none");
+            std::string out;
+            for (const char* name : {"All", "User", "Guest"})
+                out += std::string(name) + "=" + setting->HTarget::GetProperty(name)->GetString() + ";";
+            out += "taro=" + std::string(setting->HRecord::GetValue(userIDs["taro"])->GetString());
+            return out;
+        });
+    };
+    // A first edit opens the application to everybody as before.
+    EXPECT_EQ(rights(), "All=3;User=;Guest=3;taro=3");
+    EXPECT_EQ(Writing(kAdmin, "SetCreateAccess", {{"CreateLib", Int(1)}}, {Int(static_cast<int32_t>(userIDs["taro"]))}),
+              "(null)");
+    EXPECT_EQ(Writing(kAdmin, "SetCreateAccess", {{"CreateFolder", Int(1)}}, {Text("User")}), "(null)");
+    EXPECT_EQ(rights(), "All=3;User=1;Guest=3;taro=2");
+    EXPECT_EQ(Writing(kAdmin, "DeleteCreateAccess", {}, {Text("All")}), "(null)");
+    EXPECT_EQ(Writing(kAdmin, "DeleteCreateAccess", {}, {Text(taro.c_str())}), "(null)") << "a text id is no target";
+    EXPECT_EQ(rights(), "All=;User=1;Guest=3;taro=2");
 }
 
 TEST_F(HDBCommandTest, ExtraLinkSchemes)
