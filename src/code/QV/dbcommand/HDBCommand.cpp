@@ -26,12 +26,21 @@
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDate.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
 #include "objects/shell/HServerServices.h"
 #include "objects/shell/StoredFilePaths.h"
+#include "script/HtmlOutput.h"
 
 namespace {
+
+HObject* SystemUsers()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    return system ? system->GetObject("Users") : nullptr;
+}
 
 enum : int {
     kBadDate = 10401,
@@ -112,10 +121,38 @@ void SetCreateAccessOf(const HValue& value, bool folder, bool database)
         SetCreateAccessEntry(target.c_str(), folder, database);
 }
 
-HObject* SystemUsers()
+
+std::string UserText(HObject* user, const char* name)
 {
-    HGeneralSystem* system = GetGeneralSystem();
-    return system ? system->GetObject("Users") : nullptr;
+    const char* text = user->GetProperty(name)->GetText();
+    return text ? text : "";
+}
+
+bool MatchesSearch(HObject* user, const char* search)
+{
+    for (const char* name : {"Name", "Mail", "Yomi"}) {
+        if (UserText(user, name).find(search) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Each user of the system's list, in its order, that holds the search
+// text; the visit writes the user's option or none.
+template <class Visit>
+void EveryMatchingUser(const char* search, Visit visit)
+{
+    auto* users = InterfaceOf<HCollection>(SystemUsers());
+    for (HIterator* it = users ? users->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* user = it->GetNext();
+        if (user && MatchesSearch(user, search))
+            visit(user);
+    }
+}
+
+void PutUserOption(HObject* user, const std::string& label, bool selected)
+{
+    PutOption(std::to_string(user->GetID()).c_str(), label.c_str(), selected);
 }
 
 } // namespace
@@ -146,6 +183,8 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"ClearDraft", 0, &HDBCommand::ClearDraft},
         {"GetUserByName", 0, &HDBCommand::GetUserByName},
         {"IsUserID", 0, &HDBCommand::IsUserID},
+        {"SearchOptionTag", 2, &HDBCommand::SearchOptionTag},
+        {"SearchOptionMailTag", 3, &HDBCommand::SearchOptionMailTag},
     };
     return DispatchCommand(*this, table, method, args);
 }
@@ -338,4 +377,41 @@ const HValue* HDBCommand::IsUserID(HArgs& args)
     }
     HCollection* users = InterfaceOf<HCollection>(SystemUsers());
     return CommandTruth(id != 0 && users && users->GetByID(id));
+}
+
+const HValue* HDBCommand::SearchOptionTag(HArgs& args)
+{
+    RequireLoginUser();
+    const HBasicString<> search = CommandArgText(args, 0);
+    const bool selected = CommandArgInt(args, 1) != 0;
+    const int32_t mode = CommandArgInt(args, 2);
+    EveryMatchingUser(search.GetText() ? search.GetText() : "", [&](HObject* user) {
+        const std::string name = UserText(user, "Name"), mail = UserText(user, "Mail");
+        if (mode == 2 && mail.empty())
+            return;
+        PutUserOption(user, mode != 0 && !mail.empty() ? name + "(" + mail + ")" : name, selected);
+    });
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SearchOptionMailTag(HArgs& args)
+{
+    RequireLoginUser();
+    HObject* holder = CommandArgObject(args, 2);
+    HVector* chosen = InterfaceOf<HVector>(holder ? holder->GetObject("UIDs") : nullptr);
+    if (!chosen)
+        return CommandNull();
+    const HBasicString<> search = CommandArgText(args, 0);
+    const bool selected = CommandArgInt(args, 1) != 0;
+    EveryMatchingUser(search.GetText() ? search.GetText() : "", [&](HObject* user) {
+        const std::string mail = UserText(user, "Mail");
+        if (mail.empty())
+            return;
+        for (int32_t at = 0; at < chosen->GetCount(); ++at) {
+            if (chosen->GetAt(at)->GetDWord() == user->GetID())
+                return;
+        }
+        PutUserOption(user, UserText(user, "Name") + "(" + mail + ")", selected);
+    });
+    return CommandNull();
 }

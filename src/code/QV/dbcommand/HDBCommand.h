@@ -51,6 +51,14 @@ public:
     const HValue* ClearDraft(HArgs& args);
     const HValue* GetUserByName(HArgs& args);
     const HValue* IsUserID(HArgs& args);
+    // One option tag per user whose "Name", "Mail" or "Yomi" holds the
+    // search text (argument 0), selected when argument 1 is set; label mode
+    // argument 2: 0 the name, 1 "name(mail)" when there is a mail address,
+    // 2 that form and only users with an address.
+    const HValue* SearchOptionTag(HArgs& args);
+    // The same for users with an address that the value list "UIDs" of
+    // object argument 2 does not hold yet; nothing without that list.
+    const HValue* SearchOptionMailTag(HArgs& args);
 
 private:
     HDBCSVRows m_rows;

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/access/HDBAccess.h"
@@ -16,6 +18,8 @@
 #include "TXTools/values/HDate.h"
 #include "command/CommandFixture.h"
 #include "command/CommandTestSupport.h"
+#include "CapturedOutput.h"
+#include "objects/model/HVector.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/ObjectLookup.h"
 #include "objects/shell/HGeneralSystem.h"
@@ -113,6 +117,8 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"ClearDraft", 0},
                                        {"GetUserByName", 0},
                                        {"IsUserID", 0},
+                                       {"SearchOptionTag", 2},
+                                       {"SearchOptionMailTag", 3},
                                    });
 }
 
@@ -377,6 +383,103 @@ TEST_F(HDBCommandTest, UserLookUps)
     EXPECT_EQ(Answer(kUser, "DB", "GetUserByName", {}, {Text("nobody")}), "(null)");
     EXPECT_EQ(Answer(kUser, "DB", "GetUserByName", {}, {Text("")}), "(null)");
     EXPECT_EQ(Answer(kGuest, "DB", "GetUserByName", {}, {Text("Hanako Sato")}), "code 10102");
+}
+
+// A value list "UIDs" as a page hands one over.
+class ChosenUsers : public HObject, public HVector {
+public:
+    explicit ChosenUsers(std::vector<uint32_t> ids) : m_ids(std::move(ids)) {}
+    void* GetInterface(int kind) override { return kind == IFACE_VECTOR ? static_cast<HVector*>(this) : nullptr; }
+    HObject* GetObject(const char* name) override { return std::string(name) == "UIDs" ? this : nullptr; }
+    int32_t GetCount() override { return static_cast<int32_t>(m_ids.size()); }
+    const HValue* GetAt(int32_t at) override
+    {
+        if (at < 0 || at >= GetCount())
+            return &HValue::GetNullValue();
+        return &(m_value = HValue().SetInt(static_cast<int32_t>(m_ids[static_cast<size_t>(at)])));
+    }
+    HVectorIterator* GetIterator() override { return nullptr; }
+
+private:
+    std::vector<uint32_t> m_ids;
+    HValue m_value;
+};
+
+// The option tags as Python's HTML parser reads them: "value|selected|label"
+// per option.
+std::string ReadOptions(const std::string& html, const std::filesystem::path& scratch)
+{
+    const std::filesystem::path page = scratch / "options.html";
+    std::ofstream(page, std::ios::binary) << html;
+    const std::string script = "import html.parser, sys\n"
+                               "class P(html.parser.HTMLParser):\n"
+                               "    def handle_starttag(self, tag, attrs):\n"
+                               "        if tag == 'option':\n"
+                               "            a = dict(attrs); self.cur = [a.get('value'), 'selected' in a, '']\n"
+                               "    def handle_data(self, data):\n"
+                               "        if getattr(self, 'cur', None) is not None: self.cur[2] += data\n"
+                               "    def handle_endtag(self, tag):\n"
+                               "        if tag == 'option':\n"
+                               "            print('%s|%d|%s' % tuple(self.cur)); self.cur = None\n"
+                               "P().feed(open(sys.argv[1], encoding='utf-8').read())\n";
+    const std::filesystem::path program = scratch / "options.py";
+    std::ofstream(program) << script;
+    std::string out;
+    FILE* python = popen(("/usr/bin/python3 " + program.string() + " " + page.string()).c_str(), "r");
+    char line[256];
+    while (python && std::fgets(line, sizeof line, python))
+        out += line;
+    if (python)
+        pclose(python);
+    return out;
+}
+
+TEST_F(HDBCommandTest, UserOptionTags)
+{
+    const struct {
+        const char* account;
+        const char* name;
+        const char* mail;
+        const char* yomi;
+    } people[] = {
+        {"admin", "Admin", "", "kanri"},
+        {"taro", "Taro Yamada", "taro@example.com", "yamada"},
+        {"hanako", "Hanako Sato", "", "sato"},
+    };
+    ASSERT_EQ(As(kAdmin, [&](TestRootSystem& system) {
+                  system.ReopenMainStoreForWriting();
+                  HCollection* users = InterfaceOf<HCollection>(GetGeneralSystem()->GetObject("Users"));
+                  for (const auto& p : people) {
+                      HObject* user = users->GetByID(userIDs[p.account]);
+                      user->SetProperty("Name", p.name);
+                      user->SetProperty("Mail", p.mail);
+                      user->SetProperty("Yomi", p.yomi);
+                  }
+              }),
+              0);
+    const std::string taro = std::to_string(userIDs["taro"]), hanako = std::to_string(userIDs["hanako"]);
+    const auto options = [&](const char* method, std::vector<HValue> arguments, std::vector<uint32_t> chosen = {}) {
+        const std::string html = InRequest(kUser, [&] {
+            CapturedOutput output;
+            ChosenUsers holder(chosen);
+            if (std::string(method) == "SearchOptionMailTag")
+                arguments.push_back(HValue().SetObject(&holder));
+            Call("DB", method, {}, arguments);
+            return output.Text();
+        });
+        return ReadOptions(html, std::filesystem::path(scratch.Path()));
+    };
+    const std::string admin = std::to_string(userIDs["admin"]);
+    // "a" is in the reading "kanri", "Taro Yamada" and "Hanako Sato".
+    EXPECT_EQ(options("SearchOptionTag", {Text("a"), Int(0), Int(0)}),
+              admin + "|0|Admin\n" + taro + "|0|Taro Yamada\n" + hanako + "|0|Hanako Sato\n");
+    EXPECT_EQ(options("SearchOptionTag", {Text("sato"), Int(1), Int(1)}), hanako + "|1|Hanako Sato\n");
+    EXPECT_EQ(options("SearchOptionTag", {Text("example"), Int(0), Int(1)}), taro + "|0|Taro Yamada(taro@example.com)\n");
+    EXPECT_EQ(options("SearchOptionTag", {Text("Ta"), Int(0), Int(2)}), taro + "|0|Taro Yamada(taro@example.com)\n");
+    EXPECT_EQ(options("SearchOptionTag", {Text("TARO"), Int(0), Int(0)}), "") << "case-sensitive";
+    EXPECT_EQ(options("SearchOptionMailTag", {Text(""), Int(0)}), taro + "|0|Taro Yamada(taro@example.com)\n");
+    EXPECT_EQ(options("SearchOptionMailTag", {Text(""), Int(0)}, {userIDs["taro"]}), "");
+    EXPECT_EQ(Answer(kGuest, "DB", "SearchOptionTag", {}, {Text("a"), Int(0)}), "code 10102");
 }
 
 } // namespace
