@@ -11,6 +11,7 @@
 
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
 #include "QV/server/HServer.h"
+#include "QV/server/RequestPairs.h"
 #include "QV/system/root/HQVSystem.h"
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
@@ -181,6 +182,7 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"DeleteCreateAccess", 0, &HDBCommand::DeleteCreateAccess},
         {"GetDraft", 0, &HDBCommand::GetDraft},
         {"ClearDraft", 0, &HDBCommand::ClearDraft},
+        {"GetCSVFile", 0, &HDBCommand::GetCSVFile},
         {"GetUserByName", 0, &HDBCommand::GetUserByName},
         {"IsUserID", 0, &HDBCommand::IsUserID},
         {"SearchOptionTag", 2, &HDBCommand::SearchOptionTag},
@@ -345,6 +347,17 @@ const HValue* HDBCommand::ClearDraft(HArgs&)
 {
     GetQVSystem()->DeleteDraftObject(false);
     return CommandNull();
+}
+
+const HValue* HDBCommand::GetCSVFile(HArgs&)
+{
+    const std::string key = RequestParameterText("SSID");
+    HBasicString<> path;
+    if (!HDBDraftKey(key.c_str()).GetFilePath(path))
+        return CommandNull();
+    const std::string charset = DecodeUrlComponent(RequestParameterText("fencoding"));
+    m_rows.SetFile(path.GetText(), charset.c_str());
+    return CommandObject(&m_rows);
 }
 
 const HValue* HDBCommand::GetUserByName(HArgs& args)

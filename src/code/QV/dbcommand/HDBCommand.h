@@ -49,6 +49,10 @@ public:
     const HValue* DeleteCreateAccess(HArgs& args);
     const HValue* GetDraft(HArgs& args);
     const HValue* ClearDraft(HArgs& args);
+    // The member rows opened on the CSV draft file of the request's "SSID"
+    // key in the character set of "fencoding"; null for a key that is not
+    // the acting user's or names no safe file.
+    const HValue* GetCSVFile(HArgs& args);
     const HValue* GetUserByName(HArgs& args);
     const HValue* IsUserID(HArgs& args);
     // One option tag per user whose "Name", "Mail" or "Yomi" holds the

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "QVObject/common/LinkURLCheck.h"
 #include "QVObject/db/access/HDBAccess.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/search/DBSearchDraft.h"
 #include "TXTools/values/HDate.h"
@@ -115,6 +117,7 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"DeleteCreateAccess", 0},
                                        {"GetDraft", 0},
                                        {"ClearDraft", 0},
+                                       {"GetCSVFile", 0},
                                        {"GetUserByName", 0},
                                        {"IsUserID", 0},
                                        {"SearchOptionTag", 2},
@@ -344,6 +347,42 @@ TEST_F(HDBCommandTest, SearchDraftsUnderTheActorsKeys)
               "(null)");
     EXPECT_EQ(Answer(kUser, "DB", "GetSearchDraft", {}, {Text("../1")}), "(null)");
     EXPECT_EQ(Answer(kUser, "DB", "GetSearchDraft", {}, {Text("")}), "(null)");
+}
+
+TEST_F(HDBCommandTest, TheUploadedCSVFileInItsCharacterSet)
+{
+    // Shift_JIS bytes as Python's codec writes them.
+    const std::filesystem::path bytes = std::filesystem::path(scratch.Path()) / "upload.csv";
+    ASSERT_EQ(std::system(("/usr/bin/python3 -c \"open('" + bytes.string() +
+                           "', 'wb').write('名前,値\\r\\n太郎,1\\r\\n'.encode('shift_jis'))\"")
+                              .c_str()),
+              0);
+    const std::string rows = InRequest(kUser, [&] {
+        const std::string key = Call("DB", "CreateSession");
+        HBasicString<> path;
+        HDBDraftKey(key.c_str()).CreateFolder();
+        if (!HDBDraftKey(key.c_str()).GetFilePath(path))
+            return std::string("no path");
+        std::filesystem::copy_file(bytes, path.GetText());
+        GetRequestArgs().Add("SSID")->GetValue().SetString(key.c_str());
+        GetRequestArgs().Add("fencoding")->GetValue().SetString("Shift%5FJIS");
+        HArgs none;
+        HObject* object = GetQVSystem()->GetObject("Command")->GetObject("DB")->Call("GetCSVFile", none)->GetObject();
+        auto* list = InterfaceOf<HCollection>(object);
+        std::string out;
+        for (HIterator* it = list ? list->GetIterator() : nullptr; it && it->HasNext();) {
+            HVector* row = InterfaceOf<HVector>(it->GetNext());
+            std::string line;
+            for (HVectorIterator* field = row ? row->GetIterator() : nullptr; field && field->HasNext();)
+                line += std::string(line.empty() ? "" : ",") + field->GetNext()->GetString();
+            out += line + ";";
+        }
+        return out;
+    });
+    EXPECT_EQ(rows, "名前,値;太郎,1;");
+    // Another user's key or an unsafe one names no file.
+    EXPECT_EQ(Answer(kUser, "DB", "GetCSVFile", {{"SSID", Text("../x")}}), "(null)");
+    EXPECT_EQ(Answer(kUser, "DB", "GetCSVFile", {{"SSID", Text("")}}), "(null)");
 }
 
 TEST_F(HDBCommandTest, UserLookUps)
