@@ -10,6 +10,7 @@
 #include <string>
 
 #include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
+#include "QV/server/HCGIArgs.h"
 #include "QV/server/HServer.h"
 #include "QV/server/RequestPairs.h"
 #include "QV/system/root/HQVSystem.h"
@@ -27,6 +28,8 @@
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "TXTools/values/HDate.h"
 #include "objects/model/HCollection.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HReferenceMap.h"
 #include "objects/model/HIterator.h"
 #include "objects/model/HVector.h"
 #include "objects/model/ObjectLookup.h"
@@ -34,6 +37,7 @@
 #include "objects/shell/HServerServices.h"
 #include "objects/shell/StoredFilePaths.h"
 #include "script/HtmlOutput.h"
+#include "script/ScriptVariables.h"
 
 namespace {
 
@@ -99,6 +103,44 @@ bool FileSize(HArgs& args, int64_t& size)
     RequireFileReadable(parts);
     size = GetFileSizeByParts(parts);
     return true;
+}
+
+// The request parameter of that name, made when missing.
+HValue& FormValue(const char* name)
+{
+    return GetRequestArgs().FindOrAdd(name)->GetValue();
+}
+
+// The parameter an "AID" or "RID" value names: an id by its decimal text,
+// a text as it is.
+std::string LevelTarget(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger)
+        return std::to_string(value.GetDWord());
+    return value.GetTag() == HValue::kString && value.GetText() ? value.GetText() : "";
+}
+
+// The form's state from the access object the page holds as "a".
+void StartLevelsFrom(HObject* access, uint32_t full)
+{
+    if (!access) {
+        FormValue("All").SetInt(static_cast<int32_t>(full));
+        return;
+    }
+    if (access->GetProperty("IsValid")->GetInt() == 0) {
+        FormValue("All").SetInt(0);
+        return;
+    }
+    for (const char* name : {"All", "User", "Guest"})
+        FormValue(name).SetInt(access->GetProperty(name)->GetInt());
+    HVector* ids = InterfaceOf<HVector>(access->GetObject("IDs"));
+    HRecord* record = InterfaceOf<HRecord>(access);
+    for (int32_t at = 0; ids && at < ids->GetCount(); ++at) {
+        const uint32_t id = ids->GetAt(at)->GetDWord();
+        const std::string name = std::to_string(id);
+        const HValue* level = record ? record->GetValue(id) : access->GetProperty(name.c_str());
+        FormValue(name.c_str()).SetInt(level ? level->GetInt() : 0);
+    }
 }
 
 // The target a value names, as the creation rights spell it; empty for one
@@ -177,6 +219,7 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"WhiteListAdd", 0, &HDBCommand::WhiteListAdd},
         {"WhiteListModify", 0, &HDBCommand::WhiteListModify},
         {"WhiteListDelete", 0, &HDBCommand::WhiteListDelete},
+        {"UpdateAccessLevel", 0, &HDBCommand::UpdateAccessLevel},
         {"AddCreateAccess", 0, &HDBCommand::AddCreateAccess},
         {"SetCreateAccess", 0, &HDBCommand::SetCreateAccess},
         {"DeleteCreateAccess", 0, &HDBCommand::DeleteCreateAccess},
@@ -312,6 +355,35 @@ const HValue* HDBCommand::WhiteListDelete(HArgs&)
 {
     RequireAdministratorPost();
     DeleteExtraLinkScheme(RequestParameterInt("ID"));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::UpdateAccessLevel(HArgs&)
+{
+    const struct {
+        const char* name;
+        int32_t bits;
+    } levels[] = {{"LRead", 1}, {"LWrite", 2}, {"LCreate", 4}, {"LDel", 8}, {"LFull", 15}};
+    for (const auto& level : levels)
+        FormValue(level.name).SetInt(level.bits);
+    const uint32_t full = 15;
+    if (RequestParameter("Level").IsEmpty())
+        FormValue("Level").SetInt(static_cast<int32_t>(full));
+    const uint32_t level = RequestParameterID("Level");
+    const bool add = HasRequestParameter("Add");
+    if (add || HasRequestParameter("Remove")) {
+        for (const HValue& value : RequestParameterValues(add ? "AID" : "RID")) {
+            const std::string target = LevelTarget(value);
+            if (target.empty())
+                continue;
+            HValue& bits = FormValue(target.c_str());
+            const uint32_t now = bits.GetDWord();
+            bits.SetInt(static_cast<int32_t>(add ? now | level : now & ~level));
+        }
+        return CommandNull();
+    }
+    if (RequestParameterInt("DR") == 0)
+        StartLevelsFrom(GetReferenceMap().Find("a"), full);
     return CommandNull();
 }
 

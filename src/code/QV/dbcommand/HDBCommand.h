@@ -40,6 +40,12 @@ public:
     const HValue* WhiteListAdd(HArgs& args);
     const HValue* WhiteListModify(HArgs& args);
     const HValue* WhiteListDelete(HArgs& args);
+    // Edits the access-level form held in the request parameters: one
+    // integer per user or group id and per "All", "User", "Guest" with the
+    // bits granted; "Add" grants "Level" to each "AID", "Remove" takes it
+    // from each "RID", else (unless "DR") the form starts from the page's
+    // access object "a".
+    const HValue* UpdateAccessLevel(HArgs& args);
     // The creation rights (folder, database) of the application: both for
     // every "UID" value, the form's "CreateFolder" and "CreateLib" for
     // target argument 0, none for it. A target is a user or group id or

@@ -112,6 +112,7 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"WhiteListAdd", 0},
                                        {"WhiteListModify", 0},
                                        {"WhiteListDelete", 0},
+                                       {"UpdateAccessLevel", 0},
                                        {"AddCreateAccess", 0},
                                        {"SetCreateAccess", 0},
                                        {"DeleteCreateAccess", 0},
