@@ -19,6 +19,8 @@
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/records/DBDraftFile.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBDateSearch.h"
@@ -143,6 +145,27 @@ void StartLevelsFrom(HObject* access, uint32_t full)
     }
 }
 
+// The record information columns of an export, in their order.
+constexpr const char* kExportInfo[] = {"RNumber", "Creator", "CTime", "Modifier", "MTime", "Comment"};
+// An export-field list file larger than this is not read.
+constexpr size_t kExportListLimit = 1 << 20;
+
+bool IsChosen(const char* name)
+{
+    return RequestParameterInt(name) != 0;
+}
+
+// Each field of the list object in its order.
+template <class Visit>
+void EveryListedField(HObject* list, Visit visit)
+{
+    auto* fields = InterfaceOf<HCollection>(list);
+    for (HIterator* it = fields ? fields->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* field = it->GetNext())
+            visit(field);
+    }
+}
+
 // The target a value names, as the creation rights spell it; empty for one
 // that names none.
 std::string CreateAccessTarget(const HValue& value)
@@ -223,6 +246,9 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"AddCreateAccess", 0, &HDBCommand::AddCreateAccess},
         {"SetCreateAccess", 0, &HDBCommand::SetCreateAccess},
         {"DeleteCreateAccess", 0, &HDBCommand::DeleteCreateAccess},
+        {"GetExportField", 0, &HDBCommand::GetExportField},
+        {"SetExportField", 2, &HDBCommand::SetExportField},
+        {"ExportFieldCount", 0, &HDBCommand::ExportFieldCount},
         {"GetDraft", 0, &HDBCommand::GetDraft},
         {"ClearDraft", 0, &HDBCommand::ClearDraft},
         {"GetCSVFile", 0, &HDBCommand::GetCSVFile},
@@ -408,6 +434,75 @@ const HValue* HDBCommand::DeleteCreateAccess(HArgs& args)
     RequireAdministratorPost();
     SetCreateAccessOf(CommandArg(args, 0), false, false);
     return CommandNull();
+}
+
+const HValue* HDBCommand::GetExportField(HArgs& args)
+{
+    const HBasicString<> text = CommandArgText(args, 0);
+    const HDBDraftKey key(text.GetText());
+    std::string bytes;
+    if (key.GetSlot() == 0 || !ReadDraftFile(key, bytes, kExportListLimit))
+        return CommandNull();
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string name = bytes.substr(start, end - start);
+        if (!name.empty())
+            FormValue(name.c_str()).SetInt(1);
+        start = end + 1;
+    }
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SetExportField(HArgs& args)
+{
+    HObject* inner = CommandArgObject(args, 0);
+    HObject* list = CommandArgObject(args, 1);
+    if (!inner || !list)
+        return CommandNull();
+    const HDBDraftKey key(RequestParameterText("FSID").c_str());
+    if (key.GetSlot() == 0)
+        return CommandNull();
+    if (!key.CreateFolder())
+        HTHROW(HServerException, 101);
+    std::string lines;
+    EveryListedField(list, [&](HObject* field) {
+        const std::string id = std::to_string(field->GetID());
+        if (IsChosen(id.c_str()))
+            lines += id + "\n";
+    });
+    for (const char* name : kExportInfo) {
+        if (!IsChosen(name))
+            continue;
+        if (StrICmp(name, "Comment") == 0) {
+            const uint32_t did = RequestParameterID("DID");
+            const bool administers = did != 0 && FindDatabase(did) && IsEditAllowedByDID(did, nullptr);
+            if (!administers && !(IsRecordCommentEnabled(inner) && IsRecordCommentReadable(inner)))
+                continue;
+        }
+        lines += std::string(name) + "\n";
+    }
+    try {
+        WriteDraftFile(key, lines);
+    } catch (const HFileException&) {
+        // The list only spares the user choosing again: a file that cannot
+        // be written is skipped, and the earlier one stays.
+    }
+    return CommandNull();
+}
+
+const HValue* HDBCommand::ExportFieldCount(HArgs& args)
+{
+    HObject* list = CommandArgObject(args, 0);
+    if (!list)
+        return CommandNull();
+    int32_t count = 0;
+    EveryListedField(list, [&](HObject* field) { count += IsChosen(std::to_string(field->GetID()).c_str()) ? 1 : 0; });
+    for (const char* name : kExportInfo)
+        count += IsChosen(name) ? 1 : 0;
+    return CommandInt(count);
 }
 
 const HValue* HDBCommand::GetDraft(HArgs&)

@@ -53,6 +53,16 @@ public:
     const HValue* AddCreateAccess(HArgs& args);
     const HValue* SetCreateAccess(HArgs& args);
     const HValue* DeleteCreateAccess(HArgs& args);
+    // The chosen columns of a CSV export are request parameters named by a
+    // field id or a record information name, 1 when chosen. The saved list
+    // of key argument 0 marks its columns.
+    const HValue* GetExportField(HArgs& args);
+    // The chosen fields of field list argument 1, then the chosen record
+    // information, saved under the key "FSID"; "Comment" only for who may
+    // read the comments of database inner argument 0.
+    const HValue* SetExportField(HArgs& args);
+    // Integer: the chosen fields of list argument 0 and record information.
+    const HValue* ExportFieldCount(HArgs& args);
     const HValue* GetDraft(HArgs& args);
     const HValue* ClearDraft(HArgs& args);
     // The member rows opened on the CSV draft file of the request's "SSID"
