@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,9 @@
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBAccessEdits.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/DBDraftFile.h"
 #include "QVObject/db/housekeeping/DBHousekeeping.h"
 #include "QVObject/db/records/HDBDraftKey.h"
@@ -166,6 +169,79 @@ void EveryListedField(HObject* list, Visit visit)
     }
 }
 
+bool IsExportInfo(const char* name)
+{
+    for (const char* info : kExportInfo) {
+        if (name && std::strcmp(name, info) == 0)
+            return true;
+    }
+    return false;
+}
+
+void ChooseFieldIDs(HObject* holder)
+{
+    HVector* fids = InterfaceOf<HVector>(holder ? holder->GetObject("FIDs") : nullptr);
+    for (int32_t at = 0; fids && at < fids->GetCount(); ++at)
+        FormValue(std::to_string(fids->GetAt(at)->GetDWord()).c_str()).SetInt(1);
+}
+
+// A view's date or category column: a record time by its name (when names
+// count), else a field of the inner by its id.
+void ChooseViewColumn(const HValue& column, HObject* inner, bool names)
+{
+    const char* text = column.GetTag() == HValue::kString ? column.GetText() : nullptr;
+    if (names && text && (std::strcmp(text, "CTime") == 0 || std::strcmp(text, "MTime") == 0)) {
+        FormValue(text).SetInt(1);
+        return;
+    }
+    const uint32_t fid = column.GetDWord();
+    if (fid != 0 && inner && FindField(inner, fid))
+        FormValue(std::to_string(fid).c_str()).SetInt(1);
+}
+
+// The first choice of the form from the page's objects; false when they
+// give no field list, so that every field is chosen.
+bool ChooseFromPage(HObject* view, HObject* inner)
+{
+    if (!view)
+        return false;
+    const int32_t type = view->GetProperty("Type")->GetInt();
+    if (type == 0 || type == 2 || type == 3) {
+        // The view spells the creator "Creater".
+        const struct {
+            const char* stored;
+            const char* chosen;
+        } infos[] = {{"RNumber", "RNumber"}, {"Creater", "Creator"}, {"CTime", "CTime"}, {"Modifier", "Modifier"},
+                     {"MTime", "MTime"}};
+        HVector* ris = InterfaceOf<HVector>(view->GetObject("RIs"));
+        for (int32_t at = 0; ris && at < ris->GetCount(); ++at) {
+            const char* name = ris->GetAt(at)->GetText();
+            for (const auto& info : infos) {
+                if (name && std::strcmp(name, info.stored) == 0)
+                    FormValue(info.chosen).SetInt(1);
+            }
+        }
+        if (type == 2)
+            ChooseViewColumn(*view->GetProperty("DateFID"), inner, true);
+        if (type == 3)
+            ChooseViewColumn(*view->GetProperty("CategoryFID"), inner, false);
+        ChooseFieldIDs(view);
+        return InterfaceOf<HVector>(view->GetObject("FIDs")) != nullptr;
+    }
+    const HValue* own = view->GetProperty("FVID");
+    const uint32_t fvid = !own->IsEmpty() ? own->GetDWord() : (inner ? inner->GetProperty("FVID")->GetDWord() : 0);
+    HDBFormViews* forms = inner ? FindFormViews(inner) : nullptr;
+    HObject* form = forms ? forms->GetFormView(fvid) : nullptr;
+    if (!form)
+        return false;
+    for (const char* name : {"RNumber", "Creator", "CTime", "Modifier", "MTime"}) {
+        if (!form->GetProperty(name)->IsEmpty())
+            FormValue(name).SetInt(1);
+    }
+    ChooseFieldIDs(form);
+    return InterfaceOf<HVector>(form->GetObject("FIDs")) != nullptr;
+}
+
 // The target a value names, as the creation rights spell it; empty for one
 // that names none.
 std::string CreateAccessTarget(const HValue& value)
@@ -248,6 +324,7 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"DeleteCreateAccess", 0, &HDBCommand::DeleteCreateAccess},
         {"GetExportField", 0, &HDBCommand::GetExportField},
         {"SetExportField", 2, &HDBCommand::SetExportField},
+        {"UpdateExportField", 0, &HDBCommand::UpdateExportField},
         {"ExportFieldCount", 0, &HDBCommand::ExportFieldCount},
         {"GetDraft", 0, &HDBCommand::GetDraft},
         {"ClearDraft", 0, &HDBCommand::ClearDraft},
@@ -490,6 +567,34 @@ const HValue* HDBCommand::SetExportField(HArgs& args)
         // The list only spares the user choosing again: a file that cannot
         // be written is skipped, and the earlier one stays.
     }
+    return CommandNull();
+}
+
+const HValue* HDBCommand::UpdateExportField(HArgs&)
+{
+    const bool add = HasRequestParameter("Add");
+    if (add || HasRequestParameter("Remove")) {
+        for (const HValue& value : RequestParameterValues(add ? "AID" : "RID")) {
+            std::string name;
+            if (value.GetTag() == HValue::kInteger)
+                name = std::to_string(value.GetDWord());
+            else if (value.GetTag() == HValue::kString && IsExportInfo(value.GetText()))
+                name = value.GetText();
+            if (name.empty())
+                continue;
+            if (add)
+                FormValue(name.c_str()).SetInt(1);
+            else
+                GetRequestArgs().Remove(name.c_str());
+        }
+        return CommandNull();
+    }
+    if (RequestParameterInt("Draft") != 0)
+        return CommandNull();
+    HObject* inner = GetReferenceMap().Find("in");
+    if (!ChooseFromPage(GetReferenceMap().Find("vw"), inner))
+        EveryListedField(inner ? inner->GetObject("Fields") : nullptr,
+                         [](HObject* field) { FormValue(std::to_string(field->GetID()).c_str()).SetInt(1); });
     return CommandNull();
 }
 

@@ -61,6 +61,10 @@ public:
     // information, saved under the key "FSID"; "Comment" only for who may
     // read the comments of database inner argument 0.
     const HValue* SetExportField(HArgs& args);
+    // "Add" chooses the "AID" columns, "Remove" drops the "RID" ones; else
+    // (unless "Draft") the choice starts from the page's view "vw" and the
+    // database inner "in": the view's columns, or its form view's fields.
+    const HValue* UpdateExportField(HArgs& args);
     // Integer: the chosen fields of list argument 0 and record information.
     const HValue* ExportFieldCount(HArgs& args);
     const HValue* GetDraft(HArgs& args);

@@ -3,18 +3,64 @@
 // again from the saved list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "QV/dbcommand/HDBCommand.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/DBDraftFile.h"
+#include "objects/model/HReferenceMap.h"
+#include "objects/model/HVector.h"
+#include "script/ScriptVariables.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "TXTools/process/HException.h"
 #include "command/CommandTestSupport.h"
 #include "db/DBTestSupport.h"
 
 namespace {
+
+// A value list as pages and views keep them.
+class Values : public HObject, public HVector {
+public:
+    explicit Values(std::vector<HValue> values) : m_values(std::move(values)) {}
+    void* GetInterface(int kind) override { return kind == IFACE_VECTOR ? static_cast<HVector*>(this) : nullptr; }
+    int32_t GetCount() override { return static_cast<int32_t>(m_values.size()); }
+    const HValue* GetAt(int32_t at) override { return &m_values.at(static_cast<size_t>(at)); }
+    HVectorIterator* GetIterator() override { return nullptr; }
+
+private:
+    std::vector<HValue> m_values;
+};
+
+// A view the page holds as "vw": its type, its columns and record
+// information, and its date, category and form view settings.
+class PageView : public HObject {
+public:
+    PageView(int32_t type, std::vector<HValue> fids, std::vector<HValue> ris) : m_fids(std::move(fids)), m_ris(std::move(ris))
+    {
+        properties["Type"] = HValue().SetInt(type);
+    }
+    const HValue* GetProperty(const char* name) override
+    {
+        auto found = properties.find(name);
+        return found == properties.end() ? &HValue::GetNullValue() : &found->second;
+    }
+    HObject* GetObject(const char* name) override
+    {
+        if (std::string(name) == "FIDs")
+            return withFIDs ? &m_fids : nullptr;
+        return std::string(name) == "RIs" ? &m_ris : nullptr;
+    }
+    std::map<std::string, HValue> properties;
+    bool withFIDs = true;
+
+private:
+    Values m_fids;
+    Values m_ris;
+};
 
 class HDBCommandExportFieldTest : public DBOneDatabaseTest {
 protected:
@@ -104,6 +150,80 @@ TEST_F(HDBCommandExportFieldTest, CommentsOnlyForWhoMayReadThemAndKeysOnlyTheUse
     EXPECT_EQ(Call("SetExportField", {IntegerValue(1), Object(FieldList())}), "(null)");
     EXPECT_EQ(Call("SetExportField", {Object(inner)}), "(null)");
     EXPECT_EQ(Call("GetExportField", {TextValue("")}), "(null)");
+}
+
+TEST_F(HDBCommandExportFieldTest, AddingAndRemovingColumns)
+{
+    Choose({});
+    request.Add("Add", IntegerValue(1));
+    request.Add("AID", IntegerValue(static_cast<int32_t>(first->GetID())));
+    request.Add("AID", TextValue("CTime"));
+    request.Add("AID", TextValue("Bogus"));
+    request.Add("AID", TextValue("ctime"));
+    EXPECT_EQ(Call("UpdateExportField", {}), "(null)");
+    EXPECT_EQ(Call("ExportFieldCount", {Object(FieldList())}), "2");
+    EXPECT_TRUE(GetRequestArgs().GetValue("Bogus").IsEmpty());
+    GetRequestArgs().Remove("Add");
+    request.Add("Remove", IntegerValue(1));
+    request.Add("RID", TextValue("CTime"));
+    EXPECT_EQ(Call("UpdateExportField", {}), "(null)");
+    EXPECT_EQ(Call("ExportFieldCount", {Object(FieldList())}), "1");
+}
+
+TEST_F(HDBCommandExportFieldTest, TheFirstChoiceComesFromThePagesView)
+{
+    const auto id = [](HObject* field) { return HValue().SetInt(static_cast<int32_t>(field->GetID())); };
+    // A date view: its columns, its record information and its date column.
+    PageView dates(2, {id(first)}, {TextValue("Creater"), TextValue("MTime")});
+    dates.properties["DateFID"] = TextValue("CTime");
+    // A category view names its category by field id only.
+    PageView categories(3, {}, {});
+    categories.properties["CategoryFID"] = id(third);
+    PageView named(3, {}, {});
+    named.properties["CategoryFID"] = TextValue("CTime");
+    // A view without columns of its own.
+    PageView bare(0, {}, {});
+    bare.withFIDs = false;
+    // A view of another type shows its form view's fields.
+    HDBFormView* form = GetOrCreateFormViews(inner)->NewFormView();
+    GetFIDList(form)->Add(id(second_));
+    form->SetProperty("RNumber", 1);
+    PageView calendar(5, {}, {});
+    calendar.properties["FVID"] = HValue().SetInt(static_cast<int32_t>(form->GetID()));
+    const struct {
+        PageView* view;
+        std::vector<std::string> chosen;
+    } cases[] = {
+        {&dates, {Id(first), "Creator", "MTime", "CTime"}},
+        {&categories, {Id(third)}},
+        {&named, {}},
+        {&bare, {Id(first), Id(second_), Id(third)}},
+        {&calendar, {Id(second_), "RNumber"}},
+        {nullptr, {Id(first), Id(second_), Id(third)}},
+    };
+    *GetReferenceMap().GetCell("in") = inner;
+    for (const auto& c : cases) {
+        *GetReferenceMap().GetCell("vw") = c.view;
+        Choose({});
+        EXPECT_EQ(Call("UpdateExportField", {}), "(null)");
+        std::vector<std::string> chosen;
+        for (const std::string& name : {Id(first), Id(second_), Id(third), std::string("RNumber"),
+                                        std::string("Creator"), std::string("MTime"), std::string("CTime")}) {
+            if (GetRequestArgs().GetValue(name.c_str()).GetInt() == 1)
+                chosen.push_back(name);
+        }
+        std::sort(chosen.begin(), chosen.end());
+        std::vector<std::string> expected = c.chosen;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(chosen, expected) << (c.view ? c.view->GetProperty("Type")->GetInt() : -1);
+    }
+    // A form already shown ("Draft") keeps its state.
+    Choose({});
+    request.Add("Draft", IntegerValue(1));
+    EXPECT_EQ(Call("UpdateExportField", {}), "(null)");
+    EXPECT_EQ(Call("ExportFieldCount", {Object(FieldList())}), "0");
+    *GetReferenceMap().GetCell("in") = nullptr;
+    *GetReferenceMap().GetCell("vw") = nullptr;
 }
 
 } // namespace

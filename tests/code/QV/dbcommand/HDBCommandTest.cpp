@@ -118,6 +118,7 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"DeleteCreateAccess", 0},
                                        {"GetExportField", 0},
                                        {"SetExportField", 2},
+                                       {"UpdateExportField", 0},
                                        {"ExportFieldCount", 0},
                                        {"GetDraft", 0},
                                        {"ClearDraft", 0},
