@@ -55,6 +55,13 @@ void CheckQueryName(HDBQueries* queries, const char* name, uint32_t ownID)
     });
 }
 
+// The database's query-editing setting; null when it has none.
+HDBBaseAccess* QueryEditSetting(uint32_t did)
+{
+    HDBAllAccess* all = FindAllAccessByDID(did);
+    return dynamic_cast<HDBBaseAccess*>(all ? all->GetObject("Query") : nullptr);
+}
+
 void TouchInner(uint32_t did)
 {
     TouchMTime(GetDatabaseInner(did, 0));
@@ -68,8 +75,7 @@ bool IsQueryEditAllowedByDID(uint32_t did)
         return false;
     if (IsEditAllowedByDID(did, nullptr))
         return true;
-    HDBAllAccess* all = FindAllAccessByDID(did);
-    auto* setting = dynamic_cast<HDBBaseAccess*>(all ? all->GetObject("Query") : nullptr);
+    HDBBaseAccess* setting = QueryEditSetting(did);
     return !setting || !setting->IsDenied(kFullLevel);
 }
 
@@ -146,8 +152,7 @@ void SetQueryAccess(uint32_t did, const std::vector<std::string>& targets, const
 
 bool IsQueryCountExceeded(uint32_t did)
 {
-    HDBAllAccess* all = FindAllAccessByDID(did);
-    auto* setting = dynamic_cast<HDBBaseAccess*>(all ? all->GetObject("Query") : nullptr);
+    HDBBaseAccess* setting = QueryEditSetting(did);
     HDBQueries* queries = FindQueriesByDID(did);
     if (!setting || !queries)
         return false;
