@@ -4,6 +4,7 @@
 // and change only by a posted form.
 #include "QV/dbcommand/HDBCommand.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/db/access/DBAccessChecks.h"
 #include "QVObject/db/access/DBAccessEdits.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/comments/DBRecordCommentLogic.h"
@@ -308,6 +310,7 @@ const HValue* HDBCommand::Call(const char* method, HArgs& args)
         {"GetLibrarySearchDraft", 0, &HDBCommand::GetLibrarySearchDraft},
         {"GetFileSize", 2, &HDBCommand::GetFileSize},
         {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
+        {"GetTotalAppSizeKB", 0, &HDBCommand::GetTotalAppSizeKB},
         {"GetExportMaxDbBackupSizeMB", 0, &HDBCommand::GetExportMaxDbBackupSizeMB},
         {"GetExportMaxDbAttachSizeMB", 0, &HDBCommand::GetExportMaxDbAttachSizeMB},
         {"SetDusts", 0, &HDBCommand::SetDusts},
@@ -389,6 +392,18 @@ const HValue* HDBCommand::GetFileSizeKB(HArgs& args)
     if (size < 0)
         return CommandInt(-1);
     return CommandInt(static_cast<int32_t>((size + 1023) / 1024));
+}
+
+const HValue* HDBCommand::GetTotalAppSizeKB(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    // The sizes are the database's: its readers may see them.
+    if (!CanReadRecordsByDID(did, true))
+        HTHROW(HServerException, LoginUserID() == 0 ? 10102 : 10103);
+    int64_t total = 0;
+    if (!SumDatabaseFileSizes(did, total))
+        return CommandNull();
+    return CommandInt(static_cast<int32_t>(std::min<int64_t>(total / 1024, INT32_MAX)));
 }
 
 const HValue* HDBCommand::GetExportMaxDbBackupSizeMB(HArgs&)

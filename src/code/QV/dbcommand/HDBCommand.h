@@ -28,6 +28,9 @@ public:
     // -1 for no readable file; null when the parts make no path.
     const HValue* GetFileSize(HArgs& args);
     const HValue* GetFileSizeKB(HArgs& args);
+    // KiB of the files an export of database argument 0 packs; null when it
+    // has no "Fields" list.
+    const HValue* GetTotalAppSizeKB(HArgs& args);
     const HValue* GetExportMaxDbBackupSizeMB(HArgs& args);
     const HValue* GetExportMaxDbAttachSizeMB(HArgs& args);
     const HValue* SetDusts(HArgs& args);

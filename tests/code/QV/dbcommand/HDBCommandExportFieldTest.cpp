@@ -1,15 +1,18 @@
-// The columns of a CSV export as the "DB" command keeps them: chosen in
-// request parameters, counted, saved under the user's draft key and marked
-// again from the saved list.
+// Exports as the "DB" command prepares them: the columns of a CSV export,
+// chosen in request parameters, counted, saved under the user's draft key
+// and marked again from the saved list, and the size of a database export.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "QV/dbcommand/HDBCommand.h"
 #include "QV/server/HCGIArgs.h"
+#include "QVObject/db/catalogue/DBFiles.h"
 #include "QVObject/db/forms/HDBFormView.h"
 #include "QVObject/db/records/DBDraftFile.h"
 #include "objects/model/HReferenceMap.h"
@@ -150,6 +153,40 @@ TEST_F(HDBCommandExportFieldTest, CommentsOnlyForWhoMayReadThemAndKeysOnlyTheUse
     EXPECT_EQ(Call("SetExportField", {IntegerValue(1), Object(FieldList())}), "(null)");
     EXPECT_EQ(Call("SetExportField", {Object(inner)}), "(null)");
     EXPECT_EQ(Call("GetExportField", {TextValue("")}), "(null)");
+}
+
+TEST_F(HDBCommandExportFieldTest, TheSizeOfAnExport)
+{
+    HDBField* files = NewField("File");
+    const std::filesystem::path folder = std::filesystem::path(scratch.Path()) / "DB" / std::to_string(did);
+    const auto write = [](const std::filesystem::path& path, size_t size) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+    };
+    write(folder / std::to_string(files->GetID()) / "1-2", 10);
+    write(folder / std::to_string(first->GetID()) / "1-3", 5000); // no File field
+    write(folder / "Comment" / "5", 2000);
+    std::filesystem::create_directories(folder / "Comment" / "sub");
+    HBasicString<> storePath;
+    std::error_code error;
+    const auto store = std::filesystem::file_size(GetDatabaseFilePath(storePath, did), error);
+    const int64_t expected = (10 + 2000 + (error ? 0 : static_cast<int64_t>(store))) / 1024;
+    const HValue id = IntegerValue(static_cast<int32_t>(did));
+    EXPECT_EQ(Call("GetTotalAppSizeKB", {id}), std::to_string(expected));
+    write(folder / "Comment" / "6", 1024 * 1024);
+    EXPECT_EQ(Call("GetTotalAppSizeKB", {id}), std::to_string(expected + 1024));
+
+    // Only the database's readers see its sizes.
+    Grant(inner, 0);
+    As(second);
+    EXPECT_EQ(Call("GetTotalAppSizeKB", {id}), "code 10103");
+    As(nullptr);
+    EXPECT_EQ(Call("GetTotalAppSizeKB", {id}), "code 10102");
+    As(owner);
+    EXPECT_EQ(Call("GetTotalAppSizeKB", {id}), std::to_string(expected + 1024));
+    // A database without fields has nothing to report.
+    HDBDatabase* empty = NewDatabase("Empty");
+    EXPECT_EQ(Call("GetTotalAppSizeKB", {IntegerValue(static_cast<int32_t>(empty->GetID()))}), "(null)");
 }
 
 TEST_F(HDBCommandExportFieldTest, AddingAndRemovingColumns)

@@ -102,6 +102,7 @@ TEST_F(HDBCommandTest, EveryMethodNameInAnyCaseAndTooFewArguments)
                                        {"GetLibrarySearchDraft", 0},
                                        {"GetFileSize", 2},
                                        {"GetFileSizeKB", 2},
+                                       {"GetTotalAppSizeKB", 0},
                                        {"GetExportMaxDbBackupSizeMB", 0},
                                        {"GetExportMaxDbAttachSizeMB", 0},
                                        {"SetDusts", 0},
