@@ -11,6 +11,8 @@
 #include "QV/dbcommand/HDBFieldCommand.h"
 #include "QV/dbcommand/HDBRelationCommand.h"
 #include "QV/dbcommand/HDBTaskCommand.h"
+#include "QV/dbcommand/HDBCommand.h"
+#include "QV/dbcommand/HDBQueryCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -22,6 +24,8 @@ struct HDBCommandObjects::Members {
     HDBFieldCommand field;
     HDBRelationCommand relation;
     HDBTaskCommand task;
+    HDBCommand db;
+    HDBQueryCommand query;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -39,13 +43,16 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         const char* name;
         HObject* object;
     } rows[] = {
-        {"DB", nullptr},
+        {"DB", &m.db},
         {"LibraryLog", nullptr},
         {"DBFolder", nullptr},
         {"Database", nullptr},
         {"Field", &m.field},
         {"Query", nullptr},
         {"View", &m.view},
+        {"Field", nullptr},
+        {"Query", &m.query},
+        {"View", nullptr},
         {"Record", nullptr},
         {"Relation", &m.relation},
         {"Totaling", nullptr},

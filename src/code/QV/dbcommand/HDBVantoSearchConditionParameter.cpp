@@ -107,31 +107,6 @@ int64_t SpanPart(const HValue& value, bool& given)
     return number;
 }
 
-// The field the condition compares: a lookup field's related field, a
-// time calculation's result type.
-struct ConditionField {
-    HDBField* field = nullptr;
-    int32_t type = -1;
-};
-
-ConditionField ResolveConditionField(uint32_t did, uint32_t fid)
-{
-    HObject* inner = GetDatabaseInner(did, 1);
-    HDBField* field = inner ? FindField(inner, fid) : nullptr;
-    if (!field)
-        HTHROW(HServerException, kNoField);
-    ConditionField resolved{field, field->GetType()};
-    if (resolved.type == Defs::kRelation) {
-        resolved.field = HDBFieldValueGetter(field).GetField();
-        if (!resolved.field)
-            return {};
-        resolved.type = resolved.field->GetType();
-    }
-    if (resolved.type == Defs::kTimeCalc || resolved.type == Defs::kCurTimeCalc)
-        resolved.type = GetTimeCalcResultTypeOf(resolved.field);
-    return resolved;
-}
-
 // A field id is written in decimal digits; anything else names record
 // information.
 bool ReadFieldID(const char* text, uint32_t& fid)
@@ -151,6 +126,24 @@ bool ReadFieldID(const char* text, uint32_t& fid)
 }
 
 } // namespace
+
+HDBConditionField ResolveConditionField(uint32_t did, uint32_t fid)
+{
+    HObject* inner = GetDatabaseInner(did, 1);
+    HDBField* field = inner ? FindField(inner, fid) : nullptr;
+    if (!field)
+        return {};
+    HDBConditionField resolved{field, field->GetType(), true};
+    if (resolved.type == Defs::kRelation) {
+        resolved.field = HDBFieldValueGetter(field).GetField();
+        if (!resolved.field)
+            return {nullptr, -1, true};
+        resolved.type = resolved.field->GetType();
+    }
+    if (resolved.type == Defs::kTimeCalc || resolved.type == Defs::kCurTimeCalc)
+        resolved.type = GetTimeCalcResultTypeOf(resolved.field);
+    return resolved;
+}
 
 std::string HDBVantoSearchConditionParameter::GroupName(const char* word, uint32_t group)
 {
@@ -245,7 +238,9 @@ HBasicString<> HDBVantoSearchConditionParameter::GetText(uint32_t group, uint32_
                                 StrICmp(fid.GetText(), "LRCTime") == 0;
         return recordTime && dayGiven ? DateTimeText(group, index, false) : text;
     }
-    const ConditionField condition = ResolveConditionField(m_args->GetValue("DID").GetDWord(), id);
+    const HDBConditionField condition = ResolveConditionField(m_args->GetValue("DID").GetDWord(), id);
+    if (!condition.exists)
+        HTHROW(HServerException, kNoField);
     switch (condition.type) {
     case Defs::kDate:
         return dayGiven ? DateText(group, index) : text;

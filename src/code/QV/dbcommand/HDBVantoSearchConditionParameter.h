@@ -66,5 +66,15 @@ private:
     HCGIArgs* m_args;
 };
 
+// The field a condition on the field id compares, and its type: a lookup
+// field's related field (none while its relation cannot be used), a time
+// calculation's result type. exists is false for an id the database lacks.
+struct HDBConditionField {
+    HDBField* field = nullptr;
+    int32_t type = -1;
+    bool exists = false;
+};
+HDBConditionField ResolveConditionField(uint32_t did, uint32_t fid);
+
 // The process's reader over the request's parameters.
 HDBVantoSearchConditionParameter& GetSearchConditionParameter();

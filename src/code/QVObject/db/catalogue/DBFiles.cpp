@@ -3,10 +3,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "QVObject/db/catalogue/DBNavigation.h"
 #include "QVObject/db/catalogue/DBShellHooks.h"
 #include "QVObject/db/catalogue/HDBDatabase.h"
+#include "QVObject/db/search/DBCollectionWalk.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
 #include "QVObject/db/catalogue/PendingDatabaseRemovals.h"
 #include "TXTools/files/Directories.h"
 #include "TXTools/process/HException.h"
@@ -198,4 +203,46 @@ void CommitAndCloseDatabase(uint32_t did)
     const HDBShellHooks& hooks = GetDBShellHooks();
     if (hooks.closeDatabase)
         hooks.closeDatabase(did);
+}
+
+namespace {
+
+// The sizes of the regular files directly in the folder.
+int64_t FolderFileSizes(const std::string& folder)
+{
+    int64_t total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::error_code sizeError;
+        if (!entry.is_regular_file(sizeError))
+            continue;
+        const auto size = entry.file_size(sizeError);
+        if (!sizeError)
+            total += static_cast<int64_t>(size);
+    }
+    return total;
+}
+
+} // namespace
+
+bool SumDatabaseFileSizes(uint32_t did, int64_t& total)
+{
+    total = 0;
+    HObject* inner = GetDatabaseInner(did, 1);
+    HObject* fields = inner ? inner->GetObject("Fields") : nullptr;
+    if (!fields)
+        return false;
+    const std::string files = std::string(GetGeneralSystem()->GetFileDirectory()) + "/DB/" + std::to_string(did);
+    EveryCollectionMember(fields, [&](HObject* field) {
+        const char* type = field->GetProperty("Type")->GetText();
+        if (type && StrICmp(type, "File") == 0)
+            total += FolderFileSizes(files + "/" + std::to_string(field->GetID()));
+    });
+    total += FolderFileSizes(files + "/Comment");
+    HBasicString<> store;
+    std::error_code error;
+    const auto size = std::filesystem::file_size(GetDatabaseFilePath(store, did), error);
+    if (!error)
+        total += static_cast<int64_t>(size);
+    return true;
 }

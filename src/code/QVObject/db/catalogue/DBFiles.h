@@ -62,3 +62,10 @@ void CommitDatabaseStoreOf(uint32_t did);
 void RunInStoreSavepoint(HSQLiteDatabase* store, const char* name, const std::function<void()>& work);
 // Commits the database's store and has the data system close it.
 void CommitAndCloseDatabase(uint32_t did);
+
+// The bytes an export of the database would pack: every file below
+// "<file folder>/DB/<id>/<field id>" of each File field, below
+// "<file folder>/DB/<id>/Comment", and the store file; folders and files
+// whose size cannot be read count nothing. False (total 0) when the
+// database's inner object has no "Fields" list.
+bool SumDatabaseFileSizes(uint32_t did, int64_t& total);

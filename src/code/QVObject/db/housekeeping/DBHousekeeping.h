@@ -26,3 +26,24 @@ void SetDusts(int32_t days);
 // with "TopNumber" 0 or "LastNumber" below it. The system administrator's,
 // by a posted form.
 void TrimLogs(HObject* holder, const HDate& date);
+
+// The catalogue's "System" "InvalidLibrarySearch" := text. The system
+// administrator's, by a posted form.
+void SetInvalidLibrarySearch(const char* text);
+// Every database of the catalogue loses its operation-log files dated on
+// or before the date. The system administrator's, by a posted form.
+void DeleteAllLibraryLogs(const HDate& last);
+
+// The link schemes that rich text may hold beyond the built-in ones: the
+// main store's "Config" "ExtraWhiteList", one entry per scheme with "Name"
+// and "Desc", addressed by object id. All three are the system
+// administrator's, by a posted form.
+// The scheme is trimmed of blanks and control bytes 9-13 at both ends;
+// HServerException 10204 when nothing is left, 10201 for a text that is no
+// scheme name, HQVException 13708 for a built-in or listed scheme. Answers
+// the new entry's id.
+uint32_t AddExtraLinkScheme(const char* scheme, const char* description);
+// Nothing for an id of 0 or less or without "Config"; HServerException
+// 501 for an id the list lacks.
+void ModifyExtraLinkScheme(int32_t id, const char* description);
+void DeleteExtraLinkScheme(int32_t id);

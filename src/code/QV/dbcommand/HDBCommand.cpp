@@ -1,0 +1,717 @@
+// The "DB" area's methods (see the header). Each method reads its input,
+// checks who acts, and calls one operation of the database application;
+// the settings, logs and link schemes belong to the system administrator
+// and change only by a posted form.
+#include "QV/dbcommand/HDBCommand.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "QV/dbcommand/HDBVantoSearchConditionParameter.h"
+#include "QV/server/HCGIArgs.h"
+#include "QV/server/HServer.h"
+#include "QV/server/RequestPairs.h"
+#include "QV/system/root/HQVSystem.h"
+#include "QVObject/common/FormPost.h"
+#include "QVObject/common/LoginUserID.h"
+#include "QVObject/db/access/DBAccessChecks.h"
+#include "QVObject/db/access/DBAccessEdits.h"
+#include "QVObject/db/catalogue/DBFiles.h"
+#include "QVObject/db/catalogue/DBNavigation.h"
+#include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/comments/DBRecordCommentLogic.h"
+#include "QVObject/db/forms/HDBFormView.h"
+#include "QVObject/db/records/DBDraftFile.h"
+#include "QVObject/db/housekeeping/DBHousekeeping.h"
+#include "QVObject/db/records/HDBDraftKey.h"
+#include "QVObject/db/search/DBDateSearch.h"
+#include "QVObject/db/search/DBLibrarySearch.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/HStringArray.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "TXTools/values/HDate.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HRecord.h"
+#include "objects/model/HReferenceMap.h"
+#include "objects/model/HIterator.h"
+#include "objects/model/HVector.h"
+#include "objects/model/ObjectLookup.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "objects/shell/HServerServices.h"
+#include "objects/shell/StoredFilePaths.h"
+#include "script/HtmlOutput.h"
+#include "script/ScriptVariables.h"
+
+namespace {
+
+HObject* SystemUsers()
+{
+    HGeneralSystem* system = GetGeneralSystem();
+    return system ? system->GetObject("Users") : nullptr;
+}
+
+enum : int {
+    kBadDate = 10401,
+    kDefaultBackupMB = 1000,
+    kDefaultAttachMB = 500,
+};
+
+// The date of arguments 0 to 2; HServerException 10401 when they spell none.
+HDate DateArguments(HArgs& args)
+{
+    HDate date = HDate::None();
+    if (CommandArgIsEmpty(args, 0) ||
+        !MakeCheckedDate(CommandArgInt(args, 0), CommandArgInt(args, 1), CommandArgInt(args, 2), date))
+        HTHROW(HServerException, kBadDate);
+    return date;
+}
+
+const HServerSettings& ServerSettings()
+{
+    auto* server = dynamic_cast<HServer*>(GetServer());
+    if (!server)
+        HTHROW(HServerException, 501);
+    return server->GetSettings();
+}
+
+int32_t MegabytesOr(int32_t setting, int32_t fallback)
+{
+    return setting > 0 ? setting : fallback;
+}
+
+// A file below "DB/<database id>/" is the database's, which its readers may
+// measure; any other file of the folder only the administrator.
+void RequireFileReadable(const HStringArray& parts)
+{
+    RequireLoginUser();
+    if (GetGeneralSystem()->IsAdmin())
+        return;
+    if (StrICmp(parts.GetAt(0).GetText(), "DB") == 0) {
+        const uint32_t did = static_cast<uint32_t>(std::strtoul(parts.GetAt(1).GetText(), nullptr, 10));
+        if (did != 0 && FindDatabase(did) && CanReadRecordsByDID(did, false))
+            return;
+    }
+    HTHROW(HServerException, 10103);
+}
+
+// The file size of arguments 0 to 3; false when the parts make no path.
+bool FileSize(HArgs& args, int64_t& size)
+{
+    HStringArray parts;
+    for (int at = 0; at < 4; ++at)
+        parts.Append(CommandArgText(args, at).GetText(), -1);
+    HBasicString<> path;
+    if (!MakeFilePathFromParts(path, parts))
+        return false;
+    RequireFileReadable(parts);
+    size = GetFileSizeByParts(parts);
+    return true;
+}
+
+// The request parameter of that name, made when missing.
+HValue& FormValue(const char* name)
+{
+    return GetRequestArgs().FindOrAdd(name)->GetValue();
+}
+
+// The parameter an "AID" or "RID" value names: an id by its decimal text,
+// a text as it is.
+std::string LevelTarget(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger)
+        return std::to_string(value.GetDWord());
+    return value.GetTag() == HValue::kString && value.GetText() ? value.GetText() : "";
+}
+
+// The form's state from the access object the page holds as "a".
+void StartLevelsFrom(HObject* access, uint32_t full)
+{
+    if (!access) {
+        FormValue("All").SetInt(static_cast<int32_t>(full));
+        return;
+    }
+    if (access->GetProperty("IsValid")->GetInt() == 0) {
+        FormValue("All").SetInt(0);
+        return;
+    }
+    for (const char* name : {"All", "User", "Guest"})
+        FormValue(name).SetInt(access->GetProperty(name)->GetInt());
+    HVector* ids = InterfaceOf<HVector>(access->GetObject("IDs"));
+    HRecord* record = InterfaceOf<HRecord>(access);
+    for (int32_t at = 0; ids && at < ids->GetCount(); ++at) {
+        const uint32_t id = ids->GetAt(at)->GetDWord();
+        const std::string name = std::to_string(id);
+        const HValue* level = record ? record->GetValue(id) : access->GetProperty(name.c_str());
+        FormValue(name.c_str()).SetInt(level ? level->GetInt() : 0);
+    }
+}
+
+// The record information columns of an export, in their order.
+constexpr const char* kExportInfo[] = {"RNumber", "Creator", "CTime", "Modifier", "MTime", "Comment"};
+// An export-field list file larger than this is not read.
+constexpr size_t kExportListLimit = 1 << 20;
+
+bool IsChosen(const char* name)
+{
+    return RequestParameterInt(name) != 0;
+}
+
+// Each field of the list object in its order.
+template <class Visit>
+void EveryListedField(HObject* list, Visit visit)
+{
+    auto* fields = InterfaceOf<HCollection>(list);
+    for (HIterator* it = fields ? fields->GetIterator() : nullptr; it && it->HasNext();) {
+        if (HObject* field = it->GetNext())
+            visit(field);
+    }
+}
+
+bool IsExportInfo(const char* name)
+{
+    for (const char* info : kExportInfo) {
+        if (name && std::strcmp(name, info) == 0)
+            return true;
+    }
+    return false;
+}
+
+void ChooseFieldIDs(HObject* holder)
+{
+    HVector* fids = InterfaceOf<HVector>(holder ? holder->GetObject("FIDs") : nullptr);
+    for (int32_t at = 0; fids && at < fids->GetCount(); ++at)
+        FormValue(std::to_string(fids->GetAt(at)->GetDWord()).c_str()).SetInt(1);
+}
+
+// A view's date or category column: a record time by its name (when names
+// count), else a field of the inner by its id.
+void ChooseViewColumn(const HValue& column, HObject* inner, bool names)
+{
+    const char* text = column.GetTag() == HValue::kString ? column.GetText() : nullptr;
+    if (names && text && (std::strcmp(text, "CTime") == 0 || std::strcmp(text, "MTime") == 0)) {
+        FormValue(text).SetInt(1);
+        return;
+    }
+    const uint32_t fid = column.GetDWord();
+    if (fid != 0 && inner && FindField(inner, fid))
+        FormValue(std::to_string(fid).c_str()).SetInt(1);
+}
+
+// The first choice of the form from the page's objects; false when they
+// give no field list, so that every field is chosen.
+bool ChooseFromPage(HObject* view, HObject* inner)
+{
+    if (!view)
+        return false;
+    const int32_t type = view->GetProperty("Type")->GetInt();
+    if (type == 0 || type == 2 || type == 3) {
+        // The view spells the creator "Creater".
+        const struct {
+            const char* stored;
+            const char* chosen;
+        } infos[] = {{"RNumber", "RNumber"}, {"Creater", "Creator"}, {"CTime", "CTime"}, {"Modifier", "Modifier"},
+                     {"MTime", "MTime"}};
+        HVector* ris = InterfaceOf<HVector>(view->GetObject("RIs"));
+        for (int32_t at = 0; ris && at < ris->GetCount(); ++at) {
+            const char* name = ris->GetAt(at)->GetText();
+            for (const auto& info : infos) {
+                if (name && std::strcmp(name, info.stored) == 0)
+                    FormValue(info.chosen).SetInt(1);
+            }
+        }
+        if (type == 2)
+            ChooseViewColumn(*view->GetProperty("DateFID"), inner, true);
+        if (type == 3)
+            ChooseViewColumn(*view->GetProperty("CategoryFID"), inner, false);
+        ChooseFieldIDs(view);
+        return InterfaceOf<HVector>(view->GetObject("FIDs")) != nullptr;
+    }
+    const HValue* own = view->GetProperty("FVID");
+    const uint32_t fvid = !own->IsEmpty() ? own->GetDWord() : (inner ? inner->GetProperty("FVID")->GetDWord() : 0);
+    HDBFormViews* forms = inner ? FindFormViews(inner) : nullptr;
+    HObject* form = forms ? forms->GetFormView(fvid) : nullptr;
+    if (!form)
+        return false;
+    for (const char* name : {"RNumber", "Creator", "CTime", "Modifier", "MTime"}) {
+        if (!form->GetProperty(name)->IsEmpty())
+            FormValue(name).SetInt(1);
+    }
+    ChooseFieldIDs(form);
+    return InterfaceOf<HVector>(form->GetObject("FIDs")) != nullptr;
+}
+
+// The target a value names, as the creation rights spell it; empty for one
+// that names none.
+std::string CreateAccessTarget(const HValue& value)
+{
+    if (value.GetTag() == HValue::kInteger)
+        return value.GetInt() > 0 ? std::to_string(value.GetDWord()) : std::string();
+    const char* text = value.GetTag() == HValue::kString ? value.GetText() : nullptr;
+    for (const char* name : {"All", "User", "Guest"}) {
+        if (text && StrICmp(text, name) == 0)
+            return name;
+    }
+    return {};
+}
+
+void SetCreateAccessOf(const HValue& value, bool folder, bool database)
+{
+    const std::string target = CreateAccessTarget(value);
+    if (!target.empty())
+        SetCreateAccessEntry(target.c_str(), folder, database);
+}
+
+
+std::string UserText(HObject* user, const char* name)
+{
+    const char* text = user->GetProperty(name)->GetText();
+    return text ? text : "";
+}
+
+bool MatchesSearch(HObject* user, const char* search)
+{
+    for (const char* name : {"Name", "Mail", "Yomi"}) {
+        if (UserText(user, name).find(search) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Each user of the system's list, in its order, that holds the search
+// text; the visit writes the user's option or none.
+template <class Visit>
+void EveryMatchingUser(const char* search, Visit visit)
+{
+    auto* users = InterfaceOf<HCollection>(SystemUsers());
+    for (HIterator* it = users ? users->GetIterator() : nullptr; it && it->HasNext();) {
+        HObject* user = it->GetNext();
+        if (user && MatchesSearch(user, search))
+            visit(user);
+    }
+}
+
+void PutUserOption(HObject* user, const std::string& label, bool selected)
+{
+    PutOption(std::to_string(user->GetID()).c_str(), label.c_str(), selected);
+}
+
+} // namespace
+
+const HValue* HDBCommand::Call(const char* method, HArgs& args)
+{
+    static const HCommandMethod<HDBCommand> table[] = {
+        {"CreateSession", 0, &HDBCommand::CreateSession},
+        {"GetSearchDraft", 1, &HDBCommand::GetSearchDraft},
+        {"SetSearchDraft", 0, &HDBCommand::SetSearchDraft},
+        {"GetLibrarySearchDraft", 0, &HDBCommand::GetLibrarySearchDraft},
+        {"GetFileSize", 2, &HDBCommand::GetFileSize},
+        {"GetFileSizeKB", 2, &HDBCommand::GetFileSizeKB},
+        {"GetTotalAppSizeKB", 0, &HDBCommand::GetTotalAppSizeKB},
+        {"GetExportMaxDbBackupSizeMB", 0, &HDBCommand::GetExportMaxDbBackupSizeMB},
+        {"GetExportMaxDbAttachSizeMB", 0, &HDBCommand::GetExportMaxDbAttachSizeMB},
+        {"SetDusts", 0, &HDBCommand::SetDusts},
+        {"DeleteLog", 0, &HDBCommand::DeleteLog},
+        {"SetLibrarySearch", 0, &HDBCommand::SetLibrarySearch},
+        {"DeleteLibraryLog", 0, &HDBCommand::DeleteLibraryLog},
+        {"CheckDeleteLibraryLog", 0, &HDBCommand::CheckDeleteLibraryLog},
+        {"WhiteListAdd", 0, &HDBCommand::WhiteListAdd},
+        {"WhiteListModify", 0, &HDBCommand::WhiteListModify},
+        {"WhiteListDelete", 0, &HDBCommand::WhiteListDelete},
+        {"UpdateAccessLevel", 0, &HDBCommand::UpdateAccessLevel},
+        {"AddCreateAccess", 0, &HDBCommand::AddCreateAccess},
+        {"SetCreateAccess", 0, &HDBCommand::SetCreateAccess},
+        {"DeleteCreateAccess", 0, &HDBCommand::DeleteCreateAccess},
+        {"GetExportField", 0, &HDBCommand::GetExportField},
+        {"SetExportField", 2, &HDBCommand::SetExportField},
+        {"UpdateExportField", 0, &HDBCommand::UpdateExportField},
+        {"ExportFieldCount", 0, &HDBCommand::ExportFieldCount},
+        {"GetDraft", 0, &HDBCommand::GetDraft},
+        {"ClearDraft", 0, &HDBCommand::ClearDraft},
+        {"GetCSVFile", 0, &HDBCommand::GetCSVFile},
+        {"GetUserByName", 0, &HDBCommand::GetUserByName},
+        {"IsUserID", 0, &HDBCommand::IsUserID},
+        {"SearchOptionTag", 2, &HDBCommand::SearchOptionTag},
+        {"SearchOptionMailTag", 3, &HDBCommand::SearchOptionMailTag},
+    };
+    return DispatchCommand(*this, table, method, args);
+}
+
+const HValue* HDBCommand::CreateSession(HArgs&)
+{
+    const HDBDraftKey key(nullptr);
+    return CommandText(key.GetText());
+}
+
+const HValue* HDBCommand::GetSearchDraft(HArgs& args)
+{
+    const HBasicString<> text = CommandArgText(args, 0);
+    if (HDBDraftKey(text.GetText()).GetSlot() == 0)
+        return CommandNull();
+    m_draft.Load(text.GetText());
+    return CommandObject(&m_draft);
+}
+
+const HValue* HDBCommand::SetSearchDraft(HArgs& args)
+{
+    std::string key = CommandArgText(args, 0).GetText();
+    if (key.empty())
+        key = RequestParameterText("SSID");
+    HDBSearchDraft draft;
+    draft.LoadFromParameter(GetSearchConditionParameter());
+    draft.Save(key.c_str());
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetLibrarySearchDraft(HArgs& args)
+{
+    static HDBLibrarySearchDraft* draft = nullptr;
+    if (!draft) {
+        const HBasicString<> text = CommandArgText(args, 0);
+        draft = RecordRequestObject(std::make_unique<HDBLibrarySearchDraft>(text.GetText()));
+    }
+    return CommandObject(draft);
+}
+
+const HValue* HDBCommand::GetFileSize(HArgs& args)
+{
+    int64_t size = -1;
+    if (!FileSize(args, size))
+        return CommandNull();
+    return CommandInt(size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size));
+}
+
+const HValue* HDBCommand::GetFileSizeKB(HArgs& args)
+{
+    int64_t size = -1;
+    if (!FileSize(args, size))
+        return CommandInt(0);
+    if (size < 0)
+        return CommandInt(-1);
+    return CommandInt(static_cast<int32_t>((size + 1023) / 1024));
+}
+
+const HValue* HDBCommand::GetTotalAppSizeKB(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    // The sizes are the database's: its readers may see them.
+    if (!CanReadRecordsByDID(did, true))
+        HTHROW(HServerException, LoginUserID() == 0 ? 10102 : 10103);
+    int64_t total = 0;
+    if (!SumDatabaseFileSizes(did, total))
+        return CommandNull();
+    return CommandInt(static_cast<int32_t>(std::min<int64_t>(total / 1024, INT32_MAX)));
+}
+
+const HValue* HDBCommand::GetExportMaxDbBackupSizeMB(HArgs&)
+{
+    return CommandInt(MegabytesOr(ServerSettings().exportMaxDbBackupMB, kDefaultBackupMB));
+}
+
+const HValue* HDBCommand::GetExportMaxDbAttachSizeMB(HArgs&)
+{
+    return CommandInt(MegabytesOr(ServerSettings().exportMaxDbAttachMB, kDefaultAttachMB));
+}
+
+const HValue* HDBCommand::SetDusts(HArgs& args)
+{
+    RequireAdministratorPost();
+    ::SetDusts(CommandArgInt(args, 0));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DeleteLog(HArgs& args)
+{
+    RequireAdministratorPost();
+    const HDate date = DateArguments(args);
+    TrimLogs(GetGeneralSystem()->GetObject("Syslog"), date);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SetLibrarySearch(HArgs&)
+{
+    RequireAdministratorPost();
+    if (StrICmp(RequestParameterText("InvalidLibrarySearch").c_str(), "Valid") != 0)
+        SetInvalidLibrarySearch("All");
+    else
+        SetInvalidLibrarySearch(RequestParameterInt("Detail") != 0 ? "Detail" : "");
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DeleteLibraryLog(HArgs& args)
+{
+    RequireAdministratorPost();
+    DeleteAllLibraryLogs(DateArguments(args));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::CheckDeleteLibraryLog(HArgs& args)
+{
+    const HDate date = DateArguments(args);
+    return CommandBoolean(GetRequestToday().Compare(date) > 0);
+}
+
+const HValue* HDBCommand::WhiteListAdd(HArgs&)
+{
+    RequireAdministratorPost();
+    const uint32_t id =
+        AddExtraLinkScheme(RequestParameterText("Name").c_str(), RequestParameterText("Desc").c_str());
+    return CommandInt(static_cast<int32_t>(id));
+}
+
+const HValue* HDBCommand::WhiteListModify(HArgs&)
+{
+    RequireAdministratorPost();
+    ModifyExtraLinkScheme(RequestParameterInt("ID"), RequestParameterText("Desc").c_str());
+    return CommandNull();
+}
+
+const HValue* HDBCommand::WhiteListDelete(HArgs&)
+{
+    RequireAdministratorPost();
+    DeleteExtraLinkScheme(RequestParameterInt("ID"));
+    return CommandNull();
+}
+
+const HValue* HDBCommand::UpdateAccessLevel(HArgs&)
+{
+    const struct {
+        const char* name;
+        int32_t bits;
+    } levels[] = {{"LRead", 1}, {"LWrite", 2}, {"LCreate", 4}, {"LDel", 8}, {"LFull", 15}};
+    for (const auto& level : levels)
+        FormValue(level.name).SetInt(level.bits);
+    const uint32_t full = 15;
+    if (RequestParameter("Level").IsEmpty())
+        FormValue("Level").SetInt(static_cast<int32_t>(full));
+    const uint32_t level = RequestParameterID("Level");
+    const bool add = HasRequestParameter("Add");
+    if (add || HasRequestParameter("Remove")) {
+        for (const HValue& value : RequestParameterValues(add ? "AID" : "RID")) {
+            const std::string target = LevelTarget(value);
+            if (target.empty())
+                continue;
+            HValue& bits = FormValue(target.c_str());
+            const uint32_t now = bits.GetDWord();
+            bits.SetInt(static_cast<int32_t>(add ? now | level : now & ~level));
+        }
+        return CommandNull();
+    }
+    if (RequestParameterInt("DR") == 0)
+        StartLevelsFrom(GetReferenceMap().Find("a"), full);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::AddCreateAccess(HArgs&)
+{
+    RequireAdministratorPost();
+    for (const HValue& value : RequestParameterValues("UID"))
+        SetCreateAccessOf(value, true, true);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SetCreateAccess(HArgs& args)
+{
+    RequireAdministratorPost();
+    SetCreateAccessOf(CommandArg(args, 0), RequestParameterInt("CreateFolder") != 0,
+                      RequestParameterInt("CreateLib") != 0);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::DeleteCreateAccess(HArgs& args)
+{
+    RequireAdministratorPost();
+    SetCreateAccessOf(CommandArg(args, 0), false, false);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetExportField(HArgs& args)
+{
+    const HBasicString<> text = CommandArgText(args, 0);
+    const HDBDraftKey key(text.GetText());
+    std::string bytes;
+    if (key.GetSlot() == 0 || !ReadDraftFile(key, bytes, kExportListLimit))
+        return CommandNull();
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string name = bytes.substr(start, end - start);
+        if (!name.empty())
+            FormValue(name.c_str()).SetInt(1);
+        start = end + 1;
+    }
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SetExportField(HArgs& args)
+{
+    HObject* inner = CommandArgObject(args, 0);
+    HObject* list = CommandArgObject(args, 1);
+    if (!inner || !list)
+        return CommandNull();
+    const HDBDraftKey key(RequestParameterText("FSID").c_str());
+    if (key.GetSlot() == 0)
+        return CommandNull();
+    if (!key.CreateFolder())
+        HTHROW(HServerException, 101);
+    std::string lines;
+    EveryListedField(list, [&](HObject* field) {
+        const std::string id = std::to_string(field->GetID());
+        if (IsChosen(id.c_str()))
+            lines += id + "\n";
+    });
+    for (const char* name : kExportInfo) {
+        if (!IsChosen(name))
+            continue;
+        if (StrICmp(name, "Comment") == 0) {
+            const uint32_t did = RequestParameterID("DID");
+            const bool administers = did != 0 && FindDatabase(did) && IsEditAllowedByDID(did, nullptr);
+            if (!administers && !(IsRecordCommentEnabled(inner) && IsRecordCommentReadable(inner)))
+                continue;
+        }
+        lines += std::string(name) + "\n";
+    }
+    try {
+        WriteDraftFile(key, lines);
+    } catch (const HFileException&) {
+        // The list only spares the user choosing again: a file that cannot
+        // be written is skipped, and the earlier one stays.
+    }
+    return CommandNull();
+}
+
+const HValue* HDBCommand::UpdateExportField(HArgs&)
+{
+    const bool add = HasRequestParameter("Add");
+    if (add || HasRequestParameter("Remove")) {
+        for (const HValue& value : RequestParameterValues(add ? "AID" : "RID")) {
+            std::string name;
+            if (value.GetTag() == HValue::kInteger)
+                name = std::to_string(value.GetDWord());
+            else if (value.GetTag() == HValue::kString && IsExportInfo(value.GetText()))
+                name = value.GetText();
+            if (name.empty())
+                continue;
+            if (add)
+                FormValue(name.c_str()).SetInt(1);
+            else
+                GetRequestArgs().Remove(name.c_str());
+        }
+        return CommandNull();
+    }
+    if (RequestParameterInt("Draft") != 0)
+        return CommandNull();
+    HObject* inner = GetReferenceMap().Find("in");
+    if (!ChooseFromPage(GetReferenceMap().Find("vw"), inner))
+        EveryListedField(inner ? inner->GetObject("Fields") : nullptr,
+                         [](HObject* field) { FormValue(std::to_string(field->GetID()).c_str()).SetInt(1); });
+    return CommandNull();
+}
+
+const HValue* HDBCommand::ExportFieldCount(HArgs& args)
+{
+    HObject* list = CommandArgObject(args, 0);
+    if (!list)
+        return CommandNull();
+    int32_t count = 0;
+    EveryListedField(list, [&](HObject* field) { count += IsChosen(std::to_string(field->GetID()).c_str()) ? 1 : 0; });
+    for (const char* name : kExportInfo)
+        count += IsChosen(name) ? 1 : 0;
+    return CommandInt(count);
+}
+
+const HValue* HDBCommand::GetDraft(HArgs&)
+{
+    return CommandObject(GetQVSystem()->GetDraftObject(false));
+}
+
+const HValue* HDBCommand::ClearDraft(HArgs&)
+{
+    GetQVSystem()->DeleteDraftObject(false);
+    return CommandNull();
+}
+
+const HValue* HDBCommand::GetCSVFile(HArgs&)
+{
+    const std::string key = RequestParameterText("SSID");
+    HBasicString<> path;
+    if (!HDBDraftKey(key.c_str()).GetFilePath(path))
+        return CommandNull();
+    const std::string charset = DecodeUrlComponent(RequestParameterText("fencoding"));
+    m_rows.SetFile(path.GetText(), charset.c_str());
+    return CommandObject(&m_rows);
+}
+
+const HValue* HDBCommand::GetUserByName(HArgs& args)
+{
+    RequireLoginUser();
+    const HBasicString<> name = CommandArgText(args, 0);
+    if (name.IsEmpty())
+        return CommandNull();
+    return CommandObject(FindDatabaseUserByName(name.GetText()));
+}
+
+const HValue* HDBCommand::IsUserID(HArgs& args)
+{
+    RequireLoginUser();
+    const HValue& value = CommandArg(args, 0);
+    uint32_t id = 0;
+    if (value.GetTag() == HValue::kInteger) {
+        id = value.GetDWord();
+    } else if (value.GetTag() == HValue::kString) {
+        const char* text = value.GetText();
+        if (!text || !*text)
+            return CommandNull();
+        for (const char* c = text; *c; ++c) {
+            if (*c < '0' || *c > '9')
+                return CommandNull();
+        }
+        id = static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+    } else {
+        return CommandNull();
+    }
+    HCollection* users = InterfaceOf<HCollection>(SystemUsers());
+    return CommandTruth(id != 0 && users && users->GetByID(id));
+}
+
+const HValue* HDBCommand::SearchOptionTag(HArgs& args)
+{
+    RequireLoginUser();
+    const HBasicString<> search = CommandArgText(args, 0);
+    const bool selected = CommandArgInt(args, 1) != 0;
+    const int32_t mode = CommandArgInt(args, 2);
+    EveryMatchingUser(search.GetText() ? search.GetText() : "", [&](HObject* user) {
+        const std::string name = UserText(user, "Name"), mail = UserText(user, "Mail");
+        if (mode == 2 && mail.empty())
+            return;
+        PutUserOption(user, mode != 0 && !mail.empty() ? name + "(" + mail + ")" : name, selected);
+    });
+    return CommandNull();
+}
+
+const HValue* HDBCommand::SearchOptionMailTag(HArgs& args)
+{
+    RequireLoginUser();
+    HObject* holder = CommandArgObject(args, 2);
+    HVector* chosen = InterfaceOf<HVector>(holder ? holder->GetObject("UIDs") : nullptr);
+    if (!chosen)
+        return CommandNull();
+    const HBasicString<> search = CommandArgText(args, 0);
+    const bool selected = CommandArgInt(args, 1) != 0;
+    EveryMatchingUser(search.GetText() ? search.GetText() : "", [&](HObject* user) {
+        const std::string mail = UserText(user, "Mail");
+        if (mail.empty())
+            return;
+        for (int32_t at = 0; at < chosen->GetCount(); ++at) {
+            if (chosen->GetAt(at)->GetDWord() == user->GetID())
+                return;
+        }
+        PutUserOption(user, UserText(user, "Name") + "(" + mail + ")", selected);
+    });
+    return CommandNull();
+}
