@@ -126,7 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = data[1];
     const std::vector<std::string> parts = SplitAtZeroBytes(data + 2, size - 2, 3);
     fixture.host.Reset();
-    GetRequestArgs().RemoveAll();
+    fixture.host.GetRequestParameters().Add("IMG_PATH")->GetValue().SetString("/img");
+    // The request's list lives as long as the process and is not freed at
+    // its end: each input empties it again.
+    struct RequestArgsEmptied {
+        RequestArgsEmptied() { GetRequestArgs().DeleteAll(); }
+        ~RequestArgsEmptied() { GetRequestArgs().DeleteAll(); }
+    } emptied;
     GetRequestArgs().Add("CurrentCaption")->GetValue().SetString(parts[2].c_str());
     GetRequestArgs().Add("DeleteCaption")->GetValue().SetString(parts[2].c_str());
     if (flags & 0x08)

@@ -58,7 +58,7 @@ protected:
 
     void TearDown() override
     {
-        GetRequestArgs().RemoveAll();
+        GetRequestArgs().DeleteAll();
         Base::TearDown();
     }
 
@@ -67,7 +67,7 @@ protected:
 
     static void SetParameters(const Parameters& values)
     {
-        GetRequestArgs().RemoveAll();
+        GetRequestArgs().DeleteAll();
         for (const auto& [name, value] : values)
             GetRequestArgs().Add(name.c_str())->GetValue() = value;
     }

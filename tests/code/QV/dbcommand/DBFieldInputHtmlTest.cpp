@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         SetVariable("IMG_PATH", HValue());
-        GetRequestArgs().RemoveAll();
+        GetRequestArgs().DeleteAll();
         DBOneDatabaseTest::TearDown();
     }
 
@@ -257,7 +257,7 @@ TEST_F(DBFieldInputHtmlTest, TheModeAndTheDraftChooseTheShownValue)
         }
         EXPECT_EQ(value, c.shown) << c.what;
         system.draftObject = nullptr;
-        GetRequestArgs().RemoveAll();
+        GetRequestArgs().DeleteAll();
     }
 }
 
@@ -510,7 +510,7 @@ TEST_F(DBFieldInputHtmlTest, HostileValuesStayValues)
         {"Numbering prefix", [&](const std::string& text) { HDBField* f = Field("Numbering", {{"Prefix", Text(text.c_str())}}); return Write(f, nullptr, kInputAdd); }},
         {"Date caption from the request",
          [&](const std::string& text) {
-             GetRequestArgs().RemoveAll();
+             GetRequestArgs().DeleteAll();
              Parameter("CurrentCaption", Text(text.c_str()));
              return Write(Field("Date", {{"Text", Int(1)}}), nullptr, kInputAdd);
          }},

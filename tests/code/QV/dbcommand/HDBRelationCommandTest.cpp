@@ -199,7 +199,7 @@ TEST_F(HDBRelationCommandTest, TheKeyFieldShowsALookupButtonAndTheReferenceLink)
         WriteLookupButtons(*Own(customerCode), formView, submitFlag);
         return output.Text();
     };
-    GetRequestArgs().RemoveAll();
+    GetRequestArgs().DeleteAll();
     EXPECT_EQ(write("all", false), "&nbsp;<input Name=\"RL" + id + "\" value=\"Customer\" type=\"submit\" class=\"vr_stdButton\""
                                    " onclick=\"SearchRelationRecord( '" + id + "', '" + rdid + "' );return false;\">" + link);
     EXPECT_EQ(write("", true), "&nbsp;<input Name=\"RL" + id + "\" value=\"Customer\" type=\"button\" class=\"vr_stdButton\">" + link);
