@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBGraphCommand.h"
+#include "QV/dbcommand/HDBTotalingCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBTotalingCommand totaling;
+    HDBGraphCommand graph;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -36,8 +40,8 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"View", nullptr},
         {"Record", nullptr},
         {"Relation", nullptr},
-        {"Totaling", nullptr},
-        {"Graph", nullptr},
+        {"Totaling", &m.totaling},
+        {"Graph", &m.graph},
         {"Customize", nullptr},
         {"DBNotification", nullptr},
         {"MyLink", nullptr},
