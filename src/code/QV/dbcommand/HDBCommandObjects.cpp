@@ -7,6 +7,7 @@
 #include "QV/command/HQVCommand.h"
 #include "QV/dbcommand/HDBGraphCommand.h"
 #include "QV/dbcommand/HDBTotalingCommand.h"
+#include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -14,6 +15,7 @@
 struct HDBCommandObjects::Members {
     HDBTotalingCommand totaling;
     HDBGraphCommand graph;
+    HDBWistarUserSyncCommand userSync;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -55,7 +57,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Task", nullptr},
         {"OnlineDB", nullptr},
         {"Sort", nullptr},
-        {"WistarUserSync", nullptr},
+        {"WistarUserSync", &m.userSync},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

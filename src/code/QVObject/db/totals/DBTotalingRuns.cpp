@@ -331,13 +331,12 @@ bool FillTaskTotaling(HDBTotalingTree& tree, uint32_t did, HDBField* worker, HDB
 {
     if (!worker || !status)
         return false;
-    HObject* inner = GetDatabaseInner(did, 1);
-    HObject* statuses = FindTaskRoot(inner) ? FindTaskRoot(inner)->GetObject("Statuses") : nullptr;
-    HDateTime now;
-    now.SetTimeT(GetGeneralSystem()->GetRequestTime());
+    // Only ids are kept: a batch closes the store and frees its objects.
     const uint32_t workerID = worker->GetID();
     const uint32_t statusID = status->GetID();
-    const HDBRecordRights rights(did, kListRead);
+    const uint32_t startingID = starting ? starting->GetID() : 0;
+    HDateTime now;
+    now.SetTimeT(GetGeneralSystem()->GetRequestTime());
     int32_t nextNumber = 0;
     uint32_t nextID = 0;
     for (bool more = true; more;) {
@@ -347,7 +346,10 @@ bool FillTaskTotaling(HDBTotalingTree& tree, uint32_t did, HDBField* worker, HDB
         if (!records)
             return true;
         rowSet->SetProperty("Rows", HValue().SetInt(kBatchRows));
-        inner = GetDatabaseInner(did, 1);
+        HObject* inner = GetDatabaseInner(did, 1);
+        HObject* taskRoot = FindTaskRoot(inner);
+        HObject* statuses = taskRoot ? taskRoot->GetObject("Statuses") : nullptr;
+        const HDBRecordRights rights(did, kListRead);
         const bool checkEach = !rights.AllowsEveryRecord();
         for (HIterator* walk = records->GetIterator(); walk->HasNext();) {
             HObject* record = walk->GetNext();
@@ -357,7 +359,7 @@ bool FillTaskTotaling(HDBTotalingTree& tree, uint32_t did, HDBField* worker, HDB
             const HValue statusValue(*values->GetValue(statusID));
             if (!CountsAsActive(statuses, statusValue))
                 continue;
-            if (starting && StartsLater(*values->GetValue(starting->GetID()), now.date))
+            if (startingID && StartsLater(*values->GetValue(startingID), now.date))
                 continue;
             for (const HValue& each : GetRecordFieldValues(inner, record, workerID)) {
                 // The tree sees only the worker and the status, one entry per
