@@ -2,26 +2,16 @@
 #include "QV/dbcommand/HDBGraphCGIParameter.h"
 
 #include "QV/command/HCommandBase.h"
+#include "QV/dbcommand/DBFormValues.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 
 namespace {
-
-std::string Numbered(const char* base, int32_t number)
-{
-    return base + std::to_string(number);
-}
-
-std::string TextOf(const HValue& value)
-{
-    const char* text = value.GetTag() == HValue::kEmpty ? "" : value.GetString();
-    return text ? text : "";
-}
 
 std::optional<std::string> OptionalText(const HValue& value)
 {
     if (value.GetTag() == HValue::kEmpty)
         return std::nullopt;
-    return TextOf(value);
+    return ValueText(value);
 }
 
 } // namespace
@@ -29,20 +19,20 @@ std::optional<std::string> OptionalText(const HValue& value)
 HDBGraphCGIParameter::HDBGraphCGIParameter()
 {
     for (int32_t i = 1; i <= kMaxGroups; ++i) {
-        const HValue& field = RequestParameter(Numbered("GFID", i).c_str());
+        const HValue& field = RequestParameter(NumberedName("GFID", i).c_str());
         if (field.IsEmpty())
             continue;
         m_groupFIDs[m_groupCount] = field;
-        m_dateFormats[m_groupCount] = RequestParameter(Numbered("DateFormatGFID", i).c_str());
-        m_separate[m_groupCount].SetInt(RequestParameter(Numbered("IsSeparateItemsGFID", i).c_str()).IsEmpty() ? 0 : 1);
+        m_dateFormats[m_groupCount] = RequestParameter(NumberedName("DateFormatGFID", i).c_str());
+        m_separate[m_groupCount].SetInt(RequestParameter(NumberedName("IsSeparateItemsGFID", i).c_str()).IsEmpty() ? 0 : 1);
         ++m_groupCount;
     }
     for (int32_t i = 1; i <= kMaxItems; ++i) {
-        const HValue& type = RequestParameter(Numbered("TType", i).c_str());
+        const HValue& type = RequestParameter(NumberedName("TType", i).c_str());
         if (type.IsEmpty())
             continue;
         m_itemTypes[m_itemCount] = type;
-        m_itemFIDs[m_itemCount] = static_cast<uint32_t>(RequestParameterInt(Numbered("TFID", i).c_str()));
+        m_itemFIDs[m_itemCount] = static_cast<uint32_t>(RequestParameterInt(NumberedName("TFID", i).c_str()));
         ++m_itemCount;
     }
 }
@@ -86,15 +76,15 @@ HDBGraphParameters HDBGraphCGIParameter::GetParameters() const
     HDBGraphParameters parameters;
     parameters.name = OptionalText(GetName());
     parameters.type = OptionalText(GetGraphType());
-    parameters.stackType = TextOf(GetStackType());
+    parameters.stackType = ValueText(GetStackType());
     for (int32_t p = 0; p < m_groupCount; ++p)
-        parameters.groups.push_back({m_groupFIDs[p], TextOf(m_dateFormats[p]), m_separate[p]});
+        parameters.groups.push_back({m_groupFIDs[p], ValueText(m_dateFormats[p]), m_separate[p]});
     for (int32_t i = 0; i < m_itemCount; ++i)
-        parameters.items.push_back({TextOf(m_itemTypes[i]), m_itemFIDs[i]});
+        parameters.items.push_back({ValueText(m_itemTypes[i]), m_itemFIDs[i]});
     parameters.cfid = GetCFID();
-    parameters.dateFormatCFID = TextOf(GetDateFormatCFID());
-    parameters.isSeparateItemsCFID = TextOf(GetIsSeparateItemsCFID());
-    parameters.sid = TextOf(GetSID());
+    parameters.dateFormatCFID = ValueText(GetDateFormatCFID());
+    parameters.isSeparateItemsCFID = ValueText(GetIsSeparateItemsCFID());
+    parameters.sid = ValueText(GetSID());
     parameters.order = GetOrder();
     return parameters;
 }

@@ -2,20 +2,10 @@
 #include "QV/dbcommand/HDBTotalingCGIParameter.h"
 
 #include "QV/command/HCommandBase.h"
+#include "QV/dbcommand/DBFormValues.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 
 namespace {
-
-std::string Numbered(const char* base, int32_t number)
-{
-    return base + std::to_string(number);
-}
-
-std::string TextOf(const HValue& value)
-{
-    const char* text = value.GetTag() == HValue::kEmpty ? "" : value.GetString();
-    return text ? text : "";
-}
 
 bool IsLevel(int32_t level) { return level >= 1 && level <= 3; }
 
@@ -25,12 +15,12 @@ HDBVantoTotalingCGIParameter::HDBVantoTotalingCGIParameter()
 {
     int32_t position = 0;
     for (int32_t i = 1; i <= 3; ++i) {
-        const HValue& field = RequestParameter(Numbered("SubFID", i).c_str());
+        const HValue& field = RequestParameter(NumberedName("SubFID", i).c_str());
         if (field.IsEmpty())
             continue;
         m_subFIDs[position] = field;
-        m_graphs[position] = RequestParameterInt(Numbered("Graph", i).c_str());
-        m_dateFormats[position] = RequestParameter(Numbered("DateFormatSubFID", i).c_str());
+        m_graphs[position] = RequestParameterInt(NumberedName("Graph", i).c_str());
+        m_dateFormats[position] = RequestParameter(NumberedName("DateFormatSubFID", i).c_str());
         ++position;
     }
     const HValue& cross = RequestParameter("HSubFID1");
@@ -82,11 +72,11 @@ HDBTotalingParameters TotalingParametersOf(const HDBTotalingCGIParameter& form)
     for (int32_t level = 1; level <= 3; ++level) {
         parameters.subFIDs[level - 1] = form.GetSubFID(level);
         parameters.graphs[level - 1] = form.GetGraph(level);
-        parameters.dateFormats[level - 1] = TextOf(form.GetDateFormatSubFID(level));
+        parameters.dateFormats[level - 1] = ValueText(form.GetDateFormatSubFID(level));
     }
     parameters.crossTable = form.GetCrossTable();
     parameters.hSubFID = form.GetHSubFID(1);
-    parameters.hDateFormat = TextOf(form.GetDateFormatHSubFID(1));
+    parameters.hDateFormat = ValueText(form.GetDateFormatHSubFID(1));
     parameters.sid = form.GetSID();
     parameters.order = form.GetOrder();
     return parameters;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +17,16 @@
 #include "db/DesignRightTestSupport.h"
 #include "QV/server/HCGIArgs.h"
 #include "objects/model/HArgs.h"
+
+// Every store's change count, to show that a refused call wrote nothing.
+inline std::vector<uint64_t> StoreChangeCounts(HSQLiteDatabase& main,
+                                               std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>>& stores)
+{
+    std::vector<uint64_t> counts{main.GetChangeCount()};
+    for (auto& [id, kept] : stores)
+        counts.push_back(kept->GetChangeCount());
+    return counts;
+}
 
 class DBTotalsCommandTest : public DBIndexUpkeepTest {
 protected:
@@ -62,6 +75,70 @@ protected:
         return answer;
     }
 
+    // The name as written, in lower case and in upper case.
+    static std::vector<std::string> Spellings(const char* name)
+    {
+        std::string lower(name), upper(name);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return {name, lower, upper};
+    }
+    // What a guest gets from each method, checked to be the same in every
+    // spelling; unknown names answer null; no store changes.
+    std::vector<std::string> GuestAnswersInAnyCase(HObject& command, const std::vector<const char*>& names,
+                                                   const Parameters& parameters, const std::vector<HValue>& arguments)
+    {
+        As(nullptr);
+        const auto before = StoreChangeCounts(main, stores);
+        std::vector<std::string> answers;
+        for (const char* name : names) {
+            std::vector<std::string> spelled;
+            for (const std::string& spelling : Spellings(name))
+                spelled.push_back(Call(command, spelling.c_str(), parameters, arguments));
+            EXPECT_EQ(spelled[1], spelled[0]) << name;
+            EXPECT_EQ(spelled[2], spelled[0]) << name;
+            answers.push_back(spelled[0]);
+        }
+        for (const char* unknown : {"NoSuchMethod", "", "Addx"})
+            EXPECT_EQ(Call(command, unknown, parameters), "(null)") << unknown;
+        EXPECT_EQ(StoreChangeCounts(main, stores), before) << "a call as a guest changed a store";
+        As(owner);
+        return answers;
+    }
+
+    struct Change {
+        const char* method;
+        Parameters parameters;
+    };
+    // Each change refused to a guest, to a user without the design right and
+    // to the owner by GET or without the form key, with no store changed.
+    void ExpectChangesRefused(HObject& command, const std::vector<Change>& changes)
+    {
+        struct Actor {
+            const char* name;
+            HObject* user;
+            bool formPost;
+            const char* answer;
+        };
+        for (const Change& change : changes) {
+            for (const Actor& actor : {Actor{"guest", nullptr, true, "code 10102"},
+                                       Actor{"second", second, true, "code 13776"},
+                                       Actor{"owner by GET", owner, false, "code 14011"},
+                                       Actor{"guest by GET", nullptr, false, "code 14011"}}) {
+                As(actor.user);
+                system.formPost = actor.formPost;
+                const auto before = StoreChangeCounts(main, stores);
+                EXPECT_EQ(Call(command, change.method, change.parameters), actor.answer)
+                    << change.method << " as " << actor.name;
+                EXPECT_EQ(StoreChangeCounts(main, stores), before) << change.method << " as " << actor.name;
+                system.formPost = true;
+            }
+        }
+        As(owner);
+    }
+
     // Records by title with amounts; the creator alternates owner, second.
     void InsertOrders(int count)
     {
@@ -71,12 +148,3 @@ protected:
     }
 };
 
-// Every store's change count, to show that a refused call wrote nothing.
-inline std::vector<uint64_t> StoreChangeCounts(HSQLiteDatabase& main,
-                                               std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>>& stores)
-{
-    std::vector<uint64_t> counts{main.GetChangeCount()};
-    for (auto& [id, kept] : stores)
-        counts.push_back(kept->GetChangeCount());
-    return counts;
-}

@@ -83,29 +83,11 @@ TEST_F(HDBGraphCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
                                             "Delete",   "EnableAccess",    "CheckAlive",
                                             "Totaling", "PreviewTotaling", "GetTotalingJsonViewer",
                                             "GetTotalingQueryID"};
-    As(nullptr);
-    const auto before = StoreChangeCounts(main, stores);
-    std::vector<std::string> answers;
-    for (const char* name : names) {
-        std::string lower(name), upper(name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        std::vector<std::string> spelled;
-        for (const std::string& spelling : {std::string(name), lower, upper})
-            spelled.push_back(
-                Call(command, spelling.c_str(), {{"DID", Id(did)}, {"GRID", Id(id)}}, {Id(id), Int(1)}));
-        EXPECT_EQ(spelled[1], spelled[0]) << name;
-        EXPECT_EQ(spelled[2], spelled[0]) << name;
-        answers.push_back(spelled[0]);
-    }
+    const std::vector<std::string> answers =
+        GuestAnswersInAnyCase(command, names, {{"DID", Id(did)}, {"GRID", Id(id)}}, {Id(id), Int(1)});
     EXPECT_EQ(answers[0], "code 10102") << "Add";
     EXPECT_EQ(answers[5], "1") << "CheckAlive";
     EXPECT_EQ(answers[8], "(object)") << "GetTotalingJsonViewer";
-    for (const char* unknown : {"NoSuchMethod", "", "Preview", "View"})
-        EXPECT_EQ(Call(command, unknown, {{"DID", Id(did)}}), "(null)") << unknown;
-    EXPECT_EQ(StoreChangeCounts(main, stores), before) << "a call as a guest changed a store";
     EXPECT_EQ(Count(), 1);
 }
 
@@ -185,34 +167,12 @@ TEST_F(HDBGraphCommandTest, ChangesNeedTheDesignRightAndTheFormKey)
     const uint32_t sales = Added("Sales");
     Parameters modify = Form("Renamed");
     modify.push_back({"GRID", Id(sales)});
-    const struct {
-        const char* method;
-        Parameters parameters;
-    } changes[] = {
+    ExpectChangesRefused(command, {
         {"Add", Form("Other")},
         {"Modify", modify},
         {"Copy", {{"DID", Id(did)}, {"GRID", Id(sales)}}},
         {"Delete", {{"DID", Id(did)}, {"GRID", Id(sales)}}},
-    };
-    struct Actor {
-        const char* name;
-        HObject* user;
-        bool formPost;
-        const char* answer;
-    };
-    for (const auto& change : changes) {
-        for (const Actor& actor : {Actor{"guest", nullptr, true, "code 10102"},
-                                   Actor{"second", second, true, "code 13776"},
-                                   Actor{"owner by GET", owner, false, "code 14011"}}) {
-            As(actor.user);
-            system.formPost = actor.formPost;
-            const auto before = StoreChangeCounts(main, stores);
-            EXPECT_EQ(Call(command, change.method, change.parameters), actor.answer)
-                << change.method << " as " << actor.name;
-            EXPECT_EQ(StoreChangeCounts(main, stores), before) << change.method << " as " << actor.name;
-            system.formPost = true;
-        }
-    }
+    });
     As(owner);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Graph(sales)->GetName(), "Sales");

@@ -67,31 +67,13 @@ TEST_F(HDBTotalingCommandTest, EveryMethodNameInAnyCaseReachesItsMethod)
     const std::vector<const char*> names = {"Add", "Modify", "Copy", "Delete", "CheckField", "EnableAccess",
                                             "CheckAlive", "IsViewingGraph", "GraphWidth", "Totaling",
                                             "TaskTotaling", "RandomColor"};
-    As(nullptr);
-    const auto before = StoreChangeCounts(main, stores);
-    std::vector<std::string> answers;
-    for (const char* name : names) {
-        std::string lower(name), upper(name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        std::vector<std::string> spelled;
-        for (const std::string& spelling : {std::string(name), lower, upper})
-            spelled.push_back(Call(command, spelling.c_str(), {{"DID", Id(did)}, {"TID", Id(id)}},
-                                   {Int(3), Int(6), Int(300)}));
-        EXPECT_EQ(spelled[1], spelled[0]) << name;
-        EXPECT_EQ(spelled[2], spelled[0]) << name;
-        answers.push_back(spelled[0]);
-    }
+    const std::vector<std::string> answers =
+        GuestAnswersInAnyCase(command, names, {{"DID", Id(did)}, {"TID", Id(id)}}, {Int(3), Int(6), Int(300)});
     // What each method answers a guest shows that it was reached.
     EXPECT_EQ(answers[0], "code 10102") << "Add";
     EXPECT_EQ(answers[3], "code 10102") << "Delete";
     EXPECT_EQ(answers[8], "150") << "GraphWidth";
     EXPECT_EQ(answers[11], "#ffffff") << "RandomColor";
-    for (const char* unknown : {"NoSuchMethod", "", "Addx", "Total"})
-        EXPECT_EQ(Call(command, unknown, {{"DID", Id(did)}}), "(null)") << unknown;
-    EXPECT_EQ(StoreChangeCounts(main, stores), before) << "a call as a guest changed a store";
     EXPECT_EQ(Count(), 1);
 }
 
@@ -176,10 +158,7 @@ TEST_F(HDBTotalingCommandTest, AddModifyCopyAndDeleteFromTheForm)
 TEST_F(HDBTotalingCommandTest, ChangesNeedTheDesignRightAndTheFormKey)
 {
     const uint32_t sales = Added("Sales");
-    const struct {
-        const char* method;
-        Parameters parameters;
-    } changes[] = {
+    ExpectChangesRefused(command, {
         {"Add", Form("Other")},
         {"Modify", [&] {
              Parameters p = Form("Renamed");
@@ -188,27 +167,7 @@ TEST_F(HDBTotalingCommandTest, ChangesNeedTheDesignRightAndTheFormKey)
          }()},
         {"Copy", {{"DID", Id(did)}, {"TID", Id(sales)}}},
         {"Delete", {{"DID", Id(did)}, {"TID", Id(sales)}}},
-    };
-    struct Actor {
-        const char* name;
-        HObject* user;
-        bool formPost;
-        const char* answer;
-    };
-    for (const auto& change : changes) {
-        for (const Actor& actor : {Actor{"guest", nullptr, true, "code 10102"},
-                                   Actor{"second", second, true, "code 13776"},
-                                   Actor{"owner by GET", owner, false, "code 14011"},
-                                   Actor{"guest by GET", nullptr, false, "code 14011"}}) {
-                    As(actor.user);
-            system.formPost = actor.formPost;
-            const auto before = StoreChangeCounts(main, stores);
-            EXPECT_EQ(Call(command, change.method, change.parameters), actor.answer)
-                << change.method << " as " << actor.name;
-            EXPECT_EQ(StoreChangeCounts(main, stores), before) << change.method << " as " << actor.name;
-            system.formPost = true;
-        }
-    }
+    });
     As(owner);
     EXPECT_EQ(Count(), 1);
     EXPECT_EQ(Totaling(sales)->GetName(), "Sales");
