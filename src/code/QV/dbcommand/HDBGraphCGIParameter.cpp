@@ -24,7 +24,8 @@ HDBGraphCGIParameter::HDBGraphCGIParameter()
             continue;
         m_groupFIDs[m_groupCount] = field;
         m_dateFormats[m_groupCount] = RequestParameter(NumberedName("DateFormatGFID", i).c_str());
-        m_separate[m_groupCount].SetInt(RequestParameter(NumberedName("IsSeparateItemsGFID", i).c_str()).IsEmpty() ? 0 : 1);
+        const HValue& separate = RequestParameter(NumberedName("IsSeparateItemsGFID", i).c_str());
+        m_separate[m_groupCount].SetInt(separate.IsEmpty() ? 0 : 1);
         ++m_groupCount;
     }
     for (int32_t i = 1; i <= kMaxItems; ++i) {

@@ -182,7 +182,8 @@ TEST_F(HDBGraphCommandTest, StoredGraphsAndTheGraphBeingEditedAreTotaled)
 {
     InsertOrders(130);
     const uint32_t sales = Added("Sales");
-    HDBTotalingTree* stored = Tree("Totaling", {}, {Id(did), Id(sales), Str(""), Int(0), Str(""), Str(""), Int(0), Int(0)});
+    HDBTotalingTree* stored =
+        Tree("Totaling", {}, {Id(did), Id(sales), Str(""), Int(0), Str(""), Str(""), Int(0), Int(0)});
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->GetRecordCount(), 130);
     EXPECT_EQ(stored->GetChildCount(), 3);

@@ -206,7 +206,10 @@ TEST_F(HDBTotalingCommandTest, ARunCountsWhatTheActingUserMayRead)
         const char* name;
         HObject* user;
         int32_t records;
-    } actors[] = {{"owner, who administers it", owner, 30}, {"second", second, 15}, {"member", member, 0}, {"guest", nullptr, 0}};
+    } actors[] = {{"owner, who administers it", owner, 30},
+                  {"second", second, 15},
+                  {"member", member, 0},
+                  {"guest", nullptr, 0}};
     for (const auto& actor : actors) {
         As(actor.user);
         HDBTotalingTree* tree = Run({Id(did), Id(sales), Str(""), Int(0), Str(""), Str("r"), Int(0), Int(0)});

@@ -1,5 +1,6 @@
-// The task totaling, directly and through the command "Totaling", over a real database store: workers counted by status,
-// with finished statuses and, when asked, tasks that start after the
+// The task totaling, directly and through the command "Totaling", over a
+// real database store: workers counted by status, with finished statuses
+// and, when asked, tasks that start after the
 // request's day left out, a status the settings do not define counted, only
 // records the user may read, and the fields' own read rights.
 #include <gtest/gtest.h>
