@@ -13,6 +13,9 @@
 #include "QV/dbcommand/HDBTaskCommand.h"
 #include "QV/dbcommand/HDBCommand.h"
 #include "QV/dbcommand/HDBQueryCommand.h"
+#include "QV/dbcommand/HDBGraphCommand.h"
+#include "QV/dbcommand/HDBTotalingCommand.h"
+#include "QV/dbcommand/HDBWistarUserSyncCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -26,6 +29,9 @@ struct HDBCommandObjects::Members {
     HDBTaskCommand task;
     HDBCommand db;
     HDBQueryCommand query;
+    HDBTotalingCommand totaling;
+    HDBGraphCommand graph;
+    HDBWistarUserSyncCommand userSync;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -54,6 +60,9 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Relation", &m.relation},
         {"Totaling", nullptr},
         {"Graph", nullptr},
+        {"Relation", nullptr},
+        {"Totaling", &m.totaling},
+        {"Graph", &m.graph},
         {"Customize", nullptr},
         {"DBNotification", nullptr},
         {"MyLink", nullptr},
@@ -68,6 +77,8 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"OnlineDB", nullptr},
         {"Sort", &m.sort},
         {"WistarUserSync", nullptr},
+        {"Sort", nullptr},
+        {"WistarUserSync", &m.userSync},
     };
     for (const auto& row : rows) {
         if (StrICmp(name, row.name) == 0)

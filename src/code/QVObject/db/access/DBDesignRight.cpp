@@ -11,6 +11,16 @@ namespace {
 
 constexpr int kNotEditable = 13776;
 
+bool IsLoginUsersGraphDraft(HObject* object)
+{
+    if (LoginUserID() == 0)
+        return false;
+    HObject* personal = GetGeneralSystem()->GetObject("Personal");
+    HObject* draft = personal ? personal->GetObject("Draft") : nullptr;
+    HObject* db = draft ? draft->GetObject("DB") : nullptr;
+    return db && object && db->GetObject("DBGraph") == object;
+}
+
 } // namespace
 
 void RequireDesignRight(uint32_t did)
@@ -29,6 +39,8 @@ void RequireDesignRightOf(HObject* object)
     if (IsCommandLineJob())
         return;
     const uint32_t did = GetDatabaseIDOf(object);
+    if (did == 0 && IsLoginUsersGraphDraft(object))
+        return;
     if (did == 0)
         RequireAdministratorID();
     else

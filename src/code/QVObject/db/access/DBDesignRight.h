@@ -13,5 +13,6 @@ class HObject;
 void RequireDesignRight(uint32_t did);
 // The same for the database whose store holds the object; an object of the
 // main store (folders, the catalogue's "System") needs the administrator
-// (10104).
+// (10104). The logged-in user's own graph being edited ("DBGraph" below
+// "Draft"/"DB" of his personal object) is his to change.
 void RequireDesignRightOf(HObject* object);

@@ -19,12 +19,16 @@
 #include "QVObject/db/relations/HDBFieldRelation.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/search/DBSearchDraft.h"
+#include "QVObject/db/tasks/DBTaskRoot.h"
 #include "QVObject/db/totals/DBTotalingOperations.h"
 #include "QVObject/db/totals/HDBTotalingTree.h"
 #include "QVObject/db/totals/HDBTotalings.h"
 #include "TXTools/process/HException.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HIterator.h"
+#include "objects/model/HRecord.h"
+#include "objects/shell/HGeneralSystem.h"
+#include "TXTools/values/HDateTime.h"
 
 namespace {
 
@@ -289,4 +293,116 @@ bool AddRecordBatch(HDBTotalingTree& tree, uint32_t did, int32_t& nextNumber, ui
     nextID = rowSet->GetProperty("NID")->GetDWord();
     CommitAndCloseDatabase(did);
     return true;
+}
+
+namespace {
+
+HDBField* RequireTaskField(HObject* taskRoot, const char* relation, bool mustExist)
+{
+    HDBField* field = FindTaskField(taskRoot, relation);
+    if ((mustExist && !field) || (field && !IsObjectReadable(field)))
+        HTHROW(HQVException, kNotReadable);
+    return field;
+}
+
+// A status counts unless the status map defines it with "Active" 0.
+bool CountsAsActive(HObject* statuses, const HValue& status)
+{
+    if (!statuses || status.IsEmpty())
+        return true;
+    const char* name = status.GetString();
+    HObject* entry = FindStatusEntry(statuses, name ? name : "");
+    return !entry || entry->GetProperty("Active")->GetInt() != 0;
+}
+
+bool StartsLater(const HValue& start, const HDate& today)
+{
+    if (start.IsEmpty())
+        return false;
+    const HDate* date = start.GetDate();
+    if (!date && start.GetDateTime())
+        date = &start.GetDateTime()->date;
+    return date && date->Compare(today) > 0;
+}
+
+} // namespace
+
+bool FillTaskTotaling(HDBTotalingTree& tree, uint32_t did, HDBField* worker, HDBField* status, HDBField* starting)
+{
+    if (!worker || !status)
+        return false;
+    // Only ids are kept: a batch closes the store and frees its objects.
+    const uint32_t workerID = worker->GetID();
+    const uint32_t statusID = status->GetID();
+    const uint32_t startingID = starting ? starting->GetID() : 0;
+    HDateTime now;
+    now.SetTimeT(GetGeneralSystem()->GetRequestTime());
+    int32_t nextNumber = 0;
+    uint32_t nextID = 0;
+    for (bool more = true; more;) {
+        HObject* rowSet = MakeRecordRowSet(did, nullptr, true, nextNumber, nextID, nullptr, nullptr, kListRead, false,
+                                           false);
+        HCollection* records = InterfaceOf<HCollection>(rowSet);
+        if (!records)
+            return true;
+        rowSet->SetProperty("Rows", HValue().SetInt(kBatchRows));
+        HObject* inner = GetDatabaseInner(did, 1);
+        HObject* taskRoot = FindTaskRoot(inner);
+        HObject* statuses = taskRoot ? taskRoot->GetObject("Statuses") : nullptr;
+        const HDBRecordRights rights(did, kListRead);
+        const bool checkEach = !rights.AllowsEveryRecord();
+        for (HIterator* walk = records->GetIterator(); walk->HasNext();) {
+            HObject* record = walk->GetNext();
+            auto* values = InterfaceOf<HRecord>(record);
+            if (!values || (checkEach && !rights.Allows(record)))
+                continue;
+            const HValue statusValue(*values->GetValue(statusID));
+            if (!CountsAsActive(statuses, statusValue))
+                continue;
+            if (startingID && StartsLater(*values->GetValue(startingID), now.date))
+                continue;
+            for (const HValue& each : GetRecordFieldValues(inner, record, workerID)) {
+                // The tree sees only the worker and the status, one entry per
+                // worker of the record.
+                HRecord lite(nullptr);
+                lite.SetValue(workerID, each);
+                lite.SetValue(statusID, statusValue);
+                const std::vector<HValue> items{statusValue};
+                HDBTotalingHTreeNode* column = nullptr;
+                if (HDBTotalingCrossTable* cross = tree.GetCrossTable())
+                    cross->AddRecord(inner, &lite, items, column);
+                tree.AddRecord(inner, &lite, items, column);
+            }
+        }
+        const HValue next(*rowSet->GetProperty("Next"));
+        more = !next.IsEmpty();
+        if (more) {
+            nextNumber = next.GetInt();
+            nextID = rowSet->GetProperty("NID")->GetDWord();
+            CommitAndCloseDatabase(did);
+        }
+    }
+    return true;
+}
+
+HDBTotalingTree* TaskTotaling(uint32_t did, const char* sortMode, bool order, bool withStarting)
+{
+    HObject* inner = GetDatabaseInner(did, 1);
+    HObject* taskRoot = GetTaskRoot(inner);
+    HDBField* worker = RequireTaskField(taskRoot, "WorkerField", true);
+    HDBField* status = RequireTaskField(taskRoot, "StatusField", true);
+    HDBField* starting = withStarting ? RequireTaskField(taskRoot, "StartingField", false) : nullptr;
+    auto made = std::make_unique<HDBTotalingTree>(worker->GetID(), kCountKind, true);
+    made->SetSubFieldID(1, HValue().SetInt(static_cast<int32_t>(worker->GetID())));
+    made->GetCrossTable()->SetSubFieldID(1, HValue().SetInt(static_cast<int32_t>(status->GetID())));
+    HDBTotalingTree* tree = RecordRequestObject(std::move(made));
+    FillTaskTotaling(*tree, did, worker, status, starting);
+    // The batches may have closed the store: the field objects are read anew.
+    inner = GetDatabaseInner(did, 1);
+    if (sortMode && strcasecmp(sortMode, "m") == 0)
+        tree->SortByOptions(inner, order);
+    else
+        tree->SortByValue(order);
+    tree->GetCrossTable()->SortByOptions(inner, order);
+    return tree;
 }

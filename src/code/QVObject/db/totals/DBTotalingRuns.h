@@ -12,6 +12,7 @@
 
 #include "QVObject/db/totals/HDBTotalingTree.h"
 
+class HDBField;
 class HDBGraph;
 class HDBTotaling;
 class HObject;
@@ -42,6 +43,18 @@ HDBTotalingTree* PreviewGraphTotaling(uint32_t did, HDBGraph& graph, const HDBTo
 std::unique_ptr<HDBTotalingTree> MakeTotalingTree(HObject* inner, HDBTotaling& totaling, const char* sortMode,
                                                   bool& order);
 std::unique_ptr<HDBTotalingTree> MakeGraphTree(HObject* inner, HDBGraph& graph, bool& order);
+// Workers by task status: a count per worker (level 1) crossed by status,
+// over the records the user may read whose status is active (or defined
+// nowhere) and, withStarting, whose starting date is not after the request's
+// day; a record with several workers counts once for each. Sort mode "m"
+// orders workers by the field's options, anything else by count; statuses
+// always by options. HQVException 13848 for a worker or status field that
+// is missing or may not be read, or a starting field asked for and not
+// readable; 501 when the database has no tasks.
+HDBTotalingTree* TaskTotaling(uint32_t did, const char* sortMode, bool order, bool withStarting);
+// The records of the task totaling into the tree, in batches as a run reads
+// them; false when a field is missing.
+bool FillTaskTotaling(HDBTotalingTree& tree, uint32_t did, HDBField* worker, HDBField* status, HDBField* starting);
 // One record into the tree (and its cross table) with its values of the
 // items' fields, several values of one field joined by ",".
 void AddTotalingRecord(HDBTotalingTree& tree, HObject* inner, HObject* record);

@@ -1,0 +1,197 @@
+// The command object "WistarUserSync" (see HDBWistarUserSyncCommand.h).
+#include "QV/dbcommand/HDBWistarUserSyncCommand.h"
+
+#include <string>
+#include <vector>
+
+#include "QV/dbcommand/HDBUserSyncData.h"
+#include "QV/program/HQVServer.h"
+#include "QV/system/root/HSystem.h"
+#include "QV/system/users/HUserLogic.h"
+#include "QVObject/common/FormPost.h"
+#include "TXTools/process/HException.h"
+#include "TXTools/strings/ZeroTerminatedText.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HIterator.h"
+#include "platform/SystemRandom.h"
+
+namespace {
+
+constexpr int kNoRandom = 101;
+
+std::string TextOf(HObject* object, const char* name)
+{
+    const HValue* value = object->GetProperty(name);
+    const char* text = value->GetTag() == HValue::kEmpty ? "" : value->GetString();
+    return text ? text : "";
+}
+
+std::string RequestText(const char* name)
+{
+    const HValue& value = RequestParameter(name);
+    return value.GetTag() == HValue::kString && value.GetText() ? value.GetText() : "";
+}
+
+std::vector<HObject*> Members(const char* listName)
+{
+    std::vector<HObject*> members;
+    if (HCollection* list = InterfaceOf<HCollection>(HSystem::GetInstance().GetObject(listName)))
+        for (HIterator* walk = list->GetIterator(); walk->HasNext();)
+            if (HObject* member = walk->GetNext())
+                members.push_back(member);
+    return members;
+}
+
+// The first one whose property equals the text exactly, taken off the list.
+HObject* TakeFirst(std::vector<HObject*>& remaining, const char* property, const std::string& text)
+{
+    for (auto it = remaining.begin(); it != remaining.end(); ++it) {
+        if (TextOf(*it, property) == text) {
+            HObject* found = *it;
+            remaining.erase(it);
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void SyncGroups(const std::vector<HDBUserSyncGroup>& groups)
+{
+    std::vector<HObject*> remaining = Members("Groups");
+    for (const HDBUserSyncGroup& entry : groups) {
+        if (HObject* group = TakeFirst(remaining, "GGFK", entry.foreignKey)) {
+            const std::string yomi = TextOf(group, "Yomi"), mail = TextOf(group, "Mail"), url = TextOf(group, "URL"),
+                              tel = TextOf(group, "Tel"), fax = TextOf(group, "Fax");
+            HGroupTexts texts;
+            texts.name = entry.name.c_str();
+            texts.yomi = yomi.c_str();
+            texts.mail = mail.c_str();
+            texts.url = url.c_str();
+            texts.tel = tel.c_str();
+            texts.fax = fax.c_str();
+            HUserLogic::ModifyGroup(group->GetID(), texts);
+            continue;
+        }
+        HGroupTexts texts;
+        texts.name = entry.name.c_str();
+        const uint32_t id = HUserLogic::AddGroup(texts);
+        for (HObject* group : Members("Groups"))
+            if (group->GetID() == id)
+                group->SetProperty("GGFK", entry.foreignKey.c_str());
+    }
+    for (HObject* group : remaining)
+        HUserLogic::DeleteGroup(group->GetID());
+}
+
+std::vector<uint32_t> GroupIDsOf(const std::vector<std::string>& keys)
+{
+    const std::vector<HObject*> groups = Members("Groups");
+    std::vector<uint32_t> ids;
+    for (const std::string& key : keys) {
+        if (key.empty())
+            continue;
+        for (HObject* group : groups) {
+            if (TextOf(group, "GGFK") == key) {
+                ids.push_back(group->GetID());
+                break;
+            }
+        }
+    }
+    return ids;
+}
+
+void SyncUsers(const std::vector<HDBUserSyncUser>& users)
+{
+    std::vector<HObject*> remaining = Members("Users");
+    for (const HDBUserSyncUser& entry : users) {
+        const std::vector<uint32_t> groupIDs = GroupIDsOf(entry.groupKeys);
+        const uint32_t* ids = groupIDs.empty() ? nullptr : groupIDs.data();
+        const auto count = static_cast<int32_t>(groupIDs.size());
+        HUserTexts texts;
+        texts.name = entry.name.c_str();
+        texts.account = entry.foreignKey.c_str();
+        texts.mail = entry.email.c_str();
+        if (HObject* user = TakeFirst(remaining, "Account", entry.foreignKey)) {
+            const std::string yomi = TextOf(user, "Yomi"), url = TextOf(user, "URL"), tel = TextOf(user, "Tel");
+            texts.yomi = yomi.c_str();
+            texts.url = url.c_str();
+            texts.tel = tel.c_str();
+            // The two markers of a password left as it is.
+            texts.password = "***************";
+            texts.retype = "---------------";
+            HUserLogic::ModifyUser(user, texts, user->GetProperty("FirstGID")->GetDWord(), ids, count, false, nullptr,
+                                   false);
+            continue;
+        }
+        const std::string password = MakeUserSyncPassword();
+        texts.password = password.c_str();
+        texts.retype = password.c_str();
+        HUserLogic::AddUser(texts, 0, ids, count, false, nullptr);
+    }
+    for (HObject* user : remaining)
+        HUserLogic::DeleteUser(user->GetID());
+}
+
+} // namespace
+
+HDBWistarUserSyncCommand::HDBWistarUserSyncCommand()
+{
+    m_errorMsg.SetString("その他のエラー");
+}
+
+const HValue* HDBWistarUserSyncCommand::GetProperty(const char* name)
+{
+    if (name && StrICmp(name, "ErrorMsg") == 0)
+        return &m_errorMsg;
+    return CommandNull();
+}
+
+void HDBWistarUserSyncCommand::SetErrorMsg(const char* text)
+{
+    m_errorMsg.SetString(text ? text : "");
+}
+
+const HValue* HDBWistarUserSyncCommand::Call(const char* method, HArgs& args)
+{
+    static const HCommandMethod<HDBWistarUserSyncCommand> table[] = {
+        {"UserSync", 0, &HDBWistarUserSyncCommand::UserSync},
+    };
+    return DispatchCommand(*this, table, method, args);
+}
+
+const HValue* HDBWistarUserSyncCommand::UserSync(HArgs& /*args*/)
+{
+    RequireAdministratorPost();
+    HQVServer* server = GetQVServer();
+    const HValue& auth = RequestParameter("auth");
+    server->CheckUserSyncRequest(auth.GetTag() == HValue::kEmpty ? nullptr : auth.GetString());
+    // Both documents are read before anything changes.
+    HDBUserSyncData data;
+    data.ParseUsers(RequestText("users"));
+    data.ParseGroups(RequestText("groups"));
+    ApplyUserSync(data);
+    server->SetErrorCode(0);
+    return CommandNull();
+}
+
+void ApplyUserSync(const HDBUserSyncData& data)
+{
+    SyncGroups(data.groups);
+    SyncUsers(data.users);
+}
+
+std::string MakeUserSyncPassword()
+{
+    static const char kAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string password;
+    while (password.size() < 10) {
+        unsigned char bytes[16];
+        if (!FillSystemRandom(bytes, sizeof bytes))
+            HTHROW(HServerException, kNoRandom);
+        // 248 is the largest multiple of 62 below 256: no letter is likelier.
+        for (unsigned char b : bytes)
+            if (b < 248 && password.size() < 10)
+                password += kAlphabet[b % 62];
+    }
+    return password;
+}

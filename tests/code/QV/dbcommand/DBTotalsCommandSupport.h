@@ -1,0 +1,150 @@
+// Test fixture of the totaling and graph command objects: the index fixture's
+// database "Orders" (a title and an amount per record, real record sets),
+// its design right held by the owner only, and calls as a page makes them,
+// with the request parameters set for the one call.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/DBIndexUpkeepTestSupport.h"
+#include "db/DesignRightTestSupport.h"
+#include "QV/server/HCGIArgs.h"
+#include "objects/model/HArgs.h"
+
+// Every store's change count, to show that a refused call wrote nothing.
+inline std::vector<uint64_t> StoreChangeCounts(HSQLiteDatabase& main,
+                                               std::map<uint32_t, std::unique_ptr<HSQLiteDatabase>>& stores)
+{
+    std::vector<uint64_t> counts{main.GetChangeCount()};
+    for (auto& [id, kept] : stores)
+        counts.push_back(kept->GetChangeCount());
+    return counts;
+}
+
+class DBTotalsCommandTest : public DBIndexUpkeepTest {
+protected:
+    using Parameters = std::vector<std::pair<std::string, HValue>>;
+
+    void SetUp() override
+    {
+        DBIndexUpkeepTest::SetUp();
+        Entry(Grant(database, 0, "EditAccess"), owner, HDBBaseAccess::kAll);
+        As(owner);
+    }
+
+    static HValue Int(int32_t n) { return HValue().SetInt(n); }
+    static HValue Str(const char* text) { return HValue().SetString(text); }
+    static HValue Id(uint32_t id) { return Int(static_cast<int32_t>(id)); }
+
+    // The answer's text form: "(null)", "(object)", or "code <n>" when the
+    // call threw.
+    static std::string Call(HObject& command, const char* method, const Parameters& parameters = {},
+                            const std::vector<HValue>& arguments = {}, HObject** object = nullptr)
+    {
+        for (const auto& [name, value] : parameters)
+            GetRequestArgs().Add(name.c_str())->GetValue() = value;
+        HArgs args;
+        for (const HValue& value : arguments)
+            args.Add(value);
+        std::string answer;
+        try {
+            const HValue* result = command.Call(method, args);
+            if (result->GetTag() == HValue::kEmpty)
+                answer = "(null)";
+            else if (result->GetTag() == HValue::kObject) {
+                answer = "(object)";
+                if (object)
+                    *object = result->GetObject();
+            } else
+                answer = result->GetString();
+        } catch (const HToolsException& error) {
+            answer = "code " + std::to_string(error.GetCode());
+        } catch (int code) {
+            answer = "code " + std::to_string(code);
+        }
+        for (const auto& [name, value] : parameters)
+            while (GetRequestArgs().Remove(name.c_str())) {
+            }
+        return answer;
+    }
+
+    // The name as written, in lower case and in upper case.
+    static std::vector<std::string> Spellings(const char* name)
+    {
+        std::string lower(name), upper(name);
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return {name, lower, upper};
+    }
+    // What a guest gets from each method, checked to be the same in every
+    // spelling; unknown names answer null; no store changes.
+    std::vector<std::string> GuestAnswersInAnyCase(HObject& command, const std::vector<const char*>& names,
+                                                   const Parameters& parameters, const std::vector<HValue>& arguments)
+    {
+        As(nullptr);
+        const auto before = StoreChangeCounts(main, stores);
+        std::vector<std::string> answers;
+        for (const char* name : names) {
+            std::vector<std::string> spelled;
+            for (const std::string& spelling : Spellings(name))
+                spelled.push_back(Call(command, spelling.c_str(), parameters, arguments));
+            EXPECT_EQ(spelled[1], spelled[0]) << name;
+            EXPECT_EQ(spelled[2], spelled[0]) << name;
+            answers.push_back(spelled[0]);
+        }
+        for (const char* unknown : {"NoSuchMethod", "", "Addx"})
+            EXPECT_EQ(Call(command, unknown, parameters), "(null)") << unknown;
+        EXPECT_EQ(StoreChangeCounts(main, stores), before) << "a call as a guest changed a store";
+        As(owner);
+        return answers;
+    }
+
+    struct Change {
+        const char* method;
+        Parameters parameters;
+    };
+    // Each change refused to a guest, to a user without the design right and
+    // to the owner by GET or without the form key, with no store changed.
+    void ExpectChangesRefused(HObject& command, const std::vector<Change>& changes)
+    {
+        struct Actor {
+            const char* name;
+            HObject* user;
+            bool formPost;
+            const char* answer;
+        };
+        for (const Change& change : changes) {
+            for (const Actor& actor : {Actor{"guest", nullptr, true, "code 10102"},
+                                       Actor{"second", second, true, "code 13776"},
+                                       Actor{"owner by GET", owner, false, "code 14011"},
+                                       Actor{"guest by GET", nullptr, false, "code 14011"}}) {
+                As(actor.user);
+                system.formPost = actor.formPost;
+                const auto before = StoreChangeCounts(main, stores);
+                EXPECT_EQ(Call(command, change.method, change.parameters), actor.answer)
+                    << change.method << " as " << actor.name;
+                EXPECT_EQ(StoreChangeCounts(main, stores), before) << change.method << " as " << actor.name;
+                system.formPost = true;
+            }
+        }
+        As(owner);
+    }
+
+    // Records by title with amounts; the creator alternates owner, second.
+    void InsertOrders(int count)
+    {
+        const char* titles[] = {"north", "south", "east"};
+        for (int n = 0; n < count; ++n)
+            Insert(n % 2 ? second : owner, TextValue(titles[n % 3]), HValue().SetInt(n % 7));
+    }
+};
+
