@@ -58,9 +58,6 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"View", &m.view},
         {"Record", nullptr},
         {"Relation", &m.relation},
-        {"Totaling", nullptr},
-        {"Graph", nullptr},
-        {"Relation", nullptr},
         {"Totaling", &m.totaling},
         {"Graph", &m.graph},
         {"Customize", nullptr},
@@ -76,8 +73,6 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Task", &m.task},
         {"OnlineDB", nullptr},
         {"Sort", &m.sort},
-        {"WistarUserSync", nullptr},
-        {"Sort", nullptr},
         {"WistarUserSync", &m.userSync},
     };
     for (const auto& row : rows) {

@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         DBTaskTest::SetUp();
-        system.requestTime = 1700000000;  // 2023-11-14 in Tokyo and in UTC
+        system.requestTime = 1699963200;  // 2023-11-14 in Tokyo, in UTC and in New York
         HDate yesterday{2023, 11, 13}, tomorrow{2023, 11, 15};
         Task(owner, "second", "todo", &yesterday);
         Task(owner, "second", "doing", nullptr);
