@@ -5,11 +5,17 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBRecordCommand.h"
+#include "QV/dbcommand/HDBRecordCommentCommand.h"
+#include "QV/dbcommand/HDBRecordCopyCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBRecordCommand record;
+    HDBRecordCopyCommand recordCopy;
+    HDBRecordCommentCommand recordComment;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -34,7 +40,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Field", nullptr},
         {"Query", nullptr},
         {"View", nullptr},
-        {"Record", nullptr},
+        {"Record", &m.record},
         {"Relation", nullptr},
         {"Totaling", nullptr},
         {"Graph", nullptr},
@@ -44,9 +50,9 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"FormView", nullptr},
         {"Template", nullptr},
         {"MailRecord", nullptr},
-        {"RecordCopy", nullptr},
+        {"RecordCopy", &m.recordCopy},
         {"Feed", nullptr},
-        {"RecordComment", nullptr},
+        {"RecordComment", &m.recordComment},
         {"FieldFormat", nullptr},
         {"Task", nullptr},
         {"OnlineDB", nullptr},
