@@ -41,6 +41,9 @@
 #include "objects/model/HSearch.h"
 #include "QVObject/db/tasks/DBTaskRoot.h"
 #include "QVObject/db/values/DBValueFormatSpans.h"
+#include "QVObject/db/viewers/HDBRecordTagViewers.h"
+#include "QVObject/db/viewers/HDBRecordViewers.h"
+#include "QVObject/db/views/HDBView.h"
 #include "QVObject/db/values/DBValueGetter.h"
 #include "TXTools/process/HException.h"
 #include "objects/shell/HFileActions.h"
@@ -59,19 +62,20 @@ constexpr int kNoSuchRecord = 13726;
 
 // The words of a search text as the quick search cuts them.
 class HSearchTextWords : public HSearch {};
-constexpr int32_t kCountButton = 20;
+
 constexpr int32_t kMaxHyphens = 1000;
-constexpr int32_t kFileField = 11;
 constexpr int kNoOldValue = 13930;
 constexpr int kBadDate = 13932;
 
-// Field types by number, as the replace form tests them.
-enum ReplaceFieldType : int32_t {
+// The field types by number that these methods tell apart.
+enum FieldTypeNumber : int32_t {
     kNumberType = 2,
     kDateType = 8,
     kTimeType = 9,
     kDateTimeType = 10,
+    kFileField = 11,
     kTimeSpanType = 15,
+    kCountButton = 20,
 };
 
 bool IsTextLikeType(int32_t type)
@@ -172,6 +176,23 @@ HDBRecord* ReadableRecord(uint32_t did, int32_t number)
     return record;
 }
 
+constexpr int32_t kCalendarView = 2;
+constexpr int32_t kCategoryView = 3;
+
+bool IsAllViews(const std::string& text)
+{
+    return text.empty() || StrICmp(text.c_str(), "all") == 0;
+}
+
+// The view of the request's database that the user may see; null for a
+// missing list or view and for one denied to him.
+HDBView* VisibleView(uint32_t did, uint32_t viewID)
+{
+    HDBViews* views = FindViews(GetDatabaseInner(did, 1));
+    HDBView* view = views ? views->GetView(viewID) : nullptr;
+    return view && IsViewAllowed(did, viewID, false) ? view : nullptr;
+}
+
 // The value as the shared result, in its own kind.
 const HValue* CommandValue(const HValue& value)
 {
@@ -221,6 +242,8 @@ const HValue* HDBRecordCommand::Call(const char* method, HArgs& args)
 {
     static const HCommandMethod<HDBRecordCommand> table[] = {
         {"GetRowSet", 0, &HDBRecordCommand::GetRowSet},
+        {"GetRecordTagViewers", 0, &HDBRecordCommand::GetRecordTagViewers},
+        {"GetRecordViewers", 0, &HDBRecordCommand::GetRecordViewers},
         {"MatchCondition", 0, &HDBRecordCommand::MatchCondition},
         {"Add", 0, &HDBRecordCommand::Add},
         {"Modify", 0, &HDBRecordCommand::Modify},
@@ -269,6 +292,45 @@ const HValue* HDBRecordCommand::GetRowSet(HArgs& args)
                                        text.empty() ? nullptr : text.c_str(), access, CommandArgInt(args, 7) != 0,
                                        std::string(CommandArgText(args, 8).GetText()) == "1");
     return CommandObject(rowSet);
+}
+
+const HValue* HDBRecordCommand::GetRecordTagViewers(HArgs& args)
+{
+    static HDBRecordTagViewers fieldViewers;
+    static HDBCalendarRecordTagViewers calendarViewers;
+    const uint32_t did = RequestParameterID("DID");
+    // Fields the user may not read are left out unless he administers the
+    // database: the page's flag alone would show them.
+    const bool checkReadable = CommandArgInt(args, 2) == 0 || !IsEditAllowedByDID(did, nullptr);
+    if (IsAllViews(CommandArgText(args, 0).GetText())) {
+        HObject* fields = GetDatabaseInner(did, 1)->GetObject("Fields");
+        if (!fields)
+            return CommandNull();
+        fieldViewers.BuildFromFields(fields, checkReadable);
+        return CommandObject(&fieldViewers);
+    }
+    HDBView* view = VisibleView(did, CommandArgID(args, 0));
+    if (!view)
+        return CommandNull();
+    HDBRecordTagViewers& viewers =
+        view->GetProperty("Type")->GetInt() == kCalendarView ? calendarViewers : fieldViewers;
+    viewers.Build(view, checkReadable, CommandArgInt(args, 1));
+    return CommandObject(&viewers);
+}
+
+const HValue* HDBRecordCommand::GetRecordViewers(HArgs& args)
+{
+    static HDBViewRecordViewers viewViewers;
+    static HDBCategoryViewRecordViewers categoryViewers;
+    if (IsAllViews(CommandArgText(args, 0).GetText()))
+        return CommandNull();
+    HDBView* view = VisibleView(RequestParameterID("DID"), CommandArgID(args, 0));
+    if (!view)
+        return CommandNull();
+    HDBViewRecordViewers& viewers =
+        view->GetProperty("Type")->GetInt() == kCategoryView ? categoryViewers : viewViewers;
+    viewers.Build(view, true, CommandArgInt(args, 1));
+    return CommandObject(&viewers);
 }
 
 const HValue* HDBRecordCommand::MatchCondition(HArgs& args)

@@ -18,6 +18,10 @@ public:
     const HValue* GetRowSet(HArgs& args);
     // True when the record meets the search, else null.
     const HValue* MatchCondition(HArgs& args);
+    // The process's column collections of a record list, rebuilt by each
+    // call for the database "DID": of its fields or of one of its views.
+    const HValue* GetRecordTagViewers(HArgs& args);
+    const HValue* GetRecordViewers(HArgs& args);
     const HValue* Add(HArgs& args);
     const HValue* Modify(HArgs& args);
     const HValue* Delete(HArgs& args);

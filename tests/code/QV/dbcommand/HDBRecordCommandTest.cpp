@@ -17,10 +17,12 @@
 #include "QV/dbcommand/HDBRecordCommand.h"
 #include "QVObject/common/PersonalRoot.h"
 #include "QVObject/db/access/DBAccessEdits.h"
+#include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/HDBRecord.h"
 #include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/views/HDBView.h"
 #include "TXTools/process/HPageOutput.h"
 #include "db/DesignRightTestSupport.h"
 #include "objects/model/HCollection.h"
@@ -113,7 +115,7 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
         int minimum;
         const char* guestAnswer;  // with the minimum of arguments, each 1; null: any
     } rows[] = {
-        {"GetRowSet", 0, "code 501"},   {"MatchCondition", 0, "code 13726"},   {"Add", 0, "code 13724"},        {"Modify", 0, "code 501"},
+        {"GetRowSet", 0, "code 501"},   {"GetRecordTagViewers", 0, "code 501"}, {"GetRecordViewers", 0, "(null)"},   {"MatchCondition", 0, "code 13726"},   {"Add", 0, "code 13724"},        {"Modify", 0, "code 501"},
         {"Delete", 0, "code 501"},    {"Lock", 0, "(null)"},           {"Unlock", 0, "(null)"},
         {"HeaderWidth", 0, "(null)"}, {"ExistFile", 4, "(null)"},      {"GetFileNameExt", 0, "(null)"},
         {"GetCreatorIndex", 0, "code 501"}, {"ForcedUnlock", 1, "(null)"}, {"UpdateAccessTime", 2, "code 10102"}, {"Toggle", 0, "code 501"},
@@ -599,6 +601,47 @@ TEST_F(HDBRecordCommandTest, MatchConditionTestsOneRecordAgainstTheSearch)
     CloseTheRecords();
     As(second);
     EXPECT_EQ(match(TextArg(""), "apple", ""), "code 13722");
+}
+
+TEST_F(HDBRecordCommandTest, ColumnCollectionsLeaveOutFieldsTheUserMayNotRead)
+{
+    // Nobody may read the memo: only the designer may have the check skipped.
+    Grant(FindField(inner, memo), 0);
+    HDBView* view = GetOrCreateViews(inner)->NewView();
+    view->SetProperty("Name", "List");
+    const int32_t viewID = static_cast<int32_t>(view->GetID());
+    CommitAll();
+    // The columns read the page's parameters.
+    ArgumentsHost host;
+    // The number of columns of the collection the call answers.
+    const auto columns = [&](const char* method, const std::vector<HValue>& arguments) -> int32_t {
+        GetRequestArgs().DeleteAll();
+        GetRequestArgs().Add("DID")->GetValue().SetInt(static_cast<int32_t>(did));
+        HArgs args;
+        for (const HValue& value : arguments)
+            args.Add(value);
+        const HValue* answer = command.Call(method, args);
+        auto* collection = InterfaceOf<HCollection>(answer->GetObject());
+        return collection ? collection->GetCount() : -1;
+    };
+    const struct {
+        const char* actor;
+        HObject* user;
+        int32_t checked;
+        int32_t skipAsked;  // the page asks to skip the read check
+    } actors[] = {{"the designer", owner, 3, 4}, {"another user", second, 3, 3}};
+    for (const auto& a : actors) {
+        As(a.user);
+        EXPECT_EQ(columns("GetRecordTagViewers", {TextArg("all"), IntArg(0), IntArg(0)}), a.checked) << a.actor;
+        EXPECT_EQ(columns("GetRecordTagViewers", {TextArg(""), IntArg(0), IntArg(1)}), a.skipAsked) << a.actor;
+    }
+    As(owner);
+    EXPECT_GE(columns("GetRecordTagViewers", {IntArg(viewID)}), 0);
+    EXPECT_GE(columns("GetRecordViewers", {IntArg(viewID)}), 0);
+    EXPECT_EQ(columns("GetRecordTagViewers", {IntArg(viewID + 100)}), -1);
+    EXPECT_EQ(columns("GetRecordViewers", {IntArg(viewID + 100)}), -1);
+    EXPECT_EQ(columns("GetRecordViewers", {TextArg("all")}), -1);
+    EXPECT_EQ(columns("GetRecordViewers", {TextArg("")}), -1);
 }
 
 TEST_F(HDBRecordCommandTest, HeaderWidthWritesAtMostAThousandHyphens)
