@@ -14,6 +14,7 @@
 #include "QVObject/common/FormPost.h"
 #include "QVObject/common/LoginUserID.h"
 #include "QVObject/common/PersonalRoot.h"
+#include "QVObject/db/access/DBDesignRight.h"
 #include "QVObject/db/access/HDBBaseAccess.h"
 #include "QVObject/db/access/HDBRecordRights.h"
 #include "QVObject/db/calc/DBCalcFields.h"
@@ -254,6 +255,7 @@ const HValue* HDBRecordCommand::Call(const char* method, HArgs& args)
         {"ExistFile", 4, &HDBRecordCommand::ExistFile},
         {"DeleteAll", 0, &HDBRecordCommand::DeleteAll},
         {"GetFileNameExt", 0, &HDBRecordCommand::GetFileNameExt},
+        {"ModifyCreator", 0, &HDBRecordCommand::ModifyCreator},
         {"GetCreatorIndex", 0, &HDBRecordCommand::GetCreatorIndex},
         {"ForcedUnlock", 1, &HDBRecordCommand::ForcedUnlock},
         {"UpdateAccessTime", 2, &HDBRecordCommand::UpdateAccessTime},
@@ -451,6 +453,15 @@ const HValue* HDBRecordCommand::DeleteAll(HArgs&)
     const std::string key = RequestParameterInt("DR") != 0 ? RequestParameterText("SSID") : std::string();
     DeleteRecords(RequestParameterID("DID"), text.empty() ? nullptr : text.c_str(), key.empty() ? nullptr : key.c_str(),
                   RequestParameter("QID"));
+    return CommandNull();
+}
+
+const HValue* HDBRecordCommand::ModifyCreator(HArgs& args)
+{
+    const uint32_t did = RequestParameterID("DID");
+    RequireDesignRight(did);
+    RequireFormPost();
+    SetRecordCreatorByNumber(did, static_cast<int32_t>(CommandArgID(args, 0)), CommandArgID(args, 1));
     return CommandNull();
 }
 

@@ -31,6 +31,9 @@ public:
     const HValue* HeaderWidth(HArgs& args);
     const HValue* ExistFile(HArgs& args);
     const HValue* GetFileNameExt(HArgs& args);
+    // Who created a record decides his creator's rights on it: the
+    // database's designer changes it, from a posted form.
+    const HValue* ModifyCreator(HArgs& args);
     // The bulk changes need a posted form of this site.
     const HValue* DeleteAll(HArgs& args);
     const HValue* Replace(HArgs& args);

@@ -118,7 +118,7 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
         {"GetRowSet", 0, "code 501"},   {"GetRecordTagViewers", 0, "code 501"}, {"GetRecordViewers", 0, "(null)"},   {"MatchCondition", 0, "code 13726"},   {"Add", 0, "code 13724"},        {"Modify", 0, "code 501"},
         {"Delete", 0, "code 501"},    {"Lock", 0, "(null)"},           {"Unlock", 0, "(null)"},
         {"HeaderWidth", 0, "(null)"}, {"ExistFile", 4, "(null)"},      {"GetFileNameExt", 0, "(null)"},
-        {"GetCreatorIndex", 0, "code 501"}, {"ForcedUnlock", 1, "(null)"}, {"UpdateAccessTime", 2, "code 10102"}, {"Toggle", 0, "code 501"},
+        {"ModifyCreator", 0, "code 10102"}, {"GetCreatorIndex", 0, "code 501"}, {"ForcedUnlock", 1, "(null)"}, {"UpdateAccessTime", 2, "code 10102"}, {"Toggle", 0, "code 501"},
         {"ModifyPartial", 0, "code 501"}, {"GetImageTitle", 1, "1"}, {"GetCurTimeCalcValue", 0, "(null)"},
         {"GetTimeSpanValue", 5, "0:00:00:01"}, {"GetDateSpanValue", 4, nullptr},
         {"GetRoundTimeSpanSeconds", 5, "1"}, {"DeleteAll", 0, "code 13725"}, {"Replace", 0, nullptr},
@@ -642,6 +642,35 @@ TEST_F(HDBRecordCommandTest, ColumnCollectionsLeaveOutFieldsTheUserMayNotRead)
     EXPECT_EQ(columns("GetRecordViewers", {IntArg(viewID + 100)}), -1);
     EXPECT_EQ(columns("GetRecordViewers", {TextArg("all")}), -1);
     EXPECT_EQ(columns("GetRecordViewers", {TextArg("")}), -1);
+}
+
+TEST_F(HDBRecordCommandTest, OnlyTheDesignerChangesARecordsCreatorFromAPostedForm)
+{
+    const int32_t number = Added(second, "his");
+    CommitAll();
+    const std::vector<HValue> toMember{IntArg(number), IntArg(static_cast<int32_t>(member->GetID()))};
+    const struct {
+        const char* actor;
+        HObject* user;
+        bool form;
+        const char* answer;
+    } refusals[] = {{"guest", nullptr, true, "code 10102"},
+                    {"the creator", second, true, "code 13776"},
+                    {"the designer without the form", owner, false, "code 14011"}};
+    const std::vector<uint64_t> before = ChangeCounts();
+    for (const auto& r : refusals) {
+        As(r.user);
+        system.formPost = r.form;
+        EXPECT_EQ(Call("ModifyCreator", {}, toMember), r.answer) << r.actor;
+    }
+    system.formPost = true;
+    EXPECT_FALSE(AnyStoreChanged(before));
+    As(owner);
+    EXPECT_EQ(Call("ModifyCreator", {}, toMember), "(null)");
+    EXPECT_EQ(Record(number)->GetProperty("UID")->GetDWord(), member->GetID());
+    EXPECT_STREQ(Record(number)->GetProperty("Creater")->GetString(), "member");
+    EXPECT_EQ(Call("ModifyCreator", {}, {IntArg(999), IntArg(static_cast<int32_t>(member->GetID()))}), "code 501");
+    EXPECT_EQ(Call("ModifyCreator", {}, {IntArg(number), IntArg(99999)}), "code 501");
 }
 
 TEST_F(HDBRecordCommandTest, HeaderWidthWritesAtMostAThousandHyphens)
