@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,9 @@
 #include "objects/model/HSearch.h"
 #include "QVObject/db/tasks/DBTaskRoot.h"
 #include "QVObject/db/values/DBValueFormatSpans.h"
+#include "QVObject/db/viewers/HDBRecordTagViewer.h"
 #include "QVObject/db/viewers/HDBRecordTagViewers.h"
+#include "QVObject/db/viewers/HDBRecordValueViewerFactory.h"
 #include "QVObject/db/viewers/HDBRecordViewers.h"
 #include "QVObject/db/views/HDBView.h"
 #include "QVObject/db/values/DBValueGetter.h"
@@ -194,6 +198,26 @@ HDBView* VisibleView(uint32_t did, uint32_t viewID)
     return view && IsViewAllowed(did, viewID, false) ? view : nullptr;
 }
 
+// A tag viewer of the field for the view ("all" or empty: none); its
+// value viewer shows nothing of a field the user may not read.
+// HServerException 501 for a missing field, view list or view.
+std::unique_ptr<HDBRecordTagViewer> MakeFieldTagViewer(uint32_t did, uint32_t fid, const std::string& viewText)
+{
+    HDBField* field = FindField(GetDatabaseInner(did, 1), fid);
+    if (!field)
+        HTHROW(HServerException, kNotFound);
+    HDBView* view = nullptr;
+    if (!IsAllViews(viewText)) {
+        view = VisibleView(did, static_cast<uint32_t>(std::strtoul(viewText.c_str(), nullptr, 10)));
+        if (!view)
+            HTHROW(HServerException, kNotFound);
+    }
+    HDBRecordValueViewer* viewer = MakeColumnValueViewer(field, view, true, 0);
+    if (!viewer)
+        viewer = GetDBRecordValueViewerFactory().CreateChecked(field, nullptr, view, 0);
+    return std::make_unique<HDBRecordValueTagViewer>(viewer, view, field, HDBCellBrowser());
+}
+
 // The value as the shared result, in its own kind.
 const HValue* CommandValue(const HValue& value)
 {
@@ -245,6 +269,8 @@ const HValue* HDBRecordCommand::Call(const char* method, HArgs& args)
         {"GetRowSet", 0, &HDBRecordCommand::GetRowSet},
         {"GetRecordTagViewers", 0, &HDBRecordCommand::GetRecordTagViewers},
         {"GetRecordViewers", 0, &HDBRecordCommand::GetRecordViewers},
+        {"GetRecordTagViewer", 0, &HDBRecordCommand::GetRecordTagViewer},
+        {"GetCellClass", 0, &HDBRecordCommand::GetCellClass},
         {"MatchCondition", 0, &HDBRecordCommand::MatchCondition},
         {"Add", 0, &HDBRecordCommand::Add},
         {"Modify", 0, &HDBRecordCommand::Modify},
@@ -298,8 +324,8 @@ const HValue* HDBRecordCommand::GetRowSet(HArgs& args)
 
 const HValue* HDBRecordCommand::GetRecordTagViewers(HArgs& args)
 {
-    static HDBRecordTagViewers fieldViewers;
-    static HDBCalendarRecordTagViewers calendarViewers;
+    HDBRecordTagViewers& fieldViewers = GetDBRecordTagViewers();
+    HDBCalendarRecordTagViewers& calendarViewers = GetDBCalendarRecordTagViewers();
     const uint32_t did = RequestParameterID("DID");
     // Fields the user may not read are left out unless he administers the
     // database: the page's flag alone would show them.
@@ -322,8 +348,8 @@ const HValue* HDBRecordCommand::GetRecordTagViewers(HArgs& args)
 
 const HValue* HDBRecordCommand::GetRecordViewers(HArgs& args)
 {
-    static HDBViewRecordViewers viewViewers;
-    static HDBCategoryViewRecordViewers categoryViewers;
+    HDBViewRecordViewers& viewViewers = GetDBViewRecordViewers();
+    HDBCategoryViewRecordViewers& categoryViewers = GetDBCategoryViewRecordViewers();
     if (IsAllViews(CommandArgText(args, 0).GetText()))
         return CommandNull();
     HDBView* view = VisibleView(RequestParameterID("DID"), CommandArgID(args, 0));
@@ -333,6 +359,28 @@ const HValue* HDBRecordCommand::GetRecordViewers(HArgs& args)
         view->GetProperty("Type")->GetInt() == kCategoryView ? categoryViewers : viewViewers;
     viewers.Build(view, true, CommandArgInt(args, 1));
     return CommandObject(&viewers);
+}
+
+const HValue* HDBRecordCommand::GetRecordTagViewer(HArgs& args)
+{
+    // Handed to the page and kept, as the page may call it for every row.
+    static std::vector<std::unique_ptr<HDBRecordTagViewer>> handedOut;
+    handedOut.push_back(MakeFieldTagViewer(CommandArgID(args, 0), CommandArgID(args, 1), CommandArgText(args, 2).GetText()));
+    return CommandObject(handedOut.back().get());
+}
+
+const HValue* HDBRecordCommand::GetCellClass(HArgs& args)
+{
+    const uint32_t did = CommandArgID(args, 0);
+    HDBField* field = FindField(GetDatabaseInner(did, 1), CommandArgID(args, 2));
+    HDBView* view = VisibleView(did, CommandArgID(args, 3));
+    HDBRecord* record = field && view ? ReadableRecord(did, static_cast<int32_t>(CommandArgID(args, 1))) : nullptr;
+    if (!record)
+        return CommandText("");
+    const std::unique_ptr<HDBRecordTagViewer> viewer =
+        MakeFieldTagViewer(did, field->GetID(), std::to_string(view->GetID()));
+    const char* cssClass = viewer->GetCSSClass(record);
+    return CommandText(cssClass ? cssClass : "");
 }
 
 const HValue* HDBRecordCommand::MatchCondition(HArgs& args)

@@ -22,6 +22,11 @@ public:
     // call for the database "DID": of its fields or of one of its views.
     const HValue* GetRecordTagViewers(HArgs& args);
     const HValue* GetRecordViewers(HArgs& args);
+    // A new tag viewer of one field, kept until the process ends.
+    const HValue* GetRecordTagViewer(HArgs& args);
+    // The style class the view's tag viewer of the field gives the record's
+    // cell; empty when the field, view or record is missing.
+    const HValue* GetCellClass(HArgs& args);
     const HValue* Add(HArgs& args);
     const HValue* Modify(HArgs& args);
     const HValue* Delete(HArgs& args);

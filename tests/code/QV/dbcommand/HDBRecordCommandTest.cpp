@@ -115,7 +115,8 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
         int minimum;
         const char* guestAnswer;  // with the minimum of arguments, each 1; null: any
     } rows[] = {
-        {"GetRowSet", 0, "code 501"},   {"GetRecordTagViewers", 0, "code 501"}, {"GetRecordViewers", 0, "(null)"},   {"MatchCondition", 0, "code 13726"},   {"Add", 0, "code 13724"},        {"Modify", 0, "code 501"},
+        {"GetRowSet", 0, "code 501"},   {"GetRecordTagViewers", 0, "code 501"}, {"GetRecordViewers", 0, "(null)"},
+        {"GetRecordTagViewer", 0, "code 501"}, {"GetCellClass", 0, "code 501"},   {"MatchCondition", 0, "code 13726"},   {"Add", 0, "code 13724"},        {"Modify", 0, "code 501"},
         {"Delete", 0, "code 501"},    {"Lock", 0, "(null)"},           {"Unlock", 0, "(null)"},
         {"HeaderWidth", 0, "(null)"}, {"ExistFile", 4, "(null)"},      {"GetFileNameExt", 0, "(null)"},
         {"ModifyCreator", 0, "code 10102"}, {"GetCreatorIndex", 0, "code 501"}, {"ForcedUnlock", 1, "(null)"}, {"UpdateAccessTime", 2, "code 10102"}, {"Toggle", 0, "code 501"},
@@ -671,6 +672,35 @@ TEST_F(HDBRecordCommandTest, OnlyTheDesignerChangesARecordsCreatorFromAPostedFor
     EXPECT_STREQ(Record(number)->GetProperty("Creater")->GetString(), "member");
     EXPECT_EQ(Call("ModifyCreator", {}, {IntArg(999), IntArg(static_cast<int32_t>(member->GetID()))}), "code 501");
     EXPECT_EQ(Call("ModifyCreator", {}, {IntArg(number), IntArg(99999)}), "code 501");
+}
+
+TEST_F(HDBRecordCommandTest, OneFieldsTagViewerAndCellClassNeedTheirFieldViewAndRecord)
+{
+    const int32_t number = Added(owner, "r");
+    HDBView* view = GetOrCreateViews(inner)->NewView();
+    const int32_t viewID = static_cast<int32_t>(view->GetID());
+    CommitAll();
+    ArgumentsHost host;
+    const auto viewer = [&](uint32_t fid, const HValue& viewArg) {
+        return Call("GetRecordTagViewer", {}, {IntArg(static_cast<int32_t>(did)), IntArg(static_cast<int32_t>(fid)), viewArg});
+    };
+    EXPECT_EQ(viewer(title, TextArg("all")), "(object)");
+    EXPECT_EQ(viewer(title, TextArg("")), "(object)");
+    EXPECT_EQ(viewer(title, IntArg(viewID)), "(object)");
+    EXPECT_EQ(viewer(9999, TextArg("all")), "code 501");
+    EXPECT_EQ(viewer(title, IntArg(viewID + 100)), "code 501");
+
+    const auto cellClass = [&](int32_t record, uint32_t fid, int32_t viewNumber) {
+        return Call("GetCellClass", {}, {IntArg(static_cast<int32_t>(did)), IntArg(record),
+                                         IntArg(static_cast<int32_t>(fid)), IntArg(viewNumber)});
+    };
+    EXPECT_EQ(cellClass(number, title, viewID).rfind("code", 0), std::string::npos);
+    EXPECT_EQ(cellClass(999, title, viewID), "");
+    EXPECT_EQ(cellClass(number, 9999, viewID), "");
+    EXPECT_EQ(cellClass(number, title, viewID + 100), "");
+    CloseTheRecords();
+    As(second);
+    EXPECT_EQ(cellClass(number, title, viewID), "code 13722");
 }
 
 TEST_F(HDBRecordCommandTest, HeaderWidthWritesAtMostAThousandHyphens)
