@@ -31,6 +31,8 @@
 #include "QVObject/db/fields/HDBFields.h"
 #include "QVObject/db/personal/DBPersonalData.h"
 #include "QVObject/db/records/DBBulkRecords.h"
+#include "QVObject/db/relations/DBRelatedRecords.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/records/DBRecordFiles.h"
 #include "QVObject/db/records/DBRecordReplacer.h"
 #include "QVObject/db/records/DBValueReplacerForm.h"
@@ -62,6 +64,7 @@
 
 namespace {
 
+constexpr int kBadArgument = 101;
 constexpr int kNotFound = 501;
 constexpr int kNoSuchRecord = 13726;
 
@@ -280,6 +283,7 @@ const HValue* HDBRecordCommand::Call(const char* method, HArgs& args)
         {"HeaderWidth", 0, &HDBRecordCommand::HeaderWidth},
         {"ExistFile", 4, &HDBRecordCommand::ExistFile},
         {"DeleteAll", 0, &HDBRecordCommand::DeleteAll},
+        {"ReLookup", 0, &HDBRecordCommand::ReLookup},
         {"GetFileNameExt", 0, &HDBRecordCommand::GetFileNameExt},
         {"ModifyCreator", 0, &HDBRecordCommand::ModifyCreator},
         {"GetCreatorIndex", 0, &HDBRecordCommand::GetCreatorIndex},
@@ -529,6 +533,34 @@ const HValue* HDBRecordCommand::GetCreatorIndex(HArgs& args)
         return CommandNull();
     HMap* index = FindLoginUserSubIndexNamed(GetDatabaseInner(CommandArgID(args, 0), 1), name.c_str());
     return CommandObject(dynamic_cast<HObject*>(index));
+}
+
+const HValue* HDBRecordCommand::ReLookup(HArgs&)
+{
+    RequireFormPost();
+    const uint32_t did = RequestParameterID("DID");
+    const uint32_t relation = RequestParameterID("RLID");
+    const std::string text = RequestParameterText("Text");
+    const std::string key = RequestParameterText("SSID");
+    const std::string query = RequestParameterText("QID");
+    if (!text.empty()) {
+        ReLookupSelected(did, relation, text.c_str(), nullptr, 0);
+    } else if (!key.empty()) {
+        HDBSearchDraft draft;
+        if (!draft.LoadRead(key.c_str()))
+            HTHROW(HServerException, kBadArgument);
+        ReLookupSelected(did, relation, nullptr, &draft, 0);
+    } else if (!query.empty() && query.find_first_not_of("0123456789") == std::string::npos) {
+        const uint32_t queryID = RequestParameterID("QID");
+        HDBQueries* queries = FindQueries(GetDatabaseInner(did, 1));
+        HDBQuery* saved = queries ? queries->GetQuery(queryID) : nullptr;
+        if (!saved)
+            HTHROW(HServerException, kNotFound);
+        ReLookupSelected(did, relation, nullptr, saved, queryID);
+    } else {
+        ReLookupSelected(did, relation, nullptr, nullptr, 0);
+    }
+    return CommandNull();
 }
 
 const HValue* HDBRecordCommand::ForcedUnlock(HArgs& args)

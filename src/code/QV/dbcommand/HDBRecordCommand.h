@@ -42,6 +42,7 @@ public:
     // The bulk changes need a posted form of this site.
     const HValue* DeleteAll(HArgs& args);
     const HValue* Replace(HArgs& args);
+    const HValue* ReLookup(HArgs& args);
     // The replace form's input for the field's type; the type's error when
     // it does not do.
     const HValue* CheckReplaceValue(HArgs& args);

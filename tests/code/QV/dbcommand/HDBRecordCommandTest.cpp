@@ -122,7 +122,7 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
         {"ModifyCreator", 0, "code 10102"}, {"GetCreatorIndex", 0, "code 501"}, {"ForcedUnlock", 1, "(null)"}, {"UpdateAccessTime", 2, "code 10102"}, {"Toggle", 0, "code 501"},
         {"ModifyPartial", 0, "code 501"}, {"GetImageTitle", 1, "1"}, {"GetCurTimeCalcValue", 0, "(null)"},
         {"GetTimeSpanValue", 5, "0:00:00:01"}, {"GetDateSpanValue", 4, nullptr},
-        {"GetRoundTimeSpanSeconds", 5, "1"}, {"DeleteAll", 0, "code 13725"}, {"Replace", 0, nullptr},
+        {"GetRoundTimeSpanSeconds", 5, "1"}, {"DeleteAll", 0, "code 13725"}, {"ReLookup", 0, "code 501"}, {"Replace", 0, nullptr},
         {"CheckReplaceValue", 0, "code 13930"}, {"MakeReplaceString", 0, "(null)"},
     };
     CloseTheRecords();
@@ -315,6 +315,31 @@ TEST_F(HDBRecordCommandTest, DeleteAllDeletesTheSelectionFromAPostedForm)
     EXPECT_EQ(Call("DeleteAll"), "(null)");
     EXPECT_EQ(Record(apple), nullptr);
     EXPECT_EQ(Record(pear), nullptr);
+}
+
+TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
+{
+    Added(owner, "r");
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(owner);
+    const struct {
+        const char* what;
+        bool form;
+        CommandParameters parameters;
+        const char* answer;
+    } cases[] = {
+        {"a link", false, {{"RLID", IntArg(1)}}, "code 14011"},
+        {"no such relation", true, {{"RLID", IntArg(424242)}}, "code 501"},
+        {"a draft key naming no draft", true, {{"RLID", IntArg(1)}, {"SSID", TextArg("bad-key")}}, "code 101"},
+        {"no such saved query", true, {{"RLID", IntArg(1)}, {"QID", TextArg("77")}}, "code 501"},
+    };
+    for (const auto& c : cases) {
+        system.formPost = c.form;
+        EXPECT_EQ(Call("ReLookup", c.parameters), c.answer) << c.what;
+    }
+    system.formPost = true;
+    EXPECT_FALSE(AnyStoreChanged(before));
 }
 
 TEST_F(HDBRecordCommandTest, ReplaceChangesTheSelectedRecordsFromAPostedForm)
