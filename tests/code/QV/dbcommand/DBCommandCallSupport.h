@@ -5,6 +5,7 @@
 // "code <n>" for a failure with that code.
 #pragma once
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,4 +57,38 @@ inline std::string RequestText(const char* name)
 {
     const HValue& value = GetRequestArgs().GetValue(name);
     return value.IsEmpty() ? "" : value.GetString();
+}
+
+// The same in the database: "DID" comes first among the parameters.
+inline std::string CallInDatabase(HObject& command, uint32_t did, const char* method, CommandParameters parameters = {},
+                                  const std::vector<HValue>& arguments = {})
+{
+    parameters.insert(parameters.begin(), {"DID", HValue().SetInt(static_cast<int32_t>(did))});
+    return CallCommand(command, method, parameters, arguments);
+}
+
+// The name as the table has it, in lower case and in upper case.
+inline std::vector<std::string> NameSpellings(const char* name)
+{
+    std::string lower(name), upper(name);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {name, lower, upper};
+}
+
+// Who a change of a database's settings refuses, and the answer each gets:
+// a guest, a user without the design right, the designer without the form.
+struct RefusedActor {
+    const char* name;
+    HObject* user;
+    bool form;
+    const char* answer;
+};
+inline std::vector<RefusedActor> SettingsRefusals(HObject* withoutRight, HObject* designer)
+{
+    return {{"guest", nullptr, true, "code 10102"},
+            {"a user without the design right", withoutRight, true, "code 13776"},
+            {"the designer without the form", designer, false, "code 14011"}};
 }

@@ -65,10 +65,9 @@ protected:
         DBDesignRightTest::TearDown();
     }
 
-    std::string Call(const char* method, CommandParameters parameters = {}, const std::vector<HValue>& arguments = {})
+    std::string Call(const char* method, const CommandParameters& parameters = {}, const std::vector<HValue>& arguments = {})
     {
-        parameters.insert(parameters.begin(), {"DID", IntArg(static_cast<int32_t>(did))});
-        return CallCommand(command, method, parameters, arguments);
+        return CallInDatabase(command, did, method, parameters, arguments);
     }
     std::string Field(uint32_t fid) { return std::to_string(fid); }
     // A record added through the command as the user; its number.
@@ -128,15 +127,10 @@ TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgument
     CloseTheRecords();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::vector<HValue> enough(static_cast<size_t>(row.minimum), IntArg(1));
         As(nullptr);
         std::vector<std::string> answers;
-        for (const std::string& name : {std::string(row.name), lower, upper}) {
+        for (const std::string& name : NameSpellings(row.name)) {
             CollectedOutput output;
             answers.push_back(Call(name.c_str(), {{"LoadLightbox", IntArg(1)}}, enough));
         }
@@ -675,19 +669,12 @@ TEST_F(HDBRecordCommandTest, OnlyTheDesignerChangesARecordsCreatorFromAPostedFor
     const int32_t number = Added(second, "his");
     CommitAll();
     const std::vector<HValue> toMember{IntArg(number), IntArg(static_cast<int32_t>(member->GetID()))};
-    const struct {
-        const char* actor;
-        HObject* user;
-        bool form;
-        const char* answer;
-    } refusals[] = {{"guest", nullptr, true, "code 10102"},
-                    {"the creator", second, true, "code 13776"},
-                    {"the designer without the form", owner, false, "code 14011"}};
     const std::vector<uint64_t> before = ChangeCounts();
-    for (const auto& r : refusals) {
+    // The record's creator among them.
+    for (const RefusedActor& r : SettingsRefusals(second, owner)) {
         As(r.user);
         system.formPost = r.form;
-        EXPECT_EQ(Call("ModifyCreator", {}, toMember), r.answer) << r.actor;
+        EXPECT_EQ(Call("ModifyCreator", {}, toMember), r.answer) << r.name;
     }
     system.formPost = true;
     EXPECT_FALSE(AnyStoreChanged(before));

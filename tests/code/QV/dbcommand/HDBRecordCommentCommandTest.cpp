@@ -33,10 +33,9 @@ protected:
         DBDesignRightTest::TearDown();
     }
 
-    std::string Call(const char* method, CommandParameters parameters = {}, const std::vector<HValue>& arguments = {})
+    std::string Call(const char* method, const CommandParameters& parameters = {}, const std::vector<HValue>& arguments = {})
     {
-        parameters.insert(parameters.begin(), {"DID", IntArg(static_cast<int32_t>(did))});
-        return CallCommand(command, method, parameters, arguments);
+        return CallInDatabase(command, did, method, parameters, arguments);
     }
     std::string Add(HObject* author, const char* text, uint32_t reply = 0)
     {
@@ -84,14 +83,9 @@ TEST_F(HDBRecordCommentCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewA
     CommitAll();
     const std::vector<uint64_t> before = ChangeCounts();
     for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const std::vector<HValue> enough(static_cast<size_t>(row.minimum), TextArg("Guest"));
         As(nullptr);
-        for (const std::string& name : {std::string(row.name), lower, upper})
+        for (const std::string& name : NameSpellings(row.name))
             EXPECT_EQ(Call(name.c_str(), {{"RID", IntArg(number)}, {"NewComment", TextArg("x")}}, enough),
                       row.guestAnswer)
                 << name;
@@ -261,17 +255,10 @@ TEST_F(HDBRecordCommentCommandTest, SettingsChangeOnlyForTheDesignerFromAPostedF
         {"DeleteAccess", {}, {TextArg("All")}},
         {"SetAccessLevel", {{"Read", IntArg(1)}}, {TextArg("All")}},
     };
-    struct Actor {
-        const char* name;
-        HObject* user;
-        bool form;
-        const char* answer;
-    };
     for (const auto& change : changes) {
         CommitAll();
         const std::vector<uint64_t> before = ChangeCounts();
-        for (const Actor& actor : {Actor{"guest", nullptr, true, "code 10102"}, Actor{"second", second, true, "code 13776"},
-                                   Actor{"owner without the form", owner, false, "code 14011"}}) {
+        for (const RefusedActor& actor : SettingsRefusals(second, owner)) {
             As(actor.user);
             system.formPost = actor.form;
             EXPECT_EQ(Call(change.method, change.parameters, change.arguments), actor.answer)

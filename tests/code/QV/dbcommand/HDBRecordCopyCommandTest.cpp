@@ -23,10 +23,9 @@ protected:
         DBRecordCopyTest::TearDown();
     }
 
-    std::string Call(const char* method, CommandParameters parameters = {}, const std::vector<HValue>& arguments = {})
+    std::string Call(const char* method, const CommandParameters& parameters = {}, const std::vector<HValue>& arguments = {})
     {
-        parameters.insert(parameters.begin(), {"DID", IntArg(static_cast<int32_t>(sourceDID))});
-        return CallCommand(command, method, parameters, arguments);
+        return CallInDatabase(command, sourceDID, method, parameters, arguments);
     }
     // The form of a setting: name, destination and the pairs.
     static CommandParameters Form(const char* name, uint32_t destination,
@@ -86,12 +85,7 @@ TEST_F(HDBRecordCopyCommandTest, EveryNameInAnyCaseReachesItsMethodAndUnknownNam
     const std::vector<uint64_t> before = Counts();
     As(nullptr);
     for (const auto& row : rows) {
-        std::string lower(row.name), upper(row.name);
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (char& c : upper)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        for (const std::string& name : {std::string(row.name), lower, upper})
+        for (const std::string& name : NameSpellings(row.name))
             EXPECT_EQ(Call(name.c_str(), Form("X", did, {{sourceTitle, title}}), {IntArg(999)}), row.guestAnswer)
                 << name;
     }
@@ -220,17 +214,10 @@ TEST_F(HDBRecordCopyCommandTest, SettingsChangeOnlyForTheDesignerFromAPostedForm
         {"Delete", {}},
         {"Copy", {}},
     };
-    struct Actor {
-        const char* name;
-        HObject* user;
-        bool form;
-        const char* answer;
-    };
     for (const auto& change : changes) {
         EndRequest();
         const std::vector<uint64_t> before = Counts();
-        for (const Actor& actor : {Actor{"guest", nullptr, true, "code 10102"}, Actor{"second", second, true, "code 13776"},
-                                   Actor{"owner without the form", owner, false, "code 14011"}}) {
+        for (const RefusedActor& actor : SettingsRefusals(second, owner)) {
             As(actor.user);
             system.formPost = actor.form;
             EXPECT_EQ(Call(change.method, change.form, {IntArg(static_cast<int32_t>(copierID))}), actor.answer)
