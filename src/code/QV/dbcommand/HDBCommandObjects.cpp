@@ -16,6 +16,9 @@
 #include "QV/dbcommand/HDBGraphCommand.h"
 #include "QV/dbcommand/HDBTotalingCommand.h"
 #include "QV/dbcommand/HDBWistarUserSyncCommand.h"
+#include "QV/dbcommand/HDBRecordCommand.h"
+#include "QV/dbcommand/HDBRecordCommentCommand.h"
+#include "QV/dbcommand/HDBRecordCopyCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
@@ -32,6 +35,9 @@ struct HDBCommandObjects::Members {
     HDBTotalingCommand totaling;
     HDBGraphCommand graph;
     HDBWistarUserSyncCommand userSync;
+    HDBRecordCommand record;
+    HDBRecordCopyCommand recordCopy;
+    HDBRecordCommentCommand recordComment;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -60,15 +66,22 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Relation", &m.relation},
         {"Totaling", &m.totaling},
         {"Graph", &m.graph},
+        {"Field", nullptr},
+        {"Query", nullptr},
+        {"View", nullptr},
+        {"Record", &m.record},
+        {"Relation", nullptr},
+        {"Totaling", nullptr},
+        {"Graph", nullptr},
         {"Customize", nullptr},
         {"DBNotification", nullptr},
         {"MyLink", nullptr},
         {"FormView", &m.formView},
         {"Template", nullptr},
         {"MailRecord", nullptr},
-        {"RecordCopy", nullptr},
+        {"RecordCopy", &m.recordCopy},
         {"Feed", nullptr},
-        {"RecordComment", nullptr},
+        {"RecordComment", &m.recordComment},
         {"FieldFormat", nullptr},
         {"Task", &m.task},
         {"OnlineDB", nullptr},

@@ -245,6 +245,12 @@ HDBBaseAccess* GetFieldAccessSetting(HObject* inner, uint32_t fid)
     return GetOrCreateAccess(field);
 }
 
+bool IsAccessTarget(const char* target)
+{
+    uint32_t id = 0;
+    return (target && IsGrantName(target, false)) || (ParseID(target, id) && id != 0);
+}
+
 void SetObjectAccessEntry(HObject* owner, HDBBaseAccess* setting, const char* target, bool read, bool write)
 {
     RequireSettingEdit(owner);

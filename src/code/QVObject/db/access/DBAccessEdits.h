@@ -46,6 +46,9 @@ void SetCreateAccessEntry(const char* target, bool folder, bool database);
 HDBBaseAccess* GetFieldAccessSetting(HObject* inner, uint32_t fid);
 // Grant 3 with write, 1 with read, else 0, on the setting of the owner;
 // both are touched.
+// "All", "User", "Guest" (any case) or the decimal id of a user or group
+// above 0: the targets an entry edit acts on; any other changes nothing.
+bool IsAccessTarget(const char* target);
 void SetObjectAccessEntry(HObject* owner, HDBBaseAccess* setting, const char* target, bool read, bool write);
 // When the object's child of that name is a "DBAccess" setting, everybody
 // gets the mask and it is touched.

@@ -97,6 +97,9 @@ void SetCommentAccessEntry(HObject* config, const char* target, bool read, bool 
         return;
     RequireDesignRight(did);
     RequireFormPost();
+    // An unknown target leaves the setting and its times as they were.
+    if (!IsAccessTarget(target))
+        return;
     HDBAccess* setting = FindAccess(config);
     if (!setting) {
         setting = GetOrCreateAccess(config);
@@ -111,9 +114,14 @@ void SetCommentAccessEntry(HObject* config, const char* target, bool read, bool 
 void AddCommentAccessUsers(uint32_t did, const HProperties& arguments)
 {
     HObject* config = EditableConfig(did);
-    for (uint32_t uid : ArgumentIDs(arguments, "UID")) {
-        if (uid != 0)
-            SetCommentAccessEntry(config, std::to_string(uid).c_str(), true, true);
+    // A value is an id or one of the names "All", "User" and "Guest".
+    for (auto position = arguments.GetHeadPosition(); position; position = position->pNext) {
+        const HProperty* item = HProperties::ItemAt(position);
+        if (StrICmp(item->GetName().GetText(), "UID") == 0) {
+            // An integer's text lives in a shared buffer; the edit formats others.
+            const std::string target = item->GetValue().GetString();
+            SetCommentAccessEntry(config, target.c_str(), true, true);
+        }
     }
 }
 

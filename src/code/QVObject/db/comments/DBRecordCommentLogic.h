@@ -30,7 +30,8 @@ void ToggleRecordComments(uint32_t did);
 // loses its entries first): 3 with write, 1 with read, else 0, for "All",
 // "User", "Guest" or a user or group id.
 void SetCommentAccessEntry(HObject* config, const char* target, bool read, bool write);
-// Read and write for every "UID" argument.
+// Read and write for every "UID" argument: an id, or "All", "User" or
+// "Guest".
 void AddCommentAccessUsers(uint32_t did, const HProperties& arguments);
 void DeleteCommentAccess(uint32_t did, const char* target);
 void SetCommentAccessLevel(uint32_t did, const char* target, bool read, bool write);

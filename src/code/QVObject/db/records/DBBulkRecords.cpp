@@ -283,12 +283,13 @@ void RemoveCommentReplies(HObject* record)
 int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKey, uint32_t queryID,
                        HValue& position)
 {
+    // The refusal comes before the map is made, so that it changes nothing.
+    RequireRecordRight(did, HDBBaseAccess::kDelete, nullptr);
     HObject* inner = GetDatabaseInner(did, 0);
     HObject* map = GetChildObject(inner, "Records", IFACE_MAP, HDBRecords::kClassName);
     auto* records = dynamic_cast<HDBRecords*>(map);
     if (!records || StrICmp(records->ClassName(), HDBRecords::kClassName) != 0)
         return 0;
-    RequireRecordRight(did, HDBBaseAccess::kDelete, nullptr);
     const BatchSearch search = SearchOf(inner, searchText, draftKey, queryID);
     if (!search.usable)
         return 0;
@@ -312,7 +313,11 @@ int DeleteRecordsBatch(uint32_t did, const char* searchText, const char* draftKe
 
 void DeleteRecords(uint32_t did, const char* searchText, const char* draftKey, const HValue& query)
 {
+    // A form sends every value as text: digits name the saved query.
     const char* text = query.GetTag() == HValue::kString ? query.GetString() : nullptr;
+    const bool digits = text && *text && std::strspn(text, "0123456789") == std::strlen(text);
+    if (digits)
+        text = nullptr;
     const uint32_t queryID = text ? 0 : query.GetDWord();
     const bool noSearch = !(searchText && *searchText) && !(draftKey && *draftKey) && queryID == 0;
     if (noSearch && text && StrICmp(text, "all") == 0 && AllowsDeletingAll(did)) {

@@ -28,7 +28,8 @@ HDBBulkRecordHooks& GetDBBulkRecordHooks();
 // the user may delete. The text "all" (case ignored) with no search, by a
 // user whom the records' access setting allows to delete, empties the
 // database instead (RemoveAllRecords, numbering restarting at 1).
-// HQVException 13725 for a user who may delete no record.
+// A text of digits names the query as its id does. HQVException 13725 for
+// a user who may delete no record.
 void DeleteRecords(uint32_t did, const char* searchText, const char* draftKey, const HValue& query);
 // One batch of that from position (the record number a batch starts from,
 // empty at first) down; 1 when more remain, position then naming them.

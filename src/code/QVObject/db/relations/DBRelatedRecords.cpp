@@ -238,7 +238,7 @@ void RecalculateDependents(HObject* inner, HObject* record, const HDBFieldIDs& d
 }
 
 // One batch from head; the head of the next, 0 after the last.
-uint32_t ReLookupBatch(uint32_t did, uint32_t relationID, const char* searchText, uint32_t head,
+uint32_t ReLookupBatch(uint32_t did, uint32_t relationID, const char* searchText, HObject* search, uint32_t head,
                        std::vector<uint32_t>& refreshed, uint32_t& count)
 {
     HObject* inner = GetDatabaseInner(did, 0);
@@ -246,7 +246,7 @@ uint32_t ReLookupBatch(uint32_t did, uint32_t relationID, const char* searchText
     if (!records)
         return 0;
     records->SetProperty("CanDeactivate", HValue().SetInt(1));
-    HObject* rowSet = MakeRecordRowSet(did, nullptr, true, static_cast<int32_t>(head), 0, nullptr,
+    HObject* rowSet = MakeRecordRowSet(did, nullptr, true, static_cast<int32_t>(head), 0, search,
                                        searchText && *searchText ? searchText : nullptr, kListWrite, false, false);
     HDBFieldRelation& relation = RequireRelation(GetDatabaseInner(did, 0), relationID);
     if (!rowSet || !relation.IsLinkAvailable())
@@ -319,6 +319,12 @@ uint32_t ReLookupBatch(uint32_t did, uint32_t relationID, const char* searchText
 
 uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
 {
+    return ReLookupSelected(did, relationID, searchText, nullptr, 0);
+}
+
+uint32_t ReLookupSelected(uint32_t did, uint32_t relationID, const char* searchText, HObject* search,
+                          uint32_t queryID)
+{
     HObject* inner = GetDatabaseInner(did, 0);
     HDBFieldRelation& relation = RequireRelation(inner, relationID);
     const uint32_t rdid = relation.GetProperty("RDID")->GetDWord();
@@ -333,7 +339,7 @@ uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
     uint32_t count = 0;
     RunInStoreSavepoint(store, kSavepoint, [&] {
         for (uint32_t head = 0;;) {
-            head = ReLookupBatch(did, relationID, searchText, head, refreshed, count);
+            head = ReLookupBatch(did, relationID, searchText, search, head, refreshed, count);
             if (head == 0)
                 break;
         }
@@ -345,7 +351,7 @@ uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText)
     });
     if (count != 0) {
         TouchMTime(GetDatabaseInner(did, 0));
-        ReportReLookup(did, relationID, 0, searchText);
+        ReportReLookup(did, relationID, queryID, searchText);
     }
     return count;
 }

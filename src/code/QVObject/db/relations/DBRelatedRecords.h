@@ -41,6 +41,11 @@ void CopyLookupValue(HObject* destination, HDBField& destinationField, HObject* 
 // changed, the re-lookup's notification and log line follow
 // (HDBReLookupLogWriter.h).
 uint32_t ReLookup(uint32_t did, uint32_t relationID, const char* searchText);
+// The same over the records a search object selects (a search draft or a
+// saved query; null: the search text's, or all), queryID naming the saved
+// query in the log line.
+uint32_t ReLookupSelected(uint32_t did, uint32_t relationID, const char* searchText, HObject* search,
+                          uint32_t queryID);
 
 // Binds these as the value getters' lookup relations (SetDBLookupRelations).
 void BindLookupRelations();

@@ -130,6 +130,14 @@ bool IsTaskListQuery(const HProperties& parameters)
     return !query.empty() && StrICmp(query.c_str(), "all") != 0;
 }
 
+bool IsTaskQueryAll(const HProperties& parameters)
+{
+    const uint32_t did = ValueID(ArgumentValue(parameters, "DID"));
+    if (did == 0 || !FindDatabase(did) || !FindTaskRoot(GetDatabaseInner(did, 1)))
+        return false;
+    return StrICmp(ArgumentText(parameters, "QID").c_str(), "all") == 0;
+}
+
 void CollectStatusNames(uint32_t did, std::vector<std::string>& working, std::vector<std::string>& finished)
 {
     for (HObject* entry : MapMembers(GetTaskStatuses(did))) {

@@ -19,6 +19,9 @@ class HProperties;
 // The request's database ("DID") has tasks and its "QID" is neither empty
 // nor "all" (ASCII case ignored).
 bool IsTaskListQuery(const HProperties& parameters);
+// The request's database ("DID") has tasks and its "QID" is "all" (ASCII
+// case ignored): the task list of every worker.
+bool IsTaskQueryAll(const HProperties& parameters);
 // The status names in map order, working and finished.
 void CollectStatusNames(uint32_t did, std::vector<std::string>& working, std::vector<std::string>& finished);
 // The task list's filters "UID", "UText", "Status", "SText", "SDate",

@@ -87,6 +87,29 @@ TEST_F(DBRecordCommentLogicTest, CommentsSwitchOnAndOffAndStartReadableByAll)
     EXPECT_FALSE(IsRecordCommentReadable(inner));
 }
 
+TEST_F(DBRecordCommentLogicTest, AccessGrantsGoToIdsAndTheThreeNamesOnlyAndOthersChangeNothing)
+{
+    HProperties arguments;
+    for (const char* target : {"guest", "User", "0", "Nobody"})
+        arguments.Add("UID")->GetValue().SetString(target);
+    arguments.Add("UID")->GetValue().SetInt(static_cast<int32_t>(second->GetID()));
+    AddCommentAccessUsers(did, arguments);
+    HDBAccess* access = FindAccess(GetRecordCommentConfig(did));
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->GetProperty("Guest")->GetInt(), 3);
+    EXPECT_EQ(access->GetProperty("User")->GetInt(), 3);
+    EXPECT_EQ(access->GetValue(second->GetID())->GetInt(), 3);
+    EXPECT_TRUE(access->GetProperty("Nobody")->IsEmpty());
+
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    for (const char* target : {"Nobody", "0", "-3", "12a", ""}) {
+        SetCommentAccessLevel(did, target, true, true);
+        DeleteCommentAccess(did, target);
+    }
+    EXPECT_FALSE(AnyStoreChanged(before)) << "an unknown target touched the setting";
+}
+
 TEST_F(DBRecordCommentLogicTest, AuthorsAndDesignersDeleteCommentsWithTheirFiles)
 {
     const uint32_t bySecond = Comment(second, "mine");

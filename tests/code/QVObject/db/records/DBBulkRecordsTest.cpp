@@ -182,6 +182,28 @@ TEST_F(DBBulkRecordsTest, ACreatorWithOnlyHisOwnRightsDeletesOnlyHisRecords)
     EXPECT_EQ(model.size(), before);
 }
 
+TEST_F(DBBulkRecordsTest, ARefusedDeletionOfAnEmptyDatabaseMakesNothing)
+{
+    HDBDatabase* empty = NewDatabase("Empty");
+    Grant(InnerOf(empty), 0);
+    ASSERT_TRUE(stores.at(empty->GetID())->CommitNow());
+    As(second);
+    EXPECT_EQ(ThrownCode<HToolsException>([&] { DeleteRecords(empty->GetID(), nullptr, nullptr, HValue()); }), 13725);
+    EXPECT_FALSE(stores.at(empty->GetID())->HasChanges()) << "the refusal made the records map";
+    EXPECT_EQ(InnerOf(empty)->GetObject("Records"), nullptr);
+}
+
+TEST_F(DBBulkRecordsTest, ASavedQuerySentAsTextIsThatQuery)
+{
+    Fill(10);
+    // Digits name the query whatever the value's kind; one that does not
+    // exist is refused rather than read as no search, which deletes all.
+    for (const HValue& query : {TextValue("77"), HValue().SetInt(77)})
+        EXPECT_EQ(ThrownCode<HToolsException>([&] { DeleteRecords(did, nullptr, nullptr, query); }), 501);
+    Follow();
+    EXPECT_EQ(model.size(), 10u);
+}
+
 TEST_F(DBBulkRecordsTest, ADeletionKilledAfterACommittedBatchResumes)
 {
     Fill(2500);

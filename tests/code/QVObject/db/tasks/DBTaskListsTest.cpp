@@ -148,12 +148,16 @@ TEST_F(DBTaskListsTest, ATaskListIsARequestWithAQueryOfATaskDatabase)
         uint32_t did;
         const char* qid;
         bool list;
-    } cases[] = {{did, "3", true}, {did, "ALL", false}, {did, "", false}, {plain->GetID(), "3", false}, {0, "3", false}};
+        bool all;  // every worker's task list
+    } cases[] = {{did, "3", true, false},           {did, "ALL", false, true},  {did, "all", false, true},
+                 {did, "", false, false},           {plain->GetID(), "3", false, false},
+                 {plain->GetID(), "all", false, false}, {0, "all", false, false}};
     for (const Case& c : cases) {
         HProperties parameters;
         parameters.Add("DID")->GetValue().SetInt(static_cast<int32_t>(c.did));
         parameters.Add("QID")->GetValue().SetString(c.qid);
         EXPECT_EQ(IsTaskListQuery(parameters), c.list) << c.did << " " << c.qid;
+        EXPECT_EQ(IsTaskQueryAll(parameters), c.all) << c.did << " " << c.qid;
     }
 }
 

@@ -1,0 +1,800 @@
+// The "Record" command on a real database store: records added, edited,
+// edited in one field and deleted from the form, the edit locks, count
+// buttons, access times, record files and row sets, each with its rights;
+// and the value formats it offers the pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ArgumentsHost.h"
+#include "DBCommandCallSupport.h"
+#include "QV/dbcommand/HDBRecordCommand.h"
+#include "QVObject/common/PersonalRoot.h"
+#include "QVObject/db/access/DBAccessEdits.h"
+#include "QVObject/db/calc/DBCalcFields.h"
+#include "QVObject/db/personal/DBPersonalData.h"
+#include "QVObject/db/records/DBRecordFiles.h"
+#include "QVObject/db/records/HDBRecord.h"
+#include "QVObject/db/records/HDBRecords.h"
+#include "QVObject/db/views/HDBView.h"
+#include "TXTools/process/HPageOutput.h"
+#include "db/DesignRightTestSupport.h"
+#include "objects/model/HCollection.h"
+#include "objects/model/HRecord.h"
+
+namespace {
+
+class CollectedOutput : public HPageOutput {
+public:
+    CollectedOutput() { SetPageOutput(this); }
+    ~CollectedOutput() override { SetPageOutput(nullptr); }
+    void Write(const char* text, int length) override { written.append(text, static_cast<size_t>(length)); }
+    std::string written;
+};
+
+class HDBRecordCommandTest : public DBDesignRightTest {
+protected:
+    void SetUp() override
+    {
+        DBDesignRightTest::SetUp();
+        system.fileDirectory = scratch.Path();
+        HDBField* field = NewField("String");
+        field->SetProperty("Name", "Title");
+        title = field->GetID();
+        field = NewField("String");
+        field->SetProperty("Name", "Memo");
+        memo = field->GetID();
+        field = NewField("CountButton");
+        field->SetProperty("Name", "Likes");
+        likes = field->GetID();
+        field = NewField("File");
+        field->SetProperty("Name", "Files");
+        files = field->GetID();
+        CommitAll();
+    }
+    void TearDown() override
+    {
+        GetRequestArgs().DeleteAll();
+        system.formPost = true;
+        DBDesignRightTest::TearDown();
+    }
+
+    std::string Call(const char* method, const CommandParameters& parameters = {}, const std::vector<HValue>& arguments = {})
+    {
+        return CallInDatabase(command, did, method, parameters, arguments);
+    }
+    std::string Field(uint32_t fid) { return std::to_string(fid); }
+    // A record added through the command as the user; its number.
+    int32_t Added(HObject* user, const char* titleText, const char* memoText = "")
+    {
+        As(user);
+        const std::string answer = Call("Add", {{Field(title), TextArg(titleText)}, {Field(memo), TextArg(memoText)}});
+        EXPECT_EQ(answer.rfind("code", 0), std::string::npos) << answer;
+        return answer.rfind("code", 0) == 0 ? 0 : std::stoi(answer);
+    }
+    HDBRecord* Record(int32_t number) { return FindRecordByNumber(inner, number); }
+    std::string Text(int32_t number, uint32_t fid)
+    {
+        HDBRecord* record = Record(number);
+        if (!record)
+            return "(no record)";
+        const char* text = InterfaceOf<HRecord>(record)->GetValue(fid)->GetText();
+        return text ? text : "";
+    }
+    HValue RecordArg(int32_t number)
+    {
+        HValue value;
+        value.SetObject(Record(number));
+        return value;
+    }
+    // Only the owner, who designs the database, reads or writes records.
+    void CloseTheRecords()
+    {
+        Grant(inner, 0);
+        CommitAll();
+    }
+
+    HDBRecordCommand command;
+    uint32_t title = 0;
+    uint32_t memo = 0;
+    uint32_t likes = 0;
+    uint32_t files = 0;
+};
+
+TEST_F(HDBRecordCommandTest, EveryNameInAnyCaseReachesItsMethodAndTooFewArgumentsAnswerNull)
+{
+    const struct {
+        const char* name;
+        int minimum;
+        const char* guestAnswer;  // with the minimum of arguments, each 1; null: any
+    } rows[] = {
+        {"GetRowSet", 0, "code 501"},   {"GetRecordTagViewers", 0, "code 501"}, {"GetRecordViewers", 0, "(null)"},
+        {"GetRecordTagViewer", 0, "code 501"}, {"GetCellClass", 0, "code 501"},   {"MatchCondition", 0, "code 13726"},   {"Add", 0, "code 13724"},        {"Modify", 0, "code 501"},
+        {"Delete", 0, "code 501"},    {"Lock", 0, "(null)"},           {"Unlock", 0, "(null)"},
+        {"HeaderWidth", 0, "(null)"}, {"ExistFile", 4, "(null)"},      {"GetFileNameExt", 0, "(null)"},
+        {"ModifyCreator", 0, "code 10102"}, {"GetCreatorIndex", 0, "code 501"}, {"ForcedUnlock", 1, "(null)"}, {"UpdateAccessTime", 2, "code 10102"}, {"Toggle", 0, "code 501"},
+        {"ModifyPartial", 0, "code 501"}, {"GetImageTitle", 1, "1"}, {"GetCurTimeCalcValue", 0, "(null)"},
+        {"GetTimeSpanValue", 5, "0:00:00:01"}, {"GetDateSpanValue", 4, nullptr},
+        {"GetRoundTimeSpanSeconds", 5, "1"}, {"DeleteAll", 0, "code 13725"}, {"ReLookup", 0, "code 501"}, {"Replace", 0, nullptr},
+        {"CheckReplaceValue", 0, "code 13930"}, {"MakeReplaceString", 0, "(null)"},
+    };
+    CloseTheRecords();
+    const std::vector<uint64_t> before = ChangeCounts();
+    for (const auto& row : rows) {
+        const std::vector<HValue> enough(static_cast<size_t>(row.minimum), IntArg(1));
+        As(nullptr);
+        std::vector<std::string> answers;
+        for (const std::string& name : NameSpellings(row.name)) {
+            CollectedOutput output;
+            answers.push_back(Call(name.c_str(), {{"LoadLightbox", IntArg(1)}}, enough));
+        }
+        EXPECT_EQ(answers[1], answers[0]) << row.name;
+        EXPECT_EQ(answers[2], answers[0]) << row.name;
+        if (row.guestAnswer) {
+            EXPECT_EQ(answers[0], row.guestAnswer) << row.name;
+        }
+        if (row.minimum > 0) {
+            As(owner);
+            const std::vector<HValue> fewer(static_cast<size_t>(row.minimum - 1), IntArg(1));
+            EXPECT_EQ(Call(row.name, {{"LoadLightbox", IntArg(1)}}, fewer), "(null)") << row.name;
+        }
+        EXPECT_FALSE(AnyStoreChanged(before)) << row.name;
+    }
+    As(owner);
+    EXPECT_EQ(Call("NoSuchMethod"), "(null)");
+    EXPECT_FALSE(AnyStoreChanged(before));
+}
+
+TEST_F(HDBRecordCommandTest, AddModifyAndModifyPartialStoreTheForm)
+{
+    const int32_t number = Added(owner, "first", "memo");
+    EXPECT_EQ(Text(number, title), "first");
+    EXPECT_EQ(Text(number, memo), "memo");
+
+    // A copy of the record "RID" is a new record of the form's values; a
+    // missing source is a plain add.
+    const std::string copy = Call("Add", {{"mode", TextArg("REUSE")}, {"RID", IntArg(number)}, {Field(title), TextArg("dup")}});
+    ASSERT_NE(copy, std::to_string(number));
+    EXPECT_EQ(Text(std::stoi(copy), title), "dup");
+    EXPECT_EQ(Text(number, title), "first");
+    const std::string plain =
+        Call("Add", {{"mode", TextArg("reuse")}, {"RID", IntArg(999)}, {Field(title), TextArg("plain")}});
+    EXPECT_EQ(Text(std::stoi(plain), title), "plain");
+
+    // An edit needs the editor's lock, as the edit page takes it first.
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(number)}, {Field(title), TextArg("changed")}}), "code 13721");
+    EXPECT_EQ(Text(number, title), "first");
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(number)}, {Field(title), TextArg("changed")}, {Field(memo), TextArg("m2")}}),
+              "(null)");
+    EXPECT_EQ(Text(number, title), "changed");
+    EXPECT_EQ(Text(number, memo), "m2");
+
+    // Only the named field takes its input.
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(Call("ModifyPartial", {{Field(title), TextArg("partial")}, {Field(memo), TextArg("ignored")}},
+                   {IntArg(static_cast<int32_t>(did)), IntArg(number), IntArg(static_cast<int32_t>(title))}),
+              "(null)");
+    EXPECT_EQ(Text(number, title), "partial");
+    EXPECT_EQ(Text(number, memo), "m2");
+    EXPECT_EQ(Call("Modify", {{"RID", IntArg(999)}}), "code 501");
+}
+
+TEST_F(HDBRecordCommandTest, BatchEntryAddsOneRecordPerKnownWorkerAndDiscardsTheDraftUploads)
+{
+    HDBField* worker = NewField("String");
+    worker->SetProperty("Name", "Worker");
+    const uint32_t workerID = worker->GetID();
+    auto* root = dynamic_cast<HTarget*>(store->CreateObject("Object"));
+    ASSERT_EQ(static_cast<HTarget*>(inner)->SetObject("TaskRoot", root), 1);
+    ASSERT_EQ(root->AddRelation("WorkerField", worker, "TaskRoot", RELATION_PEER), 1);
+    As(owner);
+    auto* drafts = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles());
+    HObject* upload = main.CreateObject("Object");
+    ASSERT_EQ(drafts->AddTail(upload), 1);
+    upload->SetProperty("FileName", "a.txt");
+    upload->SetProperty("Size", 4);
+    const uint32_t uploadID = upload->GetID();
+    CommitAll();
+
+    As(owner);
+    const std::string last = Call("Add", {{"BatchEntry", IntArg(1)},
+                                          {"WorkerUIDs", IntArg(static_cast<int32_t>(second->GetID()))},
+                                          {"WorkerUIDs", IntArg(99999)},
+                                          {"WorkerUIDs", IntArg(static_cast<int32_t>(member->GetID()))},
+                                          {Field(title), TextArg("task")},
+                                          {"File", IntArg(static_cast<int32_t>(uploadID))}});
+    ASSERT_EQ(last.rfind("code", 0), std::string::npos) << last;
+    const int32_t number = std::stoi(last);
+    EXPECT_EQ(Text(number, workerID), "member");
+    EXPECT_EQ(Text(number - 1, workerID), "second");
+    EXPECT_EQ(Text(number - 1, title), "task");
+    EXPECT_EQ(Record(number - 2), nullptr);
+    const std::string path = scratch.Path() + "/Personal/" + std::to_string(owner->GetID()) + "/" +
+                             std::to_string(uploadID);
+    EXPECT_NE(std::find(system.actions.actions.begin(), system.actions.actions.end(), "remove " + path),
+              system.actions.actions.end());
+    HObject* left = InterfaceOf<HCollection>(HPersonalLogic::GetDraftFiles())->GetByID(uploadID);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->GetProperty("FileName")->IsEmpty());
+    EXPECT_TRUE(left->GetProperty("Size")->IsEmpty());
+
+    // No worker who is a user: nothing added.
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(owner);
+    EXPECT_EQ(Call("Add", {{"BatchEntry", IntArg(1)}, {"WorkerUIDs", IntArg(99999)}, {Field(title), TextArg("x")}}),
+              "(null)");
+    EXPECT_EQ(Record(number + 1), nullptr);
+    EXPECT_FALSE(AnyStoreChanged(before));
+}
+
+TEST_F(HDBRecordCommandTest, RecordChangesNeedTheirRightsAndChangeNothingWhenRefused)
+{
+    const int32_t number = Added(owner, "kept");
+    CloseTheRecords();
+    const struct {
+        const char* method;
+        CommandParameters parameters;
+        std::vector<HValue> arguments;
+        const char* answer;
+    } cases[] = {
+        {"Add", {{Field(title), TextArg("x")}}, {}, "code 13724"},
+        {"Modify", {{"RID", IntArg(number)}, {Field(title), TextArg("x")}}, {}, "code 13723"},
+        {"ModifyPartial", {{Field(title), TextArg("x")}},
+         {IntArg(static_cast<int32_t>(did)), IntArg(number), IntArg(static_cast<int32_t>(title))}, "code 13723"},
+        {"Delete", {{"RID", IntArg(number)}}, {}, "code 13725"},
+        {"Lock", {}, {RecordArg(number)}, "code 13723"},
+        {"UpdateAccessTime", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number)}, "code 13722"},
+        {"Toggle", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number), IntArg(static_cast<int32_t>(likes))},
+         "code 13723"},
+    };
+    const std::vector<uint64_t> before = ChangeCounts();
+    for (const auto& c : cases) {
+        As(second);
+        std::vector<HValue> arguments = c.arguments;
+        if (std::string(c.method) == "Lock")
+            arguments = {RecordArg(number)};
+        EXPECT_EQ(Call(c.method, c.parameters, arguments), c.answer) << c.method;
+    }
+    EXPECT_FALSE(AnyStoreChanged(before));
+    EXPECT_EQ(Text(number, title), "kept");
+}
+
+TEST_F(HDBRecordCommandTest, DeleteNeedsAPostedFormAndThatNobodyElseHoldsTheLock)
+{
+    const int32_t number = Added(owner, "gone");
+    const int32_t locked = Added(owner, "locked");
+    As(second);
+    EXPECT_EQ(Call("Lock", {}, {RecordArg(locked)}), "(null)");
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(owner);
+    system.formPost = false;
+    EXPECT_EQ(Call("Delete", {{"RID", IntArg(number)}}), "code 14011");
+    system.formPost = true;
+    EXPECT_EQ(Call("Delete", {{"RID", IntArg(locked)}}), "code 13720");
+    EXPECT_FALSE(AnyStoreChanged(before));
+    EXPECT_EQ(Call("Delete", {{"RID", IntArg(number)}}), "(null)");
+    EXPECT_EQ(Record(number), nullptr);
+    EXPECT_NE(Record(locked), nullptr);
+}
+
+TEST_F(HDBRecordCommandTest, DeleteAllDeletesTheSelectionFromAPostedForm)
+{
+    const int32_t apple = Added(owner, "apple");
+    const int32_t pear = Added(owner, "pear");
+    CommitAll();
+    As(owner);
+    system.formPost = false;
+    EXPECT_EQ(Call("DeleteAll", {{"Text", TextArg("apple")}}), "code 14011");
+    system.formPost = true;
+    // A saved query sent as the form sends it, as text, that does not exist:
+    // refused, not read as no search at all.
+    EXPECT_EQ(Call("DeleteAll", {{"QID", TextArg("77")}}), "code 501");
+    CloseTheRecords();
+    As(second);
+    EXPECT_EQ(Call("DeleteAll", {{"Text", TextArg("apple")}}), "code 13725");
+    EXPECT_NE(Record(apple), nullptr);
+    EXPECT_NE(Record(pear), nullptr);
+    // No search: every record the user may delete.
+    Grant(inner, HDBBaseAccess::kAll);
+    As(owner);
+    EXPECT_EQ(Call("DeleteAll"), "(null)");
+    EXPECT_EQ(Record(apple), nullptr);
+    EXPECT_EQ(Record(pear), nullptr);
+}
+
+TEST_F(HDBRecordCommandTest, ReLookupNeedsAPostedFormARelationAndAUsableSearch)
+{
+    Added(owner, "r");
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(owner);
+    const struct {
+        const char* what;
+        bool form;
+        CommandParameters parameters;
+        const char* answer;
+    } cases[] = {
+        {"a link", false, {{"RLID", IntArg(1)}}, "code 14011"},
+        {"no such relation", true, {{"RLID", IntArg(424242)}}, "code 501"},
+        {"a draft key naming no draft", true, {{"RLID", IntArg(1)}, {"SSID", TextArg("bad-key")}}, "code 101"},
+        {"no such saved query", true, {{"RLID", IntArg(1)}, {"QID", TextArg("77")}}, "code 501"},
+    };
+    for (const auto& c : cases) {
+        system.formPost = c.form;
+        EXPECT_EQ(Call("ReLookup", c.parameters), c.answer) << c.what;
+    }
+    system.formPost = true;
+    EXPECT_FALSE(AnyStoreChanged(before));
+}
+
+TEST_F(HDBRecordCommandTest, ReplaceChangesTheSelectedRecordsFromAPostedForm)
+{
+    const int32_t first = Added(owner, "abc");
+    const int32_t other = Added(owner, "xyz");
+    const CommandParameters form{{"FID", IntArg(static_cast<int32_t>(title))}, {"OldStr", TextArg("b")},
+                                 {"NewStr", TextArg("B")}};
+    CommitAll();
+    const std::vector<uint64_t> before = ChangeCounts();
+    As(owner);
+    system.formPost = false;
+    EXPECT_EQ(Call("Replace", form), "code 14011");
+    EXPECT_FALSE(AnyStoreChanged(before));
+    system.formPost = true;
+    EXPECT_EQ(Call("Replace", form), "1");
+    EXPECT_EQ(Text(first, title), "aBc");
+    EXPECT_EQ(Text(other, title), "xyz");
+    EXPECT_EQ(Call("Replace", {{"FID", IntArg(static_cast<int32_t>(title))}, {"NewStr", TextArg("B")}}), "code 13930");
+}
+
+TEST_F(HDBRecordCommandTest, CheckReplaceValueTestsTheFormByTheFieldsType)
+{
+    const uint32_t amount = NewField("Number")->GetID();
+    const uint32_t day = NewField("Date")->GetID();
+    const uint32_t span = NewField("TimeSpan")->GetID();
+    const auto fid = [](uint32_t id) { return IntArg(static_cast<int32_t>(id)); };
+    ArgumentsHost host;
+    const struct {
+        const char* what;
+        CommandParameters form;
+        CommandParameters page;  // the page's values
+        const char* answer;
+    } cases[] = {
+        {"no field, no old text", {}, {}, "code 13930"},
+        {"no field, an old text", {{"OldStr", TextArg("a")}}, {}, "(null)"},
+        {"a missing field", {{"FID", IntArg(9999)}, {"OldStr", TextArg("a")}}, {}, "code 501"},
+        {"text without old", {{"FID", fid(title)}}, {}, "code 13930"},
+        {"text, replace all", {{"FID", fid(title)}, {"ReplaceType", IntArg(1)}}, {}, "(null)"},
+        {"number without old", {{"FID", fid(amount)}, {"NewStr", TextArg("1")}}, {}, "code 13930"},
+        {"number, old no number", {{"FID", fid(amount)}, {"OldStr", TextArg("x")}, {"NewStr", TextArg("1")}}, {},
+         "code 13931"},
+        {"number, new no number", {{"FID", fid(amount)}, {"OldStr", TextArg("2")}, {"NewStr", TextArg("y")}}, {},
+         "code 13931"},
+        {"number, both numbers", {{"FID", fid(amount)}, {"OldStr", TextArg("2.5")}, {"NewStr", TextArg("3")}}, {},
+         "(null)"},
+        {"number, replace all emptied", {{"FID", fid(amount)}, {"ReplaceType", IntArg(1)}}, {}, "(null)"},
+        {"number, replace all, new no number",
+         {{"FID", fid(amount)}, {"ReplaceType", IntArg(1)}, {"NewStr", TextArg("z")}}, {}, "code 13931"},
+        {"date without old", {{"FID", fid(day)}}, {{"DateNewStr", TextArg("2024/1/2")}}, "code 13932"},
+        {"date, bad old", {{"FID", fid(day)}}, {{"DateOldStr", TextArg("2024/2/30")}, {"DateNewStr", TextArg("2024/1/2")}},
+         "code 13932"},
+        {"date, no new", {{"FID", fid(day)}, {"ReplaceType", IntArg(1)}}, {}, "code 13932"},
+        {"date, both", {{"FID", fid(day)}}, {{"DateOldStr", TextArg("2024/2/3")}, {"DateNewStr", TextArg("2024/1/2")}},
+         "(null)"},
+        {"span, a part not digits", {{"FID", fid(span)}, {"HourOldStr", TextArg("1x")}}, {}, "code 13933"},
+        {"span, a new part not digits", {{"FID", fid(span)}, {"ReplaceType", IntArg(1)}, {"MinuteNewStr", TextArg("-1")}},
+         {}, "code 13933"},
+        {"span without old", {{"FID", fid(span)}, {"HourNewStr", TextArg("2")}}, {}, "code 13930"},
+        {"span, old and new", {{"FID", fid(span)}, {"DayOldStr", TextArg("1")}, {"HourNewStr", TextArg("2")}}, {},
+         "(null)"},
+        {"a count button is not tested", {{"FID", fid(likes)}}, {}, "(null)"},
+    };
+    for (const auto& c : cases) {
+        host.parameters.DeleteAll();
+        for (const auto& [name, value] : c.page)
+            host.parameters.Add(name.c_str())->GetValue() = value;
+        EXPECT_EQ(Call("CheckReplaceValue", c.form), c.answer) << c.what;
+    }
+}
+
+TEST_F(HDBRecordCommandTest, MakeReplaceStringWritesTheFormsTextsBack)
+{
+    EXPECT_EQ(Call("MakeReplaceString", {{"FID", IntArg(static_cast<int32_t>(title))}, {"OldStr", TextArg("a")},
+                                         {"NewStr", TextArg("b")}}),
+              "(null)");
+    EXPECT_EQ(RequestText("OldStr"), "a");
+    EXPECT_EQ(RequestText("NewStr"), "b");
+    // The old text only when the form asks to match one.
+    EXPECT_EQ(Call("MakeReplaceString", {{"FID", IntArg(static_cast<int32_t>(title))}, {"ReplaceType", IntArg(1)},
+                                         {"NewStr", TextArg("n")}, {"OldStr", TextArg("kept")}}),
+              "(null)");
+    EXPECT_EQ(RequestText("OldStr"), "kept");
+    EXPECT_EQ(RequestText("NewStr"), "n");
+}
+
+TEST_F(HDBRecordCommandTest, LocksBelongToTheirHolderUntilTheyExpire)
+{
+    const int32_t number = Added(owner, "r");
+    auto lockOf = [&] {
+        HDBRecord* record = Record(number);
+        return std::to_string(record->GetProperty("EID")->GetDWord()) + "/" +
+               record->GetProperty("SSID")->GetString();
+    };
+    const std::string none = "0/";
+    const std::string bySecond = std::to_string(second->GetID()) + "/";
+    As(second);
+    EXPECT_EQ(Call("Lock", {{"SSID", TextArg("s-2")}}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(lockOf(), bySecond);
+    EXPECT_EQ(Record(number)->GetProperty("ETime")->GetInt(), system.requestTime);
+    // Another user neither takes nor releases it; the holder releases it.
+    As(member);
+    Call("Lock", {}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), bySecond);
+    Call("Unlock", {}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), bySecond);
+    As(second);
+    Call("Unlock", {}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), none);
+    EXPECT_TRUE(Record(number)->GetProperty("ETime")->IsEmpty());
+
+    // After the lock time (300 seconds without a setting) anybody takes it.
+    Call("Lock", {}, {RecordArg(number)});
+    system.requestTime += 301;
+    As(member);
+    Call("Lock", {}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), std::to_string(member->GetID()) + "/");
+
+    // A guest's lock is his session's.
+    system.requestTime += 301;
+    As(nullptr);
+    Grant(inner, HDBBaseAccess::kAll);
+    Call("Lock", {{"SSID", TextArg("guest-session")}}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), "0/guest-session");
+    Call("Unlock", {{"SSID", TextArg("other-session")}}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), "0/guest-session");
+    Call("Unlock", {{"SSID", TextArg("guest-session")}}, {RecordArg(number)});
+    EXPECT_EQ(lockOf(), none);
+
+    // Only the database's administrator breaks another's lock.
+    As(second);
+    Call("Lock", {}, {RecordArg(number)});
+    As(member);
+    EXPECT_EQ(Call("ForcedUnlock", {}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(lockOf(), bySecond);
+    As(owner);
+    EXPECT_EQ(Call("ForcedUnlock", {}, {RecordArg(number)}), "(null)");
+    EXPECT_EQ(lockOf(), none);
+    // No record object: nothing.
+    EXPECT_EQ(Call("Lock", {}, {IntArg(number)}), "(null)");
+}
+
+TEST_F(HDBRecordCommandTest, ToggleCountsTheUsersOfACountButton)
+{
+    const int32_t number = Added(owner, "r");
+    const std::vector<HValue> on{IntArg(static_cast<int32_t>(did)), IntArg(number), IntArg(static_cast<int32_t>(likes)),
+                                 IntArg(0)};
+    const std::vector<HValue> off{IntArg(static_cast<int32_t>(did)), IntArg(number),
+                                  IntArg(static_cast<int32_t>(likes)), IntArg(1)};
+    // Each switch is an edit of the record, under the switcher's lock.
+    const auto toggle = [&](HObject* user, const std::vector<HValue>& arguments) {
+        As(user);
+        EXPECT_EQ(Call("Lock", {}, {RecordArg(number)}), "(null)");
+        return Call("Toggle", {}, arguments);
+    };
+    EXPECT_EQ(toggle(owner, on), "1");
+    EXPECT_EQ(toggle(second, on), "2");
+    EXPECT_EQ(toggle(second, off), "1");
+    // Another type is not switched, only counted.
+    EXPECT_EQ(Call("Toggle", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number), IntArg(static_cast<int32_t>(title)),
+                                  IntArg(0)}),
+              "0");
+    EXPECT_EQ(Call("Toggle", {}, {IntArg(static_cast<int32_t>(did)), IntArg(999), IntArg(static_cast<int32_t>(likes))}),
+              "code 501");
+}
+
+TEST_F(HDBRecordCommandTest, UpdateAccessTimeStoresNowForTheUser)
+{
+    const int32_t number = Added(owner, "r");
+    As(second);
+    EXPECT_EQ(Call("UpdateAccessTime", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number)}), "(null)");
+    EXPECT_EQ(GetRecordAccessTime(did, static_cast<uint32_t>(number)).GetInt(), system.requestTime);
+    EXPECT_EQ(Call("UpdateAccessTime", {}, {IntArg(static_cast<int32_t>(did)), IntArg(999)}), "code 501");
+}
+
+TEST_F(HDBRecordCommandTest, ExistFileAnswersOnlyForAFileOfAReadableRecord)
+{
+    const int32_t number = Added(owner, "r");
+    HCollection* items = GetFileItems(Record(number), files, true);
+    HObject* item = store->CreateObject("Object");
+    ASSERT_EQ(items->AddTail(item), 1);
+    const uint32_t present = item->GetID();
+    item = store->CreateObject("Object");
+    ASSERT_EQ(items->AddTail(item), 1);
+    const uint32_t absent = item->GetID();
+    HBasicString<> path;
+    ASSERT_TRUE(MakeRecordFilePath(path, did, static_cast<uint32_t>(number), files, present));
+    std::filesystem::create_directories(std::filesystem::path(path.GetText()).parent_path());
+    std::ofstream(path.GetText()) << "data";
+    CommitAll();
+    auto exists = [&](uint32_t fileID) {
+        return Call("ExistFile", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number),
+                                      IntArg(static_cast<int32_t>(files)), IntArg(static_cast<int32_t>(fileID))});
+    };
+    As(second);
+    EXPECT_EQ(exists(present), "1");
+    EXPECT_EQ(exists(absent), "(null)");
+    EXPECT_EQ(exists(12345), "(null)");
+    CloseTheRecords();
+    As(second);
+    EXPECT_EQ(exists(present), "(null)");
+}
+
+TEST_F(HDBRecordCommandTest, RowSetsFollowTheReadRightAndTheUncheckedKindStaysWithTheAdministrator)
+{
+    Added(owner, "a");
+    Added(owner, "b");
+    CloseTheRecords();
+    const auto rowSet = [&](int32_t kind, const char* reverse) {
+        return Call("GetRowSet", {}, {IntArg(static_cast<int32_t>(did)), TextArg(""), TextArg(reverse), IntArg(0),
+                                      IntArg(0), TextArg(""), IntArg(kind), IntArg(0), TextArg("")});
+    };
+    As(owner);
+    for (const char* reverse : {"N", "n", "1", "0"})
+        EXPECT_EQ(rowSet(0, reverse), "(object)") << reverse;
+    EXPECT_EQ(rowSet(15, "0"), "(object)");
+    As(second);
+    EXPECT_EQ(rowSet(0, "0"), "(null)");
+    EXPECT_EQ(rowSet(1, "0"), "(null)");
+    EXPECT_EQ(rowSet(15, "0"), "(null)") << "a page's unchecked list showed records the user may not read";
+}
+
+TEST_F(HDBRecordCommandTest, CurTimeCalcValuesAnswerOnlyForReadableRecords)
+{
+    const int32_t number = Added(owner, "r");
+    // Not a time-calculation field, a missing record: the empty value.
+    EXPECT_EQ(Call("GetCurTimeCalcValue", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number),
+                                               IntArg(static_cast<int32_t>(title))}),
+              "(null)");
+    EXPECT_EQ(Call("GetCurTimeCalcValue", {}, {IntArg(static_cast<int32_t>(did)), IntArg(999),
+                                               IntArg(static_cast<int32_t>(title))}),
+              "(null)");
+    CloseTheRecords();
+    As(second);
+    EXPECT_EQ(Call("GetCurTimeCalcValue", {}, {IntArg(static_cast<int32_t>(did)), IntArg(number),
+                                               IntArg(static_cast<int32_t>(title))}),
+              "code 13722");
+}
+
+TEST_F(HDBRecordCommandTest, CreatorIndexesAreTheUsersOwnByKind)
+{
+    As(owner);
+    SetRecordAccessEntry(did, "Creator", true, true, true, true);
+    Added(second, "his");
+    const auto index = [&](const HValue& kind) {
+        return Call("GetCreatorIndex", {}, {IntArg(static_cast<int32_t>(did)), kind});
+    };
+    As(second);
+    for (const char* kind : {"", "MTime", "mtime"})
+        EXPECT_EQ(index(TextArg(kind)), "(object)") << kind;
+    EXPECT_EQ(index(TextArg("Other")), "(null)");
+    EXPECT_EQ(index(IntArg(static_cast<int32_t>(memo))), "(null)") << "a field without index";
+    // A guest has none; nor has a user who created nothing.
+    As(nullptr);
+    EXPECT_EQ(index(TextArg("")), "(null)");
+    As(member);
+    EXPECT_EQ(index(TextArg("")), "(null)");
+}
+
+TEST_F(HDBRecordCommandTest, MatchConditionTestsOneRecordAgainstTheSearch)
+{
+    const int32_t number = Added(owner, "apple pie", "sweet");
+    const auto match = [&](const HValue& draft, const char* text, const char* key) {
+        return Call("MatchCondition", {}, {IntArg(number), draft, TextArg(text), TextArg(key)});
+    };
+    const struct {
+        const char* text;
+        const char* answer;
+    } texts[] = {
+        {"", "1"},                    // no search at all
+        {"apple", "1"},
+        {"pear", "(null)"},
+        {"apple sweet", "1"},         // every word, in any field
+        {"apple sour", "(null)"},
+        {"\"pie apple\"", "(null)"},  // a phrase stays whole
+        {"\"apple pie\"", "1"},
+        {"apple\u3000sweet", "1"},     // an ideographic space cuts too
+    };
+    for (const auto& c : texts)
+        EXPECT_EQ(match(TextArg(""), c.text, ""), c.answer) << c.text;
+    // A draft argument that is no object, a draft key naming no draft file.
+    EXPECT_EQ(match(TextArg("x"), "apple", ""), "(null)");
+    EXPECT_EQ(match(TextArg(""), "", "no-such-key"), "(null)");
+    EXPECT_EQ(Call("MatchCondition", {}, {IntArg(999)}), "code 13726");
+    CloseTheRecords();
+    As(second);
+    EXPECT_EQ(match(TextArg(""), "apple", ""), "code 13722");
+}
+
+TEST_F(HDBRecordCommandTest, ColumnCollectionsLeaveOutFieldsTheUserMayNotRead)
+{
+    // Nobody may read the memo: only the designer may have the check skipped.
+    Grant(FindField(inner, memo), 0);
+    HDBView* view = GetOrCreateViews(inner)->NewView();
+    view->SetProperty("Name", "List");
+    const int32_t viewID = static_cast<int32_t>(view->GetID());
+    CommitAll();
+    // The columns read the page's parameters.
+    ArgumentsHost host;
+    // The number of columns of the collection the call answers.
+    const auto columns = [&](const char* method, const std::vector<HValue>& arguments) -> int32_t {
+        GetRequestArgs().DeleteAll();
+        GetRequestArgs().Add("DID")->GetValue().SetInt(static_cast<int32_t>(did));
+        HArgs args;
+        for (const HValue& value : arguments)
+            args.Add(value);
+        const HValue* answer = command.Call(method, args);
+        auto* collection = InterfaceOf<HCollection>(answer->GetObject());
+        return collection ? collection->GetCount() : -1;
+    };
+    const struct {
+        const char* actor;
+        HObject* user;
+        int32_t checked;
+        int32_t skipAsked;  // the page asks to skip the read check
+    } actors[] = {{"the designer", owner, 3, 4}, {"another user", second, 3, 3}};
+    for (const auto& a : actors) {
+        As(a.user);
+        EXPECT_EQ(columns("GetRecordTagViewers", {TextArg("all"), IntArg(0), IntArg(0)}), a.checked) << a.actor;
+        EXPECT_EQ(columns("GetRecordTagViewers", {TextArg(""), IntArg(0), IntArg(1)}), a.skipAsked) << a.actor;
+    }
+    As(owner);
+    EXPECT_GE(columns("GetRecordTagViewers", {IntArg(viewID)}), 0);
+    EXPECT_GE(columns("GetRecordViewers", {IntArg(viewID)}), 0);
+    EXPECT_EQ(columns("GetRecordTagViewers", {IntArg(viewID + 100)}), -1);
+    EXPECT_EQ(columns("GetRecordViewers", {IntArg(viewID + 100)}), -1);
+    EXPECT_EQ(columns("GetRecordViewers", {TextArg("all")}), -1);
+    EXPECT_EQ(columns("GetRecordViewers", {TextArg("")}), -1);
+}
+
+TEST_F(HDBRecordCommandTest, OnlyTheDesignerChangesARecordsCreatorFromAPostedForm)
+{
+    const int32_t number = Added(second, "his");
+    CommitAll();
+    const std::vector<HValue> toMember{IntArg(number), IntArg(static_cast<int32_t>(member->GetID()))};
+    const std::vector<uint64_t> before = ChangeCounts();
+    // The record's creator among them.
+    for (const RefusedActor& r : SettingsRefusals(second, owner)) {
+        As(r.user);
+        system.formPost = r.form;
+        EXPECT_EQ(Call("ModifyCreator", {}, toMember), r.answer) << r.name;
+    }
+    system.formPost = true;
+    EXPECT_FALSE(AnyStoreChanged(before));
+    As(owner);
+    EXPECT_EQ(Call("ModifyCreator", {}, toMember), "(null)");
+    EXPECT_EQ(Record(number)->GetProperty("UID")->GetDWord(), member->GetID());
+    EXPECT_STREQ(Record(number)->GetProperty("Creater")->GetString(), "member");
+    EXPECT_EQ(Call("ModifyCreator", {}, {IntArg(999), IntArg(static_cast<int32_t>(member->GetID()))}), "code 501");
+    EXPECT_EQ(Call("ModifyCreator", {}, {IntArg(number), IntArg(99999)}), "code 501");
+}
+
+TEST_F(HDBRecordCommandTest, OneFieldsTagViewerAndCellClassNeedTheirFieldViewAndRecord)
+{
+    const int32_t number = Added(owner, "r");
+    HDBView* view = GetOrCreateViews(inner)->NewView();
+    const int32_t viewID = static_cast<int32_t>(view->GetID());
+    CommitAll();
+    ArgumentsHost host;
+    const auto viewer = [&](uint32_t fid, const HValue& viewArg) {
+        return Call("GetRecordTagViewer", {}, {IntArg(static_cast<int32_t>(did)), IntArg(static_cast<int32_t>(fid)), viewArg});
+    };
+    EXPECT_EQ(viewer(title, TextArg("all")), "(object)");
+    EXPECT_EQ(viewer(title, TextArg("")), "(object)");
+    EXPECT_EQ(viewer(title, IntArg(viewID)), "(object)");
+    EXPECT_EQ(viewer(9999, TextArg("all")), "code 501");
+    EXPECT_EQ(viewer(title, IntArg(viewID + 100)), "code 501");
+
+    const auto cellClass = [&](int32_t record, uint32_t fid, int32_t viewNumber) {
+        return Call("GetCellClass", {}, {IntArg(static_cast<int32_t>(did)), IntArg(record),
+                                         IntArg(static_cast<int32_t>(fid)), IntArg(viewNumber)});
+    };
+    EXPECT_EQ(cellClass(number, title, viewID).rfind("code", 0), std::string::npos);
+    EXPECT_EQ(cellClass(999, title, viewID), "");
+    EXPECT_EQ(cellClass(number, 9999, viewID), "");
+    EXPECT_EQ(cellClass(number, title, viewID + 100), "");
+    CloseTheRecords();
+    As(second);
+    EXPECT_EQ(cellClass(number, title, viewID), "code 13722");
+}
+
+TEST_F(HDBRecordCommandTest, HeaderWidthWritesAtMostAThousandHyphens)
+{
+    const struct {
+        int32_t count;
+        std::string written;
+    } cases[] = {
+        {5000, "<span>" + std::string(1000, '-') + "</span>"},
+        {3, "<span>---</span>"},
+        {0, "<br>"},
+        {-4, "<br>"},
+    };
+    for (const auto& c : cases) {
+        CollectedOutput output;
+        EXPECT_EQ(Call("HeaderWidth", {}, {IntArg(c.count)}), "(null)");
+        EXPECT_EQ(output.written, c.written) << c.count;
+    }
+}
+
+TEST_F(HDBRecordCommandTest, FileNameExtensionsAndImageTitles)
+{
+    const struct {
+        const char* name;
+        const char* extension;
+    } extensions[] = {
+        {"report.tar.gz", ".gz"}, {"photo.JPG", ".JPG"}, {"noextension", "(null)"}, {"", "(null)"}, {"dir.d/file", ".d/file"},
+    };
+    for (const auto& c : extensions)
+        EXPECT_EQ(Call("GetFileNameExt", {}, {TextArg(c.name)}), c.extension) << c.name;
+
+    const struct {
+        const char* path;
+        const char* title;
+    } titles[] = {
+        {"a/b/photo.jpg?x=1", "photo.jpg"}, {"a/b/", "a/b/"}, {"?x", "?x"},
+        {"http://host/p/img.png", "img.png"}, {"plain.gif", "plain.gif"}, {"a/?q", "?q"},
+    };
+    for (const auto& c : titles)
+        EXPECT_EQ(Call("GetImageTitle", {{"LoadLightbox", IntArg(1)}}, {TextArg(c.path)}), c.title) << c.path;
+    EXPECT_EQ(Call("GetImageTitle", {}, {TextArg("a/b.png")}), "(null)");
+    EXPECT_EQ(Call("GetImageTitle", {{"LoadLightbox", IntArg(0)}}, {TextArg("a/b.png")}), "(null)");
+}
+
+// The rounding against floor division, an independent model: the smallest
+// unit whose flag is set, rounded toward minus infinity.
+TEST_F(HDBRecordCommandTest, RoundTimeSpanSecondsRoundsDownToTheSmallestShownUnit)
+{
+    EXPECT_EQ(Call("GetRoundTimeSpanSeconds", {}, {IntArg(-90), IntArg(0), IntArg(0), IntArg(1), IntArg(0)}), "-120");
+    EXPECT_EQ(Call("GetRoundTimeSpanSeconds", {}, {IntArg(90), IntArg(0), IntArg(0), IntArg(1), IntArg(0)}), "60");
+    EXPECT_EQ(Call("GetRoundTimeSpanSeconds", {}, {IntArg(90), IntArg(0), IntArg(0), IntArg(0), IntArg(0)}), "code 101");
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> seconds(-400000, 400000);
+    for (int i = 0; i < 500; ++i) {
+        const int32_t value = seconds(random);
+        const int flags = 1 + static_cast<int>(random() % 15);
+        const bool day = flags & 8, hour = flags & 4, minute = flags & 2, second = flags & 1;
+        const int64_t unit = second ? 1 : minute ? 60 : hour ? 3600 : 86400;
+        const auto expected = static_cast<int64_t>(std::floor(static_cast<double>(value) / unit)) * unit;
+        EXPECT_EQ(Call("GetRoundTimeSpanSeconds", {},
+                       {IntArg(value), IntArg(day), IntArg(hour), IntArg(minute), IntArg(second)}),
+                  std::to_string(expected))
+            << value << " flags " << flags;
+    }
+}
+
+TEST_F(HDBRecordCommandTest, TimeSpanValuesJoinTheShownUnits)
+{
+    const struct {
+        int32_t seconds;
+        int day, hour, minute, second;
+        const char* text;
+    } cases[] = {
+        {93784, 1, 1, 1, 1, "1:02:03:04"},
+        {3723, 0, 1, 1, 1, "01:02:03"},
+        {3723, 0, 1, 1, 0, "01:02"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Call("GetTimeSpanValue", {},
+                       {IntArg(c.seconds), IntArg(c.day), IntArg(c.hour), IntArg(c.minute), IntArg(c.second)}),
+                  c.text)
+            << c.seconds;
+}
+
+} // namespace
