@@ -5,11 +5,13 @@
 #include <memory>
 
 #include "QV/command/HQVCommand.h"
+#include "QV/dbcommand/HDBNotificationCommand.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 
 // Each area's command object, made with the table and kept for the life of
 // the process.
 struct HDBCommandObjects::Members {
+    HDBNotificationCommand notification;
 };
 
 HDBCommandObjects::HDBCommandObjects() : m_members(new Members) {}
@@ -39,7 +41,7 @@ HObject* HDBCommandObjects::GetObject(const char* name)
         {"Totaling", nullptr},
         {"Graph", nullptr},
         {"Customize", nullptr},
-        {"DBNotification", nullptr},
+        {"DBNotification", &m.notification},
         {"MyLink", nullptr},
         {"FormView", nullptr},
         {"Template", nullptr},
