@@ -3,7 +3,8 @@
 // is the child "Cond" of the editor's draft object of a key.
 #include "QV/dbcommand/HDBNotificationCommand.h"
 
-#include <cctype>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "QVObject/db/search/DBQuery.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/TextChecks.h"
 #include "objects/model/HCollection.h"
 #include "objects/model/HTarget.h"
 #include "objects/model/HVector.h"
@@ -48,17 +50,6 @@ constexpr int kTooManyReminders = 13915;
 constexpr int kTooManyRemindDatabases = 13916;
 constexpr int32_t kMostReminders = 5;
 constexpr int32_t kMostRemindDatabases = 50;
-
-bool IsDigits(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
-}
 
 // The request's database, once the acting user may change its design;
 // with writing its store is opened for writing before anything reads it.
@@ -254,7 +245,7 @@ const HValue* HDBNotificationCommand::AddAddress(HArgs& args)
     const std::string text = address.GetText() ? address.GetText() : "";
     if (text.empty())
         return CommandNull();
-    if (IsDigits(text))
+    if (IsDigits(text.c_str()))
         HTHROW(HQVException, kDigitsOnlyAddress);
     RequireDraftCondition(args)->AddAddress(text.c_str());
     return CommandNull();
@@ -304,9 +295,11 @@ const HValue* HDBNotificationCommand::RemoveAddress(HArgs& args)
     HDBNotificationCondition* condition = RequireDraftCondition(args);
     EveryParameterText("RemoveAddress", [&](const std::string& entry) {
         // A user is listed by his id, a fixed address by its text.
-        if (IsDigits(entry))
-            condition->RemoveUID(static_cast<uint32_t>(std::stoul(entry)));
-        else
+        if (IsDigits(entry.c_str())) {
+            const unsigned long long id = std::strtoull(entry.c_str(), nullptr, 10);
+            if (entry.size() <= 10 && id <= UINT32_MAX)
+                condition->RemoveUID(static_cast<uint32_t>(id));
+        } else
             condition->RemoveAddress(entry.c_str());
     });
     return CommandNull();

@@ -2,7 +2,6 @@
 // HDBVantoNotificationCGIParameter.h).
 #include "QV/dbcommand/HDBVantoNotificationCGIParameter.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "QV/command/HCommandBase.h"
@@ -15,6 +14,7 @@
 #include "QVObject/db/search/DBDateSearch.h"
 #include "QVObject/db/values/DBValueParse.h"
 #include "TXTools/process/HException.h"
+#include "TXTools/strings/TextChecks.h"
 #include "TXTools/strings/ZeroTerminatedText.h"
 #include "script/ScriptNames.h"
 
@@ -37,17 +37,6 @@ const char* TextParameter(const char* name)
         return "";
     const char* text = value.GetString();
     return text ? text : "";
-}
-
-bool IsDigits(const char* text)
-{
-    if (!text || !*text)
-        return false;
-    for (; *text; ++text) {
-        if (!std::isdigit(static_cast<unsigned char>(*text)))
-            return false;
-    }
-    return true;
 }
 
 // A page value's text; the empty text for the empty value.

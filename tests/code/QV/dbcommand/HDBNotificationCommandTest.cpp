@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "NotificationCommandFixture.h"
+#include "QVObject/db/calc/DBCalcFields.h"
 #include "QVObject/db/notify/HDBNotificationConditions.h"
+#include "QVObject/db/search/DBQuery.h"
 #include "QVObject/db/records/HDBDraftKey.h"
 #include "objects/model/HVector.h"
 
@@ -283,6 +285,62 @@ TEST_F(HDBNotificationCommandTest, WhoMayDoWhat)
     // The owner of the design and the administrator may.
     EXPECT_EQ(Notify("admin", "CheckConditionName", form, {Text("Other"), Int(0)}), "(null)");
     EXPECT_EQ(Notify("taro", "CopyCondition", form, {Int(std::stoi(id)), Int(0)}).rfind("code", 0), std::string::npos);
+}
+
+// The parts of a preview and one field's mail text, each over record 1 as
+// the page hands it over.
+TEST_F(HDBNotificationCommandTest, PreviewPartsAndFieldTexts)
+{
+    const auto overRecord = [&](const char* account, const char* method, const Parameters& parameters,
+                                uint32_t fid = 0) {
+        return By(account, [&] {
+            GetRequestArgs().Add("DID")->GetValue().SetInt(static_cast<int32_t>(did));
+            for (const auto& [name, value] : parameters)
+                GetRequestArgs().Add(name.c_str())->GetValue() = value;
+            HObject* inner = GetDatabaseInner(did, 1);
+            HArgs args;
+            if (fid) {
+                args.Add(HValue().SetInt(static_cast<int32_t>(did)));
+                args.Add(HValue().SetObject(FindField(inner, fid)));
+            }
+            args.Add(HValue().SetObject(FindRecordByNumber(inner, 1)));
+            const HValue* answer =
+                GetQVSystem()->GetObject("Command")->GetObject("DBNotification")->Call(method, args);
+            return answer->GetTag() == HValue::kEmpty ? std::string("(null)") : std::string(answer->GetString());
+        });
+    };
+    const std::string commented = overRecord("taro", "PreviewEvent", {{"Type", Int(10)}});
+    EXPECT_NE(commented.find(" さんが\n「Orders」の件(No.1)にコメント(No.1)を追加しました\n"), std::string::npos)
+        << commented;
+    const std::string updated =
+        overRecord("taro", "PreviewEvent", {{"Type", Int(9)}, {"FID", Int(static_cast<int32_t>(title))}});
+    EXPECT_NE(updated.find("「Orders」:件(No.1)の\nフィールド「Title」を更新しました\n"), std::string::npos) << updated;
+    // A field kind without its field has no event line at all.
+    EXPECT_EQ(overRecord("taro", "PreviewEvent", {{"Type", Int(9)}, {"FID", Int(9999)}}), "");
+    EXPECT_EQ(overRecord("taro", "PreviewComment", {}), "\nコメント内容:\n");
+    // One field's text: only what the acting user may read himself.
+    EXPECT_EQ(overRecord("taro", "GetStringDBField", {}, title), "Tea <green>");
+    EXPECT_EQ(overRecord("taro", "GetStringDBField", {}, secret), "(null)");
+    EXPECT_EQ(overRecord("admin", "GetStringDBField", {}, secret), "hidden");
+    EXPECT_EQ(overRecord(nullptr, "GetStringDBField", {}, title), "code 10102");
+}
+
+// "UseQuery" stores the request's search form as the condition's query.
+TEST_F(HDBNotificationCommandTest, TheConditionsQueryIsTheSearchForm)
+{
+    const std::string id = Add("Queried", false, {{"UseQuery", Int(1)}, {"CC", Int(1)}, {"FID0", Int(static_cast<int32_t>(title))},
+                                                  {"Text0", Text("Tea")}, {"Expr0", Text("CT")}});
+    ASSERT_EQ(id.rfind("code", 0), std::string::npos) << id;
+    const std::string stored = ReadStore(did, [&](HSQLiteDatabase& store) {
+        HObject* list = store.GetObject("Database")->GetObject("Notification")->GetObject("Conditions");
+        HObject* condition = InterfaceOf<HCollection>(list)->GetByID(static_cast<uint32_t>(std::stoi(id)));
+        auto* query = dynamic_cast<HDBQuery*>(condition ? condition->GetObject("Query") : nullptr);
+        auto* items = InterfaceOf<HCollection>(query ? query->GetConditionList(1) : nullptr);
+        HObject* item = items ? items->GetHead() : nullptr;
+        return item ? std::string(item->GetProperty("Text")->GetString()) + "|" + item->GetProperty("Expr")->GetString()
+                    : std::string("none");
+    });
+    EXPECT_EQ(stored, "Tea|CT");
 }
 
 } // namespace
