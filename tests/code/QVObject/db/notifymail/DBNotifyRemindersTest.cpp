@@ -180,8 +180,9 @@ TEST_F(DBNotifyRemindersTest, TheRemindFieldIsCheckedAndIndexed)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckRemindField(did, c.fid.c_str()), c.remindable) << c.fid;
-        if (c.indexed)
+        if (c.indexed) {
             EXPECT_NE(FindField(GetDatabaseInner(did, 1), c.indexed->GetID())->GetObject("Index"), nullptr) << c.fid;
+        }
     }
     EXPECT_NE(GetDatabaseInner(did, 1)->GetObject("CreateTimeIndex"), nullptr);
     EXPECT_EQ(FindField(GetDatabaseInner(did, 1), text->GetID())->GetObject("Index"), nullptr);
